@@ -1,0 +1,10 @@
+#pragma once
+
+// Program-wide switches, read from every thread without a lock.
+
+// Extra debug lines are written only while this is on; changed only by SetDebugLog.
+extern bool DebugLogging;
+// Text and QR code shapes show expanded variable content only while this is on.
+extern bool EvaluateVariableText;
+// Set while the user types in the text editor or previews fonts: welding is skipped.
+extern bool FastTextPreview;
