@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// Typed readers for settings and document objects. Each changes its target only when the
+// key is present, not null and of the matching JSON type, and returns whether it did, so
+// missing or ill-typed keys keep the defaults already in the target.
+
+// Needs a JSON boolean (1 and 0 are not booleans).
+bool JsonReadBool(const QJsonObject &obj, const QString &key, bool &target);
+
+// Needs a JSON number; truncated toward zero and clamped to the 32-bit range. NaN is refused.
+bool JsonReadInt(const QJsonObject &obj, const QString &key, int &target);
+
+// Needs a JSON number; rounded to the nearest float and clamped to the float range.
+// NaN is refused.
+bool JsonReadFloat(const QJsonObject &obj, const QString &key, float &target);
+
+// Needs a JSON string (a number is not converted).
+bool JsonReadString(const QJsonObject &obj, const QString &key, QString &target);
