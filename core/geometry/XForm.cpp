@@ -1,0 +1,194 @@
+#include "core/geometry/XForm.h"
+
+#include <QTransform>
+
+#include <cmath>
+#include <cstring>
+
+void XForm::MapPoints(const XForm &a, Point2 *points, int count)
+{
+    const float m11 = a.m11, m12 = a.m12, m21 = a.m21, m22 = a.m22, dx = a.dx, dy = a.dy;
+    for (int i = 0; i < count; ++i) {
+        const float x = points[i].x, y = points[i].y;
+        points[i].x = m11 * x + m21 * y + dx;
+        points[i].y = m12 * x + m22 * y + dy;
+    }
+}
+
+XForm XForm::Multiply(const XForm &a, const XForm &b)
+{
+    return {a.m11 * b.m11 + a.m12 * b.m21,
+            a.m11 * b.m12 + a.m12 * b.m22,
+            a.m21 * b.m11 + a.m22 * b.m21,
+            a.m21 * b.m12 + a.m22 * b.m22,
+            a.dx * b.m11 + a.dy * b.m21 + b.dx,
+            a.dx * b.m12 + a.dy * b.m22 + b.dy};
+}
+
+namespace {
+
+template <typename X, typename T>
+X InvertAffine(const X &a, T minDet)
+{
+    T det = a.m11 * a.m22 - a.m12 * a.m21;
+    if (std::fabs(det) < minDet)
+        det = det < 0 ? -minDet : minDet;
+    const T r = T(1) / det;
+    X o;
+    o.m11 = a.m22 * r;
+    o.m12 = -a.m12 * r;
+    o.m21 = -a.m21 * r;
+    o.m22 = a.m11 * r;
+    o.dx = (a.m21 * a.dy - a.m22 * a.dx) * r;
+    o.dy = (a.m12 * a.dx - a.m11 * a.dy) * r;
+    return o;
+}
+
+} // namespace
+
+XForm XForm::Inverse(const XForm &a)
+{
+    return InvertAffine<XForm, float>(a, 1e-10f);
+}
+
+XFormD XFormD::Inverse(const XFormD &a)
+{
+    return InvertAffine<XFormD, double>(a, 1e-10);
+}
+
+void XForm::Decompose(const XForm &a, float &rotation, Point2 &translation, Point2 &scale,
+                      float &shear)
+{
+    const float l1 = a.m11 * a.m11 + a.m12 * a.m12;
+    const float l2 = a.m21 * a.m21 + a.m22 * a.m22;
+    scale.x = std::sqrt(l1);
+    scale.y = std::sqrt(l2);
+    if (a.m11 * a.m22 - a.m12 * a.m21 < 0.0f)
+        scale.y = -scale.y;
+    rotation = std::atan2(a.m21, a.m11);
+    translation = {a.dx, a.dy};
+    // A zero row has no angle to the other one: no shear. Rounding can push the cosine
+    // just past +-1, which would make acos NaN.
+    const float den = std::sqrt(l1 * l2);
+    if (den > 0.0f) {
+        float c = (a.m11 * a.m21 + a.m12 * a.m22) / den;
+        c = std::fmax(-1.0f, std::fmin(1.0f, c));
+        shear = std::acos(c) - 1.5707964f;
+    } else {
+        shear = 0.0f;
+    }
+}
+
+void XForm::SetRotation(XForm &a, float theta)
+{
+    const float c = std::cos(theta), s = std::sin(theta);
+    a.m11 = c;
+    a.m12 = -s;
+    a.m21 = s;
+    a.m22 = c;
+}
+
+void XForm::Rotate(XForm &a, float theta)
+{
+    XForm r;
+    SetRotation(r, theta);
+    a = Multiply(a, r);
+}
+
+bool XForm::IsIdentity(const XForm &a)
+{
+    return std::memcmp(&a, &Identity, sizeof(XForm)) == 0;
+}
+
+bool XForm::IsLinearIdentity(const XForm &a)
+{
+    return std::memcmp(&a, &Identity, 4 * sizeof(float)) == 0;
+}
+
+XForm XForm::FromQTransform(const QTransform &q)
+{
+    return {float(q.m11()), float(q.m12()), float(q.m21()), float(q.m22()), float(q.dx()),
+            float(q.dy())};
+}
+
+QTransform XForm::ToQTransform(const XForm &a)
+{
+    return QTransform(a.m11, a.m12, a.m21, a.m22, a.dx, a.dy);
+}
+
+QTransform XForm::MulQTransform(const XForm &a, const QTransform &q)
+{
+    return ToQTransform(Multiply(a, FromQTransform(q)));
+}
+
+XForm3d XForm3d::Multiply(const XForm3d &a, const XForm3d &b)
+{
+    XForm3d o;
+    o.m0 = a.m0 * b.m0 + a.m1 * b.m3 + a.m2 * b.m6;
+    o.m1 = a.m0 * b.m1 + a.m1 * b.m4 + a.m2 * b.m7;
+    o.m2 = a.m0 * b.m2 + a.m1 * b.m5 + a.m2 * b.m8;
+    o.m3 = a.m3 * b.m0 + a.m4 * b.m3 + a.m5 * b.m6;
+    o.m4 = a.m3 * b.m1 + a.m4 * b.m4 + a.m5 * b.m7;
+    o.m5 = a.m3 * b.m2 + a.m4 * b.m5 + a.m5 * b.m8;
+    o.m6 = a.m6 * b.m0 + a.m7 * b.m3 + a.m8 * b.m6;
+    o.m7 = a.m6 * b.m1 + a.m7 * b.m4 + a.m8 * b.m7;
+    o.m8 = a.m6 * b.m2 + a.m7 * b.m5 + a.m8 * b.m8;
+    o.tx = a.tx * b.m0 + a.ty * b.m3 + a.tz * b.m6 + b.tx;
+    o.ty = a.tx * b.m1 + a.ty * b.m4 + a.tz * b.m7 + b.ty;
+    o.tz = a.tx * b.m2 + a.ty * b.m5 + a.tz * b.m8 + b.tz;
+    return o;
+}
+
+void XForm3d::Scale(XForm3d &a, const Point3 &s)
+{
+    a.m0 *= s.x;
+    a.m3 *= s.x;
+    a.m6 *= s.x;
+    a.tx *= s.x;
+    a.m1 *= s.y;
+    a.m4 *= s.y;
+    a.m7 *= s.y;
+    a.ty *= s.y;
+    a.m2 *= s.z;
+    a.m5 *= s.z;
+    a.m8 *= s.z;
+    a.tz *= s.z;
+}
+
+void XForm3d::RotateDegrees(XForm3d &a, const Point3 &angles)
+{
+    const float toRad = 0.017453292f;
+    if (angles.x != 0.0f) {
+        const float r = angles.x * toRad, c = std::cos(r), s = std::sin(r);
+        XForm3d m;
+        m.m4 = c;
+        m.m5 = -s;
+        m.m7 = s;
+        m.m8 = c;
+        a = Multiply(a, m);
+    }
+    if (angles.y != 0.0f) {
+        const float r = angles.y * toRad, c = std::cos(r), s = std::sin(r);
+        XForm3d m;
+        m.m0 = c;
+        m.m2 = s;
+        m.m6 = -s;
+        m.m8 = c;
+        a = Multiply(a, m);
+    }
+    if (angles.z != 0.0f) {
+        const float r = angles.z * toRad, c = std::cos(r), s = std::sin(r);
+        XForm3d m;
+        m.m0 = c;
+        m.m1 = -s;
+        m.m3 = s;
+        m.m4 = c;
+        a = Multiply(a, m);
+    }
+}
+
+bool XForm3d::operator==(const XForm3d &o) const
+{
+    return m0 == o.m0 && m1 == o.m1 && m2 == o.m2 && m3 == o.m3 && m4 == o.m4 && m5 == o.m5
+           && m6 == o.m6 && m7 == o.m7 && m8 == o.m8 && tx == o.tx && ty == o.ty && tz == o.tz;
+}
