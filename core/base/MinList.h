@@ -1,0 +1,47 @@
+#pragma once
+
+// Intrusive doubly linked list. Shapes in groups and in the document, undo commands and
+// format/device descriptors derive from MinNode and sit in a MinList. A node is in at most
+// one list at a time; the list does not record which list a node is in.
+
+class MinNode
+{
+public:
+    MinNode() = default;
+    // Unlinking is the list's business; a copy starts unlinked.
+    MinNode(const MinNode &) : MinNode() {}
+    MinNode &operator=(const MinNode &) { return *this; }
+    virtual ~MinNode();
+
+    MinNode *next = nullptr; // null at the tail or when unlinked
+    MinNode *prev = nullptr; // null at the head or when unlinked
+};
+
+class MinList
+{
+public:
+    explicit MinList(bool owning = false) : owns(owning) {}
+    MinList(const MinList &) = delete;
+    MinList &operator=(const MinList &) = delete;
+    // An owning list deletes its nodes, head first; a non-owning one leaves them untouched.
+    virtual ~MinList();
+
+    // Links node directly after `after`, or at the head when after is null. Null node: nothing.
+    void InsertAfter(MinNode *after, MinNode *node);
+    // Unlinks node and returns it (null for null). A node that is plainly not linked here
+    // (not the head yet without a predecessor) is returned untouched.
+    MinNode *Remove(MinNode *node);
+    // Walks from the head.
+    bool Contains(const MinNode *node) const;
+
+    void AddHead(MinNode *node) { InsertAfter(nullptr, node); }
+    void AddTail(MinNode *node) { InsertAfter(tail, node); }
+    // Unlinks and deletes every node, head first, whatever `owns` says.
+    void DeleteAll();
+    bool IsEmpty() const { return head == nullptr; }
+
+    bool owns = false;
+    int count = 0;
+    MinNode *head = nullptr;
+    MinNode *tail = nullptr;
+};

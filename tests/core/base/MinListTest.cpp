@@ -1,0 +1,145 @@
+#include "core/base/MinList.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Item : MinNode
+{
+    explicit Item(int v, int *deaths = nullptr) : value(v), deaths(deaths) {}
+    ~Item() override
+    {
+        if (deaths)
+            ++*deaths;
+    }
+    int value;
+    int *deaths;
+};
+
+std::vector<int> Forward(const MinList &l)
+{
+    std::vector<int> out;
+    for (MinNode *n = l.head; n; n = n->next)
+        out.push_back(static_cast<Item *>(n)->value);
+    return out;
+}
+
+std::vector<int> Backward(const MinList &l)
+{
+    std::vector<int> out;
+    for (MinNode *n = l.tail; n; n = n->prev)
+        out.insert(out.begin(), static_cast<Item *>(n)->value);
+    return out;
+}
+
+void ExpectList(const MinList &l, const std::vector<int> &values)
+{
+    EXPECT_EQ(Forward(l), values);
+    EXPECT_EQ(Backward(l), values);
+    EXPECT_EQ(l.count, int(values.size()));
+    EXPECT_EQ(l.head == nullptr, values.empty());
+    EXPECT_EQ(l.tail == nullptr, values.empty());
+    if (l.head) {
+        EXPECT_EQ(l.head->prev, nullptr);
+    }
+    if (l.tail) {
+        EXPECT_EQ(l.tail->next, nullptr);
+    }
+}
+
+} // namespace
+
+TEST(MinList, InsertAndRemoveKeepLinksHeadTailAndCount)
+{
+    MinList l;
+    Item a(1), b(2), c(3), d(4);
+    ExpectList(l, {});
+
+    l.InsertAfter(nullptr, &b); // empty list: head and tail
+    EXPECT_EQ(l.head, &b);
+    EXPECT_EQ(l.tail, &b);
+    l.InsertAfter(&b, &d); // after the tail moves the tail
+    EXPECT_EQ(l.tail, &d);
+    l.InsertAfter(nullptr, &a); // at the head
+    l.InsertAfter(&b, &c); // in the middle
+    ExpectList(l, {1, 2, 3, 4});
+    EXPECT_TRUE(l.Contains(&c));
+
+    EXPECT_EQ(l.Remove(&c), &c);
+    EXPECT_EQ(c.next, nullptr);
+    EXPECT_EQ(c.prev, nullptr);
+    EXPECT_FALSE(l.Contains(&c));
+    ExpectList(l, {1, 2, 4});
+    l.Remove(&a); // head
+    ExpectList(l, {2, 4});
+    l.Remove(&d); // tail
+    ExpectList(l, {2});
+    l.Remove(&b); // only node
+    ExpectList(l, {});
+}
+
+TEST(MinList, NullAndStrayNodesChangeNothing)
+{
+    MinList l;
+    Item a(1), stray(9);
+    EXPECT_EQ(l.Remove(nullptr), nullptr);
+    EXPECT_EQ(l.Remove(&stray), &stray); // empty list
+    l.InsertAfter(nullptr, nullptr);
+    EXPECT_FALSE(l.Contains(nullptr));
+    EXPECT_FALSE(l.Contains(&stray));
+    ExpectList(l, {});
+
+    l.AddTail(&a);
+    l.InsertAfter(&a, &a); // a node after itself would loop
+    EXPECT_EQ(l.Remove(&stray), &stray); // unlinked node: list intact
+    ExpectList(l, {1});
+    l.Remove(&a);
+}
+
+TEST(MinList, OwningListDeletesItsNodesAndOthersLeaveThem)
+{
+    int deaths = 0;
+    {
+        MinList owning(true);
+        for (int i = 0; i < 3; ++i)
+            owning.AddTail(new Item(i, &deaths));
+    }
+    EXPECT_EQ(deaths, 3);
+
+    deaths = 0;
+    Item a(1, &deaths), b(2, &deaths);
+    {
+        MinList borrowing;
+        borrowing.AddTail(&a);
+        borrowing.AddTail(&b);
+    }
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(a.next, &b); // links left as they were
+    EXPECT_EQ(b.prev, &a);
+
+    {
+        MinList empty(true); // nothing to delete
+    }
+    MinList l;
+    l.AddTail(new Item(5, &deaths));
+    l.AddHead(new Item(4, &deaths));
+    ExpectList(l, {4, 5});
+    l.DeleteAll();
+    EXPECT_EQ(deaths, 2);
+    ExpectList(l, {});
+}
+
+TEST(MinList, CopiedNodeStartsUnlinked)
+{
+    MinList l;
+    Item a(1), b(2);
+    l.AddTail(&a);
+    l.AddTail(&b);
+    Item copy(a);
+    EXPECT_EQ(copy.next, nullptr);
+    EXPECT_EQ(copy.prev, nullptr);
+    l.Remove(&a);
+    l.Remove(&b);
+}
