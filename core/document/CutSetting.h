@@ -96,6 +96,10 @@ public:
     // Records the live tab rules as the snapshot; the layer's shapes then regenerate tabs.
     void CommitTabSettings(bool force);
 
+    // Ids (CutFieldId) of the fields in which this setting and other differ, plus 49 when
+    // this one carries the clear-all-tabs request; empty when equal in every compared field.
+    std::vector<int> DiffFieldIds(const CutSetting &other) const;
+
     bool HasAutoRotatingFill() const;
     bool AdvanceAutoRotation();
     void ApplySimpleMode();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 // Cut kinds of a sub-layer; a layer's kind is that of its first sub-layer.
 enum CutType {
@@ -15,6 +16,10 @@ enum CutType {
 // Settings of one pass over a layer's shapes. Members are named by their file keys.
 struct SubLayer
 {
+    // Ids (CutFieldId) of the fields in which a and b differ; 46 first when a field
+    // without an id of its own differs.
+    static std::vector<int> DiffFieldIds(const SubLayer &a, const SubLayer &b);
+
     int type = CutType_Cut;
     bool suboutput = true;
     float minPower = 20.0f;

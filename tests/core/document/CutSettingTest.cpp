@@ -1,6 +1,7 @@
 #include "core/document/CutSetting.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 TEST(CutSetting, NewSettingHasDefaults)
@@ -209,4 +210,35 @@ TEST(CutSetting, AutoRotationAdvancesOnlyQualifyingScans)
     cs.doOutput = true;
     cs.Primary().anglePerPass = 0.0f;
     EXPECT_FALSE(cs.AdvanceAutoRotation());
+}
+
+TEST(CutSetting, DiffFieldIds)
+{
+    using Edit = void (*)(CutSetting &r, CutSetting &x);
+    struct Case { const char *what; Edit edit; std::vector<int> ids; };
+    const Case cases[] = {
+        {"equal but bookkeeping", [](CutSetting &r, CutSetting &x) {
+             r.priority = 3; x.useCount = 4; r.tabSnapshotValid = true; r.changed = false; }, {}},
+        {"cellsPerInch", [](CutSetting &, CutSetting &x) { x.cellsPerInch = 10; }, {46}},
+        {"speed", [](CutSetting &, CutSetting &x) { x.Primary().speed = 1; }, {8}},
+        {"name and speed", [](CutSetting &, CutSetting &x) {
+             x.name = "n"; x.Primary().speed = 1; }, {1, 8}},
+        {"perfLen drops minPower", [](CutSetting &, CutSetting &x) {
+             x.Primary().perfLen = 3; x.Primary().minPower = 1; }, {46}},
+        {"isCleanup in place", [](CutSetting &, CutSetting &x) {
+             x.Primary().minPower = 1; x.Primary().isCleanup = true; }, {2, 46}},
+        {"sub-layer count", [](CutSetting &r, CutSetting &x) {
+             r.subLayers.resize(2); x.subLayers.resize(3); x.name = "n"; }, {46, 1, 55}},
+        {"clear-all request", [](CutSetting &r, CutSetting &) { r.clearAllTabs = true; }, {49}},
+        {"clear-all on the other", [](CutSetting &, CutSetting &x) { x.clearAllTabs = true; }, {}},
+        {"tab geometry once", [](CutSetting &, CutSetting &x) {
+             x.tabSize = 2; x.tabSpacing = 3; }, {48}},
+        {"NaN differs", [](CutSetting &r, CutSetting &x) {
+             r.Primary().minPower = x.Primary().minPower = std::nanf(""); }, {2}},
+    };
+    for (const Case &c : cases) {
+        CutSetting r, x;
+        c.edit(r, x);
+        EXPECT_EQ(r.DiffFieldIds(x), c.ids) << c.what;
+    }
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <map>
+
+class QImage;
+
+// The project's registry of shared bitmap source images, keyed by a digest of the image
+// content, and the tables the project files use to store each image once.
+class IdMapPair
+{
+public:
+    IdMapPair() = default;
+    IdMapPair(const IdMapPair &) = delete;
+    IdMapPair &operator=(const IdMapPair &) = delete;
+
+    // Empties images, keysByImage and useCounts; the images are not deleted.
+    void Clear();
+
+    QCryptographicHash hasher{QCryptographicHash::Md5};
+    std::map<QString, QImage *> images;           // content key -> image
+    std::map<const QImage *, QString> keysByImage; // image -> content key
+    std::map<QString, int> useCounts;             // content key -> users
+    QHash<QString, QString> saveNumbers;          // content key -> number in the file ("SourceHash")
+    QHash<QString, QString> sourcePaths;          // content key -> file the image came from
+    QSet<QString> writtenKeys;                    // keys whose data a save has written
+};
