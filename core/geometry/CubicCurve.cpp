@@ -20,6 +20,9 @@ struct Flattener
 
     static T Len2(const P &v) { return v.x * v.x + v.y * v.y; }
 
+    // Distance of a control point to the chord. Controls beyond the chord's ends count by
+    // their distance to the nearer end, so that a cubic doubling back along its own chord
+    // (midpoint on the chord) is still split.
     static T LineDist(const P &p, const P &a, const P &b);
 
     void Step(const P &q0, const P &q1, const P &q2, const P &q3, bool first, int depth)
@@ -50,13 +53,26 @@ struct Flattener
 template <>
 float Flattener<Point2, float>::LineDist(const Point2 &p, const Point2 &a, const Point2 &b)
 {
-    return PointLineDistance(p, a, b);
+    float t = 0.0f;
+    const float d = PointLineProjection(p, a, b, t);
+    if (t < 0.0f)
+        return Point2::Length(p - a);
+    if (t > 1.0f)
+        return Point2::Length(p - b);
+    return d;
 }
 
 template <>
 double Flattener<Point2D, double>::LineDist(const Point2D &p, const Point2D &a, const Point2D &b)
 {
-    return PointLineDistanceD(p, a, b);
+    double t = 0.0;
+    const double d = PointLineDistanceD(p, a, b);
+    PointLineProjectionD(p, a, b, t);
+    if (t < 0.0)
+        return LengthD(p - a);
+    if (t > 1.0)
+        return LengthD(p - b);
+    return d;
 }
 
 inline float Dist2(const Point2 &a, const Point2 &b)
