@@ -1,0 +1,91 @@
+#pragma once
+
+// The font value of the program (a system font or an SHX vector font) and the measuring
+// wrappers that answer without the caller asking which kind it holds.
+
+#include "core/fonts/ShxFont.h"
+
+#include <QFont>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class QFontMetrics;
+class QFontMetricsF;
+
+struct KXFont
+{
+    // Bit 1 of Flags: an SHX font; only Shx is used then, else only Font.
+    static constexpr int ShxFlag = 2;
+
+    int Flags = 0;
+    QString Family; // shown to the user
+    QString Name;   // the library files the font under its lower-cased form
+    QFont Font;
+    ShxFont Shx;
+
+    bool IsShx() const { return (Flags & ShxFlag) != 0; }
+
+    void SetBold(bool bold);
+    void SetItalic(bool italic);
+    void SetLetterSpacing(QFont::SpacingType type, double spacing);
+    void SetPixelSize(int size);
+};
+
+// Integer measurements. SHX measurements never move the wrapper's font: they run on a
+// scratch copy of the interpreter state. For SHX fonts a count <= 0 means the whole text;
+// for system fonts Qt's rules apply (0 is empty, negative is all).
+class TextFont
+{
+public:
+    explicit TextFont(const KXFont &font);
+    ~TextFont();
+    TextFont(const TextFont &other);
+    TextFont &operator=(const TextFont &other);
+
+    bool IsShx;
+
+    int Ascent() const;
+    float AscentF() const;
+    int CapHeight() const;
+    int Descent() const;
+    int Height() const;
+    int Advance(const QString &text, int count = -1) const;
+    int CharAdvance(QChar c) const;
+    int TextWidth(const QString &text, int count = -1) const;
+    int StrikeOutPos() const;
+
+    const KXFont &Font() const { return m_font; }
+
+private:
+    KXFont m_font;
+    std::unique_ptr<QFontMetrics> m_metrics;
+};
+
+// Floating-point measurements, with the same rules as TextFont.
+class TextFontF
+{
+public:
+    explicit TextFontF(const KXFont &font);
+    ~TextFontF();
+    TextFontF(const TextFontF &other);
+    TextFontF &operator=(const TextFontF &other);
+
+    bool IsShx;
+
+    qreal Advance(const QString &text, int count = -1) const;
+    qreal CharAdvance(QChar c) const;
+    qreal CapHeight() const;
+    qreal LineSpacing() const;
+    qreal StrikeOutPos() const;
+    qreal TextWidth(const QString &text, int count = -1) const;
+    // Element j is Advance (first j + 1 characters), computed in one pass over the text.
+    QVector<qreal> PrefixAdvances(const QString &text) const;
+
+    const KXFont &Font() const { return m_font; }
+
+private:
+    KXFont m_font;
+    std::unique_ptr<QFontMetricsF> m_metrics;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class FontLibrary;
+class ShxFontRegistry;
+
+// Reads the SHX folder again: an empty path clears the registry and the library's SHX
+// fonts; an existing folder clears both, registers every "*.shx" file below it (sorted,
+// case-sensitive) and enters each registered font into the library. A folder that does
+// not exist changes nothing and gives -1; otherwise the number of fonts registered.
+int ReloadShxFonts(const QString &shxPath, ShxFontRegistry &registry, FontLibrary &library);
+// The same on the program-wide registry and library.
+int ReloadShxFonts(const QString &shxPath);
