@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/shapes/Shape.h"
+
+#include <vector>
+
+// An ordered, owning list of child shapes, each placed by its own transform inside the
+// group's. A child's change never reaches the group; the group is refreshed only when it
+// is itself invalidated.
+class GroupShape : public Shape
+{
+public:
+    GroupShape();
+    ~GroupShape() override;
+
+    int Type() const override { return Type_Group; }
+    PathShape *OutlinePath() override { return nullptr; }
+    bool IsClosed() override;
+    Shape *Clone() const override;
+    void UpdateBounds() override;
+    void AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found, bool ignoreOutput,
+                         bool ignoreFrame) override;
+    bool HitTestRect(const Rect2 &rect, bool includeHidden) override;
+    bool HitTestPoint(const Point2 &pt, float tolerance, PathShape **hit,
+                      bool includeHidden) override;
+    void FindSnapPoints(const Point2 &pt, float tolerance, QVector<SnapPoint> &out,
+                        int flags) override;
+    bool IsHidden() const override;
+    bool IsOutputEnabled() const override;
+    void InvalidateChildren() override;
+    void SetXForm(const XForm &xf) override;
+    void Translate(const Point2 &offset) override;
+    void MarkChanged() override;
+    void ClearChanged() override;
+    bool IsClosedArea() override;
+
+    // Links child at the end; with notify the group is invalidated.
+    void AddChild(Shape *child, bool notify);
+    // After sibling, or at the front when sibling is null.
+    void InsertChildAfter(Shape *child, Shape *sibling, bool notify);
+    // Unlinks child (not deleted: the caller owns it now).
+    void RemoveChild(Shape *child, bool notify);
+
+    std::vector<Shape *> CollectLeaves() const;
+    int CountDeep() const;
+    bool ContainsDeep(const Shape *shape) const;
+
+    Shape *FirstChild() const { return static_cast<Shape *>(children.head); }
+    static Shape *NextSibling(const Shape *s) { return static_cast<Shape *>(s->next); }
+
+    MinList children{true}; // owning
+
+private:
+    void ChildrenChanged();
+    // Changed marks of the children on layer `setting`, descending into child groups.
+    static void WalkChanged(const GroupShape *group, const CutSetting *setting, bool mark);
+};

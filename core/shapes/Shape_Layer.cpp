@@ -1,0 +1,61 @@
+#include "core/shapes/Shape.h"
+
+#include "core/document/CutSetting.h"
+#include "core/document/LayerInfo.h"
+#include "core/shapes/GroupShape.h"
+
+#include <QDebug>
+
+LayerInfo *Shape::LayerOf() const
+{
+    return cutSetting ? cutSetting->layer : nullptr;
+}
+
+void Shape::CopyBaseFrom(const Shape &source)
+{
+    constexpr quint8 kStateTaken = State_BoundsDirty | State_ControlBoundsDirty | State_InverseDirty;
+    xform = source.xform;
+    inverseXForm = source.inverseXForm;
+    bounds = source.bounds;
+    controlBounds = source.controlBounds;
+    stateFlags = quint8((stateFlags & ~kStateTaken) | (source.stateFlags & kStateTaken));
+
+    // List B's manual bit follows the source's list A: a copy starts from list A.
+    const bool locked = source.editFlags & Edit_Locked;
+    const bool aManual = source.editFlags & Edit_TabsAManual;
+    editFlags &= quint8(~(Edit_Locked | Edit_TabsAManual | Edit_TabsBManual));
+    if (locked)
+        editFlags |= Edit_Locked;
+    if (aManual)
+        editFlags |= Edit_TabsAManual | Edit_TabsBManual;
+
+    cutSetting = source.cutSetting;
+    originTag = source.originTag;
+    orderNumber = source.orderNumber;
+    cutOrderPriority = source.cutOrderPriority;
+    powerScale = source.powerScale;
+    tabs = source.tabs;
+    altTabs = source.altTabs;
+}
+
+void Shape::UpdateRefCounts(int delta)
+{
+    if (Type() == Type_Group) {
+        const GroupShape *group = static_cast<const GroupShape *>(this);
+        for (MinNode *n = group->children.head; n; n = n->next)
+            static_cast<Shape *>(n)->UpdateRefCounts(delta);
+        return;
+    }
+    if (!cutSetting)
+        return;
+    cutSetting->useCount += delta;
+    if (cutSetting->useCount < 0)
+        qDebug() << "Cut RefCount < 0";
+    if (delta < 0 && cutSetting->useCount == 0)
+        cutSetting->priority = -1;
+    if (LayerInfo *layer = cutSetting->layer) {
+        layer->useCount += delta;
+        if (layer->useCount < 0)
+            qDebug() << "Layer RefCount < 0";
+    }
+}
