@@ -94,14 +94,16 @@ TEST(LineSegment, GapBetweenSegments)
         SCOPED_TRACE(c.name);
         float gap = -99;
         EXPECT_EQ(SegmentGapX(c.a0, c.a1, c.b0, c.b1, gap), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_NEAR(gap, c.gap, 1e-5f);
+        }
         // The y form is the x form with the axes exchanged.
         auto sw = [](Point2 p) { return Point2(p.y, p.x); };
         float gy = -99;
         EXPECT_EQ(SegmentGapY(sw(c.a0), sw(c.a1), sw(c.b0), sw(c.b1), gy), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_NEAR(gy, c.gap, 1e-5f);
+        }
     }
 }
 
@@ -271,8 +273,9 @@ TEST(CubicCubic, EdgeCases)
         const bool r = CubicBezier::IntersectCubic(up, c.other, 0.05f, pts, ts);
         EXPECT_EQ(r, !pts.isEmpty());
         EXPECT_EQ(pts.size(), ts.size());
-        if (c.expectNone)
+        if (c.expectNone) {
             EXPECT_TRUE(pts.isEmpty());
+        }
         for (float t : ts)
             EXPECT_TRUE(t > 1e-5f && t < 0.99999f);
     }
