@@ -1,0 +1,247 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QByteArray>
+#include <QVarLengthArray>
+#include <QVector>
+
+class PathDataCache;
+struct PathListStorage;
+
+// Pool side of the lists, in PathDataCache.cpp.
+void PathListLeavePool(PathListStorage *s, PathDataCache *p);
+// Registers own under digest or finds the pooled block; target receives the block to adopt
+// (null: keep own). False when the pooled block is unsharable.
+bool PathListIntern(PathListStorage *own, PathDataCache *pool, int id, const QByteArray &digest,
+                    PathListStorage *&target);
+
+// Shared storage of one vertex or primitive list. While a pool names the block, its digest is
+// valid and its contents never change: every writer detaches first, which takes the block out
+// of its pools (or copies it when others hold it), so an edit costs no hashing.
+struct PathListStorage
+{
+    QAtomicInt ref{1};
+    bool unsharable = false;
+    mutable bool digestValid = false;
+    mutable QByteArray digest;
+    QVarLengthArray<PathDataCache *, 1> pools; // pools whose map names this block
+
+    // Erases the block from every pool that names it.
+    void LeavePools();
+};
+
+// Copy-on-write list of path records with an optional pool. Copies share one block; the first
+// change made through a copy gives it a private block. Reads never detach.
+template <class T>
+class PathList
+{
+public:
+    using Item = T;
+
+    PathList() = default;
+    explicit PathList(const QVector<T> &items)
+    {
+        if (!items.isEmpty())
+            d = new Block(items);
+    }
+    PathList(const PathList &o) : pool(o.pool) { ShareFrom(o); }
+    PathList(PathList &&o) noexcept : d(o.d), pool(o.pool) { o.d = nullptr; }
+    ~PathList() { Release(d); }
+
+    PathList &operator=(const PathList &o)
+    {
+        if (d == o.d)
+            return *this;
+        if (d && pool)
+            LeavePool(d, pool);
+        Block *old = d;
+        d = nullptr;
+        ShareFrom(o);
+        pool = o.pool;
+        Release(old);
+        return *this;
+    }
+    PathList &operator=(PathList &&o) noexcept
+    {
+        if (this != &o) {
+            if (d != o.d && d && pool)
+                LeavePool(d, pool);
+            Release(d);
+            d = o.d;
+            pool = o.pool;
+            o.d = nullptr;
+        }
+        return *this;
+    }
+    // Replaces the contents; the pool pointer stays.
+    PathList &operator=(const QVector<T> &items)
+    {
+        Writable() = items;
+        return *this;
+    }
+
+    // --- reading ---
+    int size() const { return d ? d->items.size() : 0; }
+    int count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    const T &operator[](int i) const { return d->items.at(i); }
+    const T &at(int i) const { return d->items.at(i); }
+    const T &first() const { return d->items.first(); }
+    const T &last() const { return d->items.last(); }
+    const T *begin() const { return d ? d->items.constData() : nullptr; }
+    const T *end() const { return d ? d->items.constData() + d->items.size() : nullptr; }
+    const T *constData() const { return begin(); }
+    const QVector<T> &Data() const { return d ? d->items : EmptyItems(); }
+    QVector<T> ToVector() const { return Data(); }
+
+    // --- writing (each detaches first) ---
+    // Private storage, out of every pool, digest stale.
+    void Detach()
+    {
+        if (!d) {
+            d = new Block;
+            return;
+        }
+        if (d->ref.loadRelaxed() > 1) {
+            Block *copy = new Block(d->items);
+            Release(d);
+            d = copy;
+            return;
+        }
+        if (!d->pools.isEmpty())
+            d->LeavePools();
+        d->digestValid = false;
+    }
+    T &At(int i)
+    {
+        Detach();
+        return d->items[i];
+    }
+    T &operator[](int i) { return At(i); }
+    QVector<T> &Writable()
+    {
+        Detach();
+        return d->items;
+    }
+    void append(const T &item) { Writable().append(item); }
+    void insert(int i, const T &item) { Writable().insert(i, item); }
+    void remove(int i) { Writable().remove(i); }
+    void remove(int i, int n) { Writable().remove(i, n); }
+    void removeLast() { Writable().removeLast(); }
+    void resize(int n) { Writable().resize(n); }
+    void reserve(int n) { Writable().reserve(n); }
+    void squeeze() { Writable().squeeze(); }
+    // Drops the storage (releasing its pool entry when this was the last holder).
+    void clear()
+    {
+        Release(d);
+        d = nullptr;
+    }
+
+    // --- sharing ---
+    bool SharesWith(const PathList &o) const { return d == o.d; }
+    int HolderCount() const { return d ? d->ref.loadRelaxed() : 0; }
+    PathDataCache *Pool() const { return pool; }
+    void SetPool(PathDataCache *p) { pool = p; }
+    // An unsharable list is copied, never shared, and refuses to be pooled.
+    void SetSharable(bool sharable)
+    {
+        Detach();
+        d->unsharable = !sharable;
+    }
+    bool IsSharable() const { return !d || !d->unsharable; }
+    const PathListStorage *Storage() const { return d; }
+
+    // MD5 of the contents (empty for an empty list), cached in the block until it changes.
+    QByteArray Digest() const
+    {
+        if (!d)
+            return QByteArray();
+        if (!d->digestValid) {
+            d->digest = PathListDigest(d->items);
+            d->digestValid = true;
+        }
+        return d->digest;
+    }
+
+    // Registers the list in the pool under its digest, or takes over the block already pooled
+    // for equal contents. An id of 0 or more is recorded for the digest. False, the list
+    // keeping its block, when this block or the pooled one is unsharable (or no pool given).
+    bool Intern(PathDataCache *p, int id)
+    {
+        if (!p || (d && d->unsharable))
+            return false;
+        pool = p;
+        PathListStorage *target = nullptr;
+        if (!PathListIntern(d, p, id, Digest(), target))
+            return false;
+        if (target)
+            Adopt(target);
+        return true;
+    }
+
+    bool operator==(const PathList &o) const
+    {
+        if (d == o.d)
+            return true;
+        const int n = size();
+        if (n != o.size())
+            return false;
+        for (int i = 0; i < n; ++i) {
+            if (!SameRecord(at(i), o.at(i)))
+                return false;
+        }
+        return true;
+    }
+    bool operator!=(const PathList &o) const { return !(*this == o); }
+
+protected:
+    friend class PathDataCache;
+
+    struct Block : PathListStorage
+    {
+        Block() = default;
+        explicit Block(const QVector<T> &v) : items(v) {}
+        QVector<T> items;
+    };
+
+    static const QVector<T> &EmptyItems()
+    {
+        static const QVector<T> empty;
+        return empty;
+    }
+    static void Release(Block *b)
+    {
+        if (b && !b->ref.deref()) {
+            if (!b->pools.isEmpty())
+                b->LeavePools();
+            delete b;
+        }
+    }
+    void ShareFrom(const PathList &o)
+    {
+        if (!o.d)
+            d = nullptr;
+        else if (o.d->unsharable)
+            d = new Block(o.d->items);
+        else {
+            o.d->ref.ref();
+            d = o.d;
+        }
+    }
+    // Takes a pooled block over in place of the own one.
+    void Adopt(PathListStorage *s)
+    {
+        Block *b = static_cast<Block *>(s);
+        if (b == d)
+            return;
+        b->ref.ref();
+        Release(d);
+        d = b;
+    }
+    static void LeavePool(PathListStorage *s, PathDataCache *p) { PathListLeavePool(s, p); }
+
+    Block *d = nullptr;
+    PathDataCache *pool = nullptr;
+};
+
