@@ -1,0 +1,81 @@
+#include "core/document/Project.h"
+
+#include "core/document/CutSetting.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/Shape.h"
+
+#include <QCoreApplication>
+
+Project::Project()
+    : AppVersion(QCoreApplication::applicationVersion())
+{
+}
+
+Project::~Project()
+{
+    shapes.DeleteAll();
+}
+
+void Project::AddShape(Shape *shape, bool count)
+{
+    InsertShape(shape, count, LastShape());
+}
+
+void Project::InsertShape(Shape *shape, bool count, Shape *after)
+{
+    if (!shape)
+        return;
+    shapes.InsertAfter(after, shape);
+    if (count)
+        shape->UpdateRefCounts(+1);
+    modified = true;
+    if (shape->cutSetting)
+        shape->cutSetting->changed = true;
+}
+
+CutSetting *Project::RemoveShape(Shape *shape, bool count)
+{
+    // A shape inside a group is not ours to unlink.
+    if (!shape || shape->parent)
+        return nullptr;
+    shapes.Remove(shape);
+    if (count)
+        shape->UpdateRefCounts(-1);
+    modified = true;
+    if (!shape->cutSetting)
+        return nullptr;
+    shape->cutSetting->changed = true;
+    return shape->cutSetting;
+}
+
+bool Project::ContainsShape(const Shape *shape) const
+{
+    return shape && shapes.Contains(shape);
+}
+
+Shape *Project::FirstShape() const
+{
+    return static_cast<Shape *>(shapes.head);
+}
+
+Shape *Project::LastShape() const
+{
+    return static_cast<Shape *>(shapes.tail);
+}
+
+int Project::ShapeCount() const
+{
+    int count = 0;
+    for (MinNode *n = shapes.head; n; n = n->next) {
+        ++count;
+        auto *shape = static_cast<Shape *>(n);
+        if (shape->Type() == Shape::Type_Group)
+            count += static_cast<GroupShape *>(shape)->CountDeep();
+    }
+    return count;
+}
+
+bool Project::IsEmpty() const
+{
+    return shapes.IsEmpty() && !modified && filePath.isEmpty();
+}
