@@ -14,6 +14,8 @@ Project::Project()
 Project::~Project()
 {
     shapes.DeleteAll();
+    primPool.Clear();
+    vertPool.Clear();
 }
 
 void Project::AddShape(Shape *shape, bool count)

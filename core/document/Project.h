@@ -2,6 +2,7 @@
 
 #include "core/base/MinList.h"
 #include "core/document/IdMapPair.h"
+#include "core/shapes/PathDataCache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -57,6 +58,14 @@ public:
     void RemoveShapeLinks(Shape *shape);
     Shape *LinkedShape(const Shape *shape) const;
 
+    // Path pools. With sharing on every path shape's lists are registered; off empties both.
+    void SetPoolSharing(bool on);
+    bool PoolSharing() const { return poolSharing; }
+    void UpdatePathShapeRefs();
+    // Registers one path's primitive and vertex lists when sharing is on.
+    void PoolPathLists(PathShape *path);
+    void RegisterPathShape(PathShape *path) { PoolPathLists(path); }
+
     void SetNotes(const QString &text) { notes = text; }
     void SetShowOnLoad(int show) { showNotesOnLoad = show; }
 
@@ -69,6 +78,8 @@ public:
     bool mirrorY = false;
     float materialHeight = 0.0f;
     IdMapPair idMap;
+    PathDataCache primPool;
+    PathDataCache vertPool;
     MinList shapes{true};
     QByteArray thumbnail; // PNG
     QString notes;
