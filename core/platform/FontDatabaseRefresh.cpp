@@ -1,0 +1,122 @@
+#include "core/platform/FontDatabaseRefresh.h"
+
+#include "core/platform/XdgFolders.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace {
+
+const char kRefreshFontResource[] = ":/res/fonts/GarbageFont.ttf";
+// Stand-ins while no font is compiled in: small, common system fonts.
+const char *const kSystemFallbacks[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+constexpr int kSettleMs = 500;
+constexpr int kSubFolderDepth = 2;
+
+QByteArray RefreshFontData()
+{
+    QFile res(QString::fromLatin1(kRefreshFontResource));
+    if (res.open(QIODevice::ReadOnly)) {
+        const QByteArray data = res.readAll();
+        if (!data.isEmpty())
+            return data;
+    }
+    for (const char *path : kSystemFallbacks) {
+        QFile f(QString::fromLatin1(path));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray data = f.readAll();
+            if (!data.isEmpty())
+                return data;
+        }
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+bool RefreshFontDatabase()
+{
+    const QByteArray data = RefreshFontData();
+    if (data.isEmpty())
+        return false;
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    if (id < 0)
+        return false;
+    QFontDatabase::removeApplicationFont(id);
+    return true;
+}
+
+FontFolderWatcher::FontFolderWatcher(const QStringList &folders, QObject *parent)
+    : QObject(parent), watcher(new QFileSystemWatcher(this))
+{
+    settle.setSingleShot(true);
+    settle.setInterval(kSettleMs);
+    connect(&settle, &QTimer::timeout, this, &FontFolderWatcher::Refresh);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &FontFolderWatcher::OnChanged);
+    roots = folders.isEmpty() ? DefaultFontFolders() : folders;
+    for (const QString &f : qAsConst(roots))
+        WatchTree(f);
+}
+
+FontFolderWatcher::~FontFolderWatcher() = default;
+
+QStringList FontFolderWatcher::DefaultFontFolders()
+{
+    return {XdgDataHome() + QStringLiteral("/fonts"), QDir::homePath() + QStringLiteral("/.fonts"),
+            QStringLiteral("/usr/local/share/fonts"), QStringLiteral("/usr/share/fonts")};
+}
+
+QStringList FontFolderWatcher::WatchedFolders() const
+{
+    return watcher->directories();
+}
+
+void FontFolderWatcher::WatchTree(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return;
+    QStringList add{folder};
+    // Fonts usually go into a sub-folder per family or package: watch two levels down.
+    const int baseDepth = QDir::cleanPath(folder).count(QLatin1Char('/'));
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString sub = it.next();
+        if (QDir::cleanPath(sub).count(QLatin1Char('/')) - baseDepth <= kSubFolderDepth)
+            add << sub;
+    }
+    const QStringList watched = watcher->directories();
+    QStringList fresh;
+    for (const QString &f : add) {
+        if (!watched.contains(f))
+            fresh << f;
+    }
+    if (!fresh.isEmpty())
+        watcher->addPaths(fresh);
+}
+
+void FontFolderWatcher::OnChanged()
+{
+    settle.start();
+}
+
+void FontFolderWatcher::Refresh()
+{
+    // New sub-folders get watched too.
+    for (const QString &f : qAsConst(roots))
+        WatchTree(f);
+    RefreshFontDatabase();
+    if (qGuiApp)
+        emit qGuiApp->fontDatabaseChanged();
+    emit fontsRefreshed();
+}

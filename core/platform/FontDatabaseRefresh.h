@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class QFileSystemWatcher;
+
+// Makes Qt rebuild its font lists: adds a small font to the application font database and
+// removes it again. The font is the compiled-in ":/res/fonts/GarbageFont.ttf", or, while
+// the program carries none, a small font of the system's. False when neither opens.
+bool RefreshFontDatabase();
+
+// Watches the font folders and, a moment after a change settles, calls RefreshFontDatabase
+// and emits QGuiApplication::fontDatabaseChanged (the signal the font pickers follow).
+class FontFolderWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    // Empty folders: the user's and the system's font folders.
+    explicit FontFolderWatcher(const QStringList &folders = QStringList(), QObject *parent = nullptr);
+    ~FontFolderWatcher() override;
+
+    QStringList WatchedFolders() const;
+    static QStringList DefaultFontFolders();
+
+signals:
+    // After each refresh.
+    void fontsRefreshed();
+
+private:
+    void OnChanged();
+    void Refresh();
+    void WatchTree(const QString &folder);
+
+    QStringList roots;
+    QFileSystemWatcher *watcher;
+    QTimer settle;
+};

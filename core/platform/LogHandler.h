@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The program's Qt message handler: while debug logging is on, appends one line per
+// message to the debug log ("hh:mm:ss.zzz  D: text (file:line)"), then hands the message
+// to the handler that was installed before it. A fatal message flushes the log, is passed
+// on and aborts.
+void KxMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// Installs KxMessageHandler and remembers the handler it replaces; returns that handler.
+QtMessageHandler InstallLogHandler();
+
+// One log line: the time of day, then "  C: text (file:line)\n", or "  C: text\n" when the
+// message carries no file. The text is in the local 8-bit encoding.
+QByteArray FormatLogLine(const QString &timeOfDay, QtMsgType type,
+                         const QMessageLogContext &context, const QString &message);
+char LogTypeLetter(QtMsgType type);

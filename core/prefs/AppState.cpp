@@ -1,0 +1,30 @@
+#include "core/prefs/AppState.h"
+
+AppState::AppState()
+    : WorkArea(ProgramWorkArea())
+{
+    LayerTables::SetCurrent(&LayerTables);
+}
+
+AppState::~AppState()
+{
+    ClearArtLibraries();
+    if (&LayerTables::Current() == &LayerTables)
+        LayerTables::SetCurrent(nullptr);
+}
+
+void AppState::ClearArtLibraries()
+{
+    OpenArtLibraries.clear();
+}
+
+AppState &App()
+{
+    static AppState state;
+    return state;
+}
+
+namespace {
+// Build the record during static initialisation, before main.
+[[maybe_unused]] const AppState &g_builtBeforeMain = App();
+}

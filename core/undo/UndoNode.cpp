@@ -1,0 +1,3 @@
+#include "core/undo/UndoNode.h"
+
+UndoNode::~UndoNode() = default;
