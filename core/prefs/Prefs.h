@@ -9,10 +9,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include "core/fonts/KXFont.h"
 #include "core/geometry/Point2.h"
 
 class DeviceProfile;
-class KXFont;
 
 // Every application preference in one record, stored as one JSON object in "prefs.ini".
 // Stored members carry the name of their file key. The ten device-scoped members whose
@@ -25,7 +25,6 @@ public:
     Prefs();
     ~Prefs();
     Prefs(const Prefs &) = delete;
-    Prefs &operator=(const Prefs &) = delete;
 
     // The preferences singleton: null until the main window creates it.
     static Prefs *Singleton();
@@ -39,16 +38,29 @@ public:
     // device when it pointed into the replaced list.
     void CopyFrom(const Prefs &src);
 
+    // Replace: a full preferences file (missing lists and "units" reset as the file form
+    // says). Overlay: an override file read over loaded values; only the keys it holds
+    // change anything and its list entries are added without duplicates.
+    enum class ReadMode { Replace, Overlay };
+    enum class LoadStatus { Loaded, Missing, Unreadable, Invalid };
+
     // JSON form of the whole record.
     QJsonObject Write() const;
     // Reads every key present with the right type; always true.
-    bool Read(const QJsonObject &obj);
-    // Reads the file at path. False when missing, unreadable or not valid JSON; the record
-    // is unchanged then and *error (when given) says why.
-    bool Load(const QString &path, QString *error = nullptr);
-    // Writes path + ".new", keeps the previous file as path + ".old", then renames the new
-    // file into place. False (with *error) when any step fails; the old file stays loadable.
+    bool Read(const QJsonObject &obj, ReadMode mode = ReadMode::Replace);
+    // Reads the file at path; true when it was read.
+    bool Load(const QString &path);
+    // As Load. A missing file is reported at once; a file that exists but can't be opened
+    // is retried. A file that is empty, not valid JSON or not a JSON object is Invalid.
+    // The record changes only when the result is Loaded; *error (when given) says why not.
+    LoadStatus LoadFile(const QString &path, ReadMode mode, QString *error);
+    // Writes path + ".new", keeps the previous file as path + ".old", then moves the new
+    // file into place. False (with *error) when any step fails; the file at path then
+    // still holds its previous content.
     bool Save(const QString &path, QString *error = nullptr) const;
+    // Attempts and pause of LoadFile for a file that exists but can't be opened
+    // (10 x 500 ms by default).
+    static void SetLoadRetry(int attempts, int delayMs);
 
     // Device list.
     static QJsonArray DevicesToJson(const QVector<DeviceProfile *> &list);
@@ -310,6 +322,8 @@ public:
     bool BitmapSourceSharing = true;
 
 private:
+    // Member-wise copy for CopyFrom (the device pointers are replaced right after).
+    Prefs &operator=(const Prefs &) = default;
     DeviceProfile *ActiveDevice() const;
 };
 

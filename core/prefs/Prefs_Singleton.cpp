@@ -1,18 +1,19 @@
 #include "core/prefs/Prefs.h"
 
+#include "core/prefs/AppState.h"
+
 namespace {
-Prefs *g_prefs = nullptr;
 constexpr float kDefaultOutputTolerance = 0.05f;
 }
 
 Prefs *Prefs::Singleton()
 {
-    return g_prefs;
+    return App().Prefs;
 }
 
 void Prefs::SetSingleton(Prefs *prefs)
 {
-    g_prefs = prefs;
+    App().Prefs = prefs;
 }
 
 float OutputTolerance()

@@ -1,0 +1,373 @@
+#include "core/device/DeviceProfile.h"
+
+#include "core/base/JsonRead.h"
+#include "core/document/CutSetting.h"
+#include "core/document/SubLayer.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct ConnectionRow
+{
+    const char *name;
+    int kind;
+};
+
+const ConnectionRow kConnectionRows[] = {
+    {"Serial", Connection_Serial}, {"CDM", Connection_CDM},       {"UDP", Connection_UDP},
+    {"TCP", Connection_TCP},       {"TCP_R", Connection_TCP_R},   {"LibUSB", Connection_LibUSB},
+    {"HTTP", Connection_HTTP},     {"None", Connection_None},
+};
+
+const char kJczFiber[] = "JCZFiber";
+
+QString Key(const char *k)
+{
+    return QString::fromLatin1(k);
+}
+
+// A number read as float, with a fallback for missing or ill-typed keys.
+float NumberOr(const QJsonObject &obj, const char *key, float fallback)
+{
+    float v = fallback;
+    if (!JsonReadFloat(obj, Key(key), v))
+        return fallback;
+    return v;
+}
+
+void ReadCutArray(const QJsonValue &value, DeviceProfile::CutList &vectors,
+                  DeviceProfile::CutList &images)
+{
+    if (!value.isArray())
+        return;
+    for (const QJsonValue &el : value.toArray()) {
+        if (!el.isObject())
+            continue;
+        auto cs = std::make_shared<CutSetting>();
+        CutSetting::ReadJson(el.toObject(), cs.get());
+        if (cs->Primary().type == CutType_Image)
+            images.append(cs);
+        else
+            vectors.append(cs);
+    }
+}
+
+QJsonObject CutObject(const CutSetting &cs)
+{
+    QJsonObject o;
+    cs.WriteJson(o, true);
+    return o;
+}
+
+} // namespace
+
+bool ConnectionKindFromName(const QString &name, int &kind)
+{
+    for (const ConnectionRow &row : kConnectionRows) {
+        if (name == QLatin1String(row.name)) {
+            kind = row.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ConnectionKindName(int kind)
+{
+    for (const ConnectionRow &row : kConnectionRows) {
+        if (row.kind == kind)
+            return Key(row.name);
+    }
+    return QString();
+}
+
+DeviceProfile::DeviceProfile() = default;
+DeviceProfile::~DeviceProfile() = default;
+
+bool DeviceProfile::ReadJson(const QJsonObject &obj)
+{
+    JsonReadString(obj, Key("Name"), Name);
+    JsonReadString(obj, Key("ProfilePath"), ProfilePath);
+    if (ProfilePath.isEmpty())
+        ProfilePath = Name;
+    SplitProfilePath();
+
+    QString type;
+    JsonReadString(obj, Key("Type"), type);
+    JsonReadString(obj, Key("Info"), Info);
+
+    DisplayName = Name;
+    if (!type.isEmpty())
+        DisplayName += QStringLiteral(" - ") + type;
+    MirrorX = false;
+    MirrorY = false;
+    JsonReadString(obj, Key("DisplayName"), DisplayName);
+    JsonReadString(obj, Key("GUID"), GUID);
+
+    const float width = NumberOr(obj, "Width", 300.0f);
+    const float height = NumberOr(obj, "Height", 200.0f);
+    const float pox = NumberOr(obj, "ProcessOffsetX", 0.0f);
+    const float poy = NumberOr(obj, "ProcessOffsetY", 0.0f);
+    const float l2x = NumberOr(obj, "Laser2OffsetX", 0.0f);
+    const float l2y = NumberOr(obj, "Laser2OffsetY", 0.0f);
+
+    JsonReadBool(obj, Key("MirrorX"), MirrorX);
+    JsonReadBool(obj, Key("MirrorY"), MirrorY);
+    JsonReadBool(obj, Key("HomeOnStartup"), HomeOnStartup);
+    JsonReadString(obj, Key("LastCamera"), LastCamera);
+    JsonReadString(obj, Key("LastDevLibraryPath"), LastDevLibraryPath);
+    JsonReadBool(obj, Key("EnableProcessOffset"), EnableProcessOffset);
+    JsonReadBool(obj, Key("EnableLaser2Offset"), EnableLaser2Offset);
+    JsonReadBool(obj, Key("ReverseIntervalCompensation"), ReverseIntervalCompensation);
+    JsonReadString(obj, Key("Checklist"), Checklist);
+
+    const QJsonValue ri = obj.value(Key("ReverseIntervals"));
+    if (ri.isArray()) {
+        QVector<ReverseInterval> rows;
+        for (const QJsonValue &el : ri.toArray()) {
+            if (!el.isObject())
+                continue;
+            const QJsonObject o = el.toObject();
+            ReverseInterval row;
+            JsonReadFloat(o, Key("Speed"), row.Speed);
+            JsonReadFloat(o, Key("LineShift"), row.LineShift);
+            JsonReadFloat(o, Key("StartAdjust"), row.StartAdjust);
+            rows.append(row);
+        }
+        ReverseIntervals = rows;
+    }
+
+    ReadCutArray(obj.value(Key("DefaultCutList")), DefaultCutList, DefaultImgList);
+    if (Name == QLatin1String(kJczFiber))
+        ReadCutArray(obj.value(Key("CutList")), DeviceCutList, DeviceImgList);
+
+    const QJsonValue uc = obj.value(Key("UserCoords"));
+    if (uc.isArray()) {
+        QVector<UserCoord> coords;
+        for (const QJsonValue &el : uc.toArray()) {
+            if (!el.isObject())
+                continue;
+            const QJsonObject o = el.toObject();
+            UserCoord c;
+            JsonReadString(o, Key("Name"), c.Name);
+            JsonReadFloat(o, Key("XPos"), c.XPos);
+            JsonReadFloat(o, Key("YPos"), c.YPos);
+            JsonReadFloat(o, Key("ZPos"), c.ZPos);
+            JsonReadBool(o, Key("IncludeZ"), c.IncludeZ);
+            coords.append(c);
+        }
+        UserCoords = coords;
+    }
+
+    Width = width;
+    Height = height;
+    ProcessOffsetX = pox;
+    ProcessOffsetY = poy;
+    Laser2OffsetX = l2x;
+    Laser2OffsetY = l2y;
+
+    const QJsonValue settings = obj.value(Key("Settings"));
+    if (settings.isObject())
+        Settings = settings.toObject();
+
+    return ConnectionKindFromName(type, ConnectionType);
+}
+
+bool DeviceProfile::WriteJson(QJsonObject &obj, bool exportForm)
+{
+    const QString typeName = ConnectionKindName(ConnectionType);
+    const bool known = !typeName.isEmpty();
+
+    if (known) {
+        if (ProfilePath.isEmpty())
+            ProfilePath = Name;
+        obj.insert(Key("Name"), Name);
+        obj.insert(Key("ProfilePath"), ProfilePath);
+        if (exportForm)
+            return true;
+        obj.insert(Key("Type"), typeName);
+        obj.insert(Key("DisplayName"), DisplayName);
+        obj.insert(Key("Width"), double(Width));
+        obj.insert(Key("Height"), double(Height));
+        obj.insert(Key("MirrorX"), MirrorX);
+        obj.insert(Key("MirrorY"), MirrorY);
+        obj.insert(Key("HomeOnStartup"), HomeOnStartup);
+        obj.insert(Key("ProcessOffsetX"), double(ProcessOffsetX));
+        obj.insert(Key("ProcessOffsetY"), double(ProcessOffsetY));
+        obj.insert(Key("Laser2OffsetX"), double(Laser2OffsetX));
+        obj.insert(Key("Laser2OffsetY"), double(Laser2OffsetY));
+        obj.insert(Key("EnableProcessOffset"), EnableProcessOffset);
+        obj.insert(Key("EnableLaser2Offset"), EnableLaser2Offset);
+        if (!UserCoords.isEmpty()) {
+            QJsonArray arr;
+            for (const UserCoord &c : UserCoords) {
+                QJsonObject o;
+                o.insert(Key("Name"), c.Name);
+                o.insert(Key("XPos"), double(c.XPos));
+                o.insert(Key("YPos"), double(c.YPos));
+                o.insert(Key("ZPos"), double(c.ZPos));
+                o.insert(Key("IncludeZ"), c.IncludeZ);
+                arr.append(o);
+            }
+            obj.insert(Key("UserCoords"), arr);
+        }
+        obj.insert(Key("Info"), Info);
+        obj.insert(Key("GUID"), GUID);
+        obj.insert(Key("LastCamera"), LastCamera);
+        obj.insert(Key("LastDevLibraryPath"), LastDevLibraryPath);
+        obj.insert(Key("ReverseIntervalCompensation"), ReverseIntervalCompensation);
+        obj.insert(Key("Checklist"), Checklist);
+        if (!ReverseIntervals.isEmpty()) {
+            QJsonArray arr;
+            for (const ReverseInterval &r : ReverseIntervals) {
+                QJsonObject o;
+                o.insert(Key("Speed"), double(r.Speed));
+                o.insert(Key("LineShift"), double(r.LineShift));
+                o.insert(Key("StartAdjust"), double(r.StartAdjust));
+                arr.append(o);
+            }
+            obj.insert(Key("ReverseIntervals"), arr);
+        }
+    } else if (exportForm) {
+        obj.insert(Key("Settings"), Settings);
+        return true;
+    }
+
+    QJsonArray defaults;
+    QJsonArray toolDefaults;
+    for (const auto &cs : DefaultCutList) {
+        if (!cs)
+            continue;
+        if (cs->Primary().type == CutType_Tool)
+            toolDefaults.append(CutObject(*cs));
+        else
+            defaults.append(CutObject(*cs));
+    }
+    for (const auto &cs : DefaultImgList) {
+        if (cs && cs->Primary().type != CutType_Tool)
+            defaults.append(CutObject(*cs));
+    }
+    obj.insert(Key("DefaultCutList"), defaults);
+    obj.insert(Key("DefaultToolCutList"), toolDefaults);
+
+    if (Name == QLatin1String(kJczFiber)) {
+        QJsonArray own;
+        for (const CutList *list : {&DeviceCutList, &DeviceImgList}) {
+            for (const auto &cs : *list) {
+                if (cs && cs->Primary().type != CutType_Tool)
+                    own.append(CutObject(*cs));
+            }
+        }
+        obj.insert(Key("CutList"), own);
+    }
+    obj.insert(Key("Settings"), Settings);
+    return true;
+}
+
+bool DeviceProfile::GetInt(const char *key, int &value) const
+{
+    return JsonReadInt(Settings, Key(key), value);
+}
+
+bool DeviceProfile::GetFloat(const char *key, float &value) const
+{
+    return JsonReadFloat(Settings, Key(key), value);
+}
+
+bool DeviceProfile::GetBool(const char *key, bool &value) const
+{
+    return JsonReadBool(Settings, Key(key), value);
+}
+
+bool DeviceProfile::GetString(const char *key, QString &value) const
+{
+    return JsonReadString(Settings, Key(key), value);
+}
+
+bool DeviceProfile::GetMap(const char *key, QVariantMap &value) const
+{
+    const QJsonValue v = Settings.value(Key(key));
+    if (!v.isObject())
+        return false;
+    value = v.toObject().toVariantMap();
+    return true;
+}
+
+bool DeviceProfile::GetDoubleList(const char *key, QVector<double> &value) const
+{
+    const QJsonValue v = Settings.value(Key(key));
+    if (!v.isArray())
+        return false;
+    value.clear();
+    for (const QJsonValue &el : v.toArray()) {
+        if (!el.isDouble())
+            return false;
+        value.append(el.toDouble());
+    }
+    return true;
+}
+
+void DeviceProfile::SetInt(const char *key, int value)
+{
+    Settings.insert(Key(key), value);
+}
+
+void DeviceProfile::SetFloat(const char *key, float value)
+{
+    Settings.insert(Key(key), double(value));
+}
+
+void DeviceProfile::SetBool(const char *key, bool value)
+{
+    Settings.insert(Key(key), value);
+}
+
+void DeviceProfile::SetString(const char *key, const QString &value)
+{
+    Settings.insert(Key(key), value);
+}
+
+void DeviceProfile::SetDoubleList(const char *key, const QVector<double> &value)
+{
+    QJsonArray arr;
+    for (double d : value)
+        arr.append(d);
+    Settings.insert(Key(key), arr);
+}
+
+void DeviceProfile::RemoveKey(const char *key)
+{
+    Settings.remove(Key(key));
+}
+
+bool DeviceProfile::IsNetworkType() const
+{
+    return ConnectionType == Connection_UDP || ConnectionType == Connection_TCP
+        || ConnectionType == Connection_TCP_R || ConnectionType == Connection_HTTP;
+}
+
+void DeviceProfile::SplitProfilePath()
+{
+    const QStringList parts = ProfilePath.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    ProfileFamily.clear();
+    ProfileModel.clear();
+    if (!parts.isEmpty())
+        ProfileFamily = parts.at(0);
+    if (parts.size() > 1)
+        ProfileModel = parts.at(1);
+}
+
+void DeviceProfile::SetCutList(const QVector<CutSetting *> &settings, bool image)
+{
+    CutList &list = image ? DeviceImgList : DeviceCutList;
+    list.clear();
+    for (const CutSetting *cs : settings) {
+        if (cs)
+            list.append(std::make_shared<CutSetting>(*cs));
+    }
+}
