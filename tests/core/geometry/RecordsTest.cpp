@@ -206,6 +206,10 @@ TEST(XFormOps, InverseRegularAndSingular)
     ExpectNear(XForm::Multiply(XForm::Inverse(a), a), XForm::Identity);
     const Point2 p(3.0f, -8.0f);
     ExpectNear(XForm::Inverse(a).Map(a.Map(p)), p, 1e-4f);
+    // (A x B)^-1 = B^-1 x A^-1: undoing applies B's inverse first.
+    const XForm b(0.2f, -1.1f, 0.8f, 0.4f, -3.0f, 7.0f);
+    ExpectNear(XForm::Inverse(a * b), XForm::Inverse(b) * XForm::Inverse(a), 1e-4f);
+    ExpectNear(XForm::Inverse(a * b).Map((a * b).Map(p)), p, 1e-3f);
 
     const XFormD d{1.5, 0.3, -0.7, 0.9, 4.0, -2.0};
     const XFormD di = XFormD::Inverse(d);
