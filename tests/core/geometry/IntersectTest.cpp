@@ -60,6 +60,21 @@ TEST(LineSegment, SegmentsEndsIncluded)
     }
 }
 
+TEST(LineSegment, ParamsWrittenInTestOrder)
+{
+    Point2 x(-1, -1);
+    float u = -1, v = -1;
+    // Crossing beyond P's end: u is stored, v is not reached.
+    EXPECT_FALSE(SegmentIntersectionParams({0, 0}, {1, 1}, {0, 4}, {4, 0}, x, u, v));
+    EXPECT_FLOAT_EQ(u, 2.0f);
+    EXPECT_EQ(v, -1.0f);
+    EXPECT_EQ(x, Point2(-1, -1));
+    // Crossing within P but beyond Q: both stored.
+    EXPECT_FALSE(SegmentIntersectionParams({0, 0}, {4, 4}, {0, 4}, {1, 3}, x, u, v));
+    EXPECT_FLOAT_EQ(u, 0.5f);
+    EXPECT_FLOAT_EQ(v, 2.0f);
+}
+
 TEST(LineSegment, CrossesRect)
 {
     const Rect2 r(0, 0, 10, 5);
