@@ -1,19 +1,40 @@
 #include "core/shapes/Shape.h"
 
-// Hit tests of the kinds that hand out a separate outline path: the outline takes the
-// shape's full transform first, so that it answers in document coordinates.
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 
-bool Shape::HitTestRect(const Rect2 &, bool)
+// Kinds that hand out a separate outline path answer through it; the outline takes the
+// shape's full transform first so that it answers in document coordinates.
+
+bool Shape::HitTestRect(const Rect2 &rect, bool includeHidden)
 {
-    return false; // wired to the outline path once PathShape is in
+    PathShape *path = OutlinePath();
+    if (!path)
+        return false;
+    if (static_cast<Shape *>(path) != this)
+        path->SetXForm(FullTransform());
+    return path->HitTestRect(rect, includeHidden);
 }
 
-bool Shape::HitTestPoint(const Point2 &, float, PathShape **, bool)
+bool Shape::HitTestPoint(const Point2 &pt, float tolerance, PathShape **hit, bool includeHidden)
 {
-    return false;
+    PathShape *path = OutlinePath();
+    if (!path)
+        return false;
+    if (static_cast<Shape *>(path) != this)
+        path->SetXForm(FullTransform());
+    return path->HitTestPoint(pt, tolerance, hit, includeHidden);
 }
 
 int Shape::CountPrimitivesDeep()
 {
-    return 0;
+    if (Type() == Type_Group) {
+        int count = 0;
+        const GroupShape *group = static_cast<const GroupShape *>(this);
+        for (MinNode *n = group->children.head; n; n = n->next)
+            count += static_cast<Shape *>(n)->CountPrimitivesDeep();
+        return count;
+    }
+    const PathShape *path = OutlinePath();
+    return path ? path->prims.size() : 0;
 }

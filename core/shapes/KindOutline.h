@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/shapes/PathShape.h"
+
+// The outline path of a parametric kind: made on first use with the shape's transform and
+// cut setting, owned by the shape, never in a document list.
+inline PathShape *EnsureKindOutline(Shape &shape, PathShape *&outline)
+{
+    if (!outline) {
+        outline = new PathShape;
+        outline->xform = shape.xform;
+        outline->cutSetting = shape.cutSetting;
+    }
+    return outline;
+}
+
+inline PathShape *CloneKindOutline(const PathShape *outline)
+{
+    return outline ? outline->Clone() : nullptr;
+}
+
+// The rectangle of the four frame corners (±hw, ±hh) under t.
+inline Rect2 FrameBounds(const XForm &t, float hw, float hh)
+{
+    Rect2 r = Rect2::FromPoint(t.Map({-hw, -hh}));
+    Rect2::Include(r, t.Map({hw, -hh}));
+    Rect2::Include(r, t.Map({-hw, hh}));
+    Rect2::Include(r, t.Map({hw, hh}));
+    return r;
+}

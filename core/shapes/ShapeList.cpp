@@ -1,0 +1,134 @@
+#include "core/shapes/ShapeList.h"
+
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/Shape.h"
+
+ShapeList::ShapeList(int k) : kind(k) {}
+
+ShapeList::~ShapeList()
+{
+    Clear();
+}
+
+bool ShapeList::Add(Shape *shape)
+{
+    if (!shape || shapes.contains(shape))
+        return false;
+    shapes.append(shape);
+    if (kind == Selection)
+        shape->SetSelected(true);
+    return true;
+}
+
+bool ShapeList::Remove(Shape *shape)
+{
+    const int at = shapes.indexOf(shape);
+    if (at < 0)
+        return false;
+    shapes.remove(at);
+    if (kind == Owning)
+        delete shape;
+    else
+        shape->SetSelected(false);
+    return true;
+}
+
+void ShapeList::Clear()
+{
+    // Swap out first so that a destructor that looks at this list sees it empty.
+    QVector<Shape *> old;
+    old.swap(shapes);
+    for (Shape *s : qAsConst(old)) {
+        if (kind == Owning)
+            delete s;
+        else
+            s->SetSelected(false);
+    }
+}
+
+void ShapeList::SetShapes(const QVector<Shape *> &list)
+{
+    Clear();
+    shapes.reserve(list.size());
+    for (Shape *s : list) {
+        // A duplicate would be deleted twice by an owning list and is pointless in the
+        // selection.
+        if (!s || shapes.contains(s))
+            continue;
+        shapes.append(s);
+        if (kind == Selection)
+            s->SetSelected(true);
+    }
+}
+
+bool ShapeVectorInsert(QVector<Shape *> &list, int index, Shape *shape)
+{
+    if (index < 0 || index > list.size())
+        return false;
+    list.insert(index, shape);
+    if (shape)
+        shape->SetSelected(true);
+    return true;
+}
+
+bool ShapeVectorRemoveAt(QVector<Shape *> &list, int index)
+{
+    if (index < 0 || index >= list.size())
+        return false;
+    if (Shape *s = list.at(index))
+        s->SetSelected(false);
+    list.remove(index);
+    return true;
+}
+
+void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape)
+{
+    const int at = list.indexOf(oldShape);
+    if (at < 0)
+        return;
+    list[at] = newShape;
+    if (oldShape)
+        oldShape->SetSelected(false);
+    if (newShape)
+        newShape->SetSelected(true);
+}
+
+Rect2 ShapesBounds(const QVector<Shape *> &list)
+{
+    Rect2 r;
+    bool first = true;
+    for (Shape *s : list) {
+        if (!s)
+            continue;
+        const Rect2 &b = s->Bounds();
+        if (first) {
+            r = b;
+            first = false;
+        } else {
+            Rect2::Include(r, Point2(b.x, b.y));
+            Rect2::Include(r, Point2(b.Right(), b.Top()));
+        }
+    }
+    return r;
+}
+
+void ForEachShapeOutput(const QVector<Shape *> &list, const XForm &extra, Rect2 &rect,
+                        bool &found, bool ignoreOutput)
+{
+    for (Shape *s : list) {
+        if (s)
+            s->AddOutputBounds(extra, rect, found, ignoreOutput, false);
+    }
+}
+
+QVector<Shape *> CollectWithArrayUsers(const QVector<Shape *> &list)
+{
+    QVector<Shape *> out;
+    out.reserve(list.size());
+    for (Shape *s : list) {
+        out.append(s);
+        if (s && s->arrayUser && !out.contains(s->arrayUser))
+            out.append(s->arrayUser);
+    }
+    return out;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/geometry/Rect2.h"
+#include "core/geometry/XForm.h"
+
+#include <QVector>
+
+class Shape;
+
+// A vector of shape pointers: the selection (kind 0, sets and clears the shapes' selected
+// flags, owns nothing) or an owning list such as the internal clipboard (kind 1, deletes
+// the shapes it lets go).
+class ShapeList
+{
+public:
+    enum Kind { Selection = 0, Owning = 1 };
+
+    explicit ShapeList(int kind);
+    ~ShapeList();
+    ShapeList(const ShapeList &) = delete;
+    ShapeList &operator=(const ShapeList &) = delete;
+
+    // False for null or a shape already in the list.
+    bool Add(Shape *shape);
+    // False when absent; an owning list deletes the shape.
+    bool Remove(Shape *shape);
+    void Clear();
+    // Clear, then appends the non-null shapes in order. A shape given twice is taken once.
+    void SetShapes(const QVector<Shape *> &list);
+
+    int Kind() const { return kind; }
+    int Count() const { return shapes.size(); }
+    bool IsEmpty() const { return shapes.isEmpty(); }
+    bool Contains(const Shape *shape) const { return shapes.contains(const_cast<Shape *>(shape)); }
+    Shape *At(int i) const { return shapes.at(i); }
+    const QVector<Shape *> &Shapes() const { return shapes; }
+
+    QVector<Shape *> shapes;
+    int kind = Selection;
+};
+
+// Helpers on the selection's plain vector (undo commands, main window).
+bool ShapeVectorInsert(QVector<Shape *> &list, int index, Shape *shape);
+bool ShapeVectorRemoveAt(QVector<Shape *> &list, int index);
+void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape);
+// Union of the bounds of the non-null shapes; (0, 0, 0, 0) for none.
+Rect2 ShapesBounds(const QVector<Shape *> &list);
+void ForEachShapeOutput(const QVector<Shape *> &list, const XForm &extra, Rect2 &rect,
+                        bool &found, bool ignoreOutput);
+// Every shape followed by its array user, when it has one not yet in the result.
+QVector<Shape *> CollectWithArrayUsers(const QVector<Shape *> &list);

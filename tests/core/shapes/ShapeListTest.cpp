@@ -1,0 +1,136 @@
+#include "ShapeTestDouble.h"
+
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/ShapeList.h"
+
+#include <gtest/gtest.h>
+
+TEST(ShapeListSelection, AddRemoveClearKeepSelectedFlags)
+{
+    ProbeShape a, b;
+    ShapeList sel(ShapeList::Selection);
+    EXPECT_FALSE(sel.Add(nullptr));
+    EXPECT_TRUE(sel.Add(&a));
+    EXPECT_TRUE(a.IsSelected());
+    a.editFlags |= Shape::Edit_Locked;
+    const quint8 flags = a.editFlags;
+    EXPECT_FALSE(sel.Add(&a)); // already there: nothing changes
+    EXPECT_EQ(sel.Count(), 1);
+    EXPECT_EQ(a.editFlags, flags);
+    EXPECT_TRUE(sel.Add(&b));
+
+    EXPECT_TRUE(sel.Remove(&a));
+    EXPECT_FALSE(a.IsSelected());
+    EXPECT_FALSE(sel.Remove(&a));
+    sel.Clear();
+    EXPECT_FALSE(b.IsSelected());
+    EXPECT_TRUE(sel.IsEmpty());
+
+    sel.SetShapes({&a, nullptr, &b, &a});
+    EXPECT_EQ(sel.Shapes(), (QVector<Shape *>{&a, &b}));
+    EXPECT_TRUE(a.IsSelected());
+    EXPECT_TRUE(b.IsSelected());
+    sel.SetShapes({&b});
+    EXPECT_FALSE(a.IsSelected());
+    EXPECT_TRUE(b.IsSelected());
+}
+
+TEST(ShapeListSelection, DestructorClearsFlagsDeletesNothing)
+{
+    const int before = Shape::liveCount;
+    ProbeShape a;
+    {
+        ShapeList sel(ShapeList::Selection);
+        sel.Add(&a);
+    }
+    EXPECT_FALSE(a.IsSelected());
+    EXPECT_EQ(Shape::liveCount, before + 1);
+}
+
+TEST(ShapeListOwning, RemoveClearAndDestructorDelete)
+{
+    const int before = Shape::liveCount;
+    {
+        ShapeList clip(ShapeList::Owning);
+        auto *a = new ProbeShape;
+        auto *b = new ProbeShape;
+        auto *c = new ProbeShape;
+        clip.Add(a);
+        clip.Add(b);
+        clip.Add(c);
+        EXPECT_FALSE(a->IsSelected()); // the owning list leaves the flag alone
+        EXPECT_EQ(Shape::liveCount, before + 3);
+        EXPECT_TRUE(clip.Remove(b));
+        EXPECT_EQ(Shape::liveCount, before + 2);
+        ProbeShape outside;
+        EXPECT_FALSE(clip.Remove(&outside)); // not ours: not deleted
+        clip.Clear();
+        EXPECT_EQ(Shape::liveCount, before + 1);
+        clip.Add(new ProbeShape);
+    }
+    EXPECT_EQ(Shape::liveCount, before);
+}
+
+TEST(ShapeListOwning, SetShapesTakesEachShapeOnce)
+{
+    const int before = Shape::liveCount;
+    {
+        ShapeList clip(ShapeList::Owning);
+        auto *a = new ProbeShape;
+        auto *b = new ProbeShape;
+        clip.SetShapes({a, b, a, nullptr, b});
+        EXPECT_EQ(clip.Shapes(), (QVector<Shape *>{a, b}));
+        EXPECT_EQ(Shape::liveCount, before + 2);
+        // Replacing the contents deletes the previous shapes once each.
+        auto *c = new ProbeShape;
+        clip.SetShapes({c, c});
+        EXPECT_EQ(Shape::liveCount, before + 1);
+    }
+    EXPECT_EQ(Shape::liveCount, before);
+}
+
+TEST(ShapeVectorHelpers, InsertRemoveReplace)
+{
+    ProbeShape a, b, c;
+    QVector<Shape *> v;
+    EXPECT_FALSE(ShapeVectorInsert(v, 1, &a));
+    EXPECT_FALSE(ShapeVectorInsert(v, -1, &a));
+    EXPECT_FALSE(a.IsSelected());
+    EXPECT_TRUE(ShapeVectorInsert(v, 0, &a));
+    EXPECT_TRUE(ShapeVectorInsert(v, 1, &b));
+    EXPECT_TRUE(a.IsSelected());
+    EXPECT_EQ(v, (QVector<Shape *>{&a, &b}));
+
+    ShapeVectorReplace(v, &c, &a); // c absent: nothing
+    EXPECT_TRUE(a.IsSelected());
+    ShapeVectorReplace(v, &a, &c);
+    EXPECT_EQ(v, (QVector<Shape *>{&c, &b}));
+    EXPECT_FALSE(a.IsSelected());
+    EXPECT_TRUE(c.IsSelected());
+
+    EXPECT_FALSE(ShapeVectorRemoveAt(v, 2));
+    EXPECT_TRUE(ShapeVectorRemoveAt(v, 1));
+    EXPECT_FALSE(b.IsSelected());
+    EXPECT_EQ(v, (QVector<Shape *>{&c}));
+}
+
+TEST(ShapeVectorHelpers, BoundsOutputAndArrayUsers)
+{
+    EXPECT_EQ(ShapesBounds({}), Rect2());
+    ProbeShape a, b;
+    b.local = Rect2(20, -5, 2, 2);
+    EXPECT_EQ(ShapesBounds({nullptr, &a, &b}), Rect2(0, -5, 22, 15));
+
+    Rect2 r;
+    bool found = false;
+    ForEachShapeOutput({&a, &b}, XForm::FromTranslation({1, 0}), r, found, false);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(r, Rect2(1, -5, 22, 15));
+
+    ArrayShape array;
+    ProbeShape c;
+    a.arrayUser = &array;
+    c.arrayUser = &array;
+    EXPECT_EQ(CollectWithArrayUsers({&a, &b, &c}),
+              (QVector<Shape *>{&a, &array, &b, &c}));
+}
