@@ -3,6 +3,7 @@
 #include "core/base/GlobalFlags.h"
 #include "core/fonts/FontLibrary.h"
 #include "core/fonts/ShxFontRegistry.h"
+#include "core/prefs/Prefs.h"
 
 #include <QDebug>
 #include <QDirIterator>
@@ -52,4 +53,10 @@ int ReloadShxFonts(const QString &shxPath, ShxFontRegistry &registry, FontLibrar
 int ReloadShxFonts(const QString &shxPath)
 {
     return ReloadShxFonts(shxPath, ShxFontRegistry::Global(), FontLibrary::Global());
+}
+
+int ReloadShxFonts()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    return prefs ? ReloadShxFonts(prefs->SHXPath) : -1;
 }

@@ -12,3 +12,5 @@ class ShxFontRegistry;
 int ReloadShxFonts(const QString &shxPath, ShxFontRegistry &registry, FontLibrary &library);
 // The same on the program-wide registry and library.
 int ReloadShxFonts(const QString &shxPath);
+// The same with the folder named by the preference "SHXPath"; -1 without preferences.
+int ReloadShxFonts();

@@ -104,9 +104,13 @@ TEST(ShxFuzz, MutatedFilesLoadOrFailCleanly)
     for (const QByteArray &s : seeds)
         ASSERT_TRUE(Exercise(s));
 
+    // A longer run by hand: KX_SHX_FUZZ_ITERATIONS=200000.
+    const int iterations = qEnvironmentVariableIntValue("KX_SHX_FUZZ_ITERATIONS") > 0
+                               ? qEnvironmentVariableIntValue("KX_SHX_FUZZ_ITERATIONS")
+                               : 4000;
     std::mt19937 rng(20261221);
     int loaded = 0;
-    for (int n = 0; n < 4000; ++n) {
+    for (int n = 0; n < iterations; ++n) {
         const QByteArray &seed = seeds[n % 4];
         const QByteArray file = Mutate(seed, rng);
         ShxFont probe;
@@ -114,7 +118,7 @@ TEST(ShxFuzz, MutatedFilesLoadOrFailCleanly)
         ASSERT_TRUE(Exercise(file)) << "mutation " << n << " of seed " << n % 4;
     }
     // The mutations must reach the interpreter, not only the header checks.
-    EXPECT_GT(loaded, 400);
+    EXPECT_GT(loaded, iterations / 10);
 }
 
 TEST(ShxFuzz, KeptInputsStayHarmless)
