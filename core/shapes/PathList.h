@@ -31,7 +31,8 @@ struct PathListStorage
 };
 
 // Copy-on-write list of path records with an optional pool. Copies share one block; the first
-// change made through a copy gives it a private block. Reads never detach.
+// change made through a copy gives it a private block. Reads never detach: operator[] is
+// read-only, writes go through At(), Writable() and the editing calls.
 template <class T>
 class PathList
 {
@@ -117,7 +118,6 @@ public:
         Detach();
         return d->items[i];
     }
-    T &operator[](int i) { return At(i); }
     QVector<T> &Writable()
     {
         Detach();

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "core/geometry/PathRecords.h"
+#include "core/shapes/PrimitiveArray.h"
+#include "core/shapes/Shape.h"
+#include "core/shapes/VertexArray.h"
+
+#include <QVector>
+
+class CutSetting;
+
+// What PathShape::DeleteVertex saves so that PathShape::RestoreVertex can undo it exactly.
+struct VertexDeletion
+{
+    int vertex = -1;
+    int inPrim = -1;       // prim that ended at the vertex, -1 none
+    int outPrim = -1;      // prim that started at it, -1 none
+    Vert saved;
+    QVector<Prim> prims;   // removed or changed prims, in the order saved
+    int startVertex = -1;  // the path's former startVertex
+};
+
+// Shape kind 0: straight and cubic prims over one vertex list, in drawing and cutting order.
+// Prims connect by vertex index into runs (prim i continues prim i-1 when its start is the
+// end of prim i-1); a run is closed when its last prim ends at its first prim's start.
+// Coordinates are local; the full transform maps them to the document.
+class PathShape : public Shape
+{
+public:
+    PathShape();
+    ~PathShape() override;
+
+    // --- Shape overrides ---
+    int Type() const override { return Type_Path; }
+    PathShape *OutlinePath() override { return this; }
+    // Closed when every run is closed by index (one cubic with equal end positions also is).
+    bool IsClosed() override;
+    PathShape *Clone() const override;
+    // Both rectangles in document space; a cubic is flattened only when a control point lies
+    // outside the bounds built so far.
+    void UpdateBounds() override;
+    void AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found, bool ignoreOutput,
+                         bool ignoreFrame) override;
+    bool HitTestRect(const Rect2 &rect, bool includeHidden) override;
+    bool HitTestPoint(const Point2 &pt, float tolerance, PathShape **hit,
+                      bool includeHidden) override;
+    void FindSnapPoints(const Point2 &pt, float tolerance, QVector<SnapPoint> &out,
+                        int flags) override;
+    bool SupportsTabs() const override { return true; }
+    bool IsClosedArea() override { return IsClosed(); }
+
+    // --- queries (geometry, bounds, hit) ---
+    // Empties both lists and frees their storage.
+    void Clear();
+    void AddOutputBoundsFor(const CutSetting *setting, const XForm &extra, Rect2 &rect,
+                            bool &found, bool ignoreOutput, bool ignoreFrame);
+    // Some prim other than the last neither joins the next by index nor by an equal record.
+    bool HasBreaks() const;
+    // First prim whose start is not its predecessor's end (prim 0's predecessor is the last).
+    bool FindOpenStart(int &first, int &previous) const;
+    // Half the shoelace sum (positive counter-clockwise); an open path adds its closing edge.
+    // Null: the full transform.
+    float SignedArea(const XForm *t = nullptr);
+    double Length(const XForm *t = nullptr) const;
+    // Every prim straight and no prim's direction has a positive dot product with the next's
+    // (taken cyclically). True for an empty path.
+    bool AllCornersRightOrSharper() const;
+    // Points of prim i in local coordinates.
+    Point2 StartPoint(int prim) const { return verts[prims[prim].start].pos; }
+    Point2 EndPoint(int prim) const { return verts[prims[prim].end].pos; }
+
+    // --- editing (callers mark and notify unless noted) ---
+    // Appends copies of the other's vertices and prims (indices shifted); bounds dirty.
+    void AppendFrom(const PathShape &other);
+    // Maps the vertices by the own xform and sets it to the identity (Shape::SetXForm). Mode 1
+    // leaves a pure translation in place.
+    void BakeTransform(int mode);
+    // Welds or bridges gaps between runs that are not above tol (full transform); rebuilds
+    // when anything changed.
+    bool JoinGaps(float tol, bool average);
+    // One new path per run, appended to out; this path is unchanged.
+    void SplitSubpaths(QVector<Shape *> &out) const;
+    // Renumbers: vertices in order of first use, equal records merged, unused ones dropped.
+    void Rebuild();
+    // Opposite drawing order; vertices keep their indices.
+    void Reverse();
+    void InsertVertex(const Vert &vertex, int index);
+    // Deletes a vertex, joining the prims on both sides; marks and notifies. Always true.
+    bool DeleteVertex(int v, int &inPrim, int &outPrim, Vert &savedVertex,
+                      QVector<Prim> &savedPrims);
+    bool DeleteVertex(int v, VertexDeletion &record);
+    void RestoreVertex(int v, int inPrim, int outPrim, const Vert &savedVertex,
+                       const QVector<Prim> &savedPrims, int formerStartVertex);
+    void RestoreVertex(const VertexDeletion &record);
+    // True when v is the first or last vertex of an open run; prim receives that end's prim.
+    bool FindOpenEnd(int v, int &prim) const;
+    // A new path: this path's open end joined to the other's (end 0 start vertex, 1 end
+    // vertex of the prim named), closed when its ends come within closeTol. Neither input
+    // changes. Owned by the caller.
+    PathShape *JoinEnds(const PathShape &other, int aPrim, int aEnd, int bPrim, int bEnd,
+                        float closeTol) const;
+
+    // --- builders (path coordinates; unused handles stored as (1, 0)) ---
+    // A line; starts at the last vertex when it lies at a with both handles (1, 0).
+    void AddLine(const Point2 &a, const Point2 &b);
+    void LineTo(const Point2 &a, const Point2 &b) { AddLine(a, b); }
+    // The arc about centre from angle s to e (radians) as cubics, ends set exactly to a, b.
+    void AddArc(const Point2 &a, const Point2 &b, const Point2 &centre, float radius, float s,
+                float e, bool clockwise);
+    static void AddArc(PathShape *path, const Point2 &a, const Point2 &b, const Point2 &centre,
+                       float radius, float s, float e, bool clockwise)
+    {
+        path->AddArc(a, b, centre, radius, s, e, clockwise);
+    }
+    // Arc bulging |sagitta| off the chord a-b, clockwise for a negative sagitta; 0 is a line.
+    void AddSagittaArc(const Point2 &a, const Point2 &b, float sagitta);
+    void ArcBySagitta(const Point2 &a, const Point2 &b, float sagitta)
+    {
+        AddSagittaArc(a, b, sagitta);
+    }
+
+    // --- fitting (PathShape_Fit.cpp; LineFit is in PathFitting.h) ---
+    // Replaces runs of straight prims lying on a circle by cubic arcs within tol; marks and
+    // notifies when it changed the path.
+    bool FitArcs(float tol);
+    // Removes prims whose chord is not above tol and merges collinear straight joints, then
+    // rebuilds. Neither marks nor notifies.
+    bool ReduceNodes(float tol);
+
+    // --- fields, in order ---
+    PrimitiveArray prims;
+    VertexArray verts;
+    qint32 startVertex = -1;   // "StartV"; -1 none
+    qint32 direction = 0;      // "Direction"; stored and copied only
+    quint8 jobMarks = 0;       // bit 0 no offset, bit 3 inner path; clones copy bits 0, 2, 3
+    qint32 jobWordA = 0;
+    qint32 jobWordB = -1;
+    quint8 jobFlag = 0;        // bit 0: tab piece; not copied
+    void *jobLink = nullptr;   // not copied
+
+private:
+    // Clears the dirty bits after a refresh when either was set.
+    void RefreshBounds();
+};
+
+// Joins the nearest pair of open ends of two paths within tol; null when none qualifies.
+// Neither input changes; the result is owned by the caller.
+PathShape *JoinNearestPathEnds(PathShape *a, PathShape *b, float tol, float closeTol);
+
+// Hand-placed tabs on the outline. SnapPointToOutline moves point (shape coordinates) to the
+// nearest outline point closer than maxDistance; SnapManualTabs re-snaps list A and drops the
+// points that find none (0.001 mm when exact, else maxDistance, else 4 x the layer's tabSize).
+bool SnapPointToOutline(Shape *shape, Point2 &point, float maxDistance);
+void SnapManualTabs(Shape *shape, bool exact, float maxDistance);

@@ -1,0 +1,323 @@
+#include "core/shapes/PathShape.h"
+
+#include <QVector>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+// Vertex records as hash keys, equal exactly when SameRecord says so (0.0 and -0.0 hash
+// alike; a NaN record matches nothing, not even itself).
+struct VertKey
+{
+    const Vert *v;
+    bool operator==(const VertKey &o) const { return SameRecord(*v, *o.v); }
+};
+
+struct VertKeyHash
+{
+    static size_t Bits(float f)
+    {
+        if (f == 0.0f)
+            f = 0.0f;
+        quint32 b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    }
+    size_t operator()(const VertKey &k) const
+    {
+        const Vert &v = *k.v;
+        size_t h = v.flag;
+        for (float f : {v.pos.x, v.pos.y, v.out.x, v.out.y, v.in.x, v.in.y})
+            h = h * 1000003u ^ Bits(f);
+        return h;
+    }
+};
+
+} // namespace
+
+void PathShape::Rebuild()
+{
+    const QVector<Vert> oldVerts = verts.Data();
+    const QVector<Prim> oldPrims = prims.Data();
+    QVector<Vert> newVerts;
+    QVector<Prim> newPrims;
+    newPrims.reserve(oldPrims.size());
+    std::unordered_map<VertKey, int, VertKeyHash> index;
+    index.reserve(size_t(oldVerts.size()));
+    auto place = [&](int old) {
+        const VertKey key{&oldVerts[old]};
+        const auto it = index.find(key);
+        if (it != index.end())
+            return it->second;
+        const int id = newVerts.size();
+        newVerts.append(oldVerts[old]);
+        index.emplace(key, id);
+        return id;
+    };
+    for (const Prim &p : oldPrims) {
+        Prim q;
+        q.kind = p.kind;
+        q.start = place(p.start);
+        q.end = place(p.end);
+        newPrims.append(q);
+    }
+    newVerts.squeeze();
+    newPrims.squeeze();
+    prims = PrimitiveArray(newPrims);
+    verts = VertexArray(newVerts);
+}
+
+bool PathShape::JoinGaps(float tol, bool average)
+{
+    if (prims.size() < 2)
+        return false;
+    const XForm xf = FullTransform();
+
+    // Start of the last run: the wrap-around step must not tear a closed last run open.
+    auto lastRunStart = [this]() {
+        int r = prims.size() - 1;
+        while (r > 0 && prims[r].start == prims[r - 1].end)
+            --r;
+        return r;
+    };
+
+    bool changed = false;
+    int b = 0;
+    for (int j = 0; j < prims.size(); ++j) {
+        const int n = prims.size();
+        const int p = (n + j - 1) % n;
+        const int t = prims[p].end;
+        const int u = prims[j].start;
+        if (t == u)
+            continue;
+        const int runStart = j == 0 ? lastRunStart() : b;
+        if (t == prims[runStart].start) {
+            b = j;
+            continue;
+        }
+        const Point2 a = xf.Map(verts[t].pos);
+        const Point2 c = xf.Map(verts[u].pos);
+        const float d = Point2::Length(c - a);
+        if (!(d <= tol)) {
+            b = j; // the gap stays: prim j starts a new run
+            continue;
+        }
+        if (d < 0.00025f || average) {
+            QVector<Vert> &vs = verts.Writable();
+            if (average)
+                vs[u].pos = Point2::Lerp(vs[t].pos, vs[u].pos, 0.5f);
+            vs[u].in = vs[t].in;
+            prims.At(p).end = u;
+        } else {
+            Prim bridge;
+            bridge.kind = PRIM_LINE;
+            bridge.start = t;
+            bridge.end = u;
+            prims.insert(j, bridge);
+        }
+        changed = true;
+    }
+    if (changed)
+        Rebuild();
+    return changed;
+}
+
+void PathShape::SplitSubpaths(QVector<Shape *> &out) const
+{
+    const int n = prims.size();
+    if (n == 0)
+        return;
+    const int firstNew = out.size();
+
+    // An open run that wraps from the last prim into prim 0 is walked from its own first prim,
+    // so that it becomes one piece and prim 0 is not taken twice.
+    int s = 0;
+    if (n > 1 && prims[0].start == prims[n - 1].end) {
+        int r = n - 1;
+        while (r > 0 && prims[r].start == prims[r - 1].end)
+            --r;
+        if (r > 0 && prims[n - 1].end != prims[r].start)
+            s = r;
+    }
+
+    PathShape *piece = nullptr;
+    auto startPiece = [&](int c) {
+        piece = new PathShape;
+        piece->cutSetting = cutSetting;
+        piece->cutOrderPriority = cutOrderPriority;
+        piece->powerScale = powerScale;
+        piece->originTag = originTag;
+        piece->xform = xform;
+        QVector<Vert> &pv = piece->verts.Writable();
+        pv.append(verts[prims[c].start]);
+        pv.append(verts[prims[c].end]);
+        Prim p;
+        p.kind = prims[c].kind;
+        p.start = 0;
+        p.end = 1;
+        piece->prims.append(p);
+        out.append(piece);
+    };
+
+    int c = s;
+    startPiece(c);
+    for (;;) {
+        const int next = (c + 1) % n;
+        if (next == s)
+            break;
+        if (prims[next].start == prims[c].end) {
+            QVector<Vert> &pv = piece->verts.Writable();
+            QVector<Prim> &pp = piece->prims.Writable();
+            Prim p;
+            p.kind = prims[next].kind;
+            p.start = pp.last().end;
+            const Vert &e = verts[prims[next].end];
+            if (SameRecord(e, pv[0])) {
+                p.end = 0;
+            } else {
+                p.end = pv.size();
+                pv.append(e);
+            }
+            pp.append(p);
+        } else {
+            startPiece(next);
+        }
+        c = next;
+    }
+
+    const bool manual = (editFlags & Edit_TabsAManual)
+                        || (UsesTabListB() && (editFlags & Edit_TabsBManual));
+    for (int i = firstNew; i < out.size(); ++i) {
+        Shape *sh = out[i];
+        if (manual) {
+            sh->SetTabs(tabs, true);
+            SnapManualTabs(sh, true, 0.0f);
+        } else {
+            sh->MarkChanged();
+        }
+    }
+}
+
+PathShape *PathShape::JoinEnds(const PathShape &other, int aPrim, int aEnd, int bPrim, int bEnd,
+                               float closeTol) const
+{
+    PathShape *r = Clone();
+    r->BakeTransform(0);
+    const int n = prims.size();
+    int k = verts.size();
+    int f;
+    if (aEnd == 1) {
+        if (aPrim != 0 && aPrim != n - 1) {
+            QVector<Prim> &ps = r->prims.Writable();
+            QVector<Prim> rotated;
+            rotated.reserve(n);
+            rotated.append(ps.mid(aPrim + 1));
+            rotated.append(ps.mid(0, aPrim + 1));
+            ps = rotated;
+            f = n - 1;
+        } else {
+            f = aPrim;
+        }
+    } else {
+        r->Reverse();
+        r->Rebuild();
+        k = r->verts.size();
+        f = n - aPrim - 1;
+    }
+
+    PathShape *temp = nullptr;
+    const PathShape *src = &other;
+    XForm bxf = other.FullTransform();
+    if (bEnd == 1) {
+        temp = other.Clone();
+        temp->Reverse();
+        temp->Rebuild();
+        bPrim = temp->prims.size() - bPrim - 1;
+        src = temp;
+        bxf = temp->xform;
+    }
+
+    const int m = src->prims.size();
+    QVector<Vert> &rv = r->verts.Writable();
+    rv.reserve(k + src->verts.size());
+    for (const Vert &v : src->verts) {
+        Vert w = v;
+        w.pos = bxf.Map(v.pos);
+        w.out = bxf.Map(v.out);
+        w.in = bxf.Map(v.in);
+        rv.append(w);
+    }
+    QVector<Prim> &rp = r->prims.Writable();
+    const int firstAppended = rp.size();
+    for (int i = 0; i < m; ++i) {
+        Prim p = src->prims[(bPrim + i) % m];
+        p.start += k;
+        p.end += k;
+        rp.append(p);
+    }
+    if (m > 0) {
+        const int joint = rp[f].end;
+        const int bStart = rp[firstAppended].start;
+        rv[joint].out = rv[bStart].out;
+        rp[firstAppended].start = joint;
+    }
+    delete temp;
+    r->Rebuild();
+
+    if (!r->prims.isEmpty()) {
+        const int first = r->prims.first().start;
+        const int last = r->prims.last().end;
+        const float d = Point2::Length(r->verts[first].pos - r->verts[last].pos);
+        if (d <= closeTol) {
+            const Point2 in = r->verts[last].in;
+            r->prims.At(r->prims.size() - 1).end = first;
+            r->verts.At(first).in = in;
+            r->Rebuild();
+        }
+    }
+    r->InvalidateAll();
+    return r;
+}
+
+PathShape *JoinNearestPathEnds(PathShape *a, PathShape *b, float tol, float closeTol)
+{
+    if (!a || !b || a == b || a->prims.isEmpty() || b->prims.isEmpty())
+        return nullptr;
+    if (!Rect2::IntersectsExpanded(a->Bounds(), b->Bounds(), tol + 1e-6f))
+        return nullptr;
+    int i = 0, d = 0, j = 0, g = 0;
+    if (!a->FindOpenStart(i, d) || !b->FindOpenStart(j, g))
+        return nullptr;
+
+    const XForm ax = a->FullTransform();
+    const XForm bx = b->FullTransform();
+    const Point2 aStart = ax.Map(a->verts[a->prims[i].start].pos);
+    const Point2 aEnd = ax.Map(a->verts[a->prims[d].end].pos);
+    const Point2 bStart = bx.Map(b->verts[b->prims[j].start].pos);
+    const Point2 bEnd = bx.Map(b->verts[b->prims[g].end].pos);
+    struct Candidate
+    {
+        Point2 p, q;
+        int aPrim, aSide, bPrim, bSide;
+    };
+    const Candidate candidates[] = {
+        {aStart, bStart, i, 0, j, 0},
+        {aStart, bEnd, i, 0, g, 1},
+        {aEnd, bStart, d, 1, j, 0},
+        {aEnd, bEnd, d, 1, g, 1},
+    };
+    const Candidate *best = nullptr;
+    float bestDist = 0.0f;
+    for (const Candidate &c : candidates) {
+        const float dist = Point2::Length(c.p - c.q);
+        if (dist <= tol && (!best || dist < bestDist)) {
+            best = &c;
+            bestDist = dist;
+        }
+    }
+    if (!best)
+        return nullptr;
+    return a->JoinEnds(*b, best->aPrim, best->aSide, best->bPrim, best->bSide, closeTol);
+}
