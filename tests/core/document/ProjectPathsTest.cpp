@@ -1,0 +1,97 @@
+#include "core/document/CutSetting.h"
+#include "core/document/Project.h"
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PathShape *Square(CutSetting *cs, float size = 10.0f)
+{
+    auto *p = new PathShape;
+    p->cutSetting = cs;
+    p->AddLine({0, 0}, {size, 0});
+    p->AddLine({size, 0}, {size, size});
+    p->AddLine({size, size}, {0, size});
+    p->AddLine({0, size}, {0, 0});
+    return p;
+}
+
+} // namespace
+
+TEST(ProjectPaths, ShapesOnLayerReplacesGroupsByTheirLeaves)
+{
+    LayerInfo layer, other;
+    layer.owned = other.owned = false;
+    CutSetting onLayer, image, elsewhere;
+    onLayer.SetLayer(&layer);
+    image.SetLayer(&layer); // a second setting of the same slot
+    elsewhere.SetLayer(&other);
+
+    Project p;
+    PathShape *a = Square(&onLayer);
+    PathShape *b = Square(&elsewhere);
+    auto *g = new GroupShape;
+    g->cutSetting = &onLayer;
+    auto *inner = new GroupShape;
+    PathShape *c = Square(&image);
+    PathShape *d = Square(&elsewhere);
+    PathShape *e = Square(&onLayer);
+    inner->AddChild(c, false);
+    inner->AddChild(d, false);
+    g->AddChild(inner, false);
+    g->AddChild(e, false);
+    p.AddShape(a, true);
+    p.AddShape(b, true);
+    p.AddShape(g, true);
+
+    EXPECT_EQ(p.ShapesOfLayer(&layer), (std::vector<Shape *>{a, c, e}));
+    EXPECT_EQ(p.ShapesOfLayer(&other), (std::vector<Shape *>{b, d}));
+    EXPECT_TRUE(p.ShapesOfLayer(nullptr).empty());
+    EXPECT_EQ(layer.useCount, 3);
+    EXPECT_EQ(p.LeafShapes(true), (std::vector<Shape *>{a, b, g, c, d, e}));
+}
+
+TEST(ProjectPaths, PoolingSharesEqualListsAndSwitchingOffEmptiesPools)
+{
+    CutSetting cs;
+    Project p;
+    PathShape *a = Square(&cs);
+    PathShape *b = Square(&cs);
+    auto *g = new GroupShape;
+    PathShape *nested = Square(&cs);
+    g->AddChild(nested, false);
+    p.AddShape(a, true);
+    p.AddShape(b, true);
+    p.AddShape(g, true);
+
+    // Off: nothing is pooled.
+    p.PoolPathLists(a);
+    EXPECT_EQ(p.vertPool.Count(), 0);
+    EXPECT_FALSE(a->verts.SharesWith(b->verts));
+
+    p.SetPoolSharing(true);
+    EXPECT_TRUE(a->verts.SharesWith(b->verts));
+    EXPECT_TRUE(a->prims.SharesWith(nested->prims));
+    EXPECT_EQ(p.vertPool.Count(), 1);
+    EXPECT_EQ(p.primPool.Count(), 1);
+
+    p.SetPoolSharing(false);
+    EXPECT_EQ(p.vertPool.Count(), 0);
+    EXPECT_EQ(p.primPool.Count(), 0);
+
+    // A new path pooled while sharing is on joins the shared block.
+    p.SetPoolSharing(true);
+    PathShape *late = Square(&cs);
+    p.AddShape(late, true);
+    p.PoolPathLists(late);
+    EXPECT_TRUE(late->verts.SharesWith(a->verts));
+    PathShape *bigger = Square(&cs, 20.0f);
+    p.AddShape(bigger, true);
+    p.PoolPathLists(bigger);
+    EXPECT_FALSE(bigger->verts.SharesWith(a->verts));
+    EXPECT_EQ(p.vertPool.Count(), 2);
+    // Shared paths are destroyed with the project before its pools.
+}
