@@ -150,7 +150,7 @@ bool Prefs::Save(const QString &path, QString *error) const
 
     // The previous content is kept as ".old"; the file at path stays in place until the
     // new one replaces it.
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo(path).isFile()) {
         if (QFileInfo::exists(oldPath) && !QFile::remove(oldPath)) {
             SetError(error, QStringLiteral("Couldn't remove %1").arg(oldPath));
             QFile::remove(newPath);

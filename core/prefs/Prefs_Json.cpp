@@ -139,8 +139,12 @@ bool Prefs::Read(const QJsonObject &obj, ReadMode mode)
     using namespace PrefsKeys;
     const bool overlay = mode == ReadMode::Overlay;
 
-    // An override file without "units" keeps the user's units.
-    if (!JsonReadInt(obj, Key("units"), units) && !overlay)
+    // An override file without "units" keeps the user's units; a code outside the table
+    // counts as missing.
+    int fileUnits = 0;
+    if (JsonReadInt(obj, Key("units"), fileUnits) && FindDisplayUnitChoice(fileUnits))
+        units = fileUnits;
+    else if (!overlay)
         units = 0;
     SetDisplayUnits(units);
 
@@ -203,6 +207,10 @@ bool Prefs::Read(const QJsonObject &obj, ReadMode mode)
             MaterialLibraries.append(dev->LastDevLibraryPath);
     }
     LastLibraryPath.clear();
+
+    // The selection must name a listed device or none.
+    if (DefaultDevice < -1 || DefaultDevice >= DeviceList.size())
+        DefaultDevice = -1;
 
     PrefsLayers::Read(obj);
 

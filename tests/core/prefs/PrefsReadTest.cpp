@@ -100,6 +100,14 @@ TEST_F(PrefsRead, UnitsFallBackToZeroAndSetTheDisplayUnits)
     p.Read(Obj(R"({})"));
     EXPECT_EQ(p.units, 0);
     EXPECT_EQ(DisplayUnitIndex, 0);
+    for (const char *bad : {R"({"units": 6})", R"({"units": -1})", R"({"units": 1e12})"}) {
+        p.units = 4;
+        p.Read(Obj(bad));
+        EXPECT_EQ(p.units, 0) << bad;
+    }
+    p.units = 4;
+    p.Read(Obj(R"({"units": 9})"), Prefs::ReadMode::Overlay);
+    EXPECT_EQ(p.units, 4);
 }
 
 TEST_F(PrefsRead, OlderLayerKeyAndHandleFlags)
@@ -174,6 +182,14 @@ TEST_F(PrefsRead, DeviceIdentifiersAndLibraryPaths)
     EXPECT_EQ(p.DeviceList[0]->LastDevLibraryPath, QStringLiteral("/lib/P.clb"));
     EXPECT_EQ(p.DeviceList[4]->LastDevLibraryPath, QStringLiteral("/lib/Q.clb"));
     EXPECT_TRUE(p.LastLibraryPath.isEmpty());
+
+    // The selection names a listed device or none.
+    for (const int sel : {-1, 0, 4, 5, 99, -7}) {
+        obj.insert(QStringLiteral("DefaultDevice"), sel);
+        Prefs q;
+        q.Read(obj);
+        EXPECT_EQ(q.DefaultDevice, sel >= -1 && sel < 5 ? sel : -1) << sel;
+    }
 }
 
 TEST_F(PrefsRead, CopiedLayerSettingsAndPriorities)
