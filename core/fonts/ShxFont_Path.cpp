@@ -2,54 +2,77 @@
 
 #include "core/fonts/ShxFont.h"
 #include "core/fonts/ShxStrokeSink.h"
-#include "core/geometry/Rect2.h"
+#include "core/shapes/PathShape.h"
 
 namespace {
 
-// Temporary: end points only, until the path class is available.
-class BoundsSink : public ShxStrokeSink
+class PathSink : public ShxStrokeSink
 {
 public:
-    Rect2 r;
-    bool any = false;
-    void Add(const Point2 &p)
+    explicit PathSink(PathShape *p) : path(p) {}
+    void Line(const Point2 &a, const Point2 &b) override { path->LineTo(a, b); }
+    void Arc(const Point2 &a, const Point2 &b, const Point2 &centre, float radius, float s,
+             float e, bool clockwise) override
     {
-        if (!any)
-            r = Rect2::FromPoint(p);
-        else
-            Rect2::Include(r, p);
-        any = true;
+        PathShape::AddArc(path, a, b, centre, radius, s, e, clockwise);
     }
-    void Line(const Point2 &a, const Point2 &b) override { Add(a); Add(b); }
-    void Arc(const Point2 &a, const Point2 &b, const Point2 &, float, float, float, bool) override
+    void SagittaArc(const Point2 &a, const Point2 &b, float sagitta) override
     {
-        Add(a);
-        Add(b);
+        path->ArcBySagitta(a, b, sagitta);
     }
-    void SagittaArc(const Point2 &a, const Point2 &b, float) override { Add(a); Add(b); }
+
+private:
+    PathShape *path;
 };
 
 } // namespace
 
+void ShxFont::DrawGlyph(int index, PathShape *path)
+{
+    if (!path) {
+        RunTopGlyph(index, m_state, nullptr);
+        return;
+    }
+    PathSink sink(path);
+    RunTopGlyph(index, m_state, &sink);
+}
+
+PathShape *ShxFont::BuildTextPath(const QString &text)
+{
+    m_state = ShxPenState();
+    auto *path = new PathShape();
+    PathSink sink(path);
+    const float step = SpacingStep();
+    for (const QChar c : text) {
+        const int index = GlyphIndex(c.unicode());
+        if (index < 0)
+            continue;
+        RunTopGlyph(index, m_state, &sink);
+        m_state.pen.x += step;
+    }
+
+    XForm xf;
+    XForm::ScaleXY(xf, m_scale, m_scale);
+    if (m_italic) {
+        // The slant is in glyph units of height: it shrinks as the scale grows.
+        xf.m12 = 0.0f;
+        xf.m21 = 0.3f;
+    }
+    path->SetXForm(xf);
+    path->BakeTransform(0);
+    return path;
+}
+
 void ShxFont::UpdateMetrics()
 {
-    auto measure = [this](const QString &text) {
-        m_state = ShxPenState();
-        BoundsSink sink;
-        for (const QChar c : text) {
-            const int index = GlyphIndex(c.unicode());
-            if (index < 0)
-                continue;
-            RunTopGlyph(index, m_state, &sink);
-            m_state.pen.x += SpacingStep();
-        }
-        Rect2 r = sink.r;
-        r.width *= m_scale;
-        r.height *= m_scale;
+    auto bounds = [this](const QString &text) {
+        PathShape *path = BuildTextPath(text);
+        const Rect2 r = path->Bounds();
+        delete path;
         return r;
     };
-    const Rect2 x = measure(QStringLiteral("X"));
-    const Rect2 xj = measure(QStringLiteral("Xj"));
+    const Rect2 x = bounds(QStringLiteral("X"));
+    const Rect2 xj = bounds(QStringLiteral("Xj"));
     if (x.height > 0.0f) {
         m_capHeight = x.height;
         m_descent = xj.height - x.height;

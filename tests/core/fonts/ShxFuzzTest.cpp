@@ -5,6 +5,7 @@
 
 #include "core/fonts/ShxFont.h"
 #include "core/fonts/ShxStrokeSink.h"
+#include "core/shapes/PathShape.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 using namespace shxfix;
@@ -91,7 +93,10 @@ bool Exercise(const QByteArray &file)
     }
     const QVector<float> prefix = f.PrefixAdvances(text);
     const float advance = f.MeasureAdvance(text);
-    return sink.finite && std::isfinite(advance) && prefix.size() == text.size()
+    std::unique_ptr<PathShape> path(f.BuildTextPath(text));
+    const Rect2 b = path->Bounds();
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
+           && std::isfinite(b.height) && sink.finite && std::isfinite(advance) && prefix.size() == text.size()
            && std::isfinite(f.CapHeight()) && std::isfinite(f.Descent());
 }
 
