@@ -1,8 +1,41 @@
 #include "core/shapes/EllipseShape.h"
 
+#include "core/document/CutSetting.h"
 #include "core/shapes/KindOutline.h"
+#include "core/shapes/KindProperties.h"
+#include "core/shapes/KindSnapPoints.h"
 
 #include <cmath>
+
+namespace {
+
+enum { Prop_Width = 3, Prop_Height = 4 };
+
+const KindPropertyRow kEllipseProperties[] = {
+    {"EllipseShape", QT_TRANSLATE_NOOP("EllipseShape", "Width"), nullptr, nullptr,
+     ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
+    {"EllipseShape", QT_TRANSLATE_NOOP("EllipseShape", "Height"), nullptr, nullptr,
+     ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
+};
+
+const float kBoundsStep = 0.012271847f; // pi / 256
+const int kBoundsSteps = 128;
+
+// The curve sampled every pi/256 around the quadrants, under t.
+template <class Include>
+void ForEachSample(const XForm &t, float rx, float ry, Include include)
+{
+    for (int i = 0; i <= kBoundsSteps; ++i) {
+        const float s = std::sin(i * kBoundsStep) * rx;
+        const float c = std::cos(i * kBoundsStep) * ry;
+        include(t.Map({s, c}));
+        include(t.Map({-s, c}));
+        include(t.Map({s, -c}));
+        include(t.Map({-s, -c}));
+    }
+}
+
+} // namespace
 
 EllipseShape::EllipseShape() = default;
 
@@ -23,7 +56,52 @@ Shape *EllipseShape::Clone() const
 
 PathShape *EllipseShape::OutlinePath()
 {
-    return EnsureKindOutline(*this, outline);
+    const bool fresh = !outline;
+    EnsureKindOutline(*this, outline);
+    if (fresh || (stateFlags & State_OutlineDirty)) {
+        BuildOutline();
+        stateFlags &= quint8(~State_OutlineDirty);
+    }
+    return outline;
+}
+
+void EllipseShape::BuildOutline()
+{
+    PathShape *path = EnsureKindOutline(*this, outline);
+    path->Clear();
+
+    float r = 0.0f, sx = 0.0f, sy = 0.0f;
+    if (radiusX != 0.0f) {
+        r = radiusX;
+        sx = 1.0f;
+        sy = radiusY / radiusX;
+    } else if (radiusY != 0.0f) {
+        r = radiusY;
+        sy = 1.0f;
+    }
+    const float k = (std::sqrt(2.0f) - 1.0f) * 4.0f / 3.0f;
+    const Point2 base[4] = {{r, 0.0f}, {0.0f, -r}, {-r, 0.0f}, {0.0f, r}};
+    for (int i = 0; i < 4; ++i) {
+        const float x = base[i].x, y = base[i].y;
+        Vert v;
+        v.pos = Point2(x * sx, y * sy);
+        v.out = Point2((x + y * k) * sx, (y - x * k) * sy);
+        v.in = Point2((x - y * k) * sx, (y + x * k) * sy);
+        v.flag = 1;
+        path->verts.append(v);
+        Prim p;
+        p.kind = PRIM_CUBIC;
+        p.start = i;
+        p.end = (i + 1) % 4;
+        path->prims.append(p);
+    }
+
+    path->cutOrderPriority = cutOrderPriority;
+    path->powerScale = powerScale;
+    // New geometry: the path's cached closed state and rectangles are stale.
+    path->stateFlags |= State_ClosedDirty | State_SingleLoopDirty | State_BoundsDirty
+                        | State_ControlBoundsDirty;
+    path->stateFlags &= quint8(~State_OutlineDirty);
 }
 
 void EllipseShape::UpdateBounds()
@@ -31,15 +109,7 @@ void EllipseShape::UpdateBounds()
     const XForm t = FullTransform();
     if (stateFlags & State_BoundsDirty) {
         bounds = Rect2::FromPoint(t.Map({0, 0}));
-        const float step = 0.012271847f; // pi / 256
-        for (int i = 0; i <= 128; ++i) {
-            const float s = std::sin(i * step) * radiusX;
-            const float c = std::cos(i * step) * radiusY;
-            Rect2::Include(bounds, t.Map({s, c}));
-            Rect2::Include(bounds, t.Map({-s, c}));
-            Rect2::Include(bounds, t.Map({s, -c}));
-            Rect2::Include(bounds, t.Map({-s, -c}));
-        }
+        ForEachSample(t, radiusX, radiusY, [this](const Point2 &p) { Rect2::Include(bounds, p); });
     }
     if (stateFlags & State_ControlBoundsDirty) {
         controlBounds = Rect2::FromPoint(t.Map({0, 0}));
@@ -52,9 +122,69 @@ void EllipseShape::UpdateBounds()
     }
 }
 
-void EllipseShape::AddOutputBounds(const XForm &, Rect2 &, bool &, bool, bool) {}
+void EllipseShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found,
+                                   bool ignoreOutput, bool ignoreFrame)
+{
+    if (!cutSetting || (!ignoreFrame && !cutSetting->frame)
+        || (!ignoreOutput && !cutSetting->doOutput))
+        return;
+    const XForm u = XForm::Multiply(FullTransform(), extra);
+    if (!found) {
+        rect = Rect2::FromPoint(u.Map({0, 0}));
+        found = true;
+    }
+    ForEachSample(u, radiusX, radiusY, [&rect](const Point2 &p) { Rect2::Include(rect, p); });
+}
 
-void EllipseShape::FindSnapPoints(const Point2 &, float, QVector<SnapPoint> &, int) {}
+void EllipseShape::FindSnapPoints(const Point2 &pt, float tolerance, QVector<SnapPoint> &out,
+                                  int flags)
+{
+    KindSnapCollector snap(*this, pt, tolerance, out, flags);
+    if (!snap.Active())
+        return;
+    snap.OfferVertex({0.0f, -radiusY});
+    snap.OfferVertex({0.0f, radiusY});
+    snap.OfferVertex({-radiusX, 0.0f});
+    snap.OfferVertex({radiusX, 0.0f});
+    const float c = std::cos(0.7853982f);
+    snap.OfferMidpoint({-radiusX * c, -radiusY * c});
+    snap.OfferMidpoint({-radiusX * c, radiusY * c});
+    snap.OfferMidpoint({radiusX * c, radiusY * c});
+    snap.OfferMidpoint({radiusX * c, -radiusY * c});
+    snap.OfferNearest(OutlinePath(), KindSnapCollector::CubicPrimsOnly);
+}
+
+bool EllipseShape::PropertyInfo(int index, ShapePropertyInfo &info) const
+{
+    if (index == Prop_Width || index == Prop_Height) {
+        FillKindProperty(kEllipseProperties[index - Prop_Width], index, info);
+        return true;
+    }
+    return index < Prop_Width && Shape::PropertyInfo(index, info);
+}
+
+bool EllipseShape::GetFloatProperty(int index, float &value) const
+{
+    switch (index) {
+    case Prop_Width: value = 2.0f * radiusX; return true;
+    case Prop_Height: value = 2.0f * radiusY; return true;
+    default: return index < Prop_Width && Shape::GetFloatProperty(index, value);
+    }
+}
+
+bool EllipseShape::SetFloatProperty(int index, float value)
+{
+    switch (index) {
+    case Prop_Width: radiusX = value * 0.5f; break;
+    case Prop_Height: radiusY = value * 0.5f; break;
+    default: return index < Prop_Width && Shape::SetFloatProperty(index, value);
+    }
+    NotifyOwner();
+    PropertyChanged();
+    // The control bounds follow the outline, so they are stale as well.
+    stateFlags |= State_ControlBoundsDirty;
+    return true;
+}
 
 void EllipseShape::NotifyOwner()
 {

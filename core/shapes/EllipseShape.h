@@ -21,6 +21,12 @@ public:
                         int flags) override;
     int PropertyCount() const override { return 5; }
     bool IsClosedArea() override { return true; }
+    bool PropertyInfo(int index, ShapePropertyInfo &info) const override;
+    bool GetFloatProperty(int index, float &value) const override;
+    bool SetFloatProperty(int index, float value) override;
+
+    // Empties the outline and fills it again from the parameters (local coordinates).
+    void BuildOutline();
     void NotifyOwner() override;
 
     float radiusX = 0.0f;       // half the width; every creator sets it

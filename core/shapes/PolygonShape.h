@@ -20,6 +20,14 @@ public:
                         int flags) override;
     int PropertyCount() const override { return 6; }
     bool IsClosedArea() override { return true; }
+    bool PropertyInfo(int index, ShapePropertyInfo &info) const override;
+    bool GetFloatProperty(int index, float &value) const override;
+    bool SetFloatProperty(int index, float value) override;
+    bool GetIntProperty(int index, int &value) const override;
+    bool SetIntProperty(int index, int value) override;
+
+    // Empties the outline and fills it again from the parameters (local coordinates).
+    void BuildOutline();
     void NotifyOwner() override;
 
     float radiusX = 0.0f;

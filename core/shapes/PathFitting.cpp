@@ -1,0 +1,605 @@
+#include "core/shapes/PathFitting.h"
+
+#include "core/geometry/Arcs.h"
+#include "core/geometry/CubicCurve.h"
+#include "core/geometry/Distance.h"
+#include "core/shapes/PathShape.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const float kMinArcRadius = 0.1f;
+const float kMaxArcRadius = 5000.0f;
+const float kSameAngle = 0.0001f;
+const float kCollinearLimit = 0.001f;
+const float kPi = 3.1415927f;
+const float kTwoPi = 6.2831855f;
+const float kQuarterTurn = 1.5707964f;
+const float kNoFit = 1e23f;
+
+bool IndicesValid(const QVector<Prim> &prims, int vertexCount)
+{
+    for (const Prim &p : prims) {
+        if (p.start < 0 || p.start >= vertexCount || p.end < 0 || p.end >= vertexCount)
+            return false;
+    }
+    return true;
+}
+
+// The new lists of a fit: old vertices enter on first use, as copies of their records.
+class ListBuilder
+{
+public:
+    ListBuilder(const QVector<Vert> &verts, QVector<Vert> &outVerts, QVector<Prim> &outPrims)
+        : m_verts(verts), m_outVerts(outVerts), m_outPrims(outPrims), m_map(verts.size(), -1)
+    {
+        m_outVerts.clear();
+        m_outPrims.clear();
+        m_outVerts.reserve(verts.size());
+    }
+
+    int Need(int v)
+    {
+        if (m_map[v] < 0) {
+            m_map[v] = m_outVerts.size();
+            m_outVerts.append(m_verts[v]);
+        }
+        return m_map[v];
+    }
+    int Mapped(int v) const { return m_map[v]; }
+    const QVector<int> &Map() const { return m_map; }
+    void SetMapped(int v, int index) { m_map[v] = index; }
+
+    void Copy(const Prim &p)
+    {
+        Prim q;
+        q.kind = p.kind;
+        q.start = Need(p.start);
+        q.end = Need(p.end);
+        m_outPrims.append(q);
+    }
+    void Append(int kind, int start, int end)
+    {
+        Prim q;
+        q.kind = kind;
+        q.start = start;
+        q.end = end;
+        m_outPrims.append(q);
+    }
+
+private:
+    const QVector<Vert> &m_verts;
+    QVector<Vert> &m_outVerts;
+    QVector<Prim> &m_outPrims;
+    QVector<int> m_map;
+};
+
+// ---- straight runs ----------------------------------------------------------------------
+
+bool WasCubic(const QBitArray &straightened, int i)
+{
+    return i < straightened.size() && straightened.testBit(i);
+}
+
+// Points a prim adds after its start: the controls of a straightened cubic, then its end.
+int AppendPrimPoints(QVector<Point2> &pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
+{
+    if (cubic) {
+        pts.append(verts[p.start].out);
+        pts.append(verts[p.end].in);
+    }
+    pts.append(verts[p.end].pos);
+    return cubic ? 3 : 1;
+}
+
+int PrependPrimPoints(QVector<Point2> &pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
+{
+    if (cubic) {
+        pts.prepend(verts[p.end].in);
+        pts.prepend(verts[p.start].out);
+    }
+    pts.prepend(verts[p.start].pos);
+    return cubic ? 3 : 1;
+}
+
+// ---- arcs -------------------------------------------------------------------------------
+
+struct CircleFit
+{
+    Point2 centre;
+    float radius = 0.0f;
+    float error = kNoFit;
+    float dot = -1.0f;
+};
+
+CircleFit FitCircle(const QVector<Point2> &pts)
+{
+    CircleFit f;
+    float deviation = 0.0f;
+    f.error = FitCircleToPoints(pts, f.centre, f.radius, deviation);
+    if (f.error < kNoFit) {
+        const Point2 a = Point2::Normalized(pts.first() - f.centre);
+        const Point2 b = Point2::Normalized(pts.last() - f.centre);
+        f.dot = Point2::Dot(a, b);
+    }
+    return f;
+}
+
+// Largest distance of the polyline from the circle: at the ends of each segment, or where
+// the segment comes closest to the centre.
+float PolylineCircleDeviation(const QVector<Point2> &pts, const Point2 &c, float r)
+{
+    float worst = 0.0f;
+    for (int i = 0; i < pts.size(); ++i) {
+        worst = std::max(worst, std::fabs(Point2::Length(pts[i] - c) - r));
+        if (i > 0)
+            worst = std::max(worst, r - PointSegmentDistance(c, pts[i - 1], pts[i]));
+    }
+    return worst;
+}
+
+bool AcceptFit(const CircleFit &f, const QVector<Point2> &pts, float tol)
+{
+    return f.error <= tol && f.radius > kMinArcRadius && f.dot >= 0.0f
+           && PolylineCircleDeviation(pts, f.centre, f.radius) <= tol;
+}
+
+float ReducedAngle(const Point2 &v)
+{
+    float a = std::atan2(v.y, v.x);
+    if (a < 0.0f)
+        a += kTwoPi;
+    if (a >= kTwoPi)
+        a -= kTwoPi;
+    return a;
+}
+
+// Largest radial error of the cubic pieces against their circle (sampled where a cubic arc
+// strays most).
+float CubicsCircleDeviation(const QVector<Point2> &cp, const Point2 &c, float r)
+{
+    static const float samples[] = {0.1f, 0.2113f, 0.35f, 0.5f, 0.65f, 0.7887f, 0.9f};
+    float worst = 0.0f;
+    for (int k = 0; k + 3 < cp.size(); k += 4) {
+        for (float t : samples) {
+            const Point2 p = CubicPoint(cp[k], cp[k + 1], cp[k + 2], cp[k + 3], t);
+            worst = std::max(worst, std::fabs(Point2::Length(p - c) - r));
+        }
+    }
+    return worst;
+}
+
+// Angles and cubic pieces of the arc through pts; false when no arc within tol is made.
+bool ArcPieces(const QVector<Point2> &pts, const CircleFit &f, float tol, QVector<Point2> &cp)
+{
+    const Point2 c = f.centre;
+    float a0 = ReducedAngle(pts.first() - c);
+    float a1 = ReducedAngle(pts[1] - c);
+    for (int i = 2; std::fabs(a1 - a0) < kSameAngle && i <= pts.size() - 2; ++i)
+        a1 = ReducedAngle(pts[i] - c);
+    float a2 = ReducedAngle(pts.last() - c);
+    float d = a1 - a0;
+    if (d > kPi)
+        d -= kTwoPi;
+    else if (d < -kPi)
+        d += kTwoPi;
+    if (d >= 0.0f) {
+        if (a2 < a0)
+            a2 += kTwoPi;
+    } else if (a0 < a2) {
+        a0 += kTwoPi;
+    }
+    // A run never turns more than a quarter; a wider sweep means the direction was misread.
+    if (std::fabs(a2 - a0) > kQuarterTurn + 0.001f)
+        return false;
+
+    cp.clear();
+    if (ArcToCubics(c, f.radius, a0, a2, cp) == 0) {
+        qDebug() << "oops";
+        return false;
+    }
+    cp.first() = pts.first();
+    cp.last() = pts.last();
+    const float polyDev = PolylineCircleDeviation(pts, c, f.radius);
+    return polyDev + CubicsCircleDeviation(cp, c, f.radius) <= tol;
+}
+
+int CountUses(const QVector<Prim> &prims, int v, bool asStart, bool asEnd)
+{
+    int n = 0;
+    for (const Prim &p : prims) {
+        if (asStart && p.start == v)
+            ++n;
+        if (asEnd && p.end == v)
+            ++n;
+    }
+    return n;
+}
+
+// When the list ends at a vertex lying on vertex 0, closes the list onto vertex 0. Answers the
+// index of the dropped vertex, -1 when nothing changed.
+int CloseOntoFirstVertex(QVector<Vert> &verts, QVector<Prim> &prims)
+{
+    const int last = verts.size() - 1;
+    if (last < 1 || prims.isEmpty() || verts[last].pos != verts[0].pos)
+        return -1;
+    if (CountUses(prims, 0, false, true) != 0)
+        return -1; // vertex 0 already ends a prim; its incoming handle is taken
+    Prim &lp = prims.last();
+    if (lp.end == last && CountUses(prims, last, true, true) == 1) {
+        lp.end = 0;
+        verts[0].in = verts[last].in;
+        verts.removeLast();
+        return last;
+    }
+    if (lp.start == last && lp.end == 0 && prims.size() >= 2
+               && prims[prims.size() - 2].end == last && CountUses(prims, last, true, true) == 2) {
+        prims.removeLast();
+        prims.last().end = 0;
+        verts[0].in = verts[last].in;
+        verts.removeLast();
+        return last;
+    }
+    return -1;
+}
+
+} // namespace
+
+int MappedVertex(const QVector<int> &vertexMap, int oldIndex)
+{
+    if (oldIndex < 0 || oldIndex >= vertexMap.size())
+        return -1;
+    return vertexMap[oldIndex];
+}
+
+bool StraightenFlatCubics(QVector<Prim> &prims, const QVector<Vert> &verts, const XForm &xf,
+                          float tol, QBitArray &straightened)
+{
+    straightened = QBitArray(prims.size());
+    if (!IndicesValid(prims, verts.size()))
+        return false;
+    bool changed = false;
+    for (int i = 0; i < prims.size(); ++i) {
+        if (prims[i].kind != PRIM_CUBIC)
+            continue;
+        const Vert &s = verts[prims[i].start];
+        const Vert &e = verts[prims[i].end];
+        const Point2 p0 = xf.Map(s.pos), c1 = xf.Map(s.out), c2 = xf.Map(e.in), p3 = xf.Map(e.pos);
+        if (PointSegmentDistance(c1, p0, p3) <= tol && PointSegmentDistance(c2, p0, p3) <= tol) {
+            prims[i].kind = PRIM_LINE;
+            straightened.setBit(i);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed,
+                       float tol, const QBitArray &straightened, QVector<Vert> &outVerts,
+                       QVector<Prim> &outPrims, QVector<int> *vertexMap)
+{
+    const int n = prims.size();
+    if (n < 3 || !IndicesValid(prims, verts.size()))
+        return false;
+
+    ListBuilder out(verts, outVerts, outPrims);
+    QBitArray vertexSeen(verts.size());
+    QBitArray primDone(n);
+    QVector<Point2> pts;
+    bool changed = false;
+    bool firstRun = true;
+
+    auto copyPrim = [&](int i) {
+        out.Copy(prims[i]);
+        vertexSeen.setBit(prims[i].start);
+        primDone.setBit(i);
+    };
+    auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
+
+    int f = 0;
+    for (;;) {
+        int last = f; // C: the last prim of the run
+        if (!isLine(f)) {
+            copyPrim(f);
+        } else {
+            pts.clear();
+            pts.append(verts[prims[f].start].pos);
+            AppendPrimPoints(pts, verts, prims[f], WasCubic(straightened, f));
+            int e = prims[f].end;
+            for (int i = f + 1;; ++i) {
+                if (i >= n) {
+                    if (!closed)
+                        break;
+                    i -= n;
+                }
+                if (i == f || primDone.testBit(i) || !isLine(i) || prims[i].start != e)
+                    break;
+                const int added = AppendPrimPoints(pts, verts, prims[i], WasCubic(straightened, i));
+                const int next = prims[i].end;
+                if (!vertexSeen.testBit(next) && PolylineChordDeviation(pts) <= tol) {
+                    e = next;
+                    last = i;
+                } else {
+                    pts.remove(pts.size() - added, added);
+                    break;
+                }
+            }
+
+            int first = f;
+            if (firstRun && closed) {
+                for (;;) {
+                    const int k = (first + n - 1) % n;
+                    if (k == last || !isLine(k) || prims[k].end != prims[first].start)
+                        break;
+                    const int added = PrependPrimPoints(pts, verts, prims[k], WasCubic(straightened, k));
+                    if (PolylineChordDeviation(pts) <= tol) {
+                        first = k;
+                    } else {
+                        pts.remove(0, added);
+                        break;
+                    }
+                }
+            }
+
+            if (first == last) {
+                copyPrim(f);
+            } else {
+                const int d = prims[first].start;
+                const int e2 = prims[last].end;
+                if (d == e2) {
+                    // A run closing on itself keeps its prims: nothing is dropped.
+                    qDebug() << "LineFit: How did we get here?";
+                    for (int i = first;; i = (i + 1) % n) {
+                        copyPrim(i);
+                        if (i == last)
+                            break;
+                    }
+                } else {
+                    for (int i = first;; i = (i + 1) % n) {
+                        vertexSeen.setBit(prims[i].start);
+                        primDone.setBit(i);
+                        if (i == last)
+                            break;
+                    }
+                    const int a = out.Need(d);
+                    const int b = out.Need(e2);
+                    out.Append(PRIM_LINE, a, b);
+                    changed = true;
+                }
+            }
+        }
+        firstRun = false;
+        f = (last + 1) % n;
+        if (primDone.testBit(f))
+            break;
+    }
+    if (vertexMap)
+        *vertexMap = out.Map();
+    return changed;
+}
+
+bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
+                QVector<Vert> &outVerts, QVector<Prim> &outPrims, QVector<int> *vertexMap)
+{
+    const int n = prims.size();
+    if (n < 3 || !IndicesValid(prims, verts.size()))
+        return false;
+
+    ListBuilder out(verts, outVerts, outPrims);
+    QBitArray primDone(n);
+    QVector<Point2> pts;
+    QVector<Point2> cp;
+    bool changed = false;
+    bool firstRun = true;
+    auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
+
+    int w = 0;
+    for (;;) {
+        const int begin = w;
+        int last = w; // b
+        bool made = false;
+        if (isLine(w)) {
+            pts.clear();
+            pts.append(verts[prims[w].start].pos);
+            pts.append(verts[prims[w].end].pos);
+            bool lastFitGood = false;
+            int end = prims[w].end;
+            for (int i = (w + 1) % n; i != w; i = (i + 1) % n) {
+                // A run follows the prims' links; it never bridges a break between runs.
+                if (!isLine(i) || prims[i].start != end)
+                    break;
+                pts.append(verts[prims[i].end].pos);
+                const CircleFit fit = FitCircle(pts);
+                lastFitGood = fit.error <= tol && fit.dot >= 0.0f;
+                if (!primDone.testBit(i) && AcceptFit(fit, pts, tol)) {
+                    last = i;
+                    end = prims[i].end;
+                } else {
+                    pts.removeLast();
+                    break;
+                }
+            }
+            int first = w;
+            if (firstRun && closed && lastFitGood) {
+                for (;;) {
+                    const int k = (first + n - 1) % n;
+                    if (k == last || !isLine(k) || prims[k].end != prims[first].start)
+                        break;
+                    pts.prepend(verts[prims[k].start].pos);
+                    if (AcceptFit(FitCircle(pts), pts, tol)) {
+                        first = k;
+                    } else {
+                        pts.removeFirst();
+                        break;
+                    }
+                }
+            }
+
+            if (first != last) {
+                const CircleFit fit = FitCircle(pts);
+                if (fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius
+                    && ArcPieces(pts, fit, tol, cp)) {
+                    const int oldFirst = prims[first].start;
+                    const int oldLast = prims[last].end;
+                    int cur = out.Need(oldFirst);
+                    const int pieces = cp.size() / 4;
+                    for (int k = 0; k < pieces; ++k) {
+                        outVerts[cur].out = cp[4 * k + 1];
+                        int next = -1;
+                        if (k == pieces - 1 && out.Mapped(oldLast) >= 0) {
+                            next = out.Mapped(oldLast);
+                            outVerts[next].in = cp[4 * k + 2];
+                        } else {
+                            Vert v;
+                            v.pos = cp[4 * k + 3];
+                            v.in = cp[4 * k + 2];
+                            v.out = v.pos;
+                            v.flag = 0;
+                            next = outVerts.size();
+                            outVerts.append(v);
+                            if (k == pieces - 1) {
+                                outVerts[next].out = verts[oldLast].out;
+                                out.SetMapped(oldLast, next);
+                            }
+                        }
+                        out.Append(PRIM_CUBIC, cur, next);
+                        cur = next;
+                    }
+                    for (int i = first;; i = (i + 1) % n) {
+                        primDone.setBit(i);
+                        if (i == last)
+                            break;
+                    }
+                    made = true;
+                    changed = true;
+                }
+            }
+        }
+        if (!made) {
+            // Cubics, single prims and runs that gave no arc are kept as they were.
+            out.Copy(prims[begin]);
+            primDone.setBit(begin);
+            last = begin;
+        }
+        firstRun = false;
+        w = (last + 1) % n;
+        if (primDone.testBit(w))
+            break;
+    }
+
+    if (vertexMap)
+        *vertexMap = out.Map();
+    if (changed) {
+        const int dropped = CloseOntoFirstVertex(outVerts, outPrims);
+        if (vertexMap && dropped >= 0)
+            std::replace(vertexMap->begin(), vertexMap->end(), dropped, 0);
+    }
+    return changed;
+}
+
+bool RemoveShortPrims(QVector<Prim> &prims, QVector<Vert> &verts, float tol)
+{
+    const int n = prims.size();
+    if (n < 2 || !IndicesValid(prims, verts.size()))
+        return false;
+    QBitArray removed(n);
+    for (int i = n - 1; i >= 1; --i) {
+        const Prim d = prims[i];
+        const float len = Point2::Length(verts[d.end].pos - verts[d.start].pos);
+        if (!(len <= tol))
+            continue;
+        if (d.start == prims[i - 1].end) {
+            // The previous prim takes over d's end; a cubic keeps its own second control.
+            if (prims[i - 1].kind == PRIM_CUBIC)
+                verts[d.end].in = verts[d.start].in;
+            prims[i - 1].end = d.end;
+            removed.setBit(i);
+        } else if (i != n - 1 && !removed.testBit(i + 1) && d.end == prims[i + 1].start) {
+            if (prims[i + 1].kind == PRIM_CUBIC)
+                verts[d.start].out = verts[d.end].out;
+            prims[i + 1].start = d.start;
+            removed.setBit(i);
+        }
+        // A short prim linked to neither neighbour (a lone dot) stays: it is geometry.
+    }
+    if (removed.count(true) == 0)
+        return false;
+    QVector<Prim> kept;
+    kept.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        if (!removed.testBit(i))
+            kept.append(prims[i]);
+    }
+    prims = kept;
+    return true;
+}
+
+int MergeCollinearJoints(QVector<Prim> &prims, const QVector<Vert> &verts, int startVertex)
+{
+    if (prims.size() < 2 || !IndicesValid(prims, verts.size()))
+        return 0;
+    int merged = 0;
+    bool again = true;
+    while (again) {
+        again = false;
+        for (int k = prims.size() - 2; k >= 0; --k) {
+            const Prim a = prims[k];
+            const Prim b = prims[k + 1];
+            // Only straight neighbours: merging cubics by their end points would change the curve.
+            if (a.end != b.start || a.kind != PRIM_LINE || b.kind != PRIM_LINE || a.end == startVertex)
+                continue;
+            float t = 0.0f;
+            const float dist = PointLineProjection(verts[a.end].pos, verts[a.start].pos,
+                                                   verts[b.end].pos, t);
+            if (dist < kCollinearLimit && t >= 0.0f && t <= 1.0f) {
+                prims[k].end = b.end;
+                prims.remove(k + 1);
+                ++merged;
+                again = true;
+                --k; // prim k-1 waits for the next pass
+            }
+        }
+    }
+    return merged;
+}
+
+bool LineFit(PathShape *path, float tol)
+{
+    if (!path)
+        return false;
+    bool changed = false;
+
+    QVector<Prim> kinds = path->prims.Data();
+    QBitArray straightened;
+    if (StraightenFlatCubics(kinds, path->verts.Data(), path->xform, tol, straightened)) {
+        path->prims = kinds;
+        path->SetPlacementMarks();
+        path->MarkChanged();
+        path->InvalidateChildren();
+        path->NotifyOwner();
+        changed = true;
+    }
+
+    if (path->prims.size() >= 3) {
+        const bool closed = path->IsClosed();
+        QVector<Vert> newVerts;
+        QVector<Prim> newPrims;
+        QVector<int> vertexMap;
+        if (MergeStraightRuns(path->verts.Data(), path->prims.Data(), closed, tol, straightened,
+                              newVerts, newPrims, &vertexMap)) {
+            path->verts = VertexArray(newVerts);
+            path->prims = PrimitiveArray(newPrims);
+            path->startVertex = MappedVertex(vertexMap, path->startVertex);
+            path->SetPlacementMarks();
+            path->MarkChanged();
+            path->InvalidateChildren();
+            path->NotifyOwner();
+            changed = true;
+        }
+    }
+    return changed;
+}

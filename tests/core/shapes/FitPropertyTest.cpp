@@ -1,0 +1,132 @@
+// Simplified paths stay within the tolerance of the original, both ways, on generated paths.
+
+#include "FitGeometry.h"
+
+#include "core/shapes/PathFitting.h"
+
+#include <gtest/gtest.h>
+
+using namespace fittest;
+
+namespace {
+
+// Both stages of the line fit on plain lists (identity transform).
+Lists LineFitLists(const Lists &in, float tol)
+{
+    Lists out = in;
+    QBitArray straightened;
+    StraightenFlatCubics(out.prims, out.verts, XForm::Identity, tol, straightened);
+    Lists merged;
+    if (MergeStraightRuns(out.verts, out.prims, in.closed, tol, straightened, merged.verts,
+                          merged.prims)) {
+        merged.closed = in.closed;
+        return merged;
+    }
+    return out;
+}
+
+Lists ArcFitLists(const Lists &in, float tol)
+{
+    Lists out;
+    if (FitArcRuns(in.verts, in.prims, in.closed, tol, out.verts, out.prims))
+        return out;
+    return in;
+}
+
+// Slack for sampling the cubics as polylines.
+float Allowed(float tol) { return tol * 1.02f + 2e-4f; }
+
+struct Stats
+{
+    int simplified = 0;
+};
+
+} // namespace
+
+TEST(FitProperty, NoisyPolylinesStayWithinTolerance)
+{
+    Stats lines, arcs;
+    const float tols[] = {0.01f, 0.05f, 0.2f};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        PathGenerator gen(seed);
+        for (float tol : tols) {
+            const bool closed = (seed % 3) == 0;
+            const Lists original = Polyline(gen.NoisyPolyline(tol * 0.4f), closed);
+            const Lists lf = LineFitLists(original, tol);
+            EXPECT_LE(Deviation(original, lf), Allowed(tol)) << "line fit, seed " << seed << " tol " << tol;
+            lines.simplified += lf.prims.size() < original.prims.size();
+
+            const Lists af = ArcFitLists(original, tol);
+            EXPECT_LE(Deviation(original, af), Allowed(tol)) << "arc fit, seed " << seed << " tol " << tol;
+            arcs.simplified += af.prims.size() < original.prims.size();
+
+            // The optimisation order: arcs first, then lines.
+            const Lists both = LineFitLists(af, tol);
+            EXPECT_LE(Deviation(original, both), Allowed(2.0f * tol)) << "seed " << seed;
+        }
+    }
+    // The generator makes straight and circular stretches; most paths must get simpler.
+    EXPECT_GT(lines.simplified, 60);
+    EXPECT_GT(arcs.simplified, 30);
+}
+
+TEST(FitProperty, NoisyCirclesBecomeArcsWithinTolerance)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        PathGenerator gen(seed);
+        const float r = gen.Uniform(1.0f, 60.0f);
+        const int n = gen.Int(12, 90);
+        const float tol = 0.05f;
+        QVector<Point2> pts = RegularPolygon(n, r, Point2(gen.Uniform(-5, 5), gen.Uniform(-5, 5)));
+        for (Point2 &p : pts)
+            p = p + Point2(gen.Uniform(-0.01f, 0.01f), gen.Uniform(-0.01f, 0.01f));
+        const Lists original = Polyline(pts, true);
+        const Lists af = ArcFitLists(original, tol);
+        EXPECT_LE(Deviation(original, af), Allowed(tol)) << "seed " << seed;
+    }
+}
+
+TEST(FitProperty, CubicPathsStayWithinTolerance)
+{
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        PathGenerator gen(seed);
+        const float tol = seed % 2 ? 0.02f : 0.1f;
+        const Lists original = gen.CubicPath(tol * 0.8f);
+        const Lists lf = LineFitLists(original, tol);
+        EXPECT_LE(Deviation(original, lf), Allowed(tol)) << "seed " << seed;
+        const Lists af = ArcFitLists(original, tol);
+        EXPECT_LE(Deviation(original, af), Allowed(tol)) << "seed " << seed;
+    }
+}
+
+TEST(FitProperty, SeparateSubpathsStaySeparate)
+{
+    // Pieces of one circle and of one line, with gaps between them: no fit may bridge a gap.
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        PathGenerator gen(seed);
+        const float tol = 0.05f;
+        const float r = gen.Uniform(30.0f, 60.0f);
+        QVector<Lists> pieces;
+        const int count = gen.Int(2, 4);
+        for (int k = 0; k < count; ++k) {
+            const int kind = gen.Int(0, 2);
+            QVector<Point2> pts;
+            if (kind == 0) {
+                // an arc piece of the shared circle
+                const float a = 0.2f * k; // gaps of 0.04 rad: a chord across one passes the fit
+                for (int i = 0; i < 5; ++i)
+                    pts.append(Point2(r * std::cos(a + 0.04f * i), r * std::sin(a + 0.04f * i)));
+            } else if (kind == 1) {
+                // a stretch of the shared line y = 1
+                for (int i = 0; i < 6; ++i)
+                    pts.append(Point2(10.0f * k + i, 1.0f));
+            } else {
+                pts = RegularPolygon(gen.Int(10, 40), gen.Uniform(2.0f, 10.0f), Point2(30.0f * k, 50.0f));
+            }
+            pieces.append(Polyline(pts, kind == 2));
+        }
+        const Lists original = Concatenate(pieces);
+        EXPECT_LE(Deviation(original, LineFitLists(original, tol)), Allowed(tol)) << "seed " << seed;
+        EXPECT_LE(Deviation(original, ArcFitLists(original, tol)), Allowed(tol)) << "seed " << seed;
+    }
+}
