@@ -72,6 +72,21 @@ void BM_PrefixAdvances(benchmark::State &state)
 }
 BENCHMARK(BM_PrefixAdvances)->Arg(100)->Arg(10000);
 
+// A layout that asks for the first j + 1 characters for every j.
+void BM_LayoutPrefixLoop(benchmark::State &state)
+{
+    const QString text = LongText(int(state.range(0)));
+    const TextFontF tf(BenchKXFont());
+    for (auto _ : state) {
+        qreal sum = 0;
+        for (int j = 0; j < text.size(); ++j)
+            sum += tf.Advance(text, j + 1);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayoutPrefixLoop)->Arg(100)->Arg(2000);
+
 void BM_WrapperPerCall(benchmark::State &state)
 {
     const QString text = LongText(int(state.range(0)));

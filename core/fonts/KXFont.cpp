@@ -31,10 +31,20 @@ void KXFont::SetPixelSize(int size)
         Font.setPixelSize(size);
 }
 
-namespace {
+float ShxAdvanceCache::Advance(const ShxFont &font, const QString &text, int count) const
+{
+    if (text.isEmpty())
+        return 0.0f;
+    // The same text again, or a leading part of it: answer from the prefixes.
+    if (m_prefix.isEmpty() || text.size() > m_text.size() || !m_text.startsWith(text)) {
+        m_text = text;
+        m_prefix = font.PrefixAdvances(text);
+    }
+    const int n = (count <= 0 || count > text.size()) ? text.size() : count;
+    return m_prefix[n - 1];
+}
 
-// For SHX fonts any count <= 0 means the whole text.
-inline int ShxCount(int count) { return count <= 0 ? -1 : count; }
+namespace {
 
 inline float StrikeHeight(const ShxFont &f)
 {
@@ -106,7 +116,7 @@ int TextFont::Advance(const QString &text, int count) const
 {
     if (!IsShx)
         return m_metrics->horizontalAdvance(text, count);
-    return qRound(m_font.Shx.MeasureAdvance(text, ShxCount(count)));
+    return qRound(m_cache.Advance(m_font.Shx, text, count));
 }
 
 int TextFont::CharAdvance(QChar c) const
@@ -120,7 +130,7 @@ int TextFont::TextWidth(const QString &text, int count) const
 {
     if (!IsShx)
         return m_metrics->tightBoundingRect(text.left(count)).width();
-    return qRound(m_font.Shx.MeasureAdvance(text, ShxCount(count)));
+    return qRound(m_cache.Advance(m_font.Shx, text, count));
 }
 
 int TextFont::StrikeOutPos() const
@@ -156,7 +166,7 @@ qreal TextFontF::Advance(const QString &text, int count) const
 {
     if (!IsShx)
         return m_metrics->horizontalAdvance(text, count);
-    return m_font.Shx.MeasureAdvance(text, ShxCount(count));
+    return m_cache.Advance(m_font.Shx, text, count);
 }
 
 qreal TextFontF::CharAdvance(QChar c) const

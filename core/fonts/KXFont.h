@@ -14,6 +14,19 @@
 class QFontMetrics;
 class QFontMetricsF;
 
+// Prefix advances of the last SHX text measured, so that a layout asking for the first
+// j + 1 characters of the same text for every j stays linear. Not shared between threads.
+class ShxAdvanceCache
+{
+public:
+    // Advance of the first count characters (count <= 0: all) of text.
+    float Advance(const ShxFont &font, const QString &text, int count) const;
+
+private:
+    mutable QString m_text;
+    mutable QVector<float> m_prefix;
+};
+
 struct KXFont
 {
     // Bit 1 of Flags: an SHX font; only Shx is used then, else only Font.
@@ -34,7 +47,7 @@ struct KXFont
 };
 
 // Integer measurements. SHX measurements never move the wrapper's font: they run on a
-// scratch copy of the interpreter state. For SHX fonts a count <= 0 means the whole text;
+// scratch copy of the interpreter state; text advances come from ShxAdvanceCache. For SHX fonts a count <= 0 means the whole text;
 // for system fonts Qt's rules apply (0 is empty, negative is all).
 class TextFont
 {
@@ -61,6 +74,7 @@ public:
 private:
     KXFont m_font;
     std::unique_ptr<QFontMetrics> m_metrics;
+    ShxAdvanceCache m_cache;
 };
 
 // Floating-point measurements, with the same rules as TextFont.
@@ -88,4 +102,5 @@ public:
 private:
     KXFont m_font;
     std::unique_ptr<QFontMetricsF> m_metrics;
+    ShxAdvanceCache m_cache;
 };

@@ -90,6 +90,24 @@ TEST(ShxMeasure, PrefixAdvancesMatchPrefixMeasurements)
         EXPECT_EQ(prefix[j], f.MeasureAdvance(text, j + 1)) << j;
 }
 
+TEST(ShxMeasure, WrapperAnswersEveryTextAndPrefixExactly)
+{
+    KXFont k = ShxKXFont();
+    k.SetPixelSize(33);
+    k.SetLetterSpacing(QFont::AbsoluteSpacing, 1.25);
+    const TextFontF tf(k);
+    const TextFont t(k);
+    // Longer, shorter, unrelated and empty texts in turn, and every count of each.
+    for (const char *text : {"XjX", "Xj", "X", "jX", "XjXXj", "", "Xj?X", "Xj?X"}) {
+        const QString s = QString::fromLatin1(text);
+        for (int n = -1; n <= s.size() + 1; ++n) {
+            SCOPED_TRACE(std::string(text) + " " + std::to_string(n));
+            EXPECT_EQ(tf.Advance(s, n), k.Shx.MeasureAdvance(s, n <= 0 ? -1 : n));
+            EXPECT_EQ(t.Advance(s, n), qRound(k.Shx.MeasureAdvance(s, n <= 0 ? -1 : n)));
+        }
+    }
+}
+
 TEST(ShxMeasure, MeasuringLeavesTheSourceFontAlone)
 {
     KXFont source = ShxKXFont();
