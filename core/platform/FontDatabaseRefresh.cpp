@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFontDatabase>
-#include <QGuiApplication>
 
 namespace {
 
@@ -115,8 +114,7 @@ void FontFolderWatcher::Refresh()
     // New sub-folders get watched too.
     for (const QString &f : qAsConst(roots))
         WatchTree(f);
+    // Adding and removing the font makes Qt emit QGuiApplication::fontDatabaseChanged.
     RefreshFontDatabase();
-    if (qGuiApp)
-        emit qGuiApp->fontDatabaseChanged();
     emit fontsRefreshed();
 }

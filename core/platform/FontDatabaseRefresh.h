@@ -11,8 +11,8 @@ class QFileSystemWatcher;
 // the program carries none, a small font of the system's. False when neither opens.
 bool RefreshFontDatabase();
 
-// Watches the font folders and, a moment after a change settles, calls RefreshFontDatabase
-// and emits QGuiApplication::fontDatabaseChanged (the signal the font pickers follow).
+// Watches the font folders and, a moment after a change settles, calls RefreshFontDatabase;
+// Qt then emits QGuiApplication::fontDatabaseChanged, which the font pickers follow.
 class FontFolderWatcher : public QObject
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "core/prefs/AppState.h"
 
 AppState::AppState()
-    : WorkArea(ProgramWorkArea())
+    : WorkArea(ProgramWorkArea()), previousTables(&LayerTables::Current())
 {
     LayerTables::SetCurrent(&LayerTables);
 }
@@ -10,7 +10,7 @@ AppState::~AppState()
 {
     ClearArtLibraries();
     if (&LayerTables::Current() == &LayerTables)
-        LayerTables::SetCurrent(nullptr);
+        LayerTables::SetCurrent(previousTables);
 }
 
 void AppState::ClearArtLibraries()

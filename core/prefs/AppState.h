@@ -62,6 +62,9 @@ public:
     // release libraries whose class this record does not see.
     std::vector<std::shared_ptr<ArtLibrary>> OpenArtLibraries;
     CutLibrary CurrentCutLibrary;
+
+private:
+    ::LayerTables *previousTables; // registered before this record, put back at its end
 };
 
 // The application state record.

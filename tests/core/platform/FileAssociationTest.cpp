@@ -1,0 +1,138 @@
+#include "core/platform/FileAssociation.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+int CountContaining(const QStringList &lines, const QString &text)
+{
+    int n = 0;
+    for (const QString &l : lines)
+        n += l.contains(text) ? 1 : 0;
+    return n;
+}
+
+class FileAssociationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedData = qgetenv("XDG_DATA_HOME");
+        savedConfig = qgetenv("XDG_CONFIG_HOME");
+        dataHome = kxtest::MakeTempFolder("assoc-data");
+        configHome = kxtest::MakeTempFolder("assoc-config");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+        desktopFile = dataHome + "/applications/" + kDesktopEntryName;
+        mimeFile = dataHome + "/mime/packages/" + kMimePackageName;
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_DATA_HOME", savedData);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    }
+
+    QByteArray savedData, savedConfig;
+    QString dataHome, configHome, desktopFile, mimeFile;
+};
+
+TEST_F(FileAssociationTest, SecondRunFindsEverythingCorrect)
+{
+    const FileAssociationResult first = RepairFileAssociation();
+    EXPECT_EQ(first.changed, 2);
+    EXPECT_EQ(CountContaining(first.log, "): set to \""), 2);
+    EXPECT_EQ(CountContaining(first.log, "no old user association found"), 1);
+
+    const QByteArray desktop = ReadAll(desktopFile);
+    EXPECT_TRUE(desktop.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(desktop.contains(QByteArray("\nMimeType=") + kProjectMimeType + ";\n"));
+    EXPECT_TRUE(desktop.contains("\" %f\n"));
+    const QByteArray mime = ReadAll(mimeFile);
+    for (const char *glob : {"*.kxpt\"", "*.kxpt2\"", "*.kxptx\""})
+        EXPECT_TRUE(mime.contains(glob)) << glob;
+
+    const FileAssociationResult second = RepairFileAssociation();
+    EXPECT_EQ(second.changed, 0);
+    EXPECT_FALSE(second.notified);
+    EXPECT_EQ(CountContaining(second.log, "): already correct"), 2);
+}
+
+TEST_F(FileAssociationTest, RepairsOurOwnEntryAndLogsTheChange)
+{
+    Write(desktopFile, "[Desktop Entry]\nExec=/old/place/kerfxpert %f\n");
+    const FileAssociationResult r = RepairFileAssociation();
+    EXPECT_EQ(r.changed, 2);
+    EXPECT_EQ(CountContaining(r.log, QStringLiteral("RegSet( %1 ): changed \"[Desktop Entry]\\nExec=/old/place").arg(desktopFile)), 1);
+    EXPECT_EQ(ReadAll(desktopFile), DesktopEntryContent(QCoreApplication::applicationFilePath()));
+}
+
+TEST_F(FileAssociationTest, LeavesTheUsersOwnChoiceAlone)
+{
+    const QByteArray mimeapps = QByteArray("[Default Applications]\n") + kProjectMimeType
+        + "=othercad.desktop\ntext/plain=editor.desktop\n\n[Added Associations]\n" + kProjectMimeType
+        + "=othercad.desktop;\n";
+    Write(configHome + "/mimeapps.list", mimeapps);
+    for (int run = 0; run < 2; ++run) {
+        const FileAssociationResult r = RepairFileAssociation();
+        EXPECT_EQ(r.userChoice, "othercad.desktop");
+        EXPECT_EQ(CountContaining(r.log, "user association kept: othercad.desktop"), 1);
+    }
+    EXPECT_EQ(ReadAll(configHome + "/mimeapps.list"), mimeapps);
+}
+
+TEST_F(FileAssociationTest, SetEntryChecksBeforeWriting)
+{
+    const QString path = dataHome + "/entry.txt";
+    QStringList log;
+    EXPECT_TRUE(SetAssociationEntry(path, "one\n", &log));
+    EXPECT_FALSE(SetAssociationEntry(path, "one\n", &log));
+    EXPECT_TRUE(SetAssociationEntry(path, "two\n", &log));
+    EXPECT_EQ(log, (QStringList{
+        QStringLiteral("RegSet( %1 ): set to \"one\\n\"").arg(path),
+        QStringLiteral("RegSet( '%1', 'one\\n' ): already correct").arg(path),
+        QStringLiteral("RegSet( %1 ): changed \"one\\n\" to \"two\\n\"").arg(path)}));
+    EXPECT_EQ(ReadAll(path), "two\n");
+}
+
+TEST_F(FileAssociationTest, ExecQuoting)
+{
+    struct Case { const char *program; const char *exec; };
+    const Case cases[] = {
+        {"/opt/KerfXpert/kerfxpert", "\"/opt/KerfXpert/kerfxpert\""},
+        {"/opt/Kerf Xpert/kx", "\"/opt/Kerf Xpert/kx\""},
+        {"/opt/a\"b$c`d\\e/kx", "\"/opt/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/kx\""},
+        {"/opt/100%/kx", "\"/opt/100%%/kx\""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DesktopExecQuoted(QString::fromUtf8(c.program)), QString::fromUtf8(c.exec)) << c.program;
+}
+
+TEST(ProjectFileNameTest, Suffixes)
+{
+    for (const char *yes : {"a.kxpt", "b.KXPT2", "/x/c.kxptx"})
+        EXPECT_TRUE(IsProjectFileName(QString::fromLatin1(yes))) << yes;
+    for (const char *no : {"a.kxp", "kxpt", "a.kxpt.bak", "a.svg"})
+        EXPECT_FALSE(IsProjectFileName(QString::fromLatin1(no))) << no;
+}
+
+} // namespace

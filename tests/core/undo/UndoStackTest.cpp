@@ -1,0 +1,183 @@
+#include "core/base/LaserEvent.h"
+#include "core/undo/UndoGroup.h"
+#include "core/undo/UndoStack.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Records the application events the stack sends.
+class EventRecorder : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (LaserEvent *le = LaserEvent::From(e)) {
+            codes.push_back(le->Code());
+            return true;
+        }
+        return QObject::event(e);
+    }
+    std::vector<int> codes;
+};
+
+// A command whose kind and answers are set by the test; it reports what happens to it.
+class FakeCommand : public UndoNode
+{
+public:
+    FakeCommand(QString name, qint32 type, QStringList *journal)
+        : name(std::move(name)), type(type), journal(journal) {}
+    ~FakeCommand() override { journal->append(QStringLiteral("delete ") + name); }
+
+    QString Name() const override { return name; }
+    void Undo() override { journal->append(QStringLiteral("undo ") + name); }
+    void Redo() override { journal->append(QStringLiteral("redo ") + name); }
+    qint32 TypeId() const override { return type; }
+    bool CancelsWith(UndoNode *previous) override
+    {
+        journal->append(QStringLiteral("cancel? ") + name + QLatin1Char('/') + previous->Name());
+        return cancels;
+    }
+    bool MergeWith(UndoNode *previous) override
+    {
+        journal->append(QStringLiteral("merge? ") + name + QLatin1Char('/') + previous->Name());
+        return merges;
+    }
+
+    QString name;
+    qint32 type;
+    bool cancels = false;
+    bool merges = false;
+    QStringList *journal;
+};
+
+QString HeadName(const MinList &list)
+{
+    return list.head ? static_cast<UndoNode *>(list.head)->Name() : QString();
+}
+
+class UndoStackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetLaserEventTarget(&recorder); }
+    void TearDown() override { SetLaserEventTarget(nullptr); }
+
+    FakeCommand *Make(const QString &name, qint32 type, bool merges = false, bool cancels = false)
+    {
+        auto *c = new FakeCommand(name, type, &journal);
+        c->merges = merges;
+        c->cancels = cancels;
+        return c;
+    }
+
+    EventRecorder recorder;
+    QStringList journal;
+};
+
+TEST_F(UndoStackTest, PushNullDoesNothing)
+{
+    UndoStack stack;
+    stack.Push(nullptr);
+    EXPECT_TRUE(recorder.codes.empty());
+    EXPECT_TRUE(stack.undoList.IsEmpty());
+}
+
+TEST_F(UndoStackTest, PushPutsNewestFirstClearsRedoAndSendsEvents)
+{
+    UndoStack stack;
+    stack.redoList.AddHead(Make("undone", 0));
+    stack.Push(Make("a", 0));
+    stack.Push(Make("b", 0));
+    EXPECT_TRUE(stack.redoList.IsEmpty());
+    EXPECT_EQ(stack.undoList.count, 2);
+    EXPECT_EQ(HeadName(stack.undoList), "b");
+    EXPECT_EQ(recorder.codes, (std::vector<int>{LE_Redraw, LE_UndoPushed, LE_Redraw, LE_UndoPushed}));
+    EXPECT_EQ(journal, QStringList{"delete undone"});
+}
+
+// Merge and cancel are asked only when both kinds are non-zero.
+TEST_F(UndoStackTest, MergeAndCancelRules)
+{
+    struct Case {
+        const char *what;
+        qint32 previousType, commandType;
+        bool merges, cancels;
+        int listCount;
+        QStringList journal; // after the pushes, before the stack is destroyed
+    };
+    const Case cases[] = {
+        {"kind 0 never merges", 0, 0, true, true, 2, {}},
+        {"previous of kind 0", 0, 1, true, true, 2, {}},
+        {"command of kind 0", 1, 0, true, true, 2, {}},
+        {"no rule holds", 1, 1, false, false, 2, {"cancel? new/old", "merge? new/old"}},
+        {"merge of other kinds", 2, 1, true, false, 1, {"cancel? new/old", "merge? new/old", "delete old"}},
+        {"cancel", 1, 1, true, true, 0,
+         {"cancel? new/old", "undo new", "undo old", "delete old", "delete new"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        journal.clear();
+        recorder.codes.clear();
+        {
+            UndoStack stack;
+            stack.Push(Make("old", c.previousType));
+            recorder.codes.clear();
+            stack.Push(Make("new", c.commandType, c.merges, c.cancels));
+            EXPECT_EQ(stack.undoList.count, c.listCount);
+            if (c.listCount > 0)
+                EXPECT_EQ(HeadName(stack.undoList), "new");
+            EXPECT_EQ(journal, c.journal);
+            EXPECT_EQ(recorder.codes, (std::vector<int>{LE_Redraw, LE_UndoPushed}));
+        }
+    }
+}
+
+TEST_F(UndoStackTest, PushIntoOpenGroupMergesOnlyWithinTheGroup)
+{
+    UndoStack stack;
+    stack.Push(Make("outside", 1));
+    auto *group = new UndoGroup;
+    stack.openGroups.AddHead(group);
+    stack.Push(Make("first", 1, true));  // empty group: nothing to merge with
+    stack.Push(Make("second", 1, true)); // merges with "first"
+    EXPECT_EQ(stack.undoList.count, 1);
+    EXPECT_EQ(HeadName(stack.undoList), "outside");
+    EXPECT_EQ(group->commands.count, 1);
+    EXPECT_EQ(HeadName(group->commands), "second");
+    EXPECT_EQ(journal, (QStringList{"cancel? second/first", "merge? second/first", "delete first"}));
+}
+
+TEST_F(UndoStackTest, GroupUndoesNewestFirstAndRedoesOldestFirst)
+{
+    UndoGroup group;
+    group.text = QStringLiteral("Delete Layer");
+    group.commands.AddHead(Make("older", 0));
+    group.commands.AddHead(Make("newer", 0));
+    group.Undo();
+    group.Redo();
+    EXPECT_EQ(group.Name(), "Delete Layer");
+    EXPECT_EQ(group.TypeId(), 0);
+    EXPECT_EQ(journal, (QStringList{"undo newer", "undo older", "redo older", "redo newer"}));
+}
+
+TEST_F(UndoStackTest, DestructionDeletesGroupsThenRedoThenUndo)
+{
+    {
+        UndoStack stack;
+        stack.Push(Make("done", 0));
+        stack.redoList.AddHead(Make("undone", 0));
+        auto *group = new UndoGroup;
+        group->commands.AddHead(Make("grouped", 0));
+        stack.openGroups.AddHead(group);
+        journal.clear();
+    }
+    EXPECT_EQ(journal, (QStringList{"delete grouped", "delete undone", "delete done"}));
+}
+
+} // namespace
