@@ -77,13 +77,15 @@ QString ResolveSettingsFolder(const QString &cache, const QStringList &arguments
 QString SettingsFolder()
 {
     QString &cache = App().SettingsFolderCache;
-    const QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments()
-                                                          : QStringList();
-    const QString env = cache.isEmpty() ? QString::fromLocal8Bit(qgetenv(kSettingsFolderVariable))
-                                        : QString();
-    const QString fallback = cache.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) : QString();
-    cache = ResolveSettingsFolder(cache, args, env, fallback);
+    if (cache.isEmpty()) {
+        const QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments()
+                                                              : QStringList();
+        cache = ResolveSettingsFolder(QString(), args,
+                                      QString::fromLocal8Bit(qgetenv(kSettingsFolderVariable)),
+                                      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    } else {
+        cache = ResolveSettingsFolder(cache, QStringList(), QString(), QString());
+    }
     return cache;
 }
 
