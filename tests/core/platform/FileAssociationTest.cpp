@@ -92,12 +92,16 @@ TEST_F(FileAssociationTest, LeavesTheUsersOwnChoiceAlone)
         + "=othercad.desktop\ntext/plain=editor.desktop\n\n[Added Associations]\n" + kProjectMimeType
         + "=othercad.desktop;\n";
     Write(configHome + "/mimeapps.list", mimeapps);
+    const QByteArray otherEntry = QByteArray("[Desktop Entry]\nType=Application\nName=OtherCAD\nExec=othercad %f\n"
+                                             "MimeType=") + kProjectMimeType + ";\n";
+    Write(dataHome + "/applications/othercad.desktop", otherEntry);
     for (int run = 0; run < 2; ++run) {
         const FileAssociationResult r = RepairFileAssociation();
         EXPECT_EQ(r.userChoice, "othercad.desktop");
         EXPECT_EQ(CountContaining(r.log, "user association kept: othercad.desktop"), 1);
     }
     EXPECT_EQ(ReadAll(configHome + "/mimeapps.list"), mimeapps);
+    EXPECT_EQ(ReadAll(dataHome + "/applications/othercad.desktop"), otherEntry);
 }
 
 TEST_F(FileAssociationTest, SetEntryChecksBeforeWriting)
