@@ -6,6 +6,7 @@
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/Distance.h"
 #include "core/geometry/PathRecords.h"
+#include "core/shapes/PathShape.h"
 
 #include <QVector>
 
@@ -78,6 +79,22 @@ inline Lists Concatenate(const QVector<Lists> &pieces)
         }
         l.closed = l.closed && p.closed;
     }
+    return l;
+}
+
+inline void FillPath(PathShape &path, const Lists &l)
+{
+    path.verts = VertexArray(l.verts);
+    path.prims = PrimitiveArray(l.prims);
+    path.SetFormMarks();
+}
+
+inline Lists ListsOf(PathShape &path)
+{
+    Lists l;
+    l.verts = path.verts.Data();
+    l.prims = path.prims.Data();
+    l.closed = path.IsClosed();
     return l;
 }
 

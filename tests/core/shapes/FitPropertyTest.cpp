@@ -10,27 +10,20 @@ using namespace fittest;
 
 namespace {
 
-// Both stages of the line fit on plain lists (identity transform).
 Lists LineFitLists(const Lists &in, float tol)
 {
-    Lists out = in;
-    QBitArray straightened;
-    StraightenFlatCubics(out.prims, out.verts, XForm::Identity, tol, straightened);
-    Lists merged;
-    if (MergeStraightRuns(out.verts, out.prims, in.closed, tol, straightened, merged.verts,
-                          merged.prims)) {
-        merged.closed = in.closed;
-        return merged;
-    }
-    return out;
+    PathShape path;
+    FillPath(path, in);
+    LineFit(&path, tol);
+    return ListsOf(path);
 }
 
 Lists ArcFitLists(const Lists &in, float tol)
 {
-    Lists out;
-    if (FitArcRuns(in.verts, in.prims, in.closed, tol, out.verts, out.prims))
-        return out;
-    return in;
+    PathShape path;
+    FillPath(path, in);
+    path.FitArcs(tol);
+    return ListsOf(path);
 }
 
 // Slack for sampling the cubics as polylines.

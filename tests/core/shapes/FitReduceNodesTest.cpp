@@ -1,0 +1,102 @@
+#include "FitGeometry.h"
+
+#include <gtest/gtest.h>
+
+using namespace fittest;
+
+TEST(FitReduceNodes, ShortPrimsAndCollinearJoints)
+{
+    struct Case
+    {
+        const char *name;
+        QVector<Point2> pts;
+        int startVertex;
+        bool changed;
+        int prims;
+    };
+    const Case cases[] = {
+        {"short middle prim", {{0, 0}, {5, 0}, {5, 0.001f}, {5, 5}}, -1, true, 2},
+        {"prim 0 is never removed", {{0, 0}, {0, 0.002f}, {5, 0.002f}}, -1, false, 2},
+        {"three collinear points", {{0, 0}, {1, 1}, {2, 2}}, -1, true, 1},
+        {"collinear joint at the start vertex stays", {{0, 0}, {1, 1}, {2, 2}}, 1, false, 2},
+        {"collinear but folding back", {{0, 0}, {2, 0}, {1, 0}}, -1, false, 2},
+        {"four collinear points in passes", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, -1, true, 1},
+    };
+    for (const Case &c : cases) {
+        PathShape path;
+        FillPath(path, Polyline(c.pts, false));
+        path.startVertex = c.startVertex;
+        path.stateFlags = 0;
+        EXPECT_EQ(path.ReduceNodes(0.0025f), c.changed) << c.name;
+        EXPECT_EQ(path.prims.size(), c.prims) << c.name;
+        EXPECT_EQ(path.stateFlags, 0) << c.name; // callers mark
+        EXPECT_EQ(path.StartPoint(0), c.pts.first()) << c.name;
+        EXPECT_EQ(path.EndPoint(path.prims.size() - 1), c.pts.last()) << c.name;
+    }
+}
+
+TEST(FitReduceNodes, RebuildAloneCountsAsChange)
+{
+    // Two equal vertex records become one.
+    Lists l = Polyline({{0, 0}, {3, 0}, {3, 3}}, false);
+    l.verts.append(l.verts[1]);
+    l.prims[1].start = 3;
+    PathShape path;
+    FillPath(path, l);
+    EXPECT_TRUE(path.ReduceNodes(0.0025f));
+    EXPECT_EQ(path.verts.size(), 3);
+    EXPECT_EQ(path.prims.size(), 2);
+}
+
+TEST(FitReduceNodes, KeepsGeometry)
+{
+    // A lone short prim (a dot burned on its own) is geometry, not noise.
+    Lists dot = Concatenate({Polyline({{0, 0}, {10, 0}, {10, 10}}, false),
+                             Polyline({{20, 20}, {20.001f, 20}}, false)});
+    PathShape withDot;
+    FillPath(withDot, dot);
+    withDot.ReduceNodes(0.0025f);
+    EXPECT_EQ(withDot.prims.size(), 3);
+    EXPECT_LE(Deviation(dot, ListsOf(withDot)), 0.003f);
+
+    // Two cubics of an S whose joint lies on the line of their ends are not merged.
+    Lists s = Polyline({{0, 0}, {10, 0}, {20, 0}}, false);
+    s.prims[0].kind = s.prims[1].kind = PRIM_CUBIC;
+    s.verts[0].out = {3, 4};
+    s.verts[1].in = {7, 4};
+    s.verts[1].out = {13, -4};
+    s.verts[2].in = {17, -4};
+    PathShape curve;
+    FillPath(curve, s);
+    curve.ReduceNodes(0.0025f);
+    EXPECT_EQ(curve.prims.size(), 2);
+    EXPECT_LE(Deviation(s, ListsOf(curve)), 1e-4f);
+
+    // A short line after a cubic goes; the cubic keeps its own second control point.
+    Lists tail = Polyline({{0, 0}, {10, 0}, {10.001f, 0}}, false);
+    tail.prims[0].kind = PRIM_CUBIC;
+    tail.verts[0].out = {3, 4};
+    tail.verts[1].in = {7, 4};
+    PathShape shortTail;
+    FillPath(shortTail, tail);
+    EXPECT_TRUE(shortTail.ReduceNodes(0.0025f));
+    ASSERT_EQ(shortTail.prims.size(), 1);
+    EXPECT_EQ(shortTail.verts[shortTail.prims[0].end].in, Point2(7, 4));
+    EXPECT_LE(Deviation(tail, ListsOf(shortTail)), 0.003f);
+}
+
+TEST(FitReduceNodes, NoisyPolylinesStayClose)
+{
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        PathGenerator gen(seed);
+        QVector<Point2> pts = gen.NoisyPolyline(0.0005f);
+        // Sprinkle very short prims in.
+        for (int i = pts.size() - 1; i > 0; i -= 3)
+            pts.insert(i, pts[i] + Point2(gen.Uniform(-0.001f, 0.001f), gen.Uniform(-0.001f, 0.001f)));
+        const Lists original = Polyline(pts, seed % 2 == 0);
+        PathShape path;
+        FillPath(path, original);
+        path.ReduceNodes(0.0025f);
+        EXPECT_LE(Deviation(original, ListsOf(path)), 0.004f) << "seed " << seed;
+    }
+}
