@@ -45,7 +45,7 @@ public:
     // this many points, the vector scale never grows past MaxVectorScale, and files above
     // the size limit are refused.
     static constexpr int MaxCallDepth = 16;
-    static constexpr int MaxCommandsPerGlyph = 32768;
+    static constexpr int MaxCommandsPerGlyph = 8192;
     static constexpr int MaxStackDepth = 1024;
     static constexpr float MaxVectorScale = 1e6f;
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;

@@ -1,13 +1,20 @@
-// libFuzzer target for the SHX reader and interpreter, built by hand, for example:
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I. $(pkg-config --cflags
-//     Qt5Core Qt5Gui) -fPIC tests/core/fonts/fuzz/ShxLoadFuzzer.cpp core/fonts/ShxFont*.cpp
-//     <the path and geometry sources> $(pkg-config --libs Qt5Core Qt5Gui) -o shx_fuzz
-//   ./shx_fuzz -max_total_time=60 corpus/
+// libFuzzer target for the SHX reader, interpreter and text paths, built by hand:
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja
+//     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+//     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" && ninja -C build-fuzz kx_core
+//   Q="Qt5Core Qt5Gui Qt5Network Qt5Xml Qt5DBus"
+//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -I. -fPIC
+//     $(pkg-config --cflags $Q) tests/core/fonts/fuzz/ShxLoadFuzzer.cpp
+//     build-fuzz/core/libkx_core.a $(pkg-config --libs $Q) -lopencv_core -lopencv_imgproc
+//     -lqrcodegencpp -lexif -lz -o shx_fuzz
+//   ./shx_fuzz -max_total_time=120 corpus/   (corpus: a few fixture files of each kind)
 // Crashing inputs found this way are kept in tests/core/fonts/data/ as "*.shx".
 
 #include "core/fonts/ShxFont.h"
 #include "core/fonts/ShxStrokeSink.h"
+#include "core/shapes/PathShape.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -47,5 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         text.append(QChar(ushort(f.Glyph(k).code)));
     }
     f.PrefixAdvances(text);
+    PathShape *path = f.BuildTextPath(text);
+    const Rect2 b = path->Bounds();
+    CheckSink::Check({b.x, b.y});
+    CheckSink::Check({b.width, b.height});
+    delete path;
     return 0;
 }
