@@ -25,7 +25,14 @@ class Recorder : public ShxStrokeSink
 {
 public:
     QVector<Stroke> strokes;
-    void Line(const Point2 &a, const Point2 &b) override { strokes.append({'L', a, b, {}}); }
+    void Line(const Point2 &a, const Point2 &b) override
+    {
+        Stroke st;
+        st.kind = 'L';
+        st.a = a;
+        st.b = b;
+        strokes.append(st);
+    }
     void Arc(const Point2 &a, const Point2 &b, const Point2 &c, float r, float s, float e,
              bool cw) override
     {
