@@ -85,6 +85,17 @@ bool PathShape::HasBreaks() const
     return false;
 }
 
+bool PathShape::HasValidIndices() const
+{
+    const int n = verts.size();
+    for (const Prim &p : prims) {
+        if ((p.kind != PRIM_LINE && p.kind != PRIM_CUBIC) || p.start < 0 || p.start >= n
+            || p.end < 0 || p.end >= n)
+            return false;
+    }
+    return true;
+}
+
 bool PathShape::FindOpenStart(int &first, int &previous) const
 {
     const int n = prims.size();

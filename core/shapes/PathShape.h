@@ -65,6 +65,9 @@ public:
     // Every prim straight and no prim's direction has a positive dot product with the next's
     // (taken cyclically). True for an empty path.
     bool AllCornersRightOrSharper() const;
+    // Every prim is a line or a cubic whose indices name existing vertices. The operations
+    // here trust their lists; readers of outside data check them with this first.
+    bool HasValidIndices() const;
     // Points of prim i in local coordinates.
     Point2 StartPoint(int prim) const { return verts[prims[prim].start].pos; }
     Point2 EndPoint(int prim) const { return verts[prims[prim].end].pos; }

@@ -44,16 +44,23 @@ void PathShape::Rebuild()
     QVector<Vert> newVerts;
     QVector<Prim> newPrims;
     newPrims.reserve(oldPrims.size());
-    std::unordered_map<VertKey, int, VertKeyHash> index;
-    index.reserve(size_t(oldVerts.size()));
+    // By old index first (also keeps a NaN vertex one vertex), then by record.
+    QVector<int> byIndex(oldVerts.size(), -1);
+    std::unordered_map<VertKey, int, VertKeyHash> byRecord;
+    byRecord.reserve(size_t(oldVerts.size()));
     auto place = [&](int old) {
+        int &id = byIndex[old];
+        if (id >= 0)
+            return id;
         const VertKey key{&oldVerts[old]};
-        const auto it = index.find(key);
-        if (it != index.end())
-            return it->second;
-        const int id = newVerts.size();
+        const auto it = byRecord.find(key);
+        if (it != byRecord.end()) {
+            id = it->second;
+            return id;
+        }
+        id = newVerts.size();
         newVerts.append(oldVerts[old]);
-        index.emplace(key, id);
+        byRecord.emplace(key, id);
         return id;
     };
     for (const Prim &p : oldPrims) {

@@ -81,6 +81,16 @@ TEST(PathClosed, AnswerIsCachedUntilMarked)
     EXPECT_FALSE(p->IsClosed());
 }
 
+TEST(PathQueries, IndexCheckForOutsideData)
+{
+    EXPECT_TRUE(MakePath({}, {})->HasValidIndices());
+    EXPECT_TRUE(MakePath({V(0, 0), V(1, 0)}, {L(0, 1), B(1, 0)})->HasValidIndices());
+    EXPECT_FALSE(MakePath({V(0, 0), V(1, 0)}, {L(0, 2)})->HasValidIndices());
+    EXPECT_FALSE(MakePath({V(0, 0), V(1, 0)}, {L(-1, 1)})->HasValidIndices());
+    EXPECT_FALSE(MakePath({V(0, 0), V(1, 0)}, {Prim{2, 0, 1}})->HasValidIndices());
+    EXPECT_FALSE(MakePath({}, {L(0, 0)})->HasValidIndices());
+}
+
 TEST(PathQueries, EmptyPath)
 {
     PathShape p;

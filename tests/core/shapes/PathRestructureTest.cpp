@@ -256,6 +256,12 @@ TEST(PathJoinEnds, NothingToJoin)
     EXPECT_EQ(JoinNearestPathEnds(line.get(), line.get(), 1.0f, 0.0f), nullptr);
     EXPECT_EQ(JoinNearestPathEnds(line.get(), &empty, 1.0f, 0.0f), nullptr);
     EXPECT_EQ(JoinNearestPathEnds(nullptr, line.get(), 1.0f, 0.0f), nullptr);
+    // Joining a path to itself directly gives a new path and leaves the source alone.
+    std::unique_ptr<PathShape> keep(line->Clone());
+    std::unique_ptr<PathShape> doubled(line->JoinEnds(*line, 0, 1, 0, 0, 2.0f));
+    EXPECT_EQ(doubled->prims.size(), 2);
+    EXPECT_TRUE(doubled->IsClosed());
+    EXPECT_TRUE(SameLists(*line, *keep));
     // Overlapping bounds but ends farther apart than the tolerance.
     auto cross = Polyline({{0.5f, -1}, {0.5f, 1}}, false);
     EXPECT_EQ(JoinNearestPathEnds(line.get(), cross.get(), 0.1f, 0.0f), nullptr);
