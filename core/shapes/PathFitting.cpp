@@ -208,6 +208,39 @@ bool ArcPieces(const QVector<Point2> &pts, const CircleFit &f, float tol, QVecto
     return polyDev + CubicsCircleDeviation(cp, c, f.radius) <= tol;
 }
 
+// Appends the cubics of cp from the run's first to its last old vertex: the arc starts at the
+// first vertex (entered as a copy when new) and ends at the last one when that is already in
+// the new list, else at a new vertex carrying the old last vertex's outgoing handle.
+template <class Builder>
+void BuildArc(Builder &out, QVector<Vert> &outVerts, const QVector<Vert> &verts, int oldFirst,
+              int oldLast, const QVector<Point2> &cp)
+{
+    int cur = out.Need(oldFirst);
+    const int pieces = cp.size() / 4;
+    for (int k = 0; k < pieces; ++k) {
+        outVerts[cur].out = cp[4 * k + 1];
+        int next = -1;
+        if (k == pieces - 1 && out.Mapped(oldLast) >= 0) {
+            next = out.Mapped(oldLast);
+            outVerts[next].in = cp[4 * k + 2];
+        } else {
+            Vert v;
+            v.pos = cp[4 * k + 3];
+            v.in = cp[4 * k + 2];
+            v.out = v.pos;
+            v.flag = 0;
+            next = outVerts.size();
+            outVerts.append(v);
+            if (k == pieces - 1) {
+                outVerts[next].out = verts[oldLast].out;
+                out.SetMapped(oldLast, next);
+            }
+        }
+        out.Append(PRIM_CUBIC, cur, next);
+        cur = next;
+    }
+}
+
 int CountUses(const QVector<Prim> &prims, int v, bool asStart, bool asEnd)
 {
     int n = 0;
@@ -439,36 +472,16 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                 }
             }
 
-            if (first != last) {
+            bool skipRun = false;
+            while (first != last) {
                 const CircleFit fit = FitCircle(pts);
-                if (fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius
-                    && ArcPieces(pts, fit, tol, cp)) {
-                    const int oldFirst = prims[first].start;
-                    const int oldLast = prims[last].end;
-                    int cur = out.Need(oldFirst);
-                    const int pieces = cp.size() / 4;
-                    for (int k = 0; k < pieces; ++k) {
-                        outVerts[cur].out = cp[4 * k + 1];
-                        int next = -1;
-                        if (k == pieces - 1 && out.Mapped(oldLast) >= 0) {
-                            next = out.Mapped(oldLast);
-                            outVerts[next].in = cp[4 * k + 2];
-                        } else {
-                            Vert v;
-                            v.pos = cp[4 * k + 3];
-                            v.in = cp[4 * k + 2];
-                            v.out = v.pos;
-                            v.flag = 0;
-                            next = outVerts.size();
-                            outVerts.append(v);
-                            if (k == pieces - 1) {
-                                outVerts[next].out = verts[oldLast].out;
-                                out.SetMapped(oldLast, next);
-                            }
-                        }
-                        out.Append(PRIM_CUBIC, cur, next);
-                        cur = next;
-                    }
+                if (!(fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius)) {
+                    // Retrying from the next prim would meet the same radius again and again.
+                    skipRun = true;
+                    break;
+                }
+                if (ArcPieces(pts, fit, tol, cp)) {
+                    BuildArc(out, outVerts, verts, prims[first].start, prims[last].end, cp);
                     for (int i = first;; i = (i + 1) % n) {
                         primDone.setBit(i);
                         if (i == last)
@@ -476,7 +489,20 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                     }
                     made = true;
                     changed = true;
+                    break;
                 }
+                // Within tol only without the cubics' own error: one prim shorter.
+                pts.removeLast();
+                last = (last + n - 1) % n;
+            }
+            if (skipRun) {
+                for (int i = first;; i = (i + 1) % n) {
+                    out.Copy(prims[i]);
+                    primDone.setBit(i);
+                    if (i == last)
+                        break;
+                }
+                made = true;
             }
         }
         if (!made) {

@@ -1,0 +1,107 @@
+// Path simplifiers on flattened-import-sized polylines.
+
+#include <benchmark/benchmark.h>
+
+#include "core/shapes/PathFitting.h"
+#include "core/shapes/PathShape.h"
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+// A closed polyline of n points around a wobbly circle, with a little noise.
+void FillWobblyLoop(PathShape &path, int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> noise(-0.005f, 0.005f);
+    QVector<Vert> verts;
+    QVector<Prim> prims;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831855f * i / n;
+        const float r = 40.0f + 5.0f * std::sin(3.0f * a);
+        Vert v;
+        v.pos = Point2(r * std::cos(a) + noise(rng), r * std::sin(a) + noise(rng));
+        v.out = v.in = Point2(1.0f, 0.0f);
+        verts.append(v);
+        Prim p;
+        p.start = i;
+        p.end = (i + 1) % n;
+        prims.append(p);
+    }
+    path.verts = VertexArray(verts);
+    path.prims = PrimitiveArray(prims);
+}
+
+void BM_LineFit(benchmark::State &state)
+{
+    PathShape source;
+    FillWobblyLoop(source, int(state.range(0)), 1);
+    for (auto _ : state) {
+        PathShape path;
+        path.verts = source.verts;
+        path.prims = source.prims;
+        benchmark::DoNotOptimize(LineFit(&path, 0.05f));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LineFit)->Arg(1000)->Arg(20000);
+
+void BM_FitArcs(benchmark::State &state)
+{
+    PathShape source;
+    FillWobblyLoop(source, int(state.range(0)), 2);
+    for (auto _ : state) {
+        PathShape path;
+        path.verts = source.verts;
+        path.prims = source.prims;
+        benchmark::DoNotOptimize(path.FitArcs(0.05f));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FitArcs)->Arg(1000)->Arg(20000);
+
+// A long, gently curved open polyline (radius 8 m): every run fails the radius limit.
+void BM_FitArcsGentleCurve(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QVector<Vert> verts;
+    QVector<Prim> prims;
+    for (int i = 0; i < n; ++i) {
+        const double a = 1.5 + 0.0001 * i;
+        Vert v;
+        v.pos = Point2(float(8000.0 * std::cos(a)), float(8000.0 * std::sin(a) - 7980.0));
+        v.out = v.in = Point2(1.0f, 0.0f);
+        verts.append(v);
+        if (i > 0) {
+            Prim p;
+            p.start = i - 1;
+            p.end = i;
+            prims.append(p);
+        }
+    }
+    for (auto _ : state) {
+        PathShape path;
+        path.verts = VertexArray(verts);
+        path.prims = PrimitiveArray(prims);
+        benchmark::DoNotOptimize(path.FitArcs(0.05f));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FitArcsGentleCurve)->Arg(3000);
+
+void BM_ReduceNodes(benchmark::State &state)
+{
+    PathShape source;
+    FillWobblyLoop(source, int(state.range(0)), 3);
+    for (auto _ : state) {
+        PathShape path;
+        path.verts = source.verts;
+        path.prims = source.prims;
+        benchmark::DoNotOptimize(path.ReduceNodes(0.0025f));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReduceNodes)->Arg(1000)->Arg(20000);
+
+} // namespace
