@@ -245,3 +245,19 @@ TEST(EllipseShape, OutputBounds)
     EXPECT_TRUE(otherFound);
     e->cutSetting = nullptr;
 }
+
+TEST(EllipseShape, HitTestsGoThroughTheOutline)
+{
+    auto e = MakeEllipse(10.0f, 5.0f);
+    e->SetXForm(XForm::FromTranslation({100, 0}));
+    struct Case
+    {
+        Point2 at;
+        bool hit;
+    };
+    const Case cases[] = {{{110.05f, 0}, true}, {{100, 5.05f}, true}, {{100, 0}, false}, {{108, 4}, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(e->HitTestPoint(c.at, 0.1f, nullptr, true), c.hit) << c.at.x << " " << c.at.y;
+    EXPECT_TRUE(e->HitTestRect(Rect2(105, -1, 10, 2), true));
+    EXPECT_FALSE(e->HitTestRect(Rect2(98, -1, 4, 2), true)); // inside, touching nothing
+}

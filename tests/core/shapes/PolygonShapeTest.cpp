@@ -142,3 +142,16 @@ TEST(PolygonShape, SnapPointsAndOutputBounds)
     p->FindSnapPoints(corner, 0.3f, snaps, Snap_SkipLocked);
     EXPECT_TRUE(snaps.isEmpty());
 }
+
+TEST(PolygonShape, HitTestOnSides)
+{
+    auto p = MakePolygon(10, 10, 6);
+    XForm t;
+    XForm::SetRotation(t, float(M_PI / 2));
+    p->SetXForm(t);
+    // The top side (y = 8.66) turned by a quarter lies on x = +-8.66.
+    const float x = std::fabs(t.Map({0.0f, 8.660254f}).x);
+    EXPECT_TRUE(p->HitTestPoint({x, 0.0f}, 0.05f, nullptr, true));
+    EXPECT_FALSE(p->HitTestPoint({0.0f, 0.0f}, 0.05f, nullptr, true));
+    EXPECT_FALSE(p->HitTestPoint({0.0f, 9.5f}, 0.05f, nullptr, true));
+}

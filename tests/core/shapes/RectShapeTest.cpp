@@ -206,3 +206,24 @@ TEST(RectShape, SnapPoints)
     r->FindSnapPoints({9.8f, 4.9f}, 0.5f, snaps, Snap_NoVertices | Snap_NoNearest);
     EXPECT_TRUE(snaps.isEmpty());
 }
+
+TEST(RectShape, HitTestsFollowTheCorners)
+{
+    struct Case
+    {
+        float radius;
+        Point2 at;
+        bool hit;
+    };
+    const Case cases[] = {
+        {0, {10, 5}, true},          // square corner
+        {3, {10, 5}, false},         // rounded away
+        {3, {9.1213f, 4.1213f}, true}, // on the rounded arc (45 degrees)
+        {-3, {7.8787f, 2.8787f}, true}, // on the concave arc
+        {-3, {10, 0}, true},         // side
+    };
+    for (const Case &c : cases) {
+        auto r = MakeRect(20, 10, c.radius);
+        EXPECT_EQ(r->HitTestPoint(c.at, 0.05f, nullptr, true), c.hit) << c.radius << " " << c.at.x;
+    }
+}
