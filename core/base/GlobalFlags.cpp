@@ -1,5 +1,5 @@
 #include "core/base/GlobalFlags.h"
 
-bool DebugLogging = false;
+std::atomic<bool> DebugLogging{false};
 bool EvaluateVariableText = false;
 bool FastTextPreview = false;

@@ -36,7 +36,8 @@ int ArcToCubics(const Point2 &centre, float radius, float a0, float a1, QVector<
         const float end = start + dir * std::min(rest, step);
         const float phi = (end - start) * 0.5f;
         const float cphi = std::cos(phi), sphi = std::sin(phi);
-        const float k = (1.0f - cphi) * 1.3333334f / sphi;
+        // A piece lost in the float of a huge angle has no sine: controls on its ends.
+        const float k = sphi != 0.0f ? (1.0f - cphi) * 1.3333334f / sphi : 0.0f;
         const float cx = radius * cphi + k * radius * sphi;
         const float cy = k * radius * cphi - radius * sphi;
         const float bis = start + phi;

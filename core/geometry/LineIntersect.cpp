@@ -153,13 +153,13 @@ bool IntersectLineCubic(const Point2 &s0, const Point2 &s1, const CubicBezier &c
         points.append(s0);
         params.append(t);
     }
-    if (degenerate)
-        return !points.isEmpty();
-
     if (DistanceToCubic(s1, c.p0, c.c1, c.c2, c.p3, t) < 1e-4f && t > lo && t < hi) {
         points.append(s1);
         params.append(t);
     }
+    // The line tests and the crossing equation need a direction.
+    if (degenerate)
+        return !points.isEmpty();
     if (PointLineDistance(c.p0, s0, s1) < 1e-4f) {
         const float u = Point2::Dot(c.p0 - s0, d) / len2;
         if (u > lo && u < hi) {

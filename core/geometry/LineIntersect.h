@@ -27,8 +27,8 @@ bool SegmentGapY(const Point2 &a0, const Point2 &a1, const Point2 &b0, const Poi
                  float &gap);
 
 // Appends crossings of the segment with the cubic (params are cubic parameters, always in
-// (1e-5, 0.99999)); duplicates are not removed. A zero-length segment reports only its point
-// when it lies on the curve. Returns whether points is non-empty afterwards.
+// (1e-5, 0.99999)); duplicates are not removed. A zero-length segment reports its point (once
+// for each end) when it lies on the curve. Returns whether points is non-empty afterwards.
 bool IntersectLineCubic(const Point2 &s0, const Point2 &s1, const CubicBezier &c,
                         QVector<Point2> &points, QVector<float> &params);
 // IntersectLineCubic, then true when one of the points lies within 1e-5 of the segment.

@@ -50,6 +50,12 @@ TEST(ArcToCubics, PieceCountsAndEnds)
     // Angles so large that a quarter turn is lost in the float still end.
     pts.clear();
     EXPECT_LE(ArcToCubics({0, 0}, 1, 1e10f, 1e10f + 3 * kPi, pts), 16);
+    // Full turn from 1e10: each quarter turn is lost in the float, yet no NaN comes out.
+    pts.clear();
+    EXPECT_LE(ArcToCubics({0, 0}, 1, 1e10f, -1e10f, pts), 16);
+    EXPECT_FALSE(pts.isEmpty());
+    for (const Point2 &p : pts)
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     pts.clear();
     ArcToCubics({0, 0}, 1, std::numeric_limits<float>::quiet_NaN(), 1, pts);
     ArcToCubics({0, 0}, 1, 0, std::numeric_limits<float>::infinity(), pts);

@@ -176,6 +176,21 @@ TEST(CubicNearest, ClosestParamAndDistance)
     EXPECT_TRUE(tn >= 0.0f && tn <= 1.0f);
 }
 
+TEST(CubicNearest, TieKeepsTheFirstSample)
+{
+    // Far below the symmetric arch both ends are equally near; the first sample (t = 0) wins
+    // and the search narrows around it.
+    const CubicBezier arch({0, 0}, {0, 40}, {60, 40}, {60, 0});
+    const float t = CubicNearestParam({30, -1000}, arch.p0, arch.c1, arch.c2, arch.p3);
+    EXPECT_LT(t, 1e-3f);
+    float td = -1;
+    EXPECT_NEAR(DistanceToCubic({30, -1000}, arch.p0, arch.c1, arch.c2, arch.p3, td),
+                std::sqrt(30.0f * 30.0f + 1000.0f * 1000.0f), 1e-2f);
+    // Narrowing interval [lo, hi]: the midpoint of the last one is returned.
+    EXPECT_FLOAT_EQ(CubicClosestParam(1, {-5, 0}, 0, 1, 8, arch.p0, arch.c1, arch.c2, arch.p3),
+                    0.0625f);
+}
+
 TEST(CubicNearest, PointNearCubicHitTest)
 {
     const CubicBezier arch({0, 0}, {0, 40}, {60, 40}, {60, 0});

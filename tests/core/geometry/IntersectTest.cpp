@@ -89,6 +89,7 @@ TEST(LineSegment, CrossesRect)
         {"misses-corner", {9, 8}, {13, 4}, false},
         {"clips-corner", {9, 6}, {11, 4}, true},
         {"degenerate-inside", {3, 3}, {3, 3}, false}, // no direction to test
+        {"nan-end", {kNaN, 2}, {3, 3}, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SegmentCrossesRect(c.p, c.q, r), c.crosses) << c.name;
@@ -104,6 +105,9 @@ TEST(LineSegment, GapBetweenSegments)
         {"slanted", {4, 0}, {6, 10}, {0, 5}, {0, 20}, true, 5.0f}, // samples 5 (y 5) and 6 (y 10)
         {"no-y-overlap", {5, 0}, {5, 1}, {2, 3}, {2, 12}, false, 0},
         {"both-horizontal", {0, 1}, {5, 1}, {7, 1}, {9, 1}, false, 0},
+        {"point-beside-segment", {3, 5}, {3, 5}, {2, 0}, {2, 10}, true, 1.0f},
+        {"two-points", {3, 5}, {3, 5}, {2, 5}, {2, 5}, false, 0},
+        {"nan-end-skipped", {kNaN, 0}, {5, 10}, {2, 0}, {2, 10}, true, 3.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,12 +219,15 @@ TEST(LineCubic, DegenerateCases)
     EXPECT_EQ(pts[0], Point2(2, 0));
     EXPECT_EQ(pts[1], Point2(8, 0));
 
-    // Zero-length segment: only its point, when on the curve; no NaN.
+    // Zero-length segment: its point from both end tests, when on the curve; no NaN.
     pts.clear();
     ts.clear();
     EXPECT_TRUE(IntersectLineCubic({5, 0}, {5, 0}, line, pts, ts));
-    ASSERT_EQ(pts.size(), 1);
-    EXPECT_NEAR(ts[0], 0.5f, 1e-3f);
+    ASSERT_EQ(pts.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(pts[i], Point2(5, 0));
+        EXPECT_NEAR(ts[i], 0.5f, 1e-3f);
+    }
     pts.clear();
     ts.clear();
     EXPECT_FALSE(IntersectLineCubic({5, 3}, {5, 3}, line, pts, ts));
