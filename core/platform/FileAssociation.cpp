@@ -18,7 +18,7 @@ const char kMimePackageName[] = "kerfxpert.xml";
 
 namespace {
 
-const char *const kProjectSuffixes[] = {"kxpt", "kxpt2", "kxptx"};
+const char *const kProjectSuffixes[] = {"kxpt", "kxpt2"};
 constexpr int kCacheToolTimeoutMs = 10000;
 
 void Log(QStringList *log, const QString &line)

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// Registration of the project file types (".kxpt", ".kxpt2", ".kxptx") for the current
+// Registration of the project file types (".kxpt", ".kxpt2") for the current
 // user, the way a freedesktop desktop expects it: a shared-mime-info package under
 // $XDG_DATA_HOME/mime/packages and a desktop entry under $XDG_DATA_HOME/applications.
 // Only these two files of ours are repaired; the user's own choice of a default program

@@ -23,30 +23,15 @@ const char *const kSystemFallbacks[] = {
 constexpr int kSettleMs = 500;
 constexpr int kSubFolderDepth = 2;
 
-QByteArray RefreshFontData()
+QByteArray ReadWhole(const QString &path)
 {
-    QFile res(QString::fromLatin1(kRefreshFontResource));
-    if (res.open(QIODevice::ReadOnly)) {
-        const QByteArray data = res.readAll();
-        if (!data.isEmpty())
-            return data;
-    }
-    for (const char *path : kSystemFallbacks) {
-        QFile f(QString::fromLatin1(path));
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray data = f.readAll();
-            if (!data.isEmpty())
-                return data;
-        }
-    }
-    return QByteArray();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace
-
-bool RefreshFontDatabase()
+// Adds the font and removes it again; false when it can't be registered.
+bool AddAndRemove(const QByteArray &data)
 {
-    const QByteArray data = RefreshFontData();
     if (data.isEmpty())
         return false;
     const int id = QFontDatabase::addApplicationFontFromData(data);
@@ -54,6 +39,19 @@ bool RefreshFontDatabase()
         return false;
     QFontDatabase::removeApplicationFont(id);
     return true;
+}
+
+} // namespace
+
+bool RefreshFontDatabase()
+{
+    if (AddAndRemove(ReadWhole(QString::fromLatin1(kRefreshFontResource))))
+        return true;
+    for (const char *path : kSystemFallbacks) {
+        if (AddAndRemove(ReadWhole(QString::fromLatin1(path))))
+            return true;
+    }
+    return false;
 }
 
 FontFolderWatcher::FontFolderWatcher(const QStringList &folders, QObject *parent)

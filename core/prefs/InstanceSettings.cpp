@@ -21,7 +21,7 @@ bool InstanceSettings::FromJson(const QByteArray &bytes)
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
-        qDebug() << err.errorString();
+        qDebug().noquote() << err.errorString();
         return false;
     }
     if (!doc.isObject())

@@ -135,7 +135,7 @@ DeviceProfile *Prefs::ImportDeviceFile(const QString &path)
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
-        qDebug() << "Device profile parse error:" << err.errorString() << err.offset;
+        qDebug().noquote() << "Device profile parse error:" << err.errorString() << err.offset;
         return nullptr;
     }
     return AddDevicesFromJson(doc.object());

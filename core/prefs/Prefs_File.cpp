@@ -109,7 +109,7 @@ Prefs::LoadStatus Prefs::LoadFile(const QString &path, ReadMode mode, QString *e
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
-        qDebug() << err.errorString();
+        qDebug().noquote() << err.errorString();
         SetError(error, QStringLiteral("Preferences file %1 is damaged: %2 at offset %3")
                             .arg(path, err.errorString())
                             .arg(err.offset));
@@ -148,16 +148,18 @@ bool Prefs::Save(const QString &path, QString *error) const
         return false;
     }
 
-    // The previous content is kept as ".old"; the file at path stays in place until the
-    // new one replaces it.
+    // The previous content is kept as ".old"; the file at path and the earlier ".old" stay
+    // in place until their successors replace them.
     if (QFileInfo(path).isFile()) {
-        if (QFileInfo::exists(oldPath) && !QFile::remove(oldPath)) {
-            SetError(error, QStringLiteral("Couldn't remove %1").arg(oldPath));
+        const QString oldTemp = oldPath + QStringLiteral(".tmp");
+        QFile::remove(oldTemp);
+        if (!QFile::copy(path, oldTemp)) {
+            SetError(error, QStringLiteral("Couldn't keep the previous preferences as %1").arg(oldPath));
             QFile::remove(newPath);
             return false;
         }
-        if (!QFile::copy(path, oldPath)) {
-            SetError(error, QStringLiteral("Couldn't keep the previous preferences as %1").arg(oldPath));
+        if (!ReplaceFile(oldTemp, oldPath, error)) {
+            QFile::remove(oldTemp);
             QFile::remove(newPath);
             return false;
         }

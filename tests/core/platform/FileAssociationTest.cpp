@@ -68,8 +68,9 @@ TEST_F(FileAssociationTest, SecondRunFindsEverythingCorrect)
     EXPECT_TRUE(desktop.contains(QByteArray("\nMimeType=") + kProjectMimeType + ";\n"));
     EXPECT_TRUE(desktop.contains("\" %f\n"));
     const QByteArray mime = ReadAll(mimeFile);
-    for (const char *glob : {"*.kxpt\"", "*.kxpt2\"", "*.kxptx\""})
+    for (const char *glob : {"*.kxpt\"", "*.kxpt2\""})
         EXPECT_TRUE(mime.contains(glob)) << glob;
+    EXPECT_FALSE(mime.contains("*.kxptx"));
 
     const FileAssociationResult second = RepairFileAssociation();
     EXPECT_EQ(second.changed, 0);
@@ -133,9 +134,9 @@ TEST_F(FileAssociationTest, ExecQuoting)
 
 TEST(ProjectFileNameTest, Suffixes)
 {
-    for (const char *yes : {"a.kxpt", "b.KXPT2", "/x/c.kxptx"})
+    for (const char *yes : {"a.kxpt", "b.KXPT2", "/x/c.kxpt"})
         EXPECT_TRUE(IsProjectFileName(QString::fromLatin1(yes))) << yes;
-    for (const char *no : {"a.kxp", "kxpt", "a.kxpt.bak", "a.svg"})
+    for (const char *no : {"a.kxp", "kxpt", "a.kxpt.bak", "a.svg", "c.kxptx"})
         EXPECT_FALSE(IsProjectFileName(QString::fromLatin1(no))) << no;
 }
 

@@ -21,26 +21,40 @@ TEST(FontDatabaseRefreshTest, AddsAndRemovesTheRefreshFont)
 
 TEST(FontDatabaseRefreshTest, WatcherRefreshesWhenAFontFolderChanges)
 {
+    // The first use of the font database can take long on a cold font cache; do it before
+    // the clock runs.
+    ASSERT_FALSE(QFontDatabase().families().isEmpty());
+
     const QString fonts = kxtest::MakeTempFolder("fonts");
     QDir().mkpath(fonts + "/family");
     FontFolderWatcher watcher({fonts});
     EXPECT_TRUE(watcher.WatchedFolders().contains(fonts));
-    EXPECT_TRUE(watcher.WatchedFolders().contains(fonts + "/family"));
+    ASSERT_TRUE(watcher.WatchedFolders().contains(fonts + "/family"))
+        << qPrintable(watcher.WatchedFolders().join(QLatin1Char(' ')));
 
     int refreshed = 0;
     int databaseChanged = 0;
+    int changedByRefresh = 0;
     QEventLoop loop;
-    QObject::connect(&watcher, &FontFolderWatcher::fontsRefreshed, &loop, [&] { ++refreshed; loop.quit(); });
+    QObject::connect(&watcher, &FontFolderWatcher::fontsRefreshed, &loop, [&] {
+        ++refreshed;
+        changedByRefresh = databaseChanged;
+        loop.quit();
+    });
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, &loop, [&] { ++databaseChanged; });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    QTimer::singleShot(50, [&] {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(30000);
+    QTimer::singleShot(50, &loop, [&] {
         QFile f(fonts + "/family/new.ttf");
-        if (f.open(QIODevice::WriteOnly))
-            f.write("not really a font");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not really a font");
     });
     loop.exec();
     EXPECT_EQ(refreshed, 1);
-    EXPECT_GE(databaseChanged, 1);
+    // Qt announces the change from inside the refresh, before the watcher reports it.
+    EXPECT_GE(changedByRefresh, 1);
 }
 
 } // namespace

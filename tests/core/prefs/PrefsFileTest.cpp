@@ -108,11 +108,12 @@ TEST_F(PrefsFile, FailedRenameIsReported)
         QString error;
         EXPECT_FALSE(p.Save(path, &error)) << c.blocked;
         EXPECT_FALSE(error.isEmpty()) << c.blocked;
-        if (!*c.blocked)
-            EXPECT_TRUE(error.contains(QStringLiteral("rename"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("rename"))) << error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new"))) << c.blocked;
-        if (*c.blocked)
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".old.tmp"))) << c.blocked;
+        if (*c.blocked) {
             EXPECT_EQ(LoadedTolerance(), 0.1f);
+        }
     }
 }
 
