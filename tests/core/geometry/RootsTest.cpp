@@ -18,6 +18,8 @@ TEST(CubicRoots, RootsInUnitIntervalAscending)
         {"complex-pair", 1, -0.3f, 1, -0.3f, 1, {0.3f, -1, -1}},
         // t (t - 0.5)(t - 1): both ends of the interval count
         {"ends", 1, -1.5f, 0.5f, 0, 3, {0, 0.5f, 1}},
+        // (t - 0.5)^2 (t - 2): a tangent touch gives the double root twice
+        {"double", 1, -3, 2.25f, -0.5f, 2, {0.5f, 0.5f, -1}},
         // (t - 0.5)^3
         {"triple", 1, -1.5f, 0.75f, -0.125f, 3, {0.5f, 0.5f, 0.5f}},
         {"none-inside", 1, -6, 11, -6, 1, {1, -1, -1}}, // roots 1, 2, 3
