@@ -35,8 +35,11 @@ float ShxAdvanceCache::Advance(const ShxFont &font, const QString &text, int cou
 {
     if (text.isEmpty())
         return 0.0f;
-    // The same text again, or a leading part of it: answer from the prefixes.
-    if (m_prefix.isEmpty() || text.size() > m_text.size() || !m_text.startsWith(text)) {
+    // The same text again, or a leading part of it: answer from the prefixes. The same
+    // string data needs no comparison, so a layout's per-glyph calls stay linear.
+    const bool same = text.constData() == m_text.constData() && text.size() == m_text.size();
+    if (!same
+        && (m_prefix.isEmpty() || text.size() > m_text.size() || !m_text.startsWith(text))) {
         m_text = text;
         m_prefix = font.PrefixAdvances(text);
     }

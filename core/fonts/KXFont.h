@@ -47,8 +47,9 @@ struct KXFont
 };
 
 // Integer measurements. SHX measurements never move the wrapper's font: they run on a
-// scratch copy of the interpreter state; text advances come from ShxAdvanceCache. For SHX fonts a count <= 0 means the whole text;
-// for system fonts Qt's rules apply (0 is empty, negative is all).
+// scratch copy of the interpreter state; text advances come from ShxAdvanceCache. For SHX
+// fonts a count <= 0 means the whole text; for system fonts Qt's rules apply (0 is empty,
+// negative is all).
 class TextFont
 {
 public:

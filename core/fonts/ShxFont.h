@@ -40,10 +40,10 @@ struct ShxPenState
 class ShxFont
 {
 public:
-    // Guards against hostile files: glyphs calling glyphs nest at most this deep, one
-    // top-level glyph runs at most this many commands, the position stack holds at most
-    // this many points, the vector scale never grows past MaxVectorScale, and files above
-    // the size limit are refused.
+    // Guards against hostile files: glyphs calling glyphs nest at most this deep, the
+    // glyphs one top-level glyph calls run at most this many commands in all, the position
+    // stack holds at most this many points, the vector scale never grows past
+    // MaxVectorScale, and files above the size limit are refused.
     static constexpr int MaxCallDepth = 16;
     static constexpr int MaxCommandsPerGlyph = 8192;
     static constexpr int MaxStackDepth = 1024;
@@ -119,7 +119,7 @@ private:
     static bool LoadUniFont(Reader &in, Table &t);
     void UpdateMetrics();
 
-    // The interpreter proper; returns false when the command budget ran out.
+    // The interpreter proper; returns false when the budget of called glyphs ran out.
     bool RunGlyph(int index, ShxPenState &st, ShxStrokeSink *sink, int depth, int *active,
                   int &budget) const;
     void RunTopGlyph(int index, ShxPenState &st, ShxStrokeSink *sink) const;

@@ -29,16 +29,24 @@ bool ShxFontRegistry::AddFile(const QString &filePath, QString *error)
     entry->path = filePath;
     entry->baseName = QFileInfo(filePath).completeBaseName();
 
+    // Only regular files: a pipe or device named "*.shx" would block or never end.
+    const QFileInfo info(filePath);
+    if (info.exists() && !info.isFile()) {
+        if (error)
+            *error = QStringLiteral("%1: not a regular file").arg(filePath);
+        return false;
+    }
     QByteArray bytes;
     QFile file(filePath);
     if (file.open(QIODevice::ReadOnly)) {
-        // Refuse before reading a file far larger than any font.
+        // Refuse before reading a file far larger than any font; the read stays bounded
+        // should the file grow meanwhile.
         if (file.size() > ShxFont::MaxFileSize) {
             if (error)
                 *error = QStringLiteral("%1: the SHX file is too large").arg(filePath);
             return false;
         }
-        bytes = file.readAll();
+        bytes = file.read(ShxFont::MaxFileSize + 1);
     }
 
     QString why;

@@ -105,7 +105,8 @@ bool ShxFont::RunGlyph(int index, ShxPenState &st, ShxStrokeSink *sink, int dept
 
     int i = 0;
     while (i < len) {
-        if (--budget < 0)
+        // The top glyph's own commands always run; the budget bounds what calls add.
+        if (depth > 0 && --budget < 0)
             return false;
         const int cmd = b[i++];
         const bool act = !skip;
@@ -151,7 +152,7 @@ bool ShxFont::RunGlyph(int index, ShxPenState &st, ShxStrokeSink *sink, int dept
                 if (!act || sub < 0 || depth >= MaxCallDepth
                     || std::find(active, active + depth + 1, sub) != active + depth + 1)
                     break;
-                if (!RunGlyph(sub, st, sink, depth + 1, active, budget))
+                if (!RunGlyph(sub, st, sink, depth + 1, active, budget) && depth > 0)
                     return false;
             }
             break;

@@ -4,7 +4,11 @@
 #include "core/fonts/ShxStrokeSink.h"
 #include "core/shapes/PathShape.h"
 
+#include <cmath>
+
 namespace {
+
+constexpr float kTwoPi = 6.2831855f;
 
 class PathSink : public ShxStrokeSink
 {
@@ -14,6 +18,19 @@ public:
     void Arc(const Point2 &a, const Point2 &b, const Point2 &centre, float radius, float s,
              float e, bool clockwise) override
     {
+        if (a == b && radius > 0.0f) {
+            // A full circle that rounding closed exactly would add nothing: two halves.
+            float w = e - s;
+            if (clockwise && w >= 0.0f)
+                w -= kTwoPi;
+            else if (!clockwise && w <= 0.0f)
+                w += kTwoPi;
+            const float m = s + 0.5f * w;
+            const Point2 mid = centre + Point2(std::cos(m), std::sin(m)) * radius;
+            PathShape::AddArc(path, a, mid, centre, radius, s, m, clockwise);
+            PathShape::AddArc(path, mid, b, centre, radius, m, e, clockwise);
+            return;
+        }
         PathShape::AddArc(path, a, b, centre, radius, s, e, clockwise);
     }
     void SagittaArc(const Point2 &a, const Point2 &b, float sagitta) override

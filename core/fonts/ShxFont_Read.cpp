@@ -46,7 +46,7 @@ const char *const kErrors[] = {
     "The SHX file is corrupt: its font name runs past the end of the file",
     "The SHX file is corrupt: incomplete data at character %1",
     "The SHX file is corrupt: a glyph definition lies outside the file",
-    "The SHX file is corrupt: it claims more than 65535 glyphs",
+    "The SHX file is corrupt: it claims more than 65535 glyphs or too much glyph data",
 };
 
 } // namespace
@@ -237,6 +237,7 @@ bool ShxFont::LoadBigFont(Reader &in, Table &t)
     in.pos += qint64(ranges) * 4;
 
     qint64 indexEnd = -1; // the first definition's offset closes the index
+    qint64 copied = 0;
     for (bool first = true;; first = false) {
         if (!first && in.pos + 8 > indexEnd)
             break;
@@ -253,6 +254,10 @@ bool ShxFont::LoadBigFont(Reader &in, Table &t)
             continue;
         if (qint64(offset) >= in.size || qint64(offset) + length > in.size)
             return in.Fail(ErrOffsetOutside);
+        // Entries may overlap: bound the glyphs and the bytes copied for them.
+        copied += length;
+        if (t.glyphs.size() >= 65535 || copied > MaxFileSize)
+            return in.Fail(ErrTooManyGlyphs);
         ShxGlyph g;
         g.code = code;
         g.length = length;

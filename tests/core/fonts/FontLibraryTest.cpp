@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace shxfix;
 
 namespace {
@@ -125,6 +127,22 @@ TEST(ShxRegistry, ReloadWalksTheFolderAndFillsTheLibrary)
     EXPECT_TRUE(reg.Entries().isEmpty());
     EXPECT_TRUE(lib.ShxFonts().isEmpty());
     EXPECT_EQ(Names(lib.List()), QStringList({"DejaVu Sans"}));
+}
+
+TEST(ShxRegistry, PipesNamedLikeFontsAreNotRead)
+{
+    // Opening a pipe without a writer would block the scan for good.
+    const QString dir = kxtest::MakeTempFolder();
+    Write(dir + "/real.shx", Shapes(BasicGlyphs()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/pipe.shx").constData(), 0600), 0);
+
+    ShxFontRegistry reg;
+    QString error;
+    EXPECT_FALSE(reg.AddFile(dir + "/pipe.shx", &error));
+    EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
+    FontLibrary lib;
+    EXPECT_EQ(ReloadShxFonts(dir, reg, lib), 1);
+    EXPECT_TRUE(lib.HasShxFont("real"));
 }
 
 TEST(FontLibrary, MapsByKindAndLowerCasedName)

@@ -254,6 +254,25 @@ TEST(ShxGlyph, HostileCallsEndAndStayBounded)
     }
 }
 
+TEST(ShxGlyph, OwnStrokesSurviveAnExhaustedCallBudget)
+{
+    // B calls C 40 times, C draws 250 lines: more than the budget of called glyphs.
+    QByteArray callC;
+    for (int k = 0; k < 40; ++k)
+        callC += Bytes({7, 'C'});
+    ShxFont f = FontWith(Bytes({7, 'B', 0x14, 7, 'B', 0x14}),
+                         {{'B', callC, "b"}, {'C', QByteArray(250, char(0x10)), "c"}});
+    const Recorder r = RunA(f);
+    ASSERT_GE(r.strokes.size(), 2);
+    EXPECT_LE(r.strokes.size(), ShxFont::MaxCommandsPerGlyph + 2);
+    // Both of A's own up strokes are drawn.
+    int up = 0;
+    for (const Stroke &s : r.strokes)
+        up += (s.b - s.a == Point2(0, 1)) ? 1 : 0;
+    EXPECT_EQ(up, 2);
+    EXPECT_EQ(r.strokes.last().b - r.strokes.last().a, Point2(0, 1));
+}
+
 TEST(ShxGlyph, DeepChainsStopAtTheDepthLimit)
 {
     // Glyph k draws one line and calls glyph k + 1, 40 levels deep.

@@ -103,3 +103,23 @@ TEST(ShxPath, DrawGlyphAppendsAtThePen)
     f.DrawGlyph(99, &p);
     EXPECT_EQ(p.prims.size(), 2);
 }
+
+TEST(ShxPath, FullCirclesAlwaysDraw)
+{
+    // Code 10 with count 0 is a whole circle; rounding often closes it exactly on the pen.
+    for (int y = -12; y <= 12; ++y) {
+        for (int r = 1; r <= 12; ++r) {
+            for (int s = 0; s < 8; ++s) {
+                for (const int cw : {0, 0x80}) {
+                    SCOPED_TRACE(testing::Message() << y << " " << r << " " << s << " " << cw);
+                    ShxFont f = BasicFont({{'O', Bytes({2, 8, 0, y, 1, 10, r, (s << 4) | cw}), "o"}});
+                    std::unique_ptr<PathShape> p(f.BuildTextPath(QStringLiteral("O")));
+                    ASSERT_FALSE(p->prims.isEmpty());
+                    const Rect2 b = p->Bounds();
+                    EXPECT_NEAR(b.width, 2.0f * r, 0.01f * r);
+                    EXPECT_NEAR(b.height, 2.0f * r, 0.01f * r);
+                }
+            }
+        }
+    }
+}

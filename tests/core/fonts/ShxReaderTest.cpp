@@ -153,6 +153,44 @@ TEST(ShxReader, DamagedFilesAreRefusedWithAMessage)
     }
 }
 
+TEST(ShxReader, BigFontOverlappingEntriesAreBounded)
+{
+    // Many index entries sharing one long definition would copy it for each entry.
+    auto overlapping = [](int entries, int length) {
+        QByteArray f("AutoCAD-86 bigfont 1.0\r\n\x1a");
+        U16(f, entries);
+        U16(f, 0);
+        U16(f, 0);
+        const quint32 data = quint32(f.size() + 8 * entries);
+        for (int k = 0; k < entries; ++k) {
+            U16(f, 1 + k % 60000);
+            U16(f, length);
+            U32(f, data);
+        }
+        return f + QByteArray(length, char(0x10));
+    };
+    const struct
+    {
+        const char *label;
+        int entries, length;
+        bool loads;
+    } cases[] = {
+        {"a few shared definitions", 100, 1000, true},
+        {"copies beyond the size limit", 2000, 65535, false},
+        {"more than 65535 glyphs", 70000, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ShxFont f;
+        QString error;
+        EXPECT_EQ(f.Load(overlapping(c.entries, c.length), &error), c.loads);
+        if (c.loads)
+            EXPECT_EQ(f.GlyphCount(), c.entries);
+        else
+            EXPECT_TRUE(error.contains("65535")) << error.toStdString();
+    }
+}
+
 TEST(ShxReader, EveryTruncationLoadsOrFailsCleanly)
 {
     for (const QByteArray &file :
