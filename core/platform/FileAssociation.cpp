@@ -100,6 +100,10 @@ QString DesktopExecQuoted(const QString &program)
     // a percent sign would start a field code.
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    // A raw line break would end the key; strings carry these as escapes.
+    quoted.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    quoted.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    quoted.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 

@@ -127,6 +127,7 @@ TEST_F(FileAssociationTest, ExecQuoting)
         {"/opt/Kerf Xpert/kx", "\"/opt/Kerf Xpert/kx\""},
         {"/opt/a\"b$c`d\\e/kx", "\"/opt/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/kx\""},
         {"/opt/100%/kx", "\"/opt/100%%/kx\""},
+        {"/opt/a\nb\tc/kx", "\"/opt/a\\nb\\tc/kx\""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DesktopExecQuoted(QString::fromUtf8(c.program)), QString::fromUtf8(c.exec)) << c.program;
