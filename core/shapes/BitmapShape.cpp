@@ -53,7 +53,7 @@ Shape *BitmapShape::Clone() const
 
 PathShape *BitmapShape::OutlinePath()
 {
-    return EnsureKindOutline(*this, outline);
+    return RefreshKindOutline(*this, outline);
 }
 
 void BitmapShape::UpdateBounds()

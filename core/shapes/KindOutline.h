@@ -14,6 +14,16 @@ inline PathShape *EnsureKindOutline(Shape &shape, PathShape *&outline)
     return outline;
 }
 
+// Outline of text, bitmap, QR code and model: made on first use, then the outline-dirty bit
+// is cleared (a linked owner is notified again only after that). Their geometry builders
+// (layout, frame, squares, wireframe) are still to be written.
+inline PathShape *RefreshKindOutline(Shape &shape, PathShape *&outline)
+{
+    EnsureKindOutline(shape, outline);
+    shape.stateFlags &= quint8(~Shape::State_OutlineDirty);
+    return outline;
+}
+
 inline PathShape *CloneKindOutline(const PathShape *outline)
 {
     return outline ? outline->Clone() : nullptr;

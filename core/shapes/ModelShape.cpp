@@ -26,7 +26,7 @@ Shape *ModelShape::Clone() const
 
 PathShape *ModelShape::OutlinePath()
 {
-    return EnsureKindOutline(*this, outline);
+    return RefreshKindOutline(*this, outline);
 }
 
 void ModelShape::UpdateBounds()

@@ -19,13 +19,13 @@ Shape *QrCodeShape::Clone() const
     copy->variable = variable;
     copy->variableOffset = variableOffset;
     copy->errorCorrection = errorCorrection;
-    copy->outline = CloneKindOutline(outline);
+    // No outline: the copy builds its own squares on first use.
     return copy;
 }
 
 PathShape *QrCodeShape::OutlinePath()
 {
-    return EnsureKindOutline(*this, outline);
+    return RefreshKindOutline(*this, outline);
 }
 
 void QrCodeShape::UpdateBounds()

@@ -71,7 +71,9 @@ const XForm &Shape::InverseXForm()
 
 void Shape::MoveCentreTo(const Point2 &centre)
 {
-    if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)
+    // The keyboard can only be asked with a GUI application (tools may run without one).
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
         return;
     const Point2 c = Bounds().Centre();
     Translate(Point2(centre.x - c.x, centre.y - c.y));

@@ -191,6 +191,9 @@ public:
     void SetLocked(bool on) { SetEditBit(Edit_Locked, on); }
     bool IsChanged() const { return editFlags & Edit_Changed; }
     bool IsGroup() const { return Type() == Type_Group; }
+    // The layer's "hide" flag, false without a cut setting; a group: every child's (an
+    // empty group is hidden).
+    bool IsLayerHidden() const;
     bool IsArray() const { return Type() == Type_Array; }
 
     // --- tab lists (local coordinates) ---

@@ -3,6 +3,8 @@
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/Shape.h"
 
+#include <QSet>
+
 ShapeList::ShapeList(int k) : kind(k) {}
 
 ShapeList::~ShapeList()
@@ -48,15 +50,32 @@ void ShapeList::Clear()
 
 void ShapeList::SetShapes(const QVector<Shape *> &list)
 {
-    Clear();
-    shapes.reserve(list.size());
+    // Each shape is taken once: an owning list would delete a duplicate twice. The new
+    // contents are gathered first, since `list` may be this list's own vector.
+    QSet<Shape *> taken;
+    taken.reserve(list.size());
+    QVector<Shape *> fresh;
+    fresh.reserve(list.size());
     for (Shape *s : list) {
-        // A duplicate would be deleted twice by an owning list and is pointless in the
-        // selection.
-        if (!s || shapes.contains(s))
+        if (!s || taken.contains(s))
             continue;
-        shapes.append(s);
-        if (kind == Selection)
+        taken.insert(s);
+        fresh.append(s);
+    }
+    QVector<Shape *> old;
+    old.swap(shapes);
+    for (Shape *s : qAsConst(old)) {
+        // An owning list keeps, rather than deletes, a shape it is given again.
+        if (kind == Owning) {
+            if (!taken.contains(s))
+                delete s;
+        } else {
+            s->SetSelected(false);
+        }
+    }
+    shapes = fresh;
+    if (kind == Selection) {
+        for (Shape *s : qAsConst(shapes))
             s->SetSelected(true);
     }
 }

@@ -25,7 +25,8 @@ public:
     // False when absent; an owning list deletes the shape.
     bool Remove(Shape *shape);
     void Clear();
-    // Clear, then appends the non-null shapes in order. A shape given twice is taken once.
+    // Clear, then appends the non-null shapes in order. A shape given twice is taken once;
+    // an owning list does not delete a shape that it is given again.
     void SetShapes(const QVector<Shape *> &list);
 
     int Kind() const { return kind; }

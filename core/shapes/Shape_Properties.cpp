@@ -1,6 +1,7 @@
 #include "core/shapes/Shape.h"
 
 #include "core/document/CutSetting.h"
+#include "core/shapes/GroupShape.h"
 
 #include <QCoreApplication>
 
@@ -109,6 +110,18 @@ bool Shape::SetIntProperty(int index, int value)
 bool Shape::IsHidden() const
 {
     return cutSetting && cutSetting->hide;
+}
+
+bool Shape::IsLayerHidden() const
+{
+    if (Type() != Type_Group)
+        return cutSetting && cutSetting->hide;
+    const auto *group = static_cast<const GroupShape *>(this);
+    for (MinNode *n = group->children.head; n; n = n->next) {
+        if (!static_cast<const Shape *>(n)->IsLayerHidden())
+            return false;
+    }
+    return true;
 }
 
 bool Shape::IsOutputEnabled() const

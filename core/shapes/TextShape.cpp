@@ -62,7 +62,8 @@ void TextShape::CopyFrom(const TextShape &other)
 
 PathShape *TextShape::OutlinePath()
 {
-    PathShape *path = EnsureKindOutline(*this, outline);
+    PathShape *path = RefreshKindOutline(*this, outline);
+    path->cutSetting = cutSetting;
     path->cutOrderPriority = cutOrderPriority;
     path->powerScale = powerScale;
     return path;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 PathShape *Square(CutSetting *cs, float size = 10.0f)
@@ -94,4 +96,35 @@ TEST(ProjectPaths, PoolingSharesEqualListsAndSwitchingOffEmptiesPools)
     EXPECT_FALSE(bigger->verts.SharesWith(a->verts));
     EXPECT_EQ(p.vertPool.Count(), 2);
     // Shared paths are destroyed with the project before its pools.
+}
+
+// A pooled path taken out of the project (as an undo command holds it) outlives the project
+// and its pools: it can still be shared, edited and deleted.
+TEST(ProjectPaths, RemovedPooledPathOutlivesProject)
+{
+    CutSetting cs;
+    std::unique_ptr<PathShape> kept;
+    PathShape *copy = nullptr;
+    {
+        Project p;
+        p.SetPoolSharing(true);
+        PathShape *a = Square(&cs);
+        PathShape *b = Square(&cs);
+        p.AddShape(a, true);
+        p.AddShape(b, true);
+        p.PoolPathLists(a);
+        p.PoolPathLists(b);
+        ASSERT_TRUE(a->verts.SharesWith(b->verts));
+        p.RemoveShape(b, true);
+        kept.reset(b);
+        copy = static_cast<PathShape *>(b->Clone());
+        EXPECT_EQ(cs.useCount, 1);
+    }
+    EXPECT_EQ(cs.useCount, 1); // the project deleted a without counting it down
+    EXPECT_TRUE(kept->verts.SharesWith(copy->verts));
+    kept->AddLine({0, 0}, {5, 5});
+    EXPECT_EQ(kept->prims.size(), 5);
+    EXPECT_EQ(copy->prims.size(), 4);
+    delete copy;
+    kept.reset();
 }

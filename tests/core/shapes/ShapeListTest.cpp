@@ -89,6 +89,38 @@ TEST(ShapeListOwning, SetShapesTakesEachShapeOnce)
     EXPECT_EQ(Shape::liveCount, before);
 }
 
+// Setting an owning list to contents that include its own shapes (its own vector among them)
+// keeps those shapes alive and deletes only the ones left out.
+TEST(ShapeListOwning, SetShapesKeepsShapesGivenAgain)
+{
+    const int before = Shape::liveCount;
+    {
+        ShapeList clip(ShapeList::Owning);
+        auto *a = new ProbeShape;
+        auto *b = new ProbeShape;
+        clip.SetShapes({a, b});
+        clip.SetShapes(clip.Shapes());
+        EXPECT_EQ(clip.Shapes(), (QVector<Shape *>{a, b}));
+        EXPECT_EQ(Shape::liveCount, before + 2);
+        auto *c = new ProbeShape;
+        clip.SetShapes({b, c});
+        EXPECT_EQ(clip.Shapes(), (QVector<Shape *>{b, c}));
+        EXPECT_EQ(Shape::liveCount, before + 2); // only a went
+        b->local = Rect2(1, 1, 1, 1);           // still alive
+    }
+    EXPECT_EQ(Shape::liveCount, before);
+
+    // The selection ends with exactly the new shapes flagged.
+    ProbeShape x, y;
+    ShapeList selection(ShapeList::Selection);
+    selection.SetShapes({&x, &y});
+    selection.SetShapes({&y});
+    EXPECT_FALSE(x.IsSelected());
+    EXPECT_TRUE(y.IsSelected());
+    selection.SetShapes(selection.Shapes());
+    EXPECT_TRUE(y.IsSelected());
+}
+
 TEST(ShapeVectorHelpers, InsertRemoveReplace)
 {
     ProbeShape a, b, c;
