@@ -63,7 +63,7 @@ FontFolderWatcher::FontFolderWatcher(const QStringList &folders, QObject *parent
     connect(watcher, &QFileSystemWatcher::directoryChanged, this, &FontFolderWatcher::OnChanged);
     roots = folders.isEmpty() ? DefaultFontFolders() : folders;
     for (const QString &f : qAsConst(roots))
-        WatchTree(f);
+        WatchRoot(f);
 }
 
 FontFolderWatcher::~FontFolderWatcher() = default;
@@ -77,6 +77,29 @@ QStringList FontFolderWatcher::DefaultFontFolders()
 QStringList FontFolderWatcher::WatchedFolders() const
 {
     return watcher->directories();
+}
+
+void FontFolderWatcher::WatchRoot(const QString &root)
+{
+    if (QFileInfo(root).isDir()) {
+        WatchTree(root);
+        return;
+    }
+    // Created later (a first font install makes the user's folder): watch the parent.
+    const QString parent = QFileInfo(root).absolutePath();
+    if (!QFileInfo(parent).isDir())
+        return;
+    if (!watcher->directories().contains(parent))
+        watcher->addPath(parent);
+}
+
+bool FontFolderWatcher::InWatchedTree(const QString &path) const
+{
+    for (const QString &r : roots) {
+        if (path == r || path.startsWith(r + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 void FontFolderWatcher::WatchTree(const QString &folder)
@@ -102,16 +125,27 @@ void FontFolderWatcher::WatchTree(const QString &folder)
         watcher->addPaths(fresh);
 }
 
-void FontFolderWatcher::OnChanged()
+void FontFolderWatcher::OnChanged(const QString &path)
 {
-    settle.start();
+    if (InWatchedTree(path)) {
+        settle.start();
+        return;
+    }
+    // A parent of a missing root: only the root's appearance counts.
+    const QStringList watched = watcher->directories();
+    for (const QString &r : qAsConst(roots)) {
+        if (QFileInfo(r).absolutePath() == path && QFileInfo(r).isDir() && !watched.contains(r)) {
+            settle.start();
+            return;
+        }
+    }
 }
 
 void FontFolderWatcher::Refresh()
 {
-    // New sub-folders get watched too.
+    // New sub-folders and folders that appeared get watched too.
     for (const QString &f : qAsConst(roots))
-        WatchTree(f);
+        WatchRoot(f);
     // Adding and removing the font makes Qt emit QGuiApplication::fontDatabaseChanged.
     RefreshFontDatabase();
     emit fontsRefreshed();

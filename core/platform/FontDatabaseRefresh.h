@@ -13,7 +13,8 @@ class QFileSystemWatcher;
 bool RefreshFontDatabase();
 
 // Watches the font folders and, a moment after a change settles, calls RefreshFontDatabase;
-// Qt then emits QGuiApplication::fontDatabaseChanged, which the font pickers follow.
+// Qt then emits QGuiApplication::fontDatabaseChanged, which the font pickers follow. A font
+// folder that does not exist yet is watched for through its parent folder.
 class FontFolderWatcher : public QObject
 {
     Q_OBJECT
@@ -30,9 +31,11 @@ signals:
     void fontsRefreshed();
 
 private:
-    void OnChanged();
+    void OnChanged(const QString &path);
     void Refresh();
+    void WatchRoot(const QString &root);
     void WatchTree(const QString &folder);
+    bool InWatchedTree(const QString &path) const;
 
     QStringList roots;
     QFileSystemWatcher *watcher;

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -55,6 +59,44 @@ TEST(FontDatabaseRefreshTest, WatcherRefreshesWhenAFontFolderChanges)
     EXPECT_EQ(refreshed, 1);
     // Qt announces the change from inside the refresh, before the watcher reports it.
     EXPECT_GE(changedByRefresh, 1);
+}
+
+// A fresh account has no font folder of its own; the first font install creates it.
+TEST(FontDatabaseRefreshTest, WatcherPicksUpAFontFolderThatAppearsLater)
+{
+    ASSERT_FALSE(QFontDatabase().families().isEmpty());
+    const QString parent = kxtest::MakeTempFolder("share");
+    const QString fonts = parent + "/fonts";
+    FontFolderWatcher watcher({fonts});
+    ASSERT_TRUE(watcher.WatchedFolders().contains(parent));
+
+    int refreshed = 0;
+    QObject::connect(&watcher, &FontFolderWatcher::fontsRefreshed, [&] { ++refreshed; });
+    auto waitFor = [&](int ms, const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    // Other things in the parent folder change nothing.
+    {
+        QFile f(parent + "/recently-used.xbel");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<xbel/>");
+    }
+    waitFor(1200, [] { return false; });
+    EXPECT_EQ(refreshed, 0);
+
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    {
+        QFile f(fonts + "/new.ttf");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not really a font");
+    }
+    waitFor(30000, [&] { return refreshed > 0; });
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(watcher.WatchedFolders().contains(fonts));
 }
 
 } // namespace
