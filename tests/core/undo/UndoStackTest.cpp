@@ -130,8 +130,9 @@ TEST_F(UndoStackTest, MergeAndCancelRules)
             recorder.codes.clear();
             stack.Push(Make("new", c.commandType, c.merges, c.cancels));
             EXPECT_EQ(stack.undoList.count, c.listCount);
-            if (c.listCount > 0)
+            if (c.listCount > 0) {
                 EXPECT_EQ(HeadName(stack.undoList), "new");
+            }
             EXPECT_EQ(journal, c.journal);
             EXPECT_EQ(recorder.codes, (std::vector<int>{LE_Redraw, LE_UndoPushed}));
         }
