@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QThread>
+
+#include <thread>
 
 namespace {
 
@@ -148,6 +151,31 @@ TEST_F(PrefsFile, UnreadableFileIsRetriedThenReported)
     QString error;
     EXPECT_EQ(p.LoadFile(path, Prefs::ReadMode::Replace, &error), Prefs::LoadStatus::Unreadable);
     EXPECT_TRUE(error.contains(QStringLiteral("for reading")));
+}
+
+// Something holds the place of the file for a moment (here a folder, replaced by the saved
+// file a little later): a later attempt reads it.
+TEST_F(PrefsFile, RetryReadsTheFileOnceItCanBeOpened)
+{
+    const QString ready = folder + QStringLiteral("/ready.ini");
+    {
+        Prefs p;
+        p.AutoSaveSeconds = 33;
+        ASSERT_TRUE(p.Save(ready));
+    }
+    ASSERT_TRUE(QDir().mkpath(path));
+    Prefs::SetLoadRetry(100, 20);
+    std::thread swap([&] {
+        QThread::msleep(150);
+        QDir().rmdir(path);
+        QFile::rename(ready, path);
+    });
+    Prefs p;
+    QString error;
+    const Prefs::LoadStatus status = p.LoadFile(path, Prefs::ReadMode::Replace, &error);
+    swap.join();
+    EXPECT_EQ(status, Prefs::LoadStatus::Loaded) << error.toStdString();
+    EXPECT_EQ(p.AutoSaveSeconds, 33);
 }
 
 TEST_F(PrefsFile, DamagedFilesLeaveTheRecordAlone)
