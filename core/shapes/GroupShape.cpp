@@ -34,8 +34,12 @@ Shape *GroupShape::Clone() const
 {
     auto *copy = new GroupShape;
     copy->CopyBaseFrom(*this);
+    // One invalidation after all appends leaves the same marks as one per append, without
+    // the cost growing with the square of the child count.
     for (MinNode *n = children.head; n; n = n->next)
-        copy->AddChild(AsShape(n)->Clone(), true);
+        copy->AddChild(AsShape(n)->Clone(), false);
+    if (copy->FirstChild())
+        copy->ChildrenChanged();
     return copy;
 }
 

@@ -177,3 +177,34 @@ TEST(ShapeKinds, LayerHiddenOfShapesAndGroups)
     b->cutSetting = &hidden;
     EXPECT_TRUE(group.IsLayerHidden());
 }
+
+// A group's copy comes with every copied child and the group itself marked stale, so that
+// the copy refreshes from its own members.
+TEST(ShapeKinds, GroupCopyMarksCopiedMembersStale)
+{
+    GroupShape group;
+    for (int i = 0; i < 3; ++i) {
+        auto *child = new ProbeShape;
+        child->local = Rect2(float(10 * i), 0, 5, 5);
+        group.AddChild(child, false);
+    }
+    EXPECT_EQ(group.Bounds(), Rect2(0, 0, 25, 5));
+    for (Shape *c = group.FirstChild(); c; c = GroupShape::NextSibling(c))
+        c->Bounds();
+
+    std::unique_ptr<GroupShape> copy(static_cast<GroupShape *>(group.Clone()));
+    EXPECT_EQ(copy->stateFlags & Shape::PlacementMarks, Shape::PlacementMarks);
+    int children = 0;
+    for (Shape *c = copy->FirstChild(); c; c = GroupShape::NextSibling(c), ++children) {
+        EXPECT_EQ(c->parent, copy.get());
+        EXPECT_EQ(c->stateFlags & (Shape::PlacementMarks | Shape::FormMarks),
+                  Shape::PlacementMarks | Shape::FormMarks);
+    }
+    EXPECT_EQ(children, 3);
+    EXPECT_EQ(copy->Bounds(), Rect2(0, 0, 25, 5));
+
+    GroupShape empty;
+    empty.Bounds();
+    std::unique_ptr<Shape> emptyCopy(empty.Clone());
+    EXPECT_EQ(emptyCopy->stateFlags & Shape::State_BoundsDirty, 0); // taken from the source
+}
