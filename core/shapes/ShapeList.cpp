@@ -30,7 +30,7 @@ bool ShapeList::Remove(Shape *shape)
     shapes.remove(at);
     if (kind == Owning)
         delete shape;
-    else
+    else if (shape) // the vector helpers may have put a null in
         shape->SetSelected(false);
     return true;
 }
@@ -43,7 +43,7 @@ void ShapeList::Clear()
     for (Shape *s : qAsConst(old)) {
         if (kind == Owning)
             delete s;
-        else
+        else if (s)
             s->SetSelected(false);
     }
 }
@@ -69,7 +69,7 @@ void ShapeList::SetShapes(const QVector<Shape *> &list)
         if (kind == Owning) {
             if (!taken.contains(s))
                 delete s;
-        } else {
+        } else if (s) {
             s->SetSelected(false);
         }
     }

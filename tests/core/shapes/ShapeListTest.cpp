@@ -35,6 +35,23 @@ TEST(ShapeListSelection, AddRemoveClearKeepSelectedFlags)
     EXPECT_TRUE(b.IsSelected());
 }
 
+// The vector helpers accept a null entry in the selection's own vector; the list's later
+// operations step over it.
+TEST(ShapeListSelection, NullFromVectorHelpersIsHarmless)
+{
+    ProbeShape a;
+    ShapeList sel(ShapeList::Selection);
+    sel.Add(&a);
+    ASSERT_TRUE(ShapeVectorInsert(sel.shapes, 0, nullptr));
+    EXPECT_TRUE(sel.Remove(nullptr));
+    ASSERT_TRUE(ShapeVectorInsert(sel.shapes, 1, nullptr));
+    sel.SetShapes(sel.Shapes());
+    EXPECT_EQ(sel.Shapes(), QVector<Shape *>{&a});
+    ASSERT_TRUE(ShapeVectorInsert(sel.shapes, 0, nullptr));
+    sel.Clear();
+    EXPECT_FALSE(a.IsSelected());
+}
+
 TEST(ShapeListSelection, DestructorClearsFlagsDeletesNothing)
 {
     const int before = Shape::liveCount;
