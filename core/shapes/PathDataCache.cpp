@@ -12,15 +12,6 @@ void PathListStorage::LeavePools()
     pools.clear();
 }
 
-void PathListLeavePool(PathListStorage *s, PathDataCache *p)
-{
-    const auto it = std::find(s->pools.begin(), s->pools.end(), p);
-    if (it == s->pools.end())
-        return;
-    p->Forget(s);
-    s->pools.erase(it);
-}
-
 bool PathListIntern(PathListStorage *own, PathDataCache *pool, int id, const QByteArray &digest,
                     PathListStorage *&target)
 {

@@ -9,7 +9,6 @@ class PathDataCache;
 struct PathListStorage;
 
 // Pool side of the lists, in PathDataCache.cpp.
-void PathListLeavePool(PathListStorage *s, PathDataCache *p);
 // Registers own under digest or finds the pooled block; target receives the block to adopt
 // (null: keep own). False when the pooled block is unsharable.
 bool PathListIntern(PathListStorage *own, PathDataCache *pool, int id, const QByteArray &digest,
@@ -49,12 +48,12 @@ public:
     PathList(PathList &&o) noexcept : d(o.d), pool(o.pool) { o.d = nullptr; }
     ~PathList() { Release(d); }
 
+    // The old block leaves its pools only when this was its last holder (Release): while
+    // others still hold it, it is unchanged and stays shareable.
     PathList &operator=(const PathList &o)
     {
         if (d == o.d)
             return *this;
-        if (d && pool)
-            LeavePool(d, pool);
         Block *old = d;
         d = nullptr;
         ShareFrom(o);
@@ -65,8 +64,6 @@ public:
     PathList &operator=(PathList &&o) noexcept
     {
         if (this != &o) {
-            if (d != o.d && d && pool)
-                LeavePool(d, pool);
             Release(d);
             d = o.d;
             pool = o.pool;
@@ -239,7 +236,6 @@ protected:
         Release(d);
         d = b;
     }
-    static void LeavePool(PathListStorage *s, PathDataCache *p) { PathListLeavePool(s, p); }
 
     Block *d = nullptr;
     PathDataCache *pool = nullptr;

@@ -89,6 +89,15 @@ bool PathShape::JoinGaps(float tol, bool average)
             --r;
         return r;
     };
+    // Welding onto the start of a closed run would overwrite the in handle its closing prim
+    // uses; bridging would make it the tail of an open run. Such a run is left alone.
+    auto runClosedFrom = [this](int j) {
+        const int n = prims.size();
+        int e = j;
+        while (e + 1 < n && prims[e + 1].start == prims[e].end)
+            ++e;
+        return prims[e].end == prims[j].start;
+    };
 
     bool changed = false;
     int b = 0;
@@ -100,7 +109,7 @@ bool PathShape::JoinGaps(float tol, bool average)
         if (t == u)
             continue;
         const int runStart = j == 0 ? lastRunStart() : b;
-        if (t == prims[runStart].start) {
+        if (t == prims[runStart].start || runClosedFrom(j)) {
             b = j;
             continue;
         }
@@ -234,16 +243,17 @@ PathShape *PathShape::JoinEnds(const PathShape &other, int aPrim, int aEnd, int 
         f = n - aPrim - 1;
     }
 
+    // The other path's full transform either way: its reversed clone has no parent, and its
+    // own xform alone would misplace a path inside a group.
     PathShape *temp = nullptr;
     const PathShape *src = &other;
-    XForm bxf = other.FullTransform();
+    const XForm bxf = other.FullTransform();
     if (bEnd == 1) {
         temp = other.Clone();
         temp->Reverse();
         temp->Rebuild();
         bPrim = temp->prims.size() - bPrim - 1;
         src = temp;
-        bxf = temp->xform;
     }
 
     const int m = src->prims.size();
@@ -264,7 +274,7 @@ PathShape *PathShape::JoinEnds(const PathShape &other, int aPrim, int aEnd, int 
         p.end += k;
         rp.append(p);
     }
-    if (m > 0) {
+    if (m > 0 && f >= 0 && f < firstAppended) {
         const int joint = rp[f].end;
         const int bStart = rp[firstAppended].start;
         rv[joint].out = rv[bStart].out;

@@ -282,3 +282,33 @@ TEST(PathPools, EmptyListsInternWithoutStorage)
     EXPECT_TRUE(empty.Digest().isEmpty());
     EXPECT_TRUE(pool.FindVertsById(2).isEmpty());
 }
+
+TEST(PathPools, AssigningOverASharedListKeepsItPooled)
+{
+    // Copy and move assignment over one of two holders of a pooled block: the other holder
+    // still has the block, so it stays pooled and newcomers with equal contents share it.
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        PathDataCache pool;
+        VertexArray a = Verts({V(1, 1), V(2, 2)});
+        VertexArray b = Verts({V(1, 1), V(2, 2)});
+        ASSERT_TRUE(a.Intern(&pool, -1));
+        ASSERT_TRUE(b.Intern(&pool, -1));
+        const QByteArray digest = a.Digest();
+        const VertexArray other = Verts({V(5, 5)});
+        if (move)
+            a = Verts({V(5, 5)});
+        else
+            a = other;
+        EXPECT_TRUE(pool.Contains(digest));
+        EXPECT_FALSE(pool.IsShared(digest));
+        VertexArray c = Verts({V(1, 1), V(2, 2)});
+        ASSERT_TRUE(c.Intern(&pool, -1));
+        EXPECT_TRUE(c.SharesWith(b));
+        // The last holder's release still takes it out.
+        b.clear();
+        c = other;
+        EXPECT_FALSE(pool.Contains(digest));
+        EXPECT_EQ(pool.Count(), 0);
+    }
+}

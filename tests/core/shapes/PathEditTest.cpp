@@ -1,5 +1,7 @@
 #include "PathFixtures.h"
 
+#include "core/shapes/PathDataCache.h"
+
 #include <gtest/gtest.h>
 
 using namespace pathtest;
@@ -219,8 +221,9 @@ TEST(PathOpenEnd, EndsOfOpenRunsOnly)
         SCOPED_TRACE(c.vertex);
         int prim = -1;
         EXPECT_EQ(p->FindOpenEnd(c.vertex, prim), c.open);
-        if (c.open)
+        if (c.open) {
             EXPECT_EQ(prim, c.prim);
+        }
     }
     int prim = -1;
     auto single = Polyline({{0, 0}, {1, 0}}, false);
@@ -228,4 +231,62 @@ TEST(PathOpenEnd, EndsOfOpenRunsOnly)
     EXPECT_EQ(prim, 0);
     PathShape empty;
     EXPECT_TRUE(empty.FindOpenEnd(0, prim));
+}
+
+TEST(PathEditing, AnEditOfOnePooledPathLeavesItsTwinAlone)
+{
+    // Open run with a cubic whose ends lie 0.0001 apart.
+    auto make = [] {
+        return MakePath({V(0, 0), C(10, 0, Point2(12, 3), Point2(1, 0)),
+                         C(10, 10, Point2(1, 0), Point2(12, 7)), V(0, 10), V(0, 0.0001f)},
+                        {L(0, 1), B(1, 2), L(2, 3), L(3, 4)});
+    };
+    struct Case
+    {
+        const char *name;
+        void (*edit)(PathShape &);
+    };
+    const Case cases[] = {
+        {"reverse", [](PathShape &p) { p.Reverse(); }},
+        {"insert vertex", [](PathShape &p) { p.InsertVertex(V(9, 9), 1); }},
+        {"delete vertex",
+         [](PathShape &p) {
+             VertexDeletion rec;
+             p.DeleteVertex(2, rec);
+         }},
+        {"bake",
+         [](PathShape &p) {
+             p.xform = XForm::FromTranslation(Point2(3, 0));
+             p.BakeTransform(0);
+         }},
+        {"join gaps", [](PathShape &p) { p.JoinGaps(0.01f, false); }},
+        {"append itself", [](PathShape &p) { p.AppendFrom(p); }},
+        {"rebuild", [](PathShape &p) { p.Rebuild(); }},
+        {"add line", [](PathShape &p) { p.AddLine(Point2(0, 0.0001f), Point2(-5, 0)); }},
+        {"clear", [](PathShape &p) { p.Clear(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PathDataCache vertPool, primPool;
+        auto p = make();
+        auto twin = make();
+        for (PathShape *s : {p.get(), twin.get()}) {
+            ASSERT_TRUE(s->verts.Intern(&vertPool, -1));
+            ASSERT_TRUE(s->prims.Intern(&primPool, -1));
+        }
+        ASSERT_TRUE(p->verts.SharesWith(twin->verts));
+        ASSERT_TRUE(p->prims.SharesWith(twin->prims));
+        const QVector<Vert> verts = twin->verts.Data();
+        const QVector<Prim> prims = twin->prims.Data();
+
+        c.edit(*p);
+        EXPECT_FALSE(p->verts.SharesWith(twin->verts) && p->prims.SharesWith(twin->prims));
+        EXPECT_TRUE(twin->verts == VertexArray(verts));
+        EXPECT_TRUE(twin->prims == PrimitiveArray(prims));
+        // The twin's blocks are unchanged and stay pooled.
+        EXPECT_TRUE(vertPool.Contains(twin->verts.Digest()));
+        EXPECT_TRUE(primPool.Contains(twin->prims.Digest()));
+        EXPECT_EQ(vertPool.Count(), 1);
+        EXPECT_EQ(primPool.Count(), 1);
+    }
 }

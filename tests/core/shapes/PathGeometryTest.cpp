@@ -66,8 +66,9 @@ TEST(PathClosed, ByIndexPerRun)
         EXPECT_EQ(c.path->IsClosedArea(), c.closed);
         EXPECT_EQ(c.path->HasBreaks(), c.breaks);
         EXPECT_FALSE(c.path->stateFlags & Shape::State_ClosedDirty);
-        if (c.closed)
+        if (c.closed) {
             EXPECT_TRUE(c.path->stateFlags & Shape::State_SingleLoop);
+        }
     }
 }
 
@@ -108,6 +109,30 @@ TEST(PathQueries, EmptyPath)
     EXPECT_FALSE(p.FindOpenStart(first, prev));
     EXPECT_FALSE(p.HasBreaks());
     EXPECT_TRUE(p.AllCornersRightOrSharper());
+}
+
+TEST(PathQueries, SingleVertexWithoutPrims)
+{
+    auto p = MakePath({V(3, 4)}, {});
+    p->xform = XForm::FromTranslation(Point2(1, 0));
+    EXPECT_FALSE(p->IsClosed());
+    EXPECT_EQ(p->Bounds(), Rect2::FromPoint(Point2(4, 4)));
+    EXPECT_FALSE(p->HitTestPoint(Point2(4, 4), 1.0f, nullptr, true));
+    EXPECT_TRUE(p->HitTestRect(Rect2(3.5f, 3.5f, 1, 1), true));
+    QVector<SnapPoint> snaps;
+    p->FindSnapPoints(Point2(4.1f, 4), 0.5f, snaps, 0);
+    EXPECT_EQ(CountKind(snaps, SnapPoint::Centre), 1);
+    EXPECT_EQ(CountKind(snaps, SnapPoint::Vertex), 1);
+    EXPECT_EQ(p->SignedArea(), 0.0f);
+    EXPECT_EQ(p->Length(), 0.0);
+    int first = -1, prev = -1;
+    EXPECT_FALSE(p->FindOpenStart(first, prev));
+    EXPECT_FALSE(p->JoinGaps(1.0f, false));
+    QVector<Shape *> pieces;
+    p->SplitSubpaths(pieces);
+    EXPECT_TRUE(pieces.isEmpty());
+    p->Rebuild();
+    EXPECT_TRUE(p->verts.isEmpty());
 }
 
 TEST(PathQueries, OpenStartAreaAndLength)
@@ -313,8 +338,9 @@ TEST(PathSnap, KindsAndFlags)
     mixed->FindSnapPoints(Point2(0.1f, 9.9f), 0.5f, s, 0);
     ASSERT_EQ(CountKind(s, SnapPoint::OutControl), 1);
     for (const SnapPoint &p : s) {
-        if (p.kind == SnapPoint::OutControl)
+        if (p.kind == SnapPoint::OutControl) {
             EXPECT_EQ(p.index, 2);
+        }
     }
     s.clear();
     mixed->FindSnapPoints(Point2(0.1f, 9.9f), 0.5f, s, Snap_NoControls);

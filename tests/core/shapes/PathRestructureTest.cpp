@@ -1,6 +1,7 @@
 #include "PathFixtures.h"
 
 #include "core/document/CutSetting.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/PathDataCache.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,9 @@ TEST(PathJoinGaps, WeldBridgeAverageOrLeave)
         EXPECT_EQ(p->prims.size(), c.prims);
         p->SetFormMarks();
         EXPECT_EQ(p->IsClosed(), c.changed);
-        if (!c.changed)
+        if (!c.changed) {
             EXPECT_TRUE(p->verts.SharesWith(orig->verts));
+        }
     }
 
     auto bridged = NearlyClosedSquare(0.005f);
@@ -97,6 +99,22 @@ TEST(PathJoinGaps, ClosedRunsAreNeverTornOpen)
                            {L(0, 1), L(2, 3), L(3, 4), L(4, 2), L(5, 6)});
     EXPECT_FALSE(middle->JoinGaps(0.01f, false));
     EXPECT_EQ(middle->prims[3].end, 2);
+
+    // An open run ending next to the start of a closed run whose closing cubic arrives
+    // there: welding would hand that cubic the open run's in handle. Both orders, the closed
+    // run first (met by the wrap-around step) and second.
+    const Vert loopStart = C(10, 0, Point2(1, 0), Point2(14, -3));
+    auto before = MakePath({V(0, 0), V(10, -0.0001f), loopStart, V(20, 0), V(15, 8)},
+                           {L(0, 1), L(2, 3), L(3, 4), B(4, 2)});
+    auto after = MakePath({loopStart, V(20, 0), V(15, 8), V(0, 0), V(10, -0.0001f)},
+                          {L(0, 1), L(1, 2), B(2, 0), L(3, 4)});
+    for (PathShape *p : {before.get(), after.get()}) {
+        std::unique_ptr<PathShape> orig(p->Clone());
+        for (bool average : {false, true}) {
+            EXPECT_FALSE(p->JoinGaps(0.01f, average));
+            EXPECT_TRUE(SameLists(*p, *orig));
+        }
+    }
 }
 
 TEST(PathRebuild, MergesEqualRecordsAndDropsUnused)
@@ -242,6 +260,19 @@ TEST(PathJoinEnds, ClosesAndMapsTheOtherPath)
     std::unique_ptr<PathShape> j(c->JoinEnds(*d, 0, 1, 0, 0, 0.0f));
     EXPECT_TRUE(XForm::IsIdentity(j->xform));
     EXPECT_EQ(RunPositions(*j), (QVector<Point2>{{0, 5}, {1, 5}, {2, 6}}));
+
+    // The other path inside a moved group lands by its full transform from either end.
+    GroupShape group;
+    group.xform = XForm::FromTranslation(Point2(0, 100));
+    PathShape *inner = Polyline({{0, 0}, {1, 1}}, false).release();
+    inner->xform = XForm::FromTranslation(Point2(1, 0));
+    group.AddChild(inner, false);
+    auto left = Polyline({{-1, 100}, {1, 100}}, false);
+    for (int bEnd : {0, 1}) {
+        SCOPED_TRACE(bEnd);
+        std::unique_ptr<PathShape> r(left->JoinEnds(*inner, 0, 1, 0, bEnd, 0.0f));
+        EXPECT_EQ(RunPositions(*r).last(), bEnd == 0 ? Point2(2, 101) : Point2(1, 100));
+    }
 }
 
 TEST(PathJoinEnds, NothingToJoin)
