@@ -1,15 +1,12 @@
 #include "core/shapes/EllipseShape.h"
 
-#include "core/document/CutSetting.h"
-#include "core/shapes/KindOutline.h"
 #include "core/shapes/KindProperties.h"
 #include "core/shapes/KindSnapPoints.h"
+#include "core/shapes/ParametricOutline.h"
 
 #include <cmath>
 
 namespace {
-
-enum { Prop_Width = 3, Prop_Height = 4 };
 
 const KindPropertyRow kEllipseProperties[] = {
     {"EllipseShape", QT_TRANSLATE_NOOP("EllipseShape", "Width"), nullptr, nullptr,
@@ -56,19 +53,12 @@ Shape *EllipseShape::Clone() const
 
 PathShape *EllipseShape::OutlinePath()
 {
-    const bool fresh = !outline;
-    EnsureKindOutline(*this, outline);
-    if (fresh || (stateFlags & State_OutlineDirty)) {
-        BuildOutline();
-        stateFlags &= quint8(~State_OutlineDirty);
-    }
-    return outline;
+    return ParametricOutlinePath(*this);
 }
 
 void EllipseShape::BuildOutline()
 {
-    PathShape *path = EnsureKindOutline(*this, outline);
-    path->Clear();
+    PathShape *path = BeginOutlineRebuild(*this, outline);
 
     float r = 0.0f, sx = 0.0f, sy = 0.0f;
     if (radiusX != 0.0f) {
@@ -89,19 +79,9 @@ void EllipseShape::BuildOutline()
         v.in = Point2((x - y * k) * sx, (y + x * k) * sy);
         v.flag = 1;
         path->verts.append(v);
-        Prim p;
-        p.kind = PRIM_CUBIC;
-        p.start = i;
-        p.end = (i + 1) % 4;
-        path->prims.append(p);
+        AppendOutlinePrim(*path, PRIM_CUBIC, i, (i + 1) % 4);
     }
-
-    path->cutOrderPriority = cutOrderPriority;
-    path->powerScale = powerScale;
-    // New geometry: the path's cached closed state and rectangles are stale.
-    path->stateFlags |= State_ClosedDirty | State_SingleLoopDirty | State_BoundsDirty
-                        | State_ControlBoundsDirty;
-    path->stateFlags &= quint8(~State_OutlineDirty);
+    FinishOutlineRebuild(*this, *path, false);
 }
 
 void EllipseShape::UpdateBounds()
@@ -125,14 +105,10 @@ void EllipseShape::UpdateBounds()
 void EllipseShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found,
                                    bool ignoreOutput, bool ignoreFrame)
 {
-    if (!cutSetting || (!ignoreFrame && !cutSetting->frame)
-        || (!ignoreOutput && !cutSetting->doOutput))
+    if (!WantsOutputBounds(*this, ignoreOutput, ignoreFrame))
         return;
     const XForm u = XForm::Multiply(FullTransform(), extra);
-    if (!found) {
-        rect = Rect2::FromPoint(u.Map({0, 0}));
-        found = true;
-    }
+    StartOutputRect(u.Map({0, 0}), rect, found);
     ForEachSample(u, radiusX, radiusY, [&rect](const Point2 &p) { Rect2::Include(rect, p); });
 }
 
@@ -156,29 +132,19 @@ void EllipseShape::FindSnapPoints(const Point2 &pt, float tolerance, QVector<Sna
 
 bool EllipseShape::PropertyInfo(int index, ShapePropertyInfo &info) const
 {
-    if (index == Prop_Width || index == Prop_Height) {
-        FillKindProperty(kEllipseProperties[index - Prop_Width], index, info);
-        return true;
-    }
-    return index < Prop_Width && Shape::PropertyInfo(index, info);
+    return KindPropertyInfo(*this, kEllipseProperties, index, info);
 }
 
 bool EllipseShape::GetFloatProperty(int index, float &value) const
 {
-    switch (index) {
-    case Prop_Width: value = 2.0f * radiusX; return true;
-    case Prop_Height: value = 2.0f * radiusY; return true;
-    default: return index < Prop_Width && Shape::GetFloatProperty(index, value);
-    }
+    return GetHalfSize(index, radiusX, radiusY, value)
+           || (index < KindProp_Width && Shape::GetFloatProperty(index, value));
 }
 
 bool EllipseShape::SetFloatProperty(int index, float value)
 {
-    switch (index) {
-    case Prop_Width: radiusX = value * 0.5f; break;
-    case Prop_Height: radiusY = value * 0.5f; break;
-    default: return index < Prop_Width && Shape::SetFloatProperty(index, value);
-    }
+    if (!SetHalfSize(index, value, radiusX, radiusY))
+        return index < KindProp_Width && Shape::SetFloatProperty(index, value);
     NotifyOwner();
     PropertyChanged();
     // The control bounds follow the outline, so they are stale as well.
@@ -188,7 +154,6 @@ bool EllipseShape::SetFloatProperty(int index, float value)
 
 void EllipseShape::NotifyOwner()
 {
-    if (outline)
-        outline->xform = xform;
+    FollowShapeXForm(*this, outline);
     Shape::NotifyOwner();
 }

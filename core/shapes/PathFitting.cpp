@@ -30,7 +30,9 @@ bool IndicesValid(const QVector<Prim> &prims, int vertexCount)
     return true;
 }
 
-// The new lists of a fit: old vertices enter on first use, as copies of their records.
+// The new lists of a fit: old vertices enter on first use, as copies of their records. A
+// vertex handle that a cubic uses is claimed; a cubic needing another value there gets a copy
+// of the vertex, so that no prim bends another through a shared vertex.
 class ListBuilder
 {
 public:
@@ -40,27 +42,47 @@ public:
         m_outVerts.clear();
         m_outPrims.clear();
         m_outVerts.reserve(verts.size());
+        m_claims.reserve(verts.size());
     }
 
     int Need(int v)
     {
         if (m_map[v] < 0) {
             m_map[v] = m_outVerts.size();
-            m_outVerts.append(m_verts[v]);
+            AddVert(m_verts[v]);
         }
         return m_map[v];
     }
     int Mapped(int v) const { return m_map[v]; }
     const QVector<int> &Map() const { return m_map; }
     void SetMapped(int v, int index) { m_map[v] = index; }
+    int AddVert(const Vert &v)
+    {
+        m_outVerts.append(v);
+        m_claims.append(0);
+        return m_outVerts.size() - 1;
+    }
+
+    // New vertex nv with outgoing (or incoming) handle h for a cubic: nv itself when the handle
+    // is free or already h, else a copy of nv carrying h.
+    int ClaimOut(int nv, const Point2 &h) { return Claim(nv, h, ClaimedOut); }
+    int ClaimIn(int nv, const Point2 &h) { return Claim(nv, h, ClaimedIn); }
+    // Sets the outgoing handle while no cubic has claimed it.
+    void OfferOut(int nv, const Point2 &h)
+    {
+        if (!(m_claims[nv] & ClaimedOut))
+            m_outVerts[nv].out = h;
+    }
 
     void Copy(const Prim &p)
     {
-        Prim q;
-        q.kind = p.kind;
-        q.start = Need(p.start);
-        q.end = Need(p.end);
-        m_outPrims.append(q);
+        int s = Need(p.start);
+        int e = Need(p.end);
+        if (p.kind == PRIM_CUBIC) {
+            s = ClaimOut(s, m_verts[p.start].out);
+            e = ClaimIn(e, m_verts[p.end].in);
+        }
+        Append(p.kind, s, e);
     }
     void Append(int kind, int start, int end)
     {
@@ -72,10 +94,25 @@ public:
     }
 
 private:
+    enum { ClaimedOut = 1, ClaimedIn = 2 };
+
+    int Claim(int nv, const Point2 &h, quint8 bit)
+    {
+        Point2 Vert::*handle = bit == ClaimedOut ? &Vert::out : &Vert::in;
+        if ((m_claims[nv] & bit) && m_outVerts[nv].*handle != h) {
+            Vert copy = m_outVerts[nv];
+            nv = AddVert(copy);
+        }
+        m_outVerts[nv].*handle = h;
+        m_claims[nv] |= bit;
+        return nv;
+    }
+
     const QVector<Vert> &m_verts;
     QVector<Vert> &m_outVerts;
     QVector<Prim> &m_outPrims;
     QVector<int> m_map;
+    QVector<quint8> m_claims;
 };
 
 // ---- straight runs ----------------------------------------------------------------------
@@ -211,28 +248,25 @@ bool ArcPieces(const QVector<Point2> &pts, const CircleFit &f, float tol, QVecto
 // Appends the cubics of cp from the run's first to its last old vertex: the arc starts at the
 // first vertex (entered as a copy when new) and ends at the last one when that is already in
 // the new list, else at a new vertex carrying the old last vertex's outgoing handle.
-template <class Builder>
-void BuildArc(Builder &out, QVector<Vert> &outVerts, const QVector<Vert> &verts, int oldFirst,
-              int oldLast, const QVector<Point2> &cp)
+void BuildArc(ListBuilder &out, const QVector<Vert> &verts, int oldFirst, int oldLast,
+              const QVector<Point2> &cp)
 {
     int cur = out.Need(oldFirst);
     const int pieces = cp.size() / 4;
     for (int k = 0; k < pieces; ++k) {
-        outVerts[cur].out = cp[4 * k + 1];
+        cur = out.ClaimOut(cur, cp[4 * k + 1]);
         int next = -1;
         if (k == pieces - 1 && out.Mapped(oldLast) >= 0) {
-            next = out.Mapped(oldLast);
-            outVerts[next].in = cp[4 * k + 2];
+            next = out.ClaimIn(out.Mapped(oldLast), cp[4 * k + 2]);
         } else {
             Vert v;
             v.pos = cp[4 * k + 3];
             v.in = cp[4 * k + 2];
             v.out = v.pos;
             v.flag = 0;
-            next = outVerts.size();
-            outVerts.append(v);
+            next = out.ClaimIn(out.AddVert(v), v.in);
             if (k == pieces - 1) {
-                outVerts[next].out = verts[oldLast].out;
+                out.OfferOut(next, verts[oldLast].out);
                 out.SetMapped(oldLast, next);
             }
         }
@@ -279,6 +313,50 @@ int CloseOntoFirstVertex(QVector<Vert> &verts, QVector<Prim> &prims)
     }
     return -1;
 }
+
+// Largest distance between the points that span a prim: its chord, and for a cubic also its
+// control points (a cubic loop with equal ends is not short).
+float PrimExtent(const Prim &p, const QVector<Vert> &verts)
+{
+    const Point2 s = verts[p.start].pos, e = verts[p.end].pos;
+    float extent = Point2::Length(e - s);
+    if (p.kind == PRIM_CUBIC) {
+        const Point2 c1 = verts[p.start].out, c2 = verts[p.end].in;
+        for (const float d : {Point2::Length(c1 - s), Point2::Length(c2 - s), Point2::Length(c1 - e),
+                              Point2::Length(c2 - e), Point2::Length(c2 - c1)})
+            extent = std::max(extent, d);
+    }
+    return extent;
+}
+
+// How many cubics use each vertex's outgoing and incoming handle, so that a handle is changed
+// only where no other cubic would bend with it.
+struct HandleUses
+{
+    HandleUses(const QVector<Prim> &prims, int vertexCount) : out(vertexCount, 0), in(vertexCount, 0)
+    {
+        for (const Prim &p : prims)
+            Count(p, 1);
+    }
+    void Count(const Prim &p, int delta)
+    {
+        if (p.kind == PRIM_CUBIC) {
+            out[p.start] += delta;
+            in[p.end] += delta;
+        }
+    }
+    // v itself when no cubic uses the handle, else a new copy of v (appended to verts).
+    int Free(QVector<Vert> &verts, int v, bool asOut)
+    {
+        if ((asOut ? out[v] : in[v]) == 0)
+            return v;
+        verts.append(verts[v]);
+        out.append(0);
+        in.append(0);
+        return verts.size() - 1;
+    }
+    QVector<int> out, in;
+};
 
 } // namespace
 
@@ -481,7 +559,7 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                     break;
                 }
                 if (ArcPieces(pts, fit, tol, cp)) {
-                    BuildArc(out, outVerts, verts, prims[first].start, prims[last].end, cp);
+                    BuildArc(out, verts, prims[first].start, prims[last].end, cp);
                     for (int i = first;; i = (i + 1) % n) {
                         primDone.setBit(i);
                         if (i == last)
@@ -533,21 +611,37 @@ bool RemoveShortPrims(QVector<Prim> &prims, QVector<Vert> &verts, float tol)
     if (n < 2 || !IndicesValid(prims, verts.size()))
         return false;
     QBitArray removed(n);
+    HandleUses uses(prims, verts.size());
     for (int i = n - 1; i >= 1; --i) {
         const Prim d = prims[i];
-        const float len = Point2::Length(verts[d.end].pos - verts[d.start].pos);
-        if (!(len <= tol))
+        if (!(PrimExtent(d, verts) <= tol))
             continue;
-        if (d.start == prims[i - 1].end) {
+        Prim &before = prims[i - 1];
+        if (d.start == before.end) {
             // The previous prim takes over d's end; a cubic keeps its own second control.
-            if (prims[i - 1].kind == PRIM_CUBIC)
-                verts[d.end].in = verts[d.start].in;
-            prims[i - 1].end = d.end;
+            uses.Count(d, -1);
+            uses.Count(before, -1);
+            if (before.kind == PRIM_CUBIC) {
+                const int v = uses.Free(verts, d.end, false);
+                verts[v].in = verts[d.start].in;
+                before.end = v;
+            } else {
+                before.end = d.end;
+            }
+            uses.Count(before, 1);
             removed.setBit(i);
         } else if (i != n - 1 && !removed.testBit(i + 1) && d.end == prims[i + 1].start) {
-            if (prims[i + 1].kind == PRIM_CUBIC)
-                verts[d.start].out = verts[d.end].out;
-            prims[i + 1].start = d.start;
+            Prim &after = prims[i + 1];
+            uses.Count(d, -1);
+            uses.Count(after, -1);
+            if (after.kind == PRIM_CUBIC) {
+                const int v = uses.Free(verts, d.start, true);
+                verts[v].out = verts[d.end].out;
+                after.start = v;
+            } else {
+                after.start = d.start;
+            }
+            uses.Count(after, 1);
             removed.setBit(i);
         }
         // A short prim linked to neither neighbour (a lone dot) stays: it is geometry.

@@ -11,7 +11,8 @@ class PathShape;
 // Path simplifiers. LineFit straightens nearly straight cubics and merges nearly collinear
 // straight runs; the arc fit and node reduction are PathShape::FitArcs and
 // PathShape::ReduceNodes. The list forms below do the work on plain lists; none of them drops
-// a prim without another prim covering its geometry.
+// a prim without another prim covering its geometry. Each measures against its own input, so
+// passes run one after another stay within the sum of their tolerances.
 
 // True when the path changed. Stage A measures under the path's own xform, stage B in
 // local coordinates; the result stays within tol of the original.
@@ -39,8 +40,9 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
 // The new index of an old vertex after a fit (vertexMap from the fit), -1 when it was dropped.
 int MappedVertex(const QVector<int> &vertexMap, int oldIndex);
 
-// Node reduction step 1: removes prims (never prim 0) whose chord is not above tol, relinking
-// a neighbour across them. A short prim that no neighbour can take over stays.
+// Node reduction step 1: removes prims (never prim 0) no longer than tol (the chord; for a
+// cubic also the span of its controls), relinking a neighbour across them. A short prim that
+// no neighbour can take over stays.
 bool RemoveShortPrims(QVector<Prim> &prims, QVector<Vert> &verts, float tol);
 
 // Node reduction step 3: merges straight neighbours whose joint lies within 0.001 of the

@@ -1,23 +1,23 @@
 #include "core/shapes/PolygonShape.h"
 
-#include "core/document/CutSetting.h"
-#include "core/shapes/KindOutline.h"
 #include "core/shapes/KindProperties.h"
 #include "core/shapes/KindSnapPoints.h"
+#include "core/shapes/ParametricOutline.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-enum { Prop_Width = 3, Prop_Height = 4, Prop_Sides = 5 };
+enum { Prop_Sides = 5 };
 
 const KindPropertyRow kPolygonProperties[] = {
     {"PolygonShape", QT_TRANSLATE_NOOP("PolygonShape", "Width"), nullptr, nullptr,
      ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
     {"PolygonShape", QT_TRANSLATE_NOOP("PolygonShape", "Height"), nullptr, nullptr,
      ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
-    {"PolygonShape", QT_TRANSLATE_NOOP("PolygonShape", "Sides"), "Number of sides", nullptr, ShapePropertyInfo::Int, 3, 40, 1, 0.0f, 0.0f, 0.0f},
+    {"PolygonShape", QT_TRANSLATE_NOOP("PolygonShape", "Sides"), "Number of sides", nullptr,
+     ShapePropertyInfo::Int, 3, 40, 1, 0.0f, 0.0f, 0.0f},
 };
 
 // A stored side count beyond any sane figure (a damaged file) must not exhaust memory.
@@ -57,42 +57,19 @@ Shape *PolygonShape::Clone() const
 
 PathShape *PolygonShape::OutlinePath()
 {
-    const bool fresh = !outline;
-    EnsureKindOutline(*this, outline);
-    if (fresh || (stateFlags & State_OutlineDirty)) {
-        BuildOutline();
-        stateFlags &= quint8(~State_OutlineDirty);
-    }
-    return outline;
+    return ParametricOutlinePath(*this);
 }
 
 void PolygonShape::BuildOutline()
 {
-    PathShape *path = EnsureKindOutline(*this, outline);
-    path->Clear();
+    PathShape *path = BeginOutlineRebuild(*this, outline);
 
     const int n = BuiltSides(sides);
-    for (int i = 0; i < n; ++i) {
-        Vert v;
-        v.pos = Corner(i, n, radiusX, radiusY);
-        v.out = v.in = Point2(1.0f, 0.0f); // power factor 1.0
-        v.flag = 0;
-        path->verts.append(v);
-    }
-    for (int i = 0; i < n; ++i) {
-        Prim p;
-        p.kind = PRIM_LINE;
-        p.start = i;
-        p.end = (i + 1) % n;
-        path->prims.append(p);
-    }
-
-    path->cutOrderPriority = cutOrderPriority;
-    path->powerScale = powerScale;
-    path->stateFlags |= State_ClosedDirty | State_SingleLoopDirty | State_ControlBoundsDirty;
-    path->stateFlags &= quint8(~State_OutlineDirty);
-    path->bounds = Bounds();
-    path->stateFlags &= quint8(~State_BoundsDirty);
+    for (int i = 0; i < n; ++i)
+        path->verts.append(PowerFactorVert(Corner(i, n, radiusX, radiusY)));
+    for (int i = 0; i < n; ++i)
+        AppendOutlinePrim(*path, PRIM_LINE, i, (i + 1) % n);
+    FinishOutlineRebuild(*this, *path, true);
 }
 
 void PolygonShape::UpdateBounds()
@@ -108,14 +85,10 @@ void PolygonShape::UpdateBounds()
 void PolygonShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found,
                                    bool ignoreOutput, bool ignoreFrame)
 {
-    if (!cutSetting || (!ignoreFrame && !cutSetting->frame)
-        || (!ignoreOutput && !cutSetting->doOutput))
+    if (!WantsOutputBounds(*this, ignoreOutput, ignoreFrame))
         return;
     const XForm u = XForm::Multiply(FullTransform(), extra);
-    if (!found) {
-        rect = Rect2::FromPoint(u.Map({0, 0}));
-        found = true;
-    }
+    StartOutputRect(u.Map({0, 0}), rect, found);
     const int n = BuiltSides(sides);
     for (int i = 0; i < n; ++i)
         Rect2::Include(rect, u.Map(Corner(i, n, radiusX, radiusY)));
@@ -143,29 +116,19 @@ void PolygonShape::FindSnapPoints(const Point2 &pt, float tolerance, QVector<Sna
 
 bool PolygonShape::PropertyInfo(int index, ShapePropertyInfo &info) const
 {
-    if (index >= Prop_Width && index <= Prop_Sides) {
-        FillKindProperty(kPolygonProperties[index - Prop_Width], index, info);
-        return true;
-    }
-    return index < Prop_Width && Shape::PropertyInfo(index, info);
+    return KindPropertyInfo(*this, kPolygonProperties, index, info);
 }
 
 bool PolygonShape::GetFloatProperty(int index, float &value) const
 {
-    switch (index) {
-    case Prop_Width: value = 2.0f * radiusX; return true;
-    case Prop_Height: value = 2.0f * radiusY; return true;
-    default: return index < Prop_Width && Shape::GetFloatProperty(index, value);
-    }
+    return GetHalfSize(index, radiusX, radiusY, value)
+           || (index < KindProp_Width && Shape::GetFloatProperty(index, value));
 }
 
 bool PolygonShape::SetFloatProperty(int index, float value)
 {
-    switch (index) {
-    case Prop_Width: radiusX = value * 0.5f; break;
-    case Prop_Height: radiusY = value * 0.5f; break;
-    default: return index < Prop_Width && Shape::SetFloatProperty(index, value);
-    }
+    if (!SetHalfSize(index, value, radiusX, radiusY))
+        return index < KindProp_Width && Shape::SetFloatProperty(index, value);
     NotifyOwner();
     PropertyChanged();
     return true;
@@ -177,13 +140,13 @@ bool PolygonShape::GetIntProperty(int index, int &value) const
         value = sides;
         return true;
     }
-    return index < Prop_Width && Shape::GetIntProperty(index, value);
+    return index < KindProp_Width && Shape::GetIntProperty(index, value);
 }
 
 bool PolygonShape::SetIntProperty(int index, int value)
 {
     if (index != Prop_Sides)
-        return index < Prop_Width && Shape::SetIntProperty(index, value);
+        return index < KindProp_Width && Shape::SetIntProperty(index, value);
     sides = value; // 3..40 is the panel's range only
     NotifyOwner();
     PropertyChanged();
@@ -192,7 +155,6 @@ bool PolygonShape::SetIntProperty(int index, int value)
 
 void PolygonShape::NotifyOwner()
 {
-    if (outline)
-        outline->xform = xform;
+    FollowShapeXForm(*this, outline);
     Shape::NotifyOwner();
 }

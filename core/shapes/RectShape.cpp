@@ -1,16 +1,15 @@
 #include "core/shapes/RectShape.h"
 
-#include "core/document/CutSetting.h"
-#include "core/shapes/KindOutline.h"
 #include "core/shapes/KindProperties.h"
 #include "core/shapes/KindSnapPoints.h"
+#include "core/shapes/ParametricOutline.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-enum { Prop_Width = 3, Prop_Height = 4, Prop_CornerRadius = 5 };
+enum { Prop_CornerRadius = 5 };
 
 const KindPropertyRow kRectProperties[] = {
     {"RectangleShape", QT_TRANSLATE_NOOP("RectangleShape", "Width"), nullptr, nullptr,
@@ -21,24 +20,6 @@ const KindPropertyRow kRectProperties[] = {
      QT_TRANSLATE_NOOP("RectangleShape", "Sets the radius for curved corners on a rectangle"),
      ShapePropertyInfo::Length, 0, 0, 0, -FLT_MAX, FLT_MAX, 1.0f},
 };
-
-Vert StraightVert(const Point2 &p)
-{
-    Vert v;
-    v.pos = p;
-    v.out = v.in = Point2(1.0f, 0.0f); // power factor 1.0
-    v.flag = 0;
-    return v;
-}
-
-void AppendPrim(PathShape *path, int kind, int start, int end)
-{
-    Prim p;
-    p.kind = kind;
-    p.start = start;
-    p.end = end;
-    path->prims.append(p);
-}
 
 } // namespace
 
@@ -62,28 +43,21 @@ Shape *RectShape::Clone() const
 
 PathShape *RectShape::OutlinePath()
 {
-    const bool fresh = !outline;
-    EnsureKindOutline(*this, outline);
-    if (fresh || (stateFlags & State_OutlineDirty)) {
-        BuildOutline();
-        stateFlags &= quint8(~State_OutlineDirty);
-    }
-    return outline;
+    return ParametricOutlinePath(*this);
 }
 
 void RectShape::BuildOutline()
 {
-    PathShape *path = EnsureKindOutline(*this, outline);
-    path->Clear();
+    PathShape *path = BeginOutlineRebuild(*this, outline);
 
     const float w = halfWidth, h = halfHeight, r = cornerRadius;
     if (r == 0.0f) {
-        path->verts.append(StraightVert({w, -h}));
-        path->verts.append(StraightVert({-w, -h}));
-        path->verts.append(StraightVert({-w, h}));
-        path->verts.append(StraightVert({w, h}));
+        path->verts.append(PowerFactorVert({w, -h}));
+        path->verts.append(PowerFactorVert({-w, -h}));
+        path->verts.append(PowerFactorVert({-w, h}));
+        path->verts.append(PowerFactorVert({w, h}));
         for (int i = 0; i < 4; ++i)
-            AppendPrim(path, PRIM_LINE, i, (i + 1) % 4);
+            AppendOutlinePrim(*path, PRIM_LINE, i, (i + 1) % 4);
     } else {
         const float k = (std::sqrt(2.0f) - 1.0f) * 4.0f / 3.0f;
         const float f = std::min(std::fabs(r), std::min(w, h));
@@ -93,7 +67,7 @@ void RectShape::BuildOutline()
         for (int i = 0; i < 8; ++i) {
             const Point2 d = (corners[((i + 1) / 2) % 4] - q[i]) * k;
             // Even prims are the sides, odd ones the corner arcs.
-            AppendPrim(path, i % 2 ? PRIM_CUBIC : PRIM_LINE, i, (i + 1) % 8);
+            AppendOutlinePrim(*path, i % 2 ? PRIM_CUBIC : PRIM_LINE, i, (i + 1) % 8);
             Vert v;
             v.pos = q[i];
             if (r > 0.0f) {
@@ -107,13 +81,7 @@ void RectShape::BuildOutline()
             path->verts.append(v);
         }
     }
-
-    path->cutOrderPriority = cutOrderPriority;
-    path->powerScale = powerScale;
-    path->stateFlags |= State_ClosedDirty | State_SingleLoopDirty | State_ControlBoundsDirty;
-    path->stateFlags &= quint8(~State_OutlineDirty);
-    path->bounds = Bounds();
-    path->stateFlags &= quint8(~State_BoundsDirty);
+    FinishOutlineRebuild(*this, *path, true);
 }
 
 void RectShape::UpdateBounds()
@@ -125,18 +93,14 @@ void RectShape::UpdateBounds()
 void RectShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found, bool ignoreOutput,
                                 bool ignoreFrame)
 {
-    if (!cutSetting || (!ignoreFrame && !cutSetting->frame)
-        || (!ignoreOutput && !cutSetting->doOutput))
+    if (!WantsOutputBounds(*this, ignoreOutput, ignoreFrame))
         return;
     const XForm u = XForm::Multiply(FullTransform(), extra);
     const float w = halfWidth, h = halfHeight;
     const Point2 first = u.Map({-w, -h});
-    if (!found) {
-        rect = Rect2::FromPoint(first);
-        found = true;
-    } else {
+    if (found)
         Rect2::Include(rect, first);
-    }
+    StartOutputRect(first, rect, found);
     Rect2::Include(rect, u.Map({w, -h}));
     Rect2::Include(rect, u.Map({-w, h}));
     Rect2::Include(rect, u.Map({w, h}));
@@ -159,36 +123,29 @@ void RectShape::FindSnapPoints(const Point2 &pt, float tolerance, QVector<SnapPo
 
 bool RectShape::PropertyInfo(int index, ShapePropertyInfo &info) const
 {
-    if (index >= Prop_Width && index <= Prop_CornerRadius) {
-        FillKindProperty(kRectProperties[index - Prop_Width], index, info);
-        return true;
-    }
-    return index < Prop_Width && Shape::PropertyInfo(index, info);
+    return KindPropertyInfo(*this, kRectProperties, index, info);
 }
 
 bool RectShape::GetFloatProperty(int index, float &value) const
 {
-    switch (index) {
-    case Prop_Width: value = 2.0f * halfWidth; return true;
-    case Prop_Height: value = 2.0f * halfHeight; return true;
-    case Prop_CornerRadius: value = cornerRadius; return true;
-    default: return index < Prop_Width && Shape::GetFloatProperty(index, value);
+    if (index == Prop_CornerRadius) {
+        value = cornerRadius;
+        return true;
     }
+    return GetHalfSize(index, halfWidth, halfHeight, value)
+           || (index < KindProp_Width && Shape::GetFloatProperty(index, value));
 }
 
 bool RectShape::SetFloatProperty(int index, float value)
 {
-    switch (index) {
-    case Prop_Width: halfWidth = value * 0.5f; break;
-    case Prop_Height: halfHeight = value * 0.5f; break;
-    case Prop_CornerRadius:
+    if (index == Prop_CornerRadius) {
         // Clamped here only: later size changes leave the stored radius alone.
         if (value > 0.0f)
             cornerRadius = std::min(value, std::min(halfWidth, halfHeight));
         else
             cornerRadius = std::max(value, std::max(-halfWidth, -halfHeight));
-        break;
-    default: return index < Prop_Width && Shape::SetFloatProperty(index, value);
+    } else if (!SetHalfSize(index, value, halfWidth, halfHeight)) {
+        return index < KindProp_Width && Shape::SetFloatProperty(index, value);
     }
     NotifyOwner();
     PropertyChanged();
@@ -197,7 +154,6 @@ bool RectShape::SetFloatProperty(int index, float value)
 
 void RectShape::NotifyOwner()
 {
-    if (outline)
-        outline->xform = xform;
+    FollowShapeXForm(*this, outline);
     Shape::NotifyOwner();
 }

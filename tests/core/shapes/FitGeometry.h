@@ -224,6 +224,34 @@ public:
         return l;
     }
 
+    // Prims over a few shared vertices: branches, shared ends, loops, cubics next to lines.
+    Lists TangledPath()
+    {
+        Lists l;
+        const int vertexCount = Int(3, 12);
+        for (int i = 0; i < vertexCount; ++i) {
+            // Points on a coarse grid and on a circle, so that runs can merge or fit.
+            const float a = 0.15f * i;
+            Vert v = LineVert(Int(0, 1) ? Point2(float(Int(0, 4)), float(Int(0, 2)))
+                                        : Point2(20.0f * std::cos(a), 20.0f * std::sin(a)));
+            if (Int(0, 2) == 0) {
+                v.out = v.pos + Point2(Uniform(-2, 2), Uniform(-2, 2));
+                v.in = v.pos + Point2(Uniform(-2, 2), Uniform(-2, 2));
+            }
+            l.verts.append(v);
+        }
+        const int primCount = Int(3, 16);
+        int at = Int(0, vertexCount - 1);
+        for (int k = 0; k < primCount; ++k) {
+            // Mostly chained, sometimes jumping to another vertex.
+            const int start = Int(0, 3) == 0 ? Int(0, vertexCount - 1) : at;
+            const int end = Int(0, vertexCount - 1);
+            AddPrim(l, Int(0, 3) == 0 ? PRIM_CUBIC : PRIM_LINE, start, end);
+            at = end;
+        }
+        return l;
+    }
+
 private:
     std::mt19937 m_rng;
 };

@@ -53,9 +53,12 @@ TEST(FitProperty, NoisyPolylinesStayWithinTolerance)
             EXPECT_LE(Deviation(original, af), Allowed(tol)) << "arc fit, seed " << seed << " tol " << tol;
             arcs.simplified += af.prims.size() < original.prims.size();
 
-            // The optimisation order: arcs first, then lines.
+            // Arcs first, then lines: each pass measures against its own input, so the
+            // chain stays within the sum of the two tolerances (and may use it up).
             const Lists both = LineFitLists(af, tol);
             EXPECT_LE(Deviation(original, both), Allowed(2.0f * tol)) << "seed " << seed;
+            const Lists finer = LineFitLists(af, 0.5f * tol);
+            EXPECT_LE(Deviation(original, finer), Allowed(1.5f * tol)) << "seed " << seed;
         }
     }
     // The generator makes straight and circular stretches; most paths must get simpler.
@@ -121,5 +124,21 @@ TEST(FitProperty, SeparateSubpathsStaySeparate)
         const Lists original = Concatenate(pieces);
         EXPECT_LE(Deviation(original, LineFitLists(original, tol)), Allowed(tol)) << "seed " << seed;
         EXPECT_LE(Deviation(original, ArcFitLists(original, tol)), Allowed(tol)) << "seed " << seed;
+    }
+}
+
+TEST(FitProperty, TangledPathsKeepTheirGeometry)
+{
+    const float tol = 0.05f;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        PathGenerator gen(seed);
+        const Lists original = gen.TangledPath();
+        EXPECT_LE(Deviation(original, LineFitLists(original, tol)), Allowed(tol)) << "line fit, seed " << seed;
+        EXPECT_LE(Deviation(original, ArcFitLists(original, tol)), Allowed(tol)) << "arc fit, seed " << seed;
+        PathShape path;
+        FillPath(path, original);
+        path.ReduceNodes(0.0025f);
+        // A removed prim moves a joint by up to tol; a merged joint lies within 0.001.
+        EXPECT_LE(Deviation(original, ListsOf(path)), 0.0036f) << "node reduction, seed " << seed;
     }
 }

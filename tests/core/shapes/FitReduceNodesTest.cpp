@@ -72,6 +72,17 @@ TEST(FitReduceNodes, KeepsGeometry)
     EXPECT_EQ(curve.prims.size(), 2);
     EXPECT_LE(Deviation(s, ListsOf(curve)), 1e-4f);
 
+    // A cubic loop whose ends meet is no short prim: its controls span it.
+    Lists loop = Polyline({{0, 0}, {10, 0}}, false);
+    loop.verts[1].out = {14, 4};
+    loop.verts[1].in = {14, -4};
+    AddPrim(loop, PRIM_CUBIC, 1, 1);
+    PathShape withLoop;
+    FillPath(withLoop, loop);
+    withLoop.ReduceNodes(0.0025f);
+    EXPECT_EQ(withLoop.prims.size(), 2);
+    EXPECT_LE(Deviation(loop, ListsOf(withLoop)), 1e-4f);
+
     // A short line after a cubic goes; the cubic keeps its own second control point.
     Lists tail = Polyline({{0, 0}, {10, 0}, {10.001f, 0}}, false);
     tail.prims[0].kind = PRIM_CUBIC;
