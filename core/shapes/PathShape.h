@@ -83,10 +83,12 @@ public:
     bool JoinGaps(float tol, bool average);
     // One new path per run, appended to out; this path is unchanged.
     void SplitSubpaths(QVector<Shape *> &out) const;
-    // Renumbers: vertices in order of first use, equal records merged, unused ones dropped.
+    // Renumbers: vertices in order of first use, equal records merged, unused ones dropped;
+    // startVertex follows its vertex (-1 when dropped).
     void Rebuild();
     // Opposite drawing order; vertices keep their indices.
     void Reverse();
+    // Inserts at index; prim indices and startVertex at or above it move up.
     void InsertVertex(const Vert &vertex, int index);
     // Deletes a vertex, joining the prims on both sides; marks and notifies. Always true.
     bool DeleteVertex(int v, int &inPrim, int &outPrim, Vert &savedVertex,
@@ -126,8 +128,8 @@ public:
     // Replaces runs of straight prims lying on a circle by cubic arcs within tol; marks and
     // notifies when it changed the path.
     bool FitArcs(float tol);
-    // Removes prims whose chord is not above tol and merges collinear straight joints, then
-    // rebuilds. Neither marks nor notifies.
+    // Removes prims no longer than tol (a cubic by its controls too) and merges collinear
+    // straight joints, then rebuilds. Neither marks nor notifies.
     bool ReduceNodes(float tol);
 
     // --- fields, in order ---

@@ -47,6 +47,9 @@ void PathShape::Reverse()
 void PathShape::InsertVertex(const Vert &vertex, int index)
 {
     verts.insert(index, vertex);
+    // The start stays on its vertex, as DeleteVertex keeps it.
+    if (startVertex >= index)
+        ++startVertex;
     bool shifts = false;
     for (const Prim &p : prims) {
         if (p.start >= index || p.end >= index) {

@@ -74,6 +74,8 @@ void PathShape::Rebuild()
     newPrims.squeeze();
     prims = PrimitiveArray(newPrims);
     verts = VertexArray(newVerts);
+    // The start stays on its vertex; none when that vertex was dropped.
+    startVertex = startVertex >= 0 && startVertex < byIndex.size() ? byIndex[startVertex] : -1;
 }
 
 bool PathShape::JoinGaps(float tol, bool average)

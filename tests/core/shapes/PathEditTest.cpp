@@ -101,6 +101,22 @@ TEST(PathInsert, RaisesIndicesAtOrAbove)
     PathShape empty;
     empty.InsertVertex(V(1, 1), 0);
     EXPECT_EQ(empty.verts.size(), 1);
+
+    // The start stays on its vertex, and deleting the inserted vertex brings it back.
+    struct Case
+    {
+        int start, index, raised;
+    };
+    for (const Case &c : {Case{2, 1, 3}, Case{1, 1, 2}, Case{0, 1, 0}, Case{-1, 0, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.start << " at " << c.index);
+        auto q = Polyline({{0, 0}, {1, 0}, {2, 0}}, false);
+        q->startVertex = c.start;
+        q->InsertVertex(V(9, 9), c.index);
+        EXPECT_EQ(q->startVertex, c.raised);
+        VertexDeletion rec;
+        ASSERT_TRUE(q->DeleteVertex(c.index, rec));
+        EXPECT_EQ(q->startVertex, c.start);
+    }
 }
 
 TEST(PathDeleteVertex, JoinsNeighboursAndRestoresExactly)

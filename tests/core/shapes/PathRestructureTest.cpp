@@ -123,7 +123,9 @@ TEST(PathRebuild, MergesEqualRecordsAndDropsUnused)
     auto p = MakePath({V(9, 9), V(0, 0), V(1, 0), V(1, 0), V(2, 0)}, {L(1, 2), L(3, 4)});
     PathDataCache pool;
     ASSERT_TRUE(p->verts.Intern(&pool, -1));
+    p->startVertex = 4;
     p->Rebuild();
+    EXPECT_EQ(p->startVertex, 2); // still on (2, 0)
     ASSERT_EQ(p->verts.size(), 3);
     EXPECT_EQ(p->verts[0].pos, Point2(0, 0));
     EXPECT_EQ(p->prims[0].end, p->prims[1].start);
@@ -133,9 +135,21 @@ TEST(PathRebuild, MergesEqualRecordsAndDropsUnused)
 
     // Records that differ in the flag stay apart; -0.0 equals 0.0.
     auto q = MakePath({V(0, 0), V(1, 0, 1), V(1, 0), V(-0.0f, 0)}, {L(0, 1), L(2, 3)});
+    q->startVertex = 3;
     q->Rebuild();
+    EXPECT_EQ(q->startVertex, 0); // merged into the equal (0, 0)
     EXPECT_EQ(q->verts.size(), 3);
     EXPECT_EQ(q->prims[1].end, 0);
+}
+
+TEST(PathRebuild, StartOnADroppedVertexIsCleared)
+{
+    for (int start : {0, 7}) {
+        auto p = MakePath({V(9, 9), V(0, 0), V(1, 0)}, {L(1, 2)});
+        p->startVertex = start;
+        p->Rebuild();
+        EXPECT_EQ(p->startVertex, -1);
+    }
 }
 
 TEST(PathSplit, PiecesPerRun)
