@@ -137,6 +137,21 @@ TEST(PolygonShape, SnapPointsAndOutputBounds)
     EXPECT_NEAR(out.height, 17.320508f, 1e-4f);
     p->cutSetting = nullptr;
 
+    // Without corners: the centre starts an unset rectangle and leaves a set one alone.
+    auto empty = MakePolygon(10, 10, 0);
+    empty->cutSetting = &layer;
+    empty->SetXForm(XForm::FromTranslation({3, 4}));
+    Rect2 fresh;
+    bool freshFound = false;
+    empty->AddOutputBounds(XForm::Identity, fresh, freshFound, false, false);
+    EXPECT_TRUE(freshFound);
+    EXPECT_EQ(fresh, Rect2(3, 4, 0, 0));
+    Rect2 set(-1, -1, 1, 1);
+    bool setFound = true;
+    empty->AddOutputBounds(XForm::Identity, set, setFound, false, false);
+    EXPECT_EQ(set, Rect2(-1, -1, 1, 1));
+    empty->cutSetting = nullptr;
+
     p->SetLocked(true);
     snaps.clear();
     p->FindSnapPoints(corner, 0.3f, snaps, Snap_SkipLocked);
