@@ -90,7 +90,8 @@ public:
     void Reverse();
     // Inserts at index; prim indices and startVertex at or above it move up.
     void InsertVertex(const Vert &vertex, int index);
-    // Deletes a vertex, joining the prims on both sides; marks and notifies. Always true.
+    // Deletes a vertex, joining the prims on both sides; marks and notifies. False, changing
+    // nothing, for an index out of range or a branch vertex (two prims leave or arrive).
     bool DeleteVertex(int v, int &inPrim, int &outPrim, Vert &savedVertex,
                       QVector<Prim> &savedPrims);
     bool DeleteVertex(int v, VertexDeletion &record);
