@@ -44,6 +44,27 @@ TEST(PathTabs, ManualTabsFollowAnEditedOutline)
     EXPECT_FALSE(cs.changed);
 }
 
+TEST(PathTabs, TabsFollowADeletedCorner)
+{
+    CutSetting cs; // search distance 2 mm
+    auto p = Square(0, 0, 10);
+    p->cutSetting = &cs;
+    p->SetTabs({Point2(1, 10), Point2(5, 0), Point2(10, 5), Point2(10, 1)}, true);
+    p->ClearChanged();
+
+    // Without the corner at (10, 10) the outline runs along the diagonal x + y = 10.
+    VertexDeletion rec;
+    ASSERT_TRUE(p->DeleteVertex(2, rec));
+    SnapManualTabs(p.get(), false, 0.0f);
+    ASSERT_EQ(p->tabs.size(), 3);
+    EXPECT_NEAR(p->tabs[0].x, 0.5f, 1e-5f);
+    EXPECT_NEAR(p->tabs[0].y, 9.5f, 1e-5f);
+    EXPECT_EQ(p->tabs[1], Point2(5, 0));
+    EXPECT_NEAR(p->tabs[2].x, 9.5f, 1e-5f);
+    EXPECT_NEAR(p->tabs[2].y, 0.5f, 1e-5f);
+    EXPECT_FALSE(p->IsChanged());
+}
+
 TEST(PathTabs, OnlyStaleManualListsAreSnapped)
 {
     CutSetting cs;
