@@ -664,8 +664,12 @@ int MergeCollinearJoints(QVector<Prim> &prims, const QVector<Vert> &verts, int s
         return 0;
     int merged = 0;
     bool again = true;
+    QBitArray gone;
     while (again) {
         again = false;
+        // Within a pass prim k+1 is never one that left (k-1 is skipped after a merge), so
+        // the pass marks and the list is compacted once at its end.
+        gone.fill(false, prims.size());
         for (int k = prims.size() - 2; k >= 0; --k) {
             const Prim a = prims[k];
             const Prim b = prims[k + 1];
@@ -677,11 +681,19 @@ int MergeCollinearJoints(QVector<Prim> &prims, const QVector<Vert> &verts, int s
                                                    verts[b.end].pos, t);
             if (dist < kCollinearLimit && t >= 0.0f && t <= 1.0f) {
                 prims[k].end = b.end;
-                prims.remove(k + 1);
+                gone.setBit(k + 1);
                 ++merged;
                 again = true;
                 --k; // prim k-1 waits for the next pass
             }
+        }
+        if (again) {
+            int kept = 0;
+            for (int i = 0; i < prims.size(); ++i) {
+                if (!gone.testBit(i))
+                    prims[kept++] = prims[i];
+            }
+            prims.resize(kept);
         }
     }
     return merged;
