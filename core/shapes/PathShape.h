@@ -153,8 +153,3 @@ private:
 // Neither input changes; the result is owned by the caller.
 PathShape *JoinNearestPathEnds(PathShape *a, PathShape *b, float tol, float closeTol);
 
-// Hand-placed tabs on the outline. SnapPointToOutline moves point (shape coordinates) to the
-// nearest outline point closer than maxDistance; SnapManualTabs re-snaps list A and drops the
-// points that find none (0.001 mm when exact, else maxDistance, else 4 x the layer's tabSize).
-bool SnapPointToOutline(Shape *shape, Point2 &point, float maxDistance);
-void SnapManualTabs(Shape *shape, bool exact, float maxDistance);

@@ -211,7 +211,7 @@ void PathShape::SplitSubpaths(QVector<Shape *> &out) const
         Shape *sh = out[i];
         if (manual) {
             sh->SetTabs(tabs, true);
-            SnapManualTabs(sh, true, 0.0f);
+            sh->SnapManualTabs(true, 0.0f);
         } else {
             sh->MarkChanged();
         }

@@ -214,6 +214,12 @@ public:
     void SetTabs(const QVector<Point2> &list, bool manual);
     void SetTabsAuto(bool automatic);
     void SetTabsManual(bool automatic) { SetTabsAuto(automatic); }
+    // Hand-placed tabs back onto the outline. SnapPointToOutline moves point (shape
+    // coordinates) to the nearest outline point closer than maxDistance; SnapManualTabs
+    // re-snaps list A and drops the points that find none (0.001 mm when exact, else
+    // maxDistance, else 4 x the layer's tabSize).
+    bool SnapPointToOutline(Point2 &point, float maxDistance);
+    void SnapManualTabs(bool exact, float maxDistance);
     void SelectTabList(bool useB, bool copy);
 
     // Live shapes of every kind, outline paths and generated copies included.

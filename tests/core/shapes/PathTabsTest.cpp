@@ -34,7 +34,7 @@ TEST(PathTabs, ManualTabsFollowAnEditedOutline)
     p->verts.At(1).pos.y = 1.0f;
     p->SetFormMarks();
     p->MarkChanged();
-    SnapManualTabs(p.get(), false, 0.0f);
+    p->SnapManualTabs(false, 0.0f);
 
     ASSERT_EQ(p->tabs.size(), 2);
     EXPECT_FLOAT_EQ(p->tabs[0].x, 5.0f);
@@ -55,7 +55,7 @@ TEST(PathTabs, TabsFollowADeletedCorner)
     // Without the corner at (10, 10) the outline runs along the diagonal x + y = 10.
     VertexDeletion rec;
     ASSERT_TRUE(p->DeleteVertex(2, rec));
-    SnapManualTabs(p.get(), false, 0.0f);
+    p->SnapManualTabs(false, 0.0f);
     ASSERT_EQ(p->tabs.size(), 3);
     EXPECT_NEAR(p->tabs[0].x, 0.5f, 1e-5f);
     EXPECT_NEAR(p->tabs[0].y, 9.5f, 1e-5f);
@@ -98,16 +98,16 @@ TEST(PathTabs, OnlyStaleManualListsAreSnapped)
         p->tabs = off;
         p->MarkChanged();
         c.setup(*p);
-        SnapManualTabs(p.get(), false, 0.0f);
+        p->SnapManualTabs(false, 0.0f);
         EXPECT_EQ(p->tabs[0].y == 0.0f, c.snapped);
     }
 
     // No layer: an explicit reach still works, the layer's tab size cannot be read.
     auto bare = Square(0, 0, 10);
     bare->tabs = off;
-    SnapManualTabs(bare.get(), false, 0.0f);
+    bare->SnapManualTabs(false, 0.0f);
     EXPECT_EQ(bare->tabs, off);
-    SnapManualTabs(bare.get(), false, 1.0f);
+    bare->SnapManualTabs(false, 1.0f);
     EXPECT_EQ(bare->tabs[0], Point2(5, 0));
 }
 
@@ -131,7 +131,7 @@ TEST(PathTabs, SnapPointToLinesCubicsAndTransforms)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y);
         Point2 pt = c.in;
-        EXPECT_EQ(SnapPointToOutline(line.get(), pt, c.reach), c.ok);
+        EXPECT_EQ(line->SnapPointToOutline(pt, c.reach), c.ok);
         EXPECT_NEAR(pt.x, c.out.x, 1e-5f);
         EXPECT_NEAR(pt.y, c.out.y, 1e-5f);
     }
@@ -139,19 +139,19 @@ TEST(PathTabs, SnapPointToLinesCubicsAndTransforms)
     auto arch = MakePath({C(0, 0, Point2(0, 10), Point2(1, 0)), C(10, 0, Point2(1, 0), Point2(10, 10))},
                          {B(0, 1)});
     Point2 apex(5, 8);
-    ASSERT_TRUE(SnapPointToOutline(arch.get(), apex, 1.0f));
+    ASSERT_TRUE(arch->SnapPointToOutline(apex, 1.0f));
     EXPECT_NEAR(apex.x, 5.0f, 1e-3f);
     EXPECT_NEAR(apex.y, 7.5f, 1e-3f);
 
     // Distances are measured in document space, the answer is in the shape's coordinates.
     line->xform = XForm::FromScale(2.0f);
     Point2 pt(5, 0.6f);
-    EXPECT_FALSE(SnapPointToOutline(line.get(), pt, 1.0f));
-    EXPECT_TRUE(SnapPointToOutline(line.get(), pt, 1.5f));
+    EXPECT_FALSE(line->SnapPointToOutline(pt, 1.0f));
+    EXPECT_TRUE(line->SnapPointToOutline(pt, 1.5f));
     EXPECT_EQ(pt, Point2(5, 0));
 
     PathShape empty;
-    EXPECT_FALSE(SnapPointToOutline(&empty, pt, 100.0f));
+    EXPECT_FALSE(empty.SnapPointToOutline(pt, 100.0f));
 }
 
 TEST(PathTabs, SplitPiecesKeepOnlyTheirOwnTabs)

@@ -144,11 +144,13 @@ TEST(ShapeFactory, EveryKindByIdWithDefaults)
         EXPECT_EQ(s->parent, nullptr);
         EXPECT_EQ(s->next, nullptr);
         EXPECT_EQ(s->prev, nullptr);
-        if (k.id != 0) // a path's closed test is its own
+        if (k.id != 0) { // a path's closed test is its own
             EXPECT_EQ(s->IsClosed(), k.closed);
+        }
         EXPECT_EQ(s->SupportsTabs(), k.supportsTabs);
-        if (k.id != 0 && k.id != 8)
+        if (k.id != 0 && k.id != 8) {
             EXPECT_EQ(s->IsClosedArea(), k.closedArea);
+        }
         EXPECT_EQ(s->PropertyCount(), k.propertyCount);
         k.checkDefaults(s.get());
         s.reset();

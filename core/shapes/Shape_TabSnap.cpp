@@ -4,10 +4,9 @@
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/Distance.h"
 
-bool SnapPointToOutline(Shape *shape, Point2 &point, float maxDistance)
+bool Shape::SnapPointToOutline(Point2 &point, float maxDistance)
 {
-    if (!shape)
-        return false;
+    Shape *shape = this;
     PathShape *outline = shape->OutlinePath();
     if (!outline || outline->prims.isEmpty())
         return false;
@@ -49,9 +48,10 @@ bool SnapPointToOutline(Shape *shape, Point2 &point, float maxDistance)
     return true;
 }
 
-void SnapManualTabs(Shape *shape, bool exact, float maxDistance)
+void Shape::SnapManualTabs(bool exact, float maxDistance)
 {
-    if (!shape || !(shape->editFlags & Shape::Edit_TabsAManual) || shape->UsesTabListB())
+    Shape *shape = this;
+    if (!(shape->editFlags & Shape::Edit_TabsAManual) || shape->UsesTabListB())
         return;
     const CutSetting *layer = shape->cutSetting;
     if (!shape->IsChanged() && !(layer && layer->changed))
@@ -66,7 +66,7 @@ void SnapManualTabs(Shape *shape, bool exact, float maxDistance)
     QVector<Point2> kept;
     kept.reserve(shape->tabs.size());
     for (Point2 p : qAsConst(shape->tabs)) {
-        if (SnapPointToOutline(shape, p, reach))
+        if (SnapPointToOutline(p, reach))
             kept.append(p);
     }
     shape->tabs = kept;
