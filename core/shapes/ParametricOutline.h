@@ -51,3 +51,12 @@ inline void StartOutputRect(const Point2 &p, Rect2 &rect, bool &found)
         found = true;
     }
 }
+
+// Starts the accumulated rectangle at p when it is not yet set, else grows it by p.
+inline void AddOutputPoint(const Point2 &p, Rect2 &rect, bool &found)
+{
+    if (found)
+        Rect2::Include(rect, p);
+    else
+        StartOutputRect(p, rect, found);
+}

@@ -97,10 +97,7 @@ void RectShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found, bo
         return;
     const XForm u = XForm::Multiply(FullTransform(), extra);
     const float w = halfWidth, h = halfHeight;
-    const Point2 first = u.Map({-w, -h});
-    if (found)
-        Rect2::Include(rect, first);
-    StartOutputRect(first, rect, found);
+    AddOutputPoint(u.Map({-w, -h}), rect, found);
     Rect2::Include(rect, u.Map({w, -h}));
     Rect2::Include(rect, u.Map({-w, h}));
     Rect2::Include(rect, u.Map({w, h}));
