@@ -18,6 +18,16 @@ const DitherName kDitherNames[Dither_Count] = {
     {"hacktone", "Hacktone"},
 };
 
+// Whether a sub-layer is of kind a or kind b.
+bool AnyOfKind(const std::vector<SubLayer> &subs, int a, int b)
+{
+    for (const SubLayer &s : subs) {
+        if (s.type == a || s.type == b)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const char *const CutTypeNames[7] = {"", "Cut", "Scan", "Offset", "Scan+Cut", "Image", "Tool"};
@@ -223,38 +233,22 @@ void CutSetting::ResetToDefaults()
 
 bool CutSetting::HasFill() const
 {
-    for (const SubLayer &s : subLayers) {
-        if (s.type == CutType_Scan || s.type == CutType_Offset)
-            return true;
-    }
-    return false;
+    return AnyOfKind(subLayers, CutType_Scan, CutType_Offset);
 }
 
 bool CutSetting::HasScan() const
 {
-    for (const SubLayer &s : subLayers) {
-        if (s.type == CutType_Scan)
-            return true;
-    }
-    return false;
+    return AnyOfKind(subLayers, CutType_Scan, CutType_Scan);
 }
 
 bool CutSetting::HasOffsetFill() const
 {
-    for (const SubLayer &s : subLayers) {
-        if (s.type == CutType_Offset)
-            return true;
-    }
-    return false;
+    return AnyOfKind(subLayers, CutType_Offset, CutType_Offset);
 }
 
 bool CutSetting::HasCut() const
 {
-    for (const SubLayer &s : subLayers) {
-        if (s.type == CutType_Cut)
-            return true;
-    }
-    return false;
+    return AnyOfKind(subLayers, CutType_Cut, CutType_Cut);
 }
 
 QString CutSetting::TypeName() const
