@@ -176,6 +176,7 @@ public:
             Adopt(target);
         return true;
     }
+    static bool ShareInCache(PathList &list, PathDataCache *p, int id) { return list.Intern(p, id); }
 
     bool operator==(const PathList &o) const
     {

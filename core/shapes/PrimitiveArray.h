@@ -21,11 +21,6 @@ public:
     using PathList<Prim>::operator=;
     PrimitiveArray() = default;
     PrimitiveArray(const PathList<Prim> &o) : PathList<Prim>(o) {}
-
-    static bool ShareInCache(PrimitiveArray &list, PathDataCache *pool, int id)
-    {
-        return list.Intern(pool, id);
-    }
 };
 
 inline QByteArray HashPrimitives(const PrimitiveArray &prims) { return prims.Digest(); }

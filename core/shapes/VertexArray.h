@@ -24,11 +24,6 @@ public:
     using PathList<Vert>::operator=;
     VertexArray() = default;
     VertexArray(const PathList<Vert> &o) : PathList<Vert>(o) {}
-
-    static bool ShareInCache(VertexArray &list, PathDataCache *pool, int id)
-    {
-        return list.Intern(pool, id);
-    }
 };
 
 inline QByteArray HashVertices(const VertexArray &verts) { return verts.Digest(); }
