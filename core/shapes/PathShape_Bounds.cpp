@@ -6,6 +6,25 @@
 #include "core/geometry/LineIntersect.h"
 #include "core/prefs/Prefs.h"
 
+namespace {
+
+// Grows rect by the flattened cubic unless both controls already lie inside it; the
+// tolerance is read once, on the first cubic that needs it.
+inline void IncludeCubic(Rect2 &rect, const Point2 &p0, const Point2 &c0, const Point2 &c1,
+                         const Point2 &p1, float &tol, QVector<Point2> &flat)
+{
+    if (Rect2::ContainsPoint(rect, c0) && Rect2::ContainsPoint(rect, c1))
+        return;
+    if (tol < 0.0f)
+        tol = OutputTolerance();
+    flat.clear();
+    FlattenCubic(p0, c0, c1, p1, tol, flat);
+    for (const Point2 &q : qAsConst(flat))
+        Rect2::Include(rect, q);
+}
+
+} // namespace
+
 void PathShape::RefreshBounds()
 {
     if (stateFlags & (State_BoundsDirty | State_ControlBoundsDirty)) {
@@ -35,14 +54,7 @@ void PathShape::UpdateBounds()
         const Point2 c1 = xf.Map(v[p.end].in);
         Rect2::Include(controlBounds, c0);
         Rect2::Include(controlBounds, c1);
-        if (Rect2::ContainsPoint(bounds, c0) && Rect2::ContainsPoint(bounds, c1))
-            continue;
-        if (tol < 0.0f)
-            tol = OutputTolerance();
-        flat.clear();
-        FlattenCubic(p0, c0, c1, p1, tol, flat);
-        for (const Point2 &q : qAsConst(flat))
-            Rect2::Include(bounds, q);
+        IncludeCubic(bounds, p0, c0, c1, p1, tol, flat);
     }
 }
 
@@ -75,14 +87,7 @@ void PathShape::AddOutputBoundsFor(const CutSetting *setting, const XForm &extra
             continue;
         const Point2 c0 = xf.Map(v[p.start].out);
         const Point2 c1 = xf.Map(v[p.end].in);
-        if (Rect2::ContainsPoint(rect, c0) && Rect2::ContainsPoint(rect, c1))
-            continue;
-        if (tol < 0.0f)
-            tol = OutputTolerance();
-        flat.clear();
-        FlattenCubic(p0, c0, c1, p1, tol, flat);
-        for (const Point2 &q : qAsConst(flat))
-            Rect2::Include(rect, q);
+        IncludeCubic(rect, p0, c0, c1, p1, tol, flat);
     }
 }
 
