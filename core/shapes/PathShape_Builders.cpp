@@ -29,24 +29,33 @@ int ReusableStart(const QVector<Vert> &vs, const Point2 &at)
     return v.pos == at && v.out == kNoHandle && v.in == kNoHandle ? vs.size() - 1 : -1;
 }
 
+// Appends a prim from p0 (leaving by handle c0) to p1 (arriving by c1), starting at the last
+// vertex when it may.
+void AppendPrim(QVector<Vert> &vs, QVector<Prim> &ps, int kind, const Point2 &p0,
+                const Point2 &c0, const Point2 &c1, const Point2 &p1)
+{
+    int st = ReusableStart(vs, p0);
+    if (st >= 0) {
+        vs[st].out = c0;
+    } else {
+        st = vs.size();
+        vs.append(MakeVert(p0, c0, kNoHandle));
+    }
+    vs.append(MakeVert(p1, kNoHandle, c1));
+    Prim p;
+    p.kind = kind;
+    p.start = st;
+    p.end = vs.size() - 1;
+    ps.append(p);
+}
+
 } // namespace
 
 void PathShape::AddLine(const Point2 &a, const Point2 &b)
 {
     if (a == b)
         return;
-    QVector<Vert> &vs = verts.Writable();
-    int s = ReusableStart(vs, a);
-    if (s < 0) {
-        s = vs.size();
-        vs.append(MakeVert(a, kNoHandle, kNoHandle));
-    }
-    vs.append(MakeVert(b, kNoHandle, kNoHandle));
-    Prim p;
-    p.kind = PRIM_LINE;
-    p.start = s;
-    p.end = vs.size() - 1;
-    prims.append(p);
+    AppendPrim(verts.Writable(), prims.Writable(), PRIM_LINE, a, kNoHandle, kNoHandle, b);
 }
 
 void PathShape::AddArc(const Point2 &a, const Point2 &b, const Point2 &centre, float radius,
@@ -73,23 +82,8 @@ void PathShape::AddArc(const Point2 &a, const Point2 &b, const Point2 &centre, f
     QVector<Vert> &vs = verts.Writable();
     QVector<Prim> &ps = prims.Writable();
     for (int i = 0; i < pieces; ++i) {
-        const Point2 &p0 = pts[i * 4];
-        const Point2 &c0 = pts[i * 4 + 1];
-        const Point2 &c1 = pts[i * 4 + 2];
-        const Point2 &p1 = pts[i * 4 + 3];
-        int st = ReusableStart(vs, p0);
-        if (st >= 0) {
-            vs[st].out = c0;
-        } else {
-            st = vs.size();
-            vs.append(MakeVert(p0, c0, kNoHandle));
-        }
-        vs.append(MakeVert(p1, kNoHandle, c1));
-        Prim p;
-        p.kind = PRIM_CUBIC;
-        p.start = st;
-        p.end = vs.size() - 1;
-        ps.append(p);
+        const Point2 *q = pts.constData() + i * 4;
+        AppendPrim(vs, ps, PRIM_CUBIC, q[0], q[1], q[2], q[3]);
     }
 }
 
