@@ -53,13 +53,7 @@ struct Flattener
 template <>
 float Flattener<Point2, float>::LineDist(const Point2 &p, const Point2 &a, const Point2 &b)
 {
-    float t = 0.0f;
-    const float d = PointLineProjection(p, a, b, t);
-    if (t < 0.0f)
-        return Point2::Length(p - a);
-    if (t > 1.0f)
-        return Point2::Length(p - b);
-    return d;
+    return PointSegmentDistance(p, a, b);
 }
 
 template <>
@@ -101,23 +95,26 @@ bool NearCubic(const Point2 &p, const CubicBezier &c, float tol, int &counter)
     return NearCubic(p, l, tol, counter) || NearCubic(p, r, tol, counter);
 }
 
+template <typename P, typename T>
+P BernsteinPoint(const P &p0, const P &c1, const P &c2, const P &p3, T t)
+{
+    const T u = T(1) - t;
+    const T b0 = u * u * u, b1 = T(3) * u * u * t, b2 = T(3) * u * t * t, b3 = t * t * t;
+    return {b0 * p0.x + b1 * c1.x + b2 * c2.x + b3 * p3.x,
+            b0 * p0.y + b1 * c1.y + b2 * c2.y + b3 * p3.y};
+}
+
 } // namespace
 
 Point2 CubicPoint(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3, float t)
 {
-    const float u = 1.0f - t;
-    const float b0 = u * u * u, b1 = 3.0f * u * u * t, b2 = 3.0f * u * t * t, b3 = t * t * t;
-    return {b0 * p0.x + b1 * c1.x + b2 * c2.x + b3 * p3.x,
-            b0 * p0.y + b1 * c1.y + b2 * c2.y + b3 * p3.y};
+    return BernsteinPoint(p0, c1, c2, p3, t);
 }
 
 Point2D CubicPointD(const Point2D &p0, const Point2D &c1, const Point2D &c2, const Point2D &p3,
                     double t)
 {
-    const double u = 1.0 - t;
-    const double b0 = u * u * u, b1 = 3.0 * u * u * t, b2 = 3.0 * u * t * t, b3 = t * t * t;
-    return {b0 * p0.x + b1 * c1.x + b2 * c2.x + b3 * p3.x,
-            b0 * p0.y + b1 * c1.y + b2 * c2.y + b3 * p3.y};
+    return BernsteinPoint(p0, c1, c2, p3, t);
 }
 
 Point2 CubicDerivative(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3,
