@@ -157,32 +157,28 @@ void XForm3d::Scale(XForm3d &a, const Point3 &s)
 
 void XForm3d::RotateDegrees(XForm3d &a, const Point3 &angles)
 {
+    // Per axis, where its rotation puts cos, -sin, sin and cos again.
+    struct AxisSlots
+    {
+        float XForm3d::*cosA, XForm3d::*negSin, XForm3d::*sin, XForm3d::*cosB;
+    };
+    static const AxisSlots kAxes[3] = {
+        {&XForm3d::m4, &XForm3d::m5, &XForm3d::m7, &XForm3d::m8},
+        {&XForm3d::m0, &XForm3d::m6, &XForm3d::m2, &XForm3d::m8},
+        {&XForm3d::m0, &XForm3d::m1, &XForm3d::m3, &XForm3d::m4},
+    };
     const float toRad = 0.017453292f;
-    if (angles.x != 0.0f) {
-        const float r = angles.x * toRad, c = std::cos(r), s = std::sin(r);
+    const float degrees[3] = {angles.x, angles.y, angles.z};
+    for (int i = 0; i < 3; ++i) {
+        if (degrees[i] == 0.0f)
+            continue;
+        const float r = degrees[i] * toRad, c = std::cos(r), s = std::sin(r);
+        const AxisSlots &k = kAxes[i];
         XForm3d m;
-        m.m4 = c;
-        m.m5 = -s;
-        m.m7 = s;
-        m.m8 = c;
-        a = Multiply(a, m);
-    }
-    if (angles.y != 0.0f) {
-        const float r = angles.y * toRad, c = std::cos(r), s = std::sin(r);
-        XForm3d m;
-        m.m0 = c;
-        m.m2 = s;
-        m.m6 = -s;
-        m.m8 = c;
-        a = Multiply(a, m);
-    }
-    if (angles.z != 0.0f) {
-        const float r = angles.z * toRad, c = std::cos(r), s = std::sin(r);
-        XForm3d m;
-        m.m0 = c;
-        m.m1 = -s;
-        m.m3 = s;
-        m.m4 = c;
+        m.*k.cosA = c;
+        m.*k.negSin = -s;
+        m.*k.sin = s;
+        m.*k.cosB = c;
         a = Multiply(a, m);
     }
 }

@@ -56,15 +56,7 @@ struct XForm
         a.m22 *= sy;
         a.dy *= sy;
     }
-    static void ScaleUniform(XForm &a, float s)
-    {
-        a.m11 *= s;
-        a.m12 *= s;
-        a.m21 *= s;
-        a.m22 *= s;
-        a.dx *= s;
-        a.dy *= s;
-    }
+    static void ScaleUniform(XForm &a, float s) { ScaleXY(a, s, s); }
     static void SetShear(XForm &a, const Point2 &s) { SetShearXY(a, s.x, s.y); }
     static void SetShearXY(XForm &a, float shx, float shy)
     {
