@@ -106,6 +106,25 @@ public:
     void MirrorAlignment(int &h, int &v) const;
     void SnapToGrid(Point2 &p);
 
+    // Recent files and fonts (Prefs_Recent.cpp).
+    // Puts path (with forward slashes) at the front of RecentFiles, dropping entries equal to
+    // it ignoring case, tells the desktop's recent documents and keeps at most 24. An empty
+    // path is ignored.
+    void AddRecentFile(const QString &path);
+    // False (path unchanged) when index is outside RecentFiles.
+    bool RecentFile(int index, QString &path) const;
+    // Adds the font's name and flags at the front of FontRecents unless already there;
+    // keeps at most 3. Always signals a font database change.
+    void AddRecentFont(const KXFont &font);
+    // Adds the font's name and flags to FontFavorites unless already there, sorts by name
+    // ignoring case (stable). Always signals a font database change.
+    void AddFavoriteFont(const KXFont &font);
+    // Removes the favourites equal to font; the number removed. Signals a font database
+    // change when something was removed.
+    int RemoveFavoriteFont(const KXFont &font);
+    // Identity of two entries of the font lists: same Name (case counts), same Flags.
+    static bool SameListFont(const KXFont &a, const KXFont &b);
+
     // View and interface
     bool SimpleMode = false;
     bool ShowDockWindowHelp = true;

@@ -1,0 +1,239 @@
+#include "core/prefs/JsonFile.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <limits>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("JsonFile", text);
+}
+
+// False for variants with no JSON form; those are left out of the document.
+bool ToJsonValue(const QVariant &v, QJsonValue &out);
+
+QJsonObject ToObject(const QVariantMap &map)
+{
+    QJsonObject obj;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        QJsonValue value;
+        if (ToJsonValue(it.value(), value))
+            obj.insert(it.key(), value);
+    }
+    return obj;
+}
+
+QJsonArray ToArray(const QVariantList &list)
+{
+    QJsonArray arr;
+    for (const QVariant &el : list) {
+        QJsonValue value;
+        if (ToJsonValue(el, value))
+            arr.append(value);
+    }
+    return arr;
+}
+
+bool ToJsonValue(const QVariant &v, QJsonValue &out)
+{
+    switch (v.userType()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        out = QJsonValue(QJsonValue::Null);
+        return true;
+    case QMetaType::QVariantMap:
+        out = ToObject(v.toMap());
+        return true;
+    case QMetaType::QVariantList:
+        out = ToArray(v.toList());
+        return true;
+    case QMetaType::QStringList:
+        out = QJsonArray::fromStringList(v.toStringList());
+        return true;
+    case QMetaType::Bool:
+        out = v.toBool();
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        out = QJsonValue(v.toLongLong());
+        return true;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        if (u <= qulonglong(std::numeric_limits<qint64>::max()))
+            out = QJsonValue(qint64(u));
+        else
+            out = QJsonValue(double(u));
+        return true;
+    }
+    case QMetaType::Double:
+        out = v.toDouble();
+        return true;
+    case QMetaType::Float:
+        out = double(v.toFloat());
+        return true;
+    case QMetaType::QString:
+        out = v.toString();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Objects and arrays recursively; numbers always as double.
+QVariant FromJsonValue(const QJsonValue &v);
+
+QVariantMap FromObject(const QJsonObject &obj)
+{
+    QVariantMap map;
+    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it)
+        map.insert(it.key(), FromJsonValue(it.value()));
+    return map;
+}
+
+QVariantList FromArray(const QJsonArray &arr)
+{
+    QVariantList list;
+    list.reserve(arr.size());
+    for (const QJsonValue &el : arr)
+        list.append(FromJsonValue(el));
+    return list;
+}
+
+QVariant FromJsonValue(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Object:
+        return FromObject(v.toObject());
+    case QJsonValue::Array:
+        return FromArray(v.toArray());
+    case QJsonValue::Double:
+        return v.toDouble();
+    default:
+        return v.toVariant();
+    }
+}
+
+} // namespace
+
+JsonFile::JsonFile(const QVariantMap &root) : Root(root) {}
+
+JsonFile::JsonFile(const QString &path)
+{
+    Load(path);
+}
+
+JsonFile::~JsonFile() = default;
+
+QVariant JsonFile::FromDocument(const QJsonDocument &doc)
+{
+    if (doc.isObject())
+        return FromObject(doc.object());
+    if (doc.isArray())
+        return FromArray(doc.array());
+    return QVariant();
+}
+
+QJsonDocument JsonFile::ToDocument(const QVariant &root)
+{
+    switch (root.userType()) {
+    case QMetaType::QVariantMap:
+        return QJsonDocument(ToObject(root.toMap()));
+    case QMetaType::QVariantList:
+        return QJsonDocument(ToArray(root.toList()));
+    case QMetaType::QStringList:
+        return QJsonDocument(QJsonArray::fromStringList(root.toStringList()));
+    default:
+        return QJsonDocument();
+    }
+}
+
+bool JsonFile::Parse(const QByteArray &utf8)
+{
+    Error.clear();
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8, &err);
+    if (err.error == QJsonParseError::NoError && !doc.isObject() && !doc.isArray())
+        err.error = QJsonParseError::IllegalValue;
+    if (err.error != QJsonParseError::NoError) {
+        Error = err.errorString();
+        qDebug().noquote() << Error;
+        return false;
+    }
+    Root = FromDocument(doc);
+    return true;
+}
+
+bool JsonFile::Load(const QString &path)
+{
+    Error.clear();
+    Loaded = false;
+    if (!path.isEmpty())
+        Path = path;
+
+    // A pipe or device named like a document would block the read or never end.
+    const QFileInfo info(Path);
+    if (info.exists() && !info.isFile()) {
+        Error = Tr("Unable to open file: %1\n%2").arg(Path, Tr("Not a regular file"));
+        return false;
+    }
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Error = Tr("Unable to open file: %1\n%2").arg(Path, file.errorString());
+        return false;
+    }
+    Loaded = true;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Error = Tr("Unable to read file: %1\n%2").arg(Path, file.errorString());
+        return false;
+    }
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return Parse(QString::fromUtf8(bytes).toUtf8());
+}
+
+bool JsonFile::Save(const QString &path)
+{
+    Error.clear();
+    if (!path.isEmpty())
+        Path = path;
+
+    // An empty document would replace the file with nothing readable.
+    const QJsonDocument doc = ToDocument(Root);
+    if (doc.isNull()) {
+        Error = Tr("Unable to save file: %1\n%2").arg(Path, Tr("There is no document to save."));
+        return false;
+    }
+    QSaveFile file(Path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Error = Tr("Unable to open file: %1").arg(Path);
+        return false;
+    }
+    const QByteArray data = doc.toJson(QJsonDocument::Indented);
+    if (file.write(data) != data.size() || !file.commit()) {
+        Error = Tr("Unable to write file: %1\n%2").arg(Path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
