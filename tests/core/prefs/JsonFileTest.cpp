@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -106,6 +107,7 @@ TEST(JsonFile, BadContentFailsKeepsRootAndTheFile)
         {"truncated", "{\"a\": [1, 2"},
         {"binary", QByteArray("\xff\xfe\x00{", 4)},
         {"zero byte ends the text", QByteArray("{\"a\": 1\0}", 9)},
+        {"nested too deep", QByteArray(200000, '[') + QByteArray(200000, ']')},
     };
     const QString path = kxtest::MakeTempFolder() + QStringLiteral("/bad.json");
     for (const auto &c : cases) {
@@ -212,6 +214,22 @@ TEST(JsonFile, FailedWriteKeepsThePreviousFile)
     EXPECT_TRUE(f.Error.startsWith(QStringLiteral("Unable to write file: ") + path)) << f.Error.toStdString();
     EXPECT_EQ(ReadBytes(path), previous);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("big.json")}); // no temporary left
+}
+
+TEST(JsonFile, SaveThroughALinkWritesItsTargetAndKeepsPermissions)
+{
+    const QString folder = kxtest::MakeTempFolder();
+    const QString target = folder + QStringLiteral("/target.json");
+    const QString link = folder + QStringLiteral("/link.json");
+    WriteBytes(target, "{}");
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    JsonFile f(SampleTree());
+    ASSERT_TRUE(f.Save(link)) << f.Error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(JsonFile(target).Root, f.Root);
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
 TEST(JsonFile, NonRegularFileIsNotRead)
