@@ -1,11 +1,61 @@
 #include "core/shapes/ArrayShape.h"
 
 #include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/TextShape.h"
+
+namespace {
+
+// The rectangle spanned by r's four corners under t.
+Rect2 MapRect(const XForm &t, const Rect2 &r)
+{
+    Rect2 out = Rect2::FromPoint(t.Map({r.x, r.y}));
+    Rect2::Include(out, t.Map({r.Right(), r.y}));
+    Rect2::Include(out, t.Map({r.x, r.Top()}));
+    Rect2::Include(out, t.Map({r.Right(), r.Top()}));
+    return out;
+}
+
+// Extends r by the start rectangle mapped by every cell except the first.
+void ExtendByCells(Rect2 &r, const XFormGrid &cells)
+{
+    const Rect2 start = r;
+    for (size_t j = 0; j < cells.size(); ++j) {
+        for (size_t k = 0; k < cells[j].size(); ++k) {
+            if (j == 0 && k == 0)
+                continue;
+            Rect2::Unite(r, MapRect(cells[j][k], start));
+        }
+    }
+}
+
+// Whether target's bounds are read when shape's are: shape is target, or holds it as a
+// group member or array source, at any depth.
+bool Reaches(const Shape *shape, const Shape *target, int depth = 0)
+{
+    if (shape == target)
+        return true;
+    if (depth > 10000)
+        return true; // deeper than any real design: treat as a cycle
+    if (shape->Type() == Shape::Type_Group) {
+        for (MinNode *n = static_cast<const GroupShape *>(shape)->children.head; n; n = n->next) {
+            if (Reaches(static_cast<const Shape *>(n), target, depth + 1))
+                return true;
+        }
+    } else if (shape->Type() == Shape::Type_Array) {
+        for (const Shape *s : static_cast<const ArrayShape *>(shape)->sources) {
+            if (Reaches(s, target, depth + 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 ArrayShape::ArrayShape() = default;
 
-ArrayShape::~ArrayShape() = default;
+ArrayShape::~ArrayShape() = default; // the builder deletes its copies
 
 bool ArrayShape::IsClosed()
 {
@@ -29,11 +79,56 @@ Shape *ArrayShape::Clone() const
     copy->mirrorX = mirrorX;
     copy->mirrorY = mirrorY;
     copy->sources = sources; // the same shapes; the copy claims them when it is used
+    copy->builder = GridArrayBuilder::CopySettings(builder);
+    copy->Rebuild(true);
     return copy;
+}
+
+ArrayShape *ArrayShape::CloneArray() const
+{
+    auto *copy = new ArrayShape;
+    copy->CopyBaseFrom(*this);
+    copy->mirrorX = mirrorX;
+    copy->mirrorY = mirrorY;
+    copy->builder = GridArrayBuilder::CopySettings(builder);
+    return copy;
+}
+
+void ArrayShape::Rebuild(bool force)
+{
+    if (!force && !copiesDirty)
+        return;
+    builder.ClearCopies();
+    builder.sources.clear();
+    for (Shape *s : qAsConst(sources)) {
+        if (!(s->sourceFlags & Source_CarriedAlong))
+            builder.sources.push_back(s);
+    }
+    builder.seenMirrorX = mirrorX;
+    builder.seenMirrorY = mirrorY;
+    builder.Generate();
+    mirrorX = builder.seenMirrorX;
+    mirrorY = builder.seenMirrorY;
+    copiesDirty = false;
+}
+
+XFormGrid ArrayShape::CellTransforms()
+{
+    Rebuild(false);
+    return builder.cellTransforms;
+}
+
+std::vector<Shape *> ArrayShape::TakeGeneratedShapes()
+{
+    Rebuild(true);
+    if (!builder.Build(selectedSourcesOnly))
+        return {};
+    return builder.TakeCopies();
 }
 
 void ArrayShape::UpdateBounds()
 {
+    Rebuild(false);
     bounds = Rect2();
     if (sources.isEmpty())
         return;
@@ -43,6 +138,8 @@ void ArrayShape::UpdateBounds()
         Rect2::Unite(bounds, s->Bounds());
         Rect2::Unite(controlBounds, s->ControlBounds());
     }
+    ExtendByCells(bounds, builder.cellTransforms);
+    ExtendByCells(controlBounds, builder.cellTransforms);
 }
 
 void ArrayShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found,
@@ -59,6 +156,8 @@ void ArrayShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found,
     }
     if (!localFound)
         return;
+    Rebuild(false);
+    ExtendByCells(local, builder.cellTransforms);
     if (found) {
         Rect2::Unite(rect, local);
     } else {
@@ -104,9 +203,16 @@ void ArrayShape::AddLinkedOf(Shape *shape)
         AddSource(linked, false, true);
 }
 
+bool ArrayShape::CanRepeat(const Shape *shape) const
+{
+    return shape && !Reaches(shape, this);
+}
+
 void ArrayShape::AddSource(Shape *shape, bool notify, bool carriedAlong)
 {
     if (!shape)
+        return;
+    if (!HasSource(shape) && !CanRepeat(shape))
         return;
     if (HasSource(shape)) {
         if (!carriedAlong)
@@ -126,7 +232,7 @@ void ArrayShape::AddSource(Shape *shape, bool notify, bool carriedAlong)
 void ArrayShape::AddSources(const QVector<Shape *> &shapes)
 {
     for (Shape *shape : shapes) {
-        if (!shape)
+        if (!CanRepeat(shape))
             continue;
         shape->sourceFlags &= quint8(~Source_CarriedAlong);
         if (!HasSource(shape)) {
@@ -178,7 +284,7 @@ bool ArrayShape::RemoveSource(Shape *shape, bool notify)
 bool ArrayShape::ReplaceSource(Shape *oldShape, Shape *newShape, bool notify)
 {
     const int at = sources.indexOf(oldShape);
-    if (at < 0 || !newShape)
+    if (at < 0 || !CanRepeat(newShape))
         return false;
     sources[at] = newShape;
     oldShape->arrayUser = nullptr;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/shapes/GridArrayBuilder.h"
 #include "core/shapes/Shape.h"
 
 #include <QVector>
 
-class GridArrayBuilder;
+#include <vector>
 
 // Repeats its sources over a grid of cell transforms without copying them. The sources stay
 // ordinary shapes of the document; the array never owns them. The first cell is the
@@ -13,7 +14,8 @@ class ArrayShape : public Shape
 {
 public:
     ArrayShape();
-    // The sources are not touched: release them (ReleaseSources) before deleting.
+    // Deletes the copies the builder still holds; the sources are not touched: release
+    // them (ReleaseSources) before deleting.
     ~ArrayShape() override;
 
     int Type() const override { return Type_Array; }
@@ -34,6 +36,8 @@ public:
     void NotifyOwner() override;
 
     bool HasSource(const Shape *shape) const { return sources.contains(const_cast<Shape *>(shape)); }
+    // A shape whose bounds would depend on this array (the array itself, a group or array
+    // holding it) is refused: the bounds and notifications would never end.
     void AddSource(Shape *shape, bool notify, bool carriedAlong);
     void AddSources(const QVector<Shape *> &shapes);
     void ClaimSources();
@@ -41,9 +45,20 @@ public:
     // Answers whether sources remain.
     bool RemoveSource(Shape *shape, bool notify);
     bool ReplaceSource(Shape *oldShape, Shape *newShape, bool notify);
+    // Whether shape can be a source without a cycle through this array.
+    bool CanRepeat(const Shape *shape) const;
+
+    // Regenerates the cell transforms when they are stale (or always with force).
+    void Rebuild(bool force);
+    XFormGrid CellTransforms();
+    // Real copies for every cell except the first, owned by the caller; empty for an array
+    // without sources, with one cell, or one whose grid is refused (builder.LastError()).
+    std::vector<Shape *> TakeGeneratedShapes();
+    // Base, mirror flags and grid settings, without sources.
+    ArrayShape *CloneArray() const;
 
     QVector<Shape *> sources;               // not owned
-    GridArrayBuilder *builder = nullptr;    // owned; grid settings, cells and copies
+    GridArrayBuilder builder;               // grid settings, cells and copies
     bool copiesDirty = true;
     bool selectedSourcesOnly = false;
     bool mirrorX = false;

@@ -193,24 +193,38 @@ void GroupShape::ChildrenChanged()
     NotifyOwner();
 }
 
-void GroupShape::AddChild(Shape *child, bool notify)
+bool GroupShape::CanAdopt(const Shape *child) const
 {
-    if (!child)
-        return;
+    // A node sits in one list only, and a group inside itself would never end a walk.
+    if (!child || child->parent)
+        return false;
+    for (const Shape *g = this; g; g = g->parent) {
+        if (g == child)
+            return false;
+    }
+    return true;
+}
+
+bool GroupShape::AddChild(Shape *child, bool notify)
+{
+    if (!CanAdopt(child))
+        return false;
     children.AddTail(child);
     child->parent = this;
     if (notify)
         ChildrenChanged();
+    return true;
 }
 
-void GroupShape::InsertChildAfter(Shape *child, Shape *sibling, bool notify)
+bool GroupShape::InsertChildAfter(Shape *child, Shape *sibling, bool notify)
 {
-    if (!child)
-        return;
+    if (!CanAdopt(child) || (sibling && sibling->parent != this))
+        return false;
     children.InsertAfter(sibling, child);
     child->parent = this;
     if (notify)
         ChildrenChanged();
+    return true;
 }
 
 void GroupShape::RemoveChild(Shape *child, bool notify)

@@ -34,10 +34,12 @@ public:
     void ClearChanged() override;
     bool IsClosedArea() override;
 
-    // Links child at the end; with notify the group is invalidated.
-    void AddChild(Shape *child, bool notify);
-    // After sibling, or at the front when sibling is null.
-    void InsertChildAfter(Shape *child, Shape *sibling, bool notify);
+    // Links child at the end; with notify the group is invalidated. Refused (false): null,
+    // a child of some group, the group itself or one of its ancestors.
+    bool AddChild(Shape *child, bool notify);
+    // After sibling, or at the front when sibling is null; also refused for a sibling
+    // that is not a child of this group.
+    bool InsertChildAfter(Shape *child, Shape *sibling, bool notify);
     // Unlinks child (not deleted: the caller owns it now).
     void RemoveChild(Shape *child, bool notify);
 
@@ -51,6 +53,7 @@ public:
     MinList children{true}; // owning
 
 private:
+    bool CanAdopt(const Shape *child) const;
     void ChildrenChanged();
     // Changed marks of the children on layer `setting`, descending into child groups.
     static void WalkChanged(const GroupShape *group, const CutSetting *setting, bool mark);
