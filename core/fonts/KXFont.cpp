@@ -57,27 +57,39 @@ inline float StrikeHeight(const ShxFont &f)
 
 } // namespace
 
-// ---- TextFont ----
+// ---- FontMeasure ----
 
-TextFont::TextFont(const KXFont &font) : IsShx(font.IsShx()), m_font(font)
+template <class Metrics>
+FontMeasure<Metrics>::FontMeasure(const KXFont &font) : IsShx(font.IsShx()), m_font(font)
 {
     if (!IsShx)
-        m_metrics = std::make_unique<QFontMetrics>(m_font.Font);
+        m_metrics = std::make_unique<Metrics>(m_font.Font);
 }
 
-TextFont::~TextFont() = default;
+template <class Metrics>
+FontMeasure<Metrics>::~FontMeasure() = default;
 
-TextFont::TextFont(const TextFont &other) : TextFont(other.m_font) {}
+template <class Metrics>
+FontMeasure<Metrics>::FontMeasure(const FontMeasure &other) : FontMeasure(other.m_font)
+{
+}
 
-TextFont &TextFont::operator=(const TextFont &other)
+template <class Metrics>
+FontMeasure<Metrics> &FontMeasure<Metrics>::operator=(const FontMeasure &other)
 {
     if (this != &other) {
         m_font = other.m_font;
         IsShx = other.IsShx;
-        m_metrics.reset(IsShx ? nullptr : new QFontMetrics(m_font.Font));
+        m_metrics.reset(IsShx ? nullptr : new Metrics(m_font.Font));
+        m_cache = ShxAdvanceCache(); // its prefixes were the old font's
     }
     return *this;
 }
+
+template class FontMeasure<QFontMetrics>;
+template class FontMeasure<QFontMetricsF>;
+
+// ---- TextFont ----
 
 int TextFont::Ascent() const
 {
@@ -144,26 +156,6 @@ int TextFont::StrikeOutPos() const
 }
 
 // ---- TextFontF ----
-
-TextFontF::TextFontF(const KXFont &font) : IsShx(font.IsShx()), m_font(font)
-{
-    if (!IsShx)
-        m_metrics = std::make_unique<QFontMetricsF>(m_font.Font);
-}
-
-TextFontF::~TextFontF() = default;
-
-TextFontF::TextFontF(const TextFontF &other) : TextFontF(other.m_font) {}
-
-TextFontF &TextFontF::operator=(const TextFontF &other)
-{
-    if (this != &other) {
-        m_font = other.m_font;
-        IsShx = other.IsShx;
-        m_metrics.reset(IsShx ? nullptr : new QFontMetricsF(m_font.Font));
-    }
-    return *this;
-}
 
 qreal TextFontF::Advance(const QString &text, int count) const
 {

@@ -46,19 +46,38 @@ struct KXFont
     void SetPixelSize(int size);
 };
 
+// What both measuring wrappers hold: the font, Qt metrics (Metrics: QFontMetrics or
+// QFontMetricsF) for a system font, none for an SHX one, and the SHX advance cache.
+template <class Metrics>
+class FontMeasure
+{
+public:
+    explicit FontMeasure(const KXFont &font);
+    ~FontMeasure();
+    FontMeasure(const FontMeasure &other);
+    FontMeasure &operator=(const FontMeasure &other);
+
+    bool IsShx;
+
+    const KXFont &Font() const { return m_font; }
+
+protected:
+    KXFont m_font;
+    std::unique_ptr<Metrics> m_metrics;
+    ShxAdvanceCache m_cache;
+};
+
+extern template class FontMeasure<QFontMetrics>;
+extern template class FontMeasure<QFontMetricsF>;
+
 // Integer measurements. SHX measurements never move the wrapper's font: they run on a
 // scratch copy of the interpreter state; text advances come from ShxAdvanceCache. For SHX
 // fonts a count <= 0 means the whole text; for system fonts Qt's rules apply (0 is empty,
 // negative is all).
-class TextFont
+class TextFont : public FontMeasure<QFontMetrics>
 {
 public:
-    explicit TextFont(const KXFont &font);
-    ~TextFont();
-    TextFont(const TextFont &other);
-    TextFont &operator=(const TextFont &other);
-
-    bool IsShx;
+    using FontMeasure<QFontMetrics>::FontMeasure;
 
     int Ascent() const;
     float AscentF() const;
@@ -69,25 +88,13 @@ public:
     int CharAdvance(QChar c) const;
     int TextWidth(const QString &text, int count = -1) const;
     int StrikeOutPos() const;
-
-    const KXFont &Font() const { return m_font; }
-
-private:
-    KXFont m_font;
-    std::unique_ptr<QFontMetrics> m_metrics;
-    ShxAdvanceCache m_cache;
 };
 
 // Floating-point measurements, with the same rules as TextFont.
-class TextFontF
+class TextFontF : public FontMeasure<QFontMetricsF>
 {
 public:
-    explicit TextFontF(const KXFont &font);
-    ~TextFontF();
-    TextFontF(const TextFontF &other);
-    TextFontF &operator=(const TextFontF &other);
-
-    bool IsShx;
+    using FontMeasure<QFontMetricsF>::FontMeasure;
 
     qreal Advance(const QString &text, int count = -1) const;
     qreal CharAdvance(QChar c) const;
@@ -97,11 +104,4 @@ public:
     qreal TextWidth(const QString &text, int count = -1) const;
     // Element j is Advance (first j + 1 characters), computed in one pass over the text.
     QVector<qreal> PrefixAdvances(const QString &text) const;
-
-    const KXFont &Font() const { return m_font; }
-
-private:
-    KXFont m_font;
-    std::unique_ptr<QFontMetricsF> m_metrics;
-    ShxAdvanceCache m_cache;
 };

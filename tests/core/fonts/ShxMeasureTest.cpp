@@ -123,6 +123,23 @@ TEST(ShxMeasure, MeasuringLeavesTheSourceFontAlone)
     EXPECT_NE(copy.Shx.PenState().pen, before.pen);
 }
 
+TEST(ShxMeasure, AssignedWrapperMeasuresWithTheNewFont)
+{
+    KXFont big = ShxKXFont();
+    big.SetPixelSize(100);
+    KXFont small = ShxKXFont();
+    small.SetPixelSize(20);
+    const QString text = QStringLiteral("XX"); // the same string data before and after
+    TextFontF tf(big);
+    TextFont t(big);
+    EXPECT_NEAR(tf.Advance(text), 280, 1e-3);
+    EXPECT_EQ(t.Advance(text), 280);
+    tf = TextFontF(small);
+    t = TextFont(small);
+    EXPECT_NEAR(tf.Advance(text), 56, 1e-3);
+    EXPECT_EQ(t.Advance(text), 56);
+}
+
 TEST(ShxMeasure, WrappersMeasureShxFonts)
 {
     KXFont k = ShxKXFont();
