@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 // Typed readers for settings and document objects. Each changes its target only when the
@@ -19,3 +21,18 @@ bool JsonReadFloat(const QJsonObject &obj, const QString &key, float &target);
 
 // Needs a JSON string (a number is not converted).
 bool JsonReadString(const QJsonObject &obj, const QString &key, QString &target);
+
+// Calls read(object) for each object element of an array value, skipping the others.
+// False, calling nothing, when the value is not an array.
+template <class Read>
+bool JsonForEachObject(const QJsonValue &value, Read read)
+{
+    if (!value.isArray())
+        return false;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &el : array) {
+        if (el.isObject())
+            read(el.toObject());
+    }
+    return true;
+}

@@ -43,18 +43,14 @@ float NumberOr(const QJsonObject &obj, const char *key, float fallback)
 void ReadCutArray(const QJsonValue &value, DeviceProfile::CutList &vectors,
                   DeviceProfile::CutList &images)
 {
-    if (!value.isArray())
-        return;
-    for (const QJsonValue &el : value.toArray()) {
-        if (!el.isObject())
-            continue;
+    JsonForEachObject(value, [&](const QJsonObject &o) {
         auto cs = std::make_shared<CutSetting>();
-        CutSetting::ReadJson(el.toObject(), cs.get());
+        CutSetting::ReadJson(o, cs.get());
         if (cs->Primary().type == CutType_Image)
             images.append(cs);
         else
             vectors.append(cs);
-    }
+    });
 }
 
 QJsonObject CutObject(const CutSetting &cs)
@@ -126,43 +122,35 @@ bool DeviceProfile::ReadJson(const QJsonObject &obj)
     JsonReadBool(obj, Key("ReverseIntervalCompensation"), ReverseIntervalCompensation);
     JsonReadString(obj, Key("Checklist"), Checklist);
 
-    const QJsonValue ri = obj.value(Key("ReverseIntervals"));
-    if (ri.isArray()) {
-        QVector<ReverseInterval> rows;
-        for (const QJsonValue &el : ri.toArray()) {
-            if (!el.isObject())
-                continue;
-            const QJsonObject o = el.toObject();
-            ReverseInterval row;
-            JsonReadFloat(o, Key("Speed"), row.Speed);
-            JsonReadFloat(o, Key("LineShift"), row.LineShift);
-            JsonReadFloat(o, Key("StartAdjust"), row.StartAdjust);
-            rows.append(row);
-        }
+    QVector<ReverseInterval> rows;
+    const bool hasRows = JsonForEachObject(obj.value(Key("ReverseIntervals")),
+                                           [&rows](const QJsonObject &o) {
+        ReverseInterval row;
+        JsonReadFloat(o, Key("Speed"), row.Speed);
+        JsonReadFloat(o, Key("LineShift"), row.LineShift);
+        JsonReadFloat(o, Key("StartAdjust"), row.StartAdjust);
+        rows.append(row);
+    });
+    if (hasRows)
         ReverseIntervals = rows;
-    }
 
     ReadCutArray(obj.value(Key("DefaultCutList")), DefaultCutList, DefaultImgList);
     if (Name == QLatin1String(kJczFiber))
         ReadCutArray(obj.value(Key("CutList")), DeviceCutList, DeviceImgList);
 
-    const QJsonValue uc = obj.value(Key("UserCoords"));
-    if (uc.isArray()) {
-        QVector<UserCoord> coords;
-        for (const QJsonValue &el : uc.toArray()) {
-            if (!el.isObject())
-                continue;
-            const QJsonObject o = el.toObject();
-            UserCoord c;
-            JsonReadString(o, Key("Name"), c.Name);
-            JsonReadFloat(o, Key("XPos"), c.XPos);
-            JsonReadFloat(o, Key("YPos"), c.YPos);
-            JsonReadFloat(o, Key("ZPos"), c.ZPos);
-            JsonReadBool(o, Key("IncludeZ"), c.IncludeZ);
-            coords.append(c);
-        }
+    QVector<UserCoord> coords;
+    const bool hasCoords = JsonForEachObject(obj.value(Key("UserCoords")),
+                                             [&coords](const QJsonObject &o) {
+        UserCoord c;
+        JsonReadString(o, Key("Name"), c.Name);
+        JsonReadFloat(o, Key("XPos"), c.XPos);
+        JsonReadFloat(o, Key("YPos"), c.YPos);
+        JsonReadFloat(o, Key("ZPos"), c.ZPos);
+        JsonReadBool(o, Key("IncludeZ"), c.IncludeZ);
+        coords.append(c);
+    });
+    if (hasCoords)
         UserCoords = coords;
-    }
 
     Width = width;
     Height = height;

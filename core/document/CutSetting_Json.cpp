@@ -404,20 +404,15 @@ void CutSetting::ReadJson(const QJsonObject &obj, CutSetting *target)
         JsonReadBool(obj, QStringLiteral("linkDPItoInterval"), cs->linkDPItoInterval);
     }
 
-    const QJsonValue subsValue = obj.value(QStringLiteral("SubLayers"));
-    if (subsValue.isArray()) {
-        std::map<int, SubLayer> byIndex; // a later element of the same index wins
-        for (const QJsonValue &v : subsValue.toArray()) {
-            if (!v.isObject())
-                continue;
-            SubLayer sub;
-            const int subIndex = ReadJsonSubLayer(sub, v.toObject());
-            if (subIndex > 0)
-                byIndex[subIndex] = sub;
-        }
-        for (const auto &entry : byIndex)
-            cs->subLayers.push_back(entry.second);
-    }
+    std::map<int, SubLayer> byIndex; // a later element of the same index wins
+    JsonForEachObject(obj.value(QStringLiteral("SubLayers")), [&byIndex](const QJsonObject &o) {
+        SubLayer sub;
+        const int subIndex = ReadJsonSubLayer(sub, o);
+        if (subIndex > 0)
+            byIndex[subIndex] = sub;
+    });
+    for (const auto &entry : byIndex)
+        cs->subLayers.push_back(entry.second);
 
     if (wasScanCut && cs->Primary().type == CutType_Scan && cs->subLayers.size() == 1) {
         SubLayer cut;

@@ -108,3 +108,20 @@ TEST(JsonRead, NonFiniteNumbersInBuiltObjects)
     EXPECT_TRUE(JsonReadFloat(o, QStringLiteral("inf"), f));
     EXPECT_EQ(f, FLT_MAX);
 }
+
+TEST(JsonRead, ForEachObjectSkipsOtherElements)
+{
+    const QJsonObject o = Parse(R"({"rows": [{"a": 1}, 5, "x", null, [], {"a": 2}], "one": {"a": 3}})");
+    QVector<int> seen;
+    const auto collect = [&seen](const QJsonObject &row) {
+        int a = 0;
+        JsonReadInt(row, QStringLiteral("a"), a);
+        seen.append(a);
+    };
+    EXPECT_TRUE(JsonForEachObject(o.value(QStringLiteral("rows")), collect));
+    EXPECT_EQ(seen, QVector<int>({1, 2}));
+    // Not an array (an object, or missing): nothing is read.
+    EXPECT_FALSE(JsonForEachObject(o.value(QStringLiteral("one")), collect));
+    EXPECT_FALSE(JsonForEachObject(o.value(QStringLiteral("none")), collect));
+    EXPECT_EQ(seen.size(), 2);
+}
