@@ -1,7 +1,11 @@
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace kxtest {
 
@@ -22,6 +26,20 @@ QString MakeTempFolder(const QString &tag)
 QString FixturePath(const char *dataDir, const QString &name)
 {
     return QString::fromUtf8(dataDir) + QLatin1Char('/') + name;
+}
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    ASSERT_EQ(f.write(bytes), bytes.size()) << qPrintable(path);
 }
 
 } // namespace kxtest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace kxtest {
@@ -12,5 +13,11 @@ QString MakeTempFolder(const QString &tag = QStringLiteral("tmp"));
 
 // Path of a fixture file in the test folder's "data" directory.
 QString FixturePath(const char *dataDir, const QString &name);
+
+// Whole contents of a file; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString &path);
+
+// Writes bytes as the whole file, creating its folder; fails the test when it cannot.
+void WriteFileBytes(const QString &path, const QByteArray &bytes);
 
 } // namespace kxtest

@@ -10,20 +10,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 int CountContaining(const QStringList &lines, const QString &text)
 {
     int n = 0;
@@ -63,11 +49,11 @@ TEST_F(FileAssociationTest, SecondRunFindsEverythingCorrect)
     EXPECT_EQ(CountContaining(first.log, "): set to \""), 2);
     EXPECT_EQ(CountContaining(first.log, "no old user association found"), 1);
 
-    const QByteArray desktop = ReadAll(desktopFile);
+    const QByteArray desktop = kxtest::ReadFileBytes(desktopFile);
     EXPECT_TRUE(desktop.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(desktop.contains(QByteArray("\nMimeType=") + kProjectMimeType + ";\n"));
     EXPECT_TRUE(desktop.contains("\" %f\n"));
-    const QByteArray mime = ReadAll(mimeFile);
+    const QByteArray mime = kxtest::ReadFileBytes(mimeFile);
     for (const char *glob : {"*.kxpt\"", "*.kxpt2\""})
         EXPECT_TRUE(mime.contains(glob)) << glob;
     EXPECT_FALSE(mime.contains("*.kxptx"));
@@ -80,11 +66,12 @@ TEST_F(FileAssociationTest, SecondRunFindsEverythingCorrect)
 
 TEST_F(FileAssociationTest, RepairsOurOwnEntryAndLogsTheChange)
 {
-    Write(desktopFile, "[Desktop Entry]\nExec=/old/place/kerfxpert %f\n");
+    kxtest::WriteFileBytes(desktopFile, "[Desktop Entry]\nExec=/old/place/kerfxpert %f\n");
     const FileAssociationResult r = RepairFileAssociation();
     EXPECT_EQ(r.changed, 2);
     EXPECT_EQ(CountContaining(r.log, QStringLiteral("RegSet( %1 ): changed \"[Desktop Entry]\\nExec=/old/place").arg(desktopFile)), 1);
-    EXPECT_EQ(ReadAll(desktopFile), DesktopEntryContent(QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(kxtest::ReadFileBytes(desktopFile),
+              DesktopEntryContent(QCoreApplication::applicationFilePath()));
 }
 
 TEST_F(FileAssociationTest, LeavesTheUsersOwnChoiceAlone)
@@ -92,17 +79,17 @@ TEST_F(FileAssociationTest, LeavesTheUsersOwnChoiceAlone)
     const QByteArray mimeapps = QByteArray("[Default Applications]\n") + kProjectMimeType
         + "=othercad.desktop\ntext/plain=editor.desktop\n\n[Added Associations]\n" + kProjectMimeType
         + "=othercad.desktop;\n";
-    Write(configHome + "/mimeapps.list", mimeapps);
+    kxtest::WriteFileBytes(configHome + "/mimeapps.list", mimeapps);
     const QByteArray otherEntry = QByteArray("[Desktop Entry]\nType=Application\nName=OtherCAD\nExec=othercad %f\n"
                                              "MimeType=") + kProjectMimeType + ";\n";
-    Write(dataHome + "/applications/othercad.desktop", otherEntry);
+    kxtest::WriteFileBytes(dataHome + "/applications/othercad.desktop", otherEntry);
     for (int run = 0; run < 2; ++run) {
         const FileAssociationResult r = RepairFileAssociation();
         EXPECT_EQ(r.userChoice, "othercad.desktop");
         EXPECT_EQ(CountContaining(r.log, "user association kept: othercad.desktop"), 1);
     }
-    EXPECT_EQ(ReadAll(configHome + "/mimeapps.list"), mimeapps);
-    EXPECT_EQ(ReadAll(dataHome + "/applications/othercad.desktop"), otherEntry);
+    EXPECT_EQ(kxtest::ReadFileBytes(configHome + "/mimeapps.list"), mimeapps);
+    EXPECT_EQ(kxtest::ReadFileBytes(dataHome + "/applications/othercad.desktop"), otherEntry);
 }
 
 TEST_F(FileAssociationTest, SetEntryChecksBeforeWriting)
@@ -116,7 +103,7 @@ TEST_F(FileAssociationTest, SetEntryChecksBeforeWriting)
         QStringLiteral("RegSet( %1 ): set to \"one\\n\"").arg(path),
         QStringLiteral("RegSet( '%1', 'one\\n' ): already correct").arg(path),
         QStringLiteral("RegSet( %1 ): changed \"one\\n\" to \"two\\n\"").arg(path)}));
-    EXPECT_EQ(ReadAll(path), "two\n");
+    EXPECT_EQ(kxtest::ReadFileBytes(path), "two\n");
 }
 
 TEST_F(FileAssociationTest, ExecQuoting)

@@ -10,12 +10,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class RecentDocumentsTest : public ::testing::Test
 {
 protected:
@@ -65,7 +59,8 @@ TEST_F(RecentDocumentsTest, AddsAndRefreshesEntriesInValidXbel)
     ASSERT_EQ(marks.size(), 2);
     EXPECT_EQ(marks.value(QUrl::fromLocalFile(a).toEncoded()), 2);
     EXPECT_EQ(marks.value(QUrl::fromLocalFile(b).toEncoded()), 1);
-    EXPECT_TRUE(ReadAll(RecentDocumentsFile()).contains("application/x-kerfxpert-project"));
+    EXPECT_TRUE(
+        kxtest::ReadFileBytes(RecentDocumentsFile()).contains("application/x-kerfxpert-project"));
 }
 
 TEST_F(RecentDocumentsTest, KeepsOtherProgramsEntries)
@@ -86,7 +81,7 @@ TEST_F(RecentDocumentsTest, KeepsOtherProgramsEntries)
     const QMap<QString, int> marks = Bookmarks();
     EXPECT_EQ(marks.size(), 2);
     EXPECT_TRUE(marks.contains("file:///home/u/letter.odt"));
-    EXPECT_TRUE(ReadAll(RecentDocumentsFile()).contains("name=\"Writer\""));
+    EXPECT_TRUE(kxtest::ReadFileBytes(RecentDocumentsFile()).contains("name=\"Writer\""));
 }
 
 TEST_F(RecentDocumentsTest, LeavesAnUnreadableListUntouched)
@@ -98,7 +93,7 @@ TEST_F(RecentDocumentsTest, LeavesAnUnreadableListUntouched)
         f.write(bad);
         f.close();
         EXPECT_FALSE(AddToRecentDocuments(dataHome + "/x.kxpt"));
-        EXPECT_EQ(ReadAll(RecentDocumentsFile()), bad);
+        EXPECT_EQ(kxtest::ReadFileBytes(RecentDocumentsFile()), bad);
     }
     EXPECT_FALSE(AddToRecentDocuments(QString()));
 }

@@ -17,19 +17,6 @@
 
 namespace {
 
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QVariantMap SampleTree()
 {
     QVariantMap inner;
@@ -48,7 +35,7 @@ TEST(JsonFile, SavedTreeLoadsBackTheSame)
     ASSERT_TRUE(out.Save(path)) << out.Error.toStdString();
     EXPECT_TRUE(out.Error.isEmpty());
     EXPECT_EQ(out.Path, path);
-    EXPECT_TRUE(ReadBytes(path).contains("\n    \"count\": 3")); // indented
+    EXPECT_TRUE(kxtest::ReadFileBytes(path).contains("\n    \"count\": 3")); // indented
 
     JsonFile in(path);
     EXPECT_TRUE(in.Loaded);
@@ -62,15 +49,15 @@ TEST(JsonFile, SavedTreeLoadsBackTheSame)
     EXPECT_EQ(presets.at(1), QVariant(true));
     EXPECT_TRUE(presets.at(2).isNull());
     // Saving what was loaded writes the same text.
-    const QByteArray first = ReadBytes(path);
+    const QByteArray first = kxtest::ReadFileBytes(path);
     ASSERT_TRUE(in.Save(QString()));
-    EXPECT_EQ(ReadBytes(path), first);
+    EXPECT_EQ(kxtest::ReadFileBytes(path), first);
 }
 
 TEST(JsonFile, TopLevelArrayBecomesAList)
 {
     const QString path = kxtest::MakeTempFolder() + QStringLiteral("/list.json");
-    WriteBytes(path, "[1, \"two\", {\"three\": [3]}]");
+    kxtest::WriteFileBytes(path, "[1, \"two\", {\"three\": [3]}]");
     JsonFile f(path);
     ASSERT_EQ(f.Root.userType(), QMetaType::QVariantList);
     const QVariantList list = f.Root.toList();
@@ -111,20 +98,20 @@ TEST(JsonFile, BadContentFailsKeepsRootAndTheFile)
     };
     const QString path = kxtest::MakeTempFolder() + QStringLiteral("/bad.json");
     for (const auto &c : cases) {
-        WriteBytes(path, c.bytes);
+        kxtest::WriteFileBytes(path, c.bytes);
         JsonFile f(QVariantMap{{QStringLiteral("kept"), 1}});
         EXPECT_FALSE(f.Load(path)) << c.name;
         EXPECT_TRUE(f.Loaded) << c.name;
         EXPECT_FALSE(f.Error.isEmpty()) << c.name;
         EXPECT_EQ(f.Root, QVariant(QVariantMap{{QStringLiteral("kept"), 1}})) << c.name;
-        EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
+        EXPECT_EQ(kxtest::ReadFileBytes(path), c.bytes) << c.name;
     }
 }
 
 TEST(JsonFile, TextBeforeAZeroByteIsRead)
 {
     const QString path = kxtest::MakeTempFolder() + QStringLiteral("/nul.json");
-    WriteBytes(path, QByteArray("{\"a\": 1}\0garbage", 16));
+    kxtest::WriteFileBytes(path, QByteArray("{\"a\": 1}\0garbage", 16));
     JsonFile f(path);
     EXPECT_TRUE(f.Error.isEmpty()) << f.Error.toStdString();
     EXPECT_EQ(f.Root.toMap().value(QStringLiteral("a")), QVariant(1.0));
@@ -154,7 +141,7 @@ TEST(JsonFile, SaveWithEmptyPathReusesTheLastPath)
 {
     const QString folder = kxtest::MakeTempFolder();
     const QString a = folder + QStringLiteral("/a.json");
-    WriteBytes(a, "{\"v\": 1}");
+    kxtest::WriteFileBytes(a, "{\"v\": 1}");
     JsonFile f(a);
     QVariantMap m = f.Root.toMap();
     m.insert(QStringLiteral("v"), 2);
@@ -171,12 +158,12 @@ TEST(JsonFile, SaveWithEmptyPathReusesTheLastPath)
 TEST(JsonFile, NothingToSaveLeavesTheFileAlone)
 {
     const QString path = kxtest::MakeTempFolder() + QStringLiteral("/keep.json");
-    WriteBytes(path, "not json, but the user's");
+    kxtest::WriteFileBytes(path, "not json, but the user's");
     JsonFile f(path); // fails to parse, Root stays invalid
     ASSERT_FALSE(f.Root.isValid());
     EXPECT_FALSE(f.Save(QString()));
     EXPECT_TRUE(f.Error.startsWith(QStringLiteral("Unable to save file: ") + path)) << f.Error.toStdString();
-    EXPECT_EQ(ReadBytes(path), QByteArray("not json, but the user's"));
+    EXPECT_EQ(kxtest::ReadFileBytes(path), QByteArray("not json, but the user's"));
 }
 
 TEST(JsonFile, SaveIntoAMissingFolderFails)
@@ -193,7 +180,7 @@ TEST(JsonFile, FailedWriteKeepsThePreviousFile)
     const QString folder = kxtest::MakeTempFolder();
     const QString path = folder + QStringLiteral("/big.json");
     const QByteArray previous = "{\"previous\": true}";
-    WriteBytes(path, previous);
+    kxtest::WriteFileBytes(path, previous);
 
     QVariantList many;
     for (int i = 0; i < 20000; ++i)
@@ -212,7 +199,7 @@ TEST(JsonFile, FailedWriteKeepsThePreviousFile)
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(f.Error.startsWith(QStringLiteral("Unable to write file: ") + path)) << f.Error.toStdString();
-    EXPECT_EQ(ReadBytes(path), previous);
+    EXPECT_EQ(kxtest::ReadFileBytes(path), previous);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("big.json")}); // no temporary left
 }
 
@@ -221,7 +208,7 @@ TEST(JsonFile, SaveThroughALinkWritesItsTargetAndKeepsPermissions)
     const QString folder = kxtest::MakeTempFolder();
     const QString target = folder + QStringLiteral("/target.json");
     const QString link = folder + QStringLiteral("/link.json");
-    WriteBytes(target, "{}");
+    kxtest::WriteFileBytes(target, "{}");
     ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     ASSERT_TRUE(QFile::link(target, link));
 

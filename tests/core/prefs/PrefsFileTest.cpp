@@ -15,19 +15,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 class PrefsFile : public ::testing::Test
 {
 protected:
@@ -65,12 +52,12 @@ protected:
 TEST_F(PrefsFile, SaveKeepsThePreviousFileAsOld)
 {
     SaveKnown(0.1f);
-    const QByteArray first = ReadAll(path);
+    const QByteArray first = kxtest::ReadFileBytes(path);
     SaveKnown(0.2f);
-    EXPECT_EQ(ReadAll(path + QStringLiteral(".old")), first);
+    EXPECT_EQ(kxtest::ReadFileBytes(path + QStringLiteral(".old")), first);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new")));
     EXPECT_EQ(LoadedTolerance(), 0.2f);
-    EXPECT_TRUE(QJsonDocument::fromJson(ReadAll(path)).isObject());
+    EXPECT_TRUE(QJsonDocument::fromJson(kxtest::ReadFileBytes(path)).isObject());
 }
 
 TEST_F(PrefsFile, SaveCreatesMissingFolders)
@@ -181,7 +168,7 @@ TEST_F(PrefsFile, RetryReadsTheFileOnceItCanBeOpened)
 TEST_F(PrefsFile, DamagedFilesLeaveTheRecordAlone)
 {
     SaveKnown(0.1f);
-    const QByteArray good = ReadAll(path);
+    const QByteArray good = kxtest::ReadFileBytes(path);
     struct Case
     {
         const char *name;
@@ -196,7 +183,7 @@ TEST_F(PrefsFile, DamagedFilesLeaveTheRecordAlone)
         {"string", QByteArray("\"prefs\"")},
     };
     for (const Case &c : cases) {
-        WriteFile(path, c.bytes);
+        kxtest::WriteFileBytes(path, c.bytes);
         Prefs p;
         p.units = 4;
         p.MaterialLibraries = QStringList{QStringLiteral("/keep.clb")};
@@ -211,7 +198,7 @@ TEST_F(PrefsFile, DamagedFilesLeaveTheRecordAlone)
 
 TEST_F(PrefsFile, WrongTypesInsideAValidFileKeepDefaults)
 {
-    WriteFile(path, R"({"AutoSaveSeconds": "60", "DeviceList": {}, "RecentFiles": "x",
+    kxtest::WriteFileBytes(path, R"({"AutoSaveSeconds": "60", "DeviceList": {}, "RecentFiles": "x",
                         "FontFavorites": [1, "a"], "WindowState": false, "Language": 3})");
     Prefs p;
     ASSERT_TRUE(p.Load(path));

@@ -17,19 +17,6 @@
 
 namespace {
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class PrefsStartup : public ::testing::Test
 {
 protected:
@@ -73,10 +60,11 @@ protected:
 TEST_F(PrefsStartup, OverridesWinOnlyForTheKeysTheyHold)
 {
     WriteUserPrefs();
-    WriteFile(settings + QStringLiteral("/defaultprefs.ini"),
+    kxtest::WriteFileBytes(settings + QStringLiteral("/defaultprefs.ini"),
               R"({"AutoSaveSeconds": 300, "FontFavorites": [{"flags": 0, "name": "Sans"},
                   {"flags": 2, "name": "romans"}], "RecentFiles": ["/u.kxp", "/o.kxp"]})");
-    WriteFile(appFolder + QStringLiteral("/defaultprefs.ini"), R"({"Language": "nl"})");
+    kxtest::WriteFileBytes(appFolder + QStringLiteral("/defaultprefs.ini"),
+                           R"({"Language": "nl"})");
 
     for (int start = 0; start < 3; ++start) {
         Prefs prefs;
@@ -101,7 +89,7 @@ TEST_F(PrefsStartup, OverridesWinOnlyForTheKeysTheyHold)
 TEST_F(PrefsStartup, OverrideListsReplaceTheUsersWhenPresent)
 {
     WriteUserPrefs();
-    WriteFile(settings + QStringLiteral("/defaultprefs.ini"),
+    kxtest::WriteFileBytes(settings + QStringLiteral("/defaultprefs.ini"),
               R"({"units": 1, "MaterialLibraries": ["/site.clb"],
                   "DeviceList": [{"Name": "Ruida", "Type": "UDP", "GUID": "site0001"}]})");
     Prefs prefs;
@@ -117,7 +105,7 @@ TEST_F(PrefsStartup, BadOverrideFilesChangeNothing)
     for (const char *bad : {"[1, 2]", "{broken", ""}) {
         SetUp();
         WriteUserPrefs();
-        WriteFile(appFolder + QStringLiteral("/defaultprefs.ini"), bad);
+        kxtest::WriteFileBytes(appFolder + QStringLiteral("/defaultprefs.ini"), bad);
         Prefs prefs;
         const StartupPrefsResult r = LoadStartupPrefs(prefs, settings, appFolder);
         EXPECT_TRUE(r.loaded) << bad;
@@ -130,7 +118,8 @@ TEST_F(PrefsStartup, BadOverrideFilesChangeNothing)
 
 TEST_F(PrefsStartup, MissingPrefsKeepDefaultsAndSkipOverrides)
 {
-    WriteFile(settings + QStringLiteral("/defaultprefs.ini"), R"({"AutoSaveSeconds": 300})");
+    kxtest::WriteFileBytes(settings + QStringLiteral("/defaultprefs.ini"),
+                           R"({"AutoSaveSeconds": 300})");
     Prefs prefs;
     DeviceProfile stale;
     App().CurrentDeviceProfile = &stale;
@@ -145,32 +134,32 @@ TEST_F(PrefsStartup, DamagedPrefsAreKeptBeforeTheNextSave)
 {
     const QString path = settings + QStringLiteral("/prefs.ini");
     const QByteArray damaged("{\"units\": 3, \"DeviceList\": [{\"Name\": ");
-    WriteFile(path, damaged);
+    kxtest::WriteFileBytes(path, damaged);
     Prefs prefs;
     const StartupPrefsResult r = LoadStartupPrefs(prefs, settings, appFolder);
     EXPECT_FALSE(r.loaded);
     EXPECT_FALSE(r.messages.isEmpty());
     EXPECT_EQ(prefs.units, 0);
     EXPECT_EQ(r.damagedCopy, path + QStringLiteral(".corrupt"));
-    EXPECT_EQ(ReadAll(r.damagedCopy), damaged);
+    EXPECT_EQ(kxtest::ReadFileBytes(r.damagedCopy), damaged);
 
     ASSERT_TRUE(SaveUserPrefs(prefs, WindowPrefsValues(), settings, backups));
-    EXPECT_EQ(ReadAll(path + QStringLiteral(".corrupt")), damaged);
+    EXPECT_EQ(kxtest::ReadFileBytes(path + QStringLiteral(".corrupt")), damaged);
     Prefs again;
     EXPECT_TRUE(again.Load(path));
 
     // A second, different damage does not replace the first copy.
-    WriteFile(path, "[]");
+    kxtest::WriteFileBytes(path, "[]");
     Prefs third;
     EXPECT_EQ(LoadStartupPrefs(third, settings, appFolder).damagedCopy,
               path + QStringLiteral(".corrupt.1"));
-    EXPECT_EQ(ReadAll(path + QStringLiteral(".corrupt")), damaged);
+    EXPECT_EQ(kxtest::ReadFileBytes(path + QStringLiteral(".corrupt")), damaged);
 }
 
 TEST_F(PrefsStartup, SaveTakesTheWindowValuesAndBacksUp)
 {
     WriteUserPrefs();
-    const QByteArray before = ReadAll(settings + QStringLiteral("/prefs.ini"));
+    const QByteArray before = kxtest::ReadFileBytes(settings + QStringLiteral("/prefs.ini"));
     SetDisplayUnits(2); // inches: the spin box shows 1 for 25.4 mm
     Prefs prefs;
     WindowPrefsValues v;
@@ -188,7 +177,7 @@ TEST_F(PrefsStartup, SaveTakesTheWindowValuesAndBacksUp)
 
     const QStringList copies = QDir(backups).entryList({QStringLiteral("*.kxprefs")}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(ReadAll(backups + QLatin1Char('/') + copies[0]), before);
+    EXPECT_EQ(kxtest::ReadFileBytes(backups + QLatin1Char('/') + copies[0]), before);
     EXPECT_TRUE(QRegExp(QStringLiteral("\\d{8}_\\d{6}\\.kxprefs")).exactMatch(copies[0]));
 }
 
@@ -198,8 +187,9 @@ TEST_F(PrefsStartup, BackupsAreLimited)
     QDir().mkpath(backups);
     const QDateTime base(QDate(2024, 1, 1), QTime(0, 0));
     for (int i = 0; i < PrefsBackup::MaxBackups + 5; ++i)
-        WriteFile(backups + QLatin1Char('/') + PrefsBackup::BackupFileName(base.addSecs(i)), "x");
-    WriteFile(backups + QStringLiteral("/notes.txt"), "keep");
+        kxtest::WriteFileBytes(
+            backups + QLatin1Char('/') + PrefsBackup::BackupFileName(base.addSecs(i)), "x");
+    kxtest::WriteFileBytes(backups + QStringLiteral("/notes.txt"), "keep");
 
     const QDateTime now(QDate(2025, 6, 1), QTime(12, 30, 15));
     ASSERT_TRUE(PrefsBackup::BackupPrefsFile(settings + QStringLiteral("/prefs.ini"), backups, now));
