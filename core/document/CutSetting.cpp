@@ -163,15 +163,7 @@ void CutSetting::CopyFrom(const CutSetting &other, int subIndex)
     subLayers = std::move(subs);
 
     tabsSummary = other.tabsSummary;
-    manualTabs = other.manualTabs;
-    tabSize = other.tabSize;
-    tabsUseSpacing = other.tabsUseSpacing;
-    tabCount = other.tabCount;
-    tabCountMax = other.tabCountMax;
-    limitMaxTabs = other.limitMaxTabs;
-    tabSpacing = other.tabSpacing;
-    skipInnerTabs = other.skipInnerTabs;
-    tabCutPower = other.tabCutPower;
+    SetLiveTabRules(other.LiveTabRules());
     cellsPerInch = other.cellsPerInch;
     halftoneAngle = other.halftoneAngle;
     negative = other.negative;
@@ -203,15 +195,7 @@ void CutSetting::ResetToDefaults()
     LinkPath.clear();
     subLayers.assign(1, SubLayer());
     tabsSummary = false;
-    manualTabs = defaults.manualTabs;
-    tabSize = defaults.tabSize;
-    tabsUseSpacing = defaults.tabsUseSpacing;
-    tabCount = defaults.tabCount;
-    tabCountMax = defaults.tabCountMax;
-    limitMaxTabs = defaults.limitMaxTabs;
-    tabSpacing = defaults.tabSpacing;
-    skipInnerTabs = defaults.skipInnerTabs;
-    tabCutPower = defaults.tabCutPower;
+    SetLiveTabRules(defaults);
     tabSnapshot = defaults;
     tabSnapshotValid = false;
     priority = 0;
@@ -278,18 +262,38 @@ bool CutSetting::UpdateTabsEnabled()
     return tabsSummary;
 }
 
+CutSetting::TabSnapshot CutSetting::LiveTabRules() const
+{
+    TabSnapshot r;
+    r.manualTabs = manualTabs;
+    r.tabSize = tabSize;
+    r.tabsUseSpacing = tabsUseSpacing;
+    r.tabCount = tabCount;
+    r.tabCountMax = tabCountMax;
+    r.limitMaxTabs = limitMaxTabs;
+    r.tabSpacing = tabSpacing;
+    r.skipInnerTabs = skipInnerTabs;
+    r.tabCutPower = tabCutPower;
+    return r;
+}
+
+void CutSetting::SetLiveTabRules(const TabSnapshot &r)
+{
+    manualTabs = r.manualTabs;
+    tabSize = r.tabSize;
+    tabsUseSpacing = r.tabsUseSpacing;
+    tabCount = r.tabCount;
+    tabCountMax = r.tabCountMax;
+    limitMaxTabs = r.limitMaxTabs;
+    tabSpacing = r.tabSpacing;
+    skipInnerTabs = r.skipInnerTabs;
+    tabCutPower = r.tabCutPower;
+}
+
 void CutSetting::CommitTabSettings(bool force)
 {
+    tabSnapshot = LiveTabRules();
     tabSnapshot.tabsEnabled = HasTabsEnabled() || force;
-    tabSnapshot.manualTabs = manualTabs;
-    tabSnapshot.tabSize = tabSize;
-    tabSnapshot.tabsUseSpacing = tabsUseSpacing;
-    tabSnapshot.tabCount = tabCount;
-    tabSnapshot.tabCountMax = tabCountMax;
-    tabSnapshot.limitMaxTabs = limitMaxTabs;
-    tabSnapshot.tabSpacing = tabSpacing;
-    tabSnapshot.skipInnerTabs = skipInnerTabs;
-    tabSnapshot.tabCutPower = tabCutPower;
     changed = true;
     tabSnapshotValid = true;
 }
@@ -373,15 +377,6 @@ void CutSetting::ApplySimpleMode()
         s.forceConstantPower = false;
     }
     globalRepeat = 1;
-    const TabSnapshot defaults;
-    manualTabs = defaults.manualTabs;
-    tabSize = defaults.tabSize;
-    tabsUseSpacing = defaults.tabsUseSpacing;
-    tabCount = defaults.tabCount;
-    tabCountMax = defaults.tabCountMax;
-    limitMaxTabs = defaults.limitMaxTabs;
-    tabSpacing = defaults.tabSpacing;
-    skipInnerTabs = defaults.skipInnerTabs;
-    tabCutPower = defaults.tabCutPower;
+    SetLiveTabRules(TabSnapshot());
     DefaultCutSettingValues(this);
 }

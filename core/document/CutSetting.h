@@ -161,6 +161,10 @@ public:
 
 private:
     void CopyLayerRecordFrom(const CutSetting &other);
+    // The live tab rules in snapshot form (tabsEnabled false), and setting them from one
+    // (its tabsEnabled unused).
+    TabSnapshot LiveTabRules() const;
+    void SetLiveTabRules(const TabSnapshot &rules);
 };
 
 // Resets a setting's tab snapshot to that of a new setting and clears its valid flag.
