@@ -1,6 +1,6 @@
 #include "core/shapes/ModelShape.h"
 
-#include "core/shapes/KindOutline.h"
+#include "core/shapes/PathShape.h"
 
 ModelShape::ModelShape() = default;
 
@@ -24,18 +24,6 @@ Shape *ModelShape::Clone() const
     return copy;
 }
 
-PathShape *ModelShape::OutlinePath()
-{
-    return RefreshKindOutline(*this, outline);
-}
-
-void ModelShape::UpdateBounds()
-{
-    const XForm t = FullTransform();
-    bounds = Rect2::FromPoint({t.dx, t.dy});
-    controlBounds = bounds;
-}
-
 void ModelShape::NotifyOwner()
 {
     pictureDirty = true;
@@ -43,4 +31,27 @@ void ModelShape::NotifyOwner()
     modelXFormDirty = true;
     projectedBoxDirty = true;
     Shape::NotifyOwner();
+}
+
+void ModelShape::SetXForm3d(const XForm3d &xf)
+{
+    modelXForm = xf;
+    stateFlags |= State_Initial;
+    pictureDirty = true;
+    projectedBoxDirty = true;
+    modelXFormDirty = true;
+    MarkChanged();
+    InvalidateChildren();
+    NotifyOwner();
+}
+
+void ModelShape::SetMesh(QVector<Point3> newVertices, QVector<ModelFace> newFaces)
+{
+    vertices = std::move(newVertices);
+    faces = std::move(newFaces);
+    vertexBoxDirty = true;
+    stateFlags |= State_Initial;
+    MarkChanged();
+    InvalidateChildren();
+    NotifyOwner();
 }

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QVector>
 
+#include <utility>
+
 // One face of a mesh: vertex indices (three for a triangle) and its normal.
 struct ModelFace
 {
@@ -17,6 +19,11 @@ struct ModelFace
 
 // A 3-D mesh projected straight down onto the design plane after centring on its box.
 // Models offer no properties, snap points, hit tests or output extents.
+//
+// Bad meshes give defined results: vertices with a non-finite coordinate (or whose
+// projection is not finite) are left out of the boxes and of the wireframe; a face naming a
+// vertex that does not exist is skipped whole; an empty mesh has zero boxes, a point for its
+// bounds and an empty wireframe.
 class ModelShape : public Shape
 {
 public:
@@ -24,9 +31,11 @@ public:
     ~ModelShape() override;
 
     int Type() const override { return Type_Model; }
+    // Rebuilt while the outline-dirty bit is set (the bit is then cleared).
     PathShape *OutlinePath() override;
     bool IsClosed() override { return true; }
     Shape *Clone() const override;
+    // The projected box's footprint under the full transform.
     void UpdateBounds() override;
     void AddOutputBounds(const XForm &, Rect2 &, bool &, bool, bool) override {}
     bool HitTestRect(const Rect2 &, bool) override { return false; }
@@ -44,6 +53,21 @@ public:
     bool SupportsTabs() const override { return false; }
     bool IsClosedArea() override { return false; }
     void NotifyOwner() override;
+
+    // Installs a new 3-D transform: every derived value stale, then the change protocol.
+    void SetXForm3d(const XForm3d &xf);
+    XForm3d &XForm3dRef() { return modelXForm; }
+    const XForm3d &XForm3dRef() const { return modelXForm; }
+    // Replaces the mesh (readers, importers); the vertex box and everything after it stale.
+    void SetMesh(QVector<Point3> newVertices, QVector<ModelFace> newFaces);
+    // Centring followed by modelXForm, brought up to date first.
+    const XForm3d &ModelMatrix();
+    // The box of the vertices under ModelMatrix, brought up to date first.
+    const Box3 &ProjectedBox();
+    // Edges around a face: (last, first), (first, second), ... ; empty for no indices.
+    static QVector<std::pair<qint32, qint32>> FaceEdges(const ModelFace &face);
+    // Fills the outline from the mesh (wireframe) or the projected footprint (rectangle).
+    void BuildOutline();
 
     float halfWidth = 0.0f;         // written by UpdateBounds
     float halfHeight = 0.0f;
@@ -63,5 +87,9 @@ public:
     bool modelXFormDirty = true;
     Box3 projectedBox;
     bool projectedBoxDirty = true;
-    PathShape *outline = nullptr;   // owned, made on first use
+    PathShape *outline = nullptr;   // owned, made on first use; identity xform
+
+private:
+    void BuildWireframe(PathShape &path);
+    void BuildRectangle(PathShape &path);
 };
