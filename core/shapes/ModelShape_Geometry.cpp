@@ -166,7 +166,6 @@ void ModelShape::BuildWireframe(PathShape &path)
     QVector<Vert> verts;
     QVector<Prim> prims;
     QHash<quint64, qint32> byPosition;
-    QSet<quint64> edgesSeen;
     byPosition.reserve(n);
 
     auto place = [&](qint32 meshIndex) {
@@ -174,36 +173,50 @@ void ModelShape::BuildWireframe(PathShape &path)
         if (slot != -1)
             return slot;
         const Point2 &pos = projected[meshIndex];
-        const quint64 key = PositionKey(pos);
-        auto it = byPosition.constFind(key);
+        auto it = byPosition.constFind(PositionKey(pos));
         if (it != byPosition.constEnd()) {
             slot = it.value();
         } else {
             slot = verts.size();
             verts.append(PowerFactorVert(pos));
-            byPosition.insert(key, slot);
+            byPosition.insert(PositionKey(pos), slot);
         }
         return slot;
     };
 
+    qint64 indexCount = 0;
+    for (const ModelFace &face : faces)
+        indexCount += face.indices.size();
+    const int edgeCount = int(std::min<qint64>(indexCount, 1 << 26));
+    QSet<quint64> edgesSeen;
+    edgesSeen.reserve(edgeCount);
+    prims.reserve(edgeCount / 2 + 1);
+
+    auto addEdge = [&](qint32 a, qint32 b) {
+        if (placed[a] == -2 || placed[b] == -2)
+            return;
+        const qint32 ia = place(a);
+        const qint32 ib = place(b);
+        const quint64 key = (quint64(std::min(ia, ib)) << 32) | quint64(std::max(ia, ib));
+        const int seen = edgesSeen.size();
+        edgesSeen.insert(key);
+        if (edgesSeen.size() == seen)
+            return;
+        Prim prim;
+        prim.kind = PRIM_LINE;
+        prim.start = ia;
+        prim.end = ib;
+        prims.append(prim);
+    };
+    // The edges of FaceEdges, without building the list per face.
     for (const ModelFace &face : faces) {
-        if (!FaceIndicesValid(face, n))
+        const QVector<qint32> &ix = face.indices;
+        const int count = ix.size();
+        if (count == 0 || !FaceIndicesValid(face, n))
             continue;
-        for (const auto &edge : FaceEdges(face)) {
-            if (placed[edge.first] == -2 || placed[edge.second] == -2)
-                continue;
-            const qint32 ia = place(edge.first);
-            const qint32 ib = place(edge.second);
-            const quint64 key = (quint64(std::min(ia, ib)) << 32) | quint64(std::max(ia, ib));
-            if (edgesSeen.contains(key))
-                continue;
-            edgesSeen.insert(key);
-            Prim prim;
-            prim.kind = PRIM_LINE;
-            prim.start = ia;
-            prim.end = ib;
-            prims.append(prim);
-        }
+        addEdge(ix[count - 1], ix[0]);
+        for (int i = 0; i + 1 < count; ++i)
+            addEdge(ix[i], ix[i + 1]);
     }
     path.verts = verts;
     path.prims = prims;
