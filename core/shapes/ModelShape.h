@@ -66,6 +66,12 @@ public:
     const Box3 &ProjectedBox();
     // Edges around a face: (last, first), (first, second), ... ; empty for no indices.
     static QVector<std::pair<qint32, qint32>> FaceEdges(const ModelFace &face);
+    // The faces seen from above, shaded by how steeply they face up, at pixelsPerMm over the
+    // projected footprint (one pixel = 1 / pixelsPerMm mm, top row at the largest y); rendered
+    // again when pictureDirty. Null for a mesh without usable faces. The longer side is held
+    // to PictureMaxSide pixels; a pixelsPerMm that is not a positive number counts as 4.
+    const QPixmap &Picture();
+    static constexpr int PictureMaxSide = 4096;
     // Fills the outline from the mesh (wireframe) or the projected footprint (rectangle).
     void BuildOutline();
 

@@ -283,3 +283,52 @@ TEST(ModelShape, ChangesReachEveryCache)
     EXPECT_EQ(m.centre, Point3(101, 102, 0));
     EXPECT_EQ(m.OutlinePath()->verts.size(), 3);
 }
+
+TEST(ModelShape, PictureFollowsFootprintAndLimits)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char *name;
+        float ppmm;
+        float side;  // square plate of side x side mm
+        int pixels;  // expected width and height
+    };
+    const Case cases[] = {
+        {"default resolution", 4.0f, 10.0f, 41},
+        {"bad resolution counts as 4", nan, 10.0f, 41},
+        {"negative resolution counts as 4", -2.0f, 10.0f, 41},
+        {"huge resolution held to the limit", 1e9f, 10.0f, ModelShape::PictureMaxSide},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelShape m;
+        const float s = c.side;
+        m.SetMesh({{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}}, {ModelFace{{0, 1, 2, 3}, {}}});
+        m.pixelsPerMm = c.ppmm;
+        const QPixmap &pic = m.Picture();
+        EXPECT_FALSE(m.pictureDirty);
+        ASSERT_FALSE(pic.isNull());
+        EXPECT_EQ(pic.width(), c.pixels);
+        EXPECT_EQ(pic.height(), c.pixels);
+        // A face looking straight up is drawn in the lightest grey.
+        const QImage img = pic.toImage();
+        EXPECT_EQ(qGray(img.pixel(img.width() / 2, img.height() / 2)), 240);
+    }
+
+    ModelShape empty;
+    EXPECT_TRUE(empty.Picture().isNull());
+    ModelShape broken;
+    broken.SetMesh({{0, 0, 0}, {1, 0, 0}}, {ModelFace{{0, 1, 5}, {}}});
+    EXPECT_TRUE(broken.Picture().isNull());
+
+    // A new 3-D transform asks for a new picture.
+    ModelShape m;
+    MakeCube(m);
+    EXPECT_FALSE(m.Picture().isNull());
+    XForm3d tilted;
+    XForm3d::RotateDegrees(tilted, {0, 0, 45});
+    m.SetXForm3d(tilted);
+    EXPECT_TRUE(m.pictureDirty);
+    EXPECT_GT(m.Picture().width(), 41);
+}
