@@ -47,6 +47,11 @@ public:
     int CountDeep() const;
     bool ContainsDeep(const Shape *shape) const;
 
+    // --- cut order (GroupShape_Prep.cpp) ---
+    // Relinks the children nearest-first by bounds centre, starting from the corner of the
+    // group's bounds picked by the signs (> 0: the larger x or y). No notifications.
+    void OrderChildrenByNearest(float signX, float signY);
+
     Shape *FirstChild() const { return static_cast<Shape *>(children.head); }
     static Shape *NextSibling(const Shape *s) { return static_cast<Shape *>(s->next); }
 

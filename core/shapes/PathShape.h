@@ -133,6 +133,24 @@ public:
     // straight joints, then rebuilds. Neither marks nor notifies.
     bool ReduceNodes(float tol);
 
+    // --- cut-path preparation (PathShape_Prep.cpp) and comparison (PathShape_Compare.cpp) ---
+    // Every run ends where it begins (vertex records compared, the last run by position);
+    // cached in State_SingleLoop behind State_SingleLoopDirty.
+    bool UpdateClosed();
+    // Rotates the prim list so that prim index comes first; nothing for index <= 0 or
+    // >= the prim count. Vertices are untouched.
+    void SetStartPrim(int index);
+    // The prim whose start (full transform) lies nearest to point; the lowest index on ties,
+    // 0 without prims.
+    int NearestPrimStart(const Point2 &point);
+    // Splits every line longer than maxLength into equal pieces (new vertices carry the
+    // start vertex's power factor); cubics stay whole. Rebuilds when anything was split.
+    // Returns 0.
+    int SubdivideLines(float maxLength);
+    // Same geometry within tolerance (full transforms), whichever prim each starts at and
+    // whichever way each runs; the alignment comes from the first candidate for prim 0.
+    bool MatchesPath(PathShape *other, float tolerance);
+
     // --- fields, in order ---
     PrimitiveArray prims;
     VertexArray verts;
