@@ -2,6 +2,24 @@
 
 #include "core/document/CutSetting.h"
 #include "core/shapes/KindOutline.h"
+#include "core/shapes/KindProperties.h"
+
+namespace {
+
+const KindPropertyRow kTextProperties[] = {
+    {"TextShape", QT_TRANSLATE_NOOP("TextShape", "Max Width"), nullptr,
+     QT_TRANSLATE_NOOP("TextShape", "Text will begin scaling if the length exceeds this, use "
+                                    "zero for no limit."),
+     ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
+    {"TextShape", QT_TRANSLATE_NOOP("TextShape", "Squeeze"), nullptr,
+     QT_TRANSLATE_NOOP("TextShape", "When scaling, squeeze the text (horizontal only) or "
+                                    "scale in both directions."),
+     ShapePropertyInfo::Bool, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
+};
+
+enum { Prop_MaxWidth = 3, Prop_Squeeze = 4 };
+
+} // namespace
 
 TextShape::TextShape() = default;
 
@@ -62,6 +80,8 @@ void TextShape::CopyFrom(const TextShape &other)
 
 PathShape *TextShape::OutlinePath()
 {
+    if (!outline || (stateFlags & State_OutlineDirty))
+        RebuildOutline();
     PathShape *path = RefreshKindOutline(*this, outline);
     path->cutSetting = cutSetting;
     path->cutOrderPriority = cutOrderPriority;
@@ -135,4 +155,64 @@ void TextShape::NotifyOwner()
         outline->SetXForm(FullTransform());
     squeezeCacheInvalid = true;
     Shape::NotifyOwner();
+}
+
+void TextShape::SetText(const QString &value)
+{
+    text = value;
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    lineCount = 1 + int(text.count(QLatin1Char('\n')));
+    stateFlags |= State_OutlineDirty;
+    NotifyOwner();
+}
+
+bool TextShape::PropertyInfo(int index, ShapePropertyInfo &info) const
+{
+    return KindPropertyInfo(*this, kTextProperties, index, info);
+}
+
+bool TextShape::GetIntProperty(int index, int &value) const
+{
+    if (index == Prop_Squeeze) {
+        value = squeeze ? 1 : 0;
+        return true;
+    }
+    return index < Prop_MaxWidth && Shape::GetIntProperty(index, value);
+}
+
+bool TextShape::GetFloatProperty(int index, float &value) const
+{
+    if (index == Prop_MaxWidth) {
+        value = maxWidth;
+        return true;
+    }
+    return index < Prop_MaxWidth && Shape::GetFloatProperty(index, value);
+}
+
+void TextShape::ScalingPropertyChanged()
+{
+    PlacementChanged();
+    SetFormMarks();
+    MarkChanged();
+    NotifyOwner();
+}
+
+bool TextShape::SetIntProperty(int index, int value)
+{
+    if (index == Prop_Squeeze) {
+        squeeze = value != 0;
+        ScalingPropertyChanged();
+        return true;
+    }
+    return index < Prop_MaxWidth && Shape::SetIntProperty(index, value);
+}
+
+bool TextShape::SetFloatProperty(int index, float value)
+{
+    if (index == Prop_MaxWidth) {
+        maxWidth = value;
+        ScalingPropertyChanged();
+        return true;
+    }
+    return index < Prop_MaxWidth && Shape::SetFloatProperty(index, value);
 }

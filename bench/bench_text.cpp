@@ -1,0 +1,87 @@
+// Text layout of a long string: straight, bent glyph by glyph and along a path. Each case
+// runs at two lengths; the time per character should stay flat.
+
+#include "core/shapes/PathShape.h"
+#include "core/shapes/TextShape.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void EnsureApp()
+{
+    static std::unique_ptr<QGuiApplication> app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_text";
+        static char *argv[] = {name, nullptr};
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }();
+}
+
+QString LongText(int n)
+{
+    const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    QString s;
+    while (s.size() < n)
+        s += words;
+    return s.left(n);
+}
+
+std::unique_ptr<TextShape> MakeText(int n)
+{
+    EnsureApp();
+    auto t = std::make_unique<TextShape>();
+    t->font.Font = QFont(QStringLiteral("DejaVu Sans"));
+    t->height = 5.0f;
+    t->weld = false;
+    t->SetText(LongText(n));
+    return t;
+}
+
+void BM_StraightLayout(benchmark::State &state)
+{
+    auto t = MakeText(int(state.range(0)));
+    for (auto _ : state) {
+        t->RebuildOutline();
+        benchmark::DoNotOptimize(t->outline);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StraightLayout)->Arg(500)->Arg(5000);
+
+void BM_BentLayout(benchmark::State &state)
+{
+    auto t = MakeText(int(state.range(0)));
+    t->bend = true;
+    t->bendHandleX = 50.0f;
+    t->bendHandleY = 10.0f;
+    for (auto _ : state) {
+        t->RebuildOutline();
+        benchmark::DoNotOptimize(t->outline);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BentLayout)->Arg(500)->Arg(5000);
+
+void BM_PathLayout(benchmark::State &state)
+{
+    auto t = MakeText(int(state.range(0)));
+    PathShape guide;
+    guide.AddLine({0, 0}, {1e6f, 0});
+    t->followedPath = &guide;
+    for (auto _ : state) {
+        t->RebuildOutline();
+        benchmark::DoNotOptimize(t->outline);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    t->followedPath = nullptr;
+}
+BENCHMARK(BM_PathLayout)->Arg(500)->Arg(5000);
+
+} // namespace

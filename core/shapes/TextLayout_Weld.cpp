@@ -1,0 +1,51 @@
+#include "core/base/GlobalFlags.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/OffsetBuilder.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/TextShape.h"
+
+#include <cmath>
+
+void TextShape::WeldOutline()
+{
+    if (!weld || font.IsShx() || FastTextPreview || std::fabs(outline->SignedArea()) <= 0.01f)
+        return;
+    OffsetBuilder builder(0.0f, Offset_Mitered, QVector<Shape *>{outline});
+    builder.quiet = true;
+    builder.Run(false, true);
+    Shape *result = builder.result;
+    if (!result)
+        return;
+    const Rect2 before = outline->Bounds();
+    const Rect2 after = result->Bounds();
+    if (after.width < 0.75f * before.width || after.height < 0.75f * before.height) {
+        delete result; // a union that lost the text's extent is not trusted
+        return;
+    }
+    PathShape *merged = nullptr;
+    if (result->IsGroup()) {
+        auto *group = static_cast<GroupShape *>(result);
+        auto *first = static_cast<Shape *>(group->children.head);
+        if (!first || first->Type() != Type_Path) {
+            delete result;
+            return;
+        }
+        group->RemoveChild(first, false);
+        merged = static_cast<PathShape *>(first);
+        while (auto *child = static_cast<Shape *>(group->children.head)) {
+            group->RemoveChild(child, false);
+            if (child->Type() == Type_Path)
+                merged->AppendFrom(*static_cast<PathShape *>(child));
+            delete child;
+        }
+        delete group;
+    } else if (result->Type() == Type_Path) {
+        merged = static_cast<PathShape *>(result);
+    } else {
+        delete result;
+        return;
+    }
+    delete outline;
+    outline = merged;
+    outline->cutSetting = cutSetting;
+}

@@ -1,0 +1,199 @@
+#include "core/base/GlobalFlags.h"
+#include "core/fonts/KXFont.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/TextLayoutSupport.h"
+#include "core/shapes/TextShape.h"
+
+#include <QFontMetricsF>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TextShape> MakeText(const QString &str, float h = 10.0f)
+{
+    auto t = std::make_unique<TextShape>();
+    t->font.Font = QFont(QStringLiteral("DejaVu Sans"));
+    t->height = h;
+    t->alignH = ALIGN_H_LEFT;
+    t->alignV = ALIGN_V_BOTTOM;
+    t->SetText(str);
+    return t;
+}
+
+Rect2 OutlineBounds(TextShape &t)
+{
+    PathShape *p = t.OutlinePath();
+    return p->Bounds();
+}
+
+} // namespace
+
+TEST(TextLayout, EmptyTextHasNoOutlineAndNoHandle)
+{
+    auto t = MakeText(QString());
+    EXPECT_TRUE(t->OutlinePath()->prims.isEmpty());
+    EXPECT_FALSE(t->bendHandleShown);
+    EXPECT_EQ(t->Bounds().width, 0.0f);
+}
+
+TEST(TextLayout, LeftTextStartsAtTheOriginAndLinesTakeAPitch)
+{
+    auto one = MakeText(QStringLiteral("HH"));
+    const Rect2 b1 = OutlineBounds(*one);
+    EXPECT_NEAR(b1.x, 0.0f, 1.5f);
+    EXPECT_GT(b1.width, 5.0f);
+    EXPECT_TRUE(one->bendHandleShown);
+    EXPECT_NEAR(one->bendHandleX, 0.45f * one->bounds.width, 1e-4f);
+
+    auto three = MakeText(QStringLiteral("HH\n\nHH"));
+    const Rect2 b3 = OutlineBounds(*three);
+    // Bottom alignment: the last line sits on the origin, the first two pitches above.
+    const QFontMetricsF fm([] { QFont f(QStringLiteral("DejaVu Sans")); f.setPixelSize(100); return f; }());
+    EXPECT_NEAR(b3.height - b1.height, 2 * fm.lineSpacing() * 0.1f, 0.05f);
+    EXPECT_NEAR(b3.y, b1.y, 1e-3f);
+}
+
+TEST(TextLayout, MaximumWidthScalesOrSqueezes)
+{
+    auto probe = MakeText(QStringLiteral("WIDE LINE"));
+    const float w = OutlineBounds(*probe).width;
+    const float h = probe->bounds.height;
+
+    auto scaled = MakeText(QStringLiteral("WIDE LINE\nab"));
+    scaled->weld = false;
+    scaled->maxWidth = w * 0.5f;
+    scaled->squeeze = false;
+    const float factor = scaled->SqueezeFactor();
+    EXPECT_NEAR(factor, 0.5f, 0.03f);
+    const Rect2 bs = OutlineBounds(*scaled);
+    EXPECT_LE(bs.width, w * 0.5f + 0.5f);
+
+    auto squeezed = MakeText(QStringLiteral("WIDE LINE"));
+    squeezed->maxWidth = w * 0.5f;
+    const Rect2 bq = OutlineBounds(*squeezed);
+    EXPECT_NEAR(bq.width, w * 0.5f, 0.5f);
+    EXPECT_NEAR(bq.height, h, 0.05f); // horizontal only
+    EXPECT_EQ(squeezed->SqueezeFactor(), 1.0f);
+}
+
+TEST(TextLayout, BendRadiusAndStraightFallbacks)
+{
+    struct Case { float px, py; bool active; };
+    const Case cases[] = {{3.0f, 4.0f, true}, {100.0f, 0.0f, false},
+                          {1e-4f, 1e-4f, false}, {1e5f, 1e-4f, false}};
+    for (const Case &c : cases) {
+        auto t = MakeText(QStringLiteral("Arc"));
+        t->bend = true;
+        t->bendHandleX = c.px;
+        t->bendHandleY = c.py;
+        t->OutlinePath();
+        EXPECT_EQ(t->bendActive, c.active) << c.px << " " << c.py;
+        EXPECT_FALSE(t->OutlinePath()->prims.isEmpty());
+    }
+    EXPECT_FLOAT_EQ((3.0f * 3.0f + 4.0f * 4.0f) / (2.0f * 4.0f), 3.125f);
+    float angle = 0.0f;
+    const Point2 p = TextShape::BendPoint({0.0f, 0.0f}, {0.0f, 10.0f}, 10.0f, &angle);
+    EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-5f);
+}
+
+TEST(TextLayout, BentLeftTextEndsAtTheAxisAndWarpedStartsThere)
+{
+    for (bool distort : {false, true}) {
+        auto t = MakeText(QStringLiteral("Bend me"));
+        t->weld = false;
+        t->bend = true;
+        t->bendHandleX = 40.0f;
+        t->bendHandleY = 5.0f;
+        t->bendDistort = distort;
+        const Rect2 b = OutlineBounds(*t);
+        ASSERT_TRUE(t->bendActive);
+        if (distort)
+            EXPECT_GT(b.x + b.width * 0.5f, 0.0f);
+        else
+            EXPECT_LT(b.x + b.width * 0.5f, 0.0f);
+    }
+}
+
+TEST(TextLayout, MirrorXLaysTextTowardsNegativeX)
+{
+    Prefs prefs;
+    Prefs *saved = Prefs::Singleton();
+    Prefs::SetSingleton(&prefs);
+    prefs.MirrorX = true;
+    auto t = MakeText(QStringLiteral("Mirror"));
+    const Rect2 b = OutlineBounds(*t);
+    EXPECT_LT(b.x, -5.0f);
+    EXPECT_LT(b.x + b.width, 1.5f);
+    Prefs::SetSingleton(saved);
+}
+
+TEST(TextLayout, WeldMergesOverlappingGlyphsUnlessPreviewing)
+{
+    auto t = MakeText(QStringLiteral("OO"));
+    t->letterSpacing = -40.0f; // the two rings overlap
+    const int welded = t->OutlinePath()->prims.size();
+    auto raw = MakeText(QStringLiteral("OO"));
+    raw->letterSpacing = -40.0f;
+    raw->weld = false;
+    const int unwelded = raw->OutlinePath()->prims.size();
+    EXPECT_GT(welded, 0);
+    EXPECT_NE(welded, unwelded);
+    // The weld keeps the extent of the text.
+    EXPECT_NEAR(t->Bounds().width, raw->Bounds().width, 0.2f);
+
+    FastTextPreview = true;
+    auto fast = MakeText(QStringLiteral("OO"));
+    fast->letterSpacing = -40.0f;
+    EXPECT_EQ(fast->OutlinePath()->prims.size(), unwelded);
+    FastTextPreview = false;
+}
+
+TEST(TextLayout, PrefixAdvancesMatchWholePrefixMeasurement)
+{
+    KXFont font;
+    font.Font = QFont(QStringLiteral("Liberation Sans"));
+    font.SetPixelSize(100);
+    const TextFontF measure(font);
+    for (const QString &s : {QStringLiteral("AVAWAY To."), QStringLiteral("office fi"),
+                             QStringLiteral("x")}) {
+        const QVector<qreal> prefix = TextLayoutSupport::PrefixAdvances(measure, s);
+        ASSERT_EQ(prefix.size(), s.size());
+        for (int j = 0; j < s.size(); ++j)
+            EXPECT_NEAR(prefix[j], measure.Advance(s, j + 1), 0.01) << s.toStdString() << j;
+    }
+}
+
+TEST(TextLayout, TextOnAPathFollowsTheGuideAndStopsAtItsEnd)
+{
+    PathShape guide;
+    guide.AddLine({0, 0}, {30, 0});
+    auto t = MakeText(QStringLiteral("ABCDEFGHIJKLMNOP"));
+    t->followedPath = &guide;
+    t->weld = false;
+    const Rect2 b = OutlineBounds(*t);
+    EXPECT_GE(b.x, -1.0f);
+    EXPECT_LE(b.x + b.width, 40.0f);
+    EXPECT_GT(t->caretSegments.size(), 2);
+    EXPECT_LT(t->caretSegments.size(), 16);
+    EXPECT_NEAR(t->CaretSegment(0).first.y, 0.0f, 1e-3f);
+    EXPECT_EQ(t->CaretSegment(100).first.x, t->caretSegments.last().first.x);
+}
+
+TEST(TextLayout, CaretQueriesRoundTrip)
+{
+    auto t = MakeText(QStringLiteral("abc\ndef"));
+    t->OutlinePath();
+    for (int i : {0, 2, 4, 6}) {
+        const Point2 p = t->CaretPoint(i, true);
+        EXPECT_EQ(t->CharIndexAt(p), i) << i;
+    }
+    EXPECT_EQ(t->CharIndexAt({500.0f, 500.0f}), -1);
+    EXPECT_EQ(t->CharIndexOnLine(1, 1), 5);
+    EXPECT_GT(t->CharWidth(QStringLiteral("abc"), 1), 0.0f);
+    EXPECT_EQ(t->CharWidth(QStringLiteral("abc"), 3), 0.0f);
+}
