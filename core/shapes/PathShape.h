@@ -151,6 +151,13 @@ public:
     // whichever way each runs; the alignment comes from the first candidate for prim 0.
     bool MatchesPath(PathShape *other, float tolerance);
 
+    // --- job-path leads (PathShape_Leads.cpp) and tab cutting (PathShape_TabCut.cpp) ---
+    // Job paths: straight prims, identity transform, power factor in the handles' x.
+    // Adds an entry line or arc before the first prim and/or an exit after the last.
+    // style 0 line, 1 arc (a line below 0.1 degree); another style adds a line below 0.1
+    // degree and nothing otherwise. Marks and notifies when a lead was asked for.
+    void AddLeads(bool leadIn, bool leadOut, float length, float angleDegrees, int style);
+
     // --- fields, in order ---
     PrimitiveArray prims;
     VertexArray verts;
