@@ -171,7 +171,10 @@ void TextShape::RebuildOutline()
     outline->cutSetting = cutSetting;
 
     if (FollowsPath()) {
-        LayoutOnPath();
+        m_layingOut = true;
+        if (followedPath != this)
+            LayoutOnPath();
+        m_layingOut = false;
     } else {
         bendActive = false;
         bendHandleShown = true;

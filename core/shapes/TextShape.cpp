@@ -80,7 +80,7 @@ void TextShape::CopyFrom(const TextShape &other)
 
 PathShape *TextShape::OutlinePath()
 {
-    if (!outline || (stateFlags & State_OutlineDirty))
+    if ((!outline || (stateFlags & State_OutlineDirty)) && !m_layingOut)
         RebuildOutline();
     PathShape *path = RefreshKindOutline(*this, outline);
     path->cutSetting = cutSetting;

@@ -125,4 +125,8 @@ private:
     void AppendShxString(const QString &str, const Point2 &scale, const XForm &t);
     // Integer and float sets of "Squeeze" and "Max Width": both mark sets and notify.
     void ScalingPropertyChanged();
+
+    // Set while the layout runs: texts that follow each other (or themselves) get the
+    // outline as far as it is built instead of rebuilding it under the running layout.
+    bool m_layingOut = false;
 };

@@ -5,6 +5,8 @@
 #include "core/shapes/TextLayoutSupport.h"
 #include "core/shapes/TextShape.h"
 
+#include "tests/core/fonts/ShxFixtures.h"
+
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
@@ -196,4 +198,37 @@ TEST(TextLayout, CaretQueriesRoundTrip)
     EXPECT_EQ(t->CharIndexOnLine(1, 1), 5);
     EXPECT_GT(t->CharWidth(QStringLiteral("abc"), 1), 0.0f);
     EXPECT_EQ(t->CharWidth(QStringLiteral("abc"), 3), 0.0f);
+}
+
+TEST(TextLayout, TextsFollowingEachOtherOrThemselvesTerminate)
+{
+    auto a = MakeText(QStringLiteral("ab"));
+    auto b = MakeText(QStringLiteral("cd"));
+    a->followedPath = b.get();
+    b->followedPath = a.get();
+    EXPECT_NE(a->OutlinePath(), nullptr);
+    EXPECT_NE(b->OutlinePath(), nullptr);
+    auto self = MakeText(QStringLiteral("ef"));
+    self->followedPath = self.get();
+    EXPECT_TRUE(self->OutlinePath()->prims.isEmpty());
+}
+
+TEST(TextLayout, ShxTextTakesTheHeightAsCapHeight)
+{
+    auto t = MakeText(QStringLiteral("XX"), 20.0f);
+    t->font.Flags = KXFont::ShxFlag;
+    ASSERT_TRUE(t->font.Shx.Load(shxfix::Shapes(shxfix::BasicGlyphs())));
+    const Rect2 b = OutlineBounds(*t);
+    EXPECT_NEAR(b.height, 20.0f, 1e-3f);
+    EXPECT_NEAR(b.y, 0.0f, 1e-3f);   // bottom alignment: on the base line
+    EXPECT_NEAR(b.x, 0.0f, 1e-3f);
+    EXPECT_FALSE(t->IsClosedArea());
+    // Welding never runs on single strokes; bending keeps every stroke.
+    const int straight = t->OutlinePath()->prims.size();
+    t->bend = true;
+    t->bendHandleX = 30.0f;
+    t->bendHandleY = 6.0f;
+    t->SetText(QStringLiteral("XX"));
+    EXPECT_EQ(t->OutlinePath()->prims.size(), straight);
+    EXPECT_TRUE(t->bendActive);
 }
