@@ -55,7 +55,8 @@ bool PrimsMatch(const MappedPath &A, int a, const MappedPath &B, int b, bool rev
 
 bool PathShape::MatchesPath(PathShape *other, float tolerance)
 {
-    if (!other)
+    // Squared distances would let a negative tolerance act as a positive one.
+    if (!other || !(tolerance >= 0.0f))
         return false;
     const int n = prims.size();
     if (n == 0 || other->prims.size() != n || verts.size() == 0 || other->verts.size() == 0)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace pathtest;
 
 namespace {
@@ -64,6 +66,11 @@ TEST(CompareMatchesPath, CountsKindsAndEmptyPaths)
     PathShape empty, empty2;
     EXPECT_FALSE(empty.MatchesPath(&empty2, 0.1f));
     EXPECT_FALSE(whole->MatchesPath(nullptr, 0.1f));
+    // No distance is at most a negative tolerance (its square is positive).
+    auto same = Polyline({{0, 0}, {10, 0}}, false);
+    EXPECT_TRUE(whole->MatchesPath(same.get(), 0.0f));
+    EXPECT_FALSE(whole->MatchesPath(same.get(), -0.1f));
+    EXPECT_FALSE(whole->MatchesPath(same.get(), std::nanf("")));
 
     // A cubic and a line on the same ends never match.
     auto curve = MakePath({C(0, 0, {3, 3}, {1, 0}), C(10, 0, {1, 0}, {7, 3})}, {B(0, 1)});
