@@ -232,3 +232,21 @@ TEST(TextLayout, ShxTextTakesTheHeightAsCapHeight)
     EXPECT_EQ(t->OutlinePath()->prims.size(), straight);
     EXPECT_TRUE(t->bendActive);
 }
+
+TEST(TextLayout, OnAPathTheGlyphWhoseCentreFitsIsTheLast)
+{
+    KXFont font;
+    font.Font = QFont(QStringLiteral("DejaVu Sans"));
+    font.SetPixelSize(100);
+    const float a = float(TextFont(font).CharAdvance(QLatin1Char('H'))) * 0.1f; // height 10
+    struct Case { float length; int glyphs; };
+    for (const Case &c : {Case{2.2f * a, 2}, Case{2.7f * a, 3}, Case{0.3f * a, 0}}) {
+        PathShape guide;
+        guide.AddLine({0, 0}, {c.length, 0});
+        auto t = MakeText(QStringLiteral("HHHH"));
+        t->followedPath = &guide;
+        t->weld = false;
+        t->OutlinePath();
+        EXPECT_EQ(t->caretSegments.size(), c.glyphs) << c.length;
+    }
+}
