@@ -25,6 +25,11 @@ public:
     bool IsClosedArea() override { return true; }
     void NotifyOwner() override;
 
+    // --- variable content (VariableText_Qr.cpp) ---
+    // The payload with the current CSV record's fields filled in while variable text is
+    // evaluated and the shape is variable; otherwise the payload unchanged.
+    QByteArray ExpandedPayload() const;
+
     float halfWidth = 0.0f;     // stored doubled as "W"
     float halfHeight = 0.0f;    // stored doubled as "H"
     QByteArray payload;         // "Content", UTF-8

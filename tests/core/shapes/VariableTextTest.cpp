@@ -1,6 +1,7 @@
 #include "core/base/DisplayUnits.h"
 #include "core/base/GlobalFlags.h"
 #include "core/document/CutSetting.h"
+#include "core/shapes/QrCodeShape.h"
 #include "core/shapes/TextShape.h"
 #include "core/shapes/VariableTextData.h"
 
@@ -83,4 +84,22 @@ TEST(VariableText, DisplayTextFollowsTheSwitch)
     EXPECT_EQ(t.DisplayText(), QStringLiteral("ABC"));
     EvaluateVariableText = false;
     data.current = 0;
+}
+
+TEST(VariableText, QrPayloadTakesTheRecordFields)
+{
+    VariableTextData &data = VariableTextData::Global();
+    const auto saved = data.rows;
+    data.rows = {{QStringLiteral("r0")}, {QStringLiteral("zwölf")}};
+    data.current = 0;
+    QrCodeShape qr;
+    qr.payload = QByteArray("id=%0");
+    qr.variableOffset = 1;
+    EvaluateVariableText = true;
+    EXPECT_EQ(qr.ExpandedPayload(), QByteArray("id=%0")); // not variable
+    qr.variable = true;
+    EXPECT_EQ(qr.ExpandedPayload(), QStringLiteral("id=zwölf").toUtf8());
+    EvaluateVariableText = false;
+    EXPECT_EQ(qr.ExpandedPayload(), QByteArray("id=%0"));
+    data.rows = saved;
 }
