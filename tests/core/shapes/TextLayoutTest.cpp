@@ -250,3 +250,27 @@ TEST(TextLayout, OnAPathTheGlyphWhoseCentreFitsIsTheLast)
         EXPECT_EQ(t->caretSegments.size(), c.glyphs) << c.length;
     }
 }
+
+TEST(TextLayout, OnAPathAClickPicksTheSideOfTheNearestGlyph)
+{
+    KXFont font;
+    font.Font = QFont(QStringLiteral("DejaVu Sans"));
+    font.SetPixelSize(100);
+    const float a = float(TextFont(font).CharAdvance(QLatin1Char('H'))) * 0.1f;
+    PathShape guide;
+    guide.AddLine({0, 0}, {100, 0});
+    auto t = MakeText(QStringLiteral("HHHH"));
+    t->followedPath = &guide;
+    t->weld = false;
+    t->OutlinePath();
+    ASSERT_EQ(t->caretSegments.size(), 4);
+    EXPECT_NEAR(t->caretSegments[1].first.x, 1.5f * a, 0.05f);
+    // Before or after the glyph centre along the path, at any height on the glyph.
+    for (float y : {1.0f, 5.0f}) {
+        EXPECT_EQ(t->CharIndexAt({1.3f * a, y}), 1);
+        EXPECT_EQ(t->CharIndexAt({1.7f * a, y}), 2);
+    }
+    t->rightToLeft = true;
+    t->OutlinePath();
+    EXPECT_EQ(t->CharIndexAt({0.2f * a, 2.0f}), 3);
+}
