@@ -20,6 +20,20 @@ public:
     // Empties images, keysByImage and useCounts; the images are not deleted.
     void Clear();
 
+    // --- shared bitmap images (IdMapPair_Images.cpp) ---
+    // Lowercase hex MD5 of size, device pixel ratio and pixel rows.
+    QString ContentKey(const QImage &image);
+    // The registered image of equal content (the caller counts its use), or image itself,
+    // registered with use count 1. key receives the content key.
+    QImage *InternImage(QImage *image, QString &key);
+    // Releases one use of the image's key; unregistered images are ignored.
+    void ReleaseImage(const QImage *image);
+    // One use less; the last use deletes the image and forgets the key.
+    void ReleaseKey(const QString &key);
+    // The registered image with one more use, or null.
+    QImage *ImageForPath(const QString &key);
+    int UseCount(const QString &key) const;
+
     QCryptographicHash hasher{QCryptographicHash::Md5};
     std::map<QString, QImage *> images;           // content key -> image
     std::map<const QImage *, QString> keysByImage; // image -> content key

@@ -2,6 +2,8 @@
 
 #include "core/shapes/Shape.h"
 
+class Project;
+
 #include <QByteArray>
 #include <QImage>
 #include <QPixmap>
@@ -28,9 +30,57 @@ public:
     bool SupportsTabs() const override { return false; }
     bool IsClosedArea() override { return false; }
     void NotifyOwner() override;
+    bool HitTestPoint(const Point2 &pt, float tolerance, PathShape **hit,
+                      bool includeHidden) override;
+    bool PropertyInfo(int index, ShapePropertyInfo &info) const override;
+    bool GetFloatProperty(int index, float &value) const override;
+    bool GetIntProperty(int index, int &value) const override;
+    bool SetFloatProperty(int index, float value) override;
+    bool SetIntProperty(int index, int value) override;
 
     // New images are held alone unless the preferences share bitmap sources.
     static bool DefaultOwnsImage();
+
+    // --- image sources (BitmapShape_Image.cpp) ---
+    // False, changing nothing, for an image of no size. Without keepColour or light the
+    // image becomes grey (alpha kept as ARGB32); orient mirrors it as the preferences say.
+    bool SetImage(const QImage &image, bool orient, bool keepColour, bool light);
+    // Decodes encoded bytes (one-bit BMP fallback), applies the EXIF resolution, SetImage.
+    bool LoadImageData(const QByteArray &bytes, bool orient);
+    // Reads the file, or the file of that name beside the project file; reports a missing one.
+    bool LoadImageFile(const QString &path, Project *project = nullptr);
+    bool AttachCachedImage(const QString &key);
+    void InternImage();
+    void SetOwnsImage(bool owns, bool force);
+    bool ReplaceImage(const QImage &image, const Point2 &scale, bool fit, bool orient,
+                      bool applyFitScale, bool useGivenScale);
+    // Pushes one UndoReplaceBitmap named "Image"; false when the file is not a readable image.
+    bool ReplaceImageFromFile(const QString &path, bool fit, bool applyFitScale);
+    void SetImageKey(const QString &key) { imageKey = key; }
+    void ClearMask();
+    // 255 where a pixel lies outside the dark content's row and column spans, else 0.
+    QImage EnvelopeMask(int threshold, bool invert) const;
+    void ApplyImageSize(bool light);
+    // Frame: four corners, four straight prims, the bitmap's bounds.
+    void BuildOutline();
+
+    // Images of fewer than 50 dots per metre on either axis get 72 dpi.
+    static void ApplyResolutionRule(QImage &image);
+    // Message of a missing image file; the application shows it in a message box.
+    using MessageReporter = void (*)(const QString &title, const QString &text);
+    static void SetMessageReporter(MessageReporter reporter);
+
+    // --- image processing (BitmapShape_Process.cpp) ---
+    QImage AdjustedImage();
+    void RebuildPreviews();
+    void UpdateFullPreview();
+    const QPixmap &PreviewForScale(float scale);
+    void RefreshIfMaskChanged();
+    void ApplyToneCurve();
+    void ApplyEnhancement();
+    void UpdateBlurredImage();
+    // The 256-entry tone table for the current brightness, contrast and gamma.
+    void BuildToneTable(uchar table[256]) const;
 
     float halfWidth = 0.0f;
     float halfHeight = 0.0f;
@@ -66,4 +116,15 @@ public:
     bool ownsImage = DefaultOwnsImage();
     QByteArray sourceBytes;
     bool hasSourceBytes = false;
+
+private:
+    // Lets go of sourceImage: registered ones are released, private ones deleted.
+    void LetGoOfImage();
+    // Stores a fresh image as sourceImage, registering it while sharing is on.
+    void StoreNewImage(const QImage &image);
+    // Grey (alpha kept) or as given, oriented when asked.
+    static QImage PrepareImage(const QImage &image, bool orient, bool keepColour);
+
+    // sourceImage is held by this shape alone (not registered, not handed to another).
+    mutable bool privateImage = false; // a copy that registers it clears it
 };

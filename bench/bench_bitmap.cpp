@@ -1,0 +1,83 @@
+// Bitmap image processing: tone curve, enhancement (blur + unsharp mask) and mask painting.
+#include "core/shapes/BitmapImagingMask.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/PathShape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+namespace {
+
+QImage Photo(int w, int h)
+{
+    QImage img(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.scanLine(y)[x] = uchar((x * 31 + y * 17 + (x * y) % 23) & 255);
+    img.setDotsPerMeterX(10000);
+    img.setDotsPerMeterY(10000);
+    return img;
+}
+
+// A bitmap holding the image directly (no pixmaps: the benchmark has no GUI application).
+struct Bench
+{
+    explicit Bench(int side) : image(Photo(side, side))
+    {
+        bmp.sourceImage = &image;
+        bmp.halfWidth = bmp.halfHeight = side / 20.0f;
+    }
+    ~Bench() { bmp.sourceImage = nullptr; }
+    QImage image;
+    BitmapShape bmp;
+};
+
+void BM_ToneCurve(benchmark::State &state)
+{
+    Bench b(int(state.range(0)));
+    b.bmp.gamma = 1.4f;
+    b.bmp.contrast = 0.3f;
+    for (auto _ : state) {
+        b.bmp.lastGamma = 1e26f; // force the stage
+        b.bmp.adjustDirty = true;
+        benchmark::DoNotOptimize(b.bmp.AdjustedImage());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_ToneCurve)->Arg(512)->Arg(2048);
+
+void BM_Enhance(benchmark::State &state)
+{
+    Bench b(int(state.range(0)));
+    b.bmp.enhanceRadius = 5;
+    b.bmp.enhanceAmount = 1.0f;
+    b.bmp.enhanceDenoise = 4;
+    for (auto _ : state) {
+        b.bmp.lastGamma = 1e26f;
+        b.bmp.lastEnhanceRadius = -1;
+        b.bmp.adjustDirty = b.bmp.blurDirty = true;
+        benchmark::DoNotOptimize(b.bmp.AdjustedImage());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_Enhance)->Arg(512)->Arg(2048);
+
+void BM_MaskRender(benchmark::State &state)
+{
+    Bench b(int(state.range(0)));
+    PathShape circle;
+    const float r = state.range(0) / 25.0f;
+    circle.AddArc({r, 0}, {-r, 0}, {0, 0}, r, 0.0f, 3.14159265f, false);
+    circle.AddArc({-r, 0}, {r, 0}, {0, 0}, r, 3.14159265f, 6.2831853f, false);
+    for (auto _ : state) {
+        BitmapData data;
+        data.texture = b.image;
+        data.shapes = &circle;
+        data.bitmap = &b.bmp;
+        benchmark::DoNotOptimize(RenderShapesToMaskImage(data, false));
+    }
+}
+BENCHMARK(BM_MaskRender)->Arg(512)->Arg(2048);
+
+} // namespace

@@ -1,0 +1,289 @@
+#include "core/shapes/BitmapShape.h"
+
+#include "core/base/WorkArea.h"
+#include "core/document/Project.h"
+#include "core/platform/ExifReader.h"
+#include "core/prefs/AppState.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/BitmapImaging.h"
+#include "core/undo/UndoBitmapReplace.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool SharingOn()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    return prefs && prefs->BitmapSourceSharing;
+}
+
+IdMapPair *CurrentRegistry()
+{
+    return App().Project ? &App().Project->idMap : nullptr;
+}
+
+void DefaultReporter(const QString &title, const QString &text)
+{
+    qWarning().noquote() << title << ":" << text;
+}
+
+BitmapShape::MessageReporter g_reporter = DefaultReporter;
+
+} // namespace
+
+void BitmapShape::SetMessageReporter(MessageReporter reporter)
+{
+    g_reporter = reporter ? reporter : DefaultReporter;
+}
+
+void BitmapShape::ApplyResolutionRule(QImage &image)
+{
+    if (image.dotsPerMeterX() < 50 || image.dotsPerMeterY() < 50) {
+        image.setDotsPerMeterX(2834);
+        image.setDotsPerMeterY(2834);
+    }
+}
+
+QImage BitmapShape::PrepareImage(const QImage &image, bool orient, bool keepColour)
+{
+    const Prefs *prefs = Prefs::Singleton();
+    const bool mirrorH = prefs && prefs->MirrorX;
+    const bool mirrorV = !(prefs && prefs->MirrorY);
+    auto oriented = [&](const QImage &img) { return orient ? img.mirrored(mirrorH, mirrorV) : img; };
+    if (keepColour)
+        return oriented(image);
+    QImage grey = oriented(image.format() == QImage::Format_Grayscale8
+                               ? image
+                               : image.convertToFormat(QImage::Format_Grayscale8));
+    if (image.hasAlphaChannel()) {
+        const QImage alpha = oriented(image.convertToFormat(QImage::Format_Alpha8));
+        grey = grey.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < grey.height() && y < alpha.height(); ++y) {
+            auto *px = reinterpret_cast<QRgb *>(grey.scanLine(y));
+            const uchar *a = alpha.constScanLine(y);
+            for (int x = 0; x < grey.width(); ++x)
+                px[x] = (px[x] & 0x00ffffffu) | (QRgb(a[x]) << 24);
+        }
+    }
+    grey.setDotsPerMeterX(image.dotsPerMeterX());
+    grey.setDotsPerMeterY(image.dotsPerMeterY());
+    return grey;
+}
+
+void BitmapShape::StoreNewImage(const QImage &image)
+{
+    IdMapPair *registry = CurrentRegistry();
+    if (ownsImage || !SharingOn() || !registry) {
+        // Held alone; with sharing off the key keeps its value (the project files use it).
+        if (ownsImage)
+            imageKey.clear();
+        sourceImage = new QImage(image);
+        privateImage = true;
+        return;
+    }
+    auto *fresh = new QImage(image);
+    QString key;
+    QImage *registered = registry->InternImage(fresh, key);
+    if (registered != fresh) {
+        ++registry->useCounts[key];
+        delete fresh;
+    }
+    sourceImage = registered;
+    imageKey = key;
+    privateImage = false;
+}
+
+bool BitmapShape::SetImage(const QImage &image, bool orient, bool keepColour, bool light)
+{
+    if (image.width() == 0 && image.height() == 0)
+        return false;
+    const QImage prepared = PrepareImage(image, orient, keepColour || light);
+    if (prepared.isNull())
+        return false; // conversion ran out of memory: keep the old image
+    LetGoOfImage();
+    StoreNewImage(prepared);
+    ApplyImageSize(light);
+    return true;
+}
+
+bool BitmapShape::LoadImageData(const QByteArray &bytes, bool orient)
+{
+    QImage image;
+    if (!image.loadFromData(bytes)) {
+        if (bytes.size() < 3 || !bytes.startsWith("BM") || ReadMonochromeBmp(bytes, image) != 0
+            || image.isNull())
+            return false;
+    }
+    ExifInfo exif;
+    if (ReadExifInfo(bytes, exif)) {
+        int dpmX = 0, dpmY = 0;
+        ExifDotsPerMetre(exif, dpmX, dpmY);
+        if (dpmX != 0 || dpmY != 0) {
+            image.setDotsPerMeterX(dpmX);
+            image.setDotsPerMeterY(dpmY);
+        }
+    }
+    const bool ok = SetImage(image, orient, false, false);
+    if (ok && !orient) {
+        sourceBytes = bytes;
+        hasSourceBytes = true;
+    }
+    return ok;
+}
+
+bool BitmapShape::LoadImageFile(const QString &path, Project *project)
+{
+    if (!project)
+        project = App().Project;
+    sourcePath = path;
+    if (!QFileInfo::exists(path) && project) {
+        const QString dir = QFileInfo(project->filePath).absolutePath();
+        sourcePath = QFileInfo(QDir(dir), QFileInfo(path).fileName()).absoluteFilePath();
+    }
+    QFile file(sourcePath);
+    if (QFileInfo(sourcePath).isFile() && file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return LoadImageData(bytes, true);
+    }
+    g_reporter(QCoreApplication::translate("BitmapShape", "Image not found"),
+               QCoreApplication::translate("BitmapShape", "The image file '") + path
+                   + QCoreApplication::translate("BitmapShape", "' could not be found"));
+    return false;
+}
+
+bool BitmapShape::AttachCachedImage(const QString &key)
+{
+    IdMapPair *registry = CurrentRegistry();
+    LetGoOfImage();
+    QImage *registered = registry ? registry->ImageForPath(key) : nullptr;
+    if (!registered)
+        return false;
+    sourceImage = registered;
+    privateImage = false;
+    imageKey = key;
+    ApplyImageSize(false);
+    return true;
+}
+
+void BitmapShape::InternImage()
+{
+    IdMapPair *registry = CurrentRegistry();
+    if (!registry || !imageKey.isEmpty() || !SharingOn() || !sourceImage)
+        return;
+    if (registry->keysByImage.count(sourceImage))
+        return;
+    QString key;
+    QImage *registered = registry->InternImage(sourceImage, key);
+    if (registered != sourceImage) {
+        ++registry->useCounts[key];
+        if (privateImage)
+            delete sourceImage;
+        sourceImage = registered;
+    }
+    imageKey = key;
+    privateImage = false;
+}
+
+void BitmapShape::SetOwnsImage(bool owns, bool force)
+{
+    const Prefs *prefs = Prefs::Singleton();
+    ownsImage = force ? owns : (owns || !prefs || !prefs->BitmapSourceSharing);
+}
+
+void BitmapShape::ApplyImageSize(bool light)
+{
+    if (halfWidth != 0.0f) {
+        naturalWidth = 2.0f * halfWidth;
+        naturalHeight = 2.0f * halfHeight;
+    } else if (sourceImage) {
+        ApplyResolutionRule(*sourceImage);
+        naturalWidth = float(double(sourceImage->width()) / sourceImage->dotsPerMeterX() * 1000.0);
+        naturalHeight = float(double(sourceImage->height()) / sourceImage->dotsPerMeterY() * 1000.0);
+        halfWidth = naturalWidth * 0.5f;
+        halfHeight = naturalHeight * 0.5f;
+    }
+    const WorkArea &area = ProgramWorkArea();
+    Translate({area.width * 0.5f, area.height * 0.5f});
+    if (light) {
+        UpdateFullPreview();
+        previewQuarter = preview;
+        previewEighth = preview;
+    } else {
+        RebuildPreviews();
+    }
+    InvalidateAll();
+    MarkOutlineDirty();
+    adjustDirty = true;
+    blurDirty = true;
+}
+
+bool BitmapShape::ReplaceImage(const QImage &image, const Point2 &scale, bool fit, bool orient,
+                               bool applyFitScale, bool useGivenScale)
+{
+    if (image.width() == 0 && image.height() == 0)
+        return false;
+    const QImage prepared = PrepareImage(image, orient, false);
+    if (prepared.isNull())
+        return false;
+    LetGoOfImage();
+    StoreNewImage(prepared);
+
+    if (stateFlags & (State_BoundsDirty | State_ControlBoundsDirty)) {
+        UpdateBounds();
+        stateFlags &= quint8(~(State_BoundsDirty | State_ControlBoundsDirty));
+    }
+    const float W = bounds.width, H = bounds.height;
+    ApplyResolutionRule(*sourceImage);
+    const double nw = double(sourceImage->width()) / sourceImage->dotsPerMeterX() * 1000.0;
+    const double nh = double(sourceImage->height()) / sourceImage->dotsPerMeterY() * 1000.0;
+
+    if (fit && !useGivenScale) {
+        // An empty old frame gives no scale to fit into: the transform stays.
+        if (applyFitScale && W > 0.0f && H > 0.0f) {
+            const double s = nh / nw > double(H) / W ? H / nh : W / nw;
+            XForm t = xform;
+            t.m11 = t.m22 = float(s);
+            SetXForm(t);
+        }
+    } else {
+        XForm t = xform;
+        t.m11 = scale.x;
+        t.m22 = scale.y;
+        SetXForm(t);
+    }
+    naturalWidth = float(nw);
+    naturalHeight = float(nh);
+    halfWidth = naturalWidth * 0.5f;
+    halfHeight = naturalHeight * 0.5f;
+
+    RebuildPreviews();
+    adjustDirty = true;
+    blurDirty = true;
+    InvalidateAll();
+    MarkOutlineDirty();
+    hasSourceBytes = false;
+    sourceBytes.clear();
+    return true;
+}
+
+bool BitmapShape::ReplaceImageFromFile(const QString &path, bool fit, bool applyFitScale)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QImage image;
+    if (!image.loadFromData(file.readAll()) || image.isNull())
+        return false;
+    App().UndoStack.Push(new UndoReplaceBitmap(this, image, path,
+                                               QCoreApplication::translate("BitmapShape", "Image"),
+                                               fit, applyFitScale));
+    hasSourceBytes = false;
+    sourceBytes.clear();
+    return true;
+}

@@ -1,0 +1,84 @@
+#include "core/undo/UndoBitmapCrop.h"
+
+#include "core/base/LaserEvent.h"
+#include "core/document/Project.h"
+#include "core/prefs/AppState.h"
+#include "core/shapes/BitmapShape.h"
+
+#include <QCoreApplication>
+
+void LinkImageCrop(BitmapShape *bitmap, Shape *crop)
+{
+    bitmap->mask = crop;
+    bitmap->editFlags |= Shape::Edit_HasLinked;
+    crop->owner = bitmap;
+    crop->editFlags |= Shape::Edit_Linked;
+    if (App().Project)
+        App().Project->AddShapeLink(crop, bitmap);
+    crop->InvalidateAll();
+    bitmap->MarkOutlineDirty();
+    bitmap->RebuildPreviews();
+    SendLaserEvent(LE_SelectionGeometryChanged);
+    SendLaserEvent(LE_GeometryEdited);
+}
+
+void UnlinkImageCrop(BitmapShape *bitmap, Shape *crop)
+{
+    if (App().Project)
+        App().Project->RemoveShapeLink(crop);
+    bitmap->ClearMask();
+    crop->owner = nullptr;
+    crop->editFlags &= quint8(~Shape::Edit_Linked);
+}
+
+UndoApplyCropToImage::UndoApplyCropToImage(BitmapShape *target, Shape *cropShape)
+    : bitmap(target), crop(cropShape), bitmapXForm(target->xform)
+{
+    Redo();
+}
+
+QString UndoApplyCropToImage::Name() const
+{
+    return QCoreApplication::translate("UndoApplyCropToImage", "Crop Image");
+}
+
+void UndoApplyCropToImage::Redo()
+{
+    LinkImageCrop(bitmap, crop);
+}
+
+void UndoApplyCropToImage::Undo()
+{
+    UnlinkImageCrop(bitmap, crop);
+    bitmap->SetXForm(bitmapXForm);
+    crop->InvalidateAll();
+    bitmap->RebuildPreviews();
+    SendLaserEvent(LE_SelectionGeometryChanged);
+    SendLaserEvent(LE_GeometryEdited);
+}
+
+UndoRemoveCropFromImage::UndoRemoveCropFromImage(BitmapShape *target, Shape *cropShape)
+    : bitmap(target), crop(cropShape), bitmapXForm(target->xform)
+{
+    Redo();
+}
+
+QString UndoRemoveCropFromImage::Name() const
+{
+    return QCoreApplication::translate("UndoRemoveCropFromImage", "Remove Crop");
+}
+
+void UndoRemoveCropFromImage::Redo()
+{
+    UnlinkImageCrop(bitmap, crop);
+    bitmap->SetXForm(bitmapXForm);
+    crop->InvalidateAll();
+    bitmap->RebuildPreviews();
+    SendLaserEvent(LE_SelectionGeometryChanged);
+    SendLaserEvent(LE_GeometryEdited);
+}
+
+void UndoRemoveCropFromImage::Undo()
+{
+    LinkImageCrop(bitmap, crop);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/geometry/Point2.h"
+#include "core/undo/UndoNode.h"
+
+#include <QImage>
+#include <QString>
+
+class BitmapShape;
+
+// Replaces a bitmap's image (refresh, replace, replace to fit); applied on construction.
+class UndoReplaceBitmap : public UndoNode
+{
+public:
+    UndoReplaceBitmap(BitmapShape *bitmap, const QImage &newImage, const QString &newPath,
+                      const QString &name, bool fit, bool applyFitScale);
+    ~UndoReplaceBitmap() override;
+
+    QString Name() const override { return name; }
+    void Undo() override;
+    void Redo() override;
+
+private:
+    BitmapShape *bitmap;
+    QImage newImage;
+    QString newPath;
+    QString name;
+    bool fit;
+    bool applyFitScale;
+    float oldNaturalWidth, oldNaturalHeight, oldHalfWidth, oldHalfHeight;
+    QString oldPath;
+    QImage oldImage;
+    Point2 oldScale;
+};

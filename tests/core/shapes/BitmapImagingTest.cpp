@@ -1,0 +1,402 @@
+#include "BitmapTestSupport.h"
+
+#include "core/platform/ExifReader.h"
+#include "core/shapes/BitmapImaging.h"
+#include "core/shapes/BitmapImagingMask.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+
+#include <opencv2/core.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+void Put16(QByteArray &b, quint16 v) { b.append(char(v & 255)).append(char(v >> 8)); }
+void Put32(QByteArray &b, quint32 v) { Put16(b, quint16(v & 0xffff)); Put16(b, quint16(v >> 16)); }
+
+// A JPEG with an EXIF block giving the resolution unit and x/y resolution as num/den.
+QByteArray JpegWithExif(int unit, quint32 num, quint32 den)
+{
+    QImage img = RampImage(16, 8);
+    img.setDotsPerMeterX(3000);
+    img.setDotsPerMeterY(3000);
+    const QByteArray jpeg = Encode(img, "JPG");
+    QByteArray tiff("II*\0", 4);
+    Put32(tiff, 8);
+    Put16(tiff, 3);
+    const quint32 dataAt = 8 + 2 + 3 * 12 + 4;
+    for (quint16 tag : {quint16(0x011A), quint16(0x011B)}) {
+        Put16(tiff, tag);
+        Put16(tiff, 5); // rational
+        Put32(tiff, 1);
+        Put32(tiff, dataAt + (tag == 0x011A ? 0 : 8));
+    }
+    Put16(tiff, 0x0128);
+    Put16(tiff, 3); // short
+    Put32(tiff, 1);
+    Put16(tiff, quint16(unit));
+    Put16(tiff, 0);
+    Put32(tiff, 0); // no next IFD
+    for (int i = 0; i < 2; ++i) {
+        Put32(tiff, num);
+        Put32(tiff, den);
+    }
+    QByteArray app1("Exif\0\0", 6);
+    app1 += tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((app1.size() + 2) >> 8)).append(char((app1.size() + 2) & 255));
+    segment += app1;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// A one-bit BMP of w x h whose pixel (x, y) in file row order is set where f says.
+QByteArray MonoBmp(int w, int h, bool (*f)(int, int))
+{
+    const int stride = (w + 31) / 32 * 4;
+    QByteArray b("BM", 2);
+    Put32(b, quint32(62 + stride * h));
+    Put32(b, 0);
+    Put32(b, 62);
+    Put32(b, 40);
+    Put32(b, quint32(w));
+    Put32(b, quint32(h));
+    Put16(b, 1);
+    Put16(b, 1);
+    Put32(b, 0);
+    Put32(b, quint32(stride * h));
+    Put32(b, 3937);
+    Put32(b, 3937);
+    Put32(b, 2);
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, 0xffffff);
+    for (int row = 0; row < h; ++row) {
+        QByteArray line(stride, '\0');
+        for (int x = 0; x < w; ++x)
+            if (f(x, row))
+                line[x / 8] = char(line[x / 8] | (0x80 >> (x % 8)));
+        b += line;
+    }
+    return b;
+}
+
+// A closed square: four straight prims over four vertices.
+PathShape *Square(float x0, float y0, float x1, float y1)
+{
+    auto *p = new PathShape;
+    QVector<Vert> verts(4);
+    verts[0].pos = {x0, y0};
+    verts[1].pos = {x1, y0};
+    verts[2].pos = {x1, y1};
+    verts[3].pos = {x0, y1};
+    QVector<Prim> prims;
+    for (int i = 0; i < 4; ++i)
+        prims.append(Prim{PRIM_LINE, i, (i + 1) % 4});
+    p->verts = verts;
+    p->prims = prims;
+    return p;
+}
+// A closed circle of four cubics about the origin.
+PathShape *Circle(float r)
+{
+    auto *p = new PathShape;
+    const float k = 0.5522847f * r;
+    QVector<Vert> verts(4);
+    QVector<Prim> prims;
+    for (int i = 0; i < 4; ++i) {
+        const float c = i == 0 ? 1.0f : i == 2 ? -1.0f : 0.0f;
+        const float s = i == 1 ? 1.0f : i == 3 ? -1.0f : 0.0f;
+        verts[i].pos = {r * c, r * s};
+        verts[i].out = {r * c - k * s, r * s + k * c};
+        verts[i].in = {r * c + k * s, r * s - k * c};
+        prims.append(Prim{PRIM_CUBIC, i, (i + 1) % 4});
+    }
+    p->verts = verts;
+    p->prims = prims;
+    return p;
+}
+
+} // namespace
+
+TEST(BitmapExif, ResolutionFromUnitAndValues)
+{
+    struct Case { int unit; quint32 num, den; int expectDpm; };
+    const Case cases[] = {
+        {2, 300, 1, 11811},      // inches
+        {3, 11811, 100, 11811},  // centimetres
+        {1, 300, 1, 3000},       // no unit: the decoder's value stays
+    };
+    for (const Case &c : cases) {
+        BitmapEnvironment env;
+        const QByteArray bytes = JpegWithExif(c.unit, c.num, c.den);
+        ExifInfo info;
+        ASSERT_TRUE(ReadExifInfo(bytes, info));
+        EXPECT_EQ(info.resolutionUnit, c.unit);
+        BitmapShape bmp;
+        ASSERT_TRUE(bmp.LoadImageData(bytes, false));
+        EXPECT_EQ(bmp.sourceImage->dotsPerMeterX(), c.expectDpm) << c.unit;
+        EXPECT_EQ(bmp.sourceImage->dotsPerMeterY(), c.expectDpm) << c.unit;
+    }
+}
+
+TEST(BitmapExif, NoBlockOrBrokenBlockReadsNothing)
+{
+    ExifInfo info;
+    EXPECT_FALSE(ReadExifInfo(Encode(RampImage(4, 4), "PNG"), info));
+    EXPECT_FALSE(ReadExifInfo(QByteArray(), info));
+    QByteArray broken = JpegWithExif(2, 300, 1);
+    broken.truncate(30); // header cut inside the IFD
+    ReadExifInfo(broken, info);
+    int x = -1, y = -1;
+    ExifDotsPerMetre(info, x, y);
+    EXPECT_TRUE((x == 0 && y == 0) || x == 11811);
+    ExifInfo zero;
+    zero.resolutionUnit = 2;
+    zero.xResolution = 1e30; // hostile value: no undefined conversion
+    ExifDotsPerMetre(zero, x, y);
+    EXPECT_EQ(x, 0);
+
+    EXIFStream s(QByteArray("abc"));
+    EXPECT_TRUE(s.HasData());
+    EXPECT_EQ(s.Take(4), nullptr);
+    EXPECT_NE(s.Take(2), nullptr);
+    EXPECT_FALSE(s.Skip(1));
+}
+
+TEST(BitmapImagingConvert, MonochromeBmpRowsBottomUpAndErrors)
+{
+    // 33 x 2: 8-byte rows; file row 0 becomes the last image row.
+    const QByteArray bmp = MonoBmp(33, 2, [](int x, int row) { return row == 0 && (x == 0 || x == 32); });
+    QImage img;
+    ASSERT_EQ(ReadMonochromeBmp(bmp, img), 0);
+    ASSERT_EQ(img.size(), QSize(33, 2));
+    EXPECT_EQ(img.pixelIndex(0, 1), 1);
+    EXPECT_EQ(img.pixelIndex(32, 1), 1);
+    EXPECT_EQ(img.pixelIndex(1, 1), 0);
+    EXPECT_EQ(img.pixelIndex(0, 0), 0);
+    EXPECT_EQ(img.dotsPerMeterX(), 3937);
+
+    QImage out;
+    EXPECT_EQ(ReadMonochromeBmp(QByteArray("BM"), out), 4);
+    EXPECT_EQ(ReadMonochromeBmp(bmp.left(bmp.size() - 4), out), 4); // last row cut short
+    QByteArray eightBit = bmp;
+    eightBit[28] = 8;
+    EXPECT_EQ(ReadMonochromeBmp(eightBit, out), 3);
+    QByteArray huge = bmp;
+    huge[21] = 0x7f; // width ~2e9
+    huge[25] = 0x7f;
+    EXPECT_EQ(ReadMonochromeBmp(huge, out), 4);
+}
+
+TEST(BitmapImagingConvert, MatRoundTripAndRotation)
+{
+    const QImage img = RampImage(7, 3);
+    cv::Mat m;
+    QSize size;
+    QImageToMat(img, m, size, false, false);
+    EXPECT_EQ(size, QSize(7, 3));
+    EXPECT_EQ(m.rows, 3);
+    EXPECT_EQ(m.type(), CV_8UC1);
+    QImage back;
+    MatToQImage(m, back, false);
+    EXPECT_EQ(back.format(), QImage::Format_Grayscale8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(back.constScanLine(y)[x], img.constScanLine(y)[x]);
+    QImageToMat(img, m, size, true, true);
+    EXPECT_EQ(size, QSize(3, 7));
+    EXPECT_EQ(m.type(), CV_8UC4);
+    EXPECT_EQ(m.at<cv::Vec4b>(0, 0)[3], 255);
+}
+
+TEST(BitmapImagingTone, TableValuesFromTheFixedPointCurve)
+{
+    BitmapEnvironment env;
+    BitmapShape bmp;
+    uchar table[256];
+    bmp.gamma = 2.0f;
+    bmp.BuildToneTable(table);
+    EXPECT_EQ(table[0], 0);
+    EXPECT_NEAR(table[128], 64, 2);
+    EXPECT_EQ(table[255], 255);
+    bmp.gamma = 0.5f;
+    bmp.BuildToneTable(table);
+    EXPECT_GT(table[128], 160);
+    bmp.gamma = 1.0f;
+    bmp.brightness = 0.25f;
+    bmp.BuildToneTable(table);
+    EXPECT_GT(table[0], 0); // b = 1023 lifts black
+    bmp.brightness = 0.0f;
+    bmp.BuildToneTable(table);
+    for (int i = 0; i < 256; i += 15)
+        EXPECT_NEAR(table[i], i, 2) << i; // neutral curve is nearly the identity
+    bmp.contrast = 0.5f;
+    bmp.BuildToneTable(table);
+    EXPECT_EQ(table[10], 0);
+    EXPECT_GT(table[192], 192 + 10);
+}
+
+TEST(BitmapImagingTone, NeutralValuesCopyTheSourceAndColourBecomesGrey)
+{
+    BitmapEnvironment env;
+    BitmapShape bmp;
+    ASSERT_TRUE(bmp.SetImage(RampImage(12, 6), false, false, false));
+    QImage out = bmp.AdjustedImage();
+    EXPECT_EQ(out, *bmp.sourceImage);
+
+    QImage colour(2, 1, QImage::Format_ARGB32);
+    colour.setPixel(0, 0, qRgba(10, 20, 200, 90));
+    colour.setPixel(1, 0, qRgba(10, 20, 30, 255));
+    BitmapShape c;
+    ASSERT_TRUE(c.SetImage(colour, false, true, false));
+    c.gamma = 2.0f;
+    c.adjustDirty = true;
+    out = c.AdjustedImage();
+    const QRgb p = out.pixel(0, 0);
+    EXPECT_EQ(qRed(p), qBlue(p)); // from the blue channel
+    EXPECT_EQ(qAlpha(p), 90);
+    EXPECT_LT(qBlue(p), 200);
+}
+
+TEST(BitmapImagingEnhance, RadiusOneIsACopyAndDenoiseSparesSmallDifferences)
+{
+    BitmapEnvironment env;
+    // Flat 100 with one pixel 130 and one 110 (about 9 above its blur).
+    QImage img(21, 21, QImage::Format_Grayscale8);
+    img.fill(100);
+    img.scanLine(5)[5] = 130;
+    img.scanLine(15)[15] = 110;
+    BitmapShape bmp;
+    ASSERT_TRUE(bmp.SetImage(img, false, false, false));
+    bmp.SetIntProperty(6, 1);
+    bmp.SetFloatProperty(7, 300.0f);
+    EXPECT_EQ(bmp.AdjustedImage(), *bmp.sourceImage);
+
+    bmp.SetIntProperty(6, 3); // 5 x 5 kernel
+    bmp.SetIntProperty(8, 10);
+    const QImage out = bmp.AdjustedImage();
+    EXPECT_GT(out.constScanLine(5)[5], 150); // difference above 10: amplified
+    EXPECT_EQ(out.constScanLine(0)[0], 100); // flat: unchanged
+    // 110 differs from its blur by less than 10 -> kept.
+    EXPECT_EQ(out.constScanLine(15)[15], 110);
+    bmp.SetIntProperty(8, 0);
+    EXPECT_GT(bmp.AdjustedImage().constScanLine(15)[15], 110);
+}
+
+TEST(BitmapImagingPreviews, SmallImagesAndScaleChoice)
+{
+    BitmapEnvironment env;
+    BitmapShape tiny;
+    ASSERT_TRUE(tiny.SetImage(RampImage(3, 3), false, false, false));
+    EXPECT_FALSE(tiny.preview.isNull());
+    EXPECT_EQ(tiny.previewQuarter.size(), tiny.preview.size());
+    EXPECT_EQ(tiny.previewEighth.size(), tiny.preview.size());
+
+    BitmapShape big;
+    ASSERT_TRUE(big.SetImage(RampImage(80, 40), false, false, false));
+    struct Case { float scale; QSize size; };
+    const Case cases[] = {{0.2f, {20, 10}}, {0.1f, {10, 5}}, {0.25f, {80, 40}}, {1.0f, {80, 40}}};
+    for (const Case &c : cases)
+        EXPECT_EQ(big.PreviewForScale(c.scale).size(), c.size) << c.scale;
+    big.SetFloatProperty(3, 2.0f);
+    EXPECT_TRUE(big.previewDirty);
+    big.PreviewForScale(1.0f);
+    EXPECT_FALSE(big.previewDirty);
+}
+
+TEST(BitmapImagingMask, OverlapStaysTransparentAndOpenPathsPaintNothing)
+{
+    BitmapEnvironment env;
+    env.prefs.DisplayTolerance = 0.1f;
+    QImage img(100, 100, QImage::Format_Grayscale8);
+    img.fill(50);
+    img.setDotsPerMeterX(1000);
+    img.setDotsPerMeterY(1000);
+    BitmapShape bmp;
+    ASSERT_TRUE(bmp.SetImage(img, false, false, false)); // 100 x 100 mm, 1 px per mm
+
+    GroupShape group;
+    group.AddChild(Square(-40, -40, 0, 0), false);
+    group.AddChild(Square(-20, -20, 20, 20), false);
+    auto *open = new PathShape; // three sides only
+    open->AddLine({25, 25}, {45, 25});
+    open->AddLine({45, 25}, {45, 45});
+    open->AddLine({45, 45}, {25, 45});
+    group.AddChild(open, false);
+
+    BitmapData data;
+    data.texture = *bmp.sourceImage;
+    data.shapes = &group;
+    data.bitmap = &bmp;
+    const QImage out = RenderShapesToMaskImage(data, false);
+    ASSERT_EQ(out.size(), QSize(100, 100));
+    EXPECT_EQ(out.dotsPerMeterX(), 10000);
+    auto alphaAt = [&](float x, float y) { return qAlpha(out.pixel(int(x + 50), int(y + 50))); };
+    EXPECT_EQ(alphaAt(-30, -30), 255); // first square only
+    EXPECT_EQ(qGray(out.pixel(20, 20)), 50);
+    EXPECT_EQ(alphaAt(-10, -10), 0);   // overlap
+    EXPECT_EQ(alphaAt(10, 10), 255);   // second only
+    EXPECT_EQ(alphaAt(40, 30), 0);     // open path
+    EXPECT_EQ(alphaAt(-45, 45), 0);
+
+    const QImage cropped = RenderShapesToMaskImage(data, true);
+    EXPECT_EQ(cropped.size(), QSize(85, 85)); // bounds of the group, open path included
+
+    BitmapData empty;
+    empty.bitmap = &bmp;
+    EXPECT_TRUE(RenderShapesToMaskImage(empty, false).isNull());
+}
+
+TEST(BitmapImagingMask, MaskedBitmapShowsOnlyInsideTheMaskAndFollowsItsChanges)
+{
+    BitmapEnvironment env;
+    QImage img(40, 40, QImage::Format_Grayscale8);
+    img.fill(0);
+    img.setDotsPerMeterX(1000);
+    img.setDotsPerMeterY(1000);
+    BitmapShape bmp;
+    ASSERT_TRUE(bmp.SetImage(img, false, false, false));
+    std::unique_ptr<PathShape> crop(Square(-10, -10, 10, 10));
+    bmp.mask = crop.get();
+    crop->owner = &bmp;
+    crop->editFlags |= Shape::Edit_Linked;
+    bmp.RebuildPreviews();
+    EXPECT_EQ(qAlpha(bmp.processedImage.pixel(20, 20)), 255);
+    EXPECT_EQ(qAlpha(bmp.processedImage.pixel(2, 2)), 0);
+    bmp.OutlinePath(); // a linked owner is told only once its outline is current
+    crop->SetXForm(XForm(1, 0, 0, 1, -8, -8));
+    EXPECT_TRUE(bmp.maskDirty);
+    bmp.RefreshIfMaskChanged();
+    EXPECT_FALSE(bmp.maskDirty);
+    EXPECT_EQ(qAlpha(bmp.processedImage.pixel(4, 4)), 255);
+    EXPECT_EQ(qAlpha(bmp.processedImage.pixel(25, 25)), 0);
+    bmp.mask = nullptr;
+    crop->owner = nullptr;
+}
+
+TEST(BitmapImagingMask, CurvedMaskWithZeroToleranceEnds)
+{
+    BitmapEnvironment env;
+    env.prefs.DisplayTolerance = 0.0f;
+    QImage img(60, 60, QImage::Format_Grayscale8);
+    img.fill(10);
+    img.setDotsPerMeterX(1000);
+    img.setDotsPerMeterY(1000);
+    BitmapShape bmp;
+    ASSERT_TRUE(bmp.SetImage(img, false, false, false));
+    std::unique_ptr<PathShape> circle(Circle(20.0f));
+    BitmapData data;
+    data.texture = *bmp.sourceImage;
+    data.shapes = circle.get();
+    data.bitmap = &bmp;
+    const QImage out = RenderShapesToMaskImage(data, false);
+    EXPECT_EQ(qAlpha(out.pixel(30, 30)), 255);
+    EXPECT_EQ(qAlpha(out.pixel(30 + 18, 30)), 255);
+    EXPECT_EQ(qAlpha(out.pixel(30 + 13, 30 + 13)), 255);
+    EXPECT_EQ(qAlpha(out.pixel(30 + 16, 30 + 16)), 0);
+}

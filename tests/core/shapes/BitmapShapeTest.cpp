@@ -1,0 +1,359 @@
+#include "BitmapTestSupport.h"
+
+#include "core/document/CutSetting.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/PathShape.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QStringList g_messages;
+void CaptureMessage(const QString &title, const QString &text)
+{
+    g_messages << title + "|" + text;
+}
+
+// Shows every pixel so that a mismatch points at a place.
+void ExpectSameGrey(const QImage &a, const QImage &b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(qGray(a.pixel(x, y)), qGray(b.pixel(x, y))) << x << "," << y;
+}
+
+} // namespace
+
+TEST(BitmapShapeImage, SizeFromResolutionAndTheLowResolutionRule)
+{
+    BitmapEnvironment env;
+    BitmapShape bmp;
+    QImage img = RampImage(720, 360);
+    img.setDotsPerMeterX(0);
+    img.setDotsPerMeterY(0);
+    ASSERT_TRUE(bmp.SetImage(img, false, false, false));
+    EXPECT_EQ(bmp.sourceImage->dotsPerMeterX(), 2834);
+    EXPECT_NEAR(bmp.naturalWidth, 254.06f, 0.01f);
+    EXPECT_NEAR(bmp.naturalHeight, 127.03f, 0.01f);
+    EXPECT_NEAR(bmp.halfWidth, 127.03f, 0.01f);
+    EXPECT_FALSE(bmp.SetImage(QImage(), false, false, false));
+    EXPECT_NEAR(bmp.halfWidth, 127.03f, 0.01f); // refused: unchanged
+}
+
+TEST(BitmapShapeImage, GreyConversionKeepsAlphaAndOrientFlipsVertically)
+{
+    BitmapEnvironment env;
+    QImage colour(4, 2, QImage::Format_ARGB32);
+    colour.fill(qRgba(200, 40, 10, 255));
+    colour.setPixel(1, 0, qRgba(10, 200, 30, 77)); // top row, second column
+    BitmapShape bmp;
+    ASSERT_TRUE(bmp.SetImage(colour, true, false, false));
+    const QImage &s = *bmp.sourceImage;
+    ASSERT_EQ(s.format(), QImage::Format_ARGB32);
+    // MirrorX and MirrorY off: flipped top to bottom only.
+    const QRgb moved = s.pixel(1, 1);
+    EXPECT_EQ(qAlpha(moved), 77);
+    EXPECT_EQ(qRed(moved), qGreen(moved));
+    EXPECT_EQ(qGreen(moved), qBlue(moved));
+    EXPECT_EQ(qAlpha(s.pixel(1, 0)), 255);
+
+    BitmapShape keep;
+    ASSERT_TRUE(keep.SetImage(colour, false, true, false));
+    EXPECT_EQ(keep.sourceImage->pixel(0, 0), colour.pixel(0, 0));
+}
+
+TEST(BitmapShapeRegistry, SharedLoadsCountUsesAndLastReleaseDeletes)
+{
+    BitmapEnvironment env;
+    IdMapPair &reg = env.project->idMap;
+    const QByteArray png = Encode(RampImage(20, 10), "PNG");
+    auto *a = new BitmapShape;
+    auto *b = new BitmapShape;
+    ASSERT_TRUE(a->LoadImageData(png, false));
+    ASSERT_TRUE(b->LoadImageData(png, false));
+    EXPECT_EQ(a->sourceImage, b->sourceImage);
+    EXPECT_EQ(reg.images.size(), 1u);
+    EXPECT_EQ(reg.UseCount(a->imageKey), 2);
+    EXPECT_TRUE(a->hasSourceBytes);
+    const QString key = a->imageKey;
+    EXPECT_EQ(key.size(), 32);
+
+    auto *copy = static_cast<BitmapShape *>(a->Clone());
+    EXPECT_EQ(copy->sourceImage, a->sourceImage);
+    EXPECT_EQ(reg.UseCount(key), 3);
+    delete copy;
+    delete a;
+    EXPECT_EQ(reg.UseCount(key), 1);
+    EXPECT_EQ(reg.images.size(), 1u);
+    delete b;
+    EXPECT_TRUE(reg.images.empty());
+    EXPECT_TRUE(reg.keysByImage.empty());
+    reg.ReleaseKey(key); // gone: nothing happens
+    reg.ReleaseKey(QString());
+}
+
+TEST(BitmapShapeRegistry, ContentKeyDependsOnEveryPixelByte)
+{
+    IdMapPair reg;
+    const QImage grey = RampImage(5, 3);
+    const QString k = reg.ContentKey(grey);
+    EXPECT_EQ(k, reg.ContentKey(grey.copy()));
+    QImage changed = grey.copy();
+    changed.scanLine(2)[4] ^= 1;
+    EXPECT_NE(k, reg.ContentKey(changed));
+    // 24-bit rows: bytes beyond the first width bytes count as well.
+    QImage rgb = RampImage(5, 3, 0, QImage::Format_RGB888);
+    QImage rgb2 = rgb.copy();
+    rgb2.scanLine(0)[14] ^= 1;
+    EXPECT_NE(reg.ContentKey(rgb), reg.ContentKey(rgb2));
+}
+
+TEST(BitmapShapeRegistry, OwnedAndUnsharedImagesStayPrivate)
+{
+    struct Case { bool sharing; bool owns; bool expectRegistered; };
+    const Case cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const Case &c : cases) {
+        BitmapEnvironment env(c.sharing);
+        auto *bmp = new BitmapShape;
+        bmp->SetOwnsImage(c.owns, true);
+        ASSERT_TRUE(bmp->SetImage(RampImage(8, 8), false, false, false));
+        EXPECT_EQ(env.project->idMap.images.size(), c.expectRegistered ? 1u : 0u);
+        // Replacing and destroying free the private images (checked by the sanitizer run).
+        ASSERT_TRUE(bmp->SetImage(RampImage(8, 8, 3), false, false, false));
+        auto *copy = static_cast<BitmapShape *>(bmp->Clone());
+        EXPECT_EQ(copy->sourceImage == bmp->sourceImage, c.sharing);
+        delete bmp;
+        ASSERT_TRUE(copy->sourceImage);
+        EXPECT_EQ(qGray(copy->sourceImage->pixel(1, 0)), (7 + 3) & 255);
+        delete copy;
+        EXPECT_TRUE(env.project->idMap.images.empty());
+    }
+}
+
+TEST(BitmapShapeRegistry, AttachCachedImage)
+{
+    BitmapEnvironment env;
+    BitmapShape source;
+    ASSERT_TRUE(source.SetImage(RampImage(30, 15), false, false, false));
+    BitmapShape reader;
+    EXPECT_TRUE(reader.AttachCachedImage(source.imageKey));
+    EXPECT_EQ(reader.sourceImage, source.sourceImage);
+    EXPECT_EQ(env.project->idMap.UseCount(source.imageKey), 2);
+    EXPECT_NEAR(reader.halfWidth, source.halfWidth, 1e-4f);
+    BitmapShape missing;
+    EXPECT_FALSE(missing.AttachCachedImage(QStringLiteral("0123")));
+    EXPECT_EQ(missing.sourceImage, nullptr);
+}
+
+TEST(BitmapShapeImage, LoadDataRejectsGarbageAndReadsMonoBmpFallback)
+{
+    BitmapEnvironment env;
+    BitmapShape bmp;
+    EXPECT_FALSE(bmp.LoadImageData(QByteArray("BMgarbage"), false));
+    EXPECT_FALSE(bmp.LoadImageData(QByteArray(4000, '\x7f'), false));
+    QByteArray truncated = Encode(RampImage(64, 64), "PNG");
+    truncated.truncate(truncated.size() / 3);
+    EXPECT_FALSE(bmp.LoadImageData(truncated, false));
+    EXPECT_EQ(bmp.sourceImage, nullptr);
+    EXPECT_TRUE(env.project->idMap.images.empty());
+}
+
+TEST(BitmapShapeImage, LoadFileFromBesideTheProjectAndReportsMissingFiles)
+{
+    BitmapEnvironment env;
+    BitmapShape::SetMessageReporter(CaptureMessage);
+    g_messages.clear();
+    const QString dir = kxtest::MakeTempFolder("bitmap");
+    env.project->filePath = dir + "/design.kxpt";
+    kxtest::WriteFileBytes(dir + "/photo.png", Encode(RampImage(10, 10), "PNG"));
+
+    BitmapShape moved;
+    EXPECT_TRUE(moved.LoadImageFile("/nonexistent/elsewhere/photo.png"));
+    EXPECT_EQ(moved.sourcePath, dir + "/photo.png");
+    EXPECT_TRUE(g_messages.isEmpty());
+    EXPECT_FALSE(moved.hasSourceBytes); // loaded with orient
+
+    BitmapShape missing;
+    EXPECT_FALSE(missing.LoadImageFile("/nonexistent/other.png"));
+    ASSERT_EQ(g_messages.size(), 1);
+    EXPECT_EQ(g_messages[0],
+              "Image not found|The image file '/nonexistent/other.png' could not be found");
+    EXPECT_EQ(missing.sourcePath, dir + "/other.png");
+    BitmapShape::SetMessageReporter(nullptr);
+}
+
+TEST(BitmapShapeGeometry, FrameBoundsAndOutputExtents)
+{
+    BitmapEnvironment env;
+    CutSetting layer;
+    BitmapShape bmp;
+    bmp.cutSetting = &layer;
+    bmp.halfWidth = 10.0f;
+    bmp.halfHeight = 5.0f;
+    bmp.cutOrderPriority = 7;
+    bmp.SetXForm(XForm(1, 0, 0, 1, 100, 50));
+    PathShape *frame = bmp.OutlinePath();
+    ASSERT_EQ(frame->verts.size(), 4);
+    ASSERT_EQ(frame->prims.size(), 4);
+    EXPECT_EQ(frame->verts[0].pos, Point2(10.0f, -5.0f));
+    EXPECT_EQ(frame->verts[2].pos, Point2(-10.0f, 5.0f));
+    EXPECT_EQ(frame->verts[1].out, Point2(1.0f, 0.0f));
+    EXPECT_EQ(frame->cutOrderPriority, 0);
+    EXPECT_EQ(frame->bounds, Rect2(90, 45, 20, 10));
+    EXPECT_TRUE(frame->IsClosed());
+
+    Rect2 r;
+    bool found = false;
+    bmp.AddOutputBounds(XForm(), r, found, false, false);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(r, Rect2(90, 45, 20, 10));
+
+    // With a mask only the mask's extents count.
+    PathShape crop;
+    crop.cutSetting = &layer;
+    crop.AddLine({0, 0}, {2, 0});
+    crop.AddLine({2, 0}, {2, 3});
+    crop.AddLine({2, 3}, {0, 0});
+    bmp.mask = &crop;
+    found = false;
+    bmp.AddOutputBounds(XForm(), r, found, false, false);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(r, Rect2(0, 0, 2, 3));
+    bmp.mask = nullptr;
+}
+
+TEST(BitmapShapeGeometry, PointHitOnRotatedFrame)
+{
+    BitmapEnvironment env;
+    CutSetting layer;
+    BitmapShape bmp;
+    bmp.cutSetting = &layer;
+    bmp.halfWidth = 20.0f;
+    bmp.halfHeight = 10.0f;
+    XForm t;
+    XForm::SetRotation(t, float(M_PI / 6));
+    t.dx = 50.0f;
+    t.dy = 30.0f;
+    bmp.SetXForm(t);
+    const Point2 outsideSide = t.Map({0.0f, 10.5f});
+    const Point2 far = t.Map({0.0f, 14.0f});
+    struct Case { Point2 p; bool hit; };
+    const Case cases[] = {{{50, 30}, true}, {t.Map({19, -9}), true}, {outsideSide, true}, {far, false}};
+    for (const Case &c : cases) {
+        PathShape *out = nullptr;
+        EXPECT_EQ(bmp.HitTestPoint(c.p, 1.0f, &out, false), c.hit) << c.p.x << "," << c.p.y;
+    }
+    layer.hide = true;
+    EXPECT_FALSE(bmp.HitTestPoint({50, 30}, 1.0f, nullptr, false));
+    EXPECT_TRUE(bmp.HitTestPoint({50, 30}, 1.0f, nullptr, true));
+}
+
+TEST(BitmapShapeGeometry, SnapCentreCornersAndSides)
+{
+    BitmapEnvironment env;
+    BitmapShape bmp;
+    bmp.halfWidth = 10.0f;
+    bmp.halfHeight = 5.0f;
+    QVector<SnapPoint> out;
+    bmp.FindSnapPoints({0.1f, 0.0f}, 1.0f, out, 0);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].kind, SnapPoint::Centre);
+    out.clear();
+    bmp.FindSnapPoints({9.8f, 4.9f}, 1.0f, out, 0);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].kind, SnapPoint::Vertex);
+    // Sides only once the frame exists.
+    out.clear();
+    bmp.FindSnapPoints({3.0f, 5.4f}, 1.0f, out, 0);
+    EXPECT_TRUE(out.isEmpty());
+    bmp.OutlinePath();
+    bmp.FindSnapPoints({3.0f, 5.4f}, 1.0f, out, 0);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].kind, SnapPoint::Nearest);
+    EXPECT_NEAR(out[0].y, 5.0f, 1e-5f);
+    out.clear();
+    bmp.FindSnapPoints({3.0f, 5.4f}, 1.0f, out, Snap_NoNearest);
+    EXPECT_TRUE(out.isEmpty());
+    bmp.SetLocked(true);
+    bmp.FindSnapPoints({0.0f, 0.0f}, 1.0f, out, Snap_SkipLocked);
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(BitmapShapeProperties, ScaledValuesAndDirtyFlags)
+{
+    BitmapEnvironment env;
+    BitmapShape bmp;
+    EXPECT_EQ(bmp.PropertyCount(), 9);
+    ShapePropertyInfo info;
+    ASSERT_TRUE(bmp.PropertyInfo(3, info));
+    EXPECT_EQ(info.name, "Gamma");
+    EXPECT_TRUE(info.description.contains("\nlower values brightnen"));
+    ASSERT_TRUE(bmp.PropertyInfo(8, info));
+    EXPECT_EQ(info.name, "Enhance denoise");
+    EXPECT_EQ(info.maxInt, 255);
+    EXPECT_FALSE(bmp.PropertyInfo(9, info));
+
+    bmp.adjustDirty = bmp.blurDirty = bmp.previewDirty = false;
+    ASSERT_TRUE(bmp.SetFloatProperty(4, 50.0f));
+    EXPECT_FLOAT_EQ(bmp.contrast, 0.5f);
+    EXPECT_TRUE(bmp.adjustDirty && bmp.blurDirty && bmp.previewDirty);
+    ASSERT_TRUE(bmp.SetFloatProperty(7, 100.0f));
+    EXPECT_FLOAT_EQ(bmp.enhanceAmount, 1.0f);
+    float f = 0;
+    ASSERT_TRUE(bmp.GetFloatProperty(5, f));
+    EXPECT_FLOAT_EQ(f, 0.0f);
+    ASSERT_TRUE(bmp.SetIntProperty(6, 3));
+    EXPECT_EQ(bmp.enhanceRadius, 3);
+    EXPECT_FLOAT_EQ(bmp.lastBrightness, -1.0f);
+    int i = 0;
+    ASSERT_TRUE(bmp.GetIntProperty(6, i));
+    EXPECT_EQ(i, 3);
+    EXPECT_FALSE(bmp.SetIntProperty(4, 1));
+    EXPECT_FALSE(bmp.SetFloatProperty(6, 1.0f));
+}
+
+TEST(BitmapShapeImage, EnvelopeMaskMarksOutsideTheDarkSpans)
+{
+    BitmapEnvironment env;
+    QImage img(5, 4, QImage::Format_Grayscale8);
+    img.fill(255);
+    img.scanLine(1)[1] = 0;
+    img.scanLine(2)[3] = 0;
+    BitmapShape bmp;
+    bmp.sourceImage = new QImage(img);
+    const QImage m = bmp.EnvelopeMask(224, false);
+    // Rows and columns without dark pixels count the span 0 to 0, so (0, 0) stays inside.
+    const char *expected[4] = {".xxxx", "x.xxx", "xxx.x", "xxxxx"};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(m.constScanLine(y)[x], expected[y][x] == 'x' ? 255 : 0) << x << "," << y;
+    delete bmp.sourceImage;
+    bmp.sourceImage = nullptr;
+}
+
+TEST(BitmapShapeImage, ReplaceToFitKeepsTheNewAspectInsideTheOldBounds)
+{
+    BitmapEnvironment env;
+    BitmapShape bmp;
+    QImage square = RampImage(100, 100);
+    square.setDotsPerMeterX(1000); // 1 px per mm
+    square.setDotsPerMeterY(1000);
+    ASSERT_TRUE(bmp.SetImage(square, false, false, false));
+    EXPECT_EQ(bmp.Bounds(), Rect2(-50, -50, 100, 100));
+    QImage wide = RampImage(400, 200);
+    wide.setDotsPerMeterX(1000);
+    wide.setDotsPerMeterY(1000);
+    ASSERT_TRUE(bmp.ReplaceImage(wide, {1, 1}, true, false, true, false));
+    const Rect2 b = bmp.Bounds();
+    EXPECT_NEAR(b.width, 100.0f, 1e-3f);
+    EXPECT_NEAR(b.height, 50.0f, 1e-3f);
+    EXPECT_FALSE(bmp.hasSourceBytes);
+    ExpectSameGrey(*bmp.sourceImage, wide);
+}

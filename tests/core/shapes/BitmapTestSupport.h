@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/base/WorkArea.h"
+#include "core/document/Project.h"
+#include "core/prefs/AppState.h"
+#include "core/prefs/Prefs.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <memory>
+
+// Preferences and a current project for bitmap tests; the work area is zero-sized so that
+// new bitmaps stay centred on the origin.
+class BitmapEnvironment
+{
+public:
+    explicit BitmapEnvironment(bool sharing = true, bool withProject = true)
+    {
+        prefs.BitmapSourceSharing = sharing;
+        Prefs::SetSingleton(&prefs);
+        if (withProject) {
+            project = std::make_unique<Project>();
+            App().Project = project.get();
+        }
+        savedW = ProgramWorkArea().width;
+        savedH = ProgramWorkArea().height;
+        ProgramWorkArea().width = 0.0f;
+        ProgramWorkArea().height = 0.0f;
+    }
+    ~BitmapEnvironment()
+    {
+        ProgramWorkArea().width = savedW;
+        ProgramWorkArea().height = savedH;
+        App().Project = nullptr;
+        Prefs::SetSingleton(nullptr);
+    }
+
+    Prefs prefs;
+    std::unique_ptr<Project> project;
+    float savedW = 0.0f, savedH = 0.0f;
+};
+
+// A grey ramp image; value (x * 7 + y * 13 + seed) & 255.
+inline QImage RampImage(int w, int h, int seed = 0, QImage::Format f = QImage::Format_Grayscale8)
+{
+    QImage img(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.scanLine(y)[x] = uchar((x * 7 + y * 13 + seed) & 255);
+    img.setDotsPerMeterX(2834);
+    img.setDotsPerMeterY(2834);
+    return f == QImage::Format_Grayscale8 ? img : img.convertToFormat(f);
+}
+
+inline QByteArray Encode(const QImage &img, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, format);
+    return bytes;
+}
