@@ -133,6 +133,27 @@ public:
     // straight joints, then rebuilds. Neither marks nor notifies.
     bool ReduceNodes(float tol);
 
+    // --- containment and cutting (PathShape_Contain.cpp, PathShape_Split.cpp) ---
+    // Document coordinates (full transforms) unless noted. Even-odd rule; a point on the
+    // outline is inside.
+    bool ContainsPoint(const Point2 &pt);
+    // other lies inside this path without crossing it.
+    bool ContainsPath(PathShape *other);
+    // The same for straight prims only, on stored positions (transforms not applied).
+    bool ContainsPolygon(PathShape *other);
+    // Cheap pre-test: true only where ContainsPath is true; false means "ask ContainsPath".
+    bool QuickContainsPath(PathShape *other, bool checkBounds);
+    bool IsAllLines() const;
+    // Whether the inside lies on that side of prim (stored positions); true for an open path.
+    bool InsideAboveEdge(int prim);
+    bool InsideBelowEdge(int prim);
+    bool InsideRightOfEdge(int prim);
+    bool InsideLeftOfEdge(int prim);
+    // Splits this path by the closed outline of cutter. True when both parts got geometry;
+    // then inside and outside are new paths owned by the caller. Otherwise the one side
+    // that got everything is set to this path (the other stays null).
+    bool SplitByCutter(Shape *cutter, PathShape *&inside, PathShape *&outside);
+
     // --- cut-path preparation (PathShape_Prep.cpp) and comparison (PathShape_Compare.cpp) ---
     // Every run ends where it begins (vertex records compared, the last run by position);
     // cached in State_SingleLoop behind State_SingleLoopDirty.

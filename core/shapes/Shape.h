@@ -222,6 +222,20 @@ public:
     void SnapManualTabs(bool exact, float maxDistance);
     void SelectTabList(bool useB, bool copy);
 
+    // --- conversion to flat paths (Shape_Flat.cpp); everything made is owned by the caller ---
+    // A new unparented path of straight prims in the space of the full transform followed by
+    // extra, cubics flattened at tolerance, each vertex carrying (powerScale, 0) in both
+    // handles. A shape without an outline (group, array) gives a path without geometry.
+    PathShape *ToFlatPath(float tolerance, const XForm &extra);
+    // A QR code as the rectangle of its bounds; any other shape as ToFlatPath (identity).
+    PathShape *ToFlatPathBoxingQrCodes(float tolerance);
+    // A new tree: groups become groups of converted members, arrays groups of their copies.
+    static Shape *ToPaths(Shape *shape, float tolerance);
+    static Shape *ToPathsWith(Shape *shape, float tolerance, const XForm &extra);
+    // Appends flat paths (one per piece of a path with breaks); bitmaps add nothing.
+    void CollectPaths(QVector<Shape *> &out, float tolerance);
+    void CollectPathsWith(QVector<Shape *> &out, float tolerance, const XForm &extra);
+
     // Live shapes of every kind, outline paths and generated copies included.
     static int liveCount;
 

@@ -1,0 +1,217 @@
+#include "core/shapes/Shape.h"
+
+#include "core/document/Project.h"
+#include "core/geometry/CubicCurve.h"
+#include "core/prefs/AppState.h"
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/RectShape.h"
+
+#include <vector>
+
+namespace {
+
+constexpr float kReduceTolerance = 0.0025f;
+
+// Array copies go only after every copy is converted: a copy may follow another (text on a
+// path), so deleting one early would leave the next reading a freed shape.
+void DeleteCopies(const std::vector<Shape *> &copies)
+{
+    Project *project = App().Project;
+    for (Shape *c : copies) {
+        if (project)
+            project->RemoveShapeLinks(c);
+    }
+    for (Shape *c : copies)
+        delete c;
+}
+
+GroupShape *NewConvertedGroup(const Shape &source)
+{
+    auto *group = new GroupShape;
+    group->originTag = reinterpret_cast<quintptr>(source.parent);
+    return group;
+}
+
+// Children are linked without notification and the group is invalidated once: the same
+// marks as one notification per child, without re-invalidating every earlier child.
+void AppendConverted(GroupShape *group, Shape *child, Shape *&last)
+{
+    if (child && group->InsertChildAfter(child, last, false))
+        last = child;
+    else
+        delete child;
+}
+
+void FinishGroup(GroupShape *group)
+{
+    if (group->FirstChild())
+        group->InvalidateAll();
+}
+
+} // namespace
+
+PathShape *Shape::ToFlatPath(float tolerance, const XForm &extra)
+{
+    const XForm t = XForm::Multiply(FullTransform(), extra);
+    PathShape *outline = OutlinePath();
+
+    auto *r = new PathShape;
+    r->cutSetting = cutSetting;
+    r->originTag = reinterpret_cast<quintptr>(parent);
+    r->powerScale = 1.0f;
+    r->cutOrderPriority = cutOrderPriority;
+    r->editFlags = quint8((r->editFlags & ~Edit_TabsAManual) | (editFlags & Edit_TabsAManual));
+    if (!tabs.isEmpty()) {
+        r->tabs.reserve(tabs.size());
+        for (const Point2 &p : tabs)
+            r->tabs.append(t.Map(p));
+    }
+    if (!outline)
+        return r;
+    r->direction = outline->direction;
+
+    const int nv = outline->verts.size();
+    const Vert *ov = outline->verts.constData();
+    const QVector<Prim> &op = outline->prims.Data();
+    const Point2 power(powerScale, 0.0f);
+
+    std::vector<Point2> mapped(static_cast<size_t>(nv));
+    for (int i = 0; i < nv; ++i)
+        mapped[size_t(i)] = t.Map(ov[i].pos);
+    std::vector<int> index(static_cast<size_t>(nv), -1);
+
+    QVector<Vert> &rv = r->verts.Writable();
+    QVector<Prim> &rp = r->prims.Writable();
+    rv.reserve(nv);
+    rp.reserve(op.size());
+
+    auto appendVert = [&](const Point2 &pos) {
+        Vert v;
+        v.pos = pos;
+        v.out = power;
+        v.in = power;
+        rv.append(v);
+        return rv.size() - 1;
+    };
+    auto ensure = [&](int i) {
+        int &k = index[size_t(i)];
+        if (k < 0) {
+            k = appendVert(mapped[size_t(i)]);
+            if (i == outline->startVertex)
+                r->startVertex = k;
+        }
+        return k;
+    };
+    auto line = [&](int a, int b) {
+        Prim p;
+        p.kind = PRIM_LINE;
+        p.start = a;
+        p.end = b;
+        rp.append(p);
+    };
+
+    QVector<Point2> flat;
+    for (const Prim &p : op) {
+        // Indices from a damaged file must not read outside the list.
+        if (p.start < 0 || p.start >= nv || p.end < 0 || p.end >= nv)
+            continue;
+        const int a = ensure(p.start);
+        if (p.kind == PRIM_LINE) {
+            line(a, ensure(p.end));
+        } else if (p.kind == PRIM_CUBIC) {
+            flat.clear();
+            FlattenCubic(mapped[size_t(p.start)], t.Map(ov[p.start].out), t.Map(ov[p.end].in),
+                         mapped[size_t(p.end)], tolerance, flat);
+            int prev = a;
+            for (int k = 1; k + 1 < flat.size(); ++k) {
+                const int v = appendVert(flat[k]);
+                line(prev, v);
+                prev = v;
+            }
+            line(prev, ensure(p.end));
+        }
+    }
+
+    r->ReduceNodes(kReduceTolerance);
+    return r;
+}
+
+PathShape *Shape::ToFlatPathBoxingQrCodes(float tolerance)
+{
+    if (Type() != Type_QrCode)
+        return ToFlatPath(tolerance, XForm::Identity);
+    const Rect2 b = Bounds();
+    RectShape box;
+    box.halfWidth = b.width * 0.5f;
+    box.halfHeight = b.height * 0.5f;
+    box.xform = XForm::FromTranslation(b.Centre());
+    return box.ToFlatPath(tolerance, XForm::Identity);
+}
+
+Shape *Shape::ToPaths(Shape *shape, float tolerance)
+{
+    return ToPathsWith(shape, tolerance, XForm::Identity);
+}
+
+Shape *Shape::ToPathsWith(Shape *shape, float tolerance, const XForm &extra)
+{
+    if (!shape)
+        return nullptr;
+    if (shape->Type() == Type_Group) {
+        GroupShape *group = NewConvertedGroup(*shape);
+        Shape *last = nullptr;
+        for (Shape *c = static_cast<GroupShape *>(shape)->FirstChild(); c;
+             c = GroupShape::NextSibling(c))
+            AppendConverted(group, ToPathsWith(c, tolerance, extra), last);
+        FinishGroup(group);
+        return group;
+    }
+    if (shape->Type() == Type_Array) {
+        const std::vector<Shape *> copies = static_cast<ArrayShape *>(shape)->TakeGeneratedShapes();
+        GroupShape *group = NewConvertedGroup(*shape);
+        Shape *last = nullptr;
+        for (Shape *c : copies)
+            AppendConverted(group, ToPathsWith(c, tolerance, extra), last);
+        DeleteCopies(copies);
+        FinishGroup(group);
+        return group;
+    }
+    return shape->ToFlatPath(tolerance, extra);
+}
+
+void Shape::CollectPaths(QVector<Shape *> &out, float tolerance)
+{
+    CollectPathsWith(out, tolerance, XForm::Identity);
+}
+
+void Shape::CollectPathsWith(QVector<Shape *> &out, float tolerance, const XForm &extra)
+{
+    switch (Type()) {
+    case Type_Group:
+        for (Shape *c = static_cast<GroupShape *>(this)->FirstChild(); c;
+             c = GroupShape::NextSibling(c))
+            c->CollectPathsWith(out, tolerance, extra);
+        return;
+    case Type_Bitmap:
+        return;
+    case Type_Array: {
+        // An array has no outline of its own: it contributes its copies, as ToPathsWith does.
+        const std::vector<Shape *> copies = static_cast<ArrayShape *>(this)->TakeGeneratedShapes();
+        for (Shape *c : copies)
+            c->CollectPathsWith(out, tolerance, extra);
+        DeleteCopies(copies);
+        return;
+    }
+    default:
+        break;
+    }
+    PathShape *p = ToFlatPath(tolerance, extra);
+    if (p->prims.size() > 1 && p->HasBreaks()) {
+        p->SplitSubpaths(out);
+        delete p;
+    } else {
+        out.append(p);
+    }
+}
