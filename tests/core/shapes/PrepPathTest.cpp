@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace pathtest;
 
@@ -259,4 +260,65 @@ TEST(PrepOrderChildren, TiesKeepListOrderAndEmptyGroupIsFine)
     EXPECT_EQ(GroupShape::NextSibling(a), b);
     EXPECT_EQ(g.children.tail, b);
     EXPECT_EQ(b->next, nullptr);
+}
+
+TEST(PrepOrderChildren, LargeGroupsGiveTheSameOrderAsTheFullScan)
+{
+    // Centres on a coarse lattice, so that many distances tie exactly, plus clusters and
+    // duplicates; both corners. The reference is the plain greedy scan.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 6; ++round) {
+        const int n = round < 3 ? 70 : 1500;
+        const int spread = round % 3 == 0 ? 4 : round % 3 == 1 ? 30 : 400;
+        const float sign = round % 2 ? 1.0f : -1.0f;
+        GroupShape g;
+        QVector<Shape *> made;
+        for (int i = 0; i < n; ++i) {
+            const float x = float(int(rng() % unsigned(spread))) * 2.0f;
+            const float y = float(int(rng() % unsigned(spread / 2 + 1))) * 2.0f;
+            Shape *s = Polyline({{x - 1, y - 1}, {x + 1, y + 1}}, false).release();
+            made.append(s);
+            g.AddChild(s, false);
+        }
+        const Rect2 box = g.Bounds();
+        Point2 cur(sign > 0 ? box.x + box.width : box.x, sign > 0 ? box.y + box.height : box.y);
+        QVector<Shape *> left = made, expected;
+        while (!left.isEmpty()) {
+            int best = 0;
+            double bestDist = 0;
+            for (int i = 0; i < left.size(); ++i) {
+                const Point2 c = left[i]->Bounds().Centre();
+                const double d = double(c.x - cur.x) * (c.x - cur.x)
+                                 + double(c.y - cur.y) * (c.y - cur.y);
+                if (i == 0 || d < bestDist) {
+                    best = i;
+                    bestDist = d;
+                }
+            }
+            cur = left[best]->Bounds().Centre();
+            expected.append(left[best]);
+            left.removeAt(best);
+        }
+        g.OrderChildrenByNearest(sign, sign);
+        QVector<Shape *> got;
+        for (Shape *s = g.FirstChild(); s; s = GroupShape::NextSibling(s))
+            got.append(s);
+        EXPECT_EQ(got, expected) << "round " << round;
+        EXPECT_EQ(g.children.count, n);
+    }
+}
+
+TEST(PrepOrderChildren, NonFiniteCentresKeepEveryChild)
+{
+    GroupShape g;
+    for (int i = 0; i < 100; ++i) {
+        const float x = i == 50 ? std::nanf("") : float(i);
+        g.AddChild(Polyline({{x, 0}, {x + 1, 1}}, false).release(), false);
+    }
+    g.OrderChildrenByNearest(-1, -1);
+    int count = 0;
+    for (Shape *s = g.FirstChild(); s; s = GroupShape::NextSibling(s))
+        ++count;
+    EXPECT_EQ(count, 100);
+    EXPECT_EQ(g.children.count, 100);
 }
