@@ -274,3 +274,24 @@ TEST(TextLayout, OnAPathAClickPicksTheSideOfTheNearestGlyph)
     t->OutlinePath();
     EXPECT_EQ(t->CharIndexAt({0.2f * a, 2.0f}), 3);
 }
+
+TEST(TextLayout, WeldOfSeparateGlyphsKeepsEveryContour)
+{
+    auto runs = [](PathShape *p) {
+        int n = 0, previous = -1;
+        for (const Prim &prim : p->prims) {
+            n += prim.start != previous;
+            previous = prim.end;
+        }
+        return n;
+    };
+    auto welded = MakeText(QStringLiteral("B O"));
+    auto raw = MakeText(QStringLiteral("B O"));
+    raw->weld = false;
+    PathShape *w = welded->OutlinePath();
+    EXPECT_EQ(runs(w), runs(raw->OutlinePath()));
+    EXPECT_EQ(runs(w), 5); // B: outline and two holes, O: outline and hole
+    EXPECT_EQ(w->parent, nullptr);
+    EXPECT_NEAR(welded->Bounds().width, raw->Bounds().width, 0.05f);
+    EXPECT_NEAR(std::fabs(w->SignedArea()), std::fabs(raw->OutlinePath()->SignedArea()), 0.5f);
+}
