@@ -5,7 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <QImage>
+
+#include <memory>
 
 namespace {
 
@@ -20,10 +23,23 @@ QImage Photo(int w, int h)
     return img;
 }
 
-// A bitmap holding the image directly (no pixmaps: the benchmark has no GUI application).
+// Pixmaps (members of every bitmap) need a GUI application; offscreen is enough.
+void EnsureGuiApp()
+{
+    static int argc = 1;
+    static char name[] = "bench_bitmap";
+    static char *argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> app;
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+}
+
+// A bitmap holding the image directly; the stages run without the preview pixmaps.
 struct Bench
 {
-    explicit Bench(int side) : image(Photo(side, side))
+    explicit Bench(int side) : image((EnsureGuiApp(), Photo(side, side)))
     {
         bmp.sourceImage = &image;
         bmp.halfWidth = bmp.halfHeight = side / 20.0f;
