@@ -2,153 +2,230 @@
 
 #include "core/shapes/PathShape.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cmath>
 
-namespace {
+SpatialGrid::SpatialGrid(int cellsPerSide) : cellsPerSide(qMax(cellsPerSide, 1)) {}
 
-constexpr int MaxCellsPerSide = 1024;
-
-} // namespace
-
-SpatialGrid::SpatialGrid(int cellsPerSide)
-    : side(std::min(std::max(cellsPerSide, 1), MaxCellsPerSide))
+SpatialGrid::~SpatialGrid()
 {
+    Clear();
 }
-
-SpatialGrid::~SpatialGrid() = default;
 
 void SpatialGrid::Clear()
 {
-    cells.clear();
-    cells.shrink_to_fit();
+    std::vector<std::pair<qint32, SpatialGridItem>>().swap(entries);
+    std::vector<qint32>().swap(rowStart);
+    std::vector<std::pair<qint32, SpatialGridItem>>().swap(byCell);
+    sorted = true;
+    columns = rows = 0;
 }
 
-int SpatialGrid::Column(float x) const
+void SpatialGrid::Sort() const
 {
-    const float c = (x - originX) / cellWidth;
-    if (!(c > 0.0f))
-        return 0; // also NaN
-    return c >= float(side - 1) ? side - 1 : int(c);
-}
-
-int SpatialGrid::Row(float y) const
-{
-    const float r = (y - originY) / cellHeight;
-    if (!(r > 0.0f))
-        return 0;
-    return r >= float(side - 1) ? side - 1 : int(r);
-}
-
-void SpatialGrid::AddToRange(int entry, float x0, float y0, float x1, float y1)
-{
-    const int c0 = Column(std::min(x0, x1));
-    const int c1 = Column(std::max(x0, x1));
-    const int r0 = Row(std::min(y0, y1));
-    const int r1 = Row(std::max(y0, y1));
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            QVector<int> &cell = cells[size_t(c + side * r)];
-            if (cell.isEmpty() || cell.constLast() != entry)
-                cell.append(entry);
-        }
-    }
-}
-
-void SpatialGrid::AddLine(int entry, const Point2 &a, const Point2 &b)
-{
-    // Pieces no longer than a cell in either direction; each piece's box covers the cells
-    // it crosses, so a long diagonal does not fill the whole box of the line.
-    const float steps = std::max(std::fabs(b.x - a.x) / cellWidth, std::fabs(b.y - a.y) / cellHeight);
-    const int n = std::isfinite(steps) ? std::min(int(std::ceil(steps)), 4 * side) : 1;
-    if (n <= 1) {
-        AddToRange(entry, a.x, a.y, b.x, b.y);
+    if (sorted)
         return;
-    }
-    Point2 prev = a;
-    for (int i = 1; i <= n; ++i) {
-        const Point2 q = i == n ? b : Point2::Lerp(a, b, float(i) / float(n));
-        AddToRange(entry, prev.x, prev.y, q.x, q.y);
-        prev = q;
-    }
+    // Counted into rows, then each row sorted by cell; an item entered twice into a cell
+    // stays twice (queries unite).
+    rowStart.assign(size_t(rows) + 1, 0);
+    for (const auto &e : entries)
+        ++rowStart[size_t(e.first / columns) + 1];
+    for (size_t r = 1; r < rowStart.size(); ++r)
+        rowStart[r] += rowStart[r - 1];
+    byCell.resize(entries.size());
+    std::vector<qint32> fill(rowStart.begin(), rowStart.end() - 1);
+    for (const auto &e : entries)
+        byCell[size_t(fill[size_t(e.first / columns)]++)] = e;
+    auto cellLess = [](const std::pair<qint32, SpatialGridItem> &x,
+                       const std::pair<qint32, SpatialGridItem> &y) { return x.first < y.first; };
+    for (int r = 0; r < rows; ++r)
+        std::sort(byCell.begin() + rowStart[size_t(r)], byCell.begin() + rowStart[size_t(r) + 1],
+                  cellLess);
+    sorted = true;
 }
 
-void SpatialGrid::Build(const std::vector<Shape *> &shapes, int buildMode)
+void SpatialGrid::Build(const QVector<Shape *> &shapes, int buildMode)
+{
+    QElapsedTimer timer;
+    timer.start();
+    BuildQuiet(shapes, buildMode);
+    if (timing)
+        qDebug() << "SpatialQuery Build" << timer.elapsed();
+}
+
+void SpatialGrid::BuildQuiet(const QVector<Shape *> &shapes, int buildMode)
 {
     Clear();
     mode = buildMode;
-    Rect2 span;
-    bool found = false;
+    Rect2 box;
+    bool any = false;
     for (Shape *s : shapes) {
         if (!s)
             continue;
         const Rect2 &b = s->Bounds();
-        if (!found) {
-            span = b;
-            found = true;
-        } else {
-            Rect2::Unite(span, b);
-        }
+        if (any)
+            Rect2::Unite(box, b);
+        else
+            box = b;
+        any = true;
     }
-    if (!found || !std::isfinite(span.x) || !std::isfinite(span.y)
-        || !std::isfinite(span.width) || !std::isfinite(span.height))
+    if (!any)
         return;
-    originX = span.x;
-    originY = span.y;
-    cellWidth = (span.width + 1.0f) / float(side);
-    cellHeight = (span.height + 1.0f) / float(side);
-    cells.assign(size_t(side) * size_t(side), QVector<int>());
+    originX = box.x;
+    originY = box.y;
+    cellWidth = (box.width + 1.0f) / float(cellsPerSide);
+    cellHeight = (box.height + 1.0f) / float(cellsPerSide);
+    columns = rows = cellsPerSide;
+    for (Shape *s : shapes)
+        if (s)
+            Insert(s, buildMode);
+}
 
-    int base = 0;
-    for (Shape *s : shapes) {
-        PathShape *path = s ? s->OutlinePath() : nullptr;
-        if (!path)
-            continue;
-        const XForm xf = s->FullTransform();
-        const int nv = path->verts.size();
+bool SpatialGrid::CellOf(const Point2 &p, int &column, int &row) const
+{
+    const float fx = (p.x - originX) / cellWidth;
+    const float fy = (p.y - originY) / cellHeight;
+    if (!std::isfinite(fx) || !std::isfinite(fy))
+        return false;
+    // Clamped: a shape inserted later, or stored and document coordinates that differ, may
+    // reach past the extent.
+    column = int(std::clamp(std::trunc(fx), 0.0f, float(columns - 1)));
+    row = int(std::clamp(std::trunc(fy), 0.0f, float(rows - 1)));
+    return true;
+}
+
+void SpatialGrid::Add(int column, int row, const SpatialGridItem &item)
+{
+    entries.emplace_back(qint32(column + row * columns), item);
+    sorted = false;
+}
+
+void SpatialGrid::Insert(Shape *shape, int insertMode)
+{
+    if (!shape || columns == 0)
+        return;
+    PathShape *path = shape->OutlinePath();
+    if (!path || path->prims.isEmpty())
+        return;
+    const XForm xf = path->FullTransform();
+    int c = 0, r = 0;
+    if (insertMode == OpenEnds) {
+        int first = 0, previous = 0;
+        if (!path->FindOpenStart(first, previous))
+            return;
+        const int a = path->prims[first].start;
+        const int b = path->prims[previous].end;
+        if (CellOf(xf.Map(path->verts[a].pos), c, r))
+            Add(c, r, {path, a});
+        if (CellOf(xf.Map(path->verts[b].pos), c, r))
+            Add(c, r, {path, b});
+    } else if (insertMode == Vertices) {
+        for (int v = 0; v < path->verts.size(); ++v)
+            if (CellOf(xf.Map(path->verts[v].pos), c, r))
+                Add(c, r, {path, v});
+    } else if (insertMode == Segments) {
+        // Stored coordinates, as the job paths that use this mode have no transform.
         for (int i = 0; i < path->prims.size(); ++i) {
-            const Prim &pr = path->prims[i];
-            if (pr.start < 0 || pr.end < 0 || pr.start >= nv || pr.end >= nv)
-                continue;
-            const Vert &va = path->verts[pr.start];
-            const Vert &vb = path->verts[pr.end];
-            const Point2 a = xf.Map(va.pos);
-            const Point2 b = xf.Map(vb.pos);
-            const int entry = base + i;
-            if (mode != Bounds) {
-                AddToRange(entry, a.x, a.y, a.x, a.y);
-                AddToRange(entry, b.x, b.y, b.x, b.y);
-            } else if (pr.kind == PRIM_CUBIC) {
-                const Point2 c0 = xf.Map(va.out);
-                const Point2 c1 = xf.Map(vb.in);
-                AddToRange(entry, std::min({a.x, b.x, c0.x, c1.x}), std::min({a.y, b.y, c0.y, c1.y}),
-                           std::max({a.x, b.x, c0.x, c1.x}), std::max({a.y, b.y, c0.y, c1.y}));
-            } else {
-                AddLine(entry, a, b);
-            }
+            const Prim &p = path->prims[i];
+            InsertSegment(path->verts[p.start].pos, path->verts[p.end].pos, {path, i});
         }
-        base += path->prims.size();
     }
 }
 
-void SpatialGrid::Query(const Point2 &point, float radius, QSet<int> &out) const
+void SpatialGrid::InsertSegment(const Point2 &a, const Point2 &b, const SpatialGridItem &item)
 {
-    out.clear();
-    if (cells.empty() || !(radius >= 0.0f))
+    int c0, r0, c1, r1;
+    if (!CellOf(a, c0, r0) || !CellOf(b, c1, r1))
         return;
-    const float x0 = point.x - radius, x1 = point.x + radius;
-    const float y0 = point.y - radius, y1 = point.y + radius;
-    // A square wholly outside the span meets no cell.
-    const float right = originX + cellWidth * float(side);
-    const float top = originY + cellHeight * float(side);
-    if (!(x1 >= originX && x0 <= right && y1 >= originY && y0 <= top))
+    if (c0 == c1) {
+        for (int r = std::min(r0, r1); r <= std::max(r0, r1); ++r)
+            Add(c0, r, item);
         return;
-    const int c0 = Column(x0), c1 = Column(x1);
-    const int r0 = Row(y0), r1 = Row(y1);
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            for (int e : cells[size_t(c + side * r)])
-                out.insert(e);
+    }
+    if (r0 == r1) {
+        for (int c = std::min(c0, c1); c <= std::max(c0, c1); ++c)
+            Add(c, r0, item);
+        return;
+    }
+    Add(c0, r0, item);
+    Add(c1, r1, item);
+    const bool walkRows = std::abs(r1 - r0) > std::abs(c1 - c0);
+    // Walk from the end with the smaller row (or column), crossing each far boundary; the
+    // cell entered beyond a boundary is added as well, so no crossed cell is missed.
+    Point2 lo = a, hi = b;
+    if (walkRows ? r1 < r0 : c1 < c0)
+        std::swap(lo, hi);
+    int loC, loR, hiC, hiR;
+    CellOf(lo, loC, loR);
+    CellOf(hi, hiC, hiR);
+    if (walkRows) {
+        int enter = loC;
+        for (int r = loR; r < hiR; ++r) {
+            const float y = float(r + 1) * cellHeight + originY;
+            const float x = lo.x + (hi.x - lo.x) * (y - lo.y) / (hi.y - lo.y);
+            int leave = enter, dummy;
+            CellOf(Point2(x, y), leave, dummy);
+            Add(enter, r, item);
+            Add(leave, r, item);
+            Add(leave, r + 1, item);
+            enter = leave;
+        }
+    } else {
+        int enter = loR;
+        for (int c = loC; c < hiC; ++c) {
+            const float x = float(c + 1) * cellWidth + originX;
+            const float y = lo.y + (hi.y - lo.y) * (x - lo.x) / (hi.x - lo.x);
+            int leave = enter, dummy;
+            CellOf(Point2(x, y), dummy, leave);
+            Add(c, enter, item);
+            Add(c, leave, item);
+            Add(c + 1, leave, item);
+            enter = leave;
         }
     }
+}
+
+template <typename Visit>
+void SpatialGrid::VisitCells(const Point2 &point, float radius, Visit visit) const
+{
+    if (columns == 0)
+        return;
+    Sort();
+    const float x0 = std::trunc((point.x - radius - originX) / cellWidth);
+    const float x1 = std::trunc(std::ceil((point.x + radius - originX) / cellWidth));
+    const float y0 = std::trunc((point.y - radius - originY) / cellHeight);
+    const float y1 = std::trunc(std::ceil((point.y + radius - originY) / cellHeight));
+    if (!(x0 <= x1) || !(y0 <= y1) || x1 < 0.0f || y1 < 0.0f || x0 > float(columns - 1)
+        || y0 > float(rows - 1))
+        return;
+    const int c0 = int(std::max(x0, 0.0f)), c1 = int(std::min(x1, float(columns - 1)));
+    const int r0 = int(std::max(y0, 0.0f)), r1 = int(std::min(y1, float(rows - 1)));
+    for (int r = r0; r <= r1; ++r) {
+        const qint32 first = qint32(c0 + r * columns), last = qint32(c1 + r * columns);
+        const auto end = byCell.begin() + rowStart[size_t(r) + 1];
+        auto it = std::lower_bound(byCell.begin() + rowStart[size_t(r)], end, first,
+                                   [](const std::pair<qint32, SpatialGridItem> &e, qint32 cell) {
+                                       return e.first < cell;
+                                   });
+        for (; it != end && it->first <= last; ++it)
+            visit(it->second);
+    }
+}
+
+void SpatialGrid::Query(const Point2 &point, float radius, QSet<SpatialGridItem> &out) const
+{
+    out.clear();
+    VisitCells(point, radius, [&out](const SpatialGridItem &item) { out.insert(item); });
+}
+
+void SpatialGrid::QueryItems(const Point2 &point, float radius,
+                             std::vector<SpatialGridItem> &out) const
+{
+    out.clear();
+    VisitCells(point, radius, [&out](const SpatialGridItem &item) { out.push_back(item); });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
