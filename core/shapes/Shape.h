@@ -222,6 +222,14 @@ public:
     void SnapManualTabs(bool exact, float maxDistance);
     void SelectTabList(bool useB, bool copy);
 
+    // --- tab placement (Shape_TabPlacement.cpp) ---
+    // A copy of the active tab list, regenerated (automatic) or re-snapped (manual) first when
+    // the shape or its layer changed. forceListA reads list A whatever list is active;
+    // evenWhenDisabled answers even while the layer's tabs are off.
+    QVector<Point2> EffectiveTabs(bool forceListA, bool evenWhenDisabled);
+    // Recomputes the automatic tabs of every shape of the project on this shape's layer.
+    void RegenerateAutoTabs();
+
     // --- conversion to flat paths (Shape_Flat.cpp); everything made is owned by the caller ---
     // A new unparented path of straight prims in the space of the full transform followed by
     // extra, cubics flattened at tolerance, each vertex carrying (powerScale, 0) in both

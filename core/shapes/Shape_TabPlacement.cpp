@@ -1,0 +1,57 @@
+#include "core/shapes/Shape.h"
+
+#include "core/document/CutSetting.h"
+#include "core/document/Project.h"
+#include "core/prefs/AppState.h"
+#include "core/shapes/TabPlacement.h"
+
+QVector<Point2> Shape::EffectiveTabs(bool forceListA, bool evenWhenDisabled)
+{
+    const bool useB = !forceListA && UsesTabListB();
+    // forceListA: list A is the active list for this call only.
+    const quint8 keptB = editFlags & Edit_UseTabsB;
+    if (forceListA)
+        editFlags &= quint8(~Edit_UseTabsB);
+    struct Restore
+    {
+        Shape *s;
+        quint8 bit;
+        ~Restore() { s->editFlags |= bit; }
+    } restore{this, keptB};
+
+    if (CutSetting *layer = cutSetting) {
+        if (!layer->tabSnapshotValid && !layer->HasCutSubLayer())
+            return {};
+        const CutSetting::TabSnapshot rules = TabRulesOf(*layer, useB);
+        if (!evenWhenDisabled && !rules.tabsEnabled)
+            return {};
+        if (rules.manualTabs != ActiveTabsManual()) {
+            SetActiveTabsManual(rules.manualTabs);
+            MarkChanged();
+        }
+    }
+    const bool stale = IsChanged() || (cutSetting && cutSetting->changed);
+    if (stale) {
+        if (!ActiveTabsManual())
+            RegenerateAutoTabs();
+        else if (!ActiveTabs().isEmpty())
+            SnapManualTabs(false, 0.0f);
+        ClearChanged();
+    }
+    return useB ? altTabs : tabs;
+}
+
+void Shape::RegenerateAutoTabs()
+{
+    if (!cutSetting)
+        return;
+    TabGenerator gen;
+    gen.layer = cutSetting;
+    gen.skipInner = TabRulesOf(*cutSetting, cutSetting->tabSnapshotValid).skipInnerTabs;
+    if (const Project *project = App().Project) {
+        for (Shape *s : project->ShapesOfLayer(LayerOf()))
+            gen.shapes.append(s);
+    }
+    gen.Generate();
+    gen.Clear();
+}
