@@ -178,6 +178,23 @@ public:
     // style 0 line, 1 arc (a line below 0.1 degree); another style adds a line below 0.1
     // degree and nothing otherwise. Marks and notifies when a lead was asked for.
     void AddLeads(bool leadIn, bool leadOut, float length, float angleDegrees, int style);
+    // Lengths along the path before, between and after the tabs lying on it (n tabs give
+    // n + 1 entries), each tab tabSize long; negative where tabs overlap.
+    QVector<float> TabGaps(float tabSize);
+    // New identity-transform pieces, one per cut, tab or tab-pulse stretch in order (tab
+    // pieces flagged in jobFlag bit 0, plain tabs empty); empty when no tab lies on the path.
+    // Owned by the caller.
+    QVector<PathShape *> SplitAtTabs(float tabSize, float tabCutPower, float pulseWidth);
+    // The pieces joined as sub-paths of one new path (no geometry without pieces).
+    PathShape *ApplyTabs(float tabSize, float tabCutPower, float pulseWidth);
+    // As ApplyTabs with every cut piece dashed by Perforate; pulses stay whole.
+    PathShape *ApplyTabsAndPerforate(float tabSize, float tabCutPower, float pulseWidth,
+                                     float on, float off, float first);
+    // A new path of dashes on long, off apart (the first dash first long when first > 0).
+    // Lengths not above 0 leave the cut continuous.
+    PathShape *Perforate(float on, float off, float first) const;
+    // The prims, as lines under the full transform, add up to at least length.
+    bool LengthAtLeast(float length) const;
 
     // --- fields, in order ---
     PrimitiveArray prims;
