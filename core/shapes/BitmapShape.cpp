@@ -45,11 +45,12 @@ void BitmapShape::LetGoOfImage()
     IdMapPair *registry = CurrentRegistry();
     if (registry && registry->keysByImage.count(sourceImage))
         registry->ReleaseImage(sourceImage);
-    else if (privateImage)
+    else if (privateImage || (imageKey.isEmpty() && !imageHandedOut))
         delete sourceImage;
     // Otherwise other shapes may still hold it (a registry emptied after a read).
     sourceImage = nullptr;
     privateImage = false;
+    imageHandedOut = false;
 }
 
 Shape *BitmapShape::Clone() const
@@ -67,8 +68,10 @@ Shape *BitmapShape::Clone() const
             ++registry->useCounts[key];
             copy->sourceImage = shared;
             copy->imageKey = key;
-            if (shared == sourceImage)
+            if (shared == sourceImage) {
                 privateImage = false; // now held through the registry
+                imageHandedOut = true;
+            }
         } else {
             copy->sourceImage = new QImage(*sourceImage); // pixels implicitly shared
             copy->privateImage = true;

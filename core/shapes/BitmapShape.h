@@ -125,6 +125,9 @@ private:
     // Grey (alpha kept) or as given, oriented when asked.
     static QImage PrepareImage(const QImage &image, bool orient, bool keepColour);
 
-    // sourceImage is held by this shape alone (not registered, not handed to another).
-    mutable bool privateImage = false; // a copy that registers it clears it
+    // sourceImage is held by this shape alone (not registered, not handed to another). An
+    // image put into sourceImage directly counts as the shape's own while imageKey is empty.
+    mutable bool privateImage = false;
+    // A copy registered this shape's image and shares it: never delete it from here.
+    mutable bool imageHandedOut = false;
 };

@@ -8,7 +8,9 @@
 #include "core/shapes/BitmapImaging.h"
 #include "core/undo/UndoBitmapReplace.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,21 @@ void DefaultReporter(const QString &title, const QString &text)
 }
 
 BitmapShape::MessageReporter g_reporter = DefaultReporter;
+
+// Largest image accepted from outside data: 2^28 pixels (16384 x 16384).
+constexpr qint64 kMaxImagePixels = qint64(1) << 28;
+
+// False when the header announces a size no bitmap can hold; decoding it would allocate
+// gigabytes before failing.
+bool PlausibleImageSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return !size.isValid() || qint64(size.width()) * size.height() <= kMaxImagePixels;
+}
 
 } // namespace
 
@@ -113,6 +130,8 @@ bool BitmapShape::SetImage(const QImage &image, bool orient, bool keepColour, bo
 
 bool BitmapShape::LoadImageData(const QByteArray &bytes, bool orient)
 {
+    if (!PlausibleImageSize(bytes))
+        return false;
     QImage image;
     if (!image.loadFromData(bytes)) {
         if (bytes.size() < 3 || !bytes.startsWith("BM") || ReadMonochromeBmp(bytes, image) != 0

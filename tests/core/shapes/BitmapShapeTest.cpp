@@ -6,11 +6,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <zlib.h>
 
 namespace {
 
@@ -163,6 +166,19 @@ TEST(BitmapShapeImage, LoadDataRejectsGarbageAndReadsMonoBmpFallback)
     EXPECT_FALSE(bmp.LoadImageData(truncated, false));
     EXPECT_EQ(bmp.sourceImage, nullptr);
     EXPECT_TRUE(env.project->idMap.images.empty());
+
+    // A PNG whose header claims 100000 x 60000 pixels is refused before decoding.
+    QByteArray huge = Encode(RampImage(8, 8), "PNG");
+    const uchar dims[8] = {0, 1, 0x86, 0xA0, 0, 0, 0xEA, 0x60};
+    huge.replace(16, 8, reinterpret_cast<const char *>(dims), 8);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(huge.constData() + 12), 17));
+    for (int i = 0; i < 4; ++i)
+        huge[29 + i] = char(crc >> (24 - 8 * i));
+    QBuffer headerOnly(&huge);
+    headerOnly.open(QIODevice::ReadOnly);
+    EXPECT_EQ(QImageReader(&headerOnly).size(), QSize(100000, 60000)); // a valid header
+    EXPECT_FALSE(bmp.LoadImageData(huge, false));
+    EXPECT_EQ(bmp.sourceImage, nullptr);
 }
 
 TEST(BitmapShapeImage, LoadFileFromBesideTheProjectAndReportsMissingFiles)
