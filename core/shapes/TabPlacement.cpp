@@ -68,22 +68,55 @@ QVector<bool> TabGenerator::InnerOutlines()
     QVector<bool> inner(n, false);
     QVector<PathShape *> closed(n, nullptr);
     QVector<Rect2> box(n);
+    Rect2 span;
+    bool any = false;
     for (int i = 0; i < n; ++i) {
         PathShape *p = AsPath(outlines[i]);
         if (p && !p->prims.isEmpty() && p->HasValidIndices() && p->IsClosed()) {
             closed[i] = p;
             box[i] = p->Bounds();
+            if (any)
+                Rect2::Unite(span, box[i]);
+            else
+                span = box[i];
+            any = true;
         }
+    }
+    if (!any)
+        return inner;
+
+    // Boxes entered into a coarse grid: an outline around another holds its probe point,
+    // so only the outlines entered in the probe's cell need the exact test.
+    constexpr int side = 32;
+    const float cw = (span.width + 1.0f) / float(side);
+    const float ch = (span.height + 1.0f) / float(side);
+    auto cell = [&](float v, float origin, float size) {
+        const float c = (v - origin) / size;
+        return !(c > 0.0f) ? 0 : c >= float(side - 1) ? side - 1 : int(c);
+    };
+    QVector<QVector<int>> cells(side * side);
+    for (int j = 0; j < n; ++j) {
+        if (!closed[j])
+            continue;
+        const int c0 = cell(box[j].x, span.x, cw), c1 = cell(box[j].Right(), span.x, cw);
+        const int r0 = cell(box[j].y, span.y, ch), r1 = cell(box[j].Top(), span.y, ch);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                cells[c + side * r].append(j);
     }
     for (int i = 0; i < n; ++i) {
         if (!closed[i])
             continue;
         const PathShape &a = *closed[i];
         const Point2 probe = a.FullTransform().Map(a.verts[a.prims[0].start].pos);
-        for (int j = 0; j < n && !inner[i]; ++j) {
-            if (j == i || !closed[j] || box[j] == box[i] || !Rect2::ContainsRect(box[j], box[i]))
+        const QVector<int> &near = cells[cell(probe.x, span.x, cw) + side * cell(probe.y, span.y, ch)];
+        for (int j : near) {
+            if (j == i || box[j] == box[i] || !Rect2::ContainsRect(box[j], box[i]))
                 continue;
-            inner[i] = InsideOutline(*closed[j], probe);
+            if (InsideOutline(*closed[j], probe)) {
+                inner[i] = true;
+                break;
+            }
         }
     }
     return inner;

@@ -271,3 +271,29 @@ TEST(TabPlacement, ShapesWithoutLayerOrProjectAreLeftAlone)
     p->RegenerateAutoTabs();
     EXPECT_EQ(p->tabs.size(), 1);
 }
+
+TEST_F(TabLayer, InnerMeansInsideTheOutlineNotJustItsBox)
+{
+    // An L-shaped outline; one square in its notch (inside its box only), one in its foot,
+    // one at the far corner of a large frame around everything.
+    Add(Polyline({{0, 0}, {100, 0}, {100, 20}, {20, 20}, {20, 100}, {0, 100}}, true));
+    PathShape *notch = Square(60, 60, 10);
+    PathShape *foot = Square(80, 5, 10);
+    PathShape *frame = Add(Polyline({{-50, -50}, {1000, -50}, {1000, 1000}, {-50, 1000}}, true));
+    PathShape *corner = Square(985, 985, 10);
+    Rules(false, 0, 4);
+    layer.skipInnerTabs = true;
+    notch->EffectiveTabs(false, false);
+    EXPECT_TRUE(notch->tabs.isEmpty()); // inside the frame
+    EXPECT_TRUE(foot->tabs.isEmpty());
+    EXPECT_TRUE(corner->tabs.isEmpty());
+
+    // Without the frame, the notch square lies outside the L and keeps its tabs.
+    project.RemoveShape(frame, false);
+    delete frame;
+    layer.changed = true;
+    notch->EffectiveTabs(false, false);
+    EXPECT_EQ(notch->tabs.size(), 4);
+    EXPECT_TRUE(foot->tabs.isEmpty());
+    EXPECT_EQ(corner->tabs.size(), 4);
+}
