@@ -1,6 +1,8 @@
 #include "core/shapes/QrCodeShape.h"
 
-#include "core/shapes/KindOutline.h"
+#include "core/shapes/ParametricOutline.h"
+
+#include <algorithm>
 
 QrCodeShape::QrCodeShape() = default;
 
@@ -25,7 +27,7 @@ Shape *QrCodeShape::Clone() const
 
 PathShape *QrCodeShape::OutlinePath()
 {
-    return RefreshKindOutline(*this, outline);
+    return ParametricOutlinePath(*this);
 }
 
 void QrCodeShape::UpdateBounds()
@@ -34,9 +36,52 @@ void QrCodeShape::UpdateBounds()
     controlBounds = bounds;
 }
 
-void QrCodeShape::AddOutputBounds(const XForm &, Rect2 &, bool &, bool, bool) {}
+void QrCodeShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found,
+                                  bool ignoreOutput, bool ignoreFrame)
+{
+    if (!WantsOutputBounds(*this, ignoreOutput, ignoreFrame))
+        return;
+    const XForm u = XForm::Multiply(FullTransform(), extra);
+    const float w = halfWidth, h = halfHeight;
+    AddOutputPoint(u.Map({-w, -h}), rect, found);
+    Rect2::Include(rect, u.Map({w, -h}));
+    Rect2::Include(rect, u.Map({-w, h}));
+    Rect2::Include(rect, u.Map({w, h}));
+}
 
-void QrCodeShape::FindSnapPoints(const Point2 &, float, QVector<SnapPoint> &, int) {}
+void QrCodeShape::FindSnapPoints(const Point2 &, float, QVector<SnapPoint> &, int)
+{
+    // No candidates; only stale bounds are refreshed.
+    Bounds();
+}
+
+void QrCodeShape::SetPayload(const QByteArray &bytes)
+{
+    payload = bytes;
+    MarkOutlineDirty();
+    InvalidateAll();
+}
+
+void QrCodeShape::SetVariable(bool on)
+{
+    variable = on;
+    MarkOutlineDirty();
+    InvalidateAll();
+}
+
+void QrCodeShape::SetVariableOffset(qint32 offset)
+{
+    variableOffset = offset;
+    MarkOutlineDirty();
+    InvalidateAll();
+}
+
+void QrCodeShape::SetErrorCorrection(qint32 level)
+{
+    errorCorrection = std::clamp(level, 0, 3);
+    InvalidateAll();
+    MarkOutlineDirty();
+}
 
 void QrCodeShape::NotifyOwner()
 {

@@ -25,6 +25,17 @@ public:
     bool IsClosedArea() override { return true; }
     void NotifyOwner() override;
 
+    // --- content setters: store, then form and placement marks with notification ---
+    void SetPayload(const QByteArray &bytes);
+    void SetVariable(bool on);
+    void SetVariableOffset(qint32 offset);
+    // Level clamped to 0 .. 3.
+    void SetErrorCorrection(qint32 level);
+
+    // One square per dark module, centred and scaled to ±halfWidth by ±halfHeight
+    // (QrCodeShape_Outline.cpp). A payload the symbol cannot hold leaves the outline empty.
+    void BuildOutline();
+
     // --- variable content (VariableText_Qr.cpp) ---
     // The payload with the current CSV record's fields filled in while variable text is
     // evaluated and the shape is variable; otherwise the payload unchanged.
