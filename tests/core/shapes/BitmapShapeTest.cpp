@@ -373,3 +373,25 @@ TEST(BitmapShapeImage, ReplaceToFitKeepsTheNewAspectInsideTheOldBounds)
     EXPECT_FALSE(bmp.hasSourceBytes);
     ExpectSameGrey(*bmp.sourceImage, wide);
 }
+
+TEST(BitmapShapeImage, OrientFollowsTheMirrorPreferences)
+{
+    struct Case { bool mirrorX, mirrorY; QPoint marked; };
+    // Mirror Y off flips rows (design space is y-up); mirror X on flips columns.
+    const Case cases[] = {{false, false, {0, 2}}, {true, false, {3, 2}}, {false, true, {0, 0}},
+                          {true, true, {3, 0}}};
+    QImage img(4, 3, QImage::Format_Grayscale8);
+    img.fill(255);
+    img.scanLine(0)[0] = 0;
+    for (const Case &c : cases) {
+        BitmapEnvironment env;
+        env.prefs.MirrorX = c.mirrorX;
+        env.prefs.MirrorY = c.mirrorY;
+        BitmapShape bmp;
+        ASSERT_TRUE(bmp.SetImage(img, true, false, false));
+        EXPECT_EQ(qGray(bmp.sourceImage->pixel(c.marked)), 0) << c.mirrorX << c.mirrorY;
+        BitmapShape plain;
+        ASSERT_TRUE(plain.SetImage(img, false, false, false));
+        EXPECT_EQ(qGray(plain.sourceImage->pixel(0, 0)), 0);
+    }
+}
