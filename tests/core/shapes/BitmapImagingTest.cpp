@@ -85,22 +85,6 @@ QByteArray MonoBmp(int w, int h, bool (*f)(int, int))
     return b;
 }
 
-// A closed square: four straight prims over four vertices.
-PathShape *Square(float x0, float y0, float x1, float y1)
-{
-    auto *p = new PathShape;
-    QVector<Vert> verts(4);
-    verts[0].pos = {x0, y0};
-    verts[1].pos = {x1, y0};
-    verts[2].pos = {x1, y1};
-    verts[3].pos = {x0, y1};
-    QVector<Prim> prims;
-    for (int i = 0; i < 4; ++i)
-        prims.append(Prim{PRIM_LINE, i, (i + 1) % 4});
-    p->verts = verts;
-    p->prims = prims;
-    return p;
-}
 // A closed circle of four cubics about the origin.
 PathShape *Circle(float r)
 {

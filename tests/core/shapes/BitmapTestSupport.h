@@ -4,6 +4,7 @@
 #include "core/document/Project.h"
 #include "core/prefs/AppState.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/PathShape.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -60,4 +61,21 @@ inline QByteArray Encode(const QImage &img, const char *format)
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, format);
     return bytes;
+}
+
+// A closed square: four straight prims over four vertices.
+inline PathShape *Square(float x0, float y0, float x1, float y1)
+{
+    auto *p = new PathShape;
+    QVector<Vert> verts(4);
+    verts[0].pos = {x0, y0};
+    verts[1].pos = {x1, y0};
+    verts[2].pos = {x1, y1};
+    verts[3].pos = {x0, y1};
+    QVector<Prim> prims;
+    for (int i = 0; i < 4; ++i)
+        prims.append(Prim{PRIM_LINE, i, (i + 1) % 4});
+    p->verts = verts;
+    p->prims = prims;
+    return p;
 }
