@@ -178,6 +178,16 @@ bool BoundsClearInside(const std::vector<Piece> &a, const Rect2 &bb)
     return true;
 }
 
+// Both paths have prims and the outer bounds hold the inner ones (given back in innerBounds).
+bool BoundsHold(PathShape &outer, PathShape *inner, Rect2 &innerBounds)
+{
+    if (!inner || outer.prims.isEmpty() || inner->prims.isEmpty())
+        return false;
+    const Rect2 ab = outer.Bounds();
+    innerBounds = inner->Bounds();
+    return Rect2::ContainsRect(ab, innerBounds);
+}
+
 } // namespace
 
 std::vector<PathPiece> PathPieces(const PathShape &path, const XForm &xf, bool mapped)
@@ -254,11 +264,8 @@ bool PathShape::IsAllLines() const
 
 bool PathShape::ContainsPath(PathShape *other)
 {
-    if (!other || prims.isEmpty() || other->prims.isEmpty())
-        return false;
-    const Rect2 ab = Bounds();
-    const Rect2 bb = other->Bounds();
-    if (!Rect2::ContainsRect(ab, bb))
+    Rect2 bb;
+    if (!BoundsHold(*this, other, bb))
         return false;
     const XForm ax = FullTransform(), bx = other->FullTransform();
     const std::vector<Piece> a = Pieces(*this, ax, true);
@@ -304,11 +311,8 @@ bool PathShape::ContainsPath(PathShape *other)
 
 bool PathShape::ContainsPolygon(PathShape *other)
 {
-    if (!other || prims.isEmpty() || other->prims.isEmpty())
-        return false;
-    const Rect2 ab = Bounds();
-    const Rect2 bb = other->Bounds();
-    if (!Rect2::ContainsRect(ab, bb))
+    Rect2 bb;
+    if (!BoundsHold(*this, other, bb))
         return false;
     const XForm none = XForm::Identity;
     const std::vector<Piece> a = Pieces(*this, none, false);
@@ -351,11 +355,8 @@ bool PathShape::QuickContainsPath(PathShape *other, bool checkBounds)
 {
     // Bounds containment is needed for a true answer whatever checkBounds says.
     Q_UNUSED(checkBounds);
-    if (!other || prims.isEmpty() || other->prims.isEmpty())
-        return false;
-    const Rect2 ab = Bounds();
-    const Rect2 bb = other->Bounds();
-    if (!Rect2::ContainsRect(ab, bb))
+    Rect2 bb;
+    if (!BoundsHold(*this, other, bb))
         return false;
     return BoundsClearInside(Pieces(*this, FullTransform(), true), bb);
 }
