@@ -142,12 +142,8 @@ void BitmapShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found,
         mask->AddOutputBounds(extra, rect, found, true, true);
         return;
     }
-    const XForm u = XForm::Multiply(FullTransform(), extra);
-    const float w = halfWidth, h = halfHeight;
-    AddOutputPoint(u.Map({-w, -h}), rect, found);
-    Rect2::Include(rect, u.Map({w, -h}));
-    Rect2::Include(rect, u.Map({-w, h}));
-    Rect2::Include(rect, u.Map({w, h}));
+    AddFrameOutputCorners(XForm::Multiply(FullTransform(), extra), halfWidth, halfHeight, rect,
+                          found);
 }
 
 bool BitmapShape::HitTestPoint(const Point2 &pt, float tolerance, PathShape **hit,

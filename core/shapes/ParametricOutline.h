@@ -60,3 +60,13 @@ inline void AddOutputPoint(const Point2 &p, Rect2 &rect, bool &found)
     else
         StartOutputRect(p, rect, found);
 }
+
+// Grows the accumulated rectangle by the four corners of a centred frame of half sizes w, h
+// under u.
+inline void AddFrameOutputCorners(const XForm &u, float w, float h, Rect2 &rect, bool &found)
+{
+    AddOutputPoint(u.Map({-w, -h}), rect, found);
+    Rect2::Include(rect, u.Map({w, -h}));
+    Rect2::Include(rect, u.Map({-w, h}));
+    Rect2::Include(rect, u.Map({w, h}));
+}

@@ -41,12 +41,8 @@ void QrCodeShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found,
 {
     if (!WantsOutputBounds(*this, ignoreOutput, ignoreFrame))
         return;
-    const XForm u = XForm::Multiply(FullTransform(), extra);
-    const float w = halfWidth, h = halfHeight;
-    AddOutputPoint(u.Map({-w, -h}), rect, found);
-    Rect2::Include(rect, u.Map({w, -h}));
-    Rect2::Include(rect, u.Map({-w, h}));
-    Rect2::Include(rect, u.Map({w, h}));
+    AddFrameOutputCorners(XForm::Multiply(FullTransform(), extra), halfWidth, halfHeight, rect,
+                          found);
 }
 
 void QrCodeShape::FindSnapPoints(const Point2 &, float, QVector<SnapPoint> &, int)
