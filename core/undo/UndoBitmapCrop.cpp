@@ -31,8 +31,23 @@ void UnlinkImageCrop(BitmapShape *bitmap, Shape *crop)
     crop->editFlags &= quint8(~Shape::Edit_Linked);
 }
 
-UndoApplyCropToImage::UndoApplyCropToImage(BitmapShape *target, Shape *cropShape)
+UndoImageCropLink::UndoImageCropLink(BitmapShape *target, Shape *cropShape)
     : bitmap(target), crop(cropShape), bitmapXForm(target->xform)
+{
+}
+
+void UndoImageCropLink::UnlinkAndRestore()
+{
+    UnlinkImageCrop(bitmap, crop);
+    bitmap->SetXForm(bitmapXForm);
+    crop->InvalidateAll();
+    bitmap->RebuildPreviews();
+    SendLaserEvent(LE_SelectionGeometryChanged);
+    SendLaserEvent(LE_GeometryEdited);
+}
+
+UndoApplyCropToImage::UndoApplyCropToImage(BitmapShape *target, Shape *cropShape)
+    : UndoImageCropLink(target, cropShape)
 {
     Redo();
 }
@@ -49,16 +64,11 @@ void UndoApplyCropToImage::Redo()
 
 void UndoApplyCropToImage::Undo()
 {
-    UnlinkImageCrop(bitmap, crop);
-    bitmap->SetXForm(bitmapXForm);
-    crop->InvalidateAll();
-    bitmap->RebuildPreviews();
-    SendLaserEvent(LE_SelectionGeometryChanged);
-    SendLaserEvent(LE_GeometryEdited);
+    UnlinkAndRestore();
 }
 
 UndoRemoveCropFromImage::UndoRemoveCropFromImage(BitmapShape *target, Shape *cropShape)
-    : bitmap(target), crop(cropShape), bitmapXForm(target->xform)
+    : UndoImageCropLink(target, cropShape)
 {
     Redo();
 }
@@ -70,12 +80,7 @@ QString UndoRemoveCropFromImage::Name() const
 
 void UndoRemoveCropFromImage::Redo()
 {
-    UnlinkImageCrop(bitmap, crop);
-    bitmap->SetXForm(bitmapXForm);
-    crop->InvalidateAll();
-    bitmap->RebuildPreviews();
-    SendLaserEvent(LE_SelectionGeometryChanged);
-    SendLaserEvent(LE_GeometryEdited);
+    UnlinkAndRestore();
 }
 
 void UndoRemoveCropFromImage::Undo()
