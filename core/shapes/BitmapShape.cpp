@@ -10,20 +10,16 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-bool SharingOn()
+bool BitmapShape::SharingOn()
 {
     const Prefs *prefs = Prefs::Singleton();
     return prefs && prefs->BitmapSourceSharing;
 }
 
-IdMapPair *CurrentRegistry()
+IdMapPair *BitmapShape::CurrentRegistry()
 {
     return App().Project ? &App().Project->idMap : nullptr;
 }
-
-} // namespace
 
 BitmapShape::BitmapShape() = default;
 

@@ -2,6 +2,7 @@
 
 #include "core/shapes/Shape.h"
 
+class IdMapPair;
 class Project;
 
 #include <QByteArray>
@@ -118,6 +119,10 @@ public:
     bool hasSourceBytes = false;
 
 private:
+    // Sharing of source images is on in the preferences.
+    static bool SharingOn();
+    // The current project's image registry, null without a project.
+    static IdMapPair *CurrentRegistry();
     // Lets go of sourceImage: registered ones are released, private ones deleted.
     void LetGoOfImage();
     // Stores a fresh image as sourceImage, registering it while sharing is on.

@@ -18,17 +18,6 @@
 
 namespace {
 
-bool SharingOn()
-{
-    const Prefs *prefs = Prefs::Singleton();
-    return prefs && prefs->BitmapSourceSharing;
-}
-
-IdMapPair *CurrentRegistry()
-{
-    return App().Project ? &App().Project->idMap : nullptr;
-}
-
 void DefaultReporter(const QString &title, const QString &text)
 {
     qWarning().noquote() << title << ":" << text;
