@@ -1,5 +1,7 @@
 #include "core/undo/UndoModel.h"
 
+#include "EventRecorder.h"
+
 #include "core/base/LaserEvent.h"
 #include "core/shapes/ModelShape.h"
 #include "core/shapes/PathShape.h"
@@ -14,20 +16,6 @@
 #include <vector>
 
 namespace {
-
-class EventRecorder : public QObject
-{
-public:
-    bool event(QEvent *e) override
-    {
-        if (LaserEvent *le = LaserEvent::From(e)) {
-            codes.push_back(le->Code());
-            return true;
-        }
-        return QObject::event(e);
-    }
-    std::vector<int> codes;
-};
 
 class UndoModelTest : public ::testing::Test
 {

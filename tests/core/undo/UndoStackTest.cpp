@@ -1,3 +1,5 @@
+#include "EventRecorder.h"
+
 #include "core/base/LaserEvent.h"
 #include "core/undo/UndoGroup.h"
 #include "core/undo/UndoStack.h"
@@ -11,21 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Records the application events the stack sends.
-class EventRecorder : public QObject
-{
-public:
-    bool event(QEvent *e) override
-    {
-        if (LaserEvent *le = LaserEvent::From(e)) {
-            codes.push_back(le->Code());
-            return true;
-        }
-        return QObject::event(e);
-    }
-    std::vector<int> codes;
-};
 
 // A command whose kind and answers are set by the test; it reports what happens to it.
 class FakeCommand : public UndoNode
