@@ -297,10 +297,7 @@ TEST(BitmapImagingMask, OverlapStaysTransparentAndOpenPathsPaintNothing)
 {
     BitmapEnvironment env;
     env.prefs.DisplayTolerance = 0.1f;
-    QImage img(100, 100, QImage::Format_Grayscale8);
-    img.fill(50);
-    img.setDotsPerMeterX(1000);
-    img.setDotsPerMeterY(1000);
+    const QImage img = Grey(100, 100, 50);
     BitmapShape bmp;
     ASSERT_TRUE(bmp.SetImage(img, false, false, false)); // 100 x 100 mm, 1 px per mm
 
@@ -339,10 +336,7 @@ TEST(BitmapImagingMask, OverlapStaysTransparentAndOpenPathsPaintNothing)
 TEST(BitmapImagingMask, MaskedBitmapShowsOnlyInsideTheMaskAndFollowsItsChanges)
 {
     BitmapEnvironment env;
-    QImage img(40, 40, QImage::Format_Grayscale8);
-    img.fill(0);
-    img.setDotsPerMeterX(1000);
-    img.setDotsPerMeterY(1000);
+    const QImage img = Grey(40, 40, 0);
     BitmapShape bmp;
     ASSERT_TRUE(bmp.SetImage(img, false, false, false));
     std::unique_ptr<PathShape> crop(Square(-10, -10, 10, 10));
@@ -367,10 +361,7 @@ TEST(BitmapImagingMask, CurvedMaskWithZeroToleranceEnds)
 {
     BitmapEnvironment env;
     env.prefs.DisplayTolerance = 0.0f;
-    QImage img(60, 60, QImage::Format_Grayscale8);
-    img.fill(10);
-    img.setDotsPerMeterX(1000);
-    img.setDotsPerMeterY(1000);
+    const QImage img = Grey(60, 60, 10);
     BitmapShape bmp;
     ASSERT_TRUE(bmp.SetImage(img, false, false, false));
     std::unique_ptr<PathShape> circle(Circle(20.0f));

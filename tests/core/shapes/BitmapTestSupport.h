@@ -42,6 +42,16 @@ public:
     float savedW = 0.0f, savedH = 0.0f;
 };
 
+// A w x h grey image of one value at dpm dots per metre.
+inline QImage Grey(int w, int h, int value, int dpm = 1000)
+{
+    QImage img(w, h, QImage::Format_Grayscale8);
+    img.fill(value);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    return img;
+}
+
 // A grey ramp image; value (x * 7 + y * 13 + seed) & 255.
 inline QImage RampImage(int w, int h, int seed = 0, QImage::Format f = QImage::Format_Grayscale8)
 {

@@ -42,15 +42,6 @@ protected:
         ProgramWorkArea().height = savedH;
     }
 
-    static QImage Grey(int w, int h, int value, int dpm = 1000)
-    {
-        QImage img(w, h, QImage::Format_Grayscale8);
-        img.fill(value);
-        img.setDotsPerMeterX(dpm);
-        img.setDotsPerMeterY(dpm);
-        return img;
-    }
-
     Prefs prefs;
     std::unique_ptr<Project> project;
     float savedW = 0, savedH = 0;
