@@ -1,3 +1,5 @@
+#include "PathFixtures.h"
+
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/OffsetBuilder.h"
 #include "core/shapes/PathShape.h"
@@ -7,17 +9,7 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-
-void Square(PathShape &p, float x, float y, float size)
-{
-    p.AddLine({x, y}, {x + size, y});
-    p.AddLine({x + size, y}, {x + size, y + size});
-    p.AddLine({x + size, y + size}, {x, y + size});
-    p.AddLine({x, y + size}, {x, y});
-}
-
-} // namespace
+using pathtest::AddSquare;
 
 TEST(OffsetBuilder, ZeroDistanceUnitesOverlapsAndKeepsApartShapesApart)
 {
@@ -25,8 +17,8 @@ TEST(OffsetBuilder, ZeroDistanceUnitesOverlapsAndKeepsApartShapesApart)
     const Case cases[] = {{5.0f, false, 150.0f}, {20.0f, true, 200.0f}};
     for (const Case &c : cases) {
         PathShape both;
-        Square(both, 0, 0, 10);
-        Square(both, c.secondX, 0, 10);
+        AddSquare(both, 0, 0, 10);
+        AddSquare(both, c.secondX, 0, 10);
         OffsetBuilder builder(0.0f, Offset_Mitered, {&both});
         builder.Run(false, true);
         std::unique_ptr<Shape> result(builder.result);
@@ -47,7 +39,7 @@ TEST(OffsetBuilder, ZeroDistanceUnitesOverlapsAndKeepsApartShapesApart)
 TEST(OffsetBuilder, GrowsASquareAndGivesNothingForNoInput)
 {
     PathShape sq;
-    Square(sq, 0, 0, 10);
+    AddSquare(sq, 0, 0, 10);
     OffsetBuilder grow(1.0f, Offset_Mitered, {&sq});
     grow.Run(false, false);
     std::unique_ptr<Shape> result(grow.result);

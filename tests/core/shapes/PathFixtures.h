@@ -54,6 +54,15 @@ inline std::unique_ptr<PathShape> Polyline(std::initializer_list<Point2> pts, bo
     return p;
 }
 
+// Adds a closed square of four lines, corner (x, y), through AddLine.
+inline void AddSquare(PathShape &p, float x, float y, float size)
+{
+    p.AddLine({x, y}, {x + size, y});
+    p.AddLine({x + size, y}, {x + size, y + size});
+    p.AddLine({x + size, y + size}, {x, y + size});
+    p.AddLine({x, y + size}, {x, y});
+}
+
 inline bool SameLists(const PathShape &a, const PathShape &b)
 {
     return a.verts == b.verts && a.prims == b.prims;

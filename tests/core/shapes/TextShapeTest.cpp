@@ -1,17 +1,13 @@
+#include "PathFixtures.h"
+
 #include "core/shapes/PathShape.h"
 #include "core/shapes/TextShape.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+using pathtest::AddSquare;
 
-void Square(PathShape &p, float x, float y, float size)
-{
-    p.AddLine({x, y}, {x + size, y});
-    p.AddLine({x + size, y}, {x + size, y + size});
-    p.AddLine({x + size, y + size}, {x, y + size});
-    p.AddLine({x, y + size}, {x, y});
-}
+namespace {
 
 TextShape *MakeText(const QString &str)
 {
@@ -27,7 +23,7 @@ TextShape *MakeText(const QString &str)
 TEST(TextShape, TextOnAPathKeepsOnlyTheLinearPartAndIgnoresMoves)
 {
     PathShape guide;
-    Square(guide, 0, 0, 100);
+    AddSquare(guide, 0, 0, 100);
     std::unique_ptr<TextShape> t(MakeText(QStringLiteral("AB")));
     t->followedPath = &guide;
     t->SetXForm(XForm(2, 0, 0, 2, 30, 40));
@@ -104,7 +100,7 @@ TEST(TextShape, MissingFontShowsTheSavedOutline)
 {
     std::unique_ptr<TextShape> t(MakeText(QStringLiteral("Hello")));
     t->backupPath = new PathShape;
-    Square(*t->backupPath, 0, 0, 7);
+    AddSquare(*t->backupPath, 0, 0, 7);
     t->fontMissing = true;
     PathShape *out = t->OutlinePath();
     ASSERT_NE(out, nullptr);
