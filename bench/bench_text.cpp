@@ -44,14 +44,20 @@ std::unique_ptr<TextShape> MakeText(int n)
     return t;
 }
 
+// Times rebuilding the outline; items are characters.
+void TimeLayout(benchmark::State &state, TextShape &t)
+{
+    for (auto _ : state) {
+        t.RebuildOutline();
+        benchmark::DoNotOptimize(t.outline);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_StraightLayout(benchmark::State &state)
 {
     auto t = MakeText(int(state.range(0)));
-    for (auto _ : state) {
-        t->RebuildOutline();
-        benchmark::DoNotOptimize(t->outline);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    TimeLayout(state, *t);
 }
 BENCHMARK(BM_StraightLayout)->Arg(500)->Arg(5000);
 
@@ -61,11 +67,7 @@ void BM_BentLayout(benchmark::State &state)
     t->bend = true;
     t->bendHandleX = 50.0f;
     t->bendHandleY = 10.0f;
-    for (auto _ : state) {
-        t->RebuildOutline();
-        benchmark::DoNotOptimize(t->outline);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    TimeLayout(state, *t);
 }
 BENCHMARK(BM_BentLayout)->Arg(500)->Arg(5000);
 
@@ -75,11 +77,7 @@ void BM_PathLayout(benchmark::State &state)
     PathShape guide;
     guide.AddLine({0, 0}, {1e6f, 0});
     t->followedPath = &guide;
-    for (auto _ : state) {
-        t->RebuildOutline();
-        benchmark::DoNotOptimize(t->outline);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    TimeLayout(state, *t);
     t->followedPath = nullptr;
 }
 BENCHMARK(BM_PathLayout)->Arg(500)->Arg(5000);
