@@ -98,11 +98,7 @@ Shape *BitmapShape::Clone() const
 
 PathShape *BitmapShape::OutlinePath()
 {
-    if (!outline || (stateFlags & State_OutlineDirty)) {
-        BuildOutline();
-        stateFlags &= quint8(~State_OutlineDirty);
-    }
-    return outline;
+    return BuiltOutlinePath(*this);
 }
 
 void BitmapShape::BuildOutline()

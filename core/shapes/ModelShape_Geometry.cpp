@@ -124,11 +124,7 @@ QVector<std::pair<qint32, qint32>> ModelShape::FaceEdges(const ModelFace &face)
 
 PathShape *ModelShape::OutlinePath()
 {
-    if (!outline || (stateFlags & State_OutlineDirty)) {
-        BuildOutline();
-        stateFlags &= quint8(~State_OutlineDirty);
-    }
-    return outline;
+    return BuiltOutlinePath(*this);
 }
 
 void ModelShape::BuildOutline()

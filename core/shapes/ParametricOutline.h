@@ -20,6 +20,18 @@ PathShape *ParametricOutlinePath(Kind &shape)
     return shape.outline;
 }
 
+// Shape::OutlinePath of a kind whose BuildOutline() makes the outline itself: built when
+// missing or while the outline-dirty bit is set, which is then cleared.
+template <class Kind>
+PathShape *BuiltOutlinePath(Kind &shape)
+{
+    if (!shape.outline || (shape.stateFlags & Shape::State_OutlineDirty)) {
+        shape.BuildOutline();
+        shape.stateFlags &= quint8(~Shape::State_OutlineDirty);
+    }
+    return shape.outline;
+}
+
 // Start of a rebuild: the outline (made when missing) with both lists emptied.
 PathShape *BeginOutlineRebuild(Shape &shape, PathShape *&outline);
 
