@@ -197,12 +197,17 @@ void GridArrayBuilder::ClearCopies()
 {
     std::vector<Shape *> doomed;
     doomed.swap(copies);
+    DeleteCopies(doomed);
+}
+
+void GridArrayBuilder::DeleteCopies(const std::vector<Shape *> &copies)
+{
     Project *project = App().Project;
-    for (Shape *c : doomed) {
+    for (Shape *c : copies) {
         if (project)
             project->RemoveShapeLinks(c);
     }
-    for (Shape *c : doomed)
+    for (Shape *c : copies)
         delete c;
 }
 

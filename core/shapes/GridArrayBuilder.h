@@ -43,6 +43,9 @@ public:
     void ClearCopies();
     // Hands the copies to the caller and empties the list.
     std::vector<Shape *> TakeCopies();
+    // Deletes copies handed over by TakeCopies, as ClearCopies does. All links are removed
+    // before the first delete: a copy may follow another (text on a path).
+    static void DeleteCopies(const std::vector<Shape *> &copies);
 
     const QString &LastError() const { return lastError; }
 

@@ -1,9 +1,8 @@
 #include "core/shapes/Shape.h"
 
-#include "core/document/Project.h"
 #include "core/geometry/CubicCurve.h"
-#include "core/prefs/AppState.h"
 #include "core/shapes/ArrayShape.h"
+#include "core/shapes/GridArrayBuilder.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/RectShape.h"
@@ -13,19 +12,6 @@
 namespace {
 
 constexpr float kReduceTolerance = 0.0025f;
-
-// Array copies go only after every copy is converted: a copy may follow another (text on a
-// path), so deleting one early would leave the next reading a freed shape.
-void DeleteCopies(const std::vector<Shape *> &copies)
-{
-    Project *project = App().Project;
-    for (Shape *c : copies) {
-        if (project)
-            project->RemoveShapeLinks(c);
-    }
-    for (Shape *c : copies)
-        delete c;
-}
 
 GroupShape *NewConvertedGroup(const Shape &source)
 {
@@ -174,7 +160,8 @@ Shape *Shape::ToPathsWith(Shape *shape, float tolerance, const XForm &extra)
         Shape *last = nullptr;
         for (Shape *c : copies)
             AppendConverted(group, ToPathsWith(c, tolerance, extra), last);
-        DeleteCopies(copies);
+        // Only after every copy is converted: a copy may follow another (text on a path).
+        GridArrayBuilder::DeleteCopies(copies);
         FinishGroup(group);
         return group;
     }
@@ -201,7 +188,7 @@ void Shape::CollectPathsWith(QVector<Shape *> &out, float tolerance, const XForm
         const std::vector<Shape *> copies = static_cast<ArrayShape *>(this)->TakeGeneratedShapes();
         for (Shape *c : copies)
             c->CollectPathsWith(out, tolerance, extra);
-        DeleteCopies(copies);
+        GridArrayBuilder::DeleteCopies(copies);
         return;
     }
     default:
