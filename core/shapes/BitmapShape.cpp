@@ -104,13 +104,7 @@ PathShape *BitmapShape::OutlinePath()
 void BitmapShape::BuildOutline()
 {
     PathShape *path = BeginOutlineRebuild(*this, outline);
-    const float w = halfWidth, h = halfHeight;
-    path->verts.append(PowerFactorVert({w, -h}));
-    path->verts.append(PowerFactorVert({-w, -h}));
-    path->verts.append(PowerFactorVert({-w, h}));
-    path->verts.append(PowerFactorVert({w, h}));
-    for (int i = 0; i < 4; ++i)
-        AppendOutlinePrim(*path, PRIM_LINE, i, (i + 1) % 4);
+    AppendFrameOutline(*path, halfWidth, halfHeight);
     // Not FinishOutlineRebuild: the frame keeps its own priority and power scale.
     path->stateFlags |= State_ClosedDirty | State_SingleLoopDirty | State_BoundsDirty
                         | State_ControlBoundsDirty;

@@ -41,6 +41,16 @@ void AppendOutlinePrim(PathShape &path, int kind, int start, int end)
     path.prims.append(p);
 }
 
+void AppendFrameOutline(PathShape &path, float w, float h)
+{
+    path.verts.append(PowerFactorVert({w, -h}));
+    path.verts.append(PowerFactorVert({-w, -h}));
+    path.verts.append(PowerFactorVert({-w, h}));
+    path.verts.append(PowerFactorVert({w, h}));
+    for (int i = 0; i < 4; ++i)
+        AppendOutlinePrim(path, PRIM_LINE, i, (i + 1) % 4);
+}
+
 bool WantsOutputBounds(const Shape &shape, bool ignoreOutput, bool ignoreFrame)
 {
     const CutSetting *setting = shape.cutSetting;

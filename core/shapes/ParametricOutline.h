@@ -43,6 +43,9 @@ void FinishOutlineRebuild(Shape &shape, PathShape &path, bool withBounds);
 // A vertex between straight prims: power factor 1.0 in both handles, flag 0.
 Vert PowerFactorVert(const Point2 &pos);
 void AppendOutlinePrim(PathShape &path, int kind, int start, int end);
+// Appends the closed frame ±w by ±h: four such vertices from (w, -h) on through (-w, -h),
+// then four straight prims.
+void AppendFrameOutline(PathShape &path, float w, float h);
 
 // Keeps the outline under the shape's own transform (first step of NotifyOwner).
 inline void FollowShapeXForm(const Shape &shape, PathShape *outline)

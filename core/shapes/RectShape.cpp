@@ -52,12 +52,7 @@ void RectShape::BuildOutline()
 
     const float w = halfWidth, h = halfHeight, r = cornerRadius;
     if (r == 0.0f) {
-        path->verts.append(PowerFactorVert({w, -h}));
-        path->verts.append(PowerFactorVert({-w, -h}));
-        path->verts.append(PowerFactorVert({-w, h}));
-        path->verts.append(PowerFactorVert({w, h}));
-        for (int i = 0; i < 4; ++i)
-            AppendOutlinePrim(*path, PRIM_LINE, i, (i + 1) % 4);
+        AppendFrameOutline(*path, w, h);
     } else {
         const float k = (std::sqrt(2.0f) - 1.0f) * 4.0f / 3.0f;
         const float f = std::min(std::fabs(r), std::min(w, h));
