@@ -27,6 +27,7 @@ void EmitTab(QVector<TabSegment> &out, float length, const TabPulse &pulse)
     const float onLength = pulse.power * pulse.width;
     float left = length;
     while (left > 0.0f) {
+        const float before = left;
         const float off = std::min(offLength, left);
         out.append({TabSegment::Tab, off});
         left -= off;
@@ -35,6 +36,11 @@ void EmitTab(QVector<TabSegment> &out, float length, const TabPulse &pulse)
         const float on = std::min(onLength, left);
         out.append({TabSegment::Pulse, on});
         left -= on;
+        if (left > 0.0f && left >= before) {
+            // Pulses too narrow to shorten a float this long: the rest stays uncut.
+            out.append({TabSegment::Tab, left});
+            break;
+        }
     }
 }
 

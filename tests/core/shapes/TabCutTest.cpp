@@ -97,6 +97,20 @@ TEST(TabCutSegments, PulsesAndWrapAround)
     }
 }
 
+TEST(TabCutSegments, HugeTabWithNarrowPulsesEnds)
+{
+    // A pulse too narrow to shorten the float length of the tab must not loop for ever.
+    const QVector<TabSegment> segs =
+        BuildTabSegments({1, 1}, false, 1e30f, TabPulse(1e30f, 40, 0.05f));
+    ASSERT_GE(segs.size(), 3);
+    EXPECT_LT(segs.size(), 100);
+    EXPECT_EQ(segs.last().kind, TabSegment::Cut);
+    double tab = 0.0;
+    for (int i = 1; i + 1 < segs.size(); ++i)
+        tab += segs[i].length;
+    EXPECT_NEAR(tab, 1e30, 1e24);
+}
+
 TEST(TabCutSplit, PiecesOfAnOpenLine)
 {
     auto p = Line100({{50, 0}});
