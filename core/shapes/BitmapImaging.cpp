@@ -45,13 +45,16 @@ int ReadMonochromeBmp(const QByteArray &bytes, QImage &image)
     const qint64 stride = (qint64(width) + 31) / 32 * 4;
     if (width <= 0 || stride * height > kMaxMonoBytes)
         return 4;
+    const qint64 rowBytes = (qint64(width) + 7) / 8;
+    // A short file announcing a large image must not allocate it.
+    if (bytes.size() < qint64(offset) + (height - 1) * stride + rowBytes)
+        return 4;
     QImage out(width, height, QImage::Format_Mono);
     if (out.isNull())
         return 4;
     out.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     out.setDotsPerMeterX(resX);
     out.setDotsPerMeterY(resY);
-    const qint64 rowBytes = (qint64(width) + 7) / 8;
     for (qint32 i = 0; i < height; ++i) {
         const qint64 start = qint64(offset) + i * stride;
         if (bytes.size() < start || bytes.size() < start + rowBytes) {

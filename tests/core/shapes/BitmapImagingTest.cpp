@@ -175,6 +175,16 @@ TEST(BitmapImagingConvert, MonochromeBmpRowsBottomUpAndErrors)
     huge[21] = 0x7f; // width ~2e9
     huge[25] = 0x7f;
     EXPECT_EQ(ReadMonochromeBmp(huge, out), 4);
+    QByteArray unbacked = bmp; // 8,000,000 x 1000 announced in a few bytes
+    unbacked[18] = char(0x00);
+    unbacked[19] = char(0x12);
+    unbacked[20] = char(0x7a);
+    unbacked[21] = 0;
+    unbacked[22] = char(0xe8);
+    unbacked[23] = 3;
+    QImage none;
+    EXPECT_EQ(ReadMonochromeBmp(unbacked, none), 4);
+    EXPECT_TRUE(none.isNull());
 }
 
 TEST(BitmapImagingConvert, MatRoundTripAndRotation)
