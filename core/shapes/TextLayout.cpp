@@ -170,7 +170,12 @@ void TextShape::RebuildOutline()
     outline = new PathShape;
     outline->cutSetting = cutSetting;
 
-    if (FollowsPath()) {
+    // A size or spacing that is not a number lays out nothing rather than NaN vertices.
+    const bool finiteSizes = std::isfinite(height) && std::isfinite(letterSpacing)
+                             && std::isfinite(lineSpacing);
+    if (!finiteSizes) {
+        bendActive = false;
+    } else if (FollowsPath()) {
         m_layingOut = true;
         if (followedPath != this)
             LayoutOnPath();

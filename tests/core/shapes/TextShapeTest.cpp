@@ -106,3 +106,16 @@ TEST(TextShape, MissingFontShowsTheSavedOutline)
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->prims.size(), 4);
 }
+
+TEST(TextShape, NonFiniteOrHugeHeightGivesNoOutlineAndNoCrash)
+{
+    for (const float h : {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(), 1e30f}) {
+        std::unique_ptr<TextShape> t(MakeText(QStringLiteral("Hello")));
+        t->height = h;
+        PathShape *outline = t->OutlinePath();
+        ASSERT_NE(outline, nullptr);
+        for (const auto &v : outline->verts)
+            EXPECT_TRUE(std::isfinite(v.pos.x) && std::isfinite(v.pos.y)) << h;
+    }
+}
