@@ -4,6 +4,8 @@
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
 #include "core/geometry/CubicCurve.h"
+
+#include <exception>
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
@@ -218,7 +220,11 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
     for (int n = ringMode ? 0 : 1;; ++n) {
         Paths solution;
         timer.restart();
-        m_offset->Execute(solution, double(float(n) * distance * float(scale)));
+        try {
+            m_offset->Execute(solution, double(float(n) * distance * float(scale)));
+        } catch (const std::exception &) {
+            solution.clear(); // coordinates beyond the clipper's range: nothing to offset
+        }
         compute += timer.restart();
         CutSetting *cut = OutputCutSetting();
         GroupShape *group = solution.size() >= 2 ? new GroupShape : nullptr;

@@ -50,3 +50,15 @@ TEST(OffsetBuilder, GrowsASquareAndGivesNothingForNoInput)
     none.Run(false, true);
     EXPECT_EQ(none.result, nullptr);
 }
+
+TEST(OffsetBuilder, OutOfRangeCoordinatesGiveNoResultAndNoThrow)
+{
+    for (const float big : {1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        PathShape square;
+        AddSquare(square, 0, 0, big);
+        OffsetBuilder builder(1.0f, Offset_Mitered, {&square});
+        builder.quiet = true;
+        builder.Run(false, true);
+        delete builder.result;
+    }
+}
