@@ -1,6 +1,6 @@
 #include "core/geometry/Arcs.h"
 
-#include "core/base/GlobalFlags.h"
+#include "core/geometry/DebugFlag.h"
 #include "core/geometry/LineIntersect.h"
 
 #include <QDebug>

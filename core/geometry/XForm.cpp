@@ -1,6 +1,5 @@
 #include "core/geometry/XForm.h"
 
-#include <QTransform>
 
 #include <cmath>
 #include <cstring>
@@ -103,22 +102,6 @@ bool XForm::IsIdentity(const XForm &a)
 bool XForm::IsLinearIdentity(const XForm &a)
 {
     return std::memcmp(&a, &Identity, 4 * sizeof(float)) == 0;
-}
-
-XForm XForm::FromQTransform(const QTransform &q)
-{
-    return {float(q.m11()), float(q.m12()), float(q.m21()), float(q.m22()), float(q.dx()),
-            float(q.dy())};
-}
-
-QTransform XForm::ToQTransform(const XForm &a)
-{
-    return QTransform(a.m11, a.m12, a.m21, a.m22, a.dx, a.dy);
-}
-
-QTransform XForm::MulQTransform(const XForm &a, const QTransform &q)
-{
-    return ToQTransform(Multiply(a, FromQTransform(q)));
 }
 
 XForm3d XForm3d::Multiply(const XForm3d &a, const XForm3d &b)

@@ -77,9 +77,24 @@ struct XForm
     static bool IsIdentity(const XForm &a);
     static bool IsLinearIdentity(const XForm &a);
 
-    static XForm FromQTransform(const QTransform &q);
-    static QTransform ToQTransform(const XForm &a);
-    static QTransform MulQTransform(const XForm &a, const QTransform &q);
+    // Bridges to Qt's transform, header-only so the kit needs no Qt Gui: they compile
+    // wherever <QTransform> is included.
+    template <class Q>
+    static XForm FromQTransform(const Q &q)
+    {
+        return {float(q.m11()), float(q.m12()), float(q.m21()), float(q.m22()), float(q.dx()),
+                float(q.dy())};
+    }
+    template <class Q = QTransform>
+    static Q ToQTransform(const XForm &a)
+    {
+        return Q(a.m11, a.m12, a.m21, a.m22, a.dx, a.dy);
+    }
+    template <class Q>
+    static Q MulQTransform(const XForm &a, const Q &q)
+    {
+        return ToQTransform<Q>(Multiply(a, FromQTransform(q)));
+    }
 
     XForm operator*(const XForm &b) const { return Multiply(*this, b); }
     // Exact field comparison (-0.0 equals 0.0 here; IsIdentity is stricter).

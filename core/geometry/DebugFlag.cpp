@@ -1,0 +1,3 @@
+#include "core/geometry/DebugFlag.h"
+
+std::atomic<bool> DebugLogging{false};
