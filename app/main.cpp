@@ -5,7 +5,7 @@
 #include "core/platform/Folders.h"
 #include "core/platform/LogHandler.h"
 #include "core/platform/TimerResolution.h"
-#include "core/prefs/AppState.h"
+#include "core/state/AppState.h"
 #include "core/prefs/InstanceSettings.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
-#include "core/prefs/AppState.h"
+#include "core/state/AppState.h"
 #include "core/shapes/PathShape.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,5 @@
 #include "core/platform/Folders.h"
 
-#include "core/prefs/AppState.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -74,9 +73,15 @@ QString ResolveSettingsFolder(const QString &cache, const QStringList &arguments
     return QDir::cleanPath(MadeAbsolute(RepairUntitled(folder)));
 }
 
+QString &SettingsFolderCache()
+{
+    static QString cache;
+    return cache;
+}
+
 QString SettingsFolder()
 {
-    QString &cache = App().SettingsFolderCache;
+    QString &cache = SettingsFolderCache();
     if (cache.isEmpty()) {
         const QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments()
                                                               : QStringList();

@@ -10,8 +10,10 @@ class QFileInfo;
 
 // The settings folder, absolute and cleaned: the value after "--prefsdir", else
 // KX_SETTINGSFOLDER, else the per-user application configuration folder. Decided on the
-// first call and kept in AppState::SettingsFolderCache for the rest of the run. Not created.
+// first call and kept in SettingsFolderCache() for the rest of the run. Not created.
 QString SettingsFolder();
+// The cache behind SettingsFolder (the application record names it too).
+QString &SettingsFolderCache();
 // The decision of SettingsFolder for the given cache, arguments and environment value:
 // the cache when set, else "--prefsdir" (when a value follows), else env, else
 // fallbackLocation; "<untitled>" repaired, made absolute and cleaned.

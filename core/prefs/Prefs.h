@@ -29,6 +29,8 @@ public:
     // The preferences singleton: null until the main window creates it.
     static Prefs *Singleton();
     static void SetSingleton(Prefs *prefs);
+    // The slot behind Singleton (the application record names it too).
+    static Prefs *&SingletonSlot();
 
     // Deletes every owned device and empties the list.
     void ClearDevices();

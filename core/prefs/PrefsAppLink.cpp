@@ -1,12 +1,28 @@
 #include "core/prefs/PrefsAppLink.h"
 
-#include "core/prefs/AppState.h"
+#include "core/document/CutSetting.h"
 
 namespace PrefsAppLink {
 
-DeviceProfile *CurrentDevice() { return App().CurrentDeviceProfile; }
-void SetCurrentDevice(DeviceProfile *device) { App().CurrentDeviceProfile = device; }
-CutSetting &CopiedCutSetting() { return App().DefaultCutSetting; }
-CutSetting &CopiedImgSetting() { return App().DefaultImgSetting; }
+DeviceProfile *&CurrentDeviceSlot()
+{
+    static DeviceProfile *device = nullptr;
+    return device;
+}
+
+DeviceProfile *CurrentDevice() { return CurrentDeviceSlot(); }
+void SetCurrentDevice(DeviceProfile *device) { CurrentDeviceSlot() = device; }
+
+CutSetting &CopiedCutSetting()
+{
+    static CutSetting setting;
+    return setting;
+}
+
+CutSetting &CopiedImgSetting()
+{
+    static CutSetting setting;
+    return setting;
+}
 
 } // namespace PrefsAppLink

@@ -1,19 +1,24 @@
 #include "core/prefs/Prefs.h"
 
-#include "core/prefs/AppState.h"
 
 namespace {
 constexpr float kDefaultOutputTolerance = 0.05f;
 }
 
+Prefs *&Prefs::SingletonSlot()
+{
+    static Prefs *prefs = nullptr;
+    return prefs;
+}
+
 Prefs *Prefs::Singleton()
 {
-    return App().Prefs;
+    return SingletonSlot();
 }
 
 void Prefs::SetSingleton(Prefs *prefs)
 {
-    App().Prefs = prefs;
+    SingletonSlot() = prefs;
 }
 
 float OutputTolerance()

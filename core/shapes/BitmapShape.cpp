@@ -1,8 +1,8 @@
 #include "core/shapes/BitmapShape.h"
 
+#include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
-#include "core/prefs/AppState.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/KindOutline.h"
 #include "core/shapes/ParametricOutline.h"
@@ -18,7 +18,7 @@ bool BitmapShape::SharingOn()
 
 IdMapPair *BitmapShape::CurrentRegistry()
 {
-    return App().Project ? &App().Project->idMap : nullptr;
+    return CurrentProject() ? &CurrentProject()->idMap : nullptr;
 }
 
 BitmapShape::BitmapShape() = default;

@@ -1,12 +1,13 @@
 #include "core/shapes/BitmapShape.h"
 
 #include "core/base/WorkArea.h"
+#include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/ExifReader.h"
-#include "core/prefs/AppState.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapImaging.h"
 #include "core/undo/UndoBitmapReplace.h"
+#include "core/undo/UndoStack.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -147,7 +148,7 @@ bool BitmapShape::LoadImageData(const QByteArray &bytes, bool orient)
 bool BitmapShape::LoadImageFile(const QString &path, Project *project)
 {
     if (!project)
-        project = App().Project;
+        project = CurrentProject();
     sourcePath = path;
     if (!QFileInfo::exists(path) && project) {
         const QString dir = QFileInfo(project->filePath).absolutePath();
@@ -288,7 +289,7 @@ bool BitmapShape::ReplaceImageFromFile(const QString &path, bool fit, bool apply
     QImage image;
     if (!image.loadFromData(file.readAll()) || image.isNull())
         return false;
-    App().UndoStack.Push(new UndoReplaceBitmap(this, image, path,
+    ProgramUndoStack().Push(new UndoReplaceBitmap(this, image, path,
                                                QCoreApplication::translate("BitmapShape", "Image"),
                                                fit, applyFitScale));
     hasSourceBytes = false;

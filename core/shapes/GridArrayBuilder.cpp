@@ -1,7 +1,7 @@
 #include "core/shapes/GridArrayBuilder.h"
 
+#include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
-#include "core/prefs/AppState.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeCloner.h"
@@ -174,7 +174,7 @@ bool GridArrayBuilder::Build(bool selectedOnly)
         return true;
 
     ShapeCloner cloner;
-    cloner.project = App().Project;
+    cloner.project = CurrentProject();
     qint32 n = variableInc;
     for (size_t j = 0; j < cellTransforms.size(); ++j) {
         for (size_t k = 0; k < cellTransforms[j].size(); ++k) {
@@ -202,7 +202,7 @@ void GridArrayBuilder::ClearCopies()
 
 void GridArrayBuilder::DeleteCopies(const std::vector<Shape *> &copies)
 {
-    Project *project = App().Project;
+    Project *project = CurrentProject();
     for (Shape *c : copies) {
         if (project)
             project->RemoveShapeLinks(c);

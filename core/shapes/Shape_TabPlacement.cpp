@@ -1,8 +1,8 @@
 #include "core/shapes/Shape.h"
 
+#include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
-#include "core/prefs/AppState.h"
 #include "core/shapes/TabPlacement.h"
 
 QVector<Point2> Shape::EffectiveTabs(bool forceListA, bool evenWhenDisabled)
@@ -48,7 +48,7 @@ void Shape::RegenerateAutoTabs()
     TabGenerator gen;
     gen.layer = cutSetting;
     gen.skipInner = TabRulesOf(*cutSetting, cutSetting->tabSnapshotValid).skipInnerTabs;
-    if (const Project *project = App().Project) {
+    if (const Project *project = CurrentProject()) {
         for (Shape *s : project->ShapesOfLayer(LayerOf()))
             gen.shapes.append(s);
     }

@@ -1,8 +1,8 @@
 #include "core/undo/UndoBitmapCrop.h"
 
 #include "core/base/LaserEvent.h"
+#include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
-#include "core/prefs/AppState.h"
 #include "core/shapes/BitmapShape.h"
 
 #include <QCoreApplication>
@@ -13,8 +13,8 @@ void LinkImageCrop(BitmapShape *bitmap, Shape *crop)
     bitmap->editFlags |= Shape::Edit_HasLinked;
     crop->owner = bitmap;
     crop->editFlags |= Shape::Edit_Linked;
-    if (App().Project)
-        App().Project->AddShapeLink(crop, bitmap);
+    if (CurrentProject())
+        CurrentProject()->AddShapeLink(crop, bitmap);
     crop->InvalidateAll();
     bitmap->MarkOutlineDirty();
     bitmap->RebuildPreviews();
@@ -24,8 +24,8 @@ void LinkImageCrop(BitmapShape *bitmap, Shape *crop)
 
 void UnlinkImageCrop(BitmapShape *bitmap, Shape *crop)
 {
-    if (App().Project)
-        App().Project->RemoveShapeLink(crop);
+    if (CurrentProject())
+        CurrentProject()->RemoveShapeLink(crop);
     bitmap->ClearMask();
     crop->owner = nullptr;
     crop->editFlags &= quint8(~Shape::Edit_Linked);

@@ -1,8 +1,8 @@
 #include "core/undo/UndoBitmapFlatten.h"
 
 #include "core/base/LaserEvent.h"
+#include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
-#include "core/prefs/AppState.h"
 #include "core/shapes/BitmapImagingMask.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -58,8 +58,8 @@ void UndoFlattenImageCrop::Redo()
     if (cropParent) {
         cropParent->RemoveChild(crop, true);
         cropOwned = true;
-    } else if (App().Project && App().Project->ContainsShape(crop)) {
-        App().Project->RemoveShape(crop, true);
+    } else if (CurrentProject() && CurrentProject()->ContainsShape(crop)) {
+        CurrentProject()->RemoveShape(crop, true);
         cropOwned = true;
     }
 
@@ -79,8 +79,8 @@ void UndoFlattenImageCrop::Undo()
     if (cropOwned) {
         if (cropParent)
             cropParent->InsertChildAfter(crop, cropAfter, true);
-        else if (App().Project)
-            App().Project->InsertShape(crop, true, cropAfter);
+        else if (CurrentProject())
+            CurrentProject()->InsertShape(crop, true, cropAfter);
         cropOwned = false;
     }
 

@@ -31,3 +31,9 @@ void UndoStack::Push(UndoNode *command)
     SendLaserEvent(LE_Redraw);
     SendLaserEvent(LE_UndoPushed);
 }
+
+UndoStack &ProgramUndoStack()
+{
+    static UndoStack stack;
+    return stack;
+}

@@ -24,3 +24,6 @@ public:
     MinList openGroups{true}; // of UndoGroup; head: innermost
     int counter = 0;
 };
+
+// The program's undo stack (the application record's UndoStack names the same object).
+UndoStack &ProgramUndoStack();

@@ -1,5 +1,5 @@
 #include "core/platform/Folders.h"
-#include "core/prefs/AppState.h"
+#include "core/state/AppState.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/prefs/AppState.h"
+#include "core/state/AppState.h"
 
 #include <gtest/gtest.h>
 

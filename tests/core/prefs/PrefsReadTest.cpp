@@ -1,5 +1,5 @@
 #include "core/prefs/Prefs.h"
-#include "core/prefs/AppState.h"
+#include "core/state/AppState.h"
 #include "core/base/DisplayUnits.h"
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"

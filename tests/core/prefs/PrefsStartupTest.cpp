@@ -1,7 +1,7 @@
 #include "core/prefs/PrefsStartup.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsBackup.h"
-#include "core/prefs/AppState.h"
+#include "core/state/AppState.h"
 #include "core/base/DisplayUnits.h"
 #include "core/device/DeviceProfile.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
-#include "core/prefs/AppState.h"
+#include "core/state/AppState.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/TabPlacement.h"
 

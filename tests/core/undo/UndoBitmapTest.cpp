@@ -1,6 +1,6 @@
 #include "core/base/WorkArea.h"
 #include "core/document/Project.h"
-#include "core/prefs/AppState.h"
+#include "core/state/AppState.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/PathShape.h"

@@ -26,7 +26,9 @@ class Protocol;
 // The program-wide objects and pointers, one instance for the whole run (App()). It is
 // built before main runs and destroyed after main returns. Pointer members are filled
 // and cleared by their owners; the record never deletes what they point to. No lock:
-// written on the GUI thread only.
+// written on the GUI thread only. Members that lower code needs are owned by the module
+// that serves them (CurrentProject(), Prefs::SingletonSlot(), ProgramUndoStack(), ...);
+// the record names the same objects by reference, so nothing below it includes it.
 class AppState
 {
 public:
@@ -40,23 +42,23 @@ public:
 
     ::SelectionSummary SelectionSummary;
     int CurrentPaletteSlot = -1; // palette entry whose action is on; -1 none
-    ::Project *Project = nullptr;
-    ::Prefs *Prefs = nullptr;
-    QString SettingsFolderCache; // written only by SettingsFolder
+    ::Project *&Project;
+    ::Prefs *&Prefs;
+    QString &SettingsFolderCache; // written only by SettingsFolder
     ::InstanceSettings *InstanceSettings = nullptr;
-    DeviceProfile *CurrentDeviceProfile = nullptr;
+    DeviceProfile *&CurrentDeviceProfile;
     // The vector and image cut-setting tables with their layer records; registered as
     // LayerTables::Current() while the record lives.
     ::LayerTables LayerTables;
-    CutSetting DefaultCutSetting; // copied vector layer settings
-    CutSetting DefaultImgSetting; // copied image layer settings
+    CutSetting &DefaultCutSetting; // copied vector layer settings
+    CutSetting &DefaultImgSetting; // copied image layer settings
     QVector<QIcon> PaletteBarIcons;
     QVector<QIcon> LayerEditorIcons;
     QVector<QColor> Palette;
     Connection *CurrentConnection = nullptr;
     Protocol *CurrentProtocol = nullptr;
     bool ProtocolSetUp = false; // one-time set-up of the current protocol done
-    ::UndoStack UndoStack;
+    ::UndoStack &UndoStack;
     ::WorkArea &WorkArea; // the program's one work area (ProgramWorkArea())
     // Owned: each entry was made with the art library's own deleter, so the list can
     // release libraries whose class this record does not see.
