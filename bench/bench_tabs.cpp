@@ -1,7 +1,7 @@
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
-#include "core/state/AppState.h"
 #include "core/shapes/PathShape.h"
+#include "tests/support/ScopedSingletons.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,13 +52,11 @@ void RegenerateLayer(benchmark::State &state, bool skipInner)
 {
     Layout layout(int(state.range(0)));
     layout.layer.skipInnerTabs = skipInner;
-    Project *previous = App().Project;
-    App().Project = &layout.project;
+    kxtest::ScopedProject scope(&layout.project);
     for (auto _ : state) {
         layout.layer.changed = true;
         benchmark::DoNotOptimize(layout.first->EffectiveTabs(false, false));
     }
-    App().Project = previous;
     state.SetComplexityN(state.range(0));
 }
 
@@ -69,12 +67,10 @@ void BM_TabsSkipInner(benchmark::State &state) { RegenerateLayer(state, true); }
 void BM_TabsUpToDate(benchmark::State &state)
 {
     Layout layout(int(state.range(0)));
-    Project *previous = App().Project;
-    App().Project = &layout.project;
+    kxtest::ScopedProject scope(&layout.project);
     layout.first->EffectiveTabs(false, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(layout.first->EffectiveTabs(false, false));
-    App().Project = previous;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "core/device/DeviceProfile.h"
+#include "tests/support/ScopedSingletons.h"
 
 #include <gtest/gtest.h>
 
@@ -137,10 +138,12 @@ TEST(PrefsRecord, SingletonIsTheApplicationStateMember)
     EXPECT_EQ(Prefs::Singleton(), nullptr);
     Prefs p;
     p.OutputTolerance = 0.1f;
-    Prefs::SetSingleton(&p);
-    EXPECT_EQ(App().Prefs, &p);
-    EXPECT_EQ(OutputTolerance(), 0.1f);
-    Prefs::SetSingleton(nullptr);
+    {
+        kxtest::ScopedPrefs scope(&p);
+        EXPECT_EQ(App().Prefs, &p);
+        EXPECT_EQ(OutputTolerance(), 0.1f);
+    }
+    EXPECT_EQ(Prefs::Singleton(), nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/shapes/GroupShape.h"
 
 #include "ShapeTestDouble.h"
+#include "tests/support/ScopedSingletons.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST(GridArrayBuilder, ViewMirroringFlipsTheReverseFlags)
 {
     Prefs prefs;
     prefs.MirrorX = true;
-    Prefs::SetSingleton(&prefs);
+    kxtest::ScopedPrefs scope(&prefs);
     ProbeShape src;
     GridArrayBuilder b;
     b.columns = 2;
@@ -152,7 +153,6 @@ TEST(GridArrayBuilder, ViewMirroringFlipsTheReverseFlags)
     // Unchanged mirroring on the next generation: nothing flips again.
     ASSERT_TRUE(b.Generate());
     EXPECT_TRUE(b.columnReverse);
-    Prefs::SetSingleton(nullptr);
 }
 
 TEST(GridArrayBuilder, RefusesBadAndHugeGridsQuickly)
@@ -377,7 +377,7 @@ TEST(ArrayShape, MirrorFlagsGoThroughTheBuilder)
 {
     Prefs prefs;
     prefs.MirrorX = true;
-    Prefs::SetSingleton(&prefs);
+    kxtest::ScopedPrefs scope(&prefs);
     ProbeShape src;
     ArrayShape array;
     array.builder.columns = 2;
@@ -387,7 +387,6 @@ TEST(ArrayShape, MirrorFlagsGoThroughTheBuilder)
     EXPECT_FALSE(array.mirrorY);
     EXPECT_TRUE(array.builder.columnReverse);
     array.ReleaseSources();
-    Prefs::SetSingleton(nullptr);
 }
 
 } // namespace

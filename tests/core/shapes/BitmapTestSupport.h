@@ -2,9 +2,9 @@
 
 #include "core/base/WorkArea.h"
 #include "core/document/Project.h"
-#include "core/state/AppState.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/PathShape.h"
+#include "tests/support/ScopedSingletons.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -17,13 +17,9 @@ class BitmapEnvironment
 {
 public:
     explicit BitmapEnvironment(bool sharing = true, bool withProject = true)
+        : project(withProject ? std::make_unique<Project>() : nullptr), projectScope(project.get())
     {
         prefs.BitmapSourceSharing = sharing;
-        Prefs::SetSingleton(&prefs);
-        if (withProject) {
-            project = std::make_unique<Project>();
-            App().Project = project.get();
-        }
         savedW = ProgramWorkArea().width;
         savedH = ProgramWorkArea().height;
         ProgramWorkArea().width = 0.0f;
@@ -33,12 +29,12 @@ public:
     {
         ProgramWorkArea().width = savedW;
         ProgramWorkArea().height = savedH;
-        App().Project = nullptr;
-        Prefs::SetSingleton(nullptr);
     }
 
     Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
     std::unique_ptr<Project> project;
+    kxtest::ScopedProject projectScope;
     float savedW = 0.0f, savedH = 0.0f;
 };
 

@@ -4,6 +4,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/VariableTextData.h"
+#include "tests/support/ScopedSingletons.h"
 
 #include <gtest/gtest.h>
 #include <qrcodegen.hpp>
@@ -55,8 +56,7 @@ QSet<QPair<int, int>> ExpectedCentres(const char *text, QrCode::Ecc ecc, float h
 
 struct PrefsScope {
     Prefs prefs;
-    PrefsScope() { Prefs::SetSingleton(&prefs); }
-    ~PrefsScope() { Prefs::SetSingleton(nullptr); }
+    kxtest::ScopedPrefs scope{&prefs};
 };
 
 } // namespace

@@ -2,9 +2,9 @@
 
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
-#include "core/state/AppState.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/TabPlacement.h"
+#include "tests/support/ScopedSingletons.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,9 @@ class TabLayer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previous = App().Project;
-        App().Project = &project;
         layer.manualTabs = false;
         layer.SetTabsEnabled(true);
     }
-    void TearDown() override { App().Project = previous; }
 
     PathShape *Add(std::unique_ptr<PathShape> p)
     {
@@ -51,7 +48,7 @@ protected:
 
     Project project;
     CutSetting layer;
-    Project *previous = nullptr;
+    kxtest::ScopedProject scope{&project};
 };
 
 // Point at distance d along the counter-clockwise square of side 25 from (0, 0).

@@ -6,6 +6,7 @@
 #include "core/shapes/TextShape.h"
 
 #include "tests/core/fonts/ShxFixtures.h"
+#include "tests/support/ScopedSingletons.h"
 
 #include <QFontMetricsF>
 
@@ -124,14 +125,12 @@ TEST(TextLayout, BentLeftTextEndsAtTheAxisAndWarpedStartsThere)
 TEST(TextLayout, MirrorXLaysTextTowardsNegativeX)
 {
     Prefs prefs;
-    Prefs *saved = Prefs::Singleton();
-    Prefs::SetSingleton(&prefs);
+    kxtest::ScopedPrefs scope(&prefs);
     prefs.MirrorX = true;
     auto t = MakeText(QStringLiteral("Mirror"));
     const Rect2 b = OutlineBounds(*t);
     EXPECT_LT(b.x, -5.0f);
     EXPECT_LT(b.x + b.width, 1.5f);
-    Prefs::SetSingleton(saved);
 }
 
 TEST(TextLayout, WeldMergesOverlappingGlyphsUnlessPreviewing)

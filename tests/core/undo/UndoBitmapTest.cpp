@@ -10,6 +10,7 @@
 #include "core/undo/UndoStack.h"
 #include "tests/core/shapes/BitmapTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ScopedSingletons.h"
 
 #include <QBuffer>
 
@@ -24,9 +25,6 @@ class UndoBitmap : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Prefs::SetSingleton(&prefs);
-        project = std::make_unique<Project>();
-        App().Project = project.get();
         savedW = ProgramWorkArea().width;
         savedH = ProgramWorkArea().height;
         ProgramWorkArea().width = ProgramWorkArea().height = 0.0f;
@@ -35,15 +33,14 @@ protected:
     {
         App().UndoStack.undoList.DeleteAll();
         App().UndoStack.redoList.DeleteAll();
-        project.reset();
-        App().Project = nullptr;
-        Prefs::SetSingleton(nullptr);
         ProgramWorkArea().width = savedW;
         ProgramWorkArea().height = savedH;
     }
 
     Prefs prefs;
-    std::unique_ptr<Project> project;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    std::unique_ptr<Project> project = std::make_unique<Project>();
+    kxtest::ScopedProject projectScope{project.get()};
     float savedW = 0, savedH = 0;
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/document/CurrentProject.h"
+#include "core/prefs/Prefs.h"
+
+namespace kxtest {
+
+// Points the preferences singleton at a test instance while the scope lives and puts back
+// what was there on every exit path (an ASSERT_ that returns early included).
+class ScopedPrefs
+{
+public:
+    explicit ScopedPrefs(Prefs *prefs) : previous(Prefs::Singleton()) { Prefs::SetSingleton(prefs); }
+    ~ScopedPrefs() { Prefs::SetSingleton(previous); }
+    ScopedPrefs(const ScopedPrefs &) = delete;
+    ScopedPrefs &operator=(const ScopedPrefs &) = delete;
+
+private:
+    Prefs *previous;
+};
+
+// The same for the program's open document.
+class ScopedProject
+{
+public:
+    explicit ScopedProject(Project *project) : previous(CurrentProject()) { CurrentProject() = project; }
+    ~ScopedProject() { CurrentProject() = previous; }
+    ScopedProject(const ScopedProject &) = delete;
+    ScopedProject &operator=(const ScopedProject &) = delete;
+
+private:
+    Project *previous;
+};
+
+} // namespace kxtest
