@@ -212,8 +212,8 @@ public:
     void RemoveTab(const Point2 &pt, bool markManual);
     void ClearTabs();
     void SetTabs(const QVector<Point2> &list, bool manual);
+    // Automatic tabs on (true) or the active list manual (false).
     void SetTabsAuto(bool automatic);
-    void SetTabsManual(bool automatic) { SetTabsAuto(automatic); }
     // Hand-placed tabs back onto the outline. SnapPointToOutline moves point (shape
     // coordinates) to the nearest outline point closer than maxDistance; SnapManualTabs
     // re-snaps list A and drops the points that find none (0.001 mm when exact, else

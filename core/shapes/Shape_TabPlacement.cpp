@@ -3,7 +3,7 @@
 #include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
-#include "core/shapes/TabPlacement.h"
+#include "core/shapes/TabGenerator.h"
 
 QVector<Point2> Shape::EffectiveTabs(bool forceListA, bool evenWhenDisabled)
 {

@@ -3,7 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
 #include "core/shapes/GroupShape.h"
-#include "core/shapes/TabPlacement.h"
+#include "core/shapes/TabGenerator.h"
 #include "tests/support/ScopedSingletons.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/shapes/TabPlacement.h"
+#include "core/shapes/TabGenerator.h"
 
 #include "core/prefs/Prefs.h"
 #include "core/shapes/PathShape.h"
