@@ -107,6 +107,7 @@ public:
     float Laser2OffsetY = 0.0f;
     bool AsyncSerial = false; // not stored
     bool IsGalvo = false;     // not stored
+    bool IsGCode = false;     // not stored: the device's protocol is of the G-code family
     QString LastCamera;
     QString LastDevLibraryPath;
     bool ReverseIntervalCompensation = false;

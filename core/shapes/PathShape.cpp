@@ -71,6 +71,7 @@ PathShape *PathShape::Clone() const
     c->jobMarks = quint8(jobMarks & 0x0D);
     c->jobWordA = jobWordA;
     c->jobWordB = jobWordB;
+    c->scanAngle = scanAngle;
     return c;
 }
 

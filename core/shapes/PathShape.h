@@ -206,6 +206,7 @@ public:
     qint32 jobWordB = -1;
     quint8 jobFlag = 0;        // bit 0: tab piece; not copied
     void *jobLink = nullptr;   // not copied
+    float scanAngle = 0.0f;    // degrees; written by the scanners, read by the simulator
 
 private:
     // Clears the dirty bits after a refresh when either was set.

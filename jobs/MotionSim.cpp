@@ -1,0 +1,559 @@
+#include "jobs/MotionSim.h"
+
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+#include "core/shapes/PathShape.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMask = MotionSim::RingSize - 1;
+constexpr unsigned int kLaserOnBit = 0x80000000u;
+
+PathShape *PathOf(Shape *shape)
+{
+    return shape ? shape->OutlinePath() : nullptr;
+}
+
+// Within 0.00001 degree of a multiple of 180 (horizontal) or of 90 but not 180 (vertical),
+// after normalising to (-180, 180].
+float NormalisedAngle(float degrees)
+{
+    float a = std::fmod(degrees, 360.0f);
+    if (a <= -180.0f)
+        a += 360.0f;
+    else if (a > 180.0f)
+        a -= 360.0f;
+    return a;
+}
+
+bool IsHorizontalScan(float degrees)
+{
+    const float a = NormalisedAngle(degrees);
+    return std::fabs(a) < 0.00001f || std::fabs(std::fabs(a) - 180.0f) < 0.00001f;
+}
+
+bool IsAxisScan(float degrees)
+{
+    const float a = NormalisedAngle(degrees);
+    return IsHorizontalScan(degrees) || std::fabs(std::fabs(a) - 90.0f) < 0.00001f;
+}
+
+// A speed that keeps every time finite: non-positive or NaN speeds crawl at the minimum
+// corner speed (1 mm/s when that is 0 too).
+float UsableSpeed(float speed, float fallback)
+{
+    if (std::isfinite(speed) && speed > 0.0f)
+        return speed;
+    return fallback > 0.0f ? fallback : 1.0f;
+}
+
+} // namespace
+
+MotionSim::MotionSim() : ring(new MotionSegment[RingSize])
+{
+    effAccelX = limits.maxAccelX;
+    effAccelY = limits.maxAccelY;
+}
+
+MotionSim::~MotionSim()
+{
+    delete[] ring;
+}
+
+void MotionSim::LoadDeviceSettings(const DeviceProfile *profile)
+{
+    alternateAllowed = alternateActive = false;
+    rasterLineAllowed = false;
+    if (profile) {
+        limits.LoadFromDevice(profile);
+        alternateAllowed = profile->IsGCode;
+        if (profile->IsGalvo) {
+            limits.fastWhiteScan = true;
+            limits.fastWhiteScanSpeed = 0.0f;
+        }
+        rasterLineAllowed = !profile->IsGCode && !profile->IsGalvo;
+        bool swap = false;
+        if (profile->IsGCode && profile->GetBool("SwapXYOutput", swap) && swap) {
+            std::swap(limits.maxSpeedX, limits.maxSpeedY);
+            std::swap(limits.maxAccelX, limits.maxAccelY);
+            std::swap(limits.scanAccelX, limits.scanAccelY);
+        }
+    }
+    effAccelX = limits.maxAccelX;
+    effAccelY = limits.maxAccelY;
+}
+
+void MotionSim::SetupShape(int entry)
+{
+    Shape *shape = entry < int(jobList.size()) ? jobList[size_t(entry)].first : nullptr;
+    CutSetting *cut = entry < int(jobList.size()) ? jobList[size_t(entry)].second : nullptr;
+    if (!shape || !cut) {
+        travelSpeed = cutSpeed = limits.rapidSpeed;
+        return;
+    }
+    alternateActive = false;
+    const SubLayer &primary = cut->Primary();
+    if (cut->HasCut() || cut->HasOffsetFill()) {
+        cutSpeed = primary.speed;
+        travelSpeed = limits.rapidSpeed;
+        passes = primary.numPasses;
+        effAccelX = limits.maxAccelX;
+        effAccelY = limits.maxAccelY;
+        alternateActive = alternateAllowed && passes >= 2 && !shape->IsClosed();
+    } else if (cut->IsImage() || cut->HasScan()) {
+        cutSpeed = primary.speed;
+        if (!limits.fastWhiteScan)
+            travelSpeed = primary.speed;
+        else if (limits.fastWhiteScanSpeed > cutSpeed)
+            travelSpeed = limits.fastWhiteScanSpeed;
+        else if (limits.fastWhiteScanSpeed == 0.0f)
+            travelSpeed = limits.rapidSpeed;
+        passes = primary.numPasses;
+        effAccelX = limits.scanAccelX;
+        effAccelY = limits.scanAccelY;
+    }
+    travelSpeed *= limits.globalFactor;
+    cutSpeed *= limits.globalFactor * limits.speedFactor;
+}
+
+bool MotionSim::StartEntry(int entry)
+{
+    jobIndex = entry;
+    passIndex = primIndex = vertexToggle = 0;
+    inRasterLine = false;
+    queue.clear();
+    queueRead = 0;
+    while (jobIndex < int(jobList.size())) {
+        PathShape *path = PathOf(jobList[size_t(jobIndex)].first);
+        if (path && path->prims.size() > 0) {
+            SetupShape(jobIndex);
+            return true;
+        }
+        ++jobIndex;
+    }
+    return false;
+}
+
+void MotionSim::Restart(bool resetTotals)
+{
+    jobIndex = passIndex = primIndex = vertexToggle = 0;
+    inRasterLine = false;
+    queue.clear();
+    queueRead = 0;
+    if (resetTotals) {
+        segmentCount = 0;
+        distance = travelDistance = cutDistance = 0.0f;
+        time = cutTime = travelTime = 0.0f;
+        averageSpeed = 0.0f;
+    }
+    planned = 0;
+    completedMoves = 0;
+    time = 0.0f;
+    currentDuration = 0.0f;
+    alternateActive = false;
+    head = tail = 0;
+    prevNominalSq = 0.0f;
+    passes = 1;
+    prevDirection = Point2();
+    position = startPoint;
+    StartEntry(0);
+    while (!RingFull() && FeedNext()) {
+    }
+}
+
+void MotionSim::EndOfShapeReached(int primCount)
+{
+    if (primIndex < primCount)
+        return;
+    primIndex = 0;
+    inRasterLine = false;
+    if (++passIndex >= passes)
+        StartEntry(jobIndex + 1);
+}
+
+void MotionSim::QueueScanLine(PathShape *path)
+{
+    queue.clear();
+    queueRead = 0;
+    const int n = path->prims.size();
+    const bool horizontal = IsHorizontalScan(path->scanAngle);
+    const float accel = horizontal ? effAccelX : effAccelY;
+    auto lineCoord = [&](int prim) {
+        const Point2 &p = path->verts[path->prims[prim].start].pos;
+        return horizontal ? p.y : p.x;
+    };
+    const int first = primIndex;
+    const float coord = lineCoord(first);
+    int last = first;
+    while (last + 1 < n && lineCoord(last + 1) == coord)
+        ++last;
+
+    Point2 start = path->verts[path->prims[first].start].pos;
+    Point2 end = path->verts[path->prims[last].end].pos;
+    const CutSetting *cut = jobList[size_t(jobIndex)].second;
+    const float speed = cut ? cut->Primary().speed : cutSpeed;
+    const float reach = accel > 0.0f ? 0.5f * speed * speed / accel : 0.0f;
+    // Outward along the line's axis, from the start away from the end.
+    const float along = horizontal ? end.x - start.x : end.y - start.y;
+    const float sign = along < 0.0f ? -1.0f : 1.0f;
+    if (horizontal) {
+        start.x -= sign * reach;
+        end.x += sign * reach;
+    } else {
+        start.y -= sign * reach;
+        end.y += sign * reach;
+    }
+
+    auto push = [&](const Point2 &p, float power, float spd, bool on, int prim) {
+        queue.push_back({p.x, p.y, power, spd,
+                         (unsigned(prim) & ~kLaserOnBit) | (on ? kLaserOnBit : 0u)});
+    };
+    push(start, 0.0f, (first == 0 && passIndex == 0) ? travelSpeed : cutSpeed, false, first);
+    Point2 previous = start;
+    for (int p = first; p <= last; ++p) {
+        const Vert &s = path->verts[path->prims[p].start];
+        const Vert &e = path->verts[path->prims[p].end];
+        if (s.pos != previous) {
+            push(s.pos, s.out.x, cutSpeed, false, p);
+            previous = s.pos;
+        }
+        if (e.pos != previous) {
+            push(e.pos, e.out.x, cutSpeed, true, p);
+            previous = e.pos;
+        }
+    }
+    push(end, 0.0f, cutSpeed, false, last);
+    primIndex = last + 1;
+}
+
+bool MotionSim::FeedNext()
+{
+    while (jobIndex < int(jobList.size())) {
+        PathShape *path = PathOf(jobList[size_t(jobIndex)].first);
+        const int n = path ? path->prims.size() : 0;
+        if (n == 0) {
+            if (!StartEntry(jobIndex + 1))
+                return false;
+            continue;
+        }
+        const CutSetting *cut = jobList[size_t(jobIndex)].second;
+        if (!inRasterLine && passIndex == 0 && primIndex == 0 && vertexToggle == 0
+            && queue.empty() && rasterLineAllowed && cut && (cut->HasScan() || cut->IsImage())
+            && IsAxisScan(path->scanAngle)) {
+            inRasterLine = true;
+            SetupShape(jobIndex);
+        }
+
+        if (inRasterLine) {
+            if (queueRead >= int(queue.size())) {
+                if (!queue.empty()) {
+                    queue.clear();
+                    queueRead = 0;
+                    const int entryBefore = jobIndex;
+                    EndOfShapeReached(n);
+                    if (jobIndex != entryBefore || primIndex == 0) {
+                        inRasterLine = false;
+                        continue;
+                    }
+                }
+                QueueScanLine(path);
+            }
+            const QueuedMove &m = queue[size_t(queueRead++)];
+            const bool on = (m.tags & kLaserOnBit) != 0;
+            if (AddMove({m.x, m.y}, on ? m.power : -1.0f, m.speed, on, jobIndex, passIndex,
+                        int(m.tags & ~kLaserOnBit)))
+                return true;
+            continue;
+        }
+
+        const bool reversed = alternateActive && (passIndex & 1);
+        const int p = primIndex;
+        const Prim &prim = path->prims[reversed ? n - 1 - p : p];
+        const bool atEnd = vertexToggle == 1;
+        const int vi = atEnd ? (reversed ? prim.start : prim.end)
+                             : (reversed ? prim.end : prim.start);
+        const Vert &v = path->verts[vi];
+        const int job = jobIndex, pass = passIndex;
+        bool added = false;
+        if (v.pos != position) {
+            if (atEnd) {
+                added = AddMove(v.pos, v.out.x, cutSpeed, true, job, pass, p);
+            } else if (p > 0) {
+                added = AddMove(v.pos, -1.0f, travelSpeed, false, job, pass, p);
+            } else {
+                travelSpeed = cutSpeed = limits.rapidSpeed;
+                added = AddMove(v.pos, -1.0f, limits.rapidSpeed, false, job, pass, p);
+                SetupShape(jobIndex);
+            }
+        }
+        vertexToggle ^= 1;
+        if (atEnd) {
+            ++primIndex;
+            EndOfShapeReached(n);
+        }
+        if (added)
+            return true;
+    }
+    return false;
+}
+
+bool MotionSim::AddMove(const Point2 &target, float power, float speed, bool laserOn, int job,
+                        int pass, int prim)
+{
+    const float dx = target.x - position.x, dy = target.y - position.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return false;
+    MotionSegment &s = ring[tail & kMask];
+    s.length = length;
+    s.start = position;
+    s.end = target;
+    s.jobIndex = job;
+    s.passIndex = pass;
+    s.primIndex = prim;
+    s.power = laserOn ? power : -1.0f;
+    s.entrySpeedSq = 0.0f;
+
+    const Point2 u{dx / length, dy / length};
+    speed = UsableSpeed(speed, limits.minCornerSpeed);
+    float accel = 1e23f;
+    if (u.x != 0.0f) {
+        accel = std::min(accel, effAccelX / std::fabs(u.x));
+        speed = std::min(speed, limits.maxSpeedX / std::fabs(u.x));
+    }
+    if (u.y != 0.0f) {
+        accel = std::min(accel, effAccelY / std::fabs(u.y));
+        speed = std::min(speed, limits.maxSpeedY / std::fabs(u.y));
+    }
+    s.acceleration = accel;
+
+    const float minCornerSq = limits.minCornerSpeed * limits.minCornerSpeed;
+    const float cosine = -(u.x * prevDirection.x + u.y * prevDirection.y);
+    float junctionSq;
+    if (RingEmpty()) {
+        junctionSq = 0.0f;
+    } else if (cosine > 0.999999f) {
+        junctionSq = minCornerSq;
+    } else {
+        const float sinHalf = std::sqrt((1.0f - std::max(cosine, -0.999999f)) * 0.5f);
+        junctionSq = std::max(accel * limits.cornerTolerance * sinHalf / (1.0f - sinHalf),
+                              minCornerSq);
+    }
+    s.nominalSpeedSq = speed * speed;
+    s.maxEntrySpeedSq = std::min({junctionSq, s.nominalSpeedSq, prevNominalSq});
+
+    prevDirection = u;
+    prevNominalSq = s.nominalSpeedSq;
+    position = target;
+    tail = (tail + 1) & kMask;
+    Recalculate();
+    return true;
+}
+
+void MotionSim::Recalculate()
+{
+    const int newest = (tail - 1) & kMask;
+    if (newest == planned)
+        return;
+    MotionSegment &last = ring[newest];
+    last.entrySpeedSq = std::min(last.maxEntrySpeedSq, 2.0f * last.acceleration * last.length);
+
+    for (int i = (tail - 2) & kMask; i != planned; i = (i - 1) & kMask) {
+        MotionSegment &e = ring[i];
+        const MotionSegment &next = ring[(i + 1) & kMask];
+        if (e.entrySpeedSq != e.maxEntrySpeedSq)
+            e.entrySpeedSq = std::min(e.maxEntrySpeedSq,
+                                      2.0f * e.acceleration * e.length + next.entrySpeedSq);
+    }
+
+    for (int i = planned; i != newest; i = (i + 1) & kMask) {
+        const MotionSegment &e = ring[i];
+        MotionSegment &next = ring[(i + 1) & kMask];
+        const float reachable = e.entrySpeedSq + 2.0f * e.acceleration * e.length;
+        if (e.entrySpeedSq < next.entrySpeedSq && next.entrySpeedSq > reachable) {
+            next.entrySpeedSq = reachable;
+            planned = (i + 1) & kMask;
+        }
+        if (next.entrySpeedSq == next.maxEntrySpeedSq)
+            planned = (i + 1) & kMask;
+    }
+}
+
+namespace {
+
+// Entry, exit and cruise speeds of a move with its acceleration and length.
+struct Profile
+{
+    float ve, vx, vc, a, length;
+    bool cruiseOnly;
+    bool triangle;
+    float ta, td, da, dd; // trapezoid phases
+    float peak;           // triangle top speed
+
+    Profile(const MotionSegment &s, float exitSq)
+    {
+        ve = std::sqrt(s.entrySpeedSq);
+        vx = std::sqrt(exitSq);
+        vc = std::sqrt(s.nominalSpeedSq);
+        a = s.acceleration;
+        length = s.length;
+        cruiseOnly = s.entrySpeedSq == s.nominalSpeedSq && exitSq == s.nominalSpeedSq;
+        ta = (vc - ve) / a;
+        td = (vc - vx) / a;
+        da = ve * ta + a * ta * ta * 0.5f;
+        dd = vc * td - a * td * td * 0.5f;
+        triangle = !cruiseOnly && length < da + dd;
+        peak = 0.0f;
+        if (triangle) {
+            const float lo = std::min(ve, vx), hi = std::max(ve, vx);
+            const float r = (hi - lo) / a;
+            const float rest = std::max(0.0f, length - (lo + hi) * 0.5f * r);
+            peak = std::sqrt(rest * a + hi * hi);
+        }
+    }
+
+    float Duration() const
+    {
+        if (cruiseOnly)
+            return length / vc;
+        if (!triangle)
+            return (length - da - dd) / vc + ta + td;
+        const float lo = std::min(ve, vx), hi = std::max(ve, vx);
+        const float r = (hi - lo) / a;
+        const float rest = std::max(0.0f, length - (lo + hi) * 0.5f * r);
+        return rest / ((peak + hi) * 0.5f) + r;
+    }
+
+    // Distance covered after t seconds.
+    float DistanceAt(float t) const
+    {
+        if (!triangle) {
+            const float cruise = (length - da - dd) / vc;
+            if (t < ta)
+                return ve * t + a * t * t * 0.5f;
+            if (t < ta + cruise)
+                return da + vc * (t - ta);
+            const float t2 = std::min(t - ta - cruise, td);
+            return da + vc * cruise + vc * t2 - a * t2 * t2 * 0.5f;
+        }
+        const float t1 = std::max(0.0f, (peak - ve) / a);
+        if (t < t1)
+            return ve * t + a * t * t * 0.5f;
+        const float d1 = (ve + peak) * 0.5f * t1;
+        const float t2 = std::min(t - t1, std::max(0.0f, (peak - vx) / a));
+        return d1 + peak * t2 - a * t2 * t2 * 0.5f;
+    }
+};
+
+} // namespace
+
+float MotionSim::SegmentTime(int index) const
+{
+    const int next = (index + 1) & kMask;
+    const float exitSq = next == tail ? 0.0f : ring[next].entrySpeedSq;
+    return Profile(ring[index], exitSq).Duration();
+}
+
+float MotionSim::SegmentProgress(int index, float elapsed) const
+{
+    const int next = (index + 1) & kMask;
+    const float exitSq = next == tail ? 0.0f : ring[next].entrySpeedSq;
+    const Profile profile(ring[index], exitSq);
+    const float duration = profile.Duration();
+    if (!(elapsed < duration))
+        return 1.0f;
+    if (elapsed <= 0.0f)
+        return 0.0f;
+    if (profile.cruiseOnly)
+        return elapsed / duration;
+    return std::clamp(profile.DistanceAt(elapsed) / profile.length, 0.0f, 1.0f);
+}
+
+void MotionSim::AdvanceHead()
+{
+    if (planned == head)
+        planned = (planned + 1) & kMask;
+    head = (head + 1) & kMask;
+    ++completedMoves;
+}
+
+void MotionSim::CurrentState(Point2 &start, Point2 &end, float &power, float &fraction) const
+{
+    if (RingEmpty()) {
+        start = end = Point2();
+        power = -1.0f;
+        fraction = 0.0f;
+        return;
+    }
+    const MotionSegment &s = ring[head];
+    start = s.start;
+    end = s.end;
+    power = s.power;
+    fraction = SegmentProgress(head, targetTime - time);
+}
+
+bool MotionSim::CurrentTags(int &job, int &pass, int &prim) const
+{
+    if (RingEmpty())
+        return false;
+    const MotionSegment &s = ring[head];
+    job = s.jobIndex;
+    pass = s.passIndex;
+    prim = s.primIndex;
+    return true;
+}
+
+bool MotionSim::Step(Point2 &start, Point2 &end, float &power, float &fraction)
+{
+    if (RingEmpty()) {
+        CurrentState(start, end, power, fraction);
+        return false;
+    }
+    if (!RingFull())
+        FeedNext();
+    currentDuration = SegmentTime(head);
+    CurrentState(start, end, power, fraction);
+    if (!(targetTime > time + currentDuration))
+        return false;
+    time += currentDuration;
+    AdvanceHead();
+    return true;
+}
+
+QString MotionSim::FormatTime(float seconds)
+{
+    const int whole = int(seconds);
+    return QString::asprintf("%d:%02d.%02d", whole / 60, whole % 60, int(seconds * 100.0f) % 100);
+}
+
+float MotionSim::EstimateJob()
+{
+    Restart(true);
+    segmentCount = 0;
+    while (!RingEmpty()) {
+        if (!RingFull())
+            FeedNext();
+        const MotionSegment &s = ring[head];
+        const float t = SegmentTime(head);
+        time += t;
+        distance += s.length;
+        if (s.power >= 0.0f) {
+            cutTime += t;
+            cutDistance += s.length;
+        } else {
+            travelTime += t;
+            travelDistance += s.length;
+        }
+        ++segmentCount;
+        AdvanceHead();
+    }
+    averageSpeed = time > 0.0f ? distance / time : 0.0f;
+    qInfo().noquote() << "total time:" << FormatTime(time) << "distance:" << distance
+                      << "avg speed:" << averageSpeed << "segments:" << segmentCount;
+    return time;
+}

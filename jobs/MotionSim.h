@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/geometry/Point2.h"
+#include "jobs/MotionSimParams.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class CutSetting;
+class DeviceProfile;
+class PathShape;
+class Shape;
+
+// One planned move of the look-ahead ring. Speeds are kept squared (mm²/s²).
+struct MotionSegment
+{
+    float entrySpeedSq = 0.0f;
+    float maxEntrySpeedSq = 0.0f;
+    float nominalSpeedSq = 0.0f;
+    float acceleration = 0.0f;
+    float length = 0.0f;
+    float power = -1.0f; // -1: laser off
+    Point2 start;
+    Point2 end;
+    int jobIndex = 0;
+    int passIndex = 0;
+    int primIndex = 0;
+};
+
+// A move waiting to be planned while a scan line is fed; bit 31 of tags is laser on,
+// bits 0..30 the primitive index.
+struct QueuedMove
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float power = 0.0f;
+    float speed = 0.0f;
+    unsigned int tags = 0;
+};
+
+// Estimates a job's running time and replays it move by move: vertices become straight
+// moves, planned through corners over a ring of 64 moves with constant acceleration, a
+// junction speed limit from the corner tolerance and trapezoid or triangle profiles.
+class MotionSim
+{
+public:
+    static constexpr int RingSize = 64;
+
+    MotionSim();
+    ~MotionSim();
+    MotionSim(const MotionSim &) = delete;
+    MotionSim &operator=(const MotionSim &) = delete;
+
+    // The "Sim_" keys of the profile over the current limits, and the device family.
+    void LoadDeviceSettings(const DeviceProfile *profile);
+    // Rewinds to the start of the job list and fills the ring.
+    void Restart(bool resetTotals);
+    // The whole job's time in seconds; also fills the totals and logs them.
+    float EstimateJob();
+    // Advances to the target time: true when the head move completed before it (call
+    // again), false when the target lies inside the head move or the ring is empty.
+    bool Step(Point2 &start, Point2 &end, float &power, float &fraction);
+    void CurrentState(Point2 &start, Point2 &end, float &power, float &fraction) const;
+    bool CurrentTags(int &job, int &pass, int &prim) const;
+
+    // The "total time:" text of a time in seconds, as "%d:%02d.%02d".
+    static QString FormatTime(float seconds);
+
+    // --- limits (the members of MotionSimParams, in order) ---
+    MotionSimParams limits;
+
+    // --- totals ---
+    float distance = 0.0f;
+    float travelDistance = 0.0f;
+    float cutDistance = 0.0f;
+    float time = 0.0f; // while stepping: start time of the head move
+    float cutTime = 0.0f;
+    float travelTime = 0.0f;
+    float averageSpeed = 0.0f;
+    int segmentCount = 0;
+
+    // Paths in cut order with their layers; filled by the caller, not owned.
+    std::vector<std::pair<Shape *, CutSetting *>> jobList;
+    Point2 startPoint; // where the head stands when the job starts
+    float targetTime = 0.0f;
+
+private:
+    void SetupShape(int entry);
+    bool FeedNext();
+    bool AddMove(const Point2 &target, float power, float speed, bool laserOn, int job,
+                 int pass, int prim);
+    void Recalculate();
+    float SegmentTime(int index) const;
+    float SegmentProgress(int index, float elapsed) const;
+    bool RingEmpty() const { return head == tail; }
+    bool RingFull() const { return ((tail + 1) & (RingSize - 1)) == head; }
+    void AdvanceHead();
+    // The next job entry from entry on whose path has primitives, set up; false at the end.
+    bool StartEntry(int entry);
+    void QueueScanLine(PathShape *path);
+    void EndOfShapeReached(int primCount);
+
+    std::vector<QueuedMove> queue;
+    int queueRead = 0;
+    float effAccelX = 0.0f;
+    float effAccelY = 0.0f;
+    float travelSpeed = 0.0f;
+    float cutSpeed = 0.0f;
+    int passes = 1;
+    bool alternateAllowed = false;
+    bool alternateActive = false;
+    bool rasterLineAllowed = false;
+    bool inRasterLine = false;
+    float prevNominalSq = 0.0f;
+    Point2 position;
+    Point2 prevDirection;
+    MotionSegment *ring = nullptr;
+    int head = 0;
+    int tail = 0;
+    int planned = 0;
+    int completedMoves = 0;
+    int jobIndex = 0;
+    int passIndex = 0;
+    int primIndex = 0;
+    int vertexToggle = 0;
+    float currentDuration = 0.0f;
+};

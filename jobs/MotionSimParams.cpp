@@ -1,0 +1,78 @@
+#include "jobs/MotionSimParams.h"
+
+#include "core/device/DeviceProfile.h"
+
+#include <cmath>
+
+namespace {
+
+enum class Rule { Positive, NonNegative };
+
+struct FloatKey
+{
+    const char *key;
+    float MotionSimParams::*member;
+    Rule rule;
+};
+
+// Read and written in this order; the flag "Sim_FastWhiteScan" stands between the last two.
+const FloatKey kFloatKeys[] = {
+    {"Sim_MaxSpeedX", &MotionSimParams::maxSpeedX, Rule::Positive},
+    {"Sim_MaxSpeedY", &MotionSimParams::maxSpeedY, Rule::Positive},
+    {"Sim_MaxAccelX", &MotionSimParams::maxAccelX, Rule::Positive},
+    {"Sim_MaxAccelY", &MotionSimParams::maxAccelY, Rule::Positive},
+    {"Sim_ScanAccelX", &MotionSimParams::scanAccelX, Rule::Positive},
+    {"Sim_ScanAccelY", &MotionSimParams::scanAccelY, Rule::Positive},
+    {"Sim_RapidSpeed", &MotionSimParams::rapidSpeed, Rule::Positive},
+    {"Sim_CornerTolerance", &MotionSimParams::cornerTolerance, Rule::NonNegative},
+    {"Sim_GlobalFactor", &MotionSimParams::globalFactor, Rule::Positive},
+    {"Sim_SpeedFactor", &MotionSimParams::speedFactor, Rule::Positive},
+    {"Sim_MinCornerSpeed", &MotionSimParams::minCornerSpeed, Rule::NonNegative},
+};
+const FloatKey kFastWhiteSpeedKey = {"Sim_FastWhiteScanSpeed",
+                                     &MotionSimParams::fastWhiteScanSpeed, Rule::NonNegative};
+const char kFastWhiteKey[] = "Sim_FastWhiteScan";
+
+bool Usable(float v, Rule rule)
+{
+    return std::isfinite(v) && (rule == Rule::Positive ? v > 0.0f : v >= 0.0f);
+}
+
+void LoadFloat(const DeviceProfile &p, const FloatKey &k, MotionSimParams &r)
+{
+    float v = 0.0f;
+    if (p.GetFloat(k.key, v) && Usable(v, k.rule))
+        r.*k.member = v;
+}
+
+} // namespace
+
+void MotionSimParams::SetGalvoDefaults()
+{
+    maxSpeedX = maxSpeedY = 7000.0f;
+    maxAccelX = maxAccelY = scanAccelX = scanAccelY = 1500000.0f;
+    rapidSpeed = 7000.0f;
+    fastWhiteScan = true;
+}
+
+void MotionSimParams::LoadFromDevice(const DeviceProfile *profile)
+{
+    if (!profile)
+        return;
+    for (const FloatKey &k : kFloatKeys)
+        LoadFloat(*profile, k, *this);
+    bool flag = false;
+    if (profile->GetBool(kFastWhiteKey, flag))
+        fastWhiteScan = flag;
+    LoadFloat(*profile, kFastWhiteSpeedKey, *this);
+}
+
+void MotionSimParams::SaveToDevice(DeviceProfile *profile) const
+{
+    if (!profile)
+        return;
+    for (const FloatKey &k : kFloatKeys)
+        profile->SetFloat(k.key, this->*k.member);
+    profile->SetBool(kFastWhiteKey, fastWhiteScan);
+    profile->SetFloat(kFastWhiteSpeedKey.key, this->*kFastWhiteSpeedKey.member);
+}

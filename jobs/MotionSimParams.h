@@ -1,0 +1,31 @@
+#pragma once
+
+class DeviceProfile;
+
+// A machine's motion limits, kept in each device profile as thirteen "Sim_" keys.
+// Speeds in mm/s, accelerations in mm/s², the corner tolerance in mm.
+struct MotionSimParams
+{
+    float maxSpeedX = 500.0f;
+    float maxSpeedY = 400.0f;
+    float maxAccelX = 3000.0f;
+    float maxAccelY = 3000.0f;
+    float scanAccelX = 3000.0f;
+    float scanAccelY = 3000.0f;
+    float cornerTolerance = 0.01f;
+    float minCornerSpeed = 1.0f;
+    float rapidSpeed = 400.0f;
+    bool fastWhiteScan = false;
+    float fastWhiteScanSpeed = 400.0f;
+    float speedFactor = 1.0f;
+    float globalFactor = 1.0f;
+
+    // Galvo heads: 7000 mm/s, 1 500 000 mm/s², fast white scan on.
+    void SetGalvoDefaults();
+    // Each key present with a usable value overwrites its member; a missing key, one of
+    // another type, or a value that would make times infinite or NaN (a speed, acceleration
+    // or factor not above 0, a negative tolerance) keeps the member. Null: nothing.
+    void LoadFromDevice(const DeviceProfile *profile);
+    // Writes all thirteen keys. Null: nothing.
+    void SaveToDevice(DeviceProfile *profile) const;
+};

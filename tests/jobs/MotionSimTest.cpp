@@ -1,0 +1,292 @@
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+#include "core/shapes/PathShape.h"
+#include "jobs/MotionSim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A job path of straight prims through the points (power factor 1 in the handles).
+std::unique_ptr<PathShape> Polyline(const std::vector<Point2> &pts, bool closed = false)
+{
+    auto p = std::make_unique<PathShape>();
+    for (const Point2 &pt : pts) {
+        Vert v;
+        v.pos = pt;
+        v.out = v.in = {1.0f, 0.0f};
+        p->verts.append(v);
+    }
+    const int n = int(pts.size());
+    for (int i = 0; i + 1 < n; ++i)
+        p->prims.append({PRIM_LINE, i, i + 1});
+    if (closed)
+        p->prims.append({PRIM_LINE, n - 1, 0});
+    return p;
+}
+
+// Time of one move from entry speed ve to exit speed vx, cruising at vc, by the
+// trapezoid or triangle rule written out independently of the simulator.
+double MoveTime(double length, double ve, double vc, double vx, double a)
+{
+    const double da = (vc * vc - ve * ve) / (2 * a), dd = (vc * vc - vx * vx) / (2 * a);
+    if (da + dd <= length)
+        return (vc - ve) / a + (vc - vx) / a + (length - da - dd) / vc;
+    const double peak = std::sqrt((2 * a * length + ve * ve + vx * vx) / 2);
+    return (peak - ve) / a + (peak - vx) / a;
+}
+
+struct Job
+{
+    explicit Job(float speed = 10.0f, int passes = 1, int type = CutType_Cut)
+    {
+        layer.Primary().speed = speed;
+        layer.Primary().numPasses = passes;
+        layer.Primary().type = type;
+    }
+    void Add(std::unique_ptr<PathShape> p)
+    {
+        sim.jobList.push_back({p.get(), &layer});
+        paths.push_back(std::move(p));
+    }
+    CutSetting layer;
+    std::vector<std::unique_ptr<PathShape>> paths;
+    MotionSim sim;
+};
+
+// The end points of every move in order, by stepping to a time past the end.
+std::vector<Point2> MoveEnds(MotionSim &sim)
+{
+    std::vector<Point2> ends;
+    sim.Restart(false);
+    sim.targetTime = 1e9f;
+    Point2 s, e;
+    float power = 0, fraction = 0;
+    while (sim.Step(s, e, power, fraction))
+        ends.push_back(e);
+    return ends;
+}
+
+} // namespace
+
+TEST(MotionSim, EmptyJobsTakeNoTime)
+{
+    Job job;
+    EXPECT_EQ(job.sim.EstimateJob(), 0.0f);
+    job.Add(std::make_unique<PathShape>());
+    EXPECT_EQ(job.sim.EstimateJob(), 0.0f);
+    EXPECT_EQ(job.sim.segmentCount, 0);
+    // A move of length 0 adds nothing.
+    job.Add(Polyline({{0, 0}, {0, 0}}));
+    EXPECT_EQ(job.sim.EstimateJob(), 0.0f);
+    EXPECT_EQ(job.sim.segmentCount, 0);
+}
+
+TEST(MotionSim, MatchesTheHandComputedPlanner)
+{
+    const double a = 3000, v = 10, minCorner = 1;
+    // Junction speed of a right angle: a * tolerance * s / (1 - s), s = sin(45 degrees).
+    const double s = std::sqrt(0.5);
+    const double corner = std::sqrt(std::max(a * 0.01 * s / (1 - s), minCorner * minCorner));
+    struct Case
+    {
+        const char *name;
+        std::vector<Point2> points;
+        bool closed;
+        double expected;
+    };
+    const Case cases[] = {
+        // Starts and ends at rest: slightly above 10 s.
+        {"one move", {{0, 0}, {100, 0}}, false, MoveTime(100, 0, v, 0, a)},
+        // Collinear moves keep the cruise speed through the joint.
+        {"collinear", {{0, 0}, {50, 0}, {100, 0}}, false, MoveTime(100, 0, v, 0, a)},
+        // A reversal slows to the minimum corner speed.
+        {"reversal", {{0, 0}, {50, 0}, {0, 0}}, false,
+         MoveTime(50, 0, v, minCorner, a) + MoveTime(50, minCorner, v, 0, a)},
+        // Too short to reach the cruise speed: a triangle.
+        {"triangle", {{0, 0}, {0.01f, 0}}, false, MoveTime(0.01, 0, v, 0, a)},
+        // Four right angles (the closing corner is the end of the job: rest).
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true,
+         MoveTime(10, 0, v, corner, a) + 2 * MoveTime(10, corner, v, corner, a)
+             + MoveTime(10, corner, v, 0, a)},
+    };
+    for (const Case &c : cases) {
+        Job job{float(v)};
+        job.Add(Polyline(c.points, c.closed));
+        EXPECT_NEAR(job.sim.EstimateJob(), c.expected, 1e-4) << c.name;
+    }
+
+    // Zig-zag: axis speed limits cap the diagonal speed at maxSpeed / cos 45.
+    Job zig(1000.0f);
+    zig.sim.limits.maxSpeedX = zig.sim.limits.maxSpeedY = 100.0f;
+    zig.Add(Polyline({{0, 0}, {10, 10}, {20, 0}}));
+    const double diag = std::sqrt(200.0), vdiag = 100 / s, adiag = a / s;
+    // Turning by 90 degrees between the diagonals.
+    const double j = std::sqrt(adiag * 0.01 * s / (1 - s));
+    EXPECT_NEAR(zig.sim.EstimateJob(),
+                MoveTime(diag, 0, vdiag, j, adiag) + MoveTime(diag, j, vdiag, 0, adiag), 1e-4);
+}
+
+TEST(MotionSim, TotalsSplitCutAndTravel)
+{
+    Job job;
+    job.sim.startPoint = {0, 0};
+    job.Add(Polyline({{30, 40}, {60, 40}}));
+    job.sim.EstimateJob();
+    EXPECT_EQ(job.sim.segmentCount, 2);
+    EXPECT_FLOAT_EQ(job.sim.travelDistance, 50.0f);
+    EXPECT_FLOAT_EQ(job.sim.cutDistance, 30.0f);
+    EXPECT_FLOAT_EQ(job.sim.distance, 80.0f);
+    EXPECT_NEAR(job.sim.time, job.sim.cutTime + job.sim.travelTime, 1e-5);
+    EXPECT_NEAR(job.sim.averageSpeed, 80.0f / job.sim.time, 1e-3);
+}
+
+TEST(MotionSim, StepReplaysTheMovesToTheTargetTime)
+{
+    Job job;
+    job.Add(Polyline({{0, 0}, {100, 0}}));
+    const float total = job.sim.EstimateJob();
+    job.sim.Restart(false);
+    job.sim.targetTime = total * 0.5f;
+    Point2 s, e;
+    float power = 0, fraction = 0;
+    EXPECT_FALSE(job.sim.Step(s, e, power, fraction));
+    EXPECT_EQ(e, Point2(100, 0));
+    EXPECT_FLOAT_EQ(power, 1.0f);
+    EXPECT_NEAR(fraction, 0.5, 1e-3); // symmetric profile: half the time, half the way
+    int jobIndex = -1, pass = -1, prim = -1;
+    ASSERT_TRUE(job.sim.CurrentTags(jobIndex, pass, prim));
+    EXPECT_EQ(jobIndex, 0);
+    EXPECT_EQ(prim, 0);
+    job.sim.targetTime = total + 1.0f;
+    EXPECT_TRUE(job.sim.Step(s, e, power, fraction));
+    EXPECT_FALSE(job.sim.Step(s, e, power, fraction));
+    EXPECT_EQ(power, -1.0f);
+    EXPECT_FALSE(job.sim.CurrentTags(jobIndex, pass, prim));
+}
+
+TEST(MotionSim, AlternatePassesRunOpenPathsBackOnGCodeMachines)
+{
+    DeviceProfile gcode;
+    gcode.IsGCode = true;
+    Job open(10.0f, 2);
+    open.sim.LoadDeviceSettings(&gcode);
+    open.Add(Polyline({{0, 0}, {10, 0}, {10, 10}}));
+    EXPECT_EQ(MoveEnds(open.sim), (std::vector<Point2>{{10, 0}, {10, 10}, {10, 0}, {0, 0}}));
+
+    Job closed(10.0f, 2);
+    closed.sim.LoadDeviceSettings(&gcode);
+    closed.Add(Polyline({{0, 0}, {10, 0}, {10, 10}}, true));
+    EXPECT_EQ(MoveEnds(closed.sim),
+              (std::vector<Point2>{{10, 0}, {10, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 0}}));
+
+    // Other devices repeat open paths forward, travelling back to the start.
+    Job dsp(10.0f, 2);
+    dsp.Add(Polyline({{0, 0}, {10, 0}}));
+    EXPECT_EQ(MoveEnds(dsp.sim), (std::vector<Point2>{{10, 0}, {0, 0}, {10, 0}}));
+}
+
+TEST(MotionSim, DspScanLinesRunWithLeadsBeyondBothEnds)
+{
+    DeviceProfile dsp;
+    Job job(100.0f, 1, CutType_Scan);
+    job.sim.LoadDeviceSettings(&dsp);
+    auto p = Polyline({{0, 0}, {10, 0}});
+    p->scanAngle = 0.0f;
+    job.Add(std::move(p));
+    // Lead = 0.5 * 100² / 3000 mm beyond each end, laser off.
+    const float lead = 0.5f * 100.0f * 100.0f / 3000.0f;
+    const std::vector<Point2> ends = MoveEnds(job.sim);
+    ASSERT_EQ(ends.size(), 4u);
+    EXPECT_FLOAT_EQ(ends[0].x, -lead);
+    EXPECT_EQ(ends[1], Point2(0, 0));
+    EXPECT_EQ(ends[2], Point2(10, 0));
+    EXPECT_FLOAT_EQ(ends[3].x, 10.0f + lead);
+    // A G-code machine takes the same shape vertex by vertex.
+    DeviceProfile gcode;
+    gcode.IsGCode = true;
+    job.sim.LoadDeviceSettings(&gcode);
+    EXPECT_EQ(MoveEnds(job.sim), (std::vector<Point2>{{10, 0}}));
+}
+
+TEST(MotionSim, ZeroSpeedsNeverGiveInfiniteTimes)
+{
+    Job job(0.0f);
+    job.Add(Polyline({{0, 0}, {10, 0}}));
+    EXPECT_TRUE(std::isfinite(job.sim.EstimateJob()));
+    EXPECT_GT(job.sim.time, 0.0f);
+
+    DeviceProfile p;
+    p.SetFloat("Sim_MaxSpeedX", 0.0f);
+    p.SetFloat("Sim_MaxAccelY", -5.0f);
+    p.SetFloat("Sim_SpeedFactor", 0.0f);
+    Job refused;
+    refused.sim.LoadDeviceSettings(&p);
+    EXPECT_EQ(refused.sim.limits.maxSpeedX, 500.0f);
+    EXPECT_EQ(refused.sim.limits.maxAccelY, 3000.0f);
+    EXPECT_EQ(refused.sim.limits.speedFactor, 1.0f);
+}
+
+TEST(MotionSim, TimeIsLoggedAsMinutesSecondsAndHundredths)
+{
+    EXPECT_EQ(MotionSim::FormatTime(125.678f), QStringLiteral("2:05.67"));
+    EXPECT_EQ(MotionSim::FormatTime(0.0f), QStringLiteral("0:00.00"));
+}
+
+TEST(MotionSimParams, DeviceKeysRoundTripAndBadValuesKeepTheDefaults)
+{
+    MotionSimParams defaults;
+    DeviceProfile empty;
+    MotionSimParams fromEmpty;
+    fromEmpty.LoadFromDevice(&empty);
+    EXPECT_EQ(fromEmpty.maxSpeedX, defaults.maxSpeedX);
+    EXPECT_EQ(fromEmpty.fastWhiteScan, defaults.fastWhiteScan);
+
+    MotionSimParams custom;
+    custom.maxSpeedX = 123.0f;
+    custom.scanAccelY = 4567.0f;
+    custom.fastWhiteScan = true;
+    custom.fastWhiteScanSpeed = 0.0f;
+    custom.cornerTolerance = 0.0f;
+    DeviceProfile p;
+    custom.SaveToDevice(&p);
+    MotionSimParams back;
+    back.LoadFromDevice(&p);
+    EXPECT_EQ(back.maxSpeedX, 123.0f);
+    EXPECT_EQ(back.scanAccelY, 4567.0f);
+    EXPECT_TRUE(back.fastWhiteScan);
+    EXPECT_EQ(back.fastWhiteScanSpeed, 0.0f);
+    EXPECT_EQ(back.cornerTolerance, 0.0f);
+
+    // A number stored as text is ignored.
+    DeviceProfile text;
+    text.SetString("Sim_MaxSpeedY", QStringLiteral("900"));
+    MotionSimParams t;
+    t.LoadFromDevice(&text);
+    EXPECT_EQ(t.maxSpeedY, defaults.maxSpeedY);
+
+    MotionSimParams galvo;
+    galvo.SetGalvoDefaults();
+    EXPECT_EQ(galvo.maxSpeedY, 7000.0f);
+    EXPECT_EQ(galvo.maxAccelX, 1500000.0f);
+    EXPECT_TRUE(galvo.fastWhiteScan);
+    EXPECT_EQ(galvo.cornerTolerance, defaults.cornerTolerance);
+}
+
+TEST(MotionSim, SwapXYOutputOnlyForGCodeDevices)
+{
+    DeviceProfile p;
+    p.SetBool("SwapXYOutput", true);
+    MotionSim dsp;
+    dsp.LoadDeviceSettings(&p);
+    EXPECT_EQ(dsp.limits.maxSpeedX, 500.0f);
+    p.IsGCode = true;
+    MotionSim gcode;
+    gcode.LoadDeviceSettings(&p);
+    EXPECT_EQ(gcode.limits.maxSpeedX, 400.0f);
+    EXPECT_EQ(gcode.limits.maxSpeedY, 500.0f);
+}
