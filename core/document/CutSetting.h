@@ -126,6 +126,7 @@ public:
     QString name;
     int subLayerNumber = 0;
     CutSetting *source = nullptr;                 // not owned
+    bool needsNesting = false;                    // job copies: some output pass needs the nesting tree
     LayerInfo *layer = nullptr;                   // never null; deleted only when owned
     int priority = 0;                             // -1: none, not written
     int globalRepeat = 1;

@@ -196,6 +196,21 @@ public:
     // The prims, as lines under the full transform, add up to at least length.
     bool LengthAtLeast(float length) const;
 
+    // --- nesting marks (bits of jobMarks) ---
+    enum JobMark : quint8 {
+        Mark_FillShape = 0x01,      // belongs to a Fill or Offset Fill layer; not offset
+        Mark_OffsetFill = 0x02,
+        Mark_OddDepth = 0x04,       // odd number of enclosing paths
+        Mark_OddClosedDepth = 0x08, // odd number of enclosing closed paths: an inner path
+    };
+    bool isFillShape() const { return jobMarks & Mark_FillShape; }
+    bool oddDepth() const { return jobMarks & Mark_OddDepth; }
+    bool oddClosedDepth() const { return jobMarks & Mark_OddClosedDepth; }
+    void SetJobMark(JobMark mark, bool on)
+    {
+        jobMarks = on ? quint8(jobMarks | mark) : quint8(jobMarks & ~mark);
+    }
+
     // --- fields, in order ---
     PrimitiveArray prims;
     VertexArray verts;
@@ -206,6 +221,7 @@ public:
     qint32 jobWordB = -1;
     quint8 jobFlag = 0;        // bit 0: tab piece; not copied
     void *jobLink = nullptr;   // not copied
+    qint32 treeIndex = -1;     // position in the list of the last nesting build; not copied
     float scanAngle = 0.0f;    // degrees; written by the scanners, read by the simulator
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/prefs/Prefs.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/PathTree.h"
 #include "core/shapes/PathWalker.h"
 
 #include <cmath>
@@ -38,23 +39,6 @@ void TabGenerator::Clear()
 
 namespace {
 
-// Even-odd test of p against the straight chords of every prim.
-bool InsideOutline(const PathShape &path, const Point2 &p)
-{
-    const XForm xf = path.FullTransform();
-    bool inside = false;
-    for (const Prim &pr : path.prims) {
-        const Point2 a = xf.Map(path.verts[pr.start].pos);
-        const Point2 b = xf.Map(path.verts[pr.end].pos);
-        if ((a.y > p.y) != (b.y > p.y)) {
-            const float x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (p.x < x)
-                inside = !inside;
-        }
-    }
-    return inside;
-}
-
 PathShape *AsPath(Shape *s)
 {
     return s && s->Type() == Shape::Type_Path ? static_cast<PathShape *>(s) : nullptr;
@@ -64,60 +48,12 @@ PathShape *AsPath(Shape *s)
 
 QVector<bool> TabGenerator::InnerOutlines()
 {
-    const int n = outlines.size();
-    QVector<bool> inner(n, false);
-    QVector<PathShape *> closed(n, nullptr);
-    QVector<Rect2> box(n);
-    Rect2 span;
-    bool any = false;
-    for (int i = 0; i < n; ++i) {
-        PathShape *p = AsPath(outlines[i]);
-        if (p && !p->prims.isEmpty() && p->HasValidIndices() && p->IsClosed()) {
-            closed[i] = p;
-            box[i] = p->Bounds();
-            if (any)
-                Rect2::Unite(span, box[i]);
-            else
-                span = box[i];
-            any = true;
-        }
-    }
-    if (!any)
-        return inner;
-
-    // Boxes entered into a coarse grid: an outline around another holds its probe point,
-    // so only the outlines entered in the probe's cell need the exact test.
-    constexpr int side = 32;
-    const float cw = (span.width + 1.0f) / float(side);
-    const float ch = (span.height + 1.0f) / float(side);
-    auto cell = [&](float v, float origin, float size) {
-        const float c = (v - origin) / size;
-        return !(c > 0.0f) ? 0 : c >= float(side - 1) ? side - 1 : int(c);
-    };
-    QVector<QVector<int>> cells(side * side);
-    for (int j = 0; j < n; ++j) {
-        if (!closed[j])
-            continue;
-        const int c0 = cell(box[j].x, span.x, cw), c1 = cell(box[j].Right(), span.x, cw);
-        const int r0 = cell(box[j].y, span.y, ch), r1 = cell(box[j].Top(), span.y, ch);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                cells[c + side * r].append(j);
-    }
-    for (int i = 0; i < n; ++i) {
-        if (!closed[i])
-            continue;
-        const PathShape &a = *closed[i];
-        const Point2 probe = a.FullTransform().Map(a.verts[a.prims[0].start].pos);
-        const QVector<int> &near = cells[cell(probe.x, span.x, cw) + side * cell(probe.y, span.y, ch)];
-        for (int j : near) {
-            if (j == i || box[j] == box[i] || !Rect2::ContainsRect(box[j], box[i]))
-                continue;
-            if (InsideOutline(*closed[j], probe)) {
-                inner[i] = true;
-                break;
-            }
-        }
+    QVector<bool> inner(outlines.size(), false);
+    PathTree tree;
+    tree.Build(outlines, false, true, true);
+    for (int i = 0; i < outlines.size(); ++i) {
+        const PathTreeNode *node = tree.NodeOf(outlines[i]);
+        inner[i] = node && node->depth > 0;
     }
     return inner;
 }

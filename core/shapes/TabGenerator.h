@@ -43,7 +43,7 @@ public:
     bool limitMax = false;
 
 private:
-    // Outlines lying inside another closed outline of the list.
+    // Outlines nested inside another outline of the list (by the nesting tree).
     QVector<bool> InnerOutlines();
     // Places the tabs of one outline; false when its step gives none (owner left alone).
     bool PlaceTabs(Shape *outline, QVector<Point2> &out) const;

@@ -1,0 +1,261 @@
+#include "core/shapes/PathTree.h"
+
+#include "core/base/ProgressSink.h"
+#include "core/document/CutSetting.h"
+#include "core/geometry/DebugFlag.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeGrid.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+bool IsPathOrBitmap(const Shape *s)
+{
+    return s && (s->Type() == Shape::Type_Path || s->Type() == Shape::Type_Bitmap);
+}
+
+const CutSetting *SettingOf(const PathTreeNode *n)
+{
+    return n->path->cutSetting ? n->path->cutSetting : n->shape->cutSetting;
+}
+
+int LayerNumber(const CutSetting *cs)
+{
+    return cs && cs->layer ? cs->layer->index : -1;
+}
+
+int SubLayerNumber(const CutSetting *cs)
+{
+    return cs ? cs->subLayerNumber : 0;
+}
+
+// Smallest absolute area first; equal areas by list position so every run agrees.
+bool SmallerArea(const PathTreeNode *a, const PathTreeNode *b)
+{
+    const float fa = std::fabs(a->area), fb = std::fabs(b->area);
+    if (fa != fb)
+        return fa < fb;
+    return a->index < b->index;
+}
+
+} // namespace
+
+PathTree::~PathTree()
+{
+    Clear();
+}
+
+void PathTree::Clear()
+{
+    qDeleteAll(nodes);
+    nodes.clear();
+    map.clear();
+}
+
+bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool skipFillParents,
+                     bool anyLayer, ProgressSink *progress, int progressFrom, int progressTo)
+{
+    QElapsedTimer timer;
+    timer.start();
+
+    QVector<Shape *> candidates;
+    for (Shape *s : shapes) {
+        if (!IsPathOrBitmap(s))
+            continue;
+        PathShape *p = s->OutlinePath();
+        if (p && p->verts.size() >= 3 && (p->IsClosed() || includeOpen))
+            candidates.append(s);
+    }
+    ShapeGrid grid;
+    grid.debug = logTime;
+    grid.Build(candidates, ShapeGridMode::Bounds);
+
+    std::vector<PathTreeNode *> order;
+    nodes.reserve(nodes.size() + shapes.size());
+    for (int i = 0; i < shapes.size(); ++i) {
+        auto *node = new PathTreeNode;
+        node->index = i;
+        nodes.append(node);
+        Shape *s = shapes[i];
+        if (!IsPathOrBitmap(s))
+            continue;
+        PathShape *p = s->OutlinePath();
+        if (!p)
+            continue;
+        p->treeIndex = i;
+        const bool bitmap = s->Type() == Shape::Type_Bitmap;
+        node->flags = quint8((p->IsClosed() ? PathTreeNode::Closed : 0)
+                             | (!bitmap && p->IsAllLines() ? PathTreeNode::Polygon : 0));
+        node->area = p->SignedArea();
+        node->shape = s;
+        node->path = p;
+        map.insert(s, node);
+        order.push_back(node);
+    }
+    std::sort(order.begin(), order.end(), SmallerArea);
+
+    QElapsedTimer sinceUpdate;
+    sinceUpdate.start();
+    QVector<Shape *> near;
+    std::vector<PathTreeNode *> found;
+    for (size_t k = 0; k < order.size(); ++k) {
+        PathTreeNode *e = order[k];
+        if (progress && sinceUpdate.elapsed() > 250) {
+            sinceUpdate.restart();
+            const float f = float(k) / float(order.size());
+            progress->SetValue(progressFrom + int(f * float(progressTo - progressFrom)));
+            if (progress->WasCancelled())
+                return false;
+        }
+        grid.QueryEnclosing(e->path->Bounds(), near);
+        found.clear();
+        for (Shape *s : qAsConst(near)) {
+            if (s == e->shape)
+                continue;
+            if (PathTreeNode *g = map.value(s, nullptr))
+                found.push_back(g);
+        }
+        std::sort(found.begin(), found.end(), SmallerArea);
+
+        const CutSetting *ecs = SettingOf(e);
+        const int eLayer = LayerNumber(ecs), eSub = SubLayerNumber(ecs);
+        const float eArea = std::fabs(e->area);
+        PathTreeNode *parent = nullptr;
+        for (PathTreeNode *g : found) {
+            if (!(eArea < std::fabs(g->area)))
+                continue;
+            const CutSetting *gcs = SettingOf(g);
+            const int gLayer = LayerNumber(gcs), gSub = SubLayerNumber(gcs);
+            if (sameLayerOnly && !anyLayer) {
+                if (gLayer != eLayer || gSub != eSub)
+                    continue;
+            } else if (gLayer == eLayer && gSub != eSub) {
+                continue;
+            }
+            if (skipFillParents && g->path->isFillShape())
+                continue;
+            if (!anyLayer && gcs && gcs == ecs && !gcs->needsNesting)
+                continue;
+            const bool inside = e->IsPolygon() && g->IsPolygon() ? g->path->ContainsPolygon(e->path)
+                                                                 : g->path->ContainsPath(e->path);
+            if (inside) {
+                parent = g;
+                break;
+            }
+        }
+        if (parent) {
+            parent->children.append(e);
+            e->parent = parent;
+            grid.Remove(e->shape);
+        }
+    }
+
+    for (PathTreeNode *n : qAsConst(nodes)) {
+        if (n->parent)
+            continue;
+        if (n->path && markPaths) {
+            n->path->SetJobMark(PathShape::Mark_OddDepth, false);
+            n->path->SetJobMark(PathShape::Mark_OddClosedDepth, false);
+        }
+        SetDepths(n);
+    }
+    if (logTime && DebugLogging)
+        qDebug().noquote() << QStringLiteral("PathTree build: ") + QString::number(timer.elapsed());
+    return true;
+}
+
+void PathTree::SetDepths(PathTreeNode *top)
+{
+    // (node, number of its ancestors and itself that are open); iterative for deep nests.
+    std::vector<std::pair<PathTreeNode *, int>> stack;
+    stack.emplace_back(top, top->IsClosed() || !top->path ? 0 : 1);
+    while (!stack.empty()) {
+        const auto [n, open] = stack.back();
+        stack.pop_back();
+        for (int i = n->children.size() - 1; i >= 0; --i) {
+            PathTreeNode *c = n->children[i];
+            c->depth = n->depth + 1;
+            if (c->path && markPaths) {
+                const bool odd = c->depth & 1;
+                c->path->SetJobMark(PathShape::Mark_OddDepth, odd);
+                c->path->SetJobMark(PathShape::Mark_OddClosedDepth, odd != bool(open & 1));
+            }
+            stack.emplace_back(c, open + (c->IsClosed() ? 0 : 1));
+        }
+    }
+}
+
+void PathTree::Copy(const PathTree &source)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Clear();
+    logTime = source.logTime;
+    markPaths = source.markPaths;
+    includeOpen = source.includeOpen;
+    QHash<const PathTreeNode *, PathTreeNode *> twin;
+    nodes.reserve(source.nodes.size());
+    for (const PathTreeNode *s : source.nodes) {
+        auto *n = new PathTreeNode(*s);
+        nodes.append(n);
+        twin.insert(s, n);
+    }
+    for (PathTreeNode *n : qAsConst(nodes)) {
+        n->parent = twin.value(n->parent, nullptr);
+        for (PathTreeNode *&c : n->children)
+            c = twin.value(c, nullptr);
+    }
+    for (auto it = source.map.constBegin(); it != source.map.constEnd(); ++it)
+        map.insert(it.key(), twin.value(it.value(), nullptr));
+    qDebug().noquote() << QStringLiteral("PathTree::Copy: << ")
+                              + QString::number(double(timer.nsecsElapsed() / 1000) / 1000.0)
+                              + QStringLiteral("ms");
+}
+
+bool PathTree::RemoveNode(PathTreeNode *node)
+{
+    const int at = nodes.indexOf(node);
+    if (at < 0)
+        return false;
+    PathTreeNode *up = node->parent;
+    if (up)
+        up->children.removeOne(node);
+    for (PathTreeNode *c : qAsConst(node->children)) {
+        c->parent = up;
+        if (up)
+            up->children.append(c);
+    }
+    nodes.remove(at);
+    if (node->shape)
+        map.remove(node->shape);
+    delete node;
+    return true;
+}
+
+bool PathTree::Remove(Shape *shape)
+{
+    for (PathTreeNode *n : qAsConst(nodes)) {
+        if (n->shape == shape)
+            return RemoveNode(n);
+    }
+    return false;
+}
+
+bool PathTree::ReplaceShape(Shape *oldShape, Shape *newShape)
+{
+    PathTreeNode *node = map.value(oldShape, nullptr);
+    if (!node)
+        return false;
+    map.remove(oldShape);
+    map.insert(newShape, node);
+    node->shape = newShape;
+    node->path = newShape ? newShape->OutlinePath() : nullptr;
+    return true;
+}

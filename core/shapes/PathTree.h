@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMap>
+#include <QVector>
+
+class CutSetting;
+class PathShape;
+class ProgressSink;
+class Shape;
+
+// One entry of a PathTree: a shape of the list, its outline path and where it nests.
+struct PathTreeNode
+{
+    enum Flag : quint8 { Closed = 0x01, Polygon = 0x02 };
+
+    Shape *shape = nullptr;       // null for an entry that is neither a path nor a bitmap
+    PathShape *path = nullptr;    // the shape's outline
+    PathTreeNode *parent = nullptr;
+    float area = 0.0f;            // signed, under the full transform
+    qint32 index = 0;             // position in the list given to the build
+    qint32 depth = 0;             // number of ancestors
+    quint8 flags = 0;
+    QVector<PathTreeNode *> children; // in order of attachment; not owned
+
+    bool IsClosed() const { return flags & Closed; }
+    bool IsPolygon() const { return flags & Polygon; }
+};
+
+// Which path lies directly inside which closed path, for one list of shapes: the parent of
+// a node is the enclosing closed path of smallest absolute area that the layer rules allow.
+// Owns its nodes, never the shapes or paths.
+class PathTree
+{
+public:
+    PathTree() = default;
+    ~PathTree();
+    PathTree(const PathTree &) = delete;
+    PathTree &operator=(const PathTree &) = delete;
+
+    // Adds one node per list entry (into an empty tree) and links parents; false when the
+    // progress sink was cancelled, leaving parents found so far linked but no depths.
+    bool Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool skipFillParents,
+               bool anyLayer, ProgressSink *progress = nullptr, int progressFrom = 0,
+               int progressTo = 0);
+    // Replaces this tree by a copy of source (flags, nodes, links and map).
+    void Copy(const PathTree &source);
+    // Deletes every node; the flags stay.
+    void Clear();
+    // Removes one node, lifting its children to its parent (appended after the parent's
+    // own); depths and marks are not recomputed. False when the node is not in the tree.
+    bool RemoveNode(PathTreeNode *node);
+    // RemoveNode of the first node (list order) of shape; false when there is none.
+    bool Remove(Shape *shape);
+    // Gives oldShape's node to newShape; false, changing nothing, when oldShape has none.
+    bool ReplaceShape(Shape *oldShape, Shape *newShape);
+
+    // The node of shape, or null.
+    PathTreeNode *NodeOf(Shape *shape) const { return map.value(shape, nullptr); }
+
+    bool logTime = false;
+    bool markPaths = false;   // write oddDepth and oddClosedDepth into the paths
+    bool includeOpen = false; // open paths may be parents
+
+    QVector<PathTreeNode *> nodes; // one per list entry, in list order
+    QMap<Shape *, PathTreeNode *> map;
+
+private:
+    void SetDepths(PathTreeNode *node);
+};

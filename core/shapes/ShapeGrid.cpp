@@ -1,0 +1,212 @@
+#include "core/shapes/ShapeGrid.h"
+
+#include "core/geometry/DebugFlag.h"
+#include "core/shapes/PathShape.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Truncation toward zero that stays defined for huge or non-finite values.
+int TruncCell(float v)
+{
+    if (!(v > -1e9f))
+        return v < 0.0f ? -1000000000 : 0; // NaN lands in cell 0
+    if (v > 1e9f)
+        return 1000000000;
+    return int(v);
+}
+
+int Clamp(int v, int hi)
+{
+    return v < 0 ? 0 : v > hi ? hi : v;
+}
+
+} // namespace
+
+void ShapeGrid::Clear()
+{
+    cells.clear();
+    cells.shrink_to_fit();
+    floaters.clear();
+    shapes.clear();
+    ids.clear();
+    columns = rows = 0;
+}
+
+int ShapeGrid::ColumnOf(float x) const
+{
+    return TruncCell((x - originX) / cellWidth);
+}
+
+int ShapeGrid::RowOf(float y) const
+{
+    return TruncCell((y - originY) / cellHeight);
+}
+
+void ShapeGrid::Build(const QVector<Shape *> &list, ShapeGridMode m)
+{
+    DoBuild(list, m);
+    if (debug && DebugLogging)
+        qDebug().noquote() << QString::number(floaters.size()) + QStringLiteral(" floaters");
+}
+
+void ShapeGrid::BuildQuiet(const QVector<Shape *> &list, ShapeGridMode m)
+{
+    DoBuild(list, m);
+}
+
+void ShapeGrid::DoBuild(const QVector<Shape *> &list, ShapeGridMode m)
+{
+    Clear();
+    mode = m;
+    Rect2 span;
+    bool any = false;
+    for (Shape *s : list) {
+        if (!s)
+            continue;
+        const Rect2 &b = s->Bounds();
+        if (any)
+            Rect2::Unite(span, b);
+        else
+            span = b;
+        any = true;
+    }
+    if (!any)
+        return;
+    originX = span.x;
+    originY = span.y;
+    cellWidth = (span.width + 1.0f) / float(kSide);
+    cellHeight = (span.height + 1.0f) / float(kSide);
+    columns = rows = kSide;
+    cells.assign(size_t(kSide * kSide), {});
+    for (Shape *s : list) {
+        if (s)
+            Insert(s, m);
+    }
+}
+
+int ShapeGrid::IdOf(Shape *shape)
+{
+    auto it = ids.constFind(shape);
+    if (it != ids.constEnd())
+        return it.value();
+    const int id = shapes.size();
+    shapes.append(shape);
+    ids.insert(shape, id);
+    return id;
+}
+
+void ShapeGrid::AddToCell(int column, int row, int id)
+{
+    std::vector<int> &cell = cells[size_t(Clamp(column, columns - 1) + kSide * Clamp(row, rows - 1))];
+    if (cell.empty() || cell.back() != id)
+        cell.push_back(id);
+}
+
+void ShapeGrid::Insert(Shape *shape, ShapeGridMode m)
+{
+    if (!shape || columns == 0)
+        return;
+    PathShape *path = shape->OutlinePath();
+    if (!path || path->prims.isEmpty())
+        return;
+    const XForm xf = path->FullTransform();
+    if (m == ShapeGridMode::EndPoints) {
+        int first = 0, previous = 0;
+        if (!path->FindOpenStart(first, previous))
+            return;
+        const int id = IdOf(shape);
+        const Point2 a = xf.Map(path->StartPoint(first));
+        const Point2 b = xf.Map(path->EndPoint(previous));
+        AddToCell(ColumnOf(a.x), RowOf(a.y), id);
+        AddToCell(ColumnOf(b.x), RowOf(b.y), id);
+    } else if (m == ShapeGridMode::Vertices) {
+        const int id = IdOf(shape);
+        for (const Vert &v : path->verts) {
+            const Point2 p = xf.Map(v.pos);
+            AddToCell(ColumnOf(p.x), RowOf(p.y), id);
+        }
+    } else {
+        const Rect2 &b = shape->Bounds();
+        const int c0 = ColumnOf(b.x), c1 = ColumnOf(b.Right());
+        const int r0 = RowOf(b.y), r1 = RowOf(b.Top());
+        const int id = IdOf(shape);
+        if (qint64(c1 - c0) * qint64(r1 - r0) > 256) {
+            if (std::find(floaters.begin(), floaters.end(), id) == floaters.end())
+                floaters.push_back(id);
+            return;
+        }
+        for (int r = Clamp(r0, rows - 1); r <= Clamp(r1, rows - 1); ++r)
+            for (int c = Clamp(c0, columns - 1); c <= Clamp(c1, columns - 1); ++c)
+                AddToCell(c, r, id);
+    }
+}
+
+void ShapeGrid::Remove(Shape *shape)
+{
+    auto it = ids.constFind(shape);
+    if (it == ids.constEnd())
+        return;
+    const int id = it.value();
+    if (columns > 0) {
+        const Rect2 &b = shape->Bounds();
+        const int c0 = Clamp(ColumnOf(b.x), columns - 1), c1 = Clamp(ColumnOf(b.Right()), columns - 1);
+        const int r0 = Clamp(RowOf(b.y), rows - 1), r1 = Clamp(RowOf(b.Top()), rows - 1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                std::vector<int> &cell = cells[size_t(c + kSide * r)];
+                cell.erase(std::remove(cell.begin(), cell.end(), id), cell.end());
+            }
+        }
+    }
+    floaters.erase(std::remove(floaters.begin(), floaters.end(), id), floaters.end());
+}
+
+template <typename Floater>
+void ShapeGrid::Collect(const Rect2 &area, Floater keepFloater, QVector<Shape *> &out) const
+{
+    out.clear();
+    std::vector<int> found;
+    if (columns > 0) {
+        const int c0 = std::max(ColumnOf(area.x), 0), c1 = std::min(ColumnOf(area.Right()), columns - 1);
+        const int r0 = std::max(RowOf(area.y), 0), r1 = std::min(RowOf(area.Top()), rows - 1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const std::vector<int> &cell = cells[size_t(c + kSide * r)];
+                found.insert(found.end(), cell.begin(), cell.end());
+            }
+    }
+    if (mode == ShapeGridMode::Bounds) {
+        for (int id : floaters) {
+            if (keepFloater(shapes[id]->Bounds()))
+                found.push_back(id);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    out.reserve(int(found.size()));
+    for (int id : found)
+        out.append(shapes[id]);
+}
+
+void ShapeGrid::QueryEnclosing(const Rect2 &rect, QVector<Shape *> &out) const
+{
+    Collect(rect, [&rect](const Rect2 &b) { return Rect2::ContainsRect(b, rect); }, out);
+}
+
+void ShapeGrid::QueryIntersecting(const Rect2 &rect, QVector<Shape *> &out) const
+{
+    Collect(rect, [&rect](const Rect2 &b) { return Rect2::Intersects(b, rect); }, out);
+}
+
+void ShapeGrid::QueryNear(const Point2 &point, float radius, QVector<Shape *> &out) const
+{
+    const Rect2 square(point.x - radius, point.y - radius, 2.0f * radius, 2.0f * radius);
+    Collect(square,
+            [&point, radius](const Rect2 &b) { return Rect2::ContainsWithin(b, point, radius); },
+            out);
+}

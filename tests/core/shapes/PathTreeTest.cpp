@@ -1,0 +1,248 @@
+#include "PathFixtures.h"
+
+#include "core/document/CutSetting.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathTree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace pathtest;
+
+namespace {
+
+std::unique_ptr<PathShape> Square(float x, float y, float side, CutSetting *cs = nullptr)
+{
+    auto p = Polyline({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}, true);
+    p->cutSetting = cs;
+    return p;
+}
+
+// Owns the shapes of one build and hands the tree their raw pointers.
+struct Fixture
+{
+    std::vector<std::unique_ptr<Shape>> owned;
+    QVector<Shape *> list;
+
+    template <typename T> T *Add(std::unique_ptr<T> s)
+    {
+        T *raw = s.get();
+        owned.push_back(std::move(s));
+        list.append(raw);
+        return raw;
+    }
+};
+
+int DepthOf(const PathTree &t, Shape *s)
+{
+    const PathTreeNode *n = t.NodeOf(s);
+    return n ? n->depth : -1;
+}
+
+Shape *ParentOf(const PathTree &t, Shape *s)
+{
+    const PathTreeNode *n = t.NodeOf(s);
+    return n && n->parent ? n->parent->shape : nullptr;
+}
+
+} // namespace
+
+TEST(PathTree, ConcentricSquaresNestByDepthAndMarkOddDepths)
+{
+    CutSetting cs;
+    Fixture f;
+    PathShape *small = f.Add(Square(40, 40, 20, &cs));
+    PathShape *outer = f.Add(Square(0, 0, 100, &cs));
+    PathShape *twin = f.Add(Square(0, 0, 100, &cs)); // equal area: never nests with outer
+    PathShape *middle = f.Add(Square(20, 20, 60, &cs));
+    PathTree tree;
+    tree.markPaths = tree.includeOpen = true;
+    ASSERT_TRUE(tree.Build(f.list, false, false, true));
+
+    ASSERT_EQ(tree.nodes.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tree.nodes[i]->index, i);
+        EXPECT_EQ(static_cast<PathShape *>(f.list[i])->treeIndex, i);
+    }
+    EXPECT_EQ(ParentOf(tree, small), middle);
+    EXPECT_TRUE(ParentOf(tree, middle) == outer || ParentOf(tree, middle) == twin);
+    EXPECT_EQ(ParentOf(tree, outer), nullptr);
+    EXPECT_EQ(ParentOf(tree, twin), nullptr);
+    EXPECT_EQ(DepthOf(tree, small), 2);
+    EXPECT_EQ(DepthOf(tree, middle), 1);
+    EXPECT_EQ(DepthOf(tree, outer), 0);
+    EXPECT_FLOAT_EQ(tree.NodeOf(outer)->area, 10000.0f);
+    for (PathShape *p : {small, outer, twin})
+        EXPECT_FALSE(p->oddDepth() || p->oddClosedDepth());
+    EXPECT_TRUE(middle->oddDepth());
+    EXPECT_TRUE(middle->oddClosedDepth());
+    // Equal areas tie-break by list position, the same on every run.
+    EXPECT_EQ(ParentOf(tree, middle), outer);
+}
+
+TEST(PathTree, OpenPathsGetParentsButNeverChildren)
+{
+    Fixture f;
+    PathShape *rect = f.Add(Square(0, 0, 100));
+    // An open U around the small square; a two-vertex line; the square.
+    PathShape *cup = f.Add(Polyline({{10, 90}, {10, 10}, {90, 10}, {90, 90}}, false));
+    PathShape *line = f.Add(Polyline({{5, 5}, {6, 6}}, false));
+    PathShape *inCup = f.Add(Square(40, 40, 10));
+    for (bool includeOpen : {false, true}) {
+        SCOPED_TRACE(includeOpen);
+        for (Shape *s : f.list)
+            static_cast<PathShape *>(s)->jobMarks = 0;
+        PathTree tree;
+        tree.markPaths = true;
+        tree.includeOpen = includeOpen;
+        tree.Build(f.list, false, false, true);
+        EXPECT_EQ(ParentOf(tree, cup), rect);
+        EXPECT_EQ(ParentOf(tree, line), rect);
+        EXPECT_TRUE(tree.NodeOf(line)->children.isEmpty());
+        if (!includeOpen) {
+            EXPECT_TRUE(tree.NodeOf(cup)->children.isEmpty());
+            EXPECT_EQ(ParentOf(tree, inCup), rect);
+            EXPECT_EQ(DepthOf(tree, inCup), 1);
+            EXPECT_TRUE(inCup->oddClosedDepth());
+        } else {
+            // Inside an open and a closed path: depth 2, one closed ancestor.
+            EXPECT_EQ(ParentOf(tree, inCup), cup);
+            EXPECT_EQ(DepthOf(tree, inCup), 2);
+            EXPECT_FALSE(inCup->oddDepth());
+            EXPECT_TRUE(inCup->oddClosedDepth());
+        }
+    }
+
+    // An open parent alone: depth 1, odd depth, but inside no closed path.
+    Fixture g;
+    g.Add(Polyline({{10, 90}, {10, 10}, {90, 10}, {90, 90}}, false));
+    PathShape *sq = g.Add(Square(40, 40, 10));
+    PathTree tree;
+    tree.markPaths = tree.includeOpen = true;
+    tree.Build(g.list, false, false, true);
+    EXPECT_EQ(DepthOf(tree, sq), 1);
+    EXPECT_TRUE(sq->oddDepth());
+    EXPECT_FALSE(sq->oddClosedDepth());
+}
+
+TEST(PathTree, LayerRulesAndFillParents)
+{
+    CutSetting layer1, layer2, pass2;
+    layer1.layer->index = 1;
+    layer2.layer->index = 2;
+    pass2.layer->index = 1;
+    pass2.subLayerNumber = 2;
+
+    struct Case
+    {
+        const char *name;
+        CutSetting *inner, *outer;
+        bool sameLayerOnly, skipFill, anyLayer, fillOuter, needsNesting;
+        bool nests;
+    } const cases[] = {
+        {"other layer, same-layer rule", &layer1, &layer2, true, false, false, false, true, false},
+        {"other layer, no rule", &layer1, &layer2, false, false, false, false, true, true},
+        {"other layer, any layer", &layer1, &layer2, true, false, true, false, true, true},
+        {"same layer, other pass", &layer1, &pass2, false, false, true, false, true, false},
+        {"same setting, no nesting need", &layer1, &layer1, false, false, false, false, false, false},
+        {"same setting, nesting needed", &layer1, &layer1, false, false, false, false, true, true},
+        {"same setting, any layer", &layer1, &layer1, false, false, true, false, false, true},
+        {"fill parent skipped", &layer1, &layer1, false, true, true, true, true, false},
+        {"fill parent kept", &layer1, &layer1, false, false, true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        layer1.needsNesting = c.needsNesting;
+        Fixture f;
+        PathShape *in = f.Add(Square(10, 10, 10, c.inner));
+        PathShape *out = f.Add(Square(0, 0, 50, c.outer));
+        out->SetJobMark(PathShape::Mark_FillShape, c.fillOuter);
+        PathTree tree;
+        tree.Build(f.list, c.sameLayerOnly, c.skipFill, c.anyLayer);
+        EXPECT_EQ(ParentOf(tree, in), c.nests ? out : nullptr);
+    }
+}
+
+TEST(PathTree, BitmapsAndOtherShapes)
+{
+    Fixture f;
+    auto bmp = std::make_unique<BitmapShape>();
+    bmp->halfWidth = bmp->halfHeight = 5.0f;
+    bmp->SetXForm(XForm::FromTranslation({500, 500}));
+    BitmapShape *b = f.Add(std::move(bmp));
+    PathShape *frame = f.Add(Square(450, 450, 100));
+    GroupShape *group = f.Add(std::make_unique<GroupShape>());
+    PathTree tree;
+    tree.Build(f.list, false, false, true);
+    ASSERT_EQ(tree.nodes.size(), 3);
+    EXPECT_EQ(ParentOf(tree, b), frame); // by its outline frame under its transform
+    EXPECT_FALSE(tree.NodeOf(b)->IsPolygon());
+    EXPECT_TRUE(tree.NodeOf(frame)->IsPolygon());
+    EXPECT_EQ(tree.nodes[2]->shape, nullptr);
+    EXPECT_EQ(tree.NodeOf(group), nullptr);
+}
+
+TEST(PathTree, RemoveReplaceAndCopy)
+{
+    Fixture f;
+    PathShape *outer = f.Add(Square(0, 0, 100));
+    PathShape *middle = f.Add(Square(10, 10, 80));
+    PathShape *a = f.Add(Square(20, 20, 10));
+    PathShape *b = f.Add(Square(50, 50, 10));
+    PathShape *side = f.Add(Square(70, 20, 10));
+    PathTree tree;
+    tree.Build(f.list, false, false, true);
+    ASSERT_EQ(ParentOf(tree, a), middle);
+    ASSERT_EQ(ParentOf(tree, side), middle);
+
+    PathTree copy;
+    copy.Copy(tree);
+    ASSERT_EQ(copy.nodes.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NE(copy.nodes[i], tree.nodes[i]);
+        EXPECT_EQ(copy.nodes[i]->shape, f.list[i]);
+    }
+    EXPECT_EQ(copy.NodeOf(a)->parent, copy.NodeOf(middle));
+    EXPECT_EQ(copy.NodeOf(middle)->children.size(), 3);
+
+    // Removing the middle lifts its children to the end of outer's list, depths kept.
+    PathTreeNode *keep = tree.NodeOf(outer);
+    EXPECT_TRUE(tree.Remove(middle));
+    EXPECT_EQ(tree.nodes.size(), 4);
+    EXPECT_EQ(tree.NodeOf(middle), nullptr);
+    ASSERT_EQ(keep->children.size(), 3);
+    EXPECT_EQ(keep->children[0]->shape, a);
+    EXPECT_EQ(keep->children[2]->shape, side);
+    EXPECT_EQ(DepthOf(tree, a), 2);
+    EXPECT_FALSE(tree.Remove(middle));
+    EXPECT_FALSE(tree.RemoveNode(copy.NodeOf(a)));
+
+    auto fresh = Square(20, 20, 10);
+    EXPECT_FALSE(tree.ReplaceShape(fresh.get(), a));
+    EXPECT_EQ(tree.NodeOf(fresh.get()), nullptr);
+    PathTreeNode *na = tree.NodeOf(a);
+    EXPECT_TRUE(tree.ReplaceShape(a, fresh.get()));
+    EXPECT_EQ(tree.NodeOf(fresh.get()), na);
+    EXPECT_EQ(tree.NodeOf(a), nullptr);
+    EXPECT_EQ(na->path, fresh.get());
+    EXPECT_EQ(na->depth, 2);
+
+    // The copy is untouched by all this.
+    EXPECT_EQ(copy.NodeOf(a)->parent->shape, middle);
+    EXPECT_EQ(copy.NodeOf(b)->depth, 2);
+    tree.Clear();
+    EXPECT_TRUE(tree.nodes.isEmpty());
+    EXPECT_TRUE(tree.map.isEmpty());
+}
+
+TEST(PathTree, EmptyListBuildsEmptyTree)
+{
+    PathTree empty;
+    empty.logTime = true;
+    EXPECT_TRUE(empty.Build({}, false, false, true));
+    EXPECT_TRUE(empty.nodes.isEmpty());
+    EXPECT_TRUE(empty.map.isEmpty());
+}
