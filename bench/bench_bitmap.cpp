@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include <memory>
 
 namespace {
 
@@ -23,23 +22,10 @@ QImage Photo(int w, int h)
     return img;
 }
 
-// Pixmaps (members of every bitmap) need a GUI application; offscreen is enough.
-void EnsureGuiApp()
-{
-    static int argc = 1;
-    static char name[] = "bench_bitmap";
-    static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
-
 // A bitmap holding the image directly; the stages run without the preview pixmaps.
 struct Bench
 {
-    explicit Bench(int side) : image((EnsureGuiApp(), Photo(side, side)))
+    explicit Bench(int side) : image(Photo(side, side))
     {
         bmp.sourceImage = &image;
         bmp.halfWidth = bmp.halfHeight = side / 20.0f;
@@ -97,3 +83,18 @@ void BM_MaskRender(benchmark::State &state)
 BENCHMARK(BM_MaskRender)->Arg(512)->Arg(2048);
 
 } // namespace
+
+// Pixmaps (members of every bitmap) need a GUI application; it lives on main's stack so that
+// it goes before Qt's own globals do.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
