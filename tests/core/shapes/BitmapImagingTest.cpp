@@ -16,9 +16,6 @@
 
 namespace {
 
-void Put16(QByteArray &b, quint16 v) { b.append(char(v & 255)).append(char(v >> 8)); }
-void Put32(QByteArray &b, quint32 v) { Put16(b, quint16(v & 0xffff)); Put16(b, quint16(v >> 16)); }
-
 // A JPEG with an EXIF block giving the resolution unit and x/y resolution as num/den.
 QByteArray JpegWithExif(int unit, quint32 num, quint32 den)
 {
