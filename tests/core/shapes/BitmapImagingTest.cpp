@@ -16,8 +16,11 @@
 
 namespace {
 
-// A JPEG with an EXIF block giving the resolution unit and x/y resolution as num/den.
-QByteArray JpegWithExif(int unit, quint32 num, quint32 den)
+// One IFD 0 entry: a short (type 3) of value a, or a rational (type 5) a / b.
+struct IfdEntry { quint16 tag, type; quint32 a, b; };
+
+// A 16 x 8 JPEG at 3000 dots per metre (JFIF) with an EXIF block holding these entries.
+QByteArray JpegWithIfd(const QVector<IfdEntry> &entries)
 {
     QImage img = RampImage(16, 8);
     img.setDotsPerMeterX(3000);
@@ -25,30 +28,36 @@ QByteArray JpegWithExif(int unit, quint32 num, quint32 den)
     const QByteArray jpeg = Encode(img, "JPG");
     QByteArray tiff("II*\0", 4);
     Put32(tiff, 8);
-    Put16(tiff, 3);
-    const quint32 dataAt = 8 + 2 + 3 * 12 + 4;
-    for (quint16 tag : {quint16(0x011A), quint16(0x011B)}) {
-        Put16(tiff, tag);
-        Put16(tiff, 5); // rational
+    Put16(tiff, quint16(entries.size()));
+    const quint32 dataAt = quint32(8 + 2 + entries.size() * 12 + 4);
+    QByteArray values;
+    for (const IfdEntry &e : entries) {
+        Put16(tiff, e.tag);
+        Put16(tiff, e.type);
         Put32(tiff, 1);
-        Put32(tiff, dataAt + (tag == 0x011A ? 0 : 8));
+        if (e.type == 3) {
+            Put16(tiff, quint16(e.a));
+            Put16(tiff, 0);
+        } else {
+            Put32(tiff, dataAt + quint32(values.size()));
+            Put32(values, e.a);
+            Put32(values, e.b);
+        }
     }
-    Put16(tiff, 0x0128);
-    Put16(tiff, 3); // short
-    Put32(tiff, 1);
-    Put16(tiff, quint16(unit));
-    Put16(tiff, 0);
     Put32(tiff, 0); // no next IFD
-    for (int i = 0; i < 2; ++i) {
-        Put32(tiff, num);
-        Put32(tiff, den);
-    }
+    tiff += values;
     QByteArray app1("Exif\0\0", 6);
     app1 += tiff;
     QByteArray segment("\xFF\xE1", 2);
     segment.append(char((app1.size() + 2) >> 8)).append(char((app1.size() + 2) & 255));
     segment += app1;
     return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// A JPEG with an EXIF block giving the resolution unit and x/y resolution as num/den.
+QByteArray JpegWithExif(int unit, quint32 num, quint32 den)
+{
+    return JpegWithIfd({{0x011A, 5, num, den}, {0x011B, 5, num, den}, {0x0128, 3, quint32(unit), 0}});
 }
 
 // A one-bit BMP of w x h whose pixel (x, y) in file row order is set where f says.
@@ -122,6 +131,28 @@ TEST(BitmapExif, ResolutionFromUnitAndValues)
         ASSERT_TRUE(bmp.LoadImageData(bytes, false));
         EXPECT_EQ(bmp.sourceImage->dotsPerMeterX(), c.expectDpm) << c.unit;
         EXPECT_EQ(bmp.sourceImage->dotsPerMeterY(), c.expectDpm) << c.unit;
+    }
+}
+
+TEST(BitmapExif, OnlyTagsTheFileHoldsCount)
+{
+    struct Case { const char *name; QVector<IfdEntry> entries; int orientation; };
+    const Case cases[] = {
+        {"empty block", {}, 0},
+        {"orientation only", {{0x0112, 3, 6, 0}}, 6},
+        {"resolution without unit", {{0x011A, 5, 300, 1}, {0x011B, 5, 300, 1}}, 0},
+    };
+    for (const Case &c : cases) {
+        const QByteArray bytes = JpegWithIfd(c.entries);
+        ExifInfo info;
+        ASSERT_TRUE(ReadExifInfo(bytes, info)) << c.name;
+        EXPECT_EQ(info.resolutionUnit, 0) << c.name;
+        EXPECT_EQ(info.orientation, c.orientation) << c.name;
+        BitmapEnvironment env;
+        BitmapShape bmp;
+        ASSERT_TRUE(bmp.LoadImageData(bytes, false)) << c.name;
+        EXPECT_EQ(bmp.sourceImage->dotsPerMeterX(), 3000) << c.name; // the JFIF density stays
+        EXPECT_EQ(bmp.sourceImage->dotsPerMeterY(), 3000) << c.name;
     }
 }
 
