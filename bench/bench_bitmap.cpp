@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 
 namespace {
 
@@ -47,7 +50,26 @@ void BM_ToneCurve(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
-BENCHMARK(BM_ToneCurve)->Arg(512)->Arg(2048);
+BENCHMARK(BM_ToneCurve)->Arg(320)->Arg(1012)->Arg(3200);
+
+// What a peer would call for the same table on a grey image.
+void BM_ToneCurveCvLut(benchmark::State &state)
+{
+    const int side = int(state.range(0));
+    const QImage img = Photo(side, side);
+    uchar table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = uchar(255 - i);
+    const cv::Mat lut(1, 256, CV_8UC1, table);
+    const cv::Mat src(side, side, CV_8UC1, const_cast<uchar *>(img.constBits()), size_t(img.bytesPerLine()));
+    for (auto _ : state) {
+        cv::Mat dst;
+        cv::LUT(src, lut, dst);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_ToneCurveCvLut)->Arg(320)->Arg(1012)->Arg(3200);
 
 void BM_Enhance(benchmark::State &state)
 {
@@ -63,7 +85,29 @@ void BM_Enhance(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
-BENCHMARK(BM_Enhance)->Arg(512)->Arg(2048);
+BENCHMARK(BM_Enhance)->Arg(320)->Arg(1012)->Arg(3200);
+
+// The same unsharp mask with a noise threshold from OpenCV calls: blur, difference,
+// threshold mask, weighted blend.
+void BM_EnhanceOpenCV(benchmark::State &state)
+{
+    const int side = int(state.range(0));
+    const QImage img = Photo(side, side);
+    const cv::Mat src(side, side, CV_8UC1, const_cast<uchar *>(img.constBits()), size_t(img.bytesPerLine()));
+    const double amount = 1.0;
+    for (auto _ : state) {
+        cv::Mat blurred, diff, mask, sharp;
+        cv::GaussianBlur(src, blurred, cv::Size(9, 9), 0.0);
+        cv::absdiff(src, blurred, diff);
+        cv::threshold(diff, mask, 4, 255, cv::THRESH_BINARY);
+        cv::addWeighted(src, 1.0 + amount, blurred, -amount, 0.0, sharp);
+        cv::Mat out = src.clone();
+        sharp.copyTo(out, mask);
+        benchmark::DoNotOptimize(out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_EnhanceOpenCV)->Arg(320)->Arg(1012)->Arg(3200);
 
 void BM_MaskRender(benchmark::State &state)
 {
@@ -80,7 +124,7 @@ void BM_MaskRender(benchmark::State &state)
         benchmark::DoNotOptimize(RenderShapesToMaskImage(data, false));
     }
 }
-BENCHMARK(BM_MaskRender)->Arg(512)->Arg(2048);
+BENCHMARK(BM_MaskRender)->Arg(320)->Arg(1012)->Arg(3200);
 
 } // namespace
 

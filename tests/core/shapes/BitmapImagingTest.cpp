@@ -8,10 +8,12 @@
 #include "core/shapes/PathShape.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -109,6 +111,75 @@ PathShape *Circle(float r)
     p->verts = verts;
     p->prims = prims;
     return p;
+}
+
+// The tone curve, blur and enhancement as first written (a copy of the source, then
+// per-pixel work in place), kept to check the faster stages against.
+QImage ReferenceAdjusted(const BitmapShape &bmp, const QImage &source)
+{
+    const QImage::Format f = source.format();
+    QImage adjusted = source.copy();
+    const bool toneable = f == QImage::Format_Grayscale8 || f == QImage::Format_ARGB32;
+    if (toneable && (bmp.brightness != 0.0f || bmp.contrast != 0.0f || bmp.gamma != 1.0f)) {
+        uchar table[256];
+        bmp.BuildToneTable(table);
+        for (int y = 0; y < adjusted.height(); ++y) {
+            uchar *line = adjusted.scanLine(y);
+            for (int x = 0; x < adjusted.width(); ++x) {
+                if (f == QImage::Format_Grayscale8)
+                    line[x] = table[line[x]];
+                else
+                    line[4 * x] = line[4 * x + 1] = line[4 * x + 2] = table[line[4 * x]];
+            }
+        }
+    }
+    if (bmp.enhanceRadius <= 0)
+        return adjusted;
+    cv::Mat grey, blurredMat;
+    QSize size;
+    QImageToMat(adjusted, grey, size, false, false);
+    const int radius = int(std::min<qint64>(bmp.enhanceRadius, std::max(size.width(), size.height()) + 1));
+    cv::GaussianBlur(grey, blurredMat, cv::Size(2 * radius - 1, 2 * radius - 1), 0.0);
+    QImage blurred;
+    MatToQImage(blurredMat, blurred, false);
+    const QImage g = adjusted.format() == QImage::Format_Grayscale8
+                         ? adjusted.copy()
+                         : adjusted.convertToFormat(QImage::Format_Grayscale8);
+    const float a = bmp.enhanceAmount;
+    const int T = bmp.enhanceDenoise;
+    auto clampByte = [](float v) { return uchar(std::min(255.0f, std::max(0.0f, std::round(v)))); };
+    for (int y = 0; y < adjusted.height(); ++y) {
+        const uchar *gp = g.constScanLine(y);
+        const uchar *bp = blurred.constScanLine(y);
+        uchar *out = adjusted.scanLine(y);
+        for (int x = 0; x < adjusted.width(); ++x) {
+            const float p = gp[x], d = p - float(bp[x]);
+            if (adjusted.format() == QImage::Format_Grayscale8) {
+                if (T <= 0 || std::fabs(d) > T)
+                    out[x] = clampByte(d * a + p);
+            } else if (std::fabs(d) > T) {
+                out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = clampByte(d * a + p);
+            }
+        }
+    }
+    return adjusted;
+}
+
+// Noise over a ramp, with flat patches; colour formats get random alpha too.
+QImage NoiseImage(int w, int h, QImage::Format f, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    quint32 r = seed;
+    auto next = [&r]() { r = r * 1664525u + 1013904223u; return r >> 24; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int flat = (x / 8 + y / 8) % 3 == 0;
+            const int v = flat ? 128 : int((x * 5 + y * 3 + next() % 64) & 255);
+            img.setPixel(x, y, qRgba(v, (v + int(next())) & 255, (v * 3) & 255, int(next())));
+        }
+    if (f == QImage::Format_Grayscale8)
+        return img.convertToFormat(f);
+    return f == QImage::Format_RGB32 ? img.convertToFormat(f) : img;
 }
 
 } // namespace
@@ -308,6 +379,46 @@ TEST(BitmapImagingEnhance, RadiusOneIsACopyAndDenoiseSparesSmallDifferences)
     EXPECT_EQ(out.constScanLine(15)[15], 110);
     bmp.SetIntProperty(8, 0);
     EXPECT_GT(bmp.AdjustedImage().constScanLine(15)[15], 110);
+}
+
+TEST(BitmapImagingEnhance, FastStagesGiveTheReferenceBytes)
+{
+    BitmapEnvironment env;
+    const QImage::Format formats[] = {QImage::Format_Grayscale8, QImage::Format_ARGB32,
+                                      QImage::Format_RGB32};
+    // Halves of 0.5 and 1.5 hit exact .5 sums; 1e30 and -3 push far past the byte range.
+    const float amounts[] = {0.5f, 1.0f, 1.5f, 2.37f, 15.0f, 1e30f, -3.0f};
+    const int denoises[] = {0, 4, 300, -2};
+    auto check = [](const QImage &source, int radius, float a, int T, float gamma, float contrast) {
+        BitmapShape bmp;
+        ASSERT_TRUE(bmp.SetImage(source, false, true, false));
+        bmp.enhanceRadius = radius;
+        bmp.enhanceAmount = a;
+        bmp.enhanceDenoise = T;
+        bmp.gamma = gamma;
+        bmp.contrast = contrast;
+        bmp.RebuildPreviews();
+        const QImage got = bmp.AdjustedImage();
+        const QImage want = ReferenceAdjusted(bmp, *bmp.sourceImage);
+        ASSERT_EQ(got.format(), want.format());
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(got.dotsPerMeterX(), want.dotsPerMeterX());
+        const int rowBytes = want.width() * want.depth() / 8;
+        for (int y = 0; y < want.height(); ++y)
+            ASSERT_EQ(std::memcmp(got.constScanLine(y), want.constScanLine(y), size_t(rowBytes)), 0)
+                << "format " << source.format() << " amount " << a << " denoise " << T << " row " << y;
+    };
+    int n = 0;
+    for (QImage::Format f : formats) {
+        for (float a : amounts)
+            for (int T : denoises) {
+                ++n;
+                check(NoiseImage(37 + n % 5, 23, f, quint32(n)), 1 + n % 6, a, T,
+                      n % 3 == 0 ? 1.0f : 0.7f, n % 4 == 1 ? 0.3f : 0.0f);
+            }
+        // Large enough for the rows to be shared out among threads.
+        check(NoiseImage(301, 230, f, 7u), 4, 1.5f, 3, 0.7f, 0.2f);
+    }
 }
 
 TEST(BitmapImagingPreviews, SmallImagesAndScaleChoice)
