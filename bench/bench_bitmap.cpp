@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 
 namespace {
 
@@ -23,23 +25,10 @@ QImage Photo(int w, int h)
     return img;
 }
 
-// Pixmaps (members of every bitmap) need a GUI application; offscreen is enough.
-void EnsureGuiApp()
-{
-    static int argc = 1;
-    static char name[] = "bench_bitmap";
-    static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-}
-
 // A bitmap holding the image directly; the stages run without the preview pixmaps.
 struct Bench
 {
-    explicit Bench(int side) : image((EnsureGuiApp(), Photo(side, side)))
+    explicit Bench(int side) : image(Photo(side, side))
     {
         bmp.sourceImage = &image;
         bmp.halfWidth = bmp.halfHeight = side / 20.0f;
@@ -61,7 +50,26 @@ void BM_ToneCurve(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
-BENCHMARK(BM_ToneCurve)->Arg(512)->Arg(2048);
+BENCHMARK(BM_ToneCurve)->Arg(320)->Arg(1012)->Arg(3200);
+
+// What a peer would call for the same table on a grey image.
+void BM_ToneCurveCvLut(benchmark::State &state)
+{
+    const int side = int(state.range(0));
+    const QImage img = Photo(side, side);
+    uchar table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = uchar(255 - i);
+    const cv::Mat lut(1, 256, CV_8UC1, table);
+    const cv::Mat src(side, side, CV_8UC1, const_cast<uchar *>(img.constBits()), size_t(img.bytesPerLine()));
+    for (auto _ : state) {
+        cv::Mat dst;
+        cv::LUT(src, lut, dst);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_ToneCurveCvLut)->Arg(320)->Arg(1012)->Arg(3200);
 
 void BM_Enhance(benchmark::State &state)
 {
@@ -77,7 +85,29 @@ void BM_Enhance(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
-BENCHMARK(BM_Enhance)->Arg(512)->Arg(2048);
+BENCHMARK(BM_Enhance)->Arg(320)->Arg(1012)->Arg(3200);
+
+// The same unsharp mask with a noise threshold from OpenCV calls: blur, difference,
+// threshold mask, weighted blend.
+void BM_EnhanceOpenCV(benchmark::State &state)
+{
+    const int side = int(state.range(0));
+    const QImage img = Photo(side, side);
+    const cv::Mat src(side, side, CV_8UC1, const_cast<uchar *>(img.constBits()), size_t(img.bytesPerLine()));
+    const double amount = 1.0;
+    for (auto _ : state) {
+        cv::Mat blurred, diff, mask, sharp;
+        cv::GaussianBlur(src, blurred, cv::Size(9, 9), 0.0);
+        cv::absdiff(src, blurred, diff);
+        cv::threshold(diff, mask, 4, 255, cv::THRESH_BINARY);
+        cv::addWeighted(src, 1.0 + amount, blurred, -amount, 0.0, sharp);
+        cv::Mat out = src.clone();
+        sharp.copyTo(out, mask);
+        benchmark::DoNotOptimize(out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_EnhanceOpenCV)->Arg(320)->Arg(1012)->Arg(3200);
 
 void BM_MaskRender(benchmark::State &state)
 {
@@ -94,6 +124,21 @@ void BM_MaskRender(benchmark::State &state)
         benchmark::DoNotOptimize(RenderShapesToMaskImage(data, false));
     }
 }
-BENCHMARK(BM_MaskRender)->Arg(512)->Arg(2048);
+BENCHMARK(BM_MaskRender)->Arg(320)->Arg(1012)->Arg(3200);
 
 } // namespace
+
+// Pixmaps (members of every bitmap) need a GUI application; it lives on main's stack so that
+// it goes before Qt's own globals do.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

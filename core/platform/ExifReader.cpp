@@ -68,7 +68,15 @@ bool ReadExifInfo(EXIFStream &stream, ExifInfo &info)
     if (!loader)
         return false;
     exif_loader_write(loader, const_cast<unsigned char *>(bytes), unsigned(remaining));
-    ExifData *data = exif_loader_get_data(loader);
+    const unsigned char *block = nullptr;
+    unsigned int blockSize = 0;
+    exif_loader_get_buf(loader, &block, &blockSize);
+    ExifData *data = block && blockSize ? exif_data_new() : nullptr;
+    if (data) {
+        // Read the block as it stands: no tags filled in with defaults.
+        exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        exif_data_load_data(data, block, blockSize);
+    }
     exif_loader_unref(loader);
     if (!data)
         return false;

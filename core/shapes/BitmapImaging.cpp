@@ -1,9 +1,12 @@
 #include "core/shapes/BitmapImaging.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QTransform>
 
 #include <opencv2/core.hpp>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -20,10 +23,154 @@ quint16 ReadU16(const QByteArray &b, int at)
     return quint16(p[0] | p[1] << 8);
 }
 
-// Largest one-bit image accepted (bytes of pixel data).
-constexpr qint64 kMaxMonoBytes = qint64(1) << 30;
+quint32 ReadU32BE(const QByteArray &b, int at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(b.constData()) + at;
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+quint16 ReadU16BE(const QByteArray &b, int at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(b.constData()) + at;
+    return quint16(p[0] << 8 | p[1]);
+}
+
+int NonNegative(qint64 v)
+{
+    return v < 0 ? 0 : v > 0x7fffffff ? 0x7fffffff : int(v);
+}
+
+// BMP info header size; 0 when the bytes are no BMP.
+quint32 BmpHeaderSize(const QByteArray &b)
+{
+    return b.size() >= 18 && b.startsWith("BM") ? ReadU32(b, 14) : 0;
+}
+
+void PngDotsPerMetre(const QByteArray &b, int &dpmX, int &dpmY)
+{
+    qint64 at = 8;
+    while (at + 12 <= b.size()) {
+        const quint32 length = ReadU32BE(b, int(at));
+        const QByteArray type = b.mid(int(at) + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return;
+        if (type == "pHYs" && length == 9 && at + 8 + 9 <= b.size()) {
+            if (uchar(b[int(at) + 16]) == 1) { // unit: metre
+                dpmX = NonNegative(ReadU32BE(b, int(at) + 8));
+                dpmY = NonNegative(ReadU32BE(b, int(at) + 12));
+            }
+            return;
+        }
+        at += 12 + qint64(length);
+    }
+}
+
+void JpegDotsPerMetre(const QByteArray &b, int &dpmX, int &dpmY)
+{
+    int at = 2;
+    while (at + 4 <= b.size()) {
+        if (uchar(b[at]) != 0xFF)
+            return;
+        const uchar marker = uchar(b[at + 1]);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) // image data or end: no density before it
+            return;
+        const int length = ReadU16BE(b, at + 2);
+        if (marker == 0xE0 && length >= 16 && at + 2 + length <= b.size()
+            && b.mid(at + 4, 5) == QByteArray("JFIF\0", 5)) {
+            const uchar units = uchar(b[at + 11]);
+            const int x = ReadU16BE(b, at + 12), y = ReadU16BE(b, at + 14);
+            if (units == 1) { // inches
+                dpmX = int(100.0 * x / 2.54);
+                dpmY = int(100.0 * y / 2.54);
+            } else if (units == 2) { // centimetres
+                dpmX = 100 * x;
+                dpmY = 100 * y;
+            }
+            return;
+        }
+        at += 2 + length;
+    }
+}
 
 } // namespace
+
+bool ImageSizeAllowed(const QSize &size)
+{
+    return size.width() <= kMaxImageSide && size.height() <= kMaxImageSide
+           && qint64(size.width()) * size.height() <= kMaxImagePixels;
+}
+
+QSize AnnouncedImageSize(const QByteArray &bytes)
+{
+    const quint32 header = BmpHeaderSize(bytes);
+    if (header == 12 && bytes.size() >= 22) // OS/2 core header: 16-bit sizes
+        return QSize(ReadU16(bytes, 18), ReadU16(bytes, 20));
+    if (header >= 16 && bytes.size() >= 26) {
+        // Negative heights mark top-down rows; the image reader reports no size for them.
+        const qint64 w = std::llabs(qint64(qint32(ReadU32(bytes, 18))));
+        const qint64 h = std::llabs(qint64(qint32(ReadU32(bytes, 22))));
+        return QSize(NonNegative(w), NonNegative(h));
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+void StoredDotsPerMetre(const QByteArray &bytes, int &dpmX, int &dpmY)
+{
+    dpmX = dpmY = 0;
+    if (BmpHeaderSize(bytes) >= 40 && bytes.size() >= 46) {
+        dpmX = NonNegative(qint32(ReadU32(bytes, 38)));
+        dpmY = NonNegative(qint32(ReadU32(bytes, 42)));
+    } else if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        PngDotsPerMetre(bytes, dpmX, dpmY);
+    } else if (bytes.startsWith("\xFF\xD8")) {
+        JpegDotsPerMetre(bytes, dpmX, dpmY);
+    }
+}
+
+ImageDecodeResult DecodeImageBytes(const QByteArray &bytes, QImage &image, bool monoBmpFallback,
+                                   QSize *size)
+{
+    image = QImage();
+    const QSize announced = AnnouncedImageSize(bytes);
+    if (announced.isValid() && !ImageSizeAllowed(announced)) {
+        if (size)
+            *size = announced;
+        return ImageDecodeResult::TooLarge;
+    }
+    if (!image.loadFromData(bytes) || image.isNull()) {
+        image = QImage();
+        if (!monoBmpFallback || bytes.size() < 3 || !bytes.startsWith("BM")
+            || ReadMonochromeBmp(bytes, image) != 0 || image.isNull()) {
+            image = QImage();
+            return ImageDecodeResult::NotAnImage;
+        }
+    }
+    if (!ImageSizeAllowed(image.size())) {
+        if (size)
+            *size = image.size();
+        image = QImage();
+        return ImageDecodeResult::TooLarge;
+    }
+    // Decoders leave a missing resolution at the screen's; only the file's own counts.
+    int dpmX = 0, dpmY = 0;
+    StoredDotsPerMetre(bytes, dpmX, dpmY);
+    if (dpmX < 50 || dpmY < 50)
+        dpmX = dpmY = 2834;
+    image.setDotsPerMeterX(dpmX);
+    image.setDotsPerMeterY(dpmY);
+    return ImageDecodeResult::Ok;
+}
 
 int ReadMonochromeBmp(const QByteArray &bytes, QImage &image)
 {
@@ -43,7 +190,7 @@ int ReadMonochromeBmp(const QByteArray &bytes, QImage &image)
         return 0;
     }
     const qint64 stride = (qint64(width) + 31) / 32 * 4;
-    if (width <= 0 || stride * height > kMaxMonoBytes)
+    if (width <= 0 || !ImageSizeAllowed(QSize(width, height)))
         return 4;
     const qint64 rowBytes = (qint64(width) + 7) / 8;
     // A short file announcing a large image must not allocate it.

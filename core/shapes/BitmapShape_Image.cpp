@@ -9,9 +9,7 @@
 #include "core/undo/UndoBitmapReplace.h"
 #include "core/undo/UndoStack.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -26,19 +24,20 @@ void DefaultReporter(const QString &title, const QString &text)
 
 BitmapShape::MessageReporter g_reporter = DefaultReporter;
 
-// Largest image accepted from outside data: 2^28 pixels (16384 x 16384).
-constexpr qint64 kMaxImagePixels = qint64(1) << 28;
-
-// False when the header announces a size no bitmap can hold; decoding it would allocate
-// gigabytes before failing.
-bool PlausibleImageSize(const QByteArray &bytes)
+// Refuses an image beyond the raster limits, telling the user why.
+bool RefuseTooLarge(const QSize &size)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    return !size.isValid() || qint64(size.width()) * size.height() <= kMaxImagePixels;
+    if (ImageSizeAllowed(size))
+        return false;
+    g_reporter(QCoreApplication::translate("BitmapShape", "Image too large"),
+               QCoreApplication::translate("BitmapShape",
+                                           "The image is %1 x %2 pixels; images may have at "
+                                           "most %3 pixels a side and %4 pixels in all")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(kMaxImageSide)
+                   .arg(kMaxImagePixels));
+    return true;
 }
 
 } // namespace
@@ -109,6 +108,8 @@ bool BitmapShape::SetImage(const QImage &image, bool orient, bool keepColour, bo
 {
     if (image.width() == 0 && image.height() == 0)
         return false;
+    if (RefuseTooLarge(image.size()))
+        return false;
     const QImage prepared = PrepareImage(image, orient, keepColour || light);
     if (prepared.isNull())
         return false; // conversion ran out of memory: keep the old image
@@ -120,14 +121,13 @@ bool BitmapShape::SetImage(const QImage &image, bool orient, bool keepColour, bo
 
 bool BitmapShape::LoadImageData(const QByteArray &bytes, bool orient)
 {
-    if (!PlausibleImageSize(bytes))
-        return false;
     QImage image;
-    if (!image.loadFromData(bytes)) {
-        if (bytes.size() < 3 || !bytes.startsWith("BM") || ReadMonochromeBmp(bytes, image) != 0
-            || image.isNull())
-            return false;
-    }
+    QSize size;
+    const ImageDecodeResult decoded = DecodeImageBytes(bytes, image, true, &size);
+    if (decoded == ImageDecodeResult::TooLarge)
+        RefuseTooLarge(size);
+    if (decoded != ImageDecodeResult::Ok)
+        return false;
     ExifInfo exif;
     if (ReadExifInfo(bytes, exif)) {
         int dpmX = 0, dpmY = 0;
@@ -237,6 +237,8 @@ bool BitmapShape::ReplaceImage(const QImage &image, const Point2 &scale, bool fi
 {
     if (image.width() == 0 && image.height() == 0)
         return false;
+    if (RefuseTooLarge(image.size()))
+        return false;
     const QImage prepared = PrepareImage(image, orient, false);
     if (prepared.isNull())
         return false;
@@ -287,7 +289,11 @@ bool BitmapShape::ReplaceImageFromFile(const QString &path, bool fit, bool apply
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     QImage image;
-    if (!image.loadFromData(file.readAll()) || image.isNull())
+    QSize size;
+    const ImageDecodeResult decoded = DecodeImageBytes(file.readAll(), image, false, &size);
+    if (decoded == ImageDecodeResult::TooLarge)
+        RefuseTooLarge(size);
+    if (decoded != ImageDecodeResult::Ok)
         return false;
     ProgramUndoStack().Push(new UndoReplaceBitmap(this, image, path,
                                                QCoreApplication::translate("BitmapShape", "Image"),

@@ -8,19 +8,21 @@
 #include "core/shapes/PathShape.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
 
-void Put16(QByteArray &b, quint16 v) { b.append(char(v & 255)).append(char(v >> 8)); }
-void Put32(QByteArray &b, quint32 v) { Put16(b, quint16(v & 0xffff)); Put16(b, quint16(v >> 16)); }
+// One IFD 0 entry: a short (type 3) of value a, or a rational (type 5) a / b.
+struct IfdEntry { quint16 tag, type; quint32 a, b; };
 
-// A JPEG with an EXIF block giving the resolution unit and x/y resolution as num/den.
-QByteArray JpegWithExif(int unit, quint32 num, quint32 den)
+// A 16 x 8 JPEG at 3000 dots per metre (JFIF) with an EXIF block holding these entries.
+QByteArray JpegWithIfd(const QVector<IfdEntry> &entries)
 {
     QImage img = RampImage(16, 8);
     img.setDotsPerMeterX(3000);
@@ -28,30 +30,36 @@ QByteArray JpegWithExif(int unit, quint32 num, quint32 den)
     const QByteArray jpeg = Encode(img, "JPG");
     QByteArray tiff("II*\0", 4);
     Put32(tiff, 8);
-    Put16(tiff, 3);
-    const quint32 dataAt = 8 + 2 + 3 * 12 + 4;
-    for (quint16 tag : {quint16(0x011A), quint16(0x011B)}) {
-        Put16(tiff, tag);
-        Put16(tiff, 5); // rational
+    Put16(tiff, quint16(entries.size()));
+    const quint32 dataAt = quint32(8 + 2 + entries.size() * 12 + 4);
+    QByteArray values;
+    for (const IfdEntry &e : entries) {
+        Put16(tiff, e.tag);
+        Put16(tiff, e.type);
         Put32(tiff, 1);
-        Put32(tiff, dataAt + (tag == 0x011A ? 0 : 8));
+        if (e.type == 3) {
+            Put16(tiff, quint16(e.a));
+            Put16(tiff, 0);
+        } else {
+            Put32(tiff, dataAt + quint32(values.size()));
+            Put32(values, e.a);
+            Put32(values, e.b);
+        }
     }
-    Put16(tiff, 0x0128);
-    Put16(tiff, 3); // short
-    Put32(tiff, 1);
-    Put16(tiff, quint16(unit));
-    Put16(tiff, 0);
     Put32(tiff, 0); // no next IFD
-    for (int i = 0; i < 2; ++i) {
-        Put32(tiff, num);
-        Put32(tiff, den);
-    }
+    tiff += values;
     QByteArray app1("Exif\0\0", 6);
     app1 += tiff;
     QByteArray segment("\xFF\xE1", 2);
     segment.append(char((app1.size() + 2) >> 8)).append(char((app1.size() + 2) & 255));
     segment += app1;
     return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// A JPEG with an EXIF block giving the resolution unit and x/y resolution as num/den.
+QByteArray JpegWithExif(int unit, quint32 num, quint32 den)
+{
+    return JpegWithIfd({{0x011A, 5, num, den}, {0x011B, 5, num, den}, {0x0128, 3, quint32(unit), 0}});
 }
 
 // A one-bit BMP of w x h whose pixel (x, y) in file row order is set where f says.
@@ -105,6 +113,75 @@ PathShape *Circle(float r)
     return p;
 }
 
+// The tone curve, blur and enhancement as first written (a copy of the source, then
+// per-pixel work in place), kept to check the faster stages against.
+QImage ReferenceAdjusted(const BitmapShape &bmp, const QImage &source)
+{
+    const QImage::Format f = source.format();
+    QImage adjusted = source.copy();
+    const bool toneable = f == QImage::Format_Grayscale8 || f == QImage::Format_ARGB32;
+    if (toneable && (bmp.brightness != 0.0f || bmp.contrast != 0.0f || bmp.gamma != 1.0f)) {
+        uchar table[256];
+        bmp.BuildToneTable(table);
+        for (int y = 0; y < adjusted.height(); ++y) {
+            uchar *line = adjusted.scanLine(y);
+            for (int x = 0; x < adjusted.width(); ++x) {
+                if (f == QImage::Format_Grayscale8)
+                    line[x] = table[line[x]];
+                else
+                    line[4 * x] = line[4 * x + 1] = line[4 * x + 2] = table[line[4 * x]];
+            }
+        }
+    }
+    if (bmp.enhanceRadius <= 0)
+        return adjusted;
+    cv::Mat grey, blurredMat;
+    QSize size;
+    QImageToMat(adjusted, grey, size, false, false);
+    const int radius = int(std::min<qint64>(bmp.enhanceRadius, std::max(size.width(), size.height()) + 1));
+    cv::GaussianBlur(grey, blurredMat, cv::Size(2 * radius - 1, 2 * radius - 1), 0.0);
+    QImage blurred;
+    MatToQImage(blurredMat, blurred, false);
+    const QImage g = adjusted.format() == QImage::Format_Grayscale8
+                         ? adjusted.copy()
+                         : adjusted.convertToFormat(QImage::Format_Grayscale8);
+    const float a = bmp.enhanceAmount;
+    const int T = bmp.enhanceDenoise;
+    auto clampByte = [](float v) { return uchar(std::min(255.0f, std::max(0.0f, std::round(v)))); };
+    for (int y = 0; y < adjusted.height(); ++y) {
+        const uchar *gp = g.constScanLine(y);
+        const uchar *bp = blurred.constScanLine(y);
+        uchar *out = adjusted.scanLine(y);
+        for (int x = 0; x < adjusted.width(); ++x) {
+            const float p = gp[x], d = p - float(bp[x]);
+            if (adjusted.format() == QImage::Format_Grayscale8) {
+                if (T <= 0 || std::fabs(d) > T)
+                    out[x] = clampByte(d * a + p);
+            } else if (std::fabs(d) > T) {
+                out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = clampByte(d * a + p);
+            }
+        }
+    }
+    return adjusted;
+}
+
+// Noise over a ramp, with flat patches; colour formats get random alpha too.
+QImage NoiseImage(int w, int h, QImage::Format f, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    quint32 r = seed;
+    auto next = [&r]() { r = r * 1664525u + 1013904223u; return r >> 24; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int flat = (x / 8 + y / 8) % 3 == 0;
+            const int v = flat ? 128 : int((x * 5 + y * 3 + next() % 64) & 255);
+            img.setPixel(x, y, qRgba(v, (v + int(next())) & 255, (v * 3) & 255, int(next())));
+        }
+    if (f == QImage::Format_Grayscale8)
+        return img.convertToFormat(f);
+    return f == QImage::Format_RGB32 ? img.convertToFormat(f) : img;
+}
+
 } // namespace
 
 TEST(BitmapExif, ResolutionFromUnitAndValues)
@@ -125,6 +202,28 @@ TEST(BitmapExif, ResolutionFromUnitAndValues)
         ASSERT_TRUE(bmp.LoadImageData(bytes, false));
         EXPECT_EQ(bmp.sourceImage->dotsPerMeterX(), c.expectDpm) << c.unit;
         EXPECT_EQ(bmp.sourceImage->dotsPerMeterY(), c.expectDpm) << c.unit;
+    }
+}
+
+TEST(BitmapExif, OnlyTagsTheFileHoldsCount)
+{
+    struct Case { const char *name; QVector<IfdEntry> entries; int orientation; };
+    const Case cases[] = {
+        {"empty block", {}, 0},
+        {"orientation only", {{0x0112, 3, 6, 0}}, 6},
+        {"resolution without unit", {{0x011A, 5, 300, 1}, {0x011B, 5, 300, 1}}, 0},
+    };
+    for (const Case &c : cases) {
+        const QByteArray bytes = JpegWithIfd(c.entries);
+        ExifInfo info;
+        ASSERT_TRUE(ReadExifInfo(bytes, info)) << c.name;
+        EXPECT_EQ(info.resolutionUnit, 0) << c.name;
+        EXPECT_EQ(info.orientation, c.orientation) << c.name;
+        BitmapEnvironment env;
+        BitmapShape bmp;
+        ASSERT_TRUE(bmp.LoadImageData(bytes, false)) << c.name;
+        EXPECT_EQ(bmp.sourceImage->dotsPerMeterX(), 3000) << c.name; // the JFIF density stays
+        EXPECT_EQ(bmp.sourceImage->dotsPerMeterY(), 3000) << c.name;
     }
 }
 
@@ -280,6 +379,46 @@ TEST(BitmapImagingEnhance, RadiusOneIsACopyAndDenoiseSparesSmallDifferences)
     EXPECT_EQ(out.constScanLine(15)[15], 110);
     bmp.SetIntProperty(8, 0);
     EXPECT_GT(bmp.AdjustedImage().constScanLine(15)[15], 110);
+}
+
+TEST(BitmapImagingEnhance, FastStagesGiveTheReferenceBytes)
+{
+    BitmapEnvironment env;
+    const QImage::Format formats[] = {QImage::Format_Grayscale8, QImage::Format_ARGB32,
+                                      QImage::Format_RGB32};
+    // Halves of 0.5 and 1.5 hit exact .5 sums; 1e30 and -3 push far past the byte range.
+    const float amounts[] = {0.5f, 1.0f, 1.5f, 2.37f, 15.0f, 1e30f, -3.0f};
+    const int denoises[] = {0, 4, 300, -2};
+    auto check = [](const QImage &source, int radius, float a, int T, float gamma, float contrast) {
+        BitmapShape bmp;
+        ASSERT_TRUE(bmp.SetImage(source, false, true, false));
+        bmp.enhanceRadius = radius;
+        bmp.enhanceAmount = a;
+        bmp.enhanceDenoise = T;
+        bmp.gamma = gamma;
+        bmp.contrast = contrast;
+        bmp.RebuildPreviews();
+        const QImage got = bmp.AdjustedImage();
+        const QImage want = ReferenceAdjusted(bmp, *bmp.sourceImage);
+        ASSERT_EQ(got.format(), want.format());
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(got.dotsPerMeterX(), want.dotsPerMeterX());
+        const int rowBytes = want.width() * want.depth() / 8;
+        for (int y = 0; y < want.height(); ++y)
+            ASSERT_EQ(std::memcmp(got.constScanLine(y), want.constScanLine(y), size_t(rowBytes)), 0)
+                << "format " << source.format() << " amount " << a << " denoise " << T << " row " << y;
+    };
+    int n = 0;
+    for (QImage::Format f : formats) {
+        for (float a : amounts)
+            for (int T : denoises) {
+                ++n;
+                check(NoiseImage(37 + n % 5, 23, f, quint32(n)), 1 + n % 6, a, T,
+                      n % 3 == 0 ? 1.0f : 0.7f, n % 4 == 1 ? 0.3f : 0.0f);
+            }
+        // Large enough for the rows to be shared out among threads.
+        check(NoiseImage(301, 230, f, 7u), 4, 1.5f, 3, 0.7f, 0.2f);
+    }
 }
 
 TEST(BitmapImagingPreviews, SmallImagesAndScaleChoice)

@@ -1,6 +1,7 @@
 #include "BitmapTestSupport.h"
 
 #include "core/document/CutSetting.h"
+#include "core/shapes/BitmapImaging.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/PathShape.h"
 #include "tests/support/TestSupport.h"
@@ -179,6 +180,75 @@ TEST(BitmapShapeImage, LoadDataRejectsGarbageAndReadsMonoBmpFallback)
     EXPECT_EQ(QImageReader(&headerOnly).size(), QSize(100000, 60000)); // a valid header
     EXPECT_FALSE(bmp.LoadImageData(huge, false));
     EXPECT_EQ(bmp.sourceImage, nullptr);
+}
+
+TEST(BitmapShapeImage, OverlongSidesAreRefusedBeforeAndAfterDecoding)
+{
+    BitmapEnvironment env;
+    BitmapShape::SetMessageReporter(CaptureMessage);
+    struct Case { const char *name; QByteArray bytes; QSize announced; };
+    const Case cases[] = {
+        // A 54-byte header announcing a million pixels across.
+        {"wide bmp", BmpHeader(1000000, 16, 24, 0, 0), QSize(1000000, 16)},
+        // Top-down rows: the image reader reports no size for these.
+        {"top-down bmp", BmpHeader(40000, -16, 24, 0, 0) + QByteArray(64, '\0'), QSize(40000, 16)},
+        {"huge top-down bmp", BmpHeader(16383, -32767, 32, 0, 0).left(52), QSize(16383, 32767)},
+        {"tall png", PngHead(16, 1000000) + PngChunk("IDAT", QByteArray(40, 'x')), QSize(16, 1000000)},
+    };
+    for (const Case &c : cases) {
+        g_messages.clear();
+        EXPECT_EQ(AnnouncedImageSize(c.bytes), c.announced) << c.name;
+        BitmapShape bmp;
+        EXPECT_FALSE(bmp.LoadImageData(c.bytes, false)) << c.name;
+        EXPECT_EQ(bmp.sourceImage, nullptr) << c.name;
+        ASSERT_EQ(g_messages.size(), 1) << c.name;
+        EXPECT_TRUE(g_messages[0].startsWith("Image too large|The image is ")) << g_messages[0].toStdString();
+    }
+
+    // Decoded images are checked again; the largest side allowed still loads.
+    g_messages.clear();
+    BitmapShape bmp;
+    EXPECT_FALSE(bmp.SetImage(Grey(32768, 1, 0), false, false, false));
+    EXPECT_EQ(g_messages.size(), 1);
+    EXPECT_TRUE(bmp.SetImage(Grey(32767, 1, 0), false, false, false));
+    EXPECT_FALSE(bmp.ReplaceImage(Grey(1, 40000, 0), {1.0f, 1.0f}, false, false, false, false));
+    EXPECT_EQ(bmp.sourceImage->width(), 32767);
+    EXPECT_TRUE(ImageSizeAllowed(QSize(32767, 8192)));
+    EXPECT_FALSE(ImageSizeAllowed(QSize(32767, 8193))); // pixel count
+    BitmapShape::SetMessageReporter(nullptr);
+}
+
+TEST(BitmapShapeImage, ResolutionComesFromTheFileNotTheScreen)
+{
+    QByteArray bmpPixels(48, '\x40'); // 4 x 4, 24 bits
+    QImage ramp = RampImage(8, 8);
+    ramp.setDotsPerMeterX(3000);
+    ramp.setDotsPerMeterY(3000);
+    QByteArray jpeg = Encode(ramp, "JPG"); // JFIF density 30 per cm
+    QByteArray jpegNoUnit = jpeg;
+    jpegNoUnit[13] = 0; // JFIF units: aspect ratio only
+    ASSERT_EQ(jpeg.mid(6, 4), QByteArray("JFIF"));
+    const int app0 = 2 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+    const QByteArray jpegNoApp0 = jpeg.left(2) + jpeg.mid(app0);
+    struct Case { const char *name; QByteArray bytes; int dpmX, dpmY; };
+    const Case cases[] = {
+        {"bmp without resolution", BmpHeader(4, 4, 24, 0, 0) + bmpPixels, 2834, 2834},
+        {"bmp with resolution", BmpHeader(4, 4, 24, 5000, 6000) + bmpPixels, 5000, 6000},
+        {"bmp with one axis", BmpHeader(4, 4, 24, 5000, 0) + bmpPixels, 2834, 2834},
+        {"png without pHYs", GreyPng(4, 4, -1), 2834, 2834},
+        {"png in metres", GreyPng(4, 4, 1, 11811, 11811), 11811, 11811},
+        {"png aspect only", GreyPng(4, 4, 0, 3, 3), 2834, 2834},
+        {"jpeg in centimetres", jpeg, 3000, 3000},
+        {"jpeg aspect only", jpegNoUnit, 2834, 2834},
+        {"jpeg without JFIF", jpegNoApp0, 2834, 2834},
+    };
+    for (const Case &c : cases) {
+        BitmapEnvironment env;
+        BitmapShape bmp;
+        ASSERT_TRUE(bmp.LoadImageData(c.bytes, false)) << c.name;
+        EXPECT_EQ(bmp.sourceImage->dotsPerMeterX(), c.dpmX) << c.name;
+        EXPECT_EQ(bmp.sourceImage->dotsPerMeterY(), c.dpmY) << c.name;
+    }
 }
 
 TEST(BitmapShapeImage, LoadFileFromBesideTheProjectAndReportsMissingFiles)
