@@ -18,10 +18,11 @@ HT_Worker::HT_Worker(const QImage *src, QImage *dst, float size, const XForm &xf
 
 namespace {
 
-// Cell-relative coordinate in [-1, 1].
+// Cell-relative coordinate in [-1, 1]. u - truncf(u) is fmodf(u, 1) exactly (up to the sign
+// of a zero, which the steps below do not see), and much cheaper.
 inline float CellOffset(float u)
 {
-    float f = 2.0f * fmodf(u, 1.0f);
+    float f = 2.0f * (u - truncf(u));
     if (u < 0.0f)
         f += 2.0f;
     return f - 1.0f;

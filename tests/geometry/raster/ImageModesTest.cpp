@@ -1,6 +1,7 @@
 #include "ImageTestSupport.h"
 
 #include "core/document/CutSetting.h"
+#include "core/geometry/XForm.h"
 #include "core/shapes/BitmapImaging.h"
 #include "geometry/raster/ImageModes.h"
 
@@ -165,6 +166,33 @@ TEST(ImageModes, HalftoneCellsAlternate)
         error.clear();
         EXPECT_TRUE(HalftoneImage(Uniform(4, 4, 128), bad, 0.0f, &error).isNull()) << bad;
         EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(ImageModes, HalftoneFollowsTheCellFormulaAtAnyAngle)
+{
+    // The per-pixel rule written out plainly, against the banded image of a rotated gradient.
+    const QImage img = Grey(37, 23, [](int x, int y) { return (x * 7 + y * 11) % 256; });
+    ImageTables t;
+    InitImageTables(t, 1.0f);
+    const float *level = HalftoneLevel();
+    for (float angle : {0.0f, 22.5f, -60.0f, 135.0f}) {
+        SCOPED_TRACE(angle);
+        const float size = 3.7f;
+        const QImage out = HalftoneImage(img, size, angle);
+        XForm xf;
+        XForm::Rotate(xf, angle * 0.017453292f);
+        XForm::ScaleUniform(xf, 1.0f / size);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const Point2 p = xf.Map(Point2(float(x), float(y)));
+                auto offset = [](float u) { return 2.0f * fmodf(u, 1.0f) + (u < 0 ? 2.0f : 0.0f) - 1.0f; };
+                auto floorOf = [](float u) { return u < 0 ? int(u) - 1 : int(u); };
+                const float fu = offset(p.x), fv = offset(p.y);
+                const int c = int(level[std::min(1023, int(sqrtf(fu * fu + fv * fv) * (1023.0f / sqrtf(2.0f))))]);
+                const int threshold = (floorOf(p.x) + floorOf(p.y)) & 1 ? c : 254 - c;
+                ASSERT_EQ(Bit(out, x, y), img.constScanLine(y)[x] > threshold) << x << "," << y;
+            }
     }
 }
 
