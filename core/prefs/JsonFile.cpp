@@ -166,6 +166,14 @@ QJsonDocument JsonFile::ToDocument(const QVariant &root)
     }
 }
 
+QString JsonFile::ToJsonText(const QVariant &root, bool indented)
+{
+    const QJsonDocument doc = ToDocument(root);
+    if (doc.isNull())
+        return QString();
+    return QString::fromUtf8(doc.toJson(indented ? QJsonDocument::Indented : QJsonDocument::Compact));
+}
+
 bool JsonFile::Parse(const QByteArray &utf8)
 {
     Error.clear();

@@ -33,6 +33,8 @@ public:
     // ...) are left out; integers of every width, float, QStringList map to JSON.
     static QVariant FromDocument(const QJsonDocument &doc);
     static QJsonDocument ToDocument(const QVariant &root);
+    // The JSON text of a map or list (indented or compact); empty for any other value.
+    static QString ToJsonText(const QVariant &root, bool indented);
 
     QVariant Root;
     QString Path;

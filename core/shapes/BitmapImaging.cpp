@@ -5,6 +5,7 @@
 #include <QTransform>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstdlib>
 #include <cstring>
@@ -216,12 +217,39 @@ int ReadMonochromeBmp(const QByteArray &bytes, QImage &image)
 
 void MatToQImage(const cv::Mat &mat, QImage &image, bool colour)
 {
-    image = QImage(mat.cols, mat.rows, colour ? QImage::Format_ARGB32 : QImage::Format_Grayscale8);
-    if (image.isNull() || mat.empty())
+    // Rows are copied as 1 or 4 bytes per pixel; a matrix of the other kind would be read
+    // past its rows.
+    const int want = colour ? CV_8UC4 : CV_8UC1;
+    cv::Mat converted;
+    const cv::Mat *src = &mat;
+    if (!mat.empty() && mat.type() != want) {
+        if (mat.type() == CV_8UC1 && colour)
+            cv::cvtColor(mat, converted, cv::COLOR_GRAY2BGRA);
+        else if (mat.type() == CV_8UC4 && !colour)
+            cv::cvtColor(mat, converted, cv::COLOR_BGRA2GRAY);
+        else if (mat.type() == CV_8UC3)
+            cv::cvtColor(mat, converted, colour ? cv::COLOR_BGR2BGRA : cv::COLOR_BGR2GRAY);
+        else {
+            image = QImage();
+            return;
+        }
+        src = &converted;
+    }
+    image = QImage(src->cols, src->rows, colour ? QImage::Format_ARGB32 : QImage::Format_Grayscale8);
+    if (image.isNull() || src->empty())
         return;
-    const size_t rowBytes = size_t(mat.cols) * (colour ? 4 : 1);
-    for (int i = 0; i < mat.rows; ++i)
-        std::memcpy(image.scanLine(i), mat.data + size_t(i) * mat.step[0], rowBytes);
+    const size_t rowBytes = size_t(src->cols) * (colour ? 4 : 1);
+    for (int i = 0; i < src->rows; ++i)
+        std::memcpy(image.scanLine(i), src->data + size_t(i) * src->step[0], rowBytes);
+}
+
+QImage CameraImageWithResolution(const QImage &frame)
+{
+    QImage out = frame;
+    const int dpm = int(double(frame.width()) / 2592.0 * 5800.0);
+    out.setDotsPerMeterX(dpm);
+    out.setDotsPerMeterY(dpm);
+    return out;
 }
 
 void QImageToMat(const QImage &input, cv::Mat &mat, QSize &size, bool colour, bool rotate)

@@ -14,6 +14,8 @@ public:
 
     // The field, or empty when the record or the column lies outside the data.
     QString Field(int record, int column) const;
+    // Back to the start value; the other settings stay.
+    void Reset() { current = start; }
 
     QString fileName;          // "Filename", written only when not empty
     QVector<QStringList> rows; // row 0 first

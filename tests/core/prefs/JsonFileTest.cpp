@@ -243,3 +243,17 @@ TEST(JsonFile, ParseEmptiesTheErrorAndReplacesTheRoot)
 }
 
 } // namespace
+
+TEST(JsonFile, JsonTextOfMapsAndListsOnly)
+{
+    QVariantMap m;
+    m["a"] = 1;
+    m["b"] = QVariantList{true, "x"};
+    EXPECT_EQ(JsonFile::ToJsonText(m, false), QStringLiteral("{\"a\":1,\"b\":[true,\"x\"]}"));
+    EXPECT_EQ(JsonFile::ToJsonText(QVariantList{2.5}, false), QStringLiteral("[2.5]"));
+    EXPECT_TRUE(JsonFile::ToJsonText(m, true).contains(QStringLiteral("\n    \"a\": 1")));
+    EXPECT_EQ(JsonFile::ToJsonText(QVariantMap{{"t", QStringLiteral("\u00e9")}}, false),
+              QStringLiteral("{\"t\":\"\u00e9\"}"));
+    for (const QVariant &v : {QVariant(), QVariant(5), QVariant(QStringLiteral("text"))})
+        EXPECT_TRUE(JsonFile::ToJsonText(v, true).isEmpty());
+}

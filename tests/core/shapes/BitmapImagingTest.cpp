@@ -524,3 +524,31 @@ TEST(BitmapImagingMask, CurvedMaskWithZeroToleranceEnds)
     EXPECT_EQ(qAlpha(out.pixel(30 + 13, 30 + 13)), 255);
     EXPECT_EQ(qAlpha(out.pixel(30 + 16, 30 + 16)), 0);
 }
+
+TEST(BitmapImaging, MatrixOfTheOtherKindIsConvertedNotOverread)
+{
+    cv::Mat grey(2, 3, CV_8UC1, cv::Scalar(90));
+    QImage img;
+    MatToQImage(grey, img, true);
+    ASSERT_EQ(img.format(), QImage::Format_ARGB32);
+    ASSERT_EQ(img.size(), QSize(3, 2));
+    EXPECT_EQ(img.pixel(2, 1), qRgba(90, 90, 90, 255));
+    cv::Mat colour(2, 3, CV_8UC4, cv::Scalar(40, 40, 40, 255));
+    MatToQImage(colour, img, false);
+    ASSERT_EQ(img.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(img.constScanLine(1)[2], 40);
+    MatToQImage(cv::Mat(2, 2, CV_16UC1), img, false);
+    EXPECT_TRUE(img.isNull());
+}
+
+TEST(BitmapImaging, CameraFrameResolutionFollowsItsWidth)
+{
+    for (auto [width, dpm] : {std::pair<int, int>{2592, 5800}, {1296, 2900}, {1000, 2237}}) {
+        QImage frame(width, 4, QImage::Format_RGB32);
+        frame.fill(Qt::red);
+        const QImage out = CameraImageWithResolution(frame);
+        EXPECT_EQ(out.dotsPerMeterX(), dpm) << width;
+        EXPECT_EQ(out.dotsPerMeterY(), dpm);
+        EXPECT_EQ(out.pixel(3, 3), frame.pixel(3, 3));
+    }
+}
