@@ -166,6 +166,14 @@ QJsonDocument JsonFile::ToDocument(const QVariant &root)
     }
 }
 
+QString JsonFile::ToJsonText(bool indented) const
+{
+    const QJsonDocument doc = ToDocument(Root);
+    if (doc.isNull())
+        return QString();
+    return QString::fromUtf8(doc.toJson(indented ? QJsonDocument::Indented : QJsonDocument::Compact));
+}
+
 bool JsonFile::Parse(const QByteArray &utf8)
 {
     Error.clear();
@@ -229,7 +237,7 @@ bool JsonFile::Save(const QString &path)
         Error = Tr("Unable to open file: %1").arg(Path);
         return false;
     }
-    const QByteArray data = doc.toJson(QJsonDocument::Indented);
+    const QByteArray data = ToJsonText(true).toUtf8();
     if (file.write(data) != data.size() || !file.commit()) {
         Error = Tr("Unable to write file: %1\n%2").arg(Path, file.errorString());
         file.cancelWriting();
