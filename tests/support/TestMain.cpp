@@ -4,6 +4,12 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#ifdef KX_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+using TestApplication = QGuiApplication;
+#endif
 #include <QTemporaryDir>
 
 namespace kxtest { void SetSandboxRoot(const QString &root); }
@@ -30,7 +36,7 @@ int main(int argc, char **argv)
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     kxtest::SetSandboxRoot(root);
 
-    QGuiApplication app(argc, argv);
+    TestApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KerfXpert"));
     QCoreApplication::setOrganizationName(QStringLiteral("KerfXpert"));
     return RUN_ALL_TESTS();
