@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWindow>
@@ -81,14 +82,16 @@ void Report(const QFileDialog &dialog, const QString &path)
     file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
-// Answers the dialog as the test mode asks, once it shows.
+// Answers the dialog as the test mode asks, once it shows. The folder loads in the
+// background and may clear a selection: while the dialog stays open, it tries again.
 void AnswerForTests(QFileDialog &dialog)
 {
     if (!qEnvironmentVariableIsSet("KXFILEDIALOG_TEST_ANSWER"))
         return;
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        if (qEnvironmentVariableIsSet("KXFILEDIALOG_TEST_REPORT"))
-            Report(dialog, qEnvironmentVariable("KXFILEDIALOG_TEST_REPORT"));
+    if (qEnvironmentVariableIsSet("KXFILEDIALOG_TEST_REPORT"))
+        QTimer::singleShot(0, &dialog, [&dialog] { Report(dialog, qEnvironmentVariable("KXFILEDIALOG_TEST_REPORT")); });
+    auto *retry = new QTimer(&dialog);
+    QObject::connect(retry, &QTimer::timeout, &dialog, [&dialog] {
         const QStringList names = qEnvironmentVariable("KXFILEDIALOG_TEST_ANSWER").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (names.isEmpty()) {
             dialog.reject();
@@ -98,16 +101,18 @@ void AnswerForTests(QFileDialog &dialog)
             const int index = qEnvironmentVariableIntValue("KXFILEDIALOG_TEST_FILTER");
             dialog.selectNameFilter(dialog.nameFilters().value(index));
         }
-        if (names.size() == 1) {
-            dialog.selectFile(names.first());
-        } else {
-            QStringList quoted;
-            for (const QString &n : names)
-                quoted << QLatin1Char('"') + n + QLatin1Char('"');
-            dialog.selectFile(quoted.join(QLatin1Char(' ')));
-        }
+        QStringList quoted;
+        for (const QString &n : names)
+            quoted << QLatin1Char('"') + n + QLatin1Char('"');
+        const QString typed = names.size() == 1 ? names.first() : quoted.join(QLatin1Char(' '));
+        // Typed as a user would; selectFile leaves a focused name field alone.
+        if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(typed);
+        else
+            dialog.selectFile(typed);
         static_cast<QDialog &>(dialog).accept(); // QFileDialog::accept, which checks the names
     });
+    retry->start(20);
 }
 
 } // namespace
