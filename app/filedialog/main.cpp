@@ -24,6 +24,7 @@ namespace {
 constexpr int kCancel = -1;
 constexpr int kNoAnswer = 0;
 constexpr qint64 kMaxRequestBytes = 1 << 20;
+constexpr int kTestTries = 500; // 10 s
 
 bool ReadRequest(const QString &path, FileDialogRequest &request)
 {
@@ -91,9 +92,10 @@ void AnswerForTests(QFileDialog &dialog)
     if (qEnvironmentVariableIsSet("KXFILEDIALOG_TEST_REPORT"))
         QTimer::singleShot(0, &dialog, [&dialog] { Report(dialog, qEnvironmentVariable("KXFILEDIALOG_TEST_REPORT")); });
     auto *retry = new QTimer(&dialog);
-    QObject::connect(retry, &QTimer::timeout, &dialog, [&dialog] {
+    QObject::connect(retry, &QTimer::timeout, &dialog, [&dialog, tries = 0]() mutable {
         const QStringList names = qEnvironmentVariable("KXFILEDIALOG_TEST_ANSWER").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (names.isEmpty()) {
+        // Names the dialog never takes end the test as a cancel rather than hang it.
+        if (names.isEmpty() || ++tries > kTestTries) {
             dialog.reject();
             return;
         }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -72,6 +73,12 @@ struct InProcessAnswer
         if (!dialog)
             return;
         shown = true;
+        // Names the dialog never takes fail the test instead of hanging it.
+        if (++tries > kMaxTries) {
+            dialog->reject();
+            ADD_FAILURE() << "the dialog did not take " << qPrintable(names.join(QLatin1Char(' ')));
+            return;
+        }
         title = dialog->windowTitle();
         qtDrawn = dialog->testOption(QFileDialog::DontUseNativeDialog);
         save = dialog->acceptMode() == QFileDialog::AcceptSave;
@@ -94,8 +101,10 @@ struct InProcessAnswer
         static_cast<QDialog *>(dialog)->accept();
     }
 
+    static constexpr int kMaxTries = 1000; // 10 s
     QStringList names;
     QTimer poll;
+    int tries = 0;
     bool shown = false;
     bool qtDrawn = false;
     bool save = false;
@@ -243,6 +252,39 @@ TEST_F(FileDialogTest, FailedExternalWayFallsBackToTheInProcessDialog)
     EXPECT_TRUE(ExternalFileDialog(nullptr, QStringLiteral("Open"), filters, index, dir, OpenFile).isEmpty());
     EXPECT_TRUE(cancel.shown);
     EXPECT_EQ(index, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, ProgramNeverAnswersWhatCannotTravel)
+{
+    // A backslash in a name would come back as a folder separator: the program leaves the
+    // choice to the in-process dialog.
+    kxtest::WriteFileBytes(File("we\\ird.svg"), "x");
+    kxtest::WriteFileBytes(File("we/ird.svg"), "the wrong file");
+    PrefsScope noPrefs(nullptr);
+    ProgramScope program(kProgram);
+    EnvScope env;
+    env.Set("KXFILEDIALOG_TEST_ANSWER", QStringLiteral("we\\ird.svg"));
+    InProcessAnswer inProcess({QStringLiteral("we\\ird.svg")});
+    int index = 0;
+    EXPECT_EQ(ExternalFileDialog(nullptr, QStringLiteral("Open"), filters, index, dir, OpenFile),
+              QStringList{File("we\\ird.svg")});
+    EXPECT_TRUE(inProcess.shown);
+
+    // A request it cannot read stays as it is: no answer.
+    const QString exchange = dir + QStringLiteral("/exchange.txt");
+    for (const QByteArray &request : {QByteArray("not a request\n"), QByteArray("KXDLG\nT:no mode\n")}) {
+        kxtest::WriteFileBytes(exchange, request);
+        QProcess run;
+        run.start(kProgram, {exchange});
+        ASSERT_TRUE(run.waitForFinished(30000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0);
+        EXPECT_EQ(kxtest::ReadFileBytes(exchange), request);
+    }
 }
 
 } // namespace
