@@ -4,6 +4,7 @@
 #include "core/prefs/Prefs.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QWidget>
 
 QStringList InProcessFileDialog(QWidget *parent, const QString &caption, const QStringList &filters,
@@ -50,9 +51,11 @@ QStringList ExternalFileDialog(QWidget *parent, const QString &caption, const QS
         request.filterIndex = filterIndex;
         request.directory = directory;
         request.defaultName = defaultName;
+        // Events run while the program shows its dialog; the parent may close meanwhile.
+        const QPointer<QWidget> guard(parent);
         const ExternalFileDialogResult r = RunExternalFileDialog(FileDialogProgramPath(), request);
         filterIndex = r.filterIndex;
-        if (r.outcome == ExternalFileDialogResult::Cancelled)
+        if (r.outcome == ExternalFileDialogResult::Cancelled || (parent && !guard))
             return QStringList();
         fallBack = r.outcome == ExternalFileDialogResult::FallBack;
         paths = r.paths;

@@ -288,3 +288,27 @@ TEST_F(FileDialogTest, ProgramNeverAnswersWhatCannotTravel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, ParentClosedWhileTheProgramRunsGivesNothing)
+{
+    const QString script = dir + QStringLiteral("/slow.sh");
+    kxtest::WriteFileBytes(script, "#!/bin/sh\nsleep 0.3\nexit 1\n"); // unanswered: would fall back
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner);
+    PrefsScope noPrefs(nullptr);
+    ProgramScope program(script);
+    InProcessAnswer inProcess({QStringLiteral("a.svg")});
+
+    auto *window = new QWidget;
+    QTimer::singleShot(50, [&window] {
+        delete window;
+        window = nullptr;
+    });
+    int index = 0;
+    EXPECT_TRUE(ExternalFileDialog(window, QStringLiteral("Open"), filters, index, dir, OpenFile).isEmpty());
+    EXPECT_EQ(window, nullptr);
+    EXPECT_FALSE(inProcess.shown);
+}
+
+} // namespace
