@@ -126,6 +126,21 @@ TEST(SerialAsync, UnplugMidTransferIsReportedAndNothingIsResent)
     EXPECT_EQ(c->HeldOutputSize(), 0);
 }
 
+TEST(SerialAsync, ResetReopensTheSamePort)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.IsValid());
+    auto c = OpenOnPty<Connection_Serial_Async>(pty);
+    ASSERT_TRUE(c->OpenAndWait(3000));
+    c->ResetDevice();
+    ASSERT_TRUE(WaitFor(2000, [&] { return !c->IsOpen(); }));
+    ASSERT_TRUE(c->OpenAndWait(3000));
+    EXPECT_EQ(c->LastPortName(), pty.SlaveName());
+    EXPECT_EQ(c->Write(QByteArray("?")), 1);
+    EXPECT_EQ(pty.ReadMaster(1, 2000), QByteArray("?"));
+    c->Close();
+}
+
 TEST(SerialAsync, PortHeldElsewhereSetsPortFailed)
 {
     PtyPair pty;
