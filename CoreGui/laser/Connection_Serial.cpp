@@ -57,15 +57,22 @@ QList<SerialPortCandidate> Connection_Serial::Candidates() const
             list.append(c);
         }
     }
-    if (!lastPortName.isEmpty()) {
+    const QString last = LastPortName();
+    if (!last.isEmpty()) {
         for (int i = 0; i < list.size(); ++i) {
-            if (list.at(i).name == lastPortName) {
+            if (list.at(i).name == last) {
                 list.move(i, 0);
                 break;
             }
         }
     }
     return list;
+}
+
+QString Connection_Serial::LastPortName() const
+{
+    QMutexLocker lock(&lastPortMutex);
+    return lastPortName;
 }
 
 bool Connection_Serial::IsReady()
@@ -145,7 +152,10 @@ QSerialPort *Connection_Serial::SearchAndOpen(const std::function<bool()> &cance
             port->setStopBits(QSerialPort::OneStop);
             if (port->open(QIODevice::ReadWrite)) {
                 qDebug() << "Port open succeeded";
-                lastPortName = c.name;
+                {
+                    QMutexLocker lock(&lastPortMutex);
+                    lastPortName = c.name;
+                }
                 if (opened)
                     *opened = c;
                 return port;

@@ -3,6 +3,7 @@
 #include "CoreGui/laser/Connection.h"
 
 #include <QList>
+#include <QMutex>
 #include <QSerialPortInfo>
 #include <QVector>
 
@@ -49,7 +50,7 @@ public:
     bool PortFailed() const { return portFailed; }
     QVector<quint32> AllowedIds() const { return allowedIds; }
     QString WantedPortName() const { return wantedPortName; }
-    QString LastPortName() const { return lastPortName; }
+    QString LastPortName() const;
 
     static QList<QSerialPortInfo> ListSerialPortsFiltered();
 
@@ -74,5 +75,9 @@ protected:
     int chunkSize = 3968;
     QVector<quint32> allowedIds;
     QString wantedPortName;
+
+private:
+    // Written by the search on the I/O thread, read by the caller.
+    mutable QMutex lastPortMutex;
     QString lastPortName;
 };

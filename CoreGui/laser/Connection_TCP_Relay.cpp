@@ -82,6 +82,8 @@ int Connection_TCP_Relay::Write(const char *bytes, int n)
         return 0;
     // A payload larger than one frame travels as several messages.
     for (int offset = 0; offset < n; offset += MaxPayload) {
+        if (interrupted)
+            return offset;
         RelayMessage message;
         message.type = 'L';
         message.payload = QByteArray(bytes + offset, std::min(MaxPayload, n - offset));

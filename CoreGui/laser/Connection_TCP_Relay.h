@@ -37,7 +37,8 @@ public:
     void Close() override;
     void Shutdown() override;
     // Queues the bytes as messages of at most MaxPayload bytes each; waits while two
-    // messages are queued on an open link. Returns n.
+    // messages are queued on an open link. Returns n, or the bytes queued before an
+    // interrupted transfer stopped taking more.
     int Write(const char *bytes, int n) override;
     using Connection::Write;
     void WaitForDrain(int ms) override;

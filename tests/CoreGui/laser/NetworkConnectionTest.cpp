@@ -263,6 +263,7 @@ TEST(RelayConnection, PeerDropMidTransferHoldsQueuedMessages)
     writer.join();
     ASSERT_TRUE(WaitFor(3000, [&] { return c.TransferInterrupted(); }));
     EXPECT_GT(c.HeldOutputSize(), 0);
+    EXPECT_EQ(c.Write(QByteArray("late")), 0);
 
     ASSERT_TRUE(c.OpenAndWait(3000));
     std::unique_ptr<QTcpSocket> again(Accept(*server));
