@@ -71,6 +71,7 @@ public:
     void Open() override {}
     void Close() override {}
     int Write(const char *, int) override { return 0; }
+    using Connection::Write;
     bool ReadAll(QByteArray &) override { return false; }
     bool ReadLine(QByteArray &) override { return false; }
 };

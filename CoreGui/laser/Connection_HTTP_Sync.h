@@ -9,6 +9,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <atomic>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QThread;
@@ -44,7 +46,7 @@ private:
     QMutex mutex;
     QNetworkAccessManager *manager;
     QNetworkRequest request;
-    int transferTimeout = 30000;
+    std::atomic<int> transferTimeout{30000};
 };
 
 // Controllers driven by HTTP requests (kind 7). Not a byte stream: under the Connection
