@@ -27,7 +27,7 @@ QList<QSerialPortInfo> Connection_Serial::ListSerialPortsFiltered()
     return ::ListSerialPortsFiltered();
 }
 
-QList<SerialPortCandidate> Connection_Serial::Candidates() const
+QList<SerialPortCandidate> Connection_Serial::SystemCandidates() const
 {
     QList<SerialPortCandidate> list;
     const QList<QSerialPortInfo> ports = ::ListSerialPortsFiltered();
@@ -57,6 +57,12 @@ QList<SerialPortCandidate> Connection_Serial::Candidates() const
             list.append(c);
         }
     }
+    return list;
+}
+
+QList<SerialPortCandidate> Connection_Serial::Candidates() const
+{
+    QList<SerialPortCandidate> list = SystemCandidates();
     const QString last = LastPortName();
     if (!last.isEmpty()) {
         for (int i = 0; i < list.size(); ++i) {

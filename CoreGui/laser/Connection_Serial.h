@@ -55,7 +55,10 @@ public:
     static QList<QSerialPortInfo> ListSerialPortsFiltered();
 
 protected:
-    // The ports to try, the last opened one first.
+    // The ports the system offers: listed ports, and the wanted port by name when the
+    // system does not list it.
+    virtual QList<SerialPortCandidate> SystemCandidates() const;
+    // SystemCandidates with the last opened port first.
     QList<SerialPortCandidate> Candidates() const;
     // Runs the search and returns the opened port (owned by the caller), or null.
     // cancelled is tested before each pass and each port; wantedFailed reports that the

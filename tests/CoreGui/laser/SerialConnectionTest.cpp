@@ -207,3 +207,82 @@ TEST(SerialSync, WritesReadsPartialLinesAndClosesOnUnplug)
     EXPECT_FALSE(c->LastError().isEmpty());
     EXPECT_EQ(c->Write(QByteArray("x")), 0);
 }
+
+namespace {
+
+// The direct form over a fixed port list: pseudo-terminals listed as USB bridges.
+class ListedPorts : public Connection_Serial_Sync
+{
+public:
+    QList<SerialPortCandidate> ports;
+
+protected:
+    QList<SerialPortCandidate> SystemCandidates() const override { return ports; }
+};
+
+SerialPortCandidate Listed(const char *name, const PtyPair &pty, quint16 vid, quint16 pid)
+{
+    SerialPortCandidate c;
+    c.name = QString::fromLatin1(name);
+    c.location = pty.SlaveName();
+    c.vendorId = vid;
+    c.productId = pid;
+    return c;
+}
+
+} // namespace
+
+TEST(SerialSearch, PassesPerIdNameFilterAndLastPortFirst)
+{
+    PtyPair a, b, c;
+    ASSERT_TRUE(a.IsValid() && b.IsValid() && c.IsValid());
+    ListedPorts s;
+    s.SetDTREnable(true);
+    s.ports = {Listed("ttyUSB0", a, 0x1D50, 0x6015), Listed("ttyUSB1", b, 0x1D50, 0x6016),
+               Listed("lp0", c, 0x1D50, 0x6016)};
+    const struct { const char *ids; const char *opened; } cases[] = {
+        {"24598:7504,24597:7504", "ttyUSB1"}, // the first id's pass wins over list order
+        {"1:7504,24597:7504", "ttyUSB0"},     // no port for the first id: second pass
+        {"24598:0", "ttyUSB1"},               // a zero half accepts any vendor
+        {"24599:7504", ""},                   // lp0 is no serial port name
+    };
+    for (const auto &k : cases) {
+        s.SetPortOrIds(QString::fromLatin1(k.ids));
+        s.Open();
+        EXPECT_EQ(s.IsOpen(), *k.opened != 0) << k.ids;
+        if (s.IsOpen())
+            EXPECT_EQ(s.LastPortName(), QString::fromLatin1(k.opened)) << k.ids;
+        s.Close();
+    }
+    // With a name, only that port; afterwards the last port is tried first.
+    s.SetPortOrIds(QStringLiteral("ttyUSB1"));
+    ASSERT_TRUE(s.OpenAndWait(0));
+    s.Close();
+    s.SetPortOrIds(QString());
+    ASSERT_TRUE(s.OpenAndWait(0));
+    EXPECT_EQ(s.LastPortName(), QStringLiteral("ttyUSB1"));
+    EXPECT_EQ(s.Write(QByteArray("b")), 1);
+    EXPECT_EQ(b.ReadMaster(1, 2000), QByteArray("b"));
+    s.Close();
+    s.SetPortOrIds(QStringLiteral("ttyUSB9"));
+    EXPECT_FALSE(s.OpenAndWait(0));
+    EXPECT_FALSE(s.LastError().isEmpty());
+}
+
+TEST(SerialAsync, NoReceivedByteIsDroppedWhenTheReaderIsSlow)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.IsValid());
+    auto c = OpenOnPty<Connection_Serial_Async>(pty);
+    ASSERT_TRUE(c->OpenAndWait(3000));
+    QByteArray sent(10000, '\0');
+    for (int i = 0; i < sent.size(); ++i)
+        sent[i] = char(i % 251);
+    std::thread writer([&] { pty.WriteMaster(sent); });
+    QThread::msleep(100); // the 2048-byte receive ring is long full
+    QByteArray got;
+    WaitFor(3000, [&] { c->ReadAll(got); return got.size() >= sent.size(); });
+    writer.join();
+    EXPECT_EQ(got, sent);
+    c->Close();
+}
