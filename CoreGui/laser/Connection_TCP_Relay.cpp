@@ -71,8 +71,10 @@ int Connection_TCP_Relay::SendQueueSize()
 
 void Connection_TCP_Relay::Shutdown()
 {
-    while (SendQueueSize() > 0 && thread && !thread->allSent && !interrupted)
-        QThread::msleep(10);
+    // Bounded like the other I/O stops: a relay that takes nothing must not hold it.
+    PollUntil(2000, 10, [this] {
+        return SendQueueSize() == 0 || !thread || thread->allSent || interrupted;
+    });
     Close();
 }
 
@@ -91,6 +93,9 @@ int Connection_TCP_Relay::Write(const char *bytes, int n)
             QThread::msleep(10);
         QMutexLocker lock(&sendMutex);
         sendQueue.append(message);
+        // Under the queue's lock, so a drain or shutdown never sees a stale "all sent".
+        if (thread)
+            thread->allSent = false;
     }
     return n;
 }

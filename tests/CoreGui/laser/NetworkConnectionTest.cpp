@@ -189,12 +189,14 @@ TEST(RelayConnection, FramesWritesAndSplitsLargePayloads)
     const QByteArray wire = ReadPeer(peer.get(), 5000 + 9, 3000);
     EXPECT_EQ(wire, Frame('L', big.mid(0, 2048)) + Frame('L', big.mid(2048, 2048))
                         + Frame('L', big.mid(4096)));
-    c.WaitForDrain(1000);
-
+    // Shutdown lets queued messages leave before it closes.
+    c.Write(QByteArray("bye"));
     QElapsedTimer t;
     t.start();
-    c.Close();
+    c.Shutdown();
     EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_EQ(ReadPeer(peer.get(), 6, 2000), Frame('L', "bye"));
 }
 
 TEST(RelayConnection, ReassemblesSplitRepliesOneMessagePerRead)
