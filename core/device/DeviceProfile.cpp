@@ -19,9 +19,9 @@ struct ConnectionRow
 };
 
 const ConnectionRow kConnectionRows[] = {
-    {"Serial", Connection_Serial}, {"CDM", Connection_CDM},       {"UDP", Connection_UDP},
-    {"TCP", Connection_TCP},       {"TCP_R", Connection_TCP_R},   {"LibUSB", Connection_LibUSB},
-    {"HTTP", Connection_HTTP},     {"None", Connection_None},
+    {"Serial", ConnKind_Serial}, {"CDM", ConnKind_CDM},       {"UDP", ConnKind_UDP},
+    {"TCP", ConnKind_TCP},       {"TCP_R", ConnKind_TCP_R},   {"LibUSB", ConnKind_LibUSB},
+    {"HTTP", ConnKind_HTTP},     {"None", ConnKind_None},
 };
 
 const char kJczFiber[] = "JCZFiber";
@@ -335,8 +335,8 @@ void DeviceProfile::RemoveKey(const char *key)
 
 bool DeviceProfile::IsNetworkType() const
 {
-    return ConnectionType == Connection_UDP || ConnectionType == Connection_TCP
-        || ConnectionType == Connection_TCP_R || ConnectionType == Connection_HTTP;
+    return ConnectionType == ConnKind_UDP || ConnectionType == ConnKind_TCP
+        || ConnectionType == ConnKind_TCP_R || ConnectionType == ConnKind_HTTP;
 }
 
 void DeviceProfile::SplitProfilePath()

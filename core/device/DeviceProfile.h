@@ -29,15 +29,15 @@ struct UserCoord
 
 // Connection kinds named by a device's "Type".
 enum ConnectionKind {
-    Connection_Serial = 0,
-    Connection_CDM = 1,
-    Connection_UDP = 2,
-    Connection_TCP = 3,
-    Connection_TCP_R = 4,
-    Connection_LibUSB = 5,
-    Connection_HTTP = 7,
-    Connection_None = 10,
-    Connection_Unset = -1
+    ConnKind_Serial = 0,
+    ConnKind_CDM = 1,
+    ConnKind_UDP = 2,
+    ConnKind_TCP = 3,
+    ConnKind_TCP_R = 4,
+    ConnKind_LibUSB = 5,
+    ConnKind_HTTP = 7,
+    ConnKind_None = 10,
+    ConnKind_Unset = -1
 };
 
 // Kind of a "Type" name (exact, case-sensitive); false when there is no such row.
@@ -87,7 +87,7 @@ public:
     void SetCutList(const QVector<CutSetting *> &settings, bool image);
 
     QString Name;
-    int ConnectionType = Connection_Unset;
+    int ConnectionType = ConnKind_Unset;
     QString Info;
     QString ProfilePath;
     QString ProfileFamily;
