@@ -73,6 +73,20 @@ void BM_LineFitNoisyLine(benchmark::State &state)
 }
 BENCHMARK(BM_LineFitNoisyLine)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+void BM_FitArcsNoisyLine(benchmark::State &state)
+{
+    PathShape source;
+    FillNoisyLine(source, int(state.range(0)), 5);
+    for (auto _ : state) {
+        PathShape path;
+        path.verts = source.verts;
+        path.prims = source.prims;
+        benchmark::DoNotOptimize(path.FitArcs(0.05f));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FitArcsNoisyLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_LineFit(benchmark::State &state)
 {
     PathShape source;
@@ -99,7 +113,7 @@ void BM_FitArcs(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FitArcs)->Arg(1000)->Arg(20000);
+BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A long, gently curved open polyline (radius 8 m): every run fails the radius limit.
 void BM_FitArcsGentleCurve(benchmark::State &state)
