@@ -83,7 +83,7 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
     if (!m_unbounded && Finite(a) && Finite(b) && std::isfinite(tol)) {
         // Float differences round relative to their own size: the run's extent sets the reach.
         const double margin = kRoundingReach * (box.Span() + double(tol));
-        if (Bound(a, b) + margin <= double(tol))
+        if (Bound(a, b, double(tol) - margin) + margin <= double(tol))
             return true;
     }
     // Within rounding reach of tol (or not finite): the plain scan decides.
@@ -160,7 +160,7 @@ double ChordRun::Extreme(const Block &b, double dx, double dy)
     return dx * c[lo].x + dy * c[lo].y;
 }
 
-double ChordRun::Bound(const Point2 &a, const Point2 &b) const
+double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
 {
     const double ax = a.x, ay = a.y;
     double ux = double(b.x) - ax, uy = double(b.y) - ay;
@@ -185,8 +185,11 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b) const
             worst = std::max(worst, h);
             continue;
         }
-        if (std::sqrt(h * h + beyond * beyond) <= worst)
+        const double coarse = std::sqrt(h * h + beyond * beyond);
+        if (coarse <= std::max(worst, limit)) {
+            worst = std::max(worst, coarse);
             continue;
+        }
         // Reaching past an end: the farthest hull vertex (the distance is convex).
         for (const std::vector<P> *chain : {&blk.lower, &blk.upper}) {
             for (const P &q : *chain) {
@@ -201,6 +204,8 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b) const
                 worst = std::max(worst, d);
             }
         }
+        if (worst > limit)
+            return worst;
     }
     return worst;
 }

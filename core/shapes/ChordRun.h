@@ -41,7 +41,9 @@ private:
     bool Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int extraCount,
               int skipFront, int skipBack, float tol) const;
     void AddInner(const Point2 &p);
-    double Bound(const Point2 &a, const Point2 &b) const;
+    // At least the largest distance of the inner points from the chord; exact to rounding
+    // wherever that matters against limit.
+    double Bound(const Point2 &a, const Point2 &b, double limit) const;
     static void BuildHull(std::vector<P> &pts, Block &out);
     static double Extreme(const Block &b, double dx, double dy);
 
