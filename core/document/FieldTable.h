@@ -28,6 +28,7 @@ enum FieldFlag : unsigned {
     Field_ReceiverOnly = 1u << 10, // differs when the receiving record has it set
     Field_PostXml = 1u << 11,    // read from a legacy "post_" key of XML files
     Field_PostBoth = 1u << 12,   // read from a legacy "post_" key of XML and JSON files
+    Field_Fallback = 1u << 13,   // a missing or ill-typed key reads as the row's fallback
 };
 
 // Field ids of a difference list: rank -1 with the "other" id folds into one leading id.
@@ -47,6 +48,7 @@ struct FieldDef
     unsigned flags;
     const char *const *words = nullptr; // Field_Words: words[value]
     int wordCount = 0;
+    double fallback = 0.0; // Field_Fallback: the value a missing key reads as
 
     bool Has(unsigned flag) const { return (flags & flag) != 0; }
 };
@@ -81,6 +83,15 @@ constexpr FieldDef<Rec> FieldW(const char *key, int Rec::*m, int id, int rank, u
 {
     return {key, FieldType::Int, nullptr, m, nullptr, nullptr, id, rank, flags | Field_Words,
             words, N};
+}
+
+// A row whose missing or ill-typed key reads as value instead of leaving the field.
+template <class Rec>
+constexpr FieldDef<Rec> OrElse(FieldDef<Rec> d, double value)
+{
+    d.flags |= Field_Fallback;
+    d.fallback = value;
+    return d;
 }
 
 // Strings compare exactly, numbers by value; floats by inequality, so a NaN always differs.
@@ -232,10 +243,21 @@ bool ReadFieldJson(const FieldDef<Rec> &d, const QJsonObject &obj, Rec &r, const
     return false;
 }
 
+// Reads a row under its own key; a Field_Fallback row that is not read takes its fallback.
 template <class Rec>
 bool ReadFieldJson(const FieldDef<Rec> &d, const QJsonObject &obj, Rec &r)
 {
-    return ReadFieldJson(d, obj, r, QString::fromLatin1(d.key));
+    if (ReadFieldJson(d, obj, r, QString::fromLatin1(d.key)))
+        return true;
+    if (d.Has(Field_Fallback)) {
+        switch (d.type) {
+        case FieldType::Bool: r.*d.b = d.fallback != 0.0; break;
+        case FieldType::Int: r.*d.i = int(d.fallback); break;
+        case FieldType::Float: r.*d.f = float(d.fallback); break;
+        case FieldType::String: break;
+        }
+    }
+    return false;
 }
 
 // XML value element of a row; floats with six significant digits.

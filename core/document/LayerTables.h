@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <vector>
 
 class CutSetting;
+class DeviceProfile;
+class QXmlStreamWriter;
 struct LayerInfo;
 
 constexpr int kLayerSlots = 32;        // 0..29 cut layers "C00".."C29", 30/31 tools "T1", "T2"
@@ -36,6 +39,22 @@ public:
     LayerInfo *LayerEntry(unsigned index) const;
     const std::vector<CutSetting *> &Table(bool image) const { return image ? imageCuts : vectorCuts; }
 
+    // Writes the "CutSetting" and then the "CutSetting_Img" elements of a project file: no
+    // entry outside slots 0..31, and entries that no shape uses only when the project has
+    // no shapes. False on a writer error.
+    bool WriteXml(QXmlStreamWriter &writer, bool projectHasShapes) const;
+
+    // The layers in use (vector entries with a use count above 0, then image entries with a
+    // use count not 0) in output order: entries without a priority go last, a priority met
+    // twice moves the later entry last, then the priorities are renumbered 0, 1, 2 ...
+    std::vector<CutSetting *> AssignLayerPriorities();
+    // Sets the use count of every entry to 0.
+    void ResetUseCounts();
+    // Whether a used, output vector entry has a fill that rotates between runs; and
+    // advancing those fills by one run.
+    bool AnyLayerAutoRotates() const;
+    bool AdvanceAutoRotateAngles();
+
     // The tables that the free accessors below read. AppState registers the tables it holds;
     // until one is registered a program-wide instance is used.
     static LayerTables &Current();
@@ -47,6 +66,24 @@ public:
     LayerInfo *virtArrayLayer = nullptr;  // owned record of the "VirtArray" entry
     int currentLayerIndex = -1;           // slot on which new shapes are put
 };
+
+// Replaces palette entries from a palette file: a JSON array of 1 to 32 entries, entry i a
+// string with a hexadecimal RGB number (alpha digits ignored). Other entries, and a file
+// that is missing or of another form, leave the built-in colours. True when the file was used.
+bool LoadLayerPaletteFile(const QString &path);
+
+// The layer slot that a layer index read from a shape in a file names: below 0 gives 0,
+// above 30 gives 31 for odd and 30 for even values, so no shape lands on "VirtArray".
+int LayerSlotFromFileIndex(int value);
+// The setting of a shape read from a file: the image settings of the slot for a bitmap
+// (slot 0's for the tool slots), else the vector settings.
+CutSetting *CutSettingForFileIndex(int value, bool bitmap);
+
+// Stores both tables in a "JCZFiber" device's own lists; nothing without a device or while
+// the default layers are loaded from the preferences. With notify, sends the device event.
+void SaveCutTablesToDevice(DeviceProfile *device, bool loadDefaultCutLayers, bool notify);
+// The same for the current device and preferences.
+void SaveCutTablesToDevice(bool notify);
 
 // Accessors on LayerTables::Current().
 CutSetting *CutSettingForLayer(int index, bool image);

@@ -1,0 +1,154 @@
+#include "core/document/LayerTables.h"
+
+#include "core/base/LaserEvent.h"
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+#include "core/prefs/Prefs.h"
+#include "core/prefs/PrefsAppLink.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+bool LayerTables::WriteXml(QXmlStreamWriter &writer, bool projectHasShapes) const
+{
+    const auto writeTable = [&](const std::vector<CutSetting *> &table, const QString &element) {
+        for (const CutSetting *cs : table) {
+            const int index = cs->layer->index;
+            if (index < 0 || index >= kLayerSlots)
+                continue;
+            if (cs->useCount <= 0 && projectHasShapes)
+                continue;
+            writer.writeStartElement(element);
+            cs->WriteXml(writer);
+            writer.writeEndElement();
+            if (writer.hasError())
+                return false;
+        }
+        return true;
+    };
+    return writeTable(vectorCuts, QStringLiteral("CutSetting"))
+        && writeTable(imageCuts, QStringLiteral("CutSetting_Img"));
+}
+
+std::vector<CutSetting *> LayerTables::AssignLayerPriorities()
+{
+    std::vector<CutSetting *> used;
+    for (CutSetting *cs : vectorCuts) {
+        if (cs->useCount > 0)
+            used.push_back(cs);
+    }
+    for (CutSetting *cs : imageCuts) {
+        if (cs->useCount != 0)
+            used.push_back(cs);
+    }
+    int highest = -1;
+    for (const CutSetting *cs : used)
+        highest = std::max(highest, cs->priority);
+    for (CutSetting *cs : used) {
+        if (cs->priority == -1)
+            cs->priority = ++highest;
+    }
+    for (size_t i = 0; i < used.size(); ++i) {
+        for (size_t j = i + 1; j < used.size(); ++j) {
+            if (used[j]->priority == used[i]->priority) {
+                used[j]->priority = ++highest;
+                qDebug() << "Found two cut settings with same priority";
+            }
+        }
+    }
+    std::stable_sort(used.begin(), used.end(), [](const CutSetting *a, const CutSetting *b) {
+        return a->priority < b->priority;
+    });
+    for (size_t i = 0; i < used.size(); ++i)
+        used[i]->priority = int(i);
+    return used;
+}
+
+void LayerTables::ResetUseCounts()
+{
+    for (CutSetting *cs : vectorCuts)
+        cs->useCount = 0;
+    for (CutSetting *cs : imageCuts)
+        cs->useCount = 0;
+}
+
+bool LayerTables::AnyLayerAutoRotates() const
+{
+    for (const CutSetting *cs : vectorCuts) {
+        if (cs->useCount != 0 && cs->HasAutoRotatingFill())
+            return true;
+    }
+    return false;
+}
+
+bool LayerTables::AdvanceAutoRotateAngles()
+{
+    bool advanced = false;
+    for (CutSetting *cs : vectorCuts) {
+        if (cs->useCount != 0 && cs->AdvanceAutoRotation())
+            advanced = true;
+    }
+    return advanced;
+}
+
+bool LoadLayerPaletteFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isArray())
+        return false;
+    const QJsonArray entries = doc.array();
+    if (entries.isEmpty() || entries.size() > kLayerSlots)
+        return false;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!entries[i].isString())
+            continue;
+        bool ok = false;
+        const qulonglong rgb = entries[i].toString().toULongLong(&ok, 16);
+        if (ok)
+            LayerPalette[i] = QColor::fromRgb(QRgb(rgb & 0xffffffu) | 0xff000000u);
+    }
+    return true;
+}
+
+int LayerSlotFromFileIndex(int value)
+{
+    if (value < 0)
+        return 0;
+    if (value > kLayerSlots - 2)
+        return (value % 2 == 1) ? kLayerSlots - 1 : kLayerSlots - 2;
+    return value;
+}
+
+CutSetting *CutSettingForFileIndex(int value, bool bitmap)
+{
+    return CutSettingForLayer(LayerSlotFromFileIndex(value), bitmap);
+}
+
+void SaveCutTablesToDevice(DeviceProfile *device, bool loadDefaultCutLayers, bool notify)
+{
+    if (!device || loadDefaultCutLayers)
+        return;
+    if (device->Name == QLatin1String("JCZFiber")) {
+        for (bool image : {false, true}) {
+            const std::vector<CutSetting *> table = CutSettingTableCopy(image);
+            device->SetCutList(QVector<CutSetting *>(table.begin(), table.end()), image);
+        }
+    }
+    if (notify)
+        SendLaserEvent(LE_DeviceOrUnitsChanged);
+}
+
+void SaveCutTablesToDevice(bool notify)
+{
+    const Prefs *prefs = Prefs::Singleton();
+    SaveCutTablesToDevice(PrefsAppLink::CurrentDevice(), prefs && prefs->LoadDefaultCutLayers,
+                          notify);
+}
