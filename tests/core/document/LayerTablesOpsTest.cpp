@@ -1,0 +1,203 @@
+#include "LayerTablesFixture.h"
+#include "LayerXmlSupport.h"
+
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutLibrary.h"
+#include "core/document/CutSetting.h"
+#include "core/document/LayerInfo.h"
+#include "tests/core/undo/EventRecorder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+TEST_F(LayerTablesTest, OutputOrderPlacesNewLayersLastAndSplitsTies)
+{
+    CutSetting *a = tables.vectorCuts[3], *b = tables.vectorCuts[5], *c = tables.vectorCuts[8];
+    CutSetting *img = tables.imageCuts[1], *unused = tables.vectorCuts[9];
+    a->useCount = 2;  a->priority = 4;
+    b->useCount = 1;  b->priority = -1;
+    c->useCount = 1;  c->priority = 4; // the same as a: moves behind all others
+    img->useCount = -1; img->priority = 1;
+    unused->priority = 7;
+    const std::vector<CutSetting *> order = tables.AssignLayerPriorities();
+    EXPECT_EQ(order, (std::vector<CutSetting *>{img, a, b, c}));
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(order[i]->priority, int(i));
+    EXPECT_EQ(unused->priority, 7);
+
+    tables.ResetUseCounts();
+    EXPECT_TRUE(tables.AssignLayerPriorities().empty());
+}
+
+TEST_F(LayerTablesTest, AutoRotatingFillsOfUsedLayersAdvance)
+{
+    CutSetting *scan = tables.vectorCuts[2];
+    scan->Primary().type = CutType_Scan;
+    scan->Primary().autoRotate = true;
+    scan->Primary().anglePerPass = 15;
+    scan->Primary().numPasses = 3;
+    EXPECT_FALSE(tables.AnyLayerAutoRotates()); // not used yet
+    scan->useCount = 1;
+    EXPECT_TRUE(tables.AnyLayerAutoRotates());
+    EXPECT_TRUE(tables.AdvanceAutoRotateAngles());
+    EXPECT_TRUE(tables.AdvanceAutoRotateAngles());
+    EXPECT_FLOAT_EQ(scan->Primary().accumulatedRotation, 90);
+    scan->doOutput = false;
+    EXPECT_FALSE(tables.AnyLayerAutoRotates());
+    EXPECT_FALSE(tables.AdvanceAutoRotateAngles());
+}
+
+TEST(LayerPalette, FileReplacesWellFormedEntriesOnly)
+{
+    QColor saved[kLayerSlots];
+    std::copy(LayerPalette, LayerPalette + kLayerSlots, saved);
+    const QColor builtIn3 = LayerPalette[3];
+    QTemporaryDir dir;
+    const QString path = dir.filePath("palette.json");
+    auto load = [&path](const QByteArray &text) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        f.close();
+        return LoadLayerPaletteFile(path);
+    };
+
+    EXPECT_TRUE(load("[\"00ff0000\", \"00ff00\", \"zz\", 12]"));
+    EXPECT_EQ(LayerPalette[0], QColor(255, 0, 0, 255)); // alpha digits ignored
+    EXPECT_EQ(LayerPalette[1], QColor(0, 255, 0));
+    EXPECT_EQ(LayerPalette[2], saved[2]);
+    EXPECT_EQ(LayerPalette[3], builtIn3);
+    EXPECT_EQ(LayerPalette[4], saved[4]);
+
+    std::copy(saved, saved + kLayerSlots, LayerPalette);
+    QByteArray many = "[";
+    for (int i = 0; i < 33; ++i)
+        many += i ? ",\"ffffff\"" : "\"ffffff\"";
+    for (const QByteArray &bad : {many + "]", QByteArray("[]"), QByteArray("{\"a\":1}"),
+                                  QByteArray("[\"ffffff\"")}) {
+        EXPECT_FALSE(load(bad)) << bad.constData();
+        EXPECT_TRUE(std::equal(saved, saved + kLayerSlots, LayerPalette)) << bad.constData();
+    }
+    EXPECT_FALSE(LoadLayerPaletteFile(dir.filePath("missing.json")));
+
+    LayerTables tables;
+    load("[\"102030\"]");
+    tables.Build();
+    EXPECT_EQ(tables.layers[0]->color, QColor(0x10, 0x20, 0x30));
+    std::copy(saved, saved + kLayerSlots, LayerPalette);
+}
+
+TEST_F(LayerTablesTest, FileLayerIndexNeverReachesTheArrayEntry)
+{
+    struct Case { int value; int slot; };
+    for (const Case &c : {Case{-3, 0}, Case{0, 0}, Case{29, 29}, Case{30, 30}, Case{31, 31},
+                          Case{32, 30}, Case{45, 31}, Case{2147483647, 31}}) {
+        EXPECT_EQ(LayerSlotFromFileIndex(c.value), c.slot) << c.value;
+        EXPECT_EQ(CutSettingForFileIndex(c.value, false), tables.vectorCuts[size_t(c.slot)]);
+    }
+    EXPECT_EQ(CutSettingForFileIndex(31, true), tables.imageCuts[0]);
+    EXPECT_EQ(CutSettingForFileIndex(12, true), tables.imageCuts[12]);
+}
+
+TEST_F(LayerTablesTest, ProjectFileWritesUsedLayersOrAllWithoutShapes)
+{
+    auto elements = [this](bool hasShapes) {
+        QString out;
+        QXmlStreamWriter w(&out);
+        w.writeStartElement("P");
+        EXPECT_TRUE(tables.WriteXml(w, hasShapes));
+        w.writeEndElement();
+        QStringList names;
+        QXmlStreamReader r(out);
+        r.readNextStartElement();
+        while (r.readNextStartElement()) {
+            names << r.name().toString();
+            r.skipCurrentElement();
+        }
+        return names;
+    };
+    QStringList all = elements(false);
+    EXPECT_EQ(all.count("CutSetting"), 32);   // never "VirtArray"
+    EXPECT_EQ(all.count("CutSetting_Img"), 30);
+
+    tables.vectorCuts[4]->useCount = 1;
+    tables.vectorCuts[32]->useCount = 1;
+    tables.imageCuts[4]->useCount = 1;
+    EXPECT_EQ(elements(true), (QStringList{"CutSetting", "CutSetting_Img"}));
+}
+
+TEST_F(LayerTablesTest, SavingTablesToDevice)
+{
+    EventRecorder events;
+    SetLaserEventTarget(&events);
+    DeviceProfile fiber;
+    fiber.Name = "JCZFiber";
+    tables.vectorCuts[3]->Primary().speed = 42;
+
+    SaveCutTablesToDevice(&fiber, true, true); // defaults come from the preferences
+    SaveCutTablesToDevice(nullptr, false, true);
+    EXPECT_TRUE(fiber.DeviceCutList.isEmpty());
+    EXPECT_TRUE(events.codes.empty());
+
+    SaveCutTablesToDevice(&fiber, false, false);
+    ASSERT_EQ(fiber.DeviceCutList.size(), 33);
+    ASSERT_EQ(fiber.DeviceImgList.size(), 30);
+    EXPECT_EQ(fiber.DeviceCutList[3]->name, "C03");
+    EXPECT_FLOAT_EQ(fiber.DeviceCutList[3]->Primary().speed, 42);
+    EXPECT_NE(fiber.DeviceCutList[3].get(), tables.vectorCuts[3]); // copies
+    EXPECT_EQ(fiber.DeviceCutList[3]->layer, tables.layers[3]);
+    EXPECT_EQ(fiber.DeviceCutList[32]->name, "VirtArray");
+    EXPECT_TRUE(events.codes.empty());
+
+    DeviceProfile grbl;
+    grbl.Name = "GRBL";
+    SaveCutTablesToDevice(&grbl, false, true);
+    EXPECT_TRUE(grbl.DeviceCutList.isEmpty());
+    EXPECT_EQ(events.codes, std::vector<int>{LE_DeviceOrUnitsChanged});
+    SetLaserEventTarget(nullptr);
+}
+
+namespace {
+
+class TestLibrary : public CutLibrary
+{
+public:
+    CutLibraryEntry *Add(const QString &path, int kind)
+    {
+        auto *e = new CutLibraryEntry;
+        e->id = nextId++;
+        e->setting.Primary().type = kind;
+        entries[e->id] = e;
+        linkIndex.insert(path, e);
+        return e;
+    }
+};
+
+} // namespace
+
+TEST(CutSettingLink, FollowsOnlyAnEntryOfTheSameKind)
+{
+    TestLibrary lib;
+    CutLibrary::SetCurrent(&lib);
+    const CutLibraryEntry *cut = lib.Add("Wood/3mm/Cut", CutType_Cut);
+    lib.Add("Wood/3mm/Photo", CutType_Image);
+
+    CutSetting layer;
+    EXPECT_FALSE(layer.ResolveLibraryLink()); // not linked
+    EXPECT_EQ(layer.RefreshLibraryLink(), &layer);
+
+    layer.LinkPath = "Wood/3mm/Cut";
+    EXPECT_TRUE(layer.ResolveLibraryLink());
+    EXPECT_EQ(layer.linkedEntry, cut);
+    EXPECT_EQ(layer.RefreshLibraryLink(), &cut->setting);
+
+    for (const char *path : {"Wood/3mm/Photo", "wood/3mm/cut", "Wood/3mm"}) {
+        layer.LinkPath = path;
+        EXPECT_FALSE(layer.ResolveLibraryLink()) << path;
+        EXPECT_EQ(layer.linkedEntry, nullptr) << path;
+        EXPECT_EQ(layer.RefreshLibraryLink(), &layer) << path;
+    }
+    CutLibrary::SetCurrent(nullptr);
+}
