@@ -212,3 +212,59 @@ TEST(CutFields, TablesAreConsistent)
     EXPECT_EQ(CutFields::SubLayerFieldById(CutField_Speed)->f, &SubLayer::speed);
     EXPECT_EQ(CutFields::LayerFieldById(CutField_LinkPath)->s, &CutSetting::LinkPath);
 }
+
+namespace {
+
+template <class Rec>
+void AddDefaults(FieldList<Rec> rows, const Rec &r, QStringList &out)
+{
+    for (const FieldDef<Rec> &d : rows) {
+        if (d.Has(Field_NotStored))
+            continue;
+        QString v;
+        switch (d.type) {
+        case FieldType::Bool: v = QString::number(int(r.*d.b)); break;
+        case FieldType::Int: v = QString::number(r.*d.i); break;
+        case FieldType::Float: v = QString::number(double(r.*d.f), 'g', 6); break;
+        case FieldType::String: v = r.*d.s; break;
+        }
+        out << QString::fromLatin1(d.key) + QLatin1Char('=') + v;
+    }
+}
+
+} // namespace
+
+TEST(CutFields, NewRecordsHoldTheDocumentedDefaults)
+{
+    const QString documented = QStringLiteral(
+        "type=0 suboutput=1 minPower=20 maxPower=20 minPower2=20 maxPower2=20 enableLaser1=1 "
+        "enableLaser2=0 defaultPower1=0 defaultPower2=0 defaultSpeed=0 frequency=20000 "
+        "overrideFrequency=0 speed=100 kerf=0 zOffset=0 uOffset=0 numPasses=1 zPerPass=0 "
+        "startDelay=0 endDelay=0 throughPower=0 throughPower2=0 enableCutThroughStart=0 "
+        "enableCutThroughEnd=0 perforate=0 perfLen=0.1 perfSkip=0.1 dotMode=0 dotTime=0 "
+        "dotSpacing=0.1 PPI=200 enablePPI=0 runBlower=1 autoBlower=0 blowerSpeedOverride=0 "
+        "blowerSpeedPercent=100 overcut=0 rampLength=0 rampOuter=0 leadIn=0 leadOut=0 "
+        "leadLength=0 leadAngle=0 leadStyle=1 bidir=1 crossHatch=0 floodFill=0 autoRotate=0 "
+        "scanOpt=2 interval=0.1 angle=0 anglePerPass=0 dotWidth=0.08 useDotCorrection=0 "
+        "isCleanup=0 overscan=1 overscanPercent=2.5 QPulseWidth=200 LaserOn_TC=100 "
+        "LaserOff_TC=100 End_TC=100 Polygon_TC=100 JumpSpeed=4000.5 MinJumpDelay=10 "
+        "MaxJumpDelay=85 JumpDistLimit=10 wobbleStep=0.05 wobbleSize=0.1 wobbleEnable=0 "
+        "OverrideGalvoTimings=0 tabsEnabled=0 subname= forceConstantPower=0 "
+        "LinkPath= name= priority=0 globalRepeat=1 frame=1 doOutput=1 hide=0 manualTabs=1 "
+        "tabSize=0.5 tabsUseSpacing=1 tabCount=-1 tabCountMax=-1 limitMaxTabs=0 tabSpacing=50 "
+        "skipInnerTabs=0 tabCutPower=0 negative=0 passThrough=0 ditherMode=4 cleanupPass=0 "
+        "dpi=254 linkDPItoInterval=1 cellsPerInch=50 halftoneAngle=22.5 usePen=0");
+    QStringList expected = documented.split(QLatin1Char(' '));
+    QStringList actual;
+    AddDefaults(CutFields::SubLayerFields(), SubLayer(), actual);
+    const CutSetting fresh;
+    AddDefaults(CutFields::LayerFields(), fresh, actual);
+    expected.sort();
+    actual.sort();
+    EXPECT_EQ(actual, expected);
+
+    // The accessors' defaults are a new record's.
+    EXPECT_EQ(CutFields::DefaultSubLayer().DiffFieldIds(CutFields::DefaultSubLayer(), SubLayer()),
+              std::vector<int>());
+    EXPECT_EQ(CutFields::DefaultCutSetting().DiffFieldIds(fresh), std::vector<int>());
+}
