@@ -182,6 +182,26 @@ const FieldDef<CutSetting> *LayerFieldById(int id)
     return SingleFieldRow(LayerFields(), id);
 }
 
+QVariant FieldValueById(const CutSetting &setting, int id, int subIndex)
+{
+    if (const FieldDef<CutSetting> *d = LayerFieldById(id))
+        return FieldValue(*d, setting);
+    const FieldDef<SubLayer> *d = SubLayerFieldById(id);
+    if (!d || subIndex < 0 || subIndex >= int(setting.subLayers.size()))
+        return QVariant();
+    return FieldValue(*d, setting.subLayers[size_t(subIndex)]);
+}
+
+bool SetFieldValueById(CutSetting &setting, int id, int subIndex, const QVariant &value)
+{
+    if (const FieldDef<CutSetting> *d = LayerFieldById(id))
+        return SetFieldValue(*d, setting, value);
+    const FieldDef<SubLayer> *d = SubLayerFieldById(id);
+    if (!d || subIndex < 0 || subIndex >= int(setting.subLayers.size()))
+        return false;
+    return SetFieldValue(*d, setting.subLayers[size_t(subIndex)], value);
+}
+
 const SubLayer &DefaultSubLayer()
 {
     static const SubLayer d;

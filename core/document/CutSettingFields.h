@@ -20,6 +20,12 @@ const std::vector<const FieldDef<CutSetting> *> &LayerDiffOrder();
 const FieldDef<SubLayer> *SubLayerFieldById(int id);
 const FieldDef<CutSetting> *LayerFieldById(int id);
 
+// The value of a single-field id of a setting (of its sub-layer subIndex for sub-layer
+// fields); invalid for list-only ids and a sub-layer that does not exist. Setting it
+// returns false, changing nothing, in the same cases.
+QVariant FieldValueById(const CutSetting &setting, int id, int subIndex);
+bool SetFieldValueById(CutSetting &setting, int id, int subIndex, const QVariant &value);
+
 // The values of a new sub-layer and of a new layer setting.
 const SubLayer &DefaultSubLayer();
 const CutSetting &DefaultCutSetting();

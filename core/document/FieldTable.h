@@ -4,8 +4,11 @@
 #include "core/document/XmlValues.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 // One row of a record's field table: the file key, the member, the field id and the rules
@@ -292,6 +295,56 @@ bool ReadFieldXml(const FieldDef<Rec> &d, const QXmlStreamReader &reader, Rec &r
     case FieldType::Int: return XmlReadValueInt(reader, r.*d.i);
     case FieldType::Float: return XmlReadValueFloat(reader, r.*d.f);
     case FieldType::String: return XmlReadValueString(reader, r.*d.s);
+    }
+    return false;
+}
+
+// A row's value as a variant: bool, int, float widened to double, or string.
+template <class Rec>
+QVariant FieldValue(const FieldDef<Rec> &d, const Rec &r)
+{
+    switch (d.type) {
+    case FieldType::Bool: return QVariant(r.*d.b);
+    case FieldType::Int: return QVariant(r.*d.i);
+    case FieldType::Float: return QVariant(double(r.*d.f));
+    case FieldType::String: return QVariant(r.*d.s);
+    }
+    return QVariant();
+}
+
+// Sets a row from a variant; numbers for an integer row are truncated toward zero and
+// clamped. False, changing nothing, for a value that does not convert.
+template <class Rec>
+bool SetFieldValue(const FieldDef<Rec> &d, Rec &r, const QVariant &value)
+{
+    bool ok = false;
+    switch (d.type) {
+    case FieldType::Bool:
+        if (!value.canConvert<bool>())
+            return false;
+        r.*d.b = value.toBool();
+        return true;
+    case FieldType::Int: {
+        const double v = value.toDouble(&ok);
+        if (!ok || std::isnan(v))
+            return false;
+        const double lo = double(std::numeric_limits<int>::min());
+        const double hi = double(std::numeric_limits<int>::max());
+        r.*d.i = int(std::trunc(std::min(std::max(v, lo), hi)));
+        return true;
+    }
+    case FieldType::Float: {
+        const double v = value.toDouble(&ok);
+        if (!ok)
+            return false;
+        r.*d.f = float(v);
+        return true;
+    }
+    case FieldType::String:
+        if (!value.canConvert<QString>())
+            return false;
+        r.*d.s = value.toString();
+        return true;
     }
     return false;
 }

@@ -268,3 +268,26 @@ TEST(CutFields, NewRecordsHoldTheDocumentedDefaults)
               std::vector<int>());
     EXPECT_EQ(CutFields::DefaultCutSetting().DiffFieldIds(fresh), std::vector<int>());
 }
+
+TEST(CutFields, SingleFieldAccessById)
+{
+    CutSetting cs;
+    cs.AppendSubLayer(SubLayer());
+    EXPECT_TRUE(CutFields::SetFieldValueById(cs, CutField_Speed, 1, 55.5));
+    EXPECT_FLOAT_EQ(cs.subLayers[1].speed, 55.5f);
+    EXPECT_FLOAT_EQ(cs.Primary().speed, 100);
+    EXPECT_TRUE(CutFields::SetFieldValueById(cs, CutField_Frequency, 0, 2999.9)); // truncated
+    EXPECT_EQ(cs.Primary().frequency, 2999);
+    EXPECT_TRUE(CutFields::SetFieldValueById(cs, CutField_Name, 7, QStringLiteral("N")));
+    EXPECT_EQ(cs.name, "N");
+    EXPECT_EQ(CutFields::FieldValueById(cs, CutField_Hide, 0), QVariant(false));
+
+    struct Bad { int id; int sub; };
+    for (const Bad &b : {Bad{CutField_Speed, 2}, Bad{CutField_Speed, -1}, Bad{CutField_Other, 0},
+                         Bad{CutField_TabGeometry, 0}, Bad{27, 0}, Bad{99, 0}}) {
+        EXPECT_FALSE(CutFields::SetFieldValueById(cs, b.id, b.sub, 1)) << b.id;
+        EXPECT_FALSE(CutFields::FieldValueById(cs, b.id, b.sub).isValid()) << b.id;
+    }
+    EXPECT_FALSE(CutFields::SetFieldValueById(cs, CutField_Kerf, 0, QStringLiteral("wide")));
+    EXPECT_FLOAT_EQ(cs.Primary().kerf, 0);
+}
