@@ -34,7 +34,7 @@ enum FieldFlag : unsigned {
     Field_Fallback = 1u << 13,   // a missing or ill-typed key reads as the row's fallback
 };
 
-// Field ids of a difference list: rank -1 with the "other" id folds into one leading id.
+// The id of a row that no difference list reports.
 constexpr int kFieldNoId = -1;
 
 template <class Rec>
@@ -47,7 +47,7 @@ struct FieldDef
     float Rec::*f;
     QString Rec::*s;
     int id;        // field id, kFieldNoId when never compared
-    int diffRank;  // place in a difference list; -1: folded into the "other" id
+    int diffRank;  // place in a difference list; -1: a difference only sets the "other" flag
     unsigned flags;
     const char *const *words = nullptr; // Field_Words: words[value]
     int wordCount = 0;
