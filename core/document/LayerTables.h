@@ -6,6 +6,7 @@
 
 class CutSetting;
 class DeviceProfile;
+class Shape;
 class QXmlStreamWriter;
 struct LayerInfo;
 
@@ -50,6 +51,14 @@ public:
     std::vector<CutSetting *> AssignLayerPriorities();
     // Sets the use count of every entry to 0.
     void ResetUseCounts();
+    // Counts the shapes of a top-level shape chain per entry (groups at any depth; array
+    // shapes and what they hold are skipped). With apply the counts become the use counts;
+    // otherwise each entry whose count differs is logged. Returns the number that differed.
+    int RecountLayerUsage(const Shape *first, bool apply);
+    // The layers in use in the order of "Sort Layer Order": fills and images, then cuts,
+    // then tools (by layer index); within a kind the lighter work first (passes times
+    // power over speed); ties keep their table order. Position i is the new priority i.
+    std::vector<CutSetting *> SortedLayerOrder() const;
     // Whether a used, output vector entry has a fill that rotates between runs; and
     // advancing those fills by one run.
     bool AnyLayerAutoRotates() const;

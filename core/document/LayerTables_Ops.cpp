@@ -5,6 +5,8 @@
 #include "core/document/CutSetting.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/Shape.h"
 
 #include <QDebug>
 #include <QFile>
@@ -13,6 +15,60 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace {
+
+// The layers in use: vector entries with shapes, then image entries with shapes.
+std::vector<CutSetting *> UsedEntries(const LayerTables &t)
+{
+    std::vector<CutSetting *> used;
+    for (CutSetting *cs : t.vectorCuts) {
+        if (cs->useCount > 0)
+            used.push_back(cs);
+    }
+    for (CutSetting *cs : t.imageCuts) {
+        if (cs->useCount != 0)
+            used.push_back(cs);
+    }
+    return used;
+}
+
+int KindRank(int kind)
+{
+    switch (kind) {
+    case CutType_Cut: return 1;
+    case CutType_Tool: return 2;
+    default: return 0; // fills and images
+    }
+}
+
+// Passes times maximum power over speed; a zero speed sorts last instead of giving NaN.
+double WorkLoad(const CutSetting &cs)
+{
+    const SubLayer &p = cs.Primary();
+    const double power = p.enableLaser1 ? p.maxPower : p.maxPower2;
+    const double load = double(p.numPasses) * power / double(p.speed);
+    return std::isnan(load) ? std::numeric_limits<double>::infinity() : load;
+}
+
+void CountShapes(const Shape *s, std::map<const CutSetting *, int> &counts)
+{
+    for (; s; s = static_cast<const Shape *>(s->next)) {
+        if (s->IsArray())
+            continue;
+        if (s->IsGroup()) {
+            CountShapes(static_cast<const GroupShape *>(s)->FirstChild(), counts);
+            continue;
+        }
+        if (s->cutSetting)
+            ++counts[s->cutSetting];
+    }
+}
+
+} // namespace
 
 bool LayerTables::WriteXml(QXmlStreamWriter &writer, bool projectHasShapes) const
 {
@@ -37,15 +93,7 @@ bool LayerTables::WriteXml(QXmlStreamWriter &writer, bool projectHasShapes) cons
 
 std::vector<CutSetting *> LayerTables::AssignLayerPriorities()
 {
-    std::vector<CutSetting *> used;
-    for (CutSetting *cs : vectorCuts) {
-        if (cs->useCount > 0)
-            used.push_back(cs);
-    }
-    for (CutSetting *cs : imageCuts) {
-        if (cs->useCount != 0)
-            used.push_back(cs);
-    }
+    std::vector<CutSetting *> used = UsedEntries(*this);
     int highest = -1;
     for (const CutSetting *cs : used)
         highest = std::max(highest, cs->priority);
@@ -75,6 +123,40 @@ void LayerTables::ResetUseCounts()
         cs->useCount = 0;
     for (CutSetting *cs : imageCuts)
         cs->useCount = 0;
+}
+
+int LayerTables::RecountLayerUsage(const Shape *first, bool apply)
+{
+    std::map<const CutSetting *, int> counts;
+    CountShapes(first, counts);
+    int differing = 0;
+    for (const std::vector<CutSetting *> *table : {&vectorCuts, &imageCuts}) {
+        for (CutSetting *cs : *table) {
+            const int count = counts[cs];
+            if (count == cs->useCount)
+                continue;
+            ++differing;
+            if (apply)
+                cs->useCount = count;
+            else
+                qDebug() << "RefCount mismatch - Calc'd:" << count << "vs actual:" << cs->useCount;
+        }
+    }
+    return differing;
+}
+
+std::vector<CutSetting *> LayerTables::SortedLayerOrder() const
+{
+    std::vector<CutSetting *> used = UsedEntries(*this);
+    std::stable_sort(used.begin(), used.end(), [](const CutSetting *a, const CutSetting *b) {
+        const int ka = a->Primary().type, kb = b->Primary().type;
+        if (ka != kb)
+            return KindRank(ka) < KindRank(kb);
+        if (ka == CutType_Tool)
+            return a->layer->index < b->layer->index;
+        return WorkLoad(*a) < WorkLoad(*b);
+    });
+    return used;
 }
 
 bool LayerTables::AnyLayerAutoRotates() const

@@ -1,10 +1,14 @@
 #include "LayerTablesFixture.h"
 #include "LayerXmlSupport.h"
 
+#include "core/base/MinList.h"
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutLibrary.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/RectShape.h"
 #include "tests/core/undo/EventRecorder.h"
 
 #include <QFile>
@@ -200,4 +204,57 @@ TEST(CutSettingLink, FollowsOnlyAnEntryOfTheSameKind)
         EXPECT_EQ(layer.RefreshLibraryLink(), &layer) << path;
     }
     CutLibrary::SetCurrent(nullptr);
+}
+
+
+TEST_F(LayerTablesTest, RecountFindsShapesInGroupsButNotInArrays)
+{
+    MinList shapes(true);
+    auto add = [&shapes](Shape *s, CutSetting *cs) {
+        s->cutSetting = cs;
+        shapes.AddTail(s);
+        return s;
+    };
+    add(new RectShape, tables.vectorCuts[1]);
+    auto *group = static_cast<GroupShape *>(add(new GroupShape, nullptr));
+    for (int i = 0; i < 2; ++i) {
+        auto *r = new RectShape;
+        r->cutSetting = tables.vectorCuts[2];
+        group->AddChild(r, false);
+    }
+    add(new ArrayShape, tables.vectorCuts[3]);
+    tables.vectorCuts[1]->useCount = 1;
+    tables.vectorCuts[5]->useCount = 4; // stale
+
+    EXPECT_EQ(tables.RecountLayerUsage(static_cast<Shape *>(shapes.head), false), 2);
+    EXPECT_EQ(tables.vectorCuts[2]->useCount, 0); // only logged
+    EXPECT_EQ(tables.RecountLayerUsage(static_cast<Shape *>(shapes.head), true), 2);
+    EXPECT_EQ(tables.vectorCuts[2]->useCount, 2);
+    EXPECT_EQ(tables.vectorCuts[3]->useCount, 0);
+    EXPECT_EQ(tables.vectorCuts[5]->useCount, 0);
+    EXPECT_EQ(tables.RecountLayerUsage(static_cast<Shape *>(shapes.head), false), 0);
+}
+
+TEST_F(LayerTablesTest, SortLayerOrderByKindThenLoad)
+{
+    auto use = [](CutSetting *cs, int kind, float speed, float power, int passes) {
+        cs->useCount = 1;
+        cs->Primary().type = kind;
+        cs->Primary().speed = speed;
+        cs->Primary().maxPower = power;
+        cs->Primary().numPasses = passes;
+        return cs;
+    };
+    CutSetting *heavyCut = use(tables.vectorCuts[0], CutType_Cut, 10, 80, 2);  // 16
+    CutSetting *lightCut = use(tables.vectorCuts[1], CutType_Cut, 100, 50, 1); // 0.5
+    CutSetting *stuck = use(tables.vectorCuts[2], CutType_Cut, 0, 0, 1);      // 0/0: last
+    CutSetting *scan = use(tables.vectorCuts[3], CutType_Scan, 200, 20, 1);
+    CutSetting *t2 = use(tables.vectorCuts[31], CutType_Tool, 100, 20, 1);
+    CutSetting *t1 = use(tables.vectorCuts[30], CutType_Tool, 100, 20, 1);
+    CutSetting *image = use(tables.imageCuts[4], CutType_Image, 50, 90, 3);
+    CutSetting *laser2 = use(tables.vectorCuts[5], CutType_Cut, 100, 99, 1);
+    laser2->Primary().enableLaser1 = false;
+    laser2->Primary().maxPower2 = 10; // 0.1 with the second laser's power
+    EXPECT_EQ(tables.SortedLayerOrder(), (std::vector<CutSetting *>{
+                                             scan, image, laser2, lightCut, heavyCut, stuck, t1, t2}));
 }
