@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class CutSetting;
@@ -93,6 +94,17 @@ CutSetting *CutSettingForFileIndex(int value, bool bitmap);
 void SaveCutTablesToDevice(DeviceProfile *device, bool loadDefaultCutLayers, bool notify);
 // The same for the current device and preferences.
 void SaveCutTablesToDevice(bool notify);
+
+// Puts the tables back to the defaults for a new or opened project (no shapes may point to
+// them meanwhile). With loadDefaultCutLayers: nothing without a device; else each cut slot
+// takes the device's default of the same layer index, or a new setting's values named
+// "C%02d" (Image kind in the image table), and the layer list is told to rebuild. Without
+// it: a "JCZFiber" device's saved lists are taken by layer index, or else rereadPreferences
+// is called to read the layers kept in the preferences. Entries keep their objects and their
+// slot records; only values change.
+void ResetLayersToDefaults(LayerTables &tables, const DeviceProfile *device,
+                           bool loadDefaultCutLayers,
+                           const std::function<void()> &rereadPreferences);
 
 // Accessors on LayerTables::Current().
 CutSetting *CutSettingForLayer(int index, bool image);

@@ -3,6 +3,7 @@
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
+#include "core/document/LayerInfo.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "core/shapes/GroupShape.h"
@@ -233,4 +234,72 @@ void SaveCutTablesToDevice(bool notify)
     const Prefs *prefs = Prefs::Singleton();
     SaveCutTablesToDevice(PrefsAppLink::CurrentDevice(), prefs && prefs->LoadDefaultCutLayers,
                           notify);
+}
+
+namespace {
+
+// The setting of a list with the given layer index; null when none.
+const CutSetting *WithLayerIndex(const DeviceProfile::CutList &list, int index)
+{
+    for (const auto &cs : list) {
+        if (cs && cs->layer && cs->layer->index == index)
+            return cs.get();
+    }
+    return nullptr;
+}
+
+// Gives an entry the values, name and priority of another in place; the entry keeps its
+// slot record and object, so nothing that points to it is left dangling.
+void TakeValues(CutSetting &entry, const CutSetting &from)
+{
+    entry.CopyFrom(from, -1);
+    entry.name = from.name;
+    entry.priority = from.priority;
+    entry.linkedEntry = nullptr;
+    DefaultCutSettingValues(&entry);
+}
+
+} // namespace
+
+void ResetLayersToDefaults(LayerTables &tables, const DeviceProfile *device,
+                           bool loadDefaultCutLayers,
+                           const std::function<void()> &rereadPreferences)
+{
+    if (loadDefaultCutLayers) {
+        if (!device)
+            return;
+        for (bool image : {false, true}) {
+            const DeviceProfile::CutList &defaults = image ? device->DefaultImgList
+                                                           : device->DefaultCutList;
+            for (CutSetting *entry : tables.Table(image)) {
+                if (entry->layer->kind != LayerInfo::CutLayer)
+                    continue;
+                const int index = entry->layer->index;
+                if (const CutSetting *def = WithLayerIndex(defaults, index)) {
+                    TakeValues(*entry, *def);
+                } else {
+                    entry->ResetToDefaults();
+                    entry->name = QString::asprintf("C%02d", index);
+                    if (image)
+                        entry->Primary().type = CutType_Image;
+                }
+            }
+        }
+        SendLaserEvent(LE_LayersInUseChanged);
+        return;
+    }
+    if (device && device->Name == QLatin1String("JCZFiber")
+        && !(device->DeviceCutList.isEmpty() && device->DeviceImgList.isEmpty())) {
+        for (bool image : {false, true}) {
+            const DeviceProfile::CutList &saved = image ? device->DeviceImgList
+                                                        : device->DeviceCutList;
+            for (CutSetting *entry : tables.Table(image)) {
+                if (const CutSetting *s = WithLayerIndex(saved, entry->layer->index))
+                    TakeValues(*entry, *s);
+            }
+        }
+        return;
+    }
+    if (rereadPreferences)
+        rereadPreferences();
 }

@@ -1,5 +1,4 @@
 #include "LayerTablesFixture.h"
-#include "LayerXmlSupport.h"
 
 #include "core/base/MinList.h"
 #include "core/device/DeviceProfile.h"
@@ -13,6 +12,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 
@@ -257,4 +258,60 @@ TEST_F(LayerTablesTest, SortLayerOrderByKindThenLoad)
     laser2->Primary().maxPower2 = 10; // 0.1 with the second laser's power
     EXPECT_EQ(tables.SortedLayerOrder(), (std::vector<CutSetting *>{
                                              scan, image, laser2, lightCut, heavyCut, stuck, t1, t2}));
+}
+
+TEST_F(LayerTablesTest, ResetToDeviceDefaultsKeepsEntryObjects)
+{
+    EventRecorder events;
+    SetLaserEventTarget(&events);
+    DeviceProfile dev;
+    auto def = std::make_shared<CutSetting>();
+    def->name = "Fast cut";
+    def->Primary().speed = 250;
+    LayerInfo foreign; // a record of other tables: never taken over
+    foreign.index = 4;
+    foreign.owned = false;
+    def->SetLayer(&foreign);
+    dev.DefaultCutList.append(def);
+    auto img = std::make_shared<CutSetting>();
+    img->Primary().type = CutType_Image;
+    img->dpi = 500;
+    img->SetLayer(&foreign);
+    dev.DefaultImgList.append(img);
+
+    CutSetting *c04 = tables.vectorCuts[4], *c06 = tables.vectorCuts[6], *t1 = tables.vectorCuts[30];
+    c06->name = "Old";
+    c06->Primary().speed = 3;
+    t1->hide = true;
+    int rereads = 0;
+    const auto reread = [&rereads] { ++rereads; };
+
+    ResetLayersToDefaults(tables, nullptr, true, reread); // no device: nothing
+    EXPECT_EQ(c06->name, "Old");
+    EXPECT_TRUE(events.codes.empty());
+
+    ResetLayersToDefaults(tables, &dev, true, reread);
+    EXPECT_EQ(tables.vectorCuts[4], c04);
+    EXPECT_EQ(c04->name, "Fast cut");
+    EXPECT_FLOAT_EQ(c04->Primary().speed, 250);
+    EXPECT_EQ(c04->layer, tables.layers[4]);
+    EXPECT_FLOAT_EQ(tables.imageCuts[4]->dpi, 500);
+    EXPECT_EQ(c06->name, "C06");
+    EXPECT_FLOAT_EQ(c06->Primary().speed, 100);
+    EXPECT_TRUE(tables.imageCuts[6]->IsImage());
+    EXPECT_TRUE(t1->hide); // tool layers are left alone
+    EXPECT_EQ(events.codes, std::vector<int>{LE_LayersInUseChanged});
+
+    // Without device defaults: a fibre device's saved tables, or else the preferences.
+    DeviceProfile fiber;
+    fiber.Name = "JCZFiber";
+    ResetLayersToDefaults(tables, &fiber, false, reread);
+    EXPECT_EQ(rereads, 1);
+    c06->Primary().speed = 42;
+    SaveCutTablesToDevice(&fiber, false, false);
+    c06->Primary().speed = 1;
+    ResetLayersToDefaults(tables, &fiber, false, reread);
+    EXPECT_FLOAT_EQ(c06->Primary().speed, 42);
+    EXPECT_EQ(rereads, 1);
+    SetLaserEventTarget(nullptr);
 }
