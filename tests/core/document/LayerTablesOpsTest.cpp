@@ -315,3 +315,32 @@ TEST_F(LayerTablesTest, ResetToDeviceDefaultsKeepsEntryObjects)
     EXPECT_EQ(rereads, 1);
     SetLaserEventTarget(nullptr);
 }
+
+TEST_F(LayerTablesTest, EveryLayerIndexHandsOutItsSettings)
+{
+    const char *const builtIn =
+        "000000 0000ff ff0000 00e000 d0d000 ff8000 00e0e0 ff00ff b4b4b4 0000a0 a00000 00a000 "
+        "a0a000 c08000 00a0ff a000a0 808080 7d87b9 bb7784 4a6fe3 d33f6a 8cd78c f0b98d f6c4e1 "
+        "fa9ed4 500a78 b45a00 004754 86fa88 ffdb66 f36926 0c96d9";
+    const QStringList colours = QString::fromLatin1(builtIn).split(' ');
+    for (int i = -1; i <= 33; ++i) {
+        const int slot = (i < 0 || i > 32) ? 0 : i;
+        EXPECT_EQ(CutSettingForLayer(i, false), tables.vectorCuts[size_t(slot)]) << i;
+        EXPECT_EQ(CutSettingForLayer(i, true), tables.imageCuts[size_t(slot < 30 ? slot : 0)]) << i;
+        if (i < 0 || i > 31)
+            continue;
+        const LayerInfo *info = LayerEntry(unsigned(i));
+        EXPECT_EQ(info, tables.layers[size_t(i)]);
+        EXPECT_EQ(info->color.name().mid(1), colours[i]) << i;
+        EXPECT_EQ(info->color.alpha(), 255);
+        EXPECT_EQ(CutSettingForLayer(i, false)->layer, info);
+        EXPECT_EQ(CutSettingTypeOf(CutSettingForLayer(i, false)), i < 30 ? CutType_Cut : CutType_Tool);
+        tables.currentLayerIndex = i;
+        EXPECT_EQ(CurrentLayerEntry(), info);
+        EXPECT_EQ(CurrentCutSetting(false), tables.vectorCuts[size_t(i)]);
+        EXPECT_EQ(CurrentCutSetting(true), tables.imageCuts[size_t(i < 30 ? i : 0)]);
+    }
+    // The table copy shares the entries.
+    EXPECT_EQ(CutSettingTableCopy(false), tables.vectorCuts);
+    EXPECT_EQ(CutSettingTableCopy(true), tables.imageCuts);
+}
