@@ -95,8 +95,7 @@ void SaveCutTablesToDevice(DeviceProfile *device, bool loadDefaultCutLayers, boo
 // The same for the current device and preferences.
 void SaveCutTablesToDevice(bool notify);
 
-// Puts the tables back to the defaults for a new or opened project (no shapes may point to
-// them meanwhile). With loadDefaultCutLayers: nothing without a device; else each cut slot
+// Puts the tables back to the defaults for a new or opened project. With loadDefaultCutLayers: nothing without a device; else each cut slot
 // takes the device's default of the same layer index, or a new setting's values named
 // "C%02d" (Image kind in the image table), and the layer list is told to rebuild. Without
 // it: a "JCZFiber" device's saved lists are taken by layer index, or else rereadPreferences
