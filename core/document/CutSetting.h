@@ -35,7 +35,8 @@ enum DitherMode {
 };
 
 // One layer's settings: values for the whole layer and its passes (sub-layers), the first
-// of which always exists and gives the layer its kind. Members are named by their file keys.
+// of which always exists and gives the layer its kind. Members are named by their file keys;
+// the stored ones have their rows in the field table (CutSettingFields.cpp).
 class CutSetting : public CutBase
 {
 public:

@@ -15,7 +15,9 @@ enum CutType {
     CutType_Tool = 5,
 };
 
-// Settings of one pass over a layer's shapes. Members are named by their file keys.
+// Settings of one pass over a layer's shapes. Members are named by their file keys; a new
+// member also needs its row in the field table (CutSettingFields.cpp), which every file
+// form and difference list walks.
 struct SubLayer
 {
     // Ids (CutFieldId) of the fields in which a and b differ; 46 first when a field
