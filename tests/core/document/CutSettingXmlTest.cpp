@@ -2,6 +2,7 @@
 #include "LayerXmlSupport.h"
 
 #include "core/document/CutSetting.h"
+#include "core/document/CutSettingFields.h"
 #include "core/document/LayerInfo.h"
 
 #include <QRegularExpression>
@@ -216,4 +217,48 @@ TEST_F(LayerTablesTest, XmlReaderWithTargetAndBadValues)
     EXPECT_EQ(target.ditherMode, 4);                // file names are lower case
     EXPECT_FLOAT_EQ(target.dpi, 254);               // "Value" is not the first attribute
     EXPECT_FLOAT_EQ(target.cellsPerInch, 50);
+}
+
+TEST_F(LayerTablesTest, XmlWriterKeepsTheFixedOrder)
+{
+    CutSetting cs;
+    cs.SetLayer(tables.layers[8]);
+    cs.name = "N";
+    cs.LinkPath = "L";
+    cs.priority = 1;
+    cs.doOutput = cs.manualTabs = cs.tabsUseSpacing = cs.linkDPItoInterval = false;
+    cs.hide = cs.limitMaxTabs = cs.skipInnerTabs = cs.usePen = cs.negative = cs.passThrough =
+        cs.cleanupPass = true;
+    cs.globalRepeat = cs.tabCount = cs.tabCountMax = 2;
+    cs.tabSize = cs.tabSpacing = cs.tabCutPower = cs.cellsPerInch = cs.halftoneAngle = cs.dpi = 3;
+    cs.ditherMode = 0;
+    SubLayer &s = cs.Primary();
+    s.type = CutType_Image; // leads are left out on other kinds
+    for (const FieldDef<SubLayer> &d : CutFields::SubLayerFields()) {
+        if (d.Has(Field_OwnRule) || d.Has(Field_Lead))
+            continue;
+        switch (d.type) {
+        case FieldType::Bool: s.*d.b = !(s.*d.b); break;
+        case FieldType::Int: s.*d.i = d.Has(Field_Words) ? 0 : 9; break;
+        case FieldType::Float: s.*d.f = 9; break;
+        case FieldType::String: s.*d.s = "x"; break;
+        }
+    }
+    QStringList keys;
+    for (const QString &kv : Children(Write(cs)))
+        keys << kv.section('=', 0, 0);
+    const QString expected = QStringLiteral(
+        "index name LinkPath suboutput minPower maxPower minPower2 maxPower2 speed defaultSpeed "
+        "kerf zOffset uOffset enableLaser1 enableLaser2 startDelay endDelay throughPower "
+        "throughPower2 enableCutThroughStart enableCutThroughEnd frequency overrideFrequency PPI "
+        "enablePPI QPulseWidth LaserOn_TC LaserOff_TC End_TC Polygon_TC JumpSpeed MinJumpDelay "
+        "MaxJumpDelay JumpDistLimit wobbleStep wobbleSize wobbleEnable OverrideGalvoTimings "
+        "runBlower autoBlower blowerSpeedOverride blowerSpeedPercent overcut rampLength rampOuter "
+        "numPasses zPerPass anglePerPass perforate perfLen perfSkip dotMode dotTime dotSpacing "
+        "scanOpt bidir crossHatch overscan overscanPercent dotWidth useDotCorrection isCleanup "
+        "floodFill interval angle autoRotate tabsEnabled subname forceConstantPower priority "
+        "doOutput hide globalRepeat manualTabs tabSize tabCount tabCountMax limitMaxTabs "
+        "tabSpacing skipInnerTabs tabsUseSpacing tabCutPower usePen cellsPerInch halftoneAngle "
+        "negative passThrough ditherMode cleanupPass dpi linkDPItoInterval");
+    EXPECT_EQ(keys, expected.split(' '));
 }
