@@ -2,6 +2,7 @@
 
 #include "core/geometry/LineIntersect.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
 
 #include <QDebug>
 
@@ -30,9 +31,7 @@ bool CylinderWarp::IsUsable() const
 
 void CylinderWarp::Setup(const QVector<Shape *> &shapes)
 {
-    Rect2 b = shapes.front()->Bounds();
-    for (int i = 1; i < shapes.size(); ++i)
-        Rect2::Unite(b, shapes[i]->Bounds());
+    const Rect2 b = ShapesBounds(shapes);
     designCenter = {b.x + b.width * 0.5f, b.y + b.height * 0.5f};
     const float c = Wrap(designCenter);
     planePoint = {0.0f, radius};

@@ -52,6 +52,16 @@ bool OnSegment(const Point2 &p, const Point2 &o, const Point2 &m, float tol)
     return d < tol && t >= 0.0f && t <= 1.0f;
 }
 
+// Shapes whose bounds meet the shape's bounds grown by the tolerance.
+QVector<Shape *> Candidates(const ShapeGrid &grid, Shape *shape, float tolerance)
+{
+    Rect2 area = shape->Bounds();
+    Rect2::Inflate(area, tolerance);
+    QVector<Shape *> candidates;
+    grid.QueryIntersecting(area, candidates);
+    return candidates;
+}
+
 } // namespace
 
 void OverlapFinder::FindDuplicates(float tolerance, QVector<Shape *> *twins)
@@ -120,17 +130,13 @@ void OverlapFinder::FindOverlaps(float tolerance, ProgressSink *progress, int fr
     grid.BuildQuiet(shapes, ShapeGridMode::Bounds);
     const QMap<Shape *, int> positions = PositionMap(shapes);
     const float tolSq = tolerance * tolerance;
-    QVector<Shape *> candidates;
     for (int s = 0; s < shapes.size(); ++s) {
         Shape *shape = shapes[s];
         PathShape *outline = shape->OutlinePath();
         if (!outline)
             continue;
         const XForm t = shape->FullTransform();
-        Rect2 area = shape->Bounds();
-        Rect2::Inflate(area, tolerance);
-        candidates.clear();
-        grid.QueryIntersecting(area, candidates);
+        const QVector<Shape *> candidates = Candidates(grid, shape, tolerance);
         OverlapEntry entry;
         entry.shape = shape;
         for (int k = 0; k < outline->prims.size(); ++k) {
@@ -199,16 +205,12 @@ void OverlapFinder::RemoveOverlaps(float tolerance, ProgressSink *progress, int 
     grid.BuildQuiet(shapes, ShapeGridMode::Bounds);
     const QMap<Shape *, int> positions = PositionMap(shapes);
     const float tolSq = tolerance * tolerance;
-    QVector<Shape *> candidates;
     for (int s = 0; s < shapes.size(); ++s) {
         Shape *shape = shapes[s];
         PathShape *own = shape->OutlinePath();
         if (!own)
             continue;
-        Rect2 area = shape->Bounds();
-        Rect2::Inflate(area, tolerance);
-        candidates.clear();
-        grid.QueryIntersecting(area, candidates);
+        const QVector<Shape *> candidates = Candidates(grid, shape, tolerance);
         for (int k = 0; k < own->prims.size(); ++k) {
             const Point2 a = own->verts[own->prims[k].start].pos;
             const Point2 b = own->verts[own->prims[k].end].pos;

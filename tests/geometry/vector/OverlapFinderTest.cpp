@@ -1,6 +1,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "geometry/vector/OverlapFinder.h"
+#include "tests/core/shapes/PathFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,7 @@ namespace {
 
 std::unique_ptr<PathShape> Poly(const std::vector<Point2> &pts, bool closed = false)
 {
-    auto p = std::make_unique<PathShape>();
-    for (const Point2 &pt : pts) {
-        Vert v;
-        v.pos = pt;
-        v.out = v.in = {1.0f, 0.0f};
-        p->verts.append(v);
-    }
-    const int n = int(pts.size());
-    for (int i = 0; i + 1 < n; ++i)
-        p->prims.append({PRIM_LINE, i, i + 1});
-    if (closed)
-        p->prims.append({PRIM_LINE, n - 1, 0});
-    return p;
+    return pathtest::Polyline(pts, closed);
 }
 
 std::vector<std::pair<Point2, Point2>> Segments(const PathShape &p)
