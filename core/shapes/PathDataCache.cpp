@@ -28,6 +28,11 @@ bool PathListIntern(PathListStorage *own, PathDataCache *pool, int id, const QBy
     return true;
 }
 
+PathListStorage *PathListLookup(const PathDataCache *pool, const QByteArray &digest)
+{
+    return pool->Lookup(digest);
+}
+
 PathDataCache::~PathDataCache()
 {
     Clear();
