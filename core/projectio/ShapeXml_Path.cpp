@@ -168,9 +168,6 @@ void ReadPathAttributes(Shape &shape, ShapeXmlRead &r)
                 if (it != project.vertListsById.end())
                     path.verts = it->second;
             }
-            if (path.verts.isEmpty())
-                r.Warn(Tr("shared vertex list %0 not defined before line %1"),
-                       QString::number(r.vertNumber), r.Line());
         }
     }
 }
@@ -233,6 +230,9 @@ bool FinishPathRead(Shape &shape, ShapeXmlRead &r)
 {
     auto &path = static_cast<PathShape &>(shape);
     Project &project = r.project;
+    if (r.formatVersion == 1 && r.vertNumber >= 0 && path.verts.isEmpty() && !r.warned)
+        r.Warn(Tr("shared vertex list %0 not defined before line %1"),
+               QString::number(r.vertNumber), r.Line());
     if (r.formatVersion == 1 && r.primNumber >= 0 && path.prims.isEmpty()) {
         if (project.PoolSharing()) {
             path.prims = project.primPool.FindPrimsById(r.primNumber);
