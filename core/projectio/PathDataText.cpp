@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -23,8 +24,131 @@ inline bool PrimStop(char c) { return c == ' ' || c == 'L' || c == 'B' || c == '
 
 } // namespace
 
+namespace {
+
+// %.8g of a float-sized value with 1e-4 <= |v| < 1e8 (always the plain form there), by exact
+// integer arithmetic on the binary value; false when v is not such a value.
+char *WriteG8Fast(char *p, double v)
+{
+    const double a = std::fabs(v);
+    if (!(a >= 1e-4 && a < 1e8))
+        return nullptr;
+    quint64 bits;
+    std::memcpy(&bits, &a, 8);
+    const int biased = int(bits >> 52); // sign is clear
+    if (biased == 0)
+        return nullptr; // subnormal: never in range
+    quint64 m = (bits & ((quint64(1) << 52) - 1)) | (quint64(1) << 52);
+    int shift = biased - 1075; // a = m * 2^shift
+    const int e2 = biased - 1022; // a = frac * 2^e2 with frac in [0.5, 1)
+    const int zeros = __builtin_ctzll(m);
+    m >>= zeros;
+    shift += zeros;
+    if (m >> 24)
+        return nullptr; // more bits than a float holds: leave it to the general path
+    static const quint64 kPow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull,
+                                     1000000ull, 10000000ull, 100000000ull, 1000000000ull,
+                                     10000000000ull, 100000000000ull, 1000000000000ull};
+    // log10(2) ~ 0.30103: a first guess within one of the decade, set right by comparing
+    // with the powers of ten (the loop below still checks the digit count).
+    int exp10 = int(std::floor((e2 - 1) * 0.30102999566398120));
+    static const double kDecades[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3,
+                                      1e4,  1e5,  1e6,  1e7,  1e8, 1e9};
+    if (exp10 < -4)
+        exp10 = -4;
+    if (exp10 > 7)
+        exp10 = 7;
+    if (a >= kDecades[exp10 + 5])
+        ++exp10;
+    else if (a < kDecades[exp10 + 4] && exp10 > -4)
+        --exp10;
+    quint64 n = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = 7 - exp10; // digits after scaling: n = round(a * 10^k)
+        if (k < 0 || k > 12)
+            return nullptr;
+        // a * 10^k = m * 10^k * 2^shift; m < 2^24 and 10^12 < 2^40 fit in 64 bits.
+        const quint64 num = m * kPow10[k];
+        if (shift >= 0) {
+            if (shift > 20)
+                return nullptr;
+            n = num << shift;
+        } else {
+            const int s = -shift;
+            if (s >= 64)
+                return nullptr;
+            n = num >> s;
+            const quint64 rest = num & ((quint64(1) << s) - 1);
+            const quint64 half = quint64(1) << (s - 1);
+            if (rest > half || (rest == half && (n & 1)))
+                ++n;
+        }
+        if (n == kPow10[8]) { // rounds up to the next power of ten
+            n = kPow10[7];
+            ++exp10;
+            break;
+        }
+        if (n > kPow10[8]) {
+            ++exp10;
+            continue;
+        }
+        if (n < kPow10[7]) {
+            --exp10;
+            continue;
+        }
+        break;
+    }
+    if (n < kPow10[7] || n >= kPow10[8] || exp10 > 7 || exp10 < -4)
+        return nullptr;
+    // n holds 8 digits; the point goes after 1 + exp10 of them.
+    char digits[8];
+    quint32 hi = quint32(n / 10000), lo = quint32(n % 10000);
+    for (int i = 3; i >= 0; --i) {
+        digits[i + 4] = char('0' + lo % 10);
+        digits[i] = char('0' + hi % 10);
+        lo /= 10;
+        hi /= 10;
+    }
+    int last = 7;
+    const int intDigits = 1 + exp10; // -3 .. 8
+    while (last >= 0 && last >= intDigits && digits[last] == '0')
+        --last;
+    if (v < 0)
+        *p++ = '-';
+    if (intDigits <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = intDigits; i < 0; ++i)
+            *p++ = '0';
+        for (int i = 0; i <= last; ++i)
+            *p++ = digits[i];
+    } else {
+        for (int i = 0; i < intDigits; ++i)
+            *p++ = digits[i];
+        if (last >= intDigits) {
+            *p++ = '.';
+            for (int i = intDigits; i <= last; ++i)
+                *p++ = digits[i];
+        }
+    }
+    return p;
+}
+
+} // namespace
+
 void AppendG(QByteArray &out, double value, int digits)
 {
+    if (value == 0.0) {
+        out.append(std::signbit(value) ? "-0" : "0");
+        return;
+    }
+    if (digits == 8) {
+        char buffer[24];
+        if (char *end = WriteG8Fast(buffer, value)) {
+            out.append(buffer, int(end - buffer));
+            return;
+        }
+    }
     char buffer[40];
     if (std::isnan(value)) {
         out.append(std::signbit(value) ? "-nan" : "nan");
@@ -60,6 +184,51 @@ double ParseDecimal(const char *p, const char *end, bool *ok)
     // Only plain decimal forms; from_chars alone would also take "inf" and "nan".
     if (p >= end || !(IsDigit(*p) || (*p == '.' && p + 1 < end && IsDigit(p[1]))))
         return 0.0;
+    // Short numbers, which is all the writer makes, convert exactly with one multiplication
+    // or division of two exact doubles; anything longer goes to the full conversion.
+    {
+        static const double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const char *q = p;
+        quint64 mantissa = 0;
+        int digits = 0, scale = 0;
+        while (q < end && IsDigit(*q) && digits < 19) {
+            mantissa = mantissa * 10 + quint64(*q++ - '0');
+            digits += mantissa != 0;
+        }
+        bool simple = q >= end || !IsDigit(*q);
+        if (simple && q < end && *q == '.') {
+            ++q;
+            while (q < end && IsDigit(*q) && digits < 19) {
+                mantissa = mantissa * 10 + quint64(*q++ - '0');
+                digits += mantissa != 0;
+                --scale;
+            }
+            simple = q >= end || !IsDigit(*q);
+        }
+        if (simple && q < end && (*q == 'e' || *q == 'E')) {
+            const char *e = q + 1;
+            bool negExp = false;
+            if (e < end && (*e == '+' || *e == '-'))
+                negExp = *e++ == '-';
+            int exponent = 0, expDigits = 0;
+            while (e < end && IsDigit(*e) && expDigits < 4) {
+                exponent = exponent * 10 + (*e++ - '0');
+                ++expDigits;
+            }
+            if (expDigits == 0 || (e < end && IsDigit(*e)))
+                simple = false;
+            scale += negExp ? -exponent : exponent;
+        }
+        if (simple && mantissa <= (quint64(1) << 53) && scale >= -22 && scale <= 22) {
+            double v = double(mantissa);
+            v = scale >= 0 ? v * kExact[scale] : v / kExact[-scale];
+            if (ok)
+                *ok = true;
+            return negative ? -v : v;
+        }
+    }
     double value = 0.0;
     const auto r = std::from_chars(p, end, value, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
@@ -99,26 +268,60 @@ qint32 ParseIntText(const char *p, const char *end)
     return qint32(value);
 }
 
+namespace {
+
+// A g8 number at p; the general conversion for what the fast form leaves out.
+char *WriteG8(char *p, double v)
+{
+    if (v == 0.0) {
+        if (std::signbit(v))
+            *p++ = '-';
+        *p++ = '0';
+        return p;
+    }
+    // Whole numbers (handles of 1, integer coordinates) need no rounding.
+    const double a = std::fabs(v);
+    if (a < 1e8 && a == double(quint32(a))) {
+        if (v < 0)
+            *p++ = '-';
+        return std::to_chars(p, p + 12, quint32(a)).ptr;
+    }
+    if (char *end = WriteG8Fast(p, v))
+        return end;
+    QByteArray text;
+    AppendG(text, v, 8);
+    std::memcpy(p, text.constData(), size_t(text.size()));
+    return p + text.size();
+}
+
+} // namespace
+
 void AppendVertListText(QByteArray &out, const QVector<Vert> &verts)
 {
     out.reserve(out.size() + verts.size() * 25);
+    // One vertex is at most "V", six numbers of under 20 characters, the handle keys and "S".
+    char buffer[160];
     for (const Vert &v : verts) {
-        out.append('V');
-        AppendG(out, v.pos.x, 8);
-        out.append(' ');
-        AppendG(out, v.pos.y, 8);
+        char *p = buffer;
+        *p++ = 'V';
+        p = WriteG8(p, v.pos.x);
+        *p++ = ' ';
+        p = WriteG8(p, v.pos.y);
         const struct {
-            const char *key;
+            char axis, which;
             float value;
-        } handles[] = {{"c0x", v.out.x}, {"c0y", v.out.y}, {"c1x", v.in.x}, {"c1y", v.in.y}};
+        } handles[] = {{'0', 'x', v.out.x}, {'0', 'y', v.out.y}, {'1', 'x', v.in.x}, {'1', 'y', v.in.y}};
         for (const auto &h : handles) {
             if (h.value != 0.0f) {
-                out.append(h.key);
-                AppendG(out, h.value, 8);
+                *p++ = 'c';
+                *p++ = h.axis;
+                *p++ = h.which;
+                p = WriteG8(p, h.value);
             }
         }
         if (v.flag)
-            out.append('S');
+            *p++ = 'S';
+        out.append(buffer, int(p - buffer));
     }
 }
 

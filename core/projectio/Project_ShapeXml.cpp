@@ -10,6 +10,8 @@
 #include "core/shapes/ShapeFactory.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -79,6 +81,21 @@ void XmlWriteG(QXmlStreamWriter &writer, QLatin1String key, double value, int di
 void XmlWriteInt(QXmlStreamWriter &writer, QLatin1String key, int value)
 {
     writer.writeAttribute(key, QString::number(value));
+}
+
+void XmlWriteAsciiTextElement(QXmlStreamWriter &writer, const QString &name,
+                              const QByteArray &text)
+{
+    QIODevice *device = writer.device();
+    const QTextCodec *codec = writer.codec();
+    if (!device || !codec || codec->mibEnum() != 106 || writer.hasError() || text.isEmpty()) {
+        writer.writeTextElement(name, QString::fromLatin1(text));
+        return;
+    }
+    writer.writeStartElement(name);
+    writer.writeCharacters(QString()); // closes the start tag on the device
+    device->write(text);
+    writer.writeEndElement();
 }
 
 // --- writer ---------------------------------------------------------------------------------

@@ -17,7 +17,7 @@ QString Tr(const char *text) { return QCoreApplication::translate("Project", tex
 
 int SharedNumber(const PathDataCache &pool, const QByteArray &digest)
 {
-    return pool.IsShared(digest) ? pool.IdOf(digest) : -1;
+    return pool.SharedId(digest);
 }
 
 void WriteForm0(const PathShape &path, QXmlStreamWriter &w)
@@ -141,12 +141,12 @@ void WritePathData(Project &project, Shape &shape, QXmlStreamWriter &w, int vers
     QByteArray text;
     if (TakeWrite(project.vertPool, vertNumber)) {
         AppendVertListText(text, path.verts.Data());
-        w.writeTextElement(QStringLiteral("VertList"), QString::fromLatin1(text));
+        XmlWriteAsciiTextElement(w, QStringLiteral("VertList"), text);
     }
     if (TakeWrite(project.primPool, primNumber)) {
         text.clear();
         AppendPrimListText(text, path.prims.Data(), path.verts.size());
-        w.writeTextElement(QStringLiteral("PrimList"), QString::fromLatin1(text));
+        XmlWriteAsciiTextElement(w, QStringLiteral("PrimList"), text);
     }
 }
 

@@ -37,6 +37,10 @@ bool XmlReadValueInt(QXmlStreamReader &reader, int &value);
 // Writes the attribute as g8 (g6) text.
 void XmlWriteG(QXmlStreamWriter &writer, QLatin1String key, double value, int digits);
 void XmlWriteInt(QXmlStreamWriter &writer, QLatin1String key, int value);
+// writeTextElement for a text of plain ASCII without markup characters; large path lists go
+// to a UTF-8 device as they are, without the per-character escaping pass.
+void XmlWriteAsciiTextElement(QXmlStreamWriter &writer, const QString &name,
+                              const QByteArray &text);
 
 struct ShapeXmlKind
 {

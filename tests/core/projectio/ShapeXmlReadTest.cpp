@@ -2,6 +2,11 @@
 
 #include "core/projectio/PathDataText.h"
 
+#include <QRandomGenerator>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -12,6 +17,36 @@ QByteArray Doc(const QByteArray &body)
 }
 
 PathShape *AsPath(Shape *s) { return static_cast<PathShape *>(s); }
+
+// The 8-digit form agrees with the C library's g conversion for every kind of float, and
+// the short-number reader with the full decimal conversion.
+TEST(PathDataText, EightDigitFormMatchesTheGConversionAndReadsBack)
+{
+    QRandomGenerator rng(7);
+    std::vector<float> values = {0.1f, 25.0f, 1.2345679e9f, 99999.995f, 9.9999999f, 1e-4f,
+                                 0.00099999999f, 99999992.0f, 1e8f, 1e-5f, 3.4e38f, 1e-40f,
+                                 -0.5f, 123456.78f, 0.3f};
+    for (int i = 0; i < 200000; ++i) {
+        quint32 bits = rng.generate();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        if (std::isfinite(f))
+            values.push_back(f);
+        // and values in the range that geometry uses
+        values.push_back(float(rng.generateDouble() * 2000 - 1000) * float(std::pow(10, int(rng.bounded(9u)) - 4)));
+    }
+    for (float f : values) {
+        char expected[40];
+        const auto r = std::to_chars(expected, expected + sizeof expected, double(f),
+                                     std::chars_format::general, 8);
+        const QByteArray text = FormatG(f, 8);
+        ASSERT_EQ(text, QByteArray(expected, int(r.ptr - expected))) << std::scientific << double(f);
+        // and reads back as the full decimal conversion reads it
+        double full = 0;
+        std::from_chars(text.begin(), text.end(), full);
+        ASSERT_EQ(ParseDecimal(text.begin(), text.end()), full) << text.constData();
+    }
+}
 
 TEST(PathDataText, NumbersAndCompactLists)
 {
