@@ -10,15 +10,6 @@ namespace {
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// End of a number token starting at p: the first of the stop characters, or end.
-template <class Stop>
-const char *TokenEnd(const char *p, const char *end, Stop stop)
-{
-    while (p < end && !stop(*p))
-        ++p;
-    return p;
-}
-
 inline bool VertStop(char c) { return c == ' ' || c == 'V' || c == 'c' || c == 'S' || c == 'T'; }
 inline bool PrimStop(char c) { return c == ' ' || c == 'L' || c == 'B' || c == 'N' || c == 'V'; }
 
@@ -366,43 +357,60 @@ void AppendPrimListText(QByteArray &out, const QVector<Prim> &prims, int m)
 
 namespace {
 
-// Reads a vertex-list number at p (after one optional blank); false for an overlong token.
-bool ReadVertNumber(const char *&p, const char *end, float &value)
+inline char Narrow(char c) { return c; }
+inline char Narrow(QChar c) { return c.unicode() < 128 ? char(c.unicode()) : '?'; }
+
+// Copies the token at p (after one optional blank) up to a stop character into a buffer of
+// kMaxNumberToken + 1 bytes; false when it is longer.
+template <class Ch, class Stop>
+bool TakeToken(const Ch *&p, const Ch *end, Stop stop, char *buffer, int &length)
 {
-    if (p < end && *p == ' ')
+    if (p < end && Narrow(*p) == ' ')
         ++p;
-    const char *stop = TokenEnd(p, end, VertStop);
-    if (stop - p > kMaxNumberToken)
-        return false;
-    value = float(ParseDecimal(p, stop));
-    p = stop;
+    length = 0;
+    while (p < end) {
+        const char c = Narrow(*p);
+        if (stop(c))
+            break;
+        if (length == kMaxNumberToken)
+            return false;
+        buffer[length++] = c;
+        ++p;
+    }
     return true;
 }
 
-bool ReadIntToken(const char *&p, const char *end, qint32 &value)
+template <class Ch>
+bool ReadVertNumber(const Ch *&p, const Ch *end, float &value)
 {
-    if (p < end && *p == ' ')
-        ++p;
-    const char *stop = TokenEnd(p, end, PrimStop);
-    if (stop - p > kMaxNumberToken)
+    char buffer[kMaxNumberToken + 1];
+    int n = 0;
+    if (!TakeToken(p, end, VertStop, buffer, n))
         return false;
-    value = ParseIntText(p, stop);
-    p = stop;
+    value = float(ParseDecimal(buffer, buffer + n));
     return true;
 }
 
-} // namespace
-
-bool ParseVertList(const QByteArray &text, QVector<Vert> &verts)
+template <class Ch>
+bool ReadIntToken(const Ch *&p, const Ch *end, qint32 &value)
 {
-    const char *p = text.constData();
-    const char *end = p + text.size();
+    char buffer[kMaxNumberToken + 1];
+    int n = 0;
+    if (!TakeToken(p, end, PrimStop, buffer, n))
+        return false;
+    value = ParseIntText(buffer, buffer + n);
+    return true;
+}
+
+template <class Ch>
+bool ParseVertListT(const Ch *p, const Ch *end, QVector<Vert> &verts)
+{
     QVector<Vert> read;
-    read.reserve(text.size() / 20 + 1);
+    read.reserve(int((end - p) / 20) + 1);
     Vert v;
     bool building = false;
     while (p < end) {
-        const char c = *p;
+        const char c = Narrow(*p);
         if (c == 'S') {
             v.flag = 1;
             ++p;
@@ -412,22 +420,22 @@ bool ParseVertList(const QByteArray &text, QVector<Vert> &verts)
                 v = Vert();
             }
             ++p;
-            if (!ReadVertNumber(p, end, v.pos.x))
-                return false;
-            if (!ReadVertNumber(p, end, v.pos.y))
+            if (!ReadVertNumber(p, end, v.pos.x) || !ReadVertNumber(p, end, v.pos.y))
                 return false;
             building = true;
         } else if (c == 'c') {
-            if (p + 1 >= end || (p[1] != '0' && p[1] != '1')) {
+            const char axis = p + 1 < end ? Narrow(p[1]) : 0;
+            if (axis != '0' && axis != '1') {
                 ++p;
                 continue;
             }
-            if (p + 2 >= end || (p[2] != 'x' && p[2] != 'y')) {
+            const char which = p + 2 < end ? Narrow(p[2]) : 0;
+            if (which != 'x' && which != 'y') {
                 p += 2;
                 continue;
             }
-            Point2 &handle = p[1] == '0' ? v.out : v.in;
-            float &member = p[2] == 'x' ? handle.x : handle.y;
+            Point2 &handle = axis == '0' ? v.out : v.in;
+            float &member = which == 'x' ? handle.x : handle.y;
             p += 3;
             if (!ReadVertNumber(p, end, member))
                 return false;
@@ -441,24 +449,34 @@ bool ParseVertList(const QByteArray &text, QVector<Vert> &verts)
     return true;
 }
 
-bool ParsePrimList(const QByteArray &text, int m, QVector<Prim> &prims, int *dropped)
+template <class Ch>
+bool IsWord(const Ch *p, const Ch *end, const char *word)
+{
+    for (; *word; ++word, ++p) {
+        if (p >= end || Narrow(*p) != *word)
+            return false;
+    }
+    return p == end;
+}
+
+template <class Ch>
+bool ParsePrimListT(const Ch *p, const Ch *end, int m, QVector<Prim> &prims, int *dropped)
 {
     if (dropped)
         *dropped = 0;
-    if (text == "LineOpen" || text == "LineClosed") {
+    const bool closed = IsWord(p, end, "LineClosed");
+    if (closed || IsWord(p, end, "LineOpen")) {
         for (int i = 0; i + 1 < m; ++i)
             prims.append(Prim{PRIM_LINE, i, i + 1});
-        if (m >= 1 && text == "LineClosed")
+        if (m >= 1 && closed)
             prims.append(Prim{PRIM_LINE, m - 1, 0});
         return true;
     }
-    const char *p = text.constData();
-    const char *end = p + text.size();
     QVector<Prim> read;
-    read.reserve(text.size() / 6 + 1);
+    read.reserve(int((end - p) / 6) + 1);
     int bad = 0;
     while (p < end) {
-        const char c = *p;
+        const char c = Narrow(*p);
         if (c != 'L' && c != 'B') {
             ++p;
             continue;
@@ -477,4 +495,26 @@ bool ParsePrimList(const QByteArray &text, int m, QVector<Prim> &prims, int *dro
     if (dropped)
         *dropped = bad;
     return true;
+}
+
+} // namespace
+
+bool ParseVertList(const QByteArray &text, QVector<Vert> &verts)
+{
+    return ParseVertListT(text.constData(), text.constData() + text.size(), verts);
+}
+
+bool ParseVertList(QStringView text, QVector<Vert> &verts)
+{
+    return ParseVertListT(text.data(), text.data() + text.size(), verts);
+}
+
+bool ParsePrimList(const QByteArray &text, int m, QVector<Prim> &prims, int *dropped)
+{
+    return ParsePrimListT(text.constData(), text.constData() + text.size(), m, prims, dropped);
+}
+
+bool ParsePrimList(QStringView text, int m, QVector<Prim> &prims, int *dropped)
+{
+    return ParsePrimListT(text.data(), text.data() + text.size(), m, prims, dropped);
 }

@@ -3,6 +3,7 @@
 #include "core/geometry/PathRecords.h"
 
 #include <QByteArray>
+#include <QStringView>
 #include <QVector>
 
 // The compact texts of a path's lists in the "kxpt2" form and the number scanners shared
@@ -31,7 +32,10 @@ void AppendPrimListText(QByteArray &out, const QVector<Prim> &prims, int vertexC
 // Appends the vertices of a "VertList" text. False (nothing appended) on a number token
 // longer than kMaxNumberToken.
 bool ParseVertList(const QByteArray &text, QVector<Vert> &verts);
+bool ParseVertList(QStringView text, QVector<Vert> &verts);
 // Appends the prims of a "PrimList" text; prims naming vertices outside 0..vertexCount-1
 // are dropped and counted in dropped. False (nothing appended) on an overlong token.
 bool ParsePrimList(const QByteArray &text, int vertexCount, QVector<Prim> &prims,
+                   int *dropped = nullptr);
+bool ParsePrimList(QStringView text, int vertexCount, QVector<Prim> &prims,
                    int *dropped = nullptr);

@@ -196,7 +196,22 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
     if (!isVerts && name != QLatin1String("PrimList"))
         return false;
     const QString line = r.Line();
-    const QByteArray text = reader.readElementText().toUtf8();
+    // The element's text; readElementText would make a second copy of large lists, and the
+    // reader's text is only valid until the next token.
+    QString text;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Characters) {
+            if (text.isEmpty())
+                text = reader.text().toString();
+            else
+                text += reader.text();
+        } else if (token == QXmlStreamReader::StartElement) {
+            reader.skipCurrentElement();
+        } else if (token == QXmlStreamReader::EndElement) {
+            break;
+        }
+    }
     if (isVerts) {
         QVector<Vert> verts = path.verts.Data();
         if (!ParseVertList(text, verts)) {

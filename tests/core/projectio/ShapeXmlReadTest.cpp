@@ -384,3 +384,35 @@ TEST_F(ShapeXmlTest, TruncatedDocumentsKeepWhatWasRead)
 }
 
 } // namespace
+
+namespace {
+
+// The path lists go to a device directly; the text must match what the plain writer makes.
+TEST_F(ShapeXmlTest, DirectListTextMatchesThePlainWriter)
+{
+    Project p;
+    p.AddShape(MakePath(CutSettingForLayer(0, false), Verts({{0, 0}, {1.5f, 2}, {3, -4.25f}}),
+                        {{PRIM_CUBIC, 0, 1}, {PRIM_LINE, 1, 2}}),
+               true);
+    auto *g = new GroupShape;
+    g->AddChild(MakePath(CutSettingForLayer(1, false), Verts({{0, 0}, {1, 1}}), {{PRIM_LINE, 0, 1}}),
+                false);
+    p.AddShape(g, true);
+    for (bool indent : {false, true}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter direct(&buffer);
+        QString plainText;
+        QXmlStreamWriter plain(&plainText);
+        for (QXmlStreamWriter *w : {&direct, &plain}) {
+            w->setAutoFormatting(indent);
+            w->writeStartElement(QStringLiteral("Root"));
+            p.WriteShapesXml(p.shapes.head, 1, *w);
+            w->writeEndElement();
+        }
+        EXPECT_EQ(QString::fromUtf8(buffer.data()), plainText);
+        EXPECT_TRUE(plainText.contains(QLatin1String("<PrimList>B0 1L1 2</PrimList>")));
+    }
+}
+
+} // namespace
