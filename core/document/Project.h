@@ -150,5 +150,6 @@ public:
 
 private:
     bool poolSharing = false;
+    int readDepth = 0; // groups open in ReadShapeXml
     std::unordered_map<const Shape *, Shape *> links;
 };

@@ -275,6 +275,21 @@ Shape *Project::ReadShapeXml(QXmlStreamReader &reader, GroupShape *parent)
 
 void Project::ReadChildrenXml(QXmlStreamReader &reader, GroupShape *group)
 {
+    // Every walk over the tree recurses by depth; no design nests groups this deep.
+    constexpr int kMaxGroupDepth = 200;
+    if (readDepth >= kMaxGroupDepth) {
+        loadWarnings.append(
+            QCoreApplication::translate("Project", "groups nested too deeply (line %1)")
+                .arg(reader.lineNumber()));
+        reader.skipCurrentElement();
+        return;
+    }
+    struct Depth
+    {
+        int &depth;
+        explicit Depth(int &d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(readDepth);
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("Shape")) {
             if (Shape *child = ReadShapeXml(reader, group)) {

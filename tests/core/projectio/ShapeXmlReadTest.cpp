@@ -235,6 +235,11 @@ TEST_F(ShapeXmlTest, ElementCases)
          [](Project &p, LayerTables &) {
              EXPECT_LE(p.FirstShape()->OutlinePath()->verts.size(), 100000); // the builder caps it
          }},
+        {"groups nested beyond any design", 0,
+         QByteArray("<Shape Type=\"Group\"><Children>").repeated(5000)
+             + "<Shape Type=\"Ellipse\"/>"
+             + QByteArray("</Children></Shape>").repeated(5000),
+         1, "groups nested too deeply", nullptr},
         {"unknown format version reads no children", 7,
          "<Shape Type=\"Ellipse\"><XForm>2 0 0 2 0 0</XForm></Shape>", 1, "",
          [](Project &p, LayerTables &) { EXPECT_EQ(p.FirstShape()->xform, XForm()); }},
