@@ -106,6 +106,8 @@ public:
     // Mirrors a loaded design about the centre of its bounds where its saved mirror flags
     // differ from the given preferences (texts on paths follow their paths), then takes them.
     void ApplyMirror(bool prefMirrorX, bool prefMirrorY);
+    // The same against the current preferences (nothing without them).
+    void ApplyMirror();
 
     // --- shape element in the XML forms (core/projectio/) ---
     // Writes the shape as one element (nothing for a shape without save content).

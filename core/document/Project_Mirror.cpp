@@ -1,5 +1,6 @@
 #include "core/document/Project.h"
 
+#include "core/prefs/Prefs.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/Shape.h"
 
@@ -10,6 +11,12 @@ void Project::ClearPendingArrays()
 {
     arrayIds.clear();
     arraySourcesById.clear();
+}
+
+void Project::ApplyMirror()
+{
+    if (const Prefs *prefs = Prefs::Singleton())
+        ApplyMirror(prefs->MirrorX, prefs->MirrorY);
 }
 
 void Project::ApplyMirror(bool prefMirrorX, bool prefMirrorY)
