@@ -256,10 +256,11 @@ Shape *Project::ReadShapeXml(QXmlStreamReader &reader, GroupShape *parent)
         const QStringRef name = reader.name();
         if (name == QLatin1String("XForm")) {
             XForm t;
-            ParseXFormText(reader.readElementText(), t);
+            ParseXFormText(reader.readElementText(QXmlStreamReader::SkipChildElements), t);
             shape->SetXForm(t);
         } else if (name == QLatin1String("Tabs")) {
-            shape->SetTabs(ParseTabsText(reader.readElementText()), true);
+            shape->SetTabs(
+                ParseTabsText(reader.readElementText(QXmlStreamReader::SkipChildElements)), true);
         } else if (name == QLatin1String("CutIndex") || name == QLatin1String("LayerIndex")) {
             XmlReadValueInt(reader, layerIndex);
             SetLayer(*shape, layerIndex);

@@ -186,6 +186,11 @@ TEST_F(ShapeXmlTest, ElementCases)
              EXPECT_EQ(b->xform, XForm(3, 4, 0, 1, 0, 0));
              EXPECT_EQ(p.LastShape()->xform, XForm(1, 0, 0, 0, 1, 5));
          }},
+        {"unexpected elements inside keys are passed over", 0,
+         "<Shape Type=\"Ellipse\"><XForm>2 0 0 2 0 0<Note/></XForm><Tabs><b/>1,2</Tabs></Shape>"
+         "<Shape Type=\"Ellipse\"/>",
+         2, "",
+         [](Project &p, LayerTables &) { EXPECT_EQ(p.FirstShape()->xform, XForm(2, 0, 0, 2, 0, 0)); }},
         {"tabs text", 0, "<Shape Type=\"Ellipse\" Rx=\"5\" Ry=\"5\"><Tabs>1,2 3,4 5</Tabs></Shape>",
          1, "",
          [](Project &p, LayerTables &) {
