@@ -387,8 +387,9 @@ TEST_F(ShapeXmlTest, TruncatedDocumentsKeepWhatWasRead)
         ReadShapesDoc(q, xml.left(cut), 1);
         EXPECT_LE(q.shapes.count, 5);
         for (Shape *s : q.LeafShapes(false)) {
-            if (s->Type() == Shape::Type_Path)
+            if (s->Type() == Shape::Type_Path) {
                 EXPECT_TRUE(AsPath(s)->HasValidIndices());
+            }
         }
     }
 }

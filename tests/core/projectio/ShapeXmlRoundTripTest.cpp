@@ -159,8 +159,9 @@ TEST_F(ShapeXmlTest, GeneratedShapesReadBackIdenticalInBothVersions)
             for (size_t i = 0; i < a.size(); ++i)
                 ASSERT_EQ(ShapeDifference(a[i], b[i]).toStdString(), "");
             // Writing what was read gives the same document.
-            if (c.writeSharing == c.readSharing)
+            if (c.writeSharing == c.readSharing) {
                 EXPECT_EQ(WriteShapesDoc(copy, c.version), xml);
+            }
         }
     }
 }
