@@ -114,7 +114,7 @@ void BM_LoadShapes(benchmark::State &state)
 // Three sizes ten times apart; the largest is 50 000 paths with 5 million vertices.
 BENCHMARK(BM_SaveShapes)
     ->Args({500, 1})->Args({5000, 1})->Args({50000, 1})
-    ->Args({500, 0})->Args({5000, 0})
+    ->Args({50, 0})->Args({500, 0})->Args({5000, 0})
     ->Unit(benchmark::kMillisecond);
 // The floor under BM_LoadShapes: the XML reader alone, element texts taken, nothing built.
 void BM_XmlTokensOnly(benchmark::State &state)
@@ -142,7 +142,7 @@ BENCHMARK(BM_XmlTokensOnly)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_LoadShapes)
     ->Args({500, 1, 1})->Args({5000, 1, 1})->Args({50000, 1, 1})
     ->Args({50000, 1, 0})
-    ->Args({500, 0, 1})->Args({5000, 0, 1})
+    ->Args({50, 0, 1})->Args({500, 0, 1})->Args({5000, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,25 @@
 
 #include <QCoreApplication>
 
-MainWindowCore::~MainWindowCore() = default;
+namespace {
+MainWindowCore *gCurrent = nullptr;
+}
+
+MainWindowCore::~MainWindowCore()
+{
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+MainWindowCore *MainWindowCore::Current()
+{
+    return gCurrent;
+}
+
+void MainWindowCore::SetCurrent(MainWindowCore *core)
+{
+    gCurrent = core;
+}
 
 void MainWindowCore::SetSelection(const QVector<Shape *> &shapes)
 {

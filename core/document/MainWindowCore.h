@@ -19,7 +19,13 @@ class MainWindowCore : public QObject
 {
 public:
     MainWindowCore() = default;
+    // Stops being the current one.
     ~MainWindowCore() override;
+
+    // The window part that undo commands reach (the selection commands replace the selection
+    // through it); null until the window, or a test, registers one.
+    static MainWindowCore *Current();
+    static void SetCurrent(MainWindowCore *core);
 
     // Replaces the selection (clearing the old shapes' selected flags, setting the new
     // ones') and sends LaserEvent 1013.

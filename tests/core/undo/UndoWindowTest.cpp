@@ -49,8 +49,13 @@ protected:
         window.project = &project;
         window.undoStack = &stack;
         SetLaserEventTarget(&window);
+        MainWindowCore::SetCurrent(&window);
     }
-    void TearDown() override { SetLaserEventTarget(nullptr); }
+    void TearDown() override
+    {
+        SetLaserEventTarget(nullptr);
+        MainWindowCore::SetCurrent(nullptr);
+    }
 
     Project project;
     UndoStack stack;
@@ -91,7 +96,8 @@ TEST_F(UndoWindowTest, LabelsModifiedFlagAndToolFollowTheStack)
 TEST_F(UndoWindowTest, SelectionReplacesFlagsAndTellsTheWindow)
 {
     PathShape a, b, c;
-    window.SetSelection({&a, &b, &a, nullptr});
+    ASSERT_EQ(MainWindowCore::Current(), &window);
+    MainWindowCore::Current()->SetSelection({&a, &b, &a, nullptr});
     EXPECT_EQ(window.Selection().Count(), 2);
     EXPECT_TRUE(a.IsSelected());
     window.SetSelection({&c});
