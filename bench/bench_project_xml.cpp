@@ -2,6 +2,7 @@
 
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
+#include "core/projectio/PathDataText.h"
 #include "core/shapes/PathShape.h"
 
 #include <QBuffer>
@@ -116,6 +117,24 @@ BENCHMARK(BM_SaveShapes)
     ->Args({500, 1})->Args({5000, 1})->Args({50000, 1})
     ->Args({50, 0})->Args({500, 0})->Args({5000, 0})
     ->Unit(benchmark::kMillisecond);
+// Cost per number of the 8-digit form that every coordinate takes.
+void BM_FormatCoordinates(benchmark::State &state)
+{
+    QVector<Vert> verts(int(state.range(0)));
+    for (int i = 0; i < verts.size(); ++i) {
+        verts[i].pos = Point2(float(i) * 0.37f + 0.123f, 250.0f - float(i % 997) * 0.0317f);
+        verts[i].out = verts[i].in = Point2(1, 0);
+    }
+    QByteArray text;
+    for (auto _ : state) {
+        text.clear();
+        AppendVertListText(text, verts);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * verts.size() * 4);
+}
+BENCHMARK(BM_FormatCoordinates)->Arg(10000)->Arg(100000)->Arg(1000000);
+
 // The floor under BM_LoadShapes: the XML reader alone, element texts taken, nothing built.
 void BM_XmlTokensOnly(benchmark::State &state)
 {

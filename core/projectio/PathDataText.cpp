@@ -42,7 +42,7 @@ char *WriteG8Fast(char *p, double v)
                                      10000000000ull, 100000000000ull, 1000000000000ull};
     // log10(2) ~ 0.30103: a first guess within one of the decade, set right by comparing
     // with the powers of ten (the loop below still checks the digit count).
-    int exp10 = int(std::floor((e2 - 1) * 0.30102999566398120));
+    int exp10 = ((e2 - 1) * 78913) >> 18; // floor((e2 - 1) * log10(2)) for this range
     static const double kDecades[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3,
                                       1e4,  1e5,  1e6,  1e7,  1e8, 1e9};
     if (exp10 < -4)
@@ -92,14 +92,16 @@ char *WriteG8Fast(char *p, double v)
     if (n < kPow10[7] || n >= kPow10[8] || exp10 > 7 || exp10 < -4)
         return nullptr;
     // n holds 8 digits; the point goes after 1 + exp10 of them.
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[8];
-    quint32 hi = quint32(n / 10000), lo = quint32(n % 10000);
-    for (int i = 3; i >= 0; --i) {
-        digits[i + 4] = char('0' + lo % 10);
-        digits[i] = char('0' + hi % 10);
-        lo /= 10;
-        hi /= 10;
-    }
+    const quint32 hi = quint32(n / 10000), lo = quint32(n % 10000);
+    std::memcpy(digits, kPairs + 2 * (hi / 100), 2);
+    std::memcpy(digits + 2, kPairs + 2 * (hi % 100), 2);
+    std::memcpy(digits + 4, kPairs + 2 * (lo / 100), 2);
+    std::memcpy(digits + 6, kPairs + 2 * (lo % 100), 2);
     int last = 7;
     const int intDigits = 1 + exp10; // -3 .. 8
     while (last >= 0 && last >= intDigits && digits[last] == '0')
