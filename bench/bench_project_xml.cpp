@@ -135,6 +135,26 @@ void BM_FormatCoordinates(benchmark::State &state)
 }
 BENCHMARK(BM_FormatCoordinates)->Arg(10000)->Arg(100000)->Arg(1000000);
 
+// Cost per number of reading the same texts back.
+void BM_ParseCoordinates(benchmark::State &state)
+{
+    QVector<Vert> verts(int(state.range(0)));
+    for (int i = 0; i < verts.size(); ++i) {
+        verts[i].pos = Point2(float(i) * 0.37f + 0.123f, 250.0f - float(i % 997) * 0.0317f);
+        verts[i].out = verts[i].in = Point2(1, 0);
+    }
+    QByteArray bytes;
+    AppendVertListText(bytes, verts);
+    const QString text = QString::fromLatin1(bytes);
+    for (auto _ : state) {
+        QVector<Vert> back;
+        ParseVertList(QStringView(text), back);
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetItemsProcessed(state.iterations() * verts.size() * 4);
+}
+BENCHMARK(BM_ParseCoordinates)->Arg(10000)->Arg(100000)->Arg(1000000);
+
 // The floor under BM_LoadShapes: the XML reader alone, element texts taken, nothing built.
 void BM_XmlTokensOnly(benchmark::State &state)
 {

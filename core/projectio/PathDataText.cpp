@@ -382,9 +382,78 @@ bool TakeToken(const Ch *&p, const Ch *end, Stop stop, char *buffer, int &length
     return true;
 }
 
+const double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain number at p (sign, at most 19 significant digits, one point, a short exponent)
+// converted as ParseDecimal converts it; q receives its end. False for anything else.
+template <class Ch>
+bool ShortDecimal(const Ch *p, const Ch *end, double &value, const Ch *&q)
+{
+    q = p;
+    bool negative = false;
+    if (q < end && (Narrow(*q) == '-' || Narrow(*q) == '+'))
+        negative = Narrow(*q++) == '-';
+    quint64 mantissa = 0;
+    int digits = 0, scale = 0, seen = 0;
+    for (; q < end && IsDigit(Narrow(*q)); ++q, ++seen) {
+        if (digits == 19)
+            return false;
+        mantissa = mantissa * 10 + quint64(Narrow(*q) - '0');
+        digits += mantissa != 0;
+    }
+    if (q < end && Narrow(*q) == '.') {
+        ++q;
+        for (; q < end && IsDigit(Narrow(*q)); ++q, ++seen) {
+            if (digits == 19)
+                return false;
+            mantissa = mantissa * 10 + quint64(Narrow(*q) - '0');
+            digits += mantissa != 0;
+            --scale;
+        }
+    }
+    if (seen == 0)
+        return false;
+    if (q < end && (Narrow(*q) == 'e' || Narrow(*q) == 'E')) {
+        ++q;
+        bool negExp = false;
+        if (q < end && (Narrow(*q) == '-' || Narrow(*q) == '+'))
+            negExp = Narrow(*q++) == '-';
+        int exponent = 0, expDigits = 0;
+        for (; q < end && IsDigit(Narrow(*q)); ++q) {
+            if (++expDigits > 4)
+                return false;
+            exponent = exponent * 10 + (Narrow(*q) - '0');
+        }
+        if (expDigits == 0)
+            return false;
+        scale += negExp ? -exponent : exponent;
+    }
+    if (mantissa > (quint64(1) << 53) || scale < -22 || scale > 22)
+        return false;
+    const double v = double(mantissa);
+    value = scale >= 0 ? v * kExactPowers[scale] : v / kExactPowers[-scale];
+    if (negative)
+        value = -value;
+    return true;
+}
+
 template <class Ch>
 bool ReadVertNumber(const Ch *&p, const Ch *end, float &value)
 {
+    if (p < end && Narrow(*p) == ' ')
+        ++p;
+    // Most numbers are plain and end at a stop character: read them in place.
+    double quick = 0.0;
+    const Ch *q = nullptr;
+    if (ShortDecimal(p, end, quick, q) && (q == end || VertStop(Narrow(*q)))) {
+        if (q - p > kMaxNumberToken)
+            return false;
+        value = float(quick);
+        p = q;
+        return true;
+    }
     char buffer[kMaxNumberToken + 1];
     int n = 0;
     if (!TakeToken(p, end, VertStop, buffer, n))

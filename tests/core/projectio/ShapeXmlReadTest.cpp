@@ -45,6 +45,12 @@ TEST(PathDataText, EightDigitFormMatchesTheGConversionAndReadsBack)
         double full = 0;
         std::from_chars(text.begin(), text.end(), full);
         ASSERT_EQ(ParseDecimal(text.begin(), text.end()), full) << text.constData();
+        if (values.size() % 7 == 0) { // and the vertex-list reader agrees
+            QVector<Vert> v;
+            ASSERT_TRUE(ParseVertList("V" + text + " " + text, v));
+            ASSERT_EQ(v.size(), 1);
+            ASSERT_EQ(v[0].pos.x, float(full)) << text.constData();
+        }
     }
 }
 
@@ -102,6 +108,17 @@ TEST(PathDataText, NumbersAndCompactLists)
     ASSERT_EQ(verts.size(), 1);
     EXPECT_EQ(verts[0].pos, Point2(1, 2));
     EXPECT_EQ(verts[0].in, Point2(0, -5));
+
+    // Odd tokens read as the decimal conversion reads the whole token.
+    for (const char *token : {"1e5x", "--1", "1.2.3", "+.5", "5.", "-0", "1e", "1e+", ".e1",
+                              "00000000000000000000001.5", "12345678901234567890123", "1e-400",
+                              "\t7", "0x10", "1E2"}) {
+        QVector<Vert> v;
+        const QByteArray t(token);
+        ASSERT_TRUE(ParseVertList("V" + t + " 0", v)) << token;
+        ASSERT_EQ(v.size(), 1) << token;
+        EXPECT_EQ(v[0].pos.x, float(ParseDecimal(t.begin(), t.end()))) << token;
+    }
 
     // A number token longer than the scanner's buffer is an error, not an overflow.
     const QByteArray huge = "V" + QByteArray(40, '7') + " 1";
