@@ -382,6 +382,9 @@ bool TakeToken(const Ch *&p, const Ch *end, Stop stop, char *buffer, int &length
     return true;
 }
 
+// A coordinate beyond the float range (or written as inf) reads as 0, as in the older form.
+inline float FiniteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
+
 const double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -450,7 +453,7 @@ bool ReadVertNumber(const Ch *&p, const Ch *end, float &value)
     if (ShortDecimal(p, end, quick, q) && (q == end || VertStop(Narrow(*q)))) {
         if (q - p > kMaxNumberToken)
             return false;
-        value = float(quick);
+        value = FiniteOrZero(float(quick));
         p = q;
         return true;
     }
@@ -458,7 +461,7 @@ bool ReadVertNumber(const Ch *&p, const Ch *end, float &value)
     int n = 0;
     if (!TakeToken(p, end, VertStop, buffer, n))
         return false;
-    value = float(ParseDecimal(buffer, buffer + n));
+    value = FiniteOrZero(float(ParseDecimal(buffer, buffer + n)));
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -129,8 +130,27 @@ bool ReadAndWork(const QByteArray &doc, int version, bool sharing)
     return true;
 }
 
+// The path operations' debug lines about absurd coordinates would flood the test log.
+void QuietDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 class ShapeXmlFuzz : public LayerTablesTest
 {
+protected:
+    void SetUp() override
+    {
+        LayerTablesTest::SetUp();
+        previous = qInstallMessageHandler(QuietDebug);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(previous);
+        LayerTablesTest::TearDown();
+    }
+    QtMessageHandler previous = nullptr;
 };
 
 TEST_F(ShapeXmlFuzz, MutatedDocumentsNeverKeepBadPaths)

@@ -112,12 +112,13 @@ TEST(PathDataText, NumbersAndCompactLists)
     // Odd tokens read as the decimal conversion reads the whole token.
     for (const char *token : {"1e5x", "--1", "1.2.3", "+.5", "5.", "-0", "1e", "1e+", ".e1",
                               "00000000000000000000001.5", "12345678901234567890123", "1e-400",
-                              "\t7", "0x10", "1E2"}) {
+                              "\t7", "0x10", "1E2", "1e39", "-1e300"}) {
         QVector<Vert> v;
         const QByteArray t(token);
         ASSERT_TRUE(ParseVertList("V" + t + " 0", v)) << token;
         ASSERT_EQ(v.size(), 1) << token;
-        EXPECT_EQ(v[0].pos.x, float(ParseDecimal(t.begin(), t.end()))) << token;
+        const float expected = float(ParseDecimal(t.begin(), t.end()));
+        EXPECT_EQ(v[0].pos.x, std::isfinite(expected) ? expected : 0.0f) << token;
     }
 
     // A number token longer than the scanner's buffer is an error, not an overflow.
