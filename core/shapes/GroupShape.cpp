@@ -195,8 +195,9 @@ void GroupShape::ChildrenChanged()
 
 bool GroupShape::CanAdopt(const Shape *child) const
 {
-    // A node sits in one list only, and a group inside itself would never end a walk.
-    if (!child || child->parent)
+    // A node sits in one list only (a linked neighbour shows it is in one already), and a
+    // group inside itself would never end a walk.
+    if (!child || child->parent || child->next || child->prev)
         return false;
     for (const Shape *g = this; g; g = g->parent) {
         if (g == child)

@@ -184,6 +184,9 @@ public:
     // Groups: the sum over the children; others: the primitives of the outline path.
     int CountPrimitivesDeep();
 
+    // False for a group without children and a text without a string: no file element.
+    bool HasSaveContent() const;
+
     // --- flags ---
     bool IsSelected() const { return editFlags & Edit_Selected; }
     void SetSelected(bool on) { SetEditBit(Edit_Selected, on); }
