@@ -15,7 +15,10 @@
 
 #include <clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 using namespace ClipperLib;
 
@@ -72,6 +75,175 @@ PathShape *FlattenedCopy(PathShape &path, float tol)
     return flat;
 }
 
+// Calls sink(run, closed) for every run of the straight prims of path in integer units. A
+// run is closed by index, or by ending exactly where it started (the repeated point dropped).
+template <class Sink>
+void ForEachRun(const PathShape &path, double scale, Sink sink)
+{
+    Path run;
+    int previousEnd = -1;
+    int runStart = -1;
+    auto flush = [&](bool closed) {
+        if (run.size() > 2 && run.front() == run.back()) {
+            run.pop_back();
+            closed = true;
+        }
+        if (!run.empty())
+            sink(run, closed);
+        run.clear();
+    };
+    auto point = [&](int v) {
+        const Point2 p = path.verts[v].pos;
+        return IntPoint(cInt(std::llround(double(p.x) * scale)),
+                        cInt(std::llround(double(p.y) * scale)));
+    };
+    for (int i = 0; i < path.prims.size(); ++i) {
+        const Prim &p = path.prims[i];
+        if (p.kind != PRIM_LINE)
+            continue;
+        if (p.start != previousEnd) {
+            flush(previousEnd == runStart && runStart >= 0);
+            runStart = p.start;
+            run.push_back(point(p.start));
+        }
+        if (p.end != runStart)
+            run.push_back(point(p.end));
+        previousEnd = p.end;
+    }
+    flush(previousEnd == runStart && runStart >= 0);
+}
+
+// A closed polygon as the offset's input keeps it: a tail repeating the first point and
+// consecutive repeats dropped. False for fewer than three points left.
+bool NormalizeClosed(Path &poly)
+{
+    while (poly.size() > 1 && poly.front() == poly.back())
+        poly.pop_back();
+    auto last = std::unique(poly.begin(), poly.end());
+    poly.erase(last, poly.end());
+    return poly.size() >= 3;
+}
+
+// One output path: a line vertex per point, closed back to the first.
+PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, bool fit)
+{
+    auto *path = new PathShape;
+    path->cutSetting = cut;
+    QVector<Vert> verts;
+    QVector<Prim> prims;
+    verts.reserve(int(points.size()));
+    prims.reserve(int(points.size()));
+    for (const IntPoint &ip : points) {
+        Vert v;
+        v.pos = Point2(float(double(ip.X) / scale), float(double(ip.Y) / scale));
+        v.out = Point2(1.0f, 0.0f);
+        v.in = Point2(1.0f, 0.0f);
+        verts.append(v);
+    }
+    for (int i = 0; i + 1 < verts.size(); ++i)
+        prims.append({PRIM_LINE, i, i + 1});
+    if (!prims.isEmpty())
+        prims.append({PRIM_LINE, verts.size() - 1, 0});
+    path->verts = verts;
+    path->prims = prims;
+    if (fit)
+        path->FitArcs(OutputTolerance() * 0.25f);
+    return path;
+}
+
+// Bounds of a polygon, in integer units.
+struct IntBox
+{
+    cInt left, top, right, bottom;
+};
+
+IntBox BoxOf(const Path &poly)
+{
+    IntBox b{poly[0].X, poly[0].Y, poly[0].X, poly[0].Y};
+    for (const IntPoint &p : poly) {
+        b.left = std::min(b.left, p.X);
+        b.right = std::max(b.right, p.X);
+        b.top = std::min(b.top, p.Y);
+        b.bottom = std::max(b.bottom, p.Y);
+    }
+    return b;
+}
+
+bool Touch(const IntBox &a, const IntBox &b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Clusters of polygons whose bounds touch, directly or through others, each listed in input
+// order, the clusters ordered by their first member. A grid of cells about the size of a
+// typical polygon finds the neighbours, so the cost follows the number of polygons.
+std::vector<std::vector<int>> TouchingClusters(const std::vector<IntBox> &boxes)
+{
+    const int n = int(boxes.size());
+    std::vector<int> parent(boxes.size());
+    for (int i = 0; i < n; ++i)
+        parent[size_t(i)] = i;
+    auto find = [&](int i) {
+        while (parent[size_t(i)] != i) {
+            parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+            i = parent[size_t(i)];
+        }
+        return i;
+    };
+    std::vector<double> sizes;
+    sizes.reserve(size_t(n));
+    for (const IntBox &b : boxes)
+        sizes.push_back(double(std::max(b.right - b.left, b.bottom - b.top)));
+    std::nth_element(sizes.begin(), sizes.begin() + n / 2, sizes.end());
+    const double cell = std::max(sizes[size_t(n / 2)], 1.0);
+    const double originX = double(boxes[0].left);
+    const double originY = double(boxes[0].top);
+    auto cellOf = [&](cInt v, double origin) { return qint64(std::floor((double(v) - origin) / cell)); };
+    std::unordered_map<quint64, std::vector<int>> grid;
+    std::vector<int> wide; // polygons spanning too many cells to enter
+    const qint64 maxCells = 64;
+    for (int i = 0; i < n; ++i) {
+        const IntBox &b = boxes[size_t(i)];
+        for (int j : wide) {
+            if (Touch(b, boxes[size_t(j)]))
+                parent[size_t(find(i))] = find(j);
+        }
+        const qint64 c0 = cellOf(b.left, originX), c1 = cellOf(b.right, originX);
+        const qint64 r0 = cellOf(b.top, originY), r1 = cellOf(b.bottom, originY);
+        const bool isWide = (c1 - c0 + 1) * (r1 - r0 + 1) > maxCells;
+        if (isWide) {
+            for (int j = 0; j < i; ++j) {
+                if (Touch(b, boxes[size_t(j)]))
+                    parent[size_t(find(i))] = find(j);
+            }
+            wide.push_back(i);
+            continue;
+        }
+        for (qint64 r = r0; r <= r1; ++r) {
+            for (qint64 c = c0; c <= c1; ++c) {
+                std::vector<int> &members =
+                    grid[(quint64(quint32(qint32(r))) << 32) | quint32(qint32(c))];
+                for (int j : members) {
+                    if (Touch(b, boxes[size_t(j)]))
+                        parent[size_t(find(i))] = find(j);
+                }
+                members.push_back(i);
+            }
+        }
+    }
+    std::vector<std::vector<int>> clusters;
+    std::vector<int> slot(size_t(n), -1);
+    for (int i = 0; i < n; ++i) {
+        const int root = find(i);
+        if (slot[size_t(root)] < 0) {
+            slot[size_t(root)] = int(clusters.size());
+            clusters.emplace_back();
+        }
+        clusters[size_t(slot[size_t(root)])].push_back(i);
+    }
+    return clusters;
+}
+
 } // namespace
 
 OffsetBuilder::OffsetBuilder() : m_offset(std::make_unique<ClipperOffset>(2.0, 0.25)) {}
@@ -122,26 +294,31 @@ CutSetting *OffsetBuilder::OutputCutSetting() const
     return nullptr;
 }
 
-void OffsetBuilder::Prepare()
+bool OffsetBuilder::Collect()
 {
     const float tol = coarse ? 0.125f : qMin(OutputTolerance(), 0.03125f);
+    if (!collected.isEmpty() && tol == cachedTolerance)
+        return false;
+    layerCounts.clear();
+    layerCuts.clear();
+    Clear();
+    for (Shape *s : sources)
+        AddShape(s);
+    // Orientation by nesting depth needs the nesting tree, which callers here never
+    // ask for (quiet use): the paths keep their own orientation.
+    cachedTolerance = tol;
+    for (PathShape *p : collected)
+        CountLayer(p->cutSetting);
+    return true;
+}
+
+void OffsetBuilder::Prepare()
+{
     const int join = cornerStyle == Offset_Round    ? jtRound
                      : cornerStyle == Offset_Square ? jtSquare
                                                     : jtMiter;
-    if (collected.isEmpty() || tol != cachedTolerance) {
-        layerCounts.clear();
-        layerCuts.clear();
-        Clear();
-        for (Shape *s : sources)
-            AddShape(s);
-        // Orientation by nesting depth needs the nesting tree, which callers here never
-        // ask for (quiet use): the paths keep their own orientation.
-        cachedTolerance = tol;
-        for (PathShape *p : collected)
-            CountLayer(p->cutSetting);
-    } else if (m_loadedJoin == join && m_loadedOuterOnly == outerOnly) {
+    if (!Collect() && m_loadedJoin == join && m_loadedOuterOnly == outerOnly)
         return;
-    }
     m_loadedJoin = join;
     m_loadedOuterOnly = outerOnly;
     m_offset->Clear();
@@ -149,38 +326,9 @@ void OffsetBuilder::Prepare()
                             : cornerStyle == Offset_Square ? etOpenSquare
                                                            : etOpenButt;
     for (PathShape *path : collected) {
-        Path run;
-        int previousEnd = -1;
-        int runStart = -1;
-        // A run is closed by index, or by ending exactly where it started.
-        auto flush = [&](bool closed) {
-            if (run.size() > 2 && run.front() == run.back()) {
-                run.pop_back();
-                closed = true;
-            }
-            if (!run.empty())
-                m_offset->AddPath(run, JoinType(join), closed ? etClosedPolygon : openEnd);
-            run.clear();
-        };
-        auto point = [&](int v) {
-            const Point2 p = path->verts[v].pos;
-            return IntPoint(cInt(std::llround(double(p.x) * scale)),
-                            cInt(std::llround(double(p.y) * scale)));
-        };
-        for (int i = 0; i < path->prims.size(); ++i) {
-            const Prim &p = path->prims[i];
-            if (p.kind != PRIM_LINE)
-                continue;
-            if (p.start != previousEnd) {
-                flush(previousEnd == runStart && runStart >= 0);
-                runStart = p.start;
-                run.push_back(point(p.start));
-            }
-            if (p.end != runStart)
-                run.push_back(point(p.end));
-            previousEnd = p.end;
-        }
-        flush(previousEnd == runStart && runStart >= 0);
+        ForEachRun(*path, scale, [&](const Path &run, bool closed) {
+            m_offset->AddPath(run, JoinType(join), closed ? etClosedPolygon : openEnd);
+        });
     }
 }
 
@@ -226,39 +374,8 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
             solution.clear(); // coordinates beyond the clipper's range: nothing to offset
         }
         compute += timer.restart();
-        CutSetting *cut = OutputCutSetting();
-        GroupShape *group = solution.size() >= 2 ? new GroupShape : nullptr;
-        PathShape *single = nullptr;
-        for (const Path &points : solution) {
-            if (points.empty())
-                continue;
-            auto *path = new PathShape;
-            path->cutSetting = cut;
-            QVector<Vert> verts;
-            QVector<Prim> prims;
-            verts.reserve(int(points.size()));
-            for (const IntPoint &ip : points) {
-                Vert v;
-                v.pos = Point2(float(double(ip.X) / scale), float(double(ip.Y) / scale));
-                v.out = Point2(1.0f, 0.0f);
-                v.in = Point2(1.0f, 0.0f);
-                verts.append(v);
-            }
-            for (int i = 0; i + 1 < verts.size(); ++i)
-                prims.append({PRIM_LINE, i, i + 1});
-            if (!prims.isEmpty())
-                prims.append({PRIM_LINE, verts.size() - 1, 0});
-            path->verts = verts;
-            path->prims = prims;
-            if (!coarse && fitArcs)
-                path->FitArcs(OutputTolerance() * 0.25f);
-            if (group)
-                group->AddChild(path, true);
-            else
-                single = path;
-        }
+        Shape *out = BuildOutput(solution);
         build += timer.restart();
-        Shape *out = group ? static_cast<Shape *>(group) : single;
         if (!ringMode) {
             result = out;
             break;
@@ -269,12 +386,81 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
         }
         if (!rings.isEmpty()) {
             auto *all = new GroupShape;
-            for (int i = rings.size() - 1; i >= 0; --i)
-                all->AddChild(rings[i], true);
+            std::reverse(rings.begin(), rings.end());
+            all->AddChildren(rings, true);
             result = all;
         }
         break;
     }
     if (DebugLogging)
         qDebug() << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
+}
+
+Shape *OffsetBuilder::BuildOutput(const Paths &solution) const
+{
+    CutSetting *cut = OutputCutSetting();
+    const bool fit = !coarse && fitArcs;
+    QVector<Shape *> paths;
+    for (const Path &points : solution) {
+        if (!points.empty())
+            paths.append(PathFromPoints(points, scale, cut, fit));
+    }
+    if (solution.size() < 2)
+        return paths.isEmpty() ? nullptr : paths.first();
+    auto *group = new GroupShape;
+    group->AddChildren(paths, true);
+    return group;
+}
+
+void OffsetBuilder::RunLocalUnion(bool runFitArcs)
+{
+    coarse = false;
+    fitArcs = runFitArcs;
+    result = nullptr;
+    Collect();
+    Paths polys;
+    for (PathShape *path : collected) {
+        ForEachRun(*path, scale, [&](const Path &run, bool closed) {
+            Path poly = run;
+            if (closed && NormalizeClosed(poly))
+                polys.push_back(std::move(poly));
+        });
+    }
+    if (polys.empty())
+        return;
+    // The polygon holding the lowest point (largest y, then smallest x) sets the
+    // orientation of the outer boundaries, for the whole set at once.
+    size_t lowest = 0;
+    IntPoint low = polys[0][0];
+    for (size_t i = 0; i < polys.size(); ++i) {
+        for (const IntPoint &p : polys[i]) {
+            if (p.Y > low.Y || (p.Y == low.Y && p.X < low.X)) {
+                low = p;
+                lowest = i;
+            }
+        }
+    }
+    if (!Orientation(polys[lowest])) {
+        for (Path &poly : polys)
+            ReversePath(poly);
+    }
+    std::vector<IntBox> boxes;
+    boxes.reserve(polys.size());
+    for (const Path &poly : polys)
+        boxes.push_back(BoxOf(poly));
+    Paths solution;
+    try {
+        for (const std::vector<int> &cluster : TouchingClusters(boxes)) {
+            Clipper clipper;
+            for (int i : cluster)
+                clipper.AddPath(polys[size_t(i)], ptSubject, true);
+            Paths part;
+            clipper.Execute(ctUnion, part, pftPositive, pftPositive);
+            for (Path &p : part)
+                solution.push_back(std::move(p));
+        }
+    } catch (const std::exception &) {
+        return; // coordinates beyond the clipper's range: nothing to unite
+    }
+    result = BuildOutput(solution);
 }

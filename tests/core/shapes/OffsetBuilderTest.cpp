@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <vector>
 
 using pathtest::AddSquare;
 
@@ -61,4 +64,123 @@ TEST(OffsetBuilder, OutOfRangeCoordinatesGiveNoResultAndNoThrow)
         builder.Run(false, true);
         delete builder.result;
     }
+}
+
+namespace {
+
+// Every vertex position of a result (a path or a group of paths), sorted, and the summed
+// signed area of its paths.
+struct Outline
+{
+    std::vector<std::pair<float, float>> points;
+    double area = 0.0;
+    int paths = 0;
+};
+
+Outline OutlineOf(Shape *result)
+{
+    Outline o;
+    std::vector<PathShape *> paths;
+    if (result && result->IsGroup()) {
+        auto *g = static_cast<GroupShape *>(result);
+        for (MinNode *n = g->children.head; n; n = n->next)
+            paths.push_back(static_cast<PathShape *>(n));
+    } else if (result) {
+        paths.push_back(static_cast<PathShape *>(result));
+    }
+    for (PathShape *p : paths) {
+        ++o.paths;
+        o.area += p->SignedArea();
+        for (const Vert &v : p->verts)
+            o.points.emplace_back(v.pos.x, v.pos.y);
+    }
+    std::sort(o.points.begin(), o.points.end());
+    return o;
+}
+
+// Square rings of random size and place, some clockwise, some without a hole.
+void AddRandomRings(PathShape &path, std::mt19937 &random, int count, float field)
+{
+    std::uniform_real_distribution<float> at(0.0f, field);
+    std::uniform_real_distribution<float> size(0.5f, 4.0f);
+    for (int k = 0; k < count; ++k) {
+        const float x = at(random), y = at(random), s = size(random);
+        PathShape ring;
+        AddSquare(ring, x, y, s);
+        if (random() % 4 == 0)
+            ring.Reverse();
+        path.AppendFrom(ring);
+        if (random() % 2 == 0) {
+            PathShape hole;
+            AddSquare(hole, x + s / 4, y + s / 4, s / 2);
+            hole.Reverse();
+            path.AppendFrom(hole);
+        }
+    }
+}
+
+} // namespace
+
+TEST(OffsetBuilder, LocalUnionGivesTheOutlineOfTheWholeUnion)
+{
+    struct Case { const char *what; int count; float field; bool frame; bool reversed; };
+    const Case cases[] = {
+        {"sparse", 200, 400.0f, false, false},
+        {"dense", 300, 40.0f, false, false},
+        {"clockwise first", 150, 100.0f, false, true},
+        {"a frame around all", 150, 100.0f, true, false},
+    };
+    std::mt19937 random(7);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PathShape input;
+        if (c.reversed) {
+            PathShape low;
+            AddSquare(low, 0, c.field + 10, 3); // the largest y: it decides the orientation
+            low.Reverse();
+            input.AppendFrom(low);
+        }
+        AddRandomRings(input, random, c.count, c.field);
+        if (c.frame) {
+            PathShape frame;
+            AddSquare(frame, -5, -5, c.field + 10);
+            input.AppendFrom(frame);
+        }
+        for (const bool fit : {false, true}) {
+            OffsetBuilder whole(0.0f, Offset_Mitered, {&input});
+            whole.quiet = true;
+            whole.Run(false, fit);
+            std::unique_ptr<Shape> expected(whole.result);
+            OffsetBuilder local(0.0f, Offset_Mitered, {&input});
+            local.quiet = true;
+            local.RunLocalUnion(fit);
+            std::unique_ptr<Shape> actual(local.result);
+            ASSERT_NE(expected, nullptr);
+            ASSERT_NE(actual, nullptr);
+            const Outline e = OutlineOf(expected.get());
+            const Outline a = OutlineOf(actual.get());
+            EXPECT_EQ(a.paths, e.paths);
+            EXPECT_NEAR(a.area, e.area, 1e-3 * std::fabs(e.area));
+            if (!fit) {
+                EXPECT_EQ(a.points, e.points);
+            }
+        }
+    }
+}
+
+TEST(OffsetBuilder, LocalUnionOfNothingOrOpenLinesIsNull)
+{
+    PathShape open;
+    open.AddLine({0, 0}, {5, 0});
+    open.AddLine({5, 0}, {5, 5});
+    for (Shape *source : {static_cast<Shape *>(nullptr), static_cast<Shape *>(&open)}) {
+        OffsetBuilder builder(0.0f, Offset_Mitered, {source});
+        builder.RunLocalUnion(true);
+        EXPECT_EQ(builder.result, nullptr);
+    }
+    PathShape huge;
+    AddSquare(huge, 0, 0, 1e30f);
+    OffsetBuilder builder(0.0f, Offset_Mitered, {&huge});
+    builder.RunLocalUnion(true);
+    EXPECT_EQ(builder.result, nullptr);
 }
