@@ -309,6 +309,7 @@ bool OffsetBuilder::Collect()
     cachedTolerance = tol;
     for (PathShape *p : collected)
         CountLayer(p->cutSetting);
+    m_loadedJoin = -1; // the loaded offset input came from the old copies
     return true;
 }
 

@@ -184,3 +184,33 @@ TEST(OffsetBuilder, LocalUnionOfNothingOrOpenLinesIsNull)
     builder.RunLocalUnion(true);
     EXPECT_EQ(builder.result, nullptr);
 }
+
+TEST(OffsetBuilder, RunsOfEitherKindOnOneBuilderUseTheirOwnFlattening)
+{
+    // A circle of radius 10 in four cubics.
+    const float k = 5.5228f;
+    auto circlePath = pathtest::MakePath({pathtest::C(10, 0, {10, k}, {10, -k}),
+                                          pathtest::C(0, 10, {-k, 10}, {k, 10}),
+                                          pathtest::C(-10, 0, {-10, -k}, {-10, k}),
+                                          pathtest::C(0, -10, {k, -10}, {-k, -10})},
+                                         {pathtest::B(0, 1), pathtest::B(1, 2), pathtest::B(2, 3),
+                                          pathtest::B(3, 0)});
+    PathShape &circle = *circlePath;
+    auto vertexCount = [](Shape *s) {
+        std::unique_ptr<Shape> owned(s);
+        return s && !s->IsGroup() ? static_cast<PathShape *>(s)->verts.size() : -1;
+    };
+    OffsetBuilder fresh(0.0f, Offset_Mitered, {&circle});
+    fresh.Run(false, false);
+    const int fine = vertexCount(fresh.result);
+    ASSERT_GT(fine, 0);
+
+    OffsetBuilder mixed(0.0f, Offset_Mitered, {&circle});
+    mixed.Run(true, false);
+    const int coarse = vertexCount(mixed.result);
+    EXPECT_LT(coarse, fine);
+    mixed.RunLocalUnion(false);
+    EXPECT_EQ(vertexCount(mixed.result), fine);
+    mixed.Run(false, false);
+    EXPECT_EQ(vertexCount(mixed.result), fine);
+}
