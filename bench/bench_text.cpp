@@ -111,3 +111,16 @@ void BM_WeldManyLines(benchmark::State &state)
 BENCHMARK(BM_WeldManyLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Glyphs so close that every line is one chain of overlapping outlines.
+void BM_WeldChainedLine(benchmark::State &state)
+{
+    auto t = MakeText(int(state.range(0)), true);
+    t->letterSpacing = -40.0f;
+    TimeLayout(state, *t);
+}
+BENCHMARK(BM_WeldChainedLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

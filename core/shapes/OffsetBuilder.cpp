@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 using namespace ClipperLib;
@@ -151,6 +153,9 @@ PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, boo
     return path;
 }
 
+// Clusters of at least this many polygons are united strip by strip.
+size_t kStripCluster = 256;
+
 // Bounds of a polygon, in integer units.
 struct IntBox
 {
@@ -242,6 +247,199 @@ std::vector<std::vector<int>> TouchingClusters(const std::vector<IntBox> &boxes)
         clusters[size_t(slot[size_t(root)])].push_back(i);
     }
     return clusters;
+}
+
+
+// The positive union of the member polygons in one call.
+void UniteAtOnce(const Paths &polys, const std::vector<int> &members, Paths &out)
+{
+    Clipper clipper;
+    for (int i : members)
+        clipper.AddPath(polys[size_t(i)], ptSubject, true);
+    Paths part;
+    clipper.Execute(ctUnion, part, pftPositive, pftPositive);
+    for (Path &p : part)
+        out.push_back(std::move(p));
+}
+
+bool Collinear(const IntPoint &a, const IntPoint &b, const IntPoint &c)
+{
+    return __int128(a.Y - b.Y) * (b.X - c.X) == __int128(a.X - b.X) * (b.Y - c.Y);
+}
+
+// Drops repeated points and points on the line through their neighbours, as the clipper
+// leaves its own output.
+void DropCollinear(Path &loop)
+{
+    bool changed = true;
+    while (changed && loop.size() >= 3) {
+        changed = false;
+        Path kept;
+        kept.reserve(loop.size());
+        const size_t n = loop.size();
+        for (size_t i = 0; i < n; ++i) {
+            const IntPoint &prev = kept.empty() ? loop[n - 1] : kept.back();
+            const IntPoint &next = loop[(i + 1) % n];
+            if (loop[i] == prev || Collinear(prev, loop[i], next))
+                changed = true;
+            else
+                kept.push_back(loop[i]);
+        }
+        loop.swap(kept);
+    }
+}
+
+// The union of a long cluster (a chain of overlapping outlines), strip by strip: a strip of
+// the cluster's width cut at x positions that no vertex has is intersected with the union
+// of the outlines reaching into it, and the pieces are joined where their outlines cross
+// the cuts. A crossing point lies on an edge of the whole union and goes again. False,
+// leaving out unchanged, when the pieces do not join up cleanly.
+bool UniteInStrips(const Paths &polys, const std::vector<IntBox> &boxes,
+                   const std::vector<int> &members, Paths &out)
+{
+    const size_t perStrip = 64;
+    std::vector<int> order = members;
+    auto centre = [&](int i) { return boxes[size_t(i)].left / 2 + boxes[size_t(i)].right / 2; };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return centre(a) < centre(b); });
+    IntBox all = boxes[size_t(order[0])];
+    std::unordered_set<cInt> vertexX;
+    for (int i : order) {
+        const IntBox &b = boxes[size_t(i)];
+        all.left = std::min(all.left, b.left);
+        all.right = std::max(all.right, b.right);
+        all.top = std::min(all.top, b.top);
+        all.bottom = std::max(all.bottom, b.bottom);
+        for (const IntPoint &p : polys[size_t(i)])
+            vertexX.insert(p.X);
+    }
+    std::vector<cInt> cuts;
+    for (size_t k = perStrip; k < order.size(); k += perStrip) {
+        cInt c = centre(order[k - 1]) / 2 + centre(order[k]) / 2;
+        while (vertexX.count(c))
+            ++c;
+        if (c > all.left && c < all.right && (cuts.empty() || c > cuts.back()))
+            cuts.push_back(c);
+    }
+    if (cuts.empty())
+        return false;
+    const size_t strips = cuts.size() + 1;
+    std::vector<std::vector<int>> inStrip(strips);
+    for (int i : order) {
+        const IntBox &b = boxes[size_t(i)];
+        const size_t first = size_t(std::lower_bound(cuts.begin(), cuts.end(), b.left) - cuts.begin());
+        const size_t last = size_t(std::lower_bound(cuts.begin(), cuts.end(), b.right) - cuts.begin());
+        for (size_t s = first; s <= last; ++s)
+            inStrip[s].push_back(i);
+    }
+    const std::unordered_set<cInt> cutSet(cuts.begin(), cuts.end());
+
+    Paths closed;
+    std::vector<Path> chains; // each from one crossing to the next, both ends included
+    // Chain starts by cut and y. The two strips beside a cut may round a crossing apart by
+    // a unit or two, so an end joins the nearest start on its cut within that.
+    std::unordered_map<cInt, std::map<cInt, size_t>> chainFrom;
+    const cInt slack = 2;
+    for (size_t s = 0; s < strips; ++s) {
+        const cInt left = s == 0 ? all.left - 10 : cuts[s - 1];
+        const cInt right = s + 1 == strips ? all.right + 10 : cuts[s];
+        Clipper clipper;
+        for (int i : inStrip[s])
+            clipper.AddPath(polys[size_t(i)], ptSubject, true);
+        const Path rect = {IntPoint(left, all.top - 10), IntPoint(right, all.top - 10),
+                           IntPoint(right, all.bottom + 10), IntPoint(left, all.bottom + 10)};
+        clipper.AddPath(rect, ptClip, true);
+        Paths part;
+        clipper.Execute(ctIntersection, part, pftPositive, pftNonZero);
+        for (Path &contour : part) {
+            // Edges along a cut are dropped; the rest falls into chains from one run of
+            // them to the next.
+            const size_t n = contour.size();
+            std::vector<bool> along(n);
+            size_t start = n;
+            for (size_t j = 0; j < n; ++j) {
+                const IntPoint &a = contour[j], &b = contour[(j + 1) % n];
+                along[j] = a.X == b.X && cutSet.count(a.X) > 0;
+            }
+            for (size_t j = 0; j < n && start == n; ++j) {
+                if (along[(j + n - 1) % n] && !along[j])
+                    start = j;
+            }
+            if (start == n) {
+                if (std::find(along.begin(), along.end(), true) != along.end())
+                    return false; // all along the cuts: nothing of the outline
+                closed.push_back(std::move(contour));
+                continue;
+            }
+            Path chain;
+            for (size_t k = 0; k < n; ++k) {
+                const size_t j = (start + k) % n;
+                if (chain.empty() && along[j])
+                    continue; // inside a run along a cut
+                chain.push_back(contour[j]);
+                if (along[j]) {
+                    if (!chainFrom[chain.front().X].emplace(chain.front().Y, chains.size()).second)
+                        return false;
+                    chains.push_back(std::move(chain));
+                    chain.clear();
+                }
+            }
+            if (!chain.empty())
+                return false;
+        }
+    }
+    std::vector<bool> used(chains.size(), false);
+    for (size_t first = 0; first < chains.size(); ++first) {
+        if (used[first])
+            continue;
+        Path loop;
+        std::vector<bool> crossing;
+        for (size_t c = first;;) {
+            used[c] = true;
+            const Path &chain = chains[c];
+            for (size_t k = 0; k + 1 < chain.size(); ++k) {
+                loop.push_back(chain[k]);
+                crossing.push_back(k == 0);
+            }
+            const IntPoint end = chain.back();
+            const auto cut = chainFrom.find(end.X);
+            if (cut == chainFrom.end())
+                return false;
+            size_t next = chains.size();
+            cInt best = slack + 1;
+            for (auto it = cut->second.lower_bound(end.Y - slack);
+                 it != cut->second.end() && it->first <= end.Y + slack; ++it) {
+                const cInt d = std::abs(it->first - end.Y);
+                if (d < best && (!used[it->second] || it->second == first)) {
+                    best = d;
+                    next = it->second;
+                }
+            }
+            if (next == first)
+                break;
+            if (next == chains.size())
+                return false;
+            c = next;
+        }
+        // A crossing point sits on an edge of the union, within rounding.
+        Path joined;
+        const size_t n = loop.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (crossing[k] && n > 2) {
+                const IntPoint &a = loop[(k + n - 1) % n], &b = loop[(k + 1) % n], &p = loop[k];
+                const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+                const double cross = dx * double(p.Y - a.Y) - dy * double(p.X - a.X);
+                if (cross * cross <= double(slack * slack) * (dx * dx + dy * dy))
+                    continue;
+            }
+            joined.push_back(loop[k]);
+        }
+        DropCollinear(joined);
+        if (joined.size() >= 3)
+            closed.push_back(std::move(joined));
+    }
+    for (Path &p : closed)
+        out.push_back(std::move(p));
+    return true;
 }
 
 } // namespace
@@ -451,14 +649,11 @@ void OffsetBuilder::RunLocalUnion(bool runFitArcs)
         boxes.push_back(BoxOf(poly));
     Paths solution;
     try {
+        // The clipper's cost grows with the square of a cluster's width: long clusters
+        // are united in strips.
         for (const std::vector<int> &cluster : TouchingClusters(boxes)) {
-            Clipper clipper;
-            for (int i : cluster)
-                clipper.AddPath(polys[size_t(i)], ptSubject, true);
-            Paths part;
-            clipper.Execute(ctUnion, part, pftPositive, pftPositive);
-            for (Path &p : part)
-                solution.push_back(std::move(p));
+            if (cluster.size() < kStripCluster || !UniteInStrips(polys, boxes, cluster, solution))
+                UniteAtOnce(polys, cluster, solution);
         }
     } catch (const std::exception &) {
         return; // coordinates beyond the clipper's range: nothing to unite

@@ -214,3 +214,65 @@ TEST(OffsetBuilder, RunsOfEitherKindOnOneBuilderUseTheirOwnFlattening)
     mixed.Run(false, false);
     EXPECT_EQ(vertexCount(mixed.result), fine);
 }
+
+namespace {
+
+// Every point of a lies within tol of a point of b.
+bool PointsNear(const std::vector<std::pair<float, float>> &a,
+                const std::vector<std::pair<float, float>> &b, float tol)
+{
+    for (const auto &p : a) {
+        auto it = std::lower_bound(b.begin(), b.end(), std::make_pair(p.first - tol, -1e30f));
+        bool found = false;
+        for (; it != b.end() && it->first <= p.first + tol && !found; ++it)
+            found = std::fabs(it->second - p.second) <= tol;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(OffsetBuilder, LocalUnionOfALongChainMatchesTheWholeUnion)
+{
+    // Diamonds, some with holes, each overlapping the next in one long row; a second row
+    // crosses it at a slant.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    PathShape input;
+    auto diamond = [&](float cx, float cy, float h, bool hole) {
+        const Point2 c[4] = {{cx + h, cy}, {cx, cy + h}, {cx - h, cy}, {cx, cy - h}};
+        PathShape d;
+        for (int i = 0; i < 4; ++i)
+            d.AddLine(c[i], c[(i + 1) % 4]);
+        if (hole)
+            d.Reverse();
+        input.AppendFrom(d);
+    };
+    for (int k = 0; k < 400; ++k) {
+        const float cx = float(k) * 1.7f + jitter(random), r = 1.3f + jitter(random);
+        diamond(cx, jitter(random), r, false);
+        if (k % 3 == 0)
+            diamond(cx, 0.0f, 0.4f * r, true);
+        diamond(float(k) * 1.6f + 20.0f, 0.02f * float(k) - 4.0f, 1.1f, false);
+    }
+    OffsetBuilder whole(0.0f, Offset_Mitered, {&input});
+    whole.quiet = true;
+    whole.Run(false, false);
+    std::unique_ptr<Shape> expected(whole.result);
+    OffsetBuilder local(0.0f, Offset_Mitered, {&input});
+    local.quiet = true;
+    local.RunLocalUnion(false);
+    std::unique_ptr<Shape> actual(local.result);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(actual, nullptr);
+    const Outline e = OutlineOf(expected.get());
+    const Outline a = OutlineOf(actual.get());
+    EXPECT_EQ(a.paths, e.paths);
+    EXPECT_NEAR(a.area, e.area, 1e-5 * std::fabs(e.area));
+    const float tol = 2.5f / 2048.0f; // the clipper's rounding, a unit or two
+    EXPECT_TRUE(PointsNear(a.points, e.points, tol));
+    EXPECT_TRUE(PointsNear(e.points, a.points, tol));
+    EXPECT_NEAR(double(a.points.size()), double(e.points.size()), 0.01 * double(e.points.size()));
+}
