@@ -154,7 +154,7 @@ PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, boo
 }
 
 // Clusters of at least this many polygons are united strip by strip.
-size_t kStripCluster = 256;
+const size_t kStripCluster = 256;
 
 // Bounds of a polygon, in integer units.
 struct IntBox
