@@ -215,7 +215,7 @@ std::vector<std::vector<int>> TouchingClusters(const std::vector<IntBox> &boxes)
         }
         const qint64 c0 = cellOf(b.left, originX), c1 = cellOf(b.right, originX);
         const qint64 r0 = cellOf(b.top, originY), r1 = cellOf(b.bottom, originY);
-        const bool isWide = (c1 - c0 + 1) * (r1 - r0 + 1) > maxCells;
+        const bool isWide = double(c1 - c0 + 1) * double(r1 - r0 + 1) > double(maxCells);
         if (isWide) {
             for (int j = 0; j < i; ++j) {
                 if (Touch(b, boxes[size_t(j)]))
@@ -627,6 +627,14 @@ void OffsetBuilder::RunLocalUnion(bool runFitArcs)
     }
     if (polys.empty())
         return;
+    // Coordinates beyond the clipper's range: nothing to unite (as a Run gives).
+    const cInt range = 0x3FFFFFFFFFFFFFFFLL;
+    for (const Path &poly : polys) {
+        for (const IntPoint &p : poly) {
+            if (p.X > range || p.X < -range || p.Y > range || p.Y < -range)
+                return;
+        }
+    }
     // The polygon holding the lowest point (largest y, then smallest x) sets the
     // orientation of the outer boundaries, for the whole set at once.
     size_t lowest = 0;

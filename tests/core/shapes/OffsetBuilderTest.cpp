@@ -178,11 +178,18 @@ TEST(OffsetBuilder, LocalUnionOfNothingOrOpenLinesIsNull)
         builder.RunLocalUnion(true);
         EXPECT_EQ(builder.result, nullptr);
     }
-    PathShape huge;
-    AddSquare(huge, 0, 0, 1e30f);
-    OffsetBuilder builder(0.0f, Offset_Mitered, {&huge});
-    builder.RunLocalUnion(true);
-    EXPECT_EQ(builder.result, nullptr);
+    // Out of the clipper's range, alone or beside shapes within it.
+    for (const bool beside : {false, true}) {
+        PathShape huge;
+        AddSquare(huge, 0, 0, 1e30f);
+        if (beside) {
+            AddSquare(huge, 0, 0, 1);
+            AddSquare(huge, -1e30f, 5, 1);
+        }
+        OffsetBuilder builder(0.0f, Offset_Mitered, {&huge});
+        builder.RunLocalUnion(true);
+        EXPECT_EQ(builder.result, nullptr);
+    }
 }
 
 TEST(OffsetBuilder, RunsOfEitherKindOnOneBuilderUseTheirOwnFlattening)
