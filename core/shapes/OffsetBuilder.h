@@ -32,9 +32,10 @@ public:
     void Clear();
     void Run(bool coarse, bool fitArcs);
     // The union of the closed outlines of the sources, the region a zero-distance Run gives,
-    // computed cluster by cluster (outlines whose bounds never touch never meet), so that the
-    // cost follows the clusters' sizes rather than the whole set's. Fine flattening; the
-    // result is left as Run leaves it, the clusters in order of their first outline.
+    // computed cluster by cluster (outlines whose bounds never touch never meet) and a long
+    // cluster in vertical strips, so that the cost grows with the number of outlines rather
+    // than with its square. Fine flattening; the result is left as Run leaves it, the
+    // clusters in order of their first outline.
     void RunLocalUnion(bool fitArcs);
 
     float distance = 0.0f;
