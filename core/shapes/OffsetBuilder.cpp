@@ -251,9 +251,10 @@ std::vector<std::vector<int>> TouchingClusters(const std::vector<IntBox> &boxes)
 
 
 // The positive union of the member polygons in one call.
-void UniteAtOnce(const Paths &polys, const std::vector<int> &members, Paths &out)
+void UniteAtOnce(Clipper &clipper, const Paths &polys, const std::vector<int> &members,
+                 Paths &out)
 {
-    Clipper clipper;
+    clipper.Clear();
     for (int i : members)
         clipper.AddPath(polys[size_t(i)], ptSubject, true);
     Paths part;
@@ -656,12 +657,13 @@ void OffsetBuilder::RunLocalUnion(bool runFitArcs)
     for (const Path &poly : polys)
         boxes.push_back(BoxOf(poly));
     Paths solution;
+    Clipper clipper; // one for all clusters: its storage is reused
     try {
         // The clipper's cost grows with the square of a cluster's width: long clusters
         // are united in strips.
         for (const std::vector<int> &cluster : TouchingClusters(boxes)) {
             if (cluster.size() < kStripCluster || !UniteInStrips(polys, boxes, cluster, solution))
-                UniteAtOnce(polys, cluster, solution);
+                UniteAtOnce(clipper, polys, cluster, solution);
         }
     } catch (const std::exception &) {
         return; // coordinates beyond the clipper's range: nothing to unite
