@@ -34,12 +34,10 @@ Shape *GroupShape::Clone() const
 {
     auto *copy = new GroupShape;
     copy->CopyBaseFrom(*this);
-    // One invalidation after all appends leaves the same marks as one per append, without
-    // the cost growing with the square of the child count.
+    QVector<Shape *> clones;
     for (MinNode *n = children.head; n; n = n->next)
-        copy->AddChild(AsShape(n)->Clone(), false);
-    if (copy->FirstChild())
-        copy->ChildrenChanged();
+        clones.append(AsShape(n)->Clone());
+    copy->AddChildren(clones, true);
     return copy;
 }
 
@@ -215,6 +213,20 @@ bool GroupShape::AddChild(Shape *child, bool notify)
     if (notify)
         ChildrenChanged();
     return true;
+}
+
+int GroupShape::AddChildren(const QVector<Shape *> &list, bool notify)
+{
+    // Every notification sets the same marks, so one after the last append leaves the
+    // state that one per append would.
+    int linked = 0;
+    for (Shape *child : list) {
+        if (AddChild(child, false))
+            ++linked;
+    }
+    if (notify && linked > 0)
+        ChildrenChanged();
+    return linked;
 }
 
 bool GroupShape::InsertChildAfter(Shape *child, Shape *sibling, bool notify)

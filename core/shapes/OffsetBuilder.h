@@ -3,6 +3,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class CutSetting;
 class PathShape;
@@ -10,6 +11,7 @@ class Shape;
 
 namespace ClipperLib {
 class ClipperOffset;
+struct IntPoint;
 }
 
 enum OffsetCornerStyle { Offset_Round = 0, Offset_Square = 1, Offset_Mitered = 2 };
@@ -29,6 +31,12 @@ public:
     // Deletes the collected paths.
     void Clear();
     void Run(bool coarse, bool fitArcs);
+    // The union of the closed outlines of the sources, the region a zero-distance Run gives,
+    // computed cluster by cluster (outlines whose bounds never touch never meet) and a long
+    // cluster in vertical strips, so that the cost grows with the number of outlines rather
+    // than with its square. Fine flattening; the result is left as Run leaves it, the
+    // clusters in order of their first outline.
+    void RunLocalUnion(bool fitArcs);
 
     float distance = 0.0f;
     int cornerStyle = Offset_Round;
@@ -47,7 +55,11 @@ public:
     QVector<CutSetting *> layerCuts;
 
 private:
+    // Flattens the sources again unless the collected copies have the current tolerance;
+    // true when it did.
+    bool Collect();
     void Prepare();
+    Shape *BuildOutput(const std::vector<std::vector<ClipperLib::IntPoint>> &solution) const;
     void AddShape(Shape *shape);
     void CountLayer(CutSetting *setting);
     CutSetting *OutputCutSetting() const;
