@@ -1,0 +1,45 @@
+#include "CoreGui/laser/DeviceSetup.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/ConnectionKinds.h"
+#include "CoreGui/laser/ConnectionSetup.h"
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolDescriptor.h"
+#include "core/device/DeviceProfile.h"
+
+#include <QThread>
+
+void DeviceLink::Reset()
+{
+    protocol.reset();
+    connection.reset();
+    connected = false;
+}
+
+bool SetUpDevice(DeviceLink &link, DeviceProfile &profile, const QString &portChoice,
+                 ProtocolMsgCallback *callback, bool connect)
+{
+    link.Reset();
+    std::unique_ptr<Protocol> protocol(CreateProtocolByName(profile.Name));
+    if (protocol) {
+        protocol->SetMessageCallback(callback);
+        protocol->SetDeviceProfile(&profile);
+        profile.AsyncSerial = protocol->UsesAsyncSerial();
+        profile.IsGalvo = protocol->IsGalvo();
+        profile.IsGCode = protocol->IsGCodeProtocol();
+    }
+    std::unique_ptr<Connection> connection(
+        protocol ? CreateConnection(profile.ConnectionType, profile.AsyncSerial) : nullptr);
+    if (!protocol || !connection)
+        return false;
+
+    PointConnectionAtDevice(connection.get(), protocol.get(), profile, portChoice);
+    link.connection = std::move(connection);
+    link.protocol = std::move(protocol);
+    if (connect) {
+        link.protocol->SetConnection(link.connection.get());
+        QThread::msleep(50);
+        link.connected = link.protocol->Connect();
+    }
+    return true;
+}
