@@ -2,7 +2,7 @@
 #include "CoreGui/laser/ConnectionKinds.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
-#include "CoreGui/laser/ProtocolMsgCallback.h"
+#include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/device/DeviceProfile.h"
 #include "jobs/MotionSimParams.h"
@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QMutex>
 #include <QThread>
 
 #include <functional>
@@ -261,35 +260,41 @@ TEST(ProtocolBase, CylinderCorrectionNeedsAProfileAndReadsItsKeys)
     EXPECT_EQ(stored, 1);
 }
 
-class Recorder : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker lock(&mutex);
-        got.append(qMakePair(text, kind));
-    }
-    QMutex mutex;
-    QVector<QPair<QString, int>> got;
-};
-
-TEST(ProtocolBase, MessagesReachTheCallbackFromAnyThreadInOrder)
+TEST(ProtocolBase, MessagesQueueInOrderFromAnyThreadWithoutTrailingSpace)
 {
     Protocol_Dummy p;
     p.PostMessage(QStringLiteral("nobody listens"), 0); // no callback: dropped quietly
-    Recorder r;
-    p.SetMessageCallback(&r);
-    std::unique_ptr<QThread> worker(QThread::create([&p] {
-        for (int i = 0; i < 50; ++i)
-            p.PostMessage(QString::number(i), i % 3 - 1);
+    ProtocolMessageQueue queue;
+    p.SetMessageCallback(&queue);
+    p.PostMessage(QStringLiteral("ok \r\n"), 0);
+    p.PostMessage(QStringLiteral(" \r\n"), 0);
+    std::unique_ptr<QThread> a(QThread::create([&p] {
+        for (int i = 0; i < 200; ++i)
+            p.PostMessage(QStringLiteral("a%1\n").arg(i), 1);
     }));
-    worker->start();
-    worker->wait();
-    ASSERT_EQ(r.got.size(), 50);
-    for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(r.got[i].first, QString::number(i));
-        EXPECT_EQ(r.got[i].second, i % 3 - 1);
+    std::unique_ptr<QThread> b(QThread::create([&p] {
+        for (int i = 0; i < 200; ++i)
+            p.PostMessage(QStringLiteral("b%1").arg(i), -1);
+    }));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+
+    ProtocolMessageQueue::Message m;
+    ASSERT_TRUE(queue.TakeMessage(m));
+    EXPECT_EQ(m.text, QStringLiteral("ok"));
+    ASSERT_TRUE(queue.TakeMessage(m));
+    EXPECT_EQ(m.text, QString());
+    int nextA = 0, nextB = 0;
+    while (queue.TakeMessage(m)) {
+        if (m.kind == 1)
+            EXPECT_EQ(m.text, QStringLiteral("a%1").arg(nextA++));
+        else
+            EXPECT_EQ(m.text, QStringLiteral("b%1").arg(nextB++));
     }
+    EXPECT_EQ(nextA, 200);
+    EXPECT_EQ(nextB, 200);
 }
 
 TEST(ProtocolBase, QuestionsUseTheHandlerOrTheirDefault)
