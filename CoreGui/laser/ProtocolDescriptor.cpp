@@ -20,8 +20,8 @@ Protocol *Make()
     return new T;
 }
 
-// One row of the built-in device types. Rows whose protocol is not available yet have no
-// factory.
+// One row of the built-in device types. Rows without a factory get theirs from
+// SetFactory (protocols of higher libraries) or are not available yet.
 struct TypeRow
 {
     const char *name;
@@ -235,6 +235,15 @@ ProtocolDescriptor *ProtocolDescriptor::FindByName(const QString &name)
             return d;
     }
     return nullptr;
+}
+
+bool ProtocolDescriptor::SetFactory(const QString &name, Factory factory)
+{
+    ProtocolDescriptor *d = FindByName(name);
+    if (!d)
+        return false;
+    d->factory = factory;
+    return true;
 }
 
 Protocol *CreateProtocolByName(const QString &name)

@@ -59,6 +59,9 @@ public:
     ProtocolDescriptor *Next() const { return static_cast<ProtocolDescriptor *>(next); }
     // Exact, case-sensitive match; null when none.
     static ProtocolDescriptor *FindByName(const QString &name);
+    // Installs the factory of a registered type whose protocol lives in a library above this
+    // one (the DSP and galvo protocols); false for an unknown name.
+    static bool SetFactory(const QString &name, Factory factory);
 };
 
 // A new protocol of the named type, owned by the caller; null for an unknown name (or a

@@ -71,6 +71,11 @@ TEST(ProtocolRegistry, ListsTheTypesInOrderAndMatchesNamesExactly)
     }
 }
 
+Protocol *MakeDummy()
+{
+    return new Protocol_Dummy;
+}
+
 TEST(ProtocolRegistry, NoMachineMakesTheDummyWithANullConnection)
 {
     const ProtocolDescriptor *d = ProtocolDescriptor::First();
@@ -85,6 +90,15 @@ TEST(ProtocolRegistry, NoMachineMakesTheDummyWithANullConnection)
     EXPECT_STREQ(p->metaObject()->className(), "Protocol_Dummy");
     EXPECT_STREQ(p->metaObject()->superClass()->className(), "Protocol");
     EXPECT_EQ(p->GetName(), d->name);
+
+    // A factory installed later makes the type's protocol; unknown names take none.
+    EXPECT_FALSE(ProtocolDescriptor::SetFactory(QStringLiteral("ruida"), &MakeDummy));
+    ProtocolDescriptor *ruida = ProtocolDescriptor::FindByName(QStringLiteral("Ruida"));
+    const ProtocolDescriptor::Factory before = ruida->factory;
+    ASSERT_TRUE(ProtocolDescriptor::SetFactory(QStringLiteral("Ruida"), &MakeDummy));
+    std::unique_ptr<Protocol> made(CreateProtocolByName(QStringLiteral("Ruida")));
+    EXPECT_NE(made, nullptr);
+    ProtocolDescriptor::SetFactory(QStringLiteral("Ruida"), before);
 
     // A type whose only kind is "none" gets the link that does nothing.
     std::unique_ptr<Connection> link(CreateConnection(d->connectionKinds.first(), false));
