@@ -26,6 +26,8 @@ public:
     ProtocolDescriptor(const QString &name, const QString &logo, const QVector<int> &kinds,
                        Factory factory);
     ~ProtocolDescriptor() override;
+    ProtocolDescriptor(const ProtocolDescriptor &) = delete;
+    ProtocolDescriptor &operator=(const ProtocolDescriptor &) = delete;
 
     QString name;
     QString logo;              // resource path

@@ -83,10 +83,11 @@ public:
     void RemoveKey(const char *key);
 
     bool IsNetworkType() const;
+    // These two read the device-type registry and are defined with it (kx_corelaser).
     // The "DeviceIcon" image when set (empty when it does not decode), else the logo of the
     // device type.
     QIcon Icon() const;
-    // The default record of a device type. Defined with the device-type registry.
+    // The default record of a device type.
     static DeviceProfile FromDescriptor(const ProtocolDescriptor &type);
     // Family and model parts from ProfilePath.
     void SplitProfilePath();
