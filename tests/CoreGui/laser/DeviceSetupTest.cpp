@@ -95,3 +95,92 @@ TEST(DeviceSetup, SerialDeviceOpensThePortItWasPointedAt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeviceSetup, NewDeviceTakesTheTypeDefaultsItDoesNotOffer)
+{
+    struct Case
+    {
+        const char *type;
+        float width, finishY;
+        bool home;
+        int enableZ; // -1: not set
+    };
+    const Case cases[] = {
+        {"No Machine", 300, 0, false, -1},    // auto-home not offered: its default
+        {"GRBL", 0, 0, true, -1},             // offered: the user's value stays
+        {"Vantorex 2 / Core", 500, 300, false, 1},
+        {"Vantorex 1 A4", 300, 210, true, 0},
+    };
+    for (const Case &k : cases) {
+        DeviceProfile p; // HomeOnStartup starts true
+        ApplyNewDeviceDefaults(p, *ProtocolDescriptor::FindByName(QString::fromLatin1(k.type)));
+        EXPECT_EQ(p.Width, k.width) << k.type;
+        EXPECT_EQ(p.HomeOnStartup, k.home) << k.type;
+        float finishY = -1;
+        EXPECT_TRUE(p.GetFloat("UserFinishY", finishY));
+        EXPECT_EQ(finishY, k.finishY) << k.type;
+        bool z = false;
+        EXPECT_EQ(p.GetBool("EnableZ", z), k.enableZ >= 0) << k.type;
+        if (k.enableZ >= 0) {
+            EXPECT_EQ(z, k.enableZ == 1) << k.type;
+        }
+    }
+}
+
+// Status answers set by the test.
+class Scripted : public Protocol_Dummy
+{
+public:
+    bool IsBusy() override { return busy; }
+    int GetConnectionState() override { return state; }
+    float GetProgress() override { return progress; }
+    float GetElapsedSeconds() override { return elapsed; }
+    bool IsPaused() override { return paused; }
+    bool IsGalvo() override { return galvo; }
+    bool RotaryNeedsConnection() override { return rotaryNeedsLink; }
+    bool HasOverrideControls() override { return overrides; }
+    int GetLaserCount() override { return lasers; }
+    int GetLaserMask() override { return mask; }
+    bool busy = false, paused = false, galvo = false, rotaryNeedsLink = false, overrides = false;
+    int state = 1, lasers = 1, mask = 1;
+    float progress = -1, elapsed = -1;
+};
+
+TEST(DeviceSetup, StatusStripFollowsTheProtocolsAnswers)
+{
+    Scripted p;
+    EXPECT_EQ(PollDeviceStatus(p).state, DeviceStatus::Ready);
+    p.busy = true;
+    EXPECT_EQ(PollDeviceStatus(p).state, DeviceStatus::Busy);
+    EXPECT_FALSE(PollDeviceStatus(p).showOverrides);
+    p.overrides = true;
+    EXPECT_FALSE(PollDeviceStatus(p).showOverrides); // progress unknown
+    p.progress = 0.25f;
+    EXPECT_TRUE(PollDeviceStatus(p).showOverrides);
+
+    p.galvo = true;
+    EXPECT_EQ(PollDeviceStatus(p).state, DeviceStatus::Framing);
+    p.paused = true;
+    EXPECT_EQ(PollDeviceStatus(p).state, DeviceStatus::Busy);
+    p.paused = false;
+    p.elapsed = 3;
+    EXPECT_EQ(PollDeviceStatus(p).state, DeviceStatus::Busy);
+
+    p.state = 0;
+    EXPECT_EQ(PollDeviceStatus(p).state, DeviceStatus::Disconnected);
+    EXPECT_TRUE(PollDeviceStatus(p).rotarySwitchEnabled);
+    p.rotaryNeedsLink = true;
+    EXPECT_FALSE(PollDeviceStatus(p).rotarySwitchEnabled);
+    p.state = 1;
+    EXPECT_TRUE(PollDeviceStatus(p).rotarySwitchEnabled);
+
+    EXPECT_FALSE(ShowsLaserChoice(p));
+    p.lasers = 2; // second tube disabled
+    EXPECT_FALSE(ShowsLaserChoice(p));
+    p.mask = 3;
+    EXPECT_TRUE(ShowsLaserChoice(p));
+}
+
+} // namespace
