@@ -1,5 +1,6 @@
 #include "CoreGui/laser/Connection_Serial.h"
 
+#include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/ConnectionSupport_p.h"
 #include "CoreGui/laser/SerialPortList.h"
 #include "core/geometry/DebugFlag.h"
@@ -122,13 +123,10 @@ QSerialPort *Connection_Serial::SearchAndOpen(const std::function<bool()> &cance
     for (quint32 id : qAsConst(passes)) {
         if (cancelled())
             return nullptr;
-        const quint16 vendorFilter = quint16(id >> 16);
-        const quint16 productFilter = quint16(id & 0xFFFF);
         for (const SerialPortCandidate &c : ports) {
             if (cancelled())
                 return nullptr;
-            if ((productFilter && productFilter != c.productId)
-                || (vendorFilter && vendorFilter != c.vendorId) || !IsSerialPortName(c.name))
+            if (!MatchesAllowedId(c, id))
                 continue;
             if (DebugLogging) {
                 qDebug() << "-- candidate port PID" << c.productId << "VID" << c.vendorId;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -8,6 +9,7 @@
 #include <memory>
 
 class CutSetting;
+class ProtocolDescriptor;
 
 // One scanning-offset row of a device.
 struct ReverseInterval
@@ -81,6 +83,12 @@ public:
     void RemoveKey(const char *key);
 
     bool IsNetworkType() const;
+    // These two read the device-type registry and are defined with it (kx_corelaser).
+    // The "DeviceIcon" image when set (empty when it does not decode), else the logo of the
+    // device type.
+    QIcon Icon() const;
+    // The default record of a device type.
+    static DeviceProfile FromDescriptor(const ProtocolDescriptor &type);
     // Family and model parts from ProfilePath.
     void SplitProfilePath();
     // Replaces the device vector (or image) list by copies of the given settings.
