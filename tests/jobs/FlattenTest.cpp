@@ -1,3 +1,4 @@
+#include "core/document/CutLibrary.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -147,6 +148,51 @@ TEST(Flatten, BitmapInRotatedGroupKeepsItsPlaceAndArraysAddTheirCopies)
     plan.Clear();
     EXPECT_EQ(Shape::liveCount, live);
     array.ReleaseSources();
+}
+
+// A library holding one entry, current while it lives.
+class ScopedLibrary : public CutLibrary
+{
+public:
+    ScopedLibrary() { CutLibrary::SetCurrent(this); }
+    ~ScopedLibrary() { CutLibrary::SetCurrent(nullptr); }
+    CutLibraryEntry *Add(const QString &path, int kind)
+    {
+        auto *e = new CutLibraryEntry;
+        e->id = nextId++;
+        e->setting.Primary().type = kind;
+        entries[e->id] = e;
+        linkIndex.insert(path, e);
+        return e;
+    }
+};
+
+TEST(Flatten, LinkedLayerCutsWithTheLibraryValuesUnderItsOwnName)
+{
+    ScopedLibrary library;
+    CutLibraryEntry *entry = library.Add(QStringLiteral("Oak/4mm"), CutType_Cut);
+    entry->setting.Primary().speed = 42;
+    entry->setting.name = QStringLiteral("library name");
+    auto layer = Layer(5, 11);
+    layer->LinkPath = QStringLiteral("Oak/4mm");
+    auto other = Layer(6, 12);
+    other->LinkPath = QStringLiteral("Oak/missing");
+
+    CutPlan plan;
+    auto a = Rect(layer.get(), 0, 0, 2, 2);
+    auto b = Rect(other.get(), 0, 0, 2, 2);
+    CutBuilder::FlattenShape(plan, a.get(), XForm::Identity, kTol);
+    CutBuilder::FlattenShape(plan, b.get(), XForm::Identity, kTol);
+    ASSERT_EQ(plan.cutSettings.size(), 2u);
+    CutSetting *copy = plan.output[0]->cutSetting;
+    EXPECT_FLOAT_EQ(copy->Primary().speed, 42);
+    EXPECT_EQ(copy->name, QStringLiteral("L5"));
+    EXPECT_EQ(copy->priority, 11);
+    EXPECT_EQ(copy->layer->index, 5);
+    EXPECT_EQ(copy->source, &entry->setting);
+    // An unresolved link cuts with the layer itself.
+    EXPECT_EQ(plan.output[1]->cutSetting->source, other.get());
+    EXPECT_EQ(plan.sourceSettings, (std::vector<CutSetting *>{&entry->setting, other.get()}));
 }
 
 } // namespace
