@@ -1,4 +1,6 @@
+#include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/PathTree.h"
 #include "jobs/CutBuilder.h"
 #include "jobs/CutPlan.h"
@@ -271,6 +273,60 @@ TEST(SubLayers, PassReductionAndPriorityNumbering)
     for (CutSetting *s : plan.cutSettings)
         got.push_back(s->priority);
     EXPECT_EQ(got, (std::vector<int>{0, 1, 0, 2}));
+}
+
+TEST(SubLayers, LayersWithTabbedShapesLoseTheirOvercut)
+{
+    auto tabbed = Layer(0, 0);
+    auto plain = Layer(1, 1);
+    for (CutSetting *cs : {tabbed.get(), plain.get()}) {
+        cs->Primary().overcut = 1.5f;
+        cs->SetTabsEnabled(true);
+        cs->CommitTabSettings(false);
+    }
+    Project project;
+    auto withTab = Rect(tabbed.get(), 0, 0, 10, 10);
+    withTab->SetTabs({{5, 0}}, true);
+    Batch b;
+    b.Add(Rect(plain.get(), 30, 0, 10, 10));
+    CutBuilder::FlattenShape(b.plan, withTab.get(), XForm::Identity, kTol);
+    project.AddShape(withTab.release(), false);
+    project.AddShape(b.design.back().release(), false);
+    b.design.clear();
+
+    Prefs prefs;
+    CutBuilder::PrepareLayerSettings(b.plan, nullptr, &prefs, &project);
+    EXPECT_TRUE(b.plan.layerHasTabs.at(tabbed.get()));
+    EXPECT_FALSE(b.plan.layerHasTabs.at(plain.get()));
+    EXPECT_FLOAT_EQ(b.Copy(0, 0)->Primary().overcut, 0.0f);
+    EXPECT_FLOAT_EQ(b.Copy(1, 0)->Primary().overcut, 1.5f);
+}
+
+TEST(SubLayers, GroupRecordsLinkTheirMembers)
+{
+    CutPlan plan;
+    CutSetting *scan = plan.AddCutSetting(Layer(0, 0, {CutType_Scan}));
+    CutSetting *cut = plan.AddCutSetting(Layer(0, 0, {CutType_Cut}));
+    cut->subLayerNumber = 1;
+    plan.settingsByLayer[0] = {{0, scan}, {1, cut}};
+    auto *group = new GroupShape;
+    Shape *m1 = Square(scan, 0, 0, 1).release();
+    Shape *m2 = Square(scan, 5, 0, 1).release();
+    group->AddChild(m1, false);
+    group->AddChild(m2, false);
+    plan.LayerShapesFor(scan, false).shapes.push_back(group);
+    Shape *line = Square(cut, 0, 0, 3).release();
+    plan.LayerShapesFor(cut, true).shapes.push_back(line);
+    plan.output = {group, line};
+
+    CutBuilder::LinkLayerShapes(plan);
+    EXPECT_EQ(plan.output, (std::vector<Shape *>{group, line}));
+    ShapeLinkGraph &g = plan.linkGraph;
+    EXPECT_EQ(g.FindNode(group), nullptr);
+    for (Shape *m : {m1, m2})
+        EXPECT_TRUE(g.FindNode(scan)->prerequisites.count(g.FindNode(m)));
+    EXPECT_TRUE(g.FindNode(line)->prerequisites.count(g.FindNode(scan)));
+    EXPECT_TRUE(plan.looseShapes.empty());
 }
 
 } // namespace
