@@ -1,5 +1,7 @@
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/PathTree.h"
 #include "core/shapes/RectShape.h"
 #include "jobs/CutBuilder.h"
 #include "jobs/CutPlan.h"
@@ -11,8 +13,8 @@
 
 namespace {
 
-// n rectangles in groups of ten over three layers: a line layer, a fill-then-line layer
-// and an image-less fill layer.
+// n shapes in groups of ten over three layers (a line layer, a fill-then-line layer and a
+// fill layer): rectangles, and every fourth an open stroke, which a fill layer drops.
 struct Design
 {
     std::vector<std::unique_ptr<CutSetting>> layers;
@@ -40,12 +42,22 @@ struct Design
             if (i % 10 == 0) {
                 shapes.emplace_back(group = new GroupShape);
             }
-            auto *r = new RectShape;
-            r->cutSetting = layers[size_t(i % 3)].get();
-            r->halfWidth = 2.0f;
-            r->halfHeight = 1.0f + float(i % 7) * 0.1f;
-            r->xform = XForm::FromTranslation({float(i % 300) * 5.0f, float(i / 300) * 5.0f});
-            group->AddChild(r, false);
+            const Point2 at(float(i % 300) * 5.0f, float(i / 300) * 5.0f);
+            Shape *s;
+            if (i % 4 == 3) {
+                auto *p = new PathShape;
+                p->AddLine(at, at + Point2(3, 0));
+                p->AddLine(at + Point2(3, 0), at + Point2(3, 2));
+                s = p;
+            } else {
+                auto *r = new RectShape;
+                r->halfWidth = 2.0f;
+                r->halfHeight = 1.0f + float(i % 7) * 0.1f;
+                r->xform = XForm::FromTranslation(at);
+                s = r;
+            }
+            s->cutSetting = layers[size_t(i % 3)].get();
+            group->AddChild(s, false);
         }
     }
 };
@@ -67,5 +79,23 @@ void BM_FlattenAndExpand(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FlattenAndExpand)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same with the batch's nesting tree, which loses the dropped shapes.
+void BM_FlattenNestAndExpand(benchmark::State &state)
+{
+    Design design(int(state.range(0)));
+    for (auto _ : state) {
+        CutPlan plan;
+        for (const auto &s : design.shapes)
+            CutBuilder::FlattenShape(plan, s.get(), XForm::Identity, 0.05f);
+        PathTree tree;
+        tree.Build({plan.output.begin(), plan.output.end()}, true, true, false);
+        CutBuilder::ExpandSubLayers(plan, &tree);
+        CutBuilder::LinkLayerShapes(plan);
+        benchmark::DoNotOptimize(plan.output.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FlattenNestAndExpand)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -42,6 +42,11 @@ void CutBuilder::LinkLayerShapes(CutPlan &plan)
 {
     // Entries that no record takes stay owned by the plan.
     std::unordered_set<const Shape *> held;
+    size_t recorded = 0;
+    for (LayerShapes *record : plan.layerShapesOrder)
+        recorded += record->shapes.size();
+    held.reserve(recorded);
+    plan.output.reserve(recorded);
     for (LayerShapes *record : plan.layerShapesOrder) {
         for (Shape *t : record->shapes) {
             if (t)
@@ -86,8 +91,10 @@ void CutBuilder::LinkLayerShapes(CutPlan &plan)
     }
 
     // The loose pass copies now sit in output.
-    std::unordered_set<const Shape *> inOutput(plan.output.begin(), plan.output.end());
     std::vector<Shape *> loose;
+    if (plan.looseShapes.empty())
+        return;
+    std::unordered_set<const Shape *> inOutput(plan.output.begin(), plan.output.end());
     for (Shape *s : plan.looseShapes) {
         if (!inOutput.count(s))
             loose.push_back(s);

@@ -52,6 +52,8 @@ CutSetting *CutBuilder::PassCopy(CutPlan &plan, CutSetting *layer, int position)
 void CutBuilder::ExpandSubLayers(CutPlan &plan, PathTree *tree)
 {
     const size_t count = plan.output.size();
+    // Shapes without a pass, deleted once the tree lets go of them.
+    std::vector<std::unique_ptr<Shape>> dropped;
     for (size_t i = 0; i < count; ++i) {
         Shape *s = plan.output[i];
         if (!s || !s->cutSetting || !IsPathOrBitmap(s))
@@ -87,13 +89,18 @@ void CutBuilder::ExpandSubLayers(CutPlan &plan, PathTree *tree)
             record.copyOf[s] = shape;
         }
         if (!taken) {
-            if (tree)
-                tree->Remove(s);
             // A freed address may come back for a later shape: no map may keep it.
             plan.sourceOf.erase(s);
             plan.output[i] = nullptr;
-            delete s;
+            dropped.emplace_back(s);
         }
+    }
+    if (tree && !dropped.empty()) {
+        std::vector<Shape *> list;
+        list.reserve(dropped.size());
+        for (const std::unique_ptr<Shape> &s : dropped)
+            list.push_back(s.get());
+        tree->RemoveShapes(list);
     }
 }
 

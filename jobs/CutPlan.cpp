@@ -23,6 +23,11 @@ void DeleteOwned(std::initializer_list<std::vector<Shape *> *> lists)
 {
     std::vector<Shape *> all;
     std::unordered_set<const Shape *> seen;
+    size_t total = 0;
+    for (std::vector<Shape *> *list : lists)
+        total += list->size();
+    seen.reserve(total);
+    all.reserve(total);
     for (std::vector<Shape *> *list : lists) {
         for (Shape *s : *list) {
             if (s && seen.insert(s).second)
