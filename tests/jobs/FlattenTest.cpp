@@ -2,6 +2,7 @@
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/TextShape.h"
 #include "jobs/CutBuilder.h"
 #include "jobs/CutPlan.h"
 
@@ -193,6 +194,32 @@ TEST(Flatten, LinkedLayerCutsWithTheLibraryValuesUnderItsOwnName)
     // An unresolved link cuts with the layer itself.
     EXPECT_EQ(plan.output[1]->cutSetting->source, other.get());
     EXPECT_EQ(plan.sourceSettings, (std::vector<CutSetting *>{&entry->setting, other.get()}));
+}
+
+TEST(Flatten, LettersOfATextScannedByGroupStayTogether)
+{
+    auto scan = Layer(0, 0, {CutType_Scan});
+    scan->Primary().scanOpt = 1;
+    auto cut = Layer(1, 1);
+    cut->Primary().scanOpt = 1;
+    for (CutSetting *layer : {scan.get(), cut.get()}) {
+        SCOPED_TRACE(layer->Primary().type);
+        GroupShape group;
+        auto *text = new TextShape;
+        text->font.Font = QFont(QStringLiteral("DejaVu Sans"));
+        text->height = 10.0f;
+        text->SetText(QStringLiteral("HI"));
+        text->cutSetting = layer;
+        group.AddChild(text, false);
+        CutPlan plan;
+        CutBuilder::FlattenShape(plan, &group, XForm::Identity, kTol);
+        ASSERT_GE(plan.output.size(), 2u);
+        Shape *expected = layer == scan.get() ? static_cast<Shape *>(text) : &group;
+        for (Shape *s : plan.output) {
+            EXPECT_EQ(s->groupLink, expected);
+            EXPECT_EQ(plan.sourceOf.at(s), text);
+        }
+    }
 }
 
 } // namespace
