@@ -268,6 +268,8 @@ public:
     quintptr originTag = 0;
     Shape *owner = nullptr;           // linked owner, notified while Edit_Linked is set
     ArrayShape *arrayUser = nullptr;  // not owned
+    qint32 orderGroup = 0;            // job batch number given by the cut order pass
+    Shape *groupLink = nullptr;       // job shapes: the group or text scanned together; not owned
 
 protected:
     Shape(const Shape &) = delete;

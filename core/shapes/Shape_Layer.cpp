@@ -32,6 +32,8 @@ void Shape::CopyBaseFrom(const Shape &source)
     cutSetting = source.cutSetting;
     originTag = source.originTag;
     orderNumber = source.orderNumber;
+    orderGroup = source.orderGroup;
+    groupLink = source.groupLink;
     cutOrderPriority = source.cutOrderPriority;
     powerScale = source.powerScale;
     tabs = source.tabs;
