@@ -267,7 +267,10 @@ bool ShapeJoiner::JoinPass(const QVector<Shape *> &list, int progressOffset,
             }
             const Point2 u = Unit(mine.point - mine.reference);
             for (Shape *candidate : near) {
-                if (candidate == shape || !slotOf.contains(candidate))
+                // Ends lie on the bounds: a candidate whose bounds are out of reach has none near.
+                if (candidate == shape ||
+                    !Rect2::ContainsWithin(candidate->Bounds(), mine.point, tolerance) ||
+                    !slotOf.contains(candidate))
                     continue;
                 PathShape *other = candidate->OutlinePath();
                 if (!other || other->prims.isEmpty() || other->cutSetting != path->cutSetting)
