@@ -67,6 +67,9 @@ QVector<Shape *> Candidates(const ShapeGrid &grid, Shape *shape, float tolerance
 void OverlapFinder::FindDuplicates(float tolerance, QVector<Shape *> *twins)
 {
     duplicates.clear();
+    // A tolerance that is not positive (or NaN) matches nothing.
+    if (!(tolerance > 0.0f))
+        return;
     std::vector<BoundsRecord> records;
     records.reserve(size_t(shapes.size()));
     for (int i = 0; i < shapes.size(); ++i)

@@ -18,7 +18,8 @@ class OverlapFinder
 {
 public:
     // Shapes whose outlines trace the same primitives within tolerance; with twins, the
-    // shape each duplicate copies, in step (duplicates[i] copies twins[i]).
+    // shape each duplicate copies, in step (duplicates[i] copies twins[i]). A tolerance
+    // that is not positive finds nothing.
     void FindDuplicates(float tolerance, QVector<Shape *> *twins = nullptr);
     // FindDuplicates at 0.025, then list becomes the duplicates.
     void TakeDuplicates(QVector<Shape *> &list);
