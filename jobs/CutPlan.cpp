@@ -3,6 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
+#include "jobs/BandSlice.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -174,4 +175,14 @@ void CutPlan::SortOutputBySequence()
         if (output[i])
             output[i]->orderNumber = qint32(i);
     }
+}
+
+void CutPlan::SliceOutputToBand(float lo, float hi, bool axisIsX, QVector<Shape *> &out) const
+{
+    QVector<Shape *> shapes;
+    shapes.reserve(int(output.size()));
+    for (Shape *s : output)
+        if (s)
+            shapes.append(s);
+    SliceShapesToBand(shapes, lo, hi, axisIsX, out);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QtGlobal>
 
 #include <map>
@@ -84,6 +85,10 @@ public:
     // The pass number a position of a plan copy's pass list had before disabled passes were
     // removed from it.
     int OriginalSubLayer(const CutSetting *setting, int position) const;
+
+    // The parts of the output inside [lo, hi) on x (axisIsX) or y, appended to out as new
+    // shapes the caller owns; the output is unchanged.
+    void SliceOutputToBand(float lo, float hi, bool axisIsX, QVector<Shape *> &out) const;
 
     // Stable: equal priorities keep their order.
     void SortCutSettingsByPriority();

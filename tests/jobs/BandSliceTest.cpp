@@ -1,6 +1,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/BandSlice.h"
+#include "jobs/CutPlan.h"
 #include "tests/core/shapes/PathFixtures.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +64,16 @@ TEST(BandSlice, CrossingShapesAreCutAtTheBandEdges)
     EXPECT_NE(q->prims[1].start, q->prims[0].end);
     EXPECT_EQ(q->verts[q->prims[0].end].pos, Point2(0, 10));
     EXPECT_EQ(q->verts[q->prims[1].start].pos, Point2(3, 10));
+}
+
+TEST(BandSlice, PlanOutputSlicedWithoutChangingIt)
+{
+    CutPlan plan;
+    plan.output.push_back(Poly({{-5, 0}, {5, 0}}, false).release());
+    plan.output.push_back(nullptr); // a kept shape taken by the caller
+    Owned r;
+    plan.SliceOutputToBand(0.0f, 10.0f, true, r.out);
+    ASSERT_EQ(r.out.size(), 1);
+    EXPECT_EQ(static_cast<PathShape *>(r.out[0])->verts[0].pos, Point2(0, 0));
+    EXPECT_EQ(static_cast<PathShape *>(plan.output[0])->verts[0].pos, Point2(-5, 0));
 }
