@@ -1,5 +1,6 @@
 #include "geometry/raster/BitmapTracer.h"
 
+#include "core/geometry/DebugFlag.h"
 #include "core/shapes/PathShape.h"
 #include "geometry/raster/ImageModes.h"
 
@@ -86,7 +87,8 @@ PathShape *CurveToPath(const potrace_curve_t &curve, CutSetting *setting)
 BitmapTracer::BitmapTracer()
 {
     params = potrace_param_default();
-    qDebug().noquote() << QString::fromLatin1(potrace_version());
+    if (DebugLogging)
+        qDebug().noquote() << QString::fromLatin1(potrace_version());
 }
 
 BitmapTracer::~BitmapTracer()
@@ -195,12 +197,17 @@ bool BitmapTracer::Trace()
     try {
         ImageToPotrace();
     } catch (const std::exception &) {
-        qDebug() << "ImageToPotrace threw exception";
+        if (DebugLogging)
+            qDebug() << "ImageToPotrace threw exception";
         lastError = QStringLiteral("ImageToPotrace threw exception");
         return false;
     }
     if (words.empty()) {
         lastError = QStringLiteral("Nothing to trace");
+        return false;
+    }
+    if (!params) {
+        lastError = QStringLiteral("Error tracing bitmap");
         return false;
     }
 
@@ -217,7 +224,8 @@ bool BitmapTracer::Trace()
     bm.map = words.data();
     potrace_state_t *state = potrace_trace(&p, &bm);
     if (!state || state->status != POTRACE_STATUS_OK) {
-        qDebug() << "Error tracing bitmap";
+        if (DebugLogging)
+            qDebug() << "Error tracing bitmap";
         lastError = QStringLiteral("Error tracing bitmap");
         if (state)
             potrace_state_free(state);
@@ -235,13 +243,14 @@ bool BitmapTracer::Trace()
             results.push_back(shape);
         }
     } catch (const std::exception &) {
-        qDebug() << "DoTrace threw exception";
+        if (DebugLogging)
+            qDebug() << "DoTrace threw exception";
         lastError = QStringLiteral("DoTrace threw exception");
         ClearResults();
         potrace_state_free(state);
         return false;
     }
-    if (discarded > 0)
+    if (discarded > 0 && DebugLogging)
         qDebug() << "Discarded" << discarded << "shapes";
     potrace_state_free(state);
     return true;

@@ -8,6 +8,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -68,22 +69,6 @@ ShapeBitmapRenderer::ShapeBitmapRenderer()
         mirrorX = prefs->MirrorX;
         mirrorY = prefs->MirrorY;
     }
-}
-
-Rect2 ShapesBounds(const QVector<Shape *> &shapes)
-{
-    Rect2 r;
-    bool first = true;
-    for (Shape *s : shapes) {
-        if (!s)
-            continue;
-        if (first)
-            r = s->Bounds();
-        else
-            Rect2::Unite(r, s->Bounds());
-        first = false;
-    }
-    return r;
 }
 
 bool ShapeBitmapRenderer::SetupView(const Rect2 &b)

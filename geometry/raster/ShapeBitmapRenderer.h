@@ -88,8 +88,7 @@ private:
     QString lastError;
 };
 
-// The union of the shapes' bounds; an empty rectangle for no shapes.
-Rect2 ShapesBounds(const QVector<Shape *> &shapes);
+// The design bounds are ShapesBounds (core/shapes/ShapeList.h) of the selection.
 
 // Renders the shapes into a new bitmap shape on the given layer's image setting, placed
 // with its top-left corner on the selection's; null, with the renderer's message, when the
