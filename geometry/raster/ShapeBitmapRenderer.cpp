@@ -178,10 +178,14 @@ void ShapeBitmapRenderer::DrawArrayCopies(QPainter *p, Shape *shape, const QVect
     const bool collect = !p;
     auto *array = static_cast<ArrayShape *>(shape);
     const std::vector<XForm> copies = CopyPlacements(array);
+    if (copies.empty())
+        return;
+    QVector<Shape *> drawn;
+    for (Shape *src : qAsConst(array->sources))
+        if (list.contains(src))
+            drawn.append(src);
     for (const XForm &cell : copies) {
-        for (Shape *src : qAsConst(array->sources)) {
-            if (!list.contains(src))
-                continue;
+        for (Shape *src : qAsConst(drawn)) {
             const XForm t = XForm::Multiply(XForm::Multiply(src->xform, a), cell);
             if (src->Type() == Shape::Type_Group) {
                 QVector<Shape *> children;
@@ -431,6 +435,10 @@ BitmapShape *ConvertShapesToBitmap(ShapeBitmapRenderer &renderer, const QVector<
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG"))
             return nullptr;
+    }
+    if (layerIndex < 0) {
+        const LayerInfo *entry = CurrentLayerEntry();
+        layerIndex = entry ? entry->index : 0;
     }
     auto *bitmap = new BitmapShape;
     bitmap->cutSetting = CutSettingForLayer(layerIndex, true);

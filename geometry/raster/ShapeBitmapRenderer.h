@@ -90,8 +90,8 @@ private:
 
 // The design bounds are ShapesBounds (core/shapes/ShapeList.h) of the selection.
 
-// Renders the shapes into a new bitmap shape on the given layer's image setting, placed
-// with its top-left corner on the selection's; null, with the renderer's message, when the
-// render failed. Owned by the caller.
+// Renders the shapes into a new bitmap shape on the image setting of the layer (the current
+// layer when the index is negative), placed with its top-left corner on the selection's;
+// null, with the renderer's message, when the render failed. Owned by the caller.
 BitmapShape *ConvertShapesToBitmap(ShapeBitmapRenderer &renderer, const QVector<Shape *> &shapes,
-                                   int layerIndex);
+                                   int layerIndex = -1);

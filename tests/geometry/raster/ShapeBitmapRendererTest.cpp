@@ -101,6 +101,10 @@ TEST(ShapeBitmapRenderer, SelectionBecomesABitmapOverIt)
     EXPECT_EQ(bitmap->cutSetting, CutSettingForLayer(layerIndex, true));
     ASSERT_TRUE(bitmap->sourceImage);
     EXPECT_EQ(bitmap->sourceImage->size(), QSize(1000, 500));
+    std::unique_ptr<BitmapShape> onCurrent(ConvertShapesToBitmap(r, shapes));
+    ASSERT_TRUE(onCurrent);
+    const LayerInfo *current = CurrentLayerEntry();
+    EXPECT_EQ(onCurrent->cutSetting, CutSettingForLayer(current ? current->index : 0, true));
     const Rect2 b = bitmap->Bounds();
     EXPECT_NEAR(b.x, 20.0f, 1e-3f);
     EXPECT_NEAR(b.y, 30.0f, 1e-3f);
