@@ -150,10 +150,14 @@ bool BitmapTracer::ImageToPotrace()
 
     int x0 = 0, x1 = w, y0 = 0, y1 = h;
     if (useBoundary) {
-        y0 = std::max(0, int(std::round(boundary.y)));
-        y1 = std::min(h, int(std::round(boundary.y + boundary.height)));
-        x0 = std::max(0, int(std::round(boundary.x)));
-        x1 = std::min(w, int(std::round(boundary.x + boundary.width)));
+        // Clamped in floating point first: a hostile rectangle must not overflow an int.
+        auto clampRound = [](float v, int hi) {
+            return std::isfinite(v) ? int(std::round(std::min(std::max(v, 0.0f), float(hi)))) : 0;
+        };
+        y0 = clampRound(boundary.y, h);
+        y1 = clampRound(boundary.y + boundary.height, h);
+        x0 = clampRound(boundary.x, w);
+        x1 = clampRound(boundary.x + boundary.width, w);
     }
     // Mask rows are least significant bit first; potrace wants the leftmost pixel in the
     // most significant bit of its word. Row 0 stays line 0, so potrace's y is the image row.
