@@ -14,7 +14,7 @@ class PathSink : public ShxStrokeSink
 {
 public:
     explicit PathSink(PathShape *p) : path(p) {}
-    void Line(const Point2 &a, const Point2 &b) override { path->LineTo(a, b); }
+    void Line(const Point2 &a, const Point2 &b) override { path->AddLine(a, b); }
     void Arc(const Point2 &a, const Point2 &b, const Point2 &centre, float radius, float s,
              float e, bool clockwise) override
     {
@@ -27,15 +27,15 @@ public:
                 w += kTwoPi;
             const float m = s + 0.5f * w;
             const Point2 mid = centre + Point2(std::cos(m), std::sin(m)) * radius;
-            PathShape::AddArc(path, a, mid, centre, radius, s, m, clockwise);
-            PathShape::AddArc(path, mid, b, centre, radius, m, e, clockwise);
+            path->AddArc(a, mid, centre, radius, s, m, clockwise);
+            path->AddArc(mid, b, centre, radius, m, e, clockwise);
             return;
         }
-        PathShape::AddArc(path, a, b, centre, radius, s, e, clockwise);
+        path->AddArc(a, b, centre, radius, s, e, clockwise);
     }
     void SagittaArc(const Point2 &a, const Point2 &b, float sagitta) override
     {
-        path->ArcBySagitta(a, b, sagitta);
+        path->AddSagittaArc(a, b, sagitta);
     }
 
 private:

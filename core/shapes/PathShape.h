@@ -109,21 +109,11 @@ public:
     // --- builders (path coordinates; unused handles stored as (1, 0)) ---
     // A line; starts at the last vertex when it lies at a with both handles (1, 0).
     void AddLine(const Point2 &a, const Point2 &b);
-    void LineTo(const Point2 &a, const Point2 &b) { AddLine(a, b); }
     // The arc about centre from angle s to e (radians) as cubics, ends set exactly to a, b.
     void AddArc(const Point2 &a, const Point2 &b, const Point2 &centre, float radius, float s,
                 float e, bool clockwise);
-    static void AddArc(PathShape *path, const Point2 &a, const Point2 &b, const Point2 &centre,
-                       float radius, float s, float e, bool clockwise)
-    {
-        path->AddArc(a, b, centre, radius, s, e, clockwise);
-    }
     // Arc bulging |sagitta| off the chord a-b, clockwise for a negative sagitta; 0 is a line.
     void AddSagittaArc(const Point2 &a, const Point2 &b, float sagitta);
-    void ArcBySagitta(const Point2 &a, const Point2 &b, float sagitta)
-    {
-        AddSagittaArc(a, b, sagitta);
-    }
 
     // --- fitting (PathShape_Fit.cpp; LineFit is in PathFitting.h) ---
     // Replaces runs of straight prims lying on a circle by cubic arcs within tol; marks and

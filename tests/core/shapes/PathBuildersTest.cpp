@@ -39,7 +39,7 @@ TEST(PathBuilders, LinesReuseAPlainLastVertex)
         EXPECT_EQ(v.in, kNoHandle);
         EXPECT_EQ(v.flag, 0);
     }
-    p.LineTo(Point2(10, 0), Point2(10, 10));
+    p.AddLine(Point2(10, 0), Point2(10, 10));
     EXPECT_EQ(p.verts.size(), 3);
     EXPECT_EQ(p.prims[1].start, p.prims[0].end);
 
@@ -75,7 +75,7 @@ TEST(PathBuilders, SagittaHalfCircles)
     }
 
     PathShape line;
-    line.ArcBySagitta(Point2(0, 0), Point2(1, 0), 0.0f);
+    line.AddSagittaArc(Point2(0, 0), Point2(1, 0), 0.0f);
     ASSERT_EQ(line.prims.size(), 1);
     EXPECT_EQ(line.prims[0].kind, PRIM_LINE);
 
