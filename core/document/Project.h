@@ -7,7 +7,7 @@
 #include "core/shapes/PathDataCache.h"
 #include "core/shapes/PrimitiveArray.h"
 #include "core/shapes/VertexArray.h"
-#include "core/projectio/ProjectSettings.h"
+#include "core/document/ProjectSettings.h"
 
 #include <functional>
 #include <map>

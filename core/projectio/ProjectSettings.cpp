@@ -1,4 +1,4 @@
-#include "core/projectio/ProjectSettings.h"
+#include "core/document/ProjectSettings.h"
 
 #include "core/document/XmlValues.h"
 #include "core/prefs/Prefs.h"

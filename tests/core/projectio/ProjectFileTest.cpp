@@ -1,6 +1,7 @@
 #include "ShapeXmlSupport.h"
 
 #include "core/document/CurrentProject.h"
+#include "core/prefs/Prefs.h"
 #include "core/projectio/ProjectFile.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
@@ -312,20 +313,38 @@ TEST_F(ProjectFileTest, EveryKindSurvivesBothForms)
     }
 }
 
-// Two bitmaps of one image: "kxpt2" stores the image once, "kxpt" in each bitmap.
+// Two bitmaps of one image: "kxpt2" stores the image once, "kxpt" in each bitmap; both
+// read back with the image.
 TEST_F(ProjectFileTest, SharedImagesAreStoredOnceInTheSecondForm)
 {
-    Project src;
-    BuildDesign(src);
-    for (int version : {0, 1}) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(src.Save(buffer, version));
-        const QByteArray xml = buffer.data();
-        EXPECT_EQ(xml.count(" Data=\""), version == 1 && !Nth<BitmapShape>(src, 3)->imageKey.isEmpty() ? 1 : 2);
-        EXPECT_EQ(xml.contains("SourceHash="), version == 1 && !Nth<BitmapShape>(src, 3)->imageKey.isEmpty());
+    Prefs prefs;
+    prefs.BitmapSourceSharing = true;
+    Prefs *oldPrefs = Prefs::Singleton();
+    Prefs::SetSingleton(&prefs);
+    {
+        Project src;
+        BuildDesign(src);
+        ASSERT_FALSE(Nth<BitmapShape>(src, 3)->imageKey.isEmpty());
+        for (const char *name : {"shared.kxpt", "shared.kxpt2"}) {
+            SCOPED_TRACE(name);
+            const bool second = QByteArray(name).endsWith('2');
+            QString error;
+            ASSERT_TRUE(SaveProjectFile(src, Path(name), &error));
+            const QByteArray xml = ReadAll(Path(name));
+            EXPECT_EQ(xml.count(" Data=\""), second ? 1 : 2);
+            EXPECT_EQ(xml.count(" SourceHash=\"0\""), second ? 2 : 0);
+            std::unique_ptr<Project> p = OpenProjectFile(Path(name), &error, ResetTables());
+            ASSERT_TRUE(p) << error.toStdString();
+            EXPECT_EQ(p->loadWarnings.filter("image").size(), 0);
+            for (int i : {3, 4})
+                EXPECT_TRUE(Nth<BitmapShape>(*p, i)->sourceImage) << i;
+            CurrentProject() = p.get(); // its bitmaps let go of its images
+            p.reset();
+            CurrentProject() = &src;
+        }
+        CurrentProject() = nullptr;
     }
-    CurrentProject() = nullptr;
+    Prefs::SetSingleton(oldPrefs);
 }
 
 // Files that cannot be opened say why, and nothing of the open document changes: the
