@@ -153,6 +153,8 @@ public:
     void ResolveLinkIds();
     void RestoreShapeLinks(MinNode *first);
     void ResolveArraySources();
+    // A shape read but not kept: what the read recorded of it (and its children) goes.
+    void ForgetReadShape(Shape *shape);
     // Before a save: shared lists, shape and image numbers, array numbers.
     void PrepareSave();
 

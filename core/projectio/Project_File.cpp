@@ -225,8 +225,10 @@ bool Project::ReadXml(QXmlStreamReader &reader)
             CutSetting::ReadXml(reader, nullptr, &loadWarnings);
         } else if (name == QLatin1String("Shape")) {
             if (Shape *shape = ReadShapeXml(reader, nullptr)) {
-                if (!AddShape(shape, true))
+                if (!AddShape(shape, true)) {
+                    ForgetReadShape(shape);
                     delete shape;
+                }
                 else if (shape->cutSetting)
                     shape->MarkChanged();
             }

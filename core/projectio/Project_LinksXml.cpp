@@ -120,6 +120,29 @@ void Project::RegisterShapeId(Shape *shape, int number)
     shapesById[number] = shape;
 }
 
+void Project::ForgetReadShape(Shape *shape)
+{
+    std::vector<Shape *> gone{shape};
+    if (shape->Type() == Shape::Type_Group) {
+        const std::vector<Shape *> inner = static_cast<GroupShape *>(shape)->CollectLeaves();
+        gone.insert(gone.end(), inner.begin(), inner.end());
+    }
+    for (Shape *s : gone) {
+        shapeIds.erase(s);
+        for (auto it = shapesById.begin(); it != shapesById.end();)
+            it = it->second == s ? shapesById.erase(it) : std::next(it);
+        linkIds.erase(std::remove_if(linkIds.begin(), linkIds.end(),
+                                     [s](const std::pair<Shape *, int> &e) { return e.first == s; }),
+                      linkIds.end());
+        for (auto &entry : arraySourcesById)
+            entry.second.erase(std::remove(entry.second.begin(), entry.second.end(), s),
+                               entry.second.end());
+        arraysRead.erase(std::remove(arraysRead.begin(), arraysRead.end(), s), arraysRead.end());
+        arrayIds.erase(static_cast<ArrayShape *>(s));
+        RemoveShapeLink(s);
+    }
+}
+
 void Project::ResolveLinkIds()
 {
     for (const auto &entry : linkIds) {

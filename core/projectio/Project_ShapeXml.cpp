@@ -293,8 +293,10 @@ void Project::ReadChildrenXml(QXmlStreamReader &reader, GroupShape *group)
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("Shape")) {
             if (Shape *child = ReadShapeXml(reader, group)) {
-                if (!group->AddChild(child, false))
+                if (!group->AddChild(child, false)) {
+                    ForgetReadShape(child);
                     delete child;
+                }
             }
         } else {
             reader.skipCurrentElement();
