@@ -199,6 +199,8 @@ bool ReadTextChild(Shape &s, ShapeXmlRead &r)
         return false;
     auto &t = static_cast<TextShape &>(s);
     Shape *read = r.project.ReadShapeXml(r.reader, nullptr);
+    if (read) // the backup outline is no shape of the design: nothing may refer to it
+        r.project.ForgetReadShape(read);
     if (read && read->Type() == Shape::Type_Path && t.fontMissing) {
         delete t.backupPath;
         t.backupPath = static_cast<PathShape *>(read);

@@ -4,10 +4,13 @@
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ProjectFile.h"
 #include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/TextShape.h"
 #include "core/shapes/VariableTextData.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
@@ -235,6 +238,75 @@ TEST_F(ProjectRecordsTest, TextsAreFlippedForTheMirrorSettings)
     auto *array = static_cast<ArrayShape *>(p->LastShape());
     EXPECT_TRUE(array->mirrorX);
     EXPECT_FALSE(array->mirrorY);
+}
+
+} // namespace
+
+namespace {
+
+// Texts of older files: the width and bend rules by version, line spacing of files made
+// under another resolution, and numbers on a backup outline that nothing may use.
+TEST_F(ProjectRecordsTest, OlderTextsAreAdapted)
+{
+    const struct
+    {
+        const char *version;
+        const char *extra;
+        bool oldWidth;
+        bool bendDistort;
+        float lineSpacing;
+    } cases[] = {
+        {"1.4.00", "", true, false, 100},
+        {"1.5.00", "", false, false, 100},
+        {"1.2.00", "", true, true, 100},
+        {"1.5.00", "OldWidth=\"1\" BendDistort=\"0\"", true, false, 100},
+        {"0.8.50", "", true, true, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        const QByteArray xml = "<KerfXpertProject AppVersion=\"" + QByteArray(c.version)
+                               + "\"><Shape Type=\"Text\" CutIndex=\"0\" Font=\"Sans\" Str=\"A\" "
+                                 "H=\"5\" LnS=\"100\" HasBackupPath=\"1\" " + c.extra + ">"
+                                 "<BackupPath Type=\"Path\" ShapeID=\"4\"/><XForm>1 0 0 1 0 0</XForm></Shape>"
+                                 "<Shape Type=\"Bitmap\" CutIndex=\"0\" MaskID=\"4\" W=\"2\" H=\"2\"/>"
+                                 "</KerfXpertProject>";
+        auto p = Open(xml);
+        ASSERT_TRUE(p);
+        auto *text = static_cast<TextShape *>(p->FirstShape());
+        EXPECT_EQ(text->oldWidth, c.oldWidth);
+        EXPECT_EQ(text->bendDistort, c.bendDistort);
+        if (c.lineSpacing >= 0) {
+            EXPECT_EQ(text->lineSpacing, c.lineSpacing);
+        } else { // (k - 1) 100 + k 100 with k = 72 / dpi: 50 on a 96-dpi screen
+            const double k = 72.0 / QGuiApplication::primaryScreen()->logicalDotsPerInch();
+            EXPECT_NEAR(text->lineSpacing, (k - 1) * 100 + k * 100, 1e-3);
+        }
+        EXPECT_EQ(static_cast<BitmapShape *>(p->LastShape())->mask, nullptr);
+    }
+}
+
+// Image bytes read from a file are written back as they were, not encoded again.
+TEST_F(ProjectRecordsTest, EmbeddedImageBytesAreKept)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(qRgb(90, 90, 90));
+    QByteArray jpeg;
+    QBuffer b(&jpeg);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&b, "JPG"));
+    const QByteArray xml = "<KerfXpertProject AppVersion=\"1.6.03\"><Shape Type=\"Bitmap\" "
+                           "CutIndex=\"0\" W=\"4\" H=\"4\" File=\"\" Data=\""
+                           + jpeg.toBase64() + "\"/></KerfXpertProject>";
+    auto p = Open(xml);
+    ASSERT_TRUE(p);
+    CurrentProject() = p.get();
+    EXPECT_EQ(p->loadWarnings, QStringList());
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(p->Save(out, 0));
+    EXPECT_TRUE(out.data().contains("Data=\"" + jpeg.toBase64() + "\""));
+    p.reset();
+    CurrentProject() = nullptr;
 }
 
 } // namespace
