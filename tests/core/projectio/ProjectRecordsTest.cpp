@@ -3,6 +3,7 @@
 #include "core/document/CurrentProject.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ProjectFile.h"
+#include "core/fonts/FontLibrary.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/TextShape.h"
@@ -306,6 +307,56 @@ TEST_F(ProjectRecordsTest, EmbeddedImageBytesAreKept)
     ASSERT_TRUE(p->Save(out, 0));
     EXPECT_TRUE(out.data().contains("Data=\"" + jpeg.toBase64() + "\""));
     p.reset();
+    CurrentProject() = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A known font is taken from the library without a warning; an unknown one warns once
+// however many texts use it, and its saved description is written back unchanged. An
+// SHX font writes its flags before its name.
+TEST_F(ProjectRecordsTest, FontsFoundMissingAndShx)
+{
+    KXFont known;
+    known.Font = QFont(QStringLiteral("KxKnownFace"));
+    known.Family = known.Name = QStringLiteral("KxKnownFace");
+    FontLibrary::Global().AddFont(known);
+    KXFont shx;
+    shx.Flags = KXFont::ShxFlag;
+    shx.Family = shx.Name = QStringLiteral("kxline");
+    FontLibrary::Global().AddFont(shx);
+
+    const QByteArray missing = "Nowhere Sans,11,-1,5,50,0,0,0,0,0";
+    auto p = Open("<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">"
+                  "<Shape Type=\"Text\" CutIndex=\"0\" Font=\"KxKnownFace,9,-1,5,50,0,0,0,0,0\" Str=\"a\" H=\"5\"/>"
+                  "<Shape Type=\"Text\" CutIndex=\"0\" Font=\"" + missing + "\" Str=\"b\" H=\"5\" HasBackupPath=\"1\">"
+                  "<BackupPath Type=\"Path\"><VertList>V0 0V1 1</VertList><PrimList>LineOpen</PrimList></BackupPath></Shape>"
+                  "<Shape Type=\"Text\" CutIndex=\"0\" Font=\"" + missing + "\" Str=\"c\" H=\"5\" HasBackupPath=\"1\"/>"
+                  "<Shape Type=\"Text\" CutIndex=\"0\" FontFlags=\"2\" Font=\"KXLINE\" Str=\"d\" H=\"5\"/>"
+                  "</KerfXpertProject>");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->loadWarnings,
+              QStringList{"Could not find font 'Nowhere Sans' installed on this system."})
+        << p->loadWarnings.join('|').toStdString();
+    auto *a = static_cast<TextShape *>(p->FirstShape());
+    auto *b = static_cast<TextShape *>(a->next);
+    auto *d = static_cast<TextShape *>(p->LastShape());
+    EXPECT_EQ(a->font.Name, QStringLiteral("KxKnownFace"));
+    EXPECT_FALSE(a->fontMissing);
+    EXPECT_TRUE(b->fontMissing);
+    ASSERT_TRUE(b->backupPath);
+    EXPECT_EQ(b->backupPath->verts.size(), 2);
+    EXPECT_TRUE(d->font.IsShx());
+
+    CurrentProject() = p.get();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(p->Save(out, 1));
+    const QByteArray xml = out.data();
+    EXPECT_EQ(xml.count("Font=\"" + missing + "\""), 2);
+    EXPECT_TRUE(xml.contains("FontFlags=\"2\" Font=\"kxline\""));
     CurrentProject() = nullptr;
 }
 
