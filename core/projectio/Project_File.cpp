@@ -203,8 +203,13 @@ bool Project::ReadXml(QXmlStreamReader &reader)
     }
 
     ResetSaveIds();
-    const bool sharing = imageSharingState;
+    // Bitmaps whose image a file stores once find it through the shared registry, so the
+    // read shares images whatever the preference says.
+    Prefs *prefs = Prefs::Singleton();
+    const bool sharing = prefs ? prefs->BitmapSourceSharing : imageSharingState;
     imageSharingState = true;
+    if (prefs)
+        prefs->BitmapSourceSharing = true;
     idMap.keysBySourceHash.clear();
     ClearPendingArrays();
     arraysRead.clear();
@@ -250,6 +255,8 @@ bool Project::ReadXml(QXmlStreamReader &reader)
 
     ResolveLinkIds();
     imageSharingState = sharing;
+    if (prefs)
+        prefs->BitmapSourceSharing = sharing;
     RestoreShapeLinks(shapes.head);
     ResetLinkTable();
     ResolveArraySources();

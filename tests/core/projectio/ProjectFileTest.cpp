@@ -333,7 +333,11 @@ TEST_F(ProjectFileTest, SharedImagesAreStoredOnceInTheSecondForm)
             const QByteArray xml = ReadAll(Path(name));
             EXPECT_EQ(xml.count(" Data=\""), second ? 1 : 2);
             EXPECT_EQ(xml.count(" SourceHash=\"0\""), second ? 2 : 0);
+            // Read back also where the preference keeps images apart.
+            prefs.BitmapSourceSharing = false;
             std::unique_ptr<Project> p = OpenProjectFile(Path(name), &error, ResetTables());
+            EXPECT_FALSE(prefs.BitmapSourceSharing);
+            prefs.BitmapSourceSharing = true;
             ASSERT_TRUE(p) << error.toStdString();
             EXPECT_EQ(p->loadWarnings.filter("image").size(), 0);
             for (int i : {3, 4})
