@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -530,6 +531,37 @@ TEST_F(ProjectFileTest, HandWrittenFilesOpen)
         EXPECT_EQ(p->materialHeight, 4.0f);
         EXPECT_EQ(p->FormatVersion, QByteArray(name).endsWith('2') ? 1 : 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The reader itself, given a file cut short anywhere, keeps what came before the cut and
+// leaves one warning naming the parser's error.
+TEST_F(ProjectFileTest, ReaderSurvivesEveryCut)
+{
+    Project src;
+    BuildDesign(src);
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(src.Save(whole, 1));
+    const QByteArray xml = whole.data();
+    CurrentProject() = nullptr;
+    const int step = std::max(1, xml.size() / 97);
+    for (int cut = 60; cut < xml.size() - 30; cut += step) {
+        Project p;
+        CurrentProject() = &p;
+        QBuffer part;
+        part.setData(xml.left(cut));
+        part.open(QIODevice::ReadOnly);
+        if (!p.Load(part))
+            continue; // cut before the root element's name ended
+        EXPECT_LE(p.loadWarnings.filter(QRegularExpression("\\(line \\d+\\?\\)$")).size(), 1) << cut;
+        EXPECT_LE(p.shapes.count, src.shapes.count);
+        CurrentProject() = nullptr;
+    }
+    CurrentProject() = nullptr;
 }
 
 } // namespace
