@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -557,7 +556,9 @@ TEST_F(ProjectFileTest, ReaderSurvivesEveryCut)
         part.open(QIODevice::ReadOnly);
         if (!p.Load(part))
             continue; // cut before the root element's name ended
-        EXPECT_LE(p.loadWarnings.filter(QRegularExpression("\\(line \\d+\\?\\)$")).size(), 1) << cut;
+        const auto parserWarnings = std::count_if(p.loadWarnings.begin(), p.loadWarnings.end(),
+                                                  [](const QString &w) { return w.endsWith("?)"); });
+        EXPECT_LE(parserWarnings, 1) << cut;
         EXPECT_LE(p.shapes.count, src.shapes.count);
         CurrentProject() = nullptr;
     }
