@@ -90,9 +90,9 @@ const FieldDef<S> kSubLayerRows[] = {
     FieldS<S>("subname", &S::subname, CutField_Other, -1),
     FieldB<S>("forceConstantPower", &S::forceConstantPower, CutField_Other, -1),
     FieldB<S>("defaultPower1", &S::defaultPower1, CutField_DefaultPower1, 10,
-              Field_NoXmlWrite | kPost),
+              kPost),
     FieldB<S>("defaultPower2", &S::defaultPower2, CutField_DefaultPower2, 11,
-              Field_NoXmlWrite | kPost),
+              kPost),
 };
 
 // Layer fields in XML writing order; the primary sub-layer's fields follow "LinkPath".

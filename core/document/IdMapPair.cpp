@@ -6,3 +6,13 @@ void IdMapPair::Clear()
     keysByImage.clear();
     useCounts.clear();
 }
+
+void IdMapPair::Prepare()
+{
+    writtenKeys.clear();
+    saveNumbers.clear();
+    sourcePaths.clear();
+    int i = 0;
+    for (const auto &entry : images)
+        saveNumbers.insert(entry.first, QString::number(i++));
+}

@@ -38,7 +38,22 @@ public:
     std::map<QString, QImage *> images;           // content key -> image
     std::map<const QImage *, QString> keysByImage; // image -> content key
     std::map<QString, int> useCounts;             // content key -> users
+    // --- save context of the project files ---
+    // Numbers the registered keys 0, 1, ... in ascending key order; nothing written yet.
+    void Prepare();
+    // The key's number as decimal text; empty when it has none.
+    QString SourceHashNumber(const QString &key) const { return saveNumbers.value(key); }
+    bool WasImageWritten(const QString &key) const { return writtenKeys.contains(key); }
+    void MarkImageWritten(const QString &key) { writtenKeys.insert(key); }
+    // While a file is read: the number stands for the key.
+    void MapSourceHash(const QString &number, const QString &key) { keysBySourceHash.insert(number, key); }
+    QString ImageKeyForSourceHash(const QString &number) const { return keysBySourceHash.value(number); }
+
+    QHash<QString, QString> keysBySourceHash;     // number in the file -> content key
     QHash<QString, QString> saveNumbers;          // content key -> number in the file ("SourceHash")
     QHash<QString, QString> sourcePaths;          // content key -> file the image came from
     QSet<QString> writtenKeys;                    // keys whose data a save has written
 };
+
+// The project's save context is its image registry.
+using ProjectWriter = IdMapPair;

@@ -1,4 +1,5 @@
 #include "core/document/Project.h"
+#include "core/document/VersionStamp.h"
 
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
@@ -7,8 +8,9 @@
 #include <QCoreApplication>
 
 Project::Project()
-    : AppVersion(QCoreApplication::applicationVersion())
+    : AppVersion(ApplicationVersion())
 {
+    optimization.FromPrefs();
 }
 
 Project::~Project()

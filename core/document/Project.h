@@ -7,6 +7,10 @@
 #include "core/shapes/PathDataCache.h"
 #include "core/shapes/PrimitiveArray.h"
 #include "core/shapes/VertexArray.h"
+#include "core/document/ProjectSettings.h"
+
+#include <functional>
+#include <map>
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +22,8 @@ class ArrayShape;
 class CutSetting;
 class GroupShape;
 class PathShape;
+class QIODevice;
+class QImage;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class Shape;
@@ -122,6 +128,36 @@ public:
     // Before a save: pools registered, written numbers emptied, lists numbered.
     void PrepareSharedLists();
 
+    // --- project file (core/projectio/) ---
+    // Reads an open device; its file name picks the form. False, with loadError saying why,
+    // for a file that is empty, not XML, not a project, of a form this build cannot read.
+    bool Load(QIODevice &device);
+    // Writes an open, empty device in the given form (0 "kxpt", 1 "kxpt2").
+    bool Save(QIODevice &device, int formatVersion);
+    // The version stamp alone; empty when the file has no project root.
+    QString ReadAppVersion(QIODevice &device);
+    bool WriteXml(QIODevice &device);
+    bool ReadXml(QXmlStreamReader &reader);
+    void WriteNotes(QXmlStreamWriter &writer) const;
+    // Draws the given shapes into an image of the given size.
+    using ThumbnailRenderer =
+        std::function<QImage(const std::vector<Shape *> &shapes, int width, int height)>;
+    // The 256 x 256 PNG of the top-level shapes; empty without a renderer.
+    void BuildThumbnail(const ThumbnailRenderer &render);
+
+    // Save numbers of the shapes that links and arrays refer to (Project_LinksXml.cpp).
+    void ResetSaveIds();
+    std::map<const Shape *, int> AssignShapeIds();
+    void AssignArrayIds();
+    void RegisterShapeId(Shape *shape, int number);
+    void ResolveLinkIds();
+    void RestoreShapeLinks(MinNode *first);
+    void ResolveArraySources();
+    // A shape read but not kept: what the read recorded of it (and its children) goes.
+    void ForgetReadShape(Shape *shape);
+    // Before a save: shared lists, shape and image numbers, array numbers.
+    void PrepareSave();
+
     void SetNotes(const QString &text) { notes = text; }
     void SetShowOnLoad(int show) { showNotesOnLoad = show; }
 
@@ -149,6 +185,14 @@ public:
     // While a file is read: array numbers and the sources that named each number.
     std::unordered_map<ArrayShape *, int> arrayIds;
     std::unordered_map<int, std::vector<Shape *>> arraySourcesById;
+    std::vector<ArrayShape *> arraysRead; // in document order, for the sources' resolution
+    OptimizationSettings optimization;
+    AutoFeedSettings autoFeed;
+    QString loadError; // why the last Load failed
+    // Save numbers while a file is written or read.
+    std::map<const Shape *, int> shapeIds;
+    std::map<int, Shape *> shapesById;
+    std::vector<std::pair<Shape *, int>> linkIds; // text -> "PathID", bitmap -> "MaskID"
 
 private:
     bool poolSharing = false;

@@ -1,5 +1,7 @@
 #include "core/document/VersionStamp.h"
 
+#include <QCoreApplication>
+
 #include <QStringList>
 
 bool IsVersionAtLeast(const QString &version, const QString &reference)
@@ -15,4 +17,10 @@ bool IsVersionAtLeast(const QString &version, const QString &reference)
             return x > y;
     }
     return true;
+}
+
+QString ApplicationVersion()
+{
+    const QString v = QCoreApplication::applicationVersion();
+    return v.isEmpty() ? QStringLiteral("1.6.03") : v;
 }

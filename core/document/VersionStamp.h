@@ -6,3 +6,7 @@
 // as numbers (0.10.0 is after 0.9.17), a part that is no number counts as 0, and stamps
 // of another shape than three parts give false.
 bool IsVersionAtLeast(const QString &version, const QString &reference);
+
+// The version that this program writes into its files ("1.6.03" unless the application
+// sets another).
+QString ApplicationVersion();

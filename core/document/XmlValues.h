@@ -23,6 +23,14 @@ void XmlWriteValueInt(QXmlStreamWriter &writer, const QString &key, int value);
 void XmlWriteValueFloat(QXmlStreamWriter &writer, const QString &key, float value, int digits = 6);
 void XmlWriteValueBool(QXmlStreamWriter &writer, const QString &key, bool value);
 
+// Attributes of the shape elements.
+bool XmlHasAttr(const QXmlStreamAttributes &attrs, QLatin1String key, bool emptyIsAbsent);
+int XmlAttrInt(const QXmlStreamAttributes &attrs, QLatin1String key);     // 0 when absent/bad
+float XmlAttrFloat(const QXmlStreamAttributes &attrs, QLatin1String key); // 0 when absent/bad
+// The attribute as g-format text of the given significant digits.
+void XmlWriteG(QXmlStreamWriter &writer, QLatin1String key, double value, int digits);
+void XmlWriteInt(QXmlStreamWriter &writer, QLatin1String key, int value);
+
 // Calls read(reader) for each child element of the element the reader is on, in document
 // order; afterwards skips to the child's end unless read got there. Stops at the parent's
 // end, at the end of the input or at a stream error.

@@ -3,6 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/document/LayerTables.h"
 #include "core/projectio/PathDataText.h"
+#include "core/projectio/ShapeLinksXml.h"
 #include "core/projectio/ShapeXmlText.h"
 #include "core/projectio/ShapeXml_p.h"
 #include "core/shapes/ArrayShape.h"
@@ -40,48 +41,6 @@ void ShapeXmlRead::Warn(const QString &pattern, const QString &a, const QString 
 QString ShapeXmlRead::Line() const
 {
     return QString::number(reader.lineNumber());
-}
-
-bool XmlHasAttr(const QXmlStreamAttributes &attrs, QLatin1String key, bool emptyIsAbsent)
-{
-    if (!attrs.hasAttribute(key))
-        return false;
-    return !emptyIsAbsent || !attrs.value(key).isEmpty();
-}
-
-int XmlAttrInt(const QXmlStreamAttributes &attrs, QLatin1String key)
-{
-    bool ok = false;
-    const int v = attrs.value(key).toInt(&ok, 10);
-    return ok ? v : 0;
-}
-
-float XmlAttrFloat(const QXmlStreamAttributes &attrs, QLatin1String key)
-{
-    bool ok = false;
-    const double v = attrs.value(key).toDouble(&ok);
-    return ok ? float(v) : 0.0f;
-}
-
-bool XmlReadValueInt(QXmlStreamReader &reader, int &value)
-{
-    const QXmlStreamAttributes attrs = reader.attributes();
-    bool ok = false;
-    const int v = attrs.value(QLatin1String("Value")).toInt(&ok, 10);
-    reader.skipCurrentElement();
-    if (ok)
-        value = v;
-    return ok;
-}
-
-void XmlWriteG(QXmlStreamWriter &writer, QLatin1String key, double value, int digits)
-{
-    writer.writeAttribute(key, QString::fromLatin1(FormatG(value, digits)));
-}
-
-void XmlWriteInt(QXmlStreamWriter &writer, QLatin1String key, int value)
-{
-    writer.writeAttribute(key, QString::number(value));
 }
 
 void XmlWriteAsciiTextElement(QXmlStreamWriter &writer, const QString &name,
@@ -127,7 +86,16 @@ void Project::WriteShapeXml(Shape *shape, int formatVersion, QXmlStreamWriter &w
         XmlWriteG(w, QLatin1String("PowerScale"), double(shape->powerScale) * 100, 6);
     if (shape->IsLocked() && !shape->parent)
         XmlWriteInt(w, QLatin1String("Locked"), 1);
-    // "ShapeID", "UsedByID" and "VArrayID" come with the link and array keys.
+    if (const auto id = shapeIds.find(shape); id != shapeIds.end() && id->second >= 0)
+        XmlWriteInt(w, QLatin1String("ShapeID"), id->second);
+    if ((shape->editFlags & Shape::Edit_Linked) && shape->owner) {
+        if (const auto id = shapeIds.find(shape->owner); id != shapeIds.end() && id->second >= 0)
+            XmlWriteInt(w, QLatin1String("UsedByID"), id->second);
+    }
+    if (shape->arrayUser && type != Shape::Type_Array) {
+        if (const auto id = arrayIds.find(shape->arrayUser); id != arrayIds.end() && id->second >= 0)
+            XmlWriteInt(w, QLatin1String("VArrayID"), id->second);
+    }
 
     if (HasOutlineKeys(type)) {
         if (PathShape *outline = shape->OutlinePath()) {
@@ -263,6 +231,7 @@ Shape *Project::ReadShapeXml(QXmlStreamReader &reader, GroupShape *parent)
                 ParseTabsText(reader.readElementText(QXmlStreamReader::SkipChildElements)), true);
         } else if (name == QLatin1String("CutIndex") || name == QLatin1String("LayerIndex")) {
             XmlReadValueInt(reader, layerIndex);
+            reader.skipCurrentElement();
             SetLayer(*shape, layerIndex);
         } else if (!(kind && kind->readChild && kind->readChild(*shape, r))) {
             reader.skipCurrentElement();
@@ -273,6 +242,33 @@ Shape *Project::ReadShapeXml(QXmlStreamReader &reader, GroupShape *parent)
 
     if (kind && kind->finishRead && !kind->finishRead(*shape, r))
         return nullptr;
+    if (r.drop)
+        return nullptr;
+
+    // Numbers that other elements refer to; recorded once the shape is sure to stay.
+    Shape *kept = shape.get();
+    if (XmlHasAttr(r.attrs, QLatin1String("ShapeID"), true))
+        RegisterShapeId(kept, XmlAttrInt(r.attrs, QLatin1String("ShapeID")));
+    if (r.linkId >= 0 || r.namedPath)
+        linkIds.emplace_back(kept, r.linkId);
+    for (const char *key : {"UsedByShape", "UsesShape"}) {
+        if (!XmlHasAttr(r.attrs, QLatin1String(key), true))
+            continue;
+        if (qstrcmp(key, "UsesShape") == 0)
+            kept->editFlags |= Shape::Edit_HasLinked;
+        const int n = XmlAttrInt(r.attrs, QLatin1String(key));
+        if (LegacyLinkRecord *record = FindLinkRecord(n))
+            AddShapeLink(record->first, kept);
+        else
+            AppendLinkRecord(kept, n);
+    }
+    if (type == Shape::Type_Array) {
+        arraysRead.push_back(static_cast<ArrayShape *>(kept));
+    } else if (XmlHasAttr(r.attrs, QLatin1String("VArrayID"), true)) {
+        const int arrayId = XmlAttrInt(r.attrs, QLatin1String("VArrayID"));
+        if (arrayId >= 0)
+            arraySourcesById[arrayId].push_back(kept);
+    }
     shape->InvalidateAll();
     return shape.release();
 }
@@ -297,8 +293,10 @@ void Project::ReadChildrenXml(QXmlStreamReader &reader, GroupShape *group)
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("Shape")) {
             if (Shape *child = ReadShapeXml(reader, group)) {
-                if (!group->AddChild(child, false))
+                if (!group->AddChild(child, false)) {
+                    ForgetReadShape(child);
                     delete child;
+                }
             }
         } else {
             reader.skipCurrentElement();

@@ -72,7 +72,6 @@ bool ReadGroupChild(Shape &s, ShapeXmlRead &r)
     return true;
 }
 
-// Text, bitmap, QR code, model and array keys join this table as rows of their own.
 const ShapeXmlKind kKinds[] = {
     {Shape::Type_Path, WritePathAttributes, WritePathData, ReadPathAttributes, ReadPathChild,
      FinishPathRead},
@@ -90,5 +89,5 @@ const ShapeXmlKind *FindShapeXmlKind(int type)
         if (k.type == type)
             return &k;
     }
-    return nullptr;
+    return FindContentXmlKind(type);
 }

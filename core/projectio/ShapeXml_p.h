@@ -6,6 +6,12 @@
 #include <QString>
 #include <QStringView>
 #include <QXmlStreamAttributes>
+#include <QVector>
+
+#include "core/geometry/Point2.h"
+#include "core/shapes/ModelShape.h"
+
+#include "core/document/XmlValues.h"
 
 class Project;
 class QXmlStreamReader;
@@ -21,22 +27,15 @@ struct ShapeXmlRead
     int vertNumber = -1; // "VertID"
     int primNumber = -1; // "PrimID"
     bool warned = false; // one load warning per element is enough
+    int linkId = -1;      // "PathID" of a text, "MaskID" of a bitmap
+    bool drop = false;    // the kind asks for the shape to be discarded
+    bool namedPath = false; // a text that named a "PathID"
 
     // Adds a load warning: pattern with %0 replaced by a, %1 by b.
     void Warn(const QString &pattern, const QString &a, const QString &b = QString());
     QString Line() const;
 };
 
-// Attribute values as the element reads them (to be joined with the typed value readers).
-bool XmlHasAttr(const QXmlStreamAttributes &attrs, QLatin1String key, bool emptyIsAbsent);
-int XmlAttrInt(const QXmlStreamAttributes &attrs, QLatin1String key);     // 0 when absent/bad
-float XmlAttrFloat(const QXmlStreamAttributes &attrs, QLatin1String key); // 0 when absent/bad
-// A value element's "Value" attribute as an int; false (value kept) when absent or bad.
-// The reader ends on the element's end.
-bool XmlReadValueInt(QXmlStreamReader &reader, int &value);
-// Writes the attribute as g8 (g6) text.
-void XmlWriteG(QXmlStreamWriter &writer, QLatin1String key, double value, int digits);
-void XmlWriteInt(QXmlStreamWriter &writer, QLatin1String key, int value);
 // writeTextElement for a text of plain ASCII without markup characters; large path lists go
 // to a UTF-8 device as they are, without the per-character escaping pass.
 void XmlWriteAsciiTextElement(QXmlStreamWriter &writer, const QString &name,
@@ -65,3 +64,12 @@ void WritePathData(Project &, Shape &, QXmlStreamWriter &, int formatVersion);
 void ReadPathAttributes(Shape &, ShapeXmlRead &);
 bool ReadPathChild(Shape &, ShapeXmlRead &);
 bool FinishPathRead(Shape &, ShapeXmlRead &);
+
+// Rows of the text, bitmap, QR code, model and array kinds (ShapeXml_Content.cpp).
+const ShapeXmlKind *FindContentXmlKind(int type);
+
+// Mesh texts of a model element.
+QByteArray FormatVert3List(const QVector<Point3> &vertices);
+QByteArray FormatFaceList(const QVector<ModelFace> &faces);
+void ParseVert3List(const QByteArray &text, QVector<Point3> &vertices);
+void ParseFaceList(const QByteArray &text, QVector<ModelFace> &faces);

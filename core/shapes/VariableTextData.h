@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QVector>
 
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
 // The project's merge settings for variable text: counter range and step, the current
 // value that text and QR code shapes add their offset to, and the loaded CSV rows.
 class VariableTextData
@@ -16,6 +19,15 @@ public:
     QString Field(int record, int column) const;
     // Back to the start value; the other settings stay.
     void Reset() { current = start; }
+
+    // Loads the CSV data file named by fileName, trying the file of that name in
+    // projectFolder when the path does not open. 0 loaded (or no file named), 1 not found,
+    // 2 rows of unequal field counts. resetRange sets the range to the rows.
+    int LoadCsv(bool resetRange, const QString &projectFolder = QString());
+    // Value elements inside the caller's "VariableText" element.
+    bool WriteXml(QXmlStreamWriter &writer) const;
+    // False only when a data file was named and could not be loaded.
+    bool ReadXml(QXmlStreamReader &reader, const QString &projectFolder = QString());
 
     QString fileName;          // "Filename", written only when not empty
     QVector<QStringList> rows; // row 0 first

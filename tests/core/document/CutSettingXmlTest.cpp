@@ -83,7 +83,7 @@ TEST_F(LayerTablesTest, XmlSubLayersWrittenInOrderAndReadBackByIndex)
     c03->Primary().type = CutType_Scan;
     SubLayer cut;
     cut.speed = 12;
-    cut.defaultPower1 = true; // the XML form does not store it
+    cut.defaultPower1 = true;
     SubLayer offset;
     offset.type = CutType_Offset;
     offset.subname = "inner";
@@ -94,7 +94,6 @@ TEST_F(LayerTablesTest, XmlSubLayersWrittenInOrderAndReadBackByIndex)
     EXPECT_EQ(Children(xml).filter("SubLayer"), (QStringList{"SubLayer(Cut,1)", "SubLayer(Offset,2)"}));
 
     CutSetting expected(*c03);
-    expected.subLayers[1].defaultPower1 = false;
     c03->ResetToDefaults();
     Read(xml, nullptr);
     EXPECT_EQ(c03->DiffFieldIds(expected), std::vector<int>());
@@ -256,8 +255,8 @@ TEST_F(LayerTablesTest, XmlWriterKeepsTheFixedOrder)
         "runBlower autoBlower blowerSpeedOverride blowerSpeedPercent overcut rampLength rampOuter "
         "numPasses zPerPass anglePerPass perforate perfLen perfSkip dotMode dotTime dotSpacing "
         "scanOpt bidir crossHatch overscan overscanPercent dotWidth useDotCorrection isCleanup "
-        "floodFill interval angle autoRotate tabsEnabled subname forceConstantPower priority "
-        "doOutput hide globalRepeat manualTabs tabSize tabCount tabCountMax limitMaxTabs "
+        "floodFill interval angle autoRotate tabsEnabled subname forceConstantPower defaultPower1 "
+        "defaultPower2 priority doOutput hide globalRepeat manualTabs tabSize tabCount tabCountMax limitMaxTabs "
         "tabSpacing skipInnerTabs tabsUseSpacing tabCutPower usePen cellsPerInch halftoneAngle "
         "negative passThrough ditherMode cleanupPass dpi linkDPItoInterval");
     EXPECT_EQ(keys, expected.split(' '));

@@ -82,10 +82,6 @@ CutSetting Stored(const CutSetting &in, Form form)
     CutSetting out(in);
     const SubLayer d;
     for (SubLayer &s : out.subLayers) {
-        if (form == Form::Xml) {
-            s.defaultPower1 = d.defaultPower1;
-            s.defaultPower2 = d.defaultPower2;
-        }
         if (s.type != CutType_Cut || !(s.leadIn || s.leadOut)) {
             s.leadIn = d.leadIn;
             s.leadOut = d.leadOut;

@@ -1,0 +1,92 @@
+#include <benchmark/benchmark.h>
+
+#include "core/document/CurrentProject.h"
+#include "core/document/LayerTables.h"
+#include "core/projectio/ProjectFile.h"
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/EllipseShape.h"
+#include "core/shapes/RectShape.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// count rectangles and ellipses; every ten ellipses are the sources of one array.
+std::unique_ptr<Project> MakeProject(int count)
+{
+    auto p = std::make_unique<Project>();
+    for (int i = 0; i < count; i += 10) {
+        auto *array = new ArrayShape;
+        array->builder.columns = 2;
+        QVector<Shape *> sources;
+        for (int k = 0; k < 10; ++k) {
+            auto *e = new EllipseShape;
+            e->cutSetting = CutSettingForLayer(k % 30, false);
+            e->radiusX = 1 + k;
+            e->radiusY = 2;
+            e->xform = XForm(1, 0, 0, 1, float(i), float(k));
+            p->AddShape(e, true);
+            auto *r = new RectShape;
+            r->cutSetting = CutSettingForLayer(k % 30, false);
+            r->halfWidth = r->halfHeight = 1;
+            p->AddShape(r, true);
+            sources.append(e);
+        }
+        p->AddShape(array, true);
+        array->AddSources(sources);
+    }
+    return p;
+}
+
+struct Tables
+{
+    Tables()
+    {
+        tables.Build();
+        LayerTables::SetCurrent(&tables);
+    }
+    ~Tables() { LayerTables::SetCurrent(nullptr); }
+    LayerTables tables;
+};
+
+// The whole file: checked, read, links and arrays resolved.
+void BM_OpenProjectFile(benchmark::State &state)
+{
+    Tables tables;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.kxpt2");
+    {
+        auto p = MakeProject(int(state.range(0)));
+        CurrentProject() = p.get();
+        QString error;
+        SaveProjectFile(*p, path, &error);
+        CurrentProject() = nullptr;
+    }
+    for (auto _ : state) {
+        QString error;
+        auto p = OpenProjectFile(path, &error);
+        benchmark::DoNotOptimize(p.get());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_OpenProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveProjectFile(benchmark::State &state)
+{
+    Tables tables;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.kxpt2");
+    auto p = MakeProject(int(state.range(0)));
+    CurrentProject() = p.get();
+    for (auto _ : state) {
+        QString error;
+        benchmark::DoNotOptimize(SaveProjectFile(*p, path, &error));
+    }
+    CurrentProject() = nullptr;
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_SaveProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace

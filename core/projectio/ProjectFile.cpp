@@ -1,0 +1,132 @@
+#include "core/projectio/ProjectFile.h"
+
+#include "core/document/CurrentProject.h"
+#include "core/document/VersionStamp.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("ProjectFile", text);
+}
+
+// Newer when the file's stamp is at least ours and differs from it.
+bool IsNewer(const QString &fileVersion)
+{
+    const QString ours = ApplicationVersion();
+    return fileVersion != ours && IsVersionAtLeast(fileVersion, ours);
+}
+
+// Makes project current while it is read, so that its bitmaps use its image registry.
+struct CurrentDuring
+{
+    Project *previous;
+    explicit CurrentDuring(Project *p) : previous(CurrentProject()) { CurrentProject() = p; }
+    ~CurrentDuring() { CurrentProject() = previous; }
+};
+
+} // namespace
+
+int ProjectFormatForPath(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("kxpt2"))
+        return 1;
+    if (suffix == QLatin1String("kxptx"))
+        return 2;
+    return 0;
+}
+
+std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
+                                         const ProjectOpenOptions &options)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return std::unique_ptr<Project>();
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(Tr("Could not open %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
+    file.close();
+    if (bytes.trimmed().isEmpty())
+        return fail(Tr("%1 is empty.").arg(path));
+    if (ProjectFormatForPath(path) == 2)
+        return fail(Tr("%1: \"kxptx\" project files cannot be read by this build.").arg(path));
+
+    // Check the whole document before anything changes.
+    QXmlStreamReader check(bytes);
+    if (!check.readNextStartElement())
+        return fail(Tr("%1 is not a project file.").arg(path));
+    if (check.name() != QLatin1String("KerfXpertProject"))
+        return fail(Tr("%1 is not a project file.").arg(path));
+    const QString version = check.attributes().value(QLatin1String("AppVersion")).toString();
+    if (!version.isEmpty() && IsNewer(version)
+        && !(options.acceptNewer && options.acceptNewer(version)))
+        return fail(Tr("%1 was written by a newer version (%2) of the program.").arg(path, version));
+    while (!check.atEnd())
+        check.readNext();
+    if (check.hasError())
+        return fail(Tr("%1 is damaged or incomplete: %2 (line %3).")
+                        .arg(path, check.errorString())
+                        .arg(check.lineNumber()));
+
+    if (options.beforeRead)
+        options.beforeRead();
+    auto project = std::make_unique<Project>();
+    project->filePath = path;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CurrentDuring current(project.get());
+    if (!project->Load(buffer))
+        return fail(project->loadError);
+    project->modified = false;
+    return project;
+}
+
+bool SaveProjectFile(Project &project, const QString &path, QString *error,
+                     const Project::ThumbnailRenderer &thumbnail)
+{
+    const int format = ProjectFormatForPath(path);
+    if (format >= 2) {
+        if (error)
+            *error = Tr("\"kxptx\" project files cannot be written by this build.");
+        return false;
+    }
+    if (thumbnail)
+        project.BuildThumbnail(thumbnail);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = Tr("Could not write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const bool written = project.Save(file, format);
+    if (!written || file.error() != QFileDevice::NoError) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                 : Tr("the project could not be written");
+        file.cancelWriting();
+        if (error)
+            *error = Tr("Could not save %1: %2").arg(path, why);
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = Tr("Could not save %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    project.filePath = path;
+    project.modified = false;
+    return true;
+}

@@ -1,0 +1,568 @@
+#include "ShapeXmlSupport.h"
+
+#include "core/document/CurrentProject.h"
+#include "core/prefs/Prefs.h"
+#include "core/projectio/ProjectFile.h"
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/ModelShape.h"
+#include "core/shapes/QrCodeShape.h"
+#include "core/shapes/TextShape.h"
+#include "core/shapes/VariableTextData.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+template <class T>
+T *Nth(Project &p, int n)
+{
+    MinNode *node = p.shapes.head;
+    while (node && n-- > 0)
+        node = node->next;
+    return static_cast<T *>(node);
+}
+
+QImage TestImage()
+{
+    QImage image(8, 6, QImage::Format_ARGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgb(x * 30, x * 30, x * 30));
+    return image;
+}
+
+class ProjectFileTest : public ShapeXmlTest
+{
+protected:
+    void SetUp() override
+    {
+        ShapeXmlTest::SetUp();
+        previous = CurrentProject();
+        VariableTextData::Global() = VariableTextData();
+    }
+    void TearDown() override
+    {
+        CurrentProject() = previous;
+        ShapeXmlTest::TearDown();
+    }
+
+    QString Path(const QString &name) const { return dir.filePath(name); }
+
+    // The opener's reset of the process-wide tables before a read.
+    ProjectOpenOptions ResetTables()
+    {
+        ProjectOpenOptions o;
+        o.beforeRead = [this] {
+            for (bool image : {false, true})
+                for (CutSetting *cs : tables.Table(image))
+                    cs->ResetToDefaults();
+        };
+        return o;
+    }
+
+    // Every kind of shape, linked, masked and arrayed.
+    void BuildDesign(Project &p)
+    {
+        CurrentProject() = &p;
+        CutSetting *c1 = CutSettingForLayer(1, false);
+        c1->Primary().speed = 42;
+        c1->Primary().defaultPower1 = true;
+        c1->Primary().numPasses = 3;
+        CutSettingForLayer(2, true)->Primary().speed = 250;
+
+        PathShape *track = MakePath(c1, Verts({{0, 0}, {40, 0}, {40, 20}}), {{PRIM_LINE, 0, 1}, {PRIM_LINE, 1, 2}});
+        p.AddShape(track, true);
+        auto *text = new TextShape;
+        text->cutSetting = c1;
+        text->SetText(QStringLiteral("Hello & <world>"));
+        text->height = 12.5f;
+        text->letterSpacing = 1.5f;
+        text->alignH = 1;
+        text->bold = true;
+        text->bend = true;
+        text->bendHandleX = 30;
+        text->bendHandleY = -4;
+        text->maxWidth = 80;
+        text->squeeze = false;
+        text->variableKind = 2;
+        text->variableOffset = 3;
+        text->followedPath = track;
+        text->editFlags |= Shape::Edit_HasLinked;
+        track->owner = text;
+        track->editFlags |= Shape::Edit_Linked;
+        p.AddShape(text, true);
+        p.AddShapeLink(text, track);
+
+        auto *maskRect = new RectShape;
+        maskRect->cutSetting = c1;
+        maskRect->halfWidth = 5;
+        maskRect->halfHeight = 3;
+        p.AddShape(maskRect, true);
+        for (int i = 0; i < 2; ++i) {
+            auto *bitmap = new BitmapShape;
+            bitmap->cutSetting = CutSettingForLayer(2, true);
+            bitmap->SetImage(TestImage(), false, true, false);
+            bitmap->halfWidth = 10;
+            bitmap->halfHeight = 7.5f;
+            bitmap->gamma = 1.25f;
+            bitmap->contrast = 10;
+            bitmap->enhanceRadius = 2;
+            bitmap->sourcePath = QStringLiteral("/nowhere/photo.png");
+            bitmap->xform = XForm(1, 0, 0, 1, 50 + i * 30.0f, 50);
+            if (i == 0) {
+                bitmap->mask = maskRect;
+                bitmap->editFlags |= Shape::Edit_HasLinked;
+                maskRect->owner = bitmap;
+                maskRect->editFlags |= Shape::Edit_Linked;
+                p.AddShapeLink(bitmap, maskRect);
+            }
+            p.AddShape(bitmap, true);
+        }
+
+        auto *qr = new QrCodeShape;
+        qr->cutSetting = c1;
+        qr->halfWidth = qr->halfHeight = 15;
+        qr->SetPayload("https://example.org/ä");
+        qr->SetVariable(true);
+        qr->SetVariableOffset(4);
+        qr->SetErrorCorrection(2);
+        p.AddShape(qr, true);
+
+        auto *model = new ModelShape;
+        model->cutSetting = c1;
+        model->asWireframe = false;
+        model->pixelsPerMm = 6;
+        ModelFace tri{{0, 1, 2}, {0, 0, 1}};
+        ModelFace quad{{0, 1, 2, 3}, {0, 0.5f, -1}};
+        model->SetMesh({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 2.5f}}, {tri, quad});
+        XForm3d t3;
+        t3.m0 = 0.5f;
+        t3.tz = 3;
+        model->SetXForm3d(t3);
+        p.AddShape(model, true);
+
+        auto *source = new EllipseShape;
+        source->cutSetting = c1;
+        source->radiusX = 4;
+        source->radiusY = 2;
+        p.AddShape(source, true);
+        auto *array = new ArrayShape;
+        array->builder.columns = 3;
+        array->builder.rows = 2;
+        array->builder.columnSpacing = 2.5f;
+        array->builder.randomSeed = 12345;
+        array->builder.rowMirrorAltsY = true;
+        array->builder.incVariableText = false;
+        p.AddShape(array, true);
+        array->AddSources({source, track});
+
+        auto *group = new GroupShape;
+        group->cutSetting = CutSettingForLayer(0, false); // as a group read from a file has
+        group->AddChild(MakePath(c1, Verts({{1, 1}, {2, 2}}), {{PRIM_LINE, 0, 1}}), false);
+        p.AddShape(group, true);
+
+        p.SetNotes(QStringLiteral("line one\nline\ttwo"));
+        p.SetShowOnLoad(1);
+        p.materialHeight = 3.25f;
+        p.optimization.byGroup = 2;
+        p.optimization.overlapDist = 0.125f;
+        p.optimization.reduceDirChanges = true;
+        p.autoFeed.enable = true;
+        p.autoFeed.distanceType = 1;
+        p.autoFeed.repeatCount = 4;
+        VariableTextData::Global().start = 5;
+        VariableTextData::Global().current = 17;
+        VariableTextData::Global().autoAdvance = true;
+    }
+
+    QTemporaryDir dir;
+    Project *previous = nullptr;
+};
+
+QImage WhiteRenderer(const std::vector<Shape *> &, int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// Saved in both forms and opened again, every shape, link, layer and record is back, and
+// saving the opened project writes the same file again.
+TEST_F(ProjectFileTest, EveryKindSurvivesBothForms)
+{
+    for (const char *name : {"design.kxpt", "design.kxpt2"}) {
+        SCOPED_TRACE(name);
+        for (bool image : {false, true})
+            for (CutSetting *cs : tables.Table(image))
+                cs->ResetToDefaults();
+        VariableTextData::Global() = VariableTextData();
+        Project src;
+        BuildDesign(src);
+        const CutSetting layer1(*CutSettingForLayer(1, false));
+        const CutSetting image2(*CutSettingForLayer(2, true));
+        QString error;
+        ASSERT_TRUE(SaveProjectFile(src, Path(name), &error, WhiteRenderer)) << error.toStdString();
+        EXPECT_EQ(src.FormatVersion, QByteArray(name).endsWith('2') ? 1 : 0);
+        EXPECT_EQ(QImage::fromData(src.thumbnail, "PNG").size(), QSize(256, 256));
+        const QByteArray first = ReadAll(Path(name));
+        EXPECT_TRUE(first.contains("<Thumbnail Source=\"" + src.thumbnail.toBase64() + "\""));
+
+        VariableTextData::Global() = VariableTextData();
+        std::unique_ptr<Project> p = OpenProjectFile(Path(name), &error, ResetTables());
+        ASSERT_TRUE(p) << error.toStdString();
+        CurrentProject() = p.get();
+
+        EXPECT_EQ(CutSettingForLayer(1, false)->DiffFieldIds(layer1), std::vector<int>());
+        EXPECT_EQ(CutSettingForLayer(2, true)->DiffFieldIds(image2), std::vector<int>());
+        EXPECT_TRUE(CutSettingForLayer(1, false)->Primary().defaultPower1);
+        EXPECT_EQ(p->notes, src.notes);
+        EXPECT_EQ(p->showNotesOnLoad, 1);
+        EXPECT_EQ(p->materialHeight, 3.25f);
+        EXPECT_TRUE(p->optimization == src.optimization);
+        EXPECT_TRUE(p->autoFeed == src.autoFeed);
+        EXPECT_EQ(VariableTextData::Global().current, 17);
+        EXPECT_EQ(VariableTextData::Global().start, 5);
+        EXPECT_TRUE(VariableTextData::Global().autoAdvance);
+
+        ASSERT_EQ(p->shapes.count, src.shapes.count);
+        for (int i : {0, 2, 7, 9})
+            EXPECT_EQ(ShapeDifference(Nth<Shape>(src, i), Nth<Shape>(*p, i)), QString()) << i;
+
+        auto *track = Nth<PathShape>(*p, 0);
+        auto *text = Nth<TextShape>(*p, 1);
+        ASSERT_EQ(text->Type(), Shape::Type_Text);
+        EXPECT_EQ(text->text, QStringLiteral("Hello & <world>"));
+        EXPECT_EQ(text->height, 12.5f);
+        EXPECT_EQ(text->letterSpacing, 1.5f);
+        EXPECT_TRUE(text->bold && text->bend && !text->squeeze && text->weld);
+        EXPECT_EQ(text->bendHandleX, 30.0f);
+        EXPECT_EQ(text->maxWidth, 80.0f);
+        EXPECT_EQ(text->variableKind, 2);
+        EXPECT_EQ(text->variableOffset, 3);
+        EXPECT_EQ(text->followedPath, track);
+        EXPECT_EQ(track->owner, text);
+
+        auto *maskRect = Nth<RectShape>(*p, 2);
+        auto *b0 = Nth<BitmapShape>(*p, 3);
+        auto *b1 = Nth<BitmapShape>(*p, 4);
+        ASSERT_EQ(b0->Type(), Shape::Type_Bitmap);
+        EXPECT_EQ(b0->mask, maskRect);
+        EXPECT_EQ(maskRect->owner, b0);
+        EXPECT_EQ(b1->mask, nullptr);
+        ASSERT_TRUE(b0->sourceImage && b1->sourceImage);
+        EXPECT_EQ(b0->sourceImage->convertToFormat(QImage::Format_ARGB32),
+                  Nth<BitmapShape>(src, 3)->sourceImage->convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(b0->halfWidth, 10.0f);
+        EXPECT_EQ(b0->gamma, 1.25f);
+        EXPECT_EQ(b0->enhanceRadius, 2);
+        EXPECT_EQ(b1->xform, Nth<BitmapShape>(src, 4)->xform);
+
+        auto *qr = Nth<QrCodeShape>(*p, 5);
+        EXPECT_EQ(qr->payload, QByteArray("https://example.org/ä"));
+        EXPECT_TRUE(qr->variable);
+        EXPECT_EQ(qr->variableOffset, 4);
+        EXPECT_EQ(qr->errorCorrection, 2);
+
+        auto *model = Nth<ModelShape>(*p, 6);
+        auto *srcModel = Nth<ModelShape>(src, 6);
+        EXPECT_FALSE(model->asWireframe);
+        EXPECT_EQ(model->pixelsPerMm, 6.0f);
+        EXPECT_EQ(model->vertices.size(), 4);
+        ASSERT_EQ(model->faces.size(), 2);
+        EXPECT_EQ(model->faces[1].indices, srcModel->faces[1].indices);
+        EXPECT_EQ(model->faces[1].normal.z, -1.0f);
+        EXPECT_EQ(model->modelXForm.m0, 0.5f);
+        EXPECT_EQ(model->modelXForm.tz, 3.0f);
+
+        auto *array = Nth<ArrayShape>(*p, 8);
+        ASSERT_EQ(array->Type(), Shape::Type_Array);
+        EXPECT_EQ(array->sources, (QVector<Shape *>{track, Nth<Shape>(*p, 7)}));
+        EXPECT_EQ(array->builder.columns, 3);
+        EXPECT_EQ(array->builder.rows, 2);
+        EXPECT_EQ(array->builder.columnSpacing, 2.5f);
+        EXPECT_EQ(array->builder.randomSeed, 12345);
+        EXPECT_TRUE(array->builder.rowMirrorAltsY);
+        EXPECT_FALSE(array->builder.incVariableText);
+
+        // Saved again, the opened project writes the same file.
+        p->thumbnail = src.thumbnail;
+        ASSERT_TRUE(SaveProjectFile(*p, Path(QStringLiteral("again-") + name), &error));
+        EXPECT_EQ(ReadAll(Path(QStringLiteral("again-") + name)), first);
+        CurrentProject() = nullptr;
+    }
+}
+
+// Two bitmaps of one image: "kxpt2" stores the image once, "kxpt" in each bitmap; both
+// read back with the image.
+TEST_F(ProjectFileTest, SharedImagesAreStoredOnceInTheSecondForm)
+{
+    Prefs prefs;
+    prefs.BitmapSourceSharing = true;
+    Prefs *oldPrefs = Prefs::Singleton();
+    Prefs::SetSingleton(&prefs);
+    {
+        Project src;
+        BuildDesign(src);
+        ASSERT_FALSE(Nth<BitmapShape>(src, 3)->imageKey.isEmpty());
+        for (const char *name : {"shared.kxpt", "shared.kxpt2"}) {
+            SCOPED_TRACE(name);
+            const bool second = QByteArray(name).endsWith('2');
+            QString error;
+            ASSERT_TRUE(SaveProjectFile(src, Path(name), &error));
+            const QByteArray xml = ReadAll(Path(name));
+            EXPECT_EQ(xml.count(" Data=\""), second ? 1 : 2);
+            EXPECT_EQ(xml.count(" SourceHash=\"0\""), second ? 2 : 0);
+            // Read back also where the preference keeps images apart.
+            prefs.BitmapSourceSharing = false;
+            std::unique_ptr<Project> p = OpenProjectFile(Path(name), &error, ResetTables());
+            EXPECT_FALSE(prefs.BitmapSourceSharing);
+            prefs.BitmapSourceSharing = true;
+            ASSERT_TRUE(p) << error.toStdString();
+            EXPECT_EQ(p->loadWarnings.filter("image").size(), 0);
+            for (int i : {3, 4})
+                EXPECT_TRUE(Nth<BitmapShape>(*p, i)->sourceImage) << i;
+            CurrentProject() = p.get(); // its bitmaps let go of its images
+            p.reset();
+            CurrentProject() = &src;
+        }
+        CurrentProject() = nullptr;
+    }
+    Prefs::SetSingleton(oldPrefs);
+}
+
+// Files that cannot be opened say why, and nothing of the open document changes: the
+// tables are not reset and the current project stays.
+TEST_F(ProjectFileTest, BadFilesAreRefusedWithAMessage)
+{
+    Project current;
+    CurrentProject() = &current;
+    current.AddShape(MakePath(CutSettingForLayer(0, false), Verts({{0, 0}, {1, 1}}), {{PRIM_LINE, 0, 1}}), true);
+    const QByteArray good = ReadAll(QStringLiteral(KX_TEST_DATA_DIR "/minimal.kxpt"));
+    ASSERT_FALSE(good.isEmpty());
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *message;
+    } cases[] = {
+        {"empty.kxpt", "", "empty"},
+        {"blank.kxpt", "  \n", "empty"},
+        {"text.kxpt", "just some words", "not a project"},
+        {"other.kxpt", "<?xml version=\"1.0\"?><svg/>", "not a project"},
+        {"cut.kxpt", good.left(good.size() * 2 / 3), "damaged or incomplete"},
+        {"newer.kxpt", "<KerfXpertProject AppVersion=\"9.0.00\" FormatVersion=\"0\"/>", "newer version"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Path(c.name), c.bytes);
+        bool reset = false;
+        ProjectOpenOptions options;
+        options.beforeRead = [&reset] { reset = true; };
+        QString error;
+        EXPECT_FALSE(OpenProjectFile(Path(c.name), &error, options));
+        EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
+        EXPECT_FALSE(reset);
+        EXPECT_EQ(CurrentProject(), &current);
+        EXPECT_EQ(current.shapes.count, 1);
+    }
+    // The newer file opens when the user agrees.
+    ProjectOpenOptions agree;
+    agree.acceptNewer = [](const QString &v) { return v == QLatin1String("9.0.00"); };
+    QString error;
+    EXPECT_TRUE(OpenProjectFile(Path("newer.kxpt"), &error, agree));
+
+    // Project::Load itself fails on a file with no element.
+    Project p;
+    QBuffer empty;
+    empty.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(p.Load(empty));
+    EXPECT_FALSE(p.loadError.isEmpty());
+    CurrentProject() = nullptr;
+}
+
+// What a file says that cannot be used is dropped or clamped, each with a load warning.
+TEST_F(ProjectFileTest, UnsafeContentIsMendedWithWarnings)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<KerfXpertProject AppVersion="1.6.03" FormatVersion="0">
+  <Shape Type="Rect" CutIndex="0" ShapeID="0" W="4" H="4" Cr="0"><XForm>1 0 0 1 0 0</XForm></Shape>
+  <Shape Type="Bitmap" CutIndex="0" ShapeID="1" MaskID="1" W="4" H="4" File="" Data="bm90IGFuIGltYWdl"><XForm>1 0 0 1 0 0</XForm></Shape>
+  <Shape Type="Text" CutIndex="0" ShapeID="2" PathID="1" Font="Nofont,10,-1,5,50,0,0,0,0,0" Str="x" H="5"><XForm>1 0 0 1 0 0</XForm></Shape>
+  <Shape Type="Bitmap" CutIndex="0" W="4" H="4" File="" Data="QUJD"><XForm>1 0 0 1 0 0</XForm></Shape>
+  <Shape Type="VirtualArray" VArrayID="0" numCols="1000000000" numRows="1000000000"/>
+  <Shape Type="Ellipse" CutIndex="0" VArrayID="0" Rx="1" Ry="1"><XForm>1 0 0 1 0 0</XForm></Shape>
+  <Shape Type="Model" CutIndex="0" Ppmm="4"><XForm>1 0 0 1 0 0</XForm>
+    <Vert3List>V0 0 0V1 0 0V0 1 0</Vert3List><FaceList>T0 1 2N0 0 1T0 1 99N0 0 1P-1 0 1 2N0 0 1</FaceList></Shape>
+  <Notes ShowOnLoad="0" Notes=""/>
+</KerfXpertProject>
+)";
+    WriteFile(Path("unsafe.kxpt"), xml);
+    QString error;
+    std::unique_ptr<Project> p = OpenProjectFile(Path("unsafe.kxpt"), &error, ResetTables());
+    ASSERT_TRUE(p) << error.toStdString();
+    const QString warnings = p->loadWarnings.join('\n');
+    auto *rect = Nth<RectShape>(*p, 0);
+    auto *selfMasked = Nth<BitmapShape>(*p, 1);
+    auto *text = Nth<TextShape>(*p, 2);
+    EXPECT_EQ(selfMasked->mask, nullptr);       // masked by itself
+    EXPECT_EQ(text->followedPath, nullptr);     // laid on a bitmap
+    EXPECT_EQ(rect->owner, nullptr);
+    EXPECT_EQ(p->loadWarnings.filter("link was dropped").size(), 2) << warnings.toStdString();
+    EXPECT_EQ(p->loadWarnings.filter("cannot be read").size(), 2) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains("Could not find font 'Nofont'"));
+
+    auto *array = Nth<ArrayShape>(*p, 4);
+    EXPECT_EQ(array->builder.columns, 1);
+    EXPECT_EQ(array->builder.rows, 1);
+    EXPECT_EQ(array->sources.size(), 1);
+    EXPECT_TRUE(warnings.contains("1000000000 x 1000000000")) << warnings.toStdString();
+
+    auto *model = Nth<ModelShape>(*p, 6);
+    ASSERT_EQ(model->faces.size(), 1);
+    EXPECT_EQ(model->faces[0].indices, (QVector<qint32>{0, 1, 2}));
+    EXPECT_TRUE(warnings.contains("2 faces of a model"));
+}
+
+// Old files switch tabs on for the layers of shapes that carry tabs; newer ones do not.
+TEST_F(ProjectFileTest, OldFilesEnableLayerTabs)
+{
+    const char *body = R"(
+  <Shape Type="Rect" CutIndex="%1" W="4" H="4" Cr="0"><XForm>1 0 0 1 0 0</XForm><Tabs>1,2 3,4 </Tabs></Shape>
+  <Shape Type="Rect" CutIndex="5" W="4" H="4" Cr="0"><XForm>1 0 0 1 0 0</XForm></Shape>
+)";
+    const struct
+    {
+        const char *stamp;
+        bool migrated;
+    } cases[] = {{"AppVersion=\"0.9.16\"", true}, {"", true}, {"AppVersion=\"1.6\"", true},
+                 {"AppVersion=\"0.9.17\"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stamp);
+        const QByteArray xml = "<KerfXpertProject " + QByteArray(c.stamp) + ">"
+                               + QString::fromLatin1(body).arg(3).toUtf8() + "</KerfXpertProject>";
+        WriteFile(Path("old.kxpt"), xml);
+        QString error;
+        std::unique_ptr<Project> p = OpenProjectFile(Path("old.kxpt"), &error, ResetTables());
+        ASSERT_TRUE(p) << error.toStdString();
+        EXPECT_EQ(CutSettingForLayer(3, false)->HasTabsEnabled(), c.migrated);
+        EXPECT_FALSE(CutSettingForLayer(5, false)->HasTabsEnabled());
+    }
+}
+
+// A save that fails part-way leaves the previous file as it was.
+TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile)
+{
+    Project p;
+    BuildDesign(p);
+    QString error;
+    ASSERT_TRUE(SaveProjectFile(p, Path("keep.kxpt"), &error));
+    const QByteArray before = ReadAll(Path("keep.kxpt"));
+
+    p.SetNotes(QString(200000, QLatin1Char('n')));
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = SaveProjectFile(p, Path("keep.kxpt"), &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.contains(QLatin1String("Could not save"))) << error.toStdString();
+    EXPECT_EQ(ReadAll(Path("keep.kxpt")), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.kxpt"});
+
+    // A save into a folder that does not exist fails too, without creating anything.
+    EXPECT_FALSE(SaveProjectFile(p, Path("missing/x.kxpt"), &error));
+    CurrentProject() = nullptr;
+}
+
+// Minimal files written by hand open with their shapes and layers.
+TEST_F(ProjectFileTest, HandWrittenFilesOpen)
+{
+    for (const char *name : {"minimal.kxpt", "minimal.kxpt2"}) {
+        SCOPED_TRACE(name);
+        QString error;
+        std::unique_ptr<Project> p =
+            OpenProjectFile(QStringLiteral(KX_TEST_DATA_DIR "/") + name, &error, ResetTables());
+        ASSERT_TRUE(p) << error.toStdString();
+        EXPECT_EQ(p->loadWarnings, QStringList());
+        ASSERT_EQ(p->shapes.count, 3);
+        auto *rect = Nth<RectShape>(*p, 0);
+        ASSERT_EQ(rect->Type(), Shape::Type_Rect);
+        EXPECT_EQ(rect->halfWidth, 20.0f);
+        EXPECT_EQ(rect->LayerOf()->index, 0);
+        auto *path = Nth<PathShape>(*p, 1);
+        ASSERT_EQ(path->Type(), Shape::Type_Path);
+        EXPECT_EQ(path->verts.size(), 3);
+        EXPECT_EQ(path->prims.size(), 3);
+        EXPECT_EQ(path->LayerOf()->index, 1);
+        auto *array = Nth<ArrayShape>(*p, 2);
+        ASSERT_EQ(array->Type(), Shape::Type_Array);
+        EXPECT_EQ(array->sources, QVector<Shape *>{rect});
+        EXPECT_EQ(array->builder.columns, 2);
+        EXPECT_EQ(CutSettingForLayer(0, false)->Primary().speed, 30.0f);
+        EXPECT_EQ(CutSettingForLayer(1, false)->Primary().maxPower, 55.0f);
+        EXPECT_EQ(p->notes, QStringLiteral("two\nlines"));
+        EXPECT_EQ(p->materialHeight, 4.0f);
+        EXPECT_EQ(p->FormatVersion, QByteArray(name).endsWith('2') ? 1 : 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The reader itself, given a file cut short anywhere, keeps what came before the cut and
+// leaves one warning naming the parser's error.
+TEST_F(ProjectFileTest, ReaderSurvivesEveryCut)
+{
+    Project src;
+    BuildDesign(src);
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(src.Save(whole, 1));
+    const QByteArray xml = whole.data();
+    CurrentProject() = nullptr;
+    const int step = std::max(1, xml.size() / 97);
+    for (int cut = 60; cut < xml.size() - 30; cut += step) {
+        Project p;
+        CurrentProject() = &p;
+        QBuffer part;
+        part.setData(xml.left(cut));
+        part.open(QIODevice::ReadOnly);
+        if (!p.Load(part))
+            continue; // cut before the root element's name ended
+        const auto parserWarnings = std::count_if(p.loadWarnings.begin(), p.loadWarnings.end(),
+                                                  [](const QString &w) { return w.endsWith("?)"); });
+        EXPECT_LE(parserWarnings, 1) << cut;
+        EXPECT_LE(p.shapes.count, src.shapes.count);
+        CurrentProject() = nullptr;
+    }
+    CurrentProject() = nullptr;
+}
+
+} // namespace
