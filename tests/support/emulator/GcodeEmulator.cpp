@@ -116,6 +116,7 @@ private:
         current.clear();
         laserMode = false;
         power = 0;
+        spindle = laserOn = false;
     }
 
     void Greet()
@@ -198,7 +199,7 @@ private:
                 return true;
             }
             if (c == 0x18) {
-                Log("RESET%s\n", "");
+                Log("RESET laser=off%s\n", "");
                 Reset(true);
                 Greet();
                 return true;
@@ -340,6 +341,7 @@ private:
         } else if (line == "$X") {
             if (state == State::Alarm) {
                 state = State::Idle;
+                Log("UNLOCK%s\n", "");
                 Write("[MSG:Caution: Unlocked]");
             }
         } else if (line == "$H") {
