@@ -109,6 +109,12 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
         if (close > 0)
             line.remove(0, close + 1);
     }
+    if (line == "[MSG:'$H'|'$X' to unlock]" || line == "['$H'|'$X' to unlock]"
+        || line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle") {
+        // Unlocking after an alarm is the user's decision, never the controller's text.
+        owner->unlockRequested = true;
+        Post(Tr("The machine is locked after an alarm; check it, then unlock it or home it"), 2);
+    }
     if (line.size() >= 2 && line.startsWith("ok")) {
         owner->commandAcknowledged = true;
         if (postOk)
@@ -247,12 +253,7 @@ void Protocol_GCode_Thread::ReadReplies()
         }
         if (state != Connecting)
             state = Idle;
-        if (line == "[MSG:'$H'|'$X' to unlock]" || line == "['$H'|'$X' to unlock]"
-            || line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle") {
-            // Unlocking after an alarm is the user's decision, never the controller's text.
-            owner->unlockRequested = true;
-            Post(Tr("The machine is locked after an alarm; check it, then unlock it or home it"), 2);
-        } else if (line.startsWith("[OPT:")) {
+        if (line.startsWith("[OPT:")) {
             int comma = line.indexOf(',');
             comma = comma >= 0 ? line.indexOf(',', comma + 1) : -1;
             if (comma >= 0 && comma + 1 < line.size()) {

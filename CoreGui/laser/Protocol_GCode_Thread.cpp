@@ -441,7 +441,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
             halted = true;
         }
         if (idleRound)
-            QThread::msleep(1);
+            QThread::usleep(200);
     }
     // Drain: the last lines' replies.
     while ((deviceRunning || inFlight > 0) && ConnectionOpen() && !stopRequested
@@ -452,7 +452,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
             halted = true;
             break;
         }
-        QThread::msleep(1);
+        QThread::usleep(200);
     }
     if (pos >= n && !halted && !abortRequested && !stopRequested && ConnectionOpen())
         WaitUntilIdle();

@@ -147,7 +147,9 @@ private:
         auto last = std::chrono::steady_clock::now();
         for (;;) {
             pollfd p{fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, 2);
+            // Lines already due run without waiting for more input.
+            const bool ready = !pending.empty() && state != State::Hold && opt.msPerLine == 0;
+            const int r = ::poll(&p, 1, ready ? 0 : 2);
             if (r < 0)
                 return true;
             if (p.revents & POLLHUP) {
