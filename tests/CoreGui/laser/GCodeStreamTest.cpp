@@ -214,3 +214,34 @@ TEST(GCodeStream, SecondHandOffWaitsForTheFirstInsteadOfOverwritingIt)
     EXPECT_TRUE(executed.at(51).startsWith(QLatin1String("L G1X50Y0S1")));
     EXPECT_TRUE(executed.last().startsWith(QLatin1String("L G1 X999 |")));
 }
+
+TEST(GCodeStream, MovesQueriesAndIdleStopReachTheMachine)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.Ready());
+    auto waitIdle = [&rig] {
+        QElapsedTimer t;
+        t.start();
+        do
+            QThread::msleep(20);
+        while (t.elapsed() < 3000 && rig.grbl.IsBusy());
+    };
+    ASSERT_TRUE(rig.grbl.MoveTo(10, 0, 50, 0, false));
+    waitIdle();
+    QStringList executed = rig.Executed();
+    ASSERT_EQ(executed.size(), 5);
+    EXPECT_TRUE(executed.at(0).startsWith(QLatin1String("L G21 G54 |")));
+    EXPECT_TRUE(executed.at(2).startsWith(QLatin1String("L G1  X10 Y0 F3000 S0 |")));
+    EXPECT_TRUE(executed.at(4).startsWith(QLatin1String("L M2 |")));
+    float x = 0, y = 0, z = 0, a = 0;
+    ASSERT_TRUE(rig.grbl.GetPosition(x, y, z, a));
+    EXPECT_EQ(x, 10.0f);
+    // A move at power leaves the beam off when it ends.
+    ASSERT_TRUE(rig.grbl.MoveTo(5, 0, 10, 20, true));
+    waitIdle();
+    executed = rig.Executed();
+    EXPECT_TRUE(executed.last().endsWith(QLatin1String("laser=off"))) << executed.last().toStdString();
+    EXPECT_TRUE(rig.grbl.Stop());
+    QThread::msleep(200);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
+}
