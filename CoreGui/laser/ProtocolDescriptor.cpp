@@ -1,6 +1,7 @@
 #include "CoreGui/laser/ProtocolDescriptor.h"
 
 #include "CoreGui/laser/Protocol_Dummy.h"
+#include "CoreGui/laser/Protocol_GCode.h"
 
 #include <QCoreApplication>
 
@@ -84,7 +85,7 @@ const TypeRow kTypes[] = {
          Size(d, 300, 200);
          d.autoHomeDefault = false;
      }},
-    {"CanCam", ":/res/graphics/cancam_logo.png", {0}, nullptr, nullptr,
+    {"CanCam", ":/res/graphics/cancam_logo.png", {0}, &Make<Protocol_CanCam>, nullptr,
      [](ProtocolDescriptor &d) {
          d.autoHomeOffered = true;
          d.autoHomeDefault = false;
@@ -94,29 +95,29 @@ const TypeRow kTypes[] = {
          d.autoHomeOffered = true;
          d.autoHomeDefault = false;
      }},
-    {"Gerbil-STM", ":/res/icons/gerbil_logo.png", {0}, nullptr, nullptr,
+    {"Gerbil-STM", ":/res/icons/gerbil_logo.png", {0}, &Make<Protocol_Gerbil_STM>, nullptr,
      [](ProtocolDescriptor &d) { d.autoHomeOffered = true; }},
-    {"GRBL", kGrblLogo, {0, 3}, nullptr,
+    {"GRBL", kGrblLogo, {0, 3}, &Make<Protocol_GRBL>,
      QT_TRANSLATE_NOOP("Protocol", "Use this for GRBL 1.1f or higher, using variable power mode (M4)"),
      [](ProtocolDescriptor &d) { d.autoHomeOffered = true; }},
-    {"GRBL-LPC", kGrblLogo, {0, 3}, nullptr, nullptr,
+    {"GRBL-LPC", kGrblLogo, {0, 3}, &Make<Protocol_GRBL_LPC>, nullptr,
      [](ProtocolDescriptor &d) {
          Size(d, 300, 200);
          d.autoHomeOffered = true;
      }},
-    {"GRBL-M3 (1.1e or earlier)", kGrblLogo, {0}, nullptr,
+    {"GRBL-M3 (1.1e or earlier)", kGrblLogo, {0}, &Make<Protocol_GRBL_M3>,
      QT_TRANSLATE_NOOP("Protocol", "Use this for GRBL 1.1e or earlier, using constant power mode (M3) - EleksMaker, X-Carve, Shapeoko, etc"),
      [](ProtocolDescriptor &d) { d.autoHomeOffered = true; }},
-    {"LinuxCNC", ":/res/icons/linuxcnc_logo.png", {10}, nullptr, nullptr,
+    {"LinuxCNC", ":/res/icons/linuxcnc_logo.png", {10}, &Make<Protocol_LinuxCNC>, nullptr,
      [](ProtocolDescriptor &d) { d.autoHomeDefault = false; }},
-    {"Marlin", kMarlinLogo, {0}, nullptr, nullptr,
+    {"Marlin", kMarlinLogo, {0}, &Make<Protocol_Marlin>, nullptr,
      [](ProtocolDescriptor &d) { d.autoHomeDefault = false; }},
-    {"Smoothieware", ":/res/icons/smoothie-icon.png", {0}, nullptr, nullptr,
+    {"Smoothieware", ":/res/icons/smoothie-icon.png", {0}, &Make<Protocol_Smoothie>, nullptr,
      [](ProtocolDescriptor &d) {
          Size(d, 300, 200);
          d.autoHomeOffered = true;
      }},
-    {"SnapMaker", kMarlinLogo, {0}, nullptr, nullptr,
+    {"SnapMaker", kMarlinLogo, {0}, &Make<Protocol_SnapMaker>, nullptr,
      [](ProtocolDescriptor &d) { d.autoHomeDefault = false; }},
     {"Cubiio 2", ":/res/icons/Cubiio-Logo.png", {7}, nullptr, nullptr,
      [](ProtocolDescriptor &d) {

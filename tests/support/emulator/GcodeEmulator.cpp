@@ -116,6 +116,7 @@ private:
         current.clear();
         laserMode = false;
         power = 0;
+        spindle = laserOn = false;
     }
 
     void Greet()
@@ -146,7 +147,9 @@ private:
         auto last = std::chrono::steady_clock::now();
         for (;;) {
             pollfd p{fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, 2);
+            // Lines already due run without waiting for more input.
+            const bool ready = !pending.empty() && state != State::Hold && opt.msPerLine == 0;
+            const int r = ::poll(&p, 1, ready ? 0 : 2);
             if (r < 0)
                 return true;
             if (p.revents & POLLHUP) {
@@ -198,7 +201,7 @@ private:
                 return true;
             }
             if (c == 0x18) {
-                Log("RESET%s\n", "");
+                Log("RESET laser=off%s\n", "");
                 Reset(true);
                 Greet();
                 return true;
@@ -340,6 +343,7 @@ private:
         } else if (line == "$X") {
             if (state == State::Alarm) {
                 state = State::Idle;
+                Log("UNLOCK%s\n", "");
                 Write("[MSG:Caution: Unlocked]");
             }
         } else if (line == "$H") {

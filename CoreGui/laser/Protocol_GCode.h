@@ -1,0 +1,292 @@
+#pragma once
+
+#include "CoreGui/laser/Protocol_GCode_Base.h"
+
+#include <QVector>
+
+class PathShape;
+
+// The fixed-dialect G-code back-ends. Each variant differs from its parent by constructor
+// constants, its connection set-up and a few operations.
+class Protocol_GCode : public Protocol_GCode_Base
+{
+    Q_OBJECT
+public:
+    Protocol_GCode();
+
+    virtual bool EndsCommandsWithM2() { return true; }
+    virtual bool DwellInMilliseconds() { return true; }
+    virtual void WriteJobPreamble(CutPlan *plan, int startFrom, QByteArray &out);
+    virtual void WriteJobEnding(CutPlan *plan, int startFrom, QByteArray &out);
+    virtual void WriteMove(int kind, const Point2 &p, QByteArray &out, bool includeZ, float z,
+                           bool force);
+    virtual void WriteZMove(float z, QByteArray &out);
+    virtual void WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out,
+                               bool blankAsRapid);
+    virtual void WritePierce(float power, float ms, QByteArray &out);
+    virtual void WriteLaserState(bool on, QByteArray &out, bool force);
+    // Dwell without pierce: the beam goes off first when a cut was running.
+    void WriteDwell(float ms, QByteArray &out);
+    // The job text of output paths in cutting order (each with its layer setting).
+    void BuildJobFromShapes(const QVector<PathShape *> &shapes, const JobOptions &options,
+                            QByteArray &out);
+    void WriteJobBody(const QVector<PathShape *> &shapes, const JobOptions &options,
+                      float originX, float originY, QByteArray &out);
+    void WriteScanPass(PathShape *path, int first, float floor, float span, Point2 &reached,
+                       QByteArray &out);
+    void WriteClusteredScanMove(bool laserOn, const Point2 &p, int count, const float *values,
+                                QByteArray &out, bool blankAsRapid);
+
+    QString GetName() override { return QStringLiteral("GCode"); }
+    QByteArray GetLaserCommand(bool on, bool dynamic) override;
+    QByteArray GetHomeCommand() override { return QByteArrayLiteral("G28.2\n"); }
+    QByteArray GetFinishCommands(int startFrom) override;
+    Protocol_GCode_Thread *CreateStreamingThread() override;
+
+    void SetConnection(Connection *connection) override;
+    void LoadDeviceSettings() override;
+    bool Connect() override;
+    bool GenerateCuts(CutPlan *plan, const JobOptions &options, QByteArray &out,
+                      bool forFile) override;
+
+    bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool MoveX(float x, float speed, float power, bool absolute) override;
+    bool MoveY(float y, float speed, float power, bool absolute) override;
+    bool MoveZ(float z, float speed, float power, bool absolute) override;
+    bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
+    bool Home(float speed) override;
+
+    // Capability answers common to the family.
+    bool SupportsUserOrigin() override { return true; }
+    bool SupportsFinishPosition() override { return true; }
+    bool SupportsZAxis() override { return true; }
+    bool SupportsMaterialHeight() override { return true; }
+    bool SupportsSkipWhite() override { return true; }
+    bool HasConsole() override { return true; }
+    bool SupportsStartEndPause() override { return true; }
+    bool SupportsOverscan() override { return true; }
+    bool SupportsContinuousFrame() override { return true; }
+    bool SupportsRotary() override { return true; }
+    bool SupportsOutlineFrame() override { return true; }
+    bool SupportsAJog() override { return true; }
+    bool SupportsGoToOrigin() override { return true; }
+    bool SupportsAutoFocus() override { return true; }
+    bool SupportsG0Overscan() override { return true; }
+    bool UsesDTR() override { return true; }
+    bool FindsPortItself() override { return false; }
+    bool SupportsTestFire() override { return false; }
+
+protected:
+    // Units prologue: "G21 " (3 decimals) or "G20 " (4); sets the coordinate decimals.
+    void AppendUnits(QByteArray &out);
+    void AppendDistance(float mm, QByteArray &out) { AppendNumber(mm * DistanceScale(), coordDecimals, out); }
+    void AppendFeed(float mmPerSec, QByteArray &out);
+    void AppendS(float percent, QByteArray &out) { AppendNumber(percent / 100.0f * sScale, sDecimals, out); }
+    static float DistanceScale();
+    static float FeedValue(float mmPerSec);
+    bool Ready() { return !IsBusy() && IsConnected(); }
+    virtual float StepTolerance() { return 0.0025f; }
+    void ReadSerialProfileSettings();
+};
+
+class Protocol_GRBL : public Protocol_GCode
+{
+public:
+    Protocol_GRBL();
+    QString GetName() override { return QStringLiteral("GRBL"); }
+    bool IsGrblDialect() override { return true; }
+    bool HasMachineSettings() override { return true; }
+    bool CanReadMotionParams() override { return true; }
+    bool SupportsAxisCalibration() override { return true; }
+    bool HasBaudRateSetting() override { return true; }
+    bool SupportsGCodeClustering() override { return true; }
+    bool SupportsAutoFocus() override { return false; }
+    bool SupportsConstantPower() override { return true; }
+    bool SupportsCutThrough() override { return true; }
+    bool UsesSValue() override { return true; }
+    bool SupportsTestFire() override { return true; }
+    bool SupportsAirAssistCodes() override { return true; }
+    bool SupportsContinuousJogXY() override { return true; }
+    bool SupportsGrblJog() override { return true; }
+    bool DwellInMilliseconds() override { return false; }
+    bool HasOverrideControls() override { return transferIsJob; }
+    int MaxLineLength() override { return 80; }
+    int GetBaudRate() override;
+    void SetBaudRate(int rate) override;
+    float GetSMax() override;
+    void SetSMax(float value) override;
+
+    QByteArray GetHomeCommand() override { return QByteArrayLiteral("$H\n"); }
+    QByteArray GetAbortCommand() override { return QByteArray(1, '\x18'); }
+    QByteArray GetLaserCommand(bool on, bool dynamic) override;
+    QByteArray GetLaserOnWord() override;
+    QByteArray GetAirAssistCommand(bool on) override;
+    QByteArray GetPauseCommand() override;
+    QByteArray GetResumeCommand() override;
+    QByteArray GetFireOnCommand(float power) override;
+    QByteArray GetFireOffCommand() override { return QByteArrayLiteral("S0\nG0\nM5\n"); }
+    bool SupportsWorkOffsetZero(int axis) override { return axis >= 0 && axis <= 2; }
+    bool ZeroWorkOffset(int axis) override;
+    bool AdjustSpeedOverride(int step) override;
+    bool AdjustPowerOverride(int step) override;
+};
+
+class Protocol_GRBL_LPC : public Protocol_GRBL
+{
+public:
+    Protocol_GRBL_LPC();
+    QString GetName() override { return QStringLiteral("GRBL-LPC"); }
+    bool HasBaudRateSetting() override { return false; }
+    bool FindsPortItself() override { return true; }
+    bool SupportsGCodeClustering() override { return false; }
+    bool SupportsConstantPower() override { return false; }
+    bool DwellInMilliseconds() override { return false; }
+    int GetBaudRate() override { return 0; }
+    void SetBaudRate(int) override {}
+};
+
+class Protocol_GRBL_M3 : public Protocol_GRBL
+{
+public:
+    Protocol_GRBL_M3();
+    QString GetName() override { return QStringLiteral("GRBL-M3 (1.1e or earlier)"); }
+    bool SupportsGCodeClustering() override { return false; }
+    bool SupportsConstantPower() override { return false; }
+    bool SupportsContinuousJogXY() override { return false; }
+};
+
+class Protocol_Gerbil_STM : public Protocol_GRBL
+{
+public:
+    Protocol_Gerbil_STM();
+    QString GetName() override { return QStringLiteral("Gerbil-STM"); }
+    bool HasBaudRateSetting() override { return false; }
+    bool FindsPortItself() override { return true; }
+    bool SupportsGCodeClustering() override { return false; }
+    bool SupportsConstantPower() override { return false; }
+    bool UsesDTR() override { return false; }
+    bool DwellInMilliseconds() override { return true; }
+    int GetBaudRate() override { return 0; }
+    void SetBaudRate(int) override {}
+    void SetConnection(Connection *connection) override;
+};
+
+class Protocol_Marlin : public Protocol_GCode
+{
+public:
+    Protocol_Marlin();
+    QString GetName() override { return QStringLiteral("Marlin"); }
+    bool HasMachineSettings() override { return true; }
+    bool HasBaudRateSetting() override { return true; }
+    bool SupportsG0Overscan() override { return false; }
+    bool UsesSValue() override { return true; }
+    bool HasToolIndex() override { return true; }
+    bool HasLaserControlChoice() override { return true; }
+    bool HasInlinePower() override { return true; }
+    bool SupportsTestFire() override { return true; }
+    bool SupportsAirAssistCodes() override { return true; }
+    bool EndsCommandsWithM2() override { return false; }
+    int GetBaudRate() override;
+    void SetBaudRate(int rate) override;
+    float GetSMax() override;
+    void SetSMax(float value) override;
+
+    QByteArray GetHomeCommand() override { return QByteArrayLiteral("G28\n"); }
+    QByteArray GetLaserCommand(bool on, bool dynamic) override;
+    QByteArray GetAirAssistCommand(bool on) override;
+    QByteArray GetPositionQuery() override { return QByteArrayLiteral("M114\n"); }
+    QByteArray GetFireOnCommand(float power) override;
+    QByteArray GetFireOffCommand() override { return GetLaserCommand(false, true); }
+    QByteArray GetFinishCommands(int startFrom) override;
+    Protocol_GCode_Thread *CreateStreamingThread() override;
+    void LoadDeviceSettings() override;
+    void SetConnection(Connection *connection) override;
+    void WriteJobPreamble(CutPlan *plan, int startFrom, QByteArray &out) override;
+    void WriteLaserState(bool on, QByteArray &out, bool force) override;
+
+    bool useM3 = false;
+    bool inlinePower = false;
+    int toolIndex = 0;
+
+protected:
+    float StepTolerance() override { return 0.005f; }
+    void AppendTool(QByteArray &out, bool leadingP);
+};
+
+class Protocol_LinuxCNC : public Protocol_Marlin
+{
+public:
+    Protocol_LinuxCNC();
+    QString GetName() override { return QStringLiteral("LinuxCNC"); }
+    bool AllowsComms() override { return false; }
+    bool SupportsGoToOrigin() override { return false; }
+    bool HasToolIndex() override { return false; }
+    bool HasLaserControlChoice() override { return false; }
+    bool HasInlinePower() override { return false; }
+    QByteArray GetLaserCommand(bool on, bool dynamic) override;
+    QByteArray GetFireOnCommand(float power) override;
+    QByteArray GetFireOffCommand() override { return QByteArrayLiteral("M67 E0 Q0\n"); }
+    void WriteLaserState(bool on, QByteArray &out, bool force) override;
+};
+
+class Protocol_SnapMaker : public Protocol_Marlin
+{
+public:
+    Protocol_SnapMaker();
+    QString GetName() override { return QStringLiteral("SnapMaker"); }
+    bool HasToolIndex() override { return false; }
+    bool SupportsSupportHeight() override { return true; }
+    QByteArray GetAirAssistCommand(bool on) override;
+    bool SupportsRotaryAxis(int axis) override { return axis == 1 || axis == 4; }
+    int GetRotaryAxisMode(int axis) override { return axis == 4 ? 1 : 0; }
+};
+
+class Protocol_Smoothie : public Protocol_GCode
+{
+public:
+    Protocol_Smoothie();
+    QString GetName() override { return QStringLiteral("Smoothieware"); }
+    bool UsesDTR() override { return false; }
+    bool FindsPortItself() override { return true; }
+    bool SupportsGCodeClustering() override { return true; }
+    bool SupportsCutThrough() override { return true; }
+    bool NoFastPause() override { return false; }
+    bool SupportsTestFire() override { return true; }
+    bool DwellInMilliseconds() override { return false; }
+    QByteArray GetHomeCommand() override { return QByteArrayLiteral("$X\nG28.2 XY\n"); }
+    QByteArray GetAbortCommand() override { return QByteArray(1, '\x18'); }
+    QByteArray GetLaserCommand(bool on, bool dynamic) override;
+    QByteArray GetAirAssistCommand(bool on) override;
+    QByteArray GetPositionQuery() override { return QByteArrayLiteral("G21\n?\n"); }
+    QByteArray GetFireOnCommand(float power) override;
+    QByteArray GetFireOffCommand() override { return QByteArrayLiteral("fire 0\n"); }
+    Protocol_GCode_Thread *CreateStreamingThread() override;
+    void LoadDeviceSettings() override;
+    void SetConnection(Connection *connection) override;
+    bool SendRawCommand(const QByteArray &bytes, bool wait) override;
+    void WritePierce(float power, float ms, QByteArray &out) override;
+
+    float pierceLift = 0.01f;
+};
+
+class Protocol_CanCam : public Protocol_GCode
+{
+public:
+    Protocol_CanCam();
+    QString GetName() override { return QStringLiteral("CanCam"); }
+    bool HasBaudRateSetting() override { return true; }
+    bool SupportsAutoFocus() override { return false; }
+    bool UsesSValue() override { return true; }
+    int GetBaudRate() override;
+    void SetBaudRate(int rate) override;
+    float GetSMax() override;
+    void SetSMax(float value) override;
+    QByteArray GetHomeCommand() override { return QByteArray(); }
+    QByteArray GetLaserCommand(bool on, bool dynamic) override;
+    void SetConnection(Connection *connection) override;
+    void WriteMove(int kind, const Point2 &p, QByteArray &out, bool includeZ, float z,
+                   bool force) override;
+
+protected:
+    float StepTolerance() override { return 0.005f; }
+};

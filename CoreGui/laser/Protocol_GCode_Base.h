@@ -1,0 +1,162 @@
+#pragma once
+
+#include "CoreGui/laser/Protocol.h"
+
+#include <QByteArray>
+#include <QMutex>
+
+#include <atomic>
+
+class Protocol_GCode_Thread;
+
+// State and hand-off of every G-code back-end. The streaming thread alone talks to the
+// connection; the GUI thread hands it one command or one stream at a time.
+class Protocol_GCode_Base : public Protocol
+{
+    Q_OBJECT
+public:
+    Protocol_GCode_Base();
+    ~Protocol_GCode_Base() override;
+
+    // --- operations of the G-code family ---
+    virtual QByteArray GetHomeCommand() { return QByteArray(); }
+    virtual QByteArray GetAbortCommand() { return QByteArray(); }
+    virtual QByteArray GetLaserCommand(bool on, bool dynamic);
+    virtual QByteArray GetLaserOnWord() { return QByteArrayLiteral("M4"); }
+    virtual QByteArray GetAirAssistCommand(bool on);
+    virtual QByteArray GetFocusCommand() { return QByteArray(); }
+    virtual QByteArray GetPositionQuery() { return QByteArrayLiteral("?\n"); }
+    virtual QByteArray GetPauseCommand() { return QByteArray(); }
+    virtual QByteArray GetResumeCommand() { return QByteArray(); }
+    virtual QByteArray GetFinishCommands(int startFrom) { return QByteArray(); }
+    virtual bool SupportsGrblJog() { return false; }
+    virtual void OnIdleAfterConnect() {}
+    virtual Protocol_GCode_Thread *CreateStreamingThread() = 0;
+    // Longest line the controller takes (without its line end); 0 when only the buffer
+    // limits it.
+    virtual int MaxLineLength() { return 0; }
+
+    // Appends x rounded to the decimals, without trailing zeros (and without the zero
+    // before the point with compact numbers); returns the value as written.
+    float AppendNumber(float x, int decimals, QByteArray &out) const;
+
+    // --- Protocol ---
+    void SetJogAxisMapping(bool swapXY, bool negativeWorkspace) override;
+    bool GetTCPPort(quint16 &port) override;
+    bool IsConnected() override;
+    bool IsBusy() override;
+    float GetProgress() override;
+    float GetElapsedSeconds() override;
+    float GetRemainingSeconds() override;
+    bool IsPaused() override;
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+    QString GetJobFileType() override { return QStringLiteral("GCode"); }
+    QStringList GetJobFileExtensions() override;
+    void SetJobTimeEstimate(float seconds) override { jobTimeEstimate = seconds; }
+    int SendJob(const QByteArray &bytes, bool fromFile, bool command) override;
+    bool SendRawCommand(const QByteArray &bytes, bool wait) override;
+    bool IsGCodeProtocol() override { return true; }
+
+    bool SendCommandWithTimeout(const QByteArray &text, bool wait);
+    // A multi-line command text, sent line by line with one reply each.
+    bool SendCommand(const QByteArray &text);
+
+    // The controller asked to be unlocked after an alarm, or to be reset. The thread only
+    // reports these; the user confirms and the caller sends them.
+    bool UnlockRequested() const { return unlockRequested; }
+    bool ResetRequested() const { return resetRequested; }
+    // Sends "$X": clears an alarm lock. False when busy or not connected.
+    bool UnlockAfterAlarm();
+    // Sends the controller's soft reset. False when busy, not connected or without one.
+    bool ResetController();
+
+    Protocol_GCode_Thread *StreamingThread() const { return thread; }
+    QString ControllerIdentification() const;
+    // Milliseconds without any reply after which a command or stream gives up.
+    void SetReplyTimeout(int ms) { replyTimeoutMs = ms; }
+    int ReplyTimeout() const { return replyTimeoutMs; }
+
+protected:
+    friend class Protocol_GCode_Thread;
+    friend class Protocol_GCode_Thread_Grbl;
+    friend class Protocol_GCode_Thread_Marlin;
+    friend class Protocol_GCode_Thread_Smoothie;
+
+    // Waits up to 10 x 100 ms for the thread to take a hand-off, then claims the slot, so
+    // a second caller can never overwrite a command that is still pending.
+    bool ClaimHandOff(bool watchConnection);
+    void HandOff(const QByteArray &text, bool isJob, bool transferIsJob);
+    // The first line that does not fit the controller, as "line number:length"; -1 none.
+    int FindOverlongLine(const QByteArray &text, int &length);
+    void StopThread();
+
+public:
+    // --- state (read by the writers and the thread) ---
+    QByteArray axisLetters = QByteArrayLiteral("XYZAB");
+    int variablePowerMode = 1;
+    bool layerForcesConstantPower = false;
+    float sScale = 1.0f;
+    std::atomic<bool> homeOnConnect{true};
+    bool returnToFinish = true;
+    bool compactNumbers = false;
+    bool modalMotionWords = false;
+    bool skipWhite = false;
+    bool g0ForOverscan = false;
+    bool skipWhiteAtRapid = false;
+    bool clustering = false;
+    bool optimizeZ = false;
+    bool grblJogCommand = false;
+    std::atomic<bool> verboseConsole{false};
+    bool snapMakerPower = false;
+    bool forceSOutput = false;
+    float rapidSpeed = 0.0f;
+    bool negativeZ = false;
+    float userOriginX = 0.0f, userOriginY = 0.0f;
+    float finishX = 0.0f, finishY = 0.0f;
+    std::atomic<int> transferMode{0};
+    int baudRate = 115200;
+    bool enableDTR = false;
+    int targetBufferSize = 128;
+    float startZ = 0.0f;
+    bool relativeMode = false;
+    bool relativeZ = true;
+    float currentSpeed = 0.0f;
+    float currentPower = 0.0f;
+    std::atomic<float> reportedX{0.0f}, reportedY{0.0f}, reportedZ{0.0f}, reportedA{0.0f};
+    float originOffsetX = 0.0f, originOffsetY = 0.0f, originOffsetZ = 0.0f;
+    int motionKind = 0;
+    int clusterSize = 8;
+    bool rotaryOn = false;
+    char rotaryLetter = 'Y';
+    float rotaryScale = 1.0f;
+    float rotaryCircumference = 100.0f;
+    bool swapXY = false;
+    bool negativeWorkspace = false;
+    char xLetter = 'X', yLetter = 'Y';
+    float workspaceSign = 1.0f;
+    int coordDecimals = 3;
+    int sDecimals = 1;
+    double currentX = 0.0, currentY = 0.0, currentZ = 100.0;
+    float lastFeed = 1.0f;
+    float lastPower = -1.0f;
+    std::atomic<bool> workOffsetKnown{false};
+    float lastWco[4] = {}, lastMPos[4] = {}, lastWPos[4] = {};
+
+protected:
+    Protocol_GCode_Thread *thread = nullptr;
+    // Hand-off: the text and isJob are written before commandPending is set.
+    QByteArray commandText;
+    std::atomic<bool> commandPending{false};
+    std::atomic<bool> commandIsJob{false};
+    std::atomic<bool> threadIdle{true};
+    std::atomic<bool> commandAcknowledged{false};
+    std::atomic<bool> transferIsJob{false};
+    std::atomic<float> jobTimeEstimate{0.0f};
+    std::atomic<bool> unlockRequested{false};
+    std::atomic<bool> resetRequested{false};
+    std::atomic<int> replyTimeoutMs{30000};
+    QString controllerId;
+    mutable QMutex idMutex;
+};

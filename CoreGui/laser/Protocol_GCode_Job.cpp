@@ -1,0 +1,328 @@
+// G-code job text from the job's output paths: header comments, scripts, the dialect's
+// preamble and ending, and the body walked shape by shape, pass by pass.
+#include "CoreGui/laser/JobOptions.h"
+#include "CoreGui/laser/Protocol_GCode.h"
+#include "CoreGui/laser/Protocol_GCode_Thread.h"
+
+#include "core/base/DisplayUnits.h"
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+#include "core/geometry/DebugFlag.h"
+#include "core/shapes/PathShape.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cmath>
+
+bool Protocol_GCode::GenerateCuts(CutPlan *, const JobOptions &, QByteArray &, bool)
+{
+    // The plan's output list is walked by BuildJobFromShapes once the plan provides it.
+    return false;
+}
+
+namespace {
+
+const char *ModeText(int mode)
+{
+    switch (mode) {
+    case 0: return "current position";
+    case 1: return "user origin";
+    case 2: return "absolute coords";
+    default: return "origin type unset (error)";
+    }
+}
+
+bool SamePoint(const Point2 &a, const Point2 &b) { return a.x == b.x && a.y == b.y; }
+
+} // namespace
+
+void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
+                                        const JobOptions &options, QByteArray &out)
+{
+    if (clustering && thread)
+        clusterSize = thread->clusterSize;
+    out.reserve(out.size() + (1 << 20));
+    if (options.rotaryOn) {
+        rotaryOn = true;
+        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < 5
+            ? "XYZAB"[options.rotaryAxis] : 'Y';
+        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
+        rotaryScale = options.rotarySteps / rotaryCircumference;
+    } else {
+        rotaryOn = false;
+        rotaryLetter = 'Y';
+        rotaryScale = 1.0f;
+    }
+    float originX = options.originX, originY = options.originY;
+    if (profile && profile->EnableProcessOffset) {
+        originX -= profile->ProcessOffsetX;
+        originY -= profile->ProcessOffsetY;
+    }
+    Rect2 bounds;
+    bool any = false;
+    for (PathShape *s : shapes) {
+        const Rect2 &b = s->Bounds();
+        if (any)
+            Rect2::Unite(bounds, b);
+        else
+            bounds = b;
+        any = true;
+    }
+    float bx = bounds.x, by = bounds.y;
+    if (options.startFrom == 0) {
+        bx -= originX;
+        by -= originY;
+    }
+    const int mode = options.startFrom;
+    out += "; ";
+    out += (QCoreApplication::applicationName() + QLatin1Char(' ')
+            + QCoreApplication::applicationVersion()).toUtf8();
+    out += "\n; ";
+    out += GetName().toUtf8();
+    out += " device profile, ";
+    out += ModeText(mode);
+    out += "\n; Bounds: X";
+    AppendNumber(bx, 2, out);
+    out += " Y";
+    AppendNumber(by, 2, out);
+    out += " to X";
+    AppendNumber(bx + bounds.width, 2, out);
+    out += " Y";
+    AppendNumber(by + bounds.height, 2, out);
+    out += '\n';
+    QString script;
+    if (profile && profile->GetString("StartGCode", script) && !script.isEmpty()) {
+        out += "\n;USER START SCRIPT\n";
+        out += script.toUtf8();
+        out += "\n;USER START SCRIPT\n\n";
+    }
+    WriteJobPreamble(nullptr, mode, out);
+    WriteJobBody(shapes, options, originX, originY, out);
+    WriteJobEnding(nullptr, mode, out);
+    script.clear();
+    if (profile && profile->GetString("EndGCode", script) && !script.isEmpty()) {
+        out += "\n;USER END SCRIPT\n";
+        out += script.toUtf8();
+        out += "\n;USER END SCRIPT\n";
+    }
+    if (EndsCommandsWithM2())
+        out += "M2\n";
+}
+
+void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
+{
+    if (motionKind == 1) {
+        if (variablePowerMode == 0)
+            out += GetLaserCommand(false, true);
+        out += "G0\n";
+        motionKind = 0;
+    }
+    out += "G4 P";
+    if (DwellInMilliseconds())
+        AppendNumber(ms, 0, out);
+    else
+        AppendNumber(ms / 1000.0f, 4, out);
+    out += '\n';
+}
+
+void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobOptions &options,
+                                  float originX, float originY, QByteArray &out)
+{
+    layerForcesConstantPower = false;
+    currentX = currentY = 0.0;
+    currentZ = startZ;
+    bool enableZ = false, relativeZOnly = DefaultRelativeZOnly(), negZ = false;
+    if (profile) {
+        profile->GetBool("EnableZ", enableZ);
+        profile->GetBool("RelativeZOnly", relativeZOnly);
+        profile->GetBool("NegativeZ", negZ);
+    }
+    if (relativeMode)
+        relativeZOnly = true;
+    relativeZ = relativeZOnly;
+    if (!relativeZOnly)
+        currentZ = -10000.0;
+    originOffsetX = originX;
+    originOffsetY = originY;
+    originOffsetZ = float(currentZ);
+    lastFeed = lastPower = -1.0f;
+    motionKind = -1;
+    const float zSign = negZ ? -1.0f : 1.0f;
+    const bool zMoves = SupportsZAxis() && enableZ;
+    const CutSetting *previous = nullptr;
+    bool previousConstant = false;
+    const CutSetting *lastPassLayer = nullptr;
+    int lastPass = -1;
+
+    for (int si = 0; si < shapes.size(); ++si) {
+        if (options.resume && si < options.resumeShape)
+            continue;
+        PathShape *path = shapes[si];
+        const CutSetting *cs = path ? path->cutSetting : nullptr;
+        if (!path || !cs || path->prims.isEmpty()) {
+            if (DebugLogging)
+                qDebug() << "Hit a non-PathShape entry in the group??";
+            continue;
+        }
+        const SubLayer sub = cs->PrimaryCopy();
+        if (cs != previous) {
+            out += "; ";
+            out += cs->TypeName().toUtf8();
+            out += " @ ";
+            AppendNumber(sub.speed * SpeedUnitScale, coordDecimals, out);
+            out += ' ';
+            out += SpeedUnitLabel.toUtf8();
+            out += ", ";
+            AppendNumber(sub.maxPower, 1, out);
+            out += "% power\n";
+            out += GetAirAssistCommand(sub.runBlower);
+            previous = cs;
+        }
+        currentSpeed = sub.speed;
+        const bool image = cs->IsImage();
+        const float floor = image && cs->ditherMode == Dither_Grayscale ? sub.minPower : 0.0f;
+        const float span = path->powerScale * (sub.maxPower - floor);
+        const bool hasCut = cs->HasCut();
+        const float startDelay = hasCut ? sub.startDelay : 0.0f;
+        const float endDelay = hasCut ? sub.endDelay : 0.0f;
+        const auto &prims = path->prims;
+        const auto &verts = path->verts;
+        const int count = prims.size();
+        WriteMove(0, verts[prims[0].start].pos, out, false, 0.0f, true);
+        if (variablePowerMode == 1) {
+            layerForcesConstantPower = sub.forceConstantPower;
+            if (layerForcesConstantPower != previousConstant)
+                out += GetLaserCommand(true, true);
+            previousConstant = layerForcesConstantPower;
+        }
+        if (zMoves)
+            WriteZMove((options.zStart - sub.zOffset) * zSign, out);
+        if (startDelay > 0.0f) {
+            if (sub.enableCutThroughStart && SupportsCutThrough())
+                WritePierce(sub.throughPower, startDelay, out);
+            else
+                WriteDwell(startDelay, out);
+        }
+        const bool closed = path->UpdateClosed();
+        const bool alternate = sub.numPasses >= 2 && !closed;
+        const bool scan = image || cs->HasScan();
+        Point2 reached = verts[prims[0].start].pos;
+        for (int t = 0; t < sub.numPasses; ++t) {
+            if (options.resume && si == options.resumeShape && t < options.resumePass)
+                continue;
+            if (cs != lastPassLayer || t != lastPass) {
+                out += "; Layer ";
+                out += cs->name.toUtf8();
+                if (sub.numPasses > 1) {
+                    out += " Pass ";
+                    out += QByteArray::number(t + 1);
+                    out += " of ";
+                    out += QByteArray::number(sub.numPasses);
+                }
+                out += '\n';
+                lastPassLayer = cs;
+                lastPass = t;
+            }
+            if (zMoves)
+                WriteZMove((options.zStart - sub.zOffset - float(t) * sub.zPerPass) * zSign, out);
+            const int first = options.resume && si == options.resumeShape && t == options.resumePass
+                ? options.resumePrimitives : 0;
+            if (scan) {
+                WriteScanPass(path, first, floor, span, reached, out);
+                continue;
+            }
+            if (alternate && (t & 1)) {
+                for (int k = count - first - 1; k >= 0; --k) {
+                    const Vert &s = verts[prims[k].start];
+                    const Vert &e = verts[prims[k].end];
+                    if (!SamePoint(e.pos, reached)) {
+                        currentPower = floor;
+                        WriteMove(0, e.pos, out, false, 0.0f, false);
+                    }
+                    currentPower = floor + span * s.out.x;
+                    WriteMove(1, s.pos, out, false, 0.0f, false);
+                    reached = s.pos;
+                }
+            } else {
+                for (int k = first; k < count; ++k) {
+                    const Vert &s = verts[prims[k].start];
+                    const Vert &e = verts[prims[k].end];
+                    if (!SamePoint(s.pos, reached)) {
+                        currentPower = floor;
+                        WriteMove(0, s.pos, out, false, 0.0f, false);
+                    }
+                    currentPower = floor + span * e.out.x;
+                    WriteMove(1, e.pos, out, false, 0.0f, false);
+                    reached = e.pos;
+                }
+            }
+            if (t == sub.numPasses - 1 && sub.overcut > 0.0f && closed) {
+                float left = sub.overcut;
+                for (int k = 0; left > 0.0f; k = (k + 1) % count) {
+                    const Vert &s = verts[prims[k].start];
+                    const Vert &e = verts[prims[k].end];
+                    if (!SamePoint(s.pos, reached)) {
+                        currentPower = floor;
+                        WriteMove(0, s.pos, out, false, 0.0f, false);
+                        reached = s.pos;
+                    }
+                    const float len = Point2::Length(e.pos - reached);
+                    currentPower = floor + span * e.out.x;
+                    if (len >= left) {
+                        const float f = len > 0.0f ? left / len : 0.0f;
+                        const Point2 end = Point2::Lerp(reached, e.pos, f);
+                        WriteMove(1, end, out, false, 0.0f, false);
+                        reached = end;
+                        break;
+                    }
+                    WriteMove(1, e.pos, out, false, 0.0f, false);
+                    reached = e.pos;
+                    left -= len;
+                    if (len <= 0.0f && k == count - 1)
+                        break;
+                }
+            }
+        }
+        if (endDelay > 0.0f) {
+            if (sub.enableCutThroughEnd && SupportsCutThrough())
+                WritePierce(sub.throughPower, endDelay, out);
+            else
+                WriteDwell(endDelay, out);
+        }
+        if (zMoves && (!optimizeZ || si == shapes.size() - 1))
+            WriteZMove(options.zStart * zSign, out);
+    }
+    if (variablePowerMode == 0)
+        out += GetLaserCommand(false, true);
+    out += GetAirAssistCommand(false);
+    layerForcesConstantPower = false;
+}
+
+void Protocol_GCode::WriteScanPass(PathShape *path, int first, float floor, float span,
+                                   Point2 &reached, QByteArray &out)
+{
+    if (!relativeMode)
+        out += "G91\n";
+    const auto &prims = path->prims;
+    const auto &verts = path->verts;
+    bool afterMarker = false;
+    for (int k = first; k < prims.size(); ++k) {
+        const Vert &s = verts[prims[k].start];
+        const Vert &e = verts[prims[k].end];
+        const bool marker = SamePoint(s.pos, e.pos);
+        if (!SamePoint(s.pos, reached)) {
+            currentPower = floor;
+            bool rapid = skipWhiteAtRapid;
+            if (marker || afterMarker)
+                rapid = g0ForOverscan || skipWhiteAtRapid;
+            WriteScanMove(false, s.pos, out, rapid);
+            afterMarker = marker;
+        }
+        currentPower = floor + span * e.out.x;
+        WriteScanMove(true, e.pos, out, false);
+        reached = e.pos;
+    }
+    if (!relativeMode)
+        out += "G90\n";
+}

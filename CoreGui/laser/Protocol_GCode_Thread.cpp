@@ -1,0 +1,622 @@
+#include "CoreGui/laser/Protocol_GCode_Thread.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/Connection_Serial.h"
+#include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "core/geometry/DebugFlag.h"
+#include "core/platform/KeepAwake.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cstring>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("gcode_thread", text);
+}
+
+QString DurationText(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    if (s < 3600)
+        return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3").arg(s / 3600).arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+} // namespace
+
+Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base *o) : owner(o)
+{
+    targetBufferSize = o->targetBufferSize;
+}
+
+Protocol_GCode_Thread::~Protocol_GCode_Thread() = default;
+
+void Protocol_GCode_Thread::AppendRealtime(char byte)
+{
+    QMutexLocker lock(&queueMutex);
+    realtimeQueue.append(byte);
+}
+
+QByteArray Protocol_GCode_Thread::CollectedReplies()
+{
+    QMutexLocker lock(&dataMutex);
+    return collected;
+}
+
+QMap<int, float> Protocol_GCode_Thread::ControllerSettings()
+{
+    QMutexLocker lock(&dataMutex);
+    return settings;
+}
+
+void Protocol_GCode_Thread::Post(const QString &text, int kind)
+{
+    owner->PostMessage(text, kind);
+}
+
+void Protocol_GCode_Thread::TraceState(const char *text)
+{
+    if (DebugLogging)
+        qDebug().nospace() << text << " busy: " << bool(busy) << " state: " << int(state);
+}
+
+bool Protocol_GCode_Thread::ConnectionOpen()
+{
+    return connection && connection->IsOpen();
+}
+
+void Protocol_GCode_Thread::WriteText(const QByteArray &text)
+{
+    if (owner->verboseConsole)
+        Post(QString::fromLatin1(text).trimmed(), 0);
+    int done = 0;
+    QElapsedTimer stuck;
+    stuck.start();
+    while (done < text.size() && ConnectionOpen() && !stopRequested) {
+        connection->WaitForRoom(text.size() - done);
+        const int n = connection->Write(text.constData() + done, text.size() - done);
+        if (n > 0) {
+            done += n;
+            stuck.restart();
+        } else if (stuck.elapsed() > owner->ReplyTimeout()) {
+            return; // the link takes nothing more
+        } else {
+            QThread::msleep(1);
+        }
+    }
+}
+
+void Protocol_GCode_Thread::run()
+{
+    connected = false;
+    portFailureReported = false;
+    progress = 1.0f;
+    targetBufferSize = owner->targetBufferSize;
+    clusterSize = 8;
+    connection = owner->GetConnection();
+    elapsedSeconds = remainingSeconds = -1.0f;
+    welcomeSeen = handshakeDone = false;
+    statusQueryPending = false;
+    wakeText = owner->IsXToolDevice() ? QByteArrayLiteral("M116\n") : QByteArrayLiteral("G0\n");
+    Post(Tr("Waiting for connection..."), 0);
+    TraceState("starting");
+
+    while (!stopRequested) {
+        switch (state) {
+        case WaitForPort:
+            if (ConnectionOpen()) {
+                state = Connecting;
+                QThread::msleep(100);
+                idleStep = 0;
+                TraceState("Attempting to connect");
+                welcomeSeen = handshakeDone = false;
+                m100Mode = owner->IsXToolDevice();
+            } else {
+                QThread::msleep(20);
+                auto *serial = qobject_cast<Connection_Serial *>(connection);
+                if (serial && serial->PortFailed() && !portFailureReported) {
+                    Post(Tr("Port failed to open - already in use?"), 0);
+                    portFailureReported = true;
+                }
+            }
+            break;
+        case Connecting:
+            if (busy) {
+                TraceState("Waiting for not busy...");
+                QThread::msleep(20);
+                break;
+            }
+            TraceState("Connecting...");
+            connected = true;
+            if (handshakeDone) {
+                state = Idle;
+                portFailureReported = false;
+            } else {
+                WriteText(wakeText);
+                QThread::msleep(50);
+                ReadReplies();
+                QThread::msleep(200);
+            }
+            break;
+        case Idle:
+            if (!busy && idleStep < 2) {
+                bool idle = true;
+                if (!owner->threadIdle.compare_exchange_strong(idle, false))
+                    break; // the GUI thread holds the hand-off; try again next round
+                if (owner->commandPending) {
+                    owner->threadIdle = true;
+                    idleStep = 2; // a command of the user's comes first
+                    break;
+                }
+                if (idleStep == 0) {
+                    idleStep = 1;
+                    if (owner->IsGrblDialect()) {
+                        TraceState("issuing buffer check");
+                        SendOutgoing(QByteArrayLiteral("$I\n"));
+                        break;
+                    }
+                    owner->threadIdle = true;
+                    break;
+                }
+                idleStep = 2;
+                owner->OnIdleAfterConnect();
+                if (owner->homeOnConnect) {
+                    Post(Tr("Homing"), 0);
+                    SendOutgoing(owner->GetHomeCommand());
+                    TraceState("Waiting for response...");
+                } else {
+                    owner->threadIdle = true;
+                }
+                break;
+            }
+            if (!owner->commandPending) {
+                ReadReplies();
+            } else if (!owner->commandIsJob) {
+                const QByteArray text = owner->commandText;
+                owner->commandPending = false;
+                SendOutgoing(text);
+            } else {
+                const QByteArray text = owner->commandText;
+                owner->commandPending = false;
+                Post(Tr("Starting stream"), 0);
+                state = Streaming;
+                {
+                    QMutexLocker lock(&queueMutex);
+                    realtimeQueue.clear();
+                }
+                streaming = true;
+                if (owner->transferMode == 0) {
+                    if (DebugLogging)
+                        qDebug() << "Got stream - sending asynchronous";
+                    StreamAsync(text);
+                } else {
+                    if (DebugLogging)
+                        qDebug() << "Got stream - sending synchronous";
+                    StreamSync(text);
+                }
+                streaming = false;
+                if (abortRequested || halted) {
+                    if (DebugLogging)
+                        qDebug() << (abortRequested ? "User abort" : "Halted");
+                    AbortAndLaserOff();
+                }
+                abortRequested = false;
+                halted = false;
+                state = Idle;
+                owner->threadIdle = true;
+                busy = false;
+            }
+            break;
+        case WaitingForReply:
+            ReadReplies();
+            if (state == WaitingForReply && busy && replyTimer.elapsed() > owner->ReplyTimeout()) {
+                Post(Tr("No reply from the controller"), 2);
+                owner->commandAcknowledged = false;
+                busy = false;
+                owner->threadIdle = true;
+                state = Idle;
+            }
+            break;
+        default:
+            state = Idle;
+            break;
+        }
+        if (!ConnectionOpen() && state != WaitForPort) {
+            state = WaitForPort;
+            connected = busy = deviceRunning = false;
+            if (!owner->threadIdle && !owner->commandPending)
+                owner->threadIdle = true;
+            QThread::msleep(20);
+            TraceState("Disconnecting...");
+            welcomeSeen = handshakeDone = false;
+            owner->workOffsetKnown = false;
+        }
+    }
+    busy = deviceRunning = false;
+}
+
+void Protocol_GCode_Thread::AbortAndLaserOff()
+{
+    owner->commandIsJob = false;
+    QThread::msleep(200);
+    if (!ConnectionOpen())
+        return;
+    const QByteArray abort = owner->GetAbortCommand();
+    if (!abort.isEmpty())
+        WriteText(abort.at(0) == '\x18' ? abort : abort + '\n');
+    QThread::msleep(200);
+    QByteArray line;
+    while (connection->ReadLine(line))
+        HandleReply(line.trimmed(), false);
+    const QByteArray off = owner->GetLaserCommand(false, false);
+    if (!off.isEmpty()) {
+        WriteText(off);
+        // The answer (ok, or error:9 while locked) is read by the idle loop.
+        replyTimer.restart();
+    }
+}
+
+void Protocol_GCode_Thread::SendOutgoing(const QByteArray &text)
+{
+    busy = true;
+    owner->threadIdle = false;
+    owner->commandAcknowledged = false;
+    statusQueryPending = false;
+    lastCommand = text;
+    if (text.size() >= 1024) {
+        int done = 0;
+        QElapsedTimer stuck;
+        stuck.start();
+        while (done < text.size() && ConnectionOpen() && !stopRequested) {
+            const int n = qMin(256, text.size() - done);
+            connection->WaitForRoom(n);
+            const int took = connection->Write(text.constData() + done, n);
+            if (owner->verboseConsole && took > 0)
+                Post(QString::fromLatin1(text.mid(done, took)), 0);
+            if (took > 0) {
+                done += took;
+                stuck.restart();
+            } else if (stuck.elapsed() > owner->ReplyTimeout()) {
+                break;
+            } else {
+                QThread::msleep(1);
+            }
+            progress = 1.0f - float(text.size() - done) / float(text.size());
+        }
+    } else {
+        WriteText(text);
+        if (text.size() == 1 && text.at(0) == '\x18') {
+            owner->threadIdle = true;
+            busy = false;
+            return;
+        }
+        if (text.size() == 2 && text.at(0) == '?') {
+            statusQueryPending = true;
+            statusQueryTimer.start();
+        }
+    }
+    progress = 1.0f;
+    state = WaitingForReply;
+    replyTimer.restart();
+    TraceState("Waiting for response...");
+}
+
+void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
+{
+    busy = true;
+    owner->threadIdle = false;
+    owner->commandAcknowledged = false;
+    progress = 0.0f;
+    const float estimate = owner->jobTimeEstimate;
+    const QByteArray pauseText = owner->GetPauseCommand();
+    const QByteArray resumeText = owner->GetResumeCommand();
+    const QByteArray offLine = owner->GetLaserCommand(false, false);
+    const QByteArray onLine = owner->GetLaserCommand(true, false);
+    const QByteArray offWord = offLine.trimmed();
+    const QByteArray onWord = onLine.trimmed();
+    const int reserve = pauseText.size() + resumeText.size() + offLine.size() + onLine.size();
+    inFlightLengths.clear();
+    inFlightHead = 0;
+    inFlight = replies = oks = 0;
+    int linesSent = 0;
+    bool laserOn = false;
+    bool pauseApplied = false;
+    qint64 beforePauses = 0;
+    connection->Flush();
+    KeepSystemAwake(false);
+    QElapsedTimer timer;
+    timer.start();
+    replyTimer.restart();
+
+    const char *p = text.constData();
+    const int n = text.size();
+    int pos = 0;
+    QByteArray lineBuf;
+    lineBuf.reserve(512);
+    const bool unacknowledgedFire = FireLinesUnacknowledged();
+    auto sendCounted = [&](const QByteArray &line) {
+        WriteText(line);
+        inFlightLengths.append(line.size());
+        inFlight += line.size();
+        ++linesSent;
+    };
+
+    while (!stopRequested && !halted && !abortRequested && ConnectionOpen()
+           && (pos < n || inFlight > 0)) {
+        if (!pauseApplied) {
+            const qint64 ms = timer.elapsed() + beforePauses;
+            elapsedSeconds = float(ms) / 1000.0f;
+            if (estimate > 0.0f)
+                remainingSeconds = estimate - float(ms) / 1000.0f;
+        }
+        {
+            QMutexLocker lock(&queueMutex);
+            if (!realtimeQueue.isEmpty()) {
+                connection->Write(realtimeQueue);
+                realtimeQueue.clear();
+            }
+        }
+        bool idleRound = true;
+        const int target = targetBufferSize;
+        if (!paused && inFlight < target && pos < n) {
+            while (pos < n && IsSpace(p[pos]))
+                ++pos;
+            int end = pos;
+            while (end < n && p[end] != '\n' && p[end] != '\r')
+                ++end;
+            const int len = end - pos;
+            const int cost = len + 1;
+            const bool comment = len > 0 && p[pos] == ';';
+            if (!comment && cost >= target && len > 0) {
+                Post(Tr("A line is too long for the controller's buffer: %1 characters")
+                         .arg(len), 2);
+                halted = true;
+                break;
+            }
+            if (cost >= 2 && (comment || inFlight + cost < target)) {
+                idleRound = false;
+                if (comment) {
+                    if (cost > 8 && std::strncmp(p + pos, "; Layer ", 8) == 0)
+                        Post(QString::fromUtf8(p + pos + 2, len - 2), -1);
+                } else {
+                    lineBuf.resize(0);
+                    lineBuf.append(p + pos, len);
+                    lineBuf.append('\n');
+                    WriteText(lineBuf);
+                    if (!offWord.isEmpty() && lineBuf.contains(offWord))
+                        laserOn = false;
+                    else if (!onWord.isEmpty() && lineBuf.contains(onWord))
+                        laserOn = true;
+                    // "$" lines are answered like any other, so they take buffer room too.
+                    const uchar first = uchar(p[pos]);
+                    const bool counted = first >= 32
+                        && !(unacknowledgedFire && len >= 5 && std::strncmp(p + pos, "fire ", 5) == 0);
+                    if (counted) {
+                        if (inFlight == 0)
+                            replyTimer.restart();
+                        inFlightLengths.append(cost);
+                        inFlight += cost;
+                    }
+                    ++linesSent;
+                    if (DebugLogging)
+                        qDebug() << "S:" << cost << "TB:" << inFlight << "LC:" << linesSent
+                                 << "OK:" << oks << "RC:" << replies;
+                }
+                pos = end;
+                progress = float(pos) / float(n);
+            }
+        }
+        if (paused && !pauseApplied && reserve + inFlight < target) {
+            if (!offLine.isEmpty() && laserOn && pauseText.isEmpty())
+                sendCounted(offLine);
+            if (!pauseText.isEmpty())
+                WriteText(pauseText);
+            pauseApplied = true;
+            beforePauses += timer.elapsed();
+        }
+        if (!paused && pauseApplied) {
+            if (!resumeText.isEmpty())
+                WriteText(resumeText);
+            if (!onLine.isEmpty() && laserOn && resumeText.isEmpty())
+                sendCounted(onLine);
+            pauseApplied = false;
+            timer.restart();
+            replyTimer.restart();
+        }
+        const int before = replies;
+        ReadStreamReplies();
+        if (replies != before)
+            idleRound = false;
+        if (replies > linesSent)
+            break;
+        if (!paused && inFlight > 0 && replyTimer.elapsed() > owner->ReplyTimeout()) {
+            Post(Tr("No reply from the controller"), 2);
+            halted = true;
+        }
+        if (idleRound)
+            QThread::usleep(200);
+    }
+    // Drain: the last lines' replies.
+    while ((deviceRunning || inFlight > 0) && ConnectionOpen() && !stopRequested
+           && !abortRequested && !halted) {
+        ReadStreamReplies();
+        if (replyTimer.elapsed() > owner->ReplyTimeout()) {
+            Post(Tr("No reply from the controller"), 2);
+            halted = true;
+            break;
+        }
+        QThread::usleep(200);
+    }
+    if (pos >= n && !halted && !abortRequested && !stopRequested && ConnectionOpen())
+        WaitUntilIdle();
+    const qint64 ms = (pauseApplied ? 0 : timer.elapsed()) + beforePauses;
+    FinishStream(pos < n || inFlight > 0, ms, linesSent, oks);
+    owner->commandAcknowledged = !halted && !abortRequested && linesSent == oks;
+}
+
+void Protocol_GCode_Thread::FinishStream(bool textRemains, qint64 ms, int linesSent, int)
+{
+    if (DebugLogging)
+        qDebug() << linesSent << "lines in" << ms / 1000.0 << "seconds";
+    const bool lost = !ConnectionOpen();
+    if (textRemains && !stopRequested) {
+        if (halted || abortRequested || !lost) {
+            Post(Tr("Job halted"), 2);
+        } else {
+            Post(Tr("Connection lost"), 2);
+            // Whatever the link still holds of this job must never go out by itself.
+            if (connection)
+                connection->DiscardHeldOutput();
+        }
+    } else if (!halted && !abortRequested && !stopRequested) {
+        Post(Tr("Stream completed in %1").arg(DurationText(ms)), -1);
+    }
+    KeepSystemAwake(true);
+    paused = false;
+    progress = 1.0f;
+    elapsedSeconds = remainingSeconds = -1.0f;
+    owner->jobTimeEstimate = 0.0f;
+}
+
+void Protocol_GCode_Thread::WaitUntilIdle()
+{
+    if (!owner->IsGrblDialect())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    while (ConnectionOpen() && !stopRequested && !abortRequested && !halted) {
+        idleReported = false;
+        connection->Write("?", 1);
+        QElapsedTimer wait;
+        wait.start();
+        while (!idleReported && wait.elapsed() < 100 && ConnectionOpen()) {
+            QByteArray line;
+            if (connection->ReadLine(line))
+                HandleReply(line.trimmed(), false);
+            else
+                QThread::msleep(2);
+        }
+        if (idleReported)
+            return;
+        if (timer.elapsed() > owner->ReplyTimeout()) {
+            Post(Tr("The controller did not report Idle after the job"), 2);
+            return;
+        }
+    }
+}
+
+void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
+{
+    busy = true;
+    owner->threadIdle = false;
+    owner->commandAcknowledged = false;
+    progress = 0.0f;
+    const float estimate = owner->jobTimeEstimate;
+    const QByteArray pauseText = owner->GetPauseCommand();
+    const QByteArray resumeText = owner->GetResumeCommand();
+    const QByteArray offLine = owner->GetLaserCommand(false, false);
+    const QByteArray onLine = owner->GetLaserCommand(true, false);
+    const QByteArray offWord = offLine.trimmed(), onWord = onLine.trimmed();
+    KeepSystemAwake(false);
+    QByteArray stale;
+    while (connection->ReadLine(stale) && !halted && !abortRequested && !stopRequested) {}
+    QElapsedTimer timer;
+    timer.start();
+    qint64 beforePauses = 0;
+    bool pauseApplied = false, laserOn = false;
+    int lineIndex = 0, linesSent = 0;
+    const char *p = text.constData();
+    const int n = text.size();
+    int pos = 0;
+
+    auto waitForReply = [&](int index) {
+        replyTimer.restart();
+        while (ConnectionOpen() && !halted && !abortRequested && !stopRequested) {
+            QByteArray line;
+            if (!connection->ReadLine(line)) {
+                if (replyTimer.elapsed() > owner->ReplyTimeout()) {
+                    Post(Tr("No reply from the controller"), 2);
+                    halted = true;
+                    return;
+                }
+                QThread::yieldCurrentThread();
+                QThread::usleep(200);
+                continue;
+            }
+            line = line.trimmed();
+            if (line.isEmpty())
+                continue;
+            HandleReply(line, false);
+            if (line.startsWith("ok"))
+                return;
+            if (line.startsWith("error") || line.startsWith("ALARM:")) {
+                halted = true;
+                Post(QStringLiteral("On or near line %1:").arg(index), 1);
+                return;
+            }
+        }
+    };
+
+    while (pos < n && ConnectionOpen() && !abortRequested && !halted && !stopRequested) {
+        if (paused) {
+            if (!pauseApplied) {
+                if (!pauseText.isEmpty())
+                    WriteText(pauseText);
+                else if (laserOn && !offLine.isEmpty()) {
+                    WriteText(offLine);
+                    waitForReply(lineIndex);
+                }
+                pauseApplied = true;
+                beforePauses += timer.elapsed();
+            }
+            QThread::msleep(1);
+            continue;
+        }
+        if (pauseApplied) {
+            if (!resumeText.isEmpty())
+                WriteText(resumeText);
+            else if (laserOn && !onLine.isEmpty()) {
+                WriteText(onLine);
+                waitForReply(lineIndex);
+            }
+            pauseApplied = false;
+            timer.restart();
+        }
+        const qint64 ms = timer.elapsed() + beforePauses;
+        elapsedSeconds = float(ms) / 1000.0f;
+        if (estimate > 0.0f)
+            remainingSeconds = estimate - float(ms) / 1000.0f;
+        while (pos < n && IsSpace(p[pos]))
+            ++pos;
+        int end = pos;
+        while (end < n && p[end] != '\n' && p[end] != '\r')
+            ++end;
+        if (end > pos && p[pos] != ';') {
+            const QByteArray line = QByteArray(p + pos, end - pos) + '\n';
+            WriteText(line);
+            if (!offWord.isEmpty() && line.contains(offWord))
+                laserOn = false;
+            else if (!onWord.isEmpty() && line.contains(onWord))
+                laserOn = true;
+            ++linesSent;
+            pos = end;
+            progress = float(pos) / float(n);
+            waitForReply(lineIndex);
+        } else {
+            pos = end;
+        }
+        if (end > 0)
+            ++lineIndex;
+    }
+    const qint64 ms = timer.elapsed() + beforePauses;
+    FinishStream(pos < n, ms, linesSent, 0);
+    owner->commandAcknowledged = !halted && !abortRequested;
+    (void)linesSent;
+}

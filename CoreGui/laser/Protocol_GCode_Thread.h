@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QMutex>
+#include <QThread>
+
+#include <atomic>
+
+class Connection;
+class Protocol_GCode_Base;
+
+// The one worker that talks to a G-code controller: waits for the port, wakes the
+// controller, idles reading replies and takes the protocol's hand-offs (one command, or
+// a stream sent with character counting or line by line).
+class Protocol_GCode_Thread : public QThread
+{
+public:
+    enum State { WaitForPort = 0, Connecting = 1, Idle = 4, WaitingForReply = 5, Streaming = 6 };
+
+    explicit Protocol_GCode_Thread(Protocol_GCode_Base *owner);
+    ~Protocol_GCode_Thread() override;
+
+    virtual void ParseStatus(const QByteArray &) {}
+    virtual void HandleError(const QByteArray &) {}
+    virtual bool FireLinesUnacknowledged() { return false; }
+
+    void AppendRealtime(char byte);
+
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> abortRequested{false};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> busy{false};
+    std::atomic<bool> connected{false};
+    std::atomic<bool> halted{false};
+    std::atomic<bool> resetPending{false};
+    std::atomic<bool> deviceRunning{false};
+    std::atomic<bool> streaming{false};
+    std::atomic<float> progress{1.0f};
+    std::atomic<float> elapsedSeconds{-1.0f};
+    std::atomic<float> remainingSeconds{-1.0f};
+    std::atomic<int> state{WaitForPort};
+    std::atomic<int> targetBufferSize{128};
+    std::atomic<int> clusterSize{8};
+    std::atomic<bool> collectReplies{false};
+    std::atomic<bool> m100Mode{false};
+
+    QByteArray CollectedReplies();
+    QMap<int, float> ControllerSettings();
+
+protected:
+    void run() override;
+
+    // Classification shared by every reader; true for an acknowledgement.
+    bool HandleReply(QByteArray line, bool postOk);
+    void ReadReplies();
+    void SendOutgoing(const QByteArray &text);
+    void StreamAsync(const QByteArray &text);
+    void StreamSync(const QByteArray &text);
+    bool ConnectionOpen();
+    void Post(const QString &text, int kind);
+    void TraceState(const char *text);
+    void WriteText(const QByteArray &text);
+    // After a stream that was halted or stopped: the abort command and the laser-off line.
+    void AbortAndLaserOff();
+    // Polls the controller until it reports Idle (GRBL dialects); bounded by the reply
+    // time-out and by stop, abort or halt.
+    void WaitUntilIdle();
+    void FinishStream(bool textRemains, qint64 elapsedMs, int linesSent, int oks);
+
+    Protocol_GCode_Base *owner;
+    Connection *connection = nullptr;
+    QByteArray wakeText;
+    bool welcomeSeen = false;
+    bool handshakeDone = false;
+    bool portFailureReported = false;
+    int idleStep = 0;
+    bool statusQueryPending = false;
+    QElapsedTimer statusQueryTimer;
+    QElapsedTimer replyTimer; // since the last command was sent or the last reply came
+    QByteArray lastCommand;
+    bool idleReported = false; // a status report said Idle since the last query
+
+    QMutex queueMutex;
+    QByteArray realtimeQueue;
+    QMutex dataMutex;
+    QByteArray collected;
+    QMap<int, float> settings;
+
+    // Asynchronous stream counters.
+    QVector<int> inFlightLengths;
+    int inFlightHead = 0;
+    int inFlight = 0;
+    int replies = 0;
+    int oks = 0;
+    void ReadStreamReplies();
+};
+
+class Protocol_GCode_Thread_Grbl : public Protocol_GCode_Thread
+{
+public:
+    using Protocol_GCode_Thread::Protocol_GCode_Thread;
+    void ParseStatus(const QByteArray &line) override;
+    void HandleError(const QByteArray &line) override;
+};
+
+class Protocol_GCode_Thread_Marlin : public Protocol_GCode_Thread
+{
+public:
+    using Protocol_GCode_Thread::Protocol_GCode_Thread;
+    void ParseStatus(const QByteArray &line) override;
+};
+
+class Protocol_GCode_Thread_Smoothie : public Protocol_GCode_Thread
+{
+public:
+    using Protocol_GCode_Thread::Protocol_GCode_Thread;
+    void ParseStatus(const QByteArray &line) override;
+    bool FireLinesUnacknowledged() override { return true; }
+};
+
+// Reads "X:1,2,3,4"-style values after the first ':' into v (up to four); false when a
+// value does not read or fewer than two are present.
+bool ParseAxisValues(const QByteArray &text, float v[4]);
+// Letter -> rest of each blank-separated token beginning with a letter.
+void ParseWordMap(const QByteArray &text, QMap<char, QByteArray> &map);
+// The explanation of a GRBL "error:N" or "ALARM:N" line; empty when there is none.
+QString GrblErrorText(const QByteArray &line);

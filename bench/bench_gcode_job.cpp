@@ -1,0 +1,88 @@
+// G-code text of a grayscale raster job: rows of short burn segments of varying power, as
+// the scanner leaves them. Counts heap allocations per written line.
+#include "CoreGui/laser/JobOptions.h"
+#include "CoreGui/laser/Protocol_GCode.h"
+#include "core/base/DisplayUnits.h"
+#include "core/document/CutSetting.h"
+#include "core/shapes/PathShape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void *operator new(std::size_t n)
+{
+    ++allocations;
+    if (void *p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// About `lines` segments: rows of 100 pixels of 0.1 mm, every pixel its own power.
+void BuildRaster(PathShape &path, int lines)
+{
+    const int perRow = 100;
+    const int rows = std::max(1, lines / perRow);
+    for (int r = 0; r < rows; ++r) {
+        const bool back = r & 1;
+        for (int i = 0; i <= perRow; ++i) {
+            Vert v;
+            const int col = back ? perRow - i : i;
+            v.pos = {float(col) * 0.1f, float(r) * 0.1f};
+            const float power = float((col * 7 + r * 3) % 11) / 10.0f;
+            v.out = v.in = {power, 0.0f};
+            v.flag = i == 0 ? 1 : 0;
+            path.verts.append(v);
+            if (i > 0) {
+                const int at = path.verts.size() - 1;
+                path.prims.append({PRIM_LINE, at - 1, at});
+            }
+        }
+    }
+}
+
+void BM_GCodeRasterJob(benchmark::State &state)
+{
+    SetDisplayUnits(0);
+    PathShape path;
+    BuildRaster(path, int(state.range(0)));
+    CutSetting layer;
+    layer.name = QStringLiteral("C01");
+    layer.Primary().type = CutType_Image;
+    layer.ditherMode = Dither_Grayscale;
+    layer.Primary().speed = 200.0f;
+    layer.Primary().minPower = 5.0f;
+    layer.Primary().maxPower = 60.0f;
+    path.cutSetting = &layer;
+    JobOptions options;
+    options.startFrom = 2;
+    Protocol_GRBL grbl;
+    QByteArray out;
+    long lines = 0, allocs = 0;
+    for (auto _ : state) {
+        out.clear();
+        const long before = allocations;
+        grbl.BuildJobFromShapes({&path}, options, out);
+        allocs += allocations - before;
+        lines += out.count('\n');
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetItemsProcessed(lines);
+    state.SetBytesProcessed(state.iterations() * out.size());
+    state.counters["allocations/line"] = double(allocs) / double(std::max(1L, lines));
+    state.SetComplexityN(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_GCodeRasterJob)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();

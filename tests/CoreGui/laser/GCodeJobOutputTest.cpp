@@ -1,0 +1,166 @@
+// G-code job text and its line writers.
+#include "CoreGui/laser/JobOptions.h"
+#include "CoreGui/laser/Protocol_GCode.h"
+#include "core/base/DisplayUnits.h"
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+#include "core/shapes/PathShape.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+PathShape *Square(CutSetting *cs, float x, float y, float side)
+{
+    auto *p = new PathShape;
+    p->AddLine({x, y}, {x + side, y});
+    p->AddLine({x + side, y}, {x + side, y + side});
+    p->AddLine({x + side, y + side}, {x, y + side});
+    p->AddLine({x, y + side}, {x, y});
+    p->cutSetting = cs;
+    return p;
+}
+
+} // namespace
+
+TEST(GCodeJobOutput, GrblSquareJobIsWrittenLineForLine)
+{
+    SetDisplayUnits(0);
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.6.03"));
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("EnableUserFinish")] = true;
+    profile.Settings[QStringLiteral("UserFinishX")] = 0.0;
+    profile.Settings[QStringLiteral("UserFinishY")] = 0.0;
+    Protocol_GRBL grbl;
+    grbl.SetDeviceProfile(&profile);
+    grbl.LoadDeviceSettings();
+    CutSetting layer;
+    layer.name = QStringLiteral("C00");
+    layer.Primary().type = CutType_Cut;
+    layer.Primary().speed = 10.0f;
+    layer.Primary().maxPower = 50.0f;
+    layer.Primary().numPasses = 1;
+    layer.Primary().runBlower = false;
+    std::unique_ptr<PathShape> square(Square(&layer, 10, 10, 10));
+    JobOptions options;
+    options.startFrom = 2;
+    QByteArray out;
+    grbl.BuildJobFromShapes({square.get()}, options, out);
+    const char *expected =
+        "; KerfXpert 1.6.03\n"
+        "; GRBL device profile, absolute coords\n"
+        "; Bounds: X10 Y10 to X20 Y20\n"
+        "G00 G17 G40 G21 G54\n"
+        "G90\n"
+        "M4\n"
+        "; Cut @ 10 mm/sec, 50% power\n"
+        "M9\n"
+        "G0 X10Y10\n"
+        "; Layer C00\n"
+        "G1 X20S500F600\n"
+        "G1 Y20\n"
+        "G1 X10\n"
+        "G1 Y10\n"
+        "M9\n"
+        "G1 S0\n"
+        "M5\n"
+        "G90\n"
+        "; return to user-defined finish pos\n"
+        "G0 X0Y0\n"
+        "M2\n";
+    EXPECT_EQ(out.toStdString(), std::string(expected));
+}
+
+TEST(GCodeJobOutput, NumbersAreRoundedWithoutTrailingZeros)
+{
+    struct Case { float x; int decimals; bool compact; const char *text; };
+    const Case cases[] = {
+        {10.0f, 3, false, "10"},   {2.9996f, 3, false, "3"},  {1.25f, 1, false, "1.3"},
+        {-1.25f, 1, false, "-1.3"}, {0.05f, 3, false, "0.05"}, {0.05f, 3, true, ".05"},
+        {-0.5f, 3, false, "-0.5"}, {-0.5f, 3, true, "-.5"},   {-0.0004f, 3, false, "-0"},
+        {0.0f, 3, false, "0"},
+    };
+    for (const Case &c : cases) {
+        Protocol_GRBL p;
+        p.compactNumbers = c.compact;
+        QByteArray out;
+        p.AppendNumber(c.x, c.decimals, out);
+        EXPECT_EQ(out, QByteArray(c.text)) << c.x;
+    }
+}
+
+TEST(GCodeJobOutput, MovesWriteOnlyWhatChanged)
+{
+    SetDisplayUnits(0);
+    Protocol_GRBL p;
+    p.relativeMode = false;
+    p.currentX = p.currentY = 0.0;
+    p.lastFeed = p.lastPower = -1.0f;
+    p.motionKind = -1;
+    p.currentSpeed = 10.0f;
+    p.currentPower = 20.0f;
+    QByteArray out;
+    p.WriteMove(1, {5, 5}, out, false, 0, false);
+    EXPECT_EQ(out, QByteArray("G1 X5Y5S200F600\n"));
+    out.clear();
+    p.WriteMove(1, {5, 5}, out, false, 0, false); // same point
+    p.WriteMove(1, {5.002f, 5}, out, false, 0, false);
+    EXPECT_EQ(out, QByteArray());
+    p.WriteMove(1, {5.003f, 5}, out, false, 0, false);
+    EXPECT_EQ(out, QByteArray("G1 X5.003\n"));
+    out.clear();
+    p.SetJogAxisMapping(true, true);
+    p.WriteMove(0, {1, 2}, out, false, 0, true);
+    EXPECT_EQ(out, QByteArray("G0 Y-1X-2\n"));
+
+    Protocol_GRBL_LPC lpc; // modal motion words
+    lpc.relativeMode = false;
+    lpc.currentX = lpc.currentY = 0.0;
+    lpc.motionKind = -1;
+    out.clear();
+    lpc.WriteMove(1, {1, 0}, out, false, 0, false);
+    lpc.WriteMove(1, {2, 0}, out, false, 0, false);
+    EXPECT_TRUE(out.startsWith("G1 X1")) << out.constData();
+    EXPECT_TRUE(out.endsWith("\nX2\n")) << out.constData();
+}
+
+TEST(GCodeJobOutput, PierceDwellUnitsFollowTheDialect)
+{
+    SetDisplayUnits(0);
+    Protocol_GRBL grbl;
+    Protocol_Marlin marlin;
+    Protocol_Smoothie smoothie;
+    QByteArray g, m, s;
+    grbl.WritePierce(50, 200, g);
+    marlin.WritePierce(50, 200, m);
+    smoothie.WritePierce(50, 200, s);
+    EXPECT_TRUE(g.contains("G4 P0.2\n")) << g.constData();
+    EXPECT_TRUE(m.contains("G4 P200\n")) << m.constData();
+    EXPECT_TRUE(s.contains("G1 Z0.01 F6 S0.5\nG1 Z-0.01 F6 S0.5\n")) << s.constData();
+}
+
+TEST(GCodeJobOutput, OpenPathPassesAlternateAndStartFromCurrentPositionReturns)
+{
+    SetDisplayUnits(0);
+    Protocol_GRBL grbl;
+    CutSetting layer;
+    layer.name = QStringLiteral("C01");
+    layer.Primary().speed = 10.0f;
+    layer.Primary().maxPower = 10.0f;
+    layer.Primary().numPasses = 3;
+    layer.Primary().runBlower = false;
+    PathShape line;
+    line.AddLine({0, 0}, {10, 0});
+    line.cutSetting = &layer;
+    JobOptions options; // from the current position
+    QByteArray out;
+    grbl.BuildJobFromShapes({&line}, options, out);
+    const QByteArray body = out.mid(out.indexOf("; Layer C01 Pass 1 of 3"));
+    EXPECT_TRUE(body.contains("; Layer C01 Pass 1 of 3\nG1 X10S100F600\n"
+                              "; Layer C01 Pass 2 of 3\nG1 X-10\n"
+                              "; Layer C01 Pass 3 of 3\nG1 X10\n")) << body.constData();
+    EXPECT_TRUE(out.contains("; return to starting pos\nG0 X-10Y0\n")) << out.constData();
+    EXPECT_FALSE(body.contains("G90"));
+}

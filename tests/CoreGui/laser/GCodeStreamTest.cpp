@@ -1,0 +1,247 @@
+// G-code streaming to the controller emulator over a real pseudo-terminal.
+#include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
+#include "CoreGui/laser/Protocol_GCode.h"
+#include "CoreGui/laser/Protocol_GCode_Thread.h"
+#include "core/device/DeviceProfile.h"
+#include "tests/support/emulator/GcodeEmulatorProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+
+namespace {
+
+class Messages : public ProtocolMsgCallback
+{
+public:
+    void PostMessage(const QString &text, int kind) override
+    {
+        QMutexLocker lock(&mutex);
+        list.append({text, kind});
+    }
+    bool Has(const QString &start, int kind = -99)
+    {
+        QMutexLocker lock(&mutex);
+        for (const auto &m : list)
+            if (m.first.startsWith(start) && (kind == -99 || m.second == kind))
+                return true;
+        return false;
+    }
+    bool WaitFor(const QString &start, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (Has(start))
+                return true;
+            QThread::msleep(5);
+        }
+        return false;
+    }
+
+private:
+    QMutex mutex;
+    QVector<QPair<QString, int>> list;
+};
+
+// A GRBL protocol connected to the emulator, past its start-up exchange.
+struct Rig
+{
+    explicit Rig(const QStringList &emulatorArgs = {}) : emu(QStringLiteral("grbl"), emulatorArgs)
+    {
+        profile.HomeOnStartup = false;
+        profile.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no one-second settle
+        serial.SetPortOrIds(emu.port());
+        grbl.SetDeviceProfile(&profile);
+        grbl.SetMessageCallback(&messages);
+        grbl.SetConnection(&serial);
+        grbl.Connect();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !(grbl.IsConnected() && messages.Has(QStringLiteral("Target buffer size found"))))
+            QThread::msleep(5);
+        QThread::msleep(50);
+    }
+    bool Ready() { return grbl.IsConnected(); }
+    // Executed lines ("L ...") of the emulator's log.
+    QStringList Executed()
+    {
+        QStringList out;
+        for (const QString &l : emu.LogLines())
+            if (l.startsWith(QLatin1String("L ")) && !l.startsWith(QLatin1String("L G0 |"))) // not the wake line
+                out.append(l);
+        return out;
+    }
+
+    kxtest::GcodeEmulatorProcess emu;
+    Messages messages;
+    DeviceProfile profile;
+    Connection_Serial_Async serial;
+    Protocol_GRBL grbl; // goes first: stops its thread before the link goes
+};
+
+QByteArray NumberedJob(int lines)
+{
+    QByteArray job = "G21 G90\nM4 F6000\n";
+    job.reserve(lines * 24);
+    for (int i = 1; i <= lines; ++i) {
+        job += "G1X" + QByteArray::number(i % 1000) + "Y" + QByteArray::number(i / 1000) + "S"
+            + QByteArray::number(i % 7) + "\n";
+        if (i % 5000 == 0)
+            job += "; Layer C00\n$G\n"; // answered like any line: counted too
+    }
+    return job + "M5\n";
+}
+
+} // namespace
+
+TEST(GCodeStream, LargeJobArrivesWholeInOrderWithoutOverflow)
+{
+    Rig rig({QStringLiteral("--ms-per-line"), QStringLiteral("0")});
+    ASSERT_TRUE(rig.Ready());
+    const int n = 100000;
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(n), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 60000));
+    EXPECT_FALSE(rig.grbl.IsBusy());
+    const QStringList log = rig.emu.LogLines();
+    EXPECT_FALSE(log.contains(QStringLiteral("OVERFLOW")));
+    const QStringList executed = rig.Executed();
+    ASSERT_EQ(executed.size(), n + 3);
+    for (int i = 1; i <= n; i += 997) {
+        const QString want = QStringLiteral("L G1X%1Y%2S").arg(i % 1000).arg(i / 1000);
+        ASSERT_TRUE(executed.at(i + 1).startsWith(want)) << executed.at(i + 1).toStdString();
+    }
+    EXPECT_TRUE(executed.last().startsWith(QLatin1String("L M5 |")));
+    EXPECT_TRUE(rig.messages.Has(QStringLiteral("Layer C00"), -1));
+}
+
+TEST(GCodeStream, LineLongerThanTheControllerTakesIsRefusedBeforeSending)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.Ready());
+    const QByteArray job = "G1 X1\nG1 X2 " + QByteArray(90, '0') + "1\nG1 X3\n";
+    EXPECT_EQ(rig.grbl.SendJob(job, false, false), 2);
+    EXPECT_TRUE(rig.messages.Has(QStringLiteral("Line 2 has 97 characters"), 2));
+    QThread::msleep(100);
+    EXPECT_TRUE(rig.Executed().isEmpty());
+    EXPECT_FALSE(rig.grbl.IsBusy());
+}
+
+TEST(GCodeStream, PauseHoldsResumeContinuesStopLeavesTheLaserOff)
+{
+    Rig rig({QStringLiteral("--ms-per-line"), QStringLiteral("2")});
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(5000), false, false), 0);
+    QThread::msleep(300);
+    ASSERT_TRUE(rig.grbl.Pause());
+    QThread::msleep(150);
+    const int held = rig.Executed().size();
+    QThread::msleep(300);
+    EXPECT_EQ(rig.Executed().size(), held); // the controller holds
+    EXPECT_TRUE(rig.grbl.IsPaused());
+    rig.grbl.Resume();
+    QThread::msleep(300);
+    EXPECT_GT(rig.Executed().size(), held);
+    ASSERT_TRUE(rig.grbl.Stop());
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
+    QThread::msleep(600);
+    const QStringList log = rig.emu.LogLines();
+    const int reset = log.indexOf(QStringLiteral("RESET laser=off"));
+    ASSERT_GE(reset, 0);
+    for (int i = reset; i < log.size(); ++i)
+        EXPECT_FALSE(log.at(i).endsWith(QLatin1String("laser=on"))) << log.at(i).toStdString();
+    EXPECT_LT(rig.Executed().size(), 5003);
+    EXPECT_FALSE(rig.messages.Has(QStringLiteral("Stream completed")));
+}
+
+TEST(GCodeStream, ErrorHaltsTheJobNamesTheLineAndTurnsTheLaserOff)
+{
+    Rig rig({QStringLiteral("--error-at"), QStringLiteral("42:22")});
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(2000), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
+    EXPECT_TRUE(rig.messages.Has(QStringLiteral("error:22"), 2));
+    EXPECT_TRUE(rig.messages.Has(QStringLiteral("Feed rate has not yet been set or is undefined."), 1));
+    EXPECT_TRUE(rig.messages.Has(QStringLiteral("On or near line "), 1));
+    QThread::msleep(600);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
+    EXPECT_FALSE(rig.grbl.IsBusy());
+}
+
+TEST(GCodeStream, AlarmLockIsReportedAndOnlyAnExplicitCallUnlocks)
+{
+    Rig rig({QStringLiteral("--alarm-at"), QStringLiteral("10")});
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(500), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("The machine is locked after an alarm"), 3000));
+    QThread::msleep(300);
+    EXPECT_TRUE(rig.grbl.UnlockRequested());
+    EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
+    EXPECT_TRUE(rig.grbl.UnlockAfterAlarm());
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
+}
+
+TEST(GCodeStream, VanishingPeerGivesConnectionLostAndNothingIsResent)
+{
+    Rig rig({QStringLiteral("--vanish-at"), QStringLiteral("300")});
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(5000), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Connection lost"), 10000));
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("VANISH")));
+    EXPECT_LT(rig.Executed().size(), 300);
+    EXPECT_FALSE(rig.serial.TransferInterrupted());
+    EXPECT_EQ(rig.serial.HeldOutputSize(), 0);
+    EXPECT_FALSE(rig.messages.Has(QStringLiteral("Stream completed")));
+}
+
+TEST(GCodeStream, SecondHandOffWaitsForTheFirstInsteadOfOverwritingIt)
+{
+    Rig rig({QStringLiteral("--ms-per-line"), QStringLiteral("1")});
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(50), false, true), 0);
+    // Handed over at once, before the thread took the first: it waits for the slot.
+    ASSERT_EQ(rig.grbl.SendJob("G1 X999\n", false, true), 0);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && (rig.Executed().size() < 54 || rig.grbl.IsBusy()))
+        QThread::msleep(10);
+    const QStringList executed = rig.Executed();
+    ASSERT_EQ(executed.size(), 54);
+    EXPECT_TRUE(executed.at(51).startsWith(QLatin1String("L G1X50Y0S1")));
+    EXPECT_TRUE(executed.last().startsWith(QLatin1String("L G1 X999 |")));
+}
+
+TEST(GCodeStream, MovesQueriesAndIdleStopReachTheMachine)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.Ready());
+    auto waitIdle = [&rig] {
+        QElapsedTimer t;
+        t.start();
+        do
+            QThread::msleep(20);
+        while (t.elapsed() < 3000 && rig.grbl.IsBusy());
+    };
+    ASSERT_TRUE(rig.grbl.MoveTo(10, 0, 50, 0, false));
+    waitIdle();
+    QStringList executed = rig.Executed();
+    ASSERT_EQ(executed.size(), 5);
+    EXPECT_TRUE(executed.at(0).startsWith(QLatin1String("L G21 G54 |")));
+    EXPECT_TRUE(executed.at(2).startsWith(QLatin1String("L G1  X10 Y0 F3000 S0 |")));
+    EXPECT_TRUE(executed.at(4).startsWith(QLatin1String("L M2 |")));
+    float x = 0, y = 0, z = 0, a = 0;
+    ASSERT_TRUE(rig.grbl.GetPosition(x, y, z, a));
+    EXPECT_EQ(x, 10.0f);
+    // A move at power leaves the beam off when it ends.
+    ASSERT_TRUE(rig.grbl.MoveTo(5, 0, 10, 20, true));
+    waitIdle();
+    executed = rig.Executed();
+    EXPECT_TRUE(executed.last().endsWith(QLatin1String("laser=off"))) << executed.last().toStdString();
+    EXPECT_TRUE(rig.grbl.Stop());
+    QThread::msleep(200);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
+}
