@@ -224,8 +224,9 @@ void ReadQrCode(Shape &s, ShapeJsonRead &r)
         q.errorCorrection = qBound(0, level, 3);
 }
 
-// Text, bitmap and model members join this table as rows of their own.
+// Bitmap and model members join this table as rows of their own.
 const ShapeJsonKind kKinds[] = {
+    {Shape::Type_Text, WriteTextJson, ReadTextJson, FinishTextJson},
     {Shape::Type_Path, WritePath, ReadPathIds, FinishPath},
     {Shape::Type_Ellipse, WriteEllipse, ReadEllipse, nullptr},
     {Shape::Type_Rect, WriteRect, ReadRect, nullptr},

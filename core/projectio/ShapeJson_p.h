@@ -31,3 +31,8 @@ struct ShapeJsonKind
 };
 
 const ShapeJsonKind *FindShapeJsonKind(int type);
+
+// Text members (ShapeJson_Text.cpp).
+void WriteTextJson(Project &, Shape &, QJsonObject &, int formatVersion);
+void ReadTextJson(Shape &, ShapeJsonRead &);
+bool FinishTextJson(Shape &, ShapeJsonRead &);
