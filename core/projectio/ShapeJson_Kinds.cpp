@@ -4,9 +4,11 @@
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ArraySettingsJson.h"
+#include "core/projectio/ModelMeshText.h"
 #include "core/projectio/PathDataText.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/EllipseShape.h"
+#include "core/shapes/ModelShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/QrCodeShape.h"
@@ -224,7 +226,50 @@ void ReadQrCode(Shape &s, ShapeJsonRead &r)
         q.errorCorrection = qBound(0, level, 3);
 }
 
-// Bitmap and model members join this table as rows of their own.
+// --- model -------------------------------------------------------------------------------
+
+void WriteModel(Project &, Shape &s, QJsonObject &o, int)
+{
+    auto &m = static_cast<ModelShape &>(s);
+    o.insert(QStringLiteral("AsWireframe"), m.asWireframe);
+    Put(o, "Ppmm", m.pixelsPerMm);
+    o.insert(QStringLiteral("XForm3d"), FormatXForm3dText(m.XForm3dRef(), 6));
+    QByteArray text;
+    AppendVert3ListText(text, m.vertices);
+    o.insert(QStringLiteral("Vert3List"), QString::fromLatin1(text));
+    text.clear();
+    AppendFaceListText(text, m.faces);
+    o.insert(QStringLiteral("FaceList"), QString::fromLatin1(text));
+}
+
+void ReadModel(Shape &s, ShapeJsonRead &r)
+{
+    auto &m = static_cast<ModelShape &>(s);
+    JsonReadBool(r.obj, QStringLiteral("AsWireframe"), m.asWireframe);
+    Get(r.obj, "Ppmm", m.pixelsPerMm);
+}
+
+bool FinishModel(Shape &s, ShapeJsonRead &r)
+{
+    auto &m = static_cast<ModelShape &>(s);
+    QString text;
+    if (JsonReadString(r.obj, QStringLiteral("XForm3d"), text))
+        m.SetXForm3d(ParseXForm3dText(text));
+    QVector<Point3> vertices = m.vertices;
+    QVector<ModelFace> faces = m.faces;
+    bool ok = true;
+    if (JsonReadString(r.obj, QStringLiteral("Vert3List"), text))
+        ok = ParseVert3List(text.toUtf8(), vertices);
+    if (ok && JsonReadString(r.obj, QStringLiteral("FaceList"), text))
+        ok = ParseFaceList(text.toUtf8(), faces);
+    if (!ok)
+        r.Warn(Tr("bad number in model data"));
+    else
+        m.SetMesh(vertices, faces);
+    return true;
+}
+
+// Bitmap members join this table as a row of its own.
 const ShapeJsonKind kKinds[] = {
     {Shape::Type_Text, WriteTextJson, ReadTextJson, FinishTextJson},
     {Shape::Type_Path, WritePath, ReadPathIds, FinishPath},
@@ -233,6 +278,7 @@ const ShapeJsonKind kKinds[] = {
     {Shape::Type_Polygon, WritePolygon, ReadPolygon, nullptr},
     {Shape::Type_Array, WriteArray, ReadArray, nullptr},
     {Shape::Type_QrCode, WriteQrCode, ReadQrCode, nullptr},
+    {Shape::Type_Model, WriteModel, ReadModel, FinishModel},
 };
 
 } // namespace
