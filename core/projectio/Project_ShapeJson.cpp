@@ -185,7 +185,8 @@ Shape *Project::ReadShapeJson(const QJsonObject &obj, GroupShape *parent)
         arraySourcesById[arrayNumber].push_back(shape.get());
     }
 
-    if (HasOutlineKeys(type) || type == Shape::Type_Text) {
+    const bool outlineKeys = Has(obj, "StartV") || Has(obj, "Direction");
+    if (outlineKeys && (HasOutlineKeys(type) || type == Shape::Type_Text)) {
         if (PathShape *outline = shape->OutlinePath()) {
             int value = -1;
             if (JsonReadInt(obj, QStringLiteral("StartV"), value) && value >= 0)

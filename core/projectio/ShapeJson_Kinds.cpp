@@ -7,6 +7,7 @@
 #include "core/projectio/ModelMeshText.h"
 #include "core/projectio/PathDataText.h"
 #include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/ModelShape.h"
 #include "core/shapes/PathShape.h"
@@ -14,7 +15,9 @@
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/RectShape.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 
 namespace {
 
@@ -269,7 +272,71 @@ bool FinishModel(Shape &s, ShapeJsonRead &r)
     return true;
 }
 
-// Bitmap members join this table as a row of its own.
+// --- bitmap ------------------------------------------------------------------------------
+
+// The bitmap's encoded image: its kept bytes, or its image as PNG (then kept).
+QByteArray EncodedImage(BitmapShape &b)
+{
+    if (!b.hasSourceBytes && b.sourceImage) {
+        QBuffer buffer(&b.sourceBytes);
+        buffer.open(QIODevice::WriteOnly);
+        b.hasSourceBytes = b.sourceImage->save(&buffer, "PNG");
+    }
+    return b.hasSourceBytes ? b.sourceBytes : QByteArray();
+}
+
+void WriteBitmap(Project &project, Shape &s, QJsonObject &o, int)
+{
+    auto &b = static_cast<BitmapShape &>(s);
+    o.insert(QStringLiteral("W"), double(b.halfWidth) * 2);
+    o.insert(QStringLiteral("H"), double(b.halfHeight) * 2);
+    Put(o, "Gamma", b.gamma);
+    Put(o, "Contrast", b.contrast);
+    Put(o, "Brightness", b.brightness);
+    Put(o, "EnhanceAmount", b.enhanceAmount);
+    o.insert(QStringLiteral("EnhanceRadius"), b.enhanceRadius);
+    o.insert(QStringLiteral("EnhanceDenoise"), b.enhanceDenoise);
+    o.insert(QStringLiteral("File"), b.sourcePath);
+    IdMapPair &ids = project.idMap;
+    const auto number = ids.saveNumbers.constFind(b.imageKey);
+    const bool numbered = !b.imageKey.isEmpty() && number != ids.saveNumbers.constEnd();
+    if (numbered)
+        o.insert(QStringLiteral("SourceHash"), number.value());
+    // An image numbered for this save is stored with its first bitmap only.
+    if (!numbered || !ids.writtenKeys.contains(b.imageKey)) {
+        if (numbered)
+            ids.writtenKeys.insert(b.imageKey);
+        o.insert(QStringLiteral("Data"), QString::fromLatin1(EncodedImage(b).toBase64()));
+    }
+}
+
+void ReadBitmap(Shape &s, ShapeJsonRead &r)
+{
+    auto &b = static_cast<BitmapShape &>(s);
+    const QJsonObject &o = r.obj;
+    GetHalf(o, "W", b.halfWidth);
+    GetHalf(o, "H", b.halfHeight);
+    Get(o, "Gamma", b.gamma);
+    Get(o, "Contrast", b.contrast);
+    Get(o, "Brightness", b.brightness);
+    Get(o, "EnhanceAmount", b.enhanceAmount);
+    JsonReadInt(o, QStringLiteral("EnhanceRadius"), b.enhanceRadius);
+    JsonReadInt(o, QStringLiteral("EnhanceDenoise"), b.enhanceDenoise);
+    JsonReadString(o, QStringLiteral("File"), b.sourcePath);
+    QString data;
+    if (!JsonReadString(o, QStringLiteral("Data"), data))
+        return;
+    // The sizes read stay: loading sets the natural size, the file's size is the shown one.
+    const float halfWidth = b.halfWidth, halfHeight = b.halfHeight;
+    const bool loaded = data.isEmpty() ? b.LoadImageFile(b.sourcePath, &r.project)
+                                       : b.LoadImageData(QByteArray::fromBase64(data.toLatin1()), false);
+    if (!loaded)
+        r.Warn(Tr("image of a bitmap could not be loaded"));
+    b.halfWidth = halfWidth;
+    b.halfHeight = halfHeight;
+}
+
+// Bitmap links ("MaskID") and shared images read by "SourceHash" join with the save context.
 const ShapeJsonKind kKinds[] = {
     {Shape::Type_Text, WriteTextJson, ReadTextJson, FinishTextJson},
     {Shape::Type_Path, WritePath, ReadPathIds, FinishPath},
@@ -279,6 +346,7 @@ const ShapeJsonKind kKinds[] = {
     {Shape::Type_Array, WriteArray, ReadArray, nullptr},
     {Shape::Type_QrCode, WriteQrCode, ReadQrCode, nullptr},
     {Shape::Type_Model, WriteModel, ReadModel, FinishModel},
+    {Shape::Type_Bitmap, WriteBitmap, ReadBitmap, nullptr},
 };
 
 } // namespace
