@@ -117,7 +117,8 @@ public:
     void ResetTabRulesSnapshot();
 
     // JSON form: the layer's members with the primary's in the same object, further
-    // sub-layers in "SubLayers".
+    // sub-layers in "SubLayers". A set hide flag is always written (includeHide is kept for
+    // the callers); a tool layer also writes its frame flag and priority, and reads them back.
     void WriteJson(QJsonObject &obj, bool includeHide) const override;
     static void WriteJsonSubLayer(const SubLayer &sub, QJsonObject &obj, int index);
     // With a target, reads into it; without, into the table entry named by "index" and

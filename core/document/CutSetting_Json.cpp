@@ -46,7 +46,7 @@ void CutSetting::WriteJsonSubLayer(const SubLayer &sub, QJsonObject &obj, int in
     }
 }
 
-void CutSetting::WriteJson(QJsonObject &obj, bool includeHide) const
+void CutSetting::WriteJson(QJsonObject &obj, bool /*includeHide*/) const
 {
     const int index = layer->index;
     obj.insert(QStringLiteral("type"), TypeName());
@@ -54,9 +54,9 @@ void CutSetting::WriteJson(QJsonObject &obj, bool includeHide) const
 
     if (layer->kind == LayerInfo::ToolLayer || index >= kCutLayerSlots) {
         obj.insert(QStringLiteral("name"), ToolName(index));
-        obj.insert(QStringLiteral("hide"), includeHide ? hide : false);
-        if (frame)
-            obj.insert(QStringLiteral("frame"), true);
+        // The real flags: a reader that restores tool slots from the index ignores them.
+        obj.insert(QStringLiteral("hide"), hide);
+        obj.insert(QStringLiteral("frame"), frame);
         if (priority != -1)
             obj.insert(QStringLiteral("priority"), priority);
         return;
@@ -64,8 +64,8 @@ void CutSetting::WriteJson(QJsonObject &obj, bool includeHide) const
 
     const bool image = Primary().type == CutType_Image;
     for (const FieldDef<CutSetting> &d : LayerFields()) {
-        if (d.Has(Field_NotStored) || d.Has(Field_ToolOnly) || (d.Has(Field_ImageOnly) && !image)
-            || (d.Has(Field_HideRule) && !includeHide))
+        // A hidden layer is recorded whatever includeHide says, so that it survives a save.
+        if (d.Has(Field_NotStored) || d.Has(Field_ToolOnly) || (d.Has(Field_ImageOnly) && !image))
             continue;
         if (FieldWritten(d, *this, DefaultCutSetting()))
             WriteFieldJson(d, *this, obj);
@@ -133,12 +133,11 @@ void CutSetting::ReadJson(const QJsonObject &obj, CutSetting *target)
     ReadJsonSubLayer(cs->Primary(), obj);
 
     if (slot >= kCutLayerSlots) {
-        // A tool slot is restored from its index alone.
-        const bool keepFrame = cs->frame;
-        const bool keepHide = cs->hide;
+        // A tool slot is restored from its index, with its own frame, hide and priority.
         cs->ResetToDefaults();
-        cs->frame = keepFrame;
-        cs->hide = keepHide;
+        JsonReadBool(obj, QStringLiteral("frame"), cs->frame);
+        JsonReadBool(obj, QStringLiteral("hide"), cs->hide);
+        JsonReadInt(obj, QStringLiteral("priority"), cs->priority);
         cs->name = ToolName(slot);
         cs->Primary().type = CutType_Tool;
         cs->doOutput = false;

@@ -27,7 +27,7 @@ enum FieldFlag : unsigned {
     Field_ImageOnly = 1u << 6,   // written only for an Image primary
     Field_ToolOnly = 1u << 7,    // written only for tool layers
     Field_OmitMinusOne = 1u << 8,// written unless -1 (instead of unless default)
-    Field_HideRule = 1u << 9,    // the JSON writer writes it only when asked to
+    Field_HideRule = 1u << 9,    // the layer's hidden flag
     Field_ReceiverOnly = 1u << 10, // differs when the receiving record has it set
     Field_PostXml = 1u << 11,    // read from a legacy "post_" key of XML files
     Field_PostBoth = 1u << 12,   // read from a legacy "post_" key of XML and JSON files

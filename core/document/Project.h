@@ -24,6 +24,9 @@ class GroupShape;
 class PathShape;
 class QIODevice;
 class QImage;
+class QJsonArray;
+class QJsonObject;
+class QJsonValue;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class Shape;
@@ -157,6 +160,20 @@ public:
     void ForgetReadShape(Shape *shape);
     // Before a save: shared lists, shape and image numbers, array numbers.
     void PrepareSave();
+    // --- shape object in the JSON form (core/projectio/) ---
+    // Fills the empty object from the shape; false, object left empty, for a shape without
+    // save content. Arrays not numbered in arrayIds before the save are numbered on first
+    // sight (as array or as a source's array).
+    bool WriteShapeJson(Shape *shape, int formatVersion, QJsonObject &obj);
+    // One object per shape of a sibling list, passing over paths without prims and arrays
+    // without sources.
+    void WriteShapesJson(MinNode *first, int formatVersion, QJsonArray &array);
+    // A new unattached shape, or null (unknown kind, dropped geometry) with a load warning.
+    // Array numbers and waiting sources go to arrayIds and arraySourcesById.
+    Shape *ReadShapeJson(const QJsonObject &obj, GroupShape *parent);
+    // Reads each object element of an array value: appended to parent's children, or
+    // without parent to the top level with AddShape's use counts. Other values read nothing.
+    void ReadShapesJson(const QJsonValue &list, GroupShape *parent);
 
     void SetNotes(const QString &text) { notes = text; }
     void SetShowOnLoad(int show) { showNotesOnLoad = show; }
@@ -196,6 +213,6 @@ public:
 
 private:
     bool poolSharing = false;
-    int readDepth = 0; // groups open in ReadShapeXml
+    int readDepth = 0; // groups open in ReadShapeXml and ReadShapeJson
     std::unordered_map<const Shape *, Shape *> links;
 };

@@ -12,6 +12,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/TextShape.h"
+#include "core/projectio/ModelMeshText.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -375,29 +376,19 @@ void ReadQr(Shape &s, ShapeXmlRead &r)
 
 // --- model -----------------------------------------------------------------------------------
 
-QString FormatXForm3d(const XForm3d &t)
+QByteArray MeshText(const QVector<Point3> &vertices)
 {
-    const float v[12] = {t.m0, t.m1, t.m2, t.m3, t.m4, t.m5, t.m6, t.m7, t.m8, t.tx, t.ty, t.tz};
     QByteArray out;
-    for (int i = 0; i < 12; ++i) {
-        if (i)
-            out += ' ';
-        AppendG(out, v[i], 6);
-    }
-    return QString::fromLatin1(out);
+    out.reserve(vertices.size() * 24);
+    AppendVert3ListText(out, vertices);
+    return out;
 }
 
-XForm3d ParseXForm3d(const QString &text)
+QByteArray MeshText(const QVector<ModelFace> &faces)
 {
-    XForm3d t;
-    float *m[12] = {&t.m0, &t.m1, &t.m2, &t.m3, &t.m4, &t.m5, &t.m6, &t.m7, &t.m8, &t.tx, &t.ty, &t.tz};
-    const QStringList parts = text.split(QLatin1Char(' '));
-    for (int i = 0; i < 12 && i < parts.size(); ++i) {
-        bool ok = false;
-        const float v = parts[i].toFloat(&ok);
-        *m[i] = ok ? v : 0.0f;
-    }
-    return t;
+    QByteArray out;
+    AppendFaceListText(out, faces);
+    return out;
 }
 
 void WriteModel(Project &, Shape &s, QXmlStreamWriter &w, int)
@@ -410,9 +401,9 @@ void WriteModel(Project &, Shape &s, QXmlStreamWriter &w, int)
 void WriteModelChildren(Project &, Shape &s, QXmlStreamWriter &w, int)
 {
     auto &m = static_cast<ModelShape &>(s);
-    w.writeTextElement(QStringLiteral("XForm3d"), FormatXForm3d(m.modelXForm));
-    XmlWriteAsciiTextElement(w, QStringLiteral("Vert3List"), FormatVert3List(m.vertices));
-    XmlWriteAsciiTextElement(w, QStringLiteral("FaceList"), FormatFaceList(m.faces));
+    w.writeTextElement(QStringLiteral("XForm3d"), FormatXForm3dText(m.modelXForm, 6));
+    XmlWriteAsciiTextElement(w, QStringLiteral("Vert3List"), MeshText(m.vertices));
+    XmlWriteAsciiTextElement(w, QStringLiteral("FaceList"), MeshText(m.faces));
 }
 
 void ReadModel(Shape &s, ShapeXmlRead &r)
@@ -429,7 +420,7 @@ bool ReadModelChild(Shape &s, ShapeXmlRead &r)
     auto &m = static_cast<ModelShape &>(s);
     const QStringRef name = r.reader.name();
     if (name == QLatin1String("XForm3d")) {
-        m.SetXForm3d(ParseXForm3d(r.reader.readElementText(QXmlStreamReader::SkipChildElements)));
+        m.SetXForm3d(ParseXForm3dText(r.reader.readElementText(QXmlStreamReader::SkipChildElements)));
     } else if (name == QLatin1String("Vert3List")) {
         ParseVert3List(r.reader.readElementText(QXmlStreamReader::SkipChildElements).toUtf8(),
                        m.vertices);
@@ -582,131 +573,3 @@ const ShapeXmlKind *FindContentXmlKind(int type)
     return nullptr;
 }
 
-// --- mesh texts ------------------------------------------------------------------------------
-
-QByteArray FormatVert3List(const QVector<Point3> &vertices)
-{
-    QByteArray out;
-    out.reserve(vertices.size() * 24);
-    for (const Point3 &p : vertices) {
-        out += 'V';
-        AppendG(out, p.x, 8);
-        out += ' ';
-        AppendG(out, p.y, 8);
-        out += ' ';
-        AppendG(out, p.z, 8);
-    }
-    return out;
-}
-
-QByteArray FormatFaceList(const QVector<ModelFace> &faces)
-{
-    QByteArray out;
-    for (const ModelFace &f : faces) {
-        out += f.indices.size() == 3 ? 'T' : 'P';
-        for (int i = 0; i < f.indices.size(); ++i) {
-            if (i)
-                out += ' ';
-            out += QByteArray::number(f.indices[i]);
-        }
-        out += 'N';
-        AppendG(out, f.normal.x, 8);
-        out += ' ';
-        AppendG(out, f.normal.y, 8);
-        out += ' ';
-        AppendG(out, f.normal.z, 8);
-    }
-    return out;
-}
-
-namespace {
-
-bool IsOneOf(char c, const char *set)
-{
-    for (; *set; ++set) {
-        if (c == *set)
-            return true;
-    }
-    return false;
-}
-
-// Reads a number from p up to a stop character; p ends on the stop.
-float ReadNumber(const char *&p, const char *end, const char *stops)
-{
-    const char *start = p;
-    while (p < end && !IsOneOf(*p, stops))
-        ++p;
-    if (p - start > kMaxNumberToken)
-        return 0.0f;
-    return float(ParseDecimal(start, p));
-}
-
-void SkipBlank(const char *&p, const char *end)
-{
-    if (p < end && *p == ' ')
-        ++p;
-}
-
-} // namespace
-
-void ParseVert3List(const QByteArray &text, QVector<Point3> &vertices)
-{
-    const char *p = text.constData();
-    const char *end = p + text.size();
-    static const char kStops[] = " VcST";
-    while (p < end) {
-        if (*p != 'V') {
-            ++p;
-            continue;
-        }
-        ++p;
-        SkipBlank(p, end);
-        Point3 v;
-        v.x = ReadNumber(p, end, kStops);
-        SkipBlank(p, end);
-        v.y = ReadNumber(p, end, kStops);
-        SkipBlank(p, end);
-        v.z = ReadNumber(p, end, kStops);
-        vertices.append(v);
-    }
-}
-
-void ParseFaceList(const QByteArray &text, QVector<ModelFace> &faces)
-{
-    const char *p = text.constData();
-    const char *end = p + text.size();
-    ModelFace face;
-    static const char kIndexStops[] = " LBNV";
-    static const char kNormalStops[] = " VcSTP";
-    while (p < end) {
-        if (*p == 'P' || *p == 'T') {
-            ++p;
-            if (p < end && *p == 'N')
-                continue;
-            while (p < end) {
-                SkipBlank(p, end);
-                const char *start = p;
-                while (p < end && !IsOneOf(*p, kIndexStops))
-                    ++p;
-                face.indices.append(ParseIntText(start, p));
-                if (p >= end || *p == 'N')
-                    break;
-                if (*p != ' ') // a stop other than a blank or N ends the face's indices
-                    break;
-            }
-        } else if (*p == 'N') {
-            ++p;
-            SkipBlank(p, end);
-            face.normal.x = ReadNumber(p, end, kNormalStops);
-            SkipBlank(p, end);
-            face.normal.y = ReadNumber(p, end, kNormalStops);
-            SkipBlank(p, end);
-            face.normal.z = ReadNumber(p, end, kNormalStops);
-            SkipBlank(p, end);
-            faces.append(face);
-            face = ModelFace();
-        } else {
-            ++p;
-        }
-    }
-}

@@ -68,8 +68,3 @@ bool FinishPathRead(Shape &, ShapeXmlRead &);
 // Rows of the text, bitmap, QR code, model and array kinds (ShapeXml_Content.cpp).
 const ShapeXmlKind *FindContentXmlKind(int type);
 
-// Mesh texts of a model element.
-QByteArray FormatVert3List(const QVector<Point3> &vertices);
-QByteArray FormatFaceList(const QVector<ModelFace> &faces);
-void ParseVert3List(const QByteArray &text, QVector<Point3> &vertices);
-void ParseFaceList(const QByteArray &text, QVector<ModelFace> &faces);

@@ -1,5 +1,6 @@
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
+#include "core/document/LayerTables.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,48 @@ TEST(DeviceProfile, DefaultCutListsSplitByKind)
     auto copy = std::make_unique<DeviceProfile>(back);
     back = DeviceProfile();
     EXPECT_EQ(copy->DefaultImgList[0]->Primary().type, CutType_Image);
+}
+
+TEST(DeviceProfile, OwnCutListsKeepEveryLayerValue)
+{
+    LayerTables tables;
+    tables.Build();
+    LayerTables::SetCurrent(&tables);
+    CutSetting *cut = tables.vectorCuts[3];
+    cut->hide = true;
+    cut->priority = 2; // a priority of -1 is not written and reads back as 0
+    cut->globalRepeat = 3;
+    cut->Primary().speed = 42.5f;
+    cut->AppendSubLayer(SubLayer());
+    cut->subLayers[1].type = CutType_Offset;
+    cut->subLayers[1].interval = 0.25f;
+    CutSetting *image = tables.imageCuts[6];
+    image->Primary().type = CutType_Image;
+    image->ditherMode = Dither_Jarvis;
+    image->priority = 5;
+
+    DeviceProfile dev;
+    dev.Name = QStringLiteral("JCZFiber");
+    dev.ConnectionType = ConnKind_LibUSB;
+    dev.SetCutList({cut}, false);
+    dev.SetCutList({image}, true);
+    QJsonObject obj;
+    dev.WriteJson(obj, false);
+    DeviceProfile back;
+    back.ReadJson(QJsonDocument::fromJson(QJsonDocument(obj).toJson()).object());
+
+    ASSERT_EQ(back.DeviceCutList.size(), 1);
+    ASSERT_EQ(back.DeviceImgList.size(), 1);
+    for (const auto &pair : {std::make_pair(cut, back.DeviceCutList[0].get()),
+                             std::make_pair(image, back.DeviceImgList[0].get())}) {
+        QJsonObject want, got;
+        pair.first->WriteJson(want, true);
+        pair.second->WriteJson(got, true);
+        EXPECT_EQ(QJsonDocument(got).toJson().toStdString(), QJsonDocument(want).toJson().toStdString());
+        EXPECT_EQ(pair.second->layer, pair.first->layer);
+    }
+    EXPECT_TRUE(back.DeviceCutList[0]->hide);
+    LayerTables::SetCurrent(nullptr);
 }
 
 TEST(DeviceProfile, TypedSettingsAccess)

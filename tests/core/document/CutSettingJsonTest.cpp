@@ -202,3 +202,30 @@ TEST_F(LayerTablesTest, IllTypedMembersKeepDefaults)
     EXPECT_TRUE(cs.Primary().enableCutThroughEnd);
     EXPECT_EQ(cs.ditherMode, Dither_Stucki); // image members only for image layers
 }
+
+TEST_F(LayerTablesTest, HiddenLayersAndToolFlagsSurviveWriteAndRead)
+{
+    CutSetting *c04 = tables.vectorCuts[4];
+    c04->hide = true;
+    CutSetting *t2 = tables.vectorCuts[31];
+    t2->hide = true;
+    t2->frame = false;
+    t2->priority = 3;
+    const QJsonObject cut = Written(*c04);
+    const QJsonObject tool = Written(*t2);
+    EXPECT_EQ(tool, Parse(R"({"type":"Tool","index":31,"name":"T2","hide":true,"frame":false,
+        "priority":3})"));
+
+    c04->hide = false;
+    t2->hide = false;
+    t2->frame = true;
+    t2->priority = 0;
+    CutSetting::ReadJson(cut, nullptr);
+    CutSetting::ReadJson(tool, nullptr);
+    EXPECT_TRUE(c04->hide);
+    EXPECT_TRUE(t2->hide);
+    EXPECT_FALSE(t2->frame);
+    EXPECT_EQ(t2->priority, 3);
+    EXPECT_TRUE(t2->IsTool());
+    EXPECT_FALSE(t2->doOutput);
+}
