@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <new>
 
 namespace {
@@ -232,13 +233,14 @@ bool ImageScanner::GenerateTargetImage(BitmapShape *shape, float p)
         const bool grey = mode == Dither_Grayscale || mode == Dither_3DSlice;
         // Hacktone's pattern is wider than the canvas and Dot Mode keeps the colour canvas:
         // neither has pixels of the canvas to mask, so both leave the mask clear.
+        const int cwidth = canvas.width(), cheight = canvas.height();
         if (grey) {
             const uchar white = WhiteLevelIsFull(layer) ? 255 : 254;
-            for (int y = 0; y < canvas.height(); ++y) {
+            for (int y = 0; y < cheight; ++y) {
                 const QRgb *src = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
                 uchar *g = processed.scanLine(y);
                 uchar *mk = mask.scanLine(y);
-                for (int x = 0; x < canvas.width(); ++x) {
+                for (int x = 0; x < cwidth; ++x) {
                     if (src[x] > 0x7F000000u) {
                         mk[x >> 3] |= uchar(1u << (x & 7));
                         if (g[x] == 255)
@@ -249,11 +251,11 @@ bool ImageScanner::GenerateTargetImage(BitmapShape *shape, float p)
                 }
             }
         } else if (mode != Dither_Hacktone && processed.format() == QImage::Format_MonoLSB) {
-            for (int y = 0; y < canvas.height(); ++y) {
+            for (int y = 0; y < cheight; ++y) {
                 const QRgb *src = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
                 uchar *bits = processed.scanLine(y);
                 uchar *mk = mask.scanLine(y);
-                for (int x = 0; x < canvas.width(); ++x) {
+                for (int x = 0; x < cwidth; ++x) {
                     const uchar bit = uchar(1u << (x & 7));
                     if (src[x] < 0x80000000u)
                         bits[x >> 3] |= bit;
@@ -433,6 +435,13 @@ void ImageScanner::EmitLines(float yOffset, bool bidirectional, float overscan)
     float c = bidirectional ? lineShift : 0.0f;
     bool reverse = false;
     const int n = int(lines.size());
+    qint64 vertexCount = output->verts.size();
+    for (const auto &line : lines)
+        vertexCount += line.empty() ? 0 : qint64(line.size()) * 2 + 2;
+    if (vertexCount < std::numeric_limits<int>::max() / 2) {
+        output->verts.reserve(int(vertexCount));
+        output->prims.reserve(int(vertexCount / 2 + 2));
+    }
     auto addSegment = [&](float x0, float x1, float y, float power, bool &written) {
         Vert a;
         a.pos = Point2(x0, y);
