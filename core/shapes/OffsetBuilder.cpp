@@ -3,73 +3,31 @@
 #include "core/base/GlobalFlags.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
-#include "core/geometry/CubicCurve.h"
-
-#include <exception>
+#include "core/base/ProgressSink.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathTree.h"
 #include "core/shapes/PathShape.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <exception>
 
 using namespace ClipperLib;
 
 namespace {
 
-// A flattened copy of path in its full transform: straight prims only, runs kept.
-PathShape *FlattenedCopy(PathShape &path, float tol)
+float FlattenTolerance(bool coarse)
 {
-    auto *flat = new PathShape;
-    flat->cutSetting = path.cutSetting;
-    const XForm t = path.FullTransform();
-    QVector<Vert> verts;
-    QVector<Prim> prims;
-    int previousEnd = -1;
-    int lastIndex = -1;
-    QVector<Point2> points;
-    auto addVertex = [&](const Point2 &p) {
-        Vert v;
-        v.pos = p;
-        v.out = Point2(1.0f, 0.0f);
-        v.in = Point2(1.0f, 0.0f);
-        verts.append(v);
-        return verts.size() - 1;
-    };
-    int runStartSource = -1;
-    int runStartFlat = -1;
-    for (int i = 0; i < path.prims.size(); ++i) {
-        const Prim &p = path.prims[i];
-        if (p.start != previousEnd) {
-            lastIndex = addVertex(t.Map(path.verts[p.start].pos));
-            runStartSource = p.start;
-            runStartFlat = lastIndex;
-        }
-        points.clear();
-        if (p.kind == PRIM_CUBIC) {
-            const Vert &a = path.verts[p.start];
-            const Vert &b = path.verts[p.end];
-            FlattenCubic(t.Map(a.pos), t.Map(a.out), t.Map(b.in), t.Map(b.pos), tol, points);
-            if (!points.isEmpty())
-                points.removeFirst();
-        } else {
-            points.append(t.Map(path.verts[p.end].pos));
-        }
-        for (int k = 0; k < points.size(); ++k) {
-            const bool closing = k == points.size() - 1 && p.end == runStartSource;
-            const int next = closing ? runStartFlat : addVertex(points[k]);
-            prims.append({PRIM_LINE, lastIndex, next});
-            lastIndex = next;
-        }
-        previousEnd = p.end;
-    }
-    flat->verts = verts;
-    flat->prims = prims;
-    return flat;
+    return coarse ? 0.125f : qMin(OutputTolerance(), 0.03125f);
 }
 
 } // namespace
@@ -93,6 +51,7 @@ void OffsetBuilder::Clear()
 {
     qDeleteAll(collected);
     collected.clear();
+    m_tree.reset();
 }
 
 void OffsetBuilder::CountLayer(CutSetting *setting)
@@ -124,63 +83,57 @@ CutSetting *OffsetBuilder::OutputCutSetting() const
 
 void OffsetBuilder::Prepare()
 {
-    const float tol = coarse ? 0.125f : qMin(OutputTolerance(), 0.03125f);
+    const float tol = FlattenTolerance(coarse);
     const int join = cornerStyle == Offset_Round    ? jtRound
                      : cornerStyle == Offset_Square ? jtSquare
                                                     : jtMiter;
     if (collected.isEmpty() || tol != cachedTolerance) {
-        layerCounts.clear();
-        layerCuts.clear();
         Clear();
+        QVector<Shape *> flat;
         for (Shape *s : sources)
-            AddShape(s);
-        // Orientation by nesting depth needs the nesting tree, which callers here never
-        // ask for (quiet use): the paths keep their own orientation.
+            if (s)
+                s->CollectPaths(flat, tol);
+        for (Shape *s : flat)
+            collected.append(static_cast<PathShape *>(s));
+        if (!quiet) {
+            if (progress) {
+                progress->SetLabelText(QCoreApplication::translate(
+                    "CutBuilder", "Computing Inner/Outer shapes..."));
+                progress->SetValue(0);
+            }
+            m_tree = std::make_unique<PathTree>();
+            m_tree->markPaths = true;
+            m_tree->Build(flat, false, false, true, progress, 0, 1000);
+            // Outer boundaries end counter-clockwise, holes clockwise, so that holes shrink
+            // the material when the outline grows.
+            for (PathShape *p : qAsConst(collected)) {
+                const PathTreeNode *node = m_tree->NodeOf(p);
+                if (!node)
+                    continue;
+                const float area = p->SignedArea();
+                const bool odd = node->depth % 2 != 0;
+                if ((odd && area >= 0.0f) || (!odd && area < 0.0f))
+                    p->Reverse();
+            }
+            if (progress)
+                progress->SetValue(1000);
+        }
         cachedTolerance = tol;
-        for (PathShape *p : collected)
-            CountLayer(p->cutSetting);
     } else if (m_loadedJoin == join && m_loadedOuterOnly == outerOnly) {
         return;
     }
     m_loadedJoin = join;
     m_loadedOuterOnly = outerOnly;
     m_offset->Clear();
-    const EndType openEnd = cornerStyle == Offset_Round    ? etOpenRound
-                            : cornerStyle == Offset_Square ? etOpenSquare
-                                                           : etOpenButt;
-    for (PathShape *path : collected) {
-        Path run;
-        int previousEnd = -1;
-        int runStart = -1;
-        // A run is closed by index, or by ending exactly where it started.
-        auto flush = [&](bool closed) {
-            if (run.size() > 2 && run.front() == run.back()) {
-                run.pop_back();
-                closed = true;
-            }
-            if (!run.empty())
-                m_offset->AddPath(run, JoinType(join), closed ? etClosedPolygon : openEnd);
-            run.clear();
-        };
-        auto point = [&](int v) {
-            const Point2 p = path->verts[v].pos;
-            return IntPoint(cInt(std::llround(double(p.x) * scale)),
-                            cInt(std::llround(double(p.y) * scale)));
-        };
-        for (int i = 0; i < path->prims.size(); ++i) {
-            const Prim &p = path->prims[i];
-            if (p.kind != PRIM_LINE)
+    layerCounts.clear();
+    layerCuts.clear();
+    for (PathShape *path : qAsConst(collected)) {
+        if (outerOnly && m_tree) {
+            const PathTreeNode *node = m_tree->NodeOf(path);
+            if (node && node->depth > 0)
                 continue;
-            if (p.start != previousEnd) {
-                flush(previousEnd == runStart && runStart >= 0);
-                runStart = p.start;
-                run.push_back(point(p.start));
-            }
-            if (p.end != runStart)
-                run.push_back(point(p.end));
-            previousEnd = p.end;
         }
-        flush(previousEnd == runStart && runStart >= 0);
+        AddShape(path);
     }
 }
 
@@ -194,11 +147,49 @@ void OffsetBuilder::AddShape(Shape *shape)
             AddShape(static_cast<Shape *>(n));
         return;
     }
-    PathShape *path = shape->OutlinePath();
-    if (!path || path->prims.isEmpty())
-        return;
-    const float tol = coarse ? 0.125f : qMin(OutputTolerance(), 0.03125f);
-    collected.append(FlattenedCopy(*path, tol));
+    if (PathShape *path = shape->OutlinePath())
+        AddPath(path);
+}
+
+void OffsetBuilder::AddPath(PathShape *path)
+{
+    CountLayer(path->cutSetting);
+    const int join = m_loadedJoin;
+    const EndType openEnd = cornerStyle == Offset_Round    ? etOpenRound
+                            : cornerStyle == Offset_Square ? etOpenSquare
+                                                           : etOpenButt;
+    Path run;
+    int previousEnd = -1;
+    int runStart = -1;
+    // A run is closed by index, or by ending exactly where it started.
+    auto flush = [&](bool closed) {
+        if (run.size() > 2 && run.front() == run.back()) {
+            run.pop_back();
+            closed = true;
+        }
+        if (!run.empty())
+            m_offset->AddPath(run, JoinType(join), closed ? etClosedPolygon : openEnd);
+        run.clear();
+    };
+    auto point = [&](int v) {
+        const Point2 p = path->verts[v].pos;
+        return IntPoint(cInt(std::llround(double(p.x) * scale)),
+                        cInt(std::llround(double(p.y) * scale)));
+    };
+    for (int i = 0; i < path->prims.size(); ++i) {
+        const Prim &p = path->prims[i];
+        if (p.kind != PRIM_LINE)
+            continue;
+        if (p.start != previousEnd) {
+            flush(previousEnd == runStart && runStart >= 0);
+            runStart = p.start;
+            run.push_back(point(p.start));
+        }
+        if (p.end != runStart)
+            run.push_back(point(p.end));
+        previousEnd = p.end;
+    }
+    flush(previousEnd == runStart && runStart >= 0);
 }
 
 void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
@@ -217,7 +208,13 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
     qint64 build = 0;
     // Rings of a distance of 0 or more never run out: such a repeat runs once.
     const bool ringMode = repeat && distance < 0.0f;
+    QElapsedTimer sinceUpdate;
+    sinceUpdate.start();
     for (int n = ringMode ? 0 : 1;; ++n) {
+        if (progress && sinceUpdate.elapsed() > 200) {
+            progress->SetValue(n % 4 + progressBase); // a moving indicator
+            sinceUpdate.restart();
+        }
         Paths solution;
         timer.restart();
         try {
@@ -271,10 +268,132 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
             auto *all = new GroupShape;
             for (int i = rings.size() - 1; i >= 0; --i)
                 all->AddChild(rings[i], true);
+            PostSort(all);
+            if (reverseRings) {
+                QVector<Shape *> order;
+                while (auto *c = all->FirstChild()) {
+                    all->RemoveChild(c, false);
+                    order.prepend(c);
+                }
+                for (Shape *c : qAsConst(order))
+                    all->AddChild(c, true);
+            }
             result = all;
         }
         break;
     }
     if (DebugLogging)
         qDebug() << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
+}
+
+void OffsetBuilder::PostSort(GroupShape *group)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // Leaves in order: the group's own paths, then those of its subgroups breadth-first.
+    QVector<Shape *> paths;
+    std::deque<GroupShape *> queue;
+    auto takeChildren = [&](GroupShape *g) {
+        while (Shape *c = g->FirstChild()) {
+            g->RemoveChild(c, false);
+            if (c->IsGroup())
+                queue.push_back(static_cast<GroupShape *>(c));
+            else
+                paths.append(c);
+        }
+    };
+    takeChildren(group);
+    while (!queue.empty()) {
+        GroupShape *g = queue.front();
+        queue.pop_front();
+        takeChildren(g);
+        delete g;
+    }
+
+    PathTree tree;
+    tree.logTime = true;
+    tree.markPaths = true;
+    tree.includeOpen = true;
+    tree.Build(paths, false, false, true, progress, progressBase, progressBase + 3);
+
+    // Nodes by depth, deepest first and in list order among equals: the node taken next is
+    // the first of this order not yet emitted. Depths are fixed at the build, and a node is
+    // only ever removed once it has no children left, so counting them stands in for the
+    // tree's own removal.
+    const QVector<PathTreeNode *> &nodes = tree.nodes;
+    QVector<int> order(nodes.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return nodes[a]->depth > nodes[b]->depth; });
+    QHash<const PathTreeNode *, int> slot;
+    slot.reserve(nodes.size());
+    for (int i = 0; i < nodes.size(); ++i)
+        slot.insert(nodes[i], i);
+    QVector<int> childrenLeft(nodes.size());
+    for (int i = 0; i < nodes.size(); ++i)
+        childrenLeft[i] = nodes[i]->children.size();
+    QVector<bool> done(nodes.size(), false);
+    QVector<bool> placed(paths.size(), false);
+
+    bool havePrevious = false;
+    Point2 lastEnd;
+    Point2 lastDir;
+    auto emitPath = [&](PathShape *path) {
+        if (path->prims.isEmpty()) {
+            delete path;
+            return;
+        }
+        if (havePrevious) {
+            int best = 0;
+            double bestScore = 1e26;
+            for (int i = 0; i < path->prims.size(); ++i) {
+                const Point2 s = path->StartPoint(i);
+                const double dx = double(s.x) - lastEnd.x, dy = double(s.y) - lastEnd.y;
+                const double sq = dx * dx + dy * dy;
+                const double len = sq < 1e-11 ? 0.0 : std::sqrt(sq);
+                const double score =
+                    len > 1e-5 ? len * (1.025 - (lastDir.x * dx + lastDir.y * dy) / len) : len;
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = i;
+                }
+            }
+            if (best != 0)
+                path->SetStartPrim(best);
+        }
+        const Prim &last = path->prims[path->prims.size() - 1];
+        const Point2 a = path->verts[last.start].pos, b = path->verts[last.end].pos;
+        lastEnd = b;
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float len = std::sqrt(dx * dx + dy * dy);
+        lastDir = len > 0.0f ? Point2(dx / len, dy / len) : Point2(0.0f, 0.0f);
+        havePrevious = true;
+        group->AddChild(path, true);
+    };
+
+    for (int k : qAsConst(order)) {
+        int at = k;
+        while (at >= 0 && !done[at]) {
+            PathTreeNode *node = nodes[at];
+            done[at] = true;
+            if (node->shape && node->index >= 0 && node->index < paths.size()) {
+                placed[node->index] = true;
+                emitPath(static_cast<PathShape *>(node->shape));
+            }
+            PathTreeNode *up = node->parent;
+            at = -1;
+            if (up) {
+                const int u = slot.value(up, -1);
+                if (u >= 0 && --childrenLeft[u] == 0)
+                    at = u;
+            }
+        }
+    }
+    // Entries that the tree left out (no outline) keep their place at the end.
+    for (int i = 0; i < paths.size(); ++i)
+        if (!placed[i])
+            emitPath(static_cast<PathShape *>(paths[i]));
+    if (DebugLogging)
+        qDebug() << "Offset post-sort took:" << timer.elapsed();
 }
