@@ -30,6 +30,14 @@ float FlattenTolerance(bool coarse)
     return coarse ? 0.125f : qMin(OutputTolerance(), 0.03125f);
 }
 
+// Links the shapes at the end of group. One notification at the last child invalidates them
+// all, as one per child would, without walking the children once per child.
+void AddChildren(GroupShape *group, const QVector<Shape *> &shapes)
+{
+    for (int i = 0; i < shapes.size(); ++i)
+        group->AddChild(shapes[i], i + 1 == shapes.size());
+}
+
 } // namespace
 
 OffsetBuilder::OffsetBuilder() : m_offset(std::make_unique<ClipperOffset>(2.0, 0.25)) {}
@@ -226,6 +234,7 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
         CutSetting *cut = OutputCutSetting();
         GroupShape *group = solution.size() >= 2 ? new GroupShape : nullptr;
         PathShape *single = nullptr;
+        QVector<Shape *> members;
         for (const Path &points : solution) {
             if (points.empty())
                 continue;
@@ -250,10 +259,12 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
             if (!coarse && fitArcs)
                 path->FitArcs(OutputTolerance() * 0.25f);
             if (group)
-                group->AddChild(path, true);
+                members.append(path);
             else
                 single = path;
         }
+        if (group)
+            AddChildren(group, members);
         build += timer.restart();
         Shape *out = group ? static_cast<Shape *>(group) : single;
         if (!ringMode) {
@@ -266,17 +277,17 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
         }
         if (!rings.isEmpty()) {
             auto *all = new GroupShape;
-            for (int i = rings.size() - 1; i >= 0; --i)
-                all->AddChild(rings[i], true);
+            std::reverse(rings.begin(), rings.end());
+            AddChildren(all, rings);
             PostSort(all);
             if (reverseRings) {
                 QVector<Shape *> order;
                 while (auto *c = all->FirstChild()) {
                     all->RemoveChild(c, false);
-                    order.prepend(c);
+                    order.append(c);
                 }
-                for (Shape *c : qAsConst(order))
-                    all->AddChild(c, true);
+                std::reverse(order.begin(), order.end());
+                AddChildren(all, order);
             }
             result = all;
         }
@@ -336,6 +347,7 @@ void OffsetBuilder::PostSort(GroupShape *group)
     QVector<bool> done(nodes.size(), false);
     QVector<bool> placed(paths.size(), false);
 
+    QVector<Shape *> sorted;
     bool havePrevious = false;
     Point2 lastEnd;
     Point2 lastDir;
@@ -369,7 +381,7 @@ void OffsetBuilder::PostSort(GroupShape *group)
         const float len = std::sqrt(dx * dx + dy * dy);
         lastDir = len > 0.0f ? Point2(dx / len, dy / len) : Point2(0.0f, 0.0f);
         havePrevious = true;
-        group->AddChild(path, true);
+        sorted.append(path);
     };
 
     for (int k : qAsConst(order)) {
@@ -394,6 +406,7 @@ void OffsetBuilder::PostSort(GroupShape *group)
     for (int i = 0; i < paths.size(); ++i)
         if (!placed[i])
             emitPath(static_cast<PathShape *>(paths[i]));
+    AddChildren(group, sorted);
     if (DebugLogging)
         qDebug() << "Offset post-sort took:" << timer.elapsed();
 }
