@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -167,5 +168,91 @@ TEST(FillGrouping, ScanOptionsMergeOrGroup)
             EXPECT_EQ(g->cutSetting, fill);
         }
         g1.RemoveChild(&inner, false);
+    }
+}
+
+namespace {
+
+// Random nesting of squares on the record's layer (priority 1) and another (priority 2),
+// listed in random order.
+void Forest(Batch &b, quint32 seed)
+{
+    CutSetting *fill = b.Layer(CutType_Scan, 1);
+    CutSetting *other = b.Layer(CutType_Cut, 2);
+    b.record.cutSetting = fill;
+    QRandomGenerator rng(seed);
+    struct Box { float x, y, size; };
+    std::vector<Box> boxes;
+    std::function<void(Box, int)> grow = [&](Box box, int depth) {
+        boxes.push_back(box);
+        if (depth == 0)
+            return;
+        const float h = box.size / 2.0f;
+        for (int q = 0; q < 4; ++q)
+            if (rng.bounded(3) != 0)
+                grow({box.x + h * float(q % 2) + h * 0.1f, box.y + h * float(q / 2) + h * 0.1f,
+                      h * 0.8f},
+                     depth - 1);
+    };
+    for (int t = 0; t < 3; ++t)
+        grow({float(t) * 200.0f, 0.0f, 160.0f}, 4);
+    for (size_t i = boxes.size(); i > 1; --i)
+        std::swap(boxes[i - 1], boxes[size_t(rng.bounded(int(i)))]);
+    for (const Box &box : boxes)
+        b.Add(rng.bounded(4) ? fill : other, box.x, box.y, box.size);
+}
+
+// Merging as stated: after every merge, start again from the first slot.
+void MergeLeavesByRescan(Batch &b)
+{
+    QVector<Shape *> list;
+    for (auto &s : b.batch)
+        list.append(s.get());
+    b.tree.Build(list, false, false, true);
+    PathTree c;
+    c.Copy(b.tree);
+    FillLayerShapes &r = b.record;
+    for (bool again = true; again;) {
+        again = false;
+        for (int j = 0; j < r.shapes.size() && !again; ++j) {
+            Shape *p = r.shapes[j];
+            PathTreeNode *n = c.NodeOf(r.batchShapeOf.value(p));
+            if (!n || !n->shape || p->cutSetting->priority != 1 || !n->parent)
+                continue;
+            bool inner = true;
+            for (PathTreeNode *k : qAsConst(n->children))
+                inner = inner && k->shape->cutSetting->priority != n->shape->cutSetting->priority;
+            Shape *q = r.shapeOfBatch.value(n->parent->shape);
+            if (!inner || !q || q->cutSetting->priority != 1)
+                continue;
+            static_cast<PathShape *>(q)->AppendFrom(*static_cast<PathShape *>(p));
+            c.RemoveNode(n);
+            r.shapes.remove(j);
+            delete p;
+            again = true;
+        }
+    }
+}
+
+} // namespace
+
+TEST(FillGrouping, LeafMergingMatchesARescanAfterEveryMerge)
+{
+    for (quint32 seed = 1; seed <= 30; ++seed) {
+        Batch fast, plain;
+        Forest(fast, seed);
+        Forest(plain, seed);
+        const int before = fast.record.shapes.size();
+        fast.Run();
+        EXPECT_LT(fast.record.shapes.size() * 2, before) << seed; // most paths merged
+        MergeLeavesByRescan(plain);
+        ASSERT_EQ(fast.record.shapes.size(), plain.record.shapes.size()) << seed;
+        for (int i = 0; i < fast.record.shapes.size(); ++i) {
+            auto *a = static_cast<PathShape *>(fast.record.shapes[i]);
+            auto *p = static_cast<PathShape *>(plain.record.shapes[i]);
+            ASSERT_EQ(a->verts.size(), p->verts.size()) << seed << ' ' << i;
+            for (int v = 0; v < a->verts.size(); ++v)
+                ASSERT_EQ(a->verts[v].pos, p->verts[v].pos) << seed << ' ' << i;
+        }
     }
 }
