@@ -204,97 +204,122 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
 {
     coarse = runCoarse;
     fitArcs = runFitArcs;
-    QElapsedTimer timer;
-    timer.start();
-    Prepare();
-    const qint64 prep = timer.restart();
-    m_offset->ArcTolerance = arcTolerance != 0.0 ? arcTolerance : (distance < 0.2f ? 0.8 : 2.0);
-    m_offset->MiterLimit = 3.0;
     result = nullptr;
+    // Shapes made so far and not yet handed out, freed when memory runs out on the way.
     QVector<Shape *> rings;
-    qint64 compute = 0;
-    qint64 build = 0;
-    // Rings of a distance of 0 or more never run out: such a repeat runs once.
-    const bool ringMode = repeat && distance < 0.0f;
-    QElapsedTimer sinceUpdate;
-    sinceUpdate.start();
-    for (int n = ringMode ? 0 : 1;; ++n) {
-        if (progress && sinceUpdate.elapsed() > 200) {
-            progress->SetValue(n % 4 + progressBase); // a moving indicator
-            sinceUpdate.restart();
-        }
-        Paths solution;
-        timer.restart();
-        try {
-            m_offset->Execute(solution, double(float(n) * distance * float(scale)));
-        } catch (const std::exception &) {
-            solution.clear(); // coordinates beyond the clipper's range: nothing to offset
-        }
-        compute += timer.restart();
-        CutSetting *cut = OutputCutSetting();
-        GroupShape *group = solution.size() >= 2 ? new GroupShape : nullptr;
-        PathShape *single = nullptr;
-        QVector<Shape *> members;
-        for (const Path &points : solution) {
-            if (points.empty())
-                continue;
-            auto *path = new PathShape;
-            path->cutSetting = cut;
-            QVector<Vert> verts;
-            QVector<Prim> prims;
-            verts.reserve(int(points.size()));
-            for (const IntPoint &ip : points) {
-                Vert v;
-                v.pos = Point2(float(double(ip.X) / scale), float(double(ip.Y) / scale));
-                v.out = Point2(1.0f, 0.0f);
-                v.in = Point2(1.0f, 0.0f);
-                verts.append(v);
+    GroupShape *group = nullptr;
+    QVector<Shape *> members; // not yet linked into group
+    PathShape *single = nullptr;
+    GroupShape *all = nullptr;
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        Prepare();
+        const qint64 prep = timer.restart();
+        m_offset->ArcTolerance =
+            arcTolerance != 0.0 ? arcTolerance : (distance < 0.2f ? 0.8 : 2.0);
+        m_offset->MiterLimit = 3.0;
+        qint64 compute = 0;
+        qint64 build = 0;
+        // Rings of a distance of 0 or more never run out: such a repeat runs once.
+        const bool ringMode = repeat && distance < 0.0f;
+        QElapsedTimer sinceUpdate;
+        sinceUpdate.start();
+        for (int n = ringMode ? 0 : 1;; ++n) {
+            if (progress && sinceUpdate.elapsed() > 200) {
+                progress->SetValue(n % 4 + progressBase); // a moving indicator
+                sinceUpdate.restart();
             }
-            for (int i = 0; i + 1 < verts.size(); ++i)
-                prims.append({PRIM_LINE, i, i + 1});
-            if (!prims.isEmpty())
-                prims.append({PRIM_LINE, verts.size() - 1, 0});
-            path->verts = verts;
-            path->prims = prims;
-            if (!coarse && fitArcs)
-                path->FitArcs(OutputTolerance() * 0.25f);
-            if (group)
-                members.append(path);
-            else
-                single = path;
-        }
-        if (group)
-            AddChildren(group, members);
-        build += timer.restart();
-        Shape *out = group ? static_cast<Shape *>(group) : single;
-        if (!ringMode) {
-            result = out;
+            Paths solution;
+            timer.restart();
+            try {
+                m_offset->Execute(solution, double(float(n) * distance * float(scale)));
+            } catch (const std::bad_alloc &) {
+                throw;
+            } catch (const std::exception &) {
+                solution.clear(); // coordinates beyond the clipper's range: nothing to offset
+            }
+            compute += timer.restart();
+            CutSetting *cut = OutputCutSetting();
+            group = solution.size() >= 2 ? new GroupShape : nullptr;
+            single = nullptr;
+            members.clear();
+            for (const Path &points : solution) {
+                if (points.empty())
+                    continue;
+                auto *path = new PathShape;
+                if (group)
+                    members.append(path);
+                else
+                    single = path;
+                path->cutSetting = cut;
+                QVector<Vert> verts;
+                QVector<Prim> prims;
+                verts.reserve(int(points.size()));
+                for (const IntPoint &ip : points) {
+                    Vert v;
+                    v.pos = Point2(float(double(ip.X) / scale), float(double(ip.Y) / scale));
+                    v.out = Point2(1.0f, 0.0f);
+                    v.in = Point2(1.0f, 0.0f);
+                    verts.append(v);
+                }
+                for (int i = 0; i + 1 < verts.size(); ++i)
+                    prims.append({PRIM_LINE, i, i + 1});
+                if (!prims.isEmpty())
+                    prims.append({PRIM_LINE, verts.size() - 1, 0});
+                path->verts = verts;
+                path->prims = prims;
+                if (!coarse && fitArcs)
+                    path->FitArcs(OutputTolerance() * 0.25f);
+            }
+            if (group) {
+                AddChildren(group, members);
+                members.clear();
+            }
+            build += timer.restart();
+            Shape *out = group ? static_cast<Shape *>(group) : single;
+            group = nullptr;
+            single = nullptr;
+            if (!ringMode) {
+                result = out;
+                break;
+            }
+            if (out) {
+                rings.append(out);
+                continue;
+            }
+            if (!rings.isEmpty()) {
+                all = new GroupShape;
+                std::reverse(rings.begin(), rings.end());
+                AddChildren(all, rings);
+                rings.clear();
+                PostSort(all);
+                if (reverseRings) {
+                    QVector<Shape *> order;
+                    while (auto *c = all->FirstChild()) {
+                        all->RemoveChild(c, false);
+                        order.append(c);
+                    }
+                    std::reverse(order.begin(), order.end());
+                    AddChildren(all, order);
+                }
+                result = all;
+                all = nullptr;
+            }
             break;
         }
-        if (out) {
-            rings.append(out);
-            continue;
-        }
-        if (!rings.isEmpty()) {
-            auto *all = new GroupShape;
-            std::reverse(rings.begin(), rings.end());
-            AddChildren(all, rings);
-            PostSort(all);
-            if (reverseRings) {
-                QVector<Shape *> order;
-                while (auto *c = all->FirstChild()) {
-                    all->RemoveChild(c, false);
-                    order.append(c);
-                }
-                std::reverse(order.begin(), order.end());
-                AddChildren(all, order);
-            }
-            result = all;
-        }
-        break;
+        if (DebugLogging)
+            qDebug() << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
+    } catch (const std::bad_alloc &) {
+        qDeleteAll(rings);
+        qDeleteAll(members);
+        delete group;
+        delete single;
+        delete all;
+        delete result;
+        result = nullptr;
+        qWarning() << "Bad alloc in OffsetBuilder::Run";
     }
-    if (DebugLogging)
-        qDebug() << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
 }
 
 void OffsetBuilder::PostSort(GroupShape *group)
