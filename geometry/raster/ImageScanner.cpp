@@ -146,6 +146,8 @@ bool ImageScanner::GenerateTargetImage(BitmapShape *shape, float p)
 {
     if (!shape)
         return false;
+    // An image of an earlier scan, at another pitch, must not stand in for one that fails now.
+    targets.remove(shape);
     if (!(p > 0.0f) || !std::isfinite(p)) {
         lastError = QStringLiteral("The image resolution must give a pixel size above 0 mm");
         return false;
@@ -378,7 +380,7 @@ void ImageScanner::BuildLines(const QVector<Shape *> &shapes, float angleDegrees
     const float g = std::floor(u.y / p);
     const double count = double(std::trunc(std::ceil((u.y + u.height + p) / p)))
                          - double(std::trunc(g)) + 1.0;
-    if (!(count > 0.0) || count > 1e8) {
+    if (!(count > 0.0) || count > double(kMaxLines)) {
         lastError = QStringLiteral("The images span too many lines at this resolution");
         return;
     }

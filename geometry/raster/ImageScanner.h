@@ -86,6 +86,8 @@ public:
     // Largest canvas side and pixel count rendered for one image.
     static constexpr int kMaxSide = 32767;
     static constexpr qint64 kMaxPixels = qint64(1) << 29;
+    // Most scan lines of one scan (images far apart at a fine pitch).
+    static constexpr int kMaxLines = 1 << 22;
 
 private:
     void BuildLines(const QVector<Shape *> &shapes, float angleDegrees, bool mirrorY,

@@ -180,13 +180,16 @@ TEST(ImageScanner, RefusesPitchesOfZeroAndImagesPastTheRasterLimits)
 {
     Scene s;
     s.Add(Pattern({"#"}));
-    for (const float pitch : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    for (const float pitch : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                              25.4f / 0.0f}) {
         EXPECT_EQ(s.Scan(pitch), nullptr);
         EXPECT_FALSE(s.scanner.lastError.isEmpty());
     }
     Scene big;
     big.Add(Pattern({"####", "####", "####", "####"}));
-    // 40000 pixels a side: skipped without a message; 30000 x 30000: refused with one.
+    ASSERT_GT(big.Scan(1.0f)->verts.size(), 0);
+    // 40000 pixels a side: skipped without a message (the image of the scan before is not
+    // used again); 30000 x 30000: refused with one.
     PathShape *out = big.Scan(4.0f / 40000.0f);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->verts.size(), 0);
@@ -195,6 +198,13 @@ TEST(ImageScanner, RefusesPitchesOfZeroAndImagesPastTheRasterLimits)
     ASSERT_TRUE(out);
     EXPECT_EQ(out->verts.size(), 0);
     EXPECT_TRUE(big.scanner.lastError.contains("too large"));
+    // Images a kilometre apart at 0.1 mm would need ten million lines.
+    Scene far;
+    far.Add(Pattern({"#"}));
+    far.Add(Pattern({"#"}), 0.0f, 1e6f);
+    EXPECT_EQ(far.Scan(0.1f)->verts.size(), 0);
+    EXPECT_TRUE(far.scanner.lines.empty());
+    EXPECT_FALSE(far.scanner.lastError.isEmpty());
 }
 
 TEST(ImageScanner, SpanSetsMatchCoverageCellByCell)
