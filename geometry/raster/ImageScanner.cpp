@@ -401,7 +401,7 @@ void ImageScanner::BuildLines(const QVector<Shape *> &shapes, float angleDegrees
             AddImageRow(*e, row, p, e->shape->powerScale, covered, lines[size_t(i)]);
         }
         if (progress && i % 128 == 127)
-            progress->SetValue(progressBase + int((qint64(i) * (progressSpan / 2)) / n));
+            progress->SetValue(progressBase + int((qint64(i) * progressSpan / 2) / n));
     }
     for (auto &line : lines)
         std::stable_sort(line.begin(), line.end(),
@@ -496,7 +496,7 @@ void ImageScanner::EmitLines(float yOffset, bool bidirectional, float overscan)
         }
         if (progress && i % 128 == 127)
             progress->SetValue(progressBase + progressSpan / 2
-                               + int((qint64(i) * (progressSpan / 2)) / n));
+                               + int((qint64(i) * progressSpan / 2) / n));
         c = -c;
         reverse = !reverse;
     }

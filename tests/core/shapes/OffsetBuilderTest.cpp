@@ -1,5 +1,6 @@
 #include "PathFixtures.h"
 
+#include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/OffsetBuilder.h"
 #include "core/shapes/PathShape.h"
@@ -281,4 +282,23 @@ TEST(OffsetBuilder, PostSortMatchesTheTreeWalkOnGeneratedRings)
         for (PathShape *p : sorted)
             EXPECT_EQ(p->prims.size(), 16);
     }
+}
+
+TEST(OffsetBuilder, OutputTakesTheLayerWithMostPaths)
+{
+    CutSetting three, oneA, oneB;
+    three.layer->index = 3;
+    oneA.layer->index = 1;
+    oneB.layer->index = 1;
+    auto a = Rect(0, 0, 5, 5), b = Rect(10, 0, 5, 5), c = Rect(20, 0, 5, 5);
+    a->cutSetting = &three;
+    b->cutSetting = &oneA;
+    c->cutSetting = &oneB;
+    OffsetBuilder builder(0.5f, Offset_Round, {a.get(), b.get(), c.get()});
+    builder.Run(false, false);
+    std::unique_ptr<Shape> out(builder.result);
+    const std::vector<PathShape *> paths = Children(out.get());
+    ASSERT_EQ(paths.size(), 3u);
+    for (PathShape *p : paths)
+        EXPECT_EQ(p->cutSetting, &oneB); // the last setting seen on layer 1
 }
