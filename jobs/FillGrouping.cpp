@@ -33,6 +33,27 @@ void EraseNullSlots(QVector<Shape *> &shapes)
     shapes.erase(std::remove(shapes.begin(), shapes.end(), nullptr), shapes.end());
 }
 
+// PathTree::RemoveNode on the working copy, without its search of the node list: the node
+// leaves the links and the map (its children move up to its parent) but stays in the list,
+// so the copy still deletes it. Nothing here reads the copy's node list.
+void Unlink(PathTree &tree, PathTreeNode *node)
+{
+    if (!node)
+        return;
+    PathTreeNode *up = node->parent;
+    if (up)
+        up->children.removeOne(node);
+    for (PathTreeNode *c : qAsConst(node->children)) {
+        c->parent = up;
+        if (up)
+            up->children.append(c);
+    }
+    node->children.clear();
+    node->parent = nullptr;
+    if (node->shape && tree.map.value(node->shape) == node)
+        tree.map.remove(node->shape);
+}
+
 void Forget(FillLayerShapes &r, Shape *shape)
 {
     const auto it = r.batchShapeOf.find(shape);
@@ -84,7 +105,7 @@ void MergeHoles(FillLayerShapes &r, PathTree &tree, int priority, bool byLayer)
         if (!IsPath(h) || !IsPath(o) || deleted.contains(o) || h == o)
             continue;
         static_cast<PathShape *>(o)->AppendFrom(*static_cast<PathShape *>(h));
-        tree.RemoveNode(tree.NodeOf(note.hole));
+        Unlink(tree, tree.NodeOf(note.hole));
         r.shapes[note.slot] = nullptr;
         Forget(r, h);
         deleted.insert(h);
@@ -141,7 +162,7 @@ void MergeLeaves(FillLayerShapes &r, PathTree &tree, int priority)
         static_cast<PathShape *>(q)->AppendFrom(*static_cast<PathShape *>(p));
         PathTreeNode *up = node->parent;
         const QVector<PathTreeNode *> lifted = node->children;
-        tree.RemoveNode(node);
+        Unlink(tree, node);
         requeue(up);
         for (const PathTreeNode *c : lifted)
             requeue(c);
