@@ -296,7 +296,7 @@ void ImageScanner::Scan(const QVector<Shape *> &shapes, float angleDegrees, bool
                 GenerateTargetImage(static_cast<BitmapShape *>(s), p);
         delete output;
         output = new PathShape;
-        output->cutSetting = shapes.front()->cutSetting;
+        output->cutSetting = shapes.front() ? shapes.front()->cutSetting : nullptr;
         output->SetJobMark(PathShape::Mark_FillShape, true);
         output->scanAngle = angleDegrees;
         output->powerScale = 1.0f;
@@ -420,30 +420,33 @@ void ImageScanner::BuildLines(const QVector<Shape *> &shapes, float angleDegrees
     }
 }
 
-void ImageScanner::AddPoint(float x, float y, float power, quint8 flag)
-{
-    Vert v;
-    v.pos = Point2(x, y);
-    v.out = Point2(power, 0.0f);
-    v.in = Point2(power, 0.0f);
-    v.flag = flag;
-    output->verts.append(v);
-    const int i = output->verts.size() - 1;
-    output->prims.append({PRIM_LINE, i, i});
-}
-
 void ImageScanner::EmitLines(float yOffset, bool bidirectional, float overscan)
 {
     float c = bidirectional ? lineShift : 0.0f;
     bool reverse = false;
     const int n = int(lines.size());
-    qint64 vertexCount = output->verts.size();
-    for (const auto &line : lines)
-        vertexCount += line.empty() ? 0 : qint64(line.size()) * 2 + 2;
-    if (vertexCount < std::numeric_limits<int>::max() / 2) {
-        output->verts.reserve(int(vertexCount));
-        output->prims.reserve(int(vertexCount / 2 + 2));
+    QVector<Vert> &verts = output->verts.Writable();
+    QVector<Prim> &prims = output->prims.Writable();
+    qint64 segments = 0, used = 0;
+    for (const auto &line : lines) {
+        segments += qint64(line.size());
+        used += line.empty() ? 0 : 1;
     }
+    const qint64 vertexCount = verts.size() + segments * 2 + used * 2;
+    if (vertexCount < std::numeric_limits<int>::max() / 2) {
+        verts.reserve(int(vertexCount));
+        prims.reserve(int(prims.size() + segments + used * 2));
+    }
+    // A lone point: one vertex and a line from it to itself.
+    auto addPoint = [&](float x, float y, float power, quint8 flag) {
+        Vert v;
+        v.pos = Point2(x, y);
+        v.out = v.in = Point2(power, 0.0f);
+        v.flag = flag;
+        verts.append(v);
+        const int i = verts.size() - 1;
+        prims.append({PRIM_LINE, i, i});
+    };
     auto addSegment = [&](float x0, float x1, float y, float power, bool &written) {
         Vert a;
         a.pos = Point2(x0, y);
@@ -452,10 +455,10 @@ void ImageScanner::EmitLines(float yOffset, bool bidirectional, float overscan)
         Vert b = a;
         b.pos = Point2(x1, y);
         b.flag = 0;
-        output->verts.append(a);
-        output->verts.append(b);
-        const int i = output->verts.size() - 2;
-        output->prims.append({PRIM_LINE, i, i + 1});
+        verts.append(a);
+        verts.append(b);
+        const int i = verts.size() - 2;
+        prims.append({PRIM_LINE, i, i + 1});
         written = true;
     };
     for (int i = 0; i < n; ++i) {
@@ -467,7 +470,7 @@ void ImageScanner::EmitLines(float yOffset, bool bidirectional, float overscan)
         bool written = false;
         if (!bidirectional || !reverse) {
             if (overscan > 0.0f) {
-                AddPoint(g + line.front().start - overscan, y, 1.0f, 1);
+                addPoint(g + line.front().start - overscan, y, 1.0f, 1);
                 written = true;
             }
             for (const ScanSegment &s : line) {
@@ -478,10 +481,10 @@ void ImageScanner::EmitLines(float yOffset, bool bidirectional, float overscan)
                 addSegment(a, b, y, s.powerScale, written);
             }
             if (overscan > 0.0f)
-                AddPoint(g + line.back().end + overscan, y, 1.0f, 0);
+                addPoint(g + line.back().end + overscan, y, 1.0f, 0);
         } else {
             if (overscan > 0.0f) {
-                AddPoint(g + line.back().end + overscan, y, 1.0f, 1);
+                addPoint(g + line.back().end + overscan, y, 1.0f, 1);
                 written = true;
             }
             for (auto it = line.rbegin(); it != line.rend(); ++it) {
@@ -492,7 +495,7 @@ void ImageScanner::EmitLines(float yOffset, bool bidirectional, float overscan)
                 addSegment(b, a, y, it->powerScale, written);
             }
             if (overscan > 0.0f)
-                AddPoint(g + line.front().start - overscan, y, 1.0f, 0);
+                addPoint(g + line.front().start - overscan, y, 1.0f, 0);
         }
         if (progress && i % 128 == 127)
             progress->SetValue(progressBase + progressSpan / 2

@@ -95,5 +95,4 @@ private:
     void AddImageRow(const TargetImage &target, int row, float pitch, float power,
                      SpanSet &covered, std::vector<ScanSegment> &line);
     void EmitLines(float yOffset, bool bidirectional, float overscan);
-    void AddPoint(float x, float y, float power, quint8 flag);
 };
