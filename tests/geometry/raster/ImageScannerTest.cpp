@@ -263,3 +263,25 @@ TEST(ImageScanner, ByteSkippingBitSearchMatchesABitByBitWalk)
         }
     }
 }
+
+TEST(ImageScanner, TurnedImagesAreRenderedInDesignSpace)
+{
+    // A 4 x 2 image, left half black, turned a quarter: 2 mm wide and 4 mm tall, with the
+    // black half across two whole rows.
+    for (const float turn : {1.5707963f, -1.5707963f}) {
+        Scene s;
+        BitmapShape *b = s.Add(Pattern({"##..", "##.."}));
+        XForm t = b->xform;
+        XForm::Rotate(t, turn);
+        b->SetXForm(t);
+        s.Scan();
+        const QStringList lines = s.Lines();
+        ASSERT_EQ(lines.size(), 2) << turn;
+        for (const QString &line : lines)
+            EXPECT_TRUE(line.endsWith(QLatin1String(": -1-1"))) << line.toStdString();
+        // The black half lies where the turn takes the image's left side.
+        const bool blackBelow = b->FullTransform().Map({-1.0f, 0.0f}).y < 0.0f;
+        EXPECT_EQ(lines[0].startsWith(QLatin1String("-1.00")), blackBelow) << turn;
+        EXPECT_EQ(lines[1].startsWith(QLatin1String("0.00")), blackBelow) << turn;
+    }
+}
