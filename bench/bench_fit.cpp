@@ -33,6 +33,60 @@ void FillWobblyLoop(PathShape &path, int n, unsigned seed)
     path.prims = PrimitiveArray(prims);
 }
 
+// An open polyline of n points along a gentle wave, with noise below the tolerance.
+void FillNoisyLine(PathShape &path, int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> noise(-0.01f, 0.01f);
+    QVector<Vert> verts;
+    QVector<Prim> prims;
+    verts.reserve(n);
+    prims.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const float x = 0.01f * float(i);
+        Vert v;
+        v.pos = Point2(x + noise(rng), 3.0f * std::sin(0.01f * x) + noise(rng));
+        v.out = v.in = Point2(1.0f, 0.0f);
+        verts.append(v);
+        if (i > 0) {
+            Prim p;
+            p.start = i - 1;
+            p.end = i;
+            prims.append(p);
+        }
+    }
+    path.verts = VertexArray(verts);
+    path.prims = PrimitiveArray(prims);
+}
+
+void BM_LineFitNoisyLine(benchmark::State &state)
+{
+    PathShape source;
+    FillNoisyLine(source, int(state.range(0)), 4);
+    for (auto _ : state) {
+        PathShape path;
+        path.verts = source.verts;
+        path.prims = source.prims;
+        benchmark::DoNotOptimize(LineFit(&path, 0.05f));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LineFitNoisyLine)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_FitArcsNoisyLine(benchmark::State &state)
+{
+    PathShape source;
+    FillNoisyLine(source, int(state.range(0)), 5);
+    for (auto _ : state) {
+        PathShape path;
+        path.verts = source.verts;
+        path.prims = source.prims;
+        benchmark::DoNotOptimize(path.FitArcs(0.05f));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FitArcsNoisyLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_LineFit(benchmark::State &state)
 {
     PathShape source;
@@ -45,7 +99,7 @@ void BM_LineFit(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LineFit)->Arg(1000)->Arg(20000);
+BENCHMARK(BM_LineFit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_FitArcs(benchmark::State &state)
 {
@@ -59,7 +113,7 @@ void BM_FitArcs(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FitArcs)->Arg(1000)->Arg(20000);
+BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A long, gently curved open polyline (radius 8 m): every run fails the radius limit.
 void BM_FitArcsGentleCurve(benchmark::State &state)

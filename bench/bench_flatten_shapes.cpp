@@ -72,7 +72,7 @@ void BM_ToPathsTree(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ToPathsTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToPathsTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_CollectPathsTree(benchmark::State &state)
 {
@@ -109,6 +109,6 @@ void BM_FlatPathLargeCubicRing(benchmark::State &state)
         benchmark::DoNotOptimize(flat.get());
     }
 }
-BENCHMARK(BM_FlatPathLargeCubicRing)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatPathLargeCubicRing)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -55,7 +55,7 @@ void BM_ModelWireframe(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * m.vertices.size());
     qInstallMessageHandler(nullptr);
 }
-BENCHMARK(BM_ModelWireframe)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelWireframe)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // What every move of a model costs: the projected box and bounds again.
 void BM_ModelBoundsAfterMove(benchmark::State &state)

@@ -42,7 +42,7 @@ void BM_SubdivideLines(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 60);
 }
-BENCHMARK(BM_SubdivideLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubdivideLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Nearest-first order of a group of n small squares scattered over 500 mm.
 void BM_OrderChildrenByNearest(benchmark::State &state)

@@ -3,6 +3,7 @@
 #include "core/fonts/KXFont.h"
 #include "core/fonts/ShxFont.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/TextShape.h"
 
 #include "tests/core/fonts/ShxFixtures.h"
 
@@ -33,12 +34,17 @@ const ShxFont &BenchFont()
     return font;
 }
 
-QString LongText(int n)
+// n characters; with lineLength > 0 a newline ends every lineLength characters.
+QString LongText(int n, int lineLength = 0)
 {
     QString s;
     s.reserve(n);
-    for (int k = 0; k < n; ++k)
-        s.append(QChar(32 + (k * 7) % 95));
+    for (int k = 0; k < n; ++k) {
+        if (lineLength > 0 && k % (lineLength + 1) == lineLength)
+            s.append(QLatin1Char('\n'));
+        else
+            s.append(QChar(32 + (k * 7) % 95));
+    }
     return s;
 }
 
@@ -110,5 +116,31 @@ void BM_BuildTextPath(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_BuildTextPath)->Arg(100)->Arg(10000);
+
+// A whole text shape laid out in the SHX font: one line, and lines of 100 characters.
+void TimeShxText(benchmark::State &state, int lineLength)
+{
+    TextShape t;
+    t.font = BenchKXFont();
+    t.height = 5.0f;
+    t.SetText(LongText(int(state.range(0)), lineLength));
+    for (auto _ : state) {
+        t.RebuildOutline();
+        benchmark::DoNotOptimize(t.outline);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ShxTextOneLine(benchmark::State &state)
+{
+    TimeShxText(state, 0);
+}
+BENCHMARK(BM_ShxTextOneLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ShxTextLines(benchmark::State &state)
+{
+    TimeShxText(state, 100);
+}
+BENCHMARK(BM_ShxTextLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

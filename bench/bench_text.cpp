@@ -24,23 +24,29 @@ void EnsureApp()
     }();
 }
 
-QString LongText(int n)
+// n characters; with lineLength > 0 a newline ends every lineLength characters.
+QString LongText(int n, int lineLength = 0)
 {
     const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
     QString s;
-    while (s.size() < n)
-        s += words;
-    return s.left(n);
+    s.reserve(n);
+    while (s.size() < n) {
+        if (lineLength > 0 && s.size() % (lineLength + 1) == lineLength)
+            s += QLatin1Char('\n');
+        else
+            s += words.at(s.size() % words.size());
+    }
+    return s;
 }
 
-std::unique_ptr<TextShape> MakeText(int n)
+std::unique_ptr<TextShape> MakeText(int n, bool weld = false, int lineLength = 0)
 {
     EnsureApp();
     auto t = std::make_unique<TextShape>();
     t->font.Font = QFont(QStringLiteral("DejaVu Sans"));
     t->height = 5.0f;
-    t->weld = false;
-    t->SetText(LongText(n));
+    t->weld = weld;
+    t->SetText(LongText(n, lineLength));
     return t;
 }
 
@@ -59,7 +65,7 @@ void BM_StraightLayout(benchmark::State &state)
     auto t = MakeText(int(state.range(0)));
     TimeLayout(state, *t);
 }
-BENCHMARK(BM_StraightLayout)->Arg(500)->Arg(5000);
+BENCHMARK(BM_StraightLayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_BentLayout(benchmark::State &state)
 {
@@ -81,5 +87,40 @@ void BM_PathLayout(benchmark::State &state)
     t->followedPath = nullptr;
 }
 BENCHMARK(BM_PathLayout)->Arg(500)->Arg(5000);
+
+} // namespace
+
+namespace {
+
+// Welding glyphs drawn together by a negative spacing: one long line, and lines of 100
+// characters.
+void BM_WeldOneLine(benchmark::State &state)
+{
+    auto t = MakeText(int(state.range(0)), true);
+    t->letterSpacing = -15.0f;
+    TimeLayout(state, *t);
+}
+BENCHMARK(BM_WeldOneLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_WeldManyLines(benchmark::State &state)
+{
+    auto t = MakeText(int(state.range(0)), true, 100);
+    t->letterSpacing = -15.0f;
+    TimeLayout(state, *t);
+}
+BENCHMARK(BM_WeldManyLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Glyphs so close that every line is one chain of overlapping outlines.
+void BM_WeldChainedLine(benchmark::State &state)
+{
+    auto t = MakeText(int(state.range(0)), true);
+    t->letterSpacing = -40.0f;
+    TimeLayout(state, *t);
+}
+BENCHMARK(BM_WeldChainedLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

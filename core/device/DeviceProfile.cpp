@@ -2,6 +2,7 @@
 
 #include "core/base/JsonRead.h"
 #include "core/document/CutSetting.h"
+#include "core/document/FieldTable.h"
 #include "core/document/SubLayer.h"
 
 #include <QJsonArray>
@@ -19,25 +20,43 @@ struct ConnectionRow
 };
 
 const ConnectionRow kConnectionRows[] = {
-    {"Serial", Connection_Serial}, {"CDM", Connection_CDM},       {"UDP", Connection_UDP},
-    {"TCP", Connection_TCP},       {"TCP_R", Connection_TCP_R},   {"LibUSB", Connection_LibUSB},
-    {"HTTP", Connection_HTTP},     {"None", Connection_None},
+    {"Serial", ConnKind_Serial}, {"CDM", ConnKind_CDM},       {"UDP", ConnKind_UDP},
+    {"TCP", ConnKind_TCP},       {"TCP_R", ConnKind_TCP_R},   {"LibUSB", ConnKind_LibUSB},
+    {"HTTP", ConnKind_HTTP},     {"None", ConnKind_None},
 };
 
 const char kJczFiber[] = "JCZFiber";
 
+using D = DeviceProfile;
+
+// The record's plain keys in writing order. "Name", "ProfilePath" and "DisplayName" have
+// rules of their own; a missing key leaves its field unless the row has a fallback.
+const FieldDef<D> kDeviceRows[] = {
+    FieldS<D>("Name", &D::Name, kFieldNoId, -1, Field_OwnRule),
+    FieldS<D>("ProfilePath", &D::ProfilePath, kFieldNoId, -1, Field_OwnRule),
+    FieldS<D>("DisplayName", &D::DisplayName, kFieldNoId, -1),
+    OrElse(FieldF<D>("Width", &D::Width, kFieldNoId, -1), 300.0),
+    OrElse(FieldF<D>("Height", &D::Height, kFieldNoId, -1), 200.0),
+    OrElse(FieldB<D>("MirrorX", &D::MirrorX, kFieldNoId, -1), 0.0),
+    OrElse(FieldB<D>("MirrorY", &D::MirrorY, kFieldNoId, -1), 0.0),
+    FieldB<D>("HomeOnStartup", &D::HomeOnStartup, kFieldNoId, -1),
+    OrElse(FieldF<D>("ProcessOffsetX", &D::ProcessOffsetX, kFieldNoId, -1), 0.0),
+    OrElse(FieldF<D>("ProcessOffsetY", &D::ProcessOffsetY, kFieldNoId, -1), 0.0),
+    OrElse(FieldF<D>("Laser2OffsetX", &D::Laser2OffsetX, kFieldNoId, -1), 0.0),
+    OrElse(FieldF<D>("Laser2OffsetY", &D::Laser2OffsetY, kFieldNoId, -1), 0.0),
+    FieldB<D>("EnableProcessOffset", &D::EnableProcessOffset, kFieldNoId, -1),
+    FieldB<D>("EnableLaser2Offset", &D::EnableLaser2Offset, kFieldNoId, -1),
+    FieldS<D>("Info", &D::Info, kFieldNoId, -1),
+    FieldS<D>("GUID", &D::GUID, kFieldNoId, -1),
+    FieldS<D>("LastCamera", &D::LastCamera, kFieldNoId, -1),
+    FieldS<D>("LastDevLibraryPath", &D::LastDevLibraryPath, kFieldNoId, -1),
+    FieldB<D>("ReverseIntervalCompensation", &D::ReverseIntervalCompensation, kFieldNoId, -1),
+    FieldS<D>("Checklist", &D::Checklist, kFieldNoId, -1),
+};
+
 QString Key(const char *k)
 {
     return QString::fromLatin1(k);
-}
-
-// A number read as float, with a fallback for missing or ill-typed keys.
-float NumberOr(const QJsonObject &obj, const char *key, float fallback)
-{
-    float v = fallback;
-    if (!JsonReadFloat(obj, Key(key), v))
-        return fallback;
-    return v;
 }
 
 void ReadCutArray(const QJsonValue &value, DeviceProfile::CutList &vectors,
@@ -95,32 +114,13 @@ bool DeviceProfile::ReadJson(const QJsonObject &obj)
 
     QString type;
     JsonReadString(obj, Key("Type"), type);
-    JsonReadString(obj, Key("Info"), Info);
-
     DisplayName = Name;
     if (!type.isEmpty())
         DisplayName += QStringLiteral(" - ") + type;
-    MirrorX = false;
-    MirrorY = false;
-    JsonReadString(obj, Key("DisplayName"), DisplayName);
-    JsonReadString(obj, Key("GUID"), GUID);
-
-    const float width = NumberOr(obj, "Width", 300.0f);
-    const float height = NumberOr(obj, "Height", 200.0f);
-    const float pox = NumberOr(obj, "ProcessOffsetX", 0.0f);
-    const float poy = NumberOr(obj, "ProcessOffsetY", 0.0f);
-    const float l2x = NumberOr(obj, "Laser2OffsetX", 0.0f);
-    const float l2y = NumberOr(obj, "Laser2OffsetY", 0.0f);
-
-    JsonReadBool(obj, Key("MirrorX"), MirrorX);
-    JsonReadBool(obj, Key("MirrorY"), MirrorY);
-    JsonReadBool(obj, Key("HomeOnStartup"), HomeOnStartup);
-    JsonReadString(obj, Key("LastCamera"), LastCamera);
-    JsonReadString(obj, Key("LastDevLibraryPath"), LastDevLibraryPath);
-    JsonReadBool(obj, Key("EnableProcessOffset"), EnableProcessOffset);
-    JsonReadBool(obj, Key("EnableLaser2Offset"), EnableLaser2Offset);
-    JsonReadBool(obj, Key("ReverseIntervalCompensation"), ReverseIntervalCompensation);
-    JsonReadString(obj, Key("Checklist"), Checklist);
+    for (const FieldDef<D> &d : kDeviceRows) {
+        if (!d.Has(Field_OwnRule))
+            ReadFieldJson(d, obj, *this);
+    }
 
     QVector<ReverseInterval> rows;
     const bool hasRows = JsonForEachObject(obj.value(Key("ReverseIntervals")),
@@ -152,13 +152,6 @@ bool DeviceProfile::ReadJson(const QJsonObject &obj)
     if (hasCoords)
         UserCoords = coords;
 
-    Width = width;
-    Height = height;
-    ProcessOffsetX = pox;
-    ProcessOffsetY = poy;
-    Laser2OffsetX = l2x;
-    Laser2OffsetY = l2y;
-
     const QJsonValue settings = obj.value(Key("Settings"));
     if (settings.isObject())
         Settings = settings.toObject();
@@ -179,18 +172,10 @@ bool DeviceProfile::WriteJson(QJsonObject &obj, bool exportForm)
         if (exportForm)
             return true;
         obj.insert(Key("Type"), typeName);
-        obj.insert(Key("DisplayName"), DisplayName);
-        obj.insert(Key("Width"), double(Width));
-        obj.insert(Key("Height"), double(Height));
-        obj.insert(Key("MirrorX"), MirrorX);
-        obj.insert(Key("MirrorY"), MirrorY);
-        obj.insert(Key("HomeOnStartup"), HomeOnStartup);
-        obj.insert(Key("ProcessOffsetX"), double(ProcessOffsetX));
-        obj.insert(Key("ProcessOffsetY"), double(ProcessOffsetY));
-        obj.insert(Key("Laser2OffsetX"), double(Laser2OffsetX));
-        obj.insert(Key("Laser2OffsetY"), double(Laser2OffsetY));
-        obj.insert(Key("EnableProcessOffset"), EnableProcessOffset);
-        obj.insert(Key("EnableLaser2Offset"), EnableLaser2Offset);
+        for (const FieldDef<D> &d : kDeviceRows) {
+            if (!d.Has(Field_OwnRule))
+                WriteFieldJson(d, *this, obj);
+        }
         if (!UserCoords.isEmpty()) {
             QJsonArray arr;
             for (const UserCoord &c : UserCoords) {
@@ -204,12 +189,6 @@ bool DeviceProfile::WriteJson(QJsonObject &obj, bool exportForm)
             }
             obj.insert(Key("UserCoords"), arr);
         }
-        obj.insert(Key("Info"), Info);
-        obj.insert(Key("GUID"), GUID);
-        obj.insert(Key("LastCamera"), LastCamera);
-        obj.insert(Key("LastDevLibraryPath"), LastDevLibraryPath);
-        obj.insert(Key("ReverseIntervalCompensation"), ReverseIntervalCompensation);
-        obj.insert(Key("Checklist"), Checklist);
         if (!ReverseIntervals.isEmpty()) {
             QJsonArray arr;
             for (const ReverseInterval &r : ReverseIntervals) {
@@ -335,8 +314,8 @@ void DeviceProfile::RemoveKey(const char *key)
 
 bool DeviceProfile::IsNetworkType() const
 {
-    return ConnectionType == Connection_UDP || ConnectionType == Connection_TCP
-        || ConnectionType == Connection_TCP_R || ConnectionType == Connection_HTTP;
+    return ConnectionType == ConnKind_UDP || ConnectionType == ConnKind_TCP
+        || ConnectionType == ConnKind_TCP_R || ConnectionType == ConnKind_HTTP;
 }
 
 void DeviceProfile::SplitProfilePath()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -8,6 +9,7 @@
 #include <memory>
 
 class CutSetting;
+class ProtocolDescriptor;
 
 // One scanning-offset row of a device.
 struct ReverseInterval
@@ -29,15 +31,15 @@ struct UserCoord
 
 // Connection kinds named by a device's "Type".
 enum ConnectionKind {
-    Connection_Serial = 0,
-    Connection_CDM = 1,
-    Connection_UDP = 2,
-    Connection_TCP = 3,
-    Connection_TCP_R = 4,
-    Connection_LibUSB = 5,
-    Connection_HTTP = 7,
-    Connection_None = 10,
-    Connection_Unset = -1
+    ConnKind_Serial = 0,
+    ConnKind_CDM = 1,
+    ConnKind_UDP = 2,
+    ConnKind_TCP = 3,
+    ConnKind_TCP_R = 4,
+    ConnKind_LibUSB = 5,
+    ConnKind_HTTP = 7,
+    ConnKind_None = 10,
+    ConnKind_Unset = -1
 };
 
 // Kind of a "Type" name (exact, case-sensitive); false when there is no such row.
@@ -81,13 +83,19 @@ public:
     void RemoveKey(const char *key);
 
     bool IsNetworkType() const;
+    // These two read the device-type registry and are defined with it (kx_corelaser).
+    // The "DeviceIcon" image when set (empty when it does not decode), else the logo of the
+    // device type.
+    QIcon Icon() const;
+    // The default record of a device type.
+    static DeviceProfile FromDescriptor(const ProtocolDescriptor &type);
     // Family and model parts from ProfilePath.
     void SplitProfilePath();
     // Replaces the device vector (or image) list by copies of the given settings.
     void SetCutList(const QVector<CutSetting *> &settings, bool image);
 
     QString Name;
-    int ConnectionType = Connection_Unset;
+    int ConnectionType = ConnKind_Unset;
     QString Info;
     QString ProfilePath;
     QString ProfileFamily;

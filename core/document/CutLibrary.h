@@ -40,6 +40,14 @@ public:
     int NextId() const { return nextId; }
     int EntryCount() const { return int(entries.size()); }
     CutLibraryEntry *EntryById(int id) const;
+    // The entry filed under a link path ("material/thickness/name"), by exact text; null
+    // when there is none.
+    const CutLibraryEntry *FindEntry(const QString &linkPath) const;
+
+    // The library that layer links are resolved in. The application state registers the
+    // library it holds; until one is registered a program-wide instance is used.
+    static CutLibrary &Current();
+    static void SetCurrent(CutLibrary *library);
 
 protected:
     QString path;

@@ -1,21 +1,14 @@
 #include "core/document/CutSetting.h"
 
+#include "core/document/CutLibrary.h"
+
 #include <QCoreApplication>
 
 namespace {
 
-struct DitherName
-{
-    const char *file;
-    const char *display;
-};
-
-const DitherName kDitherNames[Dither_Count] = {
-    {"threshold", "Threshold"}, {"ordered", "Ordered"},   {"atkinson", "Atkinson"},
-    {"dithered", "Dithered"},   {"stucki", "Stucki"},     {"jarvis", "Jarvis"},
-    {"newsprint", "Newsprint"}, {"halftone", "Halftone"}, {"sketch", "Sketch"},
-    {"grayscale", "Grayscale"}, {"3dslice", "3DSlice"},   {"dotmode", "Dot Mode"},
-    {"hacktone", "Hacktone"},
+const char *const kDitherDisplayNames[Dither_Count] = {
+    "Threshold", "Ordered",   "Atkinson", "Dithered",  "Stucki",   "Jarvis",   "Newsprint",
+    "Halftone",  "Sketch",    "Grayscale", "3DSlice",  "Dot Mode", "Hacktone",
 };
 
 // Whether a sub-layer is of kind a or kind b.
@@ -31,6 +24,11 @@ bool AnyOfKind(const std::vector<SubLayer> &subs, int a, int b)
 } // namespace
 
 const char *const CutTypeNames[7] = {"", "Cut", "Scan", "Offset", "Scan+Cut", "Image", "Tool"};
+
+const char *const DitherFileNames[Dither_Count] = {
+    "threshold", "ordered",   "atkinson", "dithered", "stucki",  "jarvis",  "newsprint",
+    "halftone",  "sketch",    "grayscale", "3dslice", "dotmode", "hacktone",
+};
 
 QString CutTypeFileName(int type)
 {
@@ -62,20 +60,20 @@ QString DitherModeName(int mode)
 {
     if (mode < 0 || mode >= Dither_Count)
         return QString();
-    return QString::fromLatin1(kDitherNames[mode].display);
+    return QString::fromLatin1(kDitherDisplayNames[mode]);
 }
 
 QString DitherModeFileName(int mode)
 {
     if (mode < 0 || mode >= Dither_Count)
         return QString();
-    return QString::fromLatin1(kDitherNames[mode].file);
+    return QString::fromLatin1(DitherFileNames[mode]);
 }
 
 int DitherModeFromFileName(const QString &name)
 {
     for (int i = 0; i < Dither_Count; ++i) {
-        if (name == QLatin1String(kDitherNames[i].file))
+        if (name == QLatin1String(DitherFileNames[i]))
             return i;
     }
     return -1;
@@ -84,7 +82,7 @@ int DitherModeFromFileName(const QString &name)
 int DitherModeFromName(const QString &name)
 {
     for (int i = 0; i < Dither_Count; ++i) {
-        if (name == QLatin1String(kDitherNames[i].display))
+        if (name == QLatin1String(kDitherDisplayNames[i]))
             return i;
     }
     return 0;
@@ -379,4 +377,23 @@ void CutSetting::ApplySimpleMode()
     globalRepeat = 1;
     SetLiveTabRules(TabSnapshot());
     DefaultCutSettingValues(this);
+}
+
+bool CutSetting::ResolveLibraryLink()
+{
+    linkedEntry = nullptr;
+    if (LinkPath.isEmpty())
+        return false;
+    const CutLibraryEntry *entry = CutLibrary::Current().FindEntry(LinkPath);
+    if (!entry || entry->setting.Primary().type != Primary().type)
+        return false;
+    linkedEntry = entry;
+    return true;
+}
+
+CutSetting *CutSetting::RefreshLibraryLink()
+{
+    if (!ResolveLibraryLink())
+        return this;
+    return const_cast<CutSetting *>(&linkedEntry->setting);
 }

@@ -7,6 +7,9 @@
 #include <vector>
 
 class QJsonObject;
+class QStringList;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 class CutLibraryEntry;
 
 // Abstract base of layer settings: the writers and the queries on the cut kinds.
@@ -15,6 +18,7 @@ class CutBase
 public:
     virtual ~CutBase() = default;
     virtual void WriteJson(QJsonObject &obj, bool includeHide) const = 0;
+    virtual void WriteXml(QXmlStreamWriter &writer) const = 0;
     virtual bool IsTool() const { return false; }
     virtual bool HasFill() const { return false; }
     virtual bool HasScan() const { return false; }
@@ -31,7 +35,8 @@ enum DitherMode {
 };
 
 // One layer's settings: values for the whole layer and its passes (sub-layers), the first
-// of which always exists and gives the layer its kind. Members are named by their file keys.
+// of which always exists and gives the layer its kind. Members are named by their file keys;
+// the stored ones have their rows in the field table (CutSettingFields.cpp).
 class CutSetting : public CutBase
 {
 public:
@@ -121,6 +126,26 @@ public:
     // Returns the object's "index", or -1 when it has none.
     static int ReadJsonSubLayer(SubLayer &sub, const QJsonObject &obj);
 
+    // XML form: the caller writes the element's start and end ("CutSetting" or
+    // "CutSetting_Img"); this writes the "type" attribute and the content. Values at their
+    // defaults are left out; a tool layer keeps only its index, name, hide, frame, priority.
+    void WriteXml(QXmlStreamWriter &writer) const override;
+    // Value elements of one sub-layer; index 0 or more first writes "type" and "index".
+    static void WriteXmlSubLayer(const SubLayer &sub, QXmlStreamWriter &writer, int index);
+    // Reads the layer element the reader is on and leaves it on the element's end. With a
+    // target the values go into it; without, into the table entry that the element's name
+    // and "index" name. Elements that load nothing add a line to warnings (when given).
+    static void ReadXml(QXmlStreamReader &reader, CutSetting *target,
+                        QStringList *warnings = nullptr);
+    // Reads the value element the reader is on into sub when its name is a sub-layer key.
+    static void ReadXmlSubLayerField(SubLayer &sub, QXmlStreamReader &reader);
+
+    // Looks "LinkPath" up in the current cut library; linked only when the entry's primary
+    // kind is this setting's.
+    bool ResolveLibraryLink();
+    // The linked entry's setting when the lookup succeeds, else this setting.
+    CutSetting *RefreshLibraryLink();
+
     QString LinkPath;
     const CutLibraryEntry *linkedEntry = nullptr; // not owned
     QString name;
@@ -181,6 +206,8 @@ QString CutTypeName(int type);
 QString DitherModeName(int mode);
 // The mode whose display name matches exactly; 0 otherwise.
 int DitherModeFromName(const QString &name);
+// Names of the image modes in files ("threshold" ... "hacktone").
+extern const char *const DitherFileNames[Dither_Count];
 // Name of an image mode in files ("stucki"); empty outside 0..12.
 QString DitherModeFileName(int mode);
 // The mode whose file name matches exactly; -1 otherwise.

@@ -18,27 +18,33 @@ Project::~Project()
     vertPool.Clear();
 }
 
-void Project::AddShape(Shape *shape, bool count)
+bool Project::AddShape(Shape *shape, bool count)
 {
-    InsertShape(shape, count, LastShape());
+    return InsertShape(shape, count, LastShape());
 }
 
-void Project::InsertShape(Shape *shape, bool count, Shape *after)
+bool Project::InsertShape(Shape *shape, bool count, Shape *after)
 {
-    if (!shape)
-        return;
+    // Linking a node that some list still holds would corrupt both lists and hand the shape
+    // to two owners.
+    if (!shape || shape == after || shape->parent || shape->next || shape->prev
+        || shapes.head == shape)
+        return false;
+    if (after && after->parent)
+        return false;
     shapes.InsertAfter(after, shape);
     if (count)
         shape->UpdateRefCounts(+1);
     modified = true;
     if (shape->cutSetting)
         shape->cutSetting->changed = true;
+    return true;
 }
 
 CutSetting *Project::RemoveShape(Shape *shape, bool count)
 {
-    // A shape inside a group is not ours to unlink.
-    if (!shape || shape->parent)
+    // A shape inside a group, or in no list of ours, is not ours to unlink.
+    if (!shape || shape->parent || (shape != shapes.head && !shape->prev))
         return nullptr;
     shapes.Remove(shape);
     if (count)

@@ -2,7 +2,11 @@
 
 #include "core/base/MinList.h"
 #include "core/document/IdMapPair.h"
+#include "core/geometry/Point2.h"
+#include "core/geometry/Rect2.h"
 #include "core/shapes/PathDataCache.h"
+#include "core/shapes/PrimitiveArray.h"
+#include "core/shapes/VertexArray.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
+class ArrayShape;
 class CutSetting;
+class GroupShape;
 class PathShape;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 class Shape;
 struct LayerInfo;
 
@@ -28,10 +36,11 @@ public:
     ~Project();
 
     // Shape list. The project owns a shape from add/insert until it is removed. With count
-    // set the layer use counts follow (Shape::UpdateRefCounts). The shape must be in no list.
-    void AddShape(Shape *shape, bool count);
-    // After `after`, or at the head (lowest) when after is null.
-    void InsertShape(Shape *shape, bool count, Shape *after);
+    // set the layer use counts follow (Shape::UpdateRefCounts). A shape that is already
+    // linked into a list or a group is refused (false), so no list holds a shape twice.
+    bool AddShape(Shape *shape, bool count);
+    // After `after` (a top-level shape here), or at the head (lowest) when after is null.
+    bool InsertShape(Shape *shape, bool count, Shape *after);
     // Unlinks a top-level shape, which the caller then owns; returns its setting.
     CutSetting *RemoveShape(Shape *shape, bool count);
     bool ContainsShape(const Shape *shape) const;
@@ -41,6 +50,32 @@ public:
     int ShapeCount() const;
     // No shapes, not modified and never saved.
     bool IsEmpty() const;
+
+    // Queries over the top-level shapes; results are appended, and the answer is whether
+    // `out` holds anything afterwards. Hidden layers are skipped unless includeHidden.
+    // Bounds inside rect, edges included.
+    bool CollectShapesInRect(const Rect2 &rect, std::vector<Shape *> &out,
+                             bool includeHidden) const;
+    // Bounds overlapping rect and the outline crossing it.
+    bool CollectShapesCrossingRect(const Rect2 &rect, std::vector<Shape *> &out,
+                                   bool includeHidden) const;
+    bool CollectShapesInOrCrossingRect(const Rect2 &rect, std::vector<Shape *> &out,
+                                       bool includeHidden) const;
+    // Topmost first; firstOnly stops at the first hit.
+    bool CollectShapesAt(const Point2 &point, float tolerance, std::vector<Shape *> &out,
+                         bool includeHidden, bool firstOnly) const;
+    // The filled closed shape under the point whose layer priority beats best (which it
+    // raises); a group stands for a candidate inside it. Ties go to the lowest.
+    Shape *PickShape(const Point2 &point, int &best, bool includeHidden) const;
+    // The largest subtrees lying wholly on the layer (setting); nested receives those of
+    // them that sit inside a group.
+    std::vector<Shape *> CollectLayerShapes(const LayerInfo *layer,
+                                            std::vector<Shape *> *nested = nullptr) const;
+    std::vector<Shape *> CollectCutSettingShapes(const CutSetting *setting,
+                                                 std::vector<Shape *> *nested = nullptr) const;
+    void MarkLayerShapesChanged(const LayerInfo *layer);
+    // Some variable text or QR code on a layer with output on.
+    bool UsesVariableText() const;
 
     // Queries over the shape tree.
     // Shapes with an outline path whose layer is `layer`, groups replaced by their leaves.
@@ -66,6 +101,27 @@ public:
     void PoolPathLists(PathShape *path);
     void RegisterPathShape(PathShape *path) { PoolPathLists(path); }
 
+    // Empties the array tables that a read fills.
+    void ClearPendingArrays();
+    // Mirrors a loaded design about the centre of its bounds where its saved mirror flags
+    // differ from the given preferences (texts on paths follow their paths), then takes them.
+    void ApplyMirror(bool prefMirrorX, bool prefMirrorY);
+    // The same against the current preferences (nothing without them).
+    void ApplyMirror();
+
+    // --- shape element in the XML forms (core/projectio/) ---
+    // Writes the shape as one element (nothing for a shape without save content).
+    void WriteShapeXml(Shape *shape, int formatVersion, QXmlStreamWriter &writer,
+                       const QString &elementName = QStringLiteral("Shape"));
+    // The shapes of a sibling list, passing over paths without prims.
+    void WriteShapesXml(MinNode *first, int formatVersion, QXmlStreamWriter &writer);
+    // Reads the element the reader is on; a new unattached shape, or null (unknown kind,
+    // dropped geometry), each leaving a load warning. The reader ends on the element's end.
+    Shape *ReadShapeXml(QXmlStreamReader &reader, GroupShape *parent);
+    void ReadChildrenXml(QXmlStreamReader &reader, GroupShape *group);
+    // Before a save: pools registered, written numbers emptied, lists numbered.
+    void PrepareSharedLists();
+
     void SetNotes(const QString &text) { notes = text; }
     void SetShowOnLoad(int show) { showNotesOnLoad = show; }
 
@@ -87,8 +143,15 @@ public:
     int showNotesOnLoad = 0;
     bool imageSharingState = false;
     int nextShapeNumber = 0;
+    // While a file is read without pool sharing: the numbered lists met.
+    std::unordered_map<int, VertexArray> vertListsById;
+    std::unordered_map<int, PrimitiveArray> primListsById;
+    // While a file is read: array numbers and the sources that named each number.
+    std::unordered_map<ArrayShape *, int> arrayIds;
+    std::unordered_map<int, std::vector<Shape *>> arraySourcesById;
 
 private:
     bool poolSharing = false;
+    int readDepth = 0; // groups open in ReadShapeXml
     std::unordered_map<const Shape *, Shape *> links;
 };

@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+class QXmlStreamReader;
+
 // Cut kinds of a sub-layer; a layer's kind is that of its first sub-layer.
 enum CutType {
     CutType_Cut = 0,
@@ -13,12 +15,17 @@ enum CutType {
     CutType_Tool = 5,
 };
 
-// Settings of one pass over a layer's shapes. Members are named by their file keys.
+// Settings of one pass over a layer's shapes. Members are named by their file keys; a new
+// member also needs its row in the field table (CutSettingFields.cpp), which every file
+// form and difference list walks.
 struct SubLayer
 {
     // Ids (CutFieldId) of the fields in which a and b differ; 46 first when a field
     // without an id of its own differs.
     static std::vector<int> DiffFieldIds(const SubLayer &a, const SubLayer &b);
+    // Reads a "SubLayer" element into sub and returns its "index" attribute (0 when missing
+    // or not a number); leaves the reader on the element's end.
+    static int ReadXml(SubLayer &sub, QXmlStreamReader &reader);
 
     int type = CutType_Cut;
     bool suboutput = true;

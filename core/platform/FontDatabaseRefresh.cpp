@@ -12,14 +12,6 @@
 namespace {
 
 const char kRefreshFontResource[] = ":/res/fonts/GarbageFont.ttf";
-// Stand-ins while no font is compiled in: small, common system fonts.
-const char *const kSystemFallbacks[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-};
 constexpr int kSettleMs = 500;
 constexpr int kSubFolderDepth = 2;
 
@@ -43,15 +35,20 @@ bool AddAndRemove(const QByteArray &data)
 
 } // namespace
 
+// The resource sits in a static library: nothing would pull it in without this.
+static void InitRefreshFontResource()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(FontDatabaseRefresh);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 bool RefreshFontDatabase()
 {
-    if (AddAndRemove(ReadWhole(QString::fromLatin1(kRefreshFontResource))))
-        return true;
-    for (const char *path : kSystemFallbacks) {
-        if (AddAndRemove(ReadWhole(QString::fromLatin1(path))))
-            return true;
-    }
-    return false;
+    InitRefreshFontResource();
+    return AddAndRemove(ReadWhole(QString::fromLatin1(kRefreshFontResource)));
 }
 
 FontFolderWatcher::FontFolderWatcher(const QStringList &folders, QObject *parent)

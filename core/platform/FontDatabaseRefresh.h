@@ -7,9 +7,8 @@
 class QFileSystemWatcher;
 
 // Makes Qt rebuild its font lists: adds a small font to the application font database and
-// removes it again. The font is the compiled-in ":/res/fonts/GarbageFont.ttf", or, while
-// the program carries none (or it does not load), a small font of the system's. False
-// when none can be added.
+// removes it again. The font is the compiled-in ":/res/fonts/GarbageFont.ttf"; false when
+// it can't be read or registered.
 bool RefreshFontDatabase();
 
 // Watches the font folders and, a moment after a change settles, calls RefreshFontDatabase;

@@ -166,6 +166,11 @@ QJsonDocument JsonFile::ToDocument(const QVariant &root)
     }
 }
 
+QString JsonFile::ToJsonText(bool indented) const
+{
+    return ToJsonText(Root, indented);
+}
+
 QString JsonFile::ToJsonText(const QVariant &root, bool indented)
 {
     const QJsonDocument doc = ToDocument(root);
@@ -237,7 +242,7 @@ bool JsonFile::Save(const QString &path)
         Error = Tr("Unable to open file: %1").arg(Path);
         return false;
     }
-    const QByteArray data = doc.toJson(QJsonDocument::Indented);
+    const QByteArray data = ToJsonText(true).toUtf8();
     if (file.write(data) != data.size() || !file.commit()) {
         Error = Tr("Unable to write file: %1\n%2").arg(Path, file.errorString());
         file.cancelWriting();

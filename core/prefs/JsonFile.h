@@ -28,6 +28,8 @@ public:
     // Parses UTF-8 JSON into Root; false with Error set (Root unchanged) on a parse error
     // or a top-level value that is neither an object nor an array.
     bool Parse(const QByteArray &utf8);
+    // Root as JSON text, indented or compact; empty when Root is neither a map nor a list.
+    QString ToJsonText(bool indented) const;
 
     // Tree <-> JSON; JSON numbers come back as double. Members and elements of types with no JSON form (dates, byte arrays,
     // ...) are left out; integers of every width, float, QStringList map to JSON.

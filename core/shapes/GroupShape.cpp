@@ -34,12 +34,10 @@ Shape *GroupShape::Clone() const
 {
     auto *copy = new GroupShape;
     copy->CopyBaseFrom(*this);
-    // One invalidation after all appends leaves the same marks as one per append, without
-    // the cost growing with the square of the child count.
+    QVector<Shape *> clones;
     for (MinNode *n = children.head; n; n = n->next)
-        copy->AddChild(AsShape(n)->Clone(), false);
-    if (copy->FirstChild())
-        copy->ChildrenChanged();
+        clones.append(AsShape(n)->Clone());
+    copy->AddChildren(clones, true);
     return copy;
 }
 
@@ -195,8 +193,9 @@ void GroupShape::ChildrenChanged()
 
 bool GroupShape::CanAdopt(const Shape *child) const
 {
-    // A node sits in one list only, and a group inside itself would never end a walk.
-    if (!child || child->parent)
+    // A node sits in one list only (a linked neighbour shows it is in one already), and a
+    // group inside itself would never end a walk.
+    if (!child || child->parent || child->next || child->prev)
         return false;
     for (const Shape *g = this; g; g = g->parent) {
         if (g == child)
@@ -214,6 +213,20 @@ bool GroupShape::AddChild(Shape *child, bool notify)
     if (notify)
         ChildrenChanged();
     return true;
+}
+
+int GroupShape::AddChildren(const QVector<Shape *> &list, bool notify)
+{
+    // Every notification sets the same marks, so one after the last append leaves the
+    // state that one per append would.
+    int linked = 0;
+    for (Shape *child : list) {
+        if (AddChild(child, false))
+            ++linked;
+    }
+    if (notify && linked > 0)
+        ChildrenChanged();
+    return linked;
 }
 
 bool GroupShape::InsertChildAfter(Shape *child, Shape *sibling, bool notify)

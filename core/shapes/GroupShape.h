@@ -37,6 +37,10 @@ public:
     // Links child at the end; with notify the group is invalidated. Refused (false): null,
     // a child of some group, the group itself or one of its ancestors.
     bool AddChild(Shape *child, bool notify);
+    // Links each child at the end as AddChild does, then invalidates the group once: the
+    // same marks as one notification per child, at a cost linear in the count. Returns
+    // how many were linked (refused ones stay with the caller).
+    int AddChildren(const QVector<Shape *> &list, bool notify);
     // After sibling, or at the front when sibling is null; also refused for a sibling
     // that is not a child of this group.
     bool InsertChildAfter(Shape *child, Shape *sibling, bool notify);

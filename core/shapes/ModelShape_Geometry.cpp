@@ -1,11 +1,11 @@
 #include "core/shapes/ModelShape.h"
 
+#include "core/base/IdTable.h"
+
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QDebug>
-#include <QHash>
-#include <QSet>
 
 #include <cmath>
 #include <cstring>
@@ -161,21 +161,19 @@ void ModelShape::BuildWireframe(PathShape &path)
 
     QVector<Vert> verts;
     QVector<Prim> prims;
-    QHash<quint64, qint32> byPosition;
-    byPosition.reserve(n);
+    IdTable byPosition(n);
 
     auto place = [&](qint32 meshIndex) {
         qint32 &slot = placed[meshIndex];
         if (slot != -1)
             return slot;
         const Point2 &pos = projected[meshIndex];
-        auto it = byPosition.constFind(PositionKey(pos));
-        if (it != byPosition.constEnd()) {
-            slot = it.value();
-        } else {
+        const quint64 key = PositionKey(pos);
+        slot = byPosition.Find(key);
+        if (slot < 0) {
             slot = verts.size();
             verts.append(PowerFactorVert(pos));
-            byPosition.insert(PositionKey(pos), slot);
+            byPosition.Insert(key, slot);
         }
         return slot;
     };
@@ -184,8 +182,7 @@ void ModelShape::BuildWireframe(PathShape &path)
     for (const ModelFace &face : faces)
         indexCount += face.indices.size();
     const int edgeCount = int(std::min<qint64>(indexCount, 1 << 26));
-    QSet<quint64> edgesSeen;
-    edgesSeen.reserve(edgeCount);
+    IdTable edgesSeen(edgeCount / 2 + 1);
     prims.reserve(edgeCount / 2 + 1);
 
     auto addEdge = [&](qint32 a, qint32 b) {
@@ -194,10 +191,9 @@ void ModelShape::BuildWireframe(PathShape &path)
         const qint32 ia = place(a);
         const qint32 ib = place(b);
         const quint64 key = (quint64(std::min(ia, ib)) << 32) | quint64(std::max(ia, ib));
-        const int seen = edgesSeen.size();
-        edgesSeen.insert(key);
-        if (edgesSeen.size() == seen)
+        if (edgesSeen.Find(key) >= 0)
             return;
+        edgesSeen.Insert(key, 0);
         Prim prim;
         prim.kind = PRIM_LINE;
         prim.start = ia;

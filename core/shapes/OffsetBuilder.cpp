@@ -1,13 +1,13 @@
 #include "core/shapes/OffsetBuilder.h"
 
 #include "core/base/GlobalFlags.h"
+#include "core/base/ProgressSink.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
-#include "core/base/ProgressSink.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
-#include "core/shapes/PathTree.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/PathTree.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -20,6 +20,12 @@
 #include <cmath>
 #include <deque>
 #include <exception>
+#include <map>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 using namespace ClipperLib;
 
@@ -30,12 +36,370 @@ float FlattenTolerance(bool coarse)
     return coarse ? 0.125f : qMin(OutputTolerance(), 0.03125f);
 }
 
-// Links the shapes at the end of group. One notification at the last child invalidates them
-// all, as one per child would, without walking the children once per child.
-void AddChildren(GroupShape *group, const QVector<Shape *> &shapes)
+// Calls sink(run, closed) for every run of the straight prims of path in integer units. A
+// run is closed by index, or by ending exactly where it started (the repeated point dropped).
+template <class Sink>
+void ForEachRun(const PathShape &path, double scale, Sink sink)
 {
-    for (int i = 0; i < shapes.size(); ++i)
-        group->AddChild(shapes[i], i + 1 == shapes.size());
+    Path run;
+    int previousEnd = -1;
+    int runStart = -1;
+    auto flush = [&](bool closed) {
+        if (run.size() > 2 && run.front() == run.back()) {
+            run.pop_back();
+            closed = true;
+        }
+        if (!run.empty())
+            sink(run, closed);
+        run.clear();
+    };
+    auto point = [&](int v) {
+        const Point2 p = path.verts[v].pos;
+        return IntPoint(cInt(std::llround(double(p.x) * scale)),
+                        cInt(std::llround(double(p.y) * scale)));
+    };
+    for (int i = 0; i < path.prims.size(); ++i) {
+        const Prim &p = path.prims[i];
+        if (p.kind != PRIM_LINE)
+            continue;
+        if (p.start != previousEnd) {
+            flush(previousEnd == runStart && runStart >= 0);
+            runStart = p.start;
+            run.push_back(point(p.start));
+        }
+        if (p.end != runStart)
+            run.push_back(point(p.end));
+        previousEnd = p.end;
+    }
+    flush(previousEnd == runStart && runStart >= 0);
+}
+
+// A closed polygon as the offset's input keeps it: a tail repeating the first point and
+// consecutive repeats dropped. False for fewer than three points left.
+bool NormalizeClosed(Path &poly)
+{
+    while (poly.size() > 1 && poly.front() == poly.back())
+        poly.pop_back();
+    auto last = std::unique(poly.begin(), poly.end());
+    poly.erase(last, poly.end());
+    return poly.size() >= 3;
+}
+
+// One output path: a line vertex per point, closed back to the first.
+PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, bool fit)
+{
+    auto path = std::make_unique<PathShape>();
+    path->cutSetting = cut;
+    QVector<Vert> verts;
+    QVector<Prim> prims;
+    verts.reserve(int(points.size()));
+    prims.reserve(int(points.size()));
+    for (const IntPoint &ip : points) {
+        Vert v;
+        v.pos = Point2(float(double(ip.X) / scale), float(double(ip.Y) / scale));
+        v.out = Point2(1.0f, 0.0f);
+        v.in = Point2(1.0f, 0.0f);
+        verts.append(v);
+    }
+    for (int i = 0; i + 1 < verts.size(); ++i)
+        prims.append({PRIM_LINE, i, i + 1});
+    if (!prims.isEmpty())
+        prims.append({PRIM_LINE, verts.size() - 1, 0});
+    path->verts = verts;
+    path->prims = prims;
+    if (fit)
+        path->FitArcs(OutputTolerance() * 0.25f);
+    return path.release();
+}
+
+// Clusters of at least this many polygons are united strip by strip.
+const size_t kStripCluster = 256;
+
+// Bounds of a polygon, in integer units.
+struct IntBox
+{
+    cInt left, top, right, bottom;
+};
+
+IntBox BoxOf(const Path &poly)
+{
+    IntBox b{poly[0].X, poly[0].Y, poly[0].X, poly[0].Y};
+    for (const IntPoint &p : poly) {
+        b.left = std::min(b.left, p.X);
+        b.right = std::max(b.right, p.X);
+        b.top = std::min(b.top, p.Y);
+        b.bottom = std::max(b.bottom, p.Y);
+    }
+    return b;
+}
+
+bool Touch(const IntBox &a, const IntBox &b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Clusters of polygons whose bounds touch, directly or through others, each listed in input
+// order, the clusters ordered by their first member. A grid of cells about the size of a
+// typical polygon finds the neighbours, so the cost follows the number of polygons.
+std::vector<std::vector<int>> TouchingClusters(const std::vector<IntBox> &boxes)
+{
+    const int n = int(boxes.size());
+    std::vector<int> parent(boxes.size());
+    for (int i = 0; i < n; ++i)
+        parent[size_t(i)] = i;
+    auto find = [&](int i) {
+        while (parent[size_t(i)] != i) {
+            parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+            i = parent[size_t(i)];
+        }
+        return i;
+    };
+    std::vector<double> sizes;
+    sizes.reserve(size_t(n));
+    for (const IntBox &b : boxes)
+        sizes.push_back(double(std::max(b.right - b.left, b.bottom - b.top)));
+    std::nth_element(sizes.begin(), sizes.begin() + n / 2, sizes.end());
+    const double cell = std::max(sizes[size_t(n / 2)], 1.0);
+    const double originX = double(boxes[0].left);
+    const double originY = double(boxes[0].top);
+    auto cellOf = [&](cInt v, double origin) { return qint64(std::floor((double(v) - origin) / cell)); };
+    std::unordered_map<quint64, std::vector<int>> grid;
+    std::vector<int> wide; // polygons spanning too many cells to enter
+    const qint64 maxCells = 64;
+    for (int i = 0; i < n; ++i) {
+        const IntBox &b = boxes[size_t(i)];
+        for (int j : wide) {
+            if (Touch(b, boxes[size_t(j)]))
+                parent[size_t(find(i))] = find(j);
+        }
+        const qint64 c0 = cellOf(b.left, originX), c1 = cellOf(b.right, originX);
+        const qint64 r0 = cellOf(b.top, originY), r1 = cellOf(b.bottom, originY);
+        const bool isWide = double(c1 - c0 + 1) * double(r1 - r0 + 1) > double(maxCells);
+        if (isWide) {
+            for (int j = 0; j < i; ++j) {
+                if (Touch(b, boxes[size_t(j)]))
+                    parent[size_t(find(i))] = find(j);
+            }
+            wide.push_back(i);
+            continue;
+        }
+        for (qint64 r = r0; r <= r1; ++r) {
+            for (qint64 c = c0; c <= c1; ++c) {
+                std::vector<int> &members =
+                    grid[(quint64(quint32(qint32(r))) << 32) | quint32(qint32(c))];
+                for (int j : members) {
+                    if (Touch(b, boxes[size_t(j)]))
+                        parent[size_t(find(i))] = find(j);
+                }
+                members.push_back(i);
+            }
+        }
+    }
+    std::vector<std::vector<int>> clusters;
+    std::vector<int> slot(size_t(n), -1);
+    for (int i = 0; i < n; ++i) {
+        const int root = find(i);
+        if (slot[size_t(root)] < 0) {
+            slot[size_t(root)] = int(clusters.size());
+            clusters.emplace_back();
+        }
+        clusters[size_t(slot[size_t(root)])].push_back(i);
+    }
+    return clusters;
+}
+
+
+// The positive union of the member polygons in one call.
+void UniteAtOnce(Clipper &clipper, const Paths &polys, const std::vector<int> &members,
+                 Paths &out)
+{
+    clipper.Clear();
+    for (int i : members)
+        clipper.AddPath(polys[size_t(i)], ptSubject, true);
+    Paths part;
+    clipper.Execute(ctUnion, part, pftPositive, pftPositive);
+    for (Path &p : part)
+        out.push_back(std::move(p));
+}
+
+bool Collinear(const IntPoint &a, const IntPoint &b, const IntPoint &c)
+{
+    return __int128(a.Y - b.Y) * (b.X - c.X) == __int128(a.X - b.X) * (b.Y - c.Y);
+}
+
+// Drops repeated points and points on the line through their neighbours, as the clipper
+// leaves its own output.
+void DropCollinear(Path &loop)
+{
+    bool changed = true;
+    while (changed && loop.size() >= 3) {
+        changed = false;
+        Path kept;
+        kept.reserve(loop.size());
+        const size_t n = loop.size();
+        for (size_t i = 0; i < n; ++i) {
+            const IntPoint &prev = kept.empty() ? loop[n - 1] : kept.back();
+            const IntPoint &next = loop[(i + 1) % n];
+            if (loop[i] == prev || Collinear(prev, loop[i], next))
+                changed = true;
+            else
+                kept.push_back(loop[i]);
+        }
+        loop.swap(kept);
+    }
+}
+
+// The union of a long cluster (a chain of overlapping outlines), strip by strip: a strip of
+// the cluster's width cut at x positions that no vertex has is intersected with the union
+// of the outlines reaching into it, and the pieces are joined where their outlines cross
+// the cuts. A crossing point lies on an edge of the whole union and goes again. False,
+// leaving out unchanged, when the pieces do not join up cleanly.
+bool UniteInStrips(const Paths &polys, const std::vector<IntBox> &boxes,
+                   const std::vector<int> &members, Paths &out)
+{
+    const size_t perStrip = 64;
+    std::vector<int> order = members;
+    auto centre = [&](int i) { return boxes[size_t(i)].left / 2 + boxes[size_t(i)].right / 2; };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return centre(a) < centre(b); });
+    IntBox all = boxes[size_t(order[0])];
+    std::unordered_set<cInt> vertexX;
+    for (int i : order) {
+        const IntBox &b = boxes[size_t(i)];
+        all.left = std::min(all.left, b.left);
+        all.right = std::max(all.right, b.right);
+        all.top = std::min(all.top, b.top);
+        all.bottom = std::max(all.bottom, b.bottom);
+        for (const IntPoint &p : polys[size_t(i)])
+            vertexX.insert(p.X);
+    }
+    std::vector<cInt> cuts;
+    for (size_t k = perStrip; k < order.size(); k += perStrip) {
+        cInt c = centre(order[k - 1]) / 2 + centre(order[k]) / 2;
+        while (vertexX.count(c))
+            ++c;
+        if (c > all.left && c < all.right && (cuts.empty() || c > cuts.back()))
+            cuts.push_back(c);
+    }
+    if (cuts.empty())
+        return false;
+    const size_t strips = cuts.size() + 1;
+    std::vector<std::vector<int>> inStrip(strips);
+    for (int i : order) {
+        const IntBox &b = boxes[size_t(i)];
+        const size_t first = size_t(std::lower_bound(cuts.begin(), cuts.end(), b.left) - cuts.begin());
+        const size_t last = size_t(std::lower_bound(cuts.begin(), cuts.end(), b.right) - cuts.begin());
+        for (size_t s = first; s <= last; ++s)
+            inStrip[s].push_back(i);
+    }
+    const std::unordered_set<cInt> cutSet(cuts.begin(), cuts.end());
+
+    Paths closed;
+    std::vector<Path> chains; // each from one crossing to the next, both ends included
+    // Chain starts by cut and y. The two strips beside a cut may round a crossing apart by
+    // a unit or two, so an end joins the nearest start on its cut within that.
+    std::unordered_map<cInt, std::map<cInt, size_t>> chainFrom;
+    const cInt slack = 2;
+    for (size_t s = 0; s < strips; ++s) {
+        const cInt left = s == 0 ? all.left - 10 : cuts[s - 1];
+        const cInt right = s + 1 == strips ? all.right + 10 : cuts[s];
+        Clipper clipper;
+        for (int i : inStrip[s])
+            clipper.AddPath(polys[size_t(i)], ptSubject, true);
+        const Path rect = {IntPoint(left, all.top - 10), IntPoint(right, all.top - 10),
+                           IntPoint(right, all.bottom + 10), IntPoint(left, all.bottom + 10)};
+        clipper.AddPath(rect, ptClip, true);
+        Paths part;
+        clipper.Execute(ctIntersection, part, pftPositive, pftNonZero);
+        for (Path &contour : part) {
+            // Edges along a cut are dropped; the rest falls into chains from one run of
+            // them to the next.
+            const size_t n = contour.size();
+            std::vector<bool> along(n);
+            size_t start = n;
+            for (size_t j = 0; j < n; ++j) {
+                const IntPoint &a = contour[j], &b = contour[(j + 1) % n];
+                along[j] = a.X == b.X && cutSet.count(a.X) > 0;
+            }
+            for (size_t j = 0; j < n && start == n; ++j) {
+                if (along[(j + n - 1) % n] && !along[j])
+                    start = j;
+            }
+            if (start == n) {
+                if (std::find(along.begin(), along.end(), true) != along.end())
+                    return false; // all along the cuts: nothing of the outline
+                closed.push_back(std::move(contour));
+                continue;
+            }
+            Path chain;
+            for (size_t k = 0; k < n; ++k) {
+                const size_t j = (start + k) % n;
+                if (chain.empty() && along[j])
+                    continue; // inside a run along a cut
+                chain.push_back(contour[j]);
+                if (along[j]) {
+                    if (!chainFrom[chain.front().X].emplace(chain.front().Y, chains.size()).second)
+                        return false;
+                    chains.push_back(std::move(chain));
+                    chain.clear();
+                }
+            }
+            if (!chain.empty())
+                return false;
+        }
+    }
+    std::vector<bool> used(chains.size(), false);
+    for (size_t first = 0; first < chains.size(); ++first) {
+        if (used[first])
+            continue;
+        Path loop;
+        std::vector<bool> crossing;
+        for (size_t c = first;;) {
+            used[c] = true;
+            const Path &chain = chains[c];
+            for (size_t k = 0; k + 1 < chain.size(); ++k) {
+                loop.push_back(chain[k]);
+                crossing.push_back(k == 0);
+            }
+            const IntPoint end = chain.back();
+            const auto cut = chainFrom.find(end.X);
+            if (cut == chainFrom.end())
+                return false;
+            size_t next = chains.size();
+            cInt best = slack + 1;
+            for (auto it = cut->second.lower_bound(end.Y - slack);
+                 it != cut->second.end() && it->first <= end.Y + slack; ++it) {
+                const cInt d = std::abs(it->first - end.Y);
+                if (d < best && (!used[it->second] || it->second == first)) {
+                    best = d;
+                    next = it->second;
+                }
+            }
+            if (next == first)
+                break;
+            if (next == chains.size())
+                return false;
+            c = next;
+        }
+        // A crossing point sits on an edge of the union, within rounding.
+        Path joined;
+        const size_t n = loop.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (crossing[k] && n > 2) {
+                const IntPoint &a = loop[(k + n - 1) % n], &b = loop[(k + 1) % n], &p = loop[k];
+                const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+                const double cross = dx * double(p.Y - a.Y) - dy * double(p.X - a.X);
+                if (cross * cross <= double(slack * slack) * (dx * dx + dy * dy))
+                    continue;
+            }
+            joined.push_back(loop[k]);
+        }
+        DropCollinear(joined);
+        if (joined.size() >= 3)
+            closed.push_back(std::move(joined));
+    }
+    for (Path &p : closed)
+        out.push_back(std::move(p));
+    return true;
 }
 
 } // namespace
@@ -89,50 +453,62 @@ CutSetting *OffsetBuilder::OutputCutSetting() const
     return nullptr;
 }
 
-void OffsetBuilder::Prepare()
+bool OffsetBuilder::Collect()
 {
     const float tol = FlattenTolerance(coarse);
+    if (!collected.isEmpty() && tol == cachedTolerance)
+        return false;
+    Clear();
+    QVector<Shape *> flat;
+    for (Shape *s : sources)
+        if (s)
+            s->CollectPaths(flat, tol);
+    collected.reserve(flat.size());
+    for (Shape *s : flat)
+        collected.append(static_cast<PathShape *>(s));
+    if (!quiet) {
+        if (progress) {
+            progress->SetLabelText(QCoreApplication::translate(
+                "CutBuilder", "Computing Inner/Outer shapes..."));
+            progress->SetValue(0);
+        }
+        m_tree = std::make_unique<PathTree>();
+        m_tree->markPaths = true;
+        m_tree->Build(flat, false, false, true, progress, 0, 1000);
+        // Outer boundaries end counter-clockwise, holes clockwise, so that holes shrink
+        // the material when the outline grows.
+        for (PathShape *p : qAsConst(collected)) {
+            const PathTreeNode *node = m_tree->NodeOf(p);
+            if (!node)
+                continue;
+            const float area = p->SignedArea();
+            const bool odd = node->depth % 2 != 0;
+            if ((odd && area >= 0.0f) || (!odd && area < 0.0f))
+                p->Reverse();
+        }
+        if (progress)
+            progress->SetValue(1000);
+    }
+    cachedTolerance = tol;
+    layerCounts.clear();
+    layerCuts.clear();
+    for (PathShape *p : qAsConst(collected))
+        CountLayer(p->cutSetting);
+    m_loadedJoin = -1; // the loaded offset input came from the old copies
+    return true;
+}
+
+void OffsetBuilder::Prepare()
+{
     const int join = cornerStyle == Offset_Round    ? jtRound
                      : cornerStyle == Offset_Square ? jtSquare
                                                     : jtMiter;
-    if (collected.isEmpty() || tol != cachedTolerance) {
-        Clear();
-        QVector<Shape *> flat;
-        for (Shape *s : sources)
-            if (s)
-                s->CollectPaths(flat, tol);
-        for (Shape *s : flat)
-            collected.append(static_cast<PathShape *>(s));
-        if (!quiet) {
-            if (progress) {
-                progress->SetLabelText(QCoreApplication::translate(
-                    "CutBuilder", "Computing Inner/Outer shapes..."));
-                progress->SetValue(0);
-            }
-            m_tree = std::make_unique<PathTree>();
-            m_tree->markPaths = true;
-            m_tree->Build(flat, false, false, true, progress, 0, 1000);
-            // Outer boundaries end counter-clockwise, holes clockwise, so that holes shrink
-            // the material when the outline grows.
-            for (PathShape *p : qAsConst(collected)) {
-                const PathTreeNode *node = m_tree->NodeOf(p);
-                if (!node)
-                    continue;
-                const float area = p->SignedArea();
-                const bool odd = node->depth % 2 != 0;
-                if ((odd && area >= 0.0f) || (!odd && area < 0.0f))
-                    p->Reverse();
-            }
-            if (progress)
-                progress->SetValue(1000);
-        }
-        cachedTolerance = tol;
-    } else if (m_loadedJoin == join && m_loadedOuterOnly == outerOnly) {
+    if (!Collect() && m_loadedJoin == join && m_loadedOuterOnly == outerOnly)
         return;
-    }
     m_loadedJoin = join;
     m_loadedOuterOnly = outerOnly;
     m_offset->Clear();
+    // The output's setting comes from the paths offset, not those left out.
     layerCounts.clear();
     layerCuts.clear();
     for (PathShape *path : qAsConst(collected)) {
@@ -162,42 +538,13 @@ void OffsetBuilder::AddShape(Shape *shape)
 void OffsetBuilder::AddPath(PathShape *path)
 {
     CountLayer(path->cutSetting);
-    const int join = m_loadedJoin;
+    const JoinType join = JoinType(m_loadedJoin);
     const EndType openEnd = cornerStyle == Offset_Round    ? etOpenRound
                             : cornerStyle == Offset_Square ? etOpenSquare
                                                            : etOpenButt;
-    Path run;
-    int previousEnd = -1;
-    int runStart = -1;
-    // A run is closed by index, or by ending exactly where it started.
-    auto flush = [&](bool closed) {
-        if (run.size() > 2 && run.front() == run.back()) {
-            run.pop_back();
-            closed = true;
-        }
-        if (!run.empty())
-            m_offset->AddPath(run, JoinType(join), closed ? etClosedPolygon : openEnd);
-        run.clear();
-    };
-    auto point = [&](int v) {
-        const Point2 p = path->verts[v].pos;
-        return IntPoint(cInt(std::llround(double(p.x) * scale)),
-                        cInt(std::llround(double(p.y) * scale)));
-    };
-    for (int i = 0; i < path->prims.size(); ++i) {
-        const Prim &p = path->prims[i];
-        if (p.kind != PRIM_LINE)
-            continue;
-        if (p.start != previousEnd) {
-            flush(previousEnd == runStart && runStart >= 0);
-            runStart = p.start;
-            run.push_back(point(p.start));
-        }
-        if (p.end != runStart)
-            run.push_back(point(p.end));
-        previousEnd = p.end;
-    }
-    flush(previousEnd == runStart && runStart >= 0);
+    ForEachRun(*path, scale, [&](const Path &run, bool closed) {
+        m_offset->AddPath(run, join, closed ? etClosedPolygon : openEnd);
+    });
 }
 
 void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
@@ -207,9 +554,7 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
     result = nullptr;
     // Shapes made so far and not yet handed out, freed when memory runs out on the way.
     QVector<Shape *> rings;
-    GroupShape *group = nullptr;
-    QVector<Shape *> members; // not yet linked into group
-    PathShape *single = nullptr;
+    Shape *out = nullptr;
     GroupShape *all = nullptr;
     try {
         QElapsedTimer timer;
@@ -240,68 +585,32 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
                 solution.clear(); // coordinates beyond the clipper's range: nothing to offset
             }
             compute += timer.restart();
-            CutSetting *cut = OutputCutSetting();
-            group = solution.size() >= 2 ? new GroupShape : nullptr;
-            single = nullptr;
-            members.clear();
-            for (const Path &points : solution) {
-                if (points.empty())
-                    continue;
-                auto *path = new PathShape;
-                if (group)
-                    members.append(path);
-                else
-                    single = path;
-                path->cutSetting = cut;
-                QVector<Vert> verts;
-                QVector<Prim> prims;
-                verts.reserve(int(points.size()));
-                for (const IntPoint &ip : points) {
-                    Vert v;
-                    v.pos = Point2(float(double(ip.X) / scale), float(double(ip.Y) / scale));
-                    v.out = Point2(1.0f, 0.0f);
-                    v.in = Point2(1.0f, 0.0f);
-                    verts.append(v);
-                }
-                for (int i = 0; i + 1 < verts.size(); ++i)
-                    prims.append({PRIM_LINE, i, i + 1});
-                if (!prims.isEmpty())
-                    prims.append({PRIM_LINE, verts.size() - 1, 0});
-                path->verts = verts;
-                path->prims = prims;
-                if (!coarse && fitArcs)
-                    path->FitArcs(OutputTolerance() * 0.25f);
-            }
-            if (group) {
-                AddChildren(group, members);
-                members.clear();
-            }
+            out = BuildOutput(solution);
             build += timer.restart();
-            Shape *out = group ? static_cast<Shape *>(group) : single;
-            group = nullptr;
-            single = nullptr;
             if (!ringMode) {
                 result = out;
+                out = nullptr;
                 break;
             }
             if (out) {
                 rings.append(out);
+                out = nullptr;
                 continue;
             }
             if (!rings.isEmpty()) {
                 all = new GroupShape;
                 std::reverse(rings.begin(), rings.end());
-                AddChildren(all, rings);
+                all->AddChildren(rings, true);
                 rings.clear();
                 PostSort(all);
                 if (reverseRings) {
                     QVector<Shape *> order;
-                    while (auto *c = all->FirstChild()) {
-                        all->RemoveChild(c, false);
+                    for (Shape *c = all->FirstChild(); c; c = GroupShape::NextSibling(c))
                         order.append(c);
-                    }
+                    for (Shape *c : qAsConst(order))
+                        all->RemoveChild(c, false);
                     std::reverse(order.begin(), order.end());
-                    AddChildren(all, order);
+                    all->AddChildren(order, true);
                 }
                 result = all;
                 all = nullptr;
@@ -312,13 +621,113 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
             qDebug() << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
     } catch (const std::bad_alloc &) {
         qDeleteAll(rings);
-        qDeleteAll(members);
-        delete group;
-        delete single;
+        delete out;
         delete all;
         delete result;
         result = nullptr;
         qWarning() << "Bad alloc in OffsetBuilder::Run";
+    }
+}
+
+Shape *OffsetBuilder::BuildOutput(const Paths &solution) const
+{
+    CutSetting *cut = OutputCutSetting();
+    const bool fit = !coarse && fitArcs;
+    QVector<Shape *> paths;
+    GroupShape *group = nullptr;
+    try {
+        paths.reserve(int(solution.size()));
+        for (const Path &points : solution) {
+            if (!points.empty())
+                paths.append(PathFromPoints(points, scale, cut, fit));
+        }
+        if (solution.size() < 2)
+            return paths.isEmpty() ? nullptr : paths.first();
+        group = new GroupShape;
+        group->AddChildren(paths, true);
+        return group;
+    } catch (const std::bad_alloc &) {
+        for (Shape *p : qAsConst(paths)) {
+            if (!group || p->parent != group)
+                delete p;
+        }
+        delete group;
+        throw;
+    }
+}
+
+void OffsetBuilder::RunLocalUnion(bool runFitArcs)
+{
+    coarse = false;
+    fitArcs = runFitArcs;
+    result = nullptr;
+    try {
+        Collect();
+        if (m_loadedJoin >= 0 && m_loadedOuterOnly && m_tree) {
+            // The counts of an outer-only load: count every collected path, and load the
+            // offset input again at the next Run.
+            layerCounts.clear();
+            layerCuts.clear();
+            for (PathShape *p : qAsConst(collected))
+                CountLayer(p->cutSetting);
+            m_loadedJoin = -1;
+        }
+        Paths polys;
+        for (PathShape *path : qAsConst(collected)) {
+            ForEachRun(*path, scale, [&](const Path &run, bool closed) {
+                Path poly = run;
+                if (closed && NormalizeClosed(poly))
+                    polys.push_back(std::move(poly));
+            });
+        }
+        if (polys.empty())
+            return;
+        // Coordinates beyond the clipper's range: nothing to unite (as a Run gives).
+        const cInt range = 0x3FFFFFFFFFFFFFFFLL;
+        for (const Path &poly : polys) {
+            for (const IntPoint &p : poly) {
+                if (p.X > range || p.X < -range || p.Y > range || p.Y < -range)
+                    return;
+            }
+        }
+        // The polygon holding the lowest point (largest y, then smallest x) sets the
+        // orientation of the outer boundaries, for the whole set at once.
+        size_t lowest = 0;
+        IntPoint low = polys[0][0];
+        for (size_t i = 0; i < polys.size(); ++i) {
+            for (const IntPoint &p : polys[i]) {
+                if (p.Y > low.Y || (p.Y == low.Y && p.X < low.X)) {
+                    low = p;
+                    lowest = i;
+                }
+            }
+        }
+        if (!Orientation(polys[lowest])) {
+            for (Path &poly : polys)
+                ReversePath(poly);
+        }
+        std::vector<IntBox> boxes;
+        boxes.reserve(polys.size());
+        for (const Path &poly : polys)
+            boxes.push_back(BoxOf(poly));
+        Paths solution;
+        Clipper clipper; // one for all clusters: its storage is reused
+        try {
+            // The clipper's cost grows with the square of a cluster's width: long clusters
+            // are united in strips.
+            for (const std::vector<int> &cluster : TouchingClusters(boxes)) {
+                if (cluster.size() < kStripCluster || !UniteInStrips(polys, boxes, cluster, solution))
+                    UniteAtOnce(clipper, polys, cluster, solution);
+            }
+        } catch (const std::bad_alloc &) {
+            throw;
+        } catch (const std::exception &) {
+            return; // coordinates beyond the clipper's range: nothing to unite
+        }
+        result = BuildOutput(solution);
+    } catch (const std::bad_alloc &) {
+        result = nullptr;
+        qWarning() << "Bad alloc in OffsetBuilder::RunLocalUnion";
     }
 }
 
@@ -431,7 +840,7 @@ void OffsetBuilder::PostSort(GroupShape *group)
     for (int i = 0; i < paths.size(); ++i)
         if (!placed[i])
             emitPath(static_cast<PathShape *>(paths[i]));
-    AddChildren(group, sorted);
+    group->AddChildren(sorted, true);
     if (DebugLogging)
         qDebug() << "Offset post-sort took:" << timer.elapsed();
 }

@@ -3,6 +3,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class CutSetting;
 class GroupShape;
@@ -13,6 +14,7 @@ class Shape;
 
 namespace ClipperLib {
 class ClipperOffset;
+struct IntPoint;
 }
 
 enum OffsetCornerStyle { Offset_Round = 0, Offset_Square = 1, Offset_Mitered = 2 };
@@ -37,6 +39,12 @@ public:
     // Reorders the rings of a repeat run (groups flattened into it): every ring before the
     // ring around it, each chain inward-out, each ring starting near the previous one's end.
     void PostSort(GroupShape *group);
+    // The union of the closed outlines of the sources, the region a zero-distance Run gives,
+    // computed cluster by cluster (outlines whose bounds never touch never meet) and a long
+    // cluster in vertical strips, so that the cost grows with the number of outlines rather
+    // than with its square. Fine flattening; the result is left as Run leaves it, the
+    // clusters in order of their first outline.
+    void RunLocalUnion(bool fitArcs);
 
     float distance = 0.0f;
     int cornerStyle = Offset_Round;
@@ -58,7 +66,11 @@ public:
     QVector<CutSetting *> layerCuts;
 
 private:
+    // Flattens the sources again unless the collected copies have the current tolerance
+    // (nested and oriented unless quiet); true when it did.
+    bool Collect();
     void Prepare();
+    Shape *BuildOutput(const std::vector<std::vector<ClipperLib::IntPoint>> &solution) const;
     void AddShape(Shape *shape);
     void AddPath(PathShape *path);
     void CountLayer(CutSetting *setting);

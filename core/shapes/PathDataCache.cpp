@@ -4,6 +4,7 @@
 #include "core/shapes/VertexArray.h"
 
 #include <algorithm>
+#include <vector>
 
 void PathListStorage::LeavePools()
 {
@@ -26,6 +27,11 @@ bool PathListIntern(PathListStorage *own, PathDataCache *pool, int id, const QBy
     if (pooled && pooled != own)
         target = pooled;
     return true;
+}
+
+PathListStorage *PathListLookup(const PathDataCache *pool, const QByteArray &digest)
+{
+    return pool->Lookup(digest);
 }
 
 PathDataCache::~PathDataCache()
@@ -110,12 +116,28 @@ bool PathDataCache::IsShared(const QByteArray &digest) const
     return it != byDigest.end() && it->second->ref.loadRelaxed() > 1;
 }
 
+int PathDataCache::SharedId(const QByteArray &digest) const
+{
+    const auto it = byDigest.find(digest);
+    if (it == byDigest.end() || it->second->ref.loadRelaxed() <= 1)
+        return -1;
+    const auto id = idByBlock.find(it->second);
+    return id == idByBlock.end() ? 0 : id->second;
+}
+
 void PathDataCache::AssignIds()
 {
     idByBlock.clear();
-    int k = 0;
+    std::vector<const QByteArray *> digests;
+    digests.reserve(byDigest.size());
     for (const auto &entry : byDigest)
-        idByBlock[entry.second] = k++;
+        digests.push_back(&entry.first);
+    std::sort(digests.begin(), digests.end(),
+              [](const QByteArray *a, const QByteArray *b) { return DigestLess()(*a, *b); });
+    idByBlock.reserve(digests.size());
+    int k = 0;
+    for (const QByteArray *d : digests)
+        idByBlock[byDigest.at(*d)] = k++;
 }
 
 void PathDataCache::RecordId(int id, const QByteArray &digest)

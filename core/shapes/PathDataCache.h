@@ -39,6 +39,8 @@ public:
     int IdOf(const QByteArray &digest) const;
     // Pooled and held by two or more lists.
     bool IsShared(const QByteArray &digest) const;
+    // IdOf for a shared digest, -1 otherwise (one lookup).
+    int SharedId(const QByteArray &digest) const;
     bool Contains(const QByteArray &digest) const { return byDigest.count(digest) != 0; }
     int Count() const { return int(byDigest.size()); }
 
@@ -78,8 +80,19 @@ private:
             return c != 0 ? c < 0 : a.size() < b.size();
         }
     };
+    // Digests are uniform: their first bytes are hash enough.
+    struct DigestHash
+    {
+        size_t operator()(const QByteArray &d) const
+        {
+            size_t h = 0;
+            std::memcpy(&h, d.constData(), size_t(qMin(d.size(), int(sizeof h))));
+            return h;
+        }
+    };
 
-    std::map<QByteArray, PathListStorage *, DigestLess> byDigest;
+    // Looked up by every path of a save; ordered only when numbered.
+    std::unordered_map<QByteArray, PathListStorage *, DigestHash> byDigest;
     std::unordered_map<const PathListStorage *, int> idByBlock;
     QHash<int, QByteArray> digestById;
     QSet<int> written;

@@ -3,6 +3,7 @@
 #include "core/geometry/Arcs.h"
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/Distance.h"
+#include "core/shapes/ChordRun.h"
 #include "core/shapes/PathShape.h"
 
 #include <QDebug>
@@ -123,24 +124,28 @@ bool WasCubic(const QBitArray &straightened, int i)
 }
 
 // Points a prim adds after its start: the controls of a straightened cubic, then its end.
-int AppendPrimPoints(QVector<Point2> &pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
+int PrimPointsAfterStart(Point2 *pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
 {
+    int n = 0;
     if (cubic) {
-        pts.append(verts[p.start].out);
-        pts.append(verts[p.end].in);
+        pts[n++] = verts[p.start].out;
+        pts[n++] = verts[p.end].in;
     }
-    pts.append(verts[p.end].pos);
-    return cubic ? 3 : 1;
+    pts[n++] = verts[p.end].pos;
+    return n;
 }
 
-int PrependPrimPoints(QVector<Point2> &pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
+// Points a prim adds before its end, in order: its start, then the controls of a
+// straightened cubic.
+int PrimPointsBeforeEnd(Point2 *pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
 {
+    int n = 0;
+    pts[n++] = verts[p.start].pos;
     if (cubic) {
-        pts.prepend(verts[p.end].in);
-        pts.prepend(verts[p.start].out);
+        pts[n++] = verts[p.start].out;
+        pts[n++] = verts[p.end].in;
     }
-    pts.prepend(verts[p.start].pos);
-    return cubic ? 3 : 1;
+    return n;
 }
 
 // ---- arcs -------------------------------------------------------------------------------
@@ -400,7 +405,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
     ListBuilder out(verts, outVerts, outPrims);
     QBitArray vertexSeen(verts.size());
     QBitArray primDone(n);
-    QVector<Point2> pts;
+    ChordRun run;
+    Point2 added[4];
     bool changed = false;
     bool firstRun = true;
 
@@ -417,9 +423,9 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         if (!isLine(f)) {
             copyPrim(f);
         } else {
-            pts.clear();
-            pts.append(verts[prims[f].start].pos);
-            AppendPrimPoints(pts, verts, prims[f], WasCubic(straightened, f));
+            added[0] = verts[prims[f].start].pos;
+            const int initial = 1 + PrimPointsAfterStart(added + 1, verts, prims[f], WasCubic(straightened, f));
+            run.Reset(added, added + initial);
             int e = prims[f].end;
             for (int i = f + 1;; ++i) {
                 if (i >= n) {
@@ -429,13 +435,13 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                 }
                 if (i == f || primDone.testBit(i) || !isLine(i) || prims[i].start != e)
                     break;
-                const int added = AppendPrimPoints(pts, verts, prims[i], WasCubic(straightened, i));
+                const int count = PrimPointsAfterStart(added, verts, prims[i], WasCubic(straightened, i));
                 const int next = prims[i].end;
-                if (!vertexSeen.testBit(next) && PolylineChordDeviation(pts) <= tol) {
+                if (!vertexSeen.testBit(next) && run.FitsAppended(added, count, tol)) {
+                    run.Append(added, count);
                     e = next;
                     last = i;
                 } else {
-                    pts.remove(pts.size() - added, added);
                     break;
                 }
             }
@@ -446,11 +452,11 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     const int k = (first + n - 1) % n;
                     if (k == last || !isLine(k) || prims[k].end != prims[first].start)
                         break;
-                    const int added = PrependPrimPoints(pts, verts, prims[k], WasCubic(straightened, k));
-                    if (PolylineChordDeviation(pts) <= tol) {
+                    const int count = PrimPointsBeforeEnd(added, verts, prims[k], WasCubic(straightened, k));
+                    if (run.FitsPrepended(added, count, tol)) {
+                        run.Prepend(added, count);
                         first = k;
                     } else {
-                        pts.remove(0, added);
                         break;
                     }
                 }

@@ -13,6 +13,8 @@ struct PathListStorage;
 // (null: keep own). False when the pooled block is unsharable.
 bool PathListIntern(PathListStorage *own, PathDataCache *pool, int id, const QByteArray &digest,
                     PathListStorage *&target);
+// The block pooled under digest, or null.
+PathListStorage *PathListLookup(const PathDataCache *pool, const QByteArray &digest);
 
 // Shared storage of one vertex or primitive list. While a pool names the block, its digest is
 // valid and its contents never change: every writer detaches first, which takes the block out
@@ -168,9 +170,15 @@ public:
     {
         if (!p || (d && d->unsharable))
             return false;
+        const QByteArray digest = Digest();
+        // Equal digests are only a hint: a pooled block of other contents (a collision) is
+        // never shared, and the list keeps its own block out of the pool.
+        const auto *pooled = static_cast<const Block *>(PathListLookup(p, digest));
+        if (pooled && pooled != d && !SameItems(pooled->items, Data()))
+            return false;
         pool = p;
         PathListStorage *target = nullptr;
-        if (!PathListIntern(d, p, id, Digest(), target))
+        if (!PathListIntern(d, p, id, digest, target))
             return false;
         if (target)
             Adopt(target);
@@ -203,6 +211,16 @@ protected:
         QVector<T> items;
     };
 
+    static bool SameItems(const QVector<T> &a, const QVector<T> &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i) {
+            if (!SameRecord(a.at(i), b.at(i)))
+                return false;
+        }
+        return true;
+    }
     static const QVector<T> &EmptyItems()
     {
         static const QVector<T> empty;

@@ -2,6 +2,20 @@
 
 #include <utility>
 
+namespace {
+
+// Room for extra more items, at least doubling when the list must grow, so that a path
+// built by repeated appends copies each record a bounded number of times.
+template <class T>
+void ReserveGrowing(QVector<T> &list, int extra)
+{
+    const int needed = list.size() + extra;
+    if (needed > list.capacity())
+        list.reserve(qMax(needed, 2 * list.capacity()));
+}
+
+} // namespace
+
 void PathShape::AppendFrom(const PathShape &other)
 {
     // Copies first: other may be this path.
@@ -9,10 +23,10 @@ void PathShape::AppendFrom(const PathShape &other)
     const QVector<Prim> otherPrims = other.prims.Data();
     const int k = verts.size();
     QVector<Vert> &vs = verts.Writable();
-    vs.reserve(k + otherVerts.size());
+    ReserveGrowing(vs, otherVerts.size());
     vs.append(otherVerts);
     QVector<Prim> &ps = prims.Writable();
-    ps.reserve(ps.size() + otherPrims.size());
+    ReserveGrowing(ps, otherPrims.size());
     for (Prim p : otherPrims) {
         p.start += k;
         p.end += k;

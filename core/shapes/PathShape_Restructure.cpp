@@ -1,39 +1,37 @@
 #include "core/shapes/PathShape.h"
 
+#include "core/base/IdTable.h"
+
 #include <QVector>
 
+#include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
-// Vertex records as hash keys, equal exactly when SameRecord says so (0.0 and -0.0 hash
-// alike; a NaN record matches nothing, not even itself).
-struct VertKey
+quint64 FloatBits(float f)
 {
-    const Vert *v;
-    bool operator==(const VertKey &o) const { return SameRecord(*v, *o.v); }
-};
+    if (f == 0.0f)
+        f = 0.0f; // 0.0 and -0.0 are the same coordinate
+    quint32 b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
 
-struct VertKeyHash
+// Tag of a vertex record: equal records (SameRecord) have equal tags.
+quint64 RecordTag(const Vert &v)
 {
-    static size_t Bits(float f)
-    {
-        if (f == 0.0f)
-            f = 0.0f;
-        quint32 b;
-        std::memcpy(&b, &f, 4);
-        return b;
-    }
-    size_t operator()(const VertKey &k) const
-    {
-        const Vert &v = *k.v;
-        size_t h = v.flag;
-        for (float f : {v.pos.x, v.pos.y, v.out.x, v.out.y, v.in.x, v.in.y})
-            h = h * 1000003u ^ Bits(f);
-        return h;
-    }
-};
+    quint64 h = v.flag;
+    for (float f : {v.pos.x, v.pos.y, v.out.x, v.out.y, v.in.x, v.in.y})
+        h = IdTable::Mix(h ^ FloatBits(f));
+    return h;
+}
+
+bool HasNaN(const Vert &v)
+{
+    return std::isnan(v.pos.x) || std::isnan(v.pos.y) || std::isnan(v.out.x)
+           || std::isnan(v.out.y) || std::isnan(v.in.x) || std::isnan(v.in.y);
+}
 
 } // namespace
 
@@ -44,23 +42,26 @@ void PathShape::Rebuild()
     QVector<Vert> newVerts;
     QVector<Prim> newPrims;
     newPrims.reserve(oldPrims.size());
-    // By old index first (also keeps a NaN vertex one vertex), then by record.
+    // By old index first (also keeps a NaN vertex one vertex), then by record; a record
+    // holding a NaN matches no other and stays out of the table.
     QVector<int> byIndex(oldVerts.size(), -1);
-    std::unordered_map<VertKey, int, VertKeyHash> byRecord;
-    byRecord.reserve(size_t(oldVerts.size()));
+    IdTable byRecord(oldVerts.size());
     auto place = [&](int old) {
         int &id = byIndex[old];
         if (id >= 0)
             return id;
-        const VertKey key{&oldVerts[old]};
-        const auto it = byRecord.find(key);
-        if (it != byRecord.end()) {
-            id = it->second;
-            return id;
+        const Vert &v = oldVerts[old];
+        const bool keyed = !HasNaN(v);
+        const quint64 tag = keyed ? RecordTag(v) : 0;
+        if (keyed) {
+            id = byRecord.Find(tag, [&](int k) { return SameRecord(newVerts[k], v); });
+            if (id >= 0)
+                return id;
         }
         id = newVerts.size();
-        newVerts.append(oldVerts[old]);
-        byRecord.emplace(key, id);
+        newVerts.append(v);
+        if (keyed)
+            byRecord.Insert(tag, id);
         return id;
     };
     for (const Prim &p : oldPrims) {

@@ -72,6 +72,9 @@ struct LinePath
             const Vert &e = verts[p.end];
             const Point2 a = identity ? s.pos : xf.Map(s.pos);
             const Point2 b = identity ? e.pos : xf.Map(e.pos);
+            // A line of no finite length cannot be stepped along: the walk ends there.
+            if (!std::isfinite(Distance(a, b)))
+                return;
             // New verts copy the power factor of the end vert of the prim they lie on.
             if (!fn(a, b, e.in.x))
                 return;

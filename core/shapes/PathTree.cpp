@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -246,6 +247,50 @@ bool PathTree::Remove(Shape *shape)
             return RemoveNode(n);
     }
     return false;
+}
+
+void PathTree::RemoveShapes(const std::vector<Shape *> &shapes)
+{
+    if (shapes.empty())
+        return;
+    QHash<Shape *, PathTreeNode *> first;
+    for (Shape *s : shapes)
+        first.insert(s, nullptr);
+    for (PathTreeNode *n : qAsConst(nodes)) {
+        auto it = first.find(n->shape);
+        if (it != first.end() && !it.value())
+            it.value() = n;
+    }
+    // Removed nodes are only marked in their parents' lists, which are compacted at the end:
+    // the order of what stays is that of removing them one by one.
+    QSet<PathTreeNode *> removed;
+    QSet<PathTreeNode *> touched;
+    for (Shape *s : shapes) {
+        PathTreeNode *node = first.value(s, nullptr);
+        if (!node || removed.contains(node))
+            continue;
+        removed.insert(node);
+        PathTreeNode *up = node->parent;
+        if (up)
+            touched.insert(up);
+        for (PathTreeNode *c : qAsConst(node->children)) {
+            if (removed.contains(c))
+                continue;
+            c->parent = up;
+            if (up)
+                up->children.append(c);
+        }
+        if (node->shape)
+            map.remove(node->shape);
+    }
+    auto gone = [&](PathTreeNode *n) { return removed.contains(n); };
+    for (PathTreeNode *up : qAsConst(touched)) {
+        if (!removed.contains(up))
+            up->children.erase(std::remove_if(up->children.begin(), up->children.end(), gone),
+                               up->children.end());
+    }
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(), gone), nodes.end());
+    qDeleteAll(removed);
 }
 
 bool PathTree::ReplaceShape(Shape *oldShape, Shape *newShape)

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QVector>
 
+#include <vector>
+
 class CutSetting;
 class PathShape;
 class ProgressSink;
@@ -51,6 +53,8 @@ public:
     bool RemoveNode(PathTreeNode *node);
     // RemoveNode of the first node (list order) of shape; false when there is none.
     bool Remove(Shape *shape);
+    // Remove of each listed shape in list order, in one pass over the nodes.
+    void RemoveShapes(const std::vector<Shape *> &shapes);
     // Gives oldShape's node to newShape; false, changing nothing, when oldShape has none.
     bool ReplaceShape(Shape *oldShape, Shape *newShape);
 

@@ -216,6 +216,42 @@ bool PathWalker::Advance(float distance, bool allowNegative)
     return true;
 }
 
+bool PathWalker::AdvanceLinear(float distance, bool allowNegative)
+{
+    if (!std::isfinite(distance))
+        return false;
+    if (distance < 0.0f)
+        return allowNegative;
+    if (distance == 0.0f)
+        return true;
+    jumped = false;
+    bool result = true;
+    const int n = PrimCount();
+    // A path whose chords are all empty would never use the distance up.
+    int emptySteps = 0;
+    while (distance > 1e-9f && primIndex >= 0 && primIndex < n) {
+        const Prim &p = path->prims[primIndex];
+        const float chord = Point2::Length(path->verts[p.end].pos - path->verts[p.start].pos);
+        if (chord > segmentDistance + distance) {
+            segmentDistance += distance;
+            totalDistance += distance;
+            t = segmentDistance / chord;
+            break;
+        }
+        const float rest = chord - segmentDistance;
+        totalDistance += rest;
+        distance -= rest;
+        segmentDistance = 0.0f;
+        t = 0.0f;
+        if (!StepPrim())
+            result = false;
+        emptySteps = chord > 0.0f ? 0 : emptySteps + 1;
+        if (emptySteps > n)
+            break;
+    }
+    return result;
+}
+
 bool PathWalker::NextPrimitive()
 {
     if (PrimCount() == 0)

@@ -31,6 +31,10 @@ public:
     // allowNegative (which then moves nothing and answers true), for a path without prims
     // and when the distance or the geometry is not finite.
     bool Advance(float distance, bool allowNegative = false);
+    // Moves by distance measuring every prim by its chord (curves too, no transform) and
+    // always wrapping; false when the walk wrapped past the end, for a negative distance
+    // unless allowNegative (then nothing moves) and for a distance that is not finite.
+    bool AdvanceLinear(float distance, bool allowNegative = false);
     // To the start of the next prim; false when that wrapped to prim 0.
     bool NextPrimitive();
     float PrimitiveLength() const;

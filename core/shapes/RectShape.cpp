@@ -55,10 +55,14 @@ void RectShape::BuildOutline()
         AppendFrameOutline(*path, w, h);
     } else {
         const float k = (std::sqrt(2.0f) - 1.0f) * 4.0f / 3.0f;
-        const float f = std::min(std::fabs(r), std::min(w, h));
+        // Clamped by the magnitudes; the insets point into the figure whatever the signs.
+        const float f = std::min(std::fabs(r), std::min(std::fabs(w), std::fabs(h)));
+        const float fx = std::copysign(f, w), fy = std::copysign(f, h);
+        // A size of one negative sign mirrors the figure: the concave handles turn the other way.
+        const bool mirrored = std::signbit(w) != std::signbit(h);
         const Point2 corners[4] = {{w, -h}, {-w, -h}, {-w, h}, {w, h}};
-        const Point2 q[8] = {{w - f, -h}, {f - w, -h}, {-w, f - h}, {-w, h - f},
-                             {f - w, h},  {w - f, h},  {w, h - f},  {w, f - h}};
+        const Point2 q[8] = {{w - fx, -h}, {fx - w, -h}, {-w, fy - h}, {-w, h - fy},
+                             {fx - w, h},  {w - fx, h},  {w, h - fy},  {w, fy - h}};
         for (int i = 0; i < 8; ++i) {
             const Point2 d = (corners[((i + 1) / 2) % 4] - q[i]) * k;
             // Even prims are the sides, odd ones the corner arcs.
@@ -70,7 +74,8 @@ void RectShape::BuildOutline()
                 v.in = q[i] + d;
             } else {
                 // Handles turned by a right angle: quarter circles about the corner points.
-                v.out = v.in = i % 2 ? q[i] + Point2(d.y, -d.x) : q[i] + Point2(-d.y, d.x);
+                const Point2 turned = (i % 2 != 0) != mirrored ? Point2(d.y, -d.x) : Point2(-d.y, d.x);
+                v.out = v.in = q[i] + turned;
             }
             v.flag = r > 0.0f ? 1 : 0;
             path->verts.append(v);
@@ -128,10 +133,13 @@ bool RectShape::SetFloatProperty(int index, float value)
 {
     if (index == Prop_CornerRadius) {
         // Clamped here only: later size changes leave the stored radius alone.
+        const float limit = std::min(std::fabs(halfWidth), std::fabs(halfHeight));
         if (value > 0.0f)
-            cornerRadius = std::min(value, std::min(halfWidth, halfHeight));
+            cornerRadius = std::min(value, limit);
+        else if (value < 0.0f)
+            cornerRadius = std::max(value, -limit);
         else
-            cornerRadius = std::max(value, std::max(-halfWidth, -halfHeight));
+            cornerRadius = value;
     } else if (!SetHalfSize(index, value, halfWidth, halfHeight)) {
         return index < KindProp_Width && Shape::SetFloatProperty(index, value);
     }

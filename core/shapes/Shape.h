@@ -184,6 +184,9 @@ public:
     // Groups: the sum over the children; others: the primitives of the outline path.
     int CountPrimitivesDeep();
 
+    // False for a group without children and a text without a string: no file element.
+    bool HasSaveContent() const;
+
     // --- flags ---
     bool IsSelected() const { return editFlags & Edit_Selected; }
     void SetSelected(bool on) { SetEditBit(Edit_Selected, on); }
@@ -265,6 +268,8 @@ public:
     quintptr originTag = 0;
     Shape *owner = nullptr;           // linked owner, notified while Edit_Linked is set
     ArrayShape *arrayUser = nullptr;  // not owned
+    qint32 orderGroup = 0;            // job batch number given by the cut order pass
+    Shape *groupLink = nullptr;       // job shapes: the group or text scanned together; not owned
 
 protected:
     Shape(const Shape &) = delete;

@@ -188,3 +188,28 @@ void ShapeCloner::RelinkClones()
         h->MarkOutlineDirty();
     }
 }
+
+void ShapeCloner::RegisterLinks()
+{
+    if (!project)
+        return;
+    for (size_t i = 0; i < linkHolders.size() && i < linkTargets.size(); ++i) {
+        Shape *h = linkHolders[i];
+        if (h->Type() == Shape::Type_Text || h->Type() == Shape::Type_Bitmap)
+            project->AddShapeLink(h, linkTargets[i]);
+    }
+}
+
+void ShapeCloner::Discard()
+{
+    if (project) {
+        for (Shape *h : linkHolders)
+            project->RemoveShapeLink(h);
+    }
+    linkHolders.clear();
+    linkTargets.clear();
+    for (Shape *c : clones)
+        delete c;
+    clones.clear();
+    cloneOrder.clear();
+}

@@ -26,6 +26,11 @@ public:
     // Re-points the clones' text-path and mask links at the partners' clones.
     void RelinkClones();
 
+    // Records the clones' links in the project's link map (both directions); again on redo.
+    void RegisterLinks();
+    // Takes the clones' links out of the project's link map and deletes the clones. The
+    // cloner is only destroyed afterwards.
+    void Discard();
     // The linked partner a holder points at (text: its path, bitmap: its mask), or null.
     static Shape *LinkPartner(const Shape *shape);
 

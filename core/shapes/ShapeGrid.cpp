@@ -2,6 +2,7 @@
 
 #include "core/geometry/DebugFlag.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
 
 #include <QDebug>
 
@@ -64,18 +65,7 @@ void ShapeGrid::DoBuild(const QVector<Shape *> &list, ShapeGridMode m)
     Clear();
     mode = m;
     Rect2 span;
-    bool any = false;
-    for (Shape *s : list) {
-        if (!s)
-            continue;
-        const Rect2 &b = s->Bounds();
-        if (any)
-            Rect2::Unite(span, b);
-        else
-            span = b;
-        any = true;
-    }
-    if (!any)
+    if (!ShapesBounds(list, span))
         return;
     originX = span.x;
     originY = span.y;

@@ -115,20 +115,26 @@ void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape
 Rect2 ShapesBounds(const QVector<Shape *> &list)
 {
     Rect2 r;
-    bool first = true;
+    ShapesBounds(list, r);
+    return r;
+}
+
+bool ShapesBounds(const QVector<Shape *> &list, Rect2 &out)
+{
+    bool found = false;
     for (Shape *s : list) {
         if (!s)
             continue;
         const Rect2 &b = s->Bounds();
-        if (first) {
-            r = b;
-            first = false;
+        if (!found) {
+            out = b;
+            found = true;
         } else {
-            Rect2::Include(r, Point2(b.x, b.y));
-            Rect2::Include(r, Point2(b.Right(), b.Top()));
+            Rect2::Include(out, Point2(b.x, b.y));
+            Rect2::Include(out, Point2(b.Right(), b.Top()));
         }
     }
-    return r;
+    return found;
 }
 
 void ForEachShapeOutput(const QVector<Shape *> &list, const XForm &extra, Rect2 &rect,

@@ -46,6 +46,8 @@ bool ShapeVectorRemoveAt(QVector<Shape *> &list, int index);
 void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape);
 // Union of the bounds of the non-null shapes; (0, 0, 0, 0) for none.
 Rect2 ShapesBounds(const QVector<Shape *> &list);
+// The same into out; false, leaving out alone, when the list holds no shape.
+bool ShapesBounds(const QVector<Shape *> &list, Rect2 &out);
 void ForEachShapeOutput(const QVector<Shape *> &list, const XForm &extra, Rect2 &rect,
                         bool &found, bool ignoreOutput);
 // Every shape followed by its array user, when it has one not yet in the result.

@@ -32,6 +32,8 @@ void Shape::CopyBaseFrom(const Shape &source)
     cutSetting = source.cutSetting;
     originTag = source.originTag;
     orderNumber = source.orderNumber;
+    orderGroup = source.orderGroup;
+    groupLink = source.groupLink;
     cutOrderPriority = source.cutOrderPriority;
     powerScale = source.powerScale;
     tabs = source.tabs;
@@ -48,14 +50,20 @@ void Shape::UpdateRefCounts(int delta)
     }
     if (!cutSetting)
         return;
+    // A count below zero means a remove without its add; it is corrected to 0 so that the
+    // layer reads as unused instead of staying negative.
     cutSetting->useCount += delta;
-    if (cutSetting->useCount < 0)
+    if (cutSetting->useCount < 0) {
         qDebug() << "Cut RefCount < 0";
+        cutSetting->useCount = 0;
+    }
     if (delta < 0 && cutSetting->useCount == 0)
         cutSetting->priority = -1;
     if (LayerInfo *layer = cutSetting->layer) {
         layer->useCount += delta;
-        if (layer->useCount < 0)
+        if (layer->useCount < 0) {
             qDebug() << "Layer RefCount < 0";
+            layer->useCount = 0;
+        }
     }
 }

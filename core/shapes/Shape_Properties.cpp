@@ -2,6 +2,7 @@
 
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/TextShape.h"
 
 #include <QCoreApplication>
 
@@ -137,4 +138,13 @@ bool Shape::SupportsTabs() const
 bool Shape::IsClosedArea()
 {
     return false;
+}
+
+bool Shape::HasSaveContent() const
+{
+    if (Type() == Type_Group)
+        return static_cast<const GroupShape *>(this)->children.head != nullptr;
+    if (Type() == Type_Text)
+        return !static_cast<const TextShape *>(this)->text.isEmpty();
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "core/shapes/SpatialGrid.h"
 
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -61,18 +62,7 @@ void SpatialGrid::BuildQuiet(const QVector<Shape *> &shapes, int buildMode)
     Clear();
     mode = buildMode;
     Rect2 box;
-    bool any = false;
-    for (Shape *s : shapes) {
-        if (!s)
-            continue;
-        const Rect2 &b = s->Bounds();
-        if (any)
-            Rect2::Unite(box, b);
-        else
-            box = b;
-        any = true;
-    }
-    if (!any)
+    if (!ShapesBounds(shapes, box))
         return;
     originX = box.x;
     originY = box.y;

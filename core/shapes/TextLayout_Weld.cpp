@@ -12,7 +12,8 @@ void TextShape::WeldOutline()
         return;
     OffsetBuilder builder(0.0f, Offset_Mitered, QVector<Shape *>{outline});
     builder.quiet = true;
-    builder.Run(false, true);
+    // Glyphs unite with their neighbours only: a text's union is local, cluster by cluster.
+    builder.RunLocalUnion(true);
     Shape *result = builder.result;
     if (!result)
         return;
@@ -32,11 +33,10 @@ void TextShape::WeldOutline()
         }
         group->RemoveChild(first, false);
         merged = static_cast<PathShape *>(first);
-        while (auto *child = static_cast<Shape *>(group->children.head)) {
-            group->RemoveChild(child, false);
+        // The others are copied in one after another and go with the group.
+        for (Shape *child = group->FirstChild(); child; child = GroupShape::NextSibling(child)) {
             if (child->Type() == Type_Path)
                 merged->AppendFrom(*static_cast<PathShape *>(child));
-            delete child;
         }
         delete group;
     } else if (result->Type() == Type_Path) {

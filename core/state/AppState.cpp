@@ -14,11 +14,14 @@ AppState::AppState()
       WorkArea(ProgramWorkArea()), previousTables(&LayerTables::Current())
 {
     LayerTables::SetCurrent(&LayerTables);
+    CutLibrary::SetCurrent(&CurrentCutLibrary);
 }
 
 AppState::~AppState()
 {
     ClearArtLibraries();
+    if (&CutLibrary::Current() == &CurrentCutLibrary)
+        CutLibrary::SetCurrent(nullptr);
     if (&LayerTables::Current() == &LayerTables)
         LayerTables::SetCurrent(previousTables);
 }

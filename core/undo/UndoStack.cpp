@@ -32,6 +32,70 @@ void UndoStack::Push(UndoNode *command)
     SendLaserEvent(LE_UndoPushed);
 }
 
+void UndoStack::BeginGroup()
+{
+    openGroups.AddHead(new UndoGroup);
+}
+
+void UndoStack::SetGroupText(const QString &text)
+{
+    if (openGroups.tail)
+        static_cast<UndoGroup *>(openGroups.tail)->text = text;
+}
+
+void UndoStack::EndGroup()
+{
+    auto *group = static_cast<UndoGroup *>(openGroups.Remove(openGroups.head));
+    if (!group)
+        return;
+    if (group->commands.count >= 2) {
+        Push(group);
+        return;
+    }
+    UndoNode *only = static_cast<UndoNode *>(group->commands.Remove(group->commands.head));
+    delete group;
+    if (only)
+        Push(only);
+}
+
+void UndoStack::Undo()
+{
+    auto *command = static_cast<UndoNode *>(undoList.Remove(undoList.head));
+    if (!command)
+        return;
+    command->Undo();
+    redoList.AddHead(command);
+    SendLaserEvent(LE_Redraw);
+    SendLaserEvent(LE_UndoRedoDone);
+}
+
+void UndoStack::Redo()
+{
+    auto *command = static_cast<UndoNode *>(redoList.Remove(redoList.head));
+    if (!command)
+        return;
+    command->Redo();
+    undoList.AddHead(command);
+    SendLaserEvent(LE_Redraw);
+    SendLaserEvent(LE_UndoRedoDone);
+}
+
+QString UndoStack::UndoName() const
+{
+    return undoList.head ? static_cast<UndoNode *>(undoList.head)->Name() : QString();
+}
+
+QString UndoStack::RedoName() const
+{
+    return redoList.head ? static_cast<UndoNode *>(redoList.head)->Name() : QString();
+}
+
+void UndoStack::Clear()
+{
+    undoList.DeleteAll();
+    redoList.DeleteAll();
+}
+
 UndoStack &ProgramUndoStack()
 {
     static UndoStack stack;

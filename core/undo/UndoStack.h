@@ -2,6 +2,8 @@
 
 #include "core/base/MinList.h"
 
+#include <QString>
+
 class UndoNode;
 
 // The one undo history of the program. All lists own their commands; heads are newest.
@@ -19,10 +21,48 @@ public:
     // group (or of the undo list). Sends LaserEvent 1001, then 1007. Null: nothing.
     void Push(UndoNode *command);
 
+    // Later pushes go into a new innermost group until EndGroup.
+    void BeginGroup();
+    // Names the outermost open group; nothing without one.
+    void SetGroupText(const QString &text);
+    // Closes the innermost group: two or more commands are pushed as the group, a single
+    // command alone, and an empty group leaves no trace. Without an open group: nothing.
+    void EndGroup();
+
+    // Moves the newest command to the other list after reverting (re-applying) it; sends
+    // 1001, then 1008. Nothing on an empty list.
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return !undoList.IsEmpty(); }
+    bool CanRedo() const { return !redoList.IsEmpty(); }
+    // Name of the next command to undo (redo); empty when there is none.
+    QString UndoName() const;
+    QString RedoName() const;
+    // Deletes the commands of both lists; open groups stay open. Sends nothing.
+    void Clear();
+
     MinList undoList{true};   // head: next to undo
     MinList redoList{true};   // head: next to redo
     MinList openGroups{true}; // of UndoGroup; head: innermost
     int counter = 0;
+};
+
+// Opens a group for its lifetime, so that every exit path closes it.
+class UndoGroupScope
+{
+public:
+    UndoGroupScope(UndoStack &stack, const QString &text) : stack(stack)
+    {
+        stack.BeginGroup();
+        if (!text.isEmpty())
+            stack.SetGroupText(text);
+    }
+    ~UndoGroupScope() { stack.EndGroup(); }
+    UndoGroupScope(const UndoGroupScope &) = delete;
+    UndoGroupScope &operator=(const UndoGroupScope &) = delete;
+
+private:
+    UndoStack &stack;
 };
 
 // The program's undo stack (the application record's UndoStack names the same object).

@@ -7,6 +7,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/SpatialGrid.h"
+#include "core/shapes/ShapeList.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -105,14 +106,7 @@ void RasterScanner::Setup(const QVector<Shape *> &list, float angleDegrees, floa
     shapes = list;
     rowOffset = 0.0f;
 
-    Rect2 united;
-    for (int i = 0; i < list.size(); ++i) {
-        const Rect2 &b = list[i]->Bounds();
-        if (i == 0)
-            united = b;
-        else
-            Rect2::Unite(united, b);
-    }
+    const Rect2 united = ShapesBounds(list);
     centre = {united.x + united.width * 0.5f, united.y + united.height * 0.5f};
 
     forward = XForm();

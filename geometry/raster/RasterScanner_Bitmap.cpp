@@ -89,6 +89,26 @@ QImage RenderRotated(BitmapShape *bitmap, const QImage &source, const XForm &t,
     return target;
 }
 
+// A bitmap as the scan sees it: its transform followed by the scan rotation, its outline's
+// extent in the scan frame and the adjusted image. False when it has no layer or image.
+struct BitmapFrame
+{
+    XForm transform;
+    Rect2 extent;
+    QImage source;
+};
+
+bool FrameOf(BitmapShape *bitmap, float angle, BitmapFrame &frame)
+{
+    if (!bitmap->cutSetting)
+        return false;
+    frame.transform = bitmap->FullTransform();
+    XForm::Rotate(frame.transform, angle);
+    frame.extent = OutlineBounds(bitmap, frame.transform);
+    frame.source = bitmap->AdjustedImage();
+    return !frame.source.isNull();
+}
+
 // The laser whose minimum power decides whether white becomes the faintest grey.
 bool LowestPowerIsZero(const SubLayer &primary)
 {
@@ -103,16 +123,14 @@ bool LowestPowerIsZero(const SubLayer &primary)
 
 void RasterScanner::AddBitmapRows(BitmapShape *bitmap)
 {
+    BitmapFrame frame;
+    if (!FrameOf(bitmap, angle, frame))
+        return;
     const CutSetting *layer = bitmap->cutSetting;
-    if (!layer)
-        return;
-    XForm t = bitmap->FullTransform();
-    XForm::Rotate(t, angle);
-    const Rect2 extent = OutlineBounds(bitmap, t);
+    const XForm &t = frame.transform;
+    const Rect2 &extent = frame.extent;
+    const QImage &source = frame.source;
     const float width = extent.width, height = extent.height;
-    const QImage source = bitmap->AdjustedImage();
-    if (source.isNull())
-        return;
 
     float rotation = 0.0f, shear = 0.0f;
     Point2 translation, scale;
@@ -245,15 +263,13 @@ void RasterScanner::GrayRowsToCrossings(const QImage &gray, float pitch, float v
 
 void RasterScanner::AddGrayscaleRows(BitmapShape *bitmap)
 {
+    BitmapFrame frame;
+    if (!FrameOf(bitmap, angle, frame))
+        return;
     const CutSetting *layer = bitmap->cutSetting;
-    if (!layer)
-        return;
-    XForm t = bitmap->FullTransform();
-    XForm::Rotate(t, angle);
-    const Rect2 extent = OutlineBounds(bitmap, t);
-    const QImage source = bitmap->AdjustedImage();
-    if (source.isNull())
-        return;
+    const XForm &t = frame.transform;
+    const Rect2 &extent = frame.extent;
+    const QImage &source = frame.source;
     rowOffset = (extent.height - scanBounds.height) * 0.5f;
 
     qint64 w, h;

@@ -2,6 +2,7 @@
 #include "core/document/CutSetting.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/MotionSim.h"
+#include "tests/core/shapes/PathFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,9 @@
 
 namespace {
 
-// A job path of straight prims through the points (power factor 1 in the handles).
 std::unique_ptr<PathShape> Polyline(const std::vector<Point2> &pts, bool closed = false)
 {
-    auto p = std::make_unique<PathShape>();
-    for (const Point2 &pt : pts) {
-        Vert v;
-        v.pos = pt;
-        v.out = v.in = {1.0f, 0.0f};
-        p->verts.append(v);
-    }
-    const int n = int(pts.size());
-    for (int i = 0; i + 1 < n; ++i)
-        p->prims.append({PRIM_LINE, i, i + 1});
-    if (closed)
-        p->prims.append({PRIM_LINE, n - 1, 0});
-    return p;
+    return pathtest::Polyline(pts, closed);
 }
 
 // Time of one move from entry speed ve to exit speed vx, cruising at vc, by the

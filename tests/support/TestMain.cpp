@@ -1,23 +1,17 @@
-// Test entry: a GUI application on the offscreen platform, with home, settings and data
-// folders redirected into a temporary folder so no test touches the user's files.
-#include <gtest/gtest.h>
+#include "tests/support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
-namespace kxtest { void SetSandboxRoot(const QString &root); }
+namespace kxtest {
 
-int main(int argc, char **argv)
+void SetSandboxRoot(const QString &root);
+
+bool PrepareSandbox(QTemporaryDir &sandbox)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/kxtest-XXXXXX"));
     if (!sandbox.isValid())
-        return 2;
+        return false;
     const QString root = sandbox.path();
     for (const char *sub : {"home", "settings", "config", "data", "cache", "runtime"})
         QDir(root).mkpath(QString::fromLatin1(sub));
@@ -27,11 +21,17 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
     qputenv("KX_SETTINGSFOLDER", QFile::encodeName(root + QStringLiteral("/settings")));
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    kxtest::SetSandboxRoot(root);
-
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("KerfXpert"));
-    QCoreApplication::setOrganizationName(QStringLiteral("KerfXpert"));
-    return RUN_ALL_TESTS();
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    SetSandboxRoot(root);
+    return true;
 }
+
+} // namespace kxtest
+
+#ifndef KX_TEST_NO_MAIN
+int main(int argc, char **argv)
+{
+    return kxtest::RunTests<QGuiApplication>(argc, argv);
+}
+#endif

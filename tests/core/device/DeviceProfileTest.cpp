@@ -33,7 +33,7 @@ TEST(DeviceProfile, ReadingFallsBackPerKey)
     EXPECT_EQ(grbl.DisplayName, QStringLiteral("GRBL - Serial"));
     EXPECT_EQ(grbl.ProfilePath, QStringLiteral("GRBL"));
     EXPECT_EQ(grbl.ProfileFamily, QStringLiteral("GRBL"));
-    EXPECT_EQ(grbl.ConnectionType, int(Connection_Serial));
+    EXPECT_EQ(grbl.ConnectionType, int(ConnKind_Serial));
     EXPECT_EQ(grbl.Width, 300.0f);
 
     DeviceProfile rows;
@@ -95,7 +95,7 @@ TEST(DeviceProfile, DefaultCutListsSplitByKind)
 
     DeviceProfile dev;
     dev.Name = QStringLiteral("GRBL");
-    dev.ConnectionType = Connection_Serial;
+    dev.ConnectionType = ConnKind_Serial;
     dev.DefaultCutList = {std::make_shared<CutSetting>(cut), std::make_shared<CutSetting>(tool)};
     dev.DefaultImgList = {std::make_shared<CutSetting>(image)};
     dev.SetCutList({&cut}, false); // written for "JCZFiber" only
@@ -177,7 +177,7 @@ TEST(DeviceProfile, AssignmentCopiesEverything)
     EXPECT_EQ(dst.GUID, QStringLiteral("x"));
     EXPECT_EQ(dst.Info, QStringLiteral("i"));
     EXPECT_EQ(dst.PreviousDisplayName, QStringLiteral("Laser"));
-    EXPECT_EQ(dst.ConnectionType, int(Connection_Serial));
+    EXPECT_EQ(dst.ConnectionType, int(ConnKind_Serial));
     EXPECT_EQ(dst.Settings, src.Settings);
 }
 

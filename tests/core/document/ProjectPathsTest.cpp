@@ -128,3 +128,20 @@ TEST(ProjectPaths, RemovedPooledPathOutlivesProject)
     delete copy;
     kept.reset();
 }
+
+// Two different lists under one digest (an MD5 collision): the second keeps its own storage.
+TEST(ProjectPaths, PoolHitIsConfirmedByContents)
+{
+    CutSetting cs;
+    std::unique_ptr<PathShape> a(Square(&cs)), b(Square(&cs, 20.0f));
+    PathDataCache pool;
+    ASSERT_TRUE(a->verts.Intern(&pool, -1));
+    // Forge the collision: b's digest now names a's storage.
+    pool.Register(b->verts.Digest(), const_cast<PathListStorage *>(a->verts.Storage()));
+    const QVector<Vert> before = b->verts.Data();
+    EXPECT_FALSE(b->verts.Intern(&pool, -1));
+    EXPECT_FALSE(b->verts.SharesWith(a->verts));
+    EXPECT_EQ(b->verts.Data().size(), before.size());
+    EXPECT_EQ(b->verts.at(1).pos, before.at(1).pos);
+    pool.Clear();
+}

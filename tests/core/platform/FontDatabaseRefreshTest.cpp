@@ -21,6 +21,15 @@ TEST(FontDatabaseRefreshTest, AddsAndRemovesTheRefreshFont)
     const QStringList before = QFontDatabase().families();
     ASSERT_TRUE(RefreshFontDatabase());
     EXPECT_EQ(QFontDatabase().families(), before);
+    EXPECT_FALSE(before.contains(QStringLiteral("KerfXpert Refresh")));
+
+    // The font is the program's own, not one of the system's.
+    QFile font(QStringLiteral(":/res/fonts/GarbageFont.ttf"));
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+    const int id = QFontDatabase::addApplicationFontFromData(font.readAll());
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{QStringLiteral("KerfXpert Refresh")});
+    QFontDatabase::removeApplicationFont(id);
 }
 
 TEST(FontDatabaseRefreshTest, WatcherRefreshesWhenAFontFolderChanges)

@@ -257,3 +257,19 @@ TEST(JsonFile, JsonTextOfMapsAndListsOnly)
     for (const QVariant &v : {QVariant(), QVariant(5), QVariant(QStringLiteral("text"))})
         EXPECT_TRUE(JsonFile::ToJsonText(v, true).isEmpty());
 }
+
+TEST(JsonFile, JsonTextIndentedOrCompact)
+{
+    JsonFile doc(QVariantMap{{QStringLiteral("a"), QVariantList{1, QStringLiteral("é")}},
+                             {QStringLiteral("when"), QDateTime::currentDateTime()}});
+    EXPECT_EQ(doc.ToJsonText(false), QStringLiteral("{\"a\":[1,\"é\"]}"));
+    EXPECT_EQ(doc.ToJsonText(true),
+              QStringLiteral("{\n    \"a\": [\n        1,\n        \"é\"\n    ]\n}\n"));
+
+    doc.Root = QVariantList{true};
+    EXPECT_EQ(doc.ToJsonText(false), QStringLiteral("[true]"));
+    for (const QVariant &notADocument : {QVariant(), QVariant(3), QVariant(QStringLiteral("x"))}) {
+        doc.Root = notADocument;
+        EXPECT_TRUE(doc.ToJsonText(true).isEmpty());
+    }
+}

@@ -18,7 +18,7 @@ DeviceProfile *Configured(const QString &display, const QString &guid)
 {
     auto *dev = new DeviceProfile;
     dev->Name = QStringLiteral("GRBL");
-    dev->ConnectionType = Connection_Serial;
+    dev->ConnectionType = ConnKind_Serial;
     dev->DisplayName = display;
     dev->GUID = guid;
     return dev;

@@ -246,7 +246,7 @@ TEST_F(PrefsRead, WriteThenReadGivesTheSameRecord)
     src.FontRecents.append(font);
     auto *dev = new DeviceProfile;
     dev->Name = QStringLiteral("GRBL");
-    dev->ConnectionType = Connection_TCP;
+    dev->ConnectionType = ConnKind_TCP;
     dev->GUID = QStringLiteral("abc");
     dev->Width = 400.0f;
     dev->LastDevLibraryPath = QStringLiteral("/m.clb");
@@ -261,7 +261,7 @@ TEST_F(PrefsRead, WriteThenReadGivesTheSameRecord)
     EXPECT_EQ(dst.WindowState, src.WindowState);
     EXPECT_FALSE(dst.ShowShearHandles);
     ASSERT_EQ(dst.DeviceList.size(), 1);
-    EXPECT_EQ(dst.DeviceList[0]->ConnectionType, int(Connection_TCP));
+    EXPECT_EQ(dst.DeviceList[0]->ConnectionType, int(ConnKind_TCP));
     EXPECT_EQ(dst.DeviceList[0]->Width, 400.0f);
 }
 

@@ -15,7 +15,7 @@ DeviceProfile *MakeDevice(const QString &name, const QString &guid)
 {
     auto *dev = new DeviceProfile;
     dev->Name = QStringLiteral("GRBL");
-    dev->ConnectionType = Connection_Serial;
+    dev->ConnectionType = ConnKind_Serial;
     dev->DisplayName = name;
     dev->GUID = guid;
     dev->SetFloat("GridSpacing", 2.0f);

@@ -46,7 +46,7 @@ protected:
         p.RecentFiles = QStringList{QStringLiteral("/u.kxp")};
         auto *dev = new DeviceProfile;
         dev->Name = QStringLiteral("GRBL");
-        dev->ConnectionType = Connection_Serial;
+        dev->ConnectionType = ConnKind_Serial;
         dev->GUID = QStringLiteral("user0001");
         p.DeviceList.append(dev);
         ASSERT_TRUE(p.Save(settings + QStringLiteral("/prefs.ini")));

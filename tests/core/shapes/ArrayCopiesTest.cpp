@@ -1,3 +1,4 @@
+#include "core/document/Project.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GridArrayBuilder.h"
@@ -234,3 +235,26 @@ TEST(ShapeCloner, ListingsThatMustNotMisplaceLinks)
 }
 
 } // namespace
+
+TEST(ShapeCloner, LinksRegisteredInTheProjectAndDiscarded)
+{
+    TextShape text;
+    ProbeShape path;
+    Follow(text, path);
+    Project project;
+    ShapeCloner cloner;
+    cloner.project = &project;
+    cloner.CloneOne(&text, 0);
+    cloner.RelinkClones();
+    cloner.RegisterLinks();
+    ASSERT_EQ(cloner.clones.size(), 2u);
+    Shape *t = cloner.clones[0];
+    Shape *p = cloner.clones[1];
+    EXPECT_EQ(project.LinkedShape(t), p);
+    EXPECT_EQ(project.LinkedShape(p), t);
+    EXPECT_EQ(project.LinkedShape(&text), nullptr);
+    cloner.Discard();
+    EXPECT_TRUE(cloner.clones.empty());
+    EXPECT_EQ(project.LinkedShape(t), nullptr);
+    EXPECT_EQ(project.LinkedShape(p), nullptr);
+}

@@ -121,6 +121,47 @@ TEST(GroupShape, RefusesMembershipThatWouldCorruptTheTree)
     EXPECT_EQ(outer.CountDeep(), 2); // a walk still ends
 }
 
+TEST(GroupShape, AddingManyAtOnceLeavesTheMarksOfOneNotificationEach)
+{
+    // Marks cleared before the adds, so that every mark left comes from them.
+    auto fresh = [](int n) {
+        QVector<Shape *> list;
+        for (int k = 0; k < n; ++k) {
+            auto *p = new ProbeShape;
+            p->stateFlags = 0;
+            p->editFlags = 0;
+            list.append(p);
+        }
+        return list;
+    };
+    for (const bool notify : {true, false}) {
+        SCOPED_TRACE(notify ? "notify" : "silent");
+        GroupShape oneByOne, atOnce;
+        oneByOne.stateFlags = atOnce.stateFlags = 0;
+        oneByOne.editFlags = atOnce.editFlags = 0;
+        for (Shape *s : fresh(3))
+            oneByOne.AddChild(s, notify);
+        GroupShape other;
+        auto *taken = new ProbeShape;
+        other.AddChild(taken, false);
+        QVector<Shape *> list = fresh(3);
+        list.insert(1, nullptr);
+        list.append(taken); // refused: a child of another group
+        EXPECT_EQ(atOnce.AddChildren(list, notify), 3);
+        EXPECT_EQ(taken->parent, &other);
+        ASSERT_EQ(atOnce.children.count, 3);
+        EXPECT_EQ(atOnce.stateFlags, oneByOne.stateFlags);
+        EXPECT_EQ(atOnce.editFlags, oneByOne.editFlags);
+        for (Shape *a = atOnce.FirstChild(), *b = oneByOne.FirstChild(); a && b;
+             a = GroupShape::NextSibling(a), b = GroupShape::NextSibling(b)) {
+            EXPECT_EQ(a->parent, &atOnce);
+            EXPECT_EQ(a->stateFlags, b->stateFlags);
+            EXPECT_EQ(a->editFlags, b->editFlags);
+        }
+        EXPECT_EQ(atOnce.FirstChild()->stateFlags != 0, notify);
+    }
+}
+
 // --- tree walk ---
 
 struct Tree {

@@ -332,3 +332,61 @@ TEST(ModelShape, PictureFollowsFootprintAndLimits)
     EXPECT_TRUE(m.pictureDirty);
     EXPECT_GT(m.Picture().width(), 41);
 }
+
+// Against the pairwise rule (every projected vertex and edge compared with those kept), on a
+// random mesh whose vertices share positions and whose faces share edges.
+TEST(ModelShape, WireframeSameAsPairwiseSearch)
+{
+    QVector<Point3> v;
+    for (int i = 0; i < 300; ++i)
+        v.append({float(i % 17), float((i * 7) % 13), float(i % 3)}); // z drops out: shared spots
+    QVector<ModelFace> f;
+    unsigned seed = 5;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(n));
+    };
+    for (int i = 0; i < 400; ++i) {
+        ModelFace face;
+        const int sides = 3 + next(3);
+        for (int k = 0; k < sides; ++k)
+            face.indices.append(next(v.size()));
+        f.append(face);
+    }
+    ModelShape m;
+    m.SetMesh(v, f);
+    QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    PathShape *path = m.OutlinePath();
+    qInstallMessageHandler(old);
+
+    const XForm3d &mx = m.ModelMatrix();
+    QVector<Point2> pos;
+    QVector<std::pair<int, int>> edges;
+    auto place = [&](int i) {
+        const Point3 p = XForm3d::Map(mx, v[i]);
+        const Point2 q(p.x, p.y);
+        for (int k = 0; k < pos.size(); ++k)
+            if (pos[k] == q)
+                return k;
+        pos.append(q);
+        return pos.size() - 1;
+    };
+    for (const ModelFace &face : f) {
+        for (const auto &e : ModelShape::FaceEdges(face)) {
+            const int a = place(e.first), b = place(e.second);
+            bool seen = false;
+            for (const auto &x : edges)
+                seen = seen || (x.first == a && x.second == b) || (x.first == b && x.second == a);
+            if (!seen)
+                edges.append({a, b});
+        }
+    }
+    ASSERT_EQ(path->verts.size(), pos.size());
+    ASSERT_EQ(path->prims.size(), edges.size());
+    for (int k = 0; k < pos.size(); ++k)
+        EXPECT_EQ(path->verts[k].pos, pos[k]) << k;
+    for (int k = 0; k < edges.size(); ++k) {
+        EXPECT_EQ(path->prims[k].start, edges[k].first) << k;
+        EXPECT_EQ(path->prims[k].end, edges[k].second) << k;
+    }
+}

@@ -35,6 +35,26 @@ TEST(PathAppend, ShiftsIndicesAndLeavesTheOtherAlone)
     EXPECT_TRUE(empty.prims.isEmpty());
 }
 
+TEST(PathAppend, RepeatedAppendsGrowTheListsGeometrically)
+{
+    // Each move of the storage copies the whole list: a path built by appends may move it
+    // only a logarithmic number of times.
+    auto piece = Polyline({{0, 0}, {1, 0}, {1, 1}}, true);
+    PathShape built;
+    int moves = 0;
+    const Vert *verts = nullptr;
+    const Prim *prims = nullptr;
+    for (int k = 0; k < 2000; ++k) {
+        built.AppendFrom(*piece);
+        moves += built.verts.constData() != verts;
+        moves += built.prims.constData() != prims;
+        verts = built.verts.constData();
+        prims = built.prims.constData();
+    }
+    EXPECT_EQ(built.prims.size(), 6000);
+    EXPECT_LT(moves, 80);
+}
+
 TEST(PathBake, ModesAndHandles)
 {
     auto p = MakePath({C(1, 0, Point2(1, 1), Point2(1, 0)), C(2, 0, Point2(1, 0), Point2(2, 1))},

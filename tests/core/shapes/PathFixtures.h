@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace pathtest {
 
@@ -38,7 +39,14 @@ inline std::unique_ptr<PathShape> MakePath(std::initializer_list<Vert> vs,
 }
 
 // Straight run through the points, closed by index onto vertex 0 when asked.
+inline std::unique_ptr<PathShape> Polyline(const std::vector<Point2> &pts, bool closed);
 inline std::unique_ptr<PathShape> Polyline(std::initializer_list<Point2> pts, bool closed)
+{
+    return Polyline(std::vector<Point2>(pts), closed);
+}
+
+// The same from a vector of points.
+inline std::unique_ptr<PathShape> Polyline(const std::vector<Point2> &pts, bool closed)
 {
     auto p = std::make_unique<PathShape>();
     QVector<Vert> vs;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <random>
+
 using namespace pathtest;
 
 namespace {
@@ -140,6 +144,68 @@ TEST(PathRebuild, MergesEqualRecordsAndDropsUnused)
     EXPECT_EQ(q->startVertex, 0); // merged into the equal (0, 0)
     EXPECT_EQ(q->verts.size(), 3);
     EXPECT_EQ(q->prims[1].end, 0);
+}
+
+// Against the pairwise rule (each vertex compared with every one kept before it), on lists
+// drawn from a small pool of records with -0.0 and NaN among them.
+TEST(PathRebuild, SameAsPairwiseMerging)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float coords[] = {0.0f, -0.0f, 1.0f, 2.5f, nan};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(0, 4), flag(0, 1);
+    for (int round = 0; round < 20; ++round) {
+        const int nv = 50 + 40 * round;
+        QVector<Vert> vs(nv);
+        for (Vert &v : vs) {
+            v.pos = Point2(coords[coord(rng)], coords[coord(rng) % 4]);
+            v.out = Point2(coords[coord(rng) % 4], 0);
+            v.in = Point2(1, coords[coord(rng) % (round % 2 ? 5 : 4)]);
+            v.flag = quint8(flag(rng));
+        }
+        std::uniform_int_distribution<int> index(0, nv - 1);
+        QVector<Prim> ps(nv);
+        for (Prim &p : ps)
+            p = Prim{PRIM_LINE, index(rng), index(rng)};
+
+        QVector<int> byIndex(nv, -1);
+        QVector<Vert> want;
+        QVector<Prim> wantPrims;
+        auto place = [&](int old) {
+            if (byIndex[old] < 0) {
+                for (int k = 0; k < want.size() && byIndex[old] < 0; ++k) {
+                    if (SameRecord(want[k], vs[old]))
+                        byIndex[old] = k;
+                }
+                if (byIndex[old] < 0) {
+                    byIndex[old] = want.size();
+                    want.append(vs[old]);
+                }
+            }
+            return byIndex[old];
+        };
+        for (const Prim &p : ps) {
+            const int a = place(p.start);
+            wantPrims.append(Prim{PRIM_LINE, a, place(p.end)});
+        }
+
+        PathShape path;
+        path.verts = vs;
+        path.prims = ps;
+        path.startVertex = index(rng);
+        const int wantStart = byIndex[path.startVertex];
+        path.Rebuild();
+        ASSERT_EQ(path.verts.size(), want.size()) << round;
+        for (int k = 0; k < want.size(); ++k) {
+            ASSERT_EQ(std::memcmp(&path.verts[k].pos, &want[k].pos, 3 * sizeof(Point2)), 0) << k;
+            ASSERT_EQ(path.verts[k].flag, want[k].flag) << k;
+        }
+        for (int k = 0; k < ps.size(); ++k) {
+            ASSERT_EQ(path.prims[k].start, wantPrims[k].start);
+            ASSERT_EQ(path.prims[k].end, wantPrims[k].end);
+        }
+        EXPECT_EQ(path.startVertex, wantStart);
+    }
 }
 
 TEST(PathRebuild, StartOnADroppedVertexIsCleared)

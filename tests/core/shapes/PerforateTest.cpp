@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace pathtest;
 
 TEST(Perforate, DashesAlongThePath)
@@ -52,4 +55,19 @@ TEST(Perforate, LengthAtLeast)
     p->SetXForm(XForm::FromScale(2));
     EXPECT_TRUE(p->LengthAtLeast(14));
     EXPECT_FALSE(PathShape().LengthAtLeast(0));
+}
+
+// A line of no finite length ends the walk: the dashes before it stay, nothing hangs.
+TEST(Perforate, NonFiniteLengthEndsTheWalk)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Point2 bad : {Point2(inf, 0), Point2(0, -inf), Point2(std::nanf(""), 0)}) {
+        auto p = Polyline({{0, 0}, {4, 0}, bad, {8, 0}}, false);
+        std::unique_ptr<PathShape> r(p->Perforate(1, 1, 0));
+        ExpectRuns(*r, {{{0, 0}, {1, 0}}, {{2, 0}, {3, 0}}});
+        p->tabs = {{2, 0}};
+        std::unique_ptr<PathShape> t(p->ApplyTabsAndPerforate(0.5f, 0, 0.05f, 1, 1, 0));
+        EXPECT_LE(t->prims.size(), 4);
+        EXPECT_FALSE(p->LengthAtLeast(5));
+    }
 }

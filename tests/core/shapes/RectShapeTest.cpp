@@ -115,6 +115,42 @@ TEST(RectShape, CornerRadiusPropertyIsClamped)
     EXPECT_EQ(path->verts[0].pos, Point2(0, -5));
 }
 
+// Negative sizes clamp by their magnitudes and give the positive figure mirrored.
+TEST(RectShape, NegativeSizesActByMagnitude)
+{
+    const float given[] = {0, 100, -100, 3};
+    const float stored[] = {0, 5, -5, 3};
+    for (int i = 0; i < 4; ++i) {
+        auto r = MakeRect(-20, -10, 0);
+        ASSERT_TRUE(r->SetFloatProperty(5, given[i]));
+        EXPECT_EQ(r->cornerRadius, stored[i]) << given[i];
+    }
+    auto square = MakeRect(-20, -10, 0);
+    square->SetFloatProperty(5, 0);
+    EXPECT_EQ(square->OutlinePath()->prims.size(), 4);
+
+    struct Case
+    {
+        float sx, sy, radius;
+    };
+    const Case cases[] = {{-1, -1, 2}, {-1, -1, -2}, {-1, 1, 2}, {1, -1, -2}, {-1, 1, -100}};
+    for (const Case &c : cases) {
+        auto plain = MakeRect(20, 10, c.radius);
+        auto flipped = MakeRect(20 * c.sx, 10 * c.sy, c.radius);
+        PathShape *a = plain->OutlinePath();
+        PathShape *b = flipped->OutlinePath();
+        ASSERT_EQ(b->verts.size(), 8);
+        auto flip = [&](const Point2 &p) { return Point2(p.x * c.sx, p.y * c.sy); };
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(b->verts[i].pos, flip(a->verts[i].pos)) << c.sx << c.sy << c.radius << i;
+            if (b->prims[i].kind == PRIM_CUBIC) {
+                EXPECT_EQ(b->verts[i].out, flip(a->verts[i].out)) << i;
+                EXPECT_EQ(b->verts[(i + 1) % 8].in, flip(a->verts[(i + 1) % 8].in)) << i;
+            }
+        }
+    }
+}
+
 TEST(RectShape, PropertyTable)
 {
     auto r = MakeRect(20, 10, 0);

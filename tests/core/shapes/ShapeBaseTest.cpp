@@ -409,7 +409,7 @@ TEST(ShapeCopy, ListBManualFollowsSourceListA)
 
 // --- use counts ---
 
-TEST(ShapeRefCounts, LastShapeResetsPriorityAndUnderflowLogs)
+TEST(ShapeRefCounts, LastShapeResetsPriorityAndUnderflowIsCorrected)
 {
     CutSetting cs;
     cs.priority = 4;
@@ -432,9 +432,9 @@ TEST(ShapeRefCounts, LastShapeResetsPriorityAndUnderflowLogs)
 
     cs.priority = 2;
     s.UpdateRefCounts(-1);
-    EXPECT_EQ(cs.useCount, -1); // not corrected
-    EXPECT_EQ(layer.useCount, -1);
-    EXPECT_EQ(cs.priority, 2);  // only an exact zero resets it
+    EXPECT_EQ(cs.useCount, 0); // corrected, and the unused layer loses its priority
+    EXPECT_EQ(layer.useCount, 0);
+    EXPECT_EQ(cs.priority, -1);
     EXPECT_TRUE(log.lines.contains("Cut RefCount < 0"));
     EXPECT_TRUE(log.lines.contains("Layer RefCount < 0"));
 }

@@ -1,6 +1,8 @@
 #include "core/base/GlobalFlags.h"
 #include "core/fonts/KXFont.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/OffsetBuilder.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/TextLayoutSupport.h"
 #include "core/shapes/TextShape.h"
@@ -12,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -293,4 +297,76 @@ TEST(TextLayout, WeldOfSeparateGlyphsKeepsEveryContour)
     EXPECT_EQ(w->parent, nullptr);
     EXPECT_NEAR(welded->Bounds().width, raw->Bounds().width, 0.05f);
     EXPECT_NEAR(std::fabs(w->SignedArea()), std::fabs(raw->OutlinePath()->SignedArea()), 0.5f);
+}
+
+TEST(TextLayout, WeldGivesTheOutlineOfOneUnionOfTheWholeText)
+{
+    // What uniting the whole outline at once gives, merged into one path.
+    auto wholeUnion = [](PathShape *outline) {
+        OffsetBuilder builder(0.0f, Offset_Mitered, {outline});
+        builder.quiet = true;
+        builder.Run(false, true);
+        std::unique_ptr<PathShape> merged;
+        if (builder.result && builder.result->IsGroup()) {
+            std::unique_ptr<Shape> group(builder.result);
+            for (Shape *c = static_cast<GroupShape *>(group.get())->FirstChild(); c;
+                 c = GroupShape::NextSibling(c)) {
+                if (!merged)
+                    merged.reset(static_cast<PathShape *>(c)->Clone());
+                else
+                    merged->AppendFrom(*static_cast<PathShape *>(c));
+            }
+        } else {
+            merged.reset(static_cast<PathShape *>(builder.result));
+        }
+        return merged;
+    };
+    auto runs = [](const PathShape &p) {
+        int n = 0, previous = -1;
+        for (const Prim &prim : p.prims) {
+            n += prim.start != previous;
+            previous = prim.end;
+        }
+        return n;
+    };
+    struct Case { const char *what; float spacing; bool italic; int lineLength; int length; };
+    const Case cases[] = {
+        {"one line, glyphs overlapping", -30.0f, false, 0, 60},
+        {"lines of 12, italic", -20.0f, true, 12, 60},
+        {"lines of 5, lines overlapping", -25.0f, false, 5, 60},
+        {"one long chain of glyphs", -45.0f, false, 0, 400},
+    };
+    std::mt19937 random(11);
+    const QString letters = QStringLiteral("ABOQRabdegopqsy0489&@ ");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString str;
+        for (int k = 0; k < c.length; ++k) {
+            if (c.lineLength > 0 && k % (c.lineLength + 1) == c.lineLength)
+                str += QLatin1Char('\n');
+            else
+                str += letters.at(int(random() % unsigned(letters.size())));
+        }
+        auto welded = MakeText(str);
+        welded->letterSpacing = c.spacing;
+        welded->italic = c.italic;
+        welded->lineSpacing = c.lineLength == 5 ? -40.0f : 0.0f;
+        auto raw = MakeText(str);
+        raw->letterSpacing = c.spacing;
+        raw->italic = c.italic;
+        raw->lineSpacing = welded->lineSpacing;
+        raw->weld = false;
+        PathShape *w = welded->OutlinePath();
+        const std::unique_ptr<PathShape> expected = wholeUnion(raw->OutlinePath());
+        ASSERT_NE(expected, nullptr);
+        EXPECT_NE(runs(*w), runs(*raw->OutlinePath())); // glyphs did merge
+        EXPECT_EQ(runs(*w), runs(*expected));
+        const float area = expected->SignedArea();
+        EXPECT_NEAR(w->SignedArea(), area, 1e-3f * std::fabs(area));
+        const Rect2 a = w->Bounds(), e = expected->Bounds();
+        EXPECT_NEAR(a.x, e.x, 1e-3f);
+        EXPECT_NEAR(a.y, e.y, 1e-3f);
+        EXPECT_NEAR(a.width, e.width, 1e-3f);
+        EXPECT_NEAR(a.height, e.height, 1e-3f);
+    }
 }

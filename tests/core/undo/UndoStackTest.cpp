@@ -168,4 +168,127 @@ TEST_F(UndoStackTest, DestructionDeletesGroupsThenRedoThenUndo)
     EXPECT_EQ(journal, (QStringList{"delete grouped", "delete undone", "delete done"}));
 }
 
+TEST_F(UndoStackTest, UndoAndRedoMoveTheHeadAndSendTheirEvents)
+{
+    UndoStack stack;
+    stack.Undo();
+    stack.Redo();
+    EXPECT_TRUE(recorder.codes.empty());
+    EXPECT_EQ(stack.UndoName(), "");
+    EXPECT_EQ(stack.RedoName(), "");
+
+    stack.Push(Make("a", 0));
+    stack.Push(Make("b", 0));
+    recorder.codes.clear();
+    stack.Undo();
+    EXPECT_EQ(stack.UndoName(), "a");
+    EXPECT_EQ(stack.RedoName(), "b");
+    EXPECT_TRUE(stack.CanUndo());
+    EXPECT_TRUE(stack.CanRedo());
+    stack.Redo();
+    EXPECT_EQ(stack.UndoName(), "b");
+    EXPECT_FALSE(stack.CanRedo());
+    EXPECT_EQ(recorder.codes,
+              (std::vector<int>{LE_Redraw, LE_UndoRedoDone, LE_Redraw, LE_UndoRedoDone}));
+    EXPECT_EQ(journal, (QStringList{"undo b", "redo b"}));
+
+    // A push after an undo drops what could be redone, also into an open group.
+    stack.Undo();
+    stack.BeginGroup();
+    stack.Push(Make("c", 0));
+    EXPECT_FALSE(stack.CanRedo());
+    EXPECT_TRUE(journal.contains("delete b"));
+    stack.EndGroup();
+    EXPECT_EQ(stack.UndoName(), "c");
+}
+
+TEST_F(UndoStackTest, GroupsCollapseByTheirSize)
+{
+    UndoStack stack;
+    // Nothing pushed: no trace, no event.
+    stack.BeginGroup();
+    stack.SetGroupText("Empty");
+    stack.EndGroup();
+    EXPECT_TRUE(stack.undoList.IsEmpty());
+    EXPECT_TRUE(recorder.codes.empty());
+
+    // One command stands alone under its own name.
+    stack.BeginGroup();
+    stack.SetGroupText("Delete Layer");
+    stack.Push(Make("only", 0));
+    stack.EndGroup();
+    EXPECT_EQ(stack.undoList.count, 1);
+    EXPECT_EQ(stack.UndoName(), "only");
+
+    // Two become one entry under the group's text; undo newest first, redo oldest first.
+    stack.BeginGroup();
+    stack.SetGroupText("Select layer shapes");
+    stack.Push(Make("first", 0));
+    stack.Push(Make("second", 0));
+    stack.EndGroup();
+    EXPECT_EQ(stack.undoList.count, 2);
+    EXPECT_EQ(stack.UndoName(), "Select layer shapes");
+    journal.clear();
+    stack.Undo();
+    stack.Redo();
+    EXPECT_EQ(journal, (QStringList{"undo second", "undo first", "redo first", "redo second"}));
+
+    // Unbalanced EndGroup is ignored.
+    stack.EndGroup();
+    EXPECT_EQ(stack.undoList.count, 2);
+}
+
+TEST_F(UndoStackTest, NestedGroupsNameTheOuterOne)
+{
+    UndoStack stack;
+    stack.BeginGroup();
+    stack.BeginGroup();
+    stack.SetGroupText("Outer");
+    stack.Push(Make("x", 0));
+    stack.Push(Make("y", 0));
+    stack.EndGroup(); // the inner group, unnamed, becomes the outer group's one command
+    stack.EndGroup(); // ... and then the undo list's entry
+    EXPECT_EQ(stack.undoList.count, 1);
+    EXPECT_EQ(stack.UndoName(), "");
+
+    stack.BeginGroup();
+    stack.SetGroupText("Outer");
+    stack.Push(Make("z", 0));
+    stack.BeginGroup();
+    stack.Push(Make("u", 0));
+    stack.Push(Make("v", 0));
+    stack.EndGroup();
+    stack.EndGroup();
+    EXPECT_EQ(stack.UndoName(), "Outer");
+    journal.clear();
+    stack.Undo();
+    EXPECT_EQ(journal, (QStringList{"undo v", "undo u", "undo z"}));
+}
+
+TEST_F(UndoStackTest, ClearKeepsOpenGroupsAndScopeClosesGroup)
+{
+    UndoStack stack;
+    stack.Push(Make("a", 0));
+    stack.Undo();
+    stack.Push(Make("b", 0));
+    stack.BeginGroup();
+    recorder.codes.clear();
+    stack.Clear();
+    EXPECT_TRUE(recorder.codes.empty());
+    EXPECT_FALSE(stack.CanUndo());
+    stack.Push(Make("c", 0));
+    stack.Push(Make("d", 0));
+    EXPECT_FALSE(stack.CanUndo()); // still in the open group
+    stack.EndGroup();
+    EXPECT_EQ(stack.undoList.count, 1);
+
+    {
+        UndoGroupScope scope(stack, "Scoped");
+        stack.Push(Make("e", 0));
+        stack.Push(Make("f", 0));
+    }
+    EXPECT_TRUE(stack.openGroups.IsEmpty());
+    EXPECT_EQ(stack.UndoName(), "Scoped");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/document/CutSetting.h"
 #include "core/shapes/PathShape.h"
 #include "geometry/raster/RasterScanner.h"
+#include "tests/core/shapes/PathFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,7 @@ namespace {
 // Closed polygon path through the points, power factor 1 in every vertex's handles.
 std::unique_ptr<PathShape> Polygon(const std::vector<Point2> &pts, CutSetting *layer)
 {
-    auto p = std::make_unique<PathShape>();
-    for (const Point2 &pt : pts) {
-        Vert v;
-        v.pos = pt;
-        v.out = v.in = {1.0f, 0.0f};
-        p->verts.append(v);
-    }
-    const int n = int(pts.size());
-    for (int i = 0; i < n; ++i)
-        p->prims.append({PRIM_LINE, i, (i + 1) % n});
+    auto p = pathtest::Polyline(pts, true);
     p->cutSetting = layer;
     return p;
 }

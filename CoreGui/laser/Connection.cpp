@@ -1,0 +1,5 @@
+#include "CoreGui/laser/Connection.h"
+
+Connection::Connection() : QObject(nullptr) {}
+
+Connection::~Connection() = default;

@@ -1,0 +1,127 @@
+#include "CoreGui/laser/ConnectionSetup.h"
+
+#include "CoreGui/laser/Connection_CDM.h"
+#include "CoreGui/laser/Connection_HTTP_Sync.h"
+#include "CoreGui/laser/Connection_LibUSB.h"
+#include "CoreGui/laser/Connection_Serial.h"
+#include "CoreGui/laser/Connection_TCP.h"
+#include "CoreGui/laser/Connection_TCP_Relay.h"
+#include "CoreGui/laser/Connection_UDP.h"
+#include "CoreGui/laser/FtdiDriver.h"
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/SerialPortList.h"
+#include "core/device/DeviceProfile.h"
+
+#include <QDebug>
+#include <QSerialPortInfo>
+
+namespace {
+
+bool Matches(const QString &name, quint16 vendor, quint16 product, quint32 id)
+{
+    const quint16 wantProduct = quint16(id & 0xFFFF);
+    const quint16 wantVendor = quint16(id >> 16);
+    if (wantProduct != 0 && wantProduct != product)
+        return false;
+    if (wantVendor != 0 && wantVendor != vendor)
+        return false;
+    return IsSerialPortName(name);
+}
+
+} // namespace
+
+bool MatchesAllowedId(const SerialPortCandidate &port, quint32 id)
+{
+    return Matches(port.name, port.vendorId, port.productId, id);
+}
+
+bool MatchesAllowedId(const QSerialPortInfo &port, quint32 id)
+{
+    return Matches(port.portName(), port.hasVendorIdentifier() ? port.vendorIdentifier() : 0,
+                   port.hasProductIdentifier() ? port.productIdentifier() : 0, id);
+}
+
+QStringList ListFtdiSerialNumbers(FtdiDriver &driver)
+{
+    QStringList serials;
+    quint32 count = 0;
+    if (driver.CreateDeviceInfoList(count) != FtdiDriver::Ok)
+        count = 0;
+    qDebug() << "Number of devices is" << count;
+    for (quint32 i = 0; i < count; ++i) {
+        FtdiDeviceInfo info;
+        if (driver.GetDeviceInfoDetail(i, info) == FtdiDriver::Ok)
+            serials.append(QString::fromLatin1(info.serialNumber));
+    }
+    return serials;
+}
+
+QStringList ListFtdiSerialNumbers()
+{
+    return ListFtdiSerialNumbers(*SystemFtdiDriver());
+}
+
+bool PointConnectionAtDevice(Connection *connection, Protocol *protocol,
+                             const DeviceProfile &profile, const QString &portChoice)
+{
+    if (!connection)
+        return false;
+    const QString &address = profile.Info;
+    switch (connection->GetType()) {
+    case 2: {
+        auto *udp = qobject_cast<Connection_UDP *>(connection);
+        quint16 local = 0, remote = 0;
+        if (!udp || !protocol || !protocol->GetUDPPorts(local, remote))
+            return false;
+        udp->SetPorts(local, remote);
+        udp->SetAddress(address);
+        return true;
+    }
+    case 3: {
+        auto *tcp = qobject_cast<Connection_TCP *>(connection);
+        quint16 port = 0;
+        if (!tcp || !protocol || !protocol->GetTCPPort(port)) {
+            qDebug() << "Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object";
+            return false;
+        }
+        tcp->SetPorts(port, port);
+        tcp->SetAddress(address);
+        return true;
+    }
+    case 4: {
+        auto *relay = qobject_cast<Connection_TCP_Relay *>(connection);
+        if (!relay)
+            return false;
+        relay->SetPorts(5005, 5005);
+        relay->SetAddress(address);
+        return true;
+    }
+    case 7: {
+        auto *http = qobject_cast<Connection_HTTP_Sync *>(connection);
+        if (!http)
+            return false;
+        http->SetAddress(address);
+        return true;
+    }
+    case 0:
+        if (auto *serial = qobject_cast<Connection_Serial *>(connection)) {
+            if (!portChoice.isEmpty())
+                serial->SetPortOrIds(portChoice);
+        }
+        return true;
+    case 1:
+        if (auto *cdm = qobject_cast<Connection_CDM *>(connection)) {
+            if (!portChoice.isEmpty())
+                cdm->SetPortOrIds(portChoice);
+        }
+        return true;
+    case 5:
+        if (auto *usb = qobject_cast<Connection_LibUSB *>(connection)) {
+            if (!portChoice.isEmpty())
+                usb->SetDeviceName(portChoice);
+        }
+        return true;
+    default:
+        return true;
+    }
+}

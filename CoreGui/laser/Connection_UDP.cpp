@@ -1,0 +1,105 @@
+#include "CoreGui/laser/Connection_UDP.h"
+
+#include "CoreGui/laser/ConnectionSupport_p.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QUdpSocket>
+
+Connection_UDP::~Connection_UDP()
+{
+    Close();
+}
+
+void Connection_UDP::Open()
+{
+    if (socket)
+        return;
+    socket = new QUdpSocket;
+    if (!socket->bind(QHostAddress::Any, localPort)) {
+        qDebug() << "Connection failed";
+        SetLastError(socket->errorString());
+        delete socket;
+        socket = nullptr;
+    }
+}
+
+bool Connection_UDP::OpenAndWait(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (IsOpen())
+            break;
+        Open();
+        if (!IsOpen())
+            QThread::msleep(15);
+    }
+    return IsOpen();
+}
+
+void Connection_UDP::Close()
+{
+    delete socket;
+    socket = nullptr;
+}
+
+int Connection_UDP::Write(const char *bytes, int n)
+{
+    if (!socket || n <= 0)
+        return 0;
+    LogTraffic("O:", bytes, n);
+    return int(socket->writeDatagram(bytes, n, address, remotePort));
+}
+
+bool Connection_UDP::ReadAll(QByteArray &bytes)
+{
+    if (!socket || !socket->hasPendingDatagrams())
+        return false;
+    const int before = bytes.size();
+    const qint64 size = socket->pendingDatagramSize();
+    bytes.resize(before + int(std::max<qint64>(0, size)));
+    QHostAddress sender;
+    quint16 senderPort = 0;
+    const qint64 got = socket->readDatagram(bytes.data() + before, std::max<qint64>(0, size),
+                                            &sender, &senderPort);
+    // Only the controller's own address and port are answers.
+    if (got < 0 || !sender.isEqual(address, QHostAddress::TolerantConversion)
+        || senderPort != remotePort) {
+        bytes.resize(before);
+        return false;
+    }
+    bytes.resize(before + int(got));
+    LogTraffic("I:", bytes);
+    return true;
+}
+
+void Connection_UDP::SetPorts(quint16 local, quint16 remote)
+{
+    localPort = local;
+    remotePort = remote;
+}
+
+QString Connection_UDP::NormalizeAddress(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    QString joined;
+    for (int i = 0; i < parts.size(); ++i) {
+        QString part = parts.at(i);
+        while (part.size() > 1 && part.startsWith(QLatin1Char('0')))
+            part.remove(0, 1);
+        joined += part;
+        if (i < 3 && i + 1 < parts.size())
+            joined += QLatin1Char('.');
+    }
+    return joined;
+}
+
+void Connection_UDP::SetAddress(const QString &text)
+{
+    Close();
+    address = QHostAddress(NormalizeAddress(text));
+    if (localPort == 0)
+        qDebug() << "Connection failed - ports not set";
+}

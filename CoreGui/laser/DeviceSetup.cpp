@@ -1,0 +1,83 @@
+#include "CoreGui/laser/DeviceSetup.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/ConnectionKinds.h"
+#include "CoreGui/laser/ConnectionSetup.h"
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolDescriptor.h"
+#include "core/device/DeviceProfile.h"
+
+#include <QThread>
+
+void DeviceLink::Reset()
+{
+    protocol.reset();
+    connection.reset();
+    connected = false;
+}
+
+bool SetUpDevice(DeviceLink &link, DeviceProfile &profile, const QString &portChoice,
+                 ProtocolMsgCallback *callback, bool connect)
+{
+    link.Reset();
+    std::unique_ptr<Protocol> protocol(CreateProtocolByName(profile.Name));
+    if (protocol) {
+        protocol->SetMessageCallback(callback);
+        protocol->SetDeviceProfile(&profile);
+        profile.AsyncSerial = protocol->UsesAsyncSerial();
+        profile.IsGalvo = protocol->IsGalvo();
+        profile.IsGCode = protocol->IsGCodeProtocol();
+    }
+    std::unique_ptr<Connection> connection(
+        protocol ? CreateConnection(profile.ConnectionType, profile.AsyncSerial) : nullptr);
+    if (!protocol || !connection)
+        return false;
+
+    PointConnectionAtDevice(connection.get(), protocol.get(), profile, portChoice);
+    link.connection = std::move(connection);
+    link.protocol = std::move(protocol);
+    if (connect) {
+        link.protocol->SetConnection(link.connection.get());
+        QThread::msleep(50);
+        link.connected = link.protocol->Connect();
+    }
+    return true;
+}
+
+void ApplyNewDeviceDefaults(DeviceProfile &profile, const ProtocolDescriptor &type)
+{
+    profile.Width = type.defaultWidth;
+    profile.Height = type.defaultHeight;
+    if (!type.autoHomeOffered)
+        profile.HomeOnStartup = type.autoHomeDefault;
+    if (!type.zOffered)
+        profile.SetBool("EnableZ", type.zDefault);
+    profile.SetFloat("UserFinishX", type.finishX);
+    profile.SetFloat("UserFinishY", type.finishY);
+}
+
+DeviceStatus PollDeviceStatus(Protocol &protocol)
+{
+    DeviceStatus s;
+    const bool busy = protocol.IsBusy();
+    const int connectionState = protocol.GetConnectionState();
+    s.progress = protocol.GetProgress();
+    s.elapsedSeconds = protocol.GetElapsedSeconds();
+    s.remainingSeconds = protocol.GetRemainingSeconds();
+    if (connectionState == 0)
+        s.state = DeviceStatus::Disconnected;
+    else if (!busy)
+        s.state = DeviceStatus::Ready;
+    else if (protocol.IsGalvo() && s.elapsedSeconds <= 0.0f && !protocol.IsPaused())
+        s.state = DeviceStatus::Framing; // a galvo preview runs without job time
+    else
+        s.state = DeviceStatus::Busy;
+    s.rotarySwitchEnabled = connectionState != 0 || !protocol.RotaryNeedsConnection();
+    s.showOverrides = busy && s.progress >= 0.0f && protocol.HasOverrideControls();
+    return s;
+}
+
+bool ShowsLaserChoice(Protocol &protocol)
+{
+    return protocol.GetLaserCount() > 1 && (protocol.GetLaserMask() & 3) == 3;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class Connection;
+class DeviceProfile;
+class ProtocolDescriptor;
+class Protocol;
+class ProtocolMsgCallback;
+
+// The current device's protocol and the connection it talks through.
+struct DeviceLink
+{
+    ~DeviceLink() { Reset(); }
+    // Deletes the protocol first (it stops its threads), then the connection.
+    void Reset();
+
+    std::unique_ptr<Connection> connection;
+    std::unique_ptr<Protocol> protocol;
+    bool connected = false;
+};
+
+// Makes the profile's device current: tears the old link down, creates the protocol by the
+// profile's type name, sets its callback and profile, stores its serial and galvo answers in
+// the profile, creates the connection of the profile's kind and points it at the device.
+// With connect set it then hands the connection over, waits 50 ms and connects. False
+// (and an empty link) when the type or the connection kind is unknown; a failed connect
+// keeps the link, not connected.
+bool SetUpDevice(DeviceLink &link, DeviceProfile &profile, const QString &portChoice,
+                 ProtocolMsgCallback *callback, bool connect);
+
+// Prefills a new device of a type (first-run prompt, new-device wizard): the work area,
+// the finish position, and home-on-start-up and Z where the type does not let the user
+// choose.
+void ApplyNewDeviceDefaults(DeviceProfile &profile, const ProtocolDescriptor &type);
+
+// What the status strip shows, read from the protocol without waiting for its threads.
+struct DeviceStatus
+{
+    enum State { Disconnected, Busy, Ready, Framing };
+    State state = Disconnected;
+    float progress = -1.0f; // -1 while unknown
+    float elapsedSeconds = -1.0f;
+    float remainingSeconds = -1.0f;
+    bool rotarySwitchEnabled = false;
+    bool showOverrides = false; // speed and power overrides while a job runs
+};
+DeviceStatus PollDeviceStatus(Protocol &protocol);
+
+// The laser 1 / laser 2 choice: more than one tube, and both in use.
+bool ShowsLaserChoice(Protocol &protocol);

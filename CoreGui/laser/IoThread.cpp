@@ -1,0 +1,12 @@
+#include "CoreGui/laser/IoThread.h"
+
+#include <QDebug>
+
+void WaitForIoThreadStop(IoThread *thread)
+{
+    thread->stopRequest = true;
+    if (thread->wait(2000))
+        return;
+    qDebug() << "Connection thread did not stop within 2000 ms; waiting for it";
+    thread->wait();
+}

@@ -1,0 +1,187 @@
+#include "CoreGui/laser/Protocol.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
+#include "core/device/DeviceProfile.h"
+#include "jobs/MotionSimParams.h"
+
+#include <atomic>
+
+Protocol::Protocol() = default;
+Protocol::~Protocol() = default;
+
+bool Protocol::GetUDPPorts(quint16 &, quint16 &) { return false; }
+bool Protocol::GetTCPPort(quint16 &) { return false; }
+bool Protocol::AppendUsbIds(QVector<quint32> &) { return false; }
+void Protocol::SetJogAxisMapping(bool, bool) {}
+void Protocol::GetMachineSettingsTable(MachineSettingTable &) {}
+bool Protocol::ReadMachineSettings(MachineSettingValues &) { return false; }
+bool Protocol::WriteMachineSettings(const MachineSettingValues &) { return false; }
+bool Protocol::GetMotionParams(MotionSimParams &) { return false; }
+bool Protocol::GetControllerInfo(QString &) { return false; }
+void Protocol::SetBaudRate(int) {}
+bool Protocol::GetUserOrigin(float &, float &) { return false; }
+bool Protocol::SendRawCommand(const QByteArray &, bool) { return false; }
+bool Protocol::ExternalStopPressed(int &, int &, int &) { return false; }
+void Protocol::SetSMax(float) {}
+QByteArray Protocol::GetFireOnCommand(float) { return QByteArray(); }
+bool Protocol::GetRotarySettings(bool &, int &, float &, float &) { return false; }
+bool Protocol::SetRotarySettings(bool, int, float, float) { return false; }
+bool Protocol::GetRotaryEnabled(bool &) { return false; }
+bool Protocol::SetRotaryEnabled(bool) { return false; }
+bool Protocol::GetGalvoRotary(GalvoRotarySettings &) { return false; }
+bool Protocol::SetGalvoRotary(const GalvoRotarySettings &) { return false; }
+bool Protocol::MoveExternalAxis(int, int, int, int, int, bool) { return false; }
+int Protocol::GetExternalAxisPosition(int, int, float &) { return 0; }
+bool Protocol::GetExternalAxis(ExternalAxisSettings &, int) { return false; }
+bool Protocol::SetExternalAxis(const ExternalAxisSettings &, int) { return false; }
+
+bool Protocol::GetCylinderCorrection(bool &enabled, int &axis, float &diameter, float &focus,
+                                     bool &convex)
+{
+    if (!profile)
+        return false;
+    enabled = cylinderCorrectionEnabled;
+    axis = 0;
+    diameter = 50.0f;
+    focus = 100.0f;
+    convex = true;
+    profile->GetInt("ccAxis", axis);
+    profile->GetFloat("ccDiameter", diameter);
+    profile->GetFloat("ccFocus", focus);
+    profile->GetBool("ccConvex", convex);
+    return true;
+}
+
+bool Protocol::SetCylinderCorrection(bool enabled, int axis, float diameter, float focus,
+                                     bool convex)
+{
+    if (!profile)
+        return false;
+    cylinderCorrectionEnabled = enabled;
+    profile->SetInt("ccAxis", axis);
+    profile->SetFloat("ccDiameter", diameter);
+    profile->SetFloat("ccFocus", focus);
+    profile->SetBool("ccConvex", convex);
+    return true;
+}
+
+bool Protocol::GetCylinderCorrectionEnabled(bool &enabled)
+{
+    if (!profile)
+        return false;
+    enabled = cylinderCorrectionEnabled;
+    return true;
+}
+
+bool Protocol::SetCylinderCorrectionEnabled(bool enabled)
+{
+    if (!profile)
+        return false;
+    cylinderCorrectionEnabled = enabled;
+    return true;
+}
+
+bool Protocol::Frame(const Rect2 &, const JobOptions &, float, float, bool, bool) { return false; }
+
+bool Protocol::ShowTightFrame(const QVector<Point2> &, const JobOptions &, float, float, bool,
+                              bool)
+{
+    return false;
+}
+
+float Protocol::UpdateRedLightFrame(const QString &, const QVector<float> &) { return 0.0f; }
+void Protocol::SetRedLight(bool) {}
+
+bool Protocol::GetPositionXY(float &x, float &y)
+{
+    float z = 0.0f, u = 0.0f;
+    return GetPosition(x, y, z, u);
+}
+
+bool Protocol::MoveU(float, float, float, bool) { return false; }
+
+bool Protocol::SupportsContinuousJog()
+{
+    return SupportsContinuousJogXY() || SupportsContinuousJogZ() || SupportsContinuousJogA();
+}
+
+bool Protocol::StartContinuousJog(char, int, float) { return false; }
+bool Protocol::StopContinuousJog(char, int) { return false; }
+
+// A failed move stops the sequence: the later axes are not sent.
+bool Protocol::MoveTo(float x, float y, float speed, float power, bool absolute)
+{
+    return MoveX(x, speed, power, absolute) && MoveY(y, speed, power, absolute);
+}
+
+bool Protocol::MoveToXYZ(float x, float y, float z, float xySpeed, float zSpeed, float power,
+                         bool absolute)
+{
+    return MoveX(x, xySpeed, power, absolute) && MoveY(y, xySpeed, power, absolute)
+        && MoveZ(z, zSpeed, power, absolute);
+}
+
+bool Protocol::SupportsWorkOffsetZero(int) { return false; }
+bool Protocol::ZeroWorkOffset(int) { return false; }
+bool Protocol::AdjustSpeedOverride(int) { return false; }
+bool Protocol::AdjustPowerOverride(int) { return false; }
+bool Protocol::FocusZ(float) { return false; }
+void Protocol::SetJobTimeEstimate(float) {}
+
+bool Protocol::GenerateCutsGalvo(CutPlan *plan, const JobOptions &options, QByteArray &out,
+                                 bool forFile)
+{
+    return GenerateCuts(plan, options, out, forFile);
+}
+
+bool Protocol::ReadScanOffsets(QVector<ReverseInterval> &) { return false; }
+bool Protocol::WriteScanOffsets(const QVector<ReverseInterval> &) { return false; }
+bool Protocol::ListFiles(QStringList &, int) { return false; }
+int Protocol::UploadJob(const QByteArray &, int, int) { return 2; }
+bool Protocol::RunFileByIndex(int) { return false; }
+bool Protocol::RunFileByName(const QString &) { return false; }
+bool Protocol::CalcFileTimeByIndex(int) { return false; }
+bool Protocol::CalcFileTimeByName(const QString &) { return false; }
+bool Protocol::DeleteFileByIndex(int) { return false; }
+bool Protocol::DeleteFileByName(const QString &) { return false; }
+bool Protocol::IsQuietError(const QString &) { return false; }
+
+QMap<char, qint32> Protocol::GetAxisStepSettings(const MachineSettingValues &)
+{
+    return {};
+}
+
+bool Protocol::IsConnectionReady()
+{
+    return connection && connection->IsReady();
+}
+
+void Protocol::PostMessage(const QString &text, int kind)
+{
+    if (messageCallback)
+        messageCallback->PostMessage(text, kind);
+}
+
+bool GetProtocolMotionDefaults(MotionSimParams &params, Protocol *protocol)
+{
+    return protocol && protocol->GetMotionParams(params);
+}
+
+namespace {
+std::atomic<ProtocolMessageBoxHandler> messageBoxHandler{nullptr};
+}
+
+void SetProtocolMessageBoxHandler(ProtocolMessageBoxHandler handler)
+{
+    messageBoxHandler = handler;
+}
+
+bool ShowMessageBoxForProtocol(const QString &title, const QString &text, bool question,
+                               bool defaultYes)
+{
+    const ProtocolMessageBoxHandler handler = messageBoxHandler;
+    if (handler)
+        return handler(title, text, question, defaultYes);
+    return question ? defaultYes : true;
+}

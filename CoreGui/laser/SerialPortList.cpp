@@ -1,0 +1,71 @@
+#include "CoreGui/laser/SerialPortList.h"
+#include "CoreGui/laser/SerialPortList_p.h"
+
+#include "core/geometry/DebugFlag.h"
+#include "core/platform/Folders.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QMutex>
+
+namespace {
+
+QMutex g_excludeMutex;
+bool g_excludeLoaded = false;
+QStringList g_excluded;
+
+QStringList LoadedExcludeList()
+{
+    QMutexLocker lock(&g_excludeMutex);
+    if (!g_excludeLoaded) {
+        g_excludeLoaded = true;
+        g_excluded.clear();
+        QFile file(SettingsFolder() + QStringLiteral("/PortExclude.txt"));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            for (QByteArray line : lines) {
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                if (!line.isEmpty())
+                    g_excluded.append(QString::fromLocal8Bit(line));
+            }
+        }
+    }
+    return g_excluded;
+}
+
+} // namespace
+
+void ReloadPortExcludeList()
+{
+    QMutexLocker lock(&g_excludeMutex);
+    g_excludeLoaded = false;
+}
+
+QStringList ExcludedSerialPorts()
+{
+    return LoadedExcludeList();
+}
+
+QList<QSerialPortInfo> ListSerialPortsFiltered()
+{
+    const QStringList excluded = LoadedExcludeList();
+    QList<QSerialPortInfo> ports;
+    const QList<QSerialPortInfo> all = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : all)
+        if (!excluded.contains(info.portName()) && !excluded.contains(info.systemLocation()))
+            ports.append(info);
+    if (!excluded.isEmpty() && DebugLogging)
+        qDebug().noquote() << "Excluded ports: " + QStringLiteral("(")
+                + excluded.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return ports;
+}
+
+bool IsSerialPortName(const QString &name)
+{
+    static const char *const prefixes[] = {"COM", "tty", "cu.", "pts/", "/dev/"};
+    for (const char *prefix : prefixes)
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}

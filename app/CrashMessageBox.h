@@ -1,0 +1,7 @@
+#pragma once
+
+// The crash handler's plain message: a modal box without icon or parent, with one OK
+// button, titled title (Latin-1); the text is format filled with argument when argument
+// is not null, else format as it is. Without a widget application (a crash before it was
+// made, or in a tool without widgets) the message goes to standard error instead.
+void ShowCrashMessage(const char *title, const char *format, const char *argument);

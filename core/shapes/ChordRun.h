@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/geometry/Point2.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+// A point list growing at either end, answering whether PolylineChordDeviation of the list
+// with some points added would stay within a tolerance, with the same answer as that full
+// scan. The inner points are kept as convex hulls of blocks of doubling size; a query bounds
+// the largest distance through the hulls' extreme points and rescans the points only when
+// the bound lies within rounding reach of the tolerance.
+class ChordRun
+{
+public:
+    // Starts the list anew with points [begin, end) (at least two).
+    void Reset(const Point2 *begin, const Point2 *end);
+
+    // Whether the list with `count` points appended (the last of them the new end) or
+    // prepended (the first of them the new start, the rest in order before the old start)
+    // stays within tol.
+    bool FitsAppended(const Point2 *added, int count, float tol) const;
+    bool FitsPrepended(const Point2 *added, int count, float tol) const;
+    void Append(const Point2 *added, int count);
+    void Prepend(const Point2 *added, int count);
+
+    int Size() const { return int(m_points.size()); }
+
+private:
+    struct P
+    {
+        double x, y;
+    };
+    struct Block
+    {
+        int rank = 1;
+        std::vector<P> lower, upper; // hull chains, x ascending
+    };
+
+    bool Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int extraCount,
+              int skipFront, int skipBack, float tol) const;
+    void AddInner(const Point2 &p);
+    // At least the largest distance of the inner points from the chord; exact to rounding
+    // wherever that matters against limit.
+    double Bound(const Point2 &a, const Point2 &b, double limit) const;
+    static void BuildHull(std::vector<P> &pts, Block &out);
+    static double Extreme(const Block &b, double dx, double dy);
+
+    struct Box
+    {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty = true;
+        void Add(const Point2 &p)
+        {
+            if (empty) {
+                x0 = x1 = p.x;
+                y0 = y1 = p.y;
+                empty = false;
+                return;
+            }
+            x0 = std::min(x0, double(p.x));
+            x1 = std::max(x1, double(p.x));
+            y0 = std::min(y0, double(p.y));
+            y1 = std::max(y1, double(p.y));
+        }
+        double Span() const { return (x1 - x0) + (y1 - y0); }
+    };
+
+    std::deque<Point2> m_points;
+    std::vector<Block> m_blocks;
+    bool m_unbounded = false; // an inner point with an infinite coordinate
+    Box m_box; // of the finite inner points
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QVector>
+
+class Shape;
+
+// Merge test of commands over shape lists: both hold the same number of shapes and every
+// shape of `mine` is one of `previous` (by pointer, in any order). Linear in the sizes.
+bool SameShapeSet(const QVector<Shape *> &mine, const QVector<Shape *> &previous);

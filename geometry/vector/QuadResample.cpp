@@ -1,0 +1,114 @@
+#include "geometry/vector/QuadResample_p.h"
+
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/PathShape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace quadresample {
+
+bool InvertBilinear(const Point2 &q00, const Point2 &q10, const Point2 &q01, const Point2 &q11,
+                    const Point2 &p, float &s, float &t)
+{
+    // p = q00 + s e + t f + s t g
+    const double ex = double(q10.x) - q00.x, ey = double(q10.y) - q00.y;
+    const double fx = double(q01.x) - q00.x, fy = double(q01.y) - q00.y;
+    const double gx = double(q00.x) - q10.x - q01.x + q11.x;
+    const double gy = double(q00.y) - q10.y - q01.y + q11.y;
+    const double hx = double(p.x) - q00.x, hy = double(p.y) - q00.y;
+    // Eliminating s: (f x g) t^2 + (e x f + h x g) t + (h x e) = 0 with a x b = ax by - ay bx.
+    const double a = fx * gy - fy * gx;
+    const double b = ex * fy - ey * fx + hx * gy - hy * gx;
+    const double c = hx * ey - hy * ex;
+    auto sFor = [&](double tt, double &ss) {
+        const double dx = ex + gx * tt, dy = ey + gy * tt;
+        if (std::fabs(dx) >= std::fabs(dy)) {
+            if (dx == 0.0)
+                return false;
+            ss = (hx - fx * tt) / dx;
+        } else {
+            ss = (hy - fy * tt) / dy;
+        }
+        return std::isfinite(ss);
+    };
+    double tt = 0.0, ss = 0.0;
+    if (std::fabs(a) < 0.001) {
+        if (b == 0.0)
+            return false;
+        tt = -c / b;
+    } else {
+        const double disc = b * b - 4.0 * a * c;
+        if (disc < 0.0)
+            return false;
+        const double r = std::sqrt(disc);
+        tt = (-b - r) / (2.0 * a);
+        if (tt < 0.0 || tt > 1.0)
+            tt = (-b + r) / (2.0 * a);
+    }
+    if (!std::isfinite(tt) || !sFor(tt, ss))
+        return false;
+    s = float(ss);
+    t = float(tt);
+    return true;
+}
+
+void RunBands(const std::function<void(int band)> &band)
+{
+    std::vector<std::thread> workers;
+    for (int k = 1; k < 4; ++k)
+        workers.emplace_back(band, k);
+    band(0);
+    for (std::thread &w : workers)
+        w.join();
+}
+
+bool ImageCorners(BitmapShape *bitmap, Point2 (&corners)[4])
+{
+    PathShape *outline = bitmap->OutlinePath();
+    if (!outline || outline->verts.size() != 4)
+        return false;
+    float minX = outline->verts[0].pos.x, maxX = minX;
+    float minY = outline->verts[0].pos.y, maxY = minY;
+    for (const Vert &v : outline->verts) {
+        minX = std::min(minX, v.pos.x);
+        maxX = std::max(maxX, v.pos.x);
+        minY = std::min(minY, v.pos.y);
+        maxY = std::max(maxY, v.pos.y);
+    }
+    const XForm t = bitmap->FullTransform();
+    corners[0] = t.Map(Point2(minX, minY));
+    corners[1] = t.Map(Point2(maxX, minY));
+    corners[2] = t.Map(Point2(minX, maxY));
+    corners[3] = t.Map(Point2(maxX, maxY));
+    return true;
+}
+
+QImage SourceArgb(BitmapShape *bitmap)
+{
+    if (!bitmap->sourceImage || bitmap->sourceImage->isNull())
+        return QImage();
+    return bitmap->sourceImage->convertToFormat(QImage::Format_ARGB32);
+}
+
+BitmapShape *MakeBitmap(const Shape *source, QImage &image, float minX, float minY, float maxX,
+                        float maxY)
+{
+    const float spanX = maxX - minX, spanY = maxY - minY;
+    if (spanX > 0.0f)
+        image.setDotsPerMeterX(int(std::lround(double(image.width()) / (spanX / 1000.0))));
+    if (spanY > 0.0f)
+        image.setDotsPerMeterY(int(std::lround(double(image.height()) / (spanY / 1000.0))));
+    auto *out = new BitmapShape;
+    out->cutSetting = source->cutSetting;
+    if (!out->SetImage(image, false, true, false)) {
+        delete out;
+        return nullptr;
+    }
+    out->SetXForm(XForm::FromTranslation(Point2((minX + maxX) * 0.5f, (minY + maxY) * 0.5f)));
+    return out;
+}
+
+} // namespace quadresample

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class Project;
+class Shape;
+
+// Places copies of source shapes around a centre over an arc. The sources are not changed;
+// the copies belong to the builder until the caller takes them (for the undo step named
+// UndoName()).
+class RadialArrayBuilder
+{
+public:
+    RadialArrayBuilder() = default;
+    ~RadialArrayBuilder();
+    RadialArrayBuilder(const RadialArrayBuilder &) = delete;
+    RadialArrayBuilder &operator=(const RadialArrayBuilder &) = delete;
+
+    static QString UndoName();
+
+    // Appends the copies to results. False with error set for a copy count below 1 or
+    // angles that are not finite.
+    bool Build();
+    // Drops the copies (their links leave the project first, when one is set).
+    void ClearCopies();
+    std::vector<std::unique_ptr<Shape>> TakeResults();
+
+    int numCopies = 12;
+    float startAngle = 0.0f; // degrees
+    float endAngle = 360.0f; // degrees
+    bool rotateCopies = true;
+    bool useLastAsCenter = false;
+    bool incVariableText = true;
+    int incrementBy = 1;
+    float centerX = 0.0f;
+    float centerY = 0.0f;
+    std::vector<Shape *> sources;                // not owned
+    std::vector<std::unique_ptr<Shape>> results;
+    Project *project = nullptr;                  // not owned; may be null
+    QString error;
+};

@@ -1,0 +1,258 @@
+#include "geometry/vector/ShapeCut.h"
+
+#include "core/geometry/DebugFlag.h"
+#include "core/document/CutSetting.h"
+#include "core/document/LayerTables.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "geometry/vector/BooleanBuilder.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kFirstToolLayer = 30;
+
+void CollectPieces(PathShape *side, std::vector<ShapeCut::Owned> &runs)
+{
+    if (side->prims.size() > 1 && side->HasBreaks()) {
+        QVector<Shape *> parts;
+        side->SplitSubpaths(parts);
+        for (Shape *p : parts)
+            runs.emplace_back(p);
+        delete side;
+    } else {
+        runs.emplace_back(side);
+    }
+}
+
+} // namespace
+
+ShapeCut::ShapeCut() = default;
+ShapeCut::~ShapeCut() = default;
+
+QString ShapeCut::UndoName()
+{
+    return QStringLiteral("Cut Shapes");
+}
+
+bool ShapeCut::SetShapes(const std::vector<Shape *> &shapes)
+{
+    error.clear();
+    targets.clear();
+    cutter.reset();
+    auto fail = [this](const char *text) {
+        error = QCoreApplication::translate("ShapeCut", text);
+        return false;
+    };
+    if (shapes.size() < 2 || !shapes.back())
+        return fail("Select the shapes to cut and, last, a closed shape to cut them with.");
+    Shape *last = shapes.back();
+    PathShape *outline = last->IsGroup() || last->Type() == Shape::Type_Bitmap
+                             ? nullptr
+                             : last->OutlinePath();
+    if (!outline || outline->prims.isEmpty() || !last->IsClosed() || outline->HasBreaks())
+        return fail("The cutting shape must be a single closed shape.");
+    Shape *flat = Shape::ToPaths(last, OutputTolerance());
+    if (!flat || flat->Type() != Shape::Type_Path) {
+        delete flat;
+        return fail("The cutting shape must be a single closed shape.");
+    }
+    cutter.reset(static_cast<PathShape *>(flat));
+    boxCutter = cutter->AllCornersRightOrSharper();
+    for (size_t i = 0; i + 1 < shapes.size(); ++i) {
+        if (shapes[i])
+            targets.push_back(shapes[i]);
+    }
+    return true;
+}
+
+ShapeCut::Owned ShapeCut::CloneAtTop(Shape *target) const
+{
+    Owned clone(target->Clone());
+    clone->parent = nullptr;
+    clone->SetXForm(target->FullTransform());
+    return clone;
+}
+
+bool ShapeCut::Coincides(PathShape *outline)
+{
+    const Rect2 &a = cutter->Bounds();
+    const Rect2 &b = outline->Bounds();
+    const float tol = 1e-4f;
+    return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol &&
+           std::fabs(a.width - b.width) < tol && std::fabs(a.height - b.height) < tol &&
+           cutter->MatchesPath(outline, tol);
+}
+
+void ShapeCut::Run()
+{
+    if (!cutter)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    for (Shape *t : targets) {
+        if (t->IsGroup())
+            CutGroup(t);
+        else if (t->Type() == Shape::Type_Bitmap)
+            CutBitmap(t);
+        else
+            CutShape(t);
+    }
+    CutFills();
+    if (DebugLogging)
+        qDebug() << "ShapeCut:" << timer.elapsed() << "ms";
+}
+
+void ShapeCut::CutGroup(Shape *group)
+{
+    auto *g = static_cast<GroupShape *>(group);
+    for (Shape *c = g->FirstChild(); c; c = GroupShape::NextSibling(c)) {
+        if (c->IsGroup())
+            CutGroup(c);
+        else if (c->Type() == Shape::Type_Bitmap)
+            CutBitmap(c);
+        else
+            CutShape(c);
+    }
+}
+
+void ShapeCut::CutShape(Shape *target)
+{
+    Owned clone = CloneAtTop(target);
+    PathShape *outline = clone->OutlinePath();
+    if (!outline || outline->prims.isEmpty())
+        return;
+    if (!Rect2::Intersects(outline->Bounds(), cutter->Bounds())) {
+        outsideWhole.push_back(std::move(clone));
+        return;
+    }
+    if ((boxCutter && Coincides(outline)) || cutter->ContainsPath(outline)) {
+        insideWhole.push_back(std::move(clone));
+        return;
+    }
+    if (clone->IsClosed() && clone->cutSetting && clone->cutSetting->HasFill()) {
+        fillShapes.push_back(std::move(clone));
+        return;
+    }
+    PathShape *inside = nullptr;
+    PathShape *outside = nullptr;
+    if (outline->SplitByCutter(cutter.get(), inside, outside)) {
+        std::vector<Owned> in, out;
+        CollectPieces(inside, in);
+        CollectPieces(outside, out);
+        JoinPieces(in);
+        JoinPieces(out);
+        for (Owned &p : in)
+            insidePieces.push_back(std::move(p));
+        for (Owned &p : out)
+            outsidePieces.push_back(std::move(p));
+    } else if (inside) {
+        insideWhole.push_back(std::move(clone));
+    } else {
+        outsideWhole.push_back(std::move(clone));
+    }
+}
+
+void ShapeCut::JoinPieces(std::vector<Owned> &pieces)
+{
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (size_t i = 0; i < pieces.size() && !joined; ++i) {
+            for (size_t j = i + 1; j < pieces.size() && !joined; ++j) {
+                auto *a = static_cast<PathShape *>(pieces[i].get());
+                auto *b = static_cast<PathShape *>(pieces[j].get());
+                if (PathShape *c = JoinNearestPathEnds(a, b, 0.005f, 0.0025f)) {
+                    pieces[i].reset(c);
+                    pieces.erase(pieces.begin() + std::ptrdiff_t(j));
+                    joined = true;
+                }
+            }
+        }
+    }
+}
+
+void ShapeCut::CutBitmap(Shape *target)
+{
+    if (static_cast<BitmapShape *>(target)->mask)
+        return;
+    Owned clone = CloneAtTop(target);
+    PathShape *outline = clone->OutlinePath();
+    if (!outline || outline->prims.isEmpty())
+        return;
+    if (!Rect2::Intersects(outline->Bounds(), cutter->Bounds())) {
+        outsideWhole.push_back(std::move(clone));
+        return;
+    }
+    if ((boxCutter && Coincides(outline)) || cutter->ContainsPath(outline)) {
+        insideWhole.push_back(std::move(clone));
+        return;
+    }
+    CutSetting *tool = CutSettingForLayer(kFirstToolLayer, false);
+    Owned insideMask(cutter->Clone());
+    insideMask->cutSetting = tool;
+    auto outsideMask = std::make_unique<GroupShape>();
+    Shape *cutterCopy = cutter->Clone();
+    cutterCopy->cutSetting = tool;
+    Shape *frame = outline->Clone();
+    frame->cutSetting = tool;
+    frame->SetXForm(clone->xform);
+    outsideMask->AddChild(cutterCopy, false);
+    outsideMask->AddChild(frame, false);
+    Owned second(clone->Clone());
+    insideMasks.emplace_back(std::move(clone), std::move(insideMask));
+    outsideMasks.emplace_back(std::move(second), std::move(outsideMask));
+}
+
+void ShapeCut::CutFills()
+{
+    while (!fillShapes.empty()) {
+        CutSetting *setting = fillShapes.front()->cutSetting;
+        auto group = std::make_unique<GroupShape>();
+        std::vector<Owned> members;
+        for (size_t i = fillShapes.size(); i-- > 0;) {
+            if (fillShapes[i]->cutSetting == setting) {
+                members.push_back(std::move(fillShapes[i]));
+                fillShapes.erase(fillShapes.begin() + std::ptrdiff_t(i));
+            }
+        }
+        for (Owned &m : members)
+            group->AddChild(m.release(), false);
+        BooleanBuilder in;
+        in.subject = cutter.get();
+        in.clip = group.get();
+        in.Run(Boolean_Intersection, false, true);
+        BooleanBuilder out;
+        out.subject = group.get();
+        out.clip = cutter.get();
+        out.Run(Boolean_Difference, false, true);
+        if (Owned r = in.TakeResult()) {
+            SetCutSettingDeep(r.get(), setting);
+            insidePieces.push_back(std::move(r));
+        }
+        if (Owned r = out.TakeResult()) {
+            SetCutSettingDeep(r.get(), setting);
+            outsidePieces.push_back(std::move(r));
+        }
+    }
+}
+
+void ShapeCut::SetCutSettingDeep(Shape *shape, CutSetting *setting)
+{
+    if (!shape)
+        return;
+    if (shape->IsGroup()) {
+        auto *g = static_cast<GroupShape *>(shape);
+        for (Shape *c = g->FirstChild(); c; c = GroupShape::NextSibling(c))
+            SetCutSettingDeep(c, setting);
+        return;
+    }
+    shape->cutSetting = setting;
+}

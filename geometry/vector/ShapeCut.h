@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CutSetting;
+class PathShape;
+class Shape;
+
+// Cuts target shapes with one closed cutter and sorts the results into what lies inside and
+// what lies outside it. Nothing given is changed; every shape in the lists is new and owned
+// by the lists until the caller takes it (the action groups them as "Inside" and "Outside"
+// in one undo step named UndoName()).
+class ShapeCut
+{
+public:
+    using Owned = std::unique_ptr<Shape>;
+    using MaskPair = std::pair<Owned, Owned>; // (bitmap copy, mask to crop it with)
+
+    ShapeCut();
+    ~ShapeCut();
+    ShapeCut(const ShapeCut &) = delete;
+    ShapeCut &operator=(const ShapeCut &) = delete;
+
+    static QString UndoName();
+
+    // The last shape is the cutter: one closed path without breaks. False with error set
+    // when the list is too short or the cutter does not qualify.
+    bool SetShapes(const std::vector<Shape *> &shapes);
+    void Run();
+
+    std::vector<Owned> insideWhole;
+    std::vector<Owned> outsideWhole;
+    std::vector<Owned> insidePieces;
+    std::vector<Owned> outsidePieces;
+    std::vector<MaskPair> insideMasks;
+    std::vector<MaskPair> outsideMasks;
+    QString error;
+
+    // Sets the cut setting of a shape, or of every leaf of a group.
+    static void SetCutSettingDeep(Shape *shape, CutSetting *setting);
+
+private:
+    void CutGroup(Shape *group);
+    void CutShape(Shape *target);
+    void CutBitmap(Shape *target);
+    void CutFills();
+    // Joins pieces whose ends meet within 0.005 mm until no pair joins.
+    static void JoinPieces(std::vector<Owned> &pieces);
+    bool Coincides(PathShape *outline);
+    Owned CloneAtTop(Shape *target) const;
+
+    std::vector<Shape *> targets;
+    std::unique_ptr<PathShape> cutter;
+    bool boxCutter = false;
+    std::vector<Owned> fillShapes;
+};

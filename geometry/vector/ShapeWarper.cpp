@@ -1,0 +1,187 @@
+#include "geometry/vector/ShapeWarper.h"
+
+#include "core/geometry/DebugFlag.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "geometry/vector/QuadResample_p.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Larger results would not fit in memory as one image.
+constexpr double kMaxPixels = 400.0e6;
+
+bool Finite(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+} // namespace
+
+QString ShapeWarper::UndoName()
+{
+    return QStringLiteral("Warp shapes");
+}
+
+Point2 ShapeWarper::MapPoint(const Point2 &p) const
+{
+    const float u = (p.x - sourceArea.x) / sourceArea.width;
+    const float v = (p.y - sourceArea.y) / sourceArea.height;
+    const Point2 left = corner00 + (corner01 - corner00) * v;
+    const Point2 right = corner10 + (corner11 - corner10) * v;
+    return left + (right - left) * u;
+}
+
+bool ShapeWarper::Rebuild(bool bitmaps)
+{
+    warpBitmaps = bitmaps;
+    results.clear();
+    error.clear();
+    if (!(sourceArea.width > 0.0f) || !(sourceArea.height > 0.0f) ||
+        !std::isfinite(sourceArea.width) || !std::isfinite(sourceArea.height) ||
+        !Finite(corner00) || !Finite(corner01) || !Finite(corner10) || !Finite(corner11)) {
+        error = QCoreApplication::translate("Warp", "The area to warp has no size.");
+        return false;
+    }
+    for (Shape *s : sources) {
+        if (auto r = WarpShape(s))
+            results.push_back(std::move(r));
+    }
+    return true;
+}
+
+std::unique_ptr<Shape> ShapeWarper::WarpShape(Shape *s) const
+{
+    if (!s || s->IsArray())
+        return nullptr;
+    if (s->IsGroup()) {
+        auto group = std::make_unique<GroupShape>();
+        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c;
+             c = GroupShape::NextSibling(c)) {
+            if (auto r = WarpShape(c))
+                group->AddChild(r.release(), false);
+        }
+        return group;
+    }
+    if (s->Type() == Shape::Type_Bitmap) {
+        if (!warpBitmaps)
+            return nullptr;
+        return WarpBitmap(static_cast<BitmapShape *>(s));
+    }
+    PathShape *path = s->OutlinePath();
+    if (!path)
+        return nullptr;
+    if (path->prims.size() > 1 && path->HasBreaks()) {
+        QVector<Shape *> runs;
+        path->SplitSubpaths(runs);
+        auto group = std::make_unique<GroupShape>();
+        const XForm full = path->FullTransform();
+        for (Shape *r : runs) {
+            std::unique_ptr<Shape> run(r);
+            run->SetXForm(full);
+            if (auto w = WarpPath(static_cast<PathShape *>(run.get()), s))
+                group->AddChild(w.release(), false);
+        }
+        return group;
+    }
+    return WarpPath(path, s);
+}
+
+std::unique_ptr<Shape> ShapeWarper::WarpPath(PathShape *path, const Shape *source) const
+{
+    auto out = std::make_unique<PathShape>();
+    out->cutSetting = source->cutSetting;
+    out->powerScale = source->powerScale;
+    out->cutOrderPriority = source->cutOrderPriority;
+    const XForm t = path->FullTransform();
+    QVector<Vert> verts = path->verts.Data();
+    for (Vert &v : verts) {
+        v.pos = MapPoint(t.Map(v.pos));
+        v.out = MapPoint(t.Map(v.out));
+        v.in = MapPoint(t.Map(v.in));
+    }
+    out->verts = verts;
+    out->prims = path->prims;
+    return out;
+}
+
+std::unique_ptr<Shape> ShapeWarper::WarpBitmap(BitmapShape *b) const
+{
+    Point2 c[4];
+    if (!quadresample::ImageCorners(b, c))
+        return nullptr;
+    const QImage src = quadresample::SourceArgb(b);
+    if (src.isNull())
+        return nullptr;
+    const Point2 tl = MapPoint(c[0]), tr = MapPoint(c[1]), bl = MapPoint(c[2]),
+                 br = MapPoint(c[3]);
+    const Point2 ring[4] = {tl, tr, br, bl};
+    double twice = 0.0;
+    for (int k = 0; k < 4; ++k)
+        twice += double(ring[k].x) * ring[(k + 1) % 4].y - double(ring[(k + 1) % 4].x) * ring[k].y;
+    const double area = std::fabs(twice) * 0.5;
+    const int W = src.width(), H = src.height();
+    if (!(area > 1e-12))
+        return nullptr;
+    const double scale = std::sqrt(double(W) * H / area);
+    float minX = tl.x, maxX = tl.x, minY = tl.y, maxY = tl.y;
+    for (const Point2 &p : ring) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const double dw = std::round((double(maxX) - minX) * scale);
+    const double dh = std::round((double(maxY) - minY) * scale);
+    if (DebugLogging)
+        qDebug() << "Src area:" << W * H << "Dest area:" << twice << "scale:" << scale
+                 << "srcSize:" << W << "x" << H << "dstSize:" << dw << "x" << dh;
+    if (dw < 1 || dh < 1 || dw * dh > kMaxPixels)
+        return nullptr;
+    QImage dst(int(dw), int(dh), QImage::Format_ARGB32);
+    if (dst.isNull())
+        return nullptr;
+    dst.fill(Qt::transparent);
+    auto px = [&](const Point2 &p) {
+        return Point2(float((double(p.x) - minX) * scale), float((double(p.y) - minY) * scale));
+    };
+    const Point2 q00 = px(tl), q10 = px(tr), q01 = px(bl), q11 = px(br);
+    QElapsedTimer timer;
+    timer.start();
+    const int w = dst.width(), h = dst.height();
+    quadresample::RunBands([&](int band) {
+        static const float offsets[4][2] = {{0.33f, 0.33f}, {0.66f, 0.33f}, {0.33f, 0.66f},
+                                            {0.66f, 0.66f}};
+        for (int y = band; y < h; y += 4) {
+            auto *row = reinterpret_cast<QRgb *>(dst.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                int count = 0, a = 0, r = 0, g = 0, bl2 = 0;
+                for (const auto &o : offsets) {
+                    float s = 0, t = 0;
+                    if (!quadresample::InvertBilinear(q00, q10, q01, q11,
+                                                      Point2(x + o[0], y + o[1]), s, t))
+                        continue;
+                    if (s < 0.0f || t < 0.0f || int(s * W) >= W || int(t * H) >= H)
+                        continue;
+                    const QRgb p = reinterpret_cast<const QRgb *>(src.constScanLine(int(t * H)))[int(s * W)];
+                    a += qAlpha(p);
+                    r += qRed(p);
+                    g += qGreen(p);
+                    bl2 += qBlue(p);
+                    ++count;
+                }
+                if (count)
+                    row[x] = qRgba(r / count, g / count, bl2 / count, a / count);
+            }
+        }
+    });
+    qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
+    return std::unique_ptr<Shape>(quadresample::MakeBitmap(b, dst, minX, minY, maxX, maxY));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/geometry/XForm.h"
+
+#include <map>
+#include <memory>
+
+class CutPlan;
+class CutSetting;
+class PathTree;
+class Prefs;
+class ProgressSink;
+class Project;
+class Shape;
+struct JobProtocolInfo;
+
+// The stages of a job build that turn design shapes into the flat, per-pass shapes of a
+// CutPlan and tie them together in its link graph.
+class CutBuilder
+{
+public:
+    // --- flattening ---
+    // Flattens a design shape and everything inside it into plan.output, curves at
+    // tolerance, in the output space of transform. The design shape is not changed.
+    static void FlattenShape(CutPlan &plan, Shape *design, const XForm &transform,
+                             float tolerance);
+    // Adds a flat path or bitmap to the plan with the plan copy of its layer's settings, or
+    // drops it (other kinds, no layer, a layer without output, a tool layer).
+    static void AddFlattenedShape(CutPlan &plan, std::unique_ptr<Shape> flat, Shape *design);
+    // The plan copies of a layer priority by pass number, made empty when absent.
+    static std::map<int, CutSetting *> &LayerCopiesFor(CutPlan &plan, int priority);
+
+    // --- passes and layer preparation ---
+    // Gives every shape of the batch (plan.output) one entry per pass it is cut with and
+    // fills the batch records; shapes with no pass leave the batch (and the tree).
+    static void ExpandSubLayers(CutPlan &plan, PathTree *tree);
+    // Adapts the plan copies to the device and the preferences. Null protocol, prefs or
+    // project: the steps that need them are skipped.
+    static void PrepareLayerSettings(CutPlan &plan, const JobProtocolInfo *protocol,
+                                     const Prefs *prefs, const Project *project);
+    static void ReducePasses(CutPlan &plan);
+    // Layer priorities become 0, 1, 2 ... in their order.
+    static void RenumberPriorities(CutPlan &plan);
+
+    // --- link graph ---
+    // Rebuilds the graph from the batch records (pass after pass of each layer) and refills
+    // plan.output with the records' shapes in record order.
+    static void LinkLayerShapes(CutPlan &plan);
+    // Nests the output shapes of each layer's last pass again in tree and makes every
+    // enclosing shape wait for the shapes inside it. False when progress was cancelled.
+    static bool LinkNesting(CutPlan &plan, PathTree &tree, bool sameLayerOnly,
+                            ProgressSink *progress = nullptr, int progressFrom = 0,
+                            int progressTo = 0);
+
+private:
+    static void Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,
+                        Shape *groupLink);
+    static CutSetting *PassCopy(CutPlan &plan, CutSetting *layer, int position);
+};
+
+// Number of times a set of angled passes repeats: the passes of anglePerPass degrees come
+// back to their first angle after passes / AnglePassDivisor(...) of them. 1 when the total
+// angle is no whole number of turns or rounds to none.
+int AnglePassDivisor(float totalAngle, int passes);

@@ -1,0 +1,131 @@
+#include "jobs/CutBuilder.h"
+
+#include "core/document/CutSetting.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathTree.h"
+#include "jobs/CutPlan.h"
+
+#include <QVector>
+
+#include <unordered_set>
+
+namespace {
+
+using Graph = ShapeLinkGraph;
+
+// The shapes a record entry stands for in the graph: a group's children, else the shape.
+template <typename F>
+void ForMembers(Shape *shape, F f)
+{
+    if (shape->Type() == Shape::Type_Group) {
+        for (Shape *c = static_cast<GroupShape *>(shape)->FirstChild(); c;
+             c = GroupShape::NextSibling(c))
+            f(c);
+    } else {
+        f(shape);
+    }
+}
+
+void CollectDeep(Shape *shape, std::unordered_set<const Shape *> &held)
+{
+    held.insert(shape);
+    if (shape->Type() == Shape::Type_Group) {
+        for (Shape *c = static_cast<GroupShape *>(shape)->FirstChild(); c;
+             c = GroupShape::NextSibling(c))
+            CollectDeep(c, held);
+    }
+}
+
+} // namespace
+
+void CutBuilder::LinkLayerShapes(CutPlan &plan)
+{
+    // Entries that no record takes stay owned by the plan.
+    std::unordered_set<const Shape *> held;
+    size_t recorded = 0;
+    for (LayerShapes *record : plan.layerShapesOrder)
+        recorded += record->shapes.size();
+    held.reserve(recorded);
+    plan.output.reserve(recorded);
+    for (LayerShapes *record : plan.layerShapesOrder) {
+        for (Shape *t : record->shapes) {
+            if (t)
+                CollectDeep(t, held);
+        }
+    }
+    for (Shape *s : plan.output) {
+        if (s && !held.count(s))
+            plan.looseShapes.push_back(s);
+    }
+    plan.output.clear();
+    plan.linkGraph.Clear();
+    Graph &graph = plan.linkGraph;
+
+    for (LayerShapes *record : plan.layerShapesOrder) {
+        CutSetting *setting = record->setting;
+        graph.FindOrAddNode(setting, Graph::SettingNode);
+        CutSetting *previous = nullptr;
+        if (setting->subLayerNumber >= 1) {
+            auto layer = plan.settingsByLayer.find(setting->priority);
+            if (layer != plan.settingsByLayer.end()) {
+                for (int k = setting->subLayerNumber - 1; k >= 0 && !previous; --k) {
+                    auto it = layer->second.find(k);
+                    if (it != layer->second.end() && it->second != setting)
+                        previous = it->second;
+                }
+            }
+        }
+        if (previous)
+            graph.AddLink(setting, Graph::SettingNode, previous, Graph::SettingNode);
+        for (Shape *t : record->shapes) {
+            if (!t)
+                continue;
+            plan.output.push_back(t);
+            ForMembers(t, [&](Shape *m) {
+                graph.AddNode(m, Graph::ShapeNode);
+                if (previous)
+                    graph.AddLink(m, Graph::ShapeNode, previous, Graph::SettingNode);
+                graph.AddLink(setting, Graph::SettingNode, m, Graph::ShapeNode);
+            });
+        }
+    }
+
+    // The loose pass copies now sit in output.
+    std::vector<Shape *> loose;
+    if (plan.looseShapes.empty())
+        return;
+    std::unordered_set<const Shape *> inOutput(plan.output.begin(), plan.output.end());
+    for (Shape *s : plan.looseShapes) {
+        if (!inOutput.count(s))
+            loose.push_back(s);
+    }
+    plan.looseShapes.swap(loose);
+}
+
+bool CutBuilder::LinkNesting(CutPlan &plan, PathTree &tree, bool sameLayerOnly,
+                             ProgressSink *progress, int progressFrom, int progressTo)
+{
+    std::unordered_set<const Shape *> last;
+    for (LayerShapes *record : plan.layerShapesOrder) {
+        if (!record->lastSubLayer)
+            continue;
+        for (Shape *t : record->shapes) {
+            if (t)
+                last.insert(t);
+        }
+    }
+    QVector<Shape *> list;
+    for (Shape *s : plan.output) {
+        if (s && last.count(s))
+            ForMembers(s, [&](Shape *m) { list.append(m); });
+    }
+    tree.Clear();
+    if (!tree.Build(list, sameLayerOnly, true, false, progress, progressFrom, progressTo))
+        return false;
+    for (PathTreeNode *node : qAsConst(tree.nodes)) {
+        if (node->parent && node->shape && node->parent->shape)
+            plan.linkGraph.AddLink(node->parent->shape, Graph::ShapeNode, node->shape,
+                                   Graph::ShapeNode);
+    }
+    return true;
+}

@@ -1,0 +1,118 @@
+#include "VectorTestSupport.h"
+
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "geometry/vector/ShapeDeformer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+using namespace vectortest;
+
+namespace {
+
+ShapeDeformer Patch(Rect2 area)
+{
+    ShapeDeformer d;
+    d.sourceArea = area;
+    d.Reset();
+    return d;
+}
+
+} // namespace
+
+TEST(ShapeDeformer, UndeformedPatchAndDensePathPieces)
+{
+    ShapeDeformer d = Patch(Rect2(0, 0, 100, 50));
+    for (Point2 p : {Point2(0, 0), Point2(37, 12), Point2(100, 50), Point2(150, -20)}) {
+        const Point2 m = d.MapPoint(p);
+        EXPECT_NEAR(m.x, p.x, 1e-3f);
+        EXPECT_NEAR(m.y, p.y, 1e-3f);
+    }
+    // M = (100 + 50) / 10 = 15.
+    struct Case
+    {
+        float length;
+        int prims;
+        int kind;
+    };
+    for (const Case &c : {Case{40, 3, PRIM_CUBIC}, Case{3, 1, PRIM_LINE}, Case{10, 1, PRIM_CUBIC}}) {
+        auto line = Line({0, 0}, {c.length, 0});
+        auto dense = ShapeDeformer::BuildDensePath(line.get(), 15.0f);
+        ASSERT_EQ(dense->prims.size(), c.prims) << c.length;
+        EXPECT_EQ(dense->prims[0].kind, c.kind) << c.length;
+        if (c.kind == PRIM_CUBIC) {
+            const float piece = c.length / float(c.prims);
+            EXPECT_NEAR(dense->verts[dense->prims[0].start].out.x, 0.33f * piece, 1e-4f);
+            EXPECT_NEAR(dense->verts[dense->prims[0].end].in.x, 0.66f * piece, 1e-4f);
+        }
+    }
+    auto square = Rect(0, 0, 10, 10);
+    ShapeDeformer small = Patch(Rect2(0, 0, 2, 2));
+    small.sources = {square.get()};
+    ASSERT_TRUE(small.Run(false));
+    auto *p = static_cast<PathShape *>(small.results[0].get());
+    EXPECT_EQ(p->prims.size(), 80); // M = 0.5: 20 pieces a side
+    EXPECT_TRUE(p->IsClosed());
+    EXPECT_EQ(p->prims.last().end, 0);
+    EXPECT_EQ(ShapeDeformer::UndoName(), QStringLiteral("Deform shapes"));
+}
+
+TEST(ShapeDeformer, MovedHandleBendsAndRunsBecomeAGroup)
+{
+    ShapeDeformer d = Patch(Rect2(0, 0, 30, 30));
+    d.P(1, 0) = Point2(10, -6); // pull the bottom edge down near its first third
+    const Point2 top = d.MapPoint({10, 30});
+    EXPECT_NEAR(top.x, 10, 1e-4f);
+    EXPECT_NEAR(top.y, 30, 1e-4f);
+    EXPECT_LT(d.MapPoint({10, 0}).y, -1.0f);
+
+    auto rings = Rect(1, 1, 5, 5);
+    rings->AppendFrom(*Rect(10, 10, 20, 20));
+    d.sources = {rings.get()};
+    ASSERT_TRUE(d.Run(false));
+    ASSERT_EQ(d.results.size(), 1u);
+    EXPECT_TRUE(d.results[0]->IsGroup());
+    EXPECT_EQ(rings->prims.size(), 8); // source untouched
+}
+
+TEST(ShapeDeformer, BitmapKeepsItsPixelCountAndEveryEdgePixel)
+{
+    auto bitmap = std::make_unique<BitmapShape>();
+    QImage img(100, 100, QImage::Format_ARGB32);
+    img.fill(qRgba(10, 20, 30, 255));
+    ASSERT_TRUE(bitmap->SetImage(img, false, true, false));
+    const Rect2 box = bitmap->Bounds();
+    ShapeDeformer d = Patch(box);
+    // Twice the area: stretched to double width.
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            d.P(i, j).x = box.x + 2.0f * box.width * float(i) / 3.0f;
+    d.sources = {bitmap.get()};
+    ASSERT_TRUE(d.Run(true));
+    ASSERT_EQ(d.results.size(), 1u);
+    auto *out = static_cast<BitmapShape *>(d.results[0].get());
+    const QImage r = out->sourceImage->convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NEAR(double(r.width()) * r.height(), 10000.0, 300.0);
+    int clear = 0;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            clear += qAlpha(r.pixel(x, y)) == 0;
+    EXPECT_EQ(clear, 0); // the last row and column are written too
+    EXPECT_EQ(qBlue(r.pixel(r.width() - 1, r.height() - 1)), 30);
+}
+
+TEST(ShapeDeformer, EmptyAreasAreRefused)
+{
+    ShapeDeformer d = Patch(Rect2(0, 0, 0, 10));
+    auto square = Rect(0, 0, 1, 1);
+    d.sources = {square.get()};
+    EXPECT_FALSE(d.Run(false));
+    EXPECT_FALSE(d.error.isEmpty());
+    EXPECT_TRUE(d.results.empty());
+    ShapeDeformer n = Patch(Rect2(0, 0, 10, 10));
+    n.P(2, 2) = Point2(std::nanf(""), 0);
+    n.sources = {square.get()};
+    EXPECT_FALSE(n.Run(false));
+}

@@ -1,0 +1,131 @@
+#include "jobs/ShapeLinkGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Graph = ShapeLinkGraph;
+
+// Distinct keys; the graph never dereferences them.
+struct Keys
+{
+    int k[8] = {};
+    const void *operator[](int i) const { return &k[i]; }
+};
+
+bool Mirrored(const Graph &g)
+{
+    for (const auto &e : g.nodes) {
+        for (Graph::Node *p : e.second->prerequisites) {
+            if (!p->dependents.count(e.second))
+                return false;
+        }
+        for (Graph::Node *d : e.second->dependents) {
+            if (!d->prerequisites.count(e.second))
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST(ShapeLinkGraph, LinksCreateNodesOnceAndMirrorBothSides)
+{
+    Keys k;
+    Graph g;
+    g.AddLink(k[0], Graph::SettingNode, k[1], Graph::ShapeNode);
+    ASSERT_EQ(g.NodeCount(), 2);
+    EXPECT_EQ(g.FindNode(k[0])->kind, Graph::SettingNode);
+    EXPECT_EQ(g.FindNode(k[1])->kind, Graph::ShapeNode);
+    // Known keys keep their kinds; a repeated link changes nothing; no node waits on itself.
+    g.AddLink(k[0], Graph::ShapeNode, k[1], Graph::SettingNode);
+    g.AddLink(k[1], Graph::ShapeNode, k[1], Graph::ShapeNode);
+    EXPECT_EQ(g.FindNode(k[0])->kind, Graph::SettingNode);
+    EXPECT_EQ(g.FindNode(k[0])->prerequisites.size(), 1u);
+    EXPECT_TRUE(g.FindNode(k[1])->prerequisites.empty());
+    EXPECT_TRUE(Mirrored(g));
+    // A second AddNode for a key gives the same node back instead of orphaning it.
+    EXPECT_EQ(g.AddNode(k[0], Graph::ShapeNode), g.FindNode(k[0]));
+    EXPECT_EQ(g.NodeCount(), 2);
+}
+
+TEST(ShapeLinkGraph, MergeReplaceAndUnlinkKeepTheLinksConsistent)
+{
+    Keys k;
+    Graph g;
+    // 2 after 0, 3 after 1, 1 after 2: merging 1 into 2 must not make 2 wait on itself.
+    g.AddLink(k[2], 0, k[0], 0);
+    g.AddLink(k[3], 0, k[1], 0);
+    g.AddLink(k[1], 0, k[2], 0);
+    g.MergeNodes(k[1], k[2]);
+    EXPECT_EQ(g.FindNode(k[1]), nullptr);
+    Graph::Node *n2 = g.FindNode(k[2]);
+    EXPECT_EQ(n2->prerequisites, Graph::NodeSet({g.FindNode(k[0])}));
+    EXPECT_EQ(n2->dependents, Graph::NodeSet({g.FindNode(k[3])}));
+    EXPECT_TRUE(Mirrored(g));
+
+    g.ReplaceShape(k[2], k[5]);
+    EXPECT_EQ(g.FindNode(k[2]), nullptr);
+    EXPECT_EQ(g.FindNode(k[5]), n2);
+    EXPECT_EQ(n2->key, k[5]);
+    // Onto a key that has a node: both nodes' links survive in one node.
+    g.AddLink(k[6], 0, k[4], 0);
+    g.ReplaceShape(k[4], k[0]);
+    Graph::Node *n0 = g.FindNode(k[0]);
+    EXPECT_EQ(n0->dependents.size(), 2u); // 5 and 6
+    EXPECT_EQ(g.NodeCount(), 4);
+    EXPECT_TRUE(Mirrored(g));
+
+    g.Unlink(k[5]);
+    EXPECT_TRUE(n0->dependents.count(g.FindNode(k[6])));
+    EXPECT_EQ(n0->dependents.size(), 1u);
+    EXPECT_TRUE(g.FindNode(k[3])->prerequisites.empty());
+    EXPECT_TRUE(Mirrored(g));
+
+    // Keys without a node change nothing.
+    const int before = g.NodeCount();
+    g.Unlink(k[7]);
+    g.MergeNodes(k[7], k[0]);
+    g.MergeNodes(k[0], k[7]);
+    g.ReplaceShape(k[7], k[0]);
+    EXPECT_EQ(g.NodeCount(), before);
+    g.Clear();
+    g.Clear();
+    EXPECT_EQ(g.NodeCount(), 0);
+}
+
+TEST(ShapeLinkGraph, ReadyNodesComeInCreationOrderAndBrokenGraphsAreErrors)
+{
+    // Keys at falling addresses: the ready order must follow creation, not the pointers.
+    std::vector<int> store(6);
+    std::vector<const void *> key;
+    for (int i = 5; i >= 0; --i)
+        key.push_back(&store[size_t(i)]);
+    Graph g;
+    for (const void *p : key)
+        g.AddNode(p, 0);
+    g.AddLink(key[1], 0, key[0], 0);
+    g.CollectReady();
+    std::vector<const void *> ready;
+    for (Graph::Node *n : g.ready)
+        ready.push_back(n->key);
+    EXPECT_EQ(ready, (std::vector<const void *>{key[0], key[2], key[3], key[4], key[5]}));
+
+    QString error;
+    EXPECT_TRUE(g.Verify({}, &error));
+    // A shape of the job without a node.
+    int stray = 0;
+    EXPECT_FALSE(g.Verify({reinterpret_cast<Shape *>(&stray)}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    // A cycle: nothing of it is ever ready, and the check says so.
+    g.AddLink(key[0], 0, key[2], 0);
+    g.AddLink(key[2], 0, key[1], 0);
+    g.CollectReady();
+    EXPECT_EQ(g.ready.size(), 3u);
+    error.clear();
+    EXPECT_FALSE(g.Verify({}, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("3")));
+}
+
+} // namespace

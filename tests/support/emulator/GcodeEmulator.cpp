@@ -1,0 +1,460 @@
+// A G-code controller on a pseudo-terminal, for tests: GRBL 1.1 (128-byte receive buffer,
+// ok / error:N / ALARM:N, status reports, real-time bytes, $ settings), Marlin and Smoothie.
+// It prints the terminal's path on its first output line, then serves one client after
+// another until killed. Every line it executes goes to the log file with the laser state.
+//
+//   kx_gcode_emulator --dialect grbl|marlin|smoothie [--log FILE] [--rx BYTES]
+//                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace {
+
+enum class Dialect { Grbl, Marlin, Smoothie };
+enum class State { Idle, Run, Hold, Alarm };
+
+struct Options
+{
+    Dialect dialect = Dialect::Grbl;
+    std::string log;
+    size_t rx = 128;
+    int msPerLine = 0;
+    long alarmAt = -1;
+    long errorAt = -1;
+    int errorCode = 22;
+    long vanishAt = -1;
+};
+
+class Emulator
+{
+public:
+    Emulator(int master, const Options &o) : fd(master), opt(o)
+    {
+        if (!opt.log.empty())
+            log = std::fopen(opt.log.c_str(), "w");
+        settings = {{0, 10}, {1, 25}, {10, 1}, {11, 0.01}, {12, 0.002}, {13, 0}, {20, 0},
+                    {21, 0}, {22, 0}, {30, 1000}, {31, 0}, {32, 1}, {100, 80}, {101, 80},
+                    {110, 6000}, {111, 6000}, {120, 1000}, {121, 1000}, {130, 400},
+                    {131, 300}};
+    }
+    ~Emulator()
+    {
+        if (log)
+            std::fclose(log);
+    }
+
+    // Serves clients until the process is killed; returns false when the terminal fails.
+    bool Run()
+    {
+        for (;;) {
+            if (!WaitForClient())
+                return false;
+            Reset(false);
+            Greet();
+            if (!Serve())
+                return true; // vanished on purpose
+        }
+    }
+
+private:
+    void Write(const std::string &text)
+    {
+        const std::string line = text + "\r\n";
+        size_t done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+            if (n <= 0)
+                return;
+            done += size_t(n);
+        }
+    }
+
+    void Log(const char *fmt, const std::string &text)
+    {
+        if (!log)
+            return;
+        std::fprintf(log, fmt, text.c_str());
+        std::fflush(log);
+    }
+
+    // Linux reports hang-up on the master while no client holds the terminal open.
+    bool WaitForClient()
+    {
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) < 0)
+                return false;
+            if (!(p.revents & POLLHUP))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    void Reset(bool fromClient)
+    {
+        if (fromClient && state == State::Run && opt.dialect == Dialect::Grbl) {
+            state = State::Alarm;
+            alarmText = "ALARM:3";
+        } else if (!fromClient) {
+            state = State::Idle;
+        }
+        received = 0;
+        pending.clear();
+        current.clear();
+        laserMode = false;
+        power = 0;
+    }
+
+    void Greet()
+    {
+        switch (opt.dialect) {
+        case Dialect::Grbl:
+            Write("");
+            Write("Grbl 1.1h ['$' for help]");
+            if (state == State::Alarm) {
+                Write(alarmText);
+                Write("[MSG:'$H'|'$X' to unlock]");
+            }
+            break;
+        case Dialect::Marlin:
+            Write("start");
+            Write("echo: External Reset");
+            Write("Marlin 2.1.2");
+            break;
+        case Dialect::Smoothie:
+            Write("Smoothie");
+            Write("ok");
+            break;
+        }
+    }
+
+    bool Serve()
+    {
+        auto last = std::chrono::steady_clock::now();
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            const int r = ::poll(&p, 1, 2);
+            if (r < 0)
+                return true;
+            if (p.revents & POLLHUP) {
+                Log("CLIENT GONE%s\n", "");
+                return true;
+            }
+            if (p.revents & POLLIN) {
+                char buf[512];
+                const ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n <= 0)
+                    return true;
+                for (ssize_t i = 0; i < n; ++i)
+                    if (!Receive(uchar(buf[i])))
+                        return false;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            const bool due = std::chrono::duration_cast<std::chrono::milliseconds>(now - last)
+                                 .count() >= opt.msPerLine;
+            if (!pending.empty() && state != State::Hold && due) {
+                last = now;
+                std::string line = pending.front();
+                pending.pop_front();
+                received -= line.size() + 1;
+                if (!Execute(line))
+                    return false;
+            }
+            if (pending.empty() && state == State::Run)
+                state = State::Idle;
+        }
+    }
+
+    using uchar = unsigned char;
+
+    bool Receive(uchar c)
+    {
+        if (opt.dialect == Dialect::Grbl) {
+            if (c == '?') {
+                StatusReport();
+                return true;
+            }
+            if (c == '!') {
+                if (state == State::Run || state == State::Idle)
+                    state = State::Hold;
+                return true;
+            }
+            if (c == '~') {
+                if (state == State::Hold)
+                    state = pending.empty() ? State::Idle : State::Run;
+                return true;
+            }
+            if (c == 0x18) {
+                Log("RESET%s\n", "");
+                Reset(true);
+                Greet();
+                return true;
+            }
+            if (c >= 0x80) {
+                Log("OVERRIDE %s\n", std::to_string(int(c)));
+                return true;
+            }
+        } else if (opt.dialect == Dialect::Smoothie && c == '?') {
+            StatusReport();
+            return true;
+        }
+        // Every other byte takes a place in the receive buffer until its line is done.
+        ++received;
+        if (received > opt.rx) {
+            Log("OVERFLOW%s\n", "");
+            Write("error:overflow");
+        }
+        if (c == '\r')
+            return true;
+        if (c == '\n') {
+            pending.push_back(current);
+            current.clear();
+            if (state == State::Idle)
+                state = State::Run;
+            return true;
+        }
+        current.push_back(char(c));
+        return true;
+    }
+
+    void StatusReport()
+    {
+        const char *name = state == State::Idle    ? "Idle"
+                           : state == State::Run   ? "Run"
+                           : state == State::Hold  ? "Hold:0"
+                                                   : "Alarm";
+        char text[256];
+        if (opt.dialect == Dialect::Smoothie)
+            std::snprintf(text, sizeof text,
+                          "<%s,MPos:%.4f,%.4f,0.0000,WPos:%.4f,%.4f,0.0000>", name, x, y, x, y);
+        else
+            std::snprintf(text, sizeof text,
+                          "<%s|MPos:%.3f,%.3f,0.000|FS:%d,%d|WCO:0.000,0.000,0.000>", name, x,
+                          y, int(feed), int(power));
+        Write(text);
+    }
+
+    // Text without spaces and comments, upper case.
+    static std::string Clean(const std::string &line)
+    {
+        std::string out;
+        int paren = 0;
+        for (char ch : line) {
+            if (ch == '(')
+                ++paren;
+            else if (ch == ')')
+                paren = paren > 0 ? paren - 1 : 0;
+            else if (ch == ';')
+                break;
+            else if (!paren && !std::isspace(uchar(ch)))
+                out.push_back(char(std::toupper(uchar(ch))));
+        }
+        return out;
+    }
+
+    bool Execute(const std::string &raw)
+    {
+        ++executed;
+        if (opt.vanishAt >= 0 && executed >= opt.vanishAt) {
+            Log("VANISH%s\n", "");
+            return false;
+        }
+        if (opt.dialect == Dialect::Grbl && raw.size() > 80) {
+            Log("E11 %s\n", raw);
+            Write("error:11");
+            return true;
+        }
+        const std::string line = Clean(raw);
+        if (opt.alarmAt >= 0 && executed == opt.alarmAt) {
+            state = State::Alarm;
+            alarmText = "ALARM:1";
+            laserOn = false;
+            Log("ALARM %s\n", raw);
+            Write(alarmText);
+            return true;
+        }
+        if (opt.errorAt >= 0 && executed == opt.errorAt) {
+            Log("ERROR %s\n", raw);
+            Write("error:" + std::to_string(opt.errorCode));
+            return true;
+        }
+        if (line.empty()) {
+            Write("ok");
+            return true;
+        }
+        if (line[0] == '$')
+            return Settings(line);
+        if (state == State::Alarm) {
+            Write("error:9");
+            return true;
+        }
+        if (!Motion(line)) {
+            Write(opt.dialect == Dialect::Grbl ? "error:20" : "echo:Unknown command: \"" + raw + "\"");
+            if (opt.dialect != Dialect::Grbl)
+                Write("ok");
+            return true;
+        }
+        Log("L %s", raw);
+        if (log) {
+            std::fprintf(log, " | X%.3f Y%.3f laser=%s\n", x, y, laserOn ? "on" : "off");
+            std::fflush(log);
+        }
+        Write("ok");
+        return true;
+    }
+
+    bool Settings(const std::string &line)
+    {
+        if (opt.dialect != Dialect::Grbl) {
+            Write("ok");
+            return true;
+        }
+        if (line == "$$") {
+            for (const auto &s : settings) {
+                char t[64];
+                std::snprintf(t, sizeof t, "$%d=%g", s.first, s.second);
+                Write(t);
+            }
+        } else if (line == "$I") {
+            Write("[VER:1.1h.20190825:]");
+            Write("[OPT:V,15,128]");
+        } else if (line == "$G") {
+            Write(std::string("[GC:G0 G54 G17 G21 G90 G94 ") + (laserMode ? "M4" : "M5")
+                  + " M9 T0 F0 S0]");
+        } else if (line == "$#") {
+            Write("[G54:0.000,0.000,0.000]");
+            Write("[PRB:0.000,0.000,0.000:0]");
+        } else if (line == "$X") {
+            if (state == State::Alarm) {
+                state = State::Idle;
+                Write("[MSG:Caution: Unlocked]");
+            }
+        } else if (line == "$H") {
+            x = y = 0;
+            state = State::Idle;
+        } else if (line.rfind("$J=", 0) == 0) {
+            Motion(line.substr(3));
+        } else {
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos || eq < 2) {
+                Write("error:3");
+                return true;
+            }
+            settings[std::atoi(line.c_str() + 1)] = std::atof(line.c_str() + eq + 1);
+        }
+        Write("ok");
+        return true;
+    }
+
+    // G0/G1/G2/G3 moves, M3/M4/M5, F and S words; false for a word it does not know.
+    bool Motion(const std::string &line)
+    {
+        size_t i = 0;
+        int g = -1;
+        bool hasXY = false;
+        double nx = x, ny = y;
+        while (i < line.size()) {
+            const char letter = line[i++];
+            const size_t start = i;
+            while (i < line.size() && (std::isdigit(uchar(line[i])) || line[i] == '.' || line[i] == '-'))
+                ++i;
+            const double v = std::atof(line.substr(start, i - start).c_str());
+            switch (letter) {
+            case 'G': g = int(v); if (g == 0 || g == 1 || g == 2 || g == 3) motion = g; break;
+            case 'M':
+                if (v == 3 || v == 4) { spindle = true; laserMode = v == 4; }
+                else if (v == 5) spindle = false;
+                break;
+            case 'X': nx = v; hasXY = true; break;
+            case 'Y': ny = v; hasXY = true; break;
+            case 'Z': case 'I': case 'J': case 'N': case 'T': case 'P': break;
+            case 'F': feed = v; break;
+            case 'S': power = v; break;
+            default: return false;
+            }
+        }
+        (void)g;
+        laserOn = spindle && power > 0 && motion != 0;
+        if (hasXY) {
+            x = nx;
+            y = ny;
+        }
+        return true;
+    }
+
+    int fd;
+    Options opt;
+    FILE *log = nullptr;
+    State state = State::Idle;
+    std::string alarmText;
+    size_t received = 0;
+    std::deque<std::string> pending;
+    std::string current;
+    long executed = 0;
+    double x = 0, y = 0, feed = 0, power = 0;
+    int motion = 0;
+    bool spindle = false, laserMode = false, laserOn = false;
+    std::map<int, double> settings;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options opt;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i], value = argv[i + 1];
+        if (key == "--dialect")
+            opt.dialect = value == "marlin" ? Dialect::Marlin
+                          : value == "smoothie" ? Dialect::Smoothie : Dialect::Grbl;
+        else if (key == "--log")
+            opt.log = value;
+        else if (key == "--rx")
+            opt.rx = size_t(std::atol(value.c_str()));
+        else if (key == "--ms-per-line")
+            opt.msPerLine = std::atoi(value.c_str());
+        else if (key == "--alarm-at")
+            opt.alarmAt = std::atol(value.c_str());
+        else if (key == "--vanish-at")
+            opt.vanishAt = std::atol(value.c_str());
+        else if (key == "--error-at") {
+            opt.errorAt = std::atol(value.c_str());
+            const size_t colon = value.find(':');
+            if (colon != std::string::npos)
+                opt.errorCode = std::atoi(value.c_str() + colon + 1);
+        }
+    }
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return 2;
+    const char *name = ::ptsname(master);
+    if (!name)
+        return 2;
+    // Raw on the client side, so nothing is echoed back before a client sets it up.
+    const int slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave >= 0) {
+        termios t{};
+        if (::tcgetattr(slave, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(slave, TCSANOW, &t);
+        }
+        ::close(slave);
+    }
+    std::printf("%s\n", name);
+    std::fflush(stdout);
+    Emulator emulator(master, opt);
+    return emulator.Run() ? 0 : 1;
+}
