@@ -1,23 +1,28 @@
 #include "core/shapes/OffsetBuilder.h"
 
 #include "core/base/GlobalFlags.h"
+#include "core/base/ProgressSink.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
-#include "core/geometry/CubicCurve.h"
-
-#include <exception>
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/PathTree.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <exception>
 #include <map>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -26,55 +31,9 @@ using namespace ClipperLib;
 
 namespace {
 
-// A flattened copy of path in its full transform: straight prims only, runs kept.
-PathShape *FlattenedCopy(PathShape &path, float tol)
+float FlattenTolerance(bool coarse)
 {
-    auto *flat = new PathShape;
-    flat->cutSetting = path.cutSetting;
-    const XForm t = path.FullTransform();
-    QVector<Vert> verts;
-    QVector<Prim> prims;
-    int previousEnd = -1;
-    int lastIndex = -1;
-    QVector<Point2> points;
-    auto addVertex = [&](const Point2 &p) {
-        Vert v;
-        v.pos = p;
-        v.out = Point2(1.0f, 0.0f);
-        v.in = Point2(1.0f, 0.0f);
-        verts.append(v);
-        return verts.size() - 1;
-    };
-    int runStartSource = -1;
-    int runStartFlat = -1;
-    for (int i = 0; i < path.prims.size(); ++i) {
-        const Prim &p = path.prims[i];
-        if (p.start != previousEnd) {
-            lastIndex = addVertex(t.Map(path.verts[p.start].pos));
-            runStartSource = p.start;
-            runStartFlat = lastIndex;
-        }
-        points.clear();
-        if (p.kind == PRIM_CUBIC) {
-            const Vert &a = path.verts[p.start];
-            const Vert &b = path.verts[p.end];
-            FlattenCubic(t.Map(a.pos), t.Map(a.out), t.Map(b.in), t.Map(b.pos), tol, points);
-            if (!points.isEmpty())
-                points.removeFirst();
-        } else {
-            points.append(t.Map(path.verts[p.end].pos));
-        }
-        for (int k = 0; k < points.size(); ++k) {
-            const bool closing = k == points.size() - 1 && p.end == runStartSource;
-            const int next = closing ? runStartFlat : addVertex(points[k]);
-            prims.append({PRIM_LINE, lastIndex, next});
-            lastIndex = next;
-        }
-        previousEnd = p.end;
-    }
-    flat->verts = verts;
-    flat->prims = prims;
-    return flat;
+    return coarse ? 0.125f : qMin(OutputTolerance(), 0.03125f);
 }
 
 // Calls sink(run, closed) for every run of the straight prims of path in integer units. A
@@ -129,7 +88,7 @@ bool NormalizeClosed(Path &poly)
 // One output path: a line vertex per point, closed back to the first.
 PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, bool fit)
 {
-    auto *path = new PathShape;
+    auto path = std::make_unique<PathShape>();
     path->cutSetting = cut;
     QVector<Vert> verts;
     QVector<Prim> prims;
@@ -150,7 +109,7 @@ PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, boo
     path->prims = prims;
     if (fit)
         path->FitArcs(OutputTolerance() * 0.25f);
-    return path;
+    return path.release();
 }
 
 // Clusters of at least this many polygons are united strip by strip.
@@ -464,6 +423,7 @@ void OffsetBuilder::Clear()
 {
     qDeleteAll(collected);
     collected.clear();
+    m_tree.reset();
 }
 
 void OffsetBuilder::CountLayer(CutSetting *setting)
@@ -495,18 +455,44 @@ CutSetting *OffsetBuilder::OutputCutSetting() const
 
 bool OffsetBuilder::Collect()
 {
-    const float tol = coarse ? 0.125f : qMin(OutputTolerance(), 0.03125f);
+    const float tol = FlattenTolerance(coarse);
     if (!collected.isEmpty() && tol == cachedTolerance)
         return false;
+    Clear();
+    QVector<Shape *> flat;
+    for (Shape *s : sources)
+        if (s)
+            s->CollectPaths(flat, tol);
+    collected.reserve(flat.size());
+    for (Shape *s : flat)
+        collected.append(static_cast<PathShape *>(s));
+    if (!quiet) {
+        if (progress) {
+            progress->SetLabelText(QCoreApplication::translate(
+                "CutBuilder", "Computing Inner/Outer shapes..."));
+            progress->SetValue(0);
+        }
+        m_tree = std::make_unique<PathTree>();
+        m_tree->markPaths = true;
+        m_tree->Build(flat, false, false, true, progress, 0, 1000);
+        // Outer boundaries end counter-clockwise, holes clockwise, so that holes shrink
+        // the material when the outline grows.
+        for (PathShape *p : qAsConst(collected)) {
+            const PathTreeNode *node = m_tree->NodeOf(p);
+            if (!node)
+                continue;
+            const float area = p->SignedArea();
+            const bool odd = node->depth % 2 != 0;
+            if ((odd && area >= 0.0f) || (!odd && area < 0.0f))
+                p->Reverse();
+        }
+        if (progress)
+            progress->SetValue(1000);
+    }
+    cachedTolerance = tol;
     layerCounts.clear();
     layerCuts.clear();
-    Clear();
-    for (Shape *s : sources)
-        AddShape(s);
-    // Orientation by nesting depth needs the nesting tree, which callers here never
-    // ask for (quiet use): the paths keep their own orientation.
-    cachedTolerance = tol;
-    for (PathShape *p : collected)
+    for (PathShape *p : qAsConst(collected))
         CountLayer(p->cutSetting);
     m_loadedJoin = -1; // the loaded offset input came from the old copies
     return true;
@@ -522,13 +508,16 @@ void OffsetBuilder::Prepare()
     m_loadedJoin = join;
     m_loadedOuterOnly = outerOnly;
     m_offset->Clear();
-    const EndType openEnd = cornerStyle == Offset_Round    ? etOpenRound
-                            : cornerStyle == Offset_Square ? etOpenSquare
-                                                           : etOpenButt;
-    for (PathShape *path : collected) {
-        ForEachRun(*path, scale, [&](const Path &run, bool closed) {
-            m_offset->AddPath(run, JoinType(join), closed ? etClosedPolygon : openEnd);
-        });
+    // The output's setting comes from the paths offset, not those left out.
+    layerCounts.clear();
+    layerCuts.clear();
+    for (PathShape *path : qAsConst(collected)) {
+        if (outerOnly && m_tree) {
+            const PathTreeNode *node = m_tree->NodeOf(path);
+            if (node && node->depth > 0)
+                continue;
+        }
+        AddShape(path);
     }
 }
 
@@ -542,58 +531,102 @@ void OffsetBuilder::AddShape(Shape *shape)
             AddShape(static_cast<Shape *>(n));
         return;
     }
-    PathShape *path = shape->OutlinePath();
-    if (!path || path->prims.isEmpty())
-        return;
-    const float tol = coarse ? 0.125f : qMin(OutputTolerance(), 0.03125f);
-    collected.append(FlattenedCopy(*path, tol));
+    if (PathShape *path = shape->OutlinePath())
+        AddPath(path);
+}
+
+void OffsetBuilder::AddPath(PathShape *path)
+{
+    CountLayer(path->cutSetting);
+    const JoinType join = JoinType(m_loadedJoin);
+    const EndType openEnd = cornerStyle == Offset_Round    ? etOpenRound
+                            : cornerStyle == Offset_Square ? etOpenSquare
+                                                           : etOpenButt;
+    ForEachRun(*path, scale, [&](const Path &run, bool closed) {
+        m_offset->AddPath(run, join, closed ? etClosedPolygon : openEnd);
+    });
 }
 
 void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
 {
     coarse = runCoarse;
     fitArcs = runFitArcs;
-    QElapsedTimer timer;
-    timer.start();
-    Prepare();
-    const qint64 prep = timer.restart();
-    m_offset->ArcTolerance = arcTolerance != 0.0 ? arcTolerance : (distance < 0.2f ? 0.8 : 2.0);
-    m_offset->MiterLimit = 3.0;
     result = nullptr;
+    // Shapes made so far and not yet handed out, freed when memory runs out on the way.
     QVector<Shape *> rings;
-    qint64 compute = 0;
-    qint64 build = 0;
-    // Rings of a distance of 0 or more never run out: such a repeat runs once.
-    const bool ringMode = repeat && distance < 0.0f;
-    for (int n = ringMode ? 0 : 1;; ++n) {
-        Paths solution;
-        timer.restart();
-        try {
-            m_offset->Execute(solution, double(float(n) * distance * float(scale)));
-        } catch (const std::exception &) {
-            solution.clear(); // coordinates beyond the clipper's range: nothing to offset
-        }
-        compute += timer.restart();
-        Shape *out = BuildOutput(solution);
-        build += timer.restart();
-        if (!ringMode) {
-            result = out;
+    Shape *out = nullptr;
+    GroupShape *all = nullptr;
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        Prepare();
+        const qint64 prep = timer.restart();
+        m_offset->ArcTolerance =
+            arcTolerance != 0.0 ? arcTolerance : (distance < 0.2f ? 0.8 : 2.0);
+        m_offset->MiterLimit = 3.0;
+        qint64 compute = 0;
+        qint64 build = 0;
+        // Rings of a distance of 0 or more never run out: such a repeat runs once.
+        const bool ringMode = repeat && distance < 0.0f;
+        QElapsedTimer sinceUpdate;
+        sinceUpdate.start();
+        for (int n = ringMode ? 0 : 1;; ++n) {
+            if (progress && sinceUpdate.elapsed() > 200) {
+                progress->SetValue(n % 4 + progressBase); // a moving indicator
+                sinceUpdate.restart();
+            }
+            Paths solution;
+            timer.restart();
+            try {
+                m_offset->Execute(solution, double(float(n) * distance * float(scale)));
+            } catch (const std::bad_alloc &) {
+                throw;
+            } catch (const std::exception &) {
+                solution.clear(); // coordinates beyond the clipper's range: nothing to offset
+            }
+            compute += timer.restart();
+            out = BuildOutput(solution);
+            build += timer.restart();
+            if (!ringMode) {
+                result = out;
+                out = nullptr;
+                break;
+            }
+            if (out) {
+                rings.append(out);
+                out = nullptr;
+                continue;
+            }
+            if (!rings.isEmpty()) {
+                all = new GroupShape;
+                std::reverse(rings.begin(), rings.end());
+                all->AddChildren(rings, true);
+                rings.clear();
+                PostSort(all);
+                if (reverseRings) {
+                    QVector<Shape *> order;
+                    for (Shape *c = all->FirstChild(); c; c = GroupShape::NextSibling(c))
+                        order.append(c);
+                    for (Shape *c : qAsConst(order))
+                        all->RemoveChild(c, false);
+                    std::reverse(order.begin(), order.end());
+                    all->AddChildren(order, true);
+                }
+                result = all;
+                all = nullptr;
+            }
             break;
         }
-        if (out) {
-            rings.append(out);
-            continue;
-        }
-        if (!rings.isEmpty()) {
-            auto *all = new GroupShape;
-            std::reverse(rings.begin(), rings.end());
-            all->AddChildren(rings, true);
-            result = all;
-        }
-        break;
+        if (DebugLogging)
+            qDebug() << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
+    } catch (const std::bad_alloc &) {
+        qDeleteAll(rings);
+        delete out;
+        delete all;
+        delete result;
+        result = nullptr;
+        qWarning() << "Bad alloc in OffsetBuilder::Run";
     }
-    if (DebugLogging)
-        qDebug() << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
 }
 
 Shape *OffsetBuilder::BuildOutput(const Paths &solution) const
@@ -601,15 +634,26 @@ Shape *OffsetBuilder::BuildOutput(const Paths &solution) const
     CutSetting *cut = OutputCutSetting();
     const bool fit = !coarse && fitArcs;
     QVector<Shape *> paths;
-    for (const Path &points : solution) {
-        if (!points.empty())
-            paths.append(PathFromPoints(points, scale, cut, fit));
+    GroupShape *group = nullptr;
+    try {
+        paths.reserve(int(solution.size()));
+        for (const Path &points : solution) {
+            if (!points.empty())
+                paths.append(PathFromPoints(points, scale, cut, fit));
+        }
+        if (solution.size() < 2)
+            return paths.isEmpty() ? nullptr : paths.first();
+        group = new GroupShape;
+        group->AddChildren(paths, true);
+        return group;
+    } catch (const std::bad_alloc &) {
+        for (Shape *p : qAsConst(paths)) {
+            if (!group || p->parent != group)
+                delete p;
+        }
+        delete group;
+        throw;
     }
-    if (solution.size() < 2)
-        return paths.isEmpty() ? nullptr : paths.first();
-    auto *group = new GroupShape;
-    group->AddChildren(paths, true);
-    return group;
 }
 
 void OffsetBuilder::RunLocalUnion(bool runFitArcs)
@@ -617,56 +661,186 @@ void OffsetBuilder::RunLocalUnion(bool runFitArcs)
     coarse = false;
     fitArcs = runFitArcs;
     result = nullptr;
-    Collect();
-    Paths polys;
-    for (PathShape *path : collected) {
-        ForEachRun(*path, scale, [&](const Path &run, bool closed) {
-            Path poly = run;
-            if (closed && NormalizeClosed(poly))
-                polys.push_back(std::move(poly));
-        });
-    }
-    if (polys.empty())
-        return;
-    // Coordinates beyond the clipper's range: nothing to unite (as a Run gives).
-    const cInt range = 0x3FFFFFFFFFFFFFFFLL;
-    for (const Path &poly : polys) {
-        for (const IntPoint &p : poly) {
-            if (p.X > range || p.X < -range || p.Y > range || p.Y < -range)
-                return;
+    try {
+        Collect();
+        if (m_loadedJoin >= 0 && m_loadedOuterOnly && m_tree) {
+            // The counts of an outer-only load: count every collected path, and load the
+            // offset input again at the next Run.
+            layerCounts.clear();
+            layerCuts.clear();
+            for (PathShape *p : qAsConst(collected))
+                CountLayer(p->cutSetting);
+            m_loadedJoin = -1;
         }
+        Paths polys;
+        for (PathShape *path : qAsConst(collected)) {
+            ForEachRun(*path, scale, [&](const Path &run, bool closed) {
+                Path poly = run;
+                if (closed && NormalizeClosed(poly))
+                    polys.push_back(std::move(poly));
+            });
+        }
+        if (polys.empty())
+            return;
+        // Coordinates beyond the clipper's range: nothing to unite (as a Run gives).
+        const cInt range = 0x3FFFFFFFFFFFFFFFLL;
+        for (const Path &poly : polys) {
+            for (const IntPoint &p : poly) {
+                if (p.X > range || p.X < -range || p.Y > range || p.Y < -range)
+                    return;
+            }
+        }
+        // The polygon holding the lowest point (largest y, then smallest x) sets the
+        // orientation of the outer boundaries, for the whole set at once.
+        size_t lowest = 0;
+        IntPoint low = polys[0][0];
+        for (size_t i = 0; i < polys.size(); ++i) {
+            for (const IntPoint &p : polys[i]) {
+                if (p.Y > low.Y || (p.Y == low.Y && p.X < low.X)) {
+                    low = p;
+                    lowest = i;
+                }
+            }
+        }
+        if (!Orientation(polys[lowest])) {
+            for (Path &poly : polys)
+                ReversePath(poly);
+        }
+        std::vector<IntBox> boxes;
+        boxes.reserve(polys.size());
+        for (const Path &poly : polys)
+            boxes.push_back(BoxOf(poly));
+        Paths solution;
+        Clipper clipper; // one for all clusters: its storage is reused
+        try {
+            // The clipper's cost grows with the square of a cluster's width: long clusters
+            // are united in strips.
+            for (const std::vector<int> &cluster : TouchingClusters(boxes)) {
+                if (cluster.size() < kStripCluster || !UniteInStrips(polys, boxes, cluster, solution))
+                    UniteAtOnce(clipper, polys, cluster, solution);
+            }
+        } catch (const std::bad_alloc &) {
+            throw;
+        } catch (const std::exception &) {
+            return; // coordinates beyond the clipper's range: nothing to unite
+        }
+        result = BuildOutput(solution);
+    } catch (const std::bad_alloc &) {
+        result = nullptr;
+        qWarning() << "Bad alloc in OffsetBuilder::RunLocalUnion";
     }
-    // The polygon holding the lowest point (largest y, then smallest x) sets the
-    // orientation of the outer boundaries, for the whole set at once.
-    size_t lowest = 0;
-    IntPoint low = polys[0][0];
-    for (size_t i = 0; i < polys.size(); ++i) {
-        for (const IntPoint &p : polys[i]) {
-            if (p.Y > low.Y || (p.Y == low.Y && p.X < low.X)) {
-                low = p;
-                lowest = i;
+}
+
+void OffsetBuilder::PostSort(GroupShape *group)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // Leaves in order: the group's own paths, then those of its subgroups breadth-first.
+    QVector<Shape *> paths;
+    std::deque<GroupShape *> queue;
+    auto takeChildren = [&](GroupShape *g) {
+        while (Shape *c = g->FirstChild()) {
+            g->RemoveChild(c, false);
+            if (c->IsGroup())
+                queue.push_back(static_cast<GroupShape *>(c));
+            else
+                paths.append(c);
+        }
+    };
+    takeChildren(group);
+    while (!queue.empty()) {
+        GroupShape *g = queue.front();
+        queue.pop_front();
+        takeChildren(g);
+        delete g;
+    }
+
+    PathTree tree;
+    tree.logTime = true;
+    tree.markPaths = true;
+    tree.includeOpen = true;
+    tree.Build(paths, false, false, true, progress, progressBase, progressBase + 3);
+
+    // Nodes by depth, deepest first and in list order among equals: the node taken next is
+    // the first of this order not yet emitted. Depths are fixed at the build, and a node is
+    // only ever removed once it has no children left, so counting them stands in for the
+    // tree's own removal.
+    const QVector<PathTreeNode *> &nodes = tree.nodes;
+    QVector<int> order(nodes.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return nodes[a]->depth > nodes[b]->depth; });
+    QHash<const PathTreeNode *, int> slot;
+    slot.reserve(nodes.size());
+    for (int i = 0; i < nodes.size(); ++i)
+        slot.insert(nodes[i], i);
+    QVector<int> childrenLeft(nodes.size());
+    for (int i = 0; i < nodes.size(); ++i)
+        childrenLeft[i] = nodes[i]->children.size();
+    QVector<bool> done(nodes.size(), false);
+    QVector<bool> placed(paths.size(), false);
+
+    QVector<Shape *> sorted;
+    bool havePrevious = false;
+    Point2 lastEnd;
+    Point2 lastDir;
+    auto emitPath = [&](PathShape *path) {
+        if (path->prims.isEmpty()) {
+            delete path;
+            return;
+        }
+        if (havePrevious) {
+            int best = 0;
+            double bestScore = 1e26;
+            for (int i = 0; i < path->prims.size(); ++i) {
+                const Point2 s = path->StartPoint(i);
+                const double dx = double(s.x) - lastEnd.x, dy = double(s.y) - lastEnd.y;
+                const double sq = dx * dx + dy * dy;
+                const double len = sq < 1e-11 ? 0.0 : std::sqrt(sq);
+                const double score =
+                    len > 1e-5 ? len * (1.025 - (lastDir.x * dx + lastDir.y * dy) / len) : len;
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = i;
+                }
+            }
+            if (best != 0)
+                path->SetStartPrim(best);
+        }
+        const Prim &last = path->prims[path->prims.size() - 1];
+        const Point2 a = path->verts[last.start].pos, b = path->verts[last.end].pos;
+        lastEnd = b;
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float len = std::sqrt(dx * dx + dy * dy);
+        lastDir = len > 0.0f ? Point2(dx / len, dy / len) : Point2(0.0f, 0.0f);
+        havePrevious = true;
+        sorted.append(path);
+    };
+
+    for (int k : qAsConst(order)) {
+        int at = k;
+        while (at >= 0 && !done[at]) {
+            PathTreeNode *node = nodes[at];
+            done[at] = true;
+            if (node->shape && node->index >= 0 && node->index < paths.size()) {
+                placed[node->index] = true;
+                emitPath(static_cast<PathShape *>(node->shape));
+            }
+            PathTreeNode *up = node->parent;
+            at = -1;
+            if (up) {
+                const int u = slot.value(up, -1);
+                if (u >= 0 && --childrenLeft[u] == 0)
+                    at = u;
             }
         }
     }
-    if (!Orientation(polys[lowest])) {
-        for (Path &poly : polys)
-            ReversePath(poly);
-    }
-    std::vector<IntBox> boxes;
-    boxes.reserve(polys.size());
-    for (const Path &poly : polys)
-        boxes.push_back(BoxOf(poly));
-    Paths solution;
-    Clipper clipper; // one for all clusters: its storage is reused
-    try {
-        // The clipper's cost grows with the square of a cluster's width: long clusters
-        // are united in strips.
-        for (const std::vector<int> &cluster : TouchingClusters(boxes)) {
-            if (cluster.size() < kStripCluster || !UniteInStrips(polys, boxes, cluster, solution))
-                UniteAtOnce(clipper, polys, cluster, solution);
-        }
-    } catch (const std::exception &) {
-        return; // coordinates beyond the clipper's range: nothing to unite
-    }
-    result = BuildOutput(solution);
+    // Entries that the tree left out (no outline) keep their place at the end.
+    for (int i = 0; i < paths.size(); ++i)
+        if (!placed[i])
+            emitPath(static_cast<PathShape *>(paths[i]));
+    group->AddChildren(sorted, true);
+    if (DebugLogging)
+        qDebug() << "Offset post-sort took:" << timer.elapsed();
 }

@@ -6,7 +6,10 @@
 #include <vector>
 
 class CutSetting;
+class GroupShape;
 class PathShape;
+class PathTree;
+class ProgressSink;
 class Shape;
 
 namespace ClipperLib {
@@ -18,7 +21,9 @@ enum OffsetCornerStyle { Offset_Round = 0, Offset_Square = 1, Offset_Mitered = 2
 
 // Grows or shrinks the outlines of shapes by a distance through Clipper's integer offset.
 // A distance of 0 unions overlapping closed outlines (weld). The output is a GroupShape of
-// paths, one PathShape or null, left in result for the caller to take over.
+// paths, one PathShape or null, left in result for the caller to take over. With repeat and
+// a negative distance, rings are offset further inside until nothing is left (offset fill);
+// a repeat with a distance of 0 or more runs once.
 class OffsetBuilder
 {
 public:
@@ -28,9 +33,12 @@ public:
     OffsetBuilder(const OffsetBuilder &) = delete;
     OffsetBuilder &operator=(const OffsetBuilder &) = delete;
 
-    // Deletes the collected paths.
+    // Deletes the collected paths and the nesting tree.
     void Clear();
     void Run(bool coarse, bool fitArcs);
+    // Reorders the rings of a repeat run (groups flattened into it): every ring before the
+    // ring around it, each chain inward-out, each ring starting near the previous one's end.
+    void PostSort(GroupShape *group);
     // The union of the closed outlines of the sources, the region a zero-distance Run gives,
     // computed cluster by cluster (outlines whose bounds never touch never meet) and a long
     // cluster in vertical strips, so that the cost grows with the number of outlines rather
@@ -47,24 +55,29 @@ public:
     Shape *result = nullptr;         // handed to the caller
     bool coarse = false;
     bool fitArcs = false;
-    bool quiet = false;
-    bool outerOnly = false;
+    bool quiet = false;       // no progress, no nesting tree (kerf compensation)
+    bool outerOnly = false;   // only the paths at the top of the nesting tree
+    bool reverseRings = false; // repeat: outermost ring first
+    ProgressSink *progress = nullptr; // not owned; the caller's dialog
+    int progressBase = 0;
     double scale = 2048.0;
     double arcTolerance = 0.0;
     QVector<int> layerCounts;
     QVector<CutSetting *> layerCuts;
 
 private:
-    // Flattens the sources again unless the collected copies have the current tolerance;
-    // true when it did.
+    // Flattens the sources again unless the collected copies have the current tolerance
+    // (nested and oriented unless quiet); true when it did.
     bool Collect();
     void Prepare();
     Shape *BuildOutput(const std::vector<std::vector<ClipperLib::IntPoint>> &solution) const;
     void AddShape(Shape *shape);
+    void AddPath(PathShape *path);
     void CountLayer(CutSetting *setting);
     CutSetting *OutputCutSetting() const;
 
     std::unique_ptr<ClipperLib::ClipperOffset> m_offset;
+    std::unique_ptr<PathTree> m_tree;
     int m_loadedJoin = -1;
     bool m_loadedOuterOnly = false;
 };

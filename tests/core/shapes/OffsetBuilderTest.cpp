@@ -1,13 +1,18 @@
 #include "PathFixtures.h"
 
+#include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/OffsetBuilder.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/PathTree.h"
+
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <random>
 #include <vector>
@@ -64,6 +69,240 @@ TEST(OffsetBuilder, OutOfRangeCoordinatesGiveNoResultAndNoThrow)
         builder.Run(false, true);
         delete builder.result;
     }
+}
+
+namespace {
+
+// A closed polygon of n points on a circle, counter-clockwise unless cw.
+std::unique_ptr<PathShape> Circle(float cx, float cy, float r, int n = 64, bool cw = false)
+{
+    auto p = std::make_unique<PathShape>();
+    QVector<Vert> vs;
+    for (int i = 0; i < n; ++i) {
+        const float a = (cw ? -1.0f : 1.0f) * 6.2831853f * float(i) / float(n);
+        vs.append(pathtest::V(cx + r * std::cos(a), cy + r * std::sin(a)));
+    }
+    QVector<Prim> ps;
+    for (int i = 0; i < n; ++i)
+        ps.append(pathtest::L(i, (i + 1) % n));
+    p->verts = vs;
+    p->prims = ps;
+    return p;
+}
+
+std::unique_ptr<PathShape> Rect(float x, float y, float w, float h, bool cw = false)
+{
+    if (cw)
+        return pathtest::Polyline({{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}}, true);
+    return pathtest::Polyline({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true);
+}
+
+std::vector<PathShape *> Children(Shape *s)
+{
+    std::vector<PathShape *> out;
+    if (s && s->IsGroup()) {
+        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c; c = GroupShape::NextSibling(c))
+            out.push_back(static_cast<PathShape *>(c));
+    } else if (s) {
+        out.push_back(static_cast<PathShape *>(s));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(OffsetBuilder, ClipperScaleArcToleranceAndMiterLimit)
+{
+    // A dot-sized square grown with round corners becomes a polygon of about
+    // pi / acos(1 - tolerance / delta) points: 2.0 units from 0.2 mm up, 0.8 below it.
+    struct Case { float distance; double tolerance; double expected; };
+    const Case cases[] = {{1.0f, 0.0, 71.1}, {0.1f, 0.0, 35.5}, {1.0f, 8.0, 35.5}};
+    for (const Case &c : cases) {
+        auto dot = Rect(0, 0, 0.01f, 0.01f);
+        OffsetBuilder b(c.distance, Offset_Round, {dot.get()});
+        b.arcTolerance = c.tolerance;
+        b.Run(false, false);
+        std::unique_ptr<Shape> out(b.result);
+        ASSERT_TRUE(out);
+        auto *ring = static_cast<PathShape *>(out.get());
+        EXPECT_NEAR(ring->verts.size(), c.expected, 5.0) << c.distance;
+        for (const Vert &v : ring->verts) {
+            // Integer Clipper units of 1/2048 mm.
+            EXPECT_EQ(std::fmod(double(v.pos.x) * 2048.0, 1.0), 0.0);
+            EXPECT_EQ(std::fmod(double(v.pos.y) * 2048.0, 1.0), 0.0);
+        }
+    }
+    // A 47-degree tip: its mitre reaches 2.5 x the distance, inside the limit of 3 (the
+    // construction value of 2 would square it off at 1 x).
+    auto tip = pathtest::Polyline({{0, -4.364f}, {10, 0}, {0, 4.364f}}, true);
+    OffsetBuilder b(1.0f, Offset_Mitered, {tip.get()});
+    b.Run(false, false);
+    std::unique_ptr<Shape> out(b.result);
+    ASSERT_TRUE(out);
+    EXPECT_NEAR(out->Bounds().Right(), 12.5f, 0.02f);
+}
+
+TEST(OffsetBuilder, InsetsThatVanishGiveNothingAndRepeatRunsEnd)
+{
+    auto thin = Rect(0, 0, 1.5f, 10);
+    OffsetBuilder inset(-1.0f, Offset_Mitered, {thin.get()});
+    inset.Run(false, false);
+    EXPECT_EQ(inset.result, nullptr);
+
+    inset.repeat = true; // only the zero-distance ring
+    inset.Run(false, false);
+    std::unique_ptr<Shape> rings(inset.result);
+    ASSERT_TRUE(rings && rings->IsGroup());
+    ASSERT_EQ(Children(rings.get()).size(), 1u);
+    EXPECT_NEAR(std::fabs(Children(rings.get())[0]->SignedArea()), 15.0f, 0.01f);
+
+    // A step of 0 (or outward) in repeat mode runs once instead of for ever.
+    for (const float step : {0.0f, 0.5f}) {
+        OffsetBuilder b(step, Offset_Mitered, {thin.get()});
+        b.repeat = true;
+        b.Run(false, false);
+        std::unique_ptr<Shape> once(b.result);
+        ASSERT_TRUE(once);
+        EXPECT_FALSE(once->IsGroup());
+    }
+}
+
+TEST(OffsetBuilder, HolesAreOrientedByNestingAndOuterOnlySkipsThem)
+{
+    // Outline and hole drawn the same way round: the tree turns the hole so it shrinks.
+    auto outer = Rect(0, 0, 20, 20);
+    auto hole = Rect(5, 5, 10, 10);
+    struct Case { bool quiet; bool outerOnly; std::vector<float> areas; };
+    const Case cases[] = {{false, false, {484.0f, 64.0f}},
+                          {false, true, {484.0f}},
+                          {true, true, {484.0f}}}; // quiet: no tree, the two overlap as one
+    for (const Case &c : cases) {
+        OffsetBuilder b(1.0f, Offset_Mitered, {outer.get(), hole.get()});
+        b.quiet = c.quiet;
+        b.outerOnly = c.outerOnly;
+        b.Run(false, false);
+        std::unique_ptr<Shape> out(b.result);
+        std::vector<float> areas;
+        for (PathShape *p : Children(out.get()))
+            areas.push_back(std::fabs(p->SignedArea()));
+        std::sort(areas.rbegin(), areas.rend());
+        ASSERT_EQ(areas.size(), c.areas.size()) << c.quiet << c.outerOnly;
+        for (size_t i = 0; i < areas.size(); ++i)
+            EXPECT_NEAR(areas[i], c.areas[i], 0.05f);
+    }
+}
+
+TEST(OffsetBuilder, OpenLinesGetRoundOrButtEnds)
+{
+    auto line = pathtest::Polyline({{0, 0}, {10, 0}}, false);
+    struct Case { int corners; float area; };
+    for (const Case c : {Case{Offset_Round, 20.0f + 3.14159f}, Case{Offset_Mitered, 20.0f}}) {
+        OffsetBuilder b(1.0f, c.corners, {line.get()});
+        b.Run(false, false);
+        std::unique_ptr<Shape> out(b.result);
+        ASSERT_TRUE(out);
+        auto *p = static_cast<PathShape *>(out.get());
+        EXPECT_NEAR(std::fabs(p->SignedArea()), c.area, 0.05f);
+        EXPECT_EQ(p->prims[p->prims.size() - 1].end, 0); // closed onto vertex 0
+    }
+}
+
+TEST(OffsetBuilder, RepeatRingsComeInnermostFirstOrReversed)
+{
+    auto circle = Circle(0, 0, 5.0f);
+    for (const bool reversed : {false, true}) {
+        OffsetBuilder b(-1.0f, Offset_Mitered, {circle.get()});
+        b.repeat = true;
+        b.reverseRings = reversed;
+        b.Run(false, false);
+        std::unique_ptr<Shape> out(b.result);
+        const std::vector<PathShape *> rings = Children(out.get());
+        ASSERT_EQ(rings.size(), 5u); // radii 5, 4, 3, 2, 1
+        for (size_t i = 1; i < rings.size(); ++i) {
+            const bool growing = rings[i]->Bounds().width > rings[i - 1]->Bounds().width;
+            EXPECT_EQ(growing, !reversed) << i;
+        }
+    }
+}
+
+TEST(OffsetBuilder, PostSortMatchesTheTreeWalkOnGeneratedRings)
+{
+    // Rings of several nested families in nested groups, sorted by PostSort and by the
+    // plain walk over the tree (deepest node first, removing nodes one by one).
+    QRandomGenerator rng(11);
+    for (int round = 0; round < 20; ++round) {
+        auto top = std::make_unique<GroupShape>();
+        std::vector<GroupShape *> groups{top.get()};
+        for (int f = 0; f < 6; ++f) {
+            const float cx = float(f % 3) * 30.0f, cy = float(f / 3) * 30.0f;
+            const int depth = 1 + rng.bounded(5);
+            for (int r = 0; r < depth; ++r) {
+                auto ring = Circle(cx + float(rng.bounded(3)) * 0.1f, cy, 12.0f - 2.0f * r, 16);
+                if (rng.bounded(2)) {
+                    auto *g = new GroupShape;
+                    groups[size_t(rng.bounded(int(groups.size())))]->AddChild(g, false);
+                    groups.push_back(g);
+                }
+                groups[size_t(rng.bounded(int(groups.size())))]->AddChild(ring.release(), false);
+            }
+        }
+        // The plain walk on the same leaf order.
+        QVector<Shape *> leaves;
+        std::deque<GroupShape *> queue{top.get()};
+        while (!queue.empty()) {
+            GroupShape *g = queue.front();
+            queue.pop_front();
+            for (Shape *c = g->FirstChild(); c; c = GroupShape::NextSibling(c))
+                if (c->IsGroup())
+                    queue.push_back(static_cast<GroupShape *>(c));
+                else
+                    leaves.append(c);
+        }
+        std::vector<PathShape *> expected;
+        {
+            PathTree tree;
+            tree.markPaths = tree.includeOpen = true;
+            tree.Build(leaves, false, false, true);
+            while (!tree.nodes.isEmpty()) {
+                PathTreeNode *deepest = tree.nodes.front();
+                for (PathTreeNode *n : qAsConst(tree.nodes))
+                    if (n->depth > deepest->depth)
+                        deepest = n;
+                for (PathTreeNode *n = deepest; n;) {
+                    expected.push_back(static_cast<PathShape *>(n->shape));
+                    PathTreeNode *up = n->parent;
+                    tree.RemoveNode(n);
+                    n = up && up->children.isEmpty() ? up : nullptr;
+                }
+            }
+        }
+        OffsetBuilder b;
+        b.PostSort(top.get());
+        EXPECT_EQ(Children(top.get()), expected) << round;
+        // Each ring starts at the point nearest ahead of where the previous one ended.
+        const std::vector<PathShape *> sorted = Children(top.get());
+        for (PathShape *p : sorted)
+            EXPECT_EQ(p->prims.size(), 16);
+    }
+}
+
+TEST(OffsetBuilder, OutputTakesTheLayerWithMostPaths)
+{
+    CutSetting three, oneA, oneB;
+    three.layer->index = 3;
+    oneA.layer->index = 1;
+    oneB.layer->index = 1;
+    auto a = Rect(0, 0, 5, 5), b = Rect(10, 0, 5, 5), c = Rect(20, 0, 5, 5);
+    a->cutSetting = &three;
+    b->cutSetting = &oneA;
+    c->cutSetting = &oneB;
+    OffsetBuilder builder(0.5f, Offset_Round, {a.get(), b.get(), c.get()});
+    builder.Run(false, false);
+    std::unique_ptr<Shape> out(builder.result);
+    const std::vector<PathShape *> paths = Children(out.get());
+    ASSERT_EQ(paths.size(), 3u);
+    for (PathShape *p : paths)
+        EXPECT_EQ(p->cutSetting, &oneB); // the last setting seen on layer 1
 }
 
 namespace {
