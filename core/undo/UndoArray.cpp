@@ -42,9 +42,10 @@ UndoEditArray::UndoEditArray(ArrayShape *a, const ArraySettings &s)
 UndoEditArray::~UndoEditArray()
 {
     // Created and undone, or emptied of its sources and out of the document: ours to free.
+    // Its sources were released when it left; they may be gone already.
     if (owned || arrayOut) {
-        array->ReleaseSources();
         array->sources.clear();
+        array->builder.sources.clear();
         delete array;
     }
 }
@@ -58,8 +59,11 @@ void UndoEditArray::Redo()
     } else if (settings) {
         ApplyArraySettings(array, newSettings);
     } else if (!shapesToAdd.isEmpty()) {
+        added.clear();
         for (Shape *s : shapesToAdd) {
-            if (s->arrayUser)
+            const bool take = !s->arrayUser && array->CanRepeat(s);
+            added.append(take);
+            if (!take)
                 continue;
             s->arrayUser = array;
             array->AddSource(s, true, false);
@@ -75,6 +79,7 @@ void UndoEditArray::Redo()
             array->RemoveSource(s, true);
         }
         if (array->sources.isEmpty() && InDocument(array)) {
+            arrayPred = Prev(array);
             RemoveShape(array, true);
             arrayOut = true;
         }
@@ -91,15 +96,17 @@ void UndoEditArray::Undo()
     } else if (settings) {
         ApplyArraySettings(array, oldSettings);
     } else if (!shapesToAdd.isEmpty()) {
-        for (Shape *s : shapesToAdd) {
-            if (s->arrayUser != array)
+        // Only the shapes this command made sources; ones that already were stay.
+        for (int i = 0; i < shapesToAdd.size(); ++i) {
+            Shape *s = shapesToAdd[i];
+            if (!added.value(i) || s->arrayUser != array)
                 continue;
             s->arrayUser = nullptr;
             array->RemoveSource(s, true);
         }
     } else if (!shapesToRemove.isEmpty()) {
         if (arrayOut) {
-            AddShape(array, true);
+            InsertShape(array, true, arrayPred); // back at its old place in the drawing order
             arrayOut = false;
         }
         for (int i = shapesToRemove.size() - 1; i >= 0; --i) {
@@ -131,8 +138,8 @@ UndoDuplicateArray::~UndoDuplicateArray()
     // Undone: the new array is out of the document and ours; the clones go with the inner
     // command. Applied: both belong to the document.
     if (arrayOut) {
-        newArray->ReleaseSources();
         newArray->sources.clear();
+        newArray->builder.sources.clear();
         delete newArray;
     }
 }

@@ -38,8 +38,10 @@ public:
     ArraySettings newSettings;
     ArraySettings oldSettings;
     QString name;
+    Shape *arrayPred = nullptr;
     bool arrayOut = false; // remove mode: the array left the document with its last source
     QVector<int> removedAt; // remove mode: each removed shape's place among the sources
+    QVector<bool> added;    // add mode: the shapes this command made sources
 };
 
 // Duplicates an array with its sources; redo brings back the same objects.

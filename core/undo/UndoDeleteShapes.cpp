@@ -6,6 +6,8 @@
 #include "core/undo/UndoSupport_p.h"
 #include "core/undo/UndoText.h"
 
+#include <unordered_set>
+
 using namespace undo_p;
 
 namespace {
@@ -62,8 +64,9 @@ void DeleteOwnedArrays(const QVector<R> &records)
 
 UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &shapes, bool isCut) : cut(isCut)
 {
+    std::unordered_set<const Shape *> taken;
     for (Shape *s : shapes) {
-        if (!s || s->IsLocked())
+        if (!s || s->IsLocked() || !taken.insert(s).second)
             continue;
         Record r;
         r.shape = s;
@@ -165,8 +168,17 @@ bool HasOneChild(const GroupShape *g)
 
 UndoDeleteListOfShapes::UndoDeleteListOfShapes(const QVector<Shape *> &shapes)
 {
+    // A shape whose group is deleted too leaves with the group: taking it out on its own as
+    // well would lower its layer's use count twice.
+    const std::unordered_set<const Shape *> given(shapes.begin(), shapes.end());
+    std::unordered_set<const Shape *> taken;
     for (Shape *s : shapes) {
-        if (!s)
+        if (!s || !taken.insert(s).second)
+            continue;
+        bool inGiven = false;
+        for (const Shape *p = s->parent; p && !inGiven; p = p->parent)
+            inGiven = given.count(p) != 0;
+        if (inGiven)
             continue;
         Record r;
         r.shape = s;

@@ -3,6 +3,7 @@
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoLinks_p.h"
 #include "core/undo/UndoSupport_p.h"
@@ -186,8 +187,13 @@ void UndoUngroupShapes::Redo()
             p.group->arrayUser->ClaimSources();
     }
     owned = true;
-    if (select)
+    if (select) {
         SetSelection(selection);
+    } else if (ShapeList *list = SelectionList()) {
+        // The dissolved groups are out of the document; the selection lets them go.
+        for (const GroupPlace &p : groups)
+            list->Remove(p.group);
+    }
     Send(LE_GeometryEdited);
 }
 
@@ -224,6 +230,8 @@ void UndoUngroupShapes::Undo()
     owned = false;
     if (select)
         SetSelection(selectionBefore);
+    else if (ShapeList *list = SelectionList())
+        list->SetShapes(selectionBefore);
     Send(LE_GeometryEdited);
 }
 
@@ -265,6 +273,8 @@ QString UndoUngroupSingleShapes::Name() const
 
 void UndoUngroupSingleShapes::Redo()
 {
+    selectionBefore = Selection();
+    ShapeList *selection = SelectionList();
     for (ShapeRecord &r : shapes) {
         r.pred = Prev(r.shape);
         const XForm groupFull = r.group->FullTransform();
@@ -284,10 +294,15 @@ void UndoUngroupSingleShapes::Redo()
         }
         g.removed = true;
         g.pred = Prev(g.group);
+        // Where it is now: a group lifted by this command itself has left its old parent.
+        g.parent = g.group->parent;
         if (g.parent)
             g.parent->RemoveChild(g.group, true);
         else
             RemoveShape(g.group, true);
+        // A removed group must not stay selected: the command may delete it.
+        if (selection && g.group->IsSelected())
+            selection->Remove(g.group);
     }
     owned = true;
     Send(LE_GeometryEdited);
@@ -316,6 +331,8 @@ void UndoUngroupSingleShapes::Undo()
         r.shape->SetXForm(r.xform);
         r.group->InsertChildAfter(r.shape, r.pred, false);
     }
+    if (ShapeList *selection = SelectionList())
+        selection->SetShapes(selectionBefore);
     owned = false;
     Send(LE_GeometryEdited);
 }

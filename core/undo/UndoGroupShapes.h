@@ -102,4 +102,5 @@ public:
     QVector<ShapeRecord> shapes;
     QVector<GroupRecord> groups;
     bool owned = false;
+    QVector<Shape *> selectionBefore;
 };

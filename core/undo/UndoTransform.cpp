@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <unordered_map>
 #include <unordered_set>
 
 using namespace undo_p;
@@ -17,7 +18,14 @@ using namespace undo_p;
 UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
     : shapes(list), offset(by), stamp(UndoClockNow())
 {
+    for (Shape *s : shapes)
+        if (IsMovable(s))
+            before.append(s->xform);
     Apply(offset);
+    after.reserve(before.size());
+    for (Shape *s : shapes)
+        if (IsMovable(s))
+            after.append(s->xform);
 }
 
 UndoMoveShapes::UndoMoveShapes(Shape *shape, const Point2 &by)
@@ -38,14 +46,23 @@ void UndoMoveShapes::Apply(const Point2 &by)
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
+void UndoMoveShapes::SetAll(const QVector<XForm> &list)
+{
+    int k = 0;
+    for (Shape *s : shapes)
+        if (IsMovable(s) && k < list.size())
+            s->SetXForm(list[k++]);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
 void UndoMoveShapes::Undo()
 {
-    Apply(Point2{-offset.x, -offset.y});
+    SetAll(before);
 }
 
 void UndoMoveShapes::Redo()
 {
-    Apply(offset);
+    SetAll(after);
 }
 
 bool UndoMoveShapes::MergeWith(UndoNode *previous)
@@ -60,6 +77,25 @@ bool UndoMoveShapes::MergeWith(UndoNode *previous)
         return false;
     offset.x += prev->offset.x;
     offset.y += prev->offset.y;
+    // The run restores the transforms from before its first move.
+    if (prev->shapes == shapes) {
+        before = prev->before;
+    } else {
+        std::unordered_map<const Shape *, XForm> first;
+        int k = 0;
+        for (Shape *s : prev->shapes)
+            if (IsMovable(s) && k < prev->before.size())
+                first.emplace(s, prev->before[k++]);
+        k = 0;
+        for (Shape *s : shapes) {
+            if (!IsMovable(s) || k >= before.size())
+                continue;
+            const auto it = first.find(s);
+            if (it != first.end())
+                before[k] = it->second;
+            ++k;
+        }
+    }
     return true;
 }
 
@@ -196,7 +232,15 @@ UndoSetShapePositions::UndoSetShapePositions(const QVector<Shape *> &list,
                                              const QVector<Point2> &by)
     : shapes(list), offsets(by)
 {
-    Apply(1.0f);
+    const int n = qMin(shapes.size(), offsets.size());
+    for (int i = 0; i < n; ++i) {
+        Shape *s = shapes[i];
+        before.append(s ? s->xform : XForm());
+        if (s)
+            s->Translate(offsets[i]);
+        after.append(s ? s->xform : XForm());
+    }
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
 QString UndoSetShapePositions::Name() const
@@ -204,23 +248,21 @@ QString UndoSetShapePositions::Name() const
     return QStringLiteral("Set selection positions");
 }
 
-void UndoSetShapePositions::Apply(float sign)
-{
-    const int n = qMin(shapes.size(), offsets.size());
-    for (int i = 0; i < n; ++i)
-        if (shapes[i])
-            shapes[i]->Translate({sign * offsets[i].x, sign * offsets[i].y});
-    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
-}
-
 void UndoSetShapePositions::Undo()
 {
-    Apply(-1.0f);
+    // Backwards, so a shape listed twice ends at its first entry's old transform.
+    for (int i = before.size() - 1; i >= 0; --i)
+        if (shapes[i])
+            shapes[i]->SetXForm(before[i]);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
 void UndoSetShapePositions::Redo()
 {
-    Apply(1.0f);
+    for (int i = 0; i < after.size(); ++i)
+        if (shapes[i])
+            shapes[i]->SetXForm(after[i]);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
 // --- transforms -----------------------------------------------------------------------------

@@ -28,6 +28,13 @@ public:
     QVector<Shape *> shapes;
     Point2 offset;
     qint32 stamp = 0;
+    // Transforms of the movable shapes before and after the move: a float offset added and
+    // taken away again does not always give the same number back.
+    QVector<XForm> before;
+    QVector<XForm> after;
+
+private:
+    void SetAll(const QVector<XForm> &list);
 };
 
 // Turns shapes about a centre by an angle in radians; the transforms are kept, not recomputed.
@@ -90,9 +97,9 @@ public:
 
     QVector<Shape *> shapes;
     QVector<Point2> offsets;
-
-private:
-    void Apply(float sign);
+    // Exact transforms of each entry before and after its move (see UndoMoveShapes).
+    QVector<XForm> before;
+    QVector<XForm> after;
 };
 
 // Gives each shape a whole new transform.
