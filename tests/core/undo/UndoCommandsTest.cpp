@@ -451,3 +451,69 @@ TEST_F(UndoCommands, GestureEditsMergeIntoOneStep)
     EXPECT_EQ(t1->text, QStringLiteral("abc"));
     EXPECT_TRUE(project->ContainsShape(t1));
 }
+
+TEST_F(UndoCommands, ConvertingAPathUnderATextMovesTheTextOntoTheNewPath)
+{
+    auto *rect = new RectShape;
+    rect->cutSetting = CutSettingForLayer(4, false);
+    rect->halfWidth = 5;
+    rect->halfHeight = 3;
+    project->AddShape(rect, true);
+    TextShape *text = TextOn(rect);
+    window.SetSelection({rect});
+    const QByteArray start = SavedBytes();
+
+    auto *convert = new UndoConvertToPath(rect);
+    Stack().Push(convert);
+    ASSERT_EQ(convert->newPaths.size(), 1);
+    PathShape *path = convert->newPaths.first();
+    EXPECT_EQ(text->followedPath, path);
+    EXPECT_EQ(project->LinkedShape(text), path);
+    EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{path});
+    EXPECT_EQ(Order().first(), path); // in the rectangle's place
+    EXPECT_EQ(tables.layers[4]->useCount, 1);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    EXPECT_EQ(project->LinkedShape(path), nullptr); // no entry left for the new path
+}
+
+TEST_F(UndoCommands, UngroupMovesTheGroupTransformIntoTheChildren)
+{
+    auto *group = new GroupShape;
+    PathShape *child = Square(0, 0, 0, false);
+    child->SetXForm(XForm::FromTranslation({1, 0}));
+    group->AddChild(child, false);
+    group->AddChild(Square(5, 0, 0, false), false);
+    group->SetXForm(XForm(2, 0, 0, 2, 10, 0));
+    project->AddShape(group, true);
+    Square(30, 0);
+    const QByteArray start = SavedBytes();
+    Stack().Push(new UndoUngroupShapes({group}, true));
+    EXPECT_EQ(child->xform, XForm(2, 0, 0, 2, 12, 0));
+    EXPECT_EQ(window.Selection().Count(), 2);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    Stack().Redo();
+    Stack().Clear(); // the dissolved group is freed, its children stay
+    EXPECT_EQ(Order().size(), 3);
+}
+
+TEST_F(UndoCommands, MirrorCopiesAndBakeOwnWhatTheyShould)
+{
+    PathShape *a = Square(0, 0);
+    auto *mirror = new UndoMirrorShapes({a}, XForm(-1, 0, 0, 1, 0, 0));
+    Stack().Push(mirror);
+    EXPECT_EQ(Order().size(), 2);
+    EXPECT_FLOAT_EQ(mirror->copies.first()->xform.m11, -1);
+    Stack().Undo();
+    EXPECT_EQ(Order().size(), 1);
+    Stack().Push(new UndoBakeTransform(a)); // identity: nothing happens
+    EXPECT_FALSE(static_cast<UndoBakeTransform *>(Stack().undoList.head)->baked);
+    a->SetXForm(XForm(1, 0, 0, 1, 3, 4));
+    const QByteArray start = SavedBytes();
+    Stack().Push(new UndoBakeTransform(a));
+    EXPECT_TRUE(XForm::IsIdentity(a->xform));
+    EXPECT_FLOAT_EQ(a->verts[0].pos.x, 3);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+}
