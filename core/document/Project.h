@@ -83,6 +83,11 @@ public:
     std::vector<Shape *> CollectCutSettingShapes(const CutSetting *setting,
                                                  std::vector<Shape *> *nested = nullptr) const;
     void MarkLayerShapesChanged(const LayerInfo *layer);
+    // Deletes the shapes of a layer as one undoable step of the program's undo stack.
+    void DeleteLayerShapes(const LayerInfo *layer);
+    // Selects every shape of a setting as one undoable step, lifting the ones that share a
+    // group with shapes of other layers out of it. Nothing when the setting has no shapes.
+    void SelectCutSettingShapes(const CutSetting *setting);
     // Some variable text or QR code on a layer with output on.
     bool UsesVariableText() const;
 
@@ -101,6 +106,7 @@ public:
     // For a link target with a recorded partner, drops both entries; groups recurse.
     void RemoveShapeLinks(Shape *shape);
     Shape *LinkedShape(const Shape *shape) const;
+    int LinkCount() const { return int(links.size()); }
 
     // Path pools. With sharing on every path shape's lists are registered; off empties both.
     void SetPoolSharing(bool on);

@@ -54,7 +54,8 @@ UndoApplyCropToImage::UndoApplyCropToImage(BitmapShape *target, Shape *cropShape
 
 QString UndoApplyCropToImage::Name() const
 {
-    return QCoreApplication::translate("UndoApplyCropToImage", "Crop Image");
+    return QCoreApplication::translate("UndoApplyCropToImage", "Apply Crop to Image",
+                                       "undo name for 'Apply Crop to Image'");
 }
 
 void UndoApplyCropToImage::Redo()
@@ -75,7 +76,8 @@ UndoRemoveCropFromImage::UndoRemoveCropFromImage(BitmapShape *target, Shape *cro
 
 QString UndoRemoveCropFromImage::Name() const
 {
-    return QCoreApplication::translate("UndoRemoveCropFromImage", "Remove Crop");
+    return QCoreApplication::translate("UndoRemoveCropFromImage", "Remove Crop from Image",
+                                       "undo name for 'Remove Crop from Image'");
 }
 
 void UndoRemoveCropFromImage::Redo()

@@ -2,6 +2,7 @@
 
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
+#include "core/document/MainWindowCore.h"
 #include "core/document/Project.h"
 #include "core/shapes/BitmapImagingMask.h"
 #include "core/shapes/BitmapShape.h"
@@ -32,7 +33,8 @@ UndoFlattenImageCrop::~UndoFlattenImageCrop()
 
 QString UndoFlattenImageCrop::Name() const
 {
-    return QCoreApplication::translate("UndoFlattenImageCrop", "Flatten Crop");
+    return QCoreApplication::translate("UndoFlattenImageCrop", "Flatten Image Mask",
+                                       "undo name for 'Flatten Image Mask'");
 }
 
 void UndoFlattenImageCrop::Redo()
@@ -54,7 +56,13 @@ void UndoFlattenImageCrop::Redo()
     const Point2 bitmapCentre = bitmap->Bounds().Centre();
     bitmap->Translate(cropCentre - bitmapCentre);
 
-    // The crop shape leaves the document; this command keeps it for undo.
+    // The crop shape leaves the document; this command keeps it for undo. It leaves the
+    // selection too, which must not point at a shape the command may delete.
+    selectionBefore.clear();
+    if (MainWindowCore *window = MainWindowCore::Current()) {
+        selectionBefore = window->Selection().Shapes();
+        window->Selection().Remove(crop);
+    }
     if (cropParent) {
         cropParent->RemoveChild(crop, true);
         cropOwned = true;
@@ -93,5 +101,7 @@ void UndoFlattenImageCrop::Undo()
     bitmap->sourceBytes = oldBytes;
     bitmap->hasSourceBytes = oldHasBytes;
     LinkImageCrop(bitmap, crop);
+    if (MainWindowCore *window = MainWindowCore::Current())
+        window->Selection().SetShapes(selectionBefore);
     applied = false;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QVector>
 
 class BitmapShape;
 class GroupShape;
@@ -37,4 +38,5 @@ private:
     float oldHalfWidth, oldHalfHeight, oldNaturalWidth, oldNaturalHeight;
     QByteArray oldBytes;
     bool oldHasBytes;
+    QVector<Shape *> selectionBefore;
 };

@@ -6,7 +6,9 @@
 UndoReplaceBitmap::UndoReplaceBitmap(BitmapShape *target, const QImage &image,
                                      const QString &path, const QString &text, bool fitToOld,
                                      bool applyFit)
-    : bitmap(target), newImage(image), newPath(path), name(text), fit(fitToOld),
+    : bitmap(target), newImage(image), newPath(path),
+      name((fitToOld ? QStringLiteral("Replace ") : QStringLiteral("Refresh ")) + text),
+      fit(fitToOld),
       applyFitScale(applyFit), oldNaturalWidth(target->naturalWidth),
       oldNaturalHeight(target->naturalHeight), oldHalfWidth(target->halfWidth),
       oldHalfHeight(target->halfHeight), oldPath(target->sourcePath),

@@ -12,8 +12,9 @@ class BitmapShape;
 class UndoReplaceBitmap : public UndoNode
 {
 public:
+    // fit: replace (not refresh); the name is "Replace " or "Refresh " and the suffix.
     UndoReplaceBitmap(BitmapShape *bitmap, const QImage &newImage, const QString &newPath,
-                      const QString &name, bool fit, bool applyFitScale);
+                      const QString &nameSuffix, bool fit, bool applyFitScale);
     ~UndoReplaceBitmap() override;
 
     QString Name() const override { return name; }

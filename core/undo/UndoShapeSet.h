@@ -5,5 +5,6 @@
 class Shape;
 
 // Merge test of commands over shape lists: both hold the same number of shapes and every
-// shape of `mine` is one of `previous` (by pointer, in any order). Linear in the sizes.
+// shape of `mine` is one of `previous` (by pointer, in any order) and the two hold the same
+// distinct shapes. Linear in the sizes.
 bool SameShapeSet(const QVector<Shape *> &mine, const QVector<Shape *> &previous);

@@ -72,7 +72,7 @@ TEST_F(UndoBitmap, RefreshImagePushesOneCommandAndUndoRestoresSizeAndImage)
     auto *cmd = static_cast<UndoNode *>(App().UndoStack.undoList.head);
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(cmd->next, nullptr);
-    EXPECT_EQ(cmd->Name(), "Image");
+    EXPECT_EQ(cmd->Name(), "Refresh Image");
     EXPECT_EQ(bmp->sourcePath, dir + "/new.png");
     EXPECT_FLOAT_EQ(bmp->xform.m11, 0.5f); // refresh keeps the scale
     EXPECT_NEAR(bmp->halfWidth, 100.0f, 1e-3f);

@@ -1,0 +1,302 @@
+#include "core/undo/UndoAddShapes.h"
+
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/TextShape.h"
+#include "core/undo/UndoSupport_p.h"
+
+#include <QCoreApplication>
+
+using namespace undo_p;
+
+// --- add new --------------------------------------------------------------------------------
+
+UndoAddNewShapes::UndoAddNewShapes(const QVector<Shape *> &list, ArrayShape *array)
+    : shapes(list), targetArray(array)
+{
+    shapes.removeAll(nullptr);
+    Redo();
+}
+
+UndoAddNewShapes::UndoAddNewShapes(Shape *shape, ArrayShape *array)
+    : UndoAddNewShapes(QVector<Shape *>{shape}, array)
+{
+}
+
+UndoAddNewShapes::~UndoAddNewShapes()
+{
+    if (owned)
+        qDeleteAll(shapes);
+}
+
+QString UndoAddNewShapes::Name() const
+{
+    return QCoreApplication::translate("UndoAddNewShapes", "Add new shapes",
+                                       "undo name for 'Add new shapes'");
+}
+
+void UndoAddNewShapes::Redo()
+{
+    QVector<ArrayShape *> arrays;
+    for (Shape *s : shapes) {
+        if (!targetArray && s->arrayUser) {
+            s->arrayUser->AddSource(s, true, false);
+            if (!arrays.contains(s->arrayUser))
+                arrays.append(s->arrayUser);
+        }
+        AddShape(s, true);
+    }
+    if (targetArray) {
+        targetArray->AddSources(shapes);
+        targetArray->ClaimSources();
+    } else {
+        for (ArrayShape *a : arrays)
+            a->ClaimSources();
+    }
+    owned = false;
+    Send(LE_ShapesChanged, LE_LayersInUseChanged);
+}
+
+void UndoAddNewShapes::Undo()
+{
+    for (Shape *s : shapes) {
+        if (targetArray) {
+            targetArray->RemoveSource(s, true);
+            s->arrayUser = nullptr;
+        } else if (s->arrayUser) {
+            s->arrayUser->RemoveSource(s, true); // keeps its array user for Redo
+        }
+        RemoveShape(s, true);
+    }
+    owned = true;
+    Send(LE_ShapesChanged, LE_LayersInUseChanged);
+}
+
+// --- import ---------------------------------------------------------------------------------
+
+namespace {
+
+void CollectLinkPairs(Shape *s, QVector<std::pair<Shape *, Shape *>> &out)
+{
+    if ((s->editFlags & Shape::Edit_Linked) && s->owner)
+        out.append(std::make_pair(s->owner, s));
+    if (s->IsGroup())
+        for (MinNode *n = static_cast<GroupShape *>(s)->children.head; n; n = n->next)
+            CollectLinkPairs(static_cast<Shape *>(n), out);
+}
+
+} // namespace
+
+UndoImportShape::UndoImportShape(const QVector<Shape *> &list, const QString &text,
+                                 ArrayShape *array)
+    : shapes(list), name(text), targetArray(array)
+{
+    shapes.removeAll(nullptr);
+    for (Shape *s : shapes)
+        CollectLinkPairs(s, linkPairs);
+    Redo();
+}
+
+UndoImportShape::UndoImportShape(Shape *shape, const QString &text, ArrayShape *array)
+    : UndoImportShape(QVector<Shape *>{shape}, text, array)
+{
+}
+
+UndoImportShape::~UndoImportShape()
+{
+    if (owned)
+        qDeleteAll(shapes);
+}
+
+void UndoImportShape::Redo()
+{
+    for (Shape *s : shapes)
+        AddShape(s, true);
+    if (targetArray) {
+        targetArray->AddSources(shapes);
+        targetArray->ClaimSources();
+    }
+    for (const auto &pair : linkPairs)
+        AddLink(pair.first, pair.second);
+    owned = false;
+    Send(LE_ShapesChanged, LE_LayersInUseChanged);
+}
+
+void UndoImportShape::Undo()
+{
+    for (const auto &pair : linkPairs)
+        RemoveLink(pair.second);
+    for (Shape *s : shapes) {
+        if (targetArray) {
+            targetArray->RemoveSource(s, true);
+            s->arrayUser = nullptr;
+        }
+        RemoveShape(s, true);
+    }
+    owned = true;
+    Send(LE_ShapesChanged, LE_LayersInUseChanged);
+}
+
+// --- duplicate and paste --------------------------------------------------------------------
+
+UndoDuplicateShapes::UndoDuplicateShapes(const QVector<Shape *> &shapes)
+{
+    selectionBefore = Selection();
+    CloneAndAdd(shapes, Point2{0, 0});
+    Send(LE_GeometryEdited);
+}
+
+UndoDuplicateShapes::~UndoDuplicateShapes()
+{
+    if (owned)
+        for (Shape *c : cloner.clones)
+            delete c;
+}
+
+void UndoDuplicateShapes::CloneAndAdd(const QVector<Shape *> &shapes, const Point2 &offset)
+{
+    cloner.project = Doc();
+    cloner.Clone(std::vector<Shape *>(shapes.begin(), shapes.end()), 0);
+    const bool move = offset.x != 0.0f || offset.y != 0.0f;
+    for (Shape *c : cloner.clones) {
+        c->SetLocked(false);
+        if (move)
+            c->Translate(offset);
+    }
+    cloner.RelinkClones();
+    Enter();
+}
+
+void UndoDuplicateShapes::RegisterLinks()
+{
+    for (size_t i = 0; i < cloner.linkHolders.size() && i < cloner.linkTargets.size(); ++i)
+        AddLink(cloner.linkHolders[i], cloner.linkTargets[i]);
+}
+
+void UndoDuplicateShapes::UnregisterLinks()
+{
+    for (Shape *t : cloner.linkTargets)
+        RemoveLink(t);
+}
+
+void UndoDuplicateShapes::Enter()
+{
+    for (Shape *c : cloner.clones)
+        AddShape(c, true);
+    RegisterLinks();
+    owned = false;
+    SetSelection(QVector<Shape *>(cloner.clones.begin(), cloner.clones.end()));
+}
+
+void UndoDuplicateShapes::Leave()
+{
+    UnregisterLinks();
+    for (Shape *c : cloner.clones)
+        RemoveShape(c, true);
+    owned = true;
+    SetSelection(selectionBefore);
+}
+
+QString UndoDuplicateShapes::Name() const
+{
+    return QStringLiteral("Duplicate selection");
+}
+
+void UndoDuplicateShapes::Undo()
+{
+    Leave();
+    Send(LE_GeometryEdited);
+}
+
+void UndoDuplicateShapes::Redo()
+{
+    Enter();
+    Send(LE_GeometryEdited);
+}
+
+UndoPasteShapes::UndoPasteShapes(const QVector<Shape *> &shapes, const Point2 &offset)
+{
+    selectionBefore = Selection();
+    CloneAndAdd(shapes, offset);
+    Send(LE_LayersInUseChanged, LE_ShapesChanged);
+}
+
+QString UndoPasteShapes::Name() const
+{
+    return QStringLiteral("Paste selection");
+}
+
+void UndoPasteShapes::Undo()
+{
+    Leave();
+    Send(LE_LayersInUseChanged, LE_ShapesChanged);
+}
+
+void UndoPasteShapes::Redo()
+{
+    Enter();
+    Send(LE_LayersInUseChanged, LE_ShapesChanged);
+}
+
+// --- replace --------------------------------------------------------------------------------
+
+UndoReplaceShapes::UndoReplaceShapes(const QVector<Shape *> &olds, const QVector<Shape *> &news,
+                                     const QString &text)
+    : name(text)
+{
+    // Pairs are taken once each, so a shape listed twice is neither swapped twice nor
+    // deleted twice.
+    const int n = qMin(olds.size(), news.size());
+    for (int i = 0; i < n; ++i) {
+        if (!olds[i] || !news[i] || olds[i] == news[i] || oldShapes.contains(olds[i])
+            || newShapes.contains(news[i]) || oldShapes.contains(news[i])
+            || newShapes.contains(olds[i]))
+            continue;
+        // A replacement already in the document would be refused after its partner left.
+        if (news[i]->parent || (Doc() && Doc()->ContainsShape(news[i])))
+            continue;
+        oldShapes.append(olds[i]);
+        newShapes.append(news[i]);
+    }
+    Redo();
+}
+
+UndoReplaceShapes::~UndoReplaceShapes()
+{
+    qDeleteAll(oldOut ? oldShapes : newShapes);
+}
+
+void UndoReplaceShapes::Swap(const QVector<Shape *> &a, const QVector<Shape *> &b)
+{
+    ShapeList *selection = SelectionList();
+    for (int i = 0; i < a.size(); ++i) {
+        Shape *pred = Prev(a[i]);
+        // Counted both ways, so a copy moved to another layer keeps the use counts right.
+        RemoveShape(a[i], true);
+        InsertShape(b[i], true, pred);
+        if (selection && a[i]->IsSelected()) {
+            ShapeVectorReplace(selection->shapes, a[i], b[i]);
+            a[i]->SetSelected(false);
+            b[i]->SetSelected(true);
+        }
+        if (a[i]->arrayUser) {
+            ArrayShape *array = a[i]->arrayUser;
+            array->ReplaceSource(a[i], b[i], true);
+            b[i]->arrayUser = array;
+            a[i]->arrayUser = nullptr;
+        }
+    }
+}
+
+void UndoReplaceShapes::Redo()
+{
+    Swap(oldShapes, newShapes);
+    oldOut = true;
+}
+
+void UndoReplaceShapes::Undo()
+{
+    Swap(newShapes, oldShapes);
+    oldOut = false;
+}

@@ -1,0 +1,30 @@
+#include "core/undo/UndoClock.h"
+
+#include "core/shapes/TextShape.h"
+#include "core/undo/UndoSupport_p.h"
+
+#include <QTime>
+
+namespace {
+UndoClockSource clockSource = nullptr;
+}
+
+qint32 UndoClockNow()
+{
+    if (clockSource)
+        return clockSource();
+    const QTime now = QTime::currentTime();
+    return now.isValid() ? now.msecsSinceStartOfDay() : 0;
+}
+
+void SetUndoClockSource(UndoClockSource source)
+{
+    clockSource = source;
+}
+
+bool undo_p::IsMovable(const Shape *s)
+{
+    if (!s || s->IsLocked())
+        return false;
+    return !(s->Type() == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked));
+}

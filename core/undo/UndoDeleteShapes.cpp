@@ -1,0 +1,288 @@
+#include "core/undo/UndoDeleteShapes.h"
+
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/TextShape.h"
+#include "core/undo/UndoSupport_p.h"
+#include "core/undo/UndoText.h"
+
+#include <unordered_set>
+
+using namespace undo_p;
+
+namespace {
+
+// Links and array memberships leave with the shape; an array lets its sources go.
+template <class R>
+void Detach(R &r)
+{
+    r.links = CollectLinks(r.shape);
+    for (const LinkPair &p : r.links)
+        Unlink(p);
+    r.memberships.clear();
+    if (r.shape->arrayUser && !r.shape->IsArray())
+        r.memberships.append(ArrayMembership{r.shape, r.shape->arrayUser, 0, false, nullptr, false});
+    r.memberships += CollectNestedMemberships(r.shape);
+    for (ArrayMembership &m : r.memberships)
+        LeaveArray(m);
+    r.sources.clear();
+    if (r.shape->IsArray()) {
+        auto *array = static_cast<ArrayShape *>(r.shape);
+        r.sources = array->sources;
+        array->ReleaseSources();
+        for (Shape *s : r.sources)
+            array->RemoveSource(s, true);
+    }
+}
+
+template <class R>
+void Reattach(R &r)
+{
+    for (int i = r.memberships.size() - 1; i >= 0; --i)
+        RejoinArray(r.memberships[i]);
+    for (int i = r.links.size() - 1; i >= 0; --i)
+        Relink(r.links[i]);
+    if (r.shape->IsArray() && !r.sources.isEmpty()) {
+        auto *array = static_cast<ArrayShape *>(r.shape);
+        array->AddSources(r.sources);
+        array->Rebuild(true);
+    }
+}
+
+template <class R>
+void DeleteOwnedArrays(const QVector<R> &records)
+{
+    for (const R &r : records)
+        for (const ArrayMembership &m : r.memberships)
+            if (m.arrayRemoved)
+                delete m.array;
+}
+
+} // namespace
+
+// --- top-level delete -----------------------------------------------------------------------
+
+UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &shapes, bool isCut) : cut(isCut)
+{
+    std::unordered_set<const Shape *> taken;
+    for (Shape *s : shapes) {
+        if (!s || s->IsLocked() || !taken.insert(s).second)
+            continue;
+        Record r;
+        r.shape = s;
+        records.append(r);
+    }
+    Redo();
+}
+
+UndoDeleteShapes::UndoDeleteShapes(Shape *shape) : UndoDeleteShapes(QVector<Shape *>{shape}, false)
+{
+}
+
+UndoDeleteShapes::~UndoDeleteShapes()
+{
+    if (!owned)
+        return;
+    // Arrays that lost their last source went out with the shapes; they go with them too.
+    DeleteOwnedArrays(records);
+    for (const Record &r : records)
+        if (r.removed)
+            delete r.shape;
+}
+
+QString UndoDeleteShapes::Name() const
+{
+    return cut ? QStringLiteral("Cut selection") : QStringLiteral("Delete selection");
+}
+
+void UndoDeleteShapes::Redo()
+{
+    selectionBefore = Selection();
+    QVector<Shape *> selection = selectionBefore;
+    for (Record &r : records) {
+        r.removed = false;
+        // An array already taken out with its last source is skipped.
+        if (!InDocument(r.shape))
+            continue;
+        Detach(r);
+        r.pred = Prev(r.shape);
+        RemoveShape(r.shape, true);
+        r.removed = true;
+        if (!r.shape->IsArray())
+            selection.removeAll(r.shape);
+    }
+    owned = true;
+    SetSelection(selection);
+    Send(LE_ShapesChanged, LE_LayersInUseChanged);
+}
+
+void UndoDeleteShapes::Undo()
+{
+    for (int i = records.size() - 1; i >= 0; --i) {
+        Record &r = records[i];
+        if (!r.removed)
+            continue;
+        InsertShape(r.shape, true, r.pred);
+        r.pred = nullptr;
+        Reattach(r);
+        r.removed = false;
+    }
+    owned = false;
+    // The selection from before the delete, so undo leaves the window as it was.
+    SetSelection(selectionBefore);
+    Send(LE_ShapesChanged, LE_LayersInUseChanged);
+}
+
+bool UndoDeleteShapes::MergeWith(UndoNode *previous)
+{
+    if (!previous || previous->TypeId() != 5)
+        return false;
+    auto *edit = static_cast<UndoChangeTextString *>(previous);
+    if (!edit->newText.trimmed().isEmpty())
+        return false;
+    for (const Record &r : records) {
+        if (r.shape != edit->shape)
+            continue;
+        // The shape is out of the document; its text comes back with it.
+        edit->Undo();
+        return true;
+    }
+    return false;
+}
+
+// --- delete anywhere in the tree ------------------------------------------------------------
+
+namespace {
+
+bool Attached(const Shape *s)
+{
+    return s->parent ? true : InDocument(s);
+}
+
+bool HasOneChild(const GroupShape *g)
+{
+    return g->children.head && g->children.head == g->children.tail;
+}
+
+} // namespace
+
+UndoDeleteListOfShapes::UndoDeleteListOfShapes(const QVector<Shape *> &shapes)
+{
+    // A shape whose group is deleted too leaves with the group: taking it out on its own as
+    // well would lower its layer's use count twice.
+    const std::unordered_set<const Shape *> given(shapes.begin(), shapes.end());
+    std::unordered_set<const Shape *> taken;
+    for (Shape *s : shapes) {
+        if (!s || !taken.insert(s).second)
+            continue;
+        bool inGiven = false;
+        for (const Shape *p = s->parent; p && !inGiven; p = p->parent)
+            inGiven = given.count(p) != 0;
+        if (inGiven)
+            continue;
+        Record r;
+        r.shape = s;
+        r.parent = s->parent;
+        r.selected = s->IsSelected();
+        records.append(r);
+    }
+    Redo();
+}
+
+UndoDeleteListOfShapes::~UndoDeleteListOfShapes()
+{
+    if (!owned)
+        return;
+    for (const Record &g : removedGroups)
+        delete g.shape;
+    DeleteOwnedArrays(records);
+    for (const Record &r : records)
+        if (r.removed)
+            delete r.shape;
+}
+
+QString UndoDeleteListOfShapes::Name() const
+{
+    return QStringLiteral("Delete shapes");
+}
+
+void UndoDeleteListOfShapes::Redo()
+{
+    selectionBefore = Selection();
+    ShapeList *selection = SelectionList();
+    QVector<GroupShape *> emptied;
+    for (Record &r : records) {
+        r.removed = false;
+        if (!Attached(r.shape) || r.shape->parent != r.parent)
+            continue;
+        Detach(r);
+        r.pred = Prev(r.shape);
+        if (!r.parent) {
+            if (selection && r.selected)
+                selection->Remove(r.shape);
+            RemoveShape(r.shape, true);
+        } else {
+            r.parent->RemoveChild(r.shape, true);
+            r.shape->UpdateRefCounts(-1);
+            if (!r.parent->children.head && !emptied.contains(r.parent))
+                emptied.append(r.parent);
+        }
+        r.removed = true;
+    }
+    removedGroups.clear();
+    for (GroupShape *g : emptied) {
+        if (g->children.head)
+            continue;
+        Shape *top = g;
+        while (top->parent && HasOneChild(top->parent))
+            top = top->parent;
+        if (!Attached(top))
+            continue; // left with a group that is itself deleted
+        Record gr;
+        gr.shape = top;
+        gr.parent = top->parent;
+        gr.pred = Prev(top);
+        gr.selected = top->IsSelected();
+        if (gr.parent) {
+            gr.parent->RemoveChild(top, true);
+        } else {
+            RemoveShape(top, true);
+            if (selection && gr.selected)
+                selection->Remove(top);
+        }
+        gr.removed = true;
+        removedGroups.append(gr);
+    }
+    owned = true;
+    Send(LE_ShapesChanged, LE_LayersInUseChanged);
+}
+
+void UndoDeleteListOfShapes::Undo()
+{
+    for (int i = removedGroups.size() - 1; i >= 0; --i) {
+        const Record &g = removedGroups[i];
+        if (g.parent)
+            g.parent->InsertChildAfter(g.shape, g.pred, true);
+        else
+            InsertShape(g.shape, true, g.pred);
+    }
+    for (int i = records.size() - 1; i >= 0; --i) {
+        Record &r = records[i];
+        if (!r.removed)
+            continue;
+        if (r.parent) {
+            r.parent->InsertChildAfter(r.shape, r.pred, true);
+            r.shape->UpdateRefCounts(1);
+        } else {
+            InsertShape(r.shape, true, r.pred);
+        }
+        Reattach(r);
+        r.removed = false;
+    }
+    // The selection exactly as it was, order included; edited in place without an event.
+    if (ShapeList *selection = SelectionList())
+        selection->SetShapes(selectionBefore);
+    owned = false;
+    removedGroups.clear();
+    Send(LE_ShapesChanged, LE_LayersInUseChanged);
+}

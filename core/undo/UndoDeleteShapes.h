@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/undo/UndoLinks_p.h"
+#include "core/undo/UndoNode.h"
+
+#include <QString>
+#include <QVector>
+
+class GroupShape;
+class Shape;
+
+// Deletes top-level shapes (locked ones stay), with their links and array memberships, so
+// that undo puts everything back where it was. Owns the shapes while applied.
+class UndoDeleteShapes : public UndoNode
+{
+public:
+    UndoDeleteShapes(const QVector<Shape *> &shapes, bool cut);
+    explicit UndoDeleteShapes(Shape *shape);
+    ~UndoDeleteShapes() override;
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+    qint32 TypeId() const override { return 3; }
+    bool MergeWith(UndoNode *previous) override;
+
+    struct Record
+    {
+        Shape *shape = nullptr;
+        Shape *pred = nullptr;
+        QVector<undo_p::LinkPair> links;
+        QVector<undo_p::ArrayMembership> memberships; // its own first when it has one
+        QVector<Shape *> sources; // of an array shape
+        bool removed = false;
+    };
+
+    bool cut = false;
+    bool owned = false;
+    QVector<Record> records;
+    QVector<Shape *> selectionBefore;
+};
+
+// Deletes shapes anywhere in the tree, locked ones too, and removes the groups it empties.
+class UndoDeleteListOfShapes : public UndoNode
+{
+public:
+    explicit UndoDeleteListOfShapes(const QVector<Shape *> &shapes);
+    ~UndoDeleteListOfShapes() override;
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    struct Record
+    {
+        Shape *shape = nullptr;
+        GroupShape *parent = nullptr;
+        Shape *pred = nullptr;
+        bool selected = false;
+        QVector<undo_p::LinkPair> links;
+        QVector<undo_p::ArrayMembership> memberships;
+        QVector<Shape *> sources;
+        bool removed = false;
+    };
+
+    bool owned = false;
+    QVector<Record> records;
+    QVector<Record> removedGroups;
+    QVector<Shape *> selectionBefore;
+};

@@ -1,0 +1,338 @@
+#include "core/undo/UndoGroupShapes.h"
+
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/ShapeList.h"
+#include "core/shapes/TextShape.h"
+#include "core/undo/UndoLinks_p.h"
+#include "core/undo/UndoSupport_p.h"
+
+#include <unordered_set>
+
+using namespace undo_p;
+
+namespace {
+
+bool IsTextOnPath(const Shape *s)
+{
+    return s->Type() == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked);
+}
+
+} // namespace
+
+// --- group ----------------------------------------------------------------------------------
+
+UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new GroupShape)
+{
+    QVector<Shape *> list;
+    std::unordered_set<Shape *> seen;
+    std::unordered_set<ArrayShape *> arrays;
+    auto take = [&](Shape *s) {
+        if (s && InDocument(s) && seen.insert(s).second)
+            list.append(s);
+    };
+    for (Shape *s : shapes) {
+        if (!s)
+            continue;
+        if (IsTextOnPath(s))
+            take(static_cast<TextShape *>(s)->followedPath);
+        else if ((s->editFlags & Shape::Edit_Linked) && s->owner)
+            take(s->owner);
+        if (s->arrayUser)
+            arrays.insert(s->arrayUser);
+    }
+    for (Shape *s : shapes)
+        take(s);
+    for (Shape *s : list)
+        if (!s->IsLocked())
+            members.append({nullptr, s, s->xform, s->arrayUser, -1});
+    if (arrays.size() == 1)
+        commonArray = *arrays.begin();
+    Redo();
+}
+
+UndoGroupShapes::~UndoGroupShapes()
+{
+    if (owned)
+        delete group;
+}
+
+QString UndoGroupShapes::Name() const
+{
+    return QStringLiteral("Group shapes");
+}
+
+void UndoGroupShapes::Redo()
+{
+    selectionBefore = Selection();
+    for (Member &m : members) {
+        m.pred = Prev(m.shape);
+        RemoveShape(m.shape, false);
+        group->AddChild(m.shape, false);
+        if (m.arrayUser) {
+            m.sourceIndex = m.arrayUser->sources.indexOf(m.shape);
+            m.arrayUser->RemoveSource(m.shape, true);
+            m.shape->arrayUser = nullptr;
+        }
+    }
+    if (commonArray) {
+        commonArray->AddSource(group, true, false);
+        group->arrayUser = commonArray;
+        commonArray->InvalidateAll();
+        commonArray->Rebuild(true);
+    }
+    group->InvalidateAll();
+    AddShape(group, false);
+    owned = false;
+    SetSelection({group});
+    Send(LE_GeometryEdited);
+}
+
+void UndoGroupShapes::Undo()
+{
+    if (commonArray) {
+        group->arrayUser = nullptr;
+        commonArray->RemoveSource(group, true);
+    }
+    RemoveShape(group, false);
+    for (int i = members.size() - 1; i >= 0; --i) {
+        Member &m = members[i];
+        group->RemoveChild(m.shape, false);
+        m.shape->SetXForm(m.xform);
+        m.shape->arrayUser = m.arrayUser;
+        if (m.arrayUser) {
+            m.arrayUser->AddSource(m.shape, true, false);
+            RestoreSourceIndex(m.arrayUser, m.shape, m.sourceIndex);
+            m.arrayUser->InvalidateAll();
+        }
+        InsertShape(m.shape, false, m.pred);
+    }
+    owned = true;
+    SetSelection(selectionBefore);
+    Send(LE_GeometryEdited);
+}
+
+// --- ungroup --------------------------------------------------------------------------------
+
+UndoUngroupShapes::UndoUngroupShapes(const QVector<Shape *> &list, bool withSelection)
+    : select(withSelection)
+{
+    for (Shape *s : list) {
+        if (!s || !s->IsGroup() || s->IsLocked() || s->parent)
+            continue;
+        auto *g = static_cast<GroupShape *>(s);
+        bool dup = false;
+        for (const GroupPlace &p : groups)
+            dup = dup || p.group == g;
+        if (dup)
+            continue;
+        groups.append({g, nullptr, -1});
+        if ((g->editFlags & Shape::Edit_Linked) && g->owner
+            && g->owner->Type() == Shape::Type_Bitmap)
+            maskOwners.insert(g, static_cast<BitmapShape *>(g->owner));
+        for (MinNode *n = g->children.head; n; n = n->next) {
+            auto *c = static_cast<Shape *>(n);
+            children.append({c, c->xform, g, g->arrayUser});
+        }
+    }
+    Redo();
+}
+
+UndoUngroupShapes::~UndoUngroupShapes()
+{
+    if (owned)
+        for (const GroupPlace &p : groups)
+            delete p.group;
+}
+
+QString UndoUngroupShapes::Name() const
+{
+    return QStringLiteral("Ungroup shapes");
+}
+
+void UndoUngroupShapes::Redo()
+{
+    selectionBefore = Selection();
+    for (GroupPlace &p : groups) {
+        GroupShape *g = p.group;
+        if (BitmapShape *b = maskOwners.value(g)) {
+            RemoveLink(g);
+            b->ClearMask();
+            b->editFlags &= quint8(~Shape::Edit_HasLinked);
+            g->owner = nullptr;
+            g->editFlags &= quint8(~Shape::Edit_Linked);
+        }
+        if (g->arrayUser) {
+            p.sourceIndex = g->arrayUser->sources.indexOf(g);
+            g->arrayUser->RemoveSource(g, true);
+        }
+        p.pred = Prev(g);
+        RemoveShape(g, false);
+    }
+    QVector<Shape *> selection;
+    for (const Child &c : children) {
+        c.group->RemoveChild(c.child, false);
+        if (!IsTextOnPath(c.child))
+            c.child->SetXForm(XForm::Multiply(c.xform, c.group->xform));
+        if (c.arrayUser)
+            c.arrayUser->AddSource(c.child, true, false);
+        AddShape(c.child, false);
+        if (!c.child->IsArray())
+            selection.append(c.child);
+    }
+    for (const GroupPlace &p : groups) {
+        p.group->InvalidateAll();
+        if (p.group->arrayUser)
+            p.group->arrayUser->ClaimSources();
+    }
+    owned = true;
+    if (select) {
+        SetSelection(selection);
+    } else if (ShapeList *list = SelectionList()) {
+        // The dissolved groups are out of the document; the selection lets them go.
+        for (const GroupPlace &p : groups)
+            list->Remove(p.group);
+    }
+    Send(LE_GeometryEdited);
+}
+
+void UndoUngroupShapes::Undo()
+{
+    for (const Child &c : children) {
+        RemoveShape(c.child, false);
+        c.child->SetXForm(c.xform);
+        c.group->AddChild(c.child, false);
+        if (c.arrayUser) {
+            c.child->arrayUser = nullptr;
+            c.arrayUser->RemoveSource(c.child, true);
+        }
+    }
+    // Newest first, each group back at its old place in the drawing order.
+    for (int i = groups.size() - 1; i >= 0; --i) {
+        const GroupPlace &p = groups[i];
+        GroupShape *g = p.group;
+        g->InvalidateAll();
+        InsertShape(g, false, p.pred);
+        if (BitmapShape *b = maskOwners.value(g)) {
+            b->mask = g;
+            b->editFlags |= Shape::Edit_HasLinked;
+            b->InvalidateAll();
+            g->owner = b;
+            g->editFlags |= Shape::Edit_Linked;
+            AddLink(b, g);
+        }
+        if (g->arrayUser) {
+            g->arrayUser->AddSource(g, true, false);
+            RestoreSourceIndex(g->arrayUser, g, p.sourceIndex);
+        }
+    }
+    owned = false;
+    if (select)
+        SetSelection(selectionBefore);
+    else if (ShapeList *list = SelectionList())
+        list->SetShapes(selectionBefore);
+    Send(LE_GeometryEdited);
+}
+
+// --- lift single shapes ---------------------------------------------------------------------
+
+UndoUngroupSingleShapes::UndoUngroupSingleShapes(const QVector<Shape *> &list)
+{
+    for (Shape *s : list) {
+        if (!s || !s->parent || s->IsLocked() || IsTextOnPath(s))
+            continue;
+        bool seen = false;
+        for (const ShapeRecord &r : shapes)
+            seen = seen || r.shape == s;
+        if (seen)
+            continue;
+        GroupShape *g = s->parent;
+        bool known = false;
+        for (const GroupRecord &gr : groups)
+            known = known || gr.group == g;
+        if (!known)
+            groups.append({g, g->parent, nullptr, false});
+        shapes.append({s, s->xform, g, nullptr, g->arrayUser});
+    }
+    Redo();
+}
+
+UndoUngroupSingleShapes::~UndoUngroupSingleShapes()
+{
+    if (owned)
+        for (const GroupRecord &g : groups)
+            if (g.removed)
+                delete g.group;
+}
+
+QString UndoUngroupSingleShapes::Name() const
+{
+    return QStringLiteral("Ungroup shapes");
+}
+
+void UndoUngroupSingleShapes::Redo()
+{
+    selectionBefore = Selection();
+    ShapeList *selection = SelectionList();
+    for (ShapeRecord &r : shapes) {
+        r.pred = Prev(r.shape);
+        const XForm groupFull = r.group->FullTransform();
+        r.group->RemoveChild(r.shape, false);
+        r.shape->SetXForm(XForm::Multiply(r.xform, groupFull));
+        if (r.arrayUser) {
+            r.shape->arrayUser = r.arrayUser;
+            r.arrayUser->AddSource(r.shape, true, false);
+        }
+        AddShape(r.shape, false);
+    }
+    for (GroupRecord &g : groups) {
+        if (g.group->children.head) {
+            g.removed = false;
+            g.group->InvalidateAll();
+            continue;
+        }
+        g.removed = true;
+        g.pred = Prev(g.group);
+        // Where it is now: a group lifted by this command itself has left its old parent.
+        g.parent = g.group->parent;
+        if (g.parent)
+            g.parent->RemoveChild(g.group, true);
+        else
+            RemoveShape(g.group, true);
+        // A removed group must not stay selected: the command may delete it.
+        if (selection && g.group->IsSelected())
+            selection->Remove(g.group);
+    }
+    owned = true;
+    Send(LE_GeometryEdited);
+}
+
+void UndoUngroupSingleShapes::Undo()
+{
+    for (int i = groups.size() - 1; i >= 0; --i) {
+        GroupRecord &g = groups[i];
+        if (g.removed && !g.group->children.head) {
+            if (g.parent)
+                g.parent->InsertChildAfter(g.group, g.pred, true);
+            else
+                InsertShape(g.group, true, g.pred);
+        }
+    }
+    for (const GroupRecord &g : groups)
+        g.group->InvalidateAll();
+    for (int i = shapes.size() - 1; i >= 0; --i) {
+        ShapeRecord &r = shapes[i];
+        if (r.arrayUser) {
+            r.arrayUser->RemoveSource(r.shape, true);
+            r.shape->arrayUser = nullptr;
+        }
+        RemoveShape(r.shape, false);
+        r.shape->SetXForm(r.xform);
+        r.group->InsertChildAfter(r.shape, r.pred, false);
+    }
+    if (ShapeList *selection = SelectionList())
+        selection->SetShapes(selectionBefore);
+    owned = false;
+    Send(LE_GeometryEdited);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/geometry/XForm.h"
+#include "core/undo/UndoNode.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+class ArrayShape;
+class BitmapShape;
+class GroupShape;
+class Shape;
+
+// Puts top-level shapes, with their linked partners, into a new group.
+class UndoGroupShapes : public UndoNode
+{
+public:
+    explicit UndoGroupShapes(const QVector<Shape *> &shapes);
+    ~UndoGroupShapes() override;
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    struct Member
+    {
+        Shape *pred = nullptr;
+        Shape *shape = nullptr;
+        XForm xform;
+        ArrayShape *arrayUser = nullptr;
+        int sourceIndex = -1;
+    };
+
+    GroupShape *group;
+    QVector<Member> members;
+    ArrayShape *commonArray = nullptr;
+    bool owned = true;
+    QVector<Shape *> selectionBefore;
+};
+
+// Dissolves top-level groups into their children.
+class UndoUngroupShapes : public UndoNode
+{
+public:
+    UndoUngroupShapes(const QVector<Shape *> &groups, bool select);
+    ~UndoUngroupShapes() override;
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    struct Child
+    {
+        Shape *child = nullptr;
+        XForm xform;
+        GroupShape *group = nullptr;
+        ArrayShape *arrayUser = nullptr;
+    };
+    struct GroupPlace
+    {
+        GroupShape *group = nullptr;
+        Shape *pred = nullptr;
+        int sourceIndex = -1;
+    };
+
+    QVector<GroupPlace> groups;
+    QVector<Child> children;
+    QHash<GroupShape *, BitmapShape *> maskOwners;
+    bool select;
+    bool owned = false;
+    QVector<Shape *> selectionBefore;
+};
+
+// Lifts single shapes out of their groups to the top level; emptied groups are removed.
+class UndoUngroupSingleShapes : public UndoNode
+{
+public:
+    explicit UndoUngroupSingleShapes(const QVector<Shape *> &shapes);
+    ~UndoUngroupSingleShapes() override;
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    struct ShapeRecord
+    {
+        Shape *shape = nullptr;
+        XForm xform;
+        GroupShape *group = nullptr;
+        Shape *pred = nullptr;
+        ArrayShape *arrayUser = nullptr;
+    };
+    struct GroupRecord
+    {
+        GroupShape *group = nullptr;
+        GroupShape *parent = nullptr;
+        Shape *pred = nullptr;
+        bool removed = false;
+    };
+
+    QVector<ShapeRecord> shapes;
+    QVector<GroupRecord> groups;
+    bool owned = false;
+    QVector<Shape *> selectionBefore;
+};

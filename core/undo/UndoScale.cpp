@@ -1,0 +1,207 @@
+#include "core/undo/UndoScale.h"
+
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/EllipseShape.h"
+#include "core/shapes/PolygonShape.h"
+#include "core/shapes/RectShape.h"
+#include "core/shapes/TextShape.h"
+#include "core/undo/UndoSupport_p.h"
+
+#include <cmath>
+
+using namespace undo_p;
+
+namespace {
+
+bool RadiiOf(Shape *s, float *&rx, float *&ry)
+{
+    switch (s->Type()) {
+    case Shape::Type_Ellipse:
+        rx = &static_cast<EllipseShape *>(s)->radiusX;
+        ry = &static_cast<EllipseShape *>(s)->radiusY;
+        return true;
+    case Shape::Type_Rect:
+        rx = &static_cast<RectShape *>(s)->halfWidth;
+        ry = &static_cast<RectShape *>(s)->halfHeight;
+        return true;
+    case Shape::Type_Polygon:
+        rx = &static_cast<PolygonShape *>(s)->radiusX;
+        ry = &static_cast<PolygonShape *>(s)->radiusY;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+UndoScaleShapes::UndoScaleShapes(const QVector<Shape *> &list, float x, float y, const Point2 &c)
+    : sx(x), sy(y), centre(c), shapes(list)
+{
+    SetFlags();
+    Redo();
+}
+
+UndoScaleShapes::UndoScaleShapes(Shape *shape, float x, float y) : sx(x), sy(y), shapes{shape}
+{
+    centre = shape->Bounds().Centre();
+    SetFlags();
+    Redo();
+}
+
+void UndoScaleShapes::SetFlags()
+{
+    mirrorX = sx == -1.0f && std::fabs(sy) == 1.0f;
+    mirrorY = std::fabs(sx) == 1.0f && sy == -1.0f;
+    mirror = mirrorX || mirrorY;
+}
+
+QString UndoScaleShapes::Name() const
+{
+    return QStringLiteral("Scale Selection");
+}
+
+bool UndoScaleShapes::Uniform() const
+{
+    return !mirror && std::fabs(sx - sy) < 1e-6f;
+}
+
+bool UndoScaleShapes::Processed(const Shape *s) const
+{
+    if (!s || s->IsLocked())
+        return false;
+    const bool textOnPath =
+        s->Type() == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked);
+    return !textOnPath || Uniform();
+}
+
+void UndoScaleShapes::MirrorArrays()
+{
+    for (auto &entry : arrayMembers) {
+        ArrayShape *array = entry.first;
+        if (array->sources.size() != int(entry.second.size()))
+            continue;
+        GridArrayBuilder &b = array->builder;
+        if (mirrorX) {
+            b.columnReverse = !b.columnReverse;
+            b.rowShift = -b.rowShift;
+        } else if (mirrorY) {
+            b.rowReverse = !b.rowReverse;
+            b.columnShift = -b.columnShift;
+        }
+        array->copiesDirty = true;
+        array->InvalidateAll();
+    }
+}
+
+void UndoScaleShapes::Redo()
+{
+    arrayMembers.clear();
+    const bool uniform = Uniform();
+    for (Shape *s : shapes) {
+        if (!Processed(s))
+            continue;
+        if (mirror && s->arrayUser)
+            arrayMembers[s->arrayUser].insert(s);
+        keptXForms.append(s->xform);
+        bool didResize = false;
+        std::pair<float, float> size{0.0f, 0.0f};
+        const int type = s->Type();
+        if (type == Shape::Type_Ellipse || type == Shape::Type_Rect || type == Shape::Type_Text
+            || type == Shape::Type_Polygon) {
+            float theta = 0.0f, shear = 0.0f;
+            Point2 t, scale;
+            XForm::Decompose(s->xform, theta, t, scale, shear);
+            const bool aligned = std::fabs(shear) < 1e-5f
+                                 && std::fabs(std::fmod(theta * 57.29578f, 90.0f)) < 1e-5f;
+            const bool unrotated = std::fabs(theta) < 0.1f || std::fabs(theta) > 3.14f;
+            if (uniform || aligned) {
+                float *rx = nullptr, *ry = nullptr;
+                if (RadiiOf(s, rx, ry)) {
+                    size = {*rx, *ry};
+                    if (unrotated) {
+                        *rx = std::fabs(sx) * *rx;
+                        *ry = std::fabs(sy) * *ry;
+                    } else {
+                        *rx = std::fabs(sy) * *rx;
+                        *ry = std::fabs(sx) * *ry;
+                    }
+                    s->MarkOutlineDirty();
+                    didResize = true;
+                } else if (type == Shape::Type_Text && uniform
+                           && !static_cast<TextShape *>(s)->fontMissing) {
+                    auto *text = static_cast<TextShape *>(s);
+                    const float f = unrotated ? sy : sx;
+                    size = {f, text->height};
+                    text->height = std::fabs(f) * text->height;
+                    if (text->bend) {
+                        text->bendHandleX *= f;
+                        text->bendHandleY *= f;
+                    }
+                    s->MarkOutlineDirty();
+                    didResize = true;
+                }
+            }
+        }
+        keptSizes.append(size);
+        resized.append(didResize);
+        XForm nx = s->xform;
+        XForm::Translate(nx, {-centre.x, -centre.y});
+        if (didResize) {
+            nx.dx *= sx;
+            nx.dy *= sy;
+            XForm::Translate(nx, centre);
+            if (sx < 0) {
+                nx.m11 = -nx.m11;
+                nx.m21 = -nx.m21;
+            }
+            if (sy < 0) {
+                nx.m12 = -nx.m12;
+                nx.m22 = -nx.m22;
+            }
+        } else {
+            XForm::ScaleXY(nx, sx, sy);
+            XForm::Translate(nx, centre);
+        }
+        s->SetXForm(nx);
+        keptTabs.append(s->EffectiveTabs(false, false));
+    }
+    if (mirror)
+        MirrorArrays();
+    Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
+}
+
+void UndoScaleShapes::Undo()
+{
+    int k = 0;
+    for (Shape *s : shapes) {
+        if (!Processed(s) || k >= keptXForms.size())
+            continue;
+        if (resized[k]) {
+            float *rx = nullptr, *ry = nullptr;
+            if (RadiiOf(s, rx, ry)) {
+                *rx = keptSizes[k].first;
+                *ry = keptSizes[k].second;
+            } else if (s->Type() == Shape::Type_Text) {
+                auto *text = static_cast<TextShape *>(s);
+                text->height = keptSizes[k].second;
+                if (text->bend && keptSizes[k].first != 0.0f) {
+                    text->bendHandleX *= 1.0f / keptSizes[k].first;
+                    text->bendHandleY *= 1.0f / keptSizes[k].first;
+                }
+            }
+            s->MarkOutlineDirty();
+        }
+        if (s->ActiveTabsManual() && !s->EffectiveTabs(false, false).isEmpty())
+            s->SetTabs(keptTabs[k], true);
+        s->SetXForm(keptXForms[k]);
+        ++k;
+    }
+    if (mirror)
+        MirrorArrays();
+    keptXForms.resize(0);
+    keptSizes.resize(0);
+    resized.resize(0);
+    keptTabs.resize(0);
+    Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
+}

@@ -1,0 +1,343 @@
+#include "core/undo/UndoTransform.h"
+
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/undo/UndoClock.h"
+#include "core/undo/UndoShapeSet.h"
+#include "core/undo/UndoSupport_p.h"
+
+#include <QCoreApplication>
+
+#include <unordered_map>
+#include <unordered_set>
+
+using namespace undo_p;
+
+// --- move -----------------------------------------------------------------------------------
+
+UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
+    : shapes(list), offset(by), stamp(UndoClockNow())
+{
+    for (Shape *s : shapes)
+        if (IsMovable(s))
+            before.append(s->xform);
+    Apply(offset);
+    after.reserve(before.size());
+    for (Shape *s : shapes)
+        if (IsMovable(s))
+            after.append(s->xform);
+}
+
+UndoMoveShapes::UndoMoveShapes(Shape *shape, const Point2 &by)
+    : UndoMoveShapes(QVector<Shape *>{shape}, by)
+{
+}
+
+QString UndoMoveShapes::Name() const
+{
+    return QStringLiteral("Move selection");
+}
+
+void UndoMoveShapes::Apply(const Point2 &by)
+{
+    for (Shape *s : shapes)
+        if (IsMovable(s))
+            s->Translate(by);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
+void UndoMoveShapes::SetAll(const QVector<XForm> &list)
+{
+    int k = 0;
+    for (Shape *s : shapes)
+        if (IsMovable(s) && k < list.size())
+            s->SetXForm(list[k++]);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
+void UndoMoveShapes::Undo()
+{
+    SetAll(before);
+}
+
+void UndoMoveShapes::Redo()
+{
+    SetAll(after);
+}
+
+bool UndoMoveShapes::MergeWith(UndoNode *previous)
+{
+    if (!previous || previous->TypeId() != 1)
+        return false;
+    auto *prev = static_cast<UndoMoveShapes *>(previous);
+    const qint32 diff = qint32(quint32(stamp) - quint32(prev->stamp));
+    if (diff > 300)
+        return false;
+    if (!SameShapeSet(shapes, prev->shapes))
+        return false;
+    offset.x += prev->offset.x;
+    offset.y += prev->offset.y;
+    // The run restores the transforms from before its first move.
+    if (prev->shapes == shapes) {
+        before = prev->before;
+    } else {
+        std::unordered_map<const Shape *, XForm> first;
+        int k = 0;
+        for (Shape *s : prev->shapes)
+            if (IsMovable(s) && k < prev->before.size())
+                first.emplace(s, prev->before[k++]);
+        k = 0;
+        for (Shape *s : shapes) {
+            if (!IsMovable(s) || k >= before.size())
+                continue;
+            const auto it = first.find(s);
+            if (it != first.end())
+                before[k] = it->second;
+            ++k;
+        }
+    }
+    return true;
+}
+
+// --- rotate ---------------------------------------------------------------------------------
+
+UndoRotateShapes::UndoRotateShapes(const QVector<Shape *> &list, float a, const Point2 &c)
+    : centre(c), angle(a), shapes(list)
+{
+    Redo();
+}
+
+QString UndoRotateShapes::Name() const
+{
+    return QStringLiteral("Rotate Selection");
+}
+
+void UndoRotateShapes::Redo()
+{
+    for (Shape *s : shapes) {
+        if (!IsMovable(s))
+            continue;
+        keptXForms.append(s->xform);
+        XForm t = s->xform;
+        XForm::Translate(t, {-centre.x, -centre.y});
+        XForm::Rotate(t, angle);
+        XForm::Translate(t, centre);
+        s->SetXForm(t);
+    }
+    Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
+}
+
+void UndoRotateShapes::Undo()
+{
+    int k = 0;
+    for (Shape *s : shapes)
+        if (IsMovable(s) && k < keptXForms.size())
+            s->SetXForm(keptXForms[k++]);
+    keptXForms.resize(0);
+    Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
+}
+
+// --- shear ----------------------------------------------------------------------------------
+
+UndoShearShapes::UndoShearShapes(const QVector<Shape *> &list, float x, float y, const Point2 &c)
+    : kx(x), ky(y), centre(c), shapes(list)
+{
+    Redo();
+}
+
+QString UndoShearShapes::Name() const
+{
+    return QStringLiteral("Shear Selection");
+}
+
+void UndoShearShapes::Redo()
+{
+    XForm h;
+    h.m21 = kx;
+    h.m12 = ky;
+    for (Shape *s : shapes) {
+        if (!IsMovable(s))
+            continue;
+        keptXForms.append(s->xform);
+        XForm t = s->xform;
+        XForm::Translate(t, {-centre.x, -centre.y});
+        t = XForm::Multiply(t, h);
+        XForm::Translate(t, centre);
+        s->SetXForm(t);
+        keptTabs.append(s->EffectiveTabs(false, false));
+    }
+    Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
+}
+
+void UndoShearShapes::Undo()
+{
+    int k = 0;
+    for (Shape *s : shapes) {
+        if (!IsMovable(s) || k >= keptXForms.size())
+            continue;
+        if (s->ActiveTabsManual() && !s->EffectiveTabs(false, false).isEmpty())
+            s->SetTabs(keptTabs[k], true);
+        s->SetXForm(keptXForms[k]);
+        ++k;
+    }
+    keptXForms.resize(0);
+    keptTabs.resize(0);
+    Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
+}
+
+// --- mirror ---------------------------------------------------------------------------------
+
+UndoMirrorShapes::UndoMirrorShapes(const QVector<Shape *> &sources, const XForm &mirror)
+{
+    for (Shape *s : sources) {
+        if (!s)
+            continue;
+        Shape *copy = s->Clone();
+        copy->SetXForm(XForm::Multiply(copy->xform, mirror));
+        copies.append(copy);
+    }
+    Redo();
+}
+
+UndoMirrorShapes::~UndoMirrorShapes()
+{
+    if (owned)
+        qDeleteAll(copies);
+}
+
+QString UndoMirrorShapes::Name() const
+{
+    return QStringLiteral("Mirror Selection");
+}
+
+void UndoMirrorShapes::Redo()
+{
+    for (Shape *c : copies)
+        AddShape(c, true);
+    owned = false;
+    Send(LE_GeometryEdited);
+}
+
+void UndoMirrorShapes::Undo()
+{
+    for (Shape *c : copies)
+        RemoveShape(c, true);
+    owned = true;
+    Send(LE_GeometryEdited);
+}
+
+// --- positions ------------------------------------------------------------------------------
+
+UndoSetShapePositions::UndoSetShapePositions(const QVector<Shape *> &list,
+                                             const QVector<Point2> &by)
+    : shapes(list), offsets(by)
+{
+    const int n = qMin(shapes.size(), offsets.size());
+    for (int i = 0; i < n; ++i) {
+        Shape *s = shapes[i];
+        before.append(s ? s->xform : XForm());
+        if (s)
+            s->Translate(offsets[i]);
+        after.append(s ? s->xform : XForm());
+    }
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
+QString UndoSetShapePositions::Name() const
+{
+    return QStringLiteral("Set selection positions");
+}
+
+void UndoSetShapePositions::Undo()
+{
+    // Backwards, so a shape listed twice ends at its first entry's old transform.
+    for (int i = before.size() - 1; i >= 0; --i)
+        if (shapes[i])
+            shapes[i]->SetXForm(before[i]);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
+void UndoSetShapePositions::Redo()
+{
+    for (int i = 0; i < after.size(); ++i)
+        if (shapes[i])
+            shapes[i]->SetXForm(after[i]);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
+// --- transforms -----------------------------------------------------------------------------
+
+UndoSetShapeTransforms::UndoSetShapeTransforms(const QVector<Shape *> &list,
+                                               const QVector<XForm> &xforms, const QString &text)
+    : shapes(list), newXForms(xforms),
+      name(text.isEmpty() ? QStringLiteral("Set shape positions") : text)
+{
+    for (Shape *s : shapes)
+        oldXForms.append(s ? s->xform : XForm());
+    ApplyTransforms(newXForms);
+}
+
+void UndoSetShapeTransforms::ApplyTransforms(const QVector<XForm> &list)
+{
+    std::unordered_set<Shape *> tops;
+    QVector<Shape *> order;
+    const int n = qMin(shapes.size(), list.size());
+    for (int i = 0; i < n; ++i) {
+        Shape *s = shapes[i];
+        if (!s)
+            continue;
+        s->SetXForm(list[i]);
+        Shape *top = s;
+        while (top->parent)
+            top = top->parent;
+        if (tops.insert(top).second)
+            order.append(top);
+    }
+    for (Shape *top : order)
+        top->InvalidateAll();
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
+void UndoSetShapeTransforms::Undo()
+{
+    ApplyTransforms(oldXForms);
+}
+
+void UndoSetShapeTransforms::Redo()
+{
+    ApplyTransforms(newXForms);
+}
+
+// --- bake -----------------------------------------------------------------------------------
+
+UndoBakeTransform::UndoBakeTransform(PathShape *shape) : path(shape), keptXForm(shape->xform)
+{
+    if (XForm::IsIdentity(keptXForm))
+        return;
+    baked = true;
+    keptVerts = path->verts;
+    Redo();
+}
+
+QString UndoBakeTransform::Name() const
+{
+    return QCoreApplication::translate("UndoBakeTransform", "Bake transform",
+                                       "undo name for 'Bake vertex transforms'");
+}
+
+void UndoBakeTransform::Redo()
+{
+    if (!baked)
+        return;
+    path->BakeTransform(0);
+    Send(LE_GeometryEdited);
+}
+
+void UndoBakeTransform::Undo()
+{
+    if (!baked)
+        return;
+    path->verts = keptVerts;
+    path->SetXForm(keptXForm);
+    Send(LE_GeometryEdited);
+}

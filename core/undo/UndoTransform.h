@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/geometry/Point2.h"
+#include "core/geometry/XForm.h"
+#include "core/shapes/VertexArray.h"
+#include "core/undo/UndoNode.h"
+
+#include <QString>
+#include <QVector>
+
+class PathShape;
+class Shape;
+
+// Moves shapes by an offset; successive moves of the same shapes within 300 ms merge.
+class UndoMoveShapes : public UndoNode
+{
+public:
+    UndoMoveShapes(const QVector<Shape *> &shapes, const Point2 &offset);
+    UndoMoveShapes(Shape *shape, const Point2 &offset);
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+    qint32 TypeId() const override { return 1; }
+    bool MergeWith(UndoNode *previous) override;
+    void Apply(const Point2 &by);
+
+    QVector<Shape *> shapes;
+    Point2 offset;
+    qint32 stamp = 0;
+    // Transforms of the movable shapes before and after the move: a float offset added and
+    // taken away again does not always give the same number back.
+    QVector<XForm> before;
+    QVector<XForm> after;
+
+private:
+    void SetAll(const QVector<XForm> &list);
+};
+
+// Turns shapes about a centre by an angle in radians; the transforms are kept, not recomputed.
+class UndoRotateShapes : public UndoNode
+{
+public:
+    UndoRotateShapes(const QVector<Shape *> &shapes, float angle, const Point2 &centre);
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    Point2 centre;
+    float angle;
+    QVector<Shape *> shapes;
+    QVector<XForm> keptXForms;
+};
+
+// Shears shapes about a centre: x' = x + kx*y, y' = ky*x + y.
+class UndoShearShapes : public UndoNode
+{
+public:
+    UndoShearShapes(const QVector<Shape *> &shapes, float kx, float ky, const Point2 &centre);
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    float kx, ky;
+    Point2 centre;
+    QVector<Shape *> shapes;
+    QVector<XForm> keptXForms;
+    QVector<QVector<Point2>> keptTabs;
+};
+
+// Adds mirrored copies of shapes; the copies are owned while they are out of the document.
+class UndoMirrorShapes : public UndoNode
+{
+public:
+    UndoMirrorShapes(const QVector<Shape *> &sources, const XForm &mirror);
+    ~UndoMirrorShapes() override;
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    QVector<Shape *> copies;
+    bool owned = true;
+};
+
+// Moves each shape by its own offset (locked shapes included).
+class UndoSetShapePositions : public UndoNode
+{
+public:
+    UndoSetShapePositions(const QVector<Shape *> &shapes, const QVector<Point2> &offsets);
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    QVector<Shape *> shapes;
+    QVector<Point2> offsets;
+    // Exact transforms of each entry before and after its move (see UndoMoveShapes).
+    QVector<XForm> before;
+    QVector<XForm> after;
+};
+
+// Gives each shape a whole new transform.
+class UndoSetShapeTransforms : public UndoNode
+{
+public:
+    UndoSetShapeTransforms(const QVector<Shape *> &shapes, const QVector<XForm> &xforms,
+                           const QString &name);
+
+    QString Name() const override { return name; }
+    void Undo() override;
+    void Redo() override;
+    void ApplyTransforms(const QVector<XForm> &list);
+
+    QVector<Shape *> shapes;
+    QVector<XForm> newXForms;
+    QVector<XForm> oldXForms;
+    QString name;
+};
+
+// Bakes a path's transform into its vertices.
+class UndoBakeTransform : public UndoNode
+{
+public:
+    explicit UndoBakeTransform(PathShape *path);
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    PathShape *path;
+    XForm keptXForm;
+    bool baked = false;
+    VertexArray keptVerts;
+};

@@ -1,0 +1,519 @@
+#include "UndoDocFixture.h"
+
+#include "core/shapes/EllipseShape.h"
+#include "core/shapes/PolygonShape.h"
+#include "core/shapes/QrCodeShape.h"
+#include "core/shapes/RectShape.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoArray.h"
+#include "core/undo/UndoClock.h"
+#include "core/undo/UndoCreateShapes.h"
+#include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoGroupShapes.h"
+#include "core/undo/UndoScale.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoText.h"
+#include "core/undo/UndoTransform.h"
+
+#include <cmath>
+
+namespace {
+
+qint32 clockNow = 0;
+qint32 TestClock() { return clockNow; }
+
+class UndoCommands : public UndoDocTest
+{
+protected:
+    void SetUp() override
+    {
+        UndoDocTest::SetUp();
+        SetUndoClockSource(&TestClock);
+    }
+    void TearDown() override
+    {
+        SetUndoClockSource(nullptr);
+        UndoDocTest::TearDown();
+    }
+
+    QVector<Shape *> Order()
+    {
+        QVector<Shape *> out;
+        for (MinNode *n = project->shapes.head; n; n = n->next)
+            out.append(static_cast<Shape *>(n));
+        return out;
+    }
+
+    // A text laid on path, as the text-on-path command leaves them.
+    TextShape *TextOn(Shape *path)
+    {
+        auto *text = new TextShape;
+        text->cutSetting = CutSettingForLayer(0, false);
+        text->followedPath = path;
+        text->editFlags |= Shape::Edit_HasLinked;
+        path->owner = text;
+        path->editFlags |= Shape::Edit_Linked;
+        project->AddShape(text, true);
+        project->AddShapeLink(text, path);
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(UndoCommands, NamesAsTheInterfaceShowsThem)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *b = Square(10, 0);
+    auto *rect = new RectShape;
+    rect->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(rect, true);
+    auto *polygon = new PolygonShape;
+    polygon->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(polygon, true);
+    auto *array = new ArrayShape;
+    array->AddSources({a});
+    project->AddShape(array, true);
+
+    struct Case
+    {
+        std::function<UndoNode *()> make;
+        const char *name;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return new UndoChangeSelection(a); }, "Select object"},
+        {[&] { return new UndoChangeSelection(QVector<Shape *>{a, b}); }, "Select objects"},
+        {[&] { return new UndoChangeSelection(QVector<Shape *>{}); }, "Clear selection"},
+        {[&] { return new UndoChangeShapeLocks({b}, true); }, "Lock Shapes"},
+        {[&] { return new UndoChangeShapeLocks({b}, false); }, "Unlock Shapes"},
+        {[&] { return new UndoChangeShapeProperties(b, 0, TaggedValue::Float(1), true); }, "Edit Value"},
+        {[&] { return new UndoChangeDrawOrder({a}, true, false); }, "Move selection forward"},
+        {[&] { return new UndoChangeDrawOrder({a}, false, true); }, "Move selection back"},
+        {[&] { return new UndoChangePolygonSides(polygon, 7); }, "Set polygon sides"},
+        {[&] { return new UndoChangeRectCornerRadius(rect, 2); }, "Set corner radius"},
+        {[&] { return new UndoChangeRectCornerRadius(rect, 0); }, "Clear corner radius"},
+        {[&] { return new UndoMoveShapes(b, {1, 0}); }, "Move selection"},
+        {[&] { return new UndoRotateShapes({b}, 0.5f, {0, 0}); }, "Rotate Selection"},
+        {[&] { return new UndoShearShapes({b}, 0.1f, 0, {0, 0}); }, "Shear Selection"},
+        {[&] { return new UndoMirrorShapes({b}, XForm(-1, 0, 0, 1, 0, 0)); }, "Mirror Selection"},
+        {[&] { return new UndoSetShapePositions({b}, {{1, 1}}); }, "Set selection positions"},
+        {[&] { return new UndoSetShapeTransforms({b}, {XForm()}, QString()); }, "Set shape positions"},
+        {[&] { return new UndoSetShapeTransforms({b}, {XForm()}, "Nest Shapes"); }, "Nest Shapes"},
+        {[&] { return new UndoBakeTransform(b); }, "Bake transform"},
+        {[&] { return new UndoScaleShapes({b}, 2, 2, {0, 0}); }, "Scale Selection"},
+        {[&] { return new UndoAddNewShapes(Square(0, 9, 0, false), nullptr); }, "Add new shapes"},
+        {[&] { return new UndoImportShape(Square(0, 9, 0, false), "Import x", nullptr); }, "Import x"},
+        {[&] { return new UndoDuplicateShapes({b}); }, "Duplicate selection"},
+        {[&] { return new UndoPasteShapes({b}, {5, 5}); }, "Paste selection"},
+        {[&] { return new UndoReplaceShapes({b}, {b->Clone()}, "Close Shapes"); }, "Close Shapes"},
+        {[&] { return new UndoDeleteShapes(QVector<Shape *>{}, true); }, "Cut selection"},
+        {[&] { return new UndoDeleteShapes(QVector<Shape *>{}, false); }, "Delete selection"},
+        {[&] { return new UndoDeleteListOfShapes({}); }, "Delete shapes"},
+        {[&] { return new UndoGroupShapes({}); }, "Group shapes"},
+        {[&] { return new UndoUngroupShapes({}, true); }, "Ungroup shapes"},
+        {[&] { return new UndoUngroupSingleShapes({}); }, "Ungroup shapes"},
+        {[&] {
+             auto *fresh = new ArrayShape;
+             fresh->AddSources({Square(30, 0)});
+             fresh->ReleaseSources();
+             return new UndoEditArray(fresh);
+         }, "Create Array"},
+        {[&] { return new UndoEditArray(array, QVector<Shape *>{}, false); }, "Add Array Shapes"},
+        {[&] { return new UndoEditArray(array, QVector<Shape *>{}, true); }, "Remove Array Shapes"},
+        {[&] { return new UndoEditArray(array, GridArrayBuilder::CopySettings(array->builder)); }, "Edit Grid Array"},
+        {[&] { return new UndoDuplicateArray(array); }, "Duplicate Array"},
+        {[&] { return new UndoCreateEllipse({0, 0}, {2, 2}, 0); }, "Create Ellipse"},
+        {[&] { return new UndoCreatePolygon({0, 0}, {2, 2}, 0, 6); }, "Create Polygon"},
+        {[&] { return new UndoCreateRect({0, 0}, {2, 2}, 0, 0); }, "Create Rect"},
+        {[&] { return new UndoNewLine({0, 0}, {2, 2}, 0); }, "New Line shape"},
+        {[&] { return new UndoConvertToPath(rect); }, "Convert to Path"},
+    };
+    for (const Case &c : cases) {
+        Stack().Push(c.make());
+        EXPECT_EQ(Stack().UndoName(), QString::fromLatin1(c.name));
+    }
+}
+
+TEST_F(UndoCommands, MovesMergeWithinThreeHundredMillisecondsOfTheSameShapes)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *b = Square(10, 0);
+    struct Case
+    {
+        qint32 first, second;
+        QVector<Shape *> secondShapes;
+        bool merges;
+    };
+    const std::vector<Case> cases = {
+        {1000, 1300, {a, b}, true},
+        {1000, 1301, {a, b}, false},
+        {86399900, 50, {a, b}, true}, // across midnight the difference is negative
+        {1000, 1100, {b, a}, true},   // order does not matter
+        {1000, 1100, {a}, false},
+        {1000, 1100, {a, a}, false},
+    };
+    for (const Case &c : cases) {
+        const QByteArray start = SavedBytes();
+        clockNow = c.first;
+        Stack().Push(new UndoMoveShapes({a, b}, {1.5f, 0}));
+        clockNow = c.second;
+        Stack().Push(new UndoMoveShapes(c.secondShapes, {0, 2.25f}));
+        EXPECT_EQ(UndoCount(), c.merges ? 1 : 2) << c.first << " " << c.second;
+        while (Stack().CanUndo())
+            Stack().Undo();
+        EXPECT_TRUE(SavedBytes() == start);
+        Stack().Clear();
+    }
+    // A rotation in between keeps two moves apart.
+    clockNow = 0;
+    Stack().Push(new UndoMoveShapes({a}, {1, 0}));
+    Stack().Push(new UndoRotateShapes({a}, 0.1f, {0, 0}));
+    Stack().Push(new UndoMoveShapes({a}, {1, 0}));
+    EXPECT_EQ(UndoCount(), 3);
+}
+
+TEST_F(UndoCommands, LockedShapesAndTextsOnPathsStayWhereTheyAre)
+{
+    PathShape *path = Square(0, 0);
+    TextShape *text = TextOn(path);
+    PathShape *locked = Square(10, 0);
+    locked->SetLocked(true);
+    const XForm t0 = text->xform, l0 = locked->xform;
+    Stack().Push(new UndoMoveShapes({text, locked, path}, {3, 0}));
+    Stack().Push(new UndoRotateShapes({text, locked}, 1.0f, {0, 0}));
+    Stack().Push(new UndoShearShapes({text, locked}, 0.5f, 0, {0, 0}));
+    EXPECT_EQ(text->xform, t0);
+    EXPECT_EQ(locked->xform, l0);
+    EXPECT_FLOAT_EQ(path->xform.dx, 3.0f);
+    Stack().Push(new UndoSetShapePositions({locked}, {{2, 0}}));
+    EXPECT_FLOAT_EQ(locked->xform.dx, 2.0f);
+}
+
+TEST_F(UndoCommands, DrawOrderOfSeveralShapesComesBackOnUndo)
+{
+    std::vector<Shape *> s;
+    for (int i = 0; i < 5; ++i)
+        s.push_back(Square(float(i), 0));
+    const QVector<Shape *> start = Order();
+    for (bool forward : {false, true}) {
+        for (bool toEnd : {false, true}) {
+            Stack().Push(new UndoChangeDrawOrder({s[1], s[3], s[4]}, forward, toEnd));
+            const QVector<Shape *> moved = Order();
+            Stack().Undo();
+            EXPECT_EQ(Order(), start) << forward << toEnd;
+            Stack().Redo();
+            EXPECT_EQ(Order(), moved) << forward << toEnd;
+            Stack().Undo();
+        }
+    }
+    Stack().Push(new UndoChangeDrawOrder({s[4]}, true, false));
+    EXPECT_TRUE(static_cast<UndoChangeDrawOrder *>(Stack().undoList.head)->shapes.isEmpty());
+    Stack().Push(new UndoChangeDrawOrder({s[0]}, true, true));
+    EXPECT_EQ(Order().last(), s[0]);
+    Stack().Undo();
+    EXPECT_EQ(Order().first(), s[0]);
+}
+
+TEST_F(UndoCommands, DeletingThePathOfATextUnlinksItUntilUndo)
+{
+    for (bool inGroup : {false, true}) {
+        PathShape *path = Square(0, 0);
+        Shape *deleted = path;
+        if (inGroup) {
+            project->RemoveShape(path, true);
+            auto *group = new GroupShape;
+            group->AddChild(path, false);
+            project->AddShape(group, true);
+            deleted = group;
+        }
+        TextShape *text = TextOn(path);
+        const QByteArray start = SavedBytes();
+        Stack().Push(new UndoDeleteShapes(QVector<Shape *>{deleted}, false));
+        EXPECT_EQ(text->followedPath, nullptr);
+        EXPECT_FALSE(text->editFlags & Shape::Edit_HasLinked);
+        EXPECT_EQ(project->LinkedShape(text), nullptr);
+        EXPECT_EQ(project->LinkCount(), 0);
+        Stack().Undo();
+        EXPECT_TRUE(SavedBytes() == start) << inGroup;
+        EXPECT_EQ(text->followedPath, path);
+        Stack().Redo();
+        Stack().Clear(); // the path is freed with the command; the text points at nothing
+        EXPECT_EQ(text->followedPath, nullptr);
+        project->RemoveShape(text, true);
+        delete text;
+    }
+}
+
+TEST_F(UndoCommands, DeletingAnArrayOrItsLastSourceRestoresBoth)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *b = Square(10, 0);
+    auto *array = new ArrayShape;
+    array->builder.columns = 2;
+    array->AddSources({a});
+    project->AddShape(array, true);
+    const QByteArray start = SavedBytes();
+
+    Stack().Push(new UndoDeleteShapes(QVector<Shape *>{a}, false));
+    EXPECT_FALSE(project->ContainsShape(array));
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+
+    Stack().Push(new UndoDeleteShapes(QVector<Shape *>{array}, false));
+    EXPECT_EQ(a->arrayUser, nullptr);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+
+    // Destroyed while applied: the shape and the array it took along are freed (the
+    // sanitizer build reports a leak otherwise).
+    Stack().Push(new UndoDeleteShapes(QVector<Shape *>{a}, false));
+    Stack().Clear();
+    EXPECT_EQ(Order(), QVector<Shape *>{b});
+}
+
+TEST_F(UndoCommands, ReplaceTakesEachPairOnceAndKeepsUseCounts)
+{
+    PathShape *a = Square(0, 0, 1);
+    Square(10, 0, 1);
+    window.SetSelection({a});
+    Shape *copy = a->Clone();
+    copy->cutSetting = CutSettingForLayer(2, false);
+    const QByteArray start = SavedBytes();
+    Stack().Push(new UndoReplaceShapes({a, a}, {copy, copy}, "Close Shapes"));
+    EXPECT_EQ(Order().first(), copy);
+    EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{copy});
+    EXPECT_EQ(tables.layers[1]->useCount, 1);
+    EXPECT_EQ(tables.layers[2]->useCount, 1);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    Stack().Redo();
+    Stack().Clear(); // frees a once
+}
+
+TEST_F(UndoCommands, DeleteListRemovesEmptiedGroupsAndRestoresThem)
+{
+    auto *outer = new GroupShape;
+    auto *inner = new GroupShape;
+    PathShape *leaf = Square(0, 0, 0, false);
+    inner->AddChild(leaf, false);
+    outer->AddChild(inner, false);
+    project->AddShape(outer, true);
+    PathShape *other = Square(5, 5, 1, false);
+    auto *mixed = new GroupShape;
+    mixed->AddChild(other, false);
+    mixed->AddChild(Square(9, 9, 0, false), false);
+    project->AddShape(mixed, true);
+    const QByteArray start = SavedBytes();
+
+    project->DeleteLayerShapes(tables.layers[1]);
+    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Delete shapes"));
+    EXPECT_EQ(mixed->children.head, mixed->children.tail); // the group stays
+    Stack().Push(new UndoDeleteListOfShapes({leaf}));
+    EXPECT_EQ(Order(), QVector<Shape *>{mixed}); // the whole chain went
+    Stack().Undo();
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+}
+
+TEST_F(UndoCommands, SelectingALayerLiftsItsShapesOutOfMixedGroups)
+{
+    auto *group = new GroupShape;
+    PathShape *mine = Square(0, 0, 3, false);
+    group->AddChild(mine, false);
+    group->AddChild(Square(5, 0, 0, false), false);
+    project->AddShape(group, true);
+    PathShape *before = Square(20, 0);
+    window.SetSelection({before});
+    const QByteArray start = SavedBytes();
+    project->SelectCutSettingShapes(CutSettingForLayer(3, false));
+    EXPECT_EQ(mine->parent, nullptr);
+    EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{mine});
+    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Select layer shapes"));
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+}
+
+TEST_F(UndoCommands, GroupingBringsLinkedPartnersAndKeepsArraysWhole)
+{
+    PathShape *path = Square(0, 0);
+    TextShape *text = TextOn(path);
+    PathShape *s1 = Square(10, 0);
+    PathShape *s2 = Square(20, 0);
+    auto *array = new ArrayShape;
+    array->AddSources({s1, s2});
+    project->AddShape(array, true);
+    const QByteArray start = SavedBytes();
+
+    auto *byText = new UndoGroupShapes({text});
+    Stack().Push(byText);
+    EXPECT_EQ(byText->group->FirstChild(), path); // the path first, then the text
+    EXPECT_EQ(text->parent, byText->group);
+    Stack().Undo();
+
+    auto *bySources = new UndoGroupShapes({s1, s2});
+    Stack().Push(bySources);
+    EXPECT_EQ(array->sources, QVector<Shape *>{bySources->group});
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+}
+
+TEST_F(UndoCommands, ScaleResizesAxisAlignedPrimitivesAndMirrorsArrays)
+{
+    auto *rect = new RectShape;
+    rect->cutSetting = CutSettingForLayer(0, false);
+    rect->halfWidth = 5;
+    rect->halfHeight = 2;
+    project->AddShape(rect, true);
+    const XForm start = rect->xform;
+
+    Stack().Push(new UndoScaleShapes({rect}, 2, 3, {0, 0}));
+    EXPECT_FLOAT_EQ(rect->halfWidth, 10);
+    EXPECT_FLOAT_EQ(rect->halfHeight, 6);
+    EXPECT_FLOAT_EQ(rect->xform.m11, 1);
+    Stack().Undo();
+    EXPECT_FLOAT_EQ(rect->halfWidth, 5);
+    EXPECT_EQ(rect->xform, start);
+
+    rect->SetXForm(XForm(0, -1, 1, 0, 0, 0)); // turned by 90 degrees
+    Stack().Push(new UndoScaleShapes({rect}, 2, 3, {0, 0}));
+    EXPECT_FLOAT_EQ(rect->halfWidth, 15);
+    EXPECT_FLOAT_EQ(rect->halfHeight, 4);
+    Stack().Undo();
+
+    XForm turned;
+    XForm::Rotate(turned, 0.5235988f); // 30 degrees keeps the radii
+    rect->SetXForm(turned);
+    Stack().Push(new UndoScaleShapes({rect}, 2, 3, {0, 0}));
+    EXPECT_FLOAT_EQ(rect->halfWidth, 5);
+    Stack().Undo();
+
+    PathShape *a = Square(0, 0);
+    PathShape *b = Square(10, 0);
+    auto *array = new ArrayShape;
+    array->builder.rowShift = 4;
+    array->AddSources({a, b});
+    project->AddShape(array, true);
+    Stack().Push(new UndoScaleShapes({a}, -1, 1, {0, 0}));
+    EXPECT_FALSE(array->builder.columnReverse); // not every source
+    Stack().Push(new UndoScaleShapes({a, b}, -1, 1, {0, 0}));
+    EXPECT_TRUE(array->builder.columnReverse);
+    EXPECT_FLOAT_EQ(array->builder.rowShift, -4);
+    Stack().Undo();
+    EXPECT_FALSE(array->builder.columnReverse);
+    EXPECT_FLOAT_EQ(array->builder.rowShift, 4);
+}
+
+TEST_F(UndoCommands, GestureEditsMergeIntoOneStep)
+{
+    auto *polygon = new PolygonShape;
+    polygon->sides = 5;
+    polygon->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(polygon, true);
+    Stack().Push(new UndoChangePolygonSides(polygon, 6));
+    Stack().Push(new UndoChangePolygonSides(polygon, 9));
+    EXPECT_EQ(UndoCount(), 1);
+    Stack().Undo();
+    EXPECT_EQ(polygon->sides, 5);
+
+    auto *t1 = new TextShape;
+    auto *t2 = new TextShape;
+    t1->height = 5;
+    t2->height = 7;
+    for (TextShape *t : {t1, t2}) {
+        t->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(t, true);
+    }
+    Stack().Clear();
+    Stack().Push(new UndoChangeTextProperty({t1, t2}, 8.0f, UndoChangeTextProperty::Height));
+    Stack().Push(new UndoChangeTextProperty({t1, t2}, 9.0f, UndoChangeTextProperty::Height));
+    Stack().Push(new UndoChangeTextProperty({t2, t1}, 10.0f, UndoChangeTextProperty::Height));
+    Stack().Push(new UndoChangeTextProperty({t1, t2}, true, UndoChangeTextProperty::Bold));
+    Stack().Push(new UndoChangeTextProperty({t1, t2}, false, UndoChangeTextProperty::Bold));
+    EXPECT_EQ(UndoCount(), 4);
+    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Set text bold"));
+    while (Stack().CanUndo())
+        Stack().Undo();
+    EXPECT_FLOAT_EQ(t1->height, 5);
+    EXPECT_FLOAT_EQ(t2->height, 7);
+
+    // A float form given a kind it does not serve changes nothing.
+    auto *odd = new UndoChangeTextProperty({t1}, 3.0f, UndoChangeTextProperty::Bold);
+    EXPECT_TRUE(odd->shapes.isEmpty());
+    delete odd;
+
+    // Typing a text empty and deleting it is one step that brings the text back.
+    t1->text = QStringLiteral("abc");
+    Stack().Clear();
+    Stack().Push(new UndoChangeTextString(t1, QStringLiteral("  ")));
+    Stack().Push(new UndoDeleteShapes(t1));
+    EXPECT_EQ(UndoCount(), 1);
+    Stack().Undo();
+    EXPECT_EQ(t1->text, QStringLiteral("abc"));
+    EXPECT_TRUE(project->ContainsShape(t1));
+}
+
+TEST_F(UndoCommands, ConvertingAPathUnderATextMovesTheTextOntoTheNewPath)
+{
+    auto *rect = new RectShape;
+    rect->cutSetting = CutSettingForLayer(4, false);
+    rect->halfWidth = 5;
+    rect->halfHeight = 3;
+    project->AddShape(rect, true);
+    TextShape *text = TextOn(rect);
+    window.SetSelection({rect});
+    const QByteArray start = SavedBytes();
+
+    auto *convert = new UndoConvertToPath(rect);
+    Stack().Push(convert);
+    ASSERT_EQ(convert->newPaths.size(), 1);
+    PathShape *path = convert->newPaths.first();
+    EXPECT_EQ(text->followedPath, path);
+    EXPECT_EQ(project->LinkedShape(text), path);
+    EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{path});
+    EXPECT_EQ(Order().first(), path); // in the rectangle's place
+    EXPECT_EQ(tables.layers[4]->useCount, 1);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    EXPECT_EQ(project->LinkedShape(path), nullptr); // no entry left for the new path
+}
+
+TEST_F(UndoCommands, UngroupMovesTheGroupTransformIntoTheChildren)
+{
+    auto *group = new GroupShape;
+    PathShape *child = Square(0, 0, 0, false);
+    child->SetXForm(XForm::FromTranslation({1, 0}));
+    group->AddChild(child, false);
+    group->AddChild(Square(5, 0, 0, false), false);
+    group->SetXForm(XForm(2, 0, 0, 2, 10, 0));
+    project->AddShape(group, true);
+    Square(30, 0);
+    const QByteArray start = SavedBytes();
+    Stack().Push(new UndoUngroupShapes({group}, true));
+    EXPECT_EQ(child->xform, XForm(2, 0, 0, 2, 12, 0));
+    EXPECT_EQ(window.Selection().Count(), 2);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    Stack().Redo();
+    Stack().Clear(); // the dissolved group is freed, its children stay
+    EXPECT_EQ(Order().size(), 3);
+}
+
+TEST_F(UndoCommands, MirrorCopiesAndBakeOwnWhatTheyShould)
+{
+    PathShape *a = Square(0, 0);
+    auto *mirror = new UndoMirrorShapes({a}, XForm(-1, 0, 0, 1, 0, 0));
+    Stack().Push(mirror);
+    EXPECT_EQ(Order().size(), 2);
+    EXPECT_FLOAT_EQ(mirror->copies.first()->xform.m11, -1);
+    Stack().Undo();
+    EXPECT_EQ(Order().size(), 1);
+    Stack().Push(new UndoBakeTransform(a)); // identity: nothing happens
+    EXPECT_FALSE(static_cast<UndoBakeTransform *>(Stack().undoList.head)->baked);
+    a->SetXForm(XForm(1, 0, 0, 1, 3, 4));
+    const QByteArray start = SavedBytes();
+    Stack().Push(new UndoBakeTransform(a));
+    EXPECT_TRUE(XForm::IsIdentity(a->xform));
+    EXPECT_FLOAT_EQ(a->verts[0].pos.x, 3);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "core/base/LaserEvent.h"
+#include "core/document/LayerInfo.h"
+#include "core/document/LayerTables.h"
+#include "core/document/MainWindowCore.h"
+#include "core/document/Project.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/TextShape.h"
+#include "core/undo/UndoStack.h"
+#include "tests/core/shapes/PathFixtures.h"
+#include "tests/support/ScopedSingletons.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QXmlStreamWriter>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+// The first line where two documents differ, for the failure message.
+inline std::string FirstDifference(const QByteArray &a, const QByteArray &b)
+{
+    QByteArray ca = a, cb = b;
+    ca.replace("><", ">\n<");
+    cb.replace("><", ">\n<");
+    const QList<QByteArray> la = ca.split('\n'), lb = cb.split('\n');
+    for (int i = 0; i < qMax(la.size(), lb.size()); ++i) {
+        const QByteArray x = la.value(i), y = lb.value(i);
+        if (x != y)
+            return ("line " + QByteArray::number(i) + "\n  got:  " + x + "\n  want: " + y)
+                .toStdString();
+    }
+    return {};
+}
+
+// A project, layer tables, a window part with its selection and the program's undo stack,
+// all current for one test.
+class UndoDocTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tables.Build();
+        tables.currentLayerIndex = 0;
+        LayerTables::SetCurrent(&tables);
+        window.project = project.get();
+        window.undoStack = &Stack();
+        SetLaserEventTarget(&window);
+        MainWindowCore::SetCurrent(&window);
+    }
+    void TearDown() override
+    {
+        // The commands own shapes that point into the project and the tables.
+        window.Selection().Clear();
+        Stack().Clear();
+        project.reset();
+        SetLaserEventTarget(nullptr);
+        MainWindowCore::SetCurrent(nullptr);
+        LayerTables::SetCurrent(nullptr);
+    }
+
+    static UndoStack &Stack() { return ProgramUndoStack(); }
+
+    // A closed square path with its lower left corner at (x, y) on a layer.
+    PathShape *Square(float x, float y, int layer = 0, bool add = true)
+    {
+        PathShape *p = pathtest::Polyline({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}, true)
+                           .release();
+        p->cutSetting = CutSettingForLayer(layer, false);
+        if (add)
+            project->AddShape(p, true);
+        return p;
+    }
+
+    int UndoCount() const
+    {
+        int n = 0;
+        for (MinNode *c = ProgramUndoStack().undoList.head; c; c = c->next)
+            ++n;
+        return n;
+    }
+
+    // The document as bytes: the shape elements and the layer settings as the project file
+    // writes them, then what those elements leave out (links, array sources, selection, use
+    // counts, the link map), with shapes named by their place in the tree.
+    QByteArray SavedBytes()
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter w(&buffer);
+        w.writeStartDocument();
+        w.writeStartElement(QStringLiteral("Doc"));
+        project->PrepareSharedLists();
+        project->WriteShapesXml(project->shapes.head, 1, w);
+        tables.WriteXml(w, true);
+        w.writeEndElement();
+        w.writeEndDocument();
+
+        std::map<const Shape *, int> index;
+        std::vector<Shape *> order;
+        std::function<void(Shape *)> walk = [&](Shape *s) {
+            index[s] = int(order.size());
+            order.push_back(s);
+            if (s->IsGroup())
+                for (MinNode *n = static_cast<GroupShape *>(s)->children.head; n; n = n->next)
+                    walk(static_cast<Shape *>(n));
+        };
+        for (MinNode *n = project->shapes.head; n; n = n->next)
+            walk(static_cast<Shape *>(n));
+        auto id = [&](const Shape *s) -> QByteArray {
+            if (!s)
+                return "-";
+            const auto it = index.find(s);
+            return it == index.end() ? QByteArray("X") : QByteArray::number(it->second);
+        };
+        QByteArray state = "\n";
+        for (Shape *s : order) {
+            state += id(s) + " t" + QByteArray::number(s->Type()) + " sel" +
+                     QByteArray::number(s->IsSelected()) + " lock" +
+                     QByteArray::number(s->IsLocked()) + " par" + id(s->parent) + " own" +
+                     ((s->editFlags & Shape::Edit_Linked) ? id(s->owner) : "-") + " has" +
+                     ((s->editFlags & Shape::Edit_HasLinked) ? "1" : "0") + " usr" +
+                     id(s->arrayUser) + " map" + id(project->LinkedShape(s));
+            if (s->Type() == Shape::Type_Text)
+                state += " path" + id(static_cast<TextShape *>(s)->followedPath);
+            if (s->Type() == Shape::Type_Bitmap)
+                state += " mask" + id(static_cast<BitmapShape *>(s)->mask);
+            if (s->IsArray()) {
+                state += " src";
+                for (Shape *src : static_cast<ArrayShape *>(s)->sources)
+                    state += " " + id(src);
+                state += " cols" + QByteArray::number(static_cast<ArrayShape *>(s)->builder.columns);
+            }
+            state += "\n";
+        }
+        state += "selection";
+        for (Shape *s : window.Selection().Shapes())
+            state += " " + id(s);
+        state += "\nuse";
+        for (LayerInfo *layer : tables.layers)
+            state += " " + QByteArray::number(layer ? layer->useCount : 0);
+        state += "\nlinks " + QByteArray::number(project->LinkCount()) + "\n";
+        return buffer.data() + state;
+    }
+
+    Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    LayerTables tables;
+    std::unique_ptr<Project> project = std::make_unique<Project>();
+    kxtest::ScopedProject projectScope{project.get()};
+    MainWindowCore window;
+};
