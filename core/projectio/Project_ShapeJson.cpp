@@ -18,6 +18,18 @@
 #include <algorithm>
 #include <memory>
 
+void ForgetWaitingSources(Project &project, Shape *shape)
+{
+    if (shape->IsGroup()) {
+        for (MinNode *n = static_cast<GroupShape *>(shape)->children.head; n; n = n->next)
+            ForgetWaitingSources(project, static_cast<Shape *>(n));
+    }
+    for (auto &entry : project.arraySourcesById) {
+        std::vector<Shape *> &waiting = entry.second;
+        waiting.erase(std::remove(waiting.begin(), waiting.end(), shape), waiting.end());
+    }
+}
+
 void ShapeJsonRead::Warn(const QString &text)
 {
     project.loadWarnings.append(text);
@@ -212,10 +224,7 @@ Shape *Project::ReadShapeJson(const QJsonObject &obj, GroupShape *parent)
     else if (const ShapeJsonKind *kind = FindShapeJsonKind(type); kind && kind->finish)
         keep = kind->finish(*shape, r);
     if (!keep) {
-        if (arrayNumber >= 0 && type != Shape::Type_Array) {
-            std::vector<Shape *> &waiting = arraySourcesById[arrayNumber];
-            waiting.erase(std::remove(waiting.begin(), waiting.end(), shape.get()), waiting.end());
-        }
+        ForgetWaitingSources(*this, shape.get());
         return nullptr;
     }
     shape->InvalidateAll();
@@ -241,7 +250,9 @@ void Project::ReadShapesJson(const QJsonValue &list, GroupShape *parent)
         if (!shape)
             return;
         const bool added = parent ? parent->AddChild(shape, false) : AddShape(shape, true);
-        if (!added)
+        if (!added) {
+            ForgetWaitingSources(*this, shape);
             delete shape;
+        }
     });
 }

@@ -161,6 +161,8 @@ bool FinishTextJson(Shape &s, ShapeJsonRead &r)
         if (path && path->Type() == Shape::Type_Path && t.fontMissing) {
             delete t.backupPath;
             t.backupPath = static_cast<PathShape *>(path.release());
+        } else if (path) {
+            ForgetWaitingSources(r.project, path.get()); // never handed to an array later
         }
     }
     t.MarkOutlineDirty(); // laid out again with the members and font read

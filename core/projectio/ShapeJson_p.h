@@ -32,6 +32,10 @@ struct ShapeJsonKind
 
 const ShapeJsonKind *FindShapeJsonKind(int type);
 
+// Takes a shape about to be deleted, with everything in it, out of the sources waiting for
+// their arrays.
+void ForgetWaitingSources(Project &project, Shape *shape);
+
 // Text members (ShapeJson_Text.cpp).
 void WriteTextJson(Project &, Shape &, QJsonObject &, int formatVersion);
 void ReadTextJson(Shape &, ShapeJsonRead &);

@@ -209,6 +209,12 @@ TEST_F(ShapeJsonFuzz, KeptInputsReadSafely)
     const QDir dir(QStringLiteral(KX_TEST_DATA_DIR));
     const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files);
     ASSERT_EQ(files.size(), 6);
+    {
+        // Nesting past what the JSON parser takes is refused as a whole.
+        Project p;
+        const QByteArray deep = "{\"Shapes\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
+        EXPECT_FALSE(ReadObject(p, deep));
+    }
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
         Project p;

@@ -74,6 +74,19 @@ TEST_F(TextJsonTest, TextMembersReadBackWithTheLibraryFont)
     EXPECT_TRUE(bt->oldWidth);
     EXPECT_FLOAT_EQ(bt->bendHandleX, 100.0f);
 
+    // An outline thrown away because the font is known leaves no waiting array source.
+    std::unique_ptr<Shape> known(p.ReadShapeJson(
+        ParseObject(R"({"Type":"Text","Font":"DejaVu Sans","Str":"x","HasBackupPath":true,
+            "BackupPath":{"Type":"Path","VArrayID":0,"VertList":"V0 0V1 0","PrimList":"LineOpen"}})"),
+        nullptr));
+    ASSERT_TRUE(known);
+    std::unique_ptr<Shape> group(p.ReadShapeJson(
+        ParseObject(R"({"Type":"Text","Font":"DejaVu Sans","Str":"x","HasBackupPath":true,
+            "BackupPath":{"Type":"Group","Children":[{"Type":"Ellipse","VArrayID":0}]}})"),
+        nullptr));
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(p.arraySourcesById[0].empty());
+
     // A text with an empty string is not written.
     TextShape empty;
     QJsonObject none;
