@@ -47,7 +47,9 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new Gro
     for (Shape *s : list)
         if (!s->IsLocked())
             members.append({nullptr, s, s->xform, s->arrayUser, -1});
-    if (arrays.size() == 1)
+    // An array grouped with its own sources cannot take the group as a source: the group
+    // would repeat itself.
+    if (arrays.size() == 1 && !seen.count(*arrays.begin()))
         commonArray = *arrays.begin();
     Redo();
 }

@@ -517,3 +517,22 @@ TEST_F(UndoCommands, MirrorCopiesAndBakeOwnWhatTheyShould)
     Stack().Undo();
     EXPECT_TRUE(SavedBytes() == start);
 }
+
+TEST_F(UndoCommands, AnArrayDeletedInsideAGroupLetsItsSourcesGo)
+{
+    PathShape *source = Square(0, 0);
+    auto *array = new ArrayShape;
+    array->AddSources({source});
+    auto *group = new GroupShape;
+    group->AddChild(array, false);
+    group->AddChild(Square(9, 9, 0, false), false);
+    project->AddShape(group, true);
+    const QByteArray start = SavedBytes();
+    Stack().Push(new UndoDeleteShapes(QVector<Shape *>{group}, false));
+    EXPECT_EQ(source->arrayUser, nullptr);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    Stack().Redo();
+    Stack().Clear(); // the array goes; the source stays a plain shape
+    EXPECT_EQ(source->arrayUser, nullptr);
+}

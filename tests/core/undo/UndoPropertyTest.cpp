@@ -265,8 +265,6 @@ TEST_F(UndoProperty, RandomHistoriesUndoAndRedoExactly)
             }
             states.push_back(SavedBytes());
             names.push_back(Stack().UndoName());
-            if (qEnvironmentVariableIsSet("UNDO_TRACE"))
-                fprintf(stderr, "%u: %s\n", seed, qPrintable(names.back()));
         }
         const int steps = UndoCount();
         ASSERT_EQ(size_t(steps) + 1, states.size());
