@@ -41,7 +41,10 @@ void Detach(R &r)
         if (!s->IsArray() || static_cast<ArrayShape *>(s)->sources.isEmpty())
             return;
         auto *array = static_cast<ArrayShape *>(s);
-        r.arrays.append({array, array->sources});
+        ReleasedArray released{array, array->sources, {}};
+        for (Shape *src : array->sources)
+            released.users.append(src->arrayUser);
+        r.arrays.append(released);
         array->ReleaseSources();
         const QVector<Shape *> sources = array->sources;
         for (Shape *src : sources)
@@ -57,8 +60,17 @@ void Reattach(R &r)
     for (int i = r.links.size() - 1; i >= 0; --i)
         Relink(r.links[i]);
     for (int i = r.arrays.size() - 1; i >= 0; --i) {
-        r.arrays[i].first->AddSources(r.arrays[i].second);
-        r.arrays[i].first->Rebuild(true);
+        const ReleasedArray &released = r.arrays[i];
+        // Exactly the list and the users it had (adding a text again would bring its path
+        // along and claim it).
+        released.array->sources = released.sources;
+        for (int k = 0; k < released.sources.size(); ++k) {
+            released.sources[k]->arrayUser = released.users.value(k);
+            released.sources[k]->InvalidateAll();
+        }
+        released.array->copiesDirty = true;
+        released.array->InvalidateAll();
+        released.array->Rebuild(true);
     }
 }
 

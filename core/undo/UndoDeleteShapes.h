@@ -34,7 +34,7 @@ public:
         QVector<undo_p::LinkPair> links;
         QVector<undo_p::ArrayMembership> memberships; // its own first when it has one
         // Every array in the subtree with the sources it let go.
-        QVector<std::pair<ArrayShape *, QVector<Shape *>>> arrays;
+        QVector<undo_p::ReleasedArray> arrays;
         bool removed = false;
     };
 
@@ -63,7 +63,7 @@ public:
         bool selected = false;
         QVector<undo_p::LinkPair> links;
         QVector<undo_p::ArrayMembership> memberships;
-        QVector<std::pair<ArrayShape *, QVector<Shape *>>> arrays;
+        QVector<undo_p::ReleasedArray> arrays;
         bool removed = false;
     };
 
