@@ -616,3 +616,20 @@ TEST_F(UndoCommands, QrAndTextSettingsComeBackWhole)
     EXPECT_FALSE(text->bend);
     EXPECT_FLOAT_EQ(text->bendHandleX, 100);
 }
+
+TEST_F(UndoCommands, AReplacedPathKeepsItsTextOnTheReplacement)
+{
+    PathShape *path = Square(0, 0);
+    TextShape *text = TextOn(path);
+    const QByteArray start = SavedBytes();
+    Shape *copy = path->Clone();
+    Stack().Push(new UndoReplaceShapes({path}, {copy}, "Close Shapes"));
+    EXPECT_EQ(text->followedPath, copy);
+    EXPECT_EQ(project->LinkedShape(text), copy);
+    EXPECT_EQ(project->LinkedShape(path), nullptr);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    Stack().Redo();
+    Stack().Clear(); // the old path is freed; the text follows the copy
+    EXPECT_EQ(text->followedPath, copy);
+}
