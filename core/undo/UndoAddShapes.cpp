@@ -241,6 +241,48 @@ void UndoPasteShapes::Redo()
 
 // --- replace --------------------------------------------------------------------------------
 
+namespace {
+
+void SetPartner(Shape *holder, Shape *target)
+{
+    if (holder->Type() == Shape::Type_Text)
+        static_cast<TextShape *>(holder)->followedPath = target;
+    else if (holder->Type() == Shape::Type_Bitmap)
+        static_cast<BitmapShape *>(holder)->mask = target;
+}
+
+// The replacement takes over the links of the shape it replaces, so that no text or bitmap
+// keeps pointing at a shape that left the document.
+void TransferLinks(Shape *from, Shape *to)
+{
+    if ((from->editFlags & Shape::Edit_Linked) && from->owner
+        && ShapeCloner::LinkPartner(from->owner) == from) {
+        Shape *holder = from->owner;
+        RemoveLink(from);
+        SetPartner(holder, to);
+        to->owner = holder;
+        to->editFlags |= Shape::Edit_Linked;
+        from->owner = nullptr;
+        from->editFlags &= quint8(~Shape::Edit_Linked);
+        AddLink(holder, to);
+        holder->MarkOutlineDirty();
+    }
+    if (Shape *target = ShapeCloner::LinkPartner(from)) {
+        if (from->Type() != to->Type())
+            return;
+        RemoveLink(target);
+        SetPartner(from, nullptr);
+        from->editFlags &= quint8(~Shape::Edit_HasLinked);
+        SetPartner(to, target);
+        to->editFlags |= Shape::Edit_HasLinked;
+        target->owner = to;
+        AddLink(to, target);
+        to->MarkOutlineDirty();
+    }
+}
+
+} // namespace
+
 UndoReplaceShapes::UndoReplaceShapes(const QVector<Shape *> &olds, const QVector<Shape *> &news,
                                      const QString &text)
     : name(text)
@@ -280,6 +322,7 @@ void UndoReplaceShapes::Swap(const QVector<Shape *> &a, const QVector<Shape *> &
             a[i]->SetSelected(false);
             b[i]->SetSelected(true);
         }
+        TransferLinks(a[i], b[i]);
         if (a[i]->arrayUser) {
             ArrayShape *array = a[i]->arrayUser;
             array->ReplaceSource(a[i], b[i], true);

@@ -5,6 +5,8 @@
 #include "core/undo/UndoLinks_p.h"
 #include "core/undo/UndoSupport_p.h"
 
+#include <unordered_set>
+
 using namespace undo_p;
 
 void ApplyArraySettings(ArrayShape *array, const ArraySettings &s)
@@ -54,12 +56,17 @@ void UndoEditArray::Redo()
 {
     if (create) {
         AddShape(array, true);
+        priorUsers.clear();
+        for (Shape *src : array->sources)
+            priorUsers.append(src->arrayUser);
         array->ClaimSources();
         owned = false;
     } else if (settings) {
         ApplyArraySettings(array, newSettings);
     } else if (!shapesToAdd.isEmpty()) {
         added.clear();
+        sourcesBefore = array->sources;
+        before = SnapshotArray(array);
         for (Shape *s : shapesToAdd) {
             const bool take = !s->arrayUser && array->CanRepeat(s);
             added.append(take);
@@ -69,6 +76,7 @@ void UndoEditArray::Redo()
             array->AddSource(s, true, false);
         }
     } else if (!shapesToRemove.isEmpty()) {
+        before = SnapshotArray(array);
         removedAt.clear();
         for (Shape *s : shapesToRemove) {
             const int at = s->arrayUser == array ? array->sources.indexOf(s) : -1;
@@ -90,18 +98,25 @@ void UndoEditArray::Redo()
 void UndoEditArray::Undo()
 {
     if (create) {
+        // Each source gets back the array user it had (none, or the array whose text path
+        // it is and which the new array carried along).
         array->ReleaseSources();
+        for (int i = 0; i < array->sources.size() && i < priorUsers.size(); ++i)
+            array->sources[i]->arrayUser = priorUsers[i];
         RemoveShape(array, true);
         owned = true;
     } else if (settings) {
         ApplyArraySettings(array, oldSettings);
     } else if (!shapesToAdd.isEmpty()) {
-        // Only the shapes this command made sources; ones that already were stay.
-        for (int i = 0; i < shapesToAdd.size(); ++i) {
-            Shape *s = shapesToAdd[i];
-            if (!added.value(i) || s->arrayUser != array)
+        // Only what this command made sources (a text brings its path along); the sources
+        // from before stay.
+        const std::unordered_set<Shape *> keep(sourcesBefore.begin(), sourcesBefore.end());
+        const QVector<Shape *> now = array->sources;
+        for (Shape *s : now) {
+            if (keep.count(s))
                 continue;
-            s->arrayUser = nullptr;
+            if (s->arrayUser == array)
+                s->arrayUser = nullptr;
             array->RemoveSource(s, true);
         }
     } else if (!shapesToRemove.isEmpty()) {
@@ -118,6 +133,8 @@ void UndoEditArray::Undo()
             RestoreSourceIndex(array, s, removedAt[i]);
         }
     }
+    if (!create && !settings && before.array)
+        RestoreArray(before); // the sources and their users exactly as they were
     Send(LE_ShapesChanged, LE_LayersInUseChanged);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shapes/GridArrayBuilder.h"
+#include "core/undo/UndoLinks_p.h"
 #include "core/undo/UndoNode.h"
 
 #include <QString>
@@ -42,6 +43,9 @@ public:
     bool arrayOut = false; // remove mode: the array left the document with its last source
     QVector<int> removedAt; // remove mode: each removed shape's place among the sources
     QVector<bool> added;    // add mode: the shapes this command made sources
+    QVector<Shape *> sourcesBefore;
+    QVector<ArrayShape *> priorUsers; // create mode: each source's array user before
+    undo_p::ReleasedArray before;      // add and remove modes
 };
 
 // Duplicates an array with its sources; redo brings back the same objects.

@@ -1,5 +1,6 @@
 #include "core/undo/UndoCreateShapes.h"
 
+#include "core/base/GlobalFlags.h"
 #include "core/document/LayerTables.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
@@ -185,6 +186,15 @@ UndoConvertToPath::UndoConvertToPath(Shape *shape)
     if ((shape->editFlags & Shape::Edit_Linked) && shape->owner)
         linkOwner = shape->owner;
 
+    // A variable text is converted as it would be cut: its current expanded content.
+    const bool expand = shape->Type() == Shape::Type_Text
+                        && static_cast<TextShape *>(shape)->variableKind != 0
+                        && !EvaluateVariableText;
+    if (expand) {
+        EvaluateVariableText = true;
+        shape->InvalidateAll();
+        shape->MarkOutlineDirty();
+    }
     PathShape *outline = shape->OutlinePath();
     if (outline) {
         std::unique_ptr<PathShape> copy(static_cast<PathShape *>(outline->Clone()));
@@ -199,6 +209,12 @@ UndoConvertToPath::UndoConvertToPath(Shape *shape)
         } else {
             newPaths.append(copy.release());
         }
+    }
+    if (expand) {
+        EvaluateVariableText = false;
+        shape->InvalidateAll();
+        shape->MarkOutlineDirty();
+        shape->OutlinePath();
     }
     Redo();
 }

@@ -12,6 +12,15 @@ using namespace undo_p;
 
 namespace {
 
+template <typename F>
+void ForEachInTree(Shape *s, F &&f)
+{
+    f(s);
+    if (s->IsGroup())
+        for (MinNode *n = static_cast<GroupShape *>(s)->children.head; n; n = n->next)
+            ForEachInTree(static_cast<Shape *>(n), f);
+}
+
 // Links and array memberships leave with the shape; an array lets its sources go.
 template <class R>
 void Detach(R &r)
@@ -25,14 +34,22 @@ void Detach(R &r)
     r.memberships += CollectNestedMemberships(r.shape);
     for (ArrayMembership &m : r.memberships)
         LeaveArray(m);
-    r.sources.clear();
-    if (r.shape->IsArray()) {
-        auto *array = static_cast<ArrayShape *>(r.shape);
-        r.sources = array->sources;
+    // Arrays, also ones nested in a deleted group, let their sources go: a source must not
+    // keep pointing at an array the command may delete.
+    r.arrays.clear();
+    ForEachInTree(r.shape, [&r](Shape *s) {
+        if (!s->IsArray() || static_cast<ArrayShape *>(s)->sources.isEmpty())
+            return;
+        auto *array = static_cast<ArrayShape *>(s);
+        ReleasedArray released{array, array->sources, {}};
+        for (Shape *src : array->sources)
+            released.users.append(src->arrayUser);
+        r.arrays.append(released);
         array->ReleaseSources();
-        for (Shape *s : r.sources)
-            array->RemoveSource(s, true);
-    }
+        const QVector<Shape *> sources = array->sources;
+        for (Shape *src : sources)
+            array->RemoveSource(src, true);
+    });
 }
 
 template <class R>
@@ -42,10 +59,18 @@ void Reattach(R &r)
         RejoinArray(r.memberships[i]);
     for (int i = r.links.size() - 1; i >= 0; --i)
         Relink(r.links[i]);
-    if (r.shape->IsArray() && !r.sources.isEmpty()) {
-        auto *array = static_cast<ArrayShape *>(r.shape);
-        array->AddSources(r.sources);
-        array->Rebuild(true);
+    for (int i = r.arrays.size() - 1; i >= 0; --i) {
+        const ReleasedArray &released = r.arrays[i];
+        // Exactly the list and the users it had (adding a text again would bring its path
+        // along and claim it).
+        released.array->sources = released.sources;
+        for (int k = 0; k < released.sources.size(); ++k) {
+            released.sources[k]->arrayUser = released.users.value(k);
+            released.sources[k]->InvalidateAll();
+        }
+        released.array->copiesDirty = true;
+        released.array->InvalidateAll();
+        released.array->Rebuild(true);
     }
 }
 

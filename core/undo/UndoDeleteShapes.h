@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
+class ArrayShape;
 class GroupShape;
 class Shape;
 
@@ -30,7 +33,8 @@ public:
         Shape *pred = nullptr;
         QVector<undo_p::LinkPair> links;
         QVector<undo_p::ArrayMembership> memberships; // its own first when it has one
-        QVector<Shape *> sources; // of an array shape
+        // Every array in the subtree with the sources it let go.
+        QVector<undo_p::ReleasedArray> arrays;
         bool removed = false;
     };
 
@@ -59,7 +63,7 @@ public:
         bool selected = false;
         QVector<undo_p::LinkPair> links;
         QVector<undo_p::ArrayMembership> memberships;
-        QVector<Shape *> sources;
+        QVector<undo_p::ReleasedArray> arrays;
         bool removed = false;
     };
 

@@ -47,7 +47,9 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new Gro
     for (Shape *s : list)
         if (!s->IsLocked())
             members.append({nullptr, s, s->xform, s->arrayUser, -1});
-    if (arrays.size() == 1)
+    // An array grouped with its own sources cannot take the group as a source: the group
+    // would repeat itself.
+    if (arrays.size() == 1 && !seen.count(*arrays.begin()))
         commonArray = *arrays.begin();
     Redo();
 }
@@ -66,6 +68,12 @@ QString UndoGroupShapes::Name() const
 void UndoGroupShapes::Redo()
 {
     selectionBefore = Selection();
+    {
+        QVector<ArrayShape *> arrays{commonArray};
+        for (const Member &m : members)
+            arrays.append(m.arrayUser);
+        arraysBefore = SnapshotArrays(arrays);
+    }
     for (Member &m : members) {
         m.pred = Prev(m.shape);
         RemoveShape(m.shape, false);
@@ -108,6 +116,8 @@ void UndoGroupShapes::Undo()
         }
         InsertShape(m.shape, false, m.pred);
     }
+    for (const ReleasedArray &a : arraysBefore)
+        RestoreArray(a);
     owned = true;
     SetSelection(selectionBefore);
     Send(LE_GeometryEdited);
@@ -154,6 +164,14 @@ QString UndoUngroupShapes::Name() const
 void UndoUngroupShapes::Redo()
 {
     selectionBefore = Selection();
+    {
+        QVector<ArrayShape *> arrays;
+        for (const GroupPlace &p : groups)
+            arrays.append(p.group->arrayUser);
+        for (const Child &c : children)
+            arrays.append(c.arrayUser);
+        arraysBefore = SnapshotArrays(arrays);
+    }
     for (GroupPlace &p : groups) {
         GroupShape *g = p.group;
         if (BitmapShape *b = maskOwners.value(g)) {
@@ -227,6 +245,8 @@ void UndoUngroupShapes::Undo()
             RestoreSourceIndex(g->arrayUser, g, p.sourceIndex);
         }
     }
+    for (const ReleasedArray &a : arraysBefore)
+        RestoreArray(a);
     owned = false;
     if (select)
         SetSelection(selectionBefore);
@@ -274,6 +294,12 @@ QString UndoUngroupSingleShapes::Name() const
 void UndoUngroupSingleShapes::Redo()
 {
     selectionBefore = Selection();
+    {
+        QVector<ArrayShape *> arrays;
+        for (const ShapeRecord &r : shapes)
+            arrays.append(r.arrayUser);
+        arraysBefore = SnapshotArrays(arrays);
+    }
     ShapeList *selection = SelectionList();
     for (ShapeRecord &r : shapes) {
         r.pred = Prev(r.shape);
@@ -331,6 +357,8 @@ void UndoUngroupSingleShapes::Undo()
         r.shape->SetXForm(r.xform);
         r.group->InsertChildAfter(r.shape, r.pred, false);
     }
+    for (const ReleasedArray &a : arraysBefore)
+        RestoreArray(a);
     if (ShapeList *selection = SelectionList())
         selection->SetShapes(selectionBefore);
     owned = false;

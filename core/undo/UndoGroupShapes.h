@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/geometry/XForm.h"
+#include "core/undo/UndoLinks_p.h"
 #include "core/undo/UndoNode.h"
 
 #include <QHash>
@@ -37,6 +38,7 @@ public:
     ArrayShape *commonArray = nullptr;
     bool owned = true;
     QVector<Shape *> selectionBefore;
+    QVector<undo_p::ReleasedArray> arraysBefore;
 };
 
 // Dissolves top-level groups into their children.
@@ -70,6 +72,7 @@ public:
     bool select;
     bool owned = false;
     QVector<Shape *> selectionBefore;
+    QVector<undo_p::ReleasedArray> arraysBefore;
 };
 
 // Lifts single shapes out of their groups to the top level; emptied groups are removed.
@@ -103,4 +106,5 @@ public:
     QVector<GroupRecord> groups;
     bool owned = false;
     QVector<Shape *> selectionBefore;
+    QVector<undo_p::ReleasedArray> arraysBefore;
 };

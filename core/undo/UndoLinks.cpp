@@ -132,3 +132,35 @@ void undo_p::RestoreSourceIndex(ArrayShape *array, Shape *shape, int index)
     if (at >= 0 && index >= 0 && index < src.size() && at != index)
         src.move(at, index);
 }
+
+undo_p::ReleasedArray undo_p::SnapshotArray(ArrayShape *array)
+{
+    ReleasedArray r{array, array->sources, {}};
+    for (Shape *s : array->sources)
+        r.users.append(s->arrayUser);
+    return r;
+}
+
+void undo_p::RestoreArray(const ReleasedArray &r)
+{
+    r.array->sources = r.sources;
+    for (int k = 0; k < r.sources.size(); ++k) {
+        r.sources[k]->arrayUser = r.users.value(k);
+        r.sources[k]->InvalidateAll();
+    }
+    r.array->copiesDirty = true;
+    r.array->InvalidateAll();
+}
+
+QVector<undo_p::ReleasedArray> undo_p::SnapshotArrays(const QVector<ArrayShape *> &arrays)
+{
+    QVector<ReleasedArray> out;
+    QVector<ArrayShape *> seen;
+    for (ArrayShape *a : arrays) {
+        if (!a || seen.contains(a))
+            continue;
+        seen.append(a);
+        out.append(SnapshotArray(a));
+    }
+    return out;
+}

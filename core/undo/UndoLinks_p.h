@@ -44,6 +44,18 @@ bool InDocument(const Shape *shape);
 } // namespace undo_p
 
 namespace undo_p {
+// An array that let its sources go, with the array user each of them had.
+struct ReleasedArray
+{
+    ArrayShape *array = nullptr;
+    QVector<Shape *> sources;
+    QVector<ArrayShape *> users;
+};
+// The source list of an array and each source's array user, to put back exactly.
+ReleasedArray SnapshotArray(ArrayShape *array);
+void RestoreArray(const ReleasedArray &snapshot);
+// Snapshots of the distinct arrays given (nulls skipped).
+QVector<ReleasedArray> SnapshotArrays(const QVector<ArrayShape *> &arrays);
 // Moves shape back to index among the array's sources (after an append).
 void RestoreSourceIndex(ArrayShape *array, Shape *shape, int index);
 } // namespace undo_p

@@ -188,7 +188,7 @@ void UndoChangeDrawOrder::Undo()
     // Each move is undone by putting the shape back after the neighbour it had, newest move
     // first, which restores the order of every moved shape.
     if (Project *p = Doc()) {
-        for (int i = shapes.size() - 1; i >= 0 && i < anchors.size() + 0; --i) {
+        for (int i = qMin(shapes.size(), anchors.size()) - 1; i >= 0; --i) {
             p->RemoveShape(shapes[i], false);
             p->InsertShape(shapes[i], false, anchors[i]);
         }

@@ -517,3 +517,119 @@ TEST_F(UndoCommands, MirrorCopiesAndBakeOwnWhatTheyShould)
     Stack().Undo();
     EXPECT_TRUE(SavedBytes() == start);
 }
+
+TEST_F(UndoCommands, AnArrayDeletedInsideAGroupLetsItsSourcesGo)
+{
+    PathShape *source = Square(0, 0);
+    auto *array = new ArrayShape;
+    array->AddSources({source});
+    auto *group = new GroupShape;
+    group->AddChild(array, false);
+    group->AddChild(Square(9, 9, 0, false), false);
+    project->AddShape(group, true);
+    const QByteArray start = SavedBytes();
+    Stack().Push(new UndoDeleteShapes(QVector<Shape *>{group}, false));
+    EXPECT_EQ(source->arrayUser, nullptr);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    Stack().Redo();
+    Stack().Clear(); // the array goes; the source stays a plain shape
+    EXPECT_EQ(source->arrayUser, nullptr);
+}
+
+TEST_F(UndoCommands, EventsEachCommandSends)
+{
+    PathShape *a = Square(0, 0);
+    auto *qr = new QrCodeShape;
+    qr->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(qr, true);
+    struct Case
+    {
+        std::function<UndoNode *()> make;
+        std::vector<int> codes; // of the application, then again of the undo
+    };
+    const std::vector<Case> cases = {
+        {[&] { return new UndoMoveShapes(a, {1, 0}); }, {1006, 1012}},
+        {[&] { return new UndoRotateShapes({a}, 1, {0, 0}); }, {1012, 1006}},
+        {[&] { return new UndoShearShapes({a}, 1, 0, {0, 0}); }, {1014, 1006}},
+        {[&] { return new UndoChangeShapeLocks({a}, true); }, {1014, 1010}},
+        {[&] { return new UndoChangeShapeProperties(a, 0, TaggedValue::Float(1), false); }, {}},
+        {[&] { return new UndoDeleteShapes(a); }, {1013, 1010, 1015}},
+        {[&] { return new UndoCreateRect({0, 0}, {1, 1}, 0, 0); }, {1010, 1015}},
+        {[&] { return new UndoGroupShapes({a}); }, {1013, 1012}},
+        {[&] { return new UndoChangeQrSettings(qr, "x", true, 2, 9); }, {1012}},
+    };
+    for (const Case &c : cases) {
+        window.received.clear();
+        UndoNode *command = c.make();
+        EXPECT_EQ(std::vector<int>(window.received.begin(), window.received.end()), c.codes)
+            << command->Name().toStdString();
+        window.received.clear();
+        command->Undo();
+        EXPECT_EQ(std::vector<int>(window.received.begin(), window.received.end()), c.codes)
+            << command->Name().toStdString();
+        delete command;
+    }
+}
+
+TEST_F(UndoCommands, QrAndTextSettingsComeBackWhole)
+{
+    auto *qr = new QrCodeShape;
+    qr->payload = "old";
+    qr->errorCorrection = 2;
+    qr->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(qr, true);
+    Stack().Push(new UndoChangeQrSettings(qr, "new", true, 4, 7));
+    EXPECT_EQ(qr->errorCorrection, 3); // clamped
+    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Edit QrCode Settings"));
+    Stack().Undo();
+    EXPECT_EQ(qr->payload, QByteArray("old"));
+    EXPECT_FALSE(qr->variable);
+    EXPECT_EQ(qr->variableOffset, 0);
+    EXPECT_EQ(qr->errorCorrection, 2);
+
+    auto *text = new TextShape;
+    text->text = QStringLiteral("before");
+    text->height = 4;
+    text->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(text, true);
+    TextShape edited;
+    edited.CopyFrom(*text);
+    edited.text = QStringLiteral("after");
+    edited.height = 9;
+    edited.xform = XForm::FromTranslation({50, 50});
+    Stack().Push(new UndoEditTextShape(text, edited));
+    EXPECT_EQ(text->text, QStringLiteral("after"));
+    EXPECT_EQ(text->xform, XForm()); // the transform is not part of the edit
+    Stack().Undo();
+    EXPECT_EQ(text->text, QStringLiteral("before"));
+    EXPECT_FLOAT_EQ(text->height, 4);
+
+    Stack().Push(new UndoChangeTextBend(text, true, {20, 5}));
+    Stack().Push(new UndoChangeTextBend(text, true, {30, 5}));
+    EXPECT_EQ(UndoCount(), 1); // the two drags are one step
+    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Set text bend"));
+    Stack().Push(new UndoChangeTextBend(text, false, {30, 5}));
+    EXPECT_EQ(UndoCount(), 1);
+    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Clear text bend"));
+    Stack().Undo();
+    EXPECT_FALSE(text->bend);
+    EXPECT_FLOAT_EQ(text->bendHandleX, 100);
+}
+
+TEST_F(UndoCommands, AReplacedPathKeepsItsTextOnTheReplacement)
+{
+    PathShape *path = Square(0, 0);
+    TextShape *text = TextOn(path);
+    const QByteArray start = SavedBytes();
+    Shape *copy = path->Clone();
+    Stack().Push(new UndoReplaceShapes({path}, {copy}, "Close Shapes"));
+    EXPECT_EQ(text->followedPath, copy);
+    EXPECT_EQ(project->LinkedShape(text), copy);
+    EXPECT_EQ(project->LinkedShape(path), nullptr);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    Stack().Redo();
+    Stack().Clear(); // the old path is freed; the text follows the copy
+    EXPECT_EQ(text->followedPath, copy);
+}

@@ -69,6 +69,17 @@ protected:
         project->AddShape(array, true);
 
         static_cast<Shape *>(s0->next->next)->SetLocked(true);
+
+        // A text laid on the fourth square.
+        auto *path = static_cast<Shape *>(s0->next->next->next);
+        auto *text = new TextShape;
+        text->cutSetting = CutSettingForLayer(0, false);
+        text->followedPath = path;
+        text->editFlags |= Shape::Edit_HasLinked;
+        path->owner = text;
+        path->editFlags |= Shape::Edit_Linked;
+        project->AddShape(text, true);
+        project->AddShapeLink(text, path);
         window.SetSelection({s0, rect});
     }
 
@@ -211,8 +222,7 @@ protected:
             if (free.isEmpty())
                 return nullptr;
             auto *array = new ArrayShape;
-            array->AddSources(free);
-            array->ReleaseSources();
+            array->sources = free; // set, not yet claimed: the command claims them
             return new UndoEditArray(array);
         }
         case 20: {
@@ -265,8 +275,6 @@ TEST_F(UndoProperty, RandomHistoriesUndoAndRedoExactly)
             }
             states.push_back(SavedBytes());
             names.push_back(Stack().UndoName());
-            if (qEnvironmentVariableIsSet("UNDO_TRACE"))
-                fprintf(stderr, "%u: %s\n", seed, qPrintable(names.back()));
         }
         const int steps = UndoCount();
         ASSERT_EQ(size_t(steps) + 1, states.size());
