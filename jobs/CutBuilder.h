@@ -7,6 +7,7 @@
 
 class CutPlan;
 class PathShape;
+class PreflightUi;
 struct CutOptimizer;
 struct Point2;
 class CutSetting;
@@ -54,6 +55,15 @@ public:
     static bool LinkNesting(CutPlan &plan, PathTree &tree, bool sameLayerOnly,
                             ProgressSink *progress = nullptr, int progressFrom = 0,
                             int progressTo = 0);
+
+    // --- pre-flight checks (questions go through ui; without one the default answer) ---
+    // Counts open paths on fill passes (they stay in the output and get no fill) and asks
+    // whether to go on. False to stop the build; "Show me" also sets showProblemShapes.
+    static bool RemoveOpenFillShapes(CutPlan &plan, PreflightUi *ui);
+    // Collects warnings about settings that make no sense into plan.warnings and asks whether
+    // to go on when there are any. False to stop the build.
+    static bool CheckLayerSettings(CutPlan &plan, const JobProtocolInfo *protocol,
+                                   PreflightUi *ui);
 
     // --- cut order ---
     // Runs the optimizer's stages over its items: each stage numbers runs of equal
