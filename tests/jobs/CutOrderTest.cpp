@@ -276,4 +276,55 @@ TEST(CutOrder, EntryPointsCornersAndOpenEnds)
     EXPECT_EQ(bw, Point2(-1, -1));  // past (0, 10), which moved on one axis only
 }
 
+TEST(CutOrder, GroupsByTravelFromThePosition)
+{
+    auto layer = Layer(0, 0);
+    // Group outlines at x 100, 10 and 50; loose shapes count as one group at the work centre.
+    auto g100 = Square(layer.get(), 100, 0, 1), g10 = Square(layer.get(), 10, 0, 1),
+         g50 = Square(layer.get(), 50, 0, 1);
+    std::vector<std::unique_ptr<PathShape>> s;
+    Shape *groupOf[] = {g100.get(), nullptr, g10.get(), g50.get(), g100.get(), g10.get()};
+    CutOptimizer o;
+    for (Shape *g : groupOf) {
+        s.push_back(Square(layer.get(), 0, 0, 1));
+        s.back()->groupLink = g;
+        o.items.push_back(s.back().get());
+    }
+    o.stages = {CutOptimizer::ByGroup};
+    o.flags = CutOptimizer::ReduceTravel;
+    o.workSize = Point2(140, 0);   // loose shapes at (70, 0)
+    ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+    const std::vector<Shape *> want = {s[2].get(), s[5].get(), s[3].get(),
+                                       s[1].get(), s[0].get(), s[4].get()};
+    EXPECT_EQ(o.items, want);
+    EXPECT_EQ(o.position, Point2(100, 0));
+
+    // Without travel or direction every score ties: first appearance wins.
+    o.flags = 0;
+    o.position = Point2();
+    ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+    EXPECT_EQ(o.items, want);
+}
+
+TEST(CutOrder, MirroredDirectionStartsOnTheMirroredSide)
+{
+    auto layer = Layer(0, 0);
+    auto bottom = Square(layer.get(), 50, 10, 2);
+    auto top = Square(layer.get(), 50, 90, 2);
+    auto run = [&](Point2 dir, bool mirrorY) {
+        CutOptimizer o;
+        o.items = {bottom.get(), top.get()};
+        o.stages = {CutOptimizer::ByScore};
+        o.flags = CutOptimizer::ByDirection | CutOptimizer::ReduceTravel;
+        o.direction = dir;
+        o.mirrorY = mirrorY;
+        o.workSize = Point2(100, 100);
+        EXPECT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+        return o.items.front();
+    };
+    EXPECT_EQ(run(Point2(0, 1), false), top.get());
+    EXPECT_EQ(run(Point2(0, -1), true), top.get());
+    EXPECT_EQ(run(Point2(0, -1), false), bottom.get());
+}
+
 } // namespace
