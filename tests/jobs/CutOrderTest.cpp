@@ -328,3 +328,50 @@ TEST(CutOrder, MirroredDirectionStartsOnTheMirroredSide)
 }
 
 } // namespace
+
+#include "core/prefs/Prefs.h"
+
+namespace {
+
+TEST(CutOrderSetup, PreferencesGiveStagesFlagsAndDirection)
+{
+    Prefs prefs;
+    prefs.Optimize_ByGroup = 2;
+    prefs.Optimize_ByLayer = 0;
+    prefs.Optimize_ByPriority = -1;
+    prefs.Optimize_ByDirection = true;
+    prefs.Optimize_WhichDirection = 1;
+    prefs.Optimize_ReduceTravel = false;
+    prefs.Optimize_HideBacklash = true;
+    prefs.Optimize_InnerToOuter = true;
+    prefs.Optimize_AllowReverse = false;
+    prefs.Optimize_OptimalEntryPoint = false;
+    prefs.Optimize_ChooseCorners = false;
+    prefs.Optimize_ReduceDirChanges = false;
+    CutOptimizer design;
+    design.SetUpDesignOrdering(prefs, false, Point2(300, 200));
+    EXPECT_EQ(design.stages, (std::vector<qint32>{CutOptimizer::ByLayer, CutOptimizer::ByGroup}));
+    EXPECT_EQ(design.flags, 0x1Cu);
+    EXPECT_EQ(design.direction, Point2(0, -1));
+    EXPECT_EQ(design.weightY, 1.5f);
+
+    CutOptimizer batch;
+    batch.SetUpBatchOrdering(prefs, true, true, Point2(300, 200));
+    EXPECT_EQ(batch.stages, std::vector<qint32>{CutOptimizer::ByScore});
+    // Hide backlash brings travel, entry point, corners and reverse along.
+    EXPECT_EQ(batch.flags, 0x1u | 0x4u | 0x1D8u);
+    EXPECT_EQ(batch.weightY, 1.0f);
+    batch.SetUpBatchOrdering(prefs, false, true, Point2(300, 200));
+    EXPECT_EQ(batch.flags, 0u);
+
+    // Mirrored in y, direction 1 heads where direction 0 does unmirrored.
+    prefs.MirrorY = true;
+    CutOptimizer mirrored;
+    mirrored.SetUpBatchOrdering(prefs, true, false, Point2(300, 200));
+    mirrored.flags = CutOptimizer::ByDirection;
+    CutBuilder::OptimizePlan(mirrored);
+    EXPECT_EQ(mirrored.mirroredDirection, Point2(0, 1));
+    EXPECT_EQ(mirrored.target, Point2(150, 300));
+}
+
+} // namespace
