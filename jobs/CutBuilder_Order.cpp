@@ -411,31 +411,42 @@ public:
         ny = std::max(1, std::min(4096, int(h / cell) + 1));
         cell = std::max(w / nx, h / ny) * (1.0 + 1e-9);
         cells.assign(size_t(nx) * size_t(ny), {});
+        points_.clear();
+        firstOf.clear();
+        live = 0;
     }
+
+    // Few points left in many cells: searches would mostly walk empty cells.
+    bool Sparse() const { return cells.size() > 64 && size_t(live) * 4 < cells.size(); }
 
     void Add(int candidate, const Point2 &p)
     {
         const int c = CellOf(p);
-        points_.push_back({candidate, c, int(cells[size_t(c)].size())});
-        cells[size_t(c)].push_back(int(points_.size() - 1));
-        byCandidate.emplace(candidate, int(points_.size() - 1));
+        points_.push_back({candidate, c, int(cells[size_t(c)].size()), -1});
+        const int id = int(points_.size() - 1);
+        cells[size_t(c)].push_back(id);
+        ++live;
+        if (size_t(candidate) >= firstOf.size())
+            firstOf.resize(size_t(candidate) + 1, -1);
+        points_[size_t(id)].next = firstOf[size_t(candidate)];
+        firstOf[size_t(candidate)] = id;
     }
 
     void Remove(int candidate)
     {
-        auto range = byCandidate.equal_range(candidate);
-        for (auto it = range.first; it != range.second; ++it) {
-            Slot &s = points_[size_t(it->second)];
+        if (size_t(candidate) >= firstOf.size())
+            return;
+        for (int id = firstOf[size_t(candidate)]; id >= 0; id = points_[size_t(id)].next) {
+            Slot &s = points_[size_t(id)];
             std::vector<int> &list = cells[size_t(s.cell)];
             const int moved = list.back();
             list[size_t(s.pos)] = moved;
             points_[size_t(moved)].pos = s.pos;
             list.pop_back();
+            --live;
         }
-        byCandidate.erase(range.first, range.second);
+        firstOf[size_t(candidate)] = -1;
     }
-
-    bool Empty() const { return byCandidate.empty(); }
 
     // Visits candidates ring by ring around p; visit(candidate) returns the best score so
     // far (or a huge value). Stops once no further ring can hold a score at or below it.
@@ -470,7 +481,8 @@ private:
     {
         int candidate;
         int cell;
-        int pos;
+        int pos;    // index in its cell's list
+        int next;   // the candidate's previous point, or -1
     };
 
     void CellXY(const Point2 &p, int &cx, int &cy) const
@@ -492,7 +504,8 @@ private:
     int nx = 1, ny = 1;
     std::vector<std::vector<int>> cells;
     std::vector<Slot> points_;
-    std::unordered_multimap<int, int> byCandidate;
+    std::vector<int> firstOf;   // candidate -> its newest point, or -1
+    int live = 0;
 };
 
 } // namespace
@@ -555,8 +568,19 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             grid.Add(k, p->verts[sv].pos);
         grid.Add(k, p->EndPoint(p->prims.size() - 1));
     };
+    Rect2 area = Rect2::FromPoint(o.position);
+    auto rebuildGrid = [&]() {
+        int expected = 0;
+        for (int k = 0; k < count; ++k)
+            expected += run.available[size_t(k)] ? 1 : 0;
+        grid.Build(area, expected, o.weightX, o.weightY);
+        emptyAvailable = 0;
+        for (int k = 0; k < count; ++k) {
+            if (run.available[size_t(k)])
+                addToGrid(k);
+        }
+    };
     if (useGrid) {
-        Rect2 area = Rect2::FromPoint(o.position);
         for (Shape *s : run.cand) {
             if (s->Type() == Shape::Type_Path && !static_cast<PathShape *>(s)->prims.isEmpty()) {
                 const Rect2 &b = s->Bounds();
@@ -564,11 +588,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 Rect2::Include(area, Point2(b.Right(), b.Top()));
             }
         }
-        grid.Build(area, count, o.weightX, o.weightY);
-        for (int k = 0; k < count; ++k) {
-            if (run.available[size_t(k)])
-                addToGrid(k);
-        }
+        rebuildGrid();
     }
 
     QElapsedTimer timer, sinceUpdate;
@@ -620,6 +640,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 }
             }
         } else if (useGrid && emptyAvailable == 0) {
+            if (grid.Sparse())
+                rebuildGrid();
             grid.Search(o.position, [&](int k) {
                 consider(k);
                 return chosen >= 0 ? best : 1e30f;
