@@ -62,6 +62,8 @@ void Order(benchmark::State &state, quint32 flags, bool exhaustive)
         o.graph = &batch->graph;
         o.flags = flags;
         o.exhaustive = exhaustive;
+        const float side = 10.0f * std::sqrt(float(n));
+        o.workSize = Point2(side, side);
         state.ResumeTiming();
         CutBuilder::OptimizePlan(o);
         benchmark::DoNotOptimize(o.position);
@@ -77,6 +79,12 @@ void BM_CutOrderTravelReverse(benchmark::State &state)
     Order(state, CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse, false);
 }
 BENCHMARK(BM_CutOrderTravelReverse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_CutOrderDirectionTravel(benchmark::State &state)
+{
+    Order(state, CutOptimizer::ByDirection | CutOptimizer::ReduceTravel, false);
+}
+BENCHMARK(BM_CutOrderDirectionTravel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Every candidate scored on every choice: quadratic, kept to the smaller sizes.
 void BM_CutOrderTravelReverseExhaustive(benchmark::State &state)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <cmath>
 #include <unordered_map>
 
@@ -413,16 +414,19 @@ public:
         cells.assign(size_t(nx) * size_t(ny), {});
         points_.clear();
         firstOf.clear();
+        biases.clear();
         live = 0;
     }
 
     // Few points left in many cells: searches would mostly walk empty cells.
     bool Sparse() const { return cells.size() > 64 && size_t(live) * 4 < cells.size(); }
 
-    void Add(int candidate, const Point2 &p)
+    // bias: the part of the score that depends on the point alone (the direction term).
+    void Add(int candidate, const Point2 &p, float bias = 0.0f)
     {
         const int c = CellOf(p);
-        points_.push_back({candidate, c, int(cells[size_t(c)].size()), -1});
+        points_.push_back({candidate, c, int(cells[size_t(c)].size()), -1, bias});
+        biases.insert(bias);
         const int id = int(points_.size() - 1);
         cells[size_t(c)].push_back(id);
         ++live;
@@ -443,6 +447,7 @@ public:
             list[size_t(s.pos)] = moved;
             points_[size_t(moved)].pos = s.pos;
             list.pop_back();
+            biases.erase(biases.find(s.bias));
             --live;
         }
         firstOf[size_t(candidate)] = -1;
@@ -457,9 +462,13 @@ public:
         CellXY(p, cx, cy);
         const int maxRing = std::max({cx, cy, nx - 1 - cx, ny - 1 - cy});
         double best = 1e30;
+        const double minBias = biases.empty() ? 0.0 : double(*biases.begin());
         for (int r = 0; r <= maxRing; ++r) {
-            // Every point of ring r lies at least (r - 1) cells away from p.
-            const double bound = (r - 1) * cell * (1.0 - 1e-6) - 1e-4;
+            // Every point of ring r lies at least (r - 1) cells away from p; the margin
+            // covers the rounding of the float scores.
+            const double travel = (r - 1) * cell;
+            const double bound =
+                travel + minBias - 1e-3 - 1e-5 * (std::fabs(travel) + std::fabs(minBias));
             if (r > 1 && bound > best)
                 return;
             for (int y = cy - r; y <= cy + r; ++y) {
@@ -483,6 +492,7 @@ private:
         int cell;
         int pos;    // index in its cell's list
         int next;   // the candidate's previous point, or -1
+        float bias;
     };
 
     void CellXY(const Point2 &p, int &cx, int &cy) const
@@ -506,6 +516,7 @@ private:
     std::vector<Slot> points_;
     std::vector<int> firstOf;   // candidate -> its newest point, or -1
     int live = 0;
+    std::multiset<float> biases;   // of the live points
 };
 
 } // namespace
@@ -546,10 +557,15 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
 
     // Scores that are a weighted distance to a fixed start (or end) point, or all zero, are
     // found nearest-first; everything else scores every candidate.
-    const quint32 pointFlags =
-        CutOptimizer::InnerToOuter | CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse;
+    // The direction term depends on the start point alone, and its bounds prune never skips
+    // a path that could win, so with travel it joins the point search as a per-point bias.
+    const quint32 pointFlags = CutOptimizer::InnerToOuter | CutOptimizer::ReduceTravel
+                               | CutOptimizer::AllowReverse | CutOptimizer::ByDirection;
     const bool travelOnly = (o.flags & CutOptimizer::ReduceTravel) != 0;
-    const bool useGrid = !o.exhaustive && o.flags != 0 && (o.flags & ~pointFlags) == 0;
+    const bool byDirection = (o.flags & CutOptimizer::ByDirection) != 0;
+    const bool useGrid = !o.exhaustive && o.flags != 0 && (o.flags & ~pointFlags) == 0
+                         && (travelOnly || !byDirection);
+    auto bias = [&](const Point2 &p) { return byDirection ? DirectionTerm(o, p) : 0.0f; };
     StartPointGrid grid;
     int emptyAvailable = 0;   // available paths without prims: they score 0 from anywhere
     auto addToGrid = [&](int k) {
@@ -562,11 +578,12 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             return;
         }
         // Every point a score can measure from: the first start, the start vertex, the end.
-        grid.Add(k, p->StartPoint(0));
+        grid.Add(k, p->StartPoint(0), bias(p->StartPoint(0)));
         const int sv = p->startVertex;
         if (sv >= 0 && sv < p->verts.size())
-            grid.Add(k, p->verts[sv].pos);
-        grid.Add(k, p->EndPoint(p->prims.size() - 1));
+            grid.Add(k, p->verts[sv].pos, bias(p->verts[sv].pos));
+        const Point2 z = p->EndPoint(p->prims.size() - 1);
+        grid.Add(k, z, bias(z));
     };
     Rect2 area = Rect2::FromPoint(o.position);
     auto rebuildGrid = [&]() {

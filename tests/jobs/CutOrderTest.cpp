@@ -96,12 +96,14 @@ struct Job
 
 TEST(CutOrder, SpatialSearchGivesTheOrderOfScoringEveryPath)
 {
-    const quint32 flagSets[] = {0x8, 0x108, 0x109, 0x100, 0x1, 0x9};
+    const quint32 flagSets[] = {0x8, 0x108, 0x109, 0x100, 0x1, 0x9, 0xC, 0x10D, 0x4};
     for (quint32 flags : flagSets) {
         for (unsigned seed = 1; seed <= 4; ++seed) {
             Job literal(seed, 160), fast(seed, 160);
             CutOptimizer a = literal.Optimizer(flags, true);
             CutOptimizer b = fast.Optimizer(flags, false);
+            const Point2 dirs[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+            a.direction = b.direction = dirs[seed % 4];
             ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
             ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
             const auto oa = literal.Order(a), ob = fast.Order(b);
