@@ -613,12 +613,17 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     sinceUpdate.start();
     int remaining = count;
     int placedCount = 0;
-    int scanFrom = 0;
+    // Available paths in list order, for the searches where every score is 0.
+    std::set<int> ready;
+    for (int k = 0; k < count; ++k) {
+        if (run.available[size_t(k)] && run.cand[size_t(k)]->Type() == Shape::Type_Path)
+            ready.insert(k);
+    }
     while (remaining > 0) {
         if (o.dialog && sinceUpdate.elapsed() > 250) {
             sinceUpdate.restart();
             o.dialog->SetValue(o.progressBase
-                               + int(qint64(o.progressSpan) * (count - remaining)
+                               + int(qint64(o.progressSpan) * (end - remaining)
                                      / std::max<qint64>(1, qint64(o.items.size()))));
             if (o.dialog->WasCancelled())
                 return o.result = CutOptimizer::Cancelled;
@@ -642,18 +647,13 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         };
         if (o.flags == 0 || (useGrid && !travelOnly)) {
             // Every score is 0: the first available path in list order.
-            while (scanFrom < count && run.placed[size_t(scanFrom)])
-                ++scanFrom;
-            for (int k = scanFrom; k < count && chosen < 0; ++k) {
-                if (!run.placed[size_t(k)] && run.available[size_t(k)]
-                    && run.cand[size_t(k)]->Type() == Shape::Type_Path) {
-                    if (o.flags == 0) {
-                        float sc;
-                        run.Score(k, best, sc, bestEntry, bestRev);
-                        chosen = k;
-                    } else {
-                        consider(k);
-                    }
+            for (auto it = ready.begin(); it != ready.end() && chosen < 0; ++it) {
+                if (o.flags == 0) {
+                    float sc;
+                    run.Score(*it, best, sc, bestEntry, bestRev);
+                    chosen = *it;
+                } else {
+                    consider(*it);
                 }
             }
         } else if (useGrid && emptyAvailable == 0) {
@@ -701,6 +701,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         --remaining;
         run.placed[size_t(chosen)] = 1;
         run.available[size_t(chosen)] = 0;
+        ready.erase(chosen);
         if (useGrid) {
             grid.Remove(chosen);
             if (path->prims.isEmpty())
@@ -721,8 +722,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                     run.available[size_t(it->second)] = 1;
                     if (useGrid)
                         addToGrid(it->second);
-                    if (it->second < scanFrom)
-                        scanFrom = it->second;
+                    if (run.cand[size_t(it->second)]->Type() == Shape::Type_Path)
+                        ready.insert(it->second);
                 }
             }
         }

@@ -196,6 +196,26 @@ TEST(CutOrder, BrokenGraphIsAnErrorNotAPartialPlan)
     o.stages = {CutOptimizer::ByScore};
     o.graph = &partial;
     EXPECT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::BrokenGraph);
+
+    // A prerequisite outside the batch is never placed: b can never follow it.
+    ShapeLinkGraph outside;
+    int elsewhere = 0;
+    outside.AddNode(a.get(), 0);
+    outside.AddLink(b.get(), 0, &elsewhere, 0);
+    outside.CollectReady();
+    for (quint32 flags : {0x0u, 0x8u}) {
+        CutOptimizer w;
+        w.items = {b.get(), a.get()};
+        w.stages = {CutOptimizer::ByScore};
+        w.graph = &outside;
+        w.flags = flags;
+        EXPECT_EQ(CutBuilder::OptimizePlan(w), CutOptimizer::BrokenGraph);
+        EXPECT_FALSE(w.error.isEmpty());
+        outside.Clear();
+        outside.AddNode(a.get(), 0);
+        outside.AddLink(b.get(), 0, &elsewhere, 0);
+        outside.CollectReady();
+    }
 }
 
 TEST(CutOrder, WithoutFlagsListOrderAsDependenciesAllow)
