@@ -759,7 +759,7 @@ int CutBuilder::OptimizePlan(CutOptimizer &o)
             case CutOptimizer::ByScore: r = OptimizeByScore(o, first, end); break;
             default: break;
             }
-            if (r == CutOptimizer::BrokenGraph)
+            if (r != CutOptimizer::Done)
                 return o.result = CutOptimizer::Result(r);
             first = end;
         }

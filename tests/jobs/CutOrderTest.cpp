@@ -1,5 +1,6 @@
 #include "JobFixtures.h"
 
+#include "core/base/ProgressSink.h"
 #include "core/shapes/PathTree.h"
 #include "jobs/CutBuilder.h"
 #include "jobs/CutOptimizer.h"
@@ -394,6 +395,26 @@ TEST(CutOrderSetup, PreferencesGiveStagesFlagsAndDirection)
     CutBuilder::OptimizePlan(mirrored);
     EXPECT_EQ(mirrored.mirroredDirection, Point2(0, 1));
     EXPECT_EQ(mirrored.target, Point2(150, 300));
+}
+
+} // namespace
+
+namespace {
+
+struct CancelAfterFirst : ProgressSink
+{
+    mutable int asked = 0;
+    void SetValue(int) override {}
+    bool WasCancelled() const override { return ++asked > 0; }
+};
+
+TEST(CutOrder, CancelIsReportedNotSucceeded)
+{
+    Job job(3, 400);
+    CutOptimizer o = job.Optimizer(0x1FD, true);
+    CancelAfterFirst sink;
+    o.dialog = &sink;
+    EXPECT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Cancelled);
 }
 
 } // namespace
