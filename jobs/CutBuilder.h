@@ -6,6 +6,10 @@
 #include <memory>
 
 class CutPlan;
+class PathShape;
+class PreflightUi;
+struct CutOptimizer;
+struct Point2;
 class CutSetting;
 class PathTree;
 class Prefs;
@@ -51,6 +55,30 @@ public:
     static bool LinkNesting(CutPlan &plan, PathTree &tree, bool sameLayerOnly,
                             ProgressSink *progress = nullptr, int progressFrom = 0,
                             int progressTo = 0);
+
+    // --- pre-flight checks (questions go through ui; without one the default answer) ---
+    // Counts open paths on fill passes (they stay in the output and get no fill) and asks
+    // whether to go on. False to stop the build; "Show me" also sets showProblemShapes.
+    static bool RemoveOpenFillShapes(CutPlan &plan, PreflightUi *ui);
+    // Collects warnings about settings that make no sense into plan.warnings and asks whether
+    // to go on when there are any. False to stop the build.
+    static bool CheckLayerSettings(CutPlan &plan, const JobProtocolInfo *protocol,
+                                   PreflightUi *ui);
+
+    // --- cut order ---
+    // Runs the optimizer's stages over its items: each stage numbers runs of equal
+    // order-group number, then the items are sorted stably by that number. The result (also
+    // in optimizer.result) is BrokenGraph, with optimizer.error set, when the dependencies
+    // leave paths that can never be placed.
+    static int OptimizePlan(CutOptimizer &optimizer);
+    static void OrderByGroup(CutOptimizer &optimizer, int first, int end);
+    static void OrderByLayer(CutOptimizer &optimizer, int first, int end);
+    static void OrderByPriority(CutOptimizer &optimizer, int first, int end);
+    static int OptimizeByScore(CutOptimizer &optimizer, int first, int end);
+    // Signs of the path's direction leaving (forward) and arriving at (backward) the start
+    // vertex of primitive, looking past vertices closer than 2 mm on either axis.
+    static void EntryDirections(const PathShape &path, int primitive, Point2 &forward,
+                                Point2 &backward);
 
 private:
     static void Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,

@@ -99,6 +99,23 @@ void ShapeLinkGraph::CollectReady()
     }
 }
 
+void ShapeLinkGraph::RemoveDone(const void *key, std::vector<Node *> &newlyReady)
+{
+    Node *node = FindNode(key);
+    if (!node)
+        return;
+    nodes.erase(key);
+    for (Node *d : node->dependents) {
+        d->prerequisites.erase(node);
+        if (d->prerequisites.empty() && ready.insert(d).second)
+            newlyReady.push_back(d);
+    }
+    for (Node *p : node->prerequisites)
+        p->dependents.erase(node);
+    ready.erase(node);
+    delete node;
+}
+
 void ShapeLinkGraph::Clear()
 {
     for (const auto &entry : nodes)

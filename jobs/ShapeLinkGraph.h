@@ -52,6 +52,9 @@ public:
     void Unlink(const void *key);
     // ready := the nodes without prerequisites.
     void CollectReady();
+    // Deletes key's node once it is done; dependents left without prerequisites join the
+    // ready set and are appended to newlyReady (in creation order).
+    void RemoveDone(const void *key, std::vector<Node *> &newlyReady);
     void Clear();
 
     // Every non-null shape of the list has a node and every node can be reached in some

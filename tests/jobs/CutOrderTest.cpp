@@ -1,0 +1,420 @@
+#include "JobFixtures.h"
+
+#include "core/base/ProgressSink.h"
+#include "core/shapes/PathTree.h"
+#include "jobs/CutBuilder.h"
+#include "jobs/CutOptimizer.h"
+#include "jobs/ShapeLinkGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using jobtest::Layer;
+using jobtest::Path;
+using jobtest::Square;
+
+// A generated batch: squares (some nested), open zig-zags, some with a start vertex, and a
+// dependency graph with pass milestones and random shape links.
+struct Job
+{
+    std::unique_ptr<CutSetting> layer = Layer(0, 0);
+    std::vector<std::unique_ptr<PathShape>> paths;
+    ShapeLinkGraph graph;
+    PathTree tree;
+
+    Job(unsigned seed, int n)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> pos(0.0f, 300.0f);
+        std::uniform_int_distribution<int> kind(0, 5);
+        for (int i = 0; i < n; ++i) {
+            const float x = pos(rng), y = pos(rng);
+            const int k = kind(rng);
+            if (k <= 2) {
+                paths.push_back(Square(layer.get(), x, y, 2.0f + float(k)));
+                if (k == 0)
+                    paths.push_back(Square(layer.get(), x, y, 8.0f));
+            } else {
+                paths.push_back(Path(layer.get(),
+                                     {{{x, y}, {x + 3, y + 5}, {x + 6, y}, {x + 9, y + 4}}},
+                                     false));
+            }
+            if (k == 4)
+                paths.back()->startVertex = 3;
+            if (k == 1)
+                paths.back()->startVertex = 2;
+        }
+        QVector<Shape *> list;
+        for (auto &p : paths)
+            list.push_back(p.get());
+        tree.Build(list, false, false, true);
+        int milestone = 0;
+        std::uniform_int_distribution<int> pick(0, 9);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            graph.AddNode(paths[i].get(), ShapeLinkGraph::ShapeNode);
+            // The second half waits for the first through a milestone.
+            if (i < paths.size() / 2)
+                graph.AddLink(&milestone, 1, paths[i].get(), 0);
+            else if (pick(rng) < 3)
+                graph.AddLink(paths[i].get(), 0, &milestone, 1);
+            if (i > 0 && pick(rng) == 0)
+                graph.AddLink(paths[i].get(), 0, paths[i - 1].get(), 0);
+        }
+        graph.CollectReady();
+    }
+
+    CutOptimizer Optimizer(quint32 flags, bool exhaustive)
+    {
+        CutOptimizer o;
+        for (auto &p : paths)
+            o.items.push_back(p.get());
+        o.stages = {CutOptimizer::ByScore};
+        o.graph = &graph;
+        o.tree = &tree;
+        o.flags = flags;
+        o.workSize = Point2(300, 300);
+        o.exhaustive = exhaustive;
+        return o;
+    }
+
+    // Positions in the generated list, in cut order, with each path's first point.
+    std::vector<std::pair<int, Point2>> Order(const CutOptimizer &o) const
+    {
+        std::vector<std::pair<int, Point2>> out;
+        for (Shape *s : o.items) {
+            int idx = -1;
+            for (size_t i = 0; i < paths.size(); ++i)
+                if (paths[i].get() == s)
+                    idx = int(i);
+            out.emplace_back(idx, static_cast<PathShape *>(s)->StartPoint(0));
+        }
+        return out;
+    }
+};
+
+TEST(CutOrder, SpatialSearchGivesTheOrderOfScoringEveryPath)
+{
+    const quint32 flagSets[] = {0x8, 0x108, 0x109, 0x100, 0x1, 0x9, 0xC, 0x10D, 0x4};
+    for (quint32 flags : flagSets) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            Job literal(seed, 160), fast(seed, 160);
+            CutOptimizer a = literal.Optimizer(flags, true);
+            CutOptimizer b = fast.Optimizer(flags, false);
+            const Point2 dirs[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+            a.direction = b.direction = dirs[seed % 4];
+            ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
+            ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
+            const auto oa = literal.Order(a), ob = fast.Order(b);
+            ASSERT_EQ(oa.size(), ob.size());
+            for (size_t i = 0; i < oa.size(); ++i) {
+                ASSERT_EQ(oa[i].first, ob[i].first) << "flags " << flags << " seed " << seed
+                                                    << " at " << i;
+                ASSERT_EQ(oa[i].second, ob[i].second);
+            }
+            EXPECT_EQ(a.position, b.position);
+        }
+    }
+}
+
+TEST(CutOrder, EveryFlagSetPlacesEveryPathAfterItsPrerequisites)
+{
+    const quint32 flagSets[] = {0x1D9, 0x1FD, 0x29, 0xC, 0x1D8 | 0x20};
+    for (quint32 flags : flagSets) {
+        Job job(7, 120);
+        // Links recorded before the graph is consumed.
+        std::vector<std::pair<Shape *, Shape *>> after;
+        for (size_t i = 1; i < job.paths.size(); ++i) {
+            auto *n = job.graph.FindNode(job.paths[i].get());
+            for (auto *p : n->prerequisites)
+                if (p->kind == 0)
+                    after.emplace_back(job.paths[i].get(), (Shape *)p->key);
+        }
+        CutOptimizer o = job.Optimizer(flags, true);
+        ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done) << flags;
+        std::unordered_map<Shape *, size_t> at;
+        for (size_t i = 0; i < o.items.size(); ++i) {
+            at[o.items[i]] = i;
+            EXPECT_EQ(o.items[i]->orderGroup, int(i));
+        }
+        for (auto &l : after)
+            EXPECT_GT(at[l.first], at[l.second]) << flags;
+        EXPECT_EQ(job.graph.NodeCount(), 0);
+    }
+}
+
+TEST(CutOrder, InnerPathsComeBeforeTheirOutline)
+{
+    auto layer = Layer(0, 0);
+    auto outer = Square(layer.get(), 50, 50, 20);
+    auto inner = Square(layer.get(), 50, 50, 5);
+    auto far = Square(layer.get(), 200, 50, 5);
+    for (quint32 flags : {0x1u, 0x9u, 0x1D9u}) {
+        PathTree tree;
+        ASSERT_TRUE(tree.Build({outer.get(), far.get(), inner.get()}, false, false, true));
+        CutOptimizer o;
+        o.items = {outer.get(), far.get(), inner.get()};
+        o.stages = {CutOptimizer::ByScore};
+        o.tree = &tree;
+        o.flags = flags;
+        o.position = Point2(30, 30);
+        ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+        const auto inAt = std::find(o.items.begin(), o.items.end(), inner.get());
+        const auto outAt = std::find(o.items.begin(), o.items.end(), outer.get());
+        EXPECT_LT(inAt, outAt) << flags;
+    }
+}
+
+TEST(CutOrder, BrokenGraphIsAnErrorNotAPartialPlan)
+{
+    auto layer = Layer(0, 0);
+    auto a = Square(layer.get(), 10, 10, 2);
+    auto b = Square(layer.get(), 20, 10, 2);
+    auto c = Square(layer.get(), 30, 10, 2);
+    ShapeLinkGraph g;
+    g.AddNode(c.get(), 0);
+    g.AddLink(a.get(), 0, b.get(), 0);
+    g.AddLink(b.get(), 0, a.get(), 0);
+    g.CollectReady();
+    for (bool exhaustive : {true, false}) {
+        CutOptimizer o;
+        o.items = {a.get(), b.get(), c.get()};
+        o.stages = {CutOptimizer::ByScore};
+        o.graph = &g;
+        o.flags = 0x8;
+        o.exhaustive = exhaustive;
+        EXPECT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::BrokenGraph);
+        EXPECT_FALSE(o.error.isEmpty());
+    }
+    // A shape the graph does not know.
+    ShapeLinkGraph partial;
+    partial.AddNode(a.get(), 0);
+    partial.CollectReady();
+    CutOptimizer o;
+    o.items = {a.get(), b.get()};
+    o.stages = {CutOptimizer::ByScore};
+    o.graph = &partial;
+    EXPECT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::BrokenGraph);
+
+    // A prerequisite outside the batch is never placed: b can never follow it.
+    ShapeLinkGraph outside;
+    int elsewhere = 0;
+    outside.AddNode(a.get(), 0);
+    outside.AddLink(b.get(), 0, &elsewhere, 0);
+    outside.CollectReady();
+    for (quint32 flags : {0x0u, 0x8u}) {
+        CutOptimizer w;
+        w.items = {b.get(), a.get()};
+        w.stages = {CutOptimizer::ByScore};
+        w.graph = &outside;
+        w.flags = flags;
+        EXPECT_EQ(CutBuilder::OptimizePlan(w), CutOptimizer::BrokenGraph);
+        EXPECT_FALSE(w.error.isEmpty());
+        outside.Clear();
+        outside.AddNode(a.get(), 0);
+        outside.AddLink(b.get(), 0, &elsewhere, 0);
+        outside.CollectReady();
+    }
+}
+
+TEST(CutOrder, WithoutFlagsListOrderAsDependenciesAllow)
+{
+    auto pass0 = Layer(0, 0);
+    auto first = Square(pass0.get(), 10, 10, 2);
+    auto second = Square(pass0.get(), 90, 10, 2);
+    auto hatch = Square(pass0.get(), 50, 10, 2);
+    ShapeLinkGraph g;
+    int milestone = 0;
+    // hatch follows the milestone of first and second.
+    g.AddLink(&milestone, 1, first.get(), 0);
+    g.AddLink(&milestone, 1, second.get(), 0);
+    g.AddLink(hatch.get(), 0, &milestone, 1);
+    g.CollectReady();
+    CutOptimizer o;
+    o.items = {hatch.get(), second.get(), first.get()};
+    o.stages = {CutOptimizer::ByScore};
+    o.graph = &g;
+    ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+    EXPECT_EQ(o.items, (std::vector<Shape *>{second.get(), first.get(), hatch.get()}));
+    EXPECT_EQ(o.position, Point2(48, 8));   // back at the start of the last square
+    EXPECT_EQ(g.NodeCount(), 0);
+}
+
+TEST(CutOrder, LayerAndPriorityStagesAreStableAndOverflowFree)
+{
+    auto low = Layer(0, 1), high = Layer(1, 5);
+    std::vector<std::unique_ptr<PathShape>> s;
+    const struct { CutSetting *layer; qint32 priority; } rows[] = {
+        {high.get(), 0}, {low.get(), 2000000000}, {low.get(), -2000000001},
+        {high.get(), -3}, {low.get(), 2000000000}, {high.get(), 0},
+    };
+    CutOptimizer o;
+    for (const auto &r : rows) {
+        s.push_back(Square(r.layer, 0, 0, 1));
+        s.back()->cutOrderPriority = r.priority;
+        o.items.push_back(s.back().get());
+    }
+    o.stages = {CutOptimizer::ByLayer, CutOptimizer::ByPriority};
+    ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+    const std::vector<Shape *> want = {s[2].get(), s[1].get(), s[4].get(),
+                                       s[3].get(), s[0].get(), s[5].get()};
+    EXPECT_EQ(o.items, want);
+}
+
+TEST(CutOrder, EntryPointsCornersAndOpenEnds)
+{
+    auto layer = Layer(0, 0);
+    // A square entered at the corner nearest the head.
+    auto sq = Square(layer.get(), 50, 50, 10);
+    PathTree tree;
+    ASSERT_TRUE(tree.Build({sq.get()}, false, false, true));
+    CutOptimizer o;
+    o.items = {sq.get()};
+    o.stages = {CutOptimizer::ByScore};
+    o.tree = &tree;
+    o.flags = 0x8 | 0x40 | 0x80;
+    o.position = Point2(70, 70);
+    ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+    EXPECT_EQ(sq->StartPoint(0), Point2(60, 60));
+
+    // An open path whose start vertex is its last one is cut from that end.
+    auto open = Path(layer.get(), {{{0, 0}, {10, 0}, {20, 5}}}, false);
+    open->startVertex = 2;
+    PathTree t2;
+    ASSERT_TRUE(t2.Build({open.get()}, false, false, true));
+    CutOptimizer p;
+    p.items = {open.get()};
+    p.stages = {CutOptimizer::ByScore};
+    p.tree = &t2;
+    ASSERT_EQ(CutBuilder::OptimizePlan(p), CutOptimizer::Done);
+    EXPECT_EQ(open->StartPoint(0), Point2(20, 5));
+    EXPECT_EQ(p.position, Point2(0, 0));
+
+    Point2 fw, bw;
+    auto tri = Path(layer.get(), {{{0, 0}, {1, 0}, {10, 10}, {0, 10}}}, true);
+    CutBuilder::EntryDirections(*tri, 0, fw, bw);
+    EXPECT_EQ(fw, Point2(1, 1));    // looks past the 1 mm step
+    EXPECT_EQ(bw, Point2(-1, -1));  // past (0, 10), which moved on one axis only
+}
+
+TEST(CutOrder, GroupsByTravelFromThePosition)
+{
+    auto layer = Layer(0, 0);
+    // Group outlines at x 100, 10 and 50; loose shapes count as one group at the work centre.
+    auto g100 = Square(layer.get(), 100, 0, 1), g10 = Square(layer.get(), 10, 0, 1),
+         g50 = Square(layer.get(), 50, 0, 1);
+    std::vector<std::unique_ptr<PathShape>> s;
+    Shape *groupOf[] = {g100.get(), nullptr, g10.get(), g50.get(), g100.get(), g10.get()};
+    CutOptimizer o;
+    for (Shape *g : groupOf) {
+        s.push_back(Square(layer.get(), 0, 0, 1));
+        s.back()->groupLink = g;
+        o.items.push_back(s.back().get());
+    }
+    o.stages = {CutOptimizer::ByGroup};
+    o.flags = CutOptimizer::ReduceTravel;
+    o.workSize = Point2(140, 0);   // loose shapes at (70, 0)
+    ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+    const std::vector<Shape *> want = {s[2].get(), s[5].get(), s[3].get(),
+                                       s[1].get(), s[0].get(), s[4].get()};
+    EXPECT_EQ(o.items, want);
+    EXPECT_EQ(o.position, Point2(100, 0));
+
+    // Without travel or direction every score ties: first appearance wins.
+    o.flags = 0;
+    o.position = Point2();
+    ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+    EXPECT_EQ(o.items, want);
+}
+
+TEST(CutOrder, MirroredDirectionStartsOnTheMirroredSide)
+{
+    auto layer = Layer(0, 0);
+    auto bottom = Square(layer.get(), 50, 10, 2);
+    auto top = Square(layer.get(), 50, 90, 2);
+    auto run = [&](Point2 dir, bool mirrorY) {
+        CutOptimizer o;
+        o.items = {bottom.get(), top.get()};
+        o.stages = {CutOptimizer::ByScore};
+        o.flags = CutOptimizer::ByDirection | CutOptimizer::ReduceTravel;
+        o.direction = dir;
+        o.mirrorY = mirrorY;
+        o.workSize = Point2(100, 100);
+        EXPECT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+        return o.items.front();
+    };
+    EXPECT_EQ(run(Point2(0, 1), false), top.get());
+    EXPECT_EQ(run(Point2(0, -1), true), top.get());
+    EXPECT_EQ(run(Point2(0, -1), false), bottom.get());
+}
+
+} // namespace
+
+#include "core/prefs/Prefs.h"
+
+namespace {
+
+TEST(CutOrderSetup, PreferencesGiveStagesFlagsAndDirection)
+{
+    Prefs prefs;
+    prefs.Optimize_ByGroup = 2;
+    prefs.Optimize_ByLayer = 0;
+    prefs.Optimize_ByPriority = -1;
+    prefs.Optimize_ByDirection = true;
+    prefs.Optimize_WhichDirection = 1;
+    prefs.Optimize_ReduceTravel = false;
+    prefs.Optimize_HideBacklash = true;
+    prefs.Optimize_InnerToOuter = true;
+    prefs.Optimize_AllowReverse = false;
+    prefs.Optimize_OptimalEntryPoint = false;
+    prefs.Optimize_ChooseCorners = false;
+    prefs.Optimize_ReduceDirChanges = false;
+    CutOptimizer design;
+    design.SetUpDesignOrdering(prefs, false, Point2(300, 200));
+    EXPECT_EQ(design.stages, (std::vector<qint32>{CutOptimizer::ByLayer, CutOptimizer::ByGroup}));
+    EXPECT_EQ(design.flags, 0x1Cu);
+    EXPECT_EQ(design.direction, Point2(0, -1));
+    EXPECT_EQ(design.weightY, 1.5f);
+
+    CutOptimizer batch;
+    batch.SetUpBatchOrdering(prefs, true, true, Point2(300, 200));
+    EXPECT_EQ(batch.stages, std::vector<qint32>{CutOptimizer::ByScore});
+    // Hide backlash brings travel, entry point, corners and reverse along.
+    EXPECT_EQ(batch.flags, 0x1u | 0x4u | 0x1D8u);
+    EXPECT_EQ(batch.weightY, 1.0f);
+    batch.SetUpBatchOrdering(prefs, false, true, Point2(300, 200));
+    EXPECT_EQ(batch.flags, 0u);
+
+    // Mirrored in y, direction 1 heads where direction 0 does unmirrored.
+    prefs.MirrorY = true;
+    CutOptimizer mirrored;
+    mirrored.SetUpBatchOrdering(prefs, true, false, Point2(300, 200));
+    mirrored.flags = CutOptimizer::ByDirection;
+    CutBuilder::OptimizePlan(mirrored);
+    EXPECT_EQ(mirrored.mirroredDirection, Point2(0, 1));
+    EXPECT_EQ(mirrored.target, Point2(150, 300));
+}
+
+} // namespace
+
+namespace {
+
+struct CancelAfterFirst : ProgressSink
+{
+    mutable int asked = 0;
+    void SetValue(int) override {}
+    bool WasCancelled() const override { return ++asked > 0; }
+};
+
+TEST(CutOrder, CancelIsReportedNotSucceeded)
+{
+    Job job(3, 400);
+    CutOptimizer o = job.Optimizer(0x1FD, true);
+    CancelAfterFirst sink;
+    o.dialog = &sink;
+    EXPECT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Cancelled);
+}
+
+} // namespace
