@@ -55,6 +55,16 @@ public:
     bool MoveZ(float z, float speed, float power, bool absolute) override;
     bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
     bool Home(float speed) override;
+    bool SetUserOriginHere() override;
+    bool ClearUserOrigin() override;
+    bool GetUserOrigin(float &x, float &y) override;
+    bool SetFinishPositionHere() override;
+    bool StartContinuousJog(char axis, int direction, float speed) override;
+    bool StopContinuousJog(char axis, int direction) override;
+    bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter) override;
+    bool SetRotarySettings(bool enabled, int axis, float steps, float diameter) override;
+    bool GetRotaryEnabled(bool &enabled) override;
+    bool SetRotaryEnabled(bool enabled) override;
 
     // Capability answers common to the family.
     bool SupportsUserOrigin() override { return true; }
@@ -125,6 +135,7 @@ public:
     QByteArray GetResumeCommand() override;
     QByteArray GetFireOnCommand(float power) override;
     QByteArray GetFireOffCommand() override { return QByteArrayLiteral("S0\nG0\nM5\n"); }
+    bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
     bool SupportsWorkOffsetZero(int axis) override { return axis >= 0 && axis <= 2; }
     bool ZeroWorkOffset(int axis) override;
     bool AdjustSpeedOverride(int step) override;

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QPointF>
 #include <QThread>
 
 namespace {
@@ -244,4 +245,42 @@ TEST(GCodeStream, MovesQueriesAndIdleStopReachTheMachine)
     EXPECT_TRUE(rig.grbl.Stop());
     QThread::msleep(200);
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
+}
+
+TEST(GCodeStream, GrblJogIsClampedToTheBed)
+{
+    Rig rig;
+    rig.profile.Width = 300;
+    rig.profile.Height = 200;
+    rig.profile.Settings[QStringLiteral("EnableGrblJCommand")] = true;
+    rig.grbl.LoadDeviceSettings();
+    ASSERT_TRUE(rig.Ready());
+    auto position = [&rig] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 && rig.grbl.IsBusy())
+            QThread::msleep(10);
+        float x = -1, y = -1, z = 0, a = 0;
+        rig.grbl.GetPosition(x, y, z, a);
+        return QPointF(x, y);
+    };
+    ASSERT_TRUE(rig.grbl.MoveTo(-5, 250, 50, 0, true));
+    EXPECT_EQ(position(), QPointF(0, 200));
+    ASSERT_TRUE(rig.grbl.MoveTo(290, 0, 50, 0, true));
+    EXPECT_EQ(position(), QPointF(290, 0));
+    // +20 from 290 on a 300 mm bed is cut to +10: the emulator shows the written step.
+    ASSERT_TRUE(rig.grbl.MoveTo(20, 0, 50, 0, false));
+    EXPECT_EQ(position().x(), 10.0);
+}
+
+TEST(GCodeStream, LineByLineModeWaitsForEachReply)
+{
+    Rig rig;
+    rig.profile.Settings[QStringLiteral("TransferMode")] = 1;
+    rig.grbl.LoadDeviceSettings();
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(300), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 10000));
+    EXPECT_EQ(rig.Executed().size(), 303);
+    EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("OVERFLOW")));
 }
