@@ -284,3 +284,17 @@ TEST(GCodeStream, LineByLineModeWaitsForEachReply)
     EXPECT_EQ(rig.Executed().size(), 303);
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("OVERFLOW")));
 }
+
+TEST(GCodeStream, GreetingNamesTheControllerAndOldVersionsWarnAboutM4)
+{
+    const struct { const char *version; bool warns; } cases[] = {
+        {"1.1f", false}, {"0.9j", true}, {"1.1e", true}, {"1.2a", false}};
+    for (const auto &c : cases) {
+        const QString greeting = QStringLiteral("Grbl %1 ['$' for help]").arg(QLatin1String(c.version));
+        Rig rig({QStringLiteral("--greeting"), greeting});
+        ASSERT_TRUE(rig.Ready()) << c.version;
+        EXPECT_EQ(rig.grbl.ControllerIdentification(), QStringLiteral("Grbl ") + QLatin1String(c.version));
+        EXPECT_EQ(rig.messages.Has(QStringLiteral("Your Grbl may not support Variable Power mode (M4)"), 2), c.warns)
+            << c.version;
+    }
+}
