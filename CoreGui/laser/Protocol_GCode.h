@@ -65,6 +65,16 @@ public:
     bool SetRotarySettings(bool enabled, int axis, float steps, float diameter) override;
     bool GetRotaryEnabled(bool &enabled) override;
     bool SetRotaryEnabled(bool enabled) override;
+    bool Frame(const Rect2 &bounds, const JobOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
+                        float power, bool keepLaserOn, bool wait) override;
+    bool MoveToXYZ(float x, float y, float z, float xySpeed, float zSpeed, float power,
+                   bool absolute) override;
+    bool MoveU(float a, float speed, float power, bool absolute) override;
+    bool FocusZ(float value) override;
+    // Polls the reported position every 50 ms until it is within tolerance of the target.
+    bool WaitForPosition(float x, float y, float tolerance, int timeoutMs);
 
     // Capability answers common to the family.
     bool SupportsUserOrigin() override { return true; }
@@ -97,6 +107,9 @@ protected:
     bool Ready() { return !IsBusy() && IsConnected(); }
     virtual float StepTolerance() { return 0.0025f; }
     void ReadSerialProfileSettings();
+    // The frame text of a closed outline, sent as one command.
+    bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
+                   float power, bool wait, bool tight);
 };
 
 class Protocol_GRBL : public Protocol_GCode

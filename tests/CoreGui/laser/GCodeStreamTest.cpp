@@ -1,5 +1,6 @@
 // G-code streaming to the controller emulator over a real pseudo-terminal.
 #include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
@@ -297,4 +298,25 @@ TEST(GCodeStream, GreetingNamesTheControllerAndOldVersionsWarnAboutM4)
         EXPECT_EQ(rig.messages.Has(QStringLiteral("Your Grbl may not support Variable Power mode (M4)"), 2), c.warns)
             << c.version;
     }
+}
+
+TEST(GCodeStream, FrameTracesTheBoundsAndEndsWithTheBeamOff)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.Ready());
+    JobOptions options;
+    options.startFrom = 2;
+    ASSERT_TRUE(rig.grbl.Frame(Rect2(10, 10, 10, 5), options, 10, 5, true, false));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && (rig.grbl.IsBusy() || rig.Executed().size() < 10))
+        QThread::msleep(10);
+    QStringList lines;
+    for (const QString &l : rig.Executed())
+        lines.append(l.section(QLatin1String(" |"), 0, 0).mid(2));
+    const QStringList expected = {"G00 G17 G40 G21 G54", "G90", "G0 X10Y10", "M3",
+                                  "G1 X20S50F600", "G1 Y15", "G1 X10", "G1 Y10", "M5", "G90"}; // a lone G0 is left out like the wake line
+    EXPECT_EQ(lines.mid(0, expected.size()), expected);
+    EXPECT_TRUE(rig.Executed().last().endsWith(QLatin1String("laser=off")));
+    EXPECT_FALSE(rig.grbl.ShowTightFrame({Point2(1, 1)}, options, 10, 5, false, false));
 }
