@@ -487,10 +487,29 @@ void Protocol_GCode_Thread::FinishStream(bool textRemains, qint64 ms, int linesS
 
 void Protocol_GCode_Thread::WaitUntilIdle()
 {
-    if (!owner->IsGrblDialect())
-        return;
     QElapsedTimer timer;
     timer.start();
+    const QByteArray finish = FinishMovesCommand();
+    if (!finish.isEmpty()) {
+        WriteText(finish);
+        while (ConnectionOpen() && !stopRequested && !abortRequested && !halted) {
+            QByteArray line;
+            if (connection->ReadLine(line)) {
+                line = line.trimmed();
+                HandleReply(line, false);
+                if (line.startsWith("ok") || line.startsWith("error"))
+                    return;
+            } else if (timer.elapsed() > owner->ReplyTimeout()) {
+                Post(Tr("The controller did not report Idle after the job"), 2);
+                return;
+            } else {
+                QThread::msleep(1);
+            }
+        }
+        return;
+    }
+    if (!owner->IsGrblDialect())
+        return;
     while (ConnectionOpen() && !stopRequested && !abortRequested && !halted) {
         idleReported = false;
         connection->Write("?", 1);

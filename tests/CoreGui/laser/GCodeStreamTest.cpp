@@ -320,3 +320,30 @@ TEST(GCodeStream, FrameTracesTheBoundsAndEndsWithTheBeamOff)
     EXPECT_TRUE(rig.Executed().last().endsWith(QLatin1String("laser=off")));
     EXPECT_FALSE(rig.grbl.ShowTightFrame({Point2(1, 1)}, options, 10, 5, false, false));
 }
+
+TEST(GCodeStream, MarlinStreamCompletesAfterItsMovesAreDone)
+{
+    kxtest::GcodeEmulatorProcess emu(QStringLiteral("marlin"));
+    Messages messages;
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("EnableDTR")] = true;
+    Connection_Serial_Async serial;
+    serial.SetPortOrIds(emu.port());
+    Protocol_Marlin marlin;
+    marlin.SetDeviceProfile(&profile);
+    marlin.SetMessageCallback(&messages);
+    marlin.SetConnection(&serial);
+    ASSERT_TRUE(marlin.Connect());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !marlin.IsConnected())
+        QThread::msleep(10);
+    QThread::msleep(300);
+    ASSERT_EQ(marlin.SendJob(NumberedJob(1000), false, false), 0);
+    ASSERT_TRUE(messages.WaitFor(QStringLiteral("Stream completed in"), 10000));
+    int executed = 0;
+    for (const QString &l : emu.LogLines())
+        executed += l.startsWith(QLatin1String("L ")) && !l.startsWith(QLatin1String("L G0 |"));
+    EXPECT_EQ(executed, 1003 + 1); // and the closing M400
+    EXPECT_FALSE(emu.LogLines().contains(QStringLiteral("OVERFLOW")));
+}
