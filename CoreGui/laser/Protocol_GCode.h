@@ -227,6 +227,11 @@ public:
     void SetConnection(Connection *connection) override;
     void WriteJobPreamble(CutPlan *plan, int startFrom, QByteArray &out) override;
     void WriteLaserState(bool on, QByteArray &out, bool force) override;
+    void WriteMove(int kind, const Point2 &p, QByteArray &out, bool includeZ, float z,
+                   bool force) override;
+    void WriteZMove(float z, QByteArray &out) override;
+    void WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out,
+                       bool blankAsRapid) override;
 
     bool useM3 = false;
     bool inlinePower = false;

@@ -164,3 +164,29 @@ TEST(GCodeJobOutput, OpenPathPassesAlternateAndStartFromCurrentPositionReturns)
     EXPECT_TRUE(out.contains("; return to starting pos\nG0 X-10Y0\n")) << out.constData();
     EXPECT_FALSE(body.contains("G90"));
 }
+
+TEST(GCodeJobOutput, MarlinJobUsesFanPowerWordsAndRapidFeeds)
+{
+    SetDisplayUnits(0);
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("EnableUserFinish")] = true;
+    Protocol_Marlin marlin;
+    marlin.SetDeviceProfile(&profile);
+    marlin.LoadDeviceSettings();
+    marlin.rapidSpeed = 100.0f;
+    CutSetting layer;
+    layer.name = QStringLiteral("C00");
+    layer.Primary().speed = 10.0f;
+    layer.Primary().maxPower = 50.0f;
+    layer.Primary().runBlower = false;
+    std::unique_ptr<PathShape> square(Square(&layer, 10, 10, 10));
+    JobOptions options;
+    options.startFrom = 2;
+    QByteArray out;
+    marlin.BuildJobFromShapes({square.get()}, options, out);
+    EXPECT_TRUE(out.contains("G21\nG90\n; Cut @ 10 mm/sec, 50% power\nM9\nM106 S0 \nG0 X10 Y10 F6000\n"
+                             "; Layer C00\nM106 S127.5\nG1 X20F600\nG1 Y20\nG1 X10\nG1 Y10\n"))
+        << out.constData();
+    EXPECT_TRUE(out.endsWith("M106 S0\nG90\n; return to user-defined finish pos\nG0 X0 Y0 F6000\n"))
+        << out.constData();
+}
