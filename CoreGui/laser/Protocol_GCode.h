@@ -34,6 +34,8 @@ public:
                       float originX, float originY, QByteArray &out);
     void WriteScanPass(PathShape *path, int first, float floor, float span, Point2 &reached,
                        QByteArray &out);
+    void WriteClusteredScan(PathShape *path, int first, float floor, float span,
+                            Point2 &reached, QByteArray &out);
     void WriteClusteredScanMove(bool laserOn, const Point2 &p, int count, const float *values,
                                 QByteArray &out, bool blankAsRapid);
 
@@ -319,3 +321,8 @@ public:
 protected:
     float StepTolerance() override { return 0.005f; }
 };
+
+// Extends a cluster of equal sub-segments in a straight run by one segment at a power;
+// false when the segment cannot join it (the caller writes the cluster and starts anew).
+bool AddToCluster(int &count, float *values, Point2 &unit, const Point2 &newPoint,
+                  const Point2 &previousPoint, float power, int clusterSize);
