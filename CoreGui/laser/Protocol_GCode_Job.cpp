@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 bool Protocol_GCode::GenerateCuts(CutPlan *, const JobOptions &, QByteArray &, bool)
@@ -127,6 +128,22 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
         by -= originY;
     }
     const int mode = options.startFrom;
+    const int textStart = out.size();
+    int countMark = -1; // where the text's line count goes
+    if (GetName() == QLatin1String("SnapMaker")) {
+        out += ";Header Start\n;header_type: laser\n;file_total_lines:";
+        countMark = out.size();
+        const struct { const char *key; float value; } rows[] = {
+            {"\n;max_x(mm): ", bx + bounds.width}, {"\n;max_y(mm): ", by + bounds.height},
+            {"\n;max_z(mm): ", 0.0f}, {"\n;min_x(mm): ", bx}, {"\n;min_y(mm): ", by},
+            {"\n;min_z(mm): ", 0.0f}};
+        for (const auto &r : rows) {
+            out += r.key;
+            AppendNumber(r.value, 2, out);
+        }
+        // The thumbnail line follows once the job thumbnail renderer is available.
+        out += "\n;Header End\n";
+    }
     out += "; ";
     out += (QCoreApplication::applicationName() + QLatin1Char(' ')
             + QCoreApplication::applicationVersion()).toUtf8();
@@ -149,6 +166,11 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
         out += script.toUtf8();
         out += "\n;USER START SCRIPT\n\n";
     }
+    if (GetName() == QLatin1String("iVorta")) {
+        out += "M101 P";
+        countMark = out.size();
+        out += '\n';
+    }
     WriteJobPreamble(nullptr, mode, out);
     WriteJobBody(shapes, options, originX, originY, out);
     WriteJobEnding(nullptr, mode, out);
@@ -160,6 +182,12 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     }
     if (EndsCommandsWithM2())
         out += "M2\n";
+    if (countMark >= 0) {
+        const int lines = int(std::count(out.constBegin() + textStart, out.constEnd(), '\n'));
+        QByteArray count = QByteArray::number(lines);
+        // The inserted number must count its own line feeds too: it has none.
+        out.insert(countMark, count);
+    }
 }
 
 void Protocol_GCode::WriteDwell(float ms, QByteArray &out)

@@ -243,3 +243,22 @@ TEST(GCodeJobOutput, GrayscaleRowIsWrittenAsOneClusteredLine)
     EXPECT_TRUE(out.contains("; GCode clustering enabled (max 8)\nG4 P1\n")) << out.constData();
     EXPECT_TRUE(out.contains("; Layer I00\nG91\nG1 X2.4F600S300:310:320\nG90\n")) << out.constData();
 }
+
+TEST(GCodeJobOutput, SnapMakerHeaderCarriesTheLineCountOfTheWholeText)
+{
+    SetDisplayUnits(0);
+    Protocol_SnapMaker snap;
+    CutSetting layer;
+    layer.Primary().speed = 10.0f;
+    layer.Primary().maxPower = 50.0f;
+    std::unique_ptr<PathShape> square(Square(&layer, 10, 10, 10));
+    JobOptions options;
+    options.startFrom = 2;
+    QByteArray out;
+    snap.BuildJobFromShapes({square.get()}, options, out);
+    ASSERT_TRUE(out.startsWith(";Header Start\n;header_type: laser\n;file_total_lines:"));
+    const int at = out.indexOf(";file_total_lines:") + 18;
+    const int count = out.mid(at, out.indexOf('\n', at) - at).toInt();
+    EXPECT_EQ(count, out.count('\n'));
+    EXPECT_TRUE(out.contains(";max_x(mm): 20\n;max_y(mm): 20\n;max_z(mm): 0\n;min_x(mm): 10\n"));
+}

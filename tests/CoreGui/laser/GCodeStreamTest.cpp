@@ -243,6 +243,17 @@ TEST(GCodeStream, MovesQueriesAndIdleStopReachTheMachine)
     waitIdle();
     executed = rig.Executed();
     EXPECT_TRUE(executed.last().endsWith(QLatin1String("laser=off"))) << executed.last().toStdString();
+    // Outside the bed the user is asked first; without a yes nothing is stored.
+    rig.profile.Width = 300;
+    rig.profile.Height = 200;
+    ASSERT_TRUE(rig.grbl.MoveTo(-1, 5, 0, 0, true));
+    waitIdle();
+    EXPECT_FALSE(rig.grbl.SetFinishPositionHere());
+    EXPECT_FALSE(rig.profile.Settings.contains(QStringLiteral("EnableUserFinish")));
+    ASSERT_TRUE(rig.grbl.MoveTo(20, 5, 0, 0, true));
+    waitIdle();
+    EXPECT_TRUE(rig.grbl.SetFinishPositionHere());
+    EXPECT_EQ(rig.profile.Settings.value(QStringLiteral("UserFinishX")).toDouble(), 20.0);
     EXPECT_TRUE(rig.grbl.Stop());
     QThread::msleep(200);
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
