@@ -95,7 +95,8 @@ bool Protocol_GCode_Base::Stop()
 {
     if (!thread)
         return true;
-    if (thread->streaming) {
+    // A job handed over but not yet started is stopped too: it ends before its first line.
+    if (thread->streaming || (commandPending && commandIsJob)) {
         thread->abortRequested = true;
         return true;
     }
@@ -264,5 +265,6 @@ bool Protocol_GCode_Base::ResetController()
     // A reset also clears the busy state the reset request left.
     thread->resetPending = false;
     resetRequested = false;
-    return SendCommandWithTimeout(reset.at(0) == '\x18' ? reset : reset + '\n', true);
+    // A soft reset has no reply to wait for.
+    return SendCommandWithTimeout(reset.at(0) == '\x18' ? reset : reset + '\n', false);
 }

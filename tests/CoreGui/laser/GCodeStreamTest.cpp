@@ -185,6 +185,22 @@ TEST(GCodeStream, AlarmLockIsReportedAndOnlyAnExplicitCallUnlocks)
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
     EXPECT_TRUE(rig.grbl.UnlockAfterAlarm());
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
+    const int resets = rig.emu.LogLines().count(QStringLiteral("RESET laser=off"));
+    EXPECT_TRUE(rig.grbl.ResetController());
+    QThread::msleep(100);
+    EXPECT_EQ(rig.emu.LogLines().count(QStringLiteral("RESET laser=off")), resets + 1);
+}
+
+TEST(GCodeStream, StopRightAfterHandingAJobOverSendsNoLineOfIt)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(2000), false, false), 0);
+    ASSERT_TRUE(rig.grbl.Stop());
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 3000));
+    QThread::msleep(300);
+    EXPECT_LT(rig.Executed().size(), 30);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
 }
 
 TEST(GCodeStream, VanishingPeerGivesConnectionLostAndNothingIsResent)
