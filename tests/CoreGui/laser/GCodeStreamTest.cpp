@@ -52,7 +52,8 @@ private:
 // A GRBL protocol connected to the emulator, past its start-up exchange.
 struct Rig
 {
-    explicit Rig(const QStringList &emulatorArgs = {}) : emu(QStringLiteral("grbl"), emulatorArgs)
+    explicit Rig(const QStringList &emulatorArgs = {}, int startupMs = 5000)
+        : emu(QStringLiteral("grbl"), emulatorArgs)
     {
         profile.HomeOnStartup = false;
         profile.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no one-second settle
@@ -63,7 +64,7 @@ struct Rig
         grbl.Connect();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 5000 && !(grbl.IsConnected() && messages.Has(QStringLiteral("Target buffer size found"))))
+        while (t.elapsed() < startupMs && !(grbl.IsConnected() && messages.Has(QStringLiteral("Target buffer size found"))))
             QThread::msleep(5);
         QThread::msleep(50);
     }
@@ -147,6 +148,13 @@ TEST(GCodeStream, PauseHoldsResumeContinuesStopLeavesTheLaserOff)
     rig.grbl.Resume();
     QThread::msleep(300);
     EXPECT_GT(rig.Executed().size(), held);
+    EXPECT_TRUE(rig.grbl.HasOverrideControls());
+    EXPECT_TRUE(rig.grbl.AdjustSpeedOverride(2));
+    EXPECT_TRUE(rig.grbl.AdjustPowerOverride(-1));
+    EXPECT_FALSE(rig.grbl.AdjustPowerOverride(5));
+    QThread::msleep(50);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("OVERRIDE 145")));
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("OVERRIDE 157")));
     ASSERT_TRUE(rig.grbl.Stop());
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
     QThread::msleep(600);
@@ -373,4 +381,21 @@ TEST(GCodeStream, MarlinStreamCompletesAfterItsMovesAreDone)
         executed += l.startsWith(QLatin1String("L ")) && !l.startsWith(QLatin1String("L G0 |"));
     EXPECT_EQ(executed, 1003 + 1); // and the closing M400
     EXPECT_FALSE(emu.LogLines().contains(QStringLiteral("OVERFLOW")));
+}
+
+TEST(GCodeStream, SilentControllerTimesOutInsteadOfHanging)
+{
+    Rig rig({QStringLiteral("--ms-per-line"), QStringLiteral("100000")}, 600);
+    rig.grbl.SetReplyTimeout(300); // also ends the start-up query that got no answer
+    ASSERT_TRUE(rig.Ready());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && rig.grbl.IsBusy())
+        QThread::msleep(10);
+    ASSERT_FALSE(rig.grbl.IsBusy());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(100), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 3000));
+    EXPECT_TRUE(rig.messages.Has(QStringLiteral("No reply from the controller"), 2));
+    float x, y, z, a;
+    EXPECT_FALSE(rig.grbl.GetPosition(x, y, z, a)); // a status report but no ok: fails
 }
