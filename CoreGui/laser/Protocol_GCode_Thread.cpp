@@ -230,9 +230,16 @@ void Protocol_GCode_Thread::run()
         }
         if (!ConnectionOpen() && state != WaitForPort) {
             state = WaitForPort;
-            connected = busy = deviceRunning = false;
-            if (!owner->threadIdle && !owner->commandPending)
+            // Only a slot this thread held is released; a caller's claim stays its own.
+            if (busy)
                 owner->threadIdle = true;
+            // Work handed over for the lost link is dropped, never sent after a reconnect.
+            bool pending = true;
+            if (owner->commandPending.compare_exchange_strong(pending, false)) {
+                owner->commandAcknowledged = false;
+                owner->threadIdle = true;
+            }
+            connected = busy = deviceRunning = false;
             QThread::msleep(20);
             TraceState("Disconnecting...");
             welcomeSeen = handshakeDone = false;
