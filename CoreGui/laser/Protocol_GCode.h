@@ -34,6 +34,8 @@ public:
                       float originX, float originY, QByteArray &out);
     void WriteScanPass(PathShape *path, int first, float floor, float span, Point2 &reached,
                        QByteArray &out);
+    void WriteClusteredScan(PathShape *path, int first, float floor, float span,
+                            Point2 &reached, QByteArray &out);
     void WriteClusteredScanMove(bool laserOn, const Point2 &p, int count, const float *values,
                                 QByteArray &out, bool blankAsRapid);
 
@@ -55,6 +57,26 @@ public:
     bool MoveZ(float z, float speed, float power, bool absolute) override;
     bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
     bool Home(float speed) override;
+    bool SetUserOriginHere() override;
+    bool ClearUserOrigin() override;
+    bool GetUserOrigin(float &x, float &y) override;
+    bool SetFinishPositionHere() override;
+    bool StartContinuousJog(char axis, int direction, float speed) override;
+    bool StopContinuousJog(char axis, int direction) override;
+    bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter) override;
+    bool SetRotarySettings(bool enabled, int axis, float steps, float diameter) override;
+    bool GetRotaryEnabled(bool &enabled) override;
+    bool SetRotaryEnabled(bool enabled) override;
+    bool Frame(const Rect2 &bounds, const JobOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
+                        float power, bool keepLaserOn, bool wait) override;
+    bool MoveToXYZ(float x, float y, float z, float xySpeed, float zSpeed, float power,
+                   bool absolute) override;
+    bool MoveU(float a, float speed, float power, bool absolute) override;
+    bool FocusZ(float value) override;
+    // Polls the reported position every 50 ms until it is within tolerance of the target.
+    bool WaitForPosition(float x, float y, float tolerance, int timeoutMs);
 
     // Capability answers common to the family.
     bool SupportsUserOrigin() override { return true; }
@@ -87,6 +109,9 @@ protected:
     bool Ready() { return !IsBusy() && IsConnected(); }
     virtual float StepTolerance() { return 0.0025f; }
     void ReadSerialProfileSettings();
+    // The frame text of a closed outline, sent as one command.
+    bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
+                   float power, bool wait, bool tight);
 };
 
 class Protocol_GRBL : public Protocol_GCode
@@ -125,6 +150,7 @@ public:
     QByteArray GetResumeCommand() override;
     QByteArray GetFireOnCommand(float power) override;
     QByteArray GetFireOffCommand() override { return QByteArrayLiteral("S0\nG0\nM5\n"); }
+    bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
     bool SupportsWorkOffsetZero(int axis) override { return axis >= 0 && axis <= 2; }
     bool ZeroWorkOffset(int axis) override;
     bool AdjustSpeedOverride(int step) override;
@@ -203,6 +229,11 @@ public:
     void SetConnection(Connection *connection) override;
     void WriteJobPreamble(CutPlan *plan, int startFrom, QByteArray &out) override;
     void WriteLaserState(bool on, QByteArray &out, bool force) override;
+    void WriteMove(int kind, const Point2 &p, QByteArray &out, bool includeZ, float z,
+                   bool force) override;
+    void WriteZMove(float z, QByteArray &out) override;
+    void WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out,
+                       bool blankAsRapid) override;
 
     bool useM3 = false;
     bool inlinePower = false;
@@ -290,3 +321,8 @@ public:
 protected:
     float StepTolerance() override { return 0.005f; }
 };
+
+// Extends a cluster of equal sub-segments in a straight run by one segment at a power;
+// false when the segment cannot join it (the caller writes the cluster and starts anew).
+bool AddToCluster(int &count, float *values, Point2 &unit, const Point2 &newPoint,
+                  const Point2 &previousPoint, float power, int clusterSize);

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QThread>
 
+#include <climits>
 #include <cmath>
 
 Protocol_GCode_Base::Protocol_GCode_Base() = default;
@@ -94,7 +95,8 @@ bool Protocol_GCode_Base::Stop()
 {
     if (!thread)
         return true;
-    if (thread->streaming) {
+    // A job handed over but not yet started is stopped too: it ends before its first line.
+    if (thread->streaming || (commandPending && commandIsJob)) {
         thread->abortRequested = true;
         return true;
     }
@@ -147,7 +149,9 @@ void Protocol_GCode_Base::HandOff(const QByteArray &text, bool isJob, bool isRea
 
 int Protocol_GCode_Base::FindOverlongLine(const QByteArray &text, int &length)
 {
-    const int target = thread ? int(thread->targetBufferSize) : targetBufferSize;
+    // Line by line, only the controller's own line limit applies.
+    const int target = transferMode != 0 ? INT_MAX
+                                         : thread ? int(thread->targetBufferSize) : targetBufferSize;
     const int limit = MaxLineLength();
     const char *p = text.constData();
     const int n = text.size();
@@ -177,7 +181,7 @@ int Protocol_GCode_Base::SendJob(const QByteArray &bytes, bool, bool command)
     if (IsBusy() || !IsConnected())
         return 2;
     int length = 0;
-    const int line = transferMode == 0 ? FindOverlongLine(bytes, length) : -1;
+    const int line = FindOverlongLine(bytes, length);
     if (line >= 0) {
         PostMessage(QCoreApplication::translate("gcode_thread",
                         "Line %1 has %2 characters, more than the controller takes; nothing was sent")
@@ -261,5 +265,6 @@ bool Protocol_GCode_Base::ResetController()
     // A reset also clears the busy state the reset request left.
     thread->resetPending = false;
     resetRequested = false;
-    return SendCommandWithTimeout(reset.at(0) == '\x18' ? reset : reset + '\n', true);
+    // A soft reset has no reply to wait for.
+    return SendCommandWithTimeout(reset.at(0) == '\x18' ? reset : reset + '\n', false);
 }

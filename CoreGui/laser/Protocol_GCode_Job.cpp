@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 bool Protocol_GCode::GenerateCuts(CutPlan *, const JobOptions &, QByteArray &, bool)
@@ -35,7 +36,59 @@ const char *ModeText(int mode)
 
 bool SamePoint(const Point2 &a, const Point2 &b) { return a.x == b.x && a.y == b.y; }
 
+bool Agrees(double a, double b) { return std::fabs(a - b) <= 0.002; }
+
+// Whether v is a whole multiple g (1 to 4) of unit: both axes give the same ratio.
+int WholeRatio(const Point2 &v, const Point2 &unit)
+{
+    const double g = unit.x != 0.0f ? double(v.x) / unit.x : double(v.y) / unit.y;
+    if (unit.x != 0.0f && unit.y != 0.0f && !Agrees(g, double(v.y) / unit.y))
+        return 0;
+    if (!Agrees(unit.x * g, v.x) || !Agrees(unit.y * g, v.y))
+        return 0;
+    const double r = std::round(g);
+    return Agrees(g, r) && r >= 1.0 && r <= 4.0 ? int(r) : 0;
+}
+
 } // namespace
+
+bool AddToCluster(int &count, float *values, Point2 &unit, const Point2 &newPoint,
+                  const Point2 &previousPoint, float power, int clusterSize)
+{
+    const Point2 d = newPoint - previousPoint;
+    if (double(d.x) * d.x + double(d.y) * d.y < 1e-7)
+        return true;
+    if (count == 0) {
+        values[0] = power;
+        count = 1;
+        unit = d;
+        return true;
+    }
+    if (count >= clusterSize)
+        return false;
+    if (std::fabs(unit.x) > std::fabs(d.x) || std::fabs(unit.y) > std::fabs(d.y)) {
+        const int g = WholeRatio(unit, d);
+        if (g == 1) {
+            values[count++] = power;
+            return true;
+        }
+        if (g < 2 || count * g + 1 > clusterSize)
+            return false;
+        for (int i = count - 1; i >= 0; --i)
+            for (int k = 0; k < g; ++k)
+                values[i * g + k] = values[i];
+        count *= g;
+        values[count++] = power;
+        unit = d;
+        return true;
+    }
+    const int g = WholeRatio(d, unit);
+    if (g < 1 || count + g > clusterSize)
+        return false;
+    for (int k = 0; k < g; ++k)
+        values[count++] = power;
+    return true;
+}
 
 void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
                                         const JobOptions &options, QByteArray &out)
@@ -75,6 +128,22 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
         by -= originY;
     }
     const int mode = options.startFrom;
+    const int textStart = out.size();
+    int countMark = -1; // where the text's line count goes
+    if (GetName() == QLatin1String("SnapMaker")) {
+        out += ";Header Start\n;header_type: laser\n;file_total_lines:";
+        countMark = out.size();
+        const struct { const char *key; float value; } rows[] = {
+            {"\n;max_x(mm): ", bx + bounds.width}, {"\n;max_y(mm): ", by + bounds.height},
+            {"\n;max_z(mm): ", 0.0f}, {"\n;min_x(mm): ", bx}, {"\n;min_y(mm): ", by},
+            {"\n;min_z(mm): ", 0.0f}};
+        for (const auto &r : rows) {
+            out += r.key;
+            AppendNumber(r.value, 2, out);
+        }
+        // The thumbnail line follows once the job thumbnail renderer is available.
+        out += "\n;Header End\n";
+    }
     out += "; ";
     out += (QCoreApplication::applicationName() + QLatin1Char(' ')
             + QCoreApplication::applicationVersion()).toUtf8();
@@ -97,6 +166,11 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
         out += script.toUtf8();
         out += "\n;USER START SCRIPT\n\n";
     }
+    if (GetName() == QLatin1String("iVorta")) {
+        out += "M101 P";
+        countMark = out.size();
+        out += '\n';
+    }
     WriteJobPreamble(nullptr, mode, out);
     WriteJobBody(shapes, options, originX, originY, out);
     WriteJobEnding(nullptr, mode, out);
@@ -108,6 +182,12 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     }
     if (EndsCommandsWithM2())
         out += "M2\n";
+    if (countMark >= 0) {
+        const int lines = int(std::count(out.constBegin() + textStart, out.constEnd(), '\n'));
+        QByteArray count = QByteArray::number(lines);
+        // The inserted number must count its own line feeds too: it has none.
+        out.insert(countMark, count);
+    }
 }
 
 void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
@@ -306,6 +386,13 @@ void Protocol_GCode::WriteScanPass(PathShape *path, int first, float floor, floa
         out += "G91\n";
     const auto &prims = path->prims;
     const auto &verts = path->verts;
+    const CutSetting *cs = path->cutSetting;
+    if (clustering && cs && cs->IsImage() && !cs->usePen) {
+        WriteClusteredScan(path, first, floor, span, reached, out);
+        if (!relativeMode)
+            out += "G90\n";
+        return;
+    }
     bool afterMarker = false;
     for (int k = first; k < prims.size(); ++k) {
         const Vert &s = verts[prims[k].start];
@@ -325,4 +412,53 @@ void Protocol_GCode::WriteScanPass(PathShape *path, int first, float floor, floa
     }
     if (!relativeMode)
         out += "G90\n";
+}
+
+void Protocol_GCode::WriteClusteredScan(PathShape *path, int first, float floor, float span,
+                                        Point2 &reached, QByteArray &out)
+{
+    const auto &prims = path->prims;
+    const auto &verts = path->verts;
+    const int size = qBound(1, clusterSize, 16);
+    float values[16];
+    int count = 0;
+    Point2 unit(0.0f, 0.0f);
+    Point2 end(float(originOffsetX + currentX), float(originOffsetY + currentY));
+    auto flush = [&] {
+        if (count > 0)
+            WriteClusteredScanMove(true, end, count, values, out, false);
+        count = 0;
+    };
+    auto add = [&](const Point2 &to, float power) {
+        if (!AddToCluster(count, values, unit, to, end, power, size)) {
+            flush();
+            AddToCluster(count, values, unit, to, end, power, size);
+        }
+        end = to;
+    };
+    bool afterMarker = false;
+    for (int k = first; k < prims.size(); ++k) {
+        const Vert &s = verts[prims[k].start];
+        const Vert &e = verts[prims[k].end];
+        const bool marker = SamePoint(s.pos, e.pos);
+        if (!SamePoint(s.pos, reached)) {
+            currentPower = floor;
+            if (marker) {
+                flush();
+                WriteScanMove(false, s.pos, out, g0ForOverscan);
+                end = s.pos;
+            } else if (afterMarker && g0ForOverscan) {
+                flush();
+                WriteScanMove(false, s.pos, out, true);
+                end = s.pos;
+            } else {
+                add(s.pos, floor);
+            }
+            afterMarker = marker;
+        }
+        currentPower = floor + span * e.out.x;
+        add(e.pos, currentPower);
+        reached = e.pos;
+    }
+    flush();
 }

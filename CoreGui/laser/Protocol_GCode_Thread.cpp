@@ -230,9 +230,16 @@ void Protocol_GCode_Thread::run()
         }
         if (!ConnectionOpen() && state != WaitForPort) {
             state = WaitForPort;
-            connected = busy = deviceRunning = false;
-            if (!owner->threadIdle && !owner->commandPending)
+            // Only a slot this thread held is released; a caller's claim stays its own.
+            if (busy)
                 owner->threadIdle = true;
+            // Work handed over for the lost link is dropped, never sent after a reconnect.
+            bool pending = true;
+            if (owner->commandPending.compare_exchange_strong(pending, false)) {
+                owner->commandAcknowledged = false;
+                owner->threadIdle = true;
+            }
+            connected = busy = deviceRunning = false;
             QThread::msleep(20);
             TraceState("Disconnecting...");
             welcomeSeen = handshakeDone = false;
@@ -487,10 +494,29 @@ void Protocol_GCode_Thread::FinishStream(bool textRemains, qint64 ms, int linesS
 
 void Protocol_GCode_Thread::WaitUntilIdle()
 {
-    if (!owner->IsGrblDialect())
-        return;
     QElapsedTimer timer;
     timer.start();
+    const QByteArray finish = FinishMovesCommand();
+    if (!finish.isEmpty()) {
+        WriteText(finish);
+        while (ConnectionOpen() && !stopRequested && !abortRequested && !halted) {
+            QByteArray line;
+            if (connection->ReadLine(line)) {
+                line = line.trimmed();
+                HandleReply(line, false);
+                if (line.startsWith("ok") || line.startsWith("error"))
+                    return;
+            } else if (timer.elapsed() > owner->ReplyTimeout()) {
+                Post(Tr("The controller did not report Idle after the job"), 2);
+                return;
+            } else {
+                QThread::msleep(1);
+            }
+        }
+        return;
+    }
+    if (!owner->IsGrblDialect())
+        return;
     while (ConnectionOpen() && !stopRequested && !abortRequested && !halted) {
         idleReported = false;
         connection->Write("?", 1);

@@ -25,6 +25,8 @@ public:
     virtual void ParseStatus(const QByteArray &) {}
     virtual void HandleError(const QByteArray &) {}
     virtual bool FireLinesUnacknowledged() { return false; }
+    // A command the controller answers only once its moves are done; empty: poll status.
+    virtual QByteArray FinishMovesCommand() { return QByteArray(); }
 
     void AppendRealtime(char byte);
 
@@ -110,6 +112,7 @@ class Protocol_GCode_Thread_Marlin : public Protocol_GCode_Thread
 public:
     using Protocol_GCode_Thread::Protocol_GCode_Thread;
     void ParseStatus(const QByteArray &line) override;
+    QByteArray FinishMovesCommand() override { return QByteArrayLiteral("M400\n"); }
 };
 
 class Protocol_GCode_Thread_Smoothie : public Protocol_GCode_Thread
@@ -118,6 +121,7 @@ public:
     using Protocol_GCode_Thread::Protocol_GCode_Thread;
     void ParseStatus(const QByteArray &line) override;
     bool FireLinesUnacknowledged() override { return true; }
+    QByteArray FinishMovesCommand() override { return QByteArrayLiteral("M400\n"); }
 };
 
 // Reads "X:1,2,3,4"-style values after the first ':' into v (up to four); false when a

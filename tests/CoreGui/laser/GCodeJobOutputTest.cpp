@@ -164,3 +164,101 @@ TEST(GCodeJobOutput, OpenPathPassesAlternateAndStartFromCurrentPositionReturns)
     EXPECT_TRUE(out.contains("; return to starting pos\nG0 X-10Y0\n")) << out.constData();
     EXPECT_FALSE(body.contains("G90"));
 }
+
+TEST(GCodeJobOutput, MarlinJobUsesFanPowerWordsAndRapidFeeds)
+{
+    SetDisplayUnits(0);
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("EnableUserFinish")] = true;
+    Protocol_Marlin marlin;
+    marlin.SetDeviceProfile(&profile);
+    marlin.LoadDeviceSettings();
+    marlin.rapidSpeed = 100.0f;
+    CutSetting layer;
+    layer.name = QStringLiteral("C00");
+    layer.Primary().speed = 10.0f;
+    layer.Primary().maxPower = 50.0f;
+    layer.Primary().runBlower = false;
+    std::unique_ptr<PathShape> square(Square(&layer, 10, 10, 10));
+    JobOptions options;
+    options.startFrom = 2;
+    QByteArray out;
+    marlin.BuildJobFromShapes({square.get()}, options, out);
+    EXPECT_TRUE(out.contains("G21\nG90\n; Cut @ 10 mm/sec, 50% power\nM9\nM106 S0 \nG0 X10 Y10 F6000\n"
+                             "; Layer C00\nM106 S127.5\nG1 X20F600\nG1 Y20\nG1 X10\nG1 Y10\n"))
+        << out.constData();
+    EXPECT_TRUE(out.endsWith("M106 S0\nG90\n; return to user-defined finish pos\nG0 X0 Y0 F6000\n"))
+        << out.constData();
+}
+
+TEST(GCodeJobOutput, ClustersJoinWholeMultiplesOfOneStraightStep)
+{
+    float v[16];
+    int count = 0;
+    Point2 unit(0, 0);
+    ASSERT_TRUE(AddToCluster(count, v, unit, {1, 0}, {0, 0}, 10, 8));
+    ASSERT_TRUE(AddToCluster(count, v, unit, {3, 0}, {1, 0}, 20, 8)); // twice the step
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(v[2], 20.0f);
+    ASSERT_TRUE(AddToCluster(count, v, unit, {3.5f, 0}, {3, 0}, 30, 8)); // half: all repeat
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(unit.x, 0.5f);
+    EXPECT_EQ(v[0], 10.0f);
+    EXPECT_EQ(v[1], 10.0f);
+    EXPECT_EQ(v[6], 30.0f);
+    EXPECT_FALSE(AddToCluster(count, v, unit, {4, 0.5f}, {3.5f, 0}, 40, 8)); // not straight
+    EXPECT_FALSE(AddToCluster(count, v, unit, {4.25f, 0}, {3.5f, 0}, 40, 8)); // 1.5 steps
+    ASSERT_TRUE(AddToCluster(count, v, unit, {4, 0}, {3.5f, 0}, 40, 8));
+    EXPECT_FALSE(AddToCluster(count, v, unit, {4.5f, 0}, {4, 0}, 40, 8)); // full
+}
+
+TEST(GCodeJobOutput, GrayscaleRowIsWrittenAsOneClusteredLine)
+{
+    SetDisplayUnits(0);
+    Protocol_GRBL grbl;
+    grbl.clustering = true;
+    CutSetting layer;
+    layer.name = QStringLiteral("I00");
+    layer.Primary().type = CutType_Image;
+    layer.ditherMode = Dither_Grayscale;
+    layer.Primary().speed = 10.0f;
+    layer.Primary().minPower = 0.0f;
+    layer.Primary().maxPower = 100.0f;
+    layer.Primary().runBlower = false;
+    PathShape row;
+    const float powers[] = {0.30f, 0.31f, 0.32f};
+    for (int i = 0; i <= 3; ++i) {
+        Vert v;
+        v.pos = {0.8f * float(i), 0.0f};
+        v.out = v.in = {i ? powers[i - 1] : 0.0f, 0.0f};
+        row.verts.append(v);
+        if (i)
+            row.prims.append({PRIM_LINE, i - 1, i});
+    }
+    row.cutSetting = &layer;
+    JobOptions options;
+    options.startFrom = 2;
+    QByteArray out;
+    grbl.BuildJobFromShapes({&row}, options, out);
+    EXPECT_TRUE(out.contains("; GCode clustering enabled (max 8)\nG4 P1\n")) << out.constData();
+    EXPECT_TRUE(out.contains("; Layer I00\nG91\nG1 X2.4F600S300:310:320\nG90\n")) << out.constData();
+}
+
+TEST(GCodeJobOutput, SnapMakerHeaderCarriesTheLineCountOfTheWholeText)
+{
+    SetDisplayUnits(0);
+    Protocol_SnapMaker snap;
+    CutSetting layer;
+    layer.Primary().speed = 10.0f;
+    layer.Primary().maxPower = 50.0f;
+    std::unique_ptr<PathShape> square(Square(&layer, 10, 10, 10));
+    JobOptions options;
+    options.startFrom = 2;
+    QByteArray out;
+    snap.BuildJobFromShapes({square.get()}, options, out);
+    ASSERT_TRUE(out.startsWith(";Header Start\n;header_type: laser\n;file_total_lines:"));
+    const int at = out.indexOf(";file_total_lines:") + 18;
+    const int count = out.mid(at, out.indexOf('\n', at) - at).toInt();
+    EXPECT_EQ(count, out.count('\n'));
+    EXPECT_TRUE(out.contains(";max_x(mm): 20\n;max_y(mm): 20\n;max_z(mm): 0\n;min_x(mm): 10\n"));
+}

@@ -1,5 +1,6 @@
 // G-code streaming to the controller emulator over a real pseudo-terminal.
 #include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
@@ -10,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QPointF>
 #include <QThread>
 
 namespace {
@@ -50,7 +52,8 @@ private:
 // A GRBL protocol connected to the emulator, past its start-up exchange.
 struct Rig
 {
-    explicit Rig(const QStringList &emulatorArgs = {}) : emu(QStringLiteral("grbl"), emulatorArgs)
+    explicit Rig(const QStringList &emulatorArgs = {}, int startupMs = 5000)
+        : emu(QStringLiteral("grbl"), emulatorArgs)
     {
         profile.HomeOnStartup = false;
         profile.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no one-second settle
@@ -61,7 +64,7 @@ struct Rig
         grbl.Connect();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 5000 && !(grbl.IsConnected() && messages.Has(QStringLiteral("Target buffer size found"))))
+        while (t.elapsed() < startupMs && !(grbl.IsConnected() && messages.Has(QStringLiteral("Target buffer size found"))))
             QThread::msleep(5);
         QThread::msleep(50);
     }
@@ -145,6 +148,13 @@ TEST(GCodeStream, PauseHoldsResumeContinuesStopLeavesTheLaserOff)
     rig.grbl.Resume();
     QThread::msleep(300);
     EXPECT_GT(rig.Executed().size(), held);
+    EXPECT_TRUE(rig.grbl.HasOverrideControls());
+    EXPECT_TRUE(rig.grbl.AdjustSpeedOverride(2));
+    EXPECT_TRUE(rig.grbl.AdjustPowerOverride(-1));
+    EXPECT_FALSE(rig.grbl.AdjustPowerOverride(5));
+    QThread::msleep(50);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("OVERRIDE 145")));
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("OVERRIDE 157")));
     ASSERT_TRUE(rig.grbl.Stop());
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
     QThread::msleep(600);
@@ -183,6 +193,22 @@ TEST(GCodeStream, AlarmLockIsReportedAndOnlyAnExplicitCallUnlocks)
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
     EXPECT_TRUE(rig.grbl.UnlockAfterAlarm());
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
+    const int resets = rig.emu.LogLines().count(QStringLiteral("RESET laser=off"));
+    EXPECT_TRUE(rig.grbl.ResetController());
+    QThread::msleep(100);
+    EXPECT_EQ(rig.emu.LogLines().count(QStringLiteral("RESET laser=off")), resets + 1);
+}
+
+TEST(GCodeStream, StopRightAfterHandingAJobOverSendsNoLineOfIt)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(2000), false, false), 0);
+    ASSERT_TRUE(rig.grbl.Stop());
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 3000));
+    QThread::msleep(300);
+    EXPECT_LT(rig.Executed().size(), 30);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
 }
 
 TEST(GCodeStream, VanishingPeerGivesConnectionLostAndNothingIsResent)
@@ -241,7 +267,135 @@ TEST(GCodeStream, MovesQueriesAndIdleStopReachTheMachine)
     waitIdle();
     executed = rig.Executed();
     EXPECT_TRUE(executed.last().endsWith(QLatin1String("laser=off"))) << executed.last().toStdString();
+    // Outside the bed the user is asked first; without a yes nothing is stored.
+    rig.profile.Width = 300;
+    rig.profile.Height = 200;
+    ASSERT_TRUE(rig.grbl.MoveTo(-1, 5, 0, 0, true));
+    waitIdle();
+    EXPECT_FALSE(rig.grbl.SetFinishPositionHere());
+    EXPECT_FALSE(rig.profile.Settings.contains(QStringLiteral("EnableUserFinish")));
+    ASSERT_TRUE(rig.grbl.MoveTo(20, 5, 0, 0, true));
+    waitIdle();
+    EXPECT_TRUE(rig.grbl.SetFinishPositionHere());
+    EXPECT_EQ(rig.profile.Settings.value(QStringLiteral("UserFinishX")).toDouble(), 20.0);
     EXPECT_TRUE(rig.grbl.Stop());
     QThread::msleep(200);
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
+}
+
+TEST(GCodeStream, GrblJogIsClampedToTheBed)
+{
+    Rig rig;
+    rig.profile.Width = 300;
+    rig.profile.Height = 200;
+    rig.profile.Settings[QStringLiteral("EnableGrblJCommand")] = true;
+    rig.grbl.LoadDeviceSettings();
+    ASSERT_TRUE(rig.Ready());
+    auto position = [&rig] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 && rig.grbl.IsBusy())
+            QThread::msleep(10);
+        float x = -1, y = -1, z = 0, a = 0;
+        rig.grbl.GetPosition(x, y, z, a);
+        return QPointF(x, y);
+    };
+    ASSERT_TRUE(rig.grbl.MoveTo(-5, 250, 50, 0, true));
+    EXPECT_EQ(position(), QPointF(0, 200));
+    ASSERT_TRUE(rig.grbl.MoveTo(290, 0, 50, 0, true));
+    EXPECT_EQ(position(), QPointF(290, 0));
+    // +20 from 290 on a 300 mm bed is cut to +10: the emulator shows the written step.
+    ASSERT_TRUE(rig.grbl.MoveTo(20, 0, 50, 0, false));
+    EXPECT_EQ(position().x(), 10.0);
+}
+
+TEST(GCodeStream, LineByLineModeWaitsForEachReply)
+{
+    Rig rig;
+    rig.profile.Settings[QStringLiteral("TransferMode")] = 1;
+    rig.grbl.LoadDeviceSettings();
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(300), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 10000));
+    EXPECT_EQ(rig.Executed().size(), 303);
+    EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("OVERFLOW")));
+}
+
+TEST(GCodeStream, GreetingNamesTheControllerAndOldVersionsWarnAboutM4)
+{
+    const struct { const char *version; bool warns; } cases[] = {
+        {"1.1f", false}, {"0.9j", true}, {"1.1e", true}, {"1.2a", false}};
+    for (const auto &c : cases) {
+        const QString greeting = QStringLiteral("Grbl %1 ['$' for help]").arg(QLatin1String(c.version));
+        Rig rig({QStringLiteral("--greeting"), greeting});
+        ASSERT_TRUE(rig.Ready()) << c.version;
+        EXPECT_EQ(rig.grbl.ControllerIdentification(), QStringLiteral("Grbl ") + QLatin1String(c.version));
+        EXPECT_EQ(rig.messages.Has(QStringLiteral("Your Grbl may not support Variable Power mode (M4)"), 2), c.warns)
+            << c.version;
+    }
+}
+
+TEST(GCodeStream, FrameTracesTheBoundsAndEndsWithTheBeamOff)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.Ready());
+    JobOptions options;
+    options.startFrom = 2;
+    ASSERT_TRUE(rig.grbl.Frame(Rect2(10, 10, 10, 5), options, 10, 5, true, false));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && (rig.grbl.IsBusy() || rig.Executed().size() < 10))
+        QThread::msleep(10);
+    QStringList lines;
+    for (const QString &l : rig.Executed())
+        lines.append(l.section(QLatin1String(" |"), 0, 0).mid(2));
+    const QStringList expected = {"G00 G17 G40 G21 G54", "G90", "G0 X10Y10", "M3",
+                                  "G1 X20S50F600", "G1 Y15", "G1 X10", "G1 Y10", "M5", "G90"}; // a lone G0 is left out like the wake line
+    EXPECT_EQ(lines.mid(0, expected.size()), expected);
+    EXPECT_TRUE(rig.Executed().last().endsWith(QLatin1String("laser=off")));
+    EXPECT_FALSE(rig.grbl.ShowTightFrame({Point2(1, 1)}, options, 10, 5, false, false));
+}
+
+TEST(GCodeStream, MarlinStreamCompletesAfterItsMovesAreDone)
+{
+    kxtest::GcodeEmulatorProcess emu(QStringLiteral("marlin"));
+    Messages messages;
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("EnableDTR")] = true;
+    Connection_Serial_Async serial;
+    serial.SetPortOrIds(emu.port());
+    Protocol_Marlin marlin;
+    marlin.SetDeviceProfile(&profile);
+    marlin.SetMessageCallback(&messages);
+    marlin.SetConnection(&serial);
+    ASSERT_TRUE(marlin.Connect());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !marlin.IsConnected())
+        QThread::msleep(10);
+    QThread::msleep(300);
+    ASSERT_EQ(marlin.SendJob(NumberedJob(1000), false, false), 0);
+    ASSERT_TRUE(messages.WaitFor(QStringLiteral("Stream completed in"), 10000));
+    int executed = 0;
+    for (const QString &l : emu.LogLines())
+        executed += l.startsWith(QLatin1String("L ")) && !l.startsWith(QLatin1String("L G0 |"));
+    EXPECT_EQ(executed, 1003 + 1); // and the closing M400
+    EXPECT_FALSE(emu.LogLines().contains(QStringLiteral("OVERFLOW")));
+}
+
+TEST(GCodeStream, SilentControllerTimesOutInsteadOfHanging)
+{
+    Rig rig({QStringLiteral("--ms-per-line"), QStringLiteral("100000")}, 600);
+    rig.grbl.SetReplyTimeout(300); // also ends the start-up query that got no answer
+    ASSERT_TRUE(rig.Ready());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && rig.grbl.IsBusy())
+        QThread::msleep(10);
+    ASSERT_FALSE(rig.grbl.IsBusy());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(100), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 3000));
+    EXPECT_TRUE(rig.messages.Has(QStringLiteral("No reply from the controller"), 2));
+    float x, y, z, a;
+    EXPECT_FALSE(rig.grbl.GetPosition(x, y, z, a)); // a status report but no ok: fails
 }

@@ -5,6 +5,7 @@
 //
 //   kx_gcode_emulator --dialect grbl|marlin|smoothie [--log FILE] [--rx BYTES]
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
+//                     [--greeting TEXT]
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -36,6 +37,7 @@ struct Options
     long errorAt = -1;
     int errorCode = 22;
     long vanishAt = -1;
+    std::string greeting = "Grbl 1.1h ['$' for help]";
 };
 
 class Emulator
@@ -124,7 +126,7 @@ private:
         switch (opt.dialect) {
         case Dialect::Grbl:
             Write("");
-            Write("Grbl 1.1h ['$' for help]");
+            Write(opt.greeting);
             if (state == State::Alarm) {
                 Write(alarmText);
                 Write("[MSG:'$H'|'$X' to unlock]");
@@ -432,6 +434,8 @@ int main(int argc, char **argv)
             opt.msPerLine = std::atoi(value.c_str());
         else if (key == "--alarm-at")
             opt.alarmAt = std::atol(value.c_str());
+        else if (key == "--greeting")
+            opt.greeting = value;
         else if (key == "--vanish-at")
             opt.vanishAt = std::atol(value.c_str());
         else if (key == "--error-at") {

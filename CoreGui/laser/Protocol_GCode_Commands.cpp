@@ -1,0 +1,198 @@
+// Machine commands outside a job: origin and finish position, jogs and rotary settings.
+#include "CoreGui/laser/Protocol_GCode.h"
+
+#include "core/base/DisplayUnits.h"
+#include "core/device/DeviceProfile.h"
+#include "core/geometry/DebugFlag.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
+
+bool Protocol_GCode::SetUserOriginHere()
+{
+    if (!Ready())
+        return false;
+    if (!SendCommandWithTimeout(GetPositionQuery() + '\n', true))
+        return false;
+    userOriginX = reportedX;
+    userOriginY = reportedY;
+    if (profile) {
+        profile->SetFloat("UserOriginX", userOriginX);
+        profile->SetFloat("UserOriginY", userOriginY);
+    }
+    return true;
+}
+
+bool Protocol_GCode::ClearUserOrigin()
+{
+    userOriginX = userOriginY = 0.0f;
+    if (profile) {
+        profile->SetFloat("UserOriginX", 0.0f);
+        profile->SetFloat("UserOriginY", 0.0f);
+    }
+    return true;
+}
+
+bool Protocol_GCode::GetUserOrigin(float &x, float &y)
+{
+    x = userOriginX;
+    y = userOriginY;
+    return true;
+}
+
+bool Protocol_GCode::SetFinishPositionHere()
+{
+    if (!Ready())
+        return false;
+    if (!SendCommandWithTimeout(GetPositionQuery(), true))
+        return false;
+    const float x = reportedX, y = reportedY;
+    const float w = profile ? profile->Width : 0.0f, h = profile ? profile->Height : 0.0f;
+    if (x < 0.0f || x > w || y < 0.0f || y > h) {
+        const QString text = QCoreApplication::translate("Protocol",
+            "The current position (%1 x, %2 y) is outside the workspace.  Are you sure?")
+            .arg(double(x)).arg(double(y));
+        if (!ShowMessageBoxForProtocol(
+                QCoreApplication::translate("Protocol", "Coordinate out of bounds"), text, true,
+                false))
+            return false;
+    }
+    finishX = x;
+    finishY = y;
+    returnToFinish = true;
+    if (profile) {
+        profile->SetBool("EnableUserFinish", true);
+        profile->SetFloat("UserFinishX", x);
+        profile->SetFloat("UserFinishY", y);
+    }
+    return true;
+}
+
+bool Protocol_GCode::StartContinuousJog(char axis, int direction, float speed)
+{
+    if (axis != 'X' && axis != 'Y')
+        return false;
+    if (!Ready())
+        return false;
+    QByteArray out = "$J=";
+    if (DisplayUnitIndex > 1) {
+        out += "G20 ";
+        coordDecimals = 4;
+    } else {
+        out += "G21 ";
+        coordDecimals = 2;
+    }
+    out += "G90 ";
+    out += axis == 'X' ? xLetter : yLetter;
+    if (direction >= 0) {
+        const float edge = profile ? (axis == 'X' ? profile->Width : profile->Height) : 0.0f;
+        AppendNumber(edge * DistanceScale() * workspaceSign, coordDecimals, out);
+    } else {
+        out += '0';
+    }
+    out += " F";
+    AppendFeed(speed, out);
+    out += '\n';
+    if (DebugLogging)
+        qDebug().noquote() << out;
+    continuousJogActive = true;
+    SendCommandWithTimeout(out, true);
+    return true;
+}
+
+bool Protocol_GCode::StopContinuousJog(char, int)
+{
+    if (continuousJogActive) {
+        continuousJogActive = false;
+        SendCommandWithTimeout(QByteArray("\x85\n", 2), true);
+    }
+    return true;
+}
+
+bool Protocol_GCode::GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter)
+{
+    if (!profile)
+        return false;
+    enabled = false;
+    axis = 1;
+    steps = 360.0f;
+    diameter = 50.0f;
+    profile->GetBool("rotaryMode", enabled);
+    profile->GetInt("rotaryAxis", axis);
+    profile->GetFloat("rotarySteps", steps);
+    profile->GetFloat("rotaryDiameter", diameter);
+    return true;
+}
+
+bool Protocol_GCode::SetRotarySettings(bool enabled, int axis, float steps, float diameter)
+{
+    if (!profile)
+        return false;
+    profile->SetBool("rotaryMode", enabled);
+    profile->SetInt("rotaryAxis", axis);
+    profile->SetFloat("rotarySteps", steps);
+    profile->SetFloat("rotaryDiameter", diameter);
+    return true;
+}
+
+bool Protocol_GCode::GetRotaryEnabled(bool &enabled)
+{
+    if (!profile)
+        return false;
+    enabled = false;
+    profile->GetBool("rotaryMode", enabled);
+    return true;
+}
+
+bool Protocol_GCode::SetRotaryEnabled(bool enabled)
+{
+    if (!profile)
+        return false;
+    profile->SetBool("rotaryMode", enabled);
+    return true;
+}
+
+// "$J=" jog when the controller takes it and the profile asks for it; otherwise a move.
+bool Protocol_GRBL::MoveTo(float x, float y, float speed, float power, bool absolute)
+{
+    if (!SupportsGrblJog() || !grblJogCommand)
+        return Protocol_GCode::MoveTo(x, y, speed, power, absolute);
+    if (!Ready())
+        return false;
+    const float w = profile ? profile->Width : 0.0f, h = profile ? profile->Height : 0.0f;
+    QByteArray out = "$J=";
+    AppendUnits(out);
+    if (absolute) {
+        out += "G90";
+        x = std::clamp(x, 0.0f, w);
+        y = std::clamp(y, 0.0f, h);
+    } else {
+        out += "G91";
+        float cx = 0.0f, cy = 0.0f, cz = 0.0f, ca = 0.0f;
+        if (!GetPosition(cx, cy, cz, ca))
+            cx = cy = 0.0f;
+        if (x > 0.0f && cx + x > w)
+            x = w - cx;
+        else if (x < 0.0f && cx + x < 0.0f)
+            x = -cx;
+        if (y > 0.0f && cy + y > h)
+            y = h - cy;
+        else if (y < 0.0f && cy + y < 0.0f)
+            y = -cy;
+    }
+    out += ' ';
+    out += xLetter;
+    AppendDistance(x * workspaceSign, out);
+    out += ' ';
+    out += yLetter;
+    AppendDistance(y * workspaceSign, out);
+    if (speed != 0.0f) {
+        out += " F";
+        AppendFeed(speed, out);
+    }
+    if (DebugLogging)
+        qDebug().noquote() << out;
+    return SendJob(out, false, true) == 0;
+}
