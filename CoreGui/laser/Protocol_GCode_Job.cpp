@@ -9,6 +9,7 @@
 #include "core/document/CutSetting.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/shapes/PathShape.h"
+#include "jobs/CutPlan.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,10 +17,18 @@
 #include <algorithm>
 #include <cmath>
 
-bool Protocol_GCode::GenerateCuts(CutPlan *, const JobOptions &, QByteArray &, bool)
+bool Protocol_GCode::GenerateCuts(CutPlan *plan, const JobOptions &options, QByteArray &out,
+                                  bool)
 {
-    // The plan's output list is walked by BuildJobFromShapes once the plan provides it.
-    return false;
+    if (!plan)
+        return false;
+    QVector<PathShape *> paths;
+    paths.reserve(int(plan->output.size()));
+    for (Shape *shape : plan->output)
+        if (shape && shape->Type() == Shape::Type_Path)
+            paths.append(static_cast<PathShape *>(shape));
+    BuildJobFromShapes(paths, options, out);
+    return true;
 }
 
 namespace {

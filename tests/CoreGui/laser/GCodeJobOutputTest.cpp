@@ -5,6 +5,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
 #include "core/shapes/PathShape.h"
+#include "jobs/CutPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,13 @@ TEST(GCodeJobOutput, GrblSquareJobIsWrittenLineForLine)
         "G0 X0Y0\n"
         "M2\n";
     EXPECT_EQ(out.toStdString(), std::string(expected));
+
+    // The same job handed over as a built plan.
+    CutPlan plan;
+    plan.output.push_back(square.release());
+    QByteArray fromPlan;
+    ASSERT_TRUE(grbl.GenerateCuts(&plan, options, fromPlan, false));
+    EXPECT_EQ(fromPlan.toStdString(), std::string(expected));
 }
 
 TEST(GCodeJobOutput, NumbersAreRoundedWithoutTrailingZeros)
