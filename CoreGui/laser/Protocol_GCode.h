@@ -30,6 +30,8 @@ public:
     // The job text of output paths in cutting order (each with its layer setting).
     void BuildJobFromShapes(const QVector<PathShape *> &shapes, const JobOptions &options,
                             QByteArray &out);
+    // The SnapMaker header's ";thumbnail:" line (nothing when the image cannot be made).
+    void AppendSnapMakerThumbnail(const QVector<PathShape *> &shapes, QByteArray &out) const;
     void WriteJobBody(const QVector<PathShape *> &shapes, const JobOptions &options,
                       float originX, float originY, QByteArray &out);
     void WriteScanPass(PathShape *path, int first, float floor, float span, Point2 &reached,

@@ -10,12 +10,37 @@
 #include "core/geometry/DebugFlag.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
+#include "geometry/raster/JobThumbnail.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
 #include <cmath>
+
+// The output drawn one pixel per millimetre of the machine's bed, as a PNG in Base64.
+void Protocol_GCode::AppendSnapMakerThumbnail(const QVector<PathShape *> &shapes,
+                                              QByteArray &out) const
+{
+    if (!profile)
+        return;
+    const int w = int(profile->Width), h = int(profile->Height);
+    if (w <= 0 || h <= 0 || qint64(w) * h > qint64(1) << 26)
+        return;
+    JobThumbnail thumbnail;
+    thumbnail.SetSize(w, h);
+    thumbnail.SetShapes(std::vector<Shape *>(shapes.begin(), shapes.end()));
+    thumbnail.Render(true, false);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !thumbnail.Image().save(&buffer, "PNG")
+        || png.isEmpty())
+        return;
+    out += ";thumbnail: data:image/png;base64,";
+    out += png.toBase64();
+    out += '\n';
+}
 
 bool Protocol_GCode::GenerateCuts(CutPlan *plan, const JobOptions &options, QByteArray &out,
                                   bool)
@@ -150,8 +175,9 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
             out += r.key;
             AppendNumber(r.value, 2, out);
         }
-        // The thumbnail line follows once the job thumbnail renderer is available.
-        out += "\n;Header End\n";
+        out += '\n';
+        AppendSnapMakerThumbnail(shapes, out);
+        out += ";Header End\n";
     }
     out += "; ";
     out += (QCoreApplication::applicationName() + QLatin1Char(' ')

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
 namespace {
 
@@ -269,4 +270,22 @@ TEST(GCodeJobOutput, SnapMakerHeaderCarriesTheLineCountOfTheWholeText)
     const int count = out.mid(at, out.indexOf('\n', at) - at).toInt();
     EXPECT_EQ(count, out.count('\n'));
     EXPECT_TRUE(out.contains(";max_x(mm): 20\n;max_y(mm): 20\n;max_z(mm): 0\n;min_x(mm): 10\n"));
+    EXPECT_FALSE(out.contains(";thumbnail:")); // no profile, no bed to draw on
+
+    // With a bed: a PNG of one pixel per millimetre, in Base64, before the header's end.
+    DeviceProfile profile;
+    profile.Width = 40.0f;
+    profile.Height = 30.0f;
+    snap.SetDeviceProfile(&profile);
+    QByteArray withBed;
+    snap.BuildJobFromShapes({square.get()}, options, withBed);
+    const int start = withBed.indexOf(";thumbnail: data:image/png;base64,");
+    ASSERT_GE(start, 0);
+    const int end = withBed.indexOf('\n', start);
+    EXPECT_EQ(withBed.mid(end + 1, 12), QByteArray(";Header End\n"));
+    const QByteArray png = QByteArray::fromBase64(withBed.mid(start + 34, end - start - 34));
+    const QImage image = QImage::fromData(png, "PNG");
+    EXPECT_EQ(image.size(), QSize(40, 30));
+    const int at2 = withBed.indexOf(";file_total_lines:") + 18;
+    EXPECT_EQ(withBed.mid(at2, withBed.indexOf('\n', at2) - at2).toInt(), withBed.count('\n'));
 }
