@@ -512,7 +512,8 @@ void Protocol_Marlin::LoadDeviceSettings()
 {
     Protocol_GCode::LoadDeviceSettings();
     toolIndex = 0;
-    useM3 = inlinePower = false;
+    useM3 = defaultUseM3;
+    inlinePower = false;
     if (profile) {
         float tool = 0.0f;
         if (profile->GetFloat("MarlinToolIndex", tool))
@@ -554,7 +555,7 @@ QByteArray Protocol_LinuxCNC::GetFireOnCommand(float power)
 
 Protocol_SnapMaker::Protocol_SnapMaker()
 {
-    useM3 = true;
+    useM3 = defaultUseM3 = true;
     toolIndex = 0;
     snapMakerPower = true;
 }
@@ -568,6 +569,7 @@ Protocol_Smoothie::Protocol_Smoothie()
     targetBufferSize = 248;
     sScale = 1.0f;
     sDecimals = 3;
+    pulseZStep = 0.01f;
 }
 
 QByteArray Protocol_Smoothie::GetLaserCommand(bool on, bool) { return on ? "M3\n" : "M5\n"; }

@@ -242,6 +242,8 @@ public:
     int toolIndex = 0;
 
 protected:
+    // What useM3 is when the profile has no "MarlinUseM3" key.
+    bool defaultUseM3 = false;
     float StepTolerance() override { return 0.005f; }
     void AppendTool(QByteArray &out, bool leadingP);
 };

@@ -138,6 +138,8 @@ public:
     float workspaceSign = 1.0f;
     int coordDecimals = 3;
     int sDecimals = 1;
+    // Height of the up-and-down Z move that fires a timed test pulse (mm; 0 none).
+    float pulseZStep = 0.0f;
     double currentX = 0.0, currentY = 0.0, currentZ = 100.0;
     float lastFeed = 1.0f;
     float lastPower = -1.0f;
