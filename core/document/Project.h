@@ -148,6 +148,16 @@ public:
     bool WriteXml(QIODevice &device);
     bool ReadXml(QXmlStreamReader &reader);
     void WriteNotes(QXmlStreamWriter &writer) const;
+    // The "kxptx" project object; the reader takes what it can and always succeeds.
+    QJsonObject WriteJson();
+    bool ReadJson(const QJsonObject &project);
+    // Save numbers and link numbers of the shape objects (and their children).
+    void AddJsonLinkIds(MinNode *first, QJsonArray &array);
+    void ReadJsonLinkIds(Shape *shape, const QJsonObject &obj);
+    // The shapes-only XML document (clipboard, imports): the given shapes in order.
+    void WriteShapesDocument(QIODevice &device, const std::vector<Shape *> &list);
+    // Appends the document's shapes; false without a start element or for a foreign root.
+    bool ReadShapesDocument(QIODevice &device, bool addReferences);
     // Draws the given shapes into an image of the given size.
     using ThumbnailRenderer =
         std::function<QImage(const std::vector<Shape *> &shapes, int width, int height)>;
