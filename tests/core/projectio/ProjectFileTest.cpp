@@ -616,7 +616,17 @@ TEST_F(ProjectFileTest, JsonFormReopensLikeTheXmlForm)
         if (i == 0) {
             const QJsonObject root = QJsonDocument::fromJson(ReadAll(Path(names[i]))).object();
             EXPECT_TRUE(root.value("AppVersion").isString());
-            EXPECT_EQ(root.value("Project").toObject().value("Shapes").toArray().size(), src.shapes.count);
+            const QJsonObject project = root.value("Project").toObject();
+            EXPECT_EQ(project.value("Shapes").toArray().size(), src.shapes.count);
+            EXPECT_EQ(project.value("Thumbnail").toObject().value("Source").toString().toLatin1(),
+                      src.thumbnail.toBase64());
+            // Without shapes every layer slot is written.
+            Project blank;
+            int written = 0;
+            for (bool image : {false, true})
+                for (const CutSetting *cs : tables.Table(image))
+                    written += cs->layer->index >= 0 && cs->layer->index < 32;
+            EXPECT_EQ(blank.WriteJson().value("CutList").toArray().size(), written);
         }
 
         // The next open starts from other layer values.
