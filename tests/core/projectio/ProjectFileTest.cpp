@@ -690,6 +690,22 @@ TEST_F(ProjectFileTest, BadJsonFilesAreRefusedOrReadWithDefaults)
     ASSERT_TRUE(SaveProjectFile(src, Path("good.kxptx"), &error));
     const QByteArray good = ReadAll(Path("good.kxptx"));
     CurrentProject() = nullptr;
+    {
+        // The device's name picks the form, whatever its letter case.
+        WriteFile(Path("Good.KXPTX"), good);
+        QFile file(Path("Good.KXPTX"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        Project p;
+        CurrentProject() = &p;
+        EXPECT_TRUE(p.Load(file));
+        EXPECT_EQ(p.shapes.count, src.shapes.count);
+        CurrentProject() = nullptr;
+        QBuffer unnamed;
+        unnamed.setData(good);
+        unnamed.open(QIODevice::ReadOnly);
+        Project q;
+        EXPECT_FALSE(q.Load(unnamed)); // read as XML
+    }
 
     QByteArray deepArrays = QByteArray(5000, '[') + QByteArray(5000, ']');
     QByteArray deepGroups;
