@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class ArrayShape;
@@ -154,6 +155,7 @@ public:
     // Save numbers and link numbers of the shape objects (and their children).
     void AddJsonLinkIds(MinNode *first, QJsonArray &array);
     void ReadJsonLinkIds(Shape *shape, const QJsonObject &obj);
+    void CollectReadArrays(MinNode *first, std::unordered_set<const ArrayShape *> &listed);
     // The shapes-only XML document (clipboard, imports): the given shapes in order.
     void WriteShapesDocument(QIODevice &device, const std::vector<Shape *> &list);
     // Appends the document's shapes; false without a start element or for a foreign root.

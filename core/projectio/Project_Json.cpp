@@ -22,7 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -106,20 +106,28 @@ void Project::ReadJsonLinkIds(Shape *shape, const QJsonObject &obj)
     if (JsonReadInt(obj, QStringLiteral("ShapeID"), number) && number >= 0 && !shapeIds.count(shape))
         RegisterShapeId(shape, number);
     number = -1;
+    // A link recorded twice is resolved twice to the same result.
     if ((shape->Type() == Shape::Type_Text || shape->Type() == Shape::Type_Bitmap)
-        && JsonReadInt(obj, QLatin1String(LinkKey(shape)), number) && number >= 0
-        && std::none_of(linkIds.begin(), linkIds.end(),
-                        [shape](const std::pair<Shape *, int> &e) { return e.first == shape; }))
+        && JsonReadInt(obj, QLatin1String(LinkKey(shape)), number) && number >= 0)
         linkIds.emplace_back(shape, number);
-    if (shape->Type() == Shape::Type_Array && arrayIds.count(static_cast<ArrayShape *>(shape))
-        && std::find(arraysRead.begin(), arraysRead.end(), shape) == arraysRead.end())
-        arraysRead.push_back(static_cast<ArrayShape *>(shape));
     if (shape->Type() == Shape::Type_Group) {
         QJsonArray children;
         JsonForEachObject(obj.value(QLatin1String("Children")),
                           [&children](const QJsonObject &o) { children.append(o); });
         ForWrittenShapes(static_cast<GroupShape *>(shape)->children.head, children, false,
                          [&](Shape *child, int index) { ReadJsonLinkIds(child, children.at(index).toObject()); });
+    }
+}
+
+void Project::CollectReadArrays(MinNode *first, std::unordered_set<const ArrayShape *> &listed)
+{
+    for (MinNode *n = first; n; n = n->next) {
+        auto *shape = static_cast<Shape *>(n);
+        if (shape->Type() == Shape::Type_Group)
+            CollectReadArrays(static_cast<GroupShape *>(shape)->children.head, listed);
+        auto *array = shape->Type() == Shape::Type_Array ? static_cast<ArrayShape *>(shape) : nullptr;
+        if (array && arrayIds.count(array) && listed.insert(array).second)
+            arraysRead.push_back(array);
     }
 }
 
@@ -228,6 +236,10 @@ bool Project::ReadJson(const QJsonObject &obj)
         if (shape->cutSetting)
             shape->MarkChanged();
     });
+
+    // Arrays wait for their sources in document order.
+    std::unordered_set<const ArrayShape *> listed(arraysRead.begin(), arraysRead.end());
+    CollectReadArrays(shapes.head, listed);
 
     const QJsonObject n = ObjectMember(obj, "Notes");
     JsonReadInt(n, QStringLiteral("ShowOnLoad"), showNotesOnLoad);
