@@ -139,10 +139,12 @@ public:
     void PrepareSharedLists();
 
     // --- project file (core/projectio/) ---
-    // Reads an open device; its file name picks the form. False, with loadError saying why,
-    // for a file that is empty, not XML, not a project, of a form this build cannot read.
+    // Reads an open device; its file name picks the form ("kxptx" JSON, else XML). False,
+    // with loadError saying why, for a file that is empty, not a project, or not well formed
+    // JSON.
     bool Load(QIODevice &device);
-    // Writes an open, empty device in the given form (0 "kxpt", 1 "kxpt2").
+    // Writes an open, empty device in the given form (0 "kxpt", 1 "kxpt2", 2 "kxptx");
+    // false when the device did not take everything.
     bool Save(QIODevice &device, int formatVersion);
     // The version stamp alone; empty when the file has no project root.
     QString ReadAppVersion(QIODevice &device);
