@@ -89,4 +89,42 @@ void BM_SaveProjectFile(benchmark::State &state)
 }
 BENCHMARK(BM_SaveProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The same design as a JSON project file.
+void BM_OpenJsonProjectFile(benchmark::State &state)
+{
+    Tables tables;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.kxptx");
+    {
+        auto p = MakeProject(int(state.range(0)));
+        CurrentProject() = p.get();
+        QString error;
+        SaveProjectFile(*p, path, &error);
+        CurrentProject() = nullptr;
+    }
+    for (auto _ : state) {
+        QString error;
+        auto p = OpenProjectFile(path, &error);
+        benchmark::DoNotOptimize(p.get());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_OpenJsonProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveJsonProjectFile(benchmark::State &state)
+{
+    Tables tables;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.kxptx");
+    auto p = MakeProject(int(state.range(0)));
+    CurrentProject() = p.get();
+    for (auto _ : state) {
+        QString error;
+        benchmark::DoNotOptimize(SaveProjectFile(*p, path, &error));
+    }
+    CurrentProject() = nullptr;
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_SaveJsonProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 } // namespace

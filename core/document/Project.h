@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class ArrayShape;
@@ -138,16 +139,29 @@ public:
     void PrepareSharedLists();
 
     // --- project file (core/projectio/) ---
-    // Reads an open device; its file name picks the form. False, with loadError saying why,
-    // for a file that is empty, not XML, not a project, of a form this build cannot read.
+    // Reads an open device; its file name picks the form ("kxptx" JSON, else XML). False,
+    // with loadError saying why, for a file that is empty, not a project, or not well formed
+    // JSON.
     bool Load(QIODevice &device);
-    // Writes an open, empty device in the given form (0 "kxpt", 1 "kxpt2").
+    // Writes an open, empty device in the given form (0 "kxpt", 1 "kxpt2", 2 "kxptx");
+    // false when the device did not take everything.
     bool Save(QIODevice &device, int formatVersion);
     // The version stamp alone; empty when the file has no project root.
     QString ReadAppVersion(QIODevice &device);
     bool WriteXml(QIODevice &device);
     bool ReadXml(QXmlStreamReader &reader);
     void WriteNotes(QXmlStreamWriter &writer) const;
+    // The "kxptx" project object; the reader takes what it can and always succeeds.
+    QJsonObject WriteJson();
+    bool ReadJson(const QJsonObject &project);
+    // Save numbers and link numbers of the shape objects (and their children).
+    void AddJsonLinkIds(MinNode *first, QJsonArray &array);
+    void ReadJsonLinkIds(Shape *shape, const QJsonObject &obj);
+    void CollectReadArrays(MinNode *first, std::unordered_set<const ArrayShape *> &listed);
+    // The shapes-only XML document (clipboard, imports): the given shapes in order.
+    void WriteShapesDocument(QIODevice &device, const std::vector<Shape *> &list);
+    // Appends the document's shapes; false without a start element or for a foreign root.
+    bool ReadShapesDocument(QIODevice &device, bool addReferences);
     // Draws the given shapes into an image of the given size.
     using ThumbnailRenderer =
         std::function<QImage(const std::vector<Shape *> &shapes, int width, int height)>;

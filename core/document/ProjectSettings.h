@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QJsonObject;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -47,6 +48,9 @@ struct OptimizationSettings
 
     bool WriteXml(QXmlStreamWriter &writer) const;
     bool ReadXml(QXmlStreamReader &reader);
+    bool WriteJson(QJsonObject &obj) const;
+    // The three job-origin keys always apply: 0 when missing or not a number.
+    bool ReadJson(const QJsonObject &obj);
 };
 
 // A project's material-feeder options, saved under "AutoFeedPrefs".
@@ -68,6 +72,9 @@ struct AutoFeedSettings
     // False when a distance type text is unknown: the type becomes 2 and the keys after it
     // are not read.
     bool ReadXml(QXmlStreamReader &reader);
+    bool WriteJson(QJsonObject &obj) const;
+    // False, type 2 and the last three keys unread, when the type is missing or unknown.
+    bool ReadJson(const QJsonObject &obj);
 };
 
 // "JOB_HEIGHT", "Y_LENGTH", "MANUAL", found anywhere in the text; false (type 2) otherwise.

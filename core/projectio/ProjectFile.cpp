@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
@@ -31,6 +34,42 @@ struct CurrentDuring
     explicit CurrentDuring(Project *p) : previous(CurrentProject()) { CurrentProject() = p; }
     ~CurrentDuring() { CurrentProject() = previous; }
 };
+
+// The whole JSON document is parsed and checked before anything changes.
+std::unique_ptr<Project> OpenJsonProject(const QString &path, const QByteArray &bytes,
+                                         QString *error, const ProjectOpenOptions &options)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return std::unique_ptr<Project>();
+    };
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
+    if (parse.error != QJsonParseError::NoError)
+        return fail(Tr("%1 is damaged or incomplete: %2 (offset %3).")
+                        .arg(path, parse.errorString())
+                        .arg(parse.offset));
+    const QJsonObject root = doc.object();
+    const QJsonObject object = root.value(QLatin1String("Project")).toObject();
+    if (!root.contains(QLatin1String("AppVersion")) || object.isEmpty())
+        return fail(Tr("%1 is not a project file.").arg(path));
+    const QJsonValue stamp = root.value(QLatin1String("AppVersion"));
+    const QString version = stamp.isString() ? stamp.toString() : QString();
+    if (!version.isEmpty() && IsNewer(version)
+        && !(options.acceptNewer && options.acceptNewer(version)))
+        return fail(Tr("%1 was written by a newer version (%2) of the program.").arg(path, version));
+
+    if (options.beforeRead)
+        options.beforeRead();
+    auto project = std::make_unique<Project>();
+    project->filePath = path;
+    CurrentDuring current(project.get());
+    project->loadWarnings.clear();
+    project->ReadJson(object);
+    project->modified = false;
+    return project;
+}
 
 } // namespace
 
@@ -62,7 +101,7 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     if (bytes.trimmed().isEmpty())
         return fail(Tr("%1 is empty.").arg(path));
     if (ProjectFormatForPath(path) == 2)
-        return fail(Tr("%1: \"kxptx\" project files cannot be read by this build.").arg(path));
+        return OpenJsonProject(path, bytes, error, options);
 
     // Check the whole document before anything changes.
     QXmlStreamReader check(bytes);
@@ -99,11 +138,6 @@ bool SaveProjectFile(Project &project, const QString &path, QString *error,
                      const Project::ThumbnailRenderer &thumbnail)
 {
     const int format = ProjectFormatForPath(path);
-    if (format >= 2) {
-        if (error)
-            *error = Tr("\"kxptx\" project files cannot be written by this build.");
-        return false;
-    }
     if (thumbnail)
         project.BuildThumbnail(thumbnail);
     QSaveFile file(path);

@@ -1,5 +1,6 @@
 #include "core/document/ProjectSettings.h"
 
+#include "core/base/JsonRead.h"
 #include "core/document/XmlValues.h"
 #include "core/prefs/Prefs.h"
 
@@ -205,6 +206,47 @@ bool OptimizationSettings::ReadXml(QXmlStreamReader &reader)
     return true;
 }
 
+bool OptimizationSettings::WriteJson(QJsonObject &obj) const
+{
+    const Prefs *p = Prefs::Singleton();
+    if (p && p->SaveSelectionPrefsToProject) {
+        obj.insert(QStringLiteral("Optimize_CutSelected"), cutSelected);
+        obj.insert(QStringLiteral("Optimize_UseSelectedOrigin"), useSelectedOrigin);
+    }
+    if (p && p->SaveJobOriginPrefsToProject) {
+        obj.insert(QStringLiteral("CutOrigin"), cutOrigin);
+        obj.insert(QStringLiteral("AlignH"), alignH);
+        obj.insert(QStringLiteral("AlignV"), alignV);
+    }
+    for (const IntKey &k : kOrderKeys)
+        obj.insert(QLatin1String(k.key), this->*k.member);
+    for (const BoolKey &k : kFlagKeys)
+        obj.insert(QLatin1String(k.key), this->*k.member);
+    obj.insert(QStringLiteral("Optimize_OverlapDist"), double(overlapDist));
+    return true;
+}
+
+bool OptimizationSettings::ReadJson(const QJsonObject &obj)
+{
+    JsonReadBool(obj, QStringLiteral("Optimize_CutSelected"), cutSelected);
+    JsonReadBool(obj, QStringLiteral("Optimize_UseSelectedOrigin"), useSelectedOrigin);
+    const auto origin = [&obj](const char *key) {
+        int v = 0;
+        if (!JsonReadInt(obj, QLatin1String(key), v))
+            v = 0;
+        return v;
+    };
+    SetCutOrigin(origin("CutOrigin"));
+    SetValueA(origin("AlignH"));
+    SetValueB(origin("AlignV"));
+    for (const IntKey &k : kOrderKeys)
+        JsonReadInt(obj, QLatin1String(k.key), this->*k.member);
+    for (const BoolKey &k : kFlagKeys)
+        JsonReadBool(obj, QLatin1String(k.key), this->*k.member);
+    JsonReadFloat(obj, QStringLiteral("Optimize_OverlapDist"), overlapDist);
+    return true;
+}
+
 // --- auto-feed -------------------------------------------------------------------------------
 
 bool ParseFeederDistanceType(const QString &text, int &type)
@@ -242,6 +284,38 @@ bool AutoFeedSettings::WriteXml(QXmlStreamWriter &w) const
     XmlWriteValueFloat(w, QStringLiteral("Feeder_ManualDistance"), manualDistance, 6);
     XmlWriteValueFloat(w, QStringLiteral("Feeder_DistanceAdjust"), distanceAdjust, 6);
     XmlWriteValueInt(w, QStringLiteral("Feeder_RepeatCount"), repeatCount);
+    return true;
+}
+
+bool AutoFeedSettings::WriteJson(QJsonObject &obj) const
+{
+    obj.insert(QStringLiteral("Feeder_Enable"), enable);
+    obj.insert(QStringLiteral("Feeder_FeedFirst"), feedFirst);
+    obj.insert(QStringLiteral("Feeder_FeedPause"), feedPause);
+    obj.insert(QStringLiteral("Feeder_FeedDelay"), feedDelay);
+    static const char *const kTypes[] = {"JOB_HEIGHT", "Y_LENGTH", "MANUAL"};
+    if (distanceType < 0 || distanceType > 2)
+        return false;
+    obj.insert(QStringLiteral("Feeder_DistanceType"), QLatin1String(kTypes[distanceType]));
+    obj.insert(QStringLiteral("Feeder_ManualDistance"), double(manualDistance));
+    obj.insert(QStringLiteral("Feeder_DistanceAdjust"), double(distanceAdjust));
+    obj.insert(QStringLiteral("Feeder_RepeatCount"), repeatCount);
+    return true;
+}
+
+bool AutoFeedSettings::ReadJson(const QJsonObject &obj)
+{
+    JsonReadBool(obj, QStringLiteral("Feeder_Enable"), enable);
+    JsonReadBool(obj, QStringLiteral("Feeder_FeedFirst"), feedFirst);
+    JsonReadBool(obj, QStringLiteral("Feeder_FeedPause"), feedPause);
+    JsonReadBool(obj, QStringLiteral("Feeder_FeedDelay"), feedDelay);
+    QString text;
+    JsonReadString(obj, QStringLiteral("Feeder_DistanceType"), text);
+    if (!ParseFeederDistanceType(text, distanceType))
+        return false;
+    JsonReadFloat(obj, QStringLiteral("Feeder_ManualDistance"), manualDistance);
+    JsonReadFloat(obj, QStringLiteral("Feeder_DistanceAdjust"), distanceAdjust);
+    JsonReadInt(obj, QStringLiteral("Feeder_RepeatCount"), repeatCount);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/document/VersionStamp.h"
 #include "core/document/XmlValues.h"
 #include "core/prefs/Prefs.h"
+#include "core/projectio/NamedJsonEntry.h"
 #include "core/projectio/ShapeLinksXml.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
@@ -77,8 +78,18 @@ bool Project::Load(QIODevice &device)
     loadWarnings.clear();
     loadError.clear();
     if (IsJsonName(DeviceFileName(device))) {
-        loadError = QCoreApplication::translate("Project", "This build cannot read \"kxptx\" project files.");
-        return false;
+        NamedJsonEntry entry(device);
+        QString why;
+        entry.Load(&why);
+        const QJsonObject project = entry.Object(QStringLiteral("Project"));
+        if (project.isEmpty()) {
+            qDebug().noquote() << "File contains no project";
+            loadError = why.isEmpty()
+                            ? QCoreApplication::translate("Project", "The file holds no project.")
+                            : QCoreApplication::translate("Project", "The file is not a project file (%1).").arg(why);
+            return false;
+        }
+        return ReadJson(project);
     }
     QXmlStreamReader reader(&device);
     if (!reader.readNextStartElement()) {
@@ -99,8 +110,11 @@ bool Project::Load(QIODevice &device)
 QString Project::ReadAppVersion(QIODevice &device)
 {
     loadWarnings.clear();
-    if (IsJsonName(DeviceFileName(device)))
-        return QString();
+    if (IsJsonName(DeviceFileName(device))) {
+        NamedJsonEntry entry(device);
+        entry.Load();
+        return entry.AppVersion();
+    }
     QXmlStreamReader reader(&device);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("KerfXpertProject"))
         return QString();
@@ -121,8 +135,9 @@ bool Project::Save(QIODevice &device, int formatVersion)
     PrepareSave();
     FormatVersion = formatVersion;
     if (formatVersion >= 2) {
-        ResetSaveIds();
-        return false; // the JSON form is not part of this build
+        NamedJsonEntry entry(device);
+        entry.SetObject(QStringLiteral("Project"), WriteJson());
+        return entry.Save();
     }
     return WriteXml(device);
 }

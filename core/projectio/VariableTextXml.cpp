@@ -1,5 +1,6 @@
 #include "core/shapes/VariableTextData.h"
 
+#include "core/base/JsonRead.h"
 #include "core/document/XmlValues.h"
 
 #include <QDebug>
@@ -121,6 +122,33 @@ bool VariableTextData::ReadXml(QXmlStreamReader &reader, const QString &projectF
         else if (key == QLatin1String("Filename"))
             XmlReadValueString(r, name);
     });
+    if (name.isEmpty())
+        return true;
+    fileName = name;
+    return LoadCsv(true, projectFolder) == 0;
+}
+
+bool VariableTextData::WriteJson(QJsonObject &obj) const
+{
+    obj.insert(QStringLiteral("Start"), start);
+    obj.insert(QStringLiteral("End"), end);
+    obj.insert(QStringLiteral("Current"), current);
+    obj.insert(QStringLiteral("Increment"), increment);
+    obj.insert(QStringLiteral("AutoAdvance"), autoAdvance);
+    if (!fileName.isEmpty())
+        obj.insert(QStringLiteral("Filename"), fileName);
+    return true;
+}
+
+bool VariableTextData::ReadJson(const QJsonObject &obj, const QString &projectFolder)
+{
+    JsonReadInt(obj, QStringLiteral("Start"), start);
+    JsonReadInt(obj, QStringLiteral("End"), end);
+    JsonReadInt(obj, QStringLiteral("Current"), current);
+    JsonReadInt(obj, QStringLiteral("Increment"), increment);
+    JsonReadBool(obj, QStringLiteral("AutoAdvance"), autoAdvance);
+    QString name;
+    JsonReadString(obj, QStringLiteral("Filename"), name);
     if (name.isEmpty())
         return true;
     fileName = name;

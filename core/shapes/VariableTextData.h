@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QJsonObject;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -28,6 +29,8 @@ public:
     bool WriteXml(QXmlStreamWriter &writer) const;
     // False only when a data file was named and could not be loaded.
     bool ReadXml(QXmlStreamReader &reader, const QString &projectFolder = QString());
+    bool WriteJson(QJsonObject &obj) const;
+    bool ReadJson(const QJsonObject &obj, const QString &projectFolder = QString());
 
     QString fileName;          // "Filename", written only when not empty
     QVector<QStringList> rows; // row 0 first

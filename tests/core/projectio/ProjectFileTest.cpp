@@ -3,6 +3,7 @@
 #include "core/document/CurrentProject.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ProjectFile.h"
+#include "core/projectio/ShapesDocument.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/ModelShape.h"
@@ -14,9 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <random>
 #include <sys/resource.h>
 
 namespace {
@@ -562,6 +567,361 @@ TEST_F(ProjectFileTest, ReaderSurvivesEveryCut)
         EXPECT_LE(p.shapes.count, src.shapes.count);
         CurrentProject() = nullptr;
     }
+    CurrentProject() = nullptr;
+}
+
+// Bytes of the "kxpt2" form of a project, the common ground for comparing projects.
+QByteArray Kxpt2Bytes(Project &p)
+{
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(p.Save(b, 1));
+    return b.data();
+}
+
+// Saved as "kxptx" and as "kxpt2" and opened again, the two projects are the same, hidden
+// and tool layers included.
+TEST_F(ProjectFileTest, JsonFormReopensLikeTheXmlForm)
+{
+    // The opener's reset, keeping the image table's entries of the image kind.
+    const auto reset = [this] {
+        for (bool image : {false, true})
+            for (CutSetting *cs : tables.Table(image)) {
+                cs->ResetToDefaults();
+                if (image)
+                    cs->Primary().type = CutType_Image;
+            }
+    };
+    ProjectOpenOptions options;
+    options.beforeRead = reset;
+    QByteArray reopened[2];
+    const char *names[2] = {"design.kxptx", "design.kxpt2"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        reset();
+        VariableTextData::Global() = VariableTextData();
+        Project src;
+        BuildDesign(src);
+        CutSettingForLayer(1, false)->hide = true;
+        CutSetting *tool = CutSettingForLayer(30, false);
+        auto *onTool = new RectShape;
+        onTool->cutSetting = tool;
+        onTool->halfWidth = onTool->halfHeight = 2;
+        src.AddShape(onTool, true);
+        tool->frame = false;
+        tool->priority = 5;
+        QString error;
+        ASSERT_TRUE(SaveProjectFile(src, Path(names[i]), &error, WhiteRenderer)) << error.toStdString();
+        EXPECT_EQ(src.FormatVersion, 2 - i);
+        if (i == 0) {
+            const QJsonObject root = QJsonDocument::fromJson(ReadAll(Path(names[i]))).object();
+            EXPECT_TRUE(root.value("AppVersion").isString());
+            const QJsonObject project = root.value("Project").toObject();
+            EXPECT_EQ(project.value("Shapes").toArray().size(), src.shapes.count);
+            EXPECT_EQ(project.value("Thumbnail").toObject().value("Source").toString().toLatin1(),
+                      src.thumbnail.toBase64());
+            // Without shapes every layer slot is written.
+            Project blank;
+            int written = 0;
+            for (bool image : {false, true})
+                for (const CutSetting *cs : tables.Table(image))
+                    written += cs->layer->index >= 0 && cs->layer->index < 32;
+            EXPECT_EQ(blank.WriteJson().value("CutList").toArray().size(), written);
+        }
+
+        // The next open starts from other layer values.
+        CutSettingForLayer(1, false)->hide = false;
+        tool->frame = true;
+        tool->priority = -1;
+        VariableTextData::Global() = VariableTextData();
+        std::unique_ptr<Project> p = OpenProjectFile(Path(names[i]), &error, options);
+        ASSERT_TRUE(p) << error.toStdString();
+        CurrentProject() = p.get();
+        EXPECT_TRUE(CutSettingForLayer(1, false)->hide);
+        EXPECT_FALSE(CutSettingForLayer(30, false)->frame);
+        EXPECT_EQ(CutSettingForLayer(30, false)->priority, 5);
+        EXPECT_EQ(Nth<TextShape>(*p, 1)->followedPath, Nth<Shape>(*p, 0));
+        p->thumbnail = src.thumbnail;
+        p->FormatVersion = 1;
+        reopened[i] = Kxpt2Bytes(*p);
+        CurrentProject() = nullptr;
+    }
+    EXPECT_FALSE(reopened[0].isEmpty());
+    EXPECT_EQ(reopened[0], reopened[1]);
+
+}
+
+// A "kxptx" save whose bytes do not all reach the disk fails and keeps the previous file.
+TEST_F(ProjectFileTest, FailedJsonSaveIsReported)
+{
+    Project p;
+    BuildDesign(p);
+    QString error;
+    ASSERT_TRUE(SaveProjectFile(p, Path("keep.kxptx"), &error));
+    const QByteArray before = ReadAll(Path("keep.kxptx"));
+
+    p.SetNotes(QString(200000, QLatin1Char('n')));
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = SaveProjectFile(p, Path("keep.kxptx"), &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.contains(QLatin1String("Could not save"))) << error.toStdString();
+    EXPECT_EQ(ReadAll(Path("keep.kxptx")), before);
+
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(p.Save(readOnly, 2));
+    CurrentProject() = nullptr;
+}
+
+// Hostile or damaged "kxptx" files: refused before anything changes, or read with the
+// defaults where a member is missing or of the wrong type.
+TEST_F(ProjectFileTest, BadJsonFilesAreRefusedOrReadWithDefaults)
+{
+    Project src;
+    BuildDesign(src);
+    QString error;
+    ASSERT_TRUE(SaveProjectFile(src, Path("good.kxptx"), &error));
+    const QByteArray good = ReadAll(Path("good.kxptx"));
+    CurrentProject() = nullptr;
+    {
+        // The device's name picks the form, whatever its letter case.
+        WriteFile(Path("Good.KXPTX"), good);
+        QFile file(Path("Good.KXPTX"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        Project p;
+        CurrentProject() = &p;
+        EXPECT_TRUE(p.Load(file));
+        EXPECT_EQ(p.shapes.count, src.shapes.count);
+        CurrentProject() = nullptr;
+        QBuffer unnamed;
+        unnamed.setData(good);
+        unnamed.open(QIODevice::ReadOnly);
+        Project q;
+        EXPECT_FALSE(q.Load(unnamed)); // read as XML
+    }
+
+    QByteArray deepArrays = QByteArray(5000, '[') + QByteArray(5000, ']');
+    QByteArray deepGroups;
+    for (int i = 0; i < 400; ++i)
+        deepGroups += "{\"Type\":\"Group\",\"Children\":[";
+    deepGroups += QByteArray(400, ']').replace("]", "]}");
+    QByteArray hugeShapes = "[";
+    for (int i = 0; i < 200000; ++i)
+        hugeShapes += "7,";
+    hugeShapes += "{}]";
+    const QByteArray v = "{\"AppVersion\":\"1.6.03\",\"Project\":";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool opens;
+    } cases[] = {
+        {"not JSON", "hello", false},
+        {"truncated", good.left(good.size() / 2), false},
+        {"array root", "[1,2]", false},
+        {"no project", "{\"AppVersion\":\"1.6.03\"}", false},
+        {"project not an object", v + "5}", false},
+        {"empty project", v + "{}}", false},
+        {"no stamp", "{\"Project\":{\"Notes\":{}}}", false},
+        {"deep arrays", v + "{\"x\":" + deepArrays + "}}", false},
+        {"wrong types", v + "{\"FormatVersion\":\"2\",\"MaterialHeight\":\"x\",\"MirrorX\":true,"
+                            "\"CutList\":[5,{\"type\":\"Cut\",\"index\":3,\"speed\":\"fast\"}],"
+                            "\"Shapes\":{\"a\":1},\"Notes\":[1],\"UIPrefs\":7,\"VariableText\":\"x\"}}", true},
+        {"fraction", v + "{\"FormatVersion\":2.7,\"MirrorY\":false}}", true},
+        {"deep groups", v + "{\"Shapes\":[" + deepGroups + "]}}", true},
+        {"huge array", v + "{\"Shapes\":" + hugeShapes + "}}", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Path("bad.kxptx");
+        QFile::remove(path);
+        WriteFile(path, c.bytes);
+        bool reset = false;
+        ProjectOpenOptions o;
+        o.beforeRead = [&reset] { reset = true; };
+        error.clear();
+        std::unique_ptr<Project> p = OpenProjectFile(path, &error, o);
+        CurrentProject() = nullptr;
+        EXPECT_EQ(bool(p), c.opens) << error.toStdString();
+        EXPECT_EQ(reset, c.opens); // a refused file changes nothing
+        if (!p) {
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(p->materialHeight, 0.0f);
+        EXPECT_FALSE(p->hasMirrorSettings && QByteArray(c.what) == "wrong types");
+        if (QByteArray(c.what) == "wrong types") {
+            EXPECT_EQ(p->FormatVersion, 0);
+            EXPECT_EQ(p->shapes.count, 0);
+        }
+        if (QByteArray(c.what) == "fraction") {
+            EXPECT_EQ(p->FormatVersion, 2);
+            EXPECT_TRUE(p->hasMirrorSettings);
+        }
+        if (QByteArray(c.what) == "deep groups")
+            EXPECT_TRUE(p->loadWarnings.join(' ').contains("deeply"));
+    }
+}
+
+// Random members of a saved "kxptx" project replaced by values of other types, and random
+// bytes changed: the reader never crashes and never keeps more shapes than there were.
+TEST_F(ProjectFileTest, JsonReaderSurvivesFuzzing)
+{
+    Project src;
+    BuildDesign(src);
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(src.Save(whole, 2));
+    const QJsonObject root = QJsonDocument::fromJson(whole.data()).object();
+    const QJsonObject project = root.value("Project").toObject();
+    CurrentProject() = nullptr;
+
+    std::mt19937 rng(20261227);
+    const QJsonValue odd[] = {QJsonValue(), QJsonValue(-1e300), QJsonValue(true), QJsonValue("x"),
+                              QJsonArray{1, "a"}, QJsonObject{{"Type", "Group"}}, QJsonValue(1e9)};
+    std::function<QJsonValue(const QJsonValue &)> mutate = [&](const QJsonValue &value) -> QJsonValue {
+        if (rng() % 12 == 0)
+            return odd[rng() % (sizeof odd / sizeof odd[0])];
+        if (value.isObject()) {
+            QJsonObject o = value.toObject();
+            for (const QString &key : o.keys()) {
+                if (rng() % 40 == 0)
+                    o.remove(key);
+                else
+                    o.insert(key, mutate(o.value(key)));
+            }
+            return o;
+        }
+        if (value.isArray()) {
+            QJsonArray a = value.toArray();
+            for (int i = 0; i < a.size(); ++i)
+                a[i] = mutate(a[i]);
+            return a;
+        }
+        return value;
+    };
+    for (int round = 0; round < 150; ++round) {
+        const QJsonObject mutated = mutate(project).toObject();
+        Project p;
+        CurrentProject() = &p;
+        EXPECT_TRUE(p.ReadJson(mutated));
+        EXPECT_LE(p.shapes.count, src.shapes.count);
+        Kxpt2Bytes(p);
+        CurrentProject() = nullptr;
+
+        QByteArray bytes = QJsonDocument(QJsonObject{{"AppVersion", "1.6.03"}, {"Project", mutated}}).toJson();
+        for (int i = 0; i < 4; ++i)
+            bytes[int(rng() % bytes.size())] = char(rng() % 128);
+        WriteFile(Path("fuzz.kxptx"), bytes);
+        QString error;
+        std::unique_ptr<Project> opened = OpenProjectFile(Path("fuzz.kxptx"), &error);
+        EXPECT_TRUE(opened || !error.isEmpty());
+        CurrentProject() = nullptr;
+    }
+}
+
+// Every top-level shape copied as a shapes-only document and pasted into another project
+// comes back the same, on the same layers, with its links; the reading counts no use.
+TEST_F(ProjectFileTest, ShapesDocumentCarriesShapesAndLinks)
+{
+    Project src;
+    BuildDesign(src);
+    auto *empty = new PathShape;
+    empty->cutSetting = CutSettingForLayer(1, false);
+    src.AddShape(empty, true); // an empty path is carried, though a project save drops it
+    std::vector<Shape *> selection;
+    for (MinNode *n = src.shapes.head; n; n = n->next)
+        selection.push_back(static_cast<Shape *>(n));
+    const QByteArray doc = WriteShapesDocumentBytes(src, selection);
+    const QByteArray withoutEmpty =
+        WriteShapesDocumentBytes(src, std::vector<Shape *>(selection.begin(), selection.end() - 1));
+    EXPECT_EQ(doc.count("<Shape Type=\"Path\""), withoutEmpty.count("<Shape Type=\"Path\"") + 1);
+    selection.pop_back(); // the reader drops a path without geometry
+    EXPECT_TRUE(doc.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE(doc.contains("<KerfXpertShapes FormatVersion=\"0\" MirrorX=\"False\" MirrorY=\"False\">"));
+    EXPECT_STREQ(kShapeListMimeType, "KerfXpert/shapeList");
+
+    const int uses = CutSettingForLayer(1, false)->useCount;
+    Project dst;
+    CurrentProject() = &dst;
+    std::vector<Shape *> pasted;
+    ASSERT_TRUE(TakeShapesFromDocument(doc, dst, pasted));
+    EXPECT_EQ(CutSettingForLayer(1, false)->useCount, uses);
+    ASSERT_EQ(pasted.size(), selection.size());
+    for (Shape *s : pasted)
+        dst.AddShape(s, true);
+    for (size_t i = 0; i < pasted.size(); ++i) {
+        if (i == 8)
+            continue; // an array read back has no layer of its own
+        EXPECT_EQ(ShapeDifference(selection[i], pasted[i]), QString()) << i;
+        EXPECT_EQ(pasted[i]->cutSetting, selection[i]->cutSetting) << i;
+    }
+    auto *text = static_cast<TextShape *>(pasted[1]);
+    auto *bitmap = static_cast<BitmapShape *>(pasted[3]);
+    auto *array = static_cast<ArrayShape *>(pasted[8]);
+    EXPECT_EQ(text->followedPath, pasted[0]);
+    EXPECT_EQ(dst.LinkedShape(text), pasted[0]);
+    EXPECT_EQ(bitmap->mask, pasted[2]);
+    EXPECT_EQ(dst.LinkedShape(pasted[2]), bitmap);
+    EXPECT_EQ(array->sources, (QVector<Shape *>{pasted[0], pasted[7]}));
+
+    // Roots of the sibling product are read; other names, even in other letter case, are not.
+    const struct
+    {
+        const char *root;
+        bool read;
+    } roots[] = {{"FresonixShapes", true}, {"FresonixProject", true}, {"KerfXpertProject", true},
+                 {"kerfxpertshapes", false}, {"Other", false}};
+    for (const auto &r : roots) {
+        QByteArray renamed = doc;
+        renamed.replace("KerfXpertShapes", r.root);
+        std::vector<Shape *> out;
+        EXPECT_EQ(TakeShapesFromDocument(renamed, dst, out), r.read) << r.root;
+        EXPECT_EQ(out.size(), r.read ? pasted.size() : 0u) << r.root;
+        for (Shape *s : out)
+            delete s;
+    }
+    std::vector<Shape *> none;
+    EXPECT_FALSE(TakeShapesFromDocument("", dst, none));
+    CurrentProject() = nullptr;
+}
+
+// A project file imported becomes one group of its shapes; its layer settings and notes
+// are not read.
+TEST_F(ProjectFileTest, ProjectFileImportsAsAGroup)
+{
+    Project src;
+    BuildDesign(src);
+    QString error;
+    ASSERT_TRUE(SaveProjectFile(src, Path("import.kxpt2"), &error));
+    CutSettingForLayer(1, false)->Primary().speed = 99;
+    const QByteArray bytes = ReadAll(Path("import.kxpt2"));
+
+    Project dst;
+    CurrentProject() = &dst;
+    std::unique_ptr<GroupShape> group(ImportProjectAsGroup(bytes, dst, &error));
+    ASSERT_TRUE(group) << error.toStdString();
+    EXPECT_EQ(group->children.count, src.shapes.count);
+    EXPECT_EQ(CutSettingForLayer(1, false)->Primary().speed, 99.0f);
+    EXPECT_TRUE(dst.notes.isEmpty());
+    int i = 0;
+    for (MinNode *n = group->children.head; n; n = n->next, ++i) {
+        if (i != 8) // an array read back has no layer of its own
+            EXPECT_EQ(ShapeDifference(Nth<Shape>(src, i), static_cast<Shape *>(n)), QString()) << i;
+    }
+    auto *text = static_cast<TextShape *>(group->children.head->next);
+    EXPECT_EQ(text->followedPath, group->children.head);
+
+    EXPECT_FALSE(ImportProjectAsGroup("<svg/>", dst, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ImportProjectAsGroup("<KerfXpertProject/>", dst, &error));
     CurrentProject() = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "ShapeXmlSupport.h"
 
 #include "core/document/CurrentProject.h"
+#include "core/document/VersionStamp.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ProjectFile.h"
 #include "core/fonts/FontLibrary.h"
@@ -10,6 +11,7 @@
 #include "core/shapes/VariableTextData.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -206,6 +208,9 @@ TEST_F(ProjectRecordsTest, LegacyLinkNumbersAndVersionStamps)
         {"<KerfXpertProject AppVersion=\"1.2.03\"/>", "b.kxpt2", QStringLiteral("1.2.03")},
         {"<Other AppVersion=\"1.2.03\"/>", "c.kxpt", QString()},
         {"", "d.kxpt", QString()},
+        {"{\"AppVersion\":\"1.2.03\",\"Project\":{}}", "e.KXPTX", QStringLiteral("1.2.03")},
+        {"{\"Project\":{\"Notes\":{}}}", "f.kxptx", QString()},
+        {"not JSON", "g.kxptx", ApplicationVersion()},
     };
     for (const auto &c : cases) {
         QFile f(dir.filePath(c.name));
@@ -219,6 +224,53 @@ TEST_F(ProjectRecordsTest, LegacyLinkNumbersAndVersionStamps)
     EXPECT_EQ(ProjectFormatForPath("x/Drawing.KXPT2"), 1);
     EXPECT_EQ(ProjectFormatForPath("Drawing.kxptx"), 2);
     EXPECT_EQ(ProjectFormatForPath("Drawing.svg"), 0);
+}
+
+// The JSON records read only well-typed members; the job origin and the feeder type fall
+// back to their defaults when missing.
+TEST_F(ProjectRecordsTest, JsonRecordsTakeWhatIsWellTyped)
+{
+    prefs.SaveJobOriginPrefsToProject = true;
+    OptimizationSettings o;
+    o.cutOrigin = 3;
+    o.alignH = 2;
+    o.byGroup = 2;
+    o.overlapDist = 0.025f;
+    QJsonObject written;
+    o.WriteJson(written);
+    OptimizationSettings back;
+    back.ReadJson(written);
+    EXPECT_TRUE(back == o);
+    written.remove("CutOrigin");
+    written.insert("Optimize_ByGroup", "7");
+    back.ReadJson(written);
+    EXPECT_EQ(back.cutOrigin, 0);
+    EXPECT_EQ(prefs.CutOrigin(), 0);
+    EXPECT_EQ(back.byGroup, 2);
+
+    AutoFeedSettings feed;
+    feed.distanceType = 1;
+    feed.repeatCount = 4;
+    QJsonObject f;
+    feed.WriteJson(f);
+    AutoFeedSettings feedBack;
+    EXPECT_TRUE(feedBack.ReadJson(f));
+    EXPECT_TRUE(feedBack == feed);
+    f.remove("Feeder_DistanceType");
+    f.insert("Feeder_RepeatCount", 9);
+    f.insert("Feeder_Enable", true);
+    EXPECT_FALSE(feedBack.ReadJson(f));
+    EXPECT_EQ(feedBack.distanceType, 2);
+    EXPECT_EQ(feedBack.repeatCount, 4);
+    EXPECT_TRUE(feedBack.enable);
+
+    VariableTextData vt;
+    vt.current = 17;
+    EXPECT_TRUE(vt.ReadJson(QJsonObject{{"Current", "3"}, {"Start", 2.9}, {"AutoAdvance", 1}}));
+    EXPECT_EQ(vt.current, 17);
+    EXPECT_EQ(vt.start, 2);
+    EXPECT_FALSE(vt.autoAdvance);
+    EXPECT_FALSE(vt.ReadJson(QJsonObject{{"Filename", dir.filePath("missing.csv")}}));
 }
 
 // A design saved under mirror X, opened under none: texts not on a path are pre-flipped
