@@ -2,10 +2,15 @@
 
 #include "core/geometry/XForm.h"
 
+#include <QSet>
+#include <QString>
+
 #include <map>
 #include <memory>
 
 class CutPlan;
+class GroupShape;
+struct LayerOutputContext;
 class CutSetting;
 class PathTree;
 class Prefs;
@@ -51,6 +56,17 @@ public:
     static bool LinkNesting(CutPlan &plan, PathTree &tree, bool sameLayerOnly,
                             ProgressSink *progress = nullptr, int progressFrom = 0,
                             int progressTo = 0);
+
+    // --- layer output ---
+    static bool IsFillShape(const Shape *shape);
+    // Replaces every fill, offset-fill and image shape of the batch records by its scan or
+    // offset output in place, keeping the link graph and the tree keyed to the outputs.
+    // False with *error for a layer whose interval, resolution or speed is not above 0, or
+    // when progress was cancelled (plan.cancelled set). Out-of-memory scans are reported in
+    // plan.warnings and leave that shape's output out.
+    static bool BuildLayerOutput(CutPlan &plan, const LayerOutputContext &context,
+                                 QSet<GroupShape *> &fillGroups, PathTree *tree,
+                                 QString *error);
 
 private:
     static void Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,

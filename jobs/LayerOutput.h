@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class DeviceProfile;
+class ProgressSink;
+struct JobProtocolInfo;
+
+// Line shift and start adjustment of a device at a scan speed.
+struct ReverseIntervalValue
+{
+    float speed = 0.0f;
+    float lineShift = 0.0f;
+    float startAdjust = 0.0f;
+};
+
+// The device's scanning-offset table read at speed: the straight line through the two rows
+// around it (the first or last two outside the table); (speed, 0, 0) with the compensation
+// off, an empty table or no profile.
+ReverseIntervalValue ReverseIntervalAt(const DeviceProfile *profile, float speed);
+
+// What the layer output stage reads beside the plan.
+struct LayerOutputContext
+{
+    const JobProtocolInfo *protocol = nullptr; // null: a preview without a device
+    const DeviceProfile *profile = nullptr;
+    bool mirrorYPreference = false;
+    ProgressSink *progress = nullptr;
+    int progressBase = 0;
+};
