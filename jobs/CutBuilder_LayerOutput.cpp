@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -191,6 +192,9 @@ struct Stage
 
     void Raster(Shape *source, const CutSetting &cs, const ScanSettings &s,
                 std::vector<Shape *> &outs);
+    void Slices(Shape *source, const CutSetting &cs, const ScanSettings &s,
+                std::vector<Shape *> &outs);
+    PathShape *ImageGroup(const QVector<Shape *> &images, const CutSetting &cs);
     void OffsetFill(Shape *source, const CutSetting &cs, std::vector<Shape *> &outs);
     bool FloodFill(LayerShapes &ls, size_t &index, GroupShape *group, QString *error);
 };
@@ -203,6 +207,11 @@ void Stage::Raster(Shape *source, const CutSetting &cs, const ScanSettings &s,
     const int passes = AnglePasses(p, 2);
     const QVector<Shape *> list{source};
     Shape *recording = nullptr;
+    if (passes == 1 && p.type == CutType_Image && cs.ditherMode == Dither_3DSlice
+        && p.numPasses > 1) {
+        Slices(source, cs, s, outs);
+        return;
+    }
     float angle = s.angle;
     for (int r = 0; r < cs.globalRepeat; ++r) {
         PathShape *S = nullptr;
@@ -252,6 +261,96 @@ void Stage::Raster(Shape *source, const CutSetting &cs, const ScanSettings &s,
                 break;
         }
     }
+}
+
+void Stage::Slices(Shape *source, const CutSetting &cs, const ScanSettings &s,
+                   std::vector<Shape *> &outs)
+{
+    const SubLayer &p = cs.Primary();
+    const int d = p.numPasses;
+    const QVector<Shape *> list{source};
+    PathShape *current = nullptr;
+    for (int k = 0; k < d; ++k) {
+        if (Cancelled())
+            break;
+        scanner.threshold = 255 - k * 255 / d;
+        const float angle = p.angle + ((k & 1) ? 90.0f : 0.0f);
+        PathShape *res = Scan(list, s, angle, s.interval);
+        if (!res) {
+            OutOfMemory(source, cs, false);
+            break;
+        }
+        if (!current) {
+            current = res;
+            if (outs.empty()) {
+                res->groupLink = source->groupLink;
+                outs.push_back(res);
+                plan.linkGraph.ReplaceShape(source, res);
+            } else {
+                InsertAfterLast(outs, res, outs.back());
+            }
+        } else {
+            current->AppendFrom(*res);
+            delete res;
+        }
+        if (p.crossHatch) {
+            PathShape *ch = Scan(list, s, angle + 90.0f, p.interval);
+            if (!ch || ch->prims.isEmpty()) {
+                if (!ch)
+                    OutOfMemory(source, cs, false);
+                delete ch;
+                break;
+            }
+            current->AppendFrom(*ch);
+            delete ch;
+        }
+    }
+    scanner.threshold = 128;
+}
+
+PathShape *Stage::ImageGroup(const QVector<Shape *> &images, const CutSetting &cs)
+{
+    if (images.isEmpty())
+        return nullptr;
+    const SubLayer &p = cs.Primary();
+    Shape *top = FillGrouping::TopGroup(images.front());
+    ImageScanner is;
+    if (!plan.HasOption(CutPlan::PreviewJob) && ctx.profile) {
+        const ReverseIntervalValue r = ReverseIntervalAt(ctx.profile, p.speed);
+        is.lineShift = r.lineShift;
+        is.startAdjust = r.startAdjust;
+    }
+    ShowProgress("Rasterizing vectors / images...");
+    is.SetProgress(ctx.progress, ProgressValue(), step * images.size());
+    is.endTrim = p.useDotCorrection ? p.dotWidth * 0.5f : 0.0f;
+    const float overscan = p.overscan && (!ctx.protocol || ctx.protocol->supportsOverscan)
+                               ? p.overscanPercent / 100.0f * p.speed
+                               : 0.0f;
+    is.Scan(images, p.angle, ctx.mirrorYPreference, 1.0f / (cs.dpi / 25.4f), overscan, p.bidir);
+    done += images.size();
+    PathShape *out = is.TakeOutput();
+    if (out) {
+        out->groupLink = top;
+        out->cutSetting = images.front()->cutSetting;
+        out->cutOrderPriority = images.front()->cutOrderPriority;
+        out->orderNumber = images.front()->orderNumber;
+        plan.linkGraph.AddNode(out, ShapeLinkGraph::ShapeNode);
+        handled.insert(out);
+        for (int i = 1; i < images.size(); ++i)
+            plan.linkGraph.MergeNodes(images[i], images.front());
+        plan.linkGraph.ReplaceShape(images.front(), out);
+    } else {
+        OutOfMemory(images.front(), cs, images.size() > 1);
+        for (Shape *img : images)
+            plan.linkGraph.Unlink(img);
+    }
+    for (Shape *img : images) {
+        if (tree)
+            tree->Remove(img);
+        handled.erase(img); // a later shape may be given the same address
+        delete img;
+    }
+    return out;
 }
 
 void Stage::OffsetFill(Shape *source, const CutSetting &cs, std::vector<Shape *> &outs)
@@ -445,6 +544,54 @@ bool CutBuilder::BuildLayerOutput(CutPlan &plan, const LayerOutputContext &conte
         plan.cancelled = true;
         return false;
     };
+
+    // Image groups.
+    for (LayerShapes *ls : plan.layerShapesOrder) {
+        const CutSetting &cs = *ls->setting;
+        const SubLayer &p = cs.Primary();
+        if (p.type != CutType_Image || (p.scanOpt != 1 && p.scanOpt != 2) || cs.passThrough)
+            continue;
+        if ((p.angle != 0.0f && p.angle != 180.0f) || cs.ditherMode == Dither_Grayscale
+            || cs.ditherMode == Dither_3DSlice || cs.ditherMode == Dither_DotMode)
+            continue;
+        if (st.Cancelled())
+            return cancel();
+        if (!CheckScanSetting(cs, true, error))
+            return false;
+        std::vector<Shape *> &list = ls->shapes;
+        auto isImage = [&](Shape *s) {
+            return s && s->Type() == Shape::Type_Bitmap && s->cutSetting == ls->setting
+                   && !st.handled.count(s);
+        };
+        std::vector<PathShape *> made;
+        for (;;) {
+            QVector<Shape *> taken;
+            Shape *top = nullptr;
+            for (Shape *&slot : list) {
+                if (!isImage(slot))
+                    continue;
+                if (p.scanOpt == 1) {
+                    if (!slot->groupLink)
+                        continue;
+                    Shape *t = FillGrouping::TopGroup(slot);
+                    if (!taken.isEmpty() && t != top)
+                        continue;
+                    top = t;
+                }
+                taken.append(slot);
+                st.handled.insert(slot);
+                slot = nullptr;
+            }
+            if (taken.isEmpty())
+                break;
+            if (PathShape *out = st.ImageGroup(taken, cs))
+                made.push_back(out);
+            if (p.scanOpt == 2)
+                break;
+        }
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        list.insert(list.end(), made.begin(), made.end());
+    }
 
     // Flood fills.
     for (LayerShapes *ls : plan.layerShapesOrder) {

@@ -1,5 +1,6 @@
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/CutBuilder.h"
 #include "jobs/CutPlan.h"
@@ -206,5 +207,38 @@ TEST(LayerOutput, SettingsThatCannotBeScannedAreRefused)
         f.AddSquare(cs, 0, 0, 5);
         EXPECT_FALSE(f.Run());
         EXPECT_TRUE(f.error.contains("must be above 0")) << f.error.toStdString();
+    }
+}
+
+TEST(LayerOutput, ImageLayersAreScannedTogetherOrAlone)
+{
+    QImage img(10, 10, QImage::Format_ARGB32);
+    img.fill(qRgba(0, 0, 0, 255));
+    img.setDotsPerMeterX(1000);
+    img.setDotsPerMeterY(1000);
+    struct Case { int scanOpt; float angle; size_t outputs; } cases[] = {
+        {2, 0.0f, 1}, {2, 45.0f, 2}, {1, 0.0f, 2}, {0, 0.0f, 2}};
+    for (const Case &c : cases) {
+        Fixture f;
+        CutSetting *cs = f.AddLayer(0, {CutType_Image});
+        cs->ditherMode = Dither_Threshold;
+        cs->dpi = 25.4f;
+        cs->Primary().scanOpt = c.scanOpt;
+        cs->Primary().angle = c.angle;
+        for (int i = 0; i < 2; ++i) {
+            auto *b = new BitmapShape;
+            ASSERT_TRUE(b->SetImage(img, false, false, false));
+            b->cutSetting = cs;
+            b->Translate({20.0f * i, 0.0f});
+            f.List(cs).push_back(b);
+            f.plan.linkGraph.AddNode(b, ShapeLinkGraph::ShapeNode);
+        }
+        ASSERT_TRUE(f.Run()) << f.error.toStdString();
+        ASSERT_EQ(f.List(cs).size(), c.outputs) << c.scanOpt << " " << c.angle;
+        for (Shape *s : f.List(cs)) {
+            ASSERT_TRUE(AsPath(s));
+            EXPECT_GT(AsPath(s)->prims.size(), 0);
+        }
+        EXPECT_EQ(f.plan.linkGraph.NodeCount(), int(c.outputs));
     }
 }
