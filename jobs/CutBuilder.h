@@ -11,6 +11,9 @@
 class CutPlan;
 class GroupShape;
 struct LayerOutputContext;
+struct FinishContext;
+class PathShape;
+struct Point2;
 class CutSetting;
 class PathTree;
 class Prefs;
@@ -67,6 +70,20 @@ public:
     static bool BuildLayerOutput(CutPlan &plan, const LayerOutputContext &context,
                                  QSet<GroupShape *> &fillGroups, PathTree *tree,
                                  QString *error);
+
+    // --- finishing ---
+    // Kerf and leads, overlap removal, tabs with perforation and dots, the galvo global
+    // repeat and fast-pause splitting of plan.output, in place. False when progress was
+    // cancelled during the tab stage (plan.cancelled set).
+    static bool FinishCutPaths(CutPlan &plan, const FinishContext &context);
+    // A cut path of a Cut, Scan+Cut or Tool pass (not a fill).
+    static bool IsLineShape(const Shape *shape);
+    // The point of path (its prims taken as chords) nearest p and closer than limit; limit
+    // becomes that distance. Earlier prims win ties.
+    static bool FindNearestPathPoint(const Point2 &p, const PathShape &path, float &limit,
+                                     int &prim, float &parameter, Point2 &point);
+    // Cuts every line prim longer than length into equal pieces no longer than it.
+    static void SplitLongSegments(PathShape &path, float length);
 
 private:
     static void Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,

@@ -28,3 +28,15 @@ struct LayerOutputContext
     ProgressSink *progress = nullptr;
     int progressBase = 0;
 };
+
+// What the cut path finishing reads beside the plan.
+struct FinishContext
+{
+    const JobProtocolInfo *protocol = nullptr;
+    const DeviceProfile *profile = nullptr;
+    float outputTolerance = 0.025f; // the preference "OutputTolerance"
+    bool simpleMode = false;        // the preference "SimpleMode"
+    float overlapDistance = 0.05f;  // the project's "Optimize_OverlapDist"
+    int byLayerRank = 0;            // the project's "Optimize_ByLayer"
+    ProgressSink *progress = nullptr;
+};
