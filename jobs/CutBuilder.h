@@ -12,6 +12,8 @@ class CutPlan;
 class GroupShape;
 struct LayerOutputContext;
 struct FinishContext;
+struct OptimizationSettings;
+#include <vector>
 class PathShape;
 struct Point2;
 class CutSetting;
@@ -84,6 +86,22 @@ public:
                                      int &prim, float &parameter, Point2 &point);
     // Cuts every line prim longer than length into equal pieces no longer than it.
     static void SplitLongSegments(PathShape &path, float length);
+
+    // --- build pipeline ---
+    // Stages of the first ordering pass by the project's ranks (0 group, 1 layer,
+    // 2 priority); ranks outside 0 to 2 leave their stage out, equal ranks list group
+    // before layer before priority.
+    static std::vector<int> FirstPassStages(const OptimizationSettings &o);
+    // Optimiser flag bits of the first (batches) and second (score) ordering pass.
+    static int FirstPassFlags(const OptimizationSettings &o);
+    static int ScorePassFlags(const OptimizationSettings &o);
+    // The "Optimize_WhichDirection" vector; values outside 0 to 3 give (1, 0).
+    static Point2 OrderDirection(int which);
+    // Global repeat counts, single-pass output flags and the nesting need of every plan
+    // setting; true when some layer needs the nesting tree.
+    static bool SetLayerFlags(CutPlan &plan, const JobProtocolInfo *protocol, int byLayerRank);
+    // 1 plus the number of neighbouring pending shapes whose order groups differ.
+    static int CountBatches(const std::vector<Shape *> &pending);
 
 private:
     static void Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,
