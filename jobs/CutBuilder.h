@@ -100,6 +100,13 @@ public:
     // Global repeat counts, single-pass output flags and the nesting need of every plan
     // setting; true when some layer needs the nesting tree.
     static bool SetLayerFlags(CutPlan &plan, const JobProtocolInfo *protocol, int byLayerRank);
+    // One batch (plan.output) from nesting to layer output: the tree, the passes, fill
+    // grouping, the link graph and the scan and offset output; plan.output then holds the
+    // batch's output in record order, ready for the score ordering pass. False with *error
+    // when a stage fails, or when progress was cancelled (plan.cancelled set).
+    static bool BuildBatch(CutPlan &plan, const LayerOutputContext &context, const Prefs *prefs,
+                           const Project *project, bool firstBatch, bool needsTree,
+                           PathTree &tree, QString *error);
     // 1 plus the number of neighbouring pending shapes whose order groups differ.
     static int CountBatches(const std::vector<Shape *> &pending);
 

@@ -103,3 +103,122 @@ int CutBuilder::CountBatches(const std::vector<Shape *> &pending)
             ++batches;
     return batches;
 }
+
+#include "core/base/ProgressSink.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathTree.h"
+#include "jobs/FillGrouping.h"
+#include "jobs/LayerOutput.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+void Label(ProgressSink *progress, const char *text, int value)
+{
+    if (!progress)
+        return;
+    progress->SetLabelText(QCoreApplication::translate("CutBuilder", text));
+    progress->SetValue(value);
+}
+
+// Fill grouping over the batch records, written back into them.
+void GroupFills(CutPlan &plan, bool byLayer, const PathTree &tree, QSet<GroupShape *> &groups)
+{
+    std::vector<std::unique_ptr<FillLayerShapes>> owned;
+    QHash<CutSetting *, FillLayerShapes *> records;
+    QVector<CutSetting *> settings;
+    for (LayerShapes *ls : plan.layerShapesOrder) {
+        auto f = std::make_unique<FillLayerShapes>();
+        f->cutSetting = ls->setting;
+        for (Shape *s : ls->shapes)
+            f->shapes.append(s);
+        for (const auto &kv : ls->sourceOf) {
+            f->batchShapeOf.insert(kv.first, kv.second);
+            f->shapeOfBatch.insert(kv.second, kv.first);
+        }
+        records.insert(ls->setting, f.get());
+        owned.push_back(std::move(f));
+    }
+    for (CutSetting *s : plan.cutSettings)
+        if (records.contains(s))
+            settings.append(s);
+    FillGrouping::GroupFillShapes(settings, records, byLayer, tree, groups);
+    for (LayerShapes *ls : plan.layerShapesOrder) {
+        const FillLayerShapes *f = records.value(ls->setting);
+        ls->shapes.assign(f->shapes.begin(), f->shapes.end());
+        ls->shapes.erase(std::remove(ls->shapes.begin(), ls->shapes.end(), nullptr),
+                         ls->shapes.end());
+    }
+}
+
+} // namespace
+
+bool CutBuilder::BuildBatch(CutPlan &plan, const LayerOutputContext &context, const Prefs *prefs,
+                            const Project *project, bool firstBatch, bool needsTree,
+                            PathTree &tree, QString *error)
+{
+    ProgressSink *progress = context.progress;
+    const int base = context.progressBase;
+    const bool byLayer = plan.HasOption(CutPlan::ByLayer);
+    auto cancelled = [&]() {
+        plan.cancelled = true;
+        return false;
+    };
+
+    Label(progress, "Computing Inner/Outer shapes...", base + 1);
+    tree.markPaths = true;
+    if (needsTree) {
+        const QVector<Shape *> list(plan.output.begin(), plan.output.end());
+        if (!tree.Build(list, byLayer, true, false, progress, base + 1, base + 499)
+            || (progress && progress->WasCancelled()))
+            return cancelled();
+    }
+    if (firstBatch) {
+        for (CutSetting *s : plan.cutSettings) {
+            if (s->Primary().type != CutType_Image || s->subLayers.size() <= 1)
+                continue;
+            if (context.protocol && context.protocol->isGalvo && s->ditherMode == Dither_3DSlice)
+                continue;
+            s->subLayers.resize(1);
+        }
+    }
+    ExpandSubLayers(plan, needsTree ? &tree : nullptr);
+    plan.SortCutSettingsByPriority();
+    if (firstBatch)
+        PrepareLayerSettings(plan, context.protocol, prefs, project);
+
+    QSet<GroupShape *> groups;
+    GroupFills(plan, byLayer, tree, groups);
+    for (GroupShape *g : qAsConst(groups))
+        g->OrderChildrenByNearest(-1.0f, -1.0f);
+
+    LinkLayerShapes(plan);
+    plan.SortOutputBySequence();
+    if (needsTree) {
+        Label(progress, "Computing Inner/Outer shapes...", base + 500);
+        tree.Clear();
+        if (!LinkNesting(plan, tree, byLayer, progress, base + 500, base + 999))
+            return cancelled();
+    }
+    Label(progress, "Rasterizing vectors / images...", base + 1000);
+    if (progress && progress->WasCancelled())
+        return cancelled();
+    plan.output.clear();
+    if (!BuildLayerOutput(plan, context, groups, needsTree ? &tree : nullptr, error))
+        return false;
+    if (progress && progress->WasCancelled())
+        return cancelled();
+    // Groups the stage did not turn into output stay in their records and go to output.
+    plan.output.clear();
+    for (LayerShapes *ls : plan.layerShapesOrder)
+        plan.output.insert(plan.output.end(), ls->shapes.begin(), ls->shapes.end());
+    plan.output.erase(std::remove(plan.output.begin(), plan.output.end(), nullptr),
+                      plan.output.end());
+    for (LayerShapes *ls : plan.layerShapesOrder)
+        ls->shapes.clear();
+    Label(progress, "Optimizing cut plan...", base + 4000);
+    return true;
+}

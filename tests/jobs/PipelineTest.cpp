@@ -73,3 +73,56 @@ TEST(Pipeline, BatchesSplitWhereOrderGroupsChange)
     }
     EXPECT_EQ(CutBuilder::CountBatches(pending), 3);
 }
+
+#include "core/shapes/PathTree.h"
+#include "jobs/LayerOutput.h"
+
+TEST(Pipeline, ABatchOfLineFillOffsetAndNestedLayersBuildsItsLayerOutput)
+{
+    auto line = jobtest::Layer(0, 0, {CutType_Cut});
+    auto fill = jobtest::Layer(1, 1, {CutType_Scan});
+    auto offset = jobtest::Layer(2, 2, {CutType_Offset});
+    fill->Primary().interval = 0.5f;
+    fill->Primary().scanOpt = 0;
+    offset->Primary().interval = 1.0f;
+    line->Primary().kerf = 0.1f; // needs the tree
+    CutPlan plan;
+    std::vector<std::unique_ptr<Shape>> design;
+    auto add = [&](std::unique_ptr<PathShape> s) {
+        CutBuilder::FlattenShape(plan, s.get(), XForm::Identity, 0.05f);
+        design.push_back(std::move(s));
+    };
+    add(jobtest::Square(line.get(), 0, 0, 5));
+    add(jobtest::Square(fill.get(), 20, 0, 5));
+    add(jobtest::Square(fill.get(), 20, 0, 2)); // a hole of the fill
+    add(jobtest::Square(offset.get(), 40, 0, 5));
+    const bool needsTree = CutBuilder::SetLayerFlags(plan, nullptr, 0);
+    EXPECT_TRUE(needsTree);
+    LayerOutputContext ctx;
+    PathTree tree;
+    QString error;
+    ASSERT_TRUE(CutBuilder::BuildBatch(plan, ctx, nullptr, nullptr, true, needsTree, tree, &error))
+        << error.toStdString();
+    ASSERT_EQ(plan.output.size(), 3u);
+    int cuts = 0, scans = 0, rings = 0;
+    for (Shape *s : plan.output) {
+        auto *p = static_cast<PathShape *>(s);
+        const int type = p->cutSetting->Primary().type;
+        if (type == CutType_Cut) {
+            ++cuts;
+            EXPECT_EQ(p->verts.size(), 4);
+        } else if (type == CutType_Scan) {
+            ++scans;
+            EXPECT_TRUE(p->isFillShape());
+            // 20 lines over the outline, the ones through the hole split in two
+            EXPECT_GT(p->prims.size(), 20);
+        } else if (type == CutType_Offset) {
+            ++rings;
+            EXPECT_TRUE(p->jobMarks & PathShape::Mark_OffsetFill);
+        }
+        EXPECT_TRUE(plan.linkGraph.FindNode(p));
+    }
+    EXPECT_EQ(cuts + scans + rings, 3);
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(rings, 1);
+}
