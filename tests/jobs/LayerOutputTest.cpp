@@ -242,3 +242,33 @@ TEST(LayerOutput, ImageLayersAreScannedTogetherOrAlone)
         EXPECT_EQ(f.plan.linkGraph.NodeCount(), int(c.outputs));
     }
 }
+
+#include "core/shapes/GroupShape.h"
+
+TEST(LayerOutput, FloodFillGroupsBecomeOneScanPathPerRepeat)
+{
+    Fixture f;
+    CutSetting *cs = f.AddLayer(0, {CutType_Scan});
+    cs->Primary().floodFill = true;
+    cs->globalRepeat = 2;
+    auto *g = new GroupShape;
+    g->cutSetting = cs;
+    PathShape *a = jobtest::Square(cs, 0, 0, 5).release();
+    PathShape *b = jobtest::Square(cs, 20, 0, 5).release();
+    a->orderNumber = 4;
+    g->AddChildren({a, b}, false);
+    f.List(cs).push_back(g);
+    f.groups.insert(g);
+    f.plan.linkGraph.AddNode(a, ShapeLinkGraph::ShapeNode);
+    f.plan.linkGraph.AddNode(b, ShapeLinkGraph::ShapeNode);
+    ASSERT_TRUE(f.Run()) << f.error.toStdString();
+    ASSERT_EQ(f.List(cs).size(), 1u);
+    PathShape *out = AsPath(f.List(cs)[0]);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->orderNumber, 4);
+    EXPECT_EQ(out->prims.size(), 2 * SinglePassPrims(0));
+    EXPECT_EQ(f.plan.linkGraph.NodeCount(), 1);
+    EXPECT_TRUE(f.plan.linkGraph.FindNode(out));
+    ASSERT_EQ(f.plan.repeatOutputs.count(out), 1u);
+    EXPECT_EQ(f.plan.repeatOutputs.find(out)->second->shapes.size(), 1u);
+}
