@@ -113,6 +113,8 @@ int CutBuilder::CountBatches(const std::vector<Shape *> &pending)
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 
 namespace {
 
@@ -145,13 +147,29 @@ void GroupFills(CutPlan &plan, bool byLayer, const PathTree &tree, QSet<GroupSha
     for (CutSetting *s : plan.cutSettings)
         if (records.contains(s))
             settings.append(s);
+    std::unordered_set<Shape *> before;
+    for (LayerShapes *ls : plan.layerShapesOrder)
+        before.insert(ls->shapes.begin(), ls->shapes.end());
     FillGrouping::GroupFillShapes(settings, records, byLayer, tree, groups);
+    std::unordered_set<Shape *> after;
+    std::function<void(Shape *)> keep = [&](Shape *s) {
+        after.insert(s);
+        if (auto *g = dynamic_cast<GroupShape *>(s))
+            for (Shape *c = g->FirstChild(); c; c = GroupShape::NextSibling(c))
+                keep(c);
+    };
     for (LayerShapes *ls : plan.layerShapesOrder) {
         const FillLayerShapes *f = records.value(ls->setting);
         ls->shapes.assign(f->shapes.begin(), f->shapes.end());
         ls->shapes.erase(std::remove(ls->shapes.begin(), ls->shapes.end(), nullptr),
                          ls->shapes.end());
+        for (Shape *s : ls->shapes)
+            keep(s);
     }
+    // Paths merged away were deleted: they leave the batch's output too.
+    plan.output.erase(std::remove_if(plan.output.begin(), plan.output.end(),
+                                     [&](Shape *s) { return before.count(s) && !after.count(s); }),
+                      plan.output.end());
 }
 
 } // namespace
