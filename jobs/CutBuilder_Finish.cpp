@@ -2,6 +2,7 @@
 
 #include "core/base/ProgressSink.h"
 #include "core/device/DeviceProfile.h"
+#include "core/geometry/DebugFlag.h"
 #include "core/document/CutSetting.h"
 #include "core/geometry/Distance.h"
 #include "core/shapes/GroupShape.h"
@@ -270,7 +271,8 @@ bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx)
             finder.RemoveOverlaps(ctx.overlapDistance, ctx.progress, sum, sum + L.size());
             sum += L.size();
         }
-        qDebug() << "Overlap removal:" << timer.elapsed();
+        if (DebugLogging)
+            qDebug() << "Overlap removal:" << timer.elapsed();
         int removed = 0;
         for (size_t i = output.size(); i-- > 0;) {
             if (IsPath(output[i]) && static_cast<PathShape *>(output[i])->verts.size() < 2) {
@@ -279,7 +281,8 @@ bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx)
                 ++removed;
             }
         }
-        qDebug() << "Removed" << removed << "whole shapes";
+        if (DebugLogging)
+            qDebug() << "Removed" << removed << "whole shapes";
         (void)n;
     }
 

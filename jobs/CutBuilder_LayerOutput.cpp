@@ -2,6 +2,7 @@
 
 #include "core/base/ProgressSink.h"
 #include "core/device/DeviceProfile.h"
+#include "core/geometry/DebugFlag.h"
 #include "core/document/CutSetting.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -17,10 +18,12 @@
 #include "jobs/LayerOutput.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_set>
 
 ReverseIntervalValue ReverseIntervalAt(const DeviceProfile *profile, float s)
@@ -270,6 +273,22 @@ void Stage::Slices(Shape *source, const CutSetting &cs, const ScanSettings &s,
     const int d = p.numPasses;
     const QVector<Shape *> list{source};
     PathShape *current = nullptr;
+    // A second pass of the layer cleans up after every few slices.
+    CutSetting *clone = nullptr;
+    SubLayer C;
+    int every = 1;
+    float cleanAngle = 0.0f;
+    if (cs.subLayers.size() > 1 && Positive(cs.subLayers[1].interval)) {
+        if (DebugLogging)
+            qDebug() << "Clean!";
+        C = cs.subLayers[1];
+        every = qMax(C.numPasses, 1);
+        cleanAngle = C.angle;
+        std::unique_ptr<CutSetting> copy(cs.Clone(1));
+        copy->Primary().numPasses = 1;
+        copy->dpi = 25.4f / copy->Primary().interval;
+        clone = plan.AddCutSetting(std::move(copy));
+    }
     for (int k = 0; k < d; ++k) {
         if (Cancelled())
             break;
@@ -303,6 +322,23 @@ void Stage::Slices(Shape *source, const CutSetting &cs, const ScanSettings &s,
             }
             current->AppendFrom(*ch);
             delete ch;
+        }
+        if (clone && k % every == every - 1 && !outs.empty()) {
+            scanner.threshold = C.floodFill ? 255 : 255 - (k - every + 1) * 255 / d;
+            ScanSettings cs2;
+            cs2.interval = C.interval;
+            cs2.bidir = C.bidir;
+            CutSetting *own = source->cutSetting;
+            source->cutSetting = clone;
+            PathShape *clean = Scan(list, cs2, cleanAngle, C.interval);
+            source->cutSetting = own;
+            if (!clean) {
+                OutOfMemory(source, cs, false);
+                break;
+            }
+            InsertAfterLast(outs, clean, current ? current : outs.back());
+            current = nullptr;
+            cleanAngle += C.anglePerPass;
         }
     }
     scanner.threshold = 128;

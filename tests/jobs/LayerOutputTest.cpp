@@ -272,3 +272,33 @@ TEST(LayerOutput, FloodFillGroupsBecomeOneScanPathPerRepeat)
     ASSERT_EQ(f.plan.repeatOutputs.count(out), 1u);
     EXPECT_EQ(f.plan.repeatOutputs.find(out)->second->shapes.size(), 1u);
 }
+
+TEST(LayerOutput, SlicedImagesAreCleanedUpAfterEveryFewSlices)
+{
+    QImage img(10, 10, QImage::Format_ARGB32);
+    img.fill(qRgba(0, 0, 0, 255));
+    img.setDotsPerMeterX(1000);
+    img.setDotsPerMeterY(1000);
+    Fixture f;
+    CutSetting *cs = f.AddLayer(0, {CutType_Image, CutType_Scan});
+    cs->ditherMode = Dither_3DSlice;
+    cs->dpi = 25.4f;
+    cs->Primary().numPasses = 10;
+    cs->subLayers[1].numPasses = 4;
+    cs->subLayers[1].interval = 0.5f;
+    auto *b = new BitmapShape;
+    ASSERT_TRUE(b->SetImage(img, false, false, false));
+    b->cutSetting = cs;
+    f.List(cs).push_back(b);
+    f.plan.linkGraph.AddNode(b, ShapeLinkGraph::ShapeNode);
+    const size_t settings = f.plan.cutSettings.size();
+    ASSERT_TRUE(f.Run()) << f.error.toStdString();
+    // slices 0-3, cleanup, slices 4-7, cleanup, slices 8-9
+    ASSERT_EQ(f.List(cs).size(), 5u);
+    ASSERT_EQ(f.plan.cutSettings.size(), settings + 1);
+    CutSetting *clone = f.plan.cutSettings.back();
+    EXPECT_NEAR(clone->dpi, 25.4f / 0.5f, 1e-3);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(f.List(cs)[size_t(i)]->cutSetting == clone, i % 2 == 1) << i;
+    EXPECT_EQ(f.plan.linkGraph.NodeCount(), 5 + 2); // and the milestones of layer and clone
+}
