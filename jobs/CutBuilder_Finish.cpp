@@ -8,7 +8,9 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/OffsetBuilder.h"
 #include "core/shapes/PathShape.h"
+#include "geometry/vector/CylinderWarp.h"
 #include "geometry/vector/OverlapFinder.h"
+#include "jobs/BandSlice.h"
 #include "jobs/CutPlan.h"
 #include "jobs/JobProtocolInfo.h"
 #include "jobs/LayerOutput.h"
@@ -359,6 +361,30 @@ bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx)
             output.insert(output.begin() + long(end), copies.begin(), copies.end());
             i = end + copies.size();
         }
+    }
+
+    // Cylinder correction: a design wider than the reachable band is cut down to it first.
+    if (ctx.cylinderEnabled) {
+        if (ctx.progress) {
+            ctx.progress->SetLabelText(QCoreApplication::translate(
+                "CutBuilder", "Calculating cylinder correction warp..."));
+            ctx.progress->SetValue(ctx.cylinderProgress);
+        }
+        const float field =
+            galvo && ctx.profile ? qMax(ctx.profile->Width, ctx.profile->Height) : 0.0f;
+        CylinderWarp warp(galvo, ctx.cylinderAxis, ctx.cylinderDiameter, ctx.cylinderConvex,
+                          ctx.cylinderMirrorDistance, field);
+        QVector<Shape *> all(output.begin(), output.end());
+        float low = 0.0f, high = 0.0f;
+        if (!warp.CheckDesign(all, low, high)) {
+            QVector<Shape *> band;
+            SliceShapesToBand(all, low, high, ctx.cylinderAxis == 0, band);
+            for (Shape *s : output)
+                delete s;
+            output.assign(band.begin(), band.end());
+            all = band;
+        }
+        warp.Apply(all);
     }
 
     // Fast-pause splitting.

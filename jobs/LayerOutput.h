@@ -39,4 +39,11 @@ struct FinishContext
     float overlapDistance = 0.05f;  // the project's "Optimize_OverlapDist"
     int byLayerRank = 0;            // the project's "Optimize_ByLayer"
     ProgressSink *progress = nullptr;
+    // The protocol's cylinder correction and the progress value of its label.
+    bool cylinderEnabled = false;
+    int cylinderAxis = 0;
+    float cylinderDiameter = 50.0f;
+    float cylinderMirrorDistance = 100.0f;
+    bool cylinderConvex = true;
+    int cylinderProgress = 0;
 };

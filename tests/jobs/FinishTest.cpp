@@ -136,3 +136,15 @@ TEST(Finish, LeadsGalvoRepeatsAndFastPauses)
         EXPECT_EQ(f.At(0)->prims.size(), 40);
     }
 }
+
+TEST(Finish, CylinderCorrectionCutsAWideDesignToTheBandBeforeWarping)
+{
+    Fixture f;
+    f.ctx.cylinderEnabled = true;
+    f.ctx.cylinderDiameter = 20.0f; // about 31 mm reachable around the cylinder
+    f.plan.output.push_back(jobtest::Path(f.cs, {{{-40, 0}, {40, 0}}}, false).release());
+    ASSERT_TRUE(CutBuilder::FinishCutPaths(f.plan, f.ctx));
+    ASSERT_FALSE(f.plan.output.empty());
+    for (Shape *s : f.plan.output)
+        EXPECT_LT(s->Bounds().width, 40.0f);
+}
