@@ -2,13 +2,21 @@
 
 #include "core/geometry/XForm.h"
 
+#include <QSet>
+#include <QString>
+
 #include <map>
 #include <memory>
+#include <vector>
 
 class CutPlan;
+class GroupShape;
 class PathShape;
 class PreflightUi;
 struct CutOptimizer;
+struct FinishContext;
+struct LayerOutputContext;
+struct OptimizationSettings;
 struct Point2;
 class CutSetting;
 class PathTree;
@@ -79,6 +87,52 @@ public:
     // vertex of primitive, looking past vertices closer than 2 mm on either axis.
     static void EntryDirections(const PathShape &path, int primitive, Point2 &forward,
                                 Point2 &backward);
+
+    // --- layer output ---
+    static bool IsFillShape(const Shape *shape);
+    // Replaces every fill, offset-fill and image shape of the batch records by its scan or
+    // offset output in place, keeping the link graph and the tree keyed to the outputs.
+    // False with *error for a layer whose interval, resolution or speed is not above 0, or
+    // when progress was cancelled (plan.cancelled set). Out-of-memory scans are reported in
+    // plan.warnings and leave that shape's output out.
+    static bool BuildLayerOutput(CutPlan &plan, const LayerOutputContext &context,
+                                 QSet<GroupShape *> &fillGroups, PathTree *tree,
+                                 QString *error);
+
+    // --- finishing ---
+    // Kerf and leads, overlap removal, tabs with perforation and dots, the galvo global
+    // repeat and fast-pause splitting of plan.output, in place. False when progress was
+    // cancelled during the tab stage (plan.cancelled set).
+    static bool FinishCutPaths(CutPlan &plan, const FinishContext &context);
+    // A cut path of a Cut, Scan+Cut or Tool pass (not a fill).
+    static bool IsLineShape(const Shape *shape);
+    // The point of path (its prims taken as chords) nearest p and closer than limit; limit
+    // becomes that distance. Earlier prims win ties.
+    static bool FindNearestPathPoint(const Point2 &p, const PathShape &path, float &limit,
+                                     int &prim, float &parameter, Point2 &point);
+
+    // --- build pipeline ---
+    // Stages of the first ordering pass by the project's ranks (0 group, 1 layer,
+    // 2 priority); ranks outside 0 to 2 leave their stage out, equal ranks list group
+    // before layer before priority.
+    static std::vector<int> FirstPassStages(const OptimizationSettings &o);
+    // Optimiser flag bits of the first (batches) and second (score) ordering pass.
+    static int FirstPassFlags(const OptimizationSettings &o);
+    static int ScorePassFlags(const OptimizationSettings &o);
+    // The "Optimize_WhichDirection" vector; values outside 0 to 3 give (1, 0).
+    static Point2 OrderDirection(int which);
+    // Global repeat counts, single-pass output flags and the nesting need of every plan
+    // setting; true when some layer needs the nesting tree.
+    static bool SetLayerFlags(CutPlan &plan, const JobProtocolInfo *protocol, int byLayerRank);
+    // One batch (plan.output) from nesting to layer output: the tree, the passes, fill
+    // grouping, the link graph and the scan and offset output; plan.output then holds the
+    // batch's output in record order, ready for the score ordering pass. False with *error
+    // when a stage fails, or when progress was cancelled (plan.cancelled set).
+    static bool BuildBatch(CutPlan &plan, const LayerOutputContext &context, const Prefs *prefs,
+                           const Project *project, bool firstBatch, bool needsTree,
+                           PathTree &tree, QString *error);
+    // 1 plus the number of neighbouring pending shapes whose order groups differ.
+    static int CountBatches(const std::vector<Shape *> &pending);
 
 private:
     static void Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,

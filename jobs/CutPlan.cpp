@@ -186,3 +186,15 @@ void CutPlan::SliceOutputToBand(float lo, float hi, bool axisIsX, QVector<Shape 
             shapes.append(s);
     SliceShapesToBand(shapes, lo, hi, axisIsX, out);
 }
+
+void CutPlan::AddRepeatOutput(Shape *first, CutSetting *setting, Shape *shape)
+{
+    auto it = repeatOutputs.find(first);
+    if (it == repeatOutputs.end()) {
+        auto record = std::make_unique<RepeatOutputs>();
+        record->first = first;
+        record->setting = setting;
+        it = repeatOutputs.emplace(first, std::move(record));
+    }
+    it->second->shapes.push_back(shape);
+}

@@ -90,6 +90,9 @@ public:
     // shapes the caller owns; the output is unchanged.
     void SliceOutputToBand(float lo, float hi, bool axisIsX, QVector<Shape *> &out) const;
 
+    // Files output under the repeat record of first (made with setting when missing).
+    void AddRepeatOutput(Shape *first, CutSetting *setting, Shape *output);
+
     // Stable: equal priorities keep their order.
     void SortCutSettingsByPriority();
     // Stable sort by sequence number; then each shape's number becomes its position.

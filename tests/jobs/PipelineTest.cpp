@@ -1,0 +1,128 @@
+#include "core/document/CutSetting.h"
+#include "core/document/ProjectSettings.h"
+#include "core/shapes/PathShape.h"
+#include "jobs/CutBuilder.h"
+#include "jobs/CutPlan.h"
+#include "JobFixtures.h"
+#include "jobs/JobProtocolInfo.h"
+
+#include <gtest/gtest.h>
+
+TEST(Pipeline, FirstPassStagesFollowTheRanks)
+{
+    struct Case { int group, layer, priority; std::vector<int> stages; } cases[] = {
+        {1, 0, -1, {1, 0}}, {0, 0, 1, {0, 1, 2}}, {-1, -1, -1, {}}, {2, 3, 0, {2, 0}},
+        {0, 0, 0, {0, 1, 2}}};
+    for (const Case &c : cases) {
+        OptimizationSettings o;
+        o.byGroup = c.group;
+        o.byLayer = c.layer;
+        o.byPriority = c.priority;
+        EXPECT_EQ(CutBuilder::FirstPassStages(o), c.stages) << c.group << c.layer << c.priority;
+    }
+}
+
+TEST(Pipeline, FlagsAndDirections)
+{
+    OptimizationSettings o;
+    o.byDirection = o.innerToOuter = o.reduceTravel = o.hideBacklash = true;
+    o.reduceDirChanges = o.optimalEntryPoint = o.chooseCorners = o.allowReverse = true;
+    EXPECT_EQ(CutBuilder::FirstPassFlags(o), 0x1C);
+    EXPECT_EQ(CutBuilder::ScorePassFlags(o), 0x1FD);
+    OptimizationSettings none;
+    none.innerToOuter = none.reduceTravel = none.allowReverse = false;
+    EXPECT_EQ(CutBuilder::ScorePassFlags(none), 0);
+    const Point2 dirs[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}, {1, 0}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(CutBuilder::OrderDirection(i).x, dirs[i].x) << i;
+        EXPECT_EQ(CutBuilder::OrderDirection(i).y, dirs[i].y) << i;
+    }
+}
+
+TEST(Pipeline, LayerFlagsKeepRepeatsOnlyForGalvoByLayerAndFindNestingNeeds)
+{
+    JobProtocolInfo galvo;
+    galvo.isGalvo = true;
+    struct Case { const JobProtocolInfo *protocol; int byLayer; int repeat; } cases[] = {
+        {nullptr, 0, 1}, {&galvo, 0, 3}, {&galvo, -1, 1}};
+    for (const Case &c : cases) {
+        CutPlan plan;
+        CutSetting *cut = plan.AddCutSetting(jobtest::Layer(0, 0, {CutType_Cut}));
+        CutSetting *fill = plan.AddCutSetting(jobtest::Layer(1, 1, {CutType_Scan}));
+        cut->globalRepeat = fill->globalRepeat = 3;
+        const bool any = CutBuilder::SetLayerFlags(plan, c.protocol, c.byLayer);
+        EXPECT_EQ(cut->globalRepeat, c.repeat);
+        EXPECT_FALSE(cut->needsNesting);  // no kerf, no inner-to-outer
+        EXPECT_FALSE(fill->needsNesting); // merged, no flood fill
+        EXPECT_FALSE(any);
+        cut->Primary().kerf = 0.1f;
+        EXPECT_TRUE(CutBuilder::SetLayerFlags(plan, c.protocol, c.byLayer));
+        EXPECT_TRUE(cut->needsNesting);
+    }
+}
+
+TEST(Pipeline, BatchesSplitWhereOrderGroupsChange)
+{
+    std::vector<std::unique_ptr<PathShape>> owned;
+    std::vector<Shape *> pending;
+    EXPECT_EQ(CutBuilder::CountBatches(pending), 1);
+    for (int g : {0, 0, 1, 1, 0}) {
+        owned.push_back(std::make_unique<PathShape>());
+        owned.back()->orderGroup = g;
+        pending.push_back(owned.back().get());
+    }
+    EXPECT_EQ(CutBuilder::CountBatches(pending), 3);
+}
+
+#include "core/shapes/PathTree.h"
+#include "jobs/LayerOutput.h"
+
+TEST(Pipeline, ABatchOfLineFillOffsetAndNestedLayersBuildsItsLayerOutput)
+{
+    auto line = jobtest::Layer(0, 0, {CutType_Cut});
+    auto fill = jobtest::Layer(1, 1, {CutType_Scan});
+    auto offset = jobtest::Layer(2, 2, {CutType_Offset});
+    fill->Primary().interval = 0.5f;
+    fill->Primary().scanOpt = 0;
+    offset->Primary().interval = 1.0f;
+    line->Primary().kerf = 0.1f; // needs the tree
+    CutPlan plan;
+    std::vector<std::unique_ptr<Shape>> design;
+    auto add = [&](std::unique_ptr<PathShape> s) {
+        CutBuilder::FlattenShape(plan, s.get(), XForm::Identity, 0.05f);
+        design.push_back(std::move(s));
+    };
+    add(jobtest::Square(line.get(), 0, 0, 5));
+    add(jobtest::Square(fill.get(), 20, 0, 5));
+    add(jobtest::Square(fill.get(), 20, 0, 2)); // a hole of the fill
+    add(jobtest::Square(offset.get(), 40, 0, 5));
+    const bool needsTree = CutBuilder::SetLayerFlags(plan, nullptr, 0);
+    EXPECT_TRUE(needsTree);
+    LayerOutputContext ctx;
+    PathTree tree;
+    QString error;
+    ASSERT_TRUE(CutBuilder::BuildBatch(plan, ctx, nullptr, nullptr, true, needsTree, tree, &error))
+        << error.toStdString();
+    ASSERT_EQ(plan.output.size(), 3u);
+    int cuts = 0, scans = 0, rings = 0;
+    for (Shape *s : plan.output) {
+        auto *p = static_cast<PathShape *>(s);
+        const int type = p->cutSetting->Primary().type;
+        if (type == CutType_Cut) {
+            ++cuts;
+            EXPECT_EQ(p->verts.size(), 4);
+        } else if (type == CutType_Scan) {
+            ++scans;
+            EXPECT_TRUE(p->isFillShape());
+            // 20 lines over the outline, the ones through the hole split in two
+            EXPECT_GT(p->prims.size(), 20);
+        } else if (type == CutType_Offset) {
+            ++rings;
+            EXPECT_TRUE(p->jobMarks & PathShape::Mark_OffsetFill);
+        }
+        EXPECT_TRUE(plan.linkGraph.FindNode(p));
+    }
+    EXPECT_EQ(cuts + scans + rings, 3);
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(rings, 1);
+}
