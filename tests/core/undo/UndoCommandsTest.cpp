@@ -19,23 +19,9 @@
 
 namespace {
 
-qint32 clockNow = 0;
-qint32 TestClock() { return clockNow; }
-
-class UndoCommands : public UndoDocTest
+class UndoCommands : public UndoClockedDocTest<struct CommandsClock>
 {
 protected:
-    void SetUp() override
-    {
-        UndoDocTest::SetUp();
-        SetUndoClockSource(&TestClock);
-    }
-    void TearDown() override
-    {
-        SetUndoClockSource(nullptr);
-        UndoDocTest::TearDown();
-    }
-
     QVector<Shape *> Order()
     {
         QVector<Shape *> out;

@@ -11,6 +11,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/TextShape.h"
+#include "core/undo/UndoClock.h"
 #include "core/undo/UndoStack.h"
 #include "tests/core/shapes/PathFixtures.h"
 #include "tests/support/ScopedSingletons.h"
@@ -156,4 +157,24 @@ protected:
     std::unique_ptr<Project> project = std::make_unique<Project>();
     kxtest::ScopedProject projectScope{project.get()};
     MainWindowCore window;
+};
+
+// A document whose undo clock reads clockNow, set by the test; each Tag has its own clock.
+template <class Tag>
+class UndoClockedDocTest : public UndoDocTest
+{
+protected:
+    void SetUp() override
+    {
+        UndoDocTest::SetUp();
+        SetUndoClockSource(&Clock);
+    }
+    void TearDown() override
+    {
+        SetUndoClockSource(nullptr);
+        UndoDocTest::TearDown();
+    }
+
+    static qint32 Clock() { return clockNow; }
+    static inline qint32 clockNow = 0;
 };

@@ -16,24 +16,9 @@
 
 namespace {
 
-qint32 fakeNow = 0;
-
-qint32 FakeClock() { return fakeNow; }
-
-class UndoProperty : public UndoDocTest
+class UndoProperty : public UndoClockedDocTest<struct PropertyClock>
 {
 protected:
-    void SetUp() override
-    {
-        UndoDocTest::SetUp();
-        SetUndoClockSource(&FakeClock);
-    }
-    void TearDown() override
-    {
-        SetUndoClockSource(nullptr);
-        UndoDocTest::TearDown();
-    }
-
     // Squares, a rectangle, an ellipse, a group holding a nested group, an array over two
     // of the squares, a locked shape and a selection.
     void Generate(std::mt19937 &rng)
@@ -135,7 +120,7 @@ protected:
         const QVector<Shape *> top = TopLevel();
         const QVector<Shape *> movable = Pick(rng, top, false);
         auto quarter = [&rng]() { return float(int(rng() % 41) - 20) * 0.25f; };
-        fakeNow += (rng() % 2) ? 100 : 400;
+        clockNow += (rng() % 2) ? 100 : 400;
         switch (rng() % 22) {
         case 0:
             return new UndoMoveShapes(movable, {quarter(), quarter()});
