@@ -29,20 +29,6 @@ protected:
             out.append(static_cast<Shape *>(n));
         return out;
     }
-
-    // A text laid on path, as the text-on-path command leaves them.
-    TextShape *TextOn(Shape *path)
-    {
-        auto *text = new TextShape;
-        text->cutSetting = CutSettingForLayer(0, false);
-        text->followedPath = path;
-        text->editFlags |= Shape::Edit_HasLinked;
-        path->owner = text;
-        path->editFlags |= Shape::Edit_Linked;
-        project->AddShape(text, true);
-        project->AddShapeLink(text, path);
-        return text;
-    }
 };
 
 } // namespace

@@ -70,6 +70,20 @@ protected:
     static UndoStack &Stack() { return ProgramUndoStack(); }
 
     // A closed square path with its lower left corner at (x, y) on a layer.
+    // A text laid on path, as the text-on-path command leaves them.
+    TextShape *TextOn(Shape *path)
+    {
+        auto *text = new TextShape;
+        text->cutSetting = CutSettingForLayer(0, false);
+        text->followedPath = path;
+        text->editFlags |= Shape::Edit_HasLinked;
+        path->owner = text;
+        path->editFlags |= Shape::Edit_Linked;
+        project->AddShape(text, true);
+        project->AddShapeLink(text, path);
+        return text;
+    }
+
     PathShape *Square(float x, float y, int layer = 0, bool add = true)
     {
         PathShape *p = pathtest::Polyline({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}, true)

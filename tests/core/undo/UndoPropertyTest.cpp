@@ -56,15 +56,7 @@ protected:
         static_cast<Shape *>(s0->next->next)->SetLocked(true);
 
         // A text laid on the fourth square.
-        auto *path = static_cast<Shape *>(s0->next->next->next);
-        auto *text = new TextShape;
-        text->cutSetting = CutSettingForLayer(0, false);
-        text->followedPath = path;
-        text->editFlags |= Shape::Edit_HasLinked;
-        path->owner = text;
-        path->editFlags |= Shape::Edit_Linked;
-        project->AddShape(text, true);
-        project->AddShapeLink(text, path);
+        TextOn(static_cast<Shape *>(s0->next->next->next));
         window.SetSelection({s0, rect});
     }
 
