@@ -3,6 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/document/LayerTables.h"
 #include "core/projectio/PathDataText.h"
+#include "core/projectio/ShapeFormsShared_p.h"
 #include "core/projectio/ShapeJson_p.h"
 #include "core/projectio/ShapeXmlText.h"
 #include "core/shapes/ArrayShape.h"
@@ -140,9 +141,7 @@ void Project::WriteShapesJson(MinNode *first, int formatVersion, QJsonArray &arr
 {
     for (MinNode *n = first; n; n = n->next) {
         auto *shape = static_cast<Shape *>(n);
-        if (shape->Type() == Shape::Type_Path && static_cast<PathShape *>(shape)->prims.isEmpty())
-            continue;
-        if (shape->Type() == Shape::Type_Array && static_cast<ArrayShape *>(shape)->sources.isEmpty())
+        if (shapeforms::SkippedOnWrite(shape))
             continue;
         QJsonObject obj;
         if (WriteShapeJson(shape, formatVersion, obj))

@@ -5,6 +5,7 @@
 #include "core/projectio/PathDataText.h"
 #include "core/projectio/ShapeLinksXml.h"
 #include "core/projectio/ShapeXmlText.h"
+#include "core/projectio/ShapeFormsShared_p.h"
 #include "core/projectio/ShapeXml_p.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
@@ -124,9 +125,7 @@ void Project::WriteShapesXml(MinNode *first, int formatVersion, QXmlStreamWriter
 {
     for (MinNode *n = first; n; n = n->next) {
         auto *shape = static_cast<Shape *>(n);
-        if (shape->Type() == Shape::Type_Path && static_cast<PathShape *>(shape)->prims.isEmpty())
-            continue;
-        if (shape->Type() == Shape::Type_Array && static_cast<ArrayShape *>(shape)->sources.isEmpty())
+        if (shapeforms::SkippedOnWrite(shape))
             continue;
         WriteShapeXml(shape, formatVersion, w);
     }

@@ -6,6 +6,7 @@
 #include "core/projectio/ArraySettingsJson.h"
 #include "core/projectio/ModelMeshText.h"
 #include "core/projectio/PathDataText.h"
+#include "core/projectio/PathListsById_p.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/EllipseShape.h"
@@ -107,13 +108,7 @@ void ReadPathIds(Shape &s, ShapeJsonRead &r)
     JsonReadInt(r.obj, QStringLiteral("PrimID"), r.primNumber);
     if (!JsonReadInt(r.obj, QStringLiteral("VertID"), r.vertNumber) || r.vertNumber < 0)
         return;
-    if (project.PoolSharing()) {
-        path.verts = project.vertPool.FindVertsById(r.vertNumber);
-    } else {
-        const auto it = project.vertListsById.find(r.vertNumber);
-        if (it != project.vertListsById.end())
-            path.verts = it->second;
-    }
+    pathlists::AdoptVerts(project, r.vertNumber, path);
 }
 
 bool FinishPath(Shape &s, ShapeJsonRead &r)
@@ -125,10 +120,7 @@ bool FinishPath(Shape &s, ShapeJsonRead &r)
         QVector<Vert> verts = path.verts.Data();
         if (ParseVertList(QStringView(text), verts)) {
             path.verts = verts;
-            if (project.PoolSharing())
-                path.verts.Intern(&project.vertPool, r.vertNumber);
-            else if (r.vertNumber >= 0)
-                project.vertListsById[r.vertNumber] = path.verts;
+            pathlists::StoreVerts(project, r.vertNumber, path);
         } else {
             r.Warn(Tr("bad number in path data"));
         }
@@ -140,10 +132,7 @@ bool FinishPath(Shape &s, ShapeJsonRead &r)
             if (dropped > 0)
                 r.Warn(Tr("Error: prim uses bad vert index"));
             path.prims = prims;
-            if (project.PoolSharing())
-                path.prims.Intern(&project.primPool, r.primNumber);
-            else if (r.primNumber >= 0)
-                project.primListsById[r.primNumber] = path.prims;
+            pathlists::StorePrims(project, r.primNumber, path);
         } else {
             r.Warn(Tr("bad number in path data"));
         }

@@ -1,4 +1,5 @@
 #include "core/projectio/ShapeJson_p.h"
+#include "core/projectio/ShapeFormsShared_p.h"
 
 #include "core/base/JsonRead.h"
 #include "core/document/Project.h"
@@ -57,17 +58,7 @@ void ReadFont(TextShape &t, ShapeJsonRead &r)
         t.font = *found;
         return;
     }
-    const QString warning =
-        QCoreApplication::translate("Project_Loading",
-                                    "Could not find font '%1' installed on this system.")
-            .arg(name);
-    if (!r.project.loadWarnings.contains(warning))
-        r.project.loadWarnings.append(warning);
-    if (hasBackup) {
-        t.fontMissing = true;
-        t.storedFont = text;
-        t.storedFontFlags = flags;
-    }
+    shapeforms::NoteMissingFont(t, r.project, name, hasBackup, text, flags);
     const Prefs *prefs = Prefs::Singleton();
     if (const KXFont *substitute = prefs ? library.FindSystemFont(prefs->DefaultFontName) : nullptr) {
         t.font = *substitute;

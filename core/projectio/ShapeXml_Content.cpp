@@ -1,4 +1,5 @@
 #include "core/projectio/ShapeXml_p.h"
+#include "core/projectio/ShapeFormsShared_p.h"
 
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
@@ -152,17 +153,7 @@ void ReadText(Shape &s, ShapeXmlRead &r)
     if (found) {
         t.font = *found;
     } else {
-        const QString warning =
-            QCoreApplication::translate("Project_Loading",
-                                        "Could not find font '%1' installed on this system.")
-                .arg(name);
-        if (!r.project.loadWarnings.contains(warning))
-            r.project.loadWarnings.append(warning);
-        if (hasBackup) {
-            t.fontMissing = true;
-            t.storedFont = fontText;
-            t.storedFontFlags = flags;
-        }
+        shapeforms::NoteMissingFont(t, r.project, name, hasBackup, fontText, flags);
         t.font = SubstituteFont();
     }
     t.SetText(a.value(L("Str")).toString());

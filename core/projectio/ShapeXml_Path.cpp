@@ -1,5 +1,6 @@
 #include "core/document/Project.h"
 #include "core/projectio/PathDataText.h"
+#include "core/projectio/PathListsById_p.h"
 #include "core/projectio/ShapeXml_p.h"
 #include "core/shapes/PathShape.h"
 
@@ -161,13 +162,7 @@ void ReadPathAttributes(Shape &shape, ShapeXmlRead &r)
     if (r.attrs.hasAttribute(QLatin1String("VertID"))) {
         r.vertNumber = XmlAttrInt(r.attrs, QLatin1String("VertID"));
         if (r.vertNumber >= 0) {
-            if (project.PoolSharing()) {
-                path.verts = project.vertPool.FindVertsById(r.vertNumber);
-            } else {
-                const auto it = project.vertListsById.find(r.vertNumber);
-                if (it != project.vertListsById.end())
-                    path.verts = it->second;
-            }
+            pathlists::AdoptVerts(project, r.vertNumber, path);
         }
     }
 }
@@ -219,10 +214,7 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
             return true;
         }
         path.verts = verts;
-        if (project.PoolSharing())
-            path.verts.Intern(&project.vertPool, r.vertNumber);
-        else if (r.vertNumber >= 0)
-            project.vertListsById[r.vertNumber] = path.verts;
+        pathlists::StoreVerts(project, r.vertNumber, path);
     } else {
         QVector<Prim> prims = path.prims.Data();
         int dropped = 0;
@@ -233,10 +225,7 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
         if (dropped > 0)
             r.Warn(Tr(kBadPrimIndex), line);
         path.prims = prims;
-        if (project.PoolSharing())
-            path.prims.Intern(&project.primPool, r.primNumber);
-        else if (r.primNumber >= 0)
-            project.primListsById[r.primNumber] = path.prims;
+        pathlists::StorePrims(project, r.primNumber, path);
     }
     return true;
 }

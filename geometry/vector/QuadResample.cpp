@@ -1,7 +1,11 @@
 #include "geometry/vector/QuadResample_p.h"
 
+#include "core/geometry/DebugFlag.h"
 #include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +113,66 @@ BitmapShape *MakeBitmap(const Shape *source, QImage &image, float minX, float mi
     }
     out->SetXForm(XForm::FromTranslation(Point2((minX + maxX) * 0.5f, (minY + maxY) * 0.5f)));
     return out;
+}
+
+std::unique_ptr<Shape>
+MapShapeTree(Shape *s, bool bitmaps,
+             const std::function<std::unique_ptr<Shape>(PathShape *, const Shape *)> &mapPath,
+             const std::function<std::unique_ptr<Shape>(BitmapShape *)> &mapBitmap)
+{
+    if (!s || s->IsArray())
+        return nullptr;
+    if (s->IsGroup()) {
+        auto group = std::make_unique<GroupShape>();
+        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c;
+             c = GroupShape::NextSibling(c)) {
+            if (auto r = MapShapeTree(c, bitmaps, mapPath, mapBitmap))
+                group->AddChild(r.release(), false);
+        }
+        return group;
+    }
+    if (s->Type() == Shape::Type_Bitmap)
+        return bitmaps ? mapBitmap(static_cast<BitmapShape *>(s)) : nullptr;
+    PathShape *path = s->OutlinePath();
+    if (!path)
+        return nullptr;
+    if (path->prims.size() > 1 && path->HasBreaks()) {
+        QVector<Shape *> runs;
+        path->SplitSubpaths(runs);
+        auto group = std::make_unique<GroupShape>();
+        const XForm full = path->FullTransform();
+        for (Shape *r : runs) {
+            std::unique_ptr<Shape> run(r);
+            run->SetXForm(full);
+            if (auto m = mapPath(static_cast<PathShape *>(run.get()), s))
+                group->AddChild(m.release(), false);
+        }
+        return group;
+    }
+    return mapPath(path, s);
+}
+
+QImage NewTarget(int W, int H, double twice, float minX, float minY, float maxX, float maxY,
+                 double &scale)
+{
+    // Larger results would not fit in memory as one image.
+    constexpr double kMaxPixels = 400.0e6;
+    const double area = std::fabs(twice) * 0.5;
+    if (!(area > 1e-12))
+        return QImage();
+    scale = std::sqrt(double(W) * H / area);
+    const double dw = std::round((double(maxX) - minX) * scale);
+    const double dh = std::round((double(maxY) - minY) * scale);
+    if (DebugLogging)
+        qDebug() << "Src area:" << W * H << "Dest area:" << twice << "scale:" << scale
+                 << "srcSize:" << W << "x" << H << "dstSize:" << dw << "x" << dh;
+    if (dw < 1 || dh < 1 || dw * dh > kMaxPixels)
+        return QImage();
+    QImage dst(int(dw), int(dh), QImage::Format_ARGB32);
+    if (dst.isNull())
+        return QImage();
+    dst.fill(Qt::transparent);
+    return dst;
 }
 
 } // namespace quadresample

@@ -7,8 +7,10 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 
 class BitmapShape;
+class PathShape;
 class Shape;
 
 namespace quadresample {
@@ -32,5 +34,18 @@ QImage SourceArgb(BitmapShape *bitmap);
 // source's cut setting. Null when the image could not be set.
 BitmapShape *MakeBitmap(const Shape *source, QImage &image, float minX, float minY, float maxX,
                         float maxY);
+
+// Maps a shape tree: groups keep their structure, paths with several subpaths become a group of
+// one mapped path per run, bitmaps go to mapBitmap (skipped unless bitmaps). Arrays give null.
+std::unique_ptr<Shape>
+MapShapeTree(Shape *shape, bool bitmaps,
+             const std::function<std::unique_ptr<Shape>(PathShape *path, const Shape *source)> &mapPath,
+             const std::function<std::unique_ptr<Shape>(BitmapShape *bitmap)> &mapBitmap);
+
+// The target image for a resampled bitmap of W x H pixels whose mapped outline covers twice
+// (twice the area) and spans (minX, minY)-(maxX, maxY): transparent, sized to keep the pixel
+// density. Null when the area is empty or the image would be too large; scale is pixels per unit.
+QImage NewTarget(int W, int H, double twice, float minX, float minY, float maxX, float maxY,
+                 double &scale);
 
 } // namespace quadresample

@@ -123,20 +123,28 @@ void ShapeCut::CutGroup(Shape *group)
     }
 }
 
-void ShapeCut::CutShape(Shape *target)
+bool ShapeCut::FileWhole(Owned &clone, PathShape *&outline)
 {
-    Owned clone = CloneAtTop(target);
-    PathShape *outline = clone->OutlinePath();
+    outline = clone->OutlinePath();
     if (!outline || outline->prims.isEmpty())
-        return;
+        return true;
     if (!Rect2::Intersects(outline->Bounds(), cutter->Bounds())) {
         outsideWhole.push_back(std::move(clone));
-        return;
+        return true;
     }
     if ((boxCutter && Coincides(outline)) || cutter->ContainsPath(outline)) {
         insideWhole.push_back(std::move(clone));
-        return;
+        return true;
     }
+    return false;
+}
+
+void ShapeCut::CutShape(Shape *target)
+{
+    Owned clone = CloneAtTop(target);
+    PathShape *outline = nullptr;
+    if (FileWhole(clone, outline))
+        return;
     if (clone->IsClosed() && clone->cutSetting && clone->cutSetting->HasFill()) {
         fillShapes.push_back(std::move(clone));
         return;
@@ -184,17 +192,9 @@ void ShapeCut::CutBitmap(Shape *target)
     if (static_cast<BitmapShape *>(target)->mask)
         return;
     Owned clone = CloneAtTop(target);
-    PathShape *outline = clone->OutlinePath();
-    if (!outline || outline->prims.isEmpty())
+    PathShape *outline = nullptr;
+    if (FileWhole(clone, outline))
         return;
-    if (!Rect2::Intersects(outline->Bounds(), cutter->Bounds())) {
-        outsideWhole.push_back(std::move(clone));
-        return;
-    }
-    if ((boxCutter && Coincides(outline)) || cutter->ContainsPath(outline)) {
-        insideWhole.push_back(std::move(clone));
-        return;
-    }
     CutSetting *tool = CutSettingForLayer(kFirstToolLayer, false);
     Owned insideMask(cutter->Clone());
     insideMask->cutSetting = tool;

@@ -51,6 +51,9 @@ private:
     // Joins pieces whose ends meet within 0.005 mm until no pair joins.
     static void JoinPieces(std::vector<Owned> &pieces);
     bool Coincides(PathShape *outline);
+    // Files a clone lying wholly inside or outside the cutter (or with no outline); false when
+    // the cutter crosses it.
+    bool FileWhole(Owned &clone, PathShape *&outline);
     Owned CloneAtTop(Shape *target) const;
 
     std::vector<Shape *> targets;

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kGrid = 32;
-constexpr double kMaxPixels = 400.0e6;
 
 Vert Plain(const Point2 &p)
 {
@@ -111,36 +110,10 @@ bool ShapeDeformer::Run(bool bitmaps)
 
 std::unique_ptr<Shape> ShapeDeformer::DeformShape(Shape *s) const
 {
-    if (!s || s->IsArray())
-        return nullptr;
-    if (s->IsGroup()) {
-        auto group = std::make_unique<GroupShape>();
-        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c;
-             c = GroupShape::NextSibling(c)) {
-            if (auto r = DeformShape(c))
-                group->AddChild(r.release(), false);
-        }
-        return group;
-    }
-    if (s->Type() == Shape::Type_Bitmap)
-        return deformBitmaps ? DeformBitmap(static_cast<BitmapShape *>(s)) : nullptr;
-    PathShape *path = s->OutlinePath();
-    if (!path)
-        return nullptr;
-    if (path->prims.size() > 1 && path->HasBreaks()) {
-        QVector<Shape *> runs;
-        path->SplitSubpaths(runs);
-        auto group = std::make_unique<GroupShape>();
-        const XForm full = path->FullTransform();
-        for (Shape *r : runs) {
-            std::unique_ptr<Shape> run(r);
-            run->SetXForm(full);
-            if (auto d = DeformPath(static_cast<PathShape *>(run.get()), s))
-                group->AddChild(d.release(), false);
-        }
-        return group;
-    }
-    return DeformPath(path, s);
+    return quadresample::MapShapeTree(
+        s, deformBitmaps,
+        [this](PathShape *path, const Shape *source) { return DeformPath(path, source); },
+        [this](BitmapShape *bitmap) { return DeformBitmap(bitmap); });
 }
 
 std::unique_ptr<Shape> ShapeDeformer::DeformPath(PathShape *path, const Shape *source) const
@@ -293,21 +266,10 @@ std::unique_ptr<Shape> ShapeDeformer::DeformBitmap(BitmapShape *b) const
             const Point2 q[4] = {at(gx, gy), at(gx + 1, gy), at(gx + 1, gy + 1), at(gx, gy + 1)};
             twice += std::fabs(Shoelace(q));
         }
-    const double area = twice * 0.5;
-    if (!(area > 1e-12))
-        return nullptr;
-    const double scale = std::sqrt(double(W) * H / area);
-    const double dw = std::round((double(maxX) - minX) * scale);
-    const double dh = std::round((double(maxY) - minY) * scale);
-    if (DebugLogging)
-        qDebug() << "Src area:" << W * H << "Dest area:" << twice << "scale:" << scale
-                 << "srcSize:" << W << "x" << H << "dstSize:" << dw << "x" << dh;
-    if (dw < 1 || dh < 1 || dw * dh > kMaxPixels)
-        return nullptr;
-    QImage dst(int(dw), int(dh), QImage::Format_ARGB32);
+    double scale = 0.0;
+    QImage dst = quadresample::NewTarget(W, H, twice, minX, minY, maxX, maxY, scale);
     if (dst.isNull())
         return nullptr;
-    dst.fill(Qt::transparent);
     std::vector<Point2> pix(grid.size());
     for (size_t k = 0; k < grid.size(); ++k)
         pix[k] = Point2(float((double(grid[k].x) - minX) * scale),

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Larger results would not fit in memory as one image.
-constexpr double kMaxPixels = 400.0e6;
-
 bool Finite(const Point2 &p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -59,39 +56,10 @@ bool ShapeWarper::Rebuild(bool bitmaps)
 
 std::unique_ptr<Shape> ShapeWarper::WarpShape(Shape *s) const
 {
-    if (!s || s->IsArray())
-        return nullptr;
-    if (s->IsGroup()) {
-        auto group = std::make_unique<GroupShape>();
-        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c;
-             c = GroupShape::NextSibling(c)) {
-            if (auto r = WarpShape(c))
-                group->AddChild(r.release(), false);
-        }
-        return group;
-    }
-    if (s->Type() == Shape::Type_Bitmap) {
-        if (!warpBitmaps)
-            return nullptr;
-        return WarpBitmap(static_cast<BitmapShape *>(s));
-    }
-    PathShape *path = s->OutlinePath();
-    if (!path)
-        return nullptr;
-    if (path->prims.size() > 1 && path->HasBreaks()) {
-        QVector<Shape *> runs;
-        path->SplitSubpaths(runs);
-        auto group = std::make_unique<GroupShape>();
-        const XForm full = path->FullTransform();
-        for (Shape *r : runs) {
-            std::unique_ptr<Shape> run(r);
-            run->SetXForm(full);
-            if (auto w = WarpPath(static_cast<PathShape *>(run.get()), s))
-                group->AddChild(w.release(), false);
-        }
-        return group;
-    }
-    return WarpPath(path, s);
+    return quadresample::MapShapeTree(
+        s, warpBitmaps,
+        [this](PathShape *path, const Shape *source) { return WarpPath(path, source); },
+        [this](BitmapShape *bitmap) { return WarpBitmap(bitmap); });
 }
 
 std::unique_ptr<Shape> ShapeWarper::WarpPath(PathShape *path, const Shape *source) const
@@ -126,11 +94,7 @@ std::unique_ptr<Shape> ShapeWarper::WarpBitmap(BitmapShape *b) const
     double twice = 0.0;
     for (int k = 0; k < 4; ++k)
         twice += double(ring[k].x) * ring[(k + 1) % 4].y - double(ring[(k + 1) % 4].x) * ring[k].y;
-    const double area = std::fabs(twice) * 0.5;
     const int W = src.width(), H = src.height();
-    if (!(area > 1e-12))
-        return nullptr;
-    const double scale = std::sqrt(double(W) * H / area);
     float minX = tl.x, maxX = tl.x, minY = tl.y, maxY = tl.y;
     for (const Point2 &p : ring) {
         minX = std::min(minX, p.x);
@@ -138,17 +102,10 @@ std::unique_ptr<Shape> ShapeWarper::WarpBitmap(BitmapShape *b) const
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    const double dw = std::round((double(maxX) - minX) * scale);
-    const double dh = std::round((double(maxY) - minY) * scale);
-    if (DebugLogging)
-        qDebug() << "Src area:" << W * H << "Dest area:" << twice << "scale:" << scale
-                 << "srcSize:" << W << "x" << H << "dstSize:" << dw << "x" << dh;
-    if (dw < 1 || dh < 1 || dw * dh > kMaxPixels)
-        return nullptr;
-    QImage dst(int(dw), int(dh), QImage::Format_ARGB32);
+    double scale = 0.0;
+    QImage dst = quadresample::NewTarget(W, H, twice, minX, minY, maxX, maxY, scale);
     if (dst.isNull())
         return nullptr;
-    dst.fill(Qt::transparent);
     auto px = [&](const Point2 &p) {
         return Point2(float((double(p.x) - minX) * scale), float((double(p.y) - minY) * scale));
     };

@@ -3,6 +3,7 @@
 // (".v0.xml" and ".v1.xml" give the format version).
 
 #include "LayerTablesFixture.h"
+#include "tests/core/projectio/ShapeXmlSupport.h"
 
 #include "core/document/Project.h"
 #include "core/shapes/EllipseShape.h"
@@ -61,16 +62,7 @@ QByteArray SampleDocument(int version)
     poly->radiusX = poly->radiusY = 5;
     p.AddShape(poly, true);
 
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QXmlStreamWriter w(&buffer);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("Root"));
-    p.PrepareSharedLists();
-    p.WriteShapesXml(p.shapes.head, version, w);
-    w.writeEndElement();
-    w.writeEndDocument();
-    return buffer.data();
+    return WriteShapesDoc(p, version, false);
 }
 
 // Byte edits plus edits that keep the XML well formed but change numbers and lists.
@@ -104,18 +96,7 @@ bool ReadAndWork(const QByteArray &doc, int version, bool sharing)
 {
     Project p;
     p.SetPoolSharing(sharing);
-    p.FormatVersion = version;
-    QXmlStreamReader r(doc);
-    if (r.readNextStartElement()) {
-        while (r.readNextStartElement()) {
-            if (r.name() == QLatin1String("Shape")) {
-                if (Shape *s = p.ReadShapeXml(r, nullptr))
-                    p.AddShape(s, true);
-            } else {
-                r.skipCurrentElement();
-            }
-        }
-    }
+    ReadShapesDoc(p, doc, version);
     for (Shape *s : p.LeafShapes(false)) {
         PathShape *path = s->OutlinePath();
         if (!path)

@@ -8,6 +8,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/RectShape.h"
+#include "tests/core/document/LayerTablesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +18,18 @@
 
 #include <vector>
 
-// Fresh layer tables, made current for the duration of a test.
-class ShapeXmlTest : public ::testing::Test
+class ShapeXmlTest : public LayerTablesTest
 {
-protected:
-    void SetUp() override
-    {
-        tables.Build();
-        tables.currentLayerIndex = 0;
-        LayerTables::SetCurrent(&tables);
-    }
-    void TearDown() override { LayerTables::SetCurrent(nullptr); }
-
-    LayerTables tables;
 };
 
-// The project's top-level shapes as a document of "Shape" elements under one root.
-inline QByteArray WriteShapesDoc(Project &p, int version)
+// The project's top-level shapes as a document of "Shape" elements under one root, indented
+// unless indent is false.
+inline QByteArray WriteShapesDoc(Project &p, int version, bool indent = true)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QXmlStreamWriter w(&buffer);
-    w.setAutoFormatting(true);
+    w.setAutoFormatting(indent);
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("Root"));
     p.PrepareSharedLists();

@@ -19,43 +19,15 @@
 
 namespace {
 
-qint32 clockNow = 0;
-qint32 TestClock() { return clockNow; }
-
-class UndoCommands : public UndoDocTest
+class UndoCommands : public UndoClockedDocTest<struct CommandsClock>
 {
 protected:
-    void SetUp() override
-    {
-        UndoDocTest::SetUp();
-        SetUndoClockSource(&TestClock);
-    }
-    void TearDown() override
-    {
-        SetUndoClockSource(nullptr);
-        UndoDocTest::TearDown();
-    }
-
     QVector<Shape *> Order()
     {
         QVector<Shape *> out;
         for (MinNode *n = project->shapes.head; n; n = n->next)
             out.append(static_cast<Shape *>(n));
         return out;
-    }
-
-    // A text laid on path, as the text-on-path command leaves them.
-    TextShape *TextOn(Shape *path)
-    {
-        auto *text = new TextShape;
-        text->cutSetting = CutSettingForLayer(0, false);
-        text->followedPath = path;
-        text->editFlags |= Shape::Edit_HasLinked;
-        path->owner = text;
-        path->editFlags |= Shape::Edit_Linked;
-        project->AddShape(text, true);
-        project->AddShapeLink(text, path);
-        return text;
     }
 };
 

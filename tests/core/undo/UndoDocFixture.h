@@ -11,6 +11,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/TextShape.h"
+#include "core/undo/UndoClock.h"
 #include "core/undo/UndoStack.h"
 #include "tests/core/shapes/PathFixtures.h"
 #include "tests/support/ScopedSingletons.h"
@@ -69,6 +70,20 @@ protected:
     static UndoStack &Stack() { return ProgramUndoStack(); }
 
     // A closed square path with its lower left corner at (x, y) on a layer.
+    // A text laid on path, as the text-on-path command leaves them.
+    TextShape *TextOn(Shape *path)
+    {
+        auto *text = new TextShape;
+        text->cutSetting = CutSettingForLayer(0, false);
+        text->followedPath = path;
+        text->editFlags |= Shape::Edit_HasLinked;
+        path->owner = text;
+        path->editFlags |= Shape::Edit_Linked;
+        project->AddShape(text, true);
+        project->AddShapeLink(text, path);
+        return text;
+    }
+
     PathShape *Square(float x, float y, int layer = 0, bool add = true)
     {
         PathShape *p = pathtest::Polyline({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}, true)
@@ -156,4 +171,24 @@ protected:
     std::unique_ptr<Project> project = std::make_unique<Project>();
     kxtest::ScopedProject projectScope{project.get()};
     MainWindowCore window;
+};
+
+// A document whose undo clock reads clockNow, set by the test; each Tag has its own clock.
+template <class Tag>
+class UndoClockedDocTest : public UndoDocTest
+{
+protected:
+    void SetUp() override
+    {
+        UndoDocTest::SetUp();
+        SetUndoClockSource(&Clock);
+    }
+    void TearDown() override
+    {
+        SetUndoClockSource(nullptr);
+        UndoDocTest::TearDown();
+    }
+
+    static qint32 Clock() { return clockNow; }
+    static inline qint32 clockNow = 0;
 };

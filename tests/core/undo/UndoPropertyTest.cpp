@@ -16,24 +16,9 @@
 
 namespace {
 
-qint32 fakeNow = 0;
-
-qint32 FakeClock() { return fakeNow; }
-
-class UndoProperty : public UndoDocTest
+class UndoProperty : public UndoClockedDocTest<struct PropertyClock>
 {
 protected:
-    void SetUp() override
-    {
-        UndoDocTest::SetUp();
-        SetUndoClockSource(&FakeClock);
-    }
-    void TearDown() override
-    {
-        SetUndoClockSource(nullptr);
-        UndoDocTest::TearDown();
-    }
-
     // Squares, a rectangle, an ellipse, a group holding a nested group, an array over two
     // of the squares, a locked shape and a selection.
     void Generate(std::mt19937 &rng)
@@ -71,15 +56,7 @@ protected:
         static_cast<Shape *>(s0->next->next)->SetLocked(true);
 
         // A text laid on the fourth square.
-        auto *path = static_cast<Shape *>(s0->next->next->next);
-        auto *text = new TextShape;
-        text->cutSetting = CutSettingForLayer(0, false);
-        text->followedPath = path;
-        text->editFlags |= Shape::Edit_HasLinked;
-        path->owner = text;
-        path->editFlags |= Shape::Edit_Linked;
-        project->AddShape(text, true);
-        project->AddShapeLink(text, path);
+        TextOn(static_cast<Shape *>(s0->next->next->next));
         window.SetSelection({s0, rect});
     }
 
@@ -135,7 +112,7 @@ protected:
         const QVector<Shape *> top = TopLevel();
         const QVector<Shape *> movable = Pick(rng, top, false);
         auto quarter = [&rng]() { return float(int(rng() % 41) - 20) * 0.25f; };
-        fakeNow += (rng() % 2) ? 100 : 400;
+        clockNow += (rng() % 2) ? 100 : 400;
         switch (rng() % 22) {
         case 0:
             return new UndoMoveShapes(movable, {quarter(), quarter()});
