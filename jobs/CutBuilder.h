@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/geometry/Point2.h"
 #include "core/geometry/XForm.h"
+#include "jobs/LayerOutput.h"
 
 #include <QSet>
 #include <QString>
@@ -25,6 +27,26 @@ class ProgressSink;
 class Project;
 class Shape;
 struct JobProtocolInfo;
+
+class DeviceProfile;
+
+
+// What a whole build reads beside the plan and the shapes.
+struct JobBuildContext
+{
+    const JobProtocolInfo *protocol = nullptr; // the current protocol's answers
+    const DeviceProfile *profile = nullptr;
+    const OptimizationSettings *optimization = nullptr; // the project's; null: defaults
+    const Prefs *prefs = nullptr;
+    const Project *project = nullptr;
+    PreflightUi *ui = nullptr;     // the pre-flight questions; null: default answers
+    ProgressSink *progress = nullptr;
+    float tolerance = 0.025f;      // curve flattening (the preference "OutputTolerance")
+    Point2 workSize;               // the work area (the size a reset restores)
+    bool mirrorX = false;
+    bool mirrorY = false;
+    FinishContext finish;          // cylinder correction and preferences of the finishing
+};
 
 // The stages of a job build that turn design shapes into the flat, per-pass shapes of a
 // CutPlan and tie them together in its link graph.
@@ -133,6 +155,13 @@ public:
                            PathTree &tree, QString *error);
     // 1 plus the number of neighbouring pending shapes whose order groups differ.
     static int CountBatches(const std::vector<Shape *> &pending);
+    // The whole build of shapes into plan (option bits set by the caller): flattening and
+    // pre-flight, batches, layer output and ordering per batch, finishing. False, with
+    // plan.cancelled set, when the user refused or cancelled, and with *error when a stage
+    // failed (a broken link graph, settings that cannot be engraved).
+    static bool Build(CutPlan &plan, const QVector<Shape *> &shapes, const Point2 &start,
+                      const JobBuildContext &context, const XForm &transform,
+                      QString *error = nullptr);
 
 private:
     static void Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,

@@ -126,3 +126,50 @@ TEST(Pipeline, ABatchOfLineFillOffsetAndNestedLayersBuildsItsLayerOutput)
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(rings, 1);
 }
+
+TEST(Pipeline, AWholeBuildOrdersLineFillAndOffsetLayersIntoTheOutput)
+{
+    auto line = jobtest::Layer(0, 0, {CutType_Cut});
+    auto fill = jobtest::Layer(1, 1, {CutType_Scan});
+    auto offset = jobtest::Layer(2, 2, {CutType_Offset});
+    fill->Primary().interval = 0.5f;
+    fill->Primary().scanOpt = 0;
+    offset->Primary().interval = 1.0f;
+    std::vector<std::unique_ptr<PathShape>> design;
+    design.push_back(jobtest::Square(offset.get(), 40, 0, 5));
+    design.push_back(jobtest::Square(line.get(), 0, 0, 5));
+    design.push_back(jobtest::Square(fill.get(), 20, 0, 5));
+    design.push_back(jobtest::Square(line.get(), 0, 0, 2)); // inside the other line
+    QVector<Shape *> shapes;
+    for (auto &s : design)
+        shapes.append(s.get());
+
+    CutPlan plan;
+    plan.SetOption(CutPlan::OptimizeOrder, true);
+    OptimizationSettings opt; // by layer, then priority; inner to outer
+    JobBuildContext context;
+    context.optimization = &opt;
+    context.workSize = {100, 100};
+    QString error;
+    ASSERT_TRUE(CutBuilder::Build(plan, shapes, {0, 0}, context, XForm::Identity, &error))
+        << error.toStdString();
+    EXPECT_FALSE(plan.cancelled);
+    ASSERT_EQ(plan.output.size(), 4u);
+    // Ordered by layer: the two line paths (inner first), then the fill scan, then the rings.
+    auto typeOf = [](Shape *s) { return s->cutSetting->Primary().type; };
+    EXPECT_EQ(typeOf(plan.output[0]), CutType_Cut);
+    EXPECT_EQ(typeOf(plan.output[1]), CutType_Cut);
+    EXPECT_LT(plan.output[0]->Bounds().width, plan.output[1]->Bounds().width);
+    EXPECT_EQ(typeOf(plan.output[2]), CutType_Scan);
+    EXPECT_TRUE(static_cast<PathShape *>(plan.output[2])->isFillShape());
+    EXPECT_EQ(typeOf(plan.output[3]), CutType_Offset);
+    // Every plan setting is down to one pass, priorities renumbered from 0.
+    for (CutSetting *s : plan.cutSettings)
+        EXPECT_EQ(s->subLayers.size(), 1u);
+
+    // An empty list builds an empty output without a question or a cancel.
+    CutPlan empty;
+    ASSERT_TRUE(CutBuilder::Build(empty, {}, {0, 0}, context, XForm::Identity, &error));
+    EXPECT_TRUE(empty.output.empty());
+    EXPECT_FALSE(empty.cancelled);
+}
