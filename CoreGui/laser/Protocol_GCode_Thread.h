@@ -58,6 +58,10 @@ protected:
     bool HandleReply(QByteArray line, bool postOk);
     void ReadReplies();
     void SendOutgoing(const QByteArray &text);
+    struct StreamTexts {
+        QByteArray pauseText, resumeText, offLine, onLine, offWord, onWord;
+    };
+    StreamTexts BeginStream();
     void StreamAsync(const QByteArray &text);
     void StreamSync(const QByteArray &text);
     bool ConnectionOpen();
