@@ -114,6 +114,13 @@ protected:
     // tolerant: a Z within the coordinate tolerance counts as no move.
     bool BeginZMove(float z, bool tolerant, double &value, QByteArray &out);
     void FinishZMove(float z, double value, QByteArray &out);
+    void BeginMoveCommand(bool absolute, float power, QByteArray &out);
+    void EndMoveCommand(float power, QByteArray &out);
+    void AppendXYWords(float x, float y, QByteArray &out);
+    int ProfileBaudRate();
+    void StoreBaudRate(int rate);
+    float ProfileSMax();
+    void StoreSMax(float value);
     // The frame text of a closed outline, sent as one command.
     bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
                    float power, bool wait, bool tight);
