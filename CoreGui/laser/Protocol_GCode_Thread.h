@@ -62,6 +62,8 @@ protected:
         QByteArray pauseText, resumeText, offLine, onLine, offWord, onWord;
     };
     StreamTexts BeginStream();
+    void ReportXY(float x, float y);
+    void ReportPosition(const float pos[4]);
     void StreamAsync(const QByteArray &text);
     void StreamSync(const QByteArray &text);
     bool ConnectionOpen();
