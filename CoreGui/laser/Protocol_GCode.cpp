@@ -188,29 +188,17 @@ bool Protocol_GCode::MoveTo(float x, float y, float speed, float power, bool abs
     if (!Ready())
         return false;
     QByteArray out;
-    AppendUnits(out);
-    out += absolute ? "G54\nG90\n" : "G54\nG91\n";
     // A move at power burns only while it runs: the beam goes on before it and off after.
-    if (power != 0.0f)
-        out += GetFireOnCommand(power);
+    BeginMoveCommand(absolute, power, out);
     out += speed != 0.0f ? "G1 " : "G0 ";
-    out += ' ';
-    out += xLetter;
-    AppendDistance(x * workspaceSign, out);
-    out += ' ';
-    out += yLetter;
-    AppendDistance(y * workspaceSign, out);
+    AppendXYWords(x, y, out);
     if (speed != 0.0f) {
         out += " F";
         AppendFeed(speed, out);
         out += " S";
         AppendS(power, out);
     }
-    out += "\nG90\n";
-    if (power != 0.0f)
-        out += GetFireOffCommand();
-    if (EndsCommandsWithM2())
-        out += "M2\n";
+    EndMoveCommand(power, out);
     if (DebugLogging)
         qDebug().noquote() << out;
     return SendJob(out, false, true) == 0;
@@ -233,10 +221,7 @@ bool Protocol_GCode::MoveZ(float z, float speed, float power, bool absolute)
     if (profile)
         profile->GetBool("NegativeZ", negativeZ);
     QByteArray out;
-    AppendUnits(out);
-    out += absolute ? "G54\nG90\n" : "G54\nG91\n";
-    if (power != 0.0f)
-        out += GetFireOnCommand(power);
+    BeginMoveCommand(absolute, power, out);
     out += speed != 0.0f ? "G1 " : "G0 ";
     out += "Z ";
     AppendDistance(negativeZ ? -z : z, out);
@@ -246,12 +231,68 @@ bool Protocol_GCode::MoveZ(float z, float speed, float power, bool absolute)
         out += " S";
         AppendS(power, out);
     }
+    EndMoveCommand(power, out);
+    return SendJob(out, false, true) == 0;
+}
+
+// Units, work offset and distance mode, then the beam on for a move at power.
+void Protocol_GCode::BeginMoveCommand(bool absolute, float power, QByteArray &out)
+{
+    AppendUnits(out);
+    out += absolute ? "G54\nG90\n" : "G54\nG91\n";
+    if (power != 0.0f)
+        out += GetFireOnCommand(power);
+}
+
+// Back to absolute mode, the beam off after a move at power, and the closing M2.
+void Protocol_GCode::EndMoveCommand(float power, QByteArray &out)
+{
     out += "\nG90\n";
     if (power != 0.0f)
         out += GetFireOffCommand();
     if (EndsCommandsWithM2())
         out += "M2\n";
-    return SendJob(out, false, true) == 0;
+}
+
+// " X<x> Y<y>" in the machine's axis letters and workspace direction.
+void Protocol_GCode::AppendXYWords(float x, float y, QByteArray &out)
+{
+    out += ' ';
+    out += xLetter;
+    AppendDistance(x * workspaceSign, out);
+    out += ' ';
+    out += yLetter;
+    AppendDistance(y * workspaceSign, out);
+}
+
+// Baud rate and S maximum kept in the device profile ("BaudRate", "S_Scale").
+int Protocol_GCode::ProfileBaudRate()
+{
+    float v = float(baudRate);
+    if (profile && profile->GetFloat("BaudRate", v))
+        baudRate = int(v);
+    return baudRate;
+}
+
+void Protocol_GCode::StoreBaudRate(int rate)
+{
+    baudRate = rate;
+    if (profile)
+        profile->SetInt("BaudRate", rate);
+}
+
+float Protocol_GCode::ProfileSMax()
+{
+    if (profile)
+        profile->GetFloat("S_Scale", sScale);
+    return sScale;
+}
+
+void Protocol_GCode::StoreSMax(float value)
+{
+    sScale = value;
+    if (profile)
+        profile->SetFloat("S_Scale", value);
 }
 
 // --- GRBL ---
@@ -262,34 +303,13 @@ Protocol_GRBL::Protocol_GRBL()
     sScale = 1000.0f;
 }
 
-int Protocol_GRBL::GetBaudRate()
-{
-    float v = float(baudRate);
-    if (profile && profile->GetFloat("BaudRate", v))
-        baudRate = int(v);
-    return baudRate;
-}
+int Protocol_GRBL::GetBaudRate() { return ProfileBaudRate(); }
 
-void Protocol_GRBL::SetBaudRate(int rate)
-{
-    baudRate = rate;
-    if (profile)
-        profile->SetInt("BaudRate", rate);
-}
+void Protocol_GRBL::SetBaudRate(int rate) { StoreBaudRate(rate); }
 
-float Protocol_GRBL::GetSMax()
-{
-    if (profile)
-        profile->GetFloat("S_Scale", sScale);
-    return sScale;
-}
+float Protocol_GRBL::GetSMax() { return ProfileSMax(); }
 
-void Protocol_GRBL::SetSMax(float value)
-{
-    sScale = value;
-    if (profile)
-        profile->SetFloat("S_Scale", value);
-}
+void Protocol_GRBL::SetSMax(float value) { StoreSMax(value); }
 
 QByteArray Protocol_GRBL::GetLaserCommand(bool on, bool dynamic)
 {
@@ -408,34 +428,13 @@ Protocol_Marlin::Protocol_Marlin()
     rapidSpeed = 100.0f;
 }
 
-int Protocol_Marlin::GetBaudRate()
-{
-    float v = float(baudRate);
-    if (profile && profile->GetFloat("BaudRate", v))
-        baudRate = int(v);
-    return baudRate;
-}
+int Protocol_Marlin::GetBaudRate() { return ProfileBaudRate(); }
 
-void Protocol_Marlin::SetBaudRate(int rate)
-{
-    baudRate = rate;
-    if (profile)
-        profile->SetInt("BaudRate", rate);
-}
+void Protocol_Marlin::SetBaudRate(int rate) { StoreBaudRate(rate); }
 
-float Protocol_Marlin::GetSMax()
-{
-    if (profile)
-        profile->GetFloat("S_Scale", sScale);
-    return sScale;
-}
+float Protocol_Marlin::GetSMax() { return ProfileSMax(); }
 
-void Protocol_Marlin::SetSMax(float value)
-{
-    sScale = value;
-    if (profile)
-        profile->SetFloat("S_Scale", value);
-}
+void Protocol_Marlin::SetSMax(float value) { StoreSMax(value); }
 
 void Protocol_Marlin::AppendTool(QByteArray &out, bool leadingP)
 {
@@ -622,34 +621,13 @@ Protocol_CanCam::Protocol_CanCam()
     variablePowerMode = 0;
 }
 
-int Protocol_CanCam::GetBaudRate()
-{
-    float v = float(baudRate);
-    if (profile && profile->GetFloat("BaudRate", v))
-        baudRate = int(v);
-    return baudRate;
-}
+int Protocol_CanCam::GetBaudRate() { return ProfileBaudRate(); }
 
-void Protocol_CanCam::SetBaudRate(int rate)
-{
-    baudRate = rate;
-    if (profile)
-        profile->SetInt("BaudRate", rate);
-}
+void Protocol_CanCam::SetBaudRate(int rate) { StoreBaudRate(rate); }
 
-float Protocol_CanCam::GetSMax()
-{
-    if (profile)
-        profile->GetFloat("S_Scale", sScale);
-    return sScale;
-}
+float Protocol_CanCam::GetSMax() { return ProfileSMax(); }
 
-void Protocol_CanCam::SetSMax(float value)
-{
-    sScale = value;
-    if (profile)
-        profile->SetFloat("S_Scale", value);
-}
+void Protocol_CanCam::SetSMax(float value) { StoreSMax(value); }
 
 QByteArray Protocol_CanCam::GetLaserCommand(bool on, bool) { return on ? "M03\n" : "M05\n"; }
 

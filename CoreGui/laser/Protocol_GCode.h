@@ -111,6 +111,16 @@ protected:
     bool Ready() { return !IsBusy() && IsConnected(); }
     virtual float StepTolerance() { return 0.0025f; }
     void ReadSerialProfileSettings();
+    // tolerant: a Z within the coordinate tolerance counts as no move.
+    bool BeginZMove(float z, bool tolerant, double &value, QByteArray &out);
+    void FinishZMove(float z, double value, QByteArray &out);
+    void BeginMoveCommand(bool absolute, float power, QByteArray &out);
+    void EndMoveCommand(float power, QByteArray &out);
+    void AppendXYWords(float x, float y, QByteArray &out);
+    int ProfileBaudRate();
+    void StoreBaudRate(int rate);
+    float ProfileSMax();
+    void StoreSMax(float value);
     // The frame text of a closed outline, sent as one command.
     bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
                    float power, bool wait, bool tight);

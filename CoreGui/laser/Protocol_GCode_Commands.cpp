@@ -182,12 +182,7 @@ bool Protocol_GRBL::MoveTo(float x, float y, float speed, float power, bool abso
         else if (y < 0.0f && cy + y < 0.0f)
             y = -cy;
     }
-    out += ' ';
-    out += xLetter;
-    AppendDistance(x * workspaceSign, out);
-    out += ' ';
-    out += yLetter;
-    AppendDistance(y * workspaceSign, out);
+    AppendXYWords(x, y, out);
     if (speed != 0.0f) {
         out += " F";
         AppendFeed(speed, out);

@@ -141,16 +141,9 @@ bool Protocol_GCode::MoveToXYZ(float x, float y, float z, float xySpeed, float z
     if (!Ready())
         return false;
     QByteArray out;
-    AppendUnits(out);
-    out += absolute ? "G54\nG90\n" : "G54\nG91\n";
-    if (power != 0.0f)
-        out += GetFireOnCommand(power);
-    out += xySpeed != 0.0f ? "G1  " : "G0  ";
-    out += xLetter;
-    AppendDistance(x * workspaceSign, out);
-    out += ' ';
-    out += yLetter;
-    AppendDistance(y * workspaceSign, out);
+    BeginMoveCommand(absolute, power, out);
+    out += xySpeed != 0.0f ? "G1 " : "G0 ";
+    AppendXYWords(x, y, out);
     if (xySpeed != 0.0f) {
         out += " F";
         AppendFeed(xySpeed, out);
@@ -164,11 +157,7 @@ bool Protocol_GCode::MoveToXYZ(float x, float y, float z, float xySpeed, float z
         out += " F";
         AppendFeed(zSpeed, out);
     }
-    out += "\nG90\n";
-    if (power != 0.0f)
-        out += GetFireOffCommand();
-    if (EndsCommandsWithM2())
-        out += "M2\n";
+    EndMoveCommand(power, out);
     return SendJob(out, false, true) == 0;
 }
 
@@ -177,10 +166,7 @@ bool Protocol_GCode::MoveU(float a, float speed, float power, bool absolute)
     if (!Ready())
         return false;
     QByteArray out;
-    AppendUnits(out);
-    out += absolute ? "G54\nG90\n" : "G54\nG91\n";
-    if (power != 0.0f)
-        out += GetFireOnCommand(power);
+    BeginMoveCommand(absolute, power, out);
     out += speed != 0.0f ? "G1  A" : "G0  A";
     AppendDistance(a, out);
     if (speed != 0.0f) {
@@ -189,11 +175,7 @@ bool Protocol_GCode::MoveU(float a, float speed, float power, bool absolute)
         out += " S";
         AppendS(power, out);
     }
-    out += "\nG90\n";
-    if (power != 0.0f)
-        out += GetFireOffCommand();
-    if (EndsCommandsWithM2())
-        out += "M2\n";
+    EndMoveCommand(power, out);
     return SendJob(out, false, true) == 0;
 }
 

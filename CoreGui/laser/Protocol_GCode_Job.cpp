@@ -323,6 +323,16 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
         const bool alternate = sub.numPasses >= 2 && !closed;
         const bool scan = image || cs->HasScan();
         Point2 reached = verts[prims[0].start].pos;
+        // A cut between two vertices, with a rapid to the first when the head is elsewhere.
+        auto CutSpan = [&](const Vert &from, const Vert &to) {
+            if (!SamePoint(from.pos, reached)) {
+                currentPower = floor;
+                WriteMove(0, from.pos, out, false, 0.0f, false);
+            }
+            currentPower = floor + span * to.out.x;
+            WriteMove(1, to.pos, out, false, 0.0f, false);
+            reached = to.pos;
+        };
         for (int t = 0; t < sub.numPasses; ++t) {
             if (options.resume && si == options.resumeShape && t < options.resumePass)
                 continue;
@@ -349,27 +359,11 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
             }
             if (alternate && (t & 1)) {
                 for (int k = count - first - 1; k >= 0; --k) {
-                    const Vert &s = verts[prims[k].start];
-                    const Vert &e = verts[prims[k].end];
-                    if (!SamePoint(e.pos, reached)) {
-                        currentPower = floor;
-                        WriteMove(0, e.pos, out, false, 0.0f, false);
-                    }
-                    currentPower = floor + span * s.out.x;
-                    WriteMove(1, s.pos, out, false, 0.0f, false);
-                    reached = s.pos;
+                    CutSpan(verts[prims[k].end], verts[prims[k].start]);
                 }
             } else {
                 for (int k = first; k < count; ++k) {
-                    const Vert &s = verts[prims[k].start];
-                    const Vert &e = verts[prims[k].end];
-                    if (!SamePoint(s.pos, reached)) {
-                        currentPower = floor;
-                        WriteMove(0, s.pos, out, false, 0.0f, false);
-                    }
-                    currentPower = floor + span * e.out.x;
-                    WriteMove(1, e.pos, out, false, 0.0f, false);
-                    reached = e.pos;
+                    CutSpan(verts[prims[k].start], verts[prims[k].end]);
                 }
             }
             if (t == sub.numPasses - 1 && sub.overcut > 0.0f && closed) {

@@ -360,6 +360,22 @@ QList<QByteArray> StatusParts(QByteArray text)
 
 } // namespace
 
+// A reported position in workspace terms, X and Y exchanged on a swapped machine.
+void Protocol_GCode_Thread::ReportXY(float x, float y)
+{
+    if (owner->swapXY)
+        std::swap(x, y);
+    owner->reportedX = x;
+    owner->reportedY = y;
+}
+
+void Protocol_GCode_Thread::ReportPosition(const float pos[4])
+{
+    ReportXY(pos[0] * owner->workspaceSign, pos[1] * owner->workspaceSign);
+    owner->reportedZ = pos[2];
+    owner->reportedA = pos[3];
+}
+
 void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray &line)
 {
     float m[4] = {}, w[4] = {}, o[4] = {};
@@ -394,13 +410,7 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray &line)
     if (!pos)
         return;
     std::memcpy(owner->lastWPos, pos, sizeof w);
-    float x = pos[0] * owner->workspaceSign, y = pos[1] * owner->workspaceSign;
-    if (owner->swapXY)
-        std::swap(x, y);
-    owner->reportedX = x;
-    owner->reportedY = y;
-    owner->reportedZ = pos[2];
-    owner->reportedA = pos[3];
+    ReportPosition(pos);
 }
 
 void Protocol_GCode_Thread_Marlin::ParseStatus(const QByteArray &line)
@@ -425,10 +435,7 @@ void Protocol_GCode_Thread_Marlin::ParseStatus(const QByteArray &line)
         default: break;
         }
     }
-    if (owner->swapXY)
-        std::swap(x, y);
-    owner->reportedX = x;
-    owner->reportedY = y;
+    ReportXY(x, y);
 }
 
 void Protocol_GCode_Thread_Smoothie::ParseStatus(const QByteArray &line)
@@ -451,13 +458,7 @@ void Protocol_GCode_Thread_Smoothie::ParseStatus(const QByteArray &line)
             if (ok)
                 v[i] = f;
         }
-        float x = v[0] * owner->workspaceSign, y = v[1] * owner->workspaceSign;
-        if (owner->swapXY)
-            std::swap(x, y);
-        owner->reportedX = x;
-        owner->reportedY = y;
-        owner->reportedZ = v[2];
-        owner->reportedA = v[3];
+        ReportPosition(v);
         return;
     }
 }

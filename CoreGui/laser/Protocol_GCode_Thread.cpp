@@ -315,20 +315,29 @@ void Protocol_GCode_Thread::SendOutgoing(const QByteArray &text)
     TraceState("Waiting for response...");
 }
 
-void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
+// Marks the thread busy for a new stream and reads the words the stream watches for.
+Protocol_GCode_Thread::StreamTexts Protocol_GCode_Thread::BeginStream()
 {
     busy = true;
     owner->threadIdle = false;
     owner->commandAcknowledged = false;
     progress = 0.0f;
+    StreamTexts t;
+    t.pauseText = owner->GetPauseCommand();
+    t.resumeText = owner->GetResumeCommand();
+    t.offLine = owner->GetLaserCommand(false, false);
+    t.onLine = owner->GetLaserCommand(true, false);
+    t.offWord = t.offLine.trimmed();
+    t.onWord = t.onLine.trimmed();
+    return t;
+}
+
+void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
+{
+    const StreamTexts words = BeginStream();
     const float estimate = owner->jobTimeEstimate;
-    const QByteArray pauseText = owner->GetPauseCommand();
-    const QByteArray resumeText = owner->GetResumeCommand();
-    const QByteArray offLine = owner->GetLaserCommand(false, false);
-    const QByteArray onLine = owner->GetLaserCommand(true, false);
-    const QByteArray offWord = offLine.trimmed();
-    const QByteArray onWord = onLine.trimmed();
-    const int reserve = pauseText.size() + resumeText.size() + offLine.size() + onLine.size();
+    const int reserve = words.pauseText.size() + words.resumeText.size() + words.offLine.size()
+                        + words.onLine.size();
     inFlightLengths.clear();
     inFlightHead = 0;
     inFlight = replies = oks = 0;
@@ -397,9 +406,9 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
                     lineBuf.append(p + pos, len);
                     lineBuf.append('\n');
                     WriteText(lineBuf);
-                    if (!offWord.isEmpty() && lineBuf.contains(offWord))
+                    if (!words.offWord.isEmpty() && lineBuf.contains(words.offWord))
                         laserOn = false;
-                    else if (!onWord.isEmpty() && lineBuf.contains(onWord))
+                    else if (!words.onWord.isEmpty() && lineBuf.contains(words.onWord))
                         laserOn = true;
                     // "$" lines are answered like any other, so they take buffer room too.
                     const uchar first = uchar(p[pos]);
@@ -421,18 +430,18 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
             }
         }
         if (paused && !pauseApplied && reserve + inFlight < target) {
-            if (!offLine.isEmpty() && laserOn && pauseText.isEmpty())
-                sendCounted(offLine);
-            if (!pauseText.isEmpty())
-                WriteText(pauseText);
+            if (!words.offLine.isEmpty() && laserOn && words.pauseText.isEmpty())
+                sendCounted(words.offLine);
+            if (!words.pauseText.isEmpty())
+                WriteText(words.pauseText);
             pauseApplied = true;
             beforePauses += timer.elapsed();
         }
         if (!paused && pauseApplied) {
-            if (!resumeText.isEmpty())
-                WriteText(resumeText);
-            if (!onLine.isEmpty() && laserOn && resumeText.isEmpty())
-                sendCounted(onLine);
+            if (!words.resumeText.isEmpty())
+                WriteText(words.resumeText);
+            if (!words.onLine.isEmpty() && laserOn && words.resumeText.isEmpty())
+                sendCounted(words.onLine);
             pauseApplied = false;
             timer.restart();
             replyTimer.restart();
@@ -540,16 +549,8 @@ void Protocol_GCode_Thread::WaitUntilIdle()
 
 void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
 {
-    busy = true;
-    owner->threadIdle = false;
-    owner->commandAcknowledged = false;
-    progress = 0.0f;
+    const StreamTexts words = BeginStream();
     const float estimate = owner->jobTimeEstimate;
-    const QByteArray pauseText = owner->GetPauseCommand();
-    const QByteArray resumeText = owner->GetResumeCommand();
-    const QByteArray offLine = owner->GetLaserCommand(false, false);
-    const QByteArray onLine = owner->GetLaserCommand(true, false);
-    const QByteArray offWord = offLine.trimmed(), onWord = onLine.trimmed();
     KeepSystemAwake(false);
     QByteArray stale;
     while (connection->ReadLine(stale) && !halted && !abortRequested && !stopRequested) {}
@@ -593,10 +594,10 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
     while (pos < n && ConnectionOpen() && !abortRequested && !halted && !stopRequested) {
         if (paused) {
             if (!pauseApplied) {
-                if (!pauseText.isEmpty())
-                    WriteText(pauseText);
-                else if (laserOn && !offLine.isEmpty()) {
-                    WriteText(offLine);
+                if (!words.pauseText.isEmpty())
+                    WriteText(words.pauseText);
+                else if (laserOn && !words.offLine.isEmpty()) {
+                    WriteText(words.offLine);
                     waitForReply(lineIndex);
                 }
                 pauseApplied = true;
@@ -606,10 +607,10 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
             continue;
         }
         if (pauseApplied) {
-            if (!resumeText.isEmpty())
-                WriteText(resumeText);
-            else if (laserOn && !onLine.isEmpty()) {
-                WriteText(onLine);
+            if (!words.resumeText.isEmpty())
+                WriteText(words.resumeText);
+            else if (laserOn && !words.onLine.isEmpty()) {
+                WriteText(words.onLine);
                 waitForReply(lineIndex);
             }
             pauseApplied = false;
@@ -627,9 +628,9 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
         if (end > pos && p[pos] != ';') {
             const QByteArray line = QByteArray(p + pos, end - pos) + '\n';
             WriteText(line);
-            if (!offWord.isEmpty() && line.contains(offWord))
+            if (!words.offWord.isEmpty() && line.contains(words.offWord))
                 laserOn = false;
-            else if (!onWord.isEmpty() && line.contains(onWord))
+            else if (!words.onWord.isEmpty() && line.contains(words.onWord))
                 laserOn = true;
             ++linesSent;
             pos = end;

@@ -58,6 +58,12 @@ protected:
     bool HandleReply(QByteArray line, bool postOk);
     void ReadReplies();
     void SendOutgoing(const QByteArray &text);
+    struct StreamTexts {
+        QByteArray pauseText, resumeText, offLine, onLine, offWord, onWord;
+    };
+    StreamTexts BeginStream();
+    void ReportXY(float x, float y);
+    void ReportPosition(const float pos[4]);
     void StreamAsync(const QByteArray &text);
     void StreamSync(const QByteArray &text);
     bool ConnectionOpen();

@@ -135,25 +135,29 @@ void Protocol_GCode::WriteMove(int kind, const Point2 &p, QByteArray &out, bool 
     out += '\n';
 }
 
-void Protocol_GCode::WriteZMove(float z, QByteArray &out)
+// The Z target as written (a rounded step in relative mode, entering G91 for it);
+// false when Z does not move. The rotary on Z leaves no Z axis to move.
+bool Protocol_GCode::BeginZMove(float z, bool tolerant, double &value, QByteArray &out)
 {
     if (rotaryLetter == 'Z')
-        return;
-    double value;
+        return false;
     if (relativeZ) {
         const double step = std::round((double(z) - currentZ) * 100.0) / 100.0;
         if (step == 0.0)
-            return;
+            return false;
         if (!relativeMode)
             out += "G91\n";
         value = step;
     } else {
-        if (Near(z, currentZ))
-            return;
+        if (tolerant ? Near(z, currentZ) : double(z) == currentZ)
+            return false;
         value = z;
     }
-    if (variablePowerMode == 0 && motionKind != 0)
-        out += GetLaserCommand(false, true);
+    return true;
+}
+
+void Protocol_GCode::FinishZMove(float z, double value, QByteArray &out)
+{
     out += "G0 Z";
     AppendDistance(float(value), out);
     out += '\n';
@@ -165,6 +169,16 @@ void Protocol_GCode::WriteZMove(float z, QByteArray &out)
     } else {
         currentZ = z;
     }
+}
+
+void Protocol_GCode::WriteZMove(float z, QByteArray &out)
+{
+    double value;
+    if (!BeginZMove(z, true, value, out))
+        return;
+    if (variablePowerMode == 0 && motionKind != 0)
+        out += GetLaserCommand(false, true);
+    FinishZMove(z, value, out);
 }
 
 void Protocol_GCode::WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out,

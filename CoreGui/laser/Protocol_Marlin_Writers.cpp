@@ -60,33 +60,11 @@ void Protocol_Marlin::WriteMove(int kind, const Point2 &p, QByteArray &out, bool
 
 void Protocol_Marlin::WriteZMove(float z, QByteArray &out)
 {
-    if (rotaryLetter == 'Z')
-        return;
     double value;
-    if (relativeZ) {
-        const double step = std::round((double(z) - currentZ) * 100.0) / 100.0;
-        if (step == 0.0)
-            return;
-        if (!relativeMode)
-            out += "G91\n";
-        value = step;
-    } else {
-        if (double(z) == currentZ)
-            return;
-        value = z;
-    }
+    if (!BeginZMove(z, false, value, out))
+        return;
     WriteLaserState(false, out, false);
-    out += "G0 Z";
-    AppendDistance(float(value), out);
-    out += '\n';
-    motionKind = 0;
-    if (relativeZ) {
-        currentZ += value;
-        if (!relativeMode)
-            out += "G90\n";
-    } else {
-        currentZ = z;
-    }
+    FinishZMove(z, value, out);
 }
 
 void Protocol_Marlin::WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out,
