@@ -5,6 +5,7 @@
 #include "jobs/CutBuilder.h"
 #include "jobs/CutPlan.h"
 #include "jobs/LayerOutput.h"
+#include "jobs/MotionSim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,40 @@ void BM_Image(benchmark::State &state)
 
 } // namespace
 
+// The whole build of cut and fill squares, then the time estimate of its output.
+void BM_BuildAndEstimate(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    CutSetting cut, fill;
+    cut.Primary().type = CutType_Cut;
+    fill.Primary().type = CutType_Scan;
+    fill.Primary().interval = 0.2f;
+    fill.priority = 1;
+    std::vector<std::unique_ptr<PathShape>> design;
+    QVector<Shape *> shapes;
+    for (int i = 0; i < n; ++i) {
+        design.emplace_back(Square(float(i % 100) * 6.0f, float(i / 100) * 6.0f, 4.0f,
+                                   (i & 1) ? &fill : &cut));
+        shapes.append(design.back().get());
+    }
+    JobBuildContext context;
+    context.workSize = {600, 600};
+    for (auto _ : state) {
+        CutPlan plan;
+        plan.SetOption(CutPlan::OptimizeOrder, true);
+        if (!CutBuilder::Build(plan, shapes, {0, 0}, context, XForm::Identity)) {
+            state.SkipWithError("build failed");
+            break;
+        }
+        MotionSim sim;
+        for (Shape *s : plan.output)
+            sim.jobList.push_back({s, s->cutSetting});
+        benchmark::DoNotOptimize(sim.EstimateJob());
+    }
+    state.SetComplexityN(n);
+}
+
+BENCHMARK(BM_BuildAndEstimate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorFills)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Image)->Arg(300)->Arg(950)->Arg(3000)->Unit(benchmark::kMillisecond);
 
