@@ -180,6 +180,11 @@ public:
     void ForgetReadShape(Shape *shape);
     // Before a save: shared lists, shape and image numbers, array numbers.
     void PrepareSave();
+    // The frame of every read: BeginRead resets the save numbers, shares images for the read
+    // and returns the sharing setting that FinishRead puts back after resolving the links
+    // and array sources.
+    bool BeginRead();
+    void FinishRead(bool sharing);
     // --- shape object in the JSON form (core/projectio/) ---
     // Fills the empty object from the shape; false, object left empty, for a shape without
     // save content. Arrays not numbered in arrayIds before the save are numbered on first

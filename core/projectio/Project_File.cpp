@@ -217,17 +217,7 @@ bool Project::ReadXml(QXmlStreamReader &reader)
         mirrorY = attrs.value(QLatin1String("MirrorY")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     }
 
-    ResetSaveIds();
-    // Bitmaps whose image a file stores once find it through the shared registry, so the
-    // read shares images whatever the preference says.
-    Prefs *prefs = Prefs::Singleton();
-    const bool sharing = prefs ? prefs->BitmapSourceSharing : imageSharingState;
-    imageSharingState = true;
-    if (prefs)
-        prefs->BitmapSourceSharing = true;
-    idMap.keysBySourceHash.clear();
-    ClearPendingArrays();
-    arraysRead.clear();
+    const bool sharing = BeginRead();
     const QString folder = filePath.isEmpty() ? QString() : QFileInfo(filePath).absolutePath();
 
     while (reader.readNextStartElement()) {
@@ -268,14 +258,7 @@ bool Project::ReadXml(QXmlStreamReader &reader)
         }
     }
 
-    ResolveLinkIds();
-    imageSharingState = sharing;
-    if (prefs)
-        prefs->BitmapSourceSharing = sharing;
-    RestoreShapeLinks(shapes.head);
-    ResetLinkTable();
-    ResolveArraySources();
-    ResetSaveIds();
+    FinishRead(sharing);
     if (!IsVersionAtLeast(AppVersion, QStringLiteral("0.9.17")))
         EnableLayerTabsForOldFiles(*this, shapes.head);
     qDebug().noquote() << QStringLiteral("ReadProject:%1ms").arg(timer.elapsed());
@@ -295,4 +278,32 @@ void Project::BuildThumbnail(const ThumbnailRenderer &render)
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
         thumbnail.clear();
+}
+
+bool Project::BeginRead()
+{
+    ResetSaveIds();
+    // Bitmaps whose image a file stores once find it through the shared registry, so a read
+    // shares images whatever the preference says.
+    Prefs *prefs = Prefs::Singleton();
+    const bool sharing = prefs ? prefs->BitmapSourceSharing : imageSharingState;
+    imageSharingState = true;
+    if (prefs)
+        prefs->BitmapSourceSharing = true;
+    idMap.keysBySourceHash.clear();
+    ClearPendingArrays();
+    arraysRead.clear();
+    return sharing;
+}
+
+void Project::FinishRead(bool sharing)
+{
+    ResolveLinkIds();
+    imageSharingState = sharing;
+    if (Prefs *prefs = Prefs::Singleton())
+        prefs->BitmapSourceSharing = sharing;
+    RestoreShapeLinks(shapes.head);
+    ResetLinkTable();
+    ResolveArraySources();
+    ResetSaveIds();
 }

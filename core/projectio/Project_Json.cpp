@@ -198,15 +198,7 @@ bool Project::ReadJson(const QJsonObject &obj)
     JsonReadBool(obj, QStringLiteral("MirrorY"), mirrorY);
     hasMirrorSettings = obj.contains(QLatin1String("MirrorY"));
 
-    ResetSaveIds();
-    Prefs *prefs = Prefs::Singleton();
-    const bool sharing = prefs ? prefs->BitmapSourceSharing : imageSharingState;
-    imageSharingState = true;
-    if (prefs)
-        prefs->BitmapSourceSharing = true;
-    idMap.keysBySourceHash.clear();
-    ClearPendingArrays();
-    arraysRead.clear();
+    const bool sharing = BeginRead();
     const QString folder = filePath.isEmpty() ? QString() : QFileInfo(filePath).absolutePath();
 
     if (obj.contains(QLatin1String("VariableText"))) {
@@ -245,14 +237,7 @@ bool Project::ReadJson(const QJsonObject &obj)
     JsonReadInt(n, QStringLiteral("ShowOnLoad"), showNotesOnLoad);
     JsonReadString(n, QStringLiteral("Notes"), notes);
 
-    ResolveLinkIds();
-    imageSharingState = sharing;
-    if (prefs)
-        prefs->BitmapSourceSharing = sharing;
-    RestoreShapeLinks(shapes.head);
-    ResetLinkTable();
-    ResolveArraySources();
-    ResetSaveIds();
+    FinishRead(sharing);
     qDebug().noquote() << QStringLiteral("ReadProject:%1ms").arg(timer.elapsed());
     return true;
 }

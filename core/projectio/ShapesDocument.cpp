@@ -68,15 +68,7 @@ bool Project::ReadShapesDocument(QIODevice &device, bool addReferences)
         (key[6] == 'X' ? mirrorX : mirrorY) = on;
     }
 
-    ResetSaveIds();
-    Prefs *prefs = Prefs::Singleton();
-    const bool sharing = prefs ? prefs->BitmapSourceSharing : imageSharingState;
-    imageSharingState = true;
-    if (prefs)
-        prefs->BitmapSourceSharing = true;
-    idMap.keysBySourceHash.clear();
-    ClearPendingArrays();
-    arraysRead.clear();
+    const bool sharing = BeginRead();
 
     // A document cut short keeps the shapes read before the break.
     while (reader.readNextStartElement()) {
@@ -97,14 +89,7 @@ bool Project::ReadShapesDocument(QIODevice &device, bool addReferences)
             shape->MarkChanged();
     }
 
-    ResolveLinkIds();
-    imageSharingState = sharing;
-    if (prefs)
-        prefs->BitmapSourceSharing = sharing;
-    RestoreShapeLinks(shapes.head);
-    ResetLinkTable();
-    ResolveArraySources();
-    ResetSaveIds();
+    FinishRead(sharing);
     qDebug().noquote() << QStringLiteral("ReadShapes:%1ms").arg(timer.elapsed());
     return true;
 }
