@@ -59,60 +59,34 @@ void FillNoisyLine(PathShape &path, int n, unsigned seed)
     path.prims = PrimitiveArray(prims);
 }
 
-void BM_LineFitNoisyLine(benchmark::State &state)
+// Fits a copy of the generated path on every iteration.
+template <typename Fill, typename Fit>
+void RunFit(benchmark::State &state, Fill fill, unsigned seed, Fit fit)
 {
     PathShape source;
-    FillNoisyLine(source, int(state.range(0)), 4);
+    fill(source, int(state.range(0)), seed);
     for (auto _ : state) {
         PathShape path;
         path.verts = source.verts;
         path.prims = source.prims;
-        benchmark::DoNotOptimize(LineFit(&path, 0.05f));
+        benchmark::DoNotOptimize(fit(path));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+bool LineFitAt(PathShape &path) { return LineFit(&path, 0.05f); }
+bool FitArcsAt(PathShape &path) { return path.FitArcs(0.05f); }
+
+void BM_LineFitNoisyLine(benchmark::State &state) { RunFit(state, FillNoisyLine, 4, LineFitAt); }
 BENCHMARK(BM_LineFitNoisyLine)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_FitArcsNoisyLine(benchmark::State &state)
-{
-    PathShape source;
-    FillNoisyLine(source, int(state.range(0)), 5);
-    for (auto _ : state) {
-        PathShape path;
-        path.verts = source.verts;
-        path.prims = source.prims;
-        benchmark::DoNotOptimize(path.FitArcs(0.05f));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void BM_FitArcsNoisyLine(benchmark::State &state) { RunFit(state, FillNoisyLine, 5, FitArcsAt); }
 BENCHMARK(BM_FitArcsNoisyLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_LineFit(benchmark::State &state)
-{
-    PathShape source;
-    FillWobblyLoop(source, int(state.range(0)), 1);
-    for (auto _ : state) {
-        PathShape path;
-        path.verts = source.verts;
-        path.prims = source.prims;
-        benchmark::DoNotOptimize(LineFit(&path, 0.05f));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void BM_LineFit(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, LineFitAt); }
 BENCHMARK(BM_LineFit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_FitArcs(benchmark::State &state)
-{
-    PathShape source;
-    FillWobblyLoop(source, int(state.range(0)), 2);
-    for (auto _ : state) {
-        PathShape path;
-        path.verts = source.verts;
-        path.prims = source.prims;
-        benchmark::DoNotOptimize(path.FitArcs(0.05f));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void BM_FitArcs(benchmark::State &state) { RunFit(state, FillWobblyLoop, 2, FitArcsAt); }
 BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A long, gently curved open polyline (radius 8 m): every run fails the radius limit.
