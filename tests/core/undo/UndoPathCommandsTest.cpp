@@ -1,5 +1,6 @@
 #include "UndoDocFixture.h"
 
+#include "core/undo/UndoPathEdit.h"
 #include "core/undo/UndoVertexEdit.h"
 
 #include <cmath>
@@ -186,4 +187,161 @@ TEST_F(UndoPathCommands, SplittingPrimsKeepsShapeAndNumbering)
     EXPECT_EQ(loop->prims[3].end, 1);
     c.Undo();
     EXPECT_TRUE(SavedBytes() == before);
+}
+
+TEST_F(UndoPathCommands, DeletionsBreaksClosesAndReversalsRoundTrip)
+{
+    PathShape *chain = Add(pathtest::Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false));
+    PathShape *loop = Add(pathtest::Polyline({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, true));
+    PathShape *two = Add(pathtest::Polyline({{40, 0}, {44, 0}, {44, 4}}, true));
+    two->AppendFrom(*pathtest::Polyline({{50, 0}, {54, 0}, {54, 4}}, true));
+    PathShape *curve = Add(pathtest::MakePath(
+        {V(0, 20), C(5, 20, {6, 25}, {4, 25}), V(10, 20)}, {L(0, 1), B(1, 2)}));
+    chain->startVertex = 2;
+    for (int k = 0; k < 3; ++k)
+        RoundTrip([&] { return new UndoDeletePrim(chain, k, 2); }, "Delete Line");
+    for (int k = 0; k < 4; ++k)
+        RoundTrip([&] { return new UndoDeletePrim(loop, k, -1); }, "Delete Line");
+    RoundTrip([&] { return new UndoDeletePrim(two, 4, -1); }, "Delete Line");
+    RoundTrip([&] { return new UndoDeleteVertex(curve, 1, -1); }, "Delete Vertex");
+    RoundTrip([&] { return new UndoDeleteVertex(chain, 0, 2); }, "Delete Vertex");
+    for (int k : {0, 2, 3})
+        RoundTrip([&] { return new UndoBreakPath(loop, k); }, "Break path");
+    for (int k : {1, 4})
+        RoundTrip([&] { return new UndoBreakPath(two, k); }, "Break path");
+    RoundTrip([&] { return new UndoBreakPath(chain, 1); }, "Break path");
+    RoundTrip([&] { return new UndoReversePath(curve); }, "Reverse path");
+    RoundTrip([&] { return new UndoReversePath(two); }, "Reverse path");
+    PathShape *gap = Add(pathtest::Polyline({{0, 30}, {10, 30}, {10, 40}, {0, 30.3f}}, false));
+    RoundTrip([&] { return new UndoClosePath(gap, 0.5f); }, "Close path");
+    gap->verts.At(3).pos = Point2(0, 30.0005f);
+    RoundTrip([&] { return new UndoClosePath(gap, 0.5f); }, "Close path");
+}
+
+TEST_F(UndoPathCommands, DeletingPrimsOfChainsAndLoops)
+{
+    auto chain = [] { return pathtest::Polyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}}, false); };
+    {
+        auto p = chain();
+        p->startVertex = 1;
+        UndoDeletePrim d(p.get(), 0, 1);
+        EXPECT_EQ(p->verts.size(), 3);
+        EXPECT_EQ(p->verts[0].pos, Point2(1, 0));
+        EXPECT_EQ(p->startVertex, -1);
+        EXPECT_EQ(p->prims[0].start, 0);
+        d.Undo();
+        EXPECT_EQ(p->startVertex, 1);
+        EXPECT_TRUE(pathtest::SameLists(*p, *chain()));
+    }
+    {
+        auto p = chain();
+        UndoDeletePrim d(p.get(), 2, -1);
+        EXPECT_EQ(p->verts.size(), 3);
+        EXPECT_EQ(p->verts.last().pos, Point2(2, 0));
+    }
+    {
+        // A middle line: no vertex goes, the second part comes first.
+        auto p = chain();
+        UndoDeletePrim d(p.get(), 1, -1);
+        EXPECT_EQ(p->verts.size(), 4);
+        ASSERT_EQ(p->prims.size(), 2);
+        EXPECT_EQ(p->prims[0].start, 2);
+        d.Undo();
+        EXPECT_TRUE(pathtest::SameLists(*p, *chain()));
+    }
+    for (int k = 0; k < 4; ++k) {
+        auto p = pathtest::Polyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
+        const Point2 next = p->verts[(k + 1) % 4].pos;
+        UndoDeletePrim d(p.get(), k, -1);
+        EXPECT_TRUE(d.Simple());
+        ASSERT_EQ(p->prims.size(), 3);
+        EXPECT_EQ(p->verts.size(), 4);
+        EXPECT_EQ(p->verts[0].pos, next) << k;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(p->prims[i].start, i) << k;
+    }
+    // Deleting a vertex between a line and a cubic leaves one line.
+    auto p = pathtest::MakePath({V(0, 0), C(5, 0, {6, 5}, {4, 5}), V(10, 0)}, {L(0, 1), B(1, 2)});
+    UndoDeleteVertex d(p.get(), 1, -1);
+    ASSERT_EQ(p->prims.size(), 1);
+    EXPECT_EQ(p->prims[0].kind, PRIM_LINE);
+    EXPECT_EQ(p->prims[0].end, 1);
+    // Stale indices are refused.
+    for (UndoNode *c : std::initializer_list<UndoNode *>{
+             new UndoDeleteVertex(p.get(), 5, -1), new UndoDeletePrim(p.get(), 1, -1),
+             new UndoBreakPath(p.get(), -1)}) {
+        c->Redo();
+        c->Undo();
+        delete c;
+    }
+    EXPECT_EQ(p->verts.size(), 2);
+    EXPECT_EQ(p->prims.size(), 1);
+}
+
+TEST_F(UndoPathCommands, BreakingClosingAndReversingPaths)
+{
+    auto p = pathtest::Polyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
+    p->prims.At(1).kind = PRIM_CUBIC;
+    const auto original = pathtest::Polyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
+    original->prims.At(1).kind = PRIM_CUBIC;
+    {
+        UndoBreakPath b(p.get(), 2);
+        ASSERT_EQ(p->verts.size(), 5);
+        const Point2 want[] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(p->verts[i].pos, want[i]);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(p->prims[i].start, i);
+            EXPECT_EQ(p->prims[i].kind, i == 3 ? PRIM_CUBIC : PRIM_LINE);
+        }
+        b.Undo();
+        EXPECT_TRUE(pathtest::SameLists(*p, *original));
+    }
+    {
+        auto c = pathtest::Polyline({{0, 0}, {1, 0}, {2, 0}}, false);
+        UndoBreakPath b(c.get(), 1);
+        EXPECT_EQ(c->verts.size(), 4);
+        EXPECT_EQ(c->prims[0].end, 1);
+        EXPECT_EQ(c->prims[1].start, 2);
+        UndoBreakPath first(c.get(), 0);
+        EXPECT_EQ(c->verts.size(), 4);
+    }
+    // Closing: tolerance decides whether the 0.3 gap is bridged; a parent's scale counts.
+    struct Case
+    {
+        float scale, tolerance;
+        int lines;
+    };
+    for (const Case &c : {Case{1, 0.5f, 1}, Case{1, 0.2f, 0}, Case{2, 0.5f, 0}, Case{2, 0.6f, 1}}) {
+        auto *path = pathtest::Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 0.3f}}, false).release();
+        path->cutSetting = CutSettingForLayer(0, false);
+        auto *group = new GroupShape;
+        group->xform = XForm::FromScale(c.scale);
+        group->AddChild(path, false);
+        project->AddShape(group, true);
+        UndoClosePath close(path, c.tolerance);
+        EXPECT_EQ(close.LineCount(), c.lines) << c.scale << " " << c.tolerance;
+        EXPECT_FALSE(close.Welded());
+    }
+    {
+        auto w = pathtest::Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 0.0005f}}, false);
+        w->verts.At(3).in = Point2(3, 3);
+        UndoClosePath close(w.get(), 0.5f);
+        EXPECT_TRUE(close.Welded());
+        EXPECT_EQ(w->verts.size(), 3);
+        EXPECT_EQ(w->prims.last().end, 0);
+        EXPECT_EQ(w->verts[0].in, Point2(3, 3));
+        auto single = pathtest::Polyline({{0, 0}, {10, 0}}, false);
+        UndoClosePath none(single.get(), 100);
+        EXPECT_EQ(none.LineCount(), 0);
+    }
+    {
+        auto c = pathtest::MakePath({C(0, 0, {0, 5}, {1, 0}), C(10, 0, {1, 0}, {10, 5})}, {B(0, 1)});
+        const CubicBezier before = PrimCubic(c->verts[0], c->verts[1]);
+        UndoReversePath r(c.get());
+        const CubicBezier after = PrimCubic(c->verts[c->prims[0].start], c->verts[c->prims[0].end]);
+        EXPECT_EQ(after, CubicBezier(before.p3, before.c2, before.c1, before.p0));
+        r.Undo();
+        EXPECT_EQ(PrimCubic(c->verts[0], c->verts[1]), before);
+    }
 }
