@@ -1,5 +1,6 @@
 #include "UndoDocFixture.h"
 
+#include "core/undo/UndoCorners.h"
 #include "core/undo/UndoPathEdit.h"
 #include "core/undo/UndoVertexEdit.h"
 
@@ -344,4 +345,89 @@ TEST_F(UndoPathCommands, BreakingClosingAndReversingPaths)
         r.Undo();
         EXPECT_EQ(PrimCubic(c->verts[0], c->verts[1]), before);
     }
+}
+
+namespace {
+
+// n cubic pieces from (10 - r, 0) round to (10, r), as the fillet tool would give them.
+QVector<Point2> Pieces(int n, float r = 2)
+{
+    QVector<Point2> pts;
+    Point2 from(10 - r, 0);
+    for (int q = 0; q < n; ++q) {
+        const float a = float(M_PI / 2) * float(q + 1) / float(n);
+        const Point2 to(10 - r + r * std::sin(a), r - r * std::cos(a));
+        pts << from << Point2::Lerp(from, to, 0.3f) << Point2::Lerp(from, to, 0.7f) << to;
+        from = to;
+    }
+    return pts;
+}
+
+} // namespace
+
+TEST_F(UndoPathCommands, RoundingCornersAndTakingThemBack)
+{
+    PathShape *p = Add(pathtest::Polyline({{0, 0}, {10, 0}, {10, 10}}, false));
+    RoundTrip([&] { return new UndoFilletCorner(p, 0, Pieces(1)); }, "Radius corner");
+    RoundTrip([&] { return new UndoFilletCorner(p, 0, Pieces(3)); }, "Radius corner");
+    {
+        UndoFilletCorner three(p, 0, Pieces(3));
+        ASSERT_EQ(p->verts.size(), 6);
+        ASSERT_EQ(p->prims.size(), 5);
+        const quint8 flags[] = {0, 0, 1, 1, 0, 0};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(p->verts[i].flag, flags[i]) << i;
+        EXPECT_EQ(p->prims[4].start, 4);
+        EXPECT_EQ(p->verts[4].pos, Point2(10, 2));
+        EXPECT_EQ(p->verts[1].pos, Point2(8, 0));
+
+        // Taking the rounded run back restores the sharp corner at (10, 0).
+        const QByteArray rounded = SavedBytes();
+        auto *remove = new UndoRemoveFillet(p, 0, 4);
+        ASSERT_EQ(p->prims.size(), 2);
+        ASSERT_EQ(p->verts.size(), 3);
+        EXPECT_NEAR(p->verts[1].pos.x, 10, 1e-5);
+        EXPECT_NEAR(p->verts[1].pos.y, 0, 1e-5);
+        EXPECT_EQ(remove->Name(), QStringLiteral("Remove Radiused Corner"));
+        remove->Undo();
+        EXPECT_TRUE(SavedBytes() == rounded);
+        remove->Redo();
+        remove->Undo();
+        delete remove;
+        three.Undo();
+    }
+    // The corner at vertex 0 of a closed path: the cubics go to the front of the prim list.
+    PathShape *loop = Add(pathtest::Polyline({{0, 0}, {10, 0}, {10, 10}}, true));
+    RoundTrip([&] { return new UndoFilletCorner(loop, 2, {{2, 2}, {1, 1}, {0.5f, 0}, {2, 0}}); },
+              "Radius corner");
+    {
+        UndoFilletCorner c(loop, 2, {{2, 2}, {1, 1}, {0.5f, 0}, {2, 0}});
+        EXPECT_EQ(loop->prims[0].kind, PRIM_CUBIC);
+        EXPECT_EQ(loop->prims[0].start, 0);
+        EXPECT_EQ(loop->prims[0].end, 1);
+        EXPECT_EQ(loop->prims[1].start, 1);
+        EXPECT_EQ(loop->verts[2].pos, Point2(10, 0));
+    }
+    // A sheared path: the corner lies on the extended lines in document space.
+    PathShape *sheared = Add(pathtest::MakePath(
+        {V(0, 0), V(8, 0), C(10, 2, {1, 0}, {10, 1}), V(10, 10)}, {L(0, 1), B(1, 2), L(2, 3)}));
+    sheared->xform = XForm(2, 0, 0.5f, 1, 3, 0);
+    sheared->InvalidateAll();
+    UndoRemoveFillet r(sheared, 0, 2);
+    ASSERT_EQ(sheared->verts.size(), 3);
+    EXPECT_NEAR(sheared->verts[1].pos.x, 10, 1e-4);
+    EXPECT_NEAR(sheared->verts[1].pos.y, 0, 1e-4);
+    // Parallel lines change nothing; stale indices are refused.
+    PathShape *parallel = Add(pathtest::MakePath(
+        {V(0, 0), V(8, 0), C(8, 2, {9, 0}, {9, 2}), V(0, 2)}, {L(0, 1), B(1, 2), L(2, 3)}));
+    const QByteArray before = SavedBytes();
+    UndoRemoveFillet none(parallel, 0, 2);
+    EXPECT_TRUE(SavedBytes() == before);
+    UndoFilletCorner stale(parallel, 7, Pieces(1));
+    UndoFilletCorner notCorner(parallel, 0, Pieces(1).mid(0, 3));
+    UndoRemoveFillet staleRemove(parallel, 0, 9);
+    EXPECT_TRUE(stale.Refused() && notCorner.Refused() && staleRemove.Refused());
+    stale.Undo();
+    staleRemove.Undo();
+    EXPECT_TRUE(SavedBytes() == before);
 }
