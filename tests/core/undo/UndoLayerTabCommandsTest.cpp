@@ -1,0 +1,249 @@
+#include "tests/core/undo/UndoDocFixture.h"
+
+#include "core/document/CutSetting.h"
+#include "core/document/CutSettingFields.h"
+#include "core/undo/UndoLayerSettings.h"
+#include "core/undo/UndoTabs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+class UndoLayerTabTest : public UndoDocTest
+{
+protected:
+    // Pushes a command, then checks that undo gives back `before` and redo `after`.
+    void CheckRoundTrip(UndoNode *cmd, const QByteArray &before, const char *what)
+    {
+        const QByteArray after = SavedBytes();
+        Stack().Push(cmd);
+        Stack().Undo();
+        EXPECT_EQ(SavedBytes(), before) << what << FirstDifference(SavedBytes(), before);
+        Stack().Redo();
+        EXPECT_EQ(SavedBytes(), after) << what << FirstDifference(SavedBytes(), after);
+    }
+
+    // A value of the id's type that differs from the current one.
+    static QVariant Changed(const QVariant &old, UndoChangeCutSetting::ValueType t, int id)
+    {
+        switch (t) {
+        case UndoChangeCutSetting::Int: return id == 0 ? (old.toInt() == 1 ? 0 : 1) : old.toInt() + 1;
+        case UndoChangeCutSetting::Float: return id == 52 ? old.toInt() + 7 : old.toFloat() + 1.5f;
+        case UndoChangeCutSetting::Bool: return !old.toBool();
+        case UndoChangeCutSetting::Text: return old.toString() + QStringLiteral("x");
+        default: return {};
+        }
+    }
+
+    static UndoChangeCutSetting *Make(CutSetting *cs, int id, const QVariant &v, int sub)
+    {
+        switch (UndoChangeCutSetting::TypeOf(id)) {
+        case UndoChangeCutSetting::Int: return new UndoChangeCutSetting(cs, id, qint32(v.toInt()), sub);
+        case UndoChangeCutSetting::Float: return new UndoChangeCutSetting(cs, id, v.toFloat(), sub);
+        case UndoChangeCutSetting::Bool: return new UndoChangeCutSetting(cs, id, v.toBool(), sub);
+        default: return new UndoChangeCutSetting(cs, id, v.toString(), sub);
+        }
+    }
+};
+
+TEST_F(UndoLayerTabTest, EveryFieldIsUndoableById)
+{
+    Square(0, 0);
+    CutSetting *cs = CutSettingForLayer(0, false);
+    for (int id = 0; id <= 54; ++id) {
+        const auto type = UndoChangeCutSetting::TypeOf(id);
+        if (type == UndoChangeCutSetting::None)
+            continue;
+        const CutSetting saved(*cs);
+        const QByteArray before = SavedBytes();
+        const QVariant old = CutFields::FieldValueById(*cs, id, 0);
+        ASSERT_TRUE(old.isValid()) << id;
+        const QVariant want = Changed(old, type, id);
+        auto *cmd = Make(cs, id, want, 0);
+        EXPECT_TRUE(cmd->valid) << id;
+        EXPECT_EQ(CutFields::FieldValueById(*cs, id, 0), want) << id;
+        const std::vector<int> diff = saved.DiffFieldIds(*cs);
+        EXPECT_NE(std::find(diff.begin(), diff.end(), id), diff.end()) << id;
+        CheckRoundTrip(cmd, before, "field");
+        EXPECT_EQ(CutFields::FieldValueById(*cs, id, 0), want) << id;
+    }
+}
+
+TEST_F(UndoLayerTabTest, FieldEditsNamesAndRefusals)
+{
+    CutSetting *cs = CutSettingForLayer(0, false);
+    {
+        UndoChangeCutSetting freq(cs, 52, 12.9f, 0);
+        EXPECT_EQ(CutFields::FieldValueById(*cs, 52, 0).toInt(), 12);
+    }
+    EXPECT_EQ(UndoChangeCutSetting(cs, 54, QString(), 0).Name(), "Unlink from cut library");
+    EXPECT_EQ(UndoChangeCutSetting(cs, 54, QStringLiteral("lib/a"), 0).Name(),
+              "Link with cut library");
+    EXPECT_EQ(UndoChangeCutSetting(cs, 23, true, 0).Name(), "Set cut ???");
+
+    // A sub-layer that does not exist, a wrong value type and a list-only id change nothing.
+    const QByteArray before = SavedBytes();
+    const float speed = cs->Primary().speed;
+    struct Case { const char *what; UndoChangeCutSetting *cmd; };
+    const Case cases[] = {
+        {"sub-layer past the end", new UndoChangeCutSetting(cs, 8, speed + 10, 2)},
+        {"negative sub-layer", new UndoChangeCutSetting(cs, 8, speed + 10, -1)},
+        {"wrong type", new UndoChangeCutSetting(cs, 8, true, 0)},
+        {"list-only id", new UndoChangeCutSetting(cs, 49, true, 0)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(c.cmd->valid) << c.what;
+        Stack().Push(c.cmd);
+        Stack().Undo();
+        Stack().Redo();
+        EXPECT_EQ(SavedBytes(), before) << c.what;
+    }
+    EXPECT_EQ(cs->Primary().speed, speed);
+}
+
+TEST_F(UndoLayerTabTest, ReplaceSettingsWithAndWithoutValuesOnly)
+{
+    CutSetting *cs = CutSettingForLayer(0, false);
+    CutSetting other(*CutSettingForLayer(1, false));
+    other.name = QStringLiteral("Other");
+    other.priority = 17;
+    other.Primary().speed = 333;
+    for (bool valuesOnly : {true, false}) {
+        const QString name = cs->name;
+        const int priority = cs->priority;
+        const QByteArray before = SavedBytes();
+        auto *cmd = new UndoReplaceCutSetting(cs, other, valuesOnly);
+        EXPECT_EQ(cs->Primary().speed, 333.0f);
+        EXPECT_EQ(cs->name, valuesOnly ? name : other.name) << valuesOnly;
+        EXPECT_EQ(cs->priority, valuesOnly ? priority : 17) << valuesOnly;
+        CheckRoundTrip(cmd, before, valuesOnly ? "values only" : "all");
+        Stack().Undo();
+    }
+}
+
+TEST_F(UndoLayerTabTest, PriorityMovesCloseUpAndUndo)
+{
+    std::vector<CutSetting *> layers;
+    for (int i = 0; i < 4; ++i) {
+        Square(float(i) * 10, 0, i);
+        layers.push_back(CutSettingForLayer(i, false));
+    }
+    for (bool image : {false, true})
+        for (CutSetting *c : tables.Table(image))
+            if (c && std::find(layers.begin(), layers.end(), c) == layers.end())
+                c->priority = -1;
+    for (int i = 0; i < 4; ++i)
+        layers[size_t(i)]->priority = i;
+    const QByteArray before = SavedBytes();
+    auto *cmd = new UndoChangeCutPriority(layers[1], 3);
+    EXPECT_EQ((std::vector<int>{layers[0]->priority, layers[1]->priority, layers[2]->priority,
+                                layers[3]->priority}),
+              (std::vector<int>{0, 3, 1, 2}));
+    CheckRoundTrip(cmd, before, "priority");
+
+    const QByteArray mid = SavedBytes();
+    auto *bulk = new UndoChangeCutPriority_Bulk({layers[0], layers[3]}, {5, 6});
+    EXPECT_EQ(layers[3]->priority, 6);
+    CheckRoundTrip(bulk, mid, "bulk");
+
+    project->materialHeight = 2;
+    auto *height = new UndoEditMaterialHeight(4.5f, 2);
+    EXPECT_EQ(project->materialHeight, 4.5f);
+    Stack().Push(height);
+    Stack().Undo();
+    EXPECT_EQ(project->materialHeight, 2.0f);
+    Stack().Redo();
+    EXPECT_EQ(project->materialHeight, 4.5f);
+}
+
+TEST_F(UndoLayerTabTest, FirstTabTurnsLayerManualAndTabsOnOneUndoRevertsBoth)
+{
+    PathShape *p = Square(0, 0);
+    CutSetting *cs = p->cutSetting;
+    cs->manualTabs = false;
+    cs->SetTabsEnabled(false);
+    p->SetTabs({}, false);
+    const QByteArray before = SavedBytes();
+    auto *cmd = new UndoChangeTabs(p, UndoChangeTabs::AddTab, Point2(2, 0), true);
+    EXPECT_EQ(cmd->Name(), "Add tab");
+    EXPECT_TRUE(cs->manualTabs);
+    EXPECT_TRUE(cs->HasTabsEnabled());
+    EXPECT_EQ(p->ActiveTabs().size(), 1);
+    EXPECT_TRUE(p->ActiveTabsManual());
+    CheckRoundTrip(cmd, before, "add tab");
+    Stack().Undo();
+    EXPECT_FALSE(cs->manualTabs);
+    EXPECT_FALSE(cs->HasTabsEnabled());
+    EXPECT_FALSE(p->ActiveTabsManual());
+    EXPECT_TRUE(p->ActiveTabs().isEmpty());
+}
+
+TEST_F(UndoLayerTabTest, TabKindsRoundTrip)
+{
+    struct Case { qint32 kind; bool update; bool startManual; bool wantManualLayer; bool wantTabsOn; };
+    const Case cases[] = {
+        {UndoChangeTabs::RemoveTab, true, true, true, true},
+        {UndoChangeTabs::RemoveAll, false, true, false, false},
+        {UndoChangeTabs::SetAutomatic, true, true, false, true},
+        {UndoChangeTabs::SetManual, true, false, false, true},
+        {UndoChangeTabs::Backup, false, false, false, true},
+        {UndoChangeTabs::Backup, false, true, false, true},
+    };
+    for (const Case &c : cases) {
+        PathShape *p = Square(0, 0);
+        CutSetting *cs = p->cutSetting;
+        cs->manualTabs = false;
+        cs->SetTabsEnabled(true);
+        p->SetTabs({Point2(2, 0), Point2(4, 2)}, c.startManual);
+        // Writing the document brings manual flags in line with the layer, so the shape's
+        // own state is compared here.
+        auto state = [&] {
+            return std::make_tuple(p->ActiveTabs(), p->ActiveTabsManual(), cs->manualTabs,
+                                   cs->HasTabsEnabled(), cs->tabsSummary);
+        };
+        const auto before = state();
+        auto *cmd = new UndoChangeTabs(p, c.kind, Point2(2, 0), c.update);
+        EXPECT_EQ(cs->manualTabs, c.wantManualLayer) << c.kind;
+        EXPECT_EQ(cs->HasTabsEnabled(), c.wantTabsOn) << c.kind;
+        const auto after = state();
+        Stack().Push(cmd);
+        Stack().Undo();
+        EXPECT_TRUE(state() == before) << c.kind;
+        EXPECT_EQ(p->ActiveTabsManual(), c.startManual) << c.kind;
+        EXPECT_EQ(p->ActiveTabs().size(), 2) << c.kind;
+        Stack().Redo();
+        EXPECT_TRUE(state() == after) << c.kind;
+        Stack().Clear();
+        project->RemoveShape(p, true);
+        delete p;
+    }
+}
+
+TEST_F(UndoLayerTabTest, TabTypeSwitchesAllShapesByTheFirst)
+{
+    PathShape *a = Square(0, 0), *b = Square(10, 0);
+    a->SetTabs({Point2(1, 0)}, true);
+    b->SetTabs({Point2(10, 1), Point2(12, 0)}, false);
+    const QByteArray before = SavedBytes();
+    auto *cmd = new UndoChangeTabType({a, b}, true);
+    EXPECT_EQ(cmd->savedTabLists.size(), 2u);
+    EXPECT_FALSE(a->ActiveTabsManual());
+    Stack().Push(cmd);
+    Stack().Undo();
+    EXPECT_TRUE(a->ActiveTabsManual());
+    EXPECT_TRUE(b->ActiveTabsManual());
+    EXPECT_EQ(b->ActiveTabs().size(), 2);
+    Stack().Redo();
+
+    // Same state as the first shape: nothing changes, also for the others.
+    b->SetTabs(b->ActiveTabs(), true);
+    const QByteArray mixed = SavedBytes();
+    UndoChangeTabType same({a, b}, true);
+    EXPECT_TRUE(b->ActiveTabsManual());
+    same.Undo();
+    EXPECT_EQ(SavedBytes(), mixed);
+}
+
+} // namespace
