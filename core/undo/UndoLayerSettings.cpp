@@ -5,7 +5,10 @@
 #include "core/document/CutSetting.h"
 #include "core/document/CutSettingFields.h"
 #include "core/document/LayerTables.h"
+#include "core/document/LayerInfo.h"
 #include "core/document/Project.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -316,3 +319,72 @@ static void SetMaterialHeight(float h)
 
 void UndoEditMaterialHeight::Undo() { SetMaterialHeight(oldHeight); }
 void UndoEditMaterialHeight::Redo() { SetMaterialHeight(newHeight); }
+
+// --- layer of shapes -----------------------------------------------------------------------
+
+UndoChangeCutIndex::UndoChangeCutIndex(qint32 oi, qint32 ni, const QVector<Shape *> &s,
+                                       bool keep)
+    : oldIndex(oi), newIndex(ni), keepBitmaps(keep), shapes(s)
+{
+    Redo();
+}
+
+QString UndoChangeCutIndex::Name() const
+{
+    return Tr("UndoChangeCutIndex", "Select new cut index");
+}
+
+void UndoChangeCutIndex::Apply(bool forward)
+{
+    LayerTables::Current().currentLayerIndex = forward ? newIndex : oldIndex;
+    size_t counter = 0;
+    toolChange = false;
+    for (Shape *s : shapes) {
+        if (!s || s->IsLocked() || s->IsArray())
+            continue;
+        s->UpdateRefCounts(-1);
+        Handle(s, forward, counter);
+        s->UpdateRefCounts(+1);
+    }
+    SendLaserEvent(LE_LayerIndexChanged);
+    if (toolChange)
+        SendLaserEvent(LE_SelectionChanged);
+    if (!shapes.isEmpty()) {
+        SendLaserEvent(LE_ShapesChanged);
+        SendLaserEvent(LE_LayersInUseChanged);
+    }
+}
+
+void UndoChangeCutIndex::Handle(Shape *s, bool forward, size_t &counter)
+{
+    const bool wasTool = s->cutSetting && s->cutSetting->IsTool();
+    s->MarkChanged();
+    if (s->IsGroup()) {
+        for (MinNode *n = static_cast<GroupShape *>(s)->children.head; n; n = n->next) {
+            Shape *child = static_cast<Shape *>(n);
+            if (!child->IsArray())
+                Handle(child, forward, counter);
+        }
+    } else {
+        int index = newIndex;
+        if (forward) {
+            if (previousIndices.size() <= counter)
+                previousIndices.resize(counter + 1, 0);
+            previousIndices[counter] =
+                s->cutSetting && s->cutSetting->layer ? s->cutSetting->layer->index : 0;
+        } else {
+            index = counter < previousIndices.size() ? previousIndices[counter] : oldIndex;
+        }
+        const bool bitmap = s->Type() == Shape::Type_Bitmap;
+        if (!(keepBitmaps && bitmap)) {
+            s->cutSetting = CutSettingForLayer(index, bitmap);
+            if (PathShape *outline = s->OutlinePath())
+                outline->cutSetting = s->cutSetting;
+        }
+        ++counter;
+    }
+    const bool isTool = s->cutSetting && s->cutSetting->IsTool();
+    if (isTool != wasTool)
+        toolChange = true;
+    s->MarkChanged();
+}

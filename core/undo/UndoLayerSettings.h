@@ -9,6 +9,9 @@
 #include <vector>
 
 class CutSetting;
+class Shape;
+
+#include <QVector>
 
 // Replaces all of a layer's settings; with valuesOnly the target keeps its name, layer
 // record and priority. Undo and Redo swap the kept settings with the target's.
@@ -108,4 +111,28 @@ public:
 
     float oldHeight;
     float newHeight;
+};
+
+// Puts shapes on another layer; group members are moved, the group itself is not. Locked
+// and array shapes are passed over; with keepBitmaps, bitmaps stay where they are.
+class UndoChangeCutIndex : public UndoNode
+{
+public:
+    UndoChangeCutIndex(qint32 oldIndex, qint32 newIndex, const QVector<Shape *> &shapes,
+                       bool keepBitmaps);
+
+    QString Name() const override;
+    void Undo() override { Apply(false); }
+    void Redo() override { Apply(true); }
+
+    qint32 oldIndex;
+    qint32 newIndex;
+    bool toolChange = false;
+    bool keepBitmaps;
+    QVector<Shape *> shapes;
+    std::vector<qint32> previousIndices;
+
+private:
+    void Apply(bool forward);
+    void Handle(Shape *s, bool forward, size_t &counter);
 };

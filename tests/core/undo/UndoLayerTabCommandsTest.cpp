@@ -247,3 +247,40 @@ TEST_F(UndoLayerTabTest, TabTypeSwitchesAllShapesByTheFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UndoLayerTabTest, LayerChangeMovesGroupMembersAndSkipsLocked)
+{
+    auto *outer = new GroupShape;
+    auto *inner = new GroupShape;
+    PathShape *deep = Square(0, 0, 1, false);
+    inner->AddChild(deep, false);
+    outer->AddChild(inner, false);
+    PathShape *near = Square(5, 0, 3, false);
+    outer->AddChild(near, false);
+    outer->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(outer, true);
+    PathShape *plain = Square(10, 0, 0);
+    PathShape *locked = Square(20, 0, 0);
+    locked->editFlags |= Shape::Edit_Locked;
+    CutSetting *groupSetting = outer->cutSetting;
+
+    const QByteArray before = SavedBytes();
+    auto *cmd = new UndoChangeCutIndex(0, 2, {outer, plain, locked}, false);
+    EXPECT_EQ(cmd->Name(), "Select new cut index");
+    EXPECT_EQ(tables.currentLayerIndex, 2);
+    CutSetting *two = CutSettingForLayer(2, false);
+    EXPECT_EQ(deep->cutSetting, two);
+    EXPECT_EQ(near->cutSetting, two);
+    EXPECT_EQ(plain->cutSetting, two);
+    EXPECT_EQ(locked->cutSetting, CutSettingForLayer(0, false));
+    EXPECT_EQ(outer->cutSetting, groupSetting);
+    CheckRoundTrip(cmd, before, "layer change");
+    Stack().Undo();
+    EXPECT_EQ(deep->cutSetting, CutSettingForLayer(1, false));
+    EXPECT_EQ(near->cutSetting, CutSettingForLayer(3, false));
+    EXPECT_EQ(tables.currentLayerIndex, 0);
+}
+
+} // namespace
