@@ -284,3 +284,95 @@ TEST_F(UndoLayerTabTest, LayerChangeMovesGroupMembersAndSkipsLocked)
 }
 
 } // namespace
+
+#include "core/base/GlobalFlags.h"
+#include "core/undo/UndoTextPath.h"
+
+namespace {
+
+TEST_F(UndoLayerTabTest, ApplyPathToTextKeepsPlaceAndUndoUnlinks)
+{
+    PathShape *path = Square(0, 0);
+    auto *text = new TextShape;
+    text->cutSetting = CutSettingForLayer(0, false);
+    text->text = QStringLiteral("abc");
+    text->height = 4;
+    project->AddShape(text, true);
+    const XForm turned(0, 2, -2, 0, 7, 9);
+    text->SetXForm(turned);
+    text->OutlinePath(); // the first layout settles the font
+    const QByteArray before = SavedBytes();
+
+    auto *cmd = new UndoApplyPathToText(text, path);
+    EXPECT_EQ(text->followedPath, path);
+    EXPECT_EQ(project->LinkedShape(text), path);
+    EXPECT_EQ(text->xform.m11, 1.0f);
+    EXPECT_EQ(text->xform.m12, 0.0f);
+    EXPECT_EQ(text->xform.dx, 7.0f);
+    EXPECT_EQ(text->xform.dy, 9.0f);
+    CheckRoundTrip(cmd, before, "path to text");
+    Stack().Undo();
+    EXPECT_EQ(project->LinkedShape(text), nullptr);
+    EXPECT_EQ(project->LinkedShape(path), nullptr);
+    EXPECT_EQ(path->owner, nullptr);
+    EXPECT_EQ(text->xform.m12, 2.0f);
+}
+
+TEST_F(UndoLayerTabTest, ConvertToTextGivesTheOutlineBackOnUndo)
+{
+    auto *text = new TextShape;
+    text->cutSetting = CutSettingForLayer(0, false);
+    text->text = QStringLiteral("abc");
+    text->fontMissing = true;
+    text->backupPath = Square(0, 0, 0, false);
+    text->storedFont = QStringLiteral("Missing Font,12");
+    text->storedFontFlags = 3;
+    project->AddShape(text, true);
+    PathShape *outline = text->backupPath;
+
+    {
+        UndoRemoveBackupPath cmd(text);
+        EXPECT_EQ(cmd.Name(), "Convert to Text");
+        EXPECT_EQ(text->backupPath, nullptr);
+        EXPECT_FALSE(text->fontMissing);
+        EXPECT_TRUE(text->storedFont.isEmpty());
+        cmd.Undo();
+        EXPECT_EQ(text->backupPath, outline);
+        EXPECT_TRUE(text->fontMissing);
+        EXPECT_EQ(text->storedFont, "Missing Font,12");
+        EXPECT_EQ(text->storedFontFlags, 3);
+    } // discarded while undone: the text keeps its outline
+    EXPECT_EQ(text->backupPath, outline);
+    EXPECT_EQ(outline->Type(), Shape::Type_Path);
+}
+
+TEST_F(UndoLayerTabTest, BakeStoresShownValueEvenWithExpansionOff)
+{
+    auto *text = new TextShape;
+    text->cutSetting = CutSettingForLayer(0, false);
+    text->text = QStringLiteral("%y-%m-%d");
+    text->variableKind = 1;
+    project->AddShape(text, true);
+    auto *plain = new TextShape;
+    plain->cutSetting = CutSettingForLayer(0, false);
+    plain->text = QStringLiteral("plain");
+    project->AddShape(plain, true);
+
+    const bool kept = EvaluateVariableText;
+    EvaluateVariableText = true;
+    const QString shown = text->DisplayText();
+    EvaluateVariableText = false;
+    auto *cmd = new UndoBakeVariableText({text, plain});
+    EXPECT_FALSE(EvaluateVariableText);
+    ASSERT_EQ(cmd->texts.size(), 1u);
+    EXPECT_EQ(text->text, shown);
+    EXPECT_EQ(text->variableKind, 0);
+    Stack().Push(cmd);
+    Stack().Undo();
+    EXPECT_EQ(text->text, "%y-%m-%d");
+    EXPECT_EQ(text->variableKind, 1);
+    EXPECT_EQ(plain->text, "plain");
+    EvaluateVariableText = kept;
+}
+
+} // namespace
