@@ -1,9 +1,12 @@
 #include "tests/core/undo/UndoDocFixture.h"
 
+#include "core/base/GlobalFlags.h"
 #include "core/document/CutSetting.h"
 #include "core/document/CutSettingFields.h"
+#include "core/shapes/QrCodeShape.h"
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoTabs.h"
+#include "core/undo/UndoTextPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,9 +288,6 @@ TEST_F(UndoLayerTabTest, LayerChangeMovesGroupMembersAndSkipsLocked)
 
 } // namespace
 
-#include "core/base/GlobalFlags.h"
-#include "core/undo/UndoTextPath.h"
-
 namespace {
 
 TEST_F(UndoLayerTabTest, ApplyPathToTextKeepsPlaceAndUndoUnlinks)
@@ -373,6 +373,57 @@ TEST_F(UndoLayerTabTest, BakeStoresShownValueEvenWithExpansionOff)
     EXPECT_EQ(text->variableKind, 1);
     EXPECT_EQ(plain->text, "plain");
     EvaluateVariableText = kept;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UndoLayerTabTest, ToolLayerKeepsBitmapsAndReportsToolChange)
+{
+    CutSetting *tool = CutSettingForLayer(30, false);
+    tool->Primary().type = CutType_Tool;
+    PathShape *path = Square(0, 0);
+    auto *bmp = new BitmapShape;
+    bmp->cutSetting = CutSettingForLayer(0, true);
+    project->AddShape(bmp, true);
+    CutSetting *bmpSetting = bmp->cutSetting;
+
+    auto *cmd = new UndoChangeCutIndex(0, 30, {path, bmp}, true);
+    EXPECT_EQ(path->cutSetting, tool);
+    EXPECT_EQ(bmp->cutSetting, bmpSetting);
+    EXPECT_TRUE(cmd->toolChange);
+    Stack().Push(cmd);
+    Stack().Undo();
+    EXPECT_TRUE(cmd->toolChange);
+    EXPECT_EQ(path->cutSetting, CutSettingForLayer(0, false));
+    EXPECT_EQ(bmp->cutSetting, bmpSetting);
+
+    UndoChangeCutIndex empty(0, 4, {}, false);
+    EXPECT_FALSE(empty.toolChange);
+    EXPECT_EQ(tables.currentLayerIndex, 4);
+}
+
+TEST_F(UndoLayerTabTest, BakeQrCodeRestoresTheVariableFlag)
+{
+    auto *qr = new QrCodeShape;
+    qr->cutSetting = CutSettingForLayer(0, false);
+    qr->payload = "code";
+    qr->variable = true;
+    project->AddShape(qr, true);
+    auto *fixed = new QrCodeShape;
+    fixed->cutSetting = CutSettingForLayer(0, false);
+    fixed->payload = "fixed";
+    project->AddShape(fixed, true);
+
+    auto *cmd = new UndoBakeVariableText({qr, fixed});
+    ASSERT_EQ(cmd->qrCodes.size(), 1u);
+    EXPECT_FALSE(qr->variable);
+    Stack().Push(cmd);
+    Stack().Undo();
+    EXPECT_TRUE(qr->variable);
+    EXPECT_EQ(qr->payload, "code");
+    EXPECT_FALSE(fixed->variable);
 }
 
 } // namespace
