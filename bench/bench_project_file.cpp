@@ -51,12 +51,12 @@ struct Tables
     LayerTables tables;
 };
 
-// The whole file: checked, read, links and arrays resolved.
-void BM_OpenProjectFile(benchmark::State &state)
+// The whole file of the given name: checked, read, links and arrays resolved.
+void OpenFile(benchmark::State &state, const char *name)
 {
     Tables tables;
     QTemporaryDir dir;
-    const QString path = dir.filePath("bench.kxpt2");
+    const QString path = dir.filePath(QString::fromLatin1(name));
     {
         auto p = MakeProject(int(state.range(0)));
         CurrentProject() = p.get();
@@ -71,13 +71,12 @@ void BM_OpenProjectFile(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
-BENCHMARK(BM_OpenProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-void BM_SaveProjectFile(benchmark::State &state)
+void SaveFile(benchmark::State &state, const char *name)
 {
     Tables tables;
     QTemporaryDir dir;
-    const QString path = dir.filePath("bench.kxpt2");
+    const QString path = dir.filePath(QString::fromLatin1(name));
     auto p = MakeProject(int(state.range(0)));
     CurrentProject() = p.get();
     for (auto _ : state) {
@@ -87,44 +86,15 @@ void BM_SaveProjectFile(benchmark::State &state)
     CurrentProject() = nullptr;
     state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
-BENCHMARK(BM_SaveProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+void BM_OpenProjectFile(benchmark::State &state) { OpenFile(state, "bench.kxpt2"); }
+void BM_SaveProjectFile(benchmark::State &state) { SaveFile(state, "bench.kxpt2"); }
 // The same design as a JSON project file.
-void BM_OpenJsonProjectFile(benchmark::State &state)
-{
-    Tables tables;
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bench.kxptx");
-    {
-        auto p = MakeProject(int(state.range(0)));
-        CurrentProject() = p.get();
-        QString error;
-        SaveProjectFile(*p, path, &error);
-        CurrentProject() = nullptr;
-    }
-    for (auto _ : state) {
-        QString error;
-        auto p = OpenProjectFile(path, &error);
-        benchmark::DoNotOptimize(p.get());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
-}
+void BM_OpenJsonProjectFile(benchmark::State &state) { OpenFile(state, "bench.kxptx"); }
+void BM_SaveJsonProjectFile(benchmark::State &state) { SaveFile(state, "bench.kxptx"); }
+BENCHMARK(BM_OpenProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenJsonProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-
-void BM_SaveJsonProjectFile(benchmark::State &state)
-{
-    Tables tables;
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bench.kxptx");
-    auto p = MakeProject(int(state.range(0)));
-    CurrentProject() = p.get();
-    for (auto _ : state) {
-        QString error;
-        benchmark::DoNotOptimize(SaveProjectFile(*p, path, &error));
-    }
-    CurrentProject() = nullptr;
-    state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
-}
 BENCHMARK(BM_SaveJsonProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

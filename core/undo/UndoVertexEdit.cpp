@@ -24,6 +24,17 @@ void Refuse(const char *command)
     qWarning("%s: stale path index, edit refused", command);
 }
 
+// Exchanges each edit's value with the record it names (slot(e)), then tells the views.
+template <class Edits, class Slot>
+void SwapEdits(Edits &edits, Slot slot)
+{
+    for (auto &e : edits) {
+        std::swap(slot(e), e.value);
+        e.shape->InvalidateAll();
+    }
+    SendLaserEvent(LE_GeometryEdited);
+}
+
 } // namespace
 
 // --- UndoEditVerts ---
@@ -44,14 +55,8 @@ QString UndoEditVerts::Name() const { return QStringLiteral("Edit Vertices"); }
 
 void UndoEditVerts::Swap()
 {
-    if (refused)
-        return;
-    for (VertEdit &e : edits) {
-        Vert &v = e.shape->verts.At(e.index);
-        std::swap(v, e.value);
-        e.shape->InvalidateAll();
-    }
-    SendLaserEvent(LE_GeometryEdited);
+    if (!refused)
+        SwapEdits(edits, [](VertEdit &e) -> Vert & { return e.shape->verts.At(e.index); });
 }
 
 bool UndoEditVerts::MergeWith(UndoNode *previous)
@@ -91,14 +96,8 @@ QString UndoEditPrims::Name() const { return QStringLiteral("Edit Prims"); }
 
 void UndoEditPrims::Swap()
 {
-    if (refused)
-        return;
-    for (PrimEdit &e : edits) {
-        Prim &p = e.shape->prims.At(e.index);
-        std::swap(p, e.value);
-        e.shape->InvalidateAll();
-    }
-    SendLaserEvent(LE_GeometryEdited);
+    if (!refused)
+        SwapEdits(edits, [](PrimEdit &e) -> Prim & { return e.shape->prims.At(e.index); });
 }
 
 // --- UndoAddLinePoint ---
