@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 void PrintCutRegistration::Clear()
 {
@@ -24,10 +25,12 @@ bool PrintCutRegistration::Read(Shape *shape, const PositionQuery &position,
 {
     bounds = shape ? shape->Bounds() : Rect2();
     centre = bounds.Centre();
-    const bool ok = shape && position && position(actual);
+    bool ok = shape && position && position(actual);
     if (ok && device && device->EnableProcessOffset)
         actual = actual - Point2(device->ProcessOffsetX, device->ProcessOffsetY);
-    return ok;
+    // A target or a reading without a finite position cannot register anything.
+    auto finite = [](const Point2 &p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    return ok && finite(centre) && finite(actual);
 }
 
 void PrintCutRegistration::SetFirstTarget(Shape *shape, const PositionQuery &position,
@@ -54,7 +57,7 @@ void PrintCutRegistration::SetSecondTarget(Shape *shape, const PositionQuery &po
     const float target = Point2::Length(firstCenter - secondCenter);
     const float actual = Point2::Length(firstActual - secondActual);
     qDebug() << "target dist:" << target << "actual dist:" << actual;
-    if (target < 1.0f || actual < 1.0f) {
+    if (!(target >= 1.0f) || !(actual >= 1.0f)) {
         qDebug() << " -- Not enough separation - aborted";
         return;
     }

@@ -59,14 +59,43 @@ bool InvertBilinear(const Point2 &q00, const Point2 &q10, const Point2 &q01, con
     return true;
 }
 
-void RunBands(const std::function<void(int band)> &band)
+void RunBands(const std::function<void(int band)> &band, bool threaded)
 {
+    if (!threaded) {
+        for (int k = 0; k < 4; ++k)
+            band(k);
+        return;
+    }
     std::vector<std::thread> workers;
     for (int k = 1; k < 4; ++k)
         workers.emplace_back(band, k);
     band(0);
     for (std::thread &w : workers)
         w.join();
+}
+
+bool FiniteTree(Shape *s)
+{
+    if (!s || s->IsArray())
+        return true;
+    if (s->IsGroup()) {
+        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c; c = GroupShape::NextSibling(c))
+            if (!FiniteTree(c))
+                return false;
+        return true;
+    }
+    PathShape *path = s->OutlinePath();
+    if (!path)
+        return true;
+    const XForm t = path->FullTransform();
+    auto finite = [&](const Point2 &p) {
+        const Point2 m = t.Map(p);
+        return std::isfinite(m.x) && std::isfinite(m.y);
+    };
+    for (const Vert &v : path->verts)
+        if (!finite(v.pos) || !finite(v.in) || !finite(v.out))
+            return false;
+    return true;
 }
 
 bool ImageCorners(BitmapShape *bitmap, Point2 (&corners)[4])
@@ -101,10 +130,14 @@ BitmapShape *MakeBitmap(const Shape *source, QImage &image, float minX, float mi
                         float maxY)
 {
     const float spanX = maxX - minX, spanY = maxY - minY;
+    // Tiny spans would overflow the int resolution.
+    auto dpm = [](double pixels, float span) {
+        return int(std::min(std::round(pixels / (double(span) / 1000.0)), 2.0e9));
+    };
     if (spanX > 0.0f)
-        image.setDotsPerMeterX(int(std::lround(double(image.width()) / (spanX / 1000.0))));
+        image.setDotsPerMeterX(dpm(image.width(), spanX));
     if (spanY > 0.0f)
-        image.setDotsPerMeterY(int(std::lround(double(image.height()) / (spanY / 1000.0))));
+        image.setDotsPerMeterY(dpm(image.height(), spanY));
     auto *out = new BitmapShape;
     out->cutSetting = source->cutSetting;
     if (!out->SetImage(image, false, true, false)) {
@@ -166,7 +199,8 @@ QImage NewTarget(int W, int H, double twice, float minX, float minY, float maxX,
     if (DebugLogging)
         qDebug() << "Src area:" << W * H << "Dest area:" << twice << "scale:" << scale
                  << "srcSize:" << W << "x" << H << "dstSize:" << dw << "x" << dh;
-    if (dw < 1 || dh < 1 || dw * dh > kMaxPixels)
+    if (!std::isfinite(scale) || !std::isfinite(dw) || !std::isfinite(dh) || dw < 1 || dh < 1 ||
+        dw * dh > kMaxPixels)
         return QImage();
     QImage dst(int(dw), int(dh), QImage::Format_ARGB32);
     if (dst.isNull())

@@ -20,8 +20,24 @@ namespace quadresample {
 bool InvertBilinear(const Point2 &q00, const Point2 &q10, const Point2 &q01, const Point2 &q11,
                     const Point2 &p, float &s, float &t);
 
-// Runs band(k) for k = 1..3 on threads and k = 0 on the caller, and waits for all.
-void RunBands(const std::function<void(int band)> &band);
+// Runs band(k) for k = 1..3 on threads and k = 0 on the caller, and waits for all; with
+// threaded false, all four on the caller one after another (bands write disjoint rows, so the
+// pixels are the same).
+void RunBands(const std::function<void(int band)> &band, bool threaded = true);
+
+// The image's pixel rows for the band workers: reading bits() once up front keeps the
+// workers from detaching the image (scanLine() does) at the same time.
+struct RowAccess
+{
+    explicit RowAccess(QImage &image) : bits(image.bits()), stride(image.bytesPerLine()) {}
+    QRgb *Row(int y) const { return reinterpret_cast<QRgb *>(bits + qsizetype(y) * stride); }
+    uchar *bits;
+    qsizetype stride;
+};
+
+// Every leaf of the tree has finite outline coordinates under its full transform (arrays are
+// not looked into).
+bool FiniteTree(Shape *shape);
 
 // The corners of a bitmap's image in design space (pixel (0, 0) first): top-left,
 // top-right, bottom-left, bottom-right. False unless the outline has four vertices.

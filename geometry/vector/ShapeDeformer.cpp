@@ -8,6 +8,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "geometry/vector/QuadResample_p.h"
+#include "geometry/vector/ResultCommit.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -92,20 +93,54 @@ bool ShapeDeformer::Run(bool bitmaps)
 {
     deformBitmaps = bitmaps;
     results.clear();
+    replaced.clear();
     error.clear();
     bool finite = true;
     for (const Point2 &p : controlPoints)
         finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
     if (!(sourceArea.width > 0.0f) || !(sourceArea.height > 0.0f) || !finite ||
+        !std::isfinite(sourceArea.x) || !std::isfinite(sourceArea.y) ||
         !std::isfinite(sourceArea.width) || !std::isfinite(sourceArea.height)) {
         error = QCoreApplication::translate("Deform", "The area to deform has no size.");
         return false;
     }
     for (Shape *s : sources) {
-        if (auto r = DeformShape(s))
-            results.push_back(std::move(r));
+        if (!quadresample::FiniteTree(s)) {
+            error = QCoreApplication::translate("Deform",
+                                                "A shape to deform has invalid coordinates.");
+            return false;
+        }
+    }
+    for (Shape *s : sources) {
+        std::unique_ptr<Shape> r = DeformShape(s);
+        // A group of nothing (say, of arrays only) is no result.
+        if (!r || (r->IsGroup() && !static_cast<GroupShape *>(r.get())->FirstChild()))
+            continue;
+        if (!quadresample::FiniteTree(r.get())) {
+            results.clear();
+            replaced.clear();
+            error = QCoreApplication::translate(
+                "Deform", "The deformed shapes would lie beyond the range of coordinates.");
+            return false;
+        }
+        results.push_back(std::move(r));
+        replaced.push_back(s);
     }
     return true;
+}
+
+bool ShapeDeformer::Commit(UndoStack &stack)
+{
+    ResultCommit commit;
+    commit.name = UndoName();
+    commit.selection = RawShapes(results);
+    commit.removed = QVector<Shape *>(replaced.begin(), replaced.end());
+    commit.added = std::move(results);
+    results.clear();
+    replaced.clear();
+    if (commit.added.empty())
+        return false;
+    return commit.Push(stack);
 }
 
 std::unique_ptr<Shape> ShapeDeformer::DeformShape(Shape *s) const
@@ -163,6 +198,14 @@ std::unique_ptr<PathShape> ShapeDeformer::BuildDensePath(PathShape *path, float 
     QVector<Prim> prims;
     if (!(m > 0.0f))
         m = 0.5f;
+    if (path->prims.isEmpty()) {
+        // A lone point (no prims) stays a point.
+        QVector<Vert> points = path->verts.Data();
+        for (Vert &v : points)
+            v = Plain(t.Map(v.pos));
+        out->verts = points;
+        return out;
+    }
     auto startAt = [&](const Point2 &a) {
         if (!verts.isEmpty()) {
             const Point2 d = verts.last().pos - a;
@@ -280,6 +323,7 @@ std::unique_ptr<Shape> ShapeDeformer::DeformBitmap(BitmapShape *b) const
     timer.start();
     // Each band owns the pixel rows y = band (mod 4): cells meeting at a border never have
     // two threads write the same pixel, and the last row and column are reached.
+    const quadresample::RowAccess rows(dst);
     quadresample::RunBands([&](int band) {
         static const float offsets[4][2] = {{0.33f, 0.33f}, {0.66f, 0.33f}, {0.33f, 0.66f},
                                             {0.66f, 0.66f}};
@@ -297,7 +341,7 @@ std::unique_ptr<Shape> ShapeDeformer::DeformBitmap(BitmapShape *b) const
                 const int ye = std::min(int(std::ceil(y1)), h);
                 ys += ((band - ys) % 4 + 4) % 4;
                 for (int y = ys; y < ye; y += 4) {
-                    auto *row = reinterpret_cast<QRgb *>(dst.scanLine(y));
+                    QRgb *row = rows.Row(y);
                     for (int x = xs; x < xe; ++x) {
                         int count = 0, a = 0, r = 0, g = 0, bl = 0;
                         for (const auto &o : offsets) {
@@ -324,7 +368,7 @@ std::unique_ptr<Shape> ShapeDeformer::DeformBitmap(BitmapShape *b) const
                     }
                 }
             }
-    });
+    }, threadedBitmaps);
     if (DebugLogging)
         qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
     return std::unique_ptr<Shape>(quadresample::MakeBitmap(b, dst, minX, minY, maxX, maxY));

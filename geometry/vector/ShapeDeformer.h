@@ -11,6 +11,7 @@
 class BitmapShape;
 class PathShape;
 class Shape;
+class UndoStack;
 
 // Bends shapes with a bicubic patch of 4 x 4 control points over the source area. Sources
 // are not changed; results are new shapes for the caller (one undo group named UndoName()).
@@ -23,9 +24,14 @@ public:
 
     // The undeformed patch over sourceArea.
     void Reset();
-    // False with error set when the source area has no width or height or a control point
-    // is not finite; results then stay empty.
+    // False with error set when the source area has no width or height, a control point or
+    // a source coordinate is not finite, or a result would leave the float range; results
+    // then stay empty.
     bool Run(bool deformBitmaps);
+    // The tool's commit: one undo group UndoName() that adds the results, selects them and
+    // deletes the sources they replace (sources that gave nothing stay). Takes the results;
+    // false, with nothing pushed, when there are none.
+    bool Commit(UndoStack &stack);
     Point2 MapPoint(const Point2 &p) const;
     std::unique_ptr<Shape> DeformShape(Shape *shape) const;
     // A path of cubics no longer than maxLength (short lines stay lines) in design space.
@@ -39,7 +45,10 @@ public:
     Point2 controlPoints[16]; // i-major: P(0,0), P(0,1), ..., P(3,3)
     std::vector<Shape *> sources;                // not owned
     std::vector<std::unique_ptr<Shape>> results;
+    std::vector<Shape *> replaced;               // the source of each result, same order
     bool deformBitmaps = false;
+    // False: the four bitmap bands run one after another on the caller (same pixels).
+    bool threadedBitmaps = true;
     QString error;
 
 private:

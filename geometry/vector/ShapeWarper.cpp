@@ -4,7 +4,10 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/undo/UndoNode.h"
+#include "core/undo/UndoStack.h"
 #include "geometry/vector/QuadResample_p.h"
+#include "geometry/vector/ResultCommit.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -40,17 +43,104 @@ bool ShapeWarper::Rebuild(bool bitmaps)
 {
     warpBitmaps = bitmaps;
     results.clear();
+    replaced.clear();
     error.clear();
     if (!(sourceArea.width > 0.0f) || !(sourceArea.height > 0.0f) ||
+        !std::isfinite(sourceArea.x) || !std::isfinite(sourceArea.y) ||
         !std::isfinite(sourceArea.width) || !std::isfinite(sourceArea.height) ||
         !Finite(corner00) || !Finite(corner01) || !Finite(corner10) || !Finite(corner11)) {
         error = QCoreApplication::translate("Warp", "The area to warp has no size.");
         return false;
     }
     for (Shape *s : sources) {
-        if (auto r = WarpShape(s))
-            results.push_back(std::move(r));
+        if (!quadresample::FiniteTree(s)) {
+            error = QCoreApplication::translate("Warp", "A shape to warp has invalid coordinates.");
+            return false;
+        }
     }
+    for (Shape *s : sources) {
+        std::unique_ptr<Shape> r = WarpShape(s);
+        // A group of nothing (say, of arrays only) is no result.
+        if (!r || (r->IsGroup() && !static_cast<GroupShape *>(r.get())->FirstChild()))
+            continue;
+        if (!quadresample::FiniteTree(r.get())) {
+            results.clear();
+            replaced.clear();
+            error = QCoreApplication::translate(
+                "Warp", "The warped shapes would lie beyond the range of coordinates.");
+            return false;
+        }
+        results.push_back(std::move(r));
+        replaced.push_back(s);
+    }
+    return true;
+}
+
+bool ShapeWarper::Commit(UndoStack &stack)
+{
+    ResultCommit commit;
+    commit.name = UndoName();
+    commit.selection = RawShapes(results);
+    commit.removed = QVector<Shape *>(replaced.begin(), replaced.end());
+    commit.added = std::move(results);
+    results.clear();
+    replaced.clear();
+    if (commit.added.empty())
+        return false;
+    return commit.Push(stack);
+}
+
+std::unique_ptr<UndoNode> ShapeWarper::PreviewStep()
+{
+    // The group forms on a stack of its own and is taken off it again.
+    UndoStack scratch;
+    if (!Commit(scratch))
+        return nullptr;
+    return std::unique_ptr<UndoNode>(
+        static_cast<UndoNode *>(scratch.undoList.Remove(scratch.undoList.head)));
+}
+
+bool ShapeWarper::SetTaper(const Rect2 &box, int side, float top, float bottom, float length,
+                           bool mirrorX, bool mirrorY, float *correction)
+{
+    error.clear();
+    auto positive = [](float v) { return v > 0.0f && std::isfinite(v); };
+    if (side < Taper_Top || side > Taper_Right || !positive(top) || !positive(bottom) ||
+        !positive(length) || !positive(box.width) || !positive(box.height) ||
+        !std::isfinite(box.x) || !std::isfinite(box.y)) {
+        error = QCoreApplication::translate("Warp", "The taper needs sizes above zero.");
+        return false;
+    }
+    const bool alongY = side == Taper_Top;
+    const float along = alongY ? box.height : box.width;
+    const float across = alongY ? box.width : box.height;
+    const float c = (top / bottom - 1.0f) * (along / length) + 1.0f;
+    if (!positive(c)) {
+        error = QCoreApplication::translate("Warp", "The taper is too steep for this design.");
+        return false;
+    }
+    const float half = c * across * 0.5f;
+    const float x = box.x, y = box.y, w = box.width, h = box.height;
+    sourceArea = box;
+    corner00 = Point2(x, y);
+    corner01 = Point2(x, y + h);
+    corner10 = Point2(x + w, y);
+    corner11 = Point2(x + w, y + h);
+    if (alongY) {
+        Point2 &a = mirrorY ? corner01 : corner00;
+        Point2 &b = mirrorY ? corner11 : corner10;
+        a.x = x + w / 2 - half;
+        b.x = x + w / 2 + half;
+    } else {
+        // Left moves the edge at x + w, right the edge at x; a mirrored X swaps them.
+        const bool farEdge = (side == Taper_Left) != mirrorX;
+        Point2 &a = farEdge ? corner10 : corner00;
+        Point2 &b = farEdge ? corner11 : corner01;
+        a.y = y + h / 2 - half;
+        b.y = y + h / 2 + half;
+    }
+    if (correction)
+        *correction = c;
     return true;
 }
 
@@ -113,11 +203,12 @@ std::unique_ptr<Shape> ShapeWarper::WarpBitmap(BitmapShape *b) const
     QElapsedTimer timer;
     timer.start();
     const int w = dst.width(), h = dst.height();
+    const quadresample::RowAccess rows(dst);
     quadresample::RunBands([&](int band) {
         static const float offsets[4][2] = {{0.33f, 0.33f}, {0.66f, 0.33f}, {0.33f, 0.66f},
                                             {0.66f, 0.66f}};
         for (int y = band; y < h; y += 4) {
-            auto *row = reinterpret_cast<QRgb *>(dst.scanLine(y));
+            QRgb *row = rows.Row(y);
             for (int x = 0; x < w; ++x) {
                 int count = 0, a = 0, r = 0, g = 0, bl2 = 0;
                 for (const auto &o : offsets) {
@@ -125,7 +216,9 @@ std::unique_ptr<Shape> ShapeWarper::WarpBitmap(BitmapShape *b) const
                     if (!quadresample::InvertBilinear(q00, q10, q01, q11,
                                                       Point2(x + o[0], y + o[1]), s, t))
                         continue;
-                    if (s < 0.0f || t < 0.0f || int(s * W) >= W || int(t * H) >= H)
+                    // s, t below 1 first: a far root must not overflow the int conversion.
+                    if (s < 0.0f || t < 0.0f || s >= 1.0f || t >= 1.0f || int(s * W) >= W ||
+                        int(t * H) >= H)
                         continue;
                     const QRgb p = reinterpret_cast<const QRgb *>(src.constScanLine(int(t * H)))[int(s * W)];
                     a += qAlpha(p);
@@ -138,7 +231,7 @@ std::unique_ptr<Shape> ShapeWarper::WarpBitmap(BitmapShape *b) const
                     row[x] = qRgba(r / count, g / count, bl2 / count, a / count);
             }
         }
-    });
+    }, threadedBitmaps);
     qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
     return std::unique_ptr<Shape>(quadresample::MakeBitmap(b, dst, minX, minY, maxX, maxY));
 }

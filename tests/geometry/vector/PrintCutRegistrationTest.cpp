@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+
 using namespace vectortest;
 
 namespace {
@@ -101,4 +103,38 @@ TEST(PrintCutRegistration, AnyMoveOrDeletionResets)
     project.RemoveShape(second, false);
     EXPECT_TRUE(r.Validate(&project));
     EXPECT_FALSE(r.secondValid);
+}
+
+TEST(PrintCutRegistration, TargetsOrReadingsWithoutAFinitePositionAreRefused)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        const char *name;
+        Point2 targetCorner; // the second target spans this to +10
+        Point2 reading;      // laser position read for it
+    };
+    const Case cases[] = {
+        {"NaN target", {nan, 0}, {200, 0}},
+        {"infinite target", {0, -inf}, {200, 0}},
+        {"NaN reading", {100, 0}, {nan, 0}},
+        {"infinite reading", {100, 0}, {inf, 0}},
+    };
+    for (const Case &c : cases) {
+        auto first = Rect(0, 0, 10, 10);
+        auto second = Rect(c.targetCorner.x, c.targetCorner.y, c.targetCorner.x + 10,
+                           c.targetCorner.y + 10);
+        PrintCutRegistration r;
+        r.SetFirstTarget(first.get(), At(0, 0), nullptr);
+        ASSERT_TRUE(r.firstValid) << c.name;
+        r.SetSecondTarget(second.get(), At(c.reading.x, c.reading.y), nullptr);
+        EXPECT_FALSE(r.secondValid) << c.name;
+        // As a first target too.
+        r.SetFirstTarget(second.get(), At(c.reading.x, c.reading.y), nullptr);
+        EXPECT_FALSE(r.firstValid) << c.name;
+    }
+    // No shape at all.
+    PrintCutRegistration r;
+    r.SetFirstTarget(nullptr, At(0, 0), nullptr);
+    EXPECT_FALSE(r.firstValid);
 }

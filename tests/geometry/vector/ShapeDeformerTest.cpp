@@ -116,3 +116,50 @@ TEST(ShapeDeformer, EmptyAreasAreRefused)
     n.sources = {square.get()};
     EXPECT_FALSE(n.Run(false));
 }
+
+TEST(ShapeDeformer, ThreadedBitmapEqualsOneThreadPixelForPixel)
+{
+    // Noise, so that any pixel two bands fight over shows.
+    QImage img(37, 23, QImage::Format_ARGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.setPixel(x, y, seed | 0xff000000u);
+        }
+    auto bitmap = std::make_unique<BitmapShape>();
+    ASSERT_TRUE(bitmap->SetImage(img, false, true, false));
+    const Rect2 box = bitmap->Bounds();
+    struct Case
+    {
+        const char *name;
+        int i, j;
+        Point2 shift; // in units of the box
+    };
+    for (const Case &c : {Case{"undeformed", 0, 0, {0, 0}}, Case{"bent", 1, 2, {0.4f, -0.7f}},
+                          Case{"folded corner", 3, 3, {-0.8f, -0.5f}}}) {
+        ShapeDeformer d = Patch(box);
+        d.P(c.i, c.j) += Point2(c.shift.x * box.width, c.shift.y * box.height);
+        d.sources = {bitmap.get()};
+        d.threadedBitmaps = false;
+        ASSERT_TRUE(d.Run(true)) << c.name;
+        ASSERT_EQ(d.results.size(), 1u) << c.name;
+        const QImage one = static_cast<BitmapShape *>(d.results[0].get())->sourceImage->convertToFormat(QImage::Format_ARGB32);
+        d.threadedBitmaps = true;
+        for (int run = 0; run < 3; ++run) {
+            ASSERT_TRUE(d.Run(true)) << c.name;
+            const QImage many = static_cast<BitmapShape *>(d.results[0].get())->sourceImage->convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(many.size(), one.size()) << c.name;
+            EXPECT_TRUE(many == one) << c.name << " run " << run;
+        }
+        if (c.shift.x == 0) {
+            // Undeformed: every pixel, the last row and column too, is written.
+            int clear = 0;
+            for (int y = 0; y < one.height(); ++y)
+                for (int x = 0; x < one.width(); ++x)
+                    clear += qAlpha(one.pixel(x, y)) == 0;
+            EXPECT_EQ(clear, 0);
+            EXPECT_EQ(one.size(), img.size());
+        }
+    }
+}

@@ -115,3 +115,41 @@ TEST(ShapeWarper, EmptyAreasAreRefused)
     bitmap->SetImage(img, false, true, false);
     EXPECT_EQ(flat.WarpBitmap(bitmap.get()), nullptr);
 }
+
+TEST(ShapeWarper, ThreadedBitmapEqualsOneThreadPixelForPixel)
+{
+    QImage img(41, 19, QImage::Format_ARGB32);
+    quint32 seed = 777;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.setPixel(x, y, seed | 0xff000000u);
+        }
+    auto bitmap = std::make_unique<BitmapShape>();
+    ASSERT_TRUE(bitmap->SetImage(img, false, true, false));
+    const Rect2 box = bitmap->Bounds();
+    for (float pull : {0.0f, 0.45f}) {
+        ShapeWarper w;
+        w.sourceArea = box;
+        w.corner00 = {box.x, box.y};
+        w.corner01 = {box.x, box.Top()};
+        w.corner10 = {box.Right(), box.y};
+        w.corner11 = {box.Right() - pull * box.width, box.Top() + pull * box.height};
+        w.sources = {bitmap.get()};
+        w.threadedBitmaps = false;
+        ASSERT_TRUE(w.Rebuild(true));
+        ASSERT_EQ(w.results.size(), 1u);
+        const QImage one = static_cast<BitmapShape *>(w.results[0].get())->sourceImage->convertToFormat(QImage::Format_ARGB32);
+        w.threadedBitmaps = true;
+        for (int run = 0; run < 3; ++run) {
+            ASSERT_TRUE(w.Rebuild(true));
+            const QImage many = static_cast<BitmapShape *>(w.results[0].get())->sourceImage->convertToFormat(QImage::Format_ARGB32);
+            EXPECT_TRUE(many == one) << pull << " run " << run;
+        }
+        if (pull == 0.0f) {
+            // Corners in place: the image comes back pixel for pixel, last row and column too.
+            ASSERT_EQ(one.size(), img.size());
+            EXPECT_TRUE(one == img.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+}

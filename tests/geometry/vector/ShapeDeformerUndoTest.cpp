@@ -1,0 +1,125 @@
+#include "tests/core/undo/UndoDocFixture.h"
+
+#include "geometry/vector/ResultCommit.h"
+#include "geometry/vector/ShapeDeformer.h"
+
+#include <QImage>
+
+#include <cmath>
+
+namespace {
+
+class ShapeDeformerUndo : public UndoDocTest
+{
+protected:
+    BitmapShape *Bitmap(float x, float y)
+    {
+        auto *b = new BitmapShape;
+        QImage img(8, 8, QImage::Format_ARGB32);
+        img.fill(qRgba(40, 80, 120, 255));
+        b->SetImage(img, false, true, false);
+        b->cutSetting = CutSettingForLayer(0, false);
+        b->Translate({x, y});
+        project->AddShape(b, true);
+        return b;
+    }
+
+    // A patch over (0, 0)-(14, 4) with its lower edge pulled down.
+    static ShapeDeformer Bent()
+    {
+        ShapeDeformer d;
+        d.sourceArea = Rect2(0, 0, 14, 4);
+        d.Reset();
+        d.P(1, 0).y = -3;
+        return d;
+    }
+
+    // Undo gives before, redo gives after, twice over.
+    void ExpectCycles(const QByteArray &before, const QByteArray &after)
+    {
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            Stack().Undo();
+            EXPECT_EQ(SavedBytes(), before) << cycle << FirstDifference(SavedBytes(), before);
+            Stack().Redo();
+            EXPECT_EQ(SavedBytes(), after) << cycle << FirstDifference(SavedBytes(), after);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ShapeDeformerUndo, CommitReplacesWhatItDeformedAsOneStep)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *b = Square(10, 0, 1);
+    BitmapShape *bitmap = Bitmap(20, 0);
+    PathShape *other = Square(40, 0);
+    window.Selection().SetShapes({a, b, bitmap});
+    const QByteArray before = SavedBytes();
+    const int steps = UndoCount();
+
+    ShapeDeformer d = Bent();
+    d.sources = {a, b, bitmap};
+    ASSERT_TRUE(d.Run(false)); // the bitmap is not resampled: it gives nothing and stays
+    ASSERT_EQ(d.results.size(), 2u);
+    const QVector<Shape *> made = RawShapes(d.results);
+    ASSERT_TRUE(d.Commit(Stack()));
+    EXPECT_TRUE(d.results.empty());
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Deform shapes"));
+    EXPECT_EQ(window.Selection().Shapes(), made);
+    EXPECT_FALSE(project->ContainsShape(a));
+    EXPECT_FALSE(project->ContainsShape(b));
+    EXPECT_TRUE(project->ContainsShape(bitmap));
+    EXPECT_TRUE(project->ContainsShape(other));
+    EXPECT_EQ(made[1]->cutSetting, b->cutSetting);
+    const QByteArray after = SavedBytes();
+    EXPECT_NE(after, before);
+    ExpectCycles(before, after);
+
+    // With resampling the bitmap is replaced too.
+    ShapeDeformer withBitmaps = Bent();
+    withBitmaps.sources = {bitmap};
+    ASSERT_TRUE(withBitmaps.Run(true));
+    ASSERT_EQ(withBitmaps.results.size(), 1u);
+    const QByteArray second = SavedBytes();
+    ASSERT_TRUE(withBitmaps.Commit(Stack()));
+    EXPECT_FALSE(project->ContainsShape(bitmap));
+    ExpectCycles(second, SavedBytes());
+}
+
+TEST_F(ShapeDeformerUndo, NothingToDeformPushesNothing)
+{
+    PathShape *a = Square(0, 0);
+    auto *array = new ArrayShape;
+    array->AddSources({a});
+    project->AddShape(array, true);
+    BitmapShape *bitmap = Bitmap(20, 0);
+    PathShape *broken = Square(30, 0);
+    broken->verts.Writable()[2].pos.x = std::nanf("");
+
+    struct Case
+    {
+        const char *name;
+        std::vector<Shape *> sources;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"empty selection", {}, true},
+        {"array only", {array}, true},
+        {"bitmap without resampling", {bitmap}, true},
+        {"not a number", {a, broken}, false},
+    };
+    for (const Case &c : cases) {
+        const QByteArray before = SavedBytes();
+        const int steps = UndoCount();
+        ShapeDeformer d = Bent();
+        d.sources = c.sources;
+        EXPECT_EQ(d.Run(false), c.runs) << c.name;
+        EXPECT_EQ(d.error.isEmpty(), c.runs) << c.name;
+        EXPECT_TRUE(d.results.empty()) << c.name;
+        EXPECT_FALSE(d.Commit(Stack())) << c.name;
+        EXPECT_EQ(UndoCount(), steps) << c.name;
+        EXPECT_EQ(SavedBytes(), before) << c.name;
+    }
+}

@@ -1,0 +1,376 @@
+#include "tests/core/undo/UndoDocFixture.h"
+
+#include "core/shapes/ShapeList.h"
+#include "geometry/vector/BooleanBuilder.h"
+#include "geometry/vector/CloseShapes.h"
+#include "geometry/vector/CopyAlongPath.h"
+#include "geometry/vector/HullBuilder.h"
+#include "geometry/vector/PrintCutRegistration.h"
+#include "geometry/vector/RadialArrayBuilder.h"
+#include "geometry/vector/ShapeCut.h"
+#include "geometry/vector/ShapeDeformer.h"
+#include "geometry/vector/ShapeDocker.h"
+#include "geometry/vector/ShapeJoiner.h"
+#include "geometry/vector/ShapeWarper.h"
+#include "geometry/vector/SlotResizer.h"
+#include "geometry/vector/SmoothOptimize.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+// Every vector operation against the same bad selections: each refuses with a message or
+// gives a defined result; none crashes, hangs or makes a coordinate that is not a number.
+namespace {
+
+// What an operation gave: refused (with its message) or its new shapes and points.
+struct Outcome
+{
+    bool refused = false;
+    QString error;
+    std::vector<std::unique_ptr<Shape>> shapes;
+    QVector<Point2> points; // moves, hull points, registration centres
+};
+
+// The selection of one case; where an operation needs a tool (cutter, clip, path, second
+// target) it takes the last shape and works on the ones before it.
+using Selection = std::vector<Shape *>;
+
+bool Finite(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool FiniteShape(Shape *s)
+{
+    if (s->IsArray())
+        return true;
+    if (s->IsGroup()) {
+        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c; c = GroupShape::NextSibling(c))
+            if (!FiniteShape(c))
+                return false;
+        return true;
+    }
+    PathShape *path = s->OutlinePath();
+    if (!path)
+        return true;
+    const XForm t = path->FullTransform();
+    for (const Vert &v : path->verts)
+        if (!Finite(t.Map(v.pos)) || !Finite(t.Map(v.in)) || !Finite(t.Map(v.out)))
+            return false;
+    return true;
+}
+
+Shape *Tool(const Selection &s)
+{
+    return s.empty() ? nullptr : s.back();
+}
+
+QVector<Shape *> Q(const Selection &s)
+{
+    return QVector<Shape *>(s.begin(), s.end());
+}
+
+Rect2 BoundsOf(const Selection &s)
+{
+    Rect2 box(0, 0, 10, 10);
+    QVector<Shape *> list = Q(s);
+    if (!list.isEmpty())
+        ShapesBounds(list, box);
+    return box;
+}
+
+struct Operation
+{
+    const char *name;
+    std::function<Outcome(const Selection &)> run;
+    // Copies coordinates that are not numbers from its input into its results instead of
+    // refusing them; only finite input is then held to finite output.
+    bool passesBadNumbers = false;
+};
+
+const std::vector<Operation> &Operations()
+{
+    static const std::vector<Operation> ops = {
+        {"ShapeJoiner",
+         [](const Selection &s) {
+             Outcome o;
+             ShapeJoiner j;
+             j.SetShapes(Q(s));
+             o.refused = !j.Run();
+             o.error = j.error;
+             o.shapes = j.TakeCreated();
+             return o;
+         }},
+        {"CloseShapes",
+         [](const Selection &s) {
+             Outcome o;
+             CloseShapes c;
+             c.inputs = Q(s);
+             // False without a message means nothing needed closing.
+             o.refused = !c.Run(0.5f, false) && !c.error.isEmpty();
+             o.error = c.error;
+             for (auto &r : c.results)
+                 if (r)
+                     o.shapes.push_back(std::move(r));
+             return o;
+         }},
+        {"SmoothOptimize",
+         [](const Selection &s) {
+             Outcome o;
+             SmoothOptimize m;
+             m.inputs = Q(s);
+             o.refused = !m.Run(1.0f, 0.05f, 0.05f) && !m.error.isEmpty();
+             o.error = m.error;
+             o.shapes = std::move(m.results);
+             return o;
+         },
+         true},
+        {"BooleanBuilder",
+         [](const Selection &s) {
+             Outcome o;
+             BooleanBuilder b;
+             b.subject = s.empty() ? nullptr : s.front();
+             b.clip = Tool(s);
+             o.refused = !b.Run(Boolean_Union, false, false);
+             o.error = b.error;
+             if (auto r = b.TakeResult())
+                 o.shapes.push_back(std::move(r));
+             return o;
+         }},
+        {"ShapeCut",
+         [](const Selection &s) {
+             Outcome o;
+             ShapeCut c;
+             o.refused = !c.SetShapes(s);
+             o.error = c.error;
+             c.Run();
+             for (auto *list : {&c.insideWhole, &c.outsideWhole, &c.insidePieces, &c.outsidePieces})
+                 for (auto &r : *list)
+                     o.shapes.push_back(std::move(r));
+             for (auto *list : {&c.insideMasks, &c.outsideMasks})
+                 for (auto &m : *list) {
+                     o.shapes.push_back(std::move(m.first));
+                     o.shapes.push_back(std::move(m.second));
+                 }
+             return o;
+         },
+         true},
+        {"SlotResizer",
+         [](const Selection &s) {
+             Outcome o;
+             SlotResizer r;
+             r.SetShapes(Q(s));
+             r.SetTolerance(0.5f);
+             o.refused = !r.Update();
+             o.error = r.error;
+             QVector<Shape *> out;
+             r.Apply(out, o.shapes);
+             return o;
+         }},
+        {"ShapeDocker",
+         [](const Selection &s) {
+             Outcome o;
+             ShapeDocker d;
+             d.workWidth = 300;
+             d.workHeight = 200;
+             o.refused = !d.Run(Q(s), Q(s), Dock_MinusX);
+             o.error = d.error;
+             for (const DockMove &m : d.moves)
+                 o.points.append(m.offset);
+             return o;
+         }},
+        {"HullBuilder",
+         [](const Selection &s) {
+             Outcome o;
+             HullBuilder h;
+             for (Shape *shape : s)
+                 if (PathShape *p = shape->OutlinePath())
+                     h.AddPoints(p->verts);
+             h.Compute();
+             o.points = h.hull;
+             return o;
+         },
+         true},
+        {"RadialArrayBuilder",
+         [](const Selection &s) {
+             Outcome o;
+             RadialArrayBuilder r;
+             r.numCopies = 4;
+             r.useLastAsCenter = true;
+             r.sources = s;
+             o.refused = !r.Build();
+             o.error = r.error;
+             o.shapes = r.TakeResults();
+             return o;
+         },
+         true},
+        {"CopyAlongPath",
+         [](const Selection &s) {
+             Outcome o;
+             CopyAlongPath c;
+             c.source = s.empty() ? nullptr : s.front();
+             c.path = Tool(s);
+             c.count = 5;
+             o.refused = !c.Build();
+             o.error = c.error;
+             o.shapes = std::move(c.results);
+             return o;
+         },
+         true},
+        {"ShapeDeformer",
+         [](const Selection &s) {
+             Outcome o;
+             ShapeDeformer d;
+             d.sourceArea = BoundsOf(s);
+             d.Reset();
+             d.P(1, 1) += Point2(1, 2);
+             d.sources = s;
+             o.refused = !d.Run(true);
+             o.error = d.error;
+             o.shapes = std::move(d.results);
+             return o;
+         }},
+        {"ShapeWarper",
+         [](const Selection &s) {
+             Outcome o;
+             ShapeWarper w;
+             const Rect2 box = BoundsOf(s);
+             w.sourceArea = box;
+             w.corner00 = {box.x, box.y};
+             w.corner01 = {box.x, box.Top()};
+             w.corner10 = {box.Right(), box.y};
+             w.corner11 = {box.Right() - box.width * 0.25f, box.Top()};
+             w.sources = s;
+             o.refused = !w.Rebuild(true);
+             o.error = w.error;
+             o.shapes = std::move(w.results);
+             return o;
+         }},
+        {"PrintCutRegistration",
+         [](const Selection &s) {
+             Outcome o;
+             PrintCutRegistration r;
+             auto at = [](float x) {
+                 return [x](Point2 &p) {
+                     p = Point2(x, 0);
+                     return true;
+                 };
+             };
+             r.SetFirstTarget(s.empty() ? nullptr : s.front(), at(0), nullptr);
+             r.SetSecondTarget(Tool(s), at(100), nullptr);
+             if (r.firstValid)
+                 o.points.append(r.firstCenter);
+             if (r.secondValid)
+                 o.points.append(r.secondCenter);
+             return o;
+         }},
+    };
+    return ops;
+}
+
+class VectorBadInput : public UndoDocTest
+{
+protected:
+    PathShape *Keep(std::unique_ptr<PathShape> p)
+    {
+        p->cutSetting = CutSettingForLayer(0, false);
+        PathShape *raw = p.get();
+        owned.push_back(std::move(p));
+        return raw;
+    }
+    PathShape *Path(std::initializer_list<Point2> pts, bool closed)
+    {
+        return Keep(pathtest::Polyline(pts, closed));
+    }
+    PathShape *Square(float x, float y, float size)
+    {
+        return Path({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}}, true);
+    }
+    // A long ring of points, every third one not a number (sorts must cope with them).
+    PathShape *SpottedRing(float x, float y)
+    {
+        std::vector<Point2> pts;
+        for (int i = 0; i < 96; ++i) {
+            const float a = float(i) * 0.0654f;
+            pts.push_back(i % 3 == 1 ? Point2(std::nanf(""), std::nanf(""))
+                                     : Point2(x + 10 * std::cos(a), y + 10 * std::sin(a)));
+        }
+        return Keep(pathtest::Polyline(pts, true));
+    }
+    PathShape *Point(float x, float y)
+    {
+        auto p = std::make_unique<PathShape>();
+        Vert v;
+        v.pos = Point2(x, y);
+        v.out = v.in = Point2(1, 0);
+        p->verts.append(v);
+        return Keep(std::move(p));
+    }
+
+    // The inputs' vertices and prims as raw bytes (NaN compares equal to itself here).
+    QByteArray Inputs() const
+    {
+        QByteArray out;
+        for (const auto &p : owned) {
+            const QVector<Vert> v = p->verts.Data();
+            out.append(reinterpret_cast<const char *>(v.constData()), int(v.size() * sizeof(Vert)));
+            for (const Prim &pr : p->prims)
+                out += QByteArray::number(pr.kind) + ' ' + QByteArray::number(pr.start) + ' ' +
+                       QByteArray::number(pr.end) + ';';
+        }
+        return out;
+    }
+
+    std::vector<std::unique_ptr<PathShape>> owned;
+};
+
+} // namespace
+
+TEST_F(VectorBadInput, EveryOperationRefusesOrGivesADefinedResult)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char *name;
+        Selection selection;
+        bool badNumbers = false;
+    };
+    const std::vector<Case> cases = {
+        {"empty selection", {}},
+        {"single point", {Square(0, 0, 10), Point(5, 5)}},
+        {"single point alone", {Point(5, 5)}},
+        {"figure eight", {Square(0, 0, 10), Path({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true)}},
+        {"open cutter", {Square(0, 0, 10), Path({{-5, 5}, {5, -5}, {15, 5}}, false)}},
+        {"far outside", {Square(1e6f, 1e6f, 10), Square(1e6f + 5, 1e6f + 5, 10)}},
+        {"NaN cutter", {Square(0, 0, 10), Path({{-5, -5}, {nan, -5}, {15, 15}, {-5, 15}}, true)}, true},
+        {"NaN target", {Path({{0, 0}, {10, nan}, {10, 10}}, true), Square(-5, -5, 20)}, true},
+        {"infinite cutter", {Square(0, 0, 10), Path({{-5, -5}, {inf, -5}, {15, 15}}, true)}, true},
+        {"many NaN points", {SpottedRing(0, 0), SpottedRing(5, 0), Square(-5, -5, 20)}, true},
+        {"infinite target", {Path({{0, 0}, {-inf, 0}, {10, 10}}, false), Square(-5, -5, 20)}, true},
+    };
+    ASSERT_EQ(Operations().size(), 13u);
+    for (const Operation &op : Operations()) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(op.name) + ": " + c.name);
+            const QByteArray inputs = Inputs();
+            Outcome o = op.run(c.selection);
+            EXPECT_EQ(Inputs(), inputs); // operations never change what they are given
+            if (o.refused) {
+                EXPECT_FALSE(o.error.isEmpty());
+                EXPECT_TRUE(o.shapes.empty());
+            }
+            if (c.selection.empty()) {
+                EXPECT_TRUE(o.shapes.empty());
+                EXPECT_TRUE(o.points.isEmpty());
+            }
+            if (c.badNumbers && op.passesBadNumbers)
+                continue;
+            for (auto &s : o.shapes)
+                EXPECT_TRUE(!s || FiniteShape(s.get()));
+            for (const Point2 &p : o.points)
+                EXPECT_TRUE(Finite(p)) << p.x << ", " << p.y;
+        }
+    }
+}
