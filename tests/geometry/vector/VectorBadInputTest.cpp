@@ -272,6 +272,14 @@ const std::vector<Operation> &Operations()
 class VectorBadInput : public UndoDocTest
 {
 protected:
+    void TearDown() override
+    {
+        // Bitmaps let go of their images through the project, which goes next.
+        others.clear();
+        owned.clear();
+        UndoDocTest::TearDown();
+    }
+
     PathShape *Keep(std::unique_ptr<PathShape> p)
     {
         p->cutSetting = CutSettingForLayer(0, false);
@@ -298,6 +306,17 @@ protected:
         }
         return Keep(pathtest::Polyline(pts, true));
     }
+    Shape *Bitmap(float x, float y)
+    {
+        auto b = std::make_unique<BitmapShape>();
+        QImage img(6, 4, QImage::Format_ARGB32);
+        img.fill(qRgba(0, 0, 0, 255));
+        b->SetImage(img, false, true, false);
+        b->cutSetting = CutSettingForLayer(0, false);
+        b->Translate({x, y});
+        others.push_back(std::move(b));
+        return others.back().get();
+    }
     PathShape *Point(float x, float y)
     {
         auto p = std::make_unique<PathShape>();
@@ -313,8 +332,10 @@ protected:
     {
         QByteArray out;
         for (const auto &p : owned) {
-            const QVector<Vert> v = p->verts.Data();
-            out.append(reinterpret_cast<const char *>(v.constData()), int(v.size() * sizeof(Vert)));
+            for (const Vert &v : p->verts)
+                for (const Point2 &q : {v.pos, v.in, v.out})
+                    for (float f : {q.x, q.y})
+                        out.append(reinterpret_cast<const char *>(&f), sizeof f);
             for (const Prim &pr : p->prims)
                 out += QByteArray::number(pr.kind) + ' ' + QByteArray::number(pr.start) + ' ' +
                        QByteArray::number(pr.end) + ';';
@@ -323,6 +344,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<PathShape>> owned;
+    std::vector<std::unique_ptr<Shape>> others;
 };
 
 } // namespace
@@ -344,6 +366,7 @@ TEST_F(VectorBadInput, EveryOperationRefusesOrGivesADefinedResult)
         {"figure eight", {Square(0, 0, 10), Path({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true)}},
         {"open cutter", {Square(0, 0, 10), Path({{-5, 5}, {5, -5}, {15, 5}}, false)}},
         {"far outside", {Square(1e6f, 1e6f, 10), Square(1e6f + 5, 1e6f + 5, 10)}},
+        {"far outside bitmap", {Bitmap(1e6f, -1e6f), Square(1e6f - 2, -1e6f - 2, 4)}},
         {"NaN cutter", {Square(0, 0, 10), Path({{-5, -5}, {nan, -5}, {15, 15}, {-5, 15}}, true)}, true},
         {"NaN target", {Path({{0, 0}, {10, nan}, {10, 10}}, true), Square(-5, -5, 20)}, true},
         {"infinite cutter", {Square(0, 0, 10), Path({{-5, -5}, {inf, -5}, {15, 15}}, true)}, true},
