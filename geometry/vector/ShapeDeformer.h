@@ -2,6 +2,7 @@
 
 #include "core/geometry/Point2.h"
 #include "core/geometry/Rect2.h"
+#include "core/undo/UndoStack.h"
 
 #include <QString>
 
@@ -11,7 +12,6 @@
 class BitmapShape;
 class PathShape;
 class Shape;
-class UndoStack;
 
 // Bends shapes with a bicubic patch of 4 x 4 control points over the source area. Sources
 // are not changed; results are new shapes for the caller (one undo group named UndoName()).
@@ -31,7 +31,7 @@ public:
     // The tool's commit: one undo group UndoName() that adds the results, selects them and
     // deletes the sources they replace (sources that gave nothing stay). Takes the results;
     // false, with nothing pushed, when there are none.
-    bool Commit(UndoStack &stack);
+    bool Commit(UndoStack &stack = ProgramUndoStack());
     Point2 MapPoint(const Point2 &p) const;
     std::unique_ptr<Shape> DeformShape(Shape *shape) const;
     // A path of cubics no longer than maxLength (short lines stay lines) in design space.

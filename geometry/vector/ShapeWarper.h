@@ -2,6 +2,7 @@
 
 #include "core/geometry/Point2.h"
 #include "core/geometry/Rect2.h"
+#include "core/undo/UndoStack.h"
 
 #include <QString>
 
@@ -12,7 +13,6 @@ class BitmapShape;
 class PathShape;
 class Shape;
 class UndoNode;
-class UndoStack;
 
 // Maps a rectangle of the design onto a quadrilateral by bilinear interpolation. Sources are
 // not changed; results are new shapes for the caller (one undo group named UndoName()).
@@ -30,7 +30,7 @@ public:
     // The warp tool's commit: one undo group UndoName() that adds the results, selects them
     // and deletes the sources they replace (sources that gave nothing stay). Takes the
     // results; false, with nothing pushed, when there are none.
-    bool Commit(UndoStack &stack);
+    bool Commit(UndoStack &stack = ProgramUndoStack());
     // The same group applied but on no stack, for a dialog that previews it: the caller pushes
     // it to keep it, or undoes and deletes it. Null when there are no results.
     std::unique_ptr<UndoNode> PreviewStep();

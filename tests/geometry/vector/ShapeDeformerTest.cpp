@@ -70,11 +70,16 @@ TEST(ShapeDeformer, MovedHandleBendsAndRunsBecomeAGroup)
 
     auto rings = Rect(1, 1, 5, 5);
     rings->AppendFrom(*Rect(10, 10, 20, 20));
-    d.sources = {rings.get()};
+    // A lone point (one vertex, no prims) moves as a point rather than vanishing.
+    auto dot = Poly({{10, 0}});
+    d.sources = {rings.get(), dot.get()};
     ASSERT_TRUE(d.Run(false));
-    ASSERT_EQ(d.results.size(), 1u);
+    ASSERT_EQ(d.results.size(), 2u);
     EXPECT_TRUE(d.results[0]->IsGroup());
     EXPECT_EQ(rings->prims.size(), 8); // source untouched
+    auto *moved = static_cast<PathShape *>(d.results[1].get());
+    ASSERT_EQ(moved->verts.size(), 1);
+    EXPECT_NEAR(moved->verts[0].pos.y, d.MapPoint({10, 0}).y, 1e-4f);
 }
 
 TEST(ShapeDeformer, BitmapKeepsItsPixelCountAndEveryEdgePixel)

@@ -63,7 +63,7 @@ TEST_F(ShapeDeformerUndo, CommitReplacesWhatItDeformedAsOneStep)
     ASSERT_TRUE(d.Run(false)); // the bitmap is not resampled: it gives nothing and stays
     ASSERT_EQ(d.results.size(), 2u);
     const QVector<Shape *> made = RawShapes(d.results);
-    ASSERT_TRUE(d.Commit(Stack()));
+    ASSERT_TRUE(d.Commit()); // the program's stack
     EXPECT_TRUE(d.results.empty());
     EXPECT_EQ(UndoCount(), steps + 1);
     EXPECT_EQ(Stack().UndoName(), QStringLiteral("Deform shapes"));
