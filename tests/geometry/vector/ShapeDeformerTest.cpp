@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <cmath>
+
 using namespace vectortest;
 
 namespace {
@@ -110,12 +112,15 @@ TEST(ShapeDeformer, BitmapKeepsItsPixelCountAndEveryEdgePixel)
 
 TEST(ShapeDeformer, EmptyAreasAreRefused)
 {
-    ShapeDeformer d = Patch(Rect2(0, 0, 0, 10));
     auto square = Rect(0, 0, 1, 1);
-    d.sources = {square.get()};
-    EXPECT_FALSE(d.Run(false));
-    EXPECT_FALSE(d.error.isEmpty());
-    EXPECT_TRUE(d.results.empty());
+    for (const Rect2 &area : {Rect2(0, 0, 0, 10), Rect2(0, 0, 10, -5), Rect2(INFINITY, 0, 10, 10),
+                              Rect2(0, 0, 10, std::nanf(""))}) {
+        ShapeDeformer d = Patch(area);
+        d.sources = {square.get()};
+        EXPECT_FALSE(d.Run(false)) << area.x << " " << area.width << " " << area.height;
+        EXPECT_FALSE(d.error.isEmpty());
+        EXPECT_TRUE(d.results.empty());
+    }
     ShapeDeformer n = Patch(Rect2(0, 0, 10, 10));
     n.P(2, 2) = Point2(std::nanf(""), 0);
     n.sources = {square.get()};

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <cmath>
+
 using namespace vectortest;
 
 namespace {
@@ -99,10 +101,12 @@ TEST(ShapeWarper, EmptyAreasAreRefused)
     ShapeWarper w = Warper({100, 100});
     auto square = Rect(0, 0, 1, 1);
     w.sources = {square.get()};
-    w.sourceArea = Rect2(0, 0, 0, 100);
-    EXPECT_FALSE(w.Rebuild(false));
-    EXPECT_FALSE(w.error.isEmpty());
-    EXPECT_TRUE(w.results.empty());
+    for (const Rect2 &area : {Rect2(0, 0, 0, 100), Rect2(0, 0, 100, -1), Rect2(0, -INFINITY, 10, 10)}) {
+        w.sourceArea = area;
+        EXPECT_FALSE(w.Rebuild(false)) << area.y << " " << area.width << " " << area.height;
+        EXPECT_FALSE(w.error.isEmpty());
+        EXPECT_TRUE(w.results.empty());
+    }
     w.sourceArea = Rect2(0, 0, 100, 100);
     w.corner11 = {std::nanf(""), 0};
     EXPECT_FALSE(w.Rebuild(false));
