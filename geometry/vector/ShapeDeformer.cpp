@@ -101,7 +101,8 @@ bool ShapeDeformer::Run(bool bitmaps)
     if (!(sourceArea.width > 0.0f) || !(sourceArea.height > 0.0f) || !finite ||
         !std::isfinite(sourceArea.x) || !std::isfinite(sourceArea.y) ||
         !std::isfinite(sourceArea.width) || !std::isfinite(sourceArea.height)) {
-        error = QCoreApplication::translate("Deform", "The area to deform has no size.");
+        error = QCoreApplication::translate(
+            "Deform", "The area to deform needs a finite width and height above zero.");
         return false;
     }
     for (Shape *s : sources) {

@@ -49,7 +49,8 @@ bool ShapeWarper::Rebuild(bool bitmaps)
         !std::isfinite(sourceArea.x) || !std::isfinite(sourceArea.y) ||
         !std::isfinite(sourceArea.width) || !std::isfinite(sourceArea.height) ||
         !Finite(corner00) || !Finite(corner01) || !Finite(corner10) || !Finite(corner11)) {
-        error = QCoreApplication::translate("Warp", "The area to warp has no size.");
+        error = QCoreApplication::translate(
+            "Warp", "The area to warp needs a finite width and height above zero.");
         return false;
     }
     for (Shape *s : sources) {

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
+#include <string>
 
 // Every vector operation against the same bad selections: each refuses with a message or
 // gives a defined result; none crashes, hangs or makes a coordinate that is not a number.
@@ -373,6 +375,15 @@ TEST_F(VectorBadInput, EveryOperationRefusesOrGivesADefinedResult)
         {"many NaN points", {SpottedRing(0, 0), SpottedRing(5, 0), Square(-5, -5, 20)}, true},
         {"infinite target", {Path({{0, 0}, {-inf, 0}, {10, 10}}, false), Square(-5, -5, 20)}, true},
     };
+    // Where the operation cannot do its work at all, a message is owed, not just nothing.
+    const std::set<std::string> mustRefuse = {
+        "BooleanBuilder: empty selection", "ShapeCut: empty selection",
+        "CopyAlongPath: empty selection",  "ShapeCut: single point",
+        "ShapeCut: single point alone",    "ShapeCut: open cutter",
+        "ShapeDeformer: NaN target",       "ShapeDeformer: many NaN points",
+        "ShapeWarper: NaN target",         "ShapeWarper: many NaN points",
+        "ShapeDeformer: NaN cutter",       "ShapeWarper: NaN cutter",
+    };
     ASSERT_EQ(Operations().size(), 13u);
     for (const Operation &op : Operations()) {
         for (const Case &c : cases) {
@@ -380,6 +391,9 @@ TEST_F(VectorBadInput, EveryOperationRefusesOrGivesADefinedResult)
             const QByteArray inputs = Inputs();
             Outcome o = op.run(c.selection);
             EXPECT_EQ(Inputs(), inputs); // operations never change what they are given
+            const std::string key = std::string(op.name) + ": " + c.name;
+            if (mustRefuse.count(key))
+                EXPECT_TRUE(o.refused);
             if (o.refused) {
                 EXPECT_FALSE(o.error.isEmpty());
                 EXPECT_TRUE(o.shapes.empty());
