@@ -7,10 +7,11 @@
 
 class Project;
 class Shape;
+class UndoStack;
 
 // Places copies of source shapes around a centre over an arc. The sources are not changed;
-// the copies belong to the builder until the caller takes them (for the undo step named
-// UndoName()).
+// the copies belong to the builder until Commit hands them to the undo system as the step
+// UndoName().
 class RadialArrayBuilder
 {
 public:
@@ -24,9 +25,15 @@ public:
     // Appends the copies to results. False with error set for a copy count below 1 or
     // angles that are not finite.
     bool Build();
-    // Drops the copies (their links leave the project first, when one is set).
+    // Drops the copies; in the project (when one is set) they leave its shapes and links.
     void ClearCopies();
     std::vector<std::unique_ptr<Shape>> TakeResults();
+    // The dialog's preview: the copies enter the project without undo, links recorded.
+    void AddPreviewToProject();
+    // Accepting the array: the copies leave the project's preview, then one group UndoName()
+    // imports them and, with select or group, selects (and groups) the copied sources with
+    // the copies. results is emptied. False, pushing nothing, without copies.
+    bool Commit(UndoStack &stack, bool selectResults, bool groupResults);
 
     int numCopies = 12;
     float startAngle = 0.0f; // degrees
