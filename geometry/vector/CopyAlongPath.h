@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/undo/UndoStack.h"
+
 #include <QString>
 
 #include <memory>
@@ -7,7 +9,6 @@
 
 class Project;
 class Shape;
-class UndoStack;
 
 // Places copies of a shape along another shape's outline, by count or by spacing. Neither
 // shape is changed; the copies belong to the builder until Commit hands them to the undo
@@ -33,7 +34,7 @@ public:
     // Accepting the dialog: the copies leave the preview and one UndoImportShape named
     // UndoName() adds them (no group). results is emptied. False, pushing nothing, without
     // copies.
-    bool Commit(UndoStack &stack);
+    bool Commit(UndoStack &stack = ProgramUndoStack());
 
     Shape *source = nullptr;  // not owned; the shape to copy
     Shape *path = nullptr;    // not owned; the shape whose outline is followed

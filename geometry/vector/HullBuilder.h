@@ -3,6 +3,7 @@
 #include "core/geometry/Point2.h"
 #include "core/geometry/XForm.h"
 #include "core/shapes/VertexArray.h"
+#include "core/undo/UndoStack.h"
 
 #include <QString>
 #include <QVector>
@@ -10,7 +11,6 @@
 class CutSetting;
 class PathShape;
 class Shape;
-class UndoStack;
 
 // Convex hull of collected points as a closed polygon: it starts and ends with the point
 // of largest x (largest y among those) and runs counter-clockwise when y points up.
@@ -33,7 +33,8 @@ public:
     // arcs fitted at 1.5 x tolerance; one group UndoName() adds and selects it. Null,
     // pushing nothing, for an empty selection or one without two distinct points.
     static PathShape *CommitOutline(const QVector<Shape *> &selection, const XForm &output,
-                                    float tolerance, CutSetting *layer, UndoStack &stack);
+                                    float tolerance, CutSetting *layer,
+                                    UndoStack &stack = ProgramUndoStack());
     static QString UndoName();
 
     XForm output;          // the hull is mapped through this

@@ -59,7 +59,7 @@ void RadialArrayBuilder::AddPreviewToProject()
     }
 }
 
-bool RadialArrayBuilder::Commit(UndoStack &stack, bool selectResults, bool groupResults)
+bool RadialArrayBuilder::Commit(bool selectResults, bool groupResults, UndoStack &stack)
 {
     QVector<Shape *> copies;
     for (auto &r : results) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/undo/UndoStack.h"
+
 #include <QString>
 
 #include <memory>
@@ -7,7 +9,6 @@
 
 class Project;
 class Shape;
-class UndoStack;
 
 // Places copies of source shapes around a centre over an arc. The sources are not changed;
 // the copies belong to the builder until Commit hands them to the undo system as the step
@@ -33,7 +34,7 @@ public:
     // Accepting the array: the copies leave the project's preview, then one group UndoName()
     // imports them and, with select or group, selects (and groups) the copied sources with
     // the copies. results is emptied. False, pushing nothing, without copies.
-    bool Commit(UndoStack &stack, bool selectResults, bool groupResults);
+    bool Commit(bool selectResults, bool groupResults, UndoStack &stack = ProgramUndoStack());
 
     int numCopies = 12;
     float startAngle = 0.0f; // degrees

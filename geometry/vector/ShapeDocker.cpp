@@ -332,6 +332,8 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
 
     const Rect2 work(0, 0, w, h);
     int progress = 0;
+    if (analyzing)
+        analyzing->SetLabelText(QCoreApplication::translate("Dock", "Analyzing objects..."));
     for (Shape *o : obstacles) {
         if (analyzing) {
             analyzing->SetValue(++progress);
@@ -405,6 +407,8 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
     movable = n;
     if (report)
         report(QCoreApplication::translate("Dock", "Docking %1 objects").arg(n));
+    if (docking)
+        docking->SetLabelText(QCoreApplication::translate("Dock", "Docking objects..."));
     bool userCancelled = false;
     while (!movers.empty()) {
         if (docking) {

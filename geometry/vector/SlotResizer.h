@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shapes/PathTree.h"
+#include "core/undo/UndoStack.h"
 
 #include <QString>
 #include <QVector>
@@ -10,7 +11,6 @@
 
 class ProgressSink;
 class Shape;
-class UndoStack;
 
 enum SlotResizeMode { Slot_Width = 0, Slot_Depth = 1, Slot_TabHeight = 2 };
 
@@ -47,7 +47,7 @@ public:
     // (add the copies, select the out list, delete the replaced shapes), then the copies
     // become the working set. Locked shapes and shapes inside groups cannot be replaced and
     // stay as they are (error says so). False, pushing nothing, when nothing changed.
-    bool Commit(UndoStack &stack);
+    bool Commit(UndoStack &stack = ProgramUndoStack());
 
     float oldSize = 2.0f;
     float newSize = 3.0f;

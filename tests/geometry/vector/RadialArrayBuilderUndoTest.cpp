@@ -59,7 +59,7 @@ TEST_F(RadialUndoTest, AcceptingThePreviewIsOneStepWithItsSelectionAndGroup)
         const int links = project->LinkCount();
         EXPECT_GT(links, 2); // the copies' text-path links are recorded for the preview
 
-        ASSERT_TRUE(b.Commit(Stack(), c.select, c.group));
+        ASSERT_TRUE(b.Commit(c.select, c.group, Stack()));
         EXPECT_TRUE(b.results.empty());
         EXPECT_EQ(project->LinkCount(), links);
         EXPECT_EQ(window.Selection().Shapes().size(), c.selected);
@@ -110,7 +110,7 @@ TEST_F(RadialUndoTest, NoCopiesPushNothing)
         b.endAngle = 360;
         EXPECT_EQ(b.Build(), c.built) << c.name;
         EXPECT_EQ(b.error.isEmpty(), c.built) << c.name;
-        EXPECT_FALSE(b.Commit(Stack(), true, true)) << c.name;
+        EXPECT_FALSE(b.Commit(true, true, Stack())) << c.name;
         EXPECT_EQ(UndoCount(), 0) << c.name;
         EXPECT_TRUE(SavedBytes() == before) << c.name;
     }
