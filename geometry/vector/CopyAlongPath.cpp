@@ -1,9 +1,12 @@
 #include "geometry/vector/CopyAlongPath.h"
 
+#include "core/document/Project.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathWalker.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoStack.h"
 
 #include <QCoreApplication>
 
@@ -16,16 +19,71 @@ QString Tr(const char *text)
     return QCoreApplication::translate("CopyAlongPath", text);
 }
 
+// At the top level of some shape list (the project's, for a copy of ours).
+bool Listed(const Project *project, const Shape *s)
+{
+    return !s->parent && (s->prev || s->next || project->FirstShape() == s);
+}
+
 } // namespace
+
+CopyAlongPath::~CopyAlongPath()
+{
+    ClearCopies();
+}
 
 QString CopyAlongPath::UndoName()
 {
-    return QStringLiteral("Copy Along Path");
+    return QCoreApplication::translate("CopyAlongPath", "Copy along path",
+                                       "undo name for 'Copy along path'");
+}
+
+void CopyAlongPath::ClearCopies()
+{
+    for (auto &r : results) {
+        if (!project || !r)
+            continue;
+        project->RemoveShapeLinks(r.get());
+        // A preview copy still listed in the project would be left dangling there.
+        if (Listed(project, r.get()))
+            project->RemoveShape(r.get(), true);
+    }
+    results.clear();
+}
+
+void CopyAlongPath::AddPreviewToProject()
+{
+    if (!project)
+        return;
+    for (auto &r : results) {
+        if (!r || Listed(project, r.get()))
+            continue;
+        project->AddShape(r.get(), true);
+        if ((r->editFlags & Shape::Edit_Linked) && r->owner)
+            project->AddShapeLink(r->owner, r.get());
+    }
+}
+
+bool CopyAlongPath::Commit(UndoStack &stack)
+{
+    QVector<Shape *> copies;
+    for (auto &r : results) {
+        if (!r)
+            continue;
+        if (project && Listed(project, r.get()))
+            project->RemoveShape(r.get(), true);
+        copies.append(r.release());
+    }
+    results.clear();
+    if (copies.isEmpty())
+        return false;
+    stack.Push(new UndoImportShape(copies, UndoName(), nullptr));
+    return true;
 }
 
 bool CopyAlongPath::Build()
 {
-    results.clear();
+    ClearCopies();
     error.clear();
     PathShape *outline = path ? path->OutlinePath() : nullptr;
     if (!source || !outline || outline->prims.isEmpty()) {

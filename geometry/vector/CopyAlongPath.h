@@ -1,23 +1,40 @@
 #pragma once
 
+#include "core/undo/UndoStack.h"
+
 #include <QString>
 
 #include <memory>
 #include <vector>
 
+class Project;
 class Shape;
 
 // Places copies of a shape along another shape's outline, by count or by spacing. Neither
-// shape is changed; the copies belong to the caller.
+// shape is changed; the copies belong to the builder until Commit hands them to the undo
+// system as the step UndoName().
 class CopyAlongPath
 {
 public:
-    // The undo step the dialog wraps the copies in.
+    CopyAlongPath() = default;
+    ~CopyAlongPath();
+    CopyAlongPath(const CopyAlongPath &) = delete;
+    CopyAlongPath &operator=(const CopyAlongPath &) = delete;
+
     static QString UndoName();
 
-    // False with error set for a missing shape, an outline without length, a spacing that
-    // is not positive or a count below 1 (or beyond the copy limit).
+    // Drops the previous copies first (ClearCopies). False with error set for a missing
+    // shape, an outline without length, a spacing that is not positive or a count below 1
+    // (or beyond the copy limit).
     bool Build();
+    // Drops the copies; in the project (when one is set) they leave its shapes and links.
+    void ClearCopies();
+    // The dialog's preview: the copies enter the project without undo, links recorded.
+    void AddPreviewToProject();
+    // Accepting the dialog: the copies leave the preview and one UndoImportShape named
+    // UndoName() adds them (no group). results is emptied. False, pushing nothing, without
+    // copies.
+    bool Commit(UndoStack &stack = ProgramUndoStack());
 
     Shape *source = nullptr;  // not owned; the shape to copy
     Shape *path = nullptr;    // not owned; the shape whose outline is followed
@@ -29,6 +46,7 @@ public:
     bool rotate = true;       // copies turn with the path's direction
     bool autoIncrement = false; // copy n advances the variable-text offset by n
     std::vector<std::unique_ptr<Shape>> results;
+    Project *project = nullptr; // not owned; where the preview goes, may be null
     QString error;
 
     static constexpr int kMaxCopies = 100000;

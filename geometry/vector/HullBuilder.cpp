@@ -1,12 +1,34 @@
 #include "geometry/vector/HullBuilder.h"
 
+#include "core/platform/DebugLog.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 double IsLeft(const Point2 &a, const Point2 &b, const Point2 &c)
 {
     return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y);
+}
+
+void AddConverted(HullBuilder &hull, Shape *s)
+{
+    if (s->IsGroup()) {
+        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c; c = GroupShape::NextSibling(c))
+            AddConverted(hull, c);
+        return;
+    }
+    if (s->Type() != Shape::Type_Path) {
+        AppendToDebugLog("Convex hull found a non-group / non-path shape\n");
+        return;
+    }
+    hull.AddPoints(static_cast<PathShape *>(s)->verts);
 }
 
 } // namespace
@@ -70,4 +92,53 @@ void HullBuilder::Compute()
     }
     for (Point2 &q : hull)
         q = output.Map(q);
+}
+
+void HullBuilder::AddShape(Shape *shape, float tolerance)
+{
+    if (!shape)
+        return;
+    std::unique_ptr<Shape> paths(Shape::ToPaths(shape, tolerance));
+    if (paths)
+        AddConverted(*this, paths.get());
+}
+
+QString HullBuilder::UndoName()
+{
+    return QStringLiteral("Commputed Hull");
+}
+
+PathShape *HullBuilder::CommitOutline(const QVector<Shape *> &selection, const XForm &output,
+                                      float tolerance, CutSetting *layer, UndoStack &stack)
+{
+    if (selection.isEmpty())
+        return nullptr;
+    HullBuilder hull;
+    for (Shape *s : selection)
+        hull.AddShape(s, tolerance);
+    hull.output = output;
+    hull.Compute();
+    // The hull repeats its first point at the end; the closing line stands for it.
+    QVector<Point2> corners = hull.hull;
+    if (corners.size() > 1 && corners.last() == corners.first())
+        corners.removeLast();
+    if (corners.size() < 2)
+        return nullptr;
+    auto *path = new PathShape;
+    path->cutSetting = layer;
+    const int n = corners.size();
+    for (const Point2 &p : corners) {
+        Vert v;
+        v.pos = p;
+        v.in = v.out = Point2(1.0f, 0.0f);
+        path->verts.append(v);
+    }
+    for (int i = 0; i < n; ++i)
+        path->prims.append({PRIM_LINE, i, (i + 1) % n});
+    path->InvalidateAll();
+    path->FitArcs(tolerance * 1.5f);
+    UndoGroupScope group(stack, UndoName());
+    stack.Push(new UndoImportShape(path, UndoName(), nullptr));
+    stack.Push(new UndoChangeSelection(path));
+    return path;
 }

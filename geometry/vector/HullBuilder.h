@@ -3,8 +3,14 @@
 #include "core/geometry/Point2.h"
 #include "core/geometry/XForm.h"
 #include "core/shapes/VertexArray.h"
+#include "core/undo/UndoStack.h"
 
+#include <QString>
 #include <QVector>
+
+class CutSetting;
+class PathShape;
+class Shape;
 
 // Convex hull of collected points as a closed polygon: it starts and ends with the point
 // of largest x (largest y among those) and runs counter-clockwise when y points up.
@@ -16,8 +22,20 @@ public:
     // Positions as stored; no transform is applied on input.
     void AddPoints(const VertexArray &verts);
     void AddPoint(const Point2 &p) { points.append(p); }
+    // Every vertex of the shape converted to paths at the tolerance (document space; groups
+    // and arrays give their members).
+    void AddShape(Shape *shape, float tolerance);
     // Sorts the input points in place and replaces the hull; empty input, empty hull.
     void Compute();
+
+    // "Create rubber-band outline from selection" without its window: the hull of the
+    // selection at tolerance, mapped through output, as a new closed path on the layer,
+    // arcs fitted at 1.5 x tolerance; one group UndoName() adds and selects it. Null,
+    // pushing nothing, for an empty selection or one without two distinct points.
+    static PathShape *CommitOutline(const QVector<Shape *> &selection, const XForm &output,
+                                    float tolerance, CutSetting *layer,
+                                    UndoStack &stack = ProgramUndoStack());
+    static QString UndoName();
 
     XForm output;          // the hull is mapped through this
     QVector<Point2> hull;

@@ -4,10 +4,24 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoGroupShapes.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
 
 #include <QCoreApplication>
 
 #include <cmath>
+
+namespace {
+
+// At the top level of some shape list (the project's, for a copy of ours).
+bool Listed(const Project *project, const Shape *s)
+{
+    return !s->parent && (s->prev || s->next || project->FirstShape() == s);
+}
+
+} // namespace
 
 RadialArrayBuilder::~RadialArrayBuilder()
 {
@@ -22,10 +36,59 @@ QString RadialArrayBuilder::UndoName()
 void RadialArrayBuilder::ClearCopies()
 {
     for (auto &r : results) {
-        if (project && r)
-            project->RemoveShapeLinks(r.get());
+        if (!project || !r)
+            continue;
+        project->RemoveShapeLinks(r.get());
+        // A preview copy still listed in the project would be left dangling there.
+        if (Listed(project, r.get()))
+            project->RemoveShape(r.get(), true);
     }
     results.clear();
+}
+
+void RadialArrayBuilder::AddPreviewToProject()
+{
+    if (!project)
+        return;
+    for (auto &r : results) {
+        if (!r || Listed(project, r.get()))
+            continue;
+        project->AddShape(r.get(), true);
+        if ((r->editFlags & Shape::Edit_Linked) && r->owner)
+            project->AddShapeLink(r->owner, r.get());
+    }
+}
+
+bool RadialArrayBuilder::Commit(bool selectResults, bool groupResults, UndoStack &stack)
+{
+    QVector<Shape *> copies;
+    for (auto &r : results) {
+        if (!r)
+            continue;
+        if (project && Listed(project, r.get()))
+            project->RemoveShape(r.get(), true);
+        r->SetSelected(false);
+        copies.append(r.release());
+    }
+    results.clear();
+    if (copies.isEmpty())
+        return false;
+    UndoGroupScope group(stack, UndoName());
+    stack.Push(new UndoImportShape(copies, UndoName(), nullptr));
+    if (selectResults || groupResults) {
+        // The shape that gave the centre was not copied and stays out of the list.
+        size_t n = sources.size();
+        if (useLastAsCenter && n > 1)
+            n -= 1;
+        QVector<Shape *> list;
+        for (size_t i = 0; i < n; ++i)
+            list.append(sources[i]);
+        list += copies;
+        stack.Push(new UndoChangeSelection(list));
+        if (groupResults)
+            stack.Push(new UndoGroupShapes(list));
+    }
+    return true;
 }
 
 std::vector<std::unique_ptr<Shape>> RadialArrayBuilder::TakeResults()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/undo/UndoStack.h"
+
 #include <QString>
 
 #include <memory>
@@ -9,8 +11,8 @@ class Project;
 class Shape;
 
 // Places copies of source shapes around a centre over an arc. The sources are not changed;
-// the copies belong to the builder until the caller takes them (for the undo step named
-// UndoName()).
+// the copies belong to the builder until Commit hands them to the undo system as the step
+// UndoName().
 class RadialArrayBuilder
 {
 public:
@@ -24,9 +26,15 @@ public:
     // Appends the copies to results. False with error set for a copy count below 1 or
     // angles that are not finite.
     bool Build();
-    // Drops the copies (their links leave the project first, when one is set).
+    // Drops the copies; in the project (when one is set) they leave its shapes and links.
     void ClearCopies();
     std::vector<std::unique_ptr<Shape>> TakeResults();
+    // The dialog's preview: the copies enter the project without undo, links recorded.
+    void AddPreviewToProject();
+    // Accepting the array: the copies leave the project's preview, then one group UndoName()
+    // imports them and, with select or group, selects (and groups) the copied sources with
+    // the copies. results is emptied. False, pushing nothing, without copies.
+    bool Commit(bool selectResults, bool groupResults, UndoStack &stack = ProgramUndoStack());
 
     int numCopies = 12;
     float startAngle = 0.0f; // degrees

@@ -7,6 +7,8 @@
 #include "core/shapes/GridArrayBuilder.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/undo/UndoGroup.h"
+#include "core/undo/UndoTransform.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -140,6 +142,15 @@ bool MinTravel(Contour &contour, const std::vector<DockEdge> &segments, int dire
 }
 
 } // namespace
+
+DockOptions DockOptions::FromPrefs(const Prefs &prefs)
+{
+    DockOptions o;
+    o.moveAsGroup = prefs.DockMoveAsGroup;
+    o.lockInner = prefs.DockLockInner;
+    o.padding = prefs.DockPadding;
+    return o;
+}
 
 QString ShapeDocker::UndoName()
 {
@@ -321,6 +332,8 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
 
     const Rect2 work(0, 0, w, h);
     int progress = 0;
+    if (analyzing)
+        analyzing->SetLabelText(QCoreApplication::translate("Dock", "Analyzing objects..."));
     for (Shape *o : obstacles) {
         if (analyzing) {
             analyzing->SetValue(++progress);
@@ -372,6 +385,11 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
                 return false;
             }
         }
+        // A locked shape would not follow its move: it stays where it is, in the way.
+        if (s->IsLocked()) {
+            addToContour(s);
+            continue;
+        }
         if (!options.moveAsGroup && !IsDockable(s->Bounds(), d, w, h)) {
             ++skipped;
             addToContour(s);
@@ -387,6 +405,10 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
 
     const int n = int(movers.size());
     movable = n;
+    if (report)
+        report(QCoreApplication::translate("Dock", "Docking %1 objects").arg(n));
+    if (docking)
+        docking->SetLabelText(QCoreApplication::translate("Dock", "Docking objects..."));
     bool userCancelled = false;
     while (!movers.empty()) {
         if (docking) {
@@ -451,13 +473,37 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
             break;
     }
     if (userCancelled) {
+        // Nothing has been applied yet, so dropping the plan is the whole undo.
         moves.clear();
         cancelled = true;
         message = QCoreApplication::translate("Dock", "Docking operation cancelled");
-        return false;
+    } else {
+        message = QCoreApplication::translate("Dock", "%1 shapes docked").arg(n);
+        if (skipped > 0)
+            message += QCoreApplication::translate("Dock", ", %1 skipped").arg(skipped);
     }
-    message = QCoreApplication::translate("Dock", "%1 shapes docked").arg(n);
-    if (skipped > 0)
-        message += QCoreApplication::translate("Dock", ", %1 skipped").arg(skipped);
+    if (report)
+        report(message);
+    return !userCancelled;
+}
+
+bool ShapeDocker::PushMoves(UndoStack &stack) const
+{
+    if (moves.empty())
+        return false;
+    auto *group = new UndoGroup;
+    group->text = UndoName();
+    for (const DockMove &m : moves)
+        group->commands.AddHead(new UndoMoveShapes(m.shapes, m.offset));
+    stack.Push(group);
+    return true;
+}
+
+bool ShapeDocker::DockShapes(const QVector<Shape *> &selection, const QVector<Shape *> &topLevel,
+                             int direction, UndoStack &stack)
+{
+    if (!Run(selection, topLevel, direction))
+        return false;
+    PushMoves(stack);
     return true;
 }

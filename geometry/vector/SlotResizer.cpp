@@ -3,10 +3,12 @@
 #include "core/geometry/Distance.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/RectShape.h"
+#include "geometry/vector/ResultCommit.h"
 
 #include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -272,4 +274,46 @@ bool SlotResizer::Apply(QVector<Shape *> &out, std::vector<std::unique_ptr<Shape
     for (Shape *s : shapes)
         out.append(copyOf.value(s, s));
     return changed;
+}
+
+bool SlotResizer::Commit(UndoStack &stack)
+{
+    QVector<Shape *> out;
+    std::vector<std::unique_ptr<Shape>> copies;
+    if (!Apply(out, copies))
+        return false;
+    // The delete leaves locked shapes in place and the add puts copies at the top level, so
+    // the copy of such a shape would stand beside it.
+    ResultCommit commit;
+    commit.name = UndoName();
+    bool refused = false;
+    for (int i = 0; i < shapes.size(); ++i) {
+        Shape *original = shapes[i];
+        if (out[i] == original)
+            continue;
+        auto it = std::find_if(copies.begin(), copies.end(),
+                               [&](const std::unique_ptr<Shape> &c) { return c.get() == out[i]; });
+        if (original->IsLocked() || original->parent) {
+            refused = true;
+            out[i] = original;
+            continue;
+        }
+        commit.removed.append(original);
+        commit.added.push_back(std::move(*it));
+    }
+    const QString refusal =
+        refused ? QCoreApplication::translate(
+                      "SlotResizer", "Locked shapes and shapes inside groups were left as they are.")
+                : QString();
+    if (commit.added.empty()) {
+        error = refusal;
+        return false;
+    }
+    commit.selection = out;
+    commit.Push(stack);
+    SetShapes(out);
+    Update();
+    if (!refusal.isEmpty())
+        error = refusal;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shapes/PathTree.h"
+#include "core/undo/UndoStack.h"
 
 #include <QString>
 #include <QVector>
@@ -42,6 +43,11 @@ public:
     // out: for every shape in order its resized copy or the shape itself; copies: the new
     // shapes, owned by the caller. True when something changed.
     bool Apply(QVector<Shape *> &out, std::vector<std::unique_ptr<Shape>> &copies);
+    // The dialog's Apply: the resized copies replace their shapes as the group UndoName()
+    // (add the copies, select the out list, delete the replaced shapes), then the copies
+    // become the working set. Locked shapes and shapes inside groups cannot be replaced and
+    // stay as they are (error says so). False, pushing nothing, when nothing changed.
+    bool Commit(UndoStack &stack = ProgramUndoStack());
 
     float oldSize = 2.0f;
     float newSize = 3.0f;
