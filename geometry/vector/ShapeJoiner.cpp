@@ -111,6 +111,8 @@ bool ShapeJoiner::Run()
     joinedCount = 0;
     createdCount = 0;
     DeleteCreated();
+    if (progress)
+        progress->SetLabelText(QCoreApplication::translate("JoinShapes", "Join Lines"));
     QVector<Shape *> out;
     if (!Join(out)) {
         // Cancelled: the inputs and the project are as they were.

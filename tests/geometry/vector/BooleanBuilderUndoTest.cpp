@@ -39,6 +39,20 @@ TEST_F(BooleanBuilderUndo, ResultReplacesTheSelection)
     }
 }
 
+// A self-intersecting subject (a bow tie) combines under the even-odd rule like any other.
+TEST_F(BooleanBuilderUndo, SelfIntersectingSubjectWelds)
+{
+    PathShape *bowTie = Add(Poly({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true));
+    PathShape *square = Add(Rect(8, 2, 14, 8));
+    const QByteArray before = SavedBytes();
+    BooleanBuilder weld;
+    weld.subject = bowTie;
+    weld.clip = square;
+    ASSERT_TRUE(weld.Run(Boolean_Union, false, true));
+    ASSERT_TRUE(weld.Commit(Stack(), {bowTie, square}));
+    ExpectStep(before, QStringLiteral("Weld shapes"));
+}
+
 // No result (disjoint shapes intersected, identical ones exclusive-or'ed, a missing operand,
 // coordinates beyond the polygon library's range) pushes nothing.
 TEST_F(BooleanBuilderUndo, NoResultPushesNothing)
