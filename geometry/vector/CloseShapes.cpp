@@ -35,12 +35,13 @@ bool CloseShapes::Run(float tolerance, bool average)
     std::vector<std::unique_ptr<Shape>> made;
     QVector<Shape *> olds, news;
     for (Shape *input : inputs) {
-        PathShape *outline = input && live.contains(input) ? input->OutlinePath() : nullptr;
+        ++processed;
+        // live.remove: a shape listed twice is closed once.
+        PathShape *outline = input && live.remove(input) ? input->OutlinePath() : nullptr;
         if (!outline || input->Type() != Shape::Type_Path) {
             made.emplace_back();
             continue;
         }
-        ++processed;
         std::unique_ptr<PathShape> clone(outline->Clone());
         clone->parent = nullptr;
         clone->arrayUser = input->arrayUser;

@@ -164,11 +164,15 @@ bool ShapeJoiner::Join(QVector<Shape *> &finalList)
                                             "The join tolerance must be greater than zero.");
         return false;
     }
-    // A locked shape cannot be deleted, so joining it would leave it cut twice.
+    // A locked shape cannot be deleted, so joining it would leave it cut twice; a shape
+    // listed twice is taken once.
     QVector<Shape *> list;
+    QSet<Shape *> listed;
     for (Shape *s : input) {
-        if (Joinable(s) && !(undoable && s->IsLocked()))
+        if (Joinable(s) && !(undoable && s->IsLocked()) && !listed.contains(s)) {
+            listed.insert(s);
             list.append(s);
+        }
     }
 
     OverlapFinder finder;

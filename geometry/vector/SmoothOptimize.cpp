@@ -127,9 +127,11 @@ bool SmoothOptimize::Run(float s, float b, float c)
     if (s != 0.0f && (s != cachedSmoothing || smoothed.empty())) {
         smoothed.clear();
         const float tol = OutputTolerance() * 0.5f;
+        QSet<Shape *> seen;
         for (Shape *input : inputs) {
-            if (!input)
+            if (!input || seen.contains(input))
                 continue;
+            seen.insert(input);
             QVector<Shape *> flat;
             input->CollectPaths(flat, tol);
             for (Shape *f : flat) {
@@ -152,7 +154,7 @@ bool SmoothOptimize::Run(float s, float b, float c)
                 work.append(std::pair<Shape *, Shape *>(p.path.get(), p.source));
     } else {
         for (Shape *in : inputs)
-            if (live.contains(in))
+            if (live.remove(in)) // once each
                 work.append(std::make_pair(in, in));
     }
     cachedSmoothing = s;

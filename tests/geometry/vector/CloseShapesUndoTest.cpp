@@ -76,7 +76,8 @@ TEST_F(CloseShapesUndo, EachRunReplacesThePreviousOne)
     EXPECT_TRUE(SavedBytes() == moved);
 }
 
-// Bad input: no shapes, a bad tolerance, a single point, a shape far outside the work area.
+// Bad input: no shapes, a bad tolerance, a single point; a shape far outside the work area
+// listed twice closes once.
 TEST_F(CloseShapesUndo, BadInputPushesNothing)
 {
     auto dotPath = Poly({{3, 3}});
@@ -110,8 +111,10 @@ TEST_F(CloseShapesUndo, BadInputPushesNothing)
                                {1e6f, 1e6f + 0.05f}}));
     const QByteArray withFar = SavedBytes();
     CloseShapes close;
-    close.inputs = {far};
+    close.inputs = {far, far}; // listed twice: closed once
     ASSERT_TRUE(close.Run(0.2f, false));
+    EXPECT_EQ(close.closed, 1);
     EXPECT_TRUE(close.results[0]->IsClosed());
+    EXPECT_EQ(close.results[1], nullptr);
     ExpectStep(withFar, QStringLiteral("Close Shapes"));
 }

@@ -41,7 +41,7 @@ TEST_F(ShapeJoinerUndo, SquareOfFourLinesIsOneStep)
 
     ShapeJoiner j;
     j.tolerance = 0.05f;
-    j.SetShapes(pieces);
+    j.SetShapes(pieces + pieces); // listed twice: taken once
     ASSERT_TRUE(j.Run());
     EXPECT_EQ(UndoCount(), 1);
     EXPECT_EQ(TopLevelCount(*project), 2);

@@ -55,7 +55,7 @@ TEST_F(SmoothOptimizeUndo, ResultsReplaceInputsPerArrayOwner)
 }
 
 // No inputs, bad amounts and inputs that give no path push nothing; an input that gives no
-// result is never deleted.
+// result is never deleted, and one listed twice is smoothed once.
 TEST_F(SmoothOptimizeUndo, NothingMadePushesNothing)
 {
     auto *bitmap = new BitmapShape;
@@ -91,7 +91,7 @@ TEST_F(SmoothOptimizeUndo, NothingMadePushesNothing)
     }
 
     SmoothOptimize mixed;
-    mixed.inputs = {bitmap, square};
+    mixed.inputs = {bitmap, square, square};
     ASSERT_TRUE(mixed.Run(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(mixed.results.size(), 1);
     EXPECT_TRUE(project->ContainsShape(bitmap));
