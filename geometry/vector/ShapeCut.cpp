@@ -113,6 +113,11 @@ void ShapeCut::Run()
                outsidePieces.size() + insideMasks.size() + fillShapes.size();
     };
     for (Shape *t : targets) {
+        // A locked shape stays as it is: it could not be deleted for its pieces.
+        if (t->IsLocked()) {
+            untouched.push_back(t);
+            continue;
+        }
         const size_t before = filed();
         if (t->IsGroup())
             CutGroup(t);

@@ -33,7 +33,8 @@ public:
     bool SetShapes(const std::vector<Shape *> &shapes);
     void Run();
     // The cut action's step, in one undo group UndoName(): deletes the given shapes (the
-    // cutter included) except targets that gave nothing (a bitmap already cropped), imports
+    // cutter included) except targets that gave nothing (a bitmap already cropped, a locked
+    // shape), imports
     // the "Outside" and then the "Inside" group when not empty, crops each cut bitmap with
     // its mask and selects "Outside" ("Inside" when that is all there is). The lists are
     // emptied into the groups. False, pushing nothing, when neither group has a shape.

@@ -29,7 +29,8 @@ public:
     void SetShapes(const QVector<Shape *> &list) { input = list; }
     // Joins and hands the new paths over. Undoable: one group on the undo stack selects the
     // surviving and new paths, adds the new ones (to arrayOwner when set) and deletes the
-    // consumed inputs; nothing is pushed when nothing joined. Not undoable: result is set.
+    // consumed inputs (locked ones are not joined); nothing is pushed when nothing joined.
+    // Not undoable: result is set and the consumed inputs are deleted.
     // False when cancelled or refused (error says why); then nothing changed.
     bool Run();
     // One joining pass over list; out receives list with consumed entries null and joined

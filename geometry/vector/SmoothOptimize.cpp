@@ -143,9 +143,11 @@ bool SmoothOptimize::Run(float s, float b, float c)
         }
         smoothTime = timer.nsecsElapsed() / 1000;
     }
+    // A locked input could not be deleted for its result, so it takes no part.
     QSet<Shape *> live;
     for (Shape *in : TopLevelInDocument(inputs))
-        live.insert(in);
+        if (!in->IsLocked())
+            live.insert(in);
     // Each shape to fit with the input it replaces.
     QVector<std::pair<Shape *, Shape *>> work;
     if (s != 0.0f) {

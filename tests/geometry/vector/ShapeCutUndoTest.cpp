@@ -35,8 +35,9 @@ int ChildCount(Shape *group)
 
 } // namespace
 
-// A line-layer square, a fill-layer square, a bitmap crossing the cutter and one already
-// cropped: the selection leaves except the cropped bitmap, "Outside" and "Inside" come in,
+// A line-layer square, a fill-layer square, a bitmap crossing the cutter, one already
+// cropped and a locked square: the selection leaves except the cropped bitmap and the
+// locked square, "Outside" and "Inside" come in,
 // the bitmap copies are cropped and "Outside" is selected, as one step.
 TEST_F(ShapeCutUndo, InsideAndOutsideGroupsReplaceTheSelection)
 {
@@ -48,8 +49,10 @@ TEST_F(ShapeCutUndo, InsideAndOutsideGroupsReplaceTheSelection)
     PathShape *crop = Add(Rect(1, 1, 3, 3), 30);
     LinkImageCrop(cropped, crop);
     PathShape *outside = Add(Rect(100, 100, 110, 110));
+    PathShape *locked = Add(Rect(2, 2, 12, 4));
+    locked->SetLocked(true);
     PathShape *cutter = Add(Rect(0, 0, 10, 10));
-    const std::vector<Shape *> chosen = {line, fill, bitmap, cropped, outside, cutter};
+    const std::vector<Shape *> chosen = {line, fill, bitmap, cropped, outside, locked, cutter};
     window.SetSelection(QVector<Shape *>(chosen.begin(), chosen.end()));
     const QByteArray before = SavedBytes();
 
@@ -63,6 +66,7 @@ TEST_F(ShapeCutUndo, InsideAndOutsideGroupsReplaceTheSelection)
                      static_cast<Shape *>(cutter)})
         EXPECT_FALSE(project->ContainsShape(s));
     EXPECT_TRUE(project->ContainsShape(cropped));
+    EXPECT_TRUE(project->ContainsShape(locked));
     EXPECT_EQ(cropped->mask, crop);
 
     Shape *inside = project->LastShape();

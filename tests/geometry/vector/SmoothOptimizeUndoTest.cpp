@@ -66,6 +66,8 @@ TEST_F(SmoothOptimizeUndo, NothingMadePushesNothing)
     PathShape *square = Add(Rect(0, 0, 10, 10));
     auto emptyPath = std::make_unique<PathShape>();
     PathShape *empty = Add(std::move(emptyPath));
+    PathShape *locked = Add(Rect(20, 0, 30, 10));
+    locked->SetLocked(true);
     const QByteArray before = SavedBytes();
     struct Case
     {
@@ -78,6 +80,7 @@ TEST_F(SmoothOptimizeUndo, NothingMadePushesNothing)
         {"no inputs", {}, 1.0f, false},
         {"a bitmap", {bitmap}, 1.0f, false},
         {"an empty path", {empty}, 0.0f, false},
+        {"a locked path", {locked}, 1.0f, false},
         {"negative", {square}, -1.0f, true},
         {"not a number", {square}, std::nanf(""), true},
     };
