@@ -110,6 +110,11 @@ bool BooleanBuilder::Commit(UndoStack &stack, const QVector<Shape *> &selected)
 {
     if (!result)
         return false;
+    // A locked operand would stay beside the result and be cut twice.
+    if ((subject && subject->IsLocked()) || (clip && clip->IsLocked())) {
+        error = Tr("Unlock the shapes to combine them.");
+        return false;
+    }
     Shape *made = result.release();
     UndoGroupScope group(stack, UndoName());
     stack.Push(new UndoImportShape(made, ImportName(), nullptr));

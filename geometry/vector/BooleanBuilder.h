@@ -39,7 +39,7 @@ public:
     std::unique_ptr<Shape> TakeResult();
     // The boolean action's step: in one undo group UndoName() imports the result under
     // ImportName(), deletes the selected shapes and selects the result. False, pushing
-    // nothing, without a result.
+    // nothing, without a result or (error set) when an operand is locked.
     bool Commit(UndoStack &stack, const QVector<Shape *> &selected);
 
     Shape *subject = nullptr;         // not owned

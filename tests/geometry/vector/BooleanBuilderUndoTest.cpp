@@ -54,7 +54,7 @@ TEST_F(BooleanBuilderUndo, SelfIntersectingSubjectWelds)
 }
 
 // No result (disjoint shapes intersected, identical ones exclusive-or'ed, a missing operand,
-// coordinates beyond the polygon library's range) pushes nothing.
+// coordinates beyond the polygon library's range) or a locked operand pushes nothing.
 TEST_F(BooleanBuilderUndo, NoResultPushesNothing)
 {
     PathShape *a = Add(Rect(0, 0, 10, 10));
@@ -89,4 +89,16 @@ TEST_F(BooleanBuilderUndo, NoResultPushesNothing)
         EXPECT_EQ(UndoCount(), 0) << c.name;
         EXPECT_TRUE(SavedBytes() == before) << c.name;
     }
+
+    // A locked operand could not leave: the weld is refused.
+    apart->SetLocked(true);
+    const QByteArray locked = SavedBytes();
+    BooleanBuilder weld;
+    weld.subject = a;
+    weld.clip = apart;
+    ASSERT_TRUE(weld.Run(Boolean_Union, false, true));
+    EXPECT_FALSE(weld.Commit(Stack(), {a, apart}));
+    EXPECT_FALSE(weld.error.isEmpty());
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_TRUE(SavedBytes() == locked);
 }
