@@ -41,29 +41,40 @@ std::unique_ptr<PathShape> Polygon(float cx, float cy, float r, int n, float wob
 }
 
 // count loose pieces: the sides of 20-sided outlines scattered over a grid, in an order
-// that interleaves the outlines.
+// that interleaves the outlines. Joined as an import does, without undo: the run deletes the
+// pieces it consumes, so each iteration starts from fresh ones.
 void BM_JoinLinePieces(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const int outlines = count / 20;
     const int side = int(std::ceil(std::sqrt(double(outlines))));
-    std::vector<std::unique_ptr<PathShape>> owned;
-    QVector<Shape *> pieces;
-    for (int k = 0; k < 20; ++k)
-        for (int i = 0; i < outlines; ++i) {
-            const float cx = 12.0f * float(i % side), cy = 12.0f * float(i / side);
-            const float a0 = 2.0f * float(M_PI) * float(k) / 20.0f;
-            const float a1 = 2.0f * float(M_PI) * float(k + 1) / 20.0f;
-            owned.push_back(Line(cx + 5 * std::cos(a0), cy + 5 * std::sin(a0),
-                                 cx + 5 * std::cos(a1), cy + 5 * std::sin(a1)));
-            pieces.append(owned.back().get());
-        }
+    auto makePieces = [&]() {
+        QVector<Shape *> pieces;
+        pieces.reserve(count);
+        for (int k = 0; k < 20; ++k)
+            for (int i = 0; i < outlines; ++i) {
+                const float cx = 12.0f * float(i % side), cy = 12.0f * float(i / side);
+                const float a0 = 2.0f * float(M_PI) * float(k) / 20.0f;
+                const float a1 = 2.0f * float(M_PI) * float(k + 1) / 20.0f;
+                pieces.append(Line(cx + 5 * std::cos(a0), cy + 5 * std::sin(a0),
+                                   cx + 5 * std::cos(a1), cy + 5 * std::sin(a1))
+                                  .release());
+            }
+        return pieces;
+    };
     for (auto _ : state) {
+        state.PauseTiming();
+        const QVector<Shape *> pieces = makePieces();
+        state.ResumeTiming();
         ShapeJoiner j;
+        j.undoable = false;
         j.tolerance = 0.05f;
         j.SetShapes(pieces);
         j.Run();
-        benchmark::DoNotOptimize(j.TakeCreated());
+        benchmark::DoNotOptimize(j.result.size());
+        state.PauseTiming();
+        qDeleteAll(j.result);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

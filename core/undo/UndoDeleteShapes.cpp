@@ -123,7 +123,9 @@ QString UndoDeleteShapes::Name() const
 void UndoDeleteShapes::Redo()
 {
     selectionBefore = Selection();
-    QVector<Shape *> selection = selectionBefore;
+    // Gathered, then dropped from the selection in one pass: removing each in turn costs
+    // the selection's length per shape.
+    std::unordered_set<const Shape *> deselect;
     for (Record &r : records) {
         r.removed = false;
         // An array already taken out with its last source is skipped.
@@ -134,8 +136,13 @@ void UndoDeleteShapes::Redo()
         RemoveShape(r.shape, true);
         r.removed = true;
         if (!r.shape->IsArray())
-            selection.removeAll(r.shape);
+            deselect.insert(r.shape);
     }
+    QVector<Shape *> selection;
+    selection.reserve(selectionBefore.size());
+    for (Shape *s : qAsConst(selectionBefore))
+        if (!deselect.count(s))
+            selection.append(s);
     owned = true;
     SetSelection(selection);
     Send(LE_ShapesChanged, LE_LayersInUseChanged);

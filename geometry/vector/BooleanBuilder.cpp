@@ -8,6 +8,10 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
 
 #include <QCoreApplication>
 
@@ -100,6 +104,24 @@ QString BooleanBuilder::ImportName()
 std::unique_ptr<Shape> BooleanBuilder::TakeResult()
 {
     return std::move(result);
+}
+
+bool BooleanBuilder::Commit(UndoStack &stack, const QVector<Shape *> &selected)
+{
+    if (!result)
+        return false;
+    // A locked operand would stay beside the result and be cut twice.
+    if ((subject && subject->IsLocked()) || (clip && clip->IsLocked())) {
+        error = Tr("Unlock the shapes to combine them.");
+        return false;
+    }
+    Shape *made = result.release();
+    UndoGroupScope group(stack, UndoName());
+    stack.Push(new UndoImportShape(made, ImportName(), nullptr));
+    if (!selected.isEmpty())
+        stack.Push(new UndoDeleteShapes(selected, false));
+    stack.Push(new UndoChangeSelection(made));
+    return true;
 }
 
 void BooleanBuilder::Clear()

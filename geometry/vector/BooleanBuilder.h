@@ -9,6 +9,7 @@ class CutSetting;
 class PathShape;
 class ProgressSink;
 class Shape;
+class UndoStack;
 
 enum BooleanOp {
     Boolean_Difference = 0,   // subject minus clip
@@ -36,6 +37,10 @@ public:
     // True with no result where the answer is empty (say, disjoint shapes intersected).
     bool Run(int op, bool coarse, bool fitArcs);
     std::unique_ptr<Shape> TakeResult();
+    // The boolean action's step: in one undo group UndoName() imports the result under
+    // ImportName(), deletes the selected shapes and selects the result. False, pushing
+    // nothing, without a result or (error set) when an operand is locked.
+    bool Commit(UndoStack &stack, const QVector<Shape *> &selected);
 
     Shape *subject = nullptr;         // not owned
     Shape *clip = nullptr;            // not owned

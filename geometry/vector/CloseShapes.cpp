@@ -1,10 +1,14 @@
 #include "geometry/vector/CloseShapes.h"
 
 #include "core/shapes/PathShape.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoStack.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <cmath>
+#include <memory>
 
 QString CloseShapes::UndoName()
 {
@@ -13,6 +17,7 @@ QString CloseShapes::UndoName()
 
 bool CloseShapes::Run(float tolerance, bool average)
 {
+    lastRun.UndoIfNewest();
     results.clear();
     processed = 0;
     closed = 0;
@@ -24,11 +29,17 @@ bool CloseShapes::Run(float tolerance, bool average)
                                             "The gap tolerance must be greater than zero.");
         return false;
     }
+    QSet<Shape *> live;
+    for (Shape *s : TopLevelInDocument(inputs))
+        live.insert(s);
+    std::vector<std::unique_ptr<Shape>> made;
+    QVector<Shape *> olds, news;
     for (Shape *input : inputs) {
         ++processed;
-        PathShape *outline = input ? input->OutlinePath() : nullptr;
+        // live.remove: a shape listed twice is closed once.
+        PathShape *outline = input && live.remove(input) ? input->OutlinePath() : nullptr;
         if (!outline || input->Type() != Shape::Type_Path) {
-            results.emplace_back();
+            made.emplace_back();
             continue;
         }
         std::unique_ptr<PathShape> clone(outline->Clone());
@@ -37,10 +48,22 @@ bool CloseShapes::Run(float tolerance, bool average)
         clone->BakeTransform(0);
         if (clone->JoinGaps(tolerance, average)) {
             ++closed;
-            results.emplace_back(std::move(clone));
+            olds.append(input);
+            news.append(clone.get());
+            made.emplace_back(std::move(clone));
         } else {
-            results.emplace_back();
+            made.emplace_back();
         }
     }
-    return closed > 0;
+    if (closed == 0) {
+        results.fill(nullptr, int(made.size()));
+        return false;
+    }
+    UndoStack &stack = undoStack ? *undoStack : ProgramUndoStack();
+    // The step owns the copies from here on.
+    for (auto &m : made)
+        results.append(m.release());
+    stack.Push(new UndoReplaceShapes(olds, news, UndoName()));
+    lastRun.Record(stack, UndoName());
+    return true;
 }

@@ -7,6 +7,11 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoBitmapCrop.h"
+#include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
 #include "geometry/vector/BooleanBuilder.h"
 
 #include <QCoreApplication>
@@ -14,6 +19,7 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -45,7 +51,9 @@ QString ShapeCut::UndoName()
 bool ShapeCut::SetShapes(const std::vector<Shape *> &shapes)
 {
     error.clear();
+    selected.clear();
     targets.clear();
+    untouched.clear();
     cutter.reset();
     auto fail = [this](const char *text) {
         error = QCoreApplication::translate("ShapeCut", text);
@@ -70,6 +78,8 @@ bool ShapeCut::SetShapes(const std::vector<Shape *> &shapes)
         if (shapes[i])
             targets.push_back(shapes[i]);
     }
+    selected = targets;
+    selected.push_back(last);
     return true;
 }
 
@@ -97,17 +107,86 @@ void ShapeCut::Run()
         return;
     QElapsedTimer timer;
     timer.start();
+    untouched.clear();
+    auto filed = [this]() {
+        return insideWhole.size() + outsideWhole.size() + insidePieces.size() +
+               outsidePieces.size() + insideMasks.size() + fillShapes.size();
+    };
     for (Shape *t : targets) {
+        // A locked shape stays as it is: it could not be deleted for its pieces.
+        if (t->IsLocked()) {
+            untouched.push_back(t);
+            continue;
+        }
+        const size_t before = filed();
         if (t->IsGroup())
             CutGroup(t);
         else if (t->Type() == Shape::Type_Bitmap)
             CutBitmap(t);
         else
             CutShape(t);
+        if (filed() == before)
+            untouched.push_back(t);
     }
     CutFills();
     if (DebugLogging)
         qDebug() << "ShapeCut:" << timer.elapsed() << "ms";
+}
+
+bool ShapeCut::Commit(UndoStack &stack)
+{
+    auto build = [](std::vector<Owned> &whole, std::vector<Owned> &pieces,
+                    std::vector<MaskPair> &masks, QVector<std::pair<BitmapShape *, Shape *>> &crops) {
+        std::unique_ptr<GroupShape> group;
+        auto add = [&group](Owned &s) {
+            if (!s)
+                return;
+            if (!group)
+                group = std::make_unique<GroupShape>();
+            group->AddChild(s.release(), false);
+        };
+        for (Owned &s : whole)
+            add(s);
+        for (Owned &s : pieces)
+            add(s);
+        for (MaskPair &m : masks) {
+            crops.append({static_cast<BitmapShape *>(m.first.get()), m.second.get()});
+            add(m.first);
+            add(m.second);
+        }
+        whole.clear();
+        pieces.clear();
+        masks.clear();
+        return group;
+    };
+    QVector<std::pair<BitmapShape *, Shape *>> crops;
+    std::unique_ptr<GroupShape> outside = build(outsideWhole, outsidePieces, outsideMasks, crops);
+    std::unique_ptr<GroupShape> inside = build(insideWhole, insidePieces, insideMasks, crops);
+    if (!outside && !inside)
+        return false;
+
+    const std::unordered_set<Shape *> keep(untouched.begin(), untouched.end());
+    QVector<Shape *> removed;
+    for (Shape *s : selected)
+        if (!keep.count(s))
+            removed.append(s);
+    UndoGroupScope group(stack, UndoName());
+    if (!removed.isEmpty())
+        stack.Push(new UndoDeleteShapes(removed, false));
+    Shape *chosen = nullptr;
+    if (outside) {
+        chosen = outside.get();
+        stack.Push(new UndoImportShape(outside.release(), QStringLiteral("Outside"), nullptr));
+    }
+    if (inside) {
+        if (!chosen)
+            chosen = inside.get();
+        stack.Push(new UndoImportShape(inside.release(), QStringLiteral("Inside"), nullptr));
+    }
+    for (const auto &crop : crops)
+        stack.Push(new UndoApplyCropToImage(crop.first, crop.second));
+    stack.Push(new UndoChangeSelection(chosen));
+    return true;
 }
 
 void ShapeCut::CutGroup(Shape *group)

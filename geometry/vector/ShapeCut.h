@@ -9,6 +9,7 @@
 class CutSetting;
 class PathShape;
 class Shape;
+class UndoStack;
 
 // Cuts target shapes with one closed cutter and sorts the results into what lies inside and
 // what lies outside it. Nothing given is changed; every shape in the lists is new and owned
@@ -31,6 +32,13 @@ public:
     // when the list is too short or the cutter does not qualify.
     bool SetShapes(const std::vector<Shape *> &shapes);
     void Run();
+    // The cut action's step, in one undo group UndoName(): deletes the given shapes (the
+    // cutter included) except targets that gave nothing (a bitmap already cropped, a locked
+    // shape), imports
+    // the "Outside" and then the "Inside" group when not empty, crops each cut bitmap with
+    // its mask and selects "Outside" ("Inside" when that is all there is). The lists are
+    // emptied into the groups. False, pushing nothing, when neither group has a shape.
+    bool Commit(UndoStack &stack);
 
     std::vector<Owned> insideWhole;
     std::vector<Owned> outsideWhole;
@@ -56,7 +64,9 @@ private:
     bool FileWhole(Owned &clone, PathShape *&outline);
     Owned CloneAtTop(Shape *target) const;
 
+    std::vector<Shape *> selected; // the shapes given, cutter last
     std::vector<Shape *> targets;
+    std::vector<Shape *> untouched; // top-level targets that went to no list
     std::unique_ptr<PathShape> cutter;
     bool boxCutter = false;
     std::vector<Owned> fillShapes;

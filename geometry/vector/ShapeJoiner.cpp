@@ -4,6 +4,10 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/ShapeGrid.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
 #include "geometry/vector/OverlapFinder.h"
 
 #include <QCoreApplication>
@@ -70,8 +74,7 @@ ShapeJoiner::ShapeJoiner() = default;
 
 ShapeJoiner::~ShapeJoiner()
 {
-    for (Shape *s : created)
-        delete s;
+    DeleteCreated();
 }
 
 QString ShapeJoiner::UndoName()
@@ -79,17 +82,12 @@ QString ShapeJoiner::UndoName()
     return QStringLiteral("Join shapes");
 }
 
-std::vector<std::unique_ptr<Shape>> ShapeJoiner::TakeCreated()
+void ShapeJoiner::DeleteCreated()
 {
-    std::vector<std::unique_ptr<Shape>> out;
-    out.reserve(created.size());
-    for (Shape *s : created) {
-        if (s)
-            out.emplace_back(s);
-    }
+    for (Shape *s : created)
+        delete s;
     created.clear();
     createdAt.clear();
-    return out;
 }
 
 void ShapeJoiner::Discard(Shape *shape, std::vector<std::unique_ptr<Shape>> &graveyard)
@@ -110,19 +108,71 @@ bool ShapeJoiner::Run()
     result.clear();
     consumed.clear();
     arrayOwner = nullptr;
-    for (Shape *s : created)
-        delete s;
+    joinedCount = 0;
+    createdCount = 0;
+    DeleteCreated();
+    if (progress)
+        progress->SetLabelText(QCoreApplication::translate("JoinShapes", "Join Lines"));
+    QVector<Shape *> out;
+    if (!Join(out)) {
+        // Cancelled: the inputs and the project are as they were.
+        DeleteCreated();
+        consumed.clear();
+        return false;
+    }
+    Apply(out);
+    return true;
+}
+
+void ShapeJoiner::Apply(const QVector<Shape *> &out)
+{
+    QVector<Shape *> made;
+    for (Shape *s : created) {
+        if (s)
+            made.append(s);
+    }
+    joinedCount = consumed.size();
+    createdCount = made.size();
+    if (undoable) {
+        // Nothing joined leaves nothing to undo.
+        if (!made.isEmpty()) {
+            QVector<Shape *> chosen;
+            for (Shape *s : out) {
+                if (s)
+                    chosen.append(s);
+            }
+            UndoStack &stack = undoStack ? *undoStack : ProgramUndoStack();
+            UndoGroupScope group(stack, UndoName());
+            stack.Push(new UndoChangeSelection(chosen));
+            stack.Push(new UndoAddNewShapes(made, arrayOwner));
+            if (!consumed.isEmpty())
+                stack.Push(new UndoDeleteShapes(consumed, false));
+        }
+    } else {
+        result = out;
+        qDeleteAll(consumed);
+    }
     created.clear();
     createdAt.clear();
+    consumed.clear();
+}
+
+bool ShapeJoiner::Join(QVector<Shape *> &finalList)
+{
     if (!(tolerance > 0.0f) || !std::isfinite(tolerance)) {
         error = QCoreApplication::translate("JoinShapes",
                                             "The join tolerance must be greater than zero.");
         return false;
     }
+    // A locked shape cannot be deleted, so joining it would leave it cut twice; a shape
+    // listed twice is taken once.
     QVector<Shape *> list;
+    QSet<Shape *> listed;
     for (Shape *s : input) {
-        if (Joinable(s))
+        if (Joinable(s) && !(undoable && s->IsLocked()) && !listed.contains(s)) {
+            listed.insert(s);
             list.append(s);
+        }
     }
 
     OverlapFinder finder;
@@ -132,24 +182,20 @@ bool ShapeJoiner::Run()
     finder.FindDuplicates(0.025f, &twins);
     QVector<Shape *> duplicates = finder.duplicates;
 
-    for (Shape *s : list) {
-        if (!s->arrayUser)
-            continue;
-        if (!arrayOwner) {
-            arrayOwner = s->arrayUser;
-        } else if (s->arrayUser != arrayOwner) {
-            arrayOwner = nullptr;
-            break;
+    if (undoable) {
+        for (Shape *s : list) {
+            if (!s->arrayUser)
+                continue;
+            if (!arrayOwner) {
+                arrayOwner = s->arrayUser;
+            } else if (s->arrayUser != arrayOwner) {
+                arrayOwner = nullptr;
+                break;
+            }
         }
     }
 
     auto cancelled = [this]() {
-        for (Shape *s : created)
-            delete s;
-        created.clear();
-        createdAt.clear();
-        consumed.clear();
-        result.clear();
         error = QCoreApplication::translate("JoinShapes", "Cancelled.");
         return false;
     };
@@ -184,8 +230,10 @@ bool ShapeJoiner::Run()
                 break;
         }
         QVector<Shape *> distinct;
+        QSet<Shape *> listed;
         for (Shape *t : twins) {
-            if (!distinct.contains(t)) {
+            if (!listed.contains(t)) {
+                listed.insert(t);
                 distinct.append(t);
                 handled.insert(t);
             }
@@ -207,10 +255,8 @@ bool ShapeJoiner::Run()
         work = list;
     }
 
-    QVector<Shape *> out;
-    if (!JoinPass(work, 0, out))
+    if (!JoinPass(work, 0, finalList))
         return cancelled();
-    result = out;
     return true;
 }
 

@@ -5,13 +5,19 @@
 #include "core/shapes/PathFitting.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathWalker.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -103,6 +109,7 @@ void SmoothOptimize::Smooth(PathShape &path, float s)
 
 bool SmoothOptimize::Run(float s, float b, float c)
 {
+    lastRun.UndoIfNewest();
     results.clear();
     error.clear();
     if (inputs.isEmpty())
@@ -120,31 +127,46 @@ bool SmoothOptimize::Run(float s, float b, float c)
     if (s != 0.0f && (s != cachedSmoothing || smoothed.empty())) {
         smoothed.clear();
         const float tol = OutputTolerance() * 0.5f;
+        QSet<Shape *> seen;
         for (Shape *input : inputs) {
-            if (!input)
+            if (!input || seen.contains(input))
                 continue;
+            seen.insert(input);
             QVector<Shape *> flat;
             input->CollectPaths(flat, tol);
             for (Shape *f : flat) {
                 std::unique_ptr<PathShape> p(static_cast<PathShape *>(f));
                 Smooth(*p, s);
                 p->arrayUser = input->arrayUser;
-                smoothed.push_back(std::move(p));
+                smoothed.push_back({std::move(p), input});
             }
         }
         smoothTime = timer.nsecsElapsed() / 1000;
     }
-    QVector<Shape *> work;
+    // A locked input could not be deleted for its result, so it takes no part.
+    QSet<Shape *> live;
+    for (Shape *in : TopLevelInDocument(inputs))
+        if (!in->IsLocked())
+            live.insert(in);
+    // Each shape to fit with the input it replaces.
+    QVector<std::pair<Shape *, Shape *>> work;
     if (s != 0.0f) {
         for (auto &p : smoothed)
-            work.append(p.get());
+            if (live.contains(p.source))
+                work.append(std::pair<Shape *, Shape *>(p.path.get(), p.source));
     } else {
-        work = inputs;
+        for (Shape *in : inputs)
+            if (live.remove(in)) // once each
+                work.append(std::make_pair(in, in));
     }
     cachedSmoothing = s;
-    for (Shape *shape : work) {
-        PathShape *outline = shape ? shape->OutlinePath() : nullptr;
-        if (!outline)
+    std::vector<std::unique_ptr<Shape>> made;
+    QVector<Shape *> replaced;
+    QSet<Shape *> replacedSet;
+    for (const auto &item : work) {
+        Shape *shape = item.first;
+        PathShape *outline = shape->OutlinePath();
+        if (!outline || outline->prims.isEmpty())
             continue;
         timer.restart();
         std::unique_ptr<PathShape> clone(outline->Clone());
@@ -163,9 +185,38 @@ bool SmoothOptimize::Run(float s, float b, float c)
             LineFit(clone.get(), c);
         lineTime += timer.nsecsElapsed() / 1000;
         clone->arrayUser = shape->arrayUser;
-        results.push_back(std::move(clone));
+        made.push_back(std::move(clone));
+        if (!replacedSet.contains(item.second)) {
+            replacedSet.insert(item.second);
+            replaced.append(item.second);
+        }
     }
     qDebug().noquote() << "Smooth:" << smoothTime << "uS  Copy:" << copyTime << "uS  Bake:"
                        << bakeTime << "uS  Arc:" << arcTime << "uS  Line:" << lineTime << "uS";
+    // Nothing made: the inputs stay and nothing is pushed.
+    if (made.empty())
+        return false;
+
+    // One add per array owner (no owner is one of them), in order of first appearance.
+    QVector<ArrayShape *> owners;
+    for (const auto &m : made)
+        if (!owners.contains(m->arrayUser))
+            owners.append(m->arrayUser);
+    for (auto &m : made)
+        results.append(m.release());
+    UndoStack &stack = undoStack ? *undoStack : ProgramUndoStack();
+    {
+        UndoGroupScope group(stack, UndoName());
+        for (ArrayShape *owner : owners) {
+            QVector<Shape *> mine;
+            for (Shape *r : results)
+                if (r->arrayUser == owner)
+                    mine.append(r);
+            stack.Push(new UndoAddNewShapes(mine, owner));
+        }
+        stack.Push(new UndoChangeSelection(results));
+        stack.Push(new UndoDeleteShapes(replaced, false));
+    }
+    lastRun.Record(stack, UndoName());
     return true;
 }

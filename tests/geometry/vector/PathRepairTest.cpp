@@ -1,3 +1,4 @@
+#include "OperationUndoFixture.h"
 #include "VectorTestSupport.h"
 
 #include "core/shapes/PathWalker.h"
@@ -18,9 +19,12 @@ std::unique_ptr<PathShape> OpenRect(float gap)
     return Poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, gap}});
 }
 
+using CloseShapesRun = OperationUndoTest;
+using SmoothOptimizeRun = OperationUndoTest;
+
 } // namespace
 
-TEST(CloseShapes, GapsWithinTheToleranceAreClosed)
+TEST_F(CloseShapesRun, GapsWithinTheToleranceAreClosed)
 {
     struct Case
     {
@@ -37,18 +41,20 @@ TEST(CloseShapes, GapsWithinTheToleranceAreClosed)
         {"tiny gap welded, not bridged", 0.0001f, 0.0001f, false, true, 4},
     };
     for (const Case &c : cases) {
-        auto p = OpenRect(c.gap);
+        PathShape *p = Add(OpenRect(c.gap));
         CloseShapes close;
-        close.inputs = {p.get()};
+        close.inputs = {p};
         EXPECT_EQ(close.Run(c.tolerance, c.average), c.closes) << c.name;
         EXPECT_EQ(close.processed, 1);
         EXPECT_EQ(close.closed, c.closes ? 1 : 0) << c.name;
-        ASSERT_EQ(close.results.size(), 1u);
+        ASSERT_EQ(close.results.size(), 1);
         EXPECT_EQ(close.results[0] != nullptr, c.closes) << c.name;
         EXPECT_EQ(p->prims.size(), 4) << c.name; // input untouched
         if (!close.results[0])
             continue;
-        auto *r = static_cast<PathShape *>(close.results[0].get());
+        auto *r = static_cast<PathShape *>(close.results[0]);
+        EXPECT_TRUE(project->ContainsShape(r)) << c.name;
+        EXPECT_FALSE(project->ContainsShape(p)) << c.name;
         EXPECT_EQ(r->prims.size(), c.prims) << c.name;
         EXPECT_TRUE(r->IsClosed()) << c.name;
         if (c.average) {
@@ -59,34 +65,39 @@ TEST(CloseShapes, GapsWithinTheToleranceAreClosed)
     EXPECT_EQ(CloseShapes::UndoName(), QStringLiteral("Close Shapes"));
 }
 
-TEST(CloseShapes, PartlyClosedCountsAndBadTolerances)
+TEST_F(CloseShapesRun, PartlyClosedCountsAndBadTolerances)
 {
     // Two runs: one gap of 0.1, one of 3.
-    auto p = Poly({{0, 0}, {10, 0}, {10, 10}});
-    p->AppendFrom(*Poly({{10, 10.1f}, {0, 10}, {0, 3}}));
+    auto open = Poly({{0, 0}, {10, 0}, {10, 10}});
+    open->AppendFrom(*Poly({{10, 10.1f}, {0, 10}, {0, 3}}));
+    PathShape *p = Add(std::move(open));
+    const QByteArray before = SavedBytes();
     CloseShapes close;
-    close.inputs = {p.get()};
+    close.inputs = {p};
     EXPECT_TRUE(close.Run(0.2f, false));
     EXPECT_EQ(close.closed, 1);
     EXPECT_FALSE(close.results[0]->IsClosed());
 
+    // Each new run first takes the previous one back; a refused run leaves the document
+    // as it was before the first.
     for (float bad : {0.0f, -1.0f, std::nanf("")}) {
         EXPECT_FALSE(close.Run(bad, false));
         EXPECT_FALSE(close.error.isEmpty());
         EXPECT_TRUE(close.results.empty());
+        EXPECT_TRUE(SavedBytes() == before);
     }
     CloseShapes none;
     EXPECT_FALSE(none.Run(0.1f, false));
 }
 
-TEST(SmoothOptimize, StraightLineStaysStraightWithItsEnds)
+TEST_F(SmoothOptimizeRun, StraightLineStaysStraightWithItsEnds)
 {
-    auto line = Line({0, 0}, {10, 0});
+    PathShape *line = Add(Line({0, 0}, {10, 0}));
     SmoothOptimize smooth;
-    smooth.inputs = {line.get()};
+    smooth.inputs = {line};
     ASSERT_TRUE(smooth.Run(1.0f, 0.0f, 0.0f));
-    ASSERT_EQ(smooth.results.size(), 1u);
-    auto *r = static_cast<PathShape *>(smooth.results[0].get());
+    ASSERT_EQ(smooth.results.size(), 1);
+    auto *r = static_cast<PathShape *>(smooth.results[0]);
     EXPECT_EQ(r->verts.size(), 10);
     const QVector<Point2> t = Trace(*r);
     EXPECT_FLOAT_EQ(t.first().x, 0.0f);
@@ -96,14 +107,14 @@ TEST(SmoothOptimize, StraightLineStaysStraightWithItsEnds)
     EXPECT_EQ(SmoothOptimize::UndoName(), QStringLiteral("Smooth / Optimize shapes"));
 }
 
-TEST(SmoothOptimize, ClosedSquareRoundsAndStaysClosed)
+TEST_F(SmoothOptimizeRun, ClosedSquareRoundsAndStaysClosed)
 {
-    auto square = Rect(0, 0, 10, 10);
+    PathShape *square = Add(Rect(0, 0, 10, 10));
     SmoothOptimize smooth;
-    smooth.inputs = {square.get()};
+    smooth.inputs = {square};
     ASSERT_TRUE(smooth.Run(2.0f, 0.0f, 0.0f));
-    ASSERT_EQ(smooth.results.size(), 1u);
-    auto *r = static_cast<PathShape *>(smooth.results[0].get());
+    ASSERT_EQ(smooth.results.size(), 1);
+    auto *r = static_cast<PathShape *>(smooth.results[0]);
     EXPECT_TRUE(r->IsClosed());
     const float area = std::fabs(r->SignedArea());
     EXPECT_LT(area, 99.9f);
@@ -121,20 +132,22 @@ TEST(SmoothOptimize, ClosedSquareRoundsAndStaysClosed)
     EXPECT_EQ(tiny->verts.size(), 2);
 }
 
-TEST(SmoothOptimize, FittingWithoutSmoothingAndBadAmounts)
+TEST_F(SmoothOptimizeRun, FittingWithoutSmoothingAndBadAmounts)
 {
     // Many points on an arc, nothing smoothed: the clone gets arcs, the input keeps its lines.
-    auto arc = std::make_unique<PathShape>();
+    auto arcPath = std::make_unique<PathShape>();
+    PathShape *arc = arcPath.get();
     for (int k = 0; k <= 32; ++k) {
         const float a = float(M_PI) * float(k) / 32.0f;
         arc->verts.append(V({10 * std::cos(a), 10 * std::sin(a)}));
         if (k > 0)
             arc->prims.append({PRIM_LINE, k - 1, k});
     }
+    Add(std::move(arcPath));
     SmoothOptimize fit;
-    fit.inputs = {arc.get()};
+    fit.inputs = {arc};
     ASSERT_TRUE(fit.Run(0.0f, 0.05f, 0.0f));
-    auto *r = static_cast<PathShape *>(fit.results[0].get());
+    auto *r = static_cast<PathShape *>(fit.results[0]);
     EXPECT_LT(r->prims.size(), 32);
     EXPECT_EQ(arc->prims.size(), 32);
 

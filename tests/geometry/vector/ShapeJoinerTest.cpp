@@ -15,30 +15,41 @@ using namespace vectortest;
 
 namespace {
 
+// The caller's list, as an importer holds it: a run without undo deletes the consumed
+// shapes and hands back the new list.
 struct Fixture
 {
-    std::vector<std::unique_ptr<PathShape>> shapes;
+    QVector<Shape *> shapes;
+    ~Fixture() { qDeleteAll(shapes); }
     PathShape *Add(std::unique_ptr<PathShape> p)
     {
-        shapes.push_back(std::move(p));
-        return shapes.back().get();
+        shapes.append(p.get());
+        return p.release();
     }
-    QVector<Shape *> List() const
+    QVector<Shape *> List() const { return shapes; }
+    // Runs j without undo on the list; on success the list becomes the result.
+    bool Run(ShapeJoiner &j)
     {
-        QVector<Shape *> out;
-        for (const auto &s : shapes)
-            out.append(s.get());
-        return out;
+        j.undoable = false;
+        j.SetShapes(shapes);
+        if (!j.Run())
+            return false;
+        shapes.clear();
+        for (Shape *s : j.result)
+            if (s)
+                shapes.append(s);
+        return true;
+    }
+    // The one shape of the list with more than one prim (the joined one).
+    PathShape *Joined() const
+    {
+        PathShape *found = nullptr;
+        for (Shape *s : shapes)
+            if (static_cast<PathShape *>(s)->prims.size() > 1)
+                found = found ? nullptr : static_cast<PathShape *>(s);
+        return found;
     }
 };
-
-int Live(const QVector<Shape *> &list)
-{
-    int n = 0;
-    for (Shape *s : list)
-        n += s ? 1 : 0;
-    return n;
-}
 
 struct CancelAtOnce : ProgressSink
 {
@@ -73,15 +84,21 @@ TEST(ShapeJoiner, TableOfCases)
         b->cutSetting = c.sameLayer ? &layerA : &layerB;
         ShapeJoiner j;
         j.tolerance = c.tolerance;
-        j.SetShapes(f.List());
-        ASSERT_TRUE(j.Run()) << c.name;
-        EXPECT_EQ(Live(j.result), c.expectLive) << c.name;
-        auto made = j.TakeCreated();
-        EXPECT_EQ(int(made.size()), 2 - c.expectLive) << c.name;
-        EXPECT_EQ(j.consumed.size(), made.empty() ? 0 : 2) << c.name;
-        // The inputs are untouched either way.
-        EXPECT_EQ(a->prims.size(), 1);
-        EXPECT_EQ(b->prims.size(), 1);
+        ASSERT_TRUE(f.Run(j)) << c.name;
+        // The result keeps one slot per input, null where consumed.
+        EXPECT_EQ(j.result.size(), 2) << c.name;
+        EXPECT_EQ(f.shapes.size(), c.expectLive) << c.name;
+        EXPECT_EQ(j.createdCount, 2 - c.expectLive) << c.name;
+        EXPECT_EQ(j.joinedCount, j.createdCount ? 2 : 0) << c.name;
+        if (c.expectLive == 2) { // untouched and still the caller's
+            EXPECT_EQ(j.result[0], a) << c.name;
+            EXPECT_EQ(j.result[1], b) << c.name;
+            EXPECT_EQ(a->prims.size(), 1);
+            EXPECT_EQ(b->prims.size(), 1);
+        } else {
+            EXPECT_EQ(j.result.count(nullptr), 1) << c.name;
+            EXPECT_EQ(static_cast<PathShape *>(f.shapes[0])->prims.size(), 2) << c.name;
+        }
     }
 }
 
@@ -94,36 +111,32 @@ TEST(ShapeJoiner, FourLinesCloseIntoOneSquare)
     f.Add(Line({0, 10}, {0, 0}));
     ShapeJoiner j;
     j.tolerance = 0.05f;
-    j.SetShapes(f.List());
-    ASSERT_TRUE(j.Run());
+    ASSERT_TRUE(f.Run(j));
     EXPECT_EQ(ShapeJoiner::UndoName(), QStringLiteral("Join shapes"));
-    ASSERT_EQ(Live(j.result), 1);
-    auto made = j.TakeCreated();
-    ASSERT_EQ(made.size(), 1u); // intermediate joins are gone
-    auto *square = static_cast<PathShape *>(made[0].get());
+    ASSERT_EQ(f.shapes.size(), 1);
+    EXPECT_EQ(j.createdCount, 1); // intermediate joins are gone
+    auto *square = static_cast<PathShape *>(f.shapes[0]);
     EXPECT_TRUE(square->IsClosed());
     EXPECT_EQ(square->prims.size(), 4);
     EXPECT_NEAR(std::fabs(square->SignedArea()), 100.0f, 1e-3f);
-    EXPECT_EQ(j.consumed.size(), 4);
+    EXPECT_EQ(j.joinedCount, 4);
 }
 
 TEST(ShapeJoiner, StraightestOfThreeMeetingLinesIsChosen)
 {
     Fixture f;
-    PathShape *a = f.Add(Line({0, 0}, {10, 0}));
+    f.Add(Line({0, 0}, {10, 0}));
     PathShape *bent = f.Add(Line({10, 0}, {10, 10}));
-    PathShape *straight = f.Add(Line({10, 0}, {20, 1}));
+    f.Add(Line({10, 0}, {20, 1})); // straight on
     ShapeJoiner j;
     j.tolerance = 0.05f;
-    j.SetShapes(f.List());
-    ASSERT_TRUE(j.Run());
-    EXPECT_EQ(Live(j.result), 2);
-    EXPECT_TRUE(j.result.contains(bent));
-    EXPECT_FALSE(j.result.contains(straight));
-    EXPECT_TRUE(j.consumed.contains(a));
-    auto made = j.TakeCreated();
-    ASSERT_EQ(made.size(), 1u);
-    const QVector<Point2> trace = Trace(*static_cast<PathShape *>(made[0].get()));
+    ASSERT_TRUE(f.Run(j));
+    ASSERT_EQ(f.shapes.size(), 2);
+    EXPECT_TRUE(f.shapes.contains(bent));
+    EXPECT_EQ(j.createdCount, 1);
+    PathShape *joined = f.Joined();
+    ASSERT_TRUE(joined);
+    const QVector<Point2> trace = Trace(*joined);
     ASSERT_EQ(trace.size(), 3);
     EXPECT_FLOAT_EQ(trace.last().x, 20.0f);
 }
@@ -136,12 +149,10 @@ TEST(ShapeJoiner, DuplicateLineJoinsInTheFinalPassAlongBothCopies)
     f.Add(Line({10, 0}, {20, 0}));   // M continues it
     ShapeJoiner j;
     j.tolerance = 0.05f;
-    j.SetShapes(f.List());
-    ASSERT_TRUE(j.Run());
-    ASSERT_EQ(Live(j.result), 1);
-    auto made = j.TakeCreated();
-    ASSERT_EQ(made.size(), 1u);
-    const QVector<Point2> trace = Trace(*static_cast<PathShape *>(made[0].get()));
+    ASSERT_TRUE(f.Run(j));
+    ASSERT_EQ(f.shapes.size(), 1);
+    EXPECT_EQ(j.createdCount, 1);
+    const QVector<Point2> trace = Trace(*static_cast<PathShape *>(f.shapes[0]));
     // One path along L, back along L' and on along M (in some direction).
     ASSERT_EQ(trace.size(), 4);
     float length = 0;
@@ -157,54 +168,57 @@ TEST(ShapeJoiner, ClosedPathsStayAndBadInputIsRefused)
     f.Add(Line({0, 0}, {-5, 0}));
     ShapeJoiner j;
     j.tolerance = 0.05f;
-    j.SetShapes(f.List());
-    ASSERT_TRUE(j.Run());
-    EXPECT_EQ(Live(j.result), 2);
-    EXPECT_TRUE(j.result.contains(loop));
+    ASSERT_TRUE(f.Run(j));
+    EXPECT_EQ(f.shapes.size(), 2);
+    EXPECT_TRUE(f.shapes.contains(loop));
 
+    Fixture none;
     ShapeJoiner empty;
-    EXPECT_TRUE(empty.Run());
+    EXPECT_TRUE(none.Run(empty));
     EXPECT_TRUE(empty.result.isEmpty());
 
     for (float bad : {0.0f, -1.0f, std::nanf("")}) {
         ShapeJoiner refused;
         refused.tolerance = bad;
-        refused.SetShapes(f.List());
-        EXPECT_FALSE(refused.Run());
+        EXPECT_FALSE(f.Run(refused));
         EXPECT_FALSE(refused.error.isEmpty());
+        EXPECT_EQ(f.shapes.size(), 2);
     }
 
+    // A cancel deletes what the run made and neither the list nor the inputs change.
     Fixture g;
-    g.Add(Line({0, 0}, {1, 0}));
-    g.Add(Line({1, 0}, {2, 0}));
+    PathShape *a = g.Add(Line({0, 0}, {1, 0}));
+    PathShape *b = g.Add(Line({1, 0}, {2, 0}));
     CancelAtOnce cancel;
     ShapeJoiner c;
     c.progress = &cancel;
-    c.SetShapes(g.List());
-    EXPECT_FALSE(c.Run());
-    EXPECT_TRUE(c.TakeCreated().empty());
-    EXPECT_TRUE(c.consumed.isEmpty());
+    EXPECT_FALSE(g.Run(c));
+    EXPECT_EQ(g.shapes, (QVector<Shape *>{a, b}));
+    EXPECT_EQ(a->prims.size(), 1);
+    EXPECT_TRUE(c.result.isEmpty());
+    EXPECT_EQ(c.joinedCount, 0);
 }
 
 // The end-point grid only narrows the candidates: joining with and without it agrees.
 TEST(ShapeJoiner, IndexedAndExhaustiveJoinsAgree)
 {
     QRandomGenerator rng(7);
-    Fixture f;
+    std::vector<std::pair<Point2, Point2>> lines;
     for (int i = 0; i < 600; ++i) {
         const Point2 a(float(rng.bounded(40)), float(rng.bounded(40)));
         const Point2 b(float(rng.bounded(40)), float(rng.bounded(40)));
         if (!(a.x == b.x && a.y == b.y))
-            f.Add(Line(a, b));
+            lines.emplace_back(a, b);
     }
     auto run = [&](bool index) {
+        Fixture f;
+        for (const auto &l : lines)
+            f.Add(Line(l.first, l.second));
         ShapeJoiner j;
         j.tolerance = 0.25f;
         j.useIndex = index;
-        j.SetShapes(f.List());
-        EXPECT_TRUE(j.Run());
+        EXPECT_TRUE(f.Run(j));
         QVector<QVector<Point2>> traces;
-        auto made = j.TakeCreated();
         for (Shape *s : j.result) {
             if (s)
                 traces.append(Trace(*static_cast<PathShape *>(s)));

@@ -1,0 +1,104 @@
+#include "OperationUndoFixture.h"
+#include "VectorTestSupport.h"
+
+#include "geometry/vector/BooleanBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace vectortest;
+
+namespace {
+
+using BooleanBuilderUndo = OperationUndoTest;
+
+} // namespace
+
+// The result comes in as "Weld", the selected shapes leave and the result is selected, as one
+// step; each operation that has a result commits the same way.
+TEST_F(BooleanBuilderUndo, ResultReplacesTheSelection)
+{
+    for (int op : {Boolean_Union, Boolean_Difference, Boolean_Intersection, Boolean_Xor}) {
+        SCOPED_TRACE(op);
+        PathShape *a = Add(Rect(0, 0, 10, 10));
+        PathShape *b = Add(Rect(5, 5, 15, 15), 1);
+        window.SetSelection({a, b});
+        const QByteArray before = SavedBytes();
+        BooleanBuilder weld;
+        weld.subject = a;
+        weld.clip = b;
+        ASSERT_TRUE(weld.Run(op, false, true));
+        ASSERT_TRUE(weld.Commit(Stack(), {a, b}));
+        EXPECT_FALSE(project->ContainsShape(a));
+        EXPECT_FALSE(project->ContainsShape(b));
+        ASSERT_EQ(window.Selection().Shapes().size(), 1);
+        EXPECT_TRUE(project->ContainsShape(window.Selection().Shapes()[0]));
+        EXPECT_EQ(project->LastShape(), window.Selection().Shapes()[0]);
+        ExpectStep(before, QStringLiteral("Weld shapes"));
+        EXPECT_FALSE(weld.TakeResult()); // the step owns it
+        Stack().Clear();
+    }
+}
+
+// A self-intersecting subject (a bow tie) combines under the even-odd rule like any other.
+TEST_F(BooleanBuilderUndo, SelfIntersectingSubjectWelds)
+{
+    PathShape *bowTie = Add(Poly({{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true));
+    PathShape *square = Add(Rect(8, 2, 14, 8));
+    const QByteArray before = SavedBytes();
+    BooleanBuilder weld;
+    weld.subject = bowTie;
+    weld.clip = square;
+    ASSERT_TRUE(weld.Run(Boolean_Union, false, true));
+    ASSERT_TRUE(weld.Commit(Stack(), {bowTie, square}));
+    ExpectStep(before, QStringLiteral("Weld shapes"));
+}
+
+// No result (disjoint shapes intersected, identical ones exclusive-or'ed, a missing operand,
+// coordinates beyond the polygon library's range) or a locked operand pushes nothing.
+TEST_F(BooleanBuilderUndo, NoResultPushesNothing)
+{
+    PathShape *a = Add(Rect(0, 0, 10, 10));
+    PathShape *apart = Add(Rect(20, 0, 30, 10));
+    PathShape *same = Add(Rect(0, 0, 10, 10));
+    PathShape *huge = Add(Rect(0, 0, 1e15f, 1e15f));
+    auto dotPath = Poly({{3, 3}});
+    dotPath->prims.append({PRIM_LINE, 0, 0});
+    PathShape *dot = Add(std::move(dotPath));
+    const QByteArray before = SavedBytes();
+    struct Case
+    {
+        const char *name;
+        Shape *subject, *clip;
+        int op;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"disjoint intersection", a, apart, Boolean_Intersection, true},
+        {"identical exclusive or", a, same, Boolean_Xor, true},
+        {"a single point", dot, a, Boolean_Intersection, true},
+        {"no clip", a, nullptr, Boolean_Union, false},
+        {"out of range", a, huge, Boolean_Union, false},
+    };
+    for (const Case &c : cases) {
+        BooleanBuilder weld;
+        weld.subject = c.subject;
+        weld.clip = c.clip;
+        EXPECT_EQ(weld.Run(c.op, false, true), c.ok) << c.name;
+        EXPECT_EQ(weld.error.isEmpty(), c.ok) << c.name;
+        EXPECT_FALSE(weld.Commit(Stack(), {c.subject, c.clip})) << c.name;
+        EXPECT_EQ(UndoCount(), 0) << c.name;
+        EXPECT_TRUE(SavedBytes() == before) << c.name;
+    }
+
+    // A locked operand could not leave: the weld is refused.
+    apart->SetLocked(true);
+    const QByteArray locked = SavedBytes();
+    BooleanBuilder weld;
+    weld.subject = a;
+    weld.clip = apart;
+    ASSERT_TRUE(weld.Run(Boolean_Union, false, true));
+    EXPECT_FALSE(weld.Commit(Stack(), {a, apart}));
+    EXPECT_FALSE(weld.error.isEmpty());
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_TRUE(SavedBytes() == locked);
+}
