@@ -62,15 +62,20 @@ void Connection_Serial_Async::Shutdown()
 
 void Connection_Serial_Async::ResetDevice()
 {
-    if (thread)
+    if (thread) {
         thread->resetRequest = true;
+        thread->Wake();
+    }
 }
 
 int Connection_Serial_Async::Write(const char *bytes, int n)
 {
     if (n <= 0 || interrupted)
         return 0;
-    return sendRing.Write(bytes, n);
+    const int taken = sendRing.Write(bytes, n);
+    if (taken > 0 && thread)
+        thread->Wake();
+    return taken;
 }
 
 void Connection_Serial_Async::WaitForRoom(int n)
@@ -83,6 +88,7 @@ void Connection_Serial_Async::Flush()
     if (!IsOpen())
         return;
     thread->flushRequest = true;
+    thread->Wake();
     receiveRing.Clear();
 }
 
@@ -91,6 +97,7 @@ void Connection_Serial_Async::WaitForDrain(int ms)
     if (!thread)
         return;
     thread->drainPending = true;
+    thread->Wake();
     PollUntil(std::abs(ms), 2, [this] { return !thread->drainPending || !IsOpen() || interrupted; });
 }
 
@@ -114,17 +121,25 @@ bool Connection_Serial_Async::ReadLine(QByteArray &bytes)
     return n > 0;
 }
 
+bool Connection_Serial_Async::WaitForInput(int ms)
+{
+    receiveRing.WaitForData(ms);
+    return true;
+}
+
 bool Connection_Serial_Async::ReadLineWait(QByteArray &bytes, int ms)
 {
     bytes.clear();
     QElapsedTimer timer;
     timer.start();
-    do {
+    for (;;) {
         if (ReadLine(bytes))
             return true;
-        QThread::msleep(1);
-    } while (timer.elapsed() < ms);
-    return false;
+        const qint64 left = ms - timer.elapsed();
+        if (left <= 0)
+            return false;
+        receiveRing.WaitForData(int(left));
+    }
 }
 
 void Connection_Serial_Async::DiscardHeldOutput()

@@ -27,6 +27,7 @@ public:
     void WaitForDrain(int ms) override;
     bool ReadAll(QByteArray &bytes) override;
     bool ReadLine(QByteArray &bytes) override;
+    bool WaitForInput(int ms) override;
     void ClosePort() override;
     bool ReadLineWait(QByteArray &bytes, int ms) override;
 

@@ -100,8 +100,9 @@ int SerialThread::ReadPort()
         ClosePort();
         return 0;
     }
+    // Takes what the system holds without waiting; WaitForWork does the waiting.
     if (port->bytesAvailable() == 0)
-        port->waitForReadyRead(1);
+        port->waitForReadyRead(0);
     const qint64 waiting = port->bytesAvailable();
     if (waiting <= 0) {
         if (port->error() == QSerialPort::TimeoutError)
@@ -130,6 +131,20 @@ int SerialThread::ReadPort()
     }
     LogTraffic("  I:", bytes, owner->textLog);
     return bytes.size();
+}
+
+void SerialThread::WaitForWork()
+{
+    if (!port)
+        return; // the link went: the next round reopens it
+    auto hasWork = [this] {
+        return stopRequest || resetRequest || flushRequest || closeWhenDrained
+            || port->bytesAvailable() > 0 || (!owner->interrupted && sendRing.Count() > inPort);
+    };
+    // Bounded, so that a device that went away without a hang-up is still noticed.
+    const int ready = wakeup.Wait(int(port->handle()), port->bytesToWrite() > 0, 20, hasWork);
+    if (ready & IoWakeup::Broken)
+        QThread::msleep(1); // the next read reports the failure; no busy loop meanwhile
 }
 
 void SerialThread::run()
@@ -232,7 +247,7 @@ void SerialThread::run()
         if (ReadPort() > 0)
             busy = true;
         if (!busy)
-            QThread::msleep(1);
+            WaitForWork();
     }
     if (port && port->bytesToWrite() > 0)
         port->waitForBytesWritten(500);
