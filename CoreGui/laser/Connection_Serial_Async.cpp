@@ -52,6 +52,7 @@ void Connection_Serial_Async::Shutdown()
 {
     if (thread) {
         thread->closeWhenDrained = true;
+        thread->Wake();
         thread->wait(2000);
         StopIoThread(thread);
     }

@@ -189,6 +189,7 @@ TEST(GCodeStream, AlarmLockIsReportedAndOnlyAnExplicitCallUnlocks)
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("The machine is locked after an alarm"), 3000));
     QThread::msleep(300);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off"))); // halted: beam off
     EXPECT_TRUE(rig.grbl.UnlockRequested());
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
     EXPECT_TRUE(rig.grbl.UnlockAfterAlarm());
