@@ -52,7 +52,7 @@ void Connection_Serial_Async::Shutdown()
 {
     if (thread) {
         thread->closeWhenDrained = true;
-        thread->Wake();
+        wakeup.Wake();
         thread->wait(2000);
         StopIoThread(thread);
     }
@@ -65,7 +65,7 @@ void Connection_Serial_Async::ResetDevice()
 {
     if (thread) {
         thread->resetRequest = true;
-        thread->Wake();
+        wakeup.Wake();
     }
 }
 
@@ -74,8 +74,8 @@ int Connection_Serial_Async::Write(const char *bytes, int n)
     if (n <= 0 || interrupted)
         return 0;
     const int taken = sendRing.Write(bytes, n);
-    if (taken > 0 && thread)
-        thread->Wake();
+    if (taken > 0)
+        wakeup.Wake();
     return taken;
 }
 
@@ -89,7 +89,7 @@ void Connection_Serial_Async::Flush()
     if (!IsOpen())
         return;
     thread->flushRequest = true;
-    thread->Wake();
+    wakeup.Wake();
     receiveRing.Clear();
 }
 
@@ -98,7 +98,7 @@ void Connection_Serial_Async::WaitForDrain(int ms)
     if (!thread)
         return;
     thread->drainPending = true;
-    thread->Wake();
+    wakeup.Wake();
     PollUntil(std::abs(ms), 2, [this] { return !thread->drainPending || !IsOpen() || interrupted; });
 }
 

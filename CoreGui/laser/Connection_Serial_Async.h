@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/ByteRingBuffer.h"
 #include "CoreGui/laser/Connection_Serial.h"
+#include "CoreGui/laser/IoWakeup.h"
 
 class SerialThread;
 
@@ -41,5 +42,7 @@ private:
     SerialThread *thread = nullptr;
     ByteRingBuffer receiveRing{2048};
     ByteRingBuffer sendRing{8192};
+    // Wakes the thread for new output; kept here, so a writer never needs the thread object.
+    IoWakeup wakeup;
     std::atomic<bool> interrupted{false};
 };

@@ -13,8 +13,13 @@
 
 SerialThread::SerialThread(Connection_Serial_Async *owner)
     : owner(owner), receiveRing(owner->receiveRing), sendRing(owner->sendRing),
-      chunkSize(owner->chunkSize)
+      chunkSize(owner->chunkSize), wakeup(owner->wakeup)
 {
+}
+
+void SerialThread::Wake()
+{
+    wakeup.Wake();
 }
 
 SerialThread::~SerialThread()

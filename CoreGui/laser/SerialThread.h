@@ -2,9 +2,9 @@
 
 #include "CoreGui/laser/Connection_Serial.h"
 #include "CoreGui/laser/IoThread.h"
-#include "CoreGui/laser/IoWakeup.h"
 
 class ByteRingBuffer;
+class IoWakeup;
 class Connection_Serial_Async;
 class QSerialPort;
 
@@ -24,7 +24,7 @@ public:
     std::atomic<bool> searchFailed{false};
 
     // New output, or a request above: the loop stops waiting.
-    void Wake() override { wakeup.Wake(); }
+    void Wake() override;
 
 protected:
     void run() override;
@@ -50,5 +50,5 @@ private:
     QSerialPort *port = nullptr;
     SerialPortCandidate portInfo;
     int inPort = 0; // bytes handed to the port and still counted in the send ring
-    IoWakeup wakeup;
+    IoWakeup &wakeup;
 };
