@@ -142,9 +142,10 @@ void SerialThread::WaitForWork()
 {
     if (!port)
         return; // the link went: the next round reopens it
+    // Only what the next round acts on: anything else would turn the wait into a busy loop.
     auto hasWork = [this] {
-        return stopRequest || resetRequest || flushRequest || closeWhenDrained
-            || port->bytesAvailable() > 0 || (!owner->interrupted && sendRing.Count() > inPort);
+        return stopRequest || resetRequest || flushRequest
+            || (!owner->interrupted && sendRing.Count() > inPort);
     };
     // Bounded, so that a device that went away without a hang-up is still noticed.
     const int ready = wakeup.Wait(int(port->handle()), port->bytesToWrite() > 0, 20, hasWork);
