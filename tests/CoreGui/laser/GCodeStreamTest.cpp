@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QMutex>
 #include <QPointF>
 #include <QThread>
@@ -216,8 +217,10 @@ TEST(GCodeStream, VanishingPeerGivesConnectionLostAndNothingIsResent)
 {
     Rig rig({QStringLiteral("--vanish-at"), QStringLiteral("300")});
     ASSERT_TRUE(rig.Ready());
+    const QJsonObject settings = rig.profile.Settings;
     ASSERT_EQ(rig.grbl.SendJob(NumberedJob(5000), false, false), 0);
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Connection lost"), 10000));
+    EXPECT_EQ(rig.profile.Settings, settings); // nothing of the lost job is stored
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("VANISH")));
     EXPECT_LT(rig.Executed().size(), 300);
     EXPECT_FALSE(rig.serial.TransferInterrupted());
