@@ -28,11 +28,12 @@ void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// About `lines` segments: rows of 100 pixels of 0.1 mm, every pixel its own power.
-void BuildRaster(PathShape &path, int lines)
+// Rows of perRow pixels of 0.1 mm, every pixel its own power, each row run backwards
+// from the last.
+void BuildRaster(PathShape &path, int rows, int perRow)
 {
-    const int perRow = 100;
-    const int rows = std::max(1, lines / perRow);
+    path.verts.reserve(rows * (perRow + 1));
+    path.prims.reserve(rows * perRow);
     for (int r = 0; r < rows; ++r) {
         const bool back = r & 1;
         for (int i = 0; i <= perRow; ++i) {
@@ -51,11 +52,10 @@ void BuildRaster(PathShape &path, int lines)
     }
 }
 
-void BM_GCodeRasterJob(benchmark::State &state)
+// Writes the job text of the raster over and over; counts lines and heap allocations.
+void RunRasterJob(benchmark::State &state, PathShape &path)
 {
     SetDisplayUnits(0);
-    PathShape path;
-    BuildRaster(path, int(state.range(0)));
     CutSetting layer;
     layer.name = QStringLiteral("C01");
     layer.Primary().type = CutType_Image;
@@ -77,12 +77,33 @@ void BM_GCodeRasterJob(benchmark::State &state)
         lines += out.count('\n');
         benchmark::DoNotOptimize(out.constData());
     }
+    path.cutSetting = nullptr;
     state.SetItemsProcessed(lines);
     state.SetBytesProcessed(state.iterations() * out.size());
     state.counters["allocations/line"] = double(allocs) / double(std::max(1L, lines));
+}
+
+void BM_GCodeRasterJob(benchmark::State &state)
+{
+    PathShape path;
+    const int perRow = 100;
+    BuildRaster(path, std::max(1, int(state.range(0)) / perRow), perRow);
+    RunRasterJob(state, path);
     state.SetComplexityN(state.range(0));
+}
+
+// A square grayscale image of side × side pixels.
+void BM_GCodeImageJob(benchmark::State &state)
+{
+    PathShape path;
+    const int side = int(state.range(0));
+    BuildRaster(path, side, side);
+    RunRasterJob(state, path);
+    state.SetComplexityN(state.range(0) * state.range(0));
 }
 
 } // namespace
 
 BENCHMARK(BM_GCodeRasterJob)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+// Pixel counts ten times apart, up to a 3000 x 3000 image.
+BENCHMARK(BM_GCodeImageJob)->Arg(300)->Arg(949)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -28,6 +28,11 @@ int ByteRingBuffer::Write(const char *src, int n)
     if (writePos >= capacity)
         writePos -= capacity;
     count += m;
+    if (m > 0) {
+        unseen = true;
+        if (waiters > 0)
+            dataArrived.wakeAll();
+    }
     return m;
 }
 
@@ -71,6 +76,7 @@ int ByteRingBuffer::Read(char *dst, int n)
     if (n <= 0 || !dst)
         return 0;
     QMutexLocker lock(&mutex);
+    unseen = false;
     const int m = PeekLocked(dst, n, 0);
     readPos += m;
     if (readPos >= capacity)
@@ -86,6 +92,7 @@ int ByteRingBuffer::ReadLine(char *dst, int n)
     int lineLength = 0;
     {
         QMutexLocker lock(&mutex);
+        unseen = false;
         const int look = std::min(n, count);
         auto at = [this](int i) {
             int p = readPos + i;
@@ -110,6 +117,18 @@ void ByteRingBuffer::Clear()
 {
     QMutexLocker lock(&mutex);
     writePos = readPos = count = 0;
+    unseen = false;
+}
+
+bool ByteRingBuffer::WaitForData(int ms)
+{
+    QMutexLocker lock(&mutex);
+    if (!unseen && ms > 0) {
+        ++waiters;
+        dataArrived.wait(&mutex, ulong(ms));
+        --waiters;
+    }
+    return unseen;
 }
 
 int ByteRingBuffer::Count() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <memory>
 
@@ -26,6 +27,9 @@ public:
     // Removes up to n bytes from the read end; returns the count removed.
     int Discard(int n);
     void Clear();
+    // Blocks up to ms until bytes arrive that no Read or ReadLine has looked at yet (a
+    // part line that ReadLine left stays looked at); true when there are such bytes.
+    bool WaitForData(int ms);
 
     int Count() const;
     int Free() const;
@@ -37,7 +41,10 @@ private:
     int writePos = 0;
     int readPos = 0;
     int count = 0;
+    int waiters = 0;
+    bool unseen = false;
     const int capacity;
     std::unique_ptr<char[]> storage;
     mutable QMutex mutex;
+    QWaitCondition dataArrived;
 };

@@ -37,6 +37,9 @@ public:
     // Appends received bytes; false when nothing was read or the read failed.
     virtual bool ReadAll(QByteArray &bytes) = 0;
     virtual bool ReadLine(QByteArray &bytes) = 0;
+    // Sleeps until received bytes wait or ms have passed, and returns true; false at once
+    // when the link cannot be woken by arriving bytes (the caller keeps its own poll step).
+    virtual bool WaitForInput(int /*ms*/) { return false; }
 
     // The link dropped while output was still waiting to leave. The unsent output is kept
     // and nothing more is sent, also after a reconnect, until the caller resends or

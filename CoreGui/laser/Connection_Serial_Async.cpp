@@ -52,6 +52,7 @@ void Connection_Serial_Async::Shutdown()
 {
     if (thread) {
         thread->closeWhenDrained = true;
+        wakeup.Wake();
         thread->wait(2000);
         StopIoThread(thread);
     }
@@ -62,15 +63,20 @@ void Connection_Serial_Async::Shutdown()
 
 void Connection_Serial_Async::ResetDevice()
 {
-    if (thread)
+    if (thread) {
         thread->resetRequest = true;
+        wakeup.Wake();
+    }
 }
 
 int Connection_Serial_Async::Write(const char *bytes, int n)
 {
     if (n <= 0 || interrupted)
         return 0;
-    return sendRing.Write(bytes, n);
+    const int taken = sendRing.Write(bytes, n);
+    if (taken > 0)
+        wakeup.Wake();
+    return taken;
 }
 
 void Connection_Serial_Async::WaitForRoom(int n)
@@ -83,6 +89,7 @@ void Connection_Serial_Async::Flush()
     if (!IsOpen())
         return;
     thread->flushRequest = true;
+    wakeup.Wake();
     receiveRing.Clear();
 }
 
@@ -91,6 +98,7 @@ void Connection_Serial_Async::WaitForDrain(int ms)
     if (!thread)
         return;
     thread->drainPending = true;
+    wakeup.Wake();
     PollUntil(std::abs(ms), 2, [this] { return !thread->drainPending || !IsOpen() || interrupted; });
 }
 
@@ -114,17 +122,25 @@ bool Connection_Serial_Async::ReadLine(QByteArray &bytes)
     return n > 0;
 }
 
+bool Connection_Serial_Async::WaitForInput(int ms)
+{
+    receiveRing.WaitForData(ms);
+    return true;
+}
+
 bool Connection_Serial_Async::ReadLineWait(QByteArray &bytes, int ms)
 {
     bytes.clear();
     QElapsedTimer timer;
     timer.start();
-    do {
+    for (;;) {
         if (ReadLine(bytes))
             return true;
-        QThread::msleep(1);
-    } while (timer.elapsed() < ms);
-    return false;
+        const qint64 left = ms - timer.elapsed();
+        if (left <= 0)
+            return false;
+        receiveRing.WaitForData(int(left));
+    }
 }
 
 void Connection_Serial_Async::DiscardHeldOutput()

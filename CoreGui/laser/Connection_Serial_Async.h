@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/ByteRingBuffer.h"
 #include "CoreGui/laser/Connection_Serial.h"
+#include "CoreGui/laser/IoWakeup.h"
 
 class SerialThread;
 
@@ -27,6 +28,7 @@ public:
     void WaitForDrain(int ms) override;
     bool ReadAll(QByteArray &bytes) override;
     bool ReadLine(QByteArray &bytes) override;
+    bool WaitForInput(int ms) override;
     void ClosePort() override;
     bool ReadLineWait(QByteArray &bytes, int ms) override;
 
@@ -40,5 +42,7 @@ private:
     SerialThread *thread = nullptr;
     ByteRingBuffer receiveRing{2048};
     ByteRingBuffer sendRing{8192};
+    // Wakes the thread for new output; kept here, so a writer never needs the thread object.
+    IoWakeup wakeup;
     std::atomic<bool> interrupted{false};
 };

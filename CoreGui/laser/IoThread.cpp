@@ -5,6 +5,7 @@
 void WaitForIoThreadStop(IoThread *thread)
 {
     thread->stopRequest = true;
+    thread->Wake();
     if (thread->wait(2000))
         return;
     qDebug() << "Connection thread did not stop within 2000 ms; waiting for it";

@@ -11,6 +11,8 @@ class IoThread : public QThread
     Q_OBJECT
 public:
     std::atomic<bool> stopRequest{false};
+    // Ends a wait of the loop early, so that a request is seen at once.
+    virtual void Wake() {}
 };
 
 // Sets the stop request and waits up to 2000 ms; the loop's waits being bounded, a thread

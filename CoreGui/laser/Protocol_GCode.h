@@ -110,6 +110,9 @@ protected:
     static float FeedValue(float mmPerSec);
     bool Ready() { return !IsBusy() && IsConnected(); }
     virtual float StepTolerance() { return 0.0025f; }
+    // Feed of a cut that turns the rotary: linear step u (mm) and rotary step g (rotary
+    // units) share the speed by their length on the cylinder surface.
+    float RotaryFeed(double u, double g) const;
     void ReadSerialProfileSettings();
     // tolerant: a Z within the coordinate tolerance counts as no move.
     bool BeginZMove(float z, bool tolerant, double &value, QByteArray &out);

@@ -275,7 +275,7 @@ void Protocol_GCode_Thread::ReadReplies()
         }
     }
     if (!any) {
-        QThread::msleep(5);
+        AwaitReply(5, 5000);
         if (statusQueryPending && statusQueryTimer.elapsed() > 200 && state == WaitingForReply) {
             WriteText(lastCommand);
             statusQueryTimer.start();

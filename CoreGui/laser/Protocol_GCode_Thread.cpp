@@ -249,6 +249,12 @@ void Protocol_GCode_Thread::run()
     busy = deviceRunning = false;
 }
 
+void Protocol_GCode_Thread::AwaitReply(int ms, int pollUs)
+{
+    if (!connection || !connection->WaitForInput(ms))
+        QThread::usleep(unsigned(pollUs));
+}
+
 void Protocol_GCode_Thread::AbortAndLaserOff()
 {
     owner->commandIsJob = false;
@@ -457,7 +463,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
             halted = true;
         }
         if (idleRound)
-            QThread::usleep(200);
+            AwaitReply(2, 200);
     }
     // Drain: the last lines' replies.
     while ((deviceRunning || inFlight > 0) && ConnectionOpen() && !stopRequested
@@ -468,7 +474,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
             halted = true;
             break;
         }
-        QThread::usleep(200);
+        AwaitReply(2, 200);
     }
     if (pos >= n && !halted && !abortRequested && !stopRequested && ConnectionOpen())
         WaitUntilIdle();
@@ -519,7 +525,7 @@ void Protocol_GCode_Thread::WaitUntilIdle()
                 Post(Tr("The controller did not report Idle after the job"), 2);
                 return;
             } else {
-                QThread::msleep(1);
+                AwaitReply(1, 1000);
             }
         }
         return;
@@ -536,7 +542,7 @@ void Protocol_GCode_Thread::WaitUntilIdle()
             if (connection->ReadLine(line))
                 HandleReply(line.trimmed(), false);
             else
-                QThread::msleep(2);
+                AwaitReply(2, 2000);
         }
         if (idleReported)
             return;
@@ -573,8 +579,7 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
                     halted = true;
                     return;
                 }
-                QThread::yieldCurrentThread();
-                QThread::usleep(200);
+                AwaitReply(2, 200);
                 continue;
             }
             line = line.trimmed();

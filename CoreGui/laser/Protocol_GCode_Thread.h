@@ -57,6 +57,8 @@ protected:
     // Classification shared by every reader; true for an acknowledgement.
     bool HandleReply(QByteArray line, bool postOk);
     void ReadReplies();
+    // Until a reply may have come, at most ms; links that cannot wake sleep pollUs.
+    void AwaitReply(int ms, int pollUs);
     void SendOutgoing(const QByteArray &text);
     struct StreamTexts {
         QByteArray pauseText, resumeText, offLine, onLine, offWord, onWord;

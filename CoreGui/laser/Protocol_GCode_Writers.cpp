@@ -4,6 +4,7 @@
 
 #include "core/base/DisplayUnits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -118,14 +119,8 @@ void Protocol_GCode::WriteMove(int kind, const Point2 &p, QByteArray &out, bool 
             AppendS(currentPower, out);
             lastPower = currentPower;
         }
-        float feed = currentSpeed;
-        if (rotaryOn && rotaryLetter == 'A') {
-            const double u = wroteX ? stepX : 0.0;
-            const double g = stepY * rotaryScale;
-            const double length = std::sqrt(std::pow(g * rotaryCircumference / 360.0, 2) + u * u);
-            if (g != 0.0)
-                feed = float(std::fabs(u != 0.0 ? u : g) / std::max(0.000001, length / currentSpeed));
-        }
+        const float feed = rotaryOn && rotaryLetter == 'A'
+            ? RotaryFeed(wroteX ? stepX : 0.0, stepY * rotaryScale) : currentSpeed;
         if (std::fabs(feed - lastFeed) > 0.01f || force) {
             out += 'F';
             AppendFeed(feed, out);
@@ -133,6 +128,14 @@ void Protocol_GCode::WriteMove(int kind, const Point2 &p, QByteArray &out, bool 
         }
     }
     out += '\n';
+}
+
+float Protocol_GCode::RotaryFeed(double u, double g) const
+{
+    if (g == 0.0)
+        return currentSpeed;
+    const double length = std::sqrt(std::pow(g * rotaryCircumference / 360.0, 2) + u * u);
+    return float(std::fabs(u != 0.0 ? u : g) / std::max(0.000001, length / currentSpeed));
 }
 
 // The Z target as written (a rounded step in relative mode, entering G91 for it);

@@ -22,28 +22,45 @@ void Protocol_Marlin::WriteMove(int kind, const Point2 &p, QByteArray &out, bool
     motionKind = kind;
     const float scale = DistanceScale();
     const double tol = relativeMode ? 0.005 : 0.0025;
-    bool any = false;
+    // SnapMaker's rotary turns with the X travel, on an axis of its own beside Y.
+    const bool rotaryForX = snapMakerPower && rotaryOn && rotaryLetter != 'Y';
+    // Writes a value of the rotary axis; returns it in mm as written.
+    auto appendRotary = [&](double mm) {
+        const float v = float(mm) * rotaryScale;
+        return rotaryLetter == 'A' ? double(AppendNumber(v, 3, out)) / rotaryScale
+                                   : double(AppendNumber(v * scale, coordDecimals, out)) / scale / rotaryScale;
+    };
+    auto appendLinear = [&](double mm) {
+        return double(AppendNumber(float(mm) * scale, coordDecimals, out)) / scale;
+    };
+    double stepX = 0.0, stepY = 0.0;
+    bool wroteX = false, wroteY = false;
     if (std::fabs(relativeMode ? dx : x - currentX) >= tol || force) {
-        out += 'X';
-        const double back = double(AppendNumber(float(dx) * scale, coordDecimals, out)) / scale;
+        out += rotaryForX ? rotaryLetter : 'X';
+        const double back = rotaryForX ? appendRotary(dx) : appendLinear(dx);
+        stepX = relativeMode ? back : back - currentX;
         currentX = relativeMode ? currentX + back : back;
-        any = true;
+        wroteX = true;
     }
     if (std::fabs(relativeMode ? dy : y - currentY) >= tol || force) {
-        if (any)
+        if (wroteX)
             out += ' ';
-        out += rotaryLetter;
-        const float v = float(dy) * rotaryScale;
-        const double back = rotaryLetter == 'A'
-            ? double(AppendNumber(v, 3, out)) / rotaryScale
-            : double(AppendNumber(v * scale, coordDecimals, out)) / scale / rotaryScale;
+        out += rotaryForX ? 'Y' : rotaryLetter;
+        const double back = rotaryForX ? appendLinear(dy) : appendRotary(dy);
+        stepY = relativeMode ? back : back - currentY;
         currentY = relativeMode ? currentY + back : back;
+        wroteY = true;
     }
     if (kind == 1) {
-        if (std::fabs(currentSpeed - lastFeed) > 0.01f || force) {
+        float feed = currentSpeed;
+        if (rotaryOn && rotaryLetter == (snapMakerPower ? 'B' : 'A')) {
+            feed = rotaryForX ? RotaryFeed(wroteY ? stepY : 0.0, stepX * rotaryScale)
+                              : RotaryFeed(wroteX ? stepX : 0.0, stepY * rotaryScale);
+        }
+        if (std::fabs(feed - lastFeed) > 0.01f || force) {
             out += 'F';
-            AppendFeed(currentSpeed, out);
-            lastFeed = currentSpeed;
+            AppendFeed(feed, out);
+            lastFeed = feed;
         }
         if (inlinePower && (std::fabs(currentPower - lastPower) >= 0.0025f || force || forceSOutput)) {
             out += " I S";

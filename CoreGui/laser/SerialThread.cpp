@@ -13,8 +13,13 @@
 
 SerialThread::SerialThread(Connection_Serial_Async *owner)
     : owner(owner), receiveRing(owner->receiveRing), sendRing(owner->sendRing),
-      chunkSize(owner->chunkSize)
+      chunkSize(owner->chunkSize), wakeup(owner->wakeup)
 {
+}
+
+void SerialThread::Wake()
+{
+    wakeup.Wake();
 }
 
 SerialThread::~SerialThread()
@@ -100,8 +105,9 @@ int SerialThread::ReadPort()
         ClosePort();
         return 0;
     }
+    // Takes what the system holds without waiting; WaitForWork does the waiting.
     if (port->bytesAvailable() == 0)
-        port->waitForReadyRead(1);
+        port->waitForReadyRead(0);
     const qint64 waiting = port->bytesAvailable();
     if (waiting <= 0) {
         if (port->error() == QSerialPort::TimeoutError)
@@ -130,6 +136,21 @@ int SerialThread::ReadPort()
     }
     LogTraffic("  I:", bytes, owner->textLog);
     return bytes.size();
+}
+
+void SerialThread::WaitForWork()
+{
+    if (!port)
+        return; // the link went: the next round reopens it
+    // Only what the next round acts on: anything else would turn the wait into a busy loop.
+    auto hasWork = [this] {
+        return stopRequest || resetRequest || flushRequest
+            || (!owner->interrupted && sendRing.Count() > inPort);
+    };
+    // Bounded, so that a device that went away without a hang-up is still noticed.
+    const int ready = wakeup.Wait(int(port->handle()), port->bytesToWrite() > 0, 20, hasWork);
+    if (ready & IoWakeup::Broken)
+        QThread::msleep(1); // the next read reports the failure; no busy loop meanwhile
 }
 
 void SerialThread::run()
@@ -232,7 +253,7 @@ void SerialThread::run()
         if (ReadPort() > 0)
             busy = true;
         if (!busy)
-            QThread::msleep(1);
+            WaitForWork();
     }
     if (port && port->bytesToWrite() > 0)
         port->waitForBytesWritten(500);

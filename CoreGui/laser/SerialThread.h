@@ -4,6 +4,7 @@
 #include "CoreGui/laser/IoThread.h"
 
 class ByteRingBuffer;
+class IoWakeup;
 class Connection_Serial_Async;
 class QSerialPort;
 
@@ -22,6 +23,9 @@ public:
     std::atomic<bool> portOpen{false};
     std::atomic<bool> searchFailed{false};
 
+    // New output, or a request above: the loop stops waiting.
+    void Wake() override;
+
 protected:
     void run() override;
 
@@ -35,6 +39,9 @@ private:
     // Removes from the send ring the bytes that have left the port since the last call.
     void CountSent();
     bool Cancelled() const { return stopRequest || closeWhenDrained; }
+    // Nothing to do: sleeps until the port has input (or room, while output waits in it),
+    // new output or a request arrives, or a short time-out passes.
+    void WaitForWork();
 
     Connection_Serial_Async *owner;
     ByteRingBuffer &receiveRing;
@@ -43,4 +50,5 @@ private:
     QSerialPort *port = nullptr;
     SerialPortCandidate portInfo;
     int inPort = 0; // bytes handed to the port and still counted in the send ring
+    IoWakeup &wakeup;
 };

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 TEST(ByteRingBuffer, WrapsTakesWhatFitsAndSplitsLines)
 {
@@ -43,6 +45,25 @@ TEST(ByteRingBuffer, WrapsTakesWhatFitsAndSplitsLines)
         EXPECT_EQ(ring.Count(), int(strlen(k.held)) - n);
     }
     EXPECT_EQ(ring.Discard(100), 1); // the "x" left by the last case
+}
+
+TEST(ByteRingBuffer, WaitForDataWakesOnNewBytesNotOnAPartLineAlreadySeen)
+{
+    ByteRingBuffer ring(64);
+    EXPECT_FALSE(ring.WaitForData(0));
+    ring.Write("o", 1);
+    EXPECT_TRUE(ring.WaitForData(1000));
+    char out[16];
+    EXPECT_EQ(ring.ReadLine(out, 16), 0);
+    EXPECT_FALSE(ring.WaitForData(20)) << "the part line was looked at";
+    std::thread writer([&ring] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ring.Write("k\n", 2);
+    });
+    const bool woke = ring.WaitForData(10000);
+    writer.join();
+    EXPECT_TRUE(woke);
+    EXPECT_EQ(ring.ReadLine(out, 16), 3);
 }
 
 TEST(ConnectionKinds, FactoryMakesEachRegisteredKind)

@@ -200,6 +200,66 @@ TEST(GCodeJobOutput, MarlinJobUsesFanPowerWordsAndRapidFeeds)
         << out.constData();
 }
 
+TEST(GCodeJobOutput, MarlinMoveWordsFollowTheRotaryAndThePowerSyntax)
+{
+    SetDisplayUnits(0);
+    // Rotary scale 2 on a 100 mm circumference; 10 mm/s cuts, 100 mm/s rapids.
+    struct Case { bool snap; char rotary; bool relative; int kind; Point2 to; const char *line; };
+    const Case cases[] = {
+        {false, 0, false, 1, {10, 5}, "G1 X10 Y5F600\n"},
+        {false, 'A', false, 1, {10, 5}, "G1 X10 A10F578.11\n"}, // rotary feed over the surface
+        {true, 0, false, 1, {10, 5}, "G1 X10 Y5F600\n"},
+        {true, 'B', false, 1, {10, 5}, "G1 B20 Y5F401.38\n"},   // B turns with X, Y stays Y
+        {true, 'B', true, 1, {3, 0}, "G1 B6F2160\n"},            // a turn alone
+        {true, 'B', false, 1, {0, 5}, "G1 Y5F600\n"},            // no turn: the plain feed
+        {true, 'B', false, 0, {10, 5}, "M05\nG0 B20 Y5 F6000\n"}, // beam off first
+        {true, 'Y', false, 1, {10, 5}, "G1 X10 Y10F600\n"},      // a roller on Y is scaled only
+    };
+    for (const Case &c : cases) {
+        Protocol_Marlin marlin;
+        Protocol_SnapMaker snap;
+        Protocol_Marlin &p = c.snap ? snap : marlin;
+        p.rotaryOn = c.rotary != 0;
+        p.rotaryLetter = c.rotary ? c.rotary : 'Y';
+        p.rotaryScale = c.rotary ? 2.0f : 1.0f;
+        p.rotaryCircumference = 100.0f;
+        p.relativeMode = c.relative;
+        p.currentX = p.currentY = 0.0;
+        p.motionKind = 0;
+        p.lastFeed = -1.0f;
+        p.currentSpeed = 10.0f;
+        p.currentPower = p.lastPower = 50.0f; // no power line
+        p.rapidSpeed = 100.0f;
+        QByteArray out;
+        p.WriteMove(c.kind, c.to, out, false, 0, false);
+        EXPECT_EQ(out.toStdString(), std::string(c.line)) << c.snap << c.rotary << c.kind;
+        // The position is kept in mm, not in rotary units.
+        EXPECT_NEAR(p.currentX, c.to.x, 1e-6) << c.line;
+        EXPECT_NEAR(p.currentY, c.to.y, 1e-6) << c.line;
+        out.clear();
+        p.WriteMove(c.kind, c.to, out, false, 0, false);
+        EXPECT_TRUE(out.isEmpty()) << c.line;
+    }
+
+    // GRBL's 'A' takes 3 decimals and no inch scale; the feed shares the surface speed.
+    SetDisplayUnits(2);
+    Protocol_GRBL grbl;
+    grbl.rotaryOn = true;
+    grbl.rotaryLetter = 'A';
+    grbl.rotaryScale = 2.0f;
+    grbl.rotaryCircumference = 100.0f;
+    grbl.relativeMode = false;
+    grbl.currentX = grbl.currentY = 0.0;
+    grbl.lastFeed = grbl.lastPower = -1.0f;
+    grbl.motionKind = 1;
+    grbl.currentSpeed = 10.0f;
+    grbl.currentPower = 50.0f;
+    QByteArray out;
+    grbl.WriteMove(1, {10, 5}, out, false, 0, false);
+    EXPECT_EQ(out, QByteArray("G1 X0.394A10S500F22.76\n"));
+    SetDisplayUnits(0);
+}
+
 TEST(GCodeJobOutput, ClustersJoinWholeMultiplesOfOneStraightStep)
 {
     float v[16];

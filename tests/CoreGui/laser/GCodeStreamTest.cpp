@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QMutex>
 #include <QPointF>
 #include <QThread>
@@ -189,6 +190,7 @@ TEST(GCodeStream, AlarmLockIsReportedAndOnlyAnExplicitCallUnlocks)
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("The machine is locked after an alarm"), 3000));
     QThread::msleep(300);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off"))); // halted: beam off
     EXPECT_TRUE(rig.grbl.UnlockRequested());
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
     EXPECT_TRUE(rig.grbl.UnlockAfterAlarm());
@@ -215,8 +217,10 @@ TEST(GCodeStream, VanishingPeerGivesConnectionLostAndNothingIsResent)
 {
     Rig rig({QStringLiteral("--vanish-at"), QStringLiteral("300")});
     ASSERT_TRUE(rig.Ready());
+    const QJsonObject settings = rig.profile.Settings;
     ASSERT_EQ(rig.grbl.SendJob(NumberedJob(5000), false, false), 0);
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Connection lost"), 10000));
+    EXPECT_EQ(rig.profile.Settings, settings); // nothing of the lost job is stored
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("VANISH")));
     EXPECT_LT(rig.Executed().size(), 300);
     EXPECT_FALSE(rig.serial.TransferInterrupted());
@@ -385,17 +389,50 @@ TEST(GCodeStream, MarlinStreamCompletesAfterItsMovesAreDone)
 
 TEST(GCodeStream, SilentControllerTimesOutInsteadOfHanging)
 {
-    Rig rig({QStringLiteral("--ms-per-line"), QStringLiteral("100000")}, 600);
-    rig.grbl.SetReplyTimeout(300); // also ends the start-up query that got no answer
+    for (const int transferMode : {0, 1}) { // counted characters, then line by line
+        Rig rig({QStringLiteral("--ms-per-line"), QStringLiteral("100000")}, 600);
+        rig.grbl.SetReplyTimeout(300); // also ends the start-up query that got no answer
+        rig.profile.Settings[QStringLiteral("TransferMode")] = transferMode;
+        rig.grbl.LoadDeviceSettings();
+        ASSERT_TRUE(rig.Ready());
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 && rig.grbl.IsBusy())
+            QThread::msleep(10);
+        ASSERT_FALSE(rig.grbl.IsBusy());
+        ASSERT_EQ(rig.grbl.SendJob(NumberedJob(100), false, false), 0);
+        ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 3000)) << transferMode;
+        EXPECT_TRUE(rig.messages.Has(QStringLiteral("No reply from the controller"), 2));
+        float x, y, z, a;
+        EXPECT_FALSE(rig.grbl.GetPosition(x, y, z, a)); // a status report but no ok: fails
+    }
+}
+
+TEST(GCodeStream, CompletionIsReportedOnceTheMachineIsIdleNotAtTheLastOk)
+{
+    // Lines are acknowledged when they enter an 8-line motion queue, as on GRBL.
+    Rig rig({QStringLiteral("--planner"), QStringLiteral("8"), QStringLiteral("--ms-per-line"),
+             QStringLiteral("20")});
     ASSERT_TRUE(rig.Ready());
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 3000 && rig.grbl.IsBusy())
-        QThread::msleep(10);
-    ASSERT_FALSE(rig.grbl.IsBusy());
-    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(100), false, false), 0);
-    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 3000));
-    EXPECT_TRUE(rig.messages.Has(QStringLiteral("No reply from the controller"), 2));
-    float x, y, z, a;
-    EXPECT_FALSE(rig.grbl.GetPosition(x, y, z, a)); // a status report but no ok: fails
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(40), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 10000));
+    EXPECT_EQ(rig.Executed().size(), 43) << "reported before the queued moves were done";
+}
+
+TEST(GCodeStream, ControllerTextOnlyAsksTheUserToUnlockOrReset)
+{
+    const struct { const char *text; bool unlock; const char *notLogged; } cases[] = {
+        {"[MSG:Reset to continue]", false, "RESET laser=off"},
+        {"[MSG:'$H'|'$X' to unlock]", true, "UNLOCK"},
+    };
+    for (const auto &c : cases) {
+        Rig rig({QStringLiteral("--say-at"), QStringLiteral("6:") + QLatin1String(c.text)});
+        ASSERT_TRUE(rig.Ready());
+        ASSERT_EQ(rig.grbl.SendJob(NumberedJob(20), false, false), 0);
+        ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 5000)) << c.text;
+        QThread::msleep(200);
+        EXPECT_EQ(c.unlock ? rig.grbl.UnlockRequested() : rig.grbl.ResetRequested(), true) << c.text;
+        EXPECT_FALSE(rig.emu.LogLines().contains(QLatin1String(c.notLogged))) << c.text;
+        EXPECT_EQ(rig.Executed().size(), 23) << c.text;
+    }
 }

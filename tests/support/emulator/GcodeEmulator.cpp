@@ -2,10 +2,12 @@
 // ok / error:N / ALARM:N, status reports, real-time bytes, $ settings), Marlin and Smoothie.
 // It prints the terminal's path on its first output line, then serves one client after
 // another until killed. Every line it executes goes to the log file with the laser state.
+// With --planner N a line is acknowledged when it enters a motion queue of N lines and is
+// executed later, as GRBL's planner does; --say-at sends a text after the Nth line.
 //
 //   kx_gcode_emulator --dialect grbl|marlin|smoothie [--log FILE] [--rx BYTES]
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
-//                     [--greeting TEXT]
+//                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -37,6 +39,9 @@ struct Options
     long errorAt = -1;
     int errorCode = 22;
     long vanishAt = -1;
+    size_t planner = 0;
+    long sayAt = -1;
+    std::string sayText;
     std::string greeting = "Grbl 1.1h ['$' for help]";
 };
 
@@ -74,6 +79,8 @@ public:
 private:
     void Write(const std::string &text)
     {
+        if (quietOk && text == "ok")
+            return; // acknowledged when it entered the planner
         const std::string line = text + "\r\n";
         size_t done = 0;
         while (done < line.size()) {
@@ -115,6 +122,7 @@ private:
         }
         received = 0;
         pending.clear();
+        planned.clear();
         current.clear();
         laserMode = false;
         power = 0;
@@ -150,7 +158,8 @@ private:
         for (;;) {
             pollfd p{fd, POLLIN, 0};
             // Lines already due run without waiting for more input.
-            const bool ready = !pending.empty() && state != State::Hold && opt.msPerLine == 0;
+            const bool ready = (!pending.empty() || !planned.empty()) && state != State::Hold
+                && opt.msPerLine == 0;
             const int r = ::poll(&p, 1, ready ? 0 : 2);
             if (r < 0)
                 return true;
@@ -167,18 +176,31 @@ private:
                     if (!Receive(uchar(buf[i])))
                         return false;
             }
+            while (opt.planner > 0 && !pending.empty() && planned.size() < opt.planner) {
+                planned.push_back(pending.front());
+                received -= pending.front().size() + 1;
+                pending.pop_front();
+                Write("ok");
+            }
+            std::deque<std::string> &queue = opt.planner > 0 ? planned : pending;
             const auto now = std::chrono::steady_clock::now();
             const bool due = std::chrono::duration_cast<std::chrono::milliseconds>(now - last)
                                  .count() >= opt.msPerLine;
-            if (!pending.empty() && state != State::Hold && due) {
+            if (!queue.empty() && state != State::Hold && due) {
                 last = now;
-                std::string line = pending.front();
-                pending.pop_front();
-                received -= line.size() + 1;
-                if (!Execute(line))
+                std::string line = queue.front();
+                queue.pop_front();
+                if (opt.planner == 0)
+                    received -= line.size() + 1;
+                quietOk = opt.planner > 0;
+                const bool alive = Execute(line);
+                quietOk = false;
+                if (!alive)
                     return false;
+                if (executed == opt.sayAt)
+                    Write(opt.sayText);
             }
-            if (pending.empty() && state == State::Run)
+            if (pending.empty() && planned.empty() && state == State::Run)
                 state = State::Idle;
         }
     }
@@ -199,7 +221,7 @@ private:
             }
             if (c == '~') {
                 if (state == State::Hold)
-                    state = pending.empty() ? State::Idle : State::Run;
+                    state = pending.empty() && planned.empty() ? State::Idle : State::Run;
                 return true;
             }
             if (c == 0x18) {
@@ -408,6 +430,8 @@ private:
     std::string alarmText;
     size_t received = 0;
     std::deque<std::string> pending;
+    std::deque<std::string> planned;
+    bool quietOk = false;
     std::string current;
     long executed = 0;
     double x = 0, y = 0, feed = 0, power = 0;
@@ -438,6 +462,13 @@ int main(int argc, char **argv)
             opt.greeting = value;
         else if (key == "--vanish-at")
             opt.vanishAt = std::atol(value.c_str());
+        else if (key == "--planner")
+            opt.planner = size_t(std::atol(value.c_str()));
+        else if (key == "--say-at") {
+            const size_t colon = value.find(':');
+            opt.sayAt = std::atol(value.c_str());
+            opt.sayText = colon != std::string::npos ? value.substr(colon + 1) : std::string();
+        }
         else if (key == "--error-at") {
             opt.errorAt = std::atol(value.c_str());
             const size_t colon = value.find(':');
