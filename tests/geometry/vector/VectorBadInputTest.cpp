@@ -25,7 +25,8 @@
 // gives a defined result; none crashes, hangs or makes a coordinate that is not a number.
 namespace {
 
-// What an operation gave: refused (with its message) or its new shapes and points.
+// What an operation gave: refused (with its message) or its new shapes and points. The
+// operations that push their results leave them in the document instead.
 struct Outcome
 {
     bool refused = false;
@@ -101,7 +102,6 @@ const std::vector<Operation> &Operations()
              j.SetShapes(Q(s));
              o.refused = !j.Run();
              o.error = j.error;
-             o.shapes = j.TakeCreated();
              return o;
          }},
         {"CloseShapes",
@@ -112,9 +112,6 @@ const std::vector<Operation> &Operations()
              // False without a message means nothing needed closing.
              o.refused = !c.Run(0.5f, false) && !c.error.isEmpty();
              o.error = c.error;
-             for (auto &r : c.results)
-                 if (r)
-                     o.shapes.push_back(std::move(r));
              return o;
          }},
         {"SmoothOptimize",
@@ -124,7 +121,6 @@ const std::vector<Operation> &Operations()
              m.inputs = Q(s);
              o.refused = !m.Run(1.0f, 0.05f, 0.05f) && !m.error.isEmpty();
              o.error = m.error;
-             o.shapes = std::move(m.results);
              return o;
          },
          true},
@@ -329,6 +325,15 @@ protected:
         return Keep(std::move(p));
     }
 
+    // The top-level shapes of the document, in order.
+    QVector<Shape *> TopLevel() const
+    {
+        QVector<Shape *> out;
+        for (MinNode *n = project->shapes.head; n; n = n->next)
+            out.append(static_cast<Shape *>(n));
+        return out;
+    }
+
     // The inputs' vertices and prims as raw bytes (NaN compares equal to itself here).
     QByteArray Inputs() const
     {
@@ -388,26 +393,49 @@ TEST_F(VectorBadInput, EveryOperationRefusesOrGivesADefinedResult)
     for (const Operation &op : Operations()) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(op.name) + ": " + c.name);
+            // The selection stands in the document, where the operations that push their
+            // results look for their inputs.
+            for (Shape *s : c.selection)
+                project->AddShape(s, true);
+            const QVector<Shape *> listed = TopLevel();
             const QByteArray inputs = Inputs();
             Outcome o = op.run(c.selection);
             EXPECT_EQ(Inputs(), inputs); // operations never change what they are given
+            // What a pushed step brought into the document.
+            std::vector<Shape *> made;
+            for (auto &s : o.shapes)
+                made.push_back(s.get());
+            for (Shape *s : TopLevel())
+                if (!listed.contains(s))
+                    made.push_back(s);
             const std::string key = std::string(op.name) + ": " + c.name;
-            if (mustRefuse.count(key))
+            if (mustRefuse.count(key)) {
                 EXPECT_TRUE(o.refused);
+            }
             if (o.refused) {
                 EXPECT_FALSE(o.error.isEmpty());
-                EXPECT_TRUE(o.shapes.empty());
+                EXPECT_TRUE(made.empty());
+                EXPECT_EQ(UndoCount(), 0);
             }
             if (c.selection.empty()) {
-                EXPECT_TRUE(o.shapes.empty());
+                EXPECT_TRUE(made.empty());
                 EXPECT_TRUE(o.points.isEmpty());
             }
-            if (c.badNumbers && op.passesBadNumbers)
-                continue;
-            for (auto &s : o.shapes)
-                EXPECT_TRUE(!s || FiniteShape(s.get()));
-            for (const Point2 &p : o.points)
-                EXPECT_TRUE(Finite(p)) << p.x << ", " << p.y;
+            if (!c.badNumbers || !op.passesBadNumbers) {
+                for (Shape *s : made)
+                    EXPECT_TRUE(!s || FiniteShape(s));
+                for (const Point2 &p : o.points)
+                    EXPECT_TRUE(Finite(p)) << p.x << ", " << p.y;
+            }
+
+            // Back to the selection alone, then out of the document again.
+            while (Stack().CanUndo())
+                Stack().Undo();
+            Stack().Clear();
+            EXPECT_EQ(TopLevel(), listed);
+            window.Selection().Clear();
+            for (Shape *s : c.selection)
+                project->RemoveShape(s, true);
         }
     }
 }
