@@ -44,26 +44,6 @@ bool Finite(const Point2 &p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-bool FiniteShape(Shape *s)
-{
-    if (s->IsArray())
-        return true;
-    if (s->IsGroup()) {
-        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c; c = GroupShape::NextSibling(c))
-            if (!FiniteShape(c))
-                return false;
-        return true;
-    }
-    PathShape *path = s->OutlinePath();
-    if (!path)
-        return true;
-    const XForm t = path->FullTransform();
-    for (const Vert &v : path->verts)
-        if (!Finite(t.Map(v.pos)) || !Finite(t.Map(v.in)) || !Finite(t.Map(v.out)))
-            return false;
-    return true;
-}
-
 Shape *Tool(const Selection &s)
 {
     return s.empty() ? nullptr : s.back();
@@ -423,7 +403,7 @@ TEST_F(VectorBadInput, EveryOperationRefusesOrGivesADefinedResult)
             }
             if (!c.badNumbers || !op.passesBadNumbers) {
                 for (Shape *s : made)
-                    EXPECT_TRUE(!s || FiniteShape(s));
+                    EXPECT_TRUE(!s || HasFiniteCoordinates(s));
                 for (const Point2 &p : o.points)
                     EXPECT_TRUE(Finite(p)) << p.x << ", " << p.y;
             }
