@@ -1,11 +1,11 @@
-#include "CommitUndoCheck.h"
+#include "OperationUndoFixture.h"
 
 #include "core/shapes/EllipseShape.h"
 #include "geometry/vector/HullBuilder.h"
 
 namespace {
 
-class HullUndoTest : public CommitUndoTest
+class HullUndoTest : public OperationUndoTest
 {
 protected:
     EllipseShape *Circle(float x, float y, float r)
@@ -45,7 +45,7 @@ TEST_F(HullUndoTest, OutlineOfTwoCirclesIsOneNewSelectedShape)
     EXPECT_GE(lines, 2);
     EXPECT_GE(curves, 2);
     EXPECT_LT(hull->prims.size(), 40);
-    ExpectOneStep(before, 0, "Commputed Hull");
+    ExpectStep(before, QStringLiteral("Commputed Hull"), 0);
 }
 
 TEST_F(HullUndoTest, NothingToOutlinePushesNothing)
