@@ -5,6 +5,7 @@
 #include "core/shapes/PathWalker.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/PreviewCopies_p.h"
@@ -59,6 +60,10 @@ bool CopyAlongPath::Build()
     PathShape *outline = path ? path->OutlinePath() : nullptr;
     if (!source || !outline || outline->prims.isEmpty()) {
         error = Tr("Select a shape to copy and a path to copy it along.");
+        return false;
+    }
+    if (!HasFiniteCoordinates(source) || !HasFiniteCoordinates(path)) {
+        error = Tr("The shape to copy or the path has invalid coordinates.");
         return false;
     }
     const float length = float(outline->Length());

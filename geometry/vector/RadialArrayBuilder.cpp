@@ -4,6 +4,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoSelection.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 RadialArrayBuilder::~RadialArrayBuilder()
@@ -72,6 +74,11 @@ bool RadialArrayBuilder::Build()
     if (!std::isfinite(startAngle) || !std::isfinite(endAngle) || !std::isfinite(centerX) ||
         !std::isfinite(centerY)) {
         error = QCoreApplication::translate("RadialArray", "The angles and centre must be numbers.");
+        return false;
+    }
+    if (!std::all_of(sources.begin(), sources.end(), HasFiniteCoordinates)) {
+        error = QCoreApplication::translate("RadialArray",
+                                            "A shape to copy has invalid coordinates.");
         return false;
     }
     size_t n = sources.size();

@@ -3,6 +3,8 @@
 #include "core/shapes/EllipseShape.h"
 #include "geometry/vector/HullBuilder.h"
 
+#include <cmath>
+
 namespace {
 
 class HullUndoTest : public OperationUndoTest
@@ -62,4 +64,16 @@ TEST_F(HullUndoTest, NothingToOutlinePushesNothing)
         EXPECT_EQ(UndoCount(), 0);
         EXPECT_TRUE(SavedBytes() == before);
     }
+
+    // A coordinate that is not a number is refused with a reason.
+    PathShape *broken = Add(pathtest::Polyline({{0, 0}, {10, 0}, {10, 10}}, true));
+    broken->verts.Writable()[1].pos.x = std::nanf("");
+    const QByteArray withBroken = SavedBytes();
+    QString error;
+    EXPECT_EQ(HullBuilder::CommitOutline({point, broken}, XForm::Identity, 0.05f,
+                                         CutSettingForLayer(0, false), Stack(), &error),
+              nullptr);
+    EXPECT_EQ(error, QStringLiteral("A shape to outline has invalid coordinates."));
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_TRUE(SavedBytes() == withBroken);
 }

@@ -67,9 +67,8 @@ struct Operation
 {
     const char *name;
     std::function<Outcome(const Selection &)> run;
-    // Copies coordinates that are not numbers from its input into its results instead of
-    // refusing them; only finite input is then held to finite output.
-    bool passesBadNumbers = false;
+    // Refuses every input with a coordinate that is not finite.
+    bool refusesBadNumbers = false;
 };
 
 const std::vector<Operation> &Operations()
@@ -165,7 +164,8 @@ const std::vector<Operation> &Operations()
              for (Shape *shape : s)
                  if (PathShape *p = shape->OutlinePath())
                      h.AddPoints(p->verts);
-             h.Compute();
+             o.refused = !h.Compute();
+             o.error = h.error;
              o.points = h.hull;
              return o;
          },
@@ -208,7 +208,8 @@ const std::vector<Operation> &Operations()
              o.error = d.error;
              o.shapes = std::move(d.results);
              return o;
-         }},
+         },
+         true},
         {"ShapeWarper",
          [](const Selection &s) {
              Outcome o;
@@ -224,7 +225,8 @@ const std::vector<Operation> &Operations()
              o.error = w.error;
              o.shapes = std::move(w.results);
              return o;
-         }},
+         },
+         true},
         {"PrintCutRegistration",
          [](const Selection &s) {
              Outcome o;
@@ -389,7 +391,7 @@ TEST_F(VectorBadInput, EveryOperationRefusesOrGivesADefinedResult)
                 if (!listed.contains(s))
                     made.push_back(s);
             const std::string key = std::string(op.name) + ": " + c.name;
-            if (mustRefuse.count(key)) {
+            if (mustRefuse.count(key) || (c.badNumbers && op.refusesBadNumbers)) {
                 EXPECT_TRUE(o.refused);
             }
             if (o.refused) {
@@ -401,12 +403,10 @@ TEST_F(VectorBadInput, EveryOperationRefusesOrGivesADefinedResult)
                 EXPECT_TRUE(made.empty());
                 EXPECT_TRUE(o.points.isEmpty());
             }
-            if (!c.badNumbers || !op.passesBadNumbers) {
-                for (Shape *s : made)
-                    EXPECT_TRUE(!s || HasFiniteCoordinates(s));
-                for (const Point2 &p : o.points)
-                    EXPECT_TRUE(Finite(p)) << p.x << ", " << p.y;
-            }
+            for (Shape *s : made)
+                EXPECT_TRUE(!s || HasFiniteCoordinates(s));
+            for (const Point2 &p : o.points)
+                EXPECT_TRUE(Finite(p)) << p.x << ", " << p.y;
 
             // Back to the selection alone, then out of the document again.
             while (Stack().CanUndo())
