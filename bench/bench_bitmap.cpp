@@ -3,9 +3,10 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/PathShape.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <opencv2/core.hpp>
@@ -128,17 +129,8 @@ BENCHMARK(BM_MaskRender)->Arg(320)->Arg(1012)->Arg(3200);
 
 } // namespace
 
-// Pixmaps (members of every bitmap) need a GUI application; it lives on main's stack so that
-// it goes before Qt's own globals do.
+// Bitmaps hold pixmaps, which need a GUI application.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunWithGuiApplication(argc, argv);
 }

@@ -3,9 +3,10 @@
 #include "geometry/vector/ShapeDeformer.h"
 #include "geometry/vector/ShapeWarper.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <cmath>
@@ -100,17 +101,8 @@ BENCHMARK(BM_DeformPaths)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 
 } // namespace
 
-// Bitmaps hold pixmaps, which need a GUI application; it lives on main's stack so that it goes
-// before Qt's own globals do.
+// Bitmaps hold pixmaps, which need a GUI application.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunWithGuiApplication(argc, argv);
 }

@@ -4,9 +4,10 @@
 #include "core/shapes/PathShape.h"
 #include "geometry/raster/ImageScanner.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <memory>
@@ -56,16 +57,8 @@ BENCHMARK_CAPTURE(BM_ImageScan, ordered, int(Dither_Ordered))
 
 } // namespace
 
-// Bitmaps hold pixmaps, which need a GUI application on main's stack.
+// Bitmaps hold pixmaps, which need a GUI application.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunWithGuiApplication(argc, argv);
 }

@@ -7,9 +7,10 @@
 #include "jobs/LayerOutput.h"
 #include "jobs/MotionSim.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <memory>
@@ -147,16 +148,8 @@ BENCHMARK(BM_BuildAndEstimate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark:
 BENCHMARK(BM_VectorFills)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Image)->Arg(300)->Arg(950)->Arg(3000)->Unit(benchmark::kMillisecond);
 
-// Bitmaps hold pixmaps, which need a GUI application on main's stack.
+// Bitmaps hold pixmaps, which need a GUI application.
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunWithGuiApplication(argc, argv);
 }

@@ -3,6 +3,8 @@
 #include "geometry/vector/ShapeDocker.h"
 #include "geometry/vector/ShapeJoiner.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,13 +13,7 @@
 
 namespace {
 
-Vert V(float x, float y)
-{
-    Vert v;
-    v.pos = Point2(x, y);
-    v.out = v.in = Point2(1, 0);
-    return v;
-}
+using benchsupport::V;
 
 std::unique_ptr<PathShape> Line(float x0, float y0, float x1, float y1)
 {

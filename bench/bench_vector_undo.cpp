@@ -6,6 +6,8 @@
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/ShapeJoiner.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QVector>
@@ -15,13 +17,7 @@
 
 namespace {
 
-Vert V(float x, float y)
-{
-    Vert v;
-    v.pos = Point2(x, y);
-    v.out = v.in = Point2(1, 0);
-    return v;
-}
+using benchsupport::V;
 
 // A project holding count loose pieces, the sides of 20-sided outlines on a grid, all
 // selected, with the window part and an undo stack of its own.

@@ -1,9 +1,13 @@
 #include "core/shapes/ShapeList.h"
 
 #include "core/shapes/ArrayShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 
 #include <QSet>
+
+#include <cmath>
 
 ShapeList::ShapeList(int k) : kind(k) {}
 
@@ -156,4 +160,28 @@ QVector<Shape *> CollectWithArrayUsers(const QVector<Shape *> &list)
             out.append(s->arrayUser);
     }
     return out;
+}
+
+bool HasFiniteCoordinates(Shape *s)
+{
+    if (!s || s->IsArray())
+        return true;
+    if (s->IsGroup()) {
+        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c; c = GroupShape::NextSibling(c))
+            if (!HasFiniteCoordinates(c))
+                return false;
+        return true;
+    }
+    PathShape *path = s->OutlinePath();
+    if (!path)
+        return true;
+    const XForm t = path->FullTransform();
+    auto finite = [&](const Point2 &p) {
+        const Point2 m = t.Map(p);
+        return std::isfinite(m.x) && std::isfinite(m.y);
+    };
+    for (const Vert &v : path->verts)
+        if (!finite(v.pos) || !finite(v.in) || !finite(v.out))
+            return false;
+    return true;
 }

@@ -52,3 +52,6 @@ void ForEachShapeOutput(const QVector<Shape *> &list, const XForm &extra, Rect2 
                         bool &found, bool ignoreOutput);
 // Every shape followed by its array user, when it has one not yet in the result.
 QVector<Shape *> CollectWithArrayUsers(const QVector<Shape *> &list);
+// True when every leaf of the shape's tree has finite outline coordinates (positions and
+// handles under its full transform); arrays are not looked into, and null is finite.
+bool HasFiniteCoordinates(Shape *shape);

@@ -5,8 +5,10 @@
 #include "core/shapes/PathWalker.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoStack.h"
+#include "geometry/vector/PreviewCopies_p.h"
 
 #include <QCoreApplication>
 
@@ -17,12 +19,6 @@ namespace {
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("CopyAlongPath", text);
-}
-
-// At the top level of some shape list (the project's, for a copy of ours).
-bool Listed(const Project *project, const Shape *s)
-{
-    return !s->parent && (s->prev || s->next || project->FirstShape() == s);
 }
 
 } // namespace
@@ -40,41 +36,17 @@ QString CopyAlongPath::UndoName()
 
 void CopyAlongPath::ClearCopies()
 {
-    for (auto &r : results) {
-        if (!project || !r)
-            continue;
-        project->RemoveShapeLinks(r.get());
-        // A preview copy still listed in the project would be left dangling there.
-        if (Listed(project, r.get()))
-            project->RemoveShape(r.get(), true);
-    }
-    results.clear();
+    previewcopies::Clear(project, results);
 }
 
 void CopyAlongPath::AddPreviewToProject()
 {
-    if (!project)
-        return;
-    for (auto &r : results) {
-        if (!r || Listed(project, r.get()))
-            continue;
-        project->AddShape(r.get(), true);
-        if ((r->editFlags & Shape::Edit_Linked) && r->owner)
-            project->AddShapeLink(r->owner, r.get());
-    }
+    previewcopies::Show(project, results);
 }
 
 bool CopyAlongPath::Commit(UndoStack &stack)
 {
-    QVector<Shape *> copies;
-    for (auto &r : results) {
-        if (!r)
-            continue;
-        if (project && Listed(project, r.get()))
-            project->RemoveShape(r.get(), true);
-        copies.append(r.release());
-    }
-    results.clear();
+    const QVector<Shape *> copies = previewcopies::Release(project, results, false);
     if (copies.isEmpty())
         return false;
     stack.Push(new UndoImportShape(copies, UndoName(), nullptr));
@@ -88,6 +60,10 @@ bool CopyAlongPath::Build()
     PathShape *outline = path ? path->OutlinePath() : nullptr;
     if (!source || !outline || outline->prims.isEmpty()) {
         error = Tr("Select a shape to copy and a path to copy it along.");
+        return false;
+    }
+    if (!HasFiniteCoordinates(source) || !HasFiniteCoordinates(path)) {
+        error = Tr("The shape to copy or the path has invalid coordinates.");
         return false;
     }
     const float length = float(outline->Length());

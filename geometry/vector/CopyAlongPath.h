@@ -24,8 +24,8 @@ public:
     static QString UndoName();
 
     // Drops the previous copies first (ClearCopies). False with error set for a missing
-    // shape, an outline without length, a spacing that is not positive or a count below 1
-    // (or beyond the copy limit).
+    // shape, a shape or path with coordinates that are not finite, an outline without
+    // length, a spacing that is not positive or a count below 1 (or beyond the copy limit).
     bool Build();
     // Drops the copies; in the project (when one is set) they leave its shapes and links.
     void ClearCopies();

@@ -3,11 +3,15 @@
 #include "core/platform/DebugLog.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -46,12 +50,22 @@ void HullBuilder::AddPoints(const VertexArray &verts)
         points.append(v.pos);
 }
 
-void HullBuilder::Compute()
+bool HullBuilder::Compute()
 {
     hull.clear();
+    error.clear();
+    // The sort's order is undefined with a NaN in it.
+    const auto bad = std::remove_if(points.begin(), points.end(), [](const Point2 &p) {
+        return !std::isfinite(p.x) || !std::isfinite(p.y);
+    });
+    if (bad != points.end()) {
+        points.erase(bad, points.end());
+        error = QCoreApplication::translate("Hull", "Some points have invalid coordinates.");
+        return false;
+    }
     const int n = points.size();
     if (n == 0)
-        return;
+        return true;
     // Equal points are interchangeable, so the order is fully defined.
     std::sort(points.begin(), points.end(), [](const Point2 &a, const Point2 &b) {
         return a.x != b.x ? a.x > b.x : a.y > b.y;
@@ -92,6 +106,7 @@ void HullBuilder::Compute()
     }
     for (Point2 &q : hull)
         q = output.Map(q);
+    return true;
 }
 
 void HullBuilder::AddShape(Shape *shape, float tolerance)
@@ -109,15 +124,25 @@ QString HullBuilder::UndoName()
 }
 
 PathShape *HullBuilder::CommitOutline(const QVector<Shape *> &selection, const XForm &output,
-                                      float tolerance, CutSetting *layer, UndoStack &stack)
+                                      float tolerance, CutSetting *layer, UndoStack &stack,
+                                      QString *error)
 {
     if (selection.isEmpty())
         return nullptr;
+    auto refuse = [error](const QString &text) -> PathShape * {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    if (!std::all_of(selection.begin(), selection.end(), HasFiniteCoordinates))
+        return refuse(QCoreApplication::translate("Hull",
+                                                  "A shape to outline has invalid coordinates."));
     HullBuilder hull;
     for (Shape *s : selection)
         hull.AddShape(s, tolerance);
     hull.output = output;
-    hull.Compute();
+    if (!hull.Compute())
+        return refuse(hull.error);
     // The hull repeats its first point at the end; the closing line stands for it.
     QVector<Point2> corners = hull.hull;
     if (corners.size() > 1 && corners.last() == corners.first())

@@ -4,6 +4,8 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
+#include "geometry/vector/ResultCommit.h"
 
 #include <QDebug>
 
@@ -72,30 +74,6 @@ void RunBands(const std::function<void(int band)> &band, bool threaded)
     band(0);
     for (std::thread &w : workers)
         w.join();
-}
-
-bool FiniteTree(Shape *s)
-{
-    if (!s || s->IsArray())
-        return true;
-    if (s->IsGroup()) {
-        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c; c = GroupShape::NextSibling(c))
-            if (!FiniteTree(c))
-                return false;
-        return true;
-    }
-    PathShape *path = s->OutlinePath();
-    if (!path)
-        return true;
-    const XForm t = path->FullTransform();
-    auto finite = [&](const Point2 &p) {
-        const Point2 m = t.Map(p);
-        return std::isfinite(m.x) && std::isfinite(m.y);
-    };
-    for (const Vert &v : path->verts)
-        if (!finite(v.pos) || !finite(v.in) || !finite(v.out))
-            return false;
-    return true;
 }
 
 bool ImageCorners(BitmapShape *bitmap, Point2 (&corners)[4])
@@ -207,6 +185,51 @@ QImage NewTarget(int W, int H, double twice, float minX, float minY, float maxX,
         return QImage();
     dst.fill(Qt::transparent);
     return dst;
+}
+
+bool MapSources(const std::vector<Shape *> &sources,
+                const std::function<std::unique_ptr<Shape>(Shape *source)> &map,
+                std::vector<std::unique_ptr<Shape>> &results, std::vector<Shape *> &replaced,
+                QString &error, const QString &badSource, const QString &outOfRange)
+{
+    results.clear();
+    replaced.clear();
+    for (Shape *s : sources) {
+        if (!HasFiniteCoordinates(s)) {
+            error = badSource;
+            return false;
+        }
+    }
+    for (Shape *s : sources) {
+        std::unique_ptr<Shape> r = map(s);
+        // A group of nothing (say, of arrays only) is no result.
+        if (!r || (r->IsGroup() && !static_cast<GroupShape *>(r.get())->FirstChild()))
+            continue;
+        if (!HasFiniteCoordinates(r.get())) {
+            results.clear();
+            replaced.clear();
+            error = outOfRange;
+            return false;
+        }
+        results.push_back(std::move(r));
+        replaced.push_back(s);
+    }
+    return true;
+}
+
+bool CommitResults(const QString &name, std::vector<std::unique_ptr<Shape>> &results,
+                   std::vector<Shape *> &replaced, UndoStack &stack)
+{
+    ResultCommit commit;
+    commit.name = name;
+    commit.selection = RawShapes(results);
+    commit.removed = QVector<Shape *>(replaced.begin(), replaced.end());
+    commit.added = std::move(results);
+    results.clear();
+    replaced.clear();
+    if (commit.added.empty())
+        return false;
+    return commit.Push(stack);
 }
 
 } // namespace quadresample

@@ -5,13 +5,16 @@
 #include "core/geometry/Point2.h"
 
 #include <QImage>
+#include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class BitmapShape;
 class PathShape;
 class Shape;
+class UndoStack;
 
 namespace quadresample {
 
@@ -34,10 +37,6 @@ struct RowAccess
     uchar *bits;
     qsizetype stride;
 };
-
-// Every leaf of the tree has finite outline coordinates under its full transform (arrays are
-// not looked into).
-bool FiniteTree(Shape *shape);
 
 // The corners of a bitmap's image in design space (pixel (0, 0) first): top-left,
 // top-right, bottom-left, bottom-right. False unless the outline has four vertices.
@@ -63,5 +62,19 @@ MapShapeTree(Shape *shape, bool bitmaps,
 // density. Null when the area is empty or the image would be too large; scale is pixels per unit.
 QImage NewTarget(int W, int H, double twice, float minX, float minY, float maxX, float maxY,
                  double &scale);
+
+// Maps each source in turn into results, with the source each result stands for in replaced
+// (sources that give nothing, or a group of nothing, are left out). False with error set and
+// both lists empty when a source has coordinates that are not finite (badSource) or a result
+// would leave the float range (outOfRange).
+bool MapSources(const std::vector<Shape *> &sources,
+                const std::function<std::unique_ptr<Shape>(Shape *source)> &map,
+                std::vector<std::unique_ptr<Shape>> &results, std::vector<Shape *> &replaced,
+                QString &error, const QString &badSource, const QString &outOfRange);
+
+// One undo group named name that adds the results, selects them and deletes what they
+// replace; takes the results and empties both lists. False, pushing nothing, without results.
+bool CommitResults(const QString &name, std::vector<std::unique_ptr<Shape>> &results,
+                   std::vector<Shape *> &replaced, UndoStack &stack);
 
 } // namespace quadresample

@@ -4,24 +4,17 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "geometry/vector/PreviewCopies_p.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
-
-namespace {
-
-// At the top level of some shape list (the project's, for a copy of ours).
-bool Listed(const Project *project, const Shape *s)
-{
-    return !s->parent && (s->prev || s->next || project->FirstShape() == s);
-}
-
-} // namespace
 
 RadialArrayBuilder::~RadialArrayBuilder()
 {
@@ -35,42 +28,17 @@ QString RadialArrayBuilder::UndoName()
 
 void RadialArrayBuilder::ClearCopies()
 {
-    for (auto &r : results) {
-        if (!project || !r)
-            continue;
-        project->RemoveShapeLinks(r.get());
-        // A preview copy still listed in the project would be left dangling there.
-        if (Listed(project, r.get()))
-            project->RemoveShape(r.get(), true);
-    }
-    results.clear();
+    previewcopies::Clear(project, results);
 }
 
 void RadialArrayBuilder::AddPreviewToProject()
 {
-    if (!project)
-        return;
-    for (auto &r : results) {
-        if (!r || Listed(project, r.get()))
-            continue;
-        project->AddShape(r.get(), true);
-        if ((r->editFlags & Shape::Edit_Linked) && r->owner)
-            project->AddShapeLink(r->owner, r.get());
-    }
+    previewcopies::Show(project, results);
 }
 
 bool RadialArrayBuilder::Commit(bool selectResults, bool groupResults, UndoStack &stack)
 {
-    QVector<Shape *> copies;
-    for (auto &r : results) {
-        if (!r)
-            continue;
-        if (project && Listed(project, r.get()))
-            project->RemoveShape(r.get(), true);
-        r->SetSelected(false);
-        copies.append(r.release());
-    }
-    results.clear();
+    const QVector<Shape *> copies = previewcopies::Release(project, results, true);
     if (copies.isEmpty())
         return false;
     UndoGroupScope group(stack, UndoName());
@@ -106,6 +74,11 @@ bool RadialArrayBuilder::Build()
     if (!std::isfinite(startAngle) || !std::isfinite(endAngle) || !std::isfinite(centerX) ||
         !std::isfinite(centerY)) {
         error = QCoreApplication::translate("RadialArray", "The angles and centre must be numbers.");
+        return false;
+    }
+    if (!std::all_of(sources.begin(), sources.end(), HasFiniteCoordinates)) {
+        error = QCoreApplication::translate("RadialArray",
+                                            "A shape to copy has invalid coordinates.");
         return false;
     }
     size_t n = sources.size();

@@ -23,8 +23,8 @@ public:
 
     static QString UndoName();
 
-    // Appends the copies to results. False with error set for a copy count below 1 or
-    // angles that are not finite.
+    // Appends the copies to results. False with error set for a copy count below 1,
+    // angles that are not finite or a source with coordinates that are not finite.
     bool Build();
     // Drops the copies; in the project (when one is set) they leave its shapes and links.
     void ClearCopies();

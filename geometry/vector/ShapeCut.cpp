@@ -7,6 +7,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoBitmapCrop.h"
 #include "core/undo/UndoDeleteShapes.h"
@@ -18,6 +19,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -61,6 +63,8 @@ bool ShapeCut::SetShapes(const std::vector<Shape *> &shapes)
     };
     if (shapes.size() < 2 || !shapes.back())
         return fail("Select the shapes to cut and, last, a closed shape to cut them with.");
+    if (!std::all_of(shapes.begin(), shapes.end(), HasFiniteCoordinates))
+        return fail("A shape to cut or the cutting shape has invalid coordinates.");
     Shape *last = shapes.back();
     PathShape *outline = last->IsGroup() || last->Type() == Shape::Type_Bitmap
                              ? nullptr

@@ -29,7 +29,8 @@ public:
     static QString UndoName();
 
     // The last shape is the cutter: one closed path without breaks. False with error set
-    // when the list is too short or the cutter does not qualify.
+    // when the list is too short, a shape has coordinates that are not finite or the
+    // cutter does not qualify.
     bool SetShapes(const std::vector<Shape *> &shapes);
     void Run();
     // The cut action's step, in one undo group UndoName(): deletes the given shapes (the

@@ -8,7 +8,6 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "geometry/vector/QuadResample_p.h"
-#include "geometry/vector/ResultCommit.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -105,43 +104,16 @@ bool ShapeDeformer::Run(bool bitmaps)
             "Deform", "The area to deform needs a finite width and height above zero.");
         return false;
     }
-    for (Shape *s : sources) {
-        if (!quadresample::FiniteTree(s)) {
-            error = QCoreApplication::translate("Deform",
-                                                "A shape to deform has invalid coordinates.");
-            return false;
-        }
-    }
-    for (Shape *s : sources) {
-        std::unique_ptr<Shape> r = DeformShape(s);
-        // A group of nothing (say, of arrays only) is no result.
-        if (!r || (r->IsGroup() && !static_cast<GroupShape *>(r.get())->FirstChild()))
-            continue;
-        if (!quadresample::FiniteTree(r.get())) {
-            results.clear();
-            replaced.clear();
-            error = QCoreApplication::translate(
-                "Deform", "The deformed shapes would lie beyond the range of coordinates.");
-            return false;
-        }
-        results.push_back(std::move(r));
-        replaced.push_back(s);
-    }
-    return true;
+    return quadresample::MapSources(
+        sources, [this](Shape *s) { return DeformShape(s); }, results, replaced, error,
+        QCoreApplication::translate("Deform", "A shape to deform has invalid coordinates."),
+        QCoreApplication::translate(
+            "Deform", "The deformed shapes would lie beyond the range of coordinates."));
 }
 
 bool ShapeDeformer::Commit(UndoStack &stack)
 {
-    ResultCommit commit;
-    commit.name = UndoName();
-    commit.selection = RawShapes(results);
-    commit.removed = QVector<Shape *>(replaced.begin(), replaced.end());
-    commit.added = std::move(results);
-    results.clear();
-    replaced.clear();
-    if (commit.added.empty())
-        return false;
-    return commit.Push(stack);
+    return quadresample::CommitResults(UndoName(), results, replaced, stack);
 }
 
 std::unique_ptr<Shape> ShapeDeformer::DeformShape(Shape *s) const

@@ -7,7 +7,6 @@
 #include "core/undo/UndoNode.h"
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/QuadResample_p.h"
-#include "geometry/vector/ResultCommit.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -53,42 +52,16 @@ bool ShapeWarper::Rebuild(bool bitmaps)
             "Warp", "The area to warp needs a finite width and height above zero.");
         return false;
     }
-    for (Shape *s : sources) {
-        if (!quadresample::FiniteTree(s)) {
-            error = QCoreApplication::translate("Warp", "A shape to warp has invalid coordinates.");
-            return false;
-        }
-    }
-    for (Shape *s : sources) {
-        std::unique_ptr<Shape> r = WarpShape(s);
-        // A group of nothing (say, of arrays only) is no result.
-        if (!r || (r->IsGroup() && !static_cast<GroupShape *>(r.get())->FirstChild()))
-            continue;
-        if (!quadresample::FiniteTree(r.get())) {
-            results.clear();
-            replaced.clear();
-            error = QCoreApplication::translate(
-                "Warp", "The warped shapes would lie beyond the range of coordinates.");
-            return false;
-        }
-        results.push_back(std::move(r));
-        replaced.push_back(s);
-    }
-    return true;
+    return quadresample::MapSources(
+        sources, [this](Shape *s) { return WarpShape(s); }, results, replaced, error,
+        QCoreApplication::translate("Warp", "A shape to warp has invalid coordinates."),
+        QCoreApplication::translate(
+            "Warp", "The warped shapes would lie beyond the range of coordinates."));
 }
 
 bool ShapeWarper::Commit(UndoStack &stack)
 {
-    ResultCommit commit;
-    commit.name = UndoName();
-    commit.selection = RawShapes(results);
-    commit.removed = QVector<Shape *>(replaced.begin(), replaced.end());
-    commit.added = std::move(results);
-    results.clear();
-    replaced.clear();
-    if (commit.added.empty())
-        return false;
-    return commit.Push(stack);
+    return quadresample::CommitResults(UndoName(), results, replaced, stack);
 }
 
 std::unique_ptr<UndoNode> ShapeWarper::PreviewStep()

@@ -5,6 +5,7 @@
 #include "core/shapes/PathFitting.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathWalker.h"
+#include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoSelection.h"
@@ -120,6 +121,11 @@ bool SmoothOptimize::Run(float s, float b, float c)
                                                 "Smoothing and fitting amounts must not be negative.");
             return false;
         }
+    }
+    if (!std::all_of(inputs.begin(), inputs.end(), HasFiniteCoordinates)) {
+        error = QCoreApplication::translate("SmoothOptimize",
+                                            "A shape to smooth has invalid coordinates.");
+        return false;
     }
     QElapsedTimer timer;
     timer.start();

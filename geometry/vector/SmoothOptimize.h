@@ -28,9 +28,10 @@ public:
     static QString UndoName();
 
     // smoothing 0: none; arcTolerance 0 and lineTolerance 0: no fitting. True when the group
-    // was pushed; false with error set for a negative or non-finite amount, false with no
-    // error when there was no input to work on. Only unlocked inputs standing at the top of
-    // the document take part, and only those that gave a result are deleted.
+    // was pushed; false with error set for a negative or non-finite amount or an input with
+    // coordinates that are not finite, false with no error when there was no input to work
+    // on. Only unlocked inputs standing at the top of the document take part, and only
+    // those that gave a result are deleted.
     bool Run(float smoothing, float arcTolerance, float lineTolerance);
     // Smooths one flattened path in place by a window of width smoothing.
     static void Smooth(PathShape &path, float smoothing);

@@ -1,9 +1,16 @@
 #include "ShapeTestDouble.h"
 
+#include "PathFixtures.h"
+
 #include "core/shapes/ArrayShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/ShapeList.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 TEST(ShapeListSelection, AddRemoveClearKeepSelectedFlags)
 {
@@ -182,4 +189,33 @@ TEST(ShapeVectorHelpers, BoundsOutputAndArrayUsers)
     c.arrayUser = &array;
     EXPECT_EQ(CollectWithArrayUsers({&a, &b, &c}),
               (QVector<Shape *>{&a, &array, &b, &c}));
+}
+
+// Positions and handles count, under the full transform; groups are looked into, arrays not.
+TEST(ShapeVectorHelpers, FiniteCoordinates)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto square = [] { return pathtest::Polyline({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true); };
+    EXPECT_TRUE(HasFiniteCoordinates(nullptr));
+    EXPECT_TRUE(HasFiniteCoordinates(square().get()));
+
+    auto nanPos = square();
+    nanPos->verts.Writable()[1].pos.y = nan;
+    auto infHandle = square();
+    infHandle->verts.Writable()[2].out.x = -inf;
+    auto overflow = square();
+    overflow->verts.Writable()[2].pos = Point2(1e20f, 1e20f);
+    overflow->SetXForm(XForm::FromScale(1e30f));
+    for (PathShape *bad : {nanPos.get(), infHandle.get(), overflow.get()})
+        EXPECT_FALSE(HasFiniteCoordinates(bad));
+
+    GroupShape group;
+    group.AddChild(square().release(), false);
+    EXPECT_TRUE(HasFiniteCoordinates(&group));
+    group.AddChild(nanPos.release(), false);
+    EXPECT_FALSE(HasFiniteCoordinates(&group));
+
+    ArrayShape array;
+    EXPECT_TRUE(HasFiniteCoordinates(&array));
 }

@@ -1,11 +1,11 @@
-#include "CommitUndoCheck.h"
+#include "OperationUndoFixture.h"
 
 #include "core/undo/UndoAddShapes.h"
 #include "geometry/vector/CopyAlongPath.h"
 
 namespace {
 
-using CopyAlongUndoTest = CommitUndoTest;
+using CopyAlongUndoTest = OperationUndoTest;
 
 } // namespace
 
@@ -27,7 +27,7 @@ TEST_F(CopyAlongUndoTest, AcceptingImportsTheCopiesAsOneCommand)
     EXPECT_EQ(TopLevel().size(), 6);
     // One import command, not a group around it.
     EXPECT_NE(dynamic_cast<UndoImportShape *>(Stack().undoList.head), nullptr);
-    ExpectOneStep(before, 0, "Copy along path");
+    ExpectStep(before, QStringLiteral("Copy along path"), 0);
 }
 
 TEST_F(CopyAlongUndoTest, BadInputAndDroppedPreviewsLeaveTheProjectAlone)
@@ -66,8 +66,9 @@ TEST_F(CopyAlongUndoTest, BadInputAndDroppedPreviewsLeaveTheProjectAlone)
             EXPECT_EQ(copy.Build(), c.built) << c.name;
             EXPECT_EQ(copy.error.isEmpty(), c.built) << c.name;
             copy.AddPreviewToProject();
-            if (!c.built)
+            if (!c.built) {
                 EXPECT_FALSE(copy.Commit(Stack())) << c.name;
+            }
         }
         EXPECT_EQ(UndoCount(), 0) << c.name;
         EXPECT_TRUE(SavedBytes() == before) << c.name;

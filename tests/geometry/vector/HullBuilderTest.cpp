@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 QVector<Point2> HullOf(std::initializer_list<Point2> pts, XForm out = XForm::Identity)
@@ -41,4 +44,25 @@ TEST(HullBuilder, PointOrderOfTheKnownCases)
     ExpectPoints(HullOf({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, shift),
                  {{11, 21}, {10, 21}, {10, 20}, {11, 20}, {11, 21}});
     EXPECT_TRUE(HullOf({}).isEmpty());
+}
+
+// Points that are not finite would break the sort's order: they are dropped and the hull
+// refused with a reason.
+TEST(HullBuilder, PointsThatAreNotFiniteAreDroppedAndRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    HullBuilder h;
+    for (int i = 0; i < 200; ++i)
+        h.AddPoint(i % 3 == 1 ? Point2(nan, float(i)) : Point2(float(i % 17), float(i % 5)));
+    h.AddPoint({std::numeric_limits<float>::infinity(), 0});
+    EXPECT_FALSE(h.Compute());
+    EXPECT_EQ(h.error, QStringLiteral("Some points have invalid coordinates."));
+    EXPECT_TRUE(h.hull.isEmpty());
+    EXPECT_EQ(h.points.size(), 133);
+    for (const Point2 &p : h.points)
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    // The builder is sound again afterwards.
+    EXPECT_TRUE(h.Compute());
+    EXPECT_EQ(h.hull.first(), h.hull.last());
+    EXPECT_TRUE(h.error.isEmpty());
 }

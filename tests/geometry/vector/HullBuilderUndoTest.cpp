@@ -1,11 +1,13 @@
-#include "CommitUndoCheck.h"
+#include "OperationUndoFixture.h"
 
 #include "core/shapes/EllipseShape.h"
 #include "geometry/vector/HullBuilder.h"
 
+#include <cmath>
+
 namespace {
 
-class HullUndoTest : public CommitUndoTest
+class HullUndoTest : public OperationUndoTest
 {
 protected:
     EllipseShape *Circle(float x, float y, float r)
@@ -45,7 +47,7 @@ TEST_F(HullUndoTest, OutlineOfTwoCirclesIsOneNewSelectedShape)
     EXPECT_GE(lines, 2);
     EXPECT_GE(curves, 2);
     EXPECT_LT(hull->prims.size(), 40);
-    ExpectOneStep(before, 0, "Commputed Hull");
+    ExpectStep(before, QStringLiteral("Commputed Hull"), 0);
 }
 
 TEST_F(HullUndoTest, NothingToOutlinePushesNothing)
@@ -62,4 +64,16 @@ TEST_F(HullUndoTest, NothingToOutlinePushesNothing)
         EXPECT_EQ(UndoCount(), 0);
         EXPECT_TRUE(SavedBytes() == before);
     }
+
+    // A coordinate that is not a number is refused with a reason.
+    PathShape *broken = Add(pathtest::Polyline({{0, 0}, {10, 0}, {10, 10}}, true));
+    broken->verts.Writable()[1].pos.x = std::nanf("");
+    const QByteArray withBroken = SavedBytes();
+    QString error;
+    EXPECT_EQ(HullBuilder::CommitOutline({point, broken}, XForm::Identity, 0.05f,
+                                         CutSettingForLayer(0, false), Stack(), &error),
+              nullptr);
+    EXPECT_EQ(error, QStringLiteral("A shape to outline has invalid coordinates."));
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_TRUE(SavedBytes() == withBroken);
 }

@@ -1,12 +1,10 @@
-#include "tests/core/undo/UndoDocFixture.h"
+#include "OperationUndoFixture.h"
 
 #include "geometry/vector/PrintCutRegistration.h"
 
 namespace {
 
-class PrintCutRegistrationUndo : public UndoDocTest
-{
-};
+using PrintCutRegistrationUndo = OperationUndoTest;
 
 } // namespace
 

@@ -1,10 +1,10 @@
-#include "CommitUndoCheck.h"
+#include "OperationUndoFixture.h"
 
 #include "geometry/vector/RadialArrayBuilder.h"
 
 namespace {
 
-class RadialUndoTest : public CommitUndoTest
+class RadialUndoTest : public OperationUndoTest
 {
 protected:
     void Quarter(RadialArrayBuilder &b, const std::vector<Shape *> &sources)
@@ -64,7 +64,7 @@ TEST_F(RadialUndoTest, AcceptingThePreviewIsOneStepWithItsSelectionAndGroup)
         EXPECT_EQ(project->LinkCount(), links);
         EXPECT_EQ(window.Selection().Shapes().size(), c.selected);
         EXPECT_FALSE(centre->IsSelected());
-        ExpectOneStep(before, 0, "Create Circular Array");
+        ExpectStep(before, QStringLiteral("Create Circular Array"), 0);
     }
 }
 

@@ -130,13 +130,7 @@ TEST(ShapeDeformer, EmptyAreasAreRefused)
 TEST(ShapeDeformer, ThreadedBitmapEqualsOneThreadPixelForPixel)
 {
     // Noise, so that any pixel two bands fight over shows.
-    QImage img(37, 23, QImage::Format_ARGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            img.setPixel(x, y, seed | 0xff000000u);
-        }
+    const QImage img = NoiseImage(37, 23, 12345);
     auto bitmap = std::make_unique<BitmapShape>();
     ASSERT_TRUE(bitmap->SetImage(img, false, true, false));
     const Rect2 box = bitmap->Bounds();
@@ -154,11 +148,11 @@ TEST(ShapeDeformer, ThreadedBitmapEqualsOneThreadPixelForPixel)
         d.threadedBitmaps = false;
         ASSERT_TRUE(d.Run(true)) << c.name;
         ASSERT_EQ(d.results.size(), 1u) << c.name;
-        const QImage one = static_cast<BitmapShape *>(d.results[0].get())->sourceImage->convertToFormat(QImage::Format_ARGB32);
+        const QImage one = ResultImage(d.results[0]);
         d.threadedBitmaps = true;
         for (int run = 0; run < 3; ++run) {
             ASSERT_TRUE(d.Run(true)) << c.name;
-            const QImage many = static_cast<BitmapShape *>(d.results[0].get())->sourceImage->convertToFormat(QImage::Format_ARGB32);
+            const QImage many = ResultImage(d.results[0]);
             ASSERT_EQ(many.size(), one.size()) << c.name;
             EXPECT_TRUE(many == one) << c.name << " run " << run;
         }

@@ -1,4 +1,4 @@
-#include "tests/core/undo/UndoDocFixture.h"
+#include "OperationUndoFixture.h"
 
 #include "geometry/vector/ResultCommit.h"
 #include "geometry/vector/ShapeDeformer.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-class ShapeDeformerUndo : public UndoDocTest
+class ShapeDeformerUndo : public OperationUndoTest
 {
 protected:
     BitmapShape *Bitmap(float x, float y)
@@ -33,17 +33,6 @@ protected:
         d.P(1, 0).y = -3;
         return d;
     }
-
-    // Undo gives before, redo gives after, twice over.
-    void ExpectCycles(const QByteArray &before, const QByteArray &after)
-    {
-        for (int cycle = 0; cycle < 2; ++cycle) {
-            Stack().Undo();
-            EXPECT_EQ(SavedBytes(), before) << cycle << FirstDifference(SavedBytes(), before);
-            Stack().Redo();
-            EXPECT_EQ(SavedBytes(), after) << cycle << FirstDifference(SavedBytes(), after);
-        }
-    }
 };
 
 } // namespace
@@ -65,17 +54,13 @@ TEST_F(ShapeDeformerUndo, CommitReplacesWhatItDeformedAsOneStep)
     const QVector<Shape *> made = RawShapes(d.results);
     ASSERT_TRUE(d.Commit()); // the program's stack
     EXPECT_TRUE(d.results.empty());
-    EXPECT_EQ(UndoCount(), steps + 1);
-    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Deform shapes"));
     EXPECT_EQ(window.Selection().Shapes(), made);
     EXPECT_FALSE(project->ContainsShape(a));
     EXPECT_FALSE(project->ContainsShape(b));
     EXPECT_TRUE(project->ContainsShape(bitmap));
     EXPECT_TRUE(project->ContainsShape(other));
     EXPECT_EQ(made[1]->cutSetting, b->cutSetting);
-    const QByteArray after = SavedBytes();
-    EXPECT_NE(after, before);
-    ExpectCycles(before, after);
+    ExpectStep(before, QStringLiteral("Deform shapes"), steps);
 
     // With resampling the bitmap is replaced too.
     ShapeDeformer withBitmaps = Bent();
@@ -85,7 +70,7 @@ TEST_F(ShapeDeformerUndo, CommitReplacesWhatItDeformedAsOneStep)
     const QByteArray second = SavedBytes();
     ASSERT_TRUE(withBitmaps.Commit(Stack()));
     EXPECT_FALSE(project->ContainsShape(bitmap));
-    ExpectCycles(second, SavedBytes());
+    ExpectStep(second, QStringLiteral("Deform shapes"), steps + 1);
 }
 
 TEST_F(ShapeDeformerUndo, NothingToDeformPushesNothing)

@@ -1,4 +1,4 @@
-#include "CommitUndoCheck.h"
+#include "OperationUndoFixture.h"
 
 #include "core/undo/UndoTransform.h"
 #include "geometry/vector/ShapeDocker.h"
@@ -10,7 +10,7 @@ std::unique_ptr<PathShape> Box(float x0, float y0, float x1, float y1)
     return pathtest::Polyline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true);
 }
 
-class DockUndoTest : public CommitUndoTest
+class DockUndoTest : public OperationUndoTest
 {
 protected:
     ShapeDocker Docker(bool asGroup)
@@ -43,7 +43,7 @@ TEST_F(DockUndoTest, OneByOneDockingIsOneStepWithInnerShapesRiding)
     EXPECT_FLOAT_EQ(right->Bounds().x, 40);
     EXPECT_EQ(reports, QStringList({"Docking 2 objects", "2 shapes docked"}));
     ASSERT_EQ(d.moves.size(), 3u); // both, the inner list, then the right one alone
-    ExpectOneStep(before, 0, "Dock Shapes");
+    ExpectStep(before, QStringLiteral("Dock Shapes"), 0);
 }
 
 TEST_F(DockUndoTest, ASingleMoveIsStillDockShapesAndKeepsAnEarlierNudgeApart)
@@ -56,7 +56,7 @@ TEST_F(DockUndoTest, ASingleMoveIsStillDockShapesAndKeepsAnEarlierNudgeApart)
     ShapeDocker d = Docker(true);
     ASSERT_TRUE(d.DockShapes({s}, TopLevel(), Dock_MinusX));
     EXPECT_FLOAT_EQ(s->Bounds().x, 0);
-    ExpectOneStep(nudged, 1, "Dock Shapes");
+    ExpectStep(nudged, QStringLiteral("Dock Shapes"), 1);
     Stack().Undo();
     Stack().Undo();
     EXPECT_FLOAT_EQ(s->Bounds().x, 30);
@@ -135,5 +135,5 @@ TEST_F(DockUndoTest, ALockedShapeStaysAndTheOthersDockAgainstIt)
     ASSERT_TRUE(d.DockShapes({locked, free}, TopLevel(), Dock_MinusX));
     EXPECT_FLOAT_EQ(locked->Bounds().x, 30);
     EXPECT_FLOAT_EQ(free->Bounds().x, 40);
-    ExpectOneStep(before, 0, "Dock Shapes");
+    ExpectStep(before, QStringLiteral("Dock Shapes"), 0);
 }

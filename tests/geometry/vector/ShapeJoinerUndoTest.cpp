@@ -1,7 +1,6 @@
 #include "OperationUndoFixture.h"
 #include "VectorTestSupport.h"
 
-#include "core/base/ProgressSink.h"
 #include "core/shapes/ArrayShape.h"
 #include "geometry/vector/ShapeJoiner.h"
 
@@ -12,20 +11,6 @@ using namespace vectortest;
 namespace {
 
 using ShapeJoinerUndo = OperationUndoTest;
-
-struct CancelAtOnce : ProgressSink
-{
-    void SetValue(int) override {}
-    bool WasCancelled() const override { return true; }
-};
-
-int TopLevelCount(Project &p)
-{
-    int n = 0;
-    for (MinNode *m = p.shapes.head; m; m = m->next)
-        ++n;
-    return n;
-}
 
 } // namespace
 
@@ -44,7 +29,7 @@ TEST_F(ShapeJoinerUndo, SquareOfFourLinesIsOneStep)
     j.SetShapes(pieces + pieces); // listed twice: taken once
     ASSERT_TRUE(j.Run());
     EXPECT_EQ(UndoCount(), 1);
-    EXPECT_EQ(TopLevelCount(*project), 2);
+    EXPECT_EQ(TopLevel().size(), 2);
     const QVector<Shape *> chosen = window.Selection().Shapes();
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_NE(chosen[0], other);
@@ -97,7 +82,7 @@ TEST_F(ShapeJoinerUndo, NothingJoinedPushesNothing)
     locked->SetLocked(true);
     PathShape *touching = Add(Line({30, 0}, {40, 0}));
     PathShape *closed = Add(Rect(0, 0, 5, 5));
-    CancelAtOnce cancel;
+    CancelledSink cancel;
     struct Case
     {
         const char *name;

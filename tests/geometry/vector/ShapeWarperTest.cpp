@@ -122,13 +122,7 @@ TEST(ShapeWarper, EmptyAreasAreRefused)
 
 TEST(ShapeWarper, ThreadedBitmapEqualsOneThreadPixelForPixel)
 {
-    QImage img(41, 19, QImage::Format_ARGB32);
-    quint32 seed = 777;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            img.setPixel(x, y, seed | 0xff000000u);
-        }
+    const QImage img = NoiseImage(41, 19, 777);
     auto bitmap = std::make_unique<BitmapShape>();
     ASSERT_TRUE(bitmap->SetImage(img, false, true, false));
     const Rect2 box = bitmap->Bounds();
@@ -143,11 +137,11 @@ TEST(ShapeWarper, ThreadedBitmapEqualsOneThreadPixelForPixel)
         w.threadedBitmaps = false;
         ASSERT_TRUE(w.Rebuild(true));
         ASSERT_EQ(w.results.size(), 1u);
-        const QImage one = static_cast<BitmapShape *>(w.results[0].get())->sourceImage->convertToFormat(QImage::Format_ARGB32);
+        const QImage one = ResultImage(w.results[0]);
         w.threadedBitmaps = true;
         for (int run = 0; run < 3; ++run) {
             ASSERT_TRUE(w.Rebuild(true));
-            const QImage many = static_cast<BitmapShape *>(w.results[0].get())->sourceImage->convertToFormat(QImage::Format_ARGB32);
+            const QImage many = ResultImage(w.results[0]);
             EXPECT_TRUE(many == one) << pull << " run " << run;
         }
         if (pull == 0.0f) {

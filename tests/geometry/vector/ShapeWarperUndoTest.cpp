@@ -1,4 +1,4 @@
-#include "tests/core/undo/UndoDocFixture.h"
+#include "OperationUndoFixture.h"
 
 #include "core/undo/UndoNode.h"
 #include "geometry/vector/ResultCommit.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-class ShapeWarperUndo : public UndoDocTest
+class ShapeWarperUndo : public OperationUndoTest
 {
 protected:
     // The far right corner of (0, 0)-(20, 10) pulled in.
@@ -22,16 +22,6 @@ protected:
         w.corner10 = {20, 0};
         w.corner11 = {12, 10};
         return w;
-    }
-
-    void ExpectCycles(const QByteArray &before, const QByteArray &after)
-    {
-        for (int cycle = 0; cycle < 2; ++cycle) {
-            Stack().Undo();
-            EXPECT_EQ(SavedBytes(), before) << cycle << FirstDifference(SavedBytes(), before);
-            Stack().Redo();
-            EXPECT_EQ(SavedBytes(), after) << cycle << FirstDifference(SavedBytes(), after);
-        }
     }
 };
 
@@ -54,13 +44,11 @@ TEST_F(ShapeWarperUndo, CommitKeepsWhatGaveNothingAndUndoesExactly)
     ASSERT_EQ(w.results.size(), 1u);
     Shape *made = w.results[0].get();
     ASSERT_TRUE(w.Commit(Stack()));
-    EXPECT_EQ(UndoCount(), steps + 1);
-    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Warp shapes"));
     EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{made});
     EXPECT_FALSE(project->ContainsShape(b));
     EXPECT_TRUE(project->ContainsShape(array)); // an array has no warped copy and stays
     EXPECT_EQ(made->cutSetting, b->cutSetting);
-    ExpectCycles(before, SavedBytes());
+    ExpectStep(before, QStringLiteral("Warp shapes"), steps);
 }
 
 TEST_F(ShapeWarperUndo, TaperPreviewIsKeptOrCancelledWithoutTrace)
@@ -105,9 +93,7 @@ TEST_F(ShapeWarperUndo, TaperPreviewIsKeptOrCancelledWithoutTrace)
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(SavedBytes(), applied); // every warp starts again from the sources
     Stack().Push(preview.release());
-    EXPECT_EQ(UndoCount(), steps + 1);
-    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Warp shapes"));
-    ExpectCycles(before, SavedBytes());
+    ExpectStep(before, QStringLiteral("Warp shapes"), steps);
 
     // Nothing warped: no step.
     ShapeWarper none;

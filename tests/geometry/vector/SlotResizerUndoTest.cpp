@@ -1,4 +1,4 @@
-#include "CommitUndoCheck.h"
+#include "OperationUndoFixture.h"
 
 #include "geometry/vector/SlotResizer.h"
 
@@ -22,7 +22,7 @@ void WidthResizer(SlotResizer &r, const QVector<Shape *> &shapes)
     r.Update();
 }
 
-using SlotUndoTest = CommitUndoTest;
+using SlotUndoTest = OperationUndoTest;
 
 } // namespace
 
@@ -54,7 +54,7 @@ TEST_F(SlotUndoTest, ApplyReplacesTheResizedShapesAsOneStep)
     EXPECT_EQ(now[2]->arrayUser, array);
     EXPECT_TRUE(array->sources.contains(now[2]));
     EXPECT_FLOAT_EQ(now[0]->Bounds().width, 20); // the notch widened inside the outline
-    ExpectOneStep(before, 0, "Resize Slots");
+    ExpectStep(before, QStringLiteral("Resize Slots"), 0);
 }
 
 TEST_F(SlotUndoTest, NothingToReplacePushesNothing)

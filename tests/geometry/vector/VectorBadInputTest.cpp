@@ -25,7 +25,8 @@
 // gives a defined result; none crashes, hangs or makes a coordinate that is not a number.
 namespace {
 
-// What an operation gave: refused (with its message) or its new shapes and points.
+// What an operation gave: refused (with its message) or its new shapes and points. The
+// operations that push their results leave them in the document instead.
 struct Outcome
 {
     bool refused = false;
@@ -41,26 +42,6 @@ using Selection = std::vector<Shape *>;
 bool Finite(const Point2 &p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-bool FiniteShape(Shape *s)
-{
-    if (s->IsArray())
-        return true;
-    if (s->IsGroup()) {
-        for (Shape *c = static_cast<GroupShape *>(s)->FirstChild(); c; c = GroupShape::NextSibling(c))
-            if (!FiniteShape(c))
-                return false;
-        return true;
-    }
-    PathShape *path = s->OutlinePath();
-    if (!path)
-        return true;
-    const XForm t = path->FullTransform();
-    for (const Vert &v : path->verts)
-        if (!Finite(t.Map(v.pos)) || !Finite(t.Map(v.in)) || !Finite(t.Map(v.out)))
-            return false;
-    return true;
 }
 
 Shape *Tool(const Selection &s)
@@ -86,9 +67,8 @@ struct Operation
 {
     const char *name;
     std::function<Outcome(const Selection &)> run;
-    // Copies coordinates that are not numbers from its input into its results instead of
-    // refusing them; only finite input is then held to finite output.
-    bool passesBadNumbers = false;
+    // Refuses every input with a coordinate that is not finite.
+    bool refusesBadNumbers = false;
 };
 
 const std::vector<Operation> &Operations()
@@ -101,7 +81,6 @@ const std::vector<Operation> &Operations()
              j.SetShapes(Q(s));
              o.refused = !j.Run();
              o.error = j.error;
-             o.shapes = j.TakeCreated();
              return o;
          }},
         {"CloseShapes",
@@ -112,9 +91,6 @@ const std::vector<Operation> &Operations()
              // False without a message means nothing needed closing.
              o.refused = !c.Run(0.5f, false) && !c.error.isEmpty();
              o.error = c.error;
-             for (auto &r : c.results)
-                 if (r)
-                     o.shapes.push_back(std::move(r));
              return o;
          }},
         {"SmoothOptimize",
@@ -124,7 +100,6 @@ const std::vector<Operation> &Operations()
              m.inputs = Q(s);
              o.refused = !m.Run(1.0f, 0.05f, 0.05f) && !m.error.isEmpty();
              o.error = m.error;
-             o.shapes = std::move(m.results);
              return o;
          },
          true},
@@ -189,7 +164,8 @@ const std::vector<Operation> &Operations()
              for (Shape *shape : s)
                  if (PathShape *p = shape->OutlinePath())
                      h.AddPoints(p->verts);
-             h.Compute();
+             o.refused = !h.Compute();
+             o.error = h.error;
              o.points = h.hull;
              return o;
          },
@@ -232,7 +208,8 @@ const std::vector<Operation> &Operations()
              o.error = d.error;
              o.shapes = std::move(d.results);
              return o;
-         }},
+         },
+         true},
         {"ShapeWarper",
          [](const Selection &s) {
              Outcome o;
@@ -248,7 +225,8 @@ const std::vector<Operation> &Operations()
              o.error = w.error;
              o.shapes = std::move(w.results);
              return o;
-         }},
+         },
+         true},
         {"PrintCutRegistration",
          [](const Selection &s) {
              Outcome o;
@@ -329,6 +307,15 @@ protected:
         return Keep(std::move(p));
     }
 
+    // The top-level shapes of the document, in order.
+    QVector<Shape *> TopLevel() const
+    {
+        QVector<Shape *> out;
+        for (MinNode *n = project->shapes.head; n; n = n->next)
+            out.append(static_cast<Shape *>(n));
+        return out;
+    }
+
     // The inputs' vertices and prims as raw bytes (NaN compares equal to itself here).
     QByteArray Inputs() const
     {
@@ -388,26 +375,47 @@ TEST_F(VectorBadInput, EveryOperationRefusesOrGivesADefinedResult)
     for (const Operation &op : Operations()) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(op.name) + ": " + c.name);
+            // The selection stands in the document, where the operations that push their
+            // results look for their inputs.
+            for (Shape *s : c.selection)
+                project->AddShape(s, true);
+            const QVector<Shape *> listed = TopLevel();
             const QByteArray inputs = Inputs();
             Outcome o = op.run(c.selection);
             EXPECT_EQ(Inputs(), inputs); // operations never change what they are given
+            // What a pushed step brought into the document.
+            std::vector<Shape *> made;
+            for (auto &s : o.shapes)
+                made.push_back(s.get());
+            for (Shape *s : TopLevel())
+                if (!listed.contains(s))
+                    made.push_back(s);
             const std::string key = std::string(op.name) + ": " + c.name;
-            if (mustRefuse.count(key))
+            if (mustRefuse.count(key) || (c.badNumbers && op.refusesBadNumbers)) {
                 EXPECT_TRUE(o.refused);
+            }
             if (o.refused) {
                 EXPECT_FALSE(o.error.isEmpty());
-                EXPECT_TRUE(o.shapes.empty());
+                EXPECT_TRUE(made.empty());
+                EXPECT_EQ(UndoCount(), 0);
             }
             if (c.selection.empty()) {
-                EXPECT_TRUE(o.shapes.empty());
+                EXPECT_TRUE(made.empty());
                 EXPECT_TRUE(o.points.isEmpty());
             }
-            if (c.badNumbers && op.passesBadNumbers)
-                continue;
-            for (auto &s : o.shapes)
-                EXPECT_TRUE(!s || FiniteShape(s.get()));
+            for (Shape *s : made)
+                EXPECT_TRUE(!s || HasFiniteCoordinates(s));
             for (const Point2 &p : o.points)
                 EXPECT_TRUE(Finite(p)) << p.x << ", " << p.y;
+
+            // Back to the selection alone, then out of the document again.
+            while (Stack().CanUndo())
+                Stack().Undo();
+            Stack().Clear();
+            EXPECT_EQ(TopLevel(), listed);
+            window.Selection().Clear();
+            for (Shape *s : c.selection)
+                project->RemoveShape(s, true);
         }
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/PathShape.h"
+
+#include <QImage>
 
 #include <initializer_list>
 #include <memory>
@@ -50,6 +53,26 @@ inline QVector<Point2> Trace(PathShape &p)
         out.append(t.Map(p.verts[p.prims[i].end].pos));
     }
     return out;
+}
+
+// Opaque pseudo-random noise, the same for the same seed: any pixel two workers write
+// differently shows.
+inline QImage NoiseImage(int width, int height, quint32 seed)
+{
+    QImage img(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.setPixel(x, y, seed | 0xff000000u);
+        }
+    return img;
+}
+
+// The image of a bitmap result as 32-bit ARGB.
+inline QImage ResultImage(const std::unique_ptr<Shape> &result)
+{
+    return static_cast<BitmapShape *>(result.get())->sourceImage->convertToFormat(
+        QImage::Format_ARGB32);
 }
 
 } // namespace vectortest
