@@ -129,8 +129,9 @@ TEST(BooleanBuilder, FourOperationsOnSquaresHolesAndTouchingShapes)
             EXPECT_EQ(mismatches, 0) << c.name << " op " << op;
             EXPECT_NEAR(Shoelace(out), c.areas[op], 1e-3) << c.name << " op " << op;
             EXPECT_NEAR(sampled, c.areas[op], 1.5) << c.name << " op " << op;
-            if (c.areas[op] == 0)
+            if (c.areas[op] == 0) {
                 EXPECT_EQ(result, nullptr) << c.name << " op " << op;
+            }
         }
     }
 }
