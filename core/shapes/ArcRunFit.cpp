@@ -230,8 +230,9 @@ RunStep ArcRunTracker::Step(const Point2 *pts, int n, bool atEnd, bool visited, 
         return Exact(pts, n, visited);
     const double xi = s.maxSeg2 / (8.0 * (distMin - lmax)) * (1.0 + 1e-9);
     const double near = std::min(dc, d0);
-    const double ratio = 1.0 + (Len(c) + Len(m_c0) + 2.0 * Len(m_base)) / near;
-    const double margin = 32.0 * (k + 16.0) * DBL_EPSILON * (V + lmax) * ratio + 1e-280;
+    const double coords = Len(c) + Len(m_c0) + 2.0 * (Len(m_base) + V);
+    const double margin = 32.0 * (k + 16.0) * DBL_EPSILON * (V + lmax) * (1.0 + coords / near)
+                          + 16.0 * DBL_EPSILON * coords + 1e-280;
 
     const Tri fits = Compare(p0 - beta - margin, p0 + beta + xi + margin, m_tol);
     const double r0 = d0 + mean;
