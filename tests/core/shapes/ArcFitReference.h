@@ -19,6 +19,7 @@
 #include <cmath>
 
 namespace arcref {
+namespace {
 
 const float kMinArcRadius = 0.1f;
 const float kMaxArcRadius = 5000.0f;
@@ -489,4 +490,5 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
     return changed;
 }
 
+} // namespace
 } // namespace arcref
