@@ -67,6 +67,23 @@ QVector<Point2> Circle(int n, double r, Point2D c, double wobble, int waves, flo
     return pts;
 }
 
+// A closed path of an arc of count points (sweep in radians) and a cubic chord back, its
+// prims rotated so that the first run starts inside the arc and extends backward.
+Lists ArcAndChordLoop(int count, float r, float sweep, int rotate, std::mt19937 &rng)
+{
+    Lists l = Polyline(Circle(count, r, {0, 0}, 0.0, 0, 0.0f, rng, sweep), true);
+    Prim &chord = l.prims.last();
+    chord.kind = PRIM_CUBIC;
+    const Point2 a0 = l.verts[chord.start].pos, a1 = l.verts[chord.end].pos;
+    l.verts[chord.start].out = Point2::Lerp(a0, a1, 0.33f);
+    l.verts[chord.end].in = Point2::Lerp(a0, a1, 0.67f);
+    QVector<Prim> rotated;
+    for (int i = 0; i < l.prims.size(); ++i)
+        rotated.append(l.prims[(i + rotate) % l.prims.size()]);
+    l.prims = rotated;
+    return l;
+}
+
 } // namespace
 
 // Runs of up to kLiteralArcRun points keep the single-precision fit: the output equals the
@@ -79,7 +96,7 @@ TEST(ArcRunFit, ShortRunsMatchTheLiteralFit)
         const std::string what = "round " + std::to_string(round);
         const float tol = gen.Uniform(0.005f, 0.2f);
         Lists l;
-        switch (round % 5) {
+        switch (round % 6) {
         case 0: // random polygons, open or closed
             l = Polyline(gen.NoisyPolyline(gen.Uniform(0.0f, 0.05f)), round % 2 == 0);
             break;
@@ -101,6 +118,11 @@ TEST(ArcRunFit, ShortRunsMatchTheLiteralFit)
             l = gen.CubicPath(gen.Uniform(0.0f, 1.0f));
             Lists arc = Polyline(Circle(gen.Int(5, 60), 15, {0, 0}, 0.0, 0, 0.0f, rng, 2.0), false);
             l = Concatenate({l, arc, gen.CubicPath(0.2f)});
+            break;
+        }
+        case 5: { // closed: the first run extends backward over the arc
+            const int n = gen.Int(6, 500);
+            l = ArcAndChordLoop(n, gen.Uniform(1, 80), gen.Uniform(0.3f, 1.5f), gen.Int(0, n - 1), rng);
             break;
         }
         default: { // closed wobbly loops: runs end on the tolerance, not the quarter turn
@@ -138,7 +160,10 @@ TEST(ArcRunFit, LongRunsMatchTheDoubleFit)
         line.append(Point2(0.01f * i, 3.0f + 0.004f * i));
         noisyLine.append(line.last() + Point2(tiny(rng), tiny(rng)));
     }
+    // The first run starts inside a long arc, meets the cubic and extends backward.
+    const Lists arcLoop = ArcAndChordLoop(3001, 20, 1.4f, 1500, rng);
     const Case cases[] = {
+        {"closed arc and cubic: backward extension", arcLoop, 0.05f},
         {"clean circle", Polyline(Rotated(Circle(20000, 10, {2, 1}, 0.0, 0, 0.0f, rng), 2500), true),
          0.05f},
         {"noisy circle",
@@ -155,6 +180,12 @@ TEST(ArcRunFit, LongRunsMatchTheDoubleFit)
     };
     for (const Case &c : cases)
         ExpectMatchesReference(c.lists, c.tol, kLiteralArcRun, c.name);
+
+    // The backward extension took the whole arc: one arc cubic and the kept chord.
+    QVector<Vert> v;
+    QVector<Prim> p;
+    ASSERT_TRUE(FitArcRuns(arcLoop.verts, arcLoop.prims, true, 0.05f, v, p));
+    EXPECT_EQ(p.size(), 2);
 }
 
 // The tracker decides each step of a 200 000-point run as the exact double fit does, with few
