@@ -278,14 +278,75 @@ RunStep ArcRunTracker::Step(const Point2 *pts, int n, bool atEnd, bool visited, 
     return r;
 }
 
+// An exact step. The points are measured first, as FitRunCircle measures them: the midpoints
+// and the segments' closest approach (within [P, P + xi] of the points' deviation P) are
+// measured too only when the points alone leave the decision open.
 RunStep ArcRunTracker::Exact(const Point2 *pts, int n, bool visited)
 {
     ++m_refits;
-    const RunCircle f = FitRunCircle(pts, n);
-    const RunStep s = DecideRunStep(f, m_tol, visited);
-    if (s.accept)
-        Rebuild(pts, n, f.centre);
-    return s;
+    RunStep step;
+    Point2D c;
+    if (n < 3 || !RunCentre(pts, n, c))
+        return step;
+    const Point2D a(pts[0]);
+    const double da = Len(a - c);
+    if (!std::isfinite(da))
+        return step;
+    double sum = 0.0, maxP = -kInf, minP = kInf, minDist = kInf, maxSeg2 = 0.0;
+    double coords = 0.0;
+    Point2D lo = a, hi = a; // bounding box: the extent of the relative distances
+    bool positive = true, turns = true;
+    Point2D prev = a;
+    for (int i = 0; i < n; ++i) {
+        const Point2D q(pts[i]);
+        const double d = RelDist(q, a, c, da);
+        sum += d;
+        maxP = std::max(maxP, d);
+        minP = std::min(minP, d);
+        minDist = std::min(minDist, Len(q - c));
+        coords = std::max(coords, Len(q));
+        lo = Point2D(std::min(lo.x, q.x), std::min(lo.y, q.y));
+        hi = Point2D(std::max(hi.x, q.x), std::max(hi.y, q.y));
+        if (i > 0) {
+            const Point2D e = q - prev;
+            maxSeg2 = std::max(maxSeg2, Point2D::Dot(e, e));
+            const bool pos = Turn(prev, q, c) >= 0.0;
+            if (i == 1)
+                positive = pos;
+            else if (pos != positive)
+                turns = false;
+        }
+        prev = q;
+    }
+    const double mean = sum / double(n);
+    const double p0 = std::max(maxP - mean, mean - minP);
+    const double radius = da + mean;
+    if (!turns || !(p0 < kNoFit) || !std::isfinite(radius))
+        return step;
+
+    Tri fits = Tri::Unknown;
+    const double lmax = std::sqrt(maxSeg2);
+    if (p0 > m_tol) {
+        fits = Tri::No;
+    } else if (minDist > lmax && minDist > 0.0) {
+        const double xi = maxSeg2 / (8.0 * (minDist - lmax)) * (1.0 + 1e-9);
+        const double all = 2.0 * (Len(c) + coords);
+        const double margin = 32.0 * (double(n) + 16.0) * DBL_EPSILON * (Len(hi - lo) + lmax)
+                                  * (1.0 + all / minDist)
+                              + 16.0 * DBL_EPSILON * all + 1e-280;
+        if (p0 + xi + margin <= m_tol)
+            fits = Tri::Yes;
+    }
+    if (fits == Tri::Unknown) {
+        const RunCircle f = FitRunCircle(pts, n);
+        step = DecideRunStep(f, m_tol, visited);
+    } else {
+        step.good = fits == Tri::Yes && RunDot(pts, n, c) >= 0.0;
+        step.accept = !visited && step.good && radius > 0.1;
+    }
+    if (step.accept)
+        Rebuild(pts, n, c);
+    return step;
 }
 
 void ArcRunTracker::Rebuild(const Point2 *pts, int n, const Point2D &c)
