@@ -118,6 +118,43 @@ void BM_FitArcsGentleCurve(benchmark::State &state)
 }
 BENCHMARK(BM_FitArcsGentleCurve)->Arg(3000);
 
+// A closed circle of radius 50 sampled by n points, clean or with noise of a fifth of the
+// point spacing: four long quarter-turn runs.
+void FillDenseCircle(PathShape &path, int n, unsigned seed, bool noisy)
+{
+    std::mt19937 rng(seed);
+    const float spacing = float(2.0 * 3.14159265358979 * 50.0 / n);
+    std::uniform_real_distribution<float> noise(-0.2f * spacing, 0.2f * spacing);
+    QVector<Vert> verts;
+    QVector<Prim> prims;
+    verts.reserve(n);
+    prims.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * 3.14159265358979 * i / n;
+        Vert v;
+        v.pos = Point2(float(50.0 * std::cos(a)), float(50.0 * std::sin(a)));
+        if (noisy)
+            v.pos += Point2(noise(rng), noise(rng));
+        v.out = v.in = v.pos;
+        verts.append(v);
+        Prim p;
+        p.start = i;
+        p.end = (i + 1) % n;
+        prims.append(p);
+    }
+    path.verts = VertexArray(verts);
+    path.prims = PrimitiveArray(prims);
+}
+
+void FillCleanCircle(PathShape &path, int n, unsigned seed) { FillDenseCircle(path, n, seed, false); }
+void FillNoisyCircle(PathShape &path, int n, unsigned seed) { FillDenseCircle(path, n, seed, true); }
+
+void BM_FitArcsDenseCircle(benchmark::State &state) { RunFit(state, FillCleanCircle, 6, FitArcsAt); }
+BENCHMARK(BM_FitArcsDenseCircle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_FitArcsNoisyArcs(benchmark::State &state) { RunFit(state, FillNoisyCircle, 7, FitArcsAt); }
+BENCHMARK(BM_FitArcsNoisyArcs)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_ReduceNodes(benchmark::State &state)
 {
     PathShape source;

@@ -126,8 +126,13 @@ bool CubicIsArcD(const Point2D &p0, const Point2D &c1, const Point2D &c2, const 
 float FitCircleToPoints(const QVector<Point2> &points, Point2 &centre, float &radius,
                         float &deviation)
 {
+    return FitCircleToPoints(points.constData(), points.size(), centre, radius, deviation);
+}
+
+float FitCircleToPoints(const Point2 *points, int n, Point2 &centre, float &radius,
+                        float &deviation)
+{
     const float fail = 1e23f;
-    const int n = points.size();
     auto failed = [&]() {
         centre = Point2();
         radius = 0.0f;
@@ -146,8 +151,8 @@ float FitCircleToPoints(const QVector<Point2> &points, Point2 &centre, float &ra
         return failed();
 
     float sum = 0.0f;
-    for (const Point2 &p : points)
-        sum += Point2::Length(c - p);
+    for (int i = 0; i < n; ++i)
+        sum += Point2::Length(c - points[i]);
     const float r = sum / float(n);
 
     float dev = 0.0f;

@@ -21,3 +21,5 @@ bool CubicIsArcD(const Point2D &p0, const Point2D &c1, const Point2D &c2, const 
 // fewer than three points, turning direction changes, non-finite input).
 float FitCircleToPoints(const QVector<Point2> &points, Point2 &centre, float &radius,
                         float &deviation);
+float FitCircleToPoints(const Point2 *points, int n, Point2 &centre, float &radius,
+                        float &deviation);

@@ -3,6 +3,7 @@
 #include "core/geometry/Arcs.h"
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/Distance.h"
+#include "core/shapes/ArcRunFit.h"
 #include "core/shapes/ChordRun.h"
 #include "core/shapes/PathShape.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -158,14 +160,14 @@ struct CircleFit
     float dot = -1.0f;
 };
 
-CircleFit FitCircle(const QVector<Point2> &pts)
+CircleFit FitCircle(const Point2 *pts, int n)
 {
     CircleFit f;
     float deviation = 0.0f;
-    f.error = FitCircleToPoints(pts, f.centre, f.radius, deviation);
+    f.error = FitCircleToPoints(pts, n, f.centre, f.radius, deviation);
     if (f.error < kNoFit) {
-        const Point2 a = Point2::Normalized(pts.first() - f.centre);
-        const Point2 b = Point2::Normalized(pts.last() - f.centre);
+        const Point2 a = Point2::Normalized(pts[0] - f.centre);
+        const Point2 b = Point2::Normalized(pts[n - 1] - f.centre);
         f.dot = Point2::Dot(a, b);
     }
     return f;
@@ -173,10 +175,10 @@ CircleFit FitCircle(const QVector<Point2> &pts)
 
 // Largest distance of the polyline from the circle: at the ends of each segment, or where
 // the segment comes closest to the centre.
-float PolylineCircleDeviation(const QVector<Point2> &pts, const Point2 &c, float r)
+float PolylineCircleDeviation(const Point2 *pts, int n, const Point2 &c, float r)
 {
     float worst = 0.0f;
-    for (int i = 0; i < pts.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         worst = std::max(worst, std::fabs(Point2::Length(pts[i] - c) - r));
         if (i > 0)
             worst = std::max(worst, r - PointSegmentDistance(c, pts[i - 1], pts[i]));
@@ -184,10 +186,10 @@ float PolylineCircleDeviation(const QVector<Point2> &pts, const Point2 &c, float
     return worst;
 }
 
-bool AcceptFit(const CircleFit &f, const QVector<Point2> &pts, float tol)
+bool AcceptFit(const CircleFit &f, const Point2 *pts, int n, float tol)
 {
     return f.error <= tol && f.radius > kMinArcRadius && f.dot >= 0.0f
-           && PolylineCircleDeviation(pts, f.centre, f.radius) <= tol;
+           && PolylineCircleDeviation(pts, n, f.centre, f.radius) <= tol;
 }
 
 float ReducedAngle(const Point2 &v)
@@ -215,15 +217,17 @@ float CubicsCircleDeviation(const QVector<Point2> &cp, const Point2 &c, float r)
     return worst;
 }
 
-// Angles and cubic pieces of the arc through pts; false when no arc within tol is made.
-bool ArcPieces(const QVector<Point2> &pts, const CircleFit &f, float tol, QVector<Point2> &cp)
+// Angles and cubic pieces of the arc through pts[0..n); false when no arc within tol is
+// made. longRun measures the points' own deviation in double precision.
+bool ArcPieces(const Point2 *pts, int n, const CircleFit &f, float tol, bool longRun,
+               QVector<Point2> &cp)
 {
     const Point2 c = f.centre;
-    float a0 = ReducedAngle(pts.first() - c);
+    float a0 = ReducedAngle(pts[0] - c);
     float a1 = ReducedAngle(pts[1] - c);
-    for (int i = 2; std::fabs(a1 - a0) < kSameAngle && i <= pts.size() - 2; ++i)
+    for (int i = 2; std::fabs(a1 - a0) < kSameAngle && i <= n - 2; ++i)
         a1 = ReducedAngle(pts[i] - c);
-    float a2 = ReducedAngle(pts.last() - c);
+    float a2 = ReducedAngle(pts[n - 1] - c);
     float d = a1 - a0;
     if (d > kPi)
         d -= kTwoPi;
@@ -244,10 +248,13 @@ bool ArcPieces(const QVector<Point2> &pts, const CircleFit &f, float tol, QVecto
         qDebug() << "oops";
         return false;
     }
-    cp.first() = pts.first();
-    cp.last() = pts.last();
-    const float polyDev = PolylineCircleDeviation(pts, c, f.radius);
-    return polyDev + CubicsCircleDeviation(cp, c, f.radius) <= tol;
+    cp.first() = pts[0];
+    cp.last() = pts[n - 1];
+    const double cubicDev = CubicsCircleDeviation(cp, c, f.radius);
+    if (longRun)
+        return PolylineCircleDeviationD(pts, n, Point2D(c), double(f.radius)) + cubicDev <= double(tol);
+    const float polyDev = PolylineCircleDeviation(pts, n, c, f.radius);
+    return polyDev + float(cubicDev) <= tol;
 }
 
 // Appends the cubics of cp from the run's first to its last old vertex: the arc starts at the
@@ -278,6 +285,78 @@ void BuildArc(ListBuilder &out, const QVector<Vert> &verts, int oldFirst, int ol
         out.Append(PRIM_CUBIC, cur, next);
         cur = next;
     }
+}
+
+// The points of a run, growing at either end without moving what it holds.
+class RunWindow
+{
+public:
+    explicit RunWindow(int prims) : m_buf(std::size_t(2 * prims + 4)), m_mid(prims + 2) {}
+    void Clear() { m_head = m_tail = m_mid; }
+    void PushBack(const Point2 &p) { m_buf[std::size_t(m_tail++)] = p; }
+    void PushFront(const Point2 &p) { m_buf[std::size_t(--m_head)] = p; }
+    void PopBack() { --m_tail; }
+    void PopFront() { ++m_head; }
+    int Size() const { return m_tail - m_head; }
+    const Point2 *Data() const { return m_buf.data() + m_head; }
+
+private:
+    std::vector<Point2> m_buf;
+    int m_mid = 0, m_head = 0, m_tail = 0;
+};
+
+enum class LongFit { Arc, Skip, Shorter };
+
+// The arc of a run longer than kLiteralArcRun points, fitted in double precision. Skip when
+// the radius is unusable; when the cubics miss the tolerance, the longest shorter run above
+// kLiteralArcRun points whose arc fits is searched (stepping back from the end by doubling
+// steps, then halving): Arc with its length in len and its cubics in cp, or Shorter with
+// len = kLiteralArcRun when there is none.
+LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp)
+{
+    bool radiusOk = false;
+    auto probe = [&](int m) {
+        const RunCircle f = FitRunCircle(pts, m);
+        radiusOk = f.ok && f.radius > double(kMinArcRadius) && f.radius < double(kMaxArcRadius);
+        if (!radiusOk)
+            return false;
+        CircleFit c;
+        c.centre = f.centre.ToPoint2();
+        c.radius = float(f.radius);
+        c.error = float(f.error);
+        c.dot = float(f.dot);
+        return ArcPieces(pts, m, c, tol, true, cp);
+    };
+    if (probe(len))
+        return LongFit::Arc;
+    if (!radiusOk)
+        return LongFit::Skip;
+    int hi = len; // fails
+    int lo = -1;  // fits
+    for (int step = 1;; step *= 2) {
+        const int m = std::max(len - step, kLiteralArcRun + 1);
+        if (m >= hi)
+            break;
+        if (probe(m)) {
+            lo = m;
+            break;
+        }
+        hi = m;
+    }
+    if (lo < 0) {
+        len = kLiteralArcRun;
+        return LongFit::Shorter;
+    }
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (probe(mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    probe(lo);
+    len = lo;
+    return LongFit::Arc;
 }
 
 int CountUses(const QVector<Prim> &prims, int v, bool asStart, bool asEnd)
@@ -508,11 +587,19 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
 
     ListBuilder out(verts, outVerts, outPrims);
     QBitArray primDone(n);
-    QVector<Point2> pts;
+    RunWindow pts(n);
+    ArcRunTracker tracker(tol);
     QVector<Point2> cp;
     bool changed = false;
     bool firstRun = true;
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
+    auto markDone = [&](int from, int to) {
+        for (int i = from;; i = (i + 1) % n) {
+            primDone.setBit(i);
+            if (i == to)
+                break;
+        }
+    };
 
     int w = 0;
     for (;;) {
@@ -520,63 +607,91 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
         int last = w; // b
         bool made = false;
         if (isLine(w)) {
-            pts.clear();
-            pts.append(verts[prims[w].start].pos);
-            pts.append(verts[prims[w].end].pos);
+            pts.Clear();
+            tracker.Reset();
+            pts.PushBack(verts[prims[w].start].pos);
+            pts.PushBack(verts[prims[w].end].pos);
+            const bool backward = firstRun && closed;
             bool lastFitGood = false;
             int end = prims[w].end;
             for (int i = (w + 1) % n; i != w; i = (i + 1) % n) {
                 // A run follows the prims' links; it never bridges a break between runs.
                 if (!isLine(i) || prims[i].start != end)
                     break;
-                pts.append(verts[prims[i].end].pos);
-                const CircleFit fit = FitCircle(pts);
-                lastFitGood = fit.error <= tol && fit.dot >= 0.0f;
-                if (!primDone.testBit(i) && AcceptFit(fit, pts, tol)) {
+                pts.PushBack(verts[prims[i].end].pos);
+                RunStep step;
+                if (pts.Size() <= kLiteralArcRun) {
+                    const CircleFit fit = FitCircle(pts.Data(), pts.Size());
+                    step.good = fit.error <= tol && fit.dot >= 0.0f;
+                    step.accept = !primDone.testBit(i) && AcceptFit(fit, pts.Data(), pts.Size(), tol);
+                } else {
+                    step = tracker.Step(pts.Data(), pts.Size(), true, primDone.testBit(i), backward);
+                }
+                lastFitGood = step.good;
+                if (step.accept) {
                     last = i;
                     end = prims[i].end;
                 } else {
-                    pts.removeLast();
+                    pts.PopBack();
                     break;
                 }
             }
             int first = w;
-            if (firstRun && closed && lastFitGood) {
+            if (backward && lastFitGood) {
                 for (;;) {
                     const int k = (first + n - 1) % n;
                     if (k == last || !isLine(k) || prims[k].end != prims[first].start)
                         break;
-                    pts.prepend(verts[prims[k].start].pos);
-                    if (AcceptFit(FitCircle(pts), pts, tol)) {
+                    pts.PushFront(verts[prims[k].start].pos);
+                    bool accept = false;
+                    if (pts.Size() <= kLiteralArcRun)
+                        accept = AcceptFit(FitCircle(pts.Data(), pts.Size()), pts.Data(), pts.Size(), tol);
+                    else
+                        accept = tracker.Step(pts.Data(), pts.Size(), false, false, false).accept;
+                    if (accept) {
                         first = k;
                     } else {
-                        pts.removeFirst();
+                        pts.PopFront();
                         break;
                     }
                 }
             }
 
             bool skipRun = false;
-            while (first != last) {
-                const CircleFit fit = FitCircle(pts);
+            bool built = false;
+            if (first != last && pts.Size() > kLiteralArcRun) {
+                int len = pts.Size();
+                const LongFit r = FitLongRun(pts.Data(), len, tol, cp);
+                if (r == LongFit::Skip) {
+                    skipRun = true;
+                } else {
+                    while (pts.Size() > len) {
+                        pts.PopBack();
+                        last = (last + n - 1) % n;
+                    }
+                    if (r == LongFit::Arc) {
+                        BuildArc(out, verts, prims[first].start, prims[last].end, cp);
+                        markDone(first, last);
+                        made = changed = built = true;
+                    }
+                }
+            }
+            while (!built && !skipRun && first != last) {
+                const CircleFit fit = FitCircle(pts.Data(), pts.Size());
                 if (!(fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius)) {
                     // Retrying from the next prim would meet the same radius again and again.
                     skipRun = true;
                     break;
                 }
-                if (ArcPieces(pts, fit, tol, cp)) {
+                if (ArcPieces(pts.Data(), pts.Size(), fit, tol, false, cp)) {
                     BuildArc(out, verts, prims[first].start, prims[last].end, cp);
-                    for (int i = first;; i = (i + 1) % n) {
-                        primDone.setBit(i);
-                        if (i == last)
-                            break;
-                    }
+                    markDone(first, last);
                     made = true;
                     changed = true;
                     break;
                 }
                 // Within tol only without the cubics' own error: one prim shorter.
-                pts.removeLast();
+                pts.PopBack();
                 last = (last + n - 1) % n;
             }
             if (skipRun) {

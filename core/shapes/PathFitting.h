@@ -33,7 +33,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
 
 // Replaces runs of straight prims lying on a circle (radius in (0.1, 5000), at most a
 // quarter turn per run) by cubic arcs. Fills the out lists and answers true only when an arc
-// was made.
+// was made. Runs longer than kLiteralArcRun points are decided in double precision
+// (ArcRunFit.h); the cost grows about linearly with the point count.
 bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
                 QVector<Vert> &outVerts, QVector<Prim> &outPrims, QVector<int> *vertexMap = nullptr);
 
