@@ -122,6 +122,7 @@ QString UndoDeleteShapes::Name() const
 
 void UndoDeleteShapes::Redo()
 {
+    priorities.Capture();
     selectionBefore = Selection();
     QVector<Shape *> selection = selectionBefore;
     for (Record &r : records) {
@@ -153,6 +154,7 @@ void UndoDeleteShapes::Undo()
         r.removed = false;
     }
     owned = false;
+    priorities.Restore();
     // The selection from before the delete, so undo leaves the window as it was.
     SetSelection(selectionBefore);
     Send(LE_ShapesChanged, LE_LayersInUseChanged);
@@ -233,6 +235,7 @@ QString UndoDeleteListOfShapes::Name() const
 
 void UndoDeleteListOfShapes::Redo()
 {
+    priorities.Capture();
     selectionBefore = Selection();
     ShapeList *selection = SelectionList();
     QVector<GroupShape *> emptied;
@@ -309,5 +312,6 @@ void UndoDeleteListOfShapes::Undo()
         selection->SetShapes(selectionBefore);
     owned = false;
     removedGroups.clear();
+    priorities.Restore();
     Send(LE_ShapesChanged, LE_LayersInUseChanged);
 }
