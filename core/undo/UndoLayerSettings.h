@@ -5,13 +5,11 @@
 
 #include <QString>
 #include <QVariant>
-
-#include <memory>
-#include <vector>
-
 #include <QVector>
 
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 class CutSetting;
 class Shape;

@@ -59,7 +59,8 @@ QString UndoEditVerts::Name() const { return QStringLiteral("Edit Vertices"); }
 void UndoEditVerts::Swap(bool backward)
 {
     if (!refused)
-        SwapEdits(edits, backward, [](VertEdit &e) -> Vert & { return e.shape->verts.At(e.index); });
+        SwapEdits(edits, backward,
+                  [](VertEdit &e) -> Vert & { return e.shape->verts.At(e.index); });
 }
 
 bool UndoEditVerts::MergeWith(UndoNode *previous)
@@ -100,7 +101,8 @@ QString UndoEditPrims::Name() const { return QStringLiteral("Edit Prims"); }
 void UndoEditPrims::Swap(bool backward)
 {
     if (!refused)
-        SwapEdits(edits, backward, [](PrimEdit &e) -> Prim & { return e.shape->prims.At(e.index); });
+        SwapEdits(edits, backward,
+                  [](PrimEdit &e) -> Prim & { return e.shape->prims.At(e.index); });
 }
 
 // --- UndoAddLinePoint ---

@@ -463,8 +463,9 @@ TEST_F(UndoPathCommands, RecordsNamedTwiceComeBackToTheirFirstValue)
 TEST_F(UndoPathCommands, WeldingABranchVertexKeepsTheBranchAndUndoesExactly)
 {
     // 0 -> 1 -> 2, a branch 2 -> 4, and a run 3 -> 0 whose start lies on vertex 2.
-    PathShape *p = Add(pathtest::MakePath({V(0, 0), V(10, 0), V(10, 10), V(10, 10.0004f), V(20, 10)},
-                                          {L(0, 1), L(1, 2), L(3, 0), L(2, 4)}));
+    PathShape *p = Add(pathtest::MakePath(
+        {V(0, 0), V(10, 0), V(10, 10), V(10, 10.0004f), V(20, 10)},
+        {L(0, 1), L(1, 2), L(3, 0), L(2, 4)}));
     const QByteArray before = SavedBytes();
     auto *close = new UndoClosePath(p, 0.5f);
     ASSERT_TRUE(close->Welded());
