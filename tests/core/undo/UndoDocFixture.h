@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QXmlStreamWriter>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -180,7 +181,7 @@ protected:
                 state += " " + QByteArray::number(cs ? cs->priority : -2);
         state += "\nheight " + QByteArray::number(double(project->materialHeight));
         state += "\nlinks " + QByteArray::number(project->LinkCount()) + "\n";
-        return buffer.data() + state;
+        return (drawnSnapshots ? RoundedTabs(buffer.data()) : buffer.data()) + state;
     }
 
     // Writing a shape re-snaps or regenerates its tabs when it changed; the snapshot puts
@@ -259,6 +260,33 @@ protected:
             }
         };
         walk(project->shapes.head);
+    }
+
+    // Tab positions to 1e-4 mm. Commands and the window re-snap manual tabs to the outline
+    // through the shape's transform whenever they read them, which leaves float noise in the
+    // last digits.
+    static QByteArray RoundedTabs(const QByteArray &xml)
+    {
+        QByteArray out;
+        int from = 0;
+        for (;;) {
+            const int open = xml.indexOf("<Tabs>", from);
+            const int close = open < 0 ? -1 : xml.indexOf("</Tabs>", open);
+            if (close < 0)
+                break;
+            out += xml.mid(from, open + 6 - from);
+            for (const QByteArray &pair : xml.mid(open + 6, close - open - 6).split(' ')) {
+                if (pair.isEmpty())
+                    continue;
+                const QList<QByteArray> xy = pair.split(',');
+                for (int i = 0; i < xy.size(); ++i) {
+                    const double v = std::round(xy[i].toDouble() * 1e4) / 1e4;
+                    out += QByteArray::number(v == 0 ? 0.0 : v, 'f', 4) + (i ? " " : ",");
+                }
+            }
+            from = close;
+        }
+        return out + xml.mid(from);
     }
 
     // Snapshots as after drawing the document: every shape's manual-tabs flag brought in line
