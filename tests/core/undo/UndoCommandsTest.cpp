@@ -736,3 +736,26 @@ TEST_F(UndoCommands, ATextOnAPathKeepsItsTranslationThroughUndo)
         EXPECT_EQ(text->xform.dx, kept.dx) << c.what;
     }
 }
+
+// A text path that one array carries along while it is another array's source: converting
+// a source of the first array and undoing leaves the path with the array it had.
+TEST_F(UndoCommands, ConvertUndoLeavesACarriedPathWithItsOwnArray)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *path = Square(10, 0);
+    auto *other = new ArrayShape;
+    other->AddSources({path});
+    project->AddShape(other, true);
+    TextShape *text = TextOn(path);
+    auto *array = new ArrayShape;
+    array->AddSources({a});
+    project->AddShape(array, true);
+    Stack().Push(new UndoEditArray(array, {text}, false)); // takes the path along
+    ASSERT_TRUE(array->HasSource(path));
+    EXPECT_EQ(path->arrayUser, other);
+    const QByteArray before = SavedBytes();
+    Stack().Push(new UndoConvertToPath(a));
+    Stack().Undo();
+    EXPECT_EQ(path->arrayUser, other);
+    EXPECT_TRUE(SavedBytes() == before) << FirstDifference(SavedBytes(), before);
+}
