@@ -313,10 +313,11 @@ void UndoReplaceShapes::Swap(const QVector<Shape *> &a, const QVector<Shape *> &
 {
     ShapeList *selection = SelectionList();
     for (int i = 0; i < a.size(); ++i) {
-        Shape *pred = Prev(a[i]);
         // Counted both ways, so a copy moved to another layer keeps the use counts right.
+        // In before out: a layer that keeps its shapes never reads as unused (which would
+        // drop it from the cut order).
+        InsertShape(b[i], true, a[i]);
         RemoveShape(a[i], true);
-        InsertShape(b[i], true, pred);
         if (selection && a[i]->IsSelected()) {
             ShapeVectorReplace(selection->shapes, a[i], b[i]);
             a[i]->SetSelected(false);
@@ -334,6 +335,7 @@ void UndoReplaceShapes::Swap(const QVector<Shape *> &a, const QVector<Shape *> &
 
 void UndoReplaceShapes::Redo()
 {
+    priorities.Capture();
     Swap(oldShapes, newShapes);
     oldOut = true;
 }
@@ -341,5 +343,6 @@ void UndoReplaceShapes::Redo()
 void UndoReplaceShapes::Undo()
 {
     Swap(newShapes, oldShapes);
+    priorities.Restore(); // of layers the replacements left empty
     oldOut = false;
 }

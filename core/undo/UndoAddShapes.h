@@ -2,6 +2,7 @@
 
 #include "core/geometry/Point2.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/undo/UndoLayerPriorities_p.h"
 #include "core/undo/UndoNode.h"
 
 #include <QString>
@@ -104,4 +105,5 @@ public:
 
 private:
     void Swap(const QVector<Shape *> &a, const QVector<Shape *> &b);
+    undo_p::LayerPriorities priorities;
 };

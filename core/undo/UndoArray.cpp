@@ -75,6 +75,12 @@ void UndoEditArray::Redo()
             s->arrayUser = array;
             array->AddSource(s, true, false);
         }
+        // A text brings its path along as a source; the path is the array's too, as when
+        // the array is created, so later claims of the sources change nothing.
+        const std::unordered_set<Shape *> had(sourcesBefore.begin(), sourcesBefore.end());
+        for (Shape *s : array->sources)
+            if (!had.count(s) && !s->arrayUser)
+                s->arrayUser = array;
     } else if (!shapesToRemove.isEmpty()) {
         before = SnapshotArray(array);
         removedAt.clear();

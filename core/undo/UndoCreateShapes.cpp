@@ -249,6 +249,7 @@ void UndoConvertToPath::Redo()
     }
     array = converted->arrayUser;
     if (array) {
+        arrayBefore = SnapshotArray(array);
         arrayIndex = array->sources.indexOf(converted);
         array->RemoveSource(converted, true);
         converted->arrayUser = nullptr;
@@ -319,6 +320,7 @@ void UndoConvertToPath::Undo()
         array->AddSource(converted, true, false);
         RestoreSourceIndex(array, converted, arrayIndex);
         array->ClaimSources();
+        RestoreArray(arrayBefore);
     }
     ownsConverted = false;
     ownsNewPaths = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/geometry/Point2.h"
+#include "core/undo/UndoLinks_p.h"
 #include "core/undo/UndoNode.h"
 
 #include <QString>
@@ -80,4 +81,7 @@ public:
     bool ownsConverted = false;
     bool ownsNewPaths = false;
     int arrayIndex = -1;
+    // The array's sources and their users before the conversion: claiming the sources anew
+    // would take a carried text path from another array.
+    undo_p::ReleasedArray arrayBefore;
 };

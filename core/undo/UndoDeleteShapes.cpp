@@ -122,6 +122,7 @@ QString UndoDeleteShapes::Name() const
 
 void UndoDeleteShapes::Redo()
 {
+    priorities.Capture();
     selectionBefore = Selection();
     // Gathered, then dropped from the selection in one pass: removing each in turn costs
     // the selection's length per shape.
@@ -160,6 +161,7 @@ void UndoDeleteShapes::Undo()
         r.removed = false;
     }
     owned = false;
+    priorities.Restore();
     // The selection from before the delete, so undo leaves the window as it was.
     SetSelection(selectionBefore);
     Send(LE_ShapesChanged, LE_LayersInUseChanged);
@@ -240,6 +242,7 @@ QString UndoDeleteListOfShapes::Name() const
 
 void UndoDeleteListOfShapes::Redo()
 {
+    priorities.Capture();
     selectionBefore = Selection();
     ShapeList *selection = SelectionList();
     QVector<GroupShape *> emptied;
@@ -316,5 +319,6 @@ void UndoDeleteListOfShapes::Undo()
         selection->SetShapes(selectionBefore);
     owned = false;
     removedGroups.clear();
+    priorities.Restore();
     Send(LE_ShapesChanged, LE_LayersInUseChanged);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/undo/UndoLayerPriorities_p.h"
 #include "core/undo/UndoLinks_p.h"
 #include "core/undo/UndoNode.h"
 
@@ -42,6 +43,7 @@ public:
     bool owned = false;
     QVector<Record> records;
     QVector<Shape *> selectionBefore;
+    undo_p::LayerPriorities priorities; // a layer emptied by the delete loses its priority
 };
 
 // Deletes shapes anywhere in the tree, locked ones too, and removes the groups it empties.
@@ -71,4 +73,5 @@ public:
     QVector<Record> records;
     QVector<Record> removedGroups;
     QVector<Shape *> selectionBefore;
+    undo_p::LayerPriorities priorities;
 };

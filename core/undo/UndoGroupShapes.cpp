@@ -107,7 +107,7 @@ void UndoGroupShapes::Undo()
     for (int i = members.size() - 1; i >= 0; --i) {
         Member &m = members[i];
         group->RemoveChild(m.shape, false);
-        m.shape->SetXForm(m.xform);
+        RestoreXForm(m.shape, m.xform);
         m.shape->arrayUser = m.arrayUser;
         if (m.arrayUser) {
             m.arrayUser->AddSource(m.shape, true, false);
@@ -219,7 +219,7 @@ void UndoUngroupShapes::Undo()
 {
     for (const Child &c : children) {
         RemoveShape(c.child, false);
-        c.child->SetXForm(c.xform);
+        RestoreXForm(c.child, c.xform);
         c.group->AddChild(c.child, false);
         if (c.arrayUser) {
             c.child->arrayUser = nullptr;
@@ -354,7 +354,7 @@ void UndoUngroupSingleShapes::Undo()
             r.shape->arrayUser = nullptr;
         }
         RemoveShape(r.shape, false);
-        r.shape->SetXForm(r.xform);
+        RestoreXForm(r.shape, r.xform);
         r.group->InsertChildAfter(r.shape, r.pred, false);
     }
     for (const ReleasedArray &a : arraysBefore)

@@ -99,12 +99,13 @@ QString Tr(const char *context, const char *text)
     return QCoreApplication::translate(context, text);
 }
 
+// Layers out of the cut order (priority -1) stay out, whatever the range.
 void ShiftPriorities(int low, int high, int d)
 {
     LayerTables &t = LayerTables::Current();
     for (bool image : {false, true})
         for (CutSetting *cs : t.Table(image))
-            if (cs && cs->priority >= low && cs->priority <= high)
+            if (cs && cs->priority >= 0 && cs->priority >= low && cs->priority <= high)
                 cs->priority += d;
 }
 
@@ -240,6 +241,7 @@ void UndoChangeCutSetting::Redo() { Apply(newValue); }
 UndoChangeCutPriority::UndoChangeCutPriority(CutSetting *s, qint32 np)
     : setting(s), oldPriority(s ? s->priority : 0), newPriority(np)
 {
+    before.Capture();
     Redo();
 }
 
@@ -264,10 +266,8 @@ void UndoChangeCutPriority::Undo()
 {
     if (!setting)
         return;
-    if (newPriority > oldPriority)
-        ShiftPriorities(oldPriority, newPriority, +1);
-    else if (newPriority < oldPriority)
-        ShiftPriorities(newPriority, oldPriority, -1);
+    // Shifting back is not enough: a layer moved onto or past a gap would not return.
+    before.Restore();
     setting->priority = oldPriority;
     SendOrderChanged();
 }
@@ -336,9 +336,12 @@ QString UndoChangeCutIndex::Name() const
 
 void UndoChangeCutIndex::Apply(bool forward)
 {
+    if (forward)
+        before.Capture();
     LayerTables::Current().currentLayerIndex = forward ? newIndex : oldIndex;
     size_t counter = 0;
     toolChange = false;
+    handled.clear();
     for (Shape *s : shapes) {
         if (!s || s->IsLocked() || s->IsArray())
             continue;
@@ -346,6 +349,9 @@ void UndoChangeCutIndex::Apply(bool forward)
         Handle(s, forward, counter);
         s->UpdateRefCounts(+1);
     }
+    handled.clear();
+    if (!forward)
+        before.Restore(); // the layers emptied forward lost their priorities
     SendLaserEvent(LE_LayerIndexChanged);
     if (toolChange)
         SendLaserEvent(LE_SelectionChanged);
@@ -365,7 +371,7 @@ void UndoChangeCutIndex::Handle(Shape *s, bool forward, size_t &counter)
             if (!child->IsArray())
                 Handle(child, forward, counter);
         }
-    } else {
+    } else if (handled.insert(s).second) {
         int index = newIndex;
         if (forward) {
             if (previousIndices.size() <= counter)

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "core/undo/UndoLayerPriorities_p.h"
 #include "core/undo/UndoNode.h"
 
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CutSetting;
 class Shape;
-
-#include <QVector>
 
 // Replaces all of a layer's settings; with valuesOnly the target keeps its name, layer
 // record and priority. Undo and Redo swap the kept settings with the target's.
@@ -65,7 +66,8 @@ private:
     void Apply(const QVariant &value);
 };
 
-// Moves one layer to a new place in the cut order; the layers between close up.
+// Moves one layer to a new place in the cut order; the layers between close up. Undo puts
+// back every layer's priority as it was, whatever gaps or repeats the order had.
 class UndoChangeCutPriority : public UndoNode
 {
 public:
@@ -78,6 +80,9 @@ public:
     CutSetting *setting;
     qint32 oldPriority;
     qint32 newPriority;
+
+private:
+    undo_p::LayerPriorities before;
 };
 
 // Gives several layers new priorities at once ("Sort Layer Order").
@@ -114,7 +119,9 @@ public:
 };
 
 // Puts shapes on another layer; group members are moved, the group itself is not. Locked
-// and array shapes are passed over; with keepBitmaps, bitmaps stay where they are.
+// and array shapes are passed over, and a shape met twice (listed and inside a listed
+// group) is handled once; with keepBitmaps, bitmaps stay where they are. Undo also gives
+// back the priorities of the layers the shapes left.
 class UndoChangeCutIndex : public UndoNode
 {
 public:
@@ -135,4 +142,7 @@ public:
 private:
     void Apply(bool forward);
     void Handle(Shape *s, bool forward, size_t &counter);
+
+    std::unordered_set<const Shape *> handled; // during one application
+    undo_p::LayerPriorities before;
 };

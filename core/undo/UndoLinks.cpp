@@ -135,14 +135,30 @@ void undo_p::RestoreSourceIndex(ArrayShape *array, Shape *shape, int index)
 
 undo_p::ReleasedArray undo_p::SnapshotArray(ArrayShape *array)
 {
-    ReleasedArray r{array, array->sources, {}};
+    ReleasedArray r{array, array->sources, {}, {}, {}};
     for (Shape *s : array->sources)
         r.users.append(s->arrayUser);
+    if (Project *doc = Doc())
+        for (MinNode *n = doc->shapes.head; n; n = n->next)
+            ForEachDeep(static_cast<Shape *>(n), [&](Shape *s) {
+                if (s->editFlags & Shape::Edit_Linked) {
+                    r.linked.append(s);
+                    r.linkedUsers.append(s->arrayUser);
+                }
+            });
     return r;
 }
 
 void undo_p::RestoreArray(const ReleasedArray &r)
 {
+    // Sources taken since (a text's path comes along with the text) get their own array
+    // user back.
+    for (Shape *s : r.array->sources)
+        if (s->arrayUser == r.array && !r.sources.contains(s)) {
+            const int at = r.linked.indexOf(s);
+            s->arrayUser = at >= 0 ? r.linkedUsers[at] : nullptr;
+            s->InvalidateAll();
+        }
     r.array->sources = r.sources;
     for (int k = 0; k < r.sources.size(); ++k) {
         r.sources[k]->arrayUser = r.users.value(k);

@@ -50,6 +50,10 @@ struct ReleasedArray
     ArrayShape *array = nullptr;
     QVector<Shape *> sources;
     QVector<ArrayShape *> users;
+    // The shapes an array can take along with a new source (text paths and masks), with
+    // the array user each had, for those it takes later.
+    QVector<Shape *> linked;
+    QVector<ArrayShape *> linkedUsers;
 };
 // The source list of an array and each source's array user, to put back exactly.
 ReleasedArray SnapshotArray(ArrayShape *array);

@@ -342,6 +342,7 @@ void UndoClosePath::CloseGaps()
             weldedPrim.end = target;
             removedVertex = e;
             weldPrim = j - 1;
+            primsBeforeWeld = shape->prims;
             Weld();
             return;
         }
@@ -366,6 +367,11 @@ void UndoClosePath::Weld()
     shape->prims.At(weldPrim) = weldedPrim;
     shape->verts.At(weldedPrim.end).in = savedEndVert.in;
     for (Prim &p : shape->prims.Writable()) {
+        // A branch at the removed vertex is joined to the target, not to its successor.
+        if (p.start == removedVertex)
+            p.start = weldedPrim.end;
+        if (p.end == removedVertex)
+            p.end = weldedPrim.end;
         if (p.start > removedVertex)
             --p.start;
         if (p.end > removedVertex)
@@ -393,15 +399,9 @@ void UndoClosePath::Undo()
     if (refused)
         return;
     if (welded) {
-        for (Prim &p : shape->prims.Writable()) {
-            if (p.start >= removedVertex)
-                ++p.start;
-            if (p.end >= removedVertex)
-                ++p.end;
-        }
         shape->verts.insert(removedVertex, savedEndVert);
-        shape->prims.At(weldPrim) = savedPrim;
         shape->verts.At(weldedPrim.end) = savedTargetVert;
+        shape->prims = primsBeforeWeld;
     }
     for (int i = lines.size() - 1; i >= 0; --i)
         shape->prims.remove(lines[i].position);

@@ -84,6 +84,7 @@ private:
 };
 
 // Closes open runs whose ends lie within tolerance: welds coincident ends or bridges gaps.
+// Every prim that met at a welded end meets at the vertex it was welded to.
 class UndoClosePath : public UndoNode
 {
 public:
@@ -112,6 +113,7 @@ private:
     Prim weldedPrim;
     qint32 removedVertex = -1;
     qint32 weldPrim = -1;
+    PrimitiveArray primsBeforeWeld; // other prims may name the welded vertex too
     PathShape *shape;
     float tolerance;
     QVector<InsertedLine> lines;

@@ -194,7 +194,7 @@ void UndoScaleShapes::Undo()
         }
         if (s->ActiveTabsManual() && !s->EffectiveTabs(false, false).isEmpty())
             s->SetTabs(keptTabs[k], true);
-        s->SetXForm(keptXForms[k]);
+        RestoreXForm(s, keptXForms[k]);
         ++k;
     }
     if (mirror)

@@ -69,4 +69,13 @@ inline void Send(int a, int b)
 // Not locked and not a text laid on a path.
 bool IsMovable(const Shape *s);
 
+// Puts back a transform the shape had. Shape::SetXForm drops the translation of a text laid
+// on a path, which still keeps the one it had when it was laid there; a kept transform is
+// therefore stored as it was after the usual notifications.
+inline void RestoreXForm(Shape *s, const XForm &kept)
+{
+    s->SetXForm(kept);
+    s->xform = kept;
+}
+
 } // namespace undo_p

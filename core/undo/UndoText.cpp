@@ -280,7 +280,7 @@ void UndoEditTextShape::Apply(const TextShape &state)
     const bool locked = shape->IsLocked();
     shape->CopyFrom(state);
     shape->SetLocked(locked);
-    shape->SetXForm(keep);
+    RestoreXForm(shape, keep);
     Refresh(shape);
     Send(LE_SelectionChanged, LE_ShapesChanged);
     SendLaserEvent(LE_Redraw);

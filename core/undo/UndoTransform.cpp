@@ -253,7 +253,7 @@ void UndoSetShapePositions::Undo()
     // Backwards, so a shape listed twice ends at its first entry's old transform.
     for (int i = before.size() - 1; i >= 0; --i)
         if (shapes[i])
-            shapes[i]->SetXForm(before[i]);
+            RestoreXForm(shapes[i], before[i]);
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
@@ -261,7 +261,7 @@ void UndoSetShapePositions::Redo()
 {
     for (int i = 0; i < after.size(); ++i)
         if (shapes[i])
-            shapes[i]->SetXForm(after[i]);
+            RestoreXForm(shapes[i], after[i]);
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
@@ -274,10 +274,10 @@ UndoSetShapeTransforms::UndoSetShapeTransforms(const QVector<Shape *> &list,
 {
     for (Shape *s : shapes)
         oldXForms.append(s ? s->xform : XForm());
-    ApplyTransforms(newXForms);
+    ApplyTransforms(newXForms, false);
 }
 
-void UndoSetShapeTransforms::ApplyTransforms(const QVector<XForm> &list)
+void UndoSetShapeTransforms::ApplyTransforms(const QVector<XForm> &list, bool kept)
 {
     std::unordered_set<Shape *> tops;
     QVector<Shape *> order;
@@ -286,7 +286,10 @@ void UndoSetShapeTransforms::ApplyTransforms(const QVector<XForm> &list)
         Shape *s = shapes[i];
         if (!s)
             continue;
-        s->SetXForm(list[i]);
+        if (kept)
+            RestoreXForm(s, list[i]);
+        else
+            s->SetXForm(list[i]);
         Shape *top = s;
         while (top->parent)
             top = top->parent;
@@ -300,12 +303,12 @@ void UndoSetShapeTransforms::ApplyTransforms(const QVector<XForm> &list)
 
 void UndoSetShapeTransforms::Undo()
 {
-    ApplyTransforms(oldXForms);
+    ApplyTransforms(oldXForms, true);
 }
 
 void UndoSetShapeTransforms::Redo()
 {
-    ApplyTransforms(newXForms);
+    ApplyTransforms(newXForms, false);
 }
 
 // --- bake -----------------------------------------------------------------------------------

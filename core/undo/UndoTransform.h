@@ -112,7 +112,8 @@ public:
     QString Name() const override { return name; }
     void Undo() override;
     void Redo() override;
-    void ApplyTransforms(const QVector<XForm> &list);
+    // kept: the transforms the shapes had (put back exactly), else new ones.
+    void ApplyTransforms(const QVector<XForm> &list, bool kept);
 
     QVector<Shape *> shapes;
     QVector<XForm> newXForms;

@@ -24,11 +24,14 @@ void Refuse(const char *command)
     qWarning("%s: stale path index, edit refused", command);
 }
 
-// Exchanges each edit's value with the record it names (slot(e)), then tells the views.
+// Exchanges each edit's value with the record it names (slot(e)), in list order or, backward,
+// from the last edit, then tells the views.
 template <class Edits, class Slot>
-void SwapEdits(Edits &edits, Slot slot)
+void SwapEdits(Edits &edits, bool backward, Slot slot)
 {
-    for (auto &e : edits) {
+    const int n = edits.size();
+    for (int i = 0; i < n; ++i) {
+        auto &e = edits[backward ? n - 1 - i : i];
         std::swap(slot(e), e.value);
         e.shape->InvalidateAll();
     }
@@ -48,15 +51,16 @@ UndoEditVerts::UndoEditVerts(const QVector<VertEdit> &list) : edits(list), stamp
         Refuse("Edit Vertices");
         return;
     }
-    Swap();
+    Swap(false);
 }
 
 QString UndoEditVerts::Name() const { return QStringLiteral("Edit Vertices"); }
 
-void UndoEditVerts::Swap()
+void UndoEditVerts::Swap(bool backward)
 {
     if (!refused)
-        SwapEdits(edits, [](VertEdit &e) -> Vert & { return e.shape->verts.At(e.index); });
+        SwapEdits(edits, backward,
+                  [](VertEdit &e) -> Vert & { return e.shape->verts.At(e.index); });
 }
 
 bool UndoEditVerts::MergeWith(UndoNode *previous)
@@ -89,15 +93,16 @@ UndoEditPrims::UndoEditPrims(const QVector<PrimEdit> &list) : edits(list)
         Refuse("Edit Prims");
         return;
     }
-    Swap();
+    Swap(false);
 }
 
 QString UndoEditPrims::Name() const { return QStringLiteral("Edit Prims"); }
 
-void UndoEditPrims::Swap()
+void UndoEditPrims::Swap(bool backward)
 {
     if (!refused)
-        SwapEdits(edits, [](PrimEdit &e) -> Prim & { return e.shape->prims.At(e.index); });
+        SwapEdits(edits, backward,
+                  [](PrimEdit &e) -> Prim & { return e.shape->prims.At(e.index); });
 }
 
 // --- UndoAddLinePoint ---

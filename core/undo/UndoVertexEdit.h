@@ -31,8 +31,8 @@ public:
     // Values are the new vertices.
     explicit UndoEditVerts(const QVector<VertEdit> &edits);
     QString Name() const override;
-    void Undo() override { Swap(); }
-    void Redo() override { Swap(); }
+    void Undo() override { Swap(true); }
+    void Redo() override { Swap(false); }
     qint32 TypeId() const override { return 2; }
     // Absorbs an older edit of the same vertices, in the same order, made within 300 ms.
     bool MergeWith(UndoNode *previous) override;
@@ -40,7 +40,8 @@ public:
     const QVector<VertEdit> &Edits() const { return edits; }
 
 private:
-    void Swap();
+    // Undo swaps newest edit first, so a record named twice comes back to its first value.
+    void Swap(bool backward);
     QVector<VertEdit> edits;
     qint32 stamp;
     bool refused = false;
@@ -51,12 +52,13 @@ class UndoEditPrims : public UndoNode
 public:
     explicit UndoEditPrims(const QVector<PrimEdit> &edits);
     QString Name() const override;
-    void Undo() override { Swap(); }
-    void Redo() override { Swap(); }
+    void Undo() override { Swap(true); }
+    void Redo() override { Swap(false); }
     bool Refused() const { return refused; }
 
 private:
-    void Swap();
+    // Undo swaps newest edit first, so a record named twice comes back to its first value.
+    void Swap(bool backward);
     QVector<PrimEdit> edits;
     bool refused = false;
 };

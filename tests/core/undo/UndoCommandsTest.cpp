@@ -13,6 +13,7 @@
 #include "core/undo/UndoScale.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoText.h"
+#include "core/undo/UndoTextPath.h"
 #include "core/undo/UndoTransform.h"
 
 #include <cmath>
@@ -604,4 +605,157 @@ TEST_F(UndoCommands, AReplacedPathKeepsItsTextOnTheReplacement)
     Stack().Redo();
     Stack().Clear(); // the old path is freed; the text follows the copy
     EXPECT_EQ(text->followedPath, copy);
+}
+
+// A layer that loses its last shape leaves the cut order; undo puts it back at its place,
+// and a replacement on the same layer never takes it out.
+TEST_F(UndoCommands, LayersEmptiedByAnEditGetTheirPriorityBack)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<UndoNode *(Shape *)> make;
+        bool keepsLayer;
+    };
+    const Case cases[] = {
+        {"delete", [](Shape *s) { return new UndoDeleteShapes(QVector<Shape *>{s}, false); },
+         false},
+        {"delete anywhere", [](Shape *s) { return new UndoDeleteListOfShapes({s}); }, false},
+        {"replace",
+         [](Shape *s) { return new UndoReplaceShapes({s}, {s->Clone()}, "Close Shapes"); }, true},
+    };
+    for (const Case &c : cases) {
+        PathShape *only = Square(0, 0, 3);
+        CutSetting *three = CutSettingForLayer(3, false);
+        three->priority = 2;
+        const QByteArray before = SavedBytes();
+        Stack().Push(c.make(only));
+        EXPECT_EQ(three->priority, c.keepsLayer ? 2 : -1) << c.what;
+        Stack().Undo();
+        EXPECT_EQ(three->priority, 2) << c.what;
+        EXPECT_TRUE(SavedBytes() == before) << c.what << FirstDifference(SavedBytes(), before);
+        Stack().Clear();
+        project->RemoveShape(only, true);
+        delete only;
+    }
+}
+
+// A text laid on a path that joins an array brings the path along as a source of that array;
+// undoing a later edit that claims the sources anew leaves every link as it was.
+TEST_F(UndoCommands, ArraySourcesTakenAlongWithATextComeBackExactly)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *path = Square(10, 0);
+    TextShape *text = TextOn(path);
+    auto *array = new ArrayShape;
+    array->builder.columns = 2;
+    array->AddSources({a});
+    project->AddShape(array, true);
+
+    Stack().Push(new UndoEditArray(array, {text}, false));
+    EXPECT_EQ(text->arrayUser, array);
+    ASSERT_TRUE(array->HasSource(path));
+    EXPECT_EQ(path->arrayUser, array);
+    const QByteArray added = SavedBytes();
+    Stack().Push(new UndoConvertToPath(a));
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == added) << FirstDifference(SavedBytes(), added);
+    Stack().Undo();
+    EXPECT_EQ(path->arrayUser, nullptr);
+    EXPECT_FALSE(array->HasSource(path));
+}
+
+// Ungrouping a group that an array repeats makes its text a source, and the text's path
+// with it; undo gives the path back the array user it had, none or another array's.
+TEST_F(UndoCommands, UngroupUndoGivesCarriedPathsTheirArrayBack)
+{
+    for (bool pathInOtherArray : {false, true}) {
+        PathShape *path = Square(10, 0);
+        auto *outer = new GroupShape;
+        outer->AddChild(Square(0, 0, 0, false), false);
+        auto *text = new TextShape;
+        text->cutSetting = CutSettingForLayer(0, false);
+        outer->AddChild(text, false);
+        project->AddShape(outer, true);
+        text->followedPath = path;
+        text->editFlags |= Shape::Edit_HasLinked;
+        path->owner = text;
+        path->editFlags |= Shape::Edit_Linked;
+        project->AddShapeLink(text, path);
+        auto *array = new ArrayShape;
+        array->AddSources({outer});
+        project->AddShape(array, true);
+        ArrayShape *other = nullptr;
+        if (pathInOtherArray) {
+            other = new ArrayShape;
+            other->AddSources({path});
+            project->AddShape(other, true);
+        }
+        const QByteArray before = SavedBytes();
+        Stack().Push(new UndoUngroupShapes({outer}, false));
+        Stack().Undo();
+        EXPECT_EQ(path->arrayUser, other) << pathInOtherArray;
+        EXPECT_TRUE(SavedBytes() == before) << FirstDifference(SavedBytes(), before);
+        Stack().Clear();
+        window.Selection().Clear();
+        project = std::make_unique<Project>();
+        CurrentProject() = project.get();
+        window.project = project.get();
+        tables.Build();
+    }
+}
+
+// A text laid on a path keeps the translation it had; transform edits on it and their undo
+// leave it so.
+TEST_F(UndoCommands, ATextOnAPathKeepsItsTranslationThroughUndo)
+{
+    PathShape *path = Square(0, 0);
+    auto *text = new TextShape;
+    text->cutSetting = CutSettingForLayer(0, false);
+    text->text = QStringLiteral("a");
+    text->height = 3;
+    project->AddShape(text, true);
+    text->SetXForm(XForm(0, 1, -1, 0, 7, 9));
+    Stack().Push(new UndoApplyPathToText(text, path));
+    const XForm kept = text->xform;
+    ASSERT_EQ(kept.dx, 7.0f);
+    struct Case { const char *what; std::function<UndoNode *()> make; };
+    const Case cases[] = {
+        {"positions", [&] { return new UndoSetShapePositions({text}, {{1, 2}}); }},
+        {"transforms",
+         [&] { return new UndoSetShapeTransforms({text}, {XForm(1, 0, 0.5f, 1, 3, 4)}, {}); }},
+        {"group", [&] { return new UndoGroupShapes({text, path}); }},
+    };
+    for (const Case &c : cases) {
+        Stack().Push(c.make());
+        Stack().Undo();
+        EXPECT_EQ(text->xform.dx, kept.dx) << c.what;
+        EXPECT_EQ(text->xform.dy, kept.dy) << c.what;
+        Stack().Redo();
+        Stack().Undo();
+        EXPECT_EQ(text->xform.dx, kept.dx) << c.what;
+    }
+}
+
+// A text path that one array carries along while it is another array's source: converting
+// a source of the first array and undoing leaves the path with the array it had.
+TEST_F(UndoCommands, ConvertUndoLeavesACarriedPathWithItsOwnArray)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *path = Square(10, 0);
+    auto *other = new ArrayShape;
+    other->AddSources({path});
+    project->AddShape(other, true);
+    TextShape *text = TextOn(path);
+    auto *array = new ArrayShape;
+    array->AddSources({a});
+    project->AddShape(array, true);
+    Stack().Push(new UndoEditArray(array, {text}, false)); // takes the path along
+    ASSERT_TRUE(array->HasSource(path));
+    EXPECT_EQ(path->arrayUser, other);
+    const QByteArray before = SavedBytes();
+    Stack().Push(new UndoConvertToPath(a));
+    Stack().Undo();
+    EXPECT_EQ(path->arrayUser, other);
+    EXPECT_TRUE(SavedBytes() == before) << FirstDifference(SavedBytes(), before);
 }

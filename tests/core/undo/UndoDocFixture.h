@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/LaserEvent.h"
+#include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
 #include "core/document/LayerTables.h"
 #include "core/document/MainWindowCore.h"
@@ -21,6 +22,7 @@
 #include <QBuffer>
 #include <QXmlStreamWriter>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,9 +36,16 @@ inline std::string FirstDifference(const QByteArray &a, const QByteArray &b)
     const QList<QByteArray> la = ca.split('\n'), lb = cb.split('\n');
     for (int i = 0; i < qMax(la.size(), lb.size()); ++i) {
         const QByteArray x = la.value(i), y = lb.value(i);
-        if (x != y)
-            return ("line " + QByteArray::number(i) + "\n  got:  " + x + "\n  want: " + y)
+        if (x != y) {
+            // The element the line belongs to, for orientation.
+            QByteArray owner;
+            for (int j = i; j >= 0 && owner.isEmpty(); --j)
+                if (lb.value(j).startsWith("<Shape ") || lb.value(j).startsWith("<CutSetting"))
+                    owner = lb.value(j);
+            return ("line " + QByteArray::number(i) + " in " + owner + "\n  got:  " + x
+                    + "\n  want: " + y)
                 .toStdString();
+        }
     }
     return {};
 }
@@ -104,7 +113,8 @@ protected:
 
     // The document as bytes: the shape elements and the layer settings as the project file
     // writes them, then what those elements leave out (links, array sources, selection, use
-    // counts, the link map), with shapes named by their place in the tree.
+    // counts, every layer's priority, the material height, the link map), with shapes named
+    // by their place in the tree.
     QByteArray SavedBytes()
     {
         QBuffer buffer;
@@ -112,8 +122,12 @@ protected:
         QXmlStreamWriter w(&buffer);
         w.writeStartDocument();
         w.writeStartElement(QStringLiteral("Doc"));
-        project->PrepareSharedLists();
-        project->WriteShapesXml(project->shapes.head, 1, w);
+        SettleTexts();
+        {
+            const TabStateKeeper keep(*project, tables, drawnSnapshots);
+            project->PrepareSharedLists();
+            project->WriteShapesXml(project->shapes.head, 1, w);
+        }
         tables.WriteXml(w, true);
         w.writeEndElement();
         w.writeEndDocument();
@@ -161,10 +175,123 @@ protected:
         state += "\nuse";
         for (LayerInfo *layer : tables.layers)
             state += " " + QByteArray::number(layer ? layer->useCount : 0);
+        state += "\npriority";
+        for (bool image : {false, true})
+            for (const CutSetting *cs : tables.Table(image))
+                state += " " + QByteArray::number(cs ? cs->priority : -2);
+        state += "\nheight " + QByteArray::number(double(project->materialHeight));
         state += "\nlinks " + QByteArray::number(project->LinkCount()) + "\n";
-        return buffer.data() + state;
+        return (drawnSnapshots ? RoundedTabs(buffer.data()) : buffer.data()) + state;
     }
 
+    // Writing a shape re-snaps or regenerates its tabs when it changed; the snapshot puts
+    // the tab lists and changed flags back, so that positions are read, not rewritten.
+    class TabStateKeeper
+    {
+    public:
+        TabStateKeeper(Project &project, LayerTables &tables, bool drawn)
+            : tables(tables), drawn(drawn)
+        {
+            std::function<void(MinNode *)> walk = [&](MinNode *n) {
+                for (; n; n = n->next) {
+                    auto *s = static_cast<Shape *>(n);
+                    shapes.push_back({s, s->tabs, s->altTabs, s->editFlags});
+                    if (s->IsGroup())
+                        walk(static_cast<GroupShape *>(s)->children.head);
+                }
+            };
+            walk(project.shapes.head);
+            for (bool image : {false, true})
+                for (CutSetting *cs : tables.Table(image))
+                    changed.push_back(cs->changed);
+            // What drawing does: every shape's manual flag follows its layer.
+            if (drawn)
+                for (const Kept &k : shapes)
+                    k.shape->EffectiveTabs(false, true);
+        }
+        ~TabStateKeeper()
+        {
+            // Drawn: the manual flags stay as the write left them, in line with the layer.
+            const quint8 manual =
+                drawn ? quint8(Shape::Edit_TabsAManual | Shape::Edit_TabsBManual) : 0;
+            for (const Kept &k : shapes) {
+                k.shape->tabs = k.tabs;
+                k.shape->altTabs = k.altTabs;
+                k.shape->editFlags =
+                    quint8((k.editFlags & ~manual) | (k.shape->editFlags & manual));
+            }
+            size_t i = 0;
+            for (bool image : {false, true})
+                for (CutSetting *cs : tables.Table(image))
+                    cs->changed = changed[i++];
+        }
+
+    private:
+        struct Kept
+        {
+            Shape *shape;
+            QVector<Point2> tabs, altTabs;
+            quint8 editFlags;
+        };
+        LayerTables &tables;
+        bool drawn;
+        std::vector<Kept> shapes;
+        std::vector<bool> changed;
+    };
+
+    // Lays out every text and takes its bounds, as drawing the document before a save does:
+    // a text's font description reads differently before its first layout, and its outline
+    // takes the text's transform with the bounds.
+    void SettleTexts()
+    {
+        std::function<void(MinNode *)> walk = [&](MinNode *n) {
+            for (; n; n = n->next) {
+                auto *s = static_cast<Shape *>(n);
+                if (s->Type() == Shape::Type_Text) {
+                    // Laid out afresh: what a cached layout holds depends on the order of
+                    // earlier layouts and bounds queries (the bend handle follows the
+                    // bounds, a text on a path follows its path lazily).
+                    s->MarkOutlineDirty();
+                    s->OutlinePath();
+                    s->UpdateBounds(); // gives the outline the text's transform
+                }
+                else if (s->IsGroup())
+                    walk(static_cast<GroupShape *>(s)->children.head);
+            }
+        };
+        walk(project->shapes.head);
+    }
+
+    // Tab positions to 1e-4 mm. Commands and the window re-snap manual tabs to the outline
+    // through the shape's transform whenever they read them, which leaves float noise in the
+    // last digits.
+    static QByteArray RoundedTabs(const QByteArray &xml)
+    {
+        QByteArray out;
+        int from = 0;
+        for (;;) {
+            const int open = xml.indexOf("<Tabs>", from);
+            const int close = open < 0 ? -1 : xml.indexOf("</Tabs>", open);
+            if (close < 0)
+                break;
+            out += xml.mid(from, open + 6 - from);
+            for (const QByteArray &pair : xml.mid(open + 6, close - open - 6).split(' ')) {
+                if (pair.isEmpty())
+                    continue;
+                const QList<QByteArray> xy = pair.split(',');
+                for (int i = 0; i < xy.size(); ++i) {
+                    const double v = std::round(xy[i].toDouble() * 1e4) / 1e4;
+                    out += QByteArray::number(v == 0 ? 0.0 : v, 'f', 4) + (i ? " " : ",");
+                }
+            }
+            from = close;
+        }
+        return out + xml.mid(from);
+    }
+
+    // Snapshots as after drawing the document: every shape's manual-tabs flag brought in line
+    // with its layer (kept), as the window does before any command reads the tabs.
+    bool drawnSnapshots = false;
     Prefs prefs;
     kxtest::ScopedPrefs prefsScope{&prefs};
     LayerTables tables;

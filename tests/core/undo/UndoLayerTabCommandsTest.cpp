@@ -427,3 +427,80 @@ TEST_F(UndoLayerTabTest, BakeQrCodeRestoresTheVariableFlag)
 }
 
 } // namespace
+
+namespace {
+
+// Priorities of layers 0 to 4 and of an unused layer 7, in that order.
+std::vector<int> Priorities()
+{
+    std::vector<int> out;
+    for (int i : {0, 1, 2, 3, 4, 7})
+        out.push_back(CutSettingForLayer(i, false)->priority);
+    return out;
+}
+
+void SetPriorities(const std::vector<int> &values)
+{
+    const int layers[] = {0, 1, 2, 3, 4, 7};
+    for (size_t i = 0; i < values.size(); ++i)
+        CutSettingForLayer(layers[i], false)->priority = values[i];
+}
+
+// Cut orders with gaps, repeats and layers out of the order: undo gives every layer its
+// priority back, and layers out of the order (-1) stay out of it.
+TEST_F(UndoLayerTabTest, PriorityUndoRestoresEveryLayerWhateverTheOrder)
+{
+    for (int i = 0; i < 5; ++i)
+        Square(float(i) * 10, 0, i);
+    struct Case
+    {
+        const char *what;
+        std::vector<int> before;
+        int layer, to;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"contiguous", {0, 1, 2, 3, 4, -1}, 1, 3, {0, 3, 1, 2, 4, -1}},
+        {"gaps", {0, 3, 5, 8, 9, -1}, 0, 5, {5, 2, 4, 8, 9, -1}},
+        {"a repeat at the old place", {0, 3, 5, 3, 9, -1}, 1, 5, {0, 5, 4, 2, 9, -1}},
+        {"a repeat at the new place", {4, 1, 1, 6, 9, -1}, 3, 1, {5, 2, 2, 1, 9, -1}},
+        {"out of the top", {0, 1, 2, 3, 4, -1}, 0, -1, {-1, 1, 2, 3, 4, -1}},
+    };
+    for (const Case &c : cases) {
+        SetPriorities(c.before);
+        const QByteArray before = SavedBytes();
+        auto *cmd = new UndoChangeCutPriority(CutSettingForLayer(c.layer, false), c.to);
+        EXPECT_EQ(Priorities(), c.after) << c.what;
+        CheckRoundTrip(cmd, before, c.what);
+        Stack().Undo();
+        EXPECT_EQ(Priorities(), c.before) << c.what;
+        Stack().Clear();
+    }
+}
+
+// A shape listed with its group is moved once, and a layer the shapes leave empty gets its
+// place in the cut order back on undo.
+TEST_F(UndoLayerTabTest, LayerChangeUndoKeepsRepeatsAndEmptiedLayers)
+{
+    auto *group = new GroupShape;
+    PathShape *member = Square(0, 0, 1, false);
+    group->AddChild(member, false);
+    group->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(group, true);
+    Square(10, 0, 0);
+    CutSetting *one = CutSettingForLayer(1, false);
+    one->priority = 3;
+    CutSettingForLayer(0, false)->priority = 0;
+
+    const QByteArray before = SavedBytes();
+    auto *cmd = new UndoChangeCutIndex(0, 2, {group, member}, false);
+    EXPECT_EQ(member->cutSetting, CutSettingForLayer(2, false));
+    EXPECT_EQ(one->useCount, 0);
+    EXPECT_EQ(one->priority, -1);
+    CheckRoundTrip(cmd, before, "group and member");
+    Stack().Undo();
+    EXPECT_EQ(member->cutSetting, one);
+    EXPECT_EQ(one->priority, 3);
+}
+
+} // namespace

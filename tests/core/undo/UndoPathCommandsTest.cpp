@@ -431,3 +431,52 @@ TEST_F(UndoPathCommands, RoundingCornersAndTakingThemBack)
     staleRemove.Undo();
     EXPECT_TRUE(SavedBytes() == before);
 }
+
+// One command naming a vertex or prim twice: undo gives back the value from before the
+// first edit.
+TEST_F(UndoPathCommands, RecordsNamedTwiceComeBackToTheirFirstValue)
+{
+    PathShape *p = Add(pathtest::Polyline({{0, 0}, {10, 0}, {10, 10}}, false));
+    const QByteArray before = SavedBytes();
+    Stack().Push(new UndoEditVerts({{V(1, 1), 1, p}, {V(2, 2), 1, p}}));
+    EXPECT_EQ(p->verts[1].pos, Point2(2, 2));
+    Stack().Push(new UndoEditPrims({{B(0, 1), 0, p}, {L(0, 2), 0, p}}));
+    EXPECT_EQ(p->prims[0].end, 2);
+    Stack().Undo();
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == before) << FirstDifference(SavedBytes(), before);
+    EXPECT_EQ(p->verts[1].pos, Point2(10, 0));
+    Stack().Redo();
+    EXPECT_EQ(p->verts[1].pos, Point2(2, 2));
+
+    // The same vertex twice also in a merged drag.
+    clockNow += 1000;
+    Stack().Push(new UndoEditVerts({{V(3, 3), 2, p}, {V(4, 4), 2, p}}));
+    clockNow += 100;
+    Stack().Push(new UndoEditVerts({{V(5, 5), 2, p}, {V(6, 6), 2, p}}));
+    Stack().Undo();
+    EXPECT_EQ(p->verts[2].pos, Point2(10, 10));
+}
+
+// Welding an end that another prim also leaves from: that prim now leaves the vertex the
+// end was welded to, and undo gives back every prim as it was.
+TEST_F(UndoPathCommands, WeldingABranchVertexKeepsTheBranchAndUndoesExactly)
+{
+    // 0 -> 1 -> 2, a branch 2 -> 4, and a run 3 -> 0 whose start lies on vertex 2.
+    PathShape *p = Add(pathtest::MakePath(
+        {V(0, 0), V(10, 0), V(10, 10), V(10, 10.0004f), V(20, 10)},
+        {L(0, 1), L(1, 2), L(3, 0), L(2, 4)}));
+    const QByteArray before = SavedBytes();
+    auto *close = new UndoClosePath(p, 0.5f);
+    ASSERT_TRUE(close->Welded());
+    ASSERT_EQ(p->verts.size(), 4);
+    EXPECT_TRUE(p->HasValidIndices());
+    // The branch still starts where the first run ends.
+    EXPECT_EQ(p->prims[3].start, p->prims[1].end);
+    EXPECT_EQ(p->EndPoint(3), Point2(20, 10));
+    Stack().Push(close);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == before) << FirstDifference(SavedBytes(), before);
+    Stack().Redo();
+    EXPECT_EQ(p->prims[3].start, p->prims[1].end);
+}
