@@ -64,7 +64,7 @@ UndoRemoveBackupPath::UndoRemoveBackupPath(TextShape *t)
 
 UndoRemoveBackupPath::~UndoRemoveBackupPath()
 {
-    if (backupPath && text->backupPath != backupPath)
+    if (applied)
         delete backupPath;
 }
 
@@ -79,6 +79,7 @@ void UndoRemoveBackupPath::Redo()
     text->backupPath = nullptr;
     text->storedFont.clear();
     text->storedFontFlags = 0;
+    applied = true;
     text->InvalidateAll();
     text->MarkOutlineDirty();
     SendLaserEvent(LE_GeometryEdited);
@@ -90,6 +91,7 @@ void UndoRemoveBackupPath::Undo()
     text->backupPath = backupPath;
     text->storedFont = fontDescription;
     text->storedFontFlags = fontFlags;
+    applied = false;
     text->InvalidateAll();
     text->MarkOutlineDirty();
     SendLaserEvent(LE_GeometryEdited);

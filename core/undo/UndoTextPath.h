@@ -43,6 +43,8 @@ public:
 
     TextShape *text;
     PathShape *backupPath; // owned while the command is applied
+    // The text may be gone by the time the command is destroyed: ownership is tracked here.
+    bool applied = false;
     QString fontDescription;
     qint32 fontFlags;
 };

@@ -4,6 +4,7 @@
 #include "core/document/CutSetting.h"
 #include "core/document/CutSettingFields.h"
 #include "core/shapes/QrCodeShape.h"
+#include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoTabs.h"
 #include "core/undo/UndoTextPath.h"
@@ -344,6 +345,32 @@ TEST_F(UndoLayerTabTest, ConvertToTextGivesTheOutlineBackOnUndo)
     } // discarded while undone: the text keeps its outline
     EXPECT_EQ(text->backupPath, outline);
     EXPECT_EQ(outline->Type(), Shape::Type_Path);
+}
+
+namespace {
+int outlinesFreed = 0;
+struct CountedOutline : PathShape
+{
+    ~CountedOutline() override { ++outlinesFreed; }
+};
+} // namespace
+
+// The delete of the text is newer and goes first when the history is cleared: the convert
+// command then frees the outline it holds without looking at the text.
+TEST_F(UndoLayerTabTest, ConvertToTextOutlivedByItsDeletedText)
+{
+    auto *text = new TextShape;
+    text->cutSetting = CutSettingForLayer(0, false);
+    text->text = QStringLiteral("abc");
+    text->fontMissing = true;
+    text->backupPath = new CountedOutline;
+    project->AddShape(text, true);
+    outlinesFreed = 0;
+
+    Stack().Push(new UndoRemoveBackupPath(text));
+    Stack().Push(new UndoDeleteShapes(text));
+    Stack().Clear();
+    EXPECT_EQ(outlinesFreed, 1);
 }
 
 TEST_F(UndoLayerTabTest, BakeStoresShownValueEvenWithExpansionOff)
