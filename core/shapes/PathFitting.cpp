@@ -190,6 +190,63 @@ LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp, 
     return LongFit::Arc;
 }
 
+RunEnd EndRun(ListBuilder &out, const QVector<Vert> &verts, const QVector<Prim> &prims,
+              QBitArray &primDone, int first, int &last, const Point2 *pts, int count, float tol,
+              QVector<Point2> &cp, int literalRun)
+{
+    const int n = prims.size();
+    auto markDone = [&]() {
+        for (int i = first;; i = (i + 1) % n) {
+            primDone.setBit(i);
+            if (i == last)
+                break;
+        }
+    };
+    bool skipRun = false;
+    if (first != last && count > literalRun) {
+        int len = count;
+        const LongFit r = FitLongRun(pts, len, tol, cp, literalRun);
+        if (r == LongFit::Skip) {
+            skipRun = true;
+        } else {
+            while (count > len) {
+                --count;
+                last = (last + n - 1) % n;
+            }
+            if (r == LongFit::Arc) {
+                BuildArc(out, verts, prims[first].start, prims[last].end, cp);
+                markDone();
+                return RunEnd::Arc;
+            }
+        }
+    }
+    while (!skipRun && first != last) {
+        const CircleFit fit = FitCircle(pts, count);
+        if (!(fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius)) {
+            // Retrying from the next prim would meet the same radius again and again.
+            skipRun = true;
+            break;
+        }
+        if (ArcPieces(pts, count, fit, tol, false, cp)) {
+            BuildArc(out, verts, prims[first].start, prims[last].end, cp);
+            markDone();
+            return RunEnd::Arc;
+        }
+        // Within tol only without the cubics' own error: one prim shorter.
+        --count;
+        last = (last + n - 1) % n;
+    }
+    if (!skipRun)
+        return RunEnd::None;
+    for (int i = first;; i = (i + 1) % n) {
+        out.Copy(prims[i]);
+        primDone.setBit(i);
+        if (i == last)
+            break;
+    }
+    return RunEnd::Copied;
+}
+
 int CountUses(const QVector<Prim> &prims, int v, bool asStart, bool asEnd)
 {
     int n = 0;
@@ -480,13 +537,6 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
     bool changed = false;
     bool firstRun = true;
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
-    auto markDone = [&](int from, int to) {
-        for (int i = from;; i = (i + 1) % n) {
-            primDone.setBit(i);
-            if (i == to)
-                break;
-        }
-    };
 
     int w = 0;
     for (;;) {
@@ -544,52 +594,9 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                 }
             }
 
-            bool skipRun = false;
-            bool built = false;
-            if (first != last && pts.Size() > kLiteralArcRun) {
-                int len = pts.Size();
-                const LongFit r = FitLongRun(pts.Data(), len, tol, cp);
-                if (r == LongFit::Skip) {
-                    skipRun = true;
-                } else {
-                    while (pts.Size() > len) {
-                        pts.PopBack();
-                        last = (last + n - 1) % n;
-                    }
-                    if (r == LongFit::Arc) {
-                        BuildArc(out, verts, prims[first].start, prims[last].end, cp);
-                        markDone(first, last);
-                        made = changed = built = true;
-                    }
-                }
-            }
-            while (!built && !skipRun && first != last) {
-                const CircleFit fit = FitCircle(pts.Data(), pts.Size());
-                if (!(fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius)) {
-                    // Retrying from the next prim would meet the same radius again and again.
-                    skipRun = true;
-                    break;
-                }
-                if (ArcPieces(pts.Data(), pts.Size(), fit, tol, false, cp)) {
-                    BuildArc(out, verts, prims[first].start, prims[last].end, cp);
-                    markDone(first, last);
-                    made = true;
-                    changed = true;
-                    break;
-                }
-                // Within tol only without the cubics' own error: one prim shorter.
-                pts.PopBack();
-                last = (last + n - 1) % n;
-            }
-            if (skipRun) {
-                for (int i = first;; i = (i + 1) % n) {
-                    out.Copy(prims[i]);
-                    primDone.setBit(i);
-                    if (i == last)
-                        break;
-                }
-                made = true;
-            }
+            const RunEnd e = EndRun(out, verts, prims, primDone, first, last, pts.Data(), pts.Size(), tol, cp);
+            made = e != RunEnd::None;
+            changed = changed || e == RunEnd::Arc;
         }
         if (!made) {
             // Cubics, single prims and runs that gave no arc are kept as they were.

@@ -5,6 +5,7 @@
 #include "core/geometry/PathRecords.h"
 #include "core/shapes/ArcRunFit.h"
 
+#include <QBitArray>
 #include <QVector>
 
 namespace pathfit {
@@ -150,6 +151,18 @@ enum class LongFit { Arc, Skip, Shorter };
 // len = literalRun when there is none.
 LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp,
                    int literalRun = kLiteralArcRun);
+
+// How EndRun left a run of straight prims.
+enum class RunEnd { Arc, Copied, None };
+
+// Ends the run of straight prims first..last of a fit, its points pts[0..count) (a run of more
+// than literalRun points goes through FitLongRun first). Arc: its arc, shortened at the end
+// until its cubics fit, is appended and last is its new last prim. Copied: the radius is
+// unusable and the run's prims are copied. None: nothing appended. Arc and Copied mark the
+// run's prims done.
+RunEnd EndRun(ListBuilder &out, const QVector<Vert> &verts, const QVector<Prim> &prims,
+              QBitArray &primDone, int first, int &last, const Point2 *pts, int count, float tol,
+              QVector<Point2> &cp, int literalRun = kLiteralArcRun);
 
 int CountUses(const QVector<Prim> &prims, int v, bool asStart, bool asEnd);
 

@@ -30,13 +30,6 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
     bool changed = false;
     bool firstRun = true;
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
-    auto markDone = [&](int from, int to) {
-        for (int i = from;; i = (i + 1) % n) {
-            primDone.setBit(i);
-            if (i == to)
-                break;
-        }
-    };
 
     int w = 0;
     for (;;) {
@@ -92,53 +85,10 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                 }
             }
 
-            bool skipRun = false;
-            if (first != last && pts.size() > literalRun) {
-                // Long run: the exact double fit, then the longest shorter run that fits.
-                int len = pts.size();
-                const LongFit r = FitLongRun(pts.constData(), len, tol, cp, literalRun);
-                if (r == LongFit::Skip) {
-                    skipRun = true;
-                } else {
-                    while (pts.size() > len) {
-                        pts.removeLast();
-                        last = (last + n - 1) % n;
-                    }
-                    if (r == LongFit::Arc) {
-                        BuildArc(out, verts, prims[first].start, prims[last].end, cp);
-                        markDone(first, last);
-                        made = true;
-                        changed = true;
-                    }
-                }
-            }
-            while (!made && !skipRun && first != last) {
-                const CircleFit fit = FitCircle(pts.constData(), pts.size());
-                if (!(fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius)) {
-                    // Retrying from the next prim would meet the same radius again and again.
-                    skipRun = true;
-                    break;
-                }
-                if (ArcPieces(pts.constData(), pts.size(), fit, tol, false, cp)) {
-                    BuildArc(out, verts, prims[first].start, prims[last].end, cp);
-                    markDone(first, last);
-                    made = true;
-                    changed = true;
-                    break;
-                }
-                // Within tol only without the cubics' own error: one prim shorter.
-                pts.removeLast();
-                last = (last + n - 1) % n;
-            }
-            if (skipRun) {
-                for (int i = first;; i = (i + 1) % n) {
-                    out.Copy(prims[i]);
-                    primDone.setBit(i);
-                    if (i == last)
-                        break;
-                }
-                made = true;
-            }
+            const RunEnd e = EndRun(out, verts, prims, primDone, first, last, pts.constData(),
+                                    pts.size(), tol, cp, literalRun);
+            made = e != RunEnd::None;
+            changed = changed || e == RunEnd::Arc;
         }
         if (!made) {
             // Cubics, single prims and runs that gave no arc are kept as they were.
