@@ -10,27 +10,43 @@
 
 namespace {
 
+// Straight prims through pts, closing back to the first point when closed. The handles sit
+// on their points, or at (1, 0) unless handlesOnPoints.
+void SetPolyline(PathShape &path, const QVector<Point2> &pts, bool closed, bool handlesOnPoints)
+{
+    const int n = pts.size();
+    QVector<Vert> verts;
+    QVector<Prim> prims;
+    verts.reserve(n);
+    prims.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        Vert v;
+        v.pos = pts[i];
+        v.out = v.in = handlesOnPoints ? v.pos : Point2(1.0f, 0.0f);
+        verts.append(v);
+        if (closed || i > 0) {
+            Prim p;
+            p.start = closed ? i : i - 1;
+            p.end = closed ? (i + 1) % n : i;
+            prims.append(p);
+        }
+    }
+    path.verts = VertexArray(verts);
+    path.prims = PrimitiveArray(prims);
+}
+
 // A closed polyline of n points around a wobbly circle, with a little noise.
 void FillWobblyLoop(PathShape &path, int n, unsigned seed)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> noise(-0.005f, 0.005f);
-    QVector<Vert> verts;
-    QVector<Prim> prims;
+    QVector<Point2> pts;
     for (int i = 0; i < n; ++i) {
         const float a = 6.2831855f * i / n;
         const float r = 40.0f + 5.0f * std::sin(3.0f * a);
-        Vert v;
-        v.pos = Point2(r * std::cos(a) + noise(rng), r * std::sin(a) + noise(rng));
-        v.out = v.in = Point2(1.0f, 0.0f);
-        verts.append(v);
-        Prim p;
-        p.start = i;
-        p.end = (i + 1) % n;
-        prims.append(p);
+        pts.append(Point2(r * std::cos(a) + noise(rng), r * std::sin(a) + noise(rng)));
     }
-    path.verts = VertexArray(verts);
-    path.prims = PrimitiveArray(prims);
+    SetPolyline(path, pts, true, false);
 }
 
 // An open polyline of n points along a gentle wave, with noise below the tolerance.
@@ -38,25 +54,13 @@ void FillNoisyLine(PathShape &path, int n, unsigned seed)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> noise(-0.01f, 0.01f);
-    QVector<Vert> verts;
-    QVector<Prim> prims;
-    verts.reserve(n);
-    prims.reserve(n);
+    QVector<Point2> pts;
+    pts.reserve(n);
     for (int i = 0; i < n; ++i) {
         const float x = 0.01f * float(i);
-        Vert v;
-        v.pos = Point2(x + noise(rng), 3.0f * std::sin(0.01f * x) + noise(rng));
-        v.out = v.in = Point2(1.0f, 0.0f);
-        verts.append(v);
-        if (i > 0) {
-            Prim p;
-            p.start = i - 1;
-            p.end = i;
-            prims.append(p);
-        }
+        pts.append(Point2(x + noise(rng), 3.0f * std::sin(0.01f * x) + noise(rng)));
     }
-    path.verts = VertexArray(verts);
-    path.prims = PrimitiveArray(prims);
+    SetPolyline(path, pts, false, false);
 }
 
 // Fits a copy of the generated path on every iteration.
@@ -90,32 +94,17 @@ void BM_FitArcs(benchmark::State &state) { RunFit(state, FillWobblyLoop, 2, FitA
 BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A long, gently curved open polyline (radius 8 m): every run fails the radius limit.
-void BM_FitArcsGentleCurve(benchmark::State &state)
+void FillGentleCurve(PathShape &path, int n, unsigned)
 {
-    const int n = int(state.range(0));
-    QVector<Vert> verts;
-    QVector<Prim> prims;
+    QVector<Point2> pts;
     for (int i = 0; i < n; ++i) {
         const double a = 1.5 + 0.0001 * i;
-        Vert v;
-        v.pos = Point2(float(8000.0 * std::cos(a)), float(8000.0 * std::sin(a) - 7980.0));
-        v.out = v.in = Point2(1.0f, 0.0f);
-        verts.append(v);
-        if (i > 0) {
-            Prim p;
-            p.start = i - 1;
-            p.end = i;
-            prims.append(p);
-        }
+        pts.append(Point2(float(8000.0 * std::cos(a)), float(8000.0 * std::sin(a) - 7980.0)));
     }
-    for (auto _ : state) {
-        PathShape path;
-        path.verts = VertexArray(verts);
-        path.prims = PrimitiveArray(prims);
-        benchmark::DoNotOptimize(path.FitArcs(0.05f));
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    SetPolyline(path, pts, false, false);
 }
+
+void BM_FitArcsGentleCurve(benchmark::State &state) { RunFit(state, FillGentleCurve, 0, FitArcsAt); }
 BENCHMARK(BM_FitArcsGentleCurve)->Arg(3000);
 
 // A closed circle of radius 50 sampled by n points, clean or with noise of a fifth of the
@@ -125,25 +114,16 @@ void FillDenseCircle(PathShape &path, int n, unsigned seed, bool noisy)
     std::mt19937 rng(seed);
     const float spacing = float(2.0 * 3.14159265358979 * 50.0 / n);
     std::uniform_real_distribution<float> noise(-0.2f * spacing, 0.2f * spacing);
-    QVector<Vert> verts;
-    QVector<Prim> prims;
-    verts.reserve(n);
-    prims.reserve(n);
+    QVector<Point2> pts;
+    pts.reserve(n);
     for (int i = 0; i < n; ++i) {
         const double a = 2.0 * 3.14159265358979 * i / n;
-        Vert v;
-        v.pos = Point2(float(50.0 * std::cos(a)), float(50.0 * std::sin(a)));
+        Point2 p(float(50.0 * std::cos(a)), float(50.0 * std::sin(a)));
         if (noisy)
-            v.pos += Point2(noise(rng), noise(rng));
-        v.out = v.in = v.pos;
-        verts.append(v);
-        Prim p;
-        p.start = i;
-        p.end = (i + 1) % n;
-        prims.append(p);
+            p += Point2(noise(rng), noise(rng));
+        pts.append(p);
     }
-    path.verts = VertexArray(verts);
-    path.prims = PrimitiveArray(prims);
+    SetPolyline(path, pts, true, true);
 }
 
 void FillCleanCircle(PathShape &path, int n, unsigned seed) { FillDenseCircle(path, n, seed, false); }
@@ -155,18 +135,9 @@ BENCHMARK(BM_FitArcsDenseCircle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(be
 void BM_FitArcsNoisyArcs(benchmark::State &state) { RunFit(state, FillNoisyCircle, 7, FitArcsAt); }
 BENCHMARK(BM_FitArcsNoisyArcs)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_ReduceNodes(benchmark::State &state)
-{
-    PathShape source;
-    FillWobblyLoop(source, int(state.range(0)), 3);
-    for (auto _ : state) {
-        PathShape path;
-        path.verts = source.verts;
-        path.prims = source.prims;
-        benchmark::DoNotOptimize(path.ReduceNodes(0.0025f));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+bool ReduceNodesAt(PathShape &path) { return path.ReduceNodes(0.0025f); }
+
+void BM_ReduceNodes(benchmark::State &state) { RunFit(state, FillWobblyLoop, 3, ReduceNodesAt); }
 BENCHMARK(BM_ReduceNodes)->Arg(1000)->Arg(20000);
 
 } // namespace

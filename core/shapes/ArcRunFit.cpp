@@ -58,6 +58,48 @@ double RunDot(const Point2 *pts, int n, const Point2D &c)
     return Point2D::Dot(Unit(Point2D(pts[0]) - c), Unit(Point2D(pts[n - 1]) - c));
 }
 
+// One pass over the points of a run, against the crossing c of its bisectors: their
+// distances from c relative to p0's, and whether every segment turns one way. visit(i, q,
+// prev) sees each point too (prev is q itself for the first).
+struct PointPass
+{
+    Point2D c, a;    // a = p0
+    double da = 0.0; // |a - c|
+    double sum = 0.0, maxP = -kInf, minP = kInf;
+    bool turns = true;
+    double Mean(int n) const { return sum / double(n); }
+};
+
+template <class Visit>
+bool MeasurePoints(const Point2 *pts, int n, PointPass &r, Visit visit)
+{
+    if (n < 3 || !RunCentre(pts, n, r.c))
+        return false;
+    r.a = Point2D(pts[0]);
+    r.da = Len(r.a - r.c);
+    if (!std::isfinite(r.da))
+        return false;
+    bool positive = true;
+    Point2D prev = r.a;
+    for (int i = 0; i < n; ++i) {
+        const Point2D q(pts[i]);
+        const double d = RelDist(q, r.a, r.c, r.da);
+        r.sum += d;
+        r.maxP = std::max(r.maxP, d);
+        r.minP = std::min(r.minP, d);
+        visit(i, q, prev);
+        if (i > 0) {
+            const bool pos = Turn(prev, q, r.c) >= 0.0;
+            if (i == 1)
+                positive = pos;
+            else if (pos != positive)
+                r.turns = false;
+        }
+        prev = q;
+    }
+    return true;
+}
+
 enum class Tri { No, Yes, Unknown };
 
 Tri Compare(double lo, double hi, double limit) // value in [lo, hi] against value <= limit
@@ -93,44 +135,24 @@ Tri Positive(double v, double m)
 RunCircle FitRunCircle(const Point2 *pts, int n)
 {
     RunCircle f;
-    if (n < 3)
-        return f;
-    Point2D c;
-    if (!RunCentre(pts, n, c))
-        return f;
-    const Point2D a(pts[0]);
-    const double da = Len(a - c);
-    if (!std::isfinite(da))
-        return f;
-
-    double sum = 0.0;
-    double maxP = -kInf, minP = kInf, maxM = -kInf, minM = kInf, minS = kInf;
-    bool positive = true, turns = true;
-    Point2D prev = a;
-    for (int i = 0; i < n; ++i) {
-        const Point2D q(pts[i]);
-        const double d = RelDist(q, a, c, da);
-        sum += d;
-        maxP = std::max(maxP, d);
-        minP = std::min(minP, d);
+    PointPass r;
+    double maxM = -kInf, minM = kInf, minS = kInf;
+    const bool measured = MeasurePoints(pts, n, r, [&](int i, const Point2D &q, const Point2D &prev) {
         if (i > 0) {
-            const double dm = RelDist((prev + q) * 0.5, a, c, da);
+            const double dm = RelDist((prev + q) * 0.5, r.a, r.c, r.da);
             maxM = std::max(maxM, dm);
             minM = std::min(minM, dm);
-            minS = std::min(minS, RelDist(ClosestOnSegment(c, prev, q), a, c, da));
-            const bool pos = Turn(prev, q, c) >= 0.0;
-            if (i == 1)
-                positive = pos;
-            else if (pos != positive)
-                turns = false;
+            minS = std::min(minS, RelDist(ClosestOnSegment(r.c, prev, q), r.a, r.c, r.da));
         }
-        prev = q;
-    }
-    const double mean = sum / double(n);
-    const double error = std::max({maxP - mean, mean - minP, maxM - mean, mean - minM});
-    const double poly = std::max({maxP - mean, mean - minP, mean - minS});
-    const double radius = da + mean;
-    if (!(error < kNoFit) || !std::isfinite(radius) || !turns)
+    });
+    if (!measured)
+        return f;
+    const Point2D c = r.c;
+    const double mean = r.Mean(n);
+    const double error = std::max({r.maxP - mean, mean - r.minP, maxM - mean, mean - minM});
+    const double poly = std::max({r.maxP - mean, mean - r.minP, mean - minS});
+    const double radius = r.da + mean;
+    if (!(error < kNoFit) || !std::isfinite(radius) || !r.turns)
         return f;
     f.centre = c;
     f.radius = radius;
@@ -285,43 +307,28 @@ RunStep ArcRunTracker::Exact(const Point2 *pts, int n, bool visited)
 {
     ++m_refits;
     RunStep step;
-    Point2D c;
-    if (n < 3 || !RunCentre(pts, n, c))
-        return step;
-    const Point2D a(pts[0]);
-    const double da = Len(a - c);
-    if (!std::isfinite(da))
-        return step;
-    double sum = 0.0, maxP = -kInf, minP = kInf, minDist = kInf, maxSeg2 = 0.0;
-    double coords = 0.0;
-    Point2D lo = a, hi = a; // bounding box: the extent of the relative distances
-    bool positive = true, turns = true;
-    Point2D prev = a;
-    for (int i = 0; i < n; ++i) {
-        const Point2D q(pts[i]);
-        const double d = RelDist(q, a, c, da);
-        sum += d;
-        maxP = std::max(maxP, d);
-        minP = std::min(minP, d);
-        minDist = std::min(minDist, Len(q - c));
+    PointPass r;
+    double minDist = kInf, maxSeg2 = 0.0, coords = 0.0;
+    Point2D lo, hi; // bounding box: the extent of the relative distances
+    const bool measured = MeasurePoints(pts, n, r, [&](int i, const Point2D &q, const Point2D &prev) {
+        if (i == 0)
+            lo = hi = q;
+        minDist = std::min(minDist, Len(q - r.c));
         coords = std::max(coords, Len(q));
         lo = Point2D(std::min(lo.x, q.x), std::min(lo.y, q.y));
         hi = Point2D(std::max(hi.x, q.x), std::max(hi.y, q.y));
         if (i > 0) {
             const Point2D e = q - prev;
             maxSeg2 = std::max(maxSeg2, Point2D::Dot(e, e));
-            const bool pos = Turn(prev, q, c) >= 0.0;
-            if (i == 1)
-                positive = pos;
-            else if (pos != positive)
-                turns = false;
         }
-        prev = q;
-    }
-    const double mean = sum / double(n);
-    const double p0 = std::max(maxP - mean, mean - minP);
-    const double radius = da + mean;
-    if (!turns || !(p0 < kNoFit) || !std::isfinite(radius))
+    });
+    if (!measured)
+        return step;
+    const Point2D c = r.c;
+    const double mean = r.Mean(n);
+    const double p0 = std::max(r.maxP - mean, mean - r.minP);
+    const double radius = r.da + mean;
+    if (!r.turns || !(p0 < kNoFit) || !std::isfinite(radius))
         return step;
 
     Tri fits = Tri::Unknown;

@@ -5,6 +5,7 @@
 #include "core/geometry/Distance.h"
 #include "core/shapes/ArcRunFit.h"
 #include "core/shapes/ChordRun.h"
+#include "core/shapes/PathFitting_p.h"
 #include "core/shapes/PathShape.h"
 
 #include <QDebug>
@@ -13,16 +14,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-const float kMinArcRadius = 0.1f;
-const float kMaxArcRadius = 5000.0f;
-const float kSameAngle = 0.0001f;
-const float kCollinearLimit = 0.001f;
-const float kPi = 3.1415927f;
-const float kTwoPi = 6.2831855f;
-const float kQuarterTurn = 1.5707964f;
-const float kNoFit = 1e23f;
+namespace pathfit {
 
 bool IndicesValid(const QVector<Prim> &prims, int vertexCount)
 {
@@ -32,133 +24,6 @@ bool IndicesValid(const QVector<Prim> &prims, int vertexCount)
     }
     return true;
 }
-
-// The new lists of a fit: old vertices enter on first use, as copies of their records. A
-// vertex handle that a cubic uses is claimed; a cubic needing another value there gets a copy
-// of the vertex, so that no prim bends another through a shared vertex.
-class ListBuilder
-{
-public:
-    ListBuilder(const QVector<Vert> &verts, QVector<Vert> &outVerts, QVector<Prim> &outPrims)
-        : m_verts(verts), m_outVerts(outVerts), m_outPrims(outPrims), m_map(verts.size(), -1)
-    {
-        m_outVerts.clear();
-        m_outPrims.clear();
-        m_outVerts.reserve(verts.size());
-        m_claims.reserve(verts.size());
-    }
-
-    int Need(int v)
-    {
-        if (m_map[v] < 0) {
-            m_map[v] = m_outVerts.size();
-            AddVert(m_verts[v]);
-        }
-        return m_map[v];
-    }
-    int Mapped(int v) const { return m_map[v]; }
-    const QVector<int> &Map() const { return m_map; }
-    void SetMapped(int v, int index) { m_map[v] = index; }
-    int AddVert(const Vert &v)
-    {
-        m_outVerts.append(v);
-        m_claims.append(0);
-        return m_outVerts.size() - 1;
-    }
-
-    // New vertex nv with outgoing (or incoming) handle h for a cubic: nv itself when the handle
-    // is free or already h, else a copy of nv carrying h.
-    int ClaimOut(int nv, const Point2 &h) { return Claim(nv, h, ClaimedOut); }
-    int ClaimIn(int nv, const Point2 &h) { return Claim(nv, h, ClaimedIn); }
-    // Sets the outgoing handle while no cubic has claimed it.
-    void OfferOut(int nv, const Point2 &h)
-    {
-        if (!(m_claims[nv] & ClaimedOut))
-            m_outVerts[nv].out = h;
-    }
-
-    void Copy(const Prim &p)
-    {
-        int s = Need(p.start);
-        int e = Need(p.end);
-        if (p.kind == PRIM_CUBIC) {
-            s = ClaimOut(s, m_verts[p.start].out);
-            e = ClaimIn(e, m_verts[p.end].in);
-        }
-        Append(p.kind, s, e);
-    }
-    void Append(int kind, int start, int end)
-    {
-        Prim q;
-        q.kind = kind;
-        q.start = start;
-        q.end = end;
-        m_outPrims.append(q);
-    }
-
-private:
-    enum { ClaimedOut = 1, ClaimedIn = 2 };
-
-    int Claim(int nv, const Point2 &h, quint8 bit)
-    {
-        Point2 Vert::*handle = bit == ClaimedOut ? &Vert::out : &Vert::in;
-        if ((m_claims[nv] & bit) && m_outVerts[nv].*handle != h) {
-            Vert copy = m_outVerts[nv];
-            nv = AddVert(copy);
-        }
-        m_outVerts[nv].*handle = h;
-        m_claims[nv] |= bit;
-        return nv;
-    }
-
-    const QVector<Vert> &m_verts;
-    QVector<Vert> &m_outVerts;
-    QVector<Prim> &m_outPrims;
-    QVector<int> m_map;
-    QVector<quint8> m_claims;
-};
-
-// ---- straight runs ----------------------------------------------------------------------
-
-bool WasCubic(const QBitArray &straightened, int i)
-{
-    return i < straightened.size() && straightened.testBit(i);
-}
-
-// Points a prim adds after its start: the controls of a straightened cubic, then its end.
-int PrimPointsAfterStart(Point2 *pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
-{
-    int n = 0;
-    if (cubic) {
-        pts[n++] = verts[p.start].out;
-        pts[n++] = verts[p.end].in;
-    }
-    pts[n++] = verts[p.end].pos;
-    return n;
-}
-
-// Points a prim adds before its end, in order: its start, then the controls of a
-// straightened cubic.
-int PrimPointsBeforeEnd(Point2 *pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
-{
-    int n = 0;
-    pts[n++] = verts[p.start].pos;
-    if (cubic) {
-        pts[n++] = verts[p.start].out;
-        pts[n++] = verts[p.end].in;
-    }
-    return n;
-}
-
-// ---- arcs -------------------------------------------------------------------------------
-
-struct CircleFit
-{
-    Point2 centre;
-    float radius = 0.0f;
-    float error = kNoFit;
-    float dot = -1.0f;
-};
 
 CircleFit FitCircle(const Point2 *pts, int n)
 {
@@ -173,8 +38,6 @@ CircleFit FitCircle(const Point2 *pts, int n)
     return f;
 }
 
-// Largest distance of the polyline from the circle: at the ends of each segment, or where
-// the segment comes closest to the centre.
 float PolylineCircleDeviation(const Point2 *pts, int n, const Point2 &c, float r)
 {
     float worst = 0.0f;
@@ -202,8 +65,6 @@ float ReducedAngle(const Point2 &v)
     return a;
 }
 
-// Largest radial error of the cubic pieces against their circle (sampled where a cubic arc
-// strays most).
 float CubicsCircleDeviation(const QVector<Point2> &cp, const Point2 &c, float r)
 {
     static const float samples[] = {0.1f, 0.2113f, 0.35f, 0.5f, 0.65f, 0.7887f, 0.9f};
@@ -217,8 +78,6 @@ float CubicsCircleDeviation(const QVector<Point2> &cp, const Point2 &c, float r)
     return worst;
 }
 
-// Angles and cubic pieces of the arc through pts[0..n); false when no arc within tol is
-// made. longRun measures the points' own deviation in double precision.
 bool ArcPieces(const Point2 *pts, int n, const CircleFit &f, float tol, bool longRun,
                QVector<Point2> &cp)
 {
@@ -257,9 +116,6 @@ bool ArcPieces(const Point2 *pts, int n, const CircleFit &f, float tol, bool lon
     return polyDev + float(cubicDev) <= tol;
 }
 
-// Appends the cubics of cp from the run's first to its last old vertex: the arc starts at the
-// first vertex (entered as a copy when new) and ends at the last one when that is already in
-// the new list, else at a new vertex carrying the old last vertex's outgoing handle.
 void BuildArc(ListBuilder &out, const QVector<Vert> &verts, int oldFirst, int oldLast,
               const QVector<Point2> &cp)
 {
@@ -287,32 +143,7 @@ void BuildArc(ListBuilder &out, const QVector<Vert> &verts, int oldFirst, int ol
     }
 }
 
-// The points of a run, growing at either end without moving what it holds.
-class RunWindow
-{
-public:
-    explicit RunWindow(int prims) : m_buf(std::size_t(2 * prims + 4)), m_mid(prims + 2) {}
-    void Clear() { m_head = m_tail = m_mid; }
-    void PushBack(const Point2 &p) { m_buf[std::size_t(m_tail++)] = p; }
-    void PushFront(const Point2 &p) { m_buf[std::size_t(--m_head)] = p; }
-    void PopBack() { --m_tail; }
-    void PopFront() { ++m_head; }
-    int Size() const { return m_tail - m_head; }
-    const Point2 *Data() const { return m_buf.data() + m_head; }
-
-private:
-    std::vector<Point2> m_buf;
-    int m_mid = 0, m_head = 0, m_tail = 0;
-};
-
-enum class LongFit { Arc, Skip, Shorter };
-
-// The arc of a run longer than kLiteralArcRun points, fitted in double precision. Skip when
-// the radius is unusable; when the cubics miss the tolerance, the longest shorter run above
-// kLiteralArcRun points whose arc fits is searched (stepping back from the end by doubling
-// steps, then halving): Arc with its length in len and its cubics in cp, or Shorter with
-// len = kLiteralArcRun when there is none.
-LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp)
+LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp, int literalRun)
 {
     bool radiusOk = false;
     auto probe = [&](int m) {
@@ -334,7 +165,7 @@ LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp)
     int hi = len; // fails
     int lo = -1;  // fits
     for (int step = 1;; step *= 2) {
-        const int m = std::max(len - step, kLiteralArcRun + 1);
+        const int m = std::max(len - step, literalRun + 1);
         if (m >= hi)
             break;
         if (probe(m)) {
@@ -344,7 +175,7 @@ LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp)
         hi = m;
     }
     if (lo < 0) {
-        len = kLiteralArcRun;
+        len = literalRun;
         return LongFit::Shorter;
     }
     while (hi - lo > 1) {
@@ -359,6 +190,63 @@ LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp)
     return LongFit::Arc;
 }
 
+RunEnd EndRun(ListBuilder &out, const QVector<Vert> &verts, const QVector<Prim> &prims,
+              QBitArray &primDone, int first, int &last, const Point2 *pts, int count, float tol,
+              QVector<Point2> &cp, int literalRun)
+{
+    const int n = prims.size();
+    auto markDone = [&]() {
+        for (int i = first;; i = (i + 1) % n) {
+            primDone.setBit(i);
+            if (i == last)
+                break;
+        }
+    };
+    bool skipRun = false;
+    if (first != last && count > literalRun) {
+        int len = count;
+        const LongFit r = FitLongRun(pts, len, tol, cp, literalRun);
+        if (r == LongFit::Skip) {
+            skipRun = true;
+        } else {
+            while (count > len) {
+                --count;
+                last = (last + n - 1) % n;
+            }
+            if (r == LongFit::Arc) {
+                BuildArc(out, verts, prims[first].start, prims[last].end, cp);
+                markDone();
+                return RunEnd::Arc;
+            }
+        }
+    }
+    while (!skipRun && first != last) {
+        const CircleFit fit = FitCircle(pts, count);
+        if (!(fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius)) {
+            // Retrying from the next prim would meet the same radius again and again.
+            skipRun = true;
+            break;
+        }
+        if (ArcPieces(pts, count, fit, tol, false, cp)) {
+            BuildArc(out, verts, prims[first].start, prims[last].end, cp);
+            markDone();
+            return RunEnd::Arc;
+        }
+        // Within tol only without the cubics' own error: one prim shorter.
+        --count;
+        last = (last + n - 1) % n;
+    }
+    if (!skipRun)
+        return RunEnd::None;
+    for (int i = first;; i = (i + 1) % n) {
+        out.Copy(prims[i]);
+        primDone.setBit(i);
+        if (i == last)
+            break;
+    }
+    return RunEnd::Copied;
+}
+
 int CountUses(const QVector<Prim> &prims, int v, bool asStart, bool asEnd)
 {
     int n = 0;
@@ -371,8 +259,6 @@ int CountUses(const QVector<Prim> &prims, int v, bool asStart, bool asEnd)
     return n;
 }
 
-// When the list ends at a vertex lying on vertex 0, closes the list onto vertex 0. Answers the
-// index of the dropped vertex, -1 when nothing changed.
 int CloseOntoFirstVertex(QVector<Vert> &verts, QVector<Prim> &prims)
 {
     const int last = verts.size() - 1;
@@ -397,6 +283,64 @@ int CloseOntoFirstVertex(QVector<Vert> &verts, QVector<Prim> &prims)
     }
     return -1;
 }
+
+} // namespace pathfit
+
+using namespace pathfit;
+
+namespace {
+
+const float kCollinearLimit = 0.001f;
+
+// ---- straight runs ----------------------------------------------------------------------
+
+bool WasCubic(const QBitArray &straightened, int i)
+{
+    return i < straightened.size() && straightened.testBit(i);
+}
+
+// Points a prim adds after its start: the controls of a straightened cubic, then its end.
+int PrimPointsAfterStart(Point2 *pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
+{
+    int n = 0;
+    if (cubic) {
+        pts[n++] = verts[p.start].out;
+        pts[n++] = verts[p.end].in;
+    }
+    pts[n++] = verts[p.end].pos;
+    return n;
+}
+
+// Points a prim adds before its end, in order: its start, then the controls of a
+// straightened cubic.
+int PrimPointsBeforeEnd(Point2 *pts, const QVector<Vert> &verts, const Prim &p, bool cubic)
+{
+    int n = 0;
+    pts[n++] = verts[p.start].pos;
+    if (cubic) {
+        pts[n++] = verts[p.start].out;
+        pts[n++] = verts[p.end].in;
+    }
+    return n;
+}
+
+// The points of a run, growing at either end without moving what it holds.
+class RunWindow
+{
+public:
+    explicit RunWindow(int prims) : m_buf(std::size_t(2 * prims + 4)), m_mid(prims + 2) {}
+    void Clear() { m_head = m_tail = m_mid; }
+    void PushBack(const Point2 &p) { m_buf[std::size_t(m_tail++)] = p; }
+    void PushFront(const Point2 &p) { m_buf[std::size_t(--m_head)] = p; }
+    void PopBack() { --m_tail; }
+    void PopFront() { ++m_head; }
+    int Size() const { return m_tail - m_head; }
+    const Point2 *Data() const { return m_buf.data() + m_head; }
+
+private:
+    std::vector<Point2> m_buf;
+    int m_mid = 0, m_head = 0, m_tail = 0;
+};
 
 // Largest distance between the points that span a prim: its chord, and for a cubic also its
 // control points (a cubic loop with equal ends is not short).
@@ -593,13 +537,6 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
     bool changed = false;
     bool firstRun = true;
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
-    auto markDone = [&](int from, int to) {
-        for (int i = from;; i = (i + 1) % n) {
-            primDone.setBit(i);
-            if (i == to)
-                break;
-        }
-    };
 
     int w = 0;
     for (;;) {
@@ -657,52 +594,9 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                 }
             }
 
-            bool skipRun = false;
-            bool built = false;
-            if (first != last && pts.Size() > kLiteralArcRun) {
-                int len = pts.Size();
-                const LongFit r = FitLongRun(pts.Data(), len, tol, cp);
-                if (r == LongFit::Skip) {
-                    skipRun = true;
-                } else {
-                    while (pts.Size() > len) {
-                        pts.PopBack();
-                        last = (last + n - 1) % n;
-                    }
-                    if (r == LongFit::Arc) {
-                        BuildArc(out, verts, prims[first].start, prims[last].end, cp);
-                        markDone(first, last);
-                        made = changed = built = true;
-                    }
-                }
-            }
-            while (!built && !skipRun && first != last) {
-                const CircleFit fit = FitCircle(pts.Data(), pts.Size());
-                if (!(fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius)) {
-                    // Retrying from the next prim would meet the same radius again and again.
-                    skipRun = true;
-                    break;
-                }
-                if (ArcPieces(pts.Data(), pts.Size(), fit, tol, false, cp)) {
-                    BuildArc(out, verts, prims[first].start, prims[last].end, cp);
-                    markDone(first, last);
-                    made = true;
-                    changed = true;
-                    break;
-                }
-                // Within tol only without the cubics' own error: one prim shorter.
-                pts.PopBack();
-                last = (last + n - 1) % n;
-            }
-            if (skipRun) {
-                for (int i = first;; i = (i + 1) % n) {
-                    out.Copy(prims[i]);
-                    primDone.setBit(i);
-                    if (i == last)
-                        break;
-                }
-                made = true;
-            }
+            const RunEnd e = EndRun(out, verts, prims, primDone, first, last, pts.Data(), pts.Size(), tol, cp);
+            made = e != RunEnd::None;
+            changed = changed || e == RunEnd::Arc;
         }
         if (!made) {
             // Cubics, single prims and runs that gave no arc are kept as they were.

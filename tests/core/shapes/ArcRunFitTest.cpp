@@ -1,6 +1,7 @@
 #include "ArcFitReference.h"
 #include "FitGeometry.h"
 
+#include "core/geometry/Arcs.h"
 #include "core/shapes/ArcRunFit.h"
 #include "core/shapes/PathFitting.h"
 

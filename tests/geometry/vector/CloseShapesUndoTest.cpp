@@ -27,9 +27,7 @@ TEST_F(CloseShapesUndo, ClosedCopiesReplaceTheirInputs)
     PathShape *first = Add(OpenRect(0, 0.1f));
     PathShape *wide = Add(OpenRect(20, 3.0f));
     PathShape *sourced = Add(OpenRect(40, 0.1f));
-    auto *array = new ArrayShape;
-    array->AddSources({sourced});
-    project->AddShape(array, true);
+    ArrayShape *array = AddArray({sourced});
     window.SetSelection({first, sourced});
     const QByteArray before = SavedBytes();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/ProgressSink.h"
+#include "core/shapes/ArrayShape.h"
 #include "tests/core/undo/UndoDocFixture.h"
 
 #include <QString>
@@ -22,6 +23,16 @@ protected:
             raw->cutSetting = CutSettingForLayer(layer, false);
         project->AddShape(raw, true);
         return raw;
+    }
+
+    // An array repeating sources (none: left empty), added at the end of the project.
+    ArrayShape *AddArray(const QVector<Shape *> &sources)
+    {
+        auto *array = new ArrayShape;
+        if (!sources.isEmpty())
+            array->AddSources(sources);
+        project->AddShape(array, true);
+        return array;
     }
 
     // The top-level shapes of the project, in order.

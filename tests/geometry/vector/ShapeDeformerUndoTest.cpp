@@ -76,9 +76,7 @@ TEST_F(ShapeDeformerUndo, CommitReplacesWhatItDeformedAsOneStep)
 TEST_F(ShapeDeformerUndo, NothingToDeformPushesNothing)
 {
     PathShape *a = Square(0, 0);
-    auto *array = new ArrayShape;
-    array->AddSources({a});
-    project->AddShape(array, true);
+    ArrayShape *array = AddArray({a});
     BitmapShape *bitmap = Bitmap(20, 0);
     PathShape *broken = Square(30, 0);
     broken->verts.Writable()[2].pos.x = std::nanf("");

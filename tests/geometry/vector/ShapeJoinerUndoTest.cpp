@@ -47,13 +47,8 @@ TEST_F(ShapeJoinerUndo, JoinedPathGoesToTheOneArrayItsPiecesServe)
         SCOPED_TRACE(twoArrays ? "two arrays" : "one array");
         PathShape *a = Add(Line({0, 0}, {10, 0}));
         PathShape *b = Add(Line({10, 0}, {20, 0}));
-        auto *first = new ArrayShape;
-        auto *second = new ArrayShape;
-        first->AddSources(twoArrays ? QVector<Shape *>{a} : QVector<Shape *>{a, b});
-        if (twoArrays)
-            second->AddSources({b});
-        project->AddShape(first, true);
-        project->AddShape(second, true);
+        ArrayShape *first = AddArray(twoArrays ? QVector<Shape *>{a} : QVector<Shape *>{a, b});
+        AddArray(twoArrays ? QVector<Shape *>{b} : QVector<Shape *>{});
         const QByteArray before = SavedBytes();
 
         ShapeJoiner j;

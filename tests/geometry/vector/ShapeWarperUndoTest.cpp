@@ -31,9 +31,7 @@ TEST_F(ShapeWarperUndo, CommitKeepsWhatGaveNothingAndUndoesExactly)
 {
     PathShape *a = Square(0, 0);
     PathShape *b = Square(10, 4, 1);
-    auto *array = new ArrayShape;
-    array->AddSources({a});
-    project->AddShape(array, true);
+    ArrayShape *array = AddArray({a});
     window.Selection().SetShapes({b, array});
     const QByteArray before = SavedBytes();
     const int steps = UndoCount();

@@ -25,12 +25,8 @@ TEST_F(SmoothOptimizeUndo, ResultsReplaceInputsPerArrayOwner)
     PathShape *a = Add(Rect(20, 0, 30, 10));
     PathShape *b = Add(Rect(40, 0, 50, 10));
     PathShape *c = Add(Rect(60, 0, 70, 10));
-    auto *first = new ArrayShape;
-    first->AddSources({a, c});
-    project->AddShape(first, true);
-    auto *second = new ArrayShape;
-    second->AddSources({b});
-    project->AddShape(second, true);
+    ArrayShape *first = AddArray({a, c});
+    ArrayShape *second = AddArray({b});
     const QByteArray before = SavedBytes();
 
     SmoothOptimize smooth;
