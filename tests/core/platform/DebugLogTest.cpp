@@ -155,7 +155,8 @@ TEST_F(DebugLogTest, ThreadsWriteWholeLines)
     const QStringList lines = ReadLines(path);
     ASSERT_EQ(lines.size(), 1 + kThreads * kLines);
     const QRegularExpression form(
-        "^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  D: thread (\\d) line (\\d+) padding-padding-padding-padding-padding$");
+        "^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  D: thread (\\d) line (\\d+) padding-padding-padding-padding-padding"
+        "( \\(.+:\\d+\\))?$"); // debug builds add the source position
     std::vector<int> next(kThreads, 0);
     for (int n = 1; n < lines.size(); ++n) {
         const QRegularExpressionMatch m = form.match(lines[n]);
