@@ -181,8 +181,10 @@ bool ShapeCut::Commit(UndoStack &stack)
     UndoGroupScope group(stack, UndoName());
     if (!removed.isEmpty())
         stack.Push(new UndoDeleteShapes(removed, false));
-    if (!cutLeaves.empty())
-        stack.Push(new UndoDeleteListOfShapes(QVector<Shape *>(cutLeaves.begin(), cutLeaves.end())));
+    if (!cutLeaves.empty()) {
+        const QVector<Shape *> leaves(cutLeaves.begin(), cutLeaves.end());
+        stack.Push(new UndoDeleteListOfShapes(leaves));
+    }
     Shape *chosen = nullptr;
     if (outside) {
         chosen = outside.get();
