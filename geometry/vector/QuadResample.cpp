@@ -196,7 +196,7 @@ bool MapSources(const std::vector<Shape *> &sources,
     results.clear();
     replaced.clear();
     // A shape inside a group stands for its top-level group: only top-level shapes can be
-    // replaced, each once.
+    // replaced, each once, and a locked one cannot be deleted for its result.
     std::vector<Shape *> tops;
     std::unordered_set<Shape *> seen;
     for (Shape *s : sources) {
@@ -204,7 +204,7 @@ bool MapSources(const std::vector<Shape *> &sources,
             continue;
         while (s->parent)
             s = s->parent;
-        if (seen.insert(s).second)
+        if (seen.insert(s).second && !s->IsLocked())
             tops.push_back(s);
     }
     for (Shape *s : tops) {

@@ -80,6 +80,8 @@ TEST_F(ShapeDeformerUndo, NothingToDeformPushesNothing)
     BitmapShape *bitmap = Bitmap(20, 0);
     PathShape *broken = Square(30, 0);
     broken->verts.Writable()[2].pos.x = std::nanf("");
+    PathShape *locked = Square(40, 0);
+    locked->SetLocked(true);
 
     struct Case
     {
@@ -91,6 +93,7 @@ TEST_F(ShapeDeformerUndo, NothingToDeformPushesNothing)
         {"empty selection", {}, true},
         {"array only", {array}, true},
         {"bitmap without resampling", {bitmap}, true},
+        {"locked shape (it could not be replaced)", {locked}, true},
         {"not a number", {a, broken}, false},
     };
     for (const Case &c : cases) {
