@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace quadresample {
@@ -194,13 +195,25 @@ bool MapSources(const std::vector<Shape *> &sources,
 {
     results.clear();
     replaced.clear();
+    // A shape inside a group stands for its top-level group: only top-level shapes can be
+    // replaced, each once, and a locked one cannot be deleted for its result.
+    std::vector<Shape *> tops;
+    std::unordered_set<Shape *> seen;
     for (Shape *s : sources) {
+        if (!s)
+            continue;
+        while (s->parent)
+            s = s->parent;
+        if (seen.insert(s).second && !s->IsLocked())
+            tops.push_back(s);
+    }
+    for (Shape *s : tops) {
         if (!HasFiniteCoordinates(s)) {
             error = badSource;
             return false;
         }
     }
-    for (Shape *s : sources) {
+    for (Shape *s : tops) {
         std::unique_ptr<Shape> r = map(s);
         // A group of nothing (say, of arrays only) is no result.
         if (!r || (r->IsGroup() && !static_cast<GroupShape *>(r.get())->FirstChild()))

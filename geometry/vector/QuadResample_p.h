@@ -64,7 +64,8 @@ QImage NewTarget(int W, int H, double twice, float minX, float minY, float maxX,
                  double &scale);
 
 // Maps each source in turn into results, with the source each result stands for in replaced
-// (sources that give nothing, or a group of nothing, are left out). False with error set and
+// (sources that give nothing, or a group of nothing, are left out). A source inside a group
+// stands for its top-level group, mapped once; locked top-level shapes give nothing. False with error set and
 // both lists empty when a source has coordinates that are not finite (badSource) or a result
 // would leave the float range (outOfRange).
 bool MapSources(const std::vector<Shape *> &sources,

@@ -56,6 +56,7 @@ bool ShapeCut::SetShapes(const std::vector<Shape *> &shapes)
     selected.clear();
     targets.clear();
     untouched.clear();
+    cutLeaves.clear();
     cutter.reset();
     auto fail = [this](const char *text) {
         error = QCoreApplication::translate("ShapeCut", text);
@@ -112,24 +113,27 @@ void ShapeCut::Run()
     QElapsedTimer timer;
     timer.start();
     untouched.clear();
-    auto filed = [this]() {
-        return insideWhole.size() + outsideWhole.size() + insidePieces.size() +
-               outsidePieces.size() + insideMasks.size() + fillShapes.size();
-    };
+    cutLeaves.clear();
     for (Shape *t : targets) {
         // A locked shape stays as it is: it could not be deleted for its pieces.
         if (t->IsLocked()) {
             untouched.push_back(t);
             continue;
         }
-        const size_t before = filed();
-        if (t->IsGroup())
-            CutGroup(t);
-        else if (t->Type() == Shape::Type_Bitmap)
+        const size_t before = Filed();
+        if (t->IsGroup()) {
+            // A group keeping some of its leaves stays, losing only the leaves that were cut.
+            std::vector<Shape *> leaves;
+            if (!CutGroup(t, leaves)) {
+                untouched.push_back(t);
+                cutLeaves.insert(cutLeaves.end(), leaves.begin(), leaves.end());
+                continue;
+            }
+        } else if (t->Type() == Shape::Type_Bitmap)
             CutBitmap(t);
         else
             CutShape(t);
-        if (filed() == before)
+        if (Filed() == before)
             untouched.push_back(t);
     }
     CutFills();
@@ -177,6 +181,10 @@ bool ShapeCut::Commit(UndoStack &stack)
     UndoGroupScope group(stack, UndoName());
     if (!removed.isEmpty())
         stack.Push(new UndoDeleteShapes(removed, false));
+    if (!cutLeaves.empty()) {
+        const QVector<Shape *> leaves(cutLeaves.begin(), cutLeaves.end());
+        stack.Push(new UndoDeleteListOfShapes(leaves));
+    }
     Shape *chosen = nullptr;
     if (outside) {
         chosen = outside.get();
@@ -193,17 +201,32 @@ bool ShapeCut::Commit(UndoStack &stack)
     return true;
 }
 
-void ShapeCut::CutGroup(Shape *group)
+size_t ShapeCut::Filed() const
+{
+    return insideWhole.size() + outsideWhole.size() + insidePieces.size() + outsidePieces.size() +
+           insideMasks.size() + fillShapes.size();
+}
+
+bool ShapeCut::CutGroup(Shape *group, std::vector<Shape *> &cut)
 {
     auto *g = static_cast<GroupShape *>(group);
+    bool all = true;
     for (Shape *c = g->FirstChild(); c; c = GroupShape::NextSibling(c)) {
-        if (c->IsGroup())
-            CutGroup(c);
-        else if (c->Type() == Shape::Type_Bitmap)
+        if (c->IsGroup()) {
+            all = CutGroup(c, cut) && all;
+            continue;
+        }
+        const size_t before = Filed();
+        if (c->Type() == Shape::Type_Bitmap)
             CutBitmap(c);
         else
             CutShape(c);
+        if (Filed() == before)
+            all = false;
+        else
+            cut.push_back(c);
     }
+    return all;
 }
 
 bool ShapeCut::FileWhole(Owned &clone, PathShape *&outline)
@@ -224,6 +247,10 @@ bool ShapeCut::FileWhole(Owned &clone, PathShape *&outline)
 
 void ShapeCut::CutShape(Shape *target)
 {
+    // A bitmap's crop stays with the bitmap, which is not cut.
+    if (target->owner && target->owner->Type() == Shape::Type_Bitmap &&
+        static_cast<BitmapShape *>(target->owner)->mask == target)
+        return;
     Owned clone = CloneAtTop(target);
     PathShape *outline = nullptr;
     if (FileWhole(clone, outline))

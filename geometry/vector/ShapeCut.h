@@ -34,9 +34,10 @@ public:
     bool SetShapes(const std::vector<Shape *> &shapes);
     void Run();
     // The cut action's step, in one undo group UndoName(): deletes the given shapes (the
-    // cutter included) except targets that gave nothing (a bitmap already cropped, a locked
-    // shape), imports
-    // the "Outside" and then the "Inside" group when not empty, crops each cut bitmap with
+    // cutter included) except targets that gave nothing (a bitmap already cropped or its
+    // crop, a locked shape); of a group some of whose leaves gave nothing, only the leaves
+    // that were cut go (groups they empty with them). Imports the "Outside" and then the
+    // "Inside" group when not empty, crops each cut bitmap with
     // its mask and selects "Outside" ("Inside" when that is all there is). The lists are
     // emptied into the groups. False, pushing nothing, when neither group has a shape.
     bool Commit(UndoStack &stack);
@@ -53,7 +54,10 @@ public:
     static void SetCutSettingDeep(Shape *shape, CutSetting *setting);
 
 private:
-    void CutGroup(Shape *group);
+    size_t Filed() const;
+    // Cuts the leaves of a group, appending those that gave something to cut; false when a
+    // leaf gave nothing (it stays in the design).
+    bool CutGroup(Shape *group, std::vector<Shape *> &cut);
     void CutShape(Shape *target);
     void CutBitmap(Shape *target);
     void CutFills();
@@ -68,6 +72,7 @@ private:
     std::vector<Shape *> selected; // the shapes given, cutter last
     std::vector<Shape *> targets;
     std::vector<Shape *> untouched; // top-level targets that went to no list
+    std::vector<Shape *> cutLeaves; // cut leaves of the groups in untouched
     std::unique_ptr<PathShape> cutter;
     bool boxCutter = false;
     std::vector<Owned> fillShapes;

@@ -43,7 +43,8 @@ public:
 
     Rect2 sourceArea;
     Point2 controlPoints[16]; // i-major: P(0,0), P(0,1), ..., P(3,3)
-    std::vector<Shape *> sources;                // not owned
+    // Not owned; one inside a group stands for its top-level group, a locked one gives nothing.
+    std::vector<Shape *> sources;
     std::vector<std::unique_ptr<Shape>> results;
     std::vector<Shape *> replaced;               // the source of each result, same order
     bool deformBitmaps = false;

@@ -48,7 +48,8 @@ public:
 
     Rect2 sourceArea;
     Point2 corner00, corner01, corner10, corner11;
-    std::vector<Shape *> sources;                // not owned
+    // Not owned; one inside a group stands for its top-level group, a locked one gives nothing.
+    std::vector<Shape *> sources;
     std::vector<std::unique_ptr<Shape>> results;
     std::vector<Shape *> replaced;               // the source of each result, same order
     bool warpBitmaps = false;

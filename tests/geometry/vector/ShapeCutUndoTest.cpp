@@ -156,3 +156,98 @@ TEST_F(ShapeCutUndo, BadInputPushesNothingOrCutsDefinedly)
     ASSERT_TRUE(cut.Commit(Stack()));
     ExpectStep(withBowTie, QStringLiteral("Cut Shapes"));
 }
+
+// A selected group holding a line square and a bitmap that both cross the cutter: the group
+// leaves and its content comes back cut, each bitmap copy cropped as a loose bitmap's is.
+TEST_F(ShapeCutUndo, BitmapInsideACutGroupComesBackCropped)
+{
+    auto group = std::make_unique<GroupShape>();
+    auto square = Rect(5, 5, 15, 15);
+    square->cutSetting = CutSettingForLayer(0, false);
+    group->AddChild(square.release(), false);
+    BitmapShape *bitmap = NewBitmap(10, 5);
+    bitmap->cutSetting = CutSettingForLayer(1, false);
+    group->AddChild(bitmap, false);
+    group->Translate({-2, 0});
+    GroupShape *g = Add(std::move(group));
+    PathShape *cutter = Add(Rect(0, 0, 10, 10));
+    window.SetSelection({g, cutter});
+    const QByteArray before = SavedBytes();
+
+    ShapeCut cut;
+    ASSERT_TRUE(cut.SetShapes({g, cutter}));
+    cut.Run();
+    EXPECT_EQ(cut.insideMasks.size(), 1u);
+    EXPECT_EQ(cut.outsideMasks.size(), 1u);
+    ASSERT_TRUE(cut.Commit(Stack()));
+    EXPECT_FALSE(project->ContainsShape(g));
+    EXPECT_FALSE(project->ContainsShape(cutter));
+    const QVector<Shape *> top = TopLevel();
+    ASSERT_EQ(top.size(), 2);
+    for (Shape *side : top) {
+        ASSERT_TRUE(side->IsGroup());
+        int copies = 0;
+        for (Shape *c = static_cast<GroupShape *>(side)->FirstChild(); c;
+             c = GroupShape::NextSibling(c))
+            if (c->Type() == Shape::Type_Bitmap) {
+                auto *copy = static_cast<BitmapShape *>(c);
+                ASSERT_TRUE(copy->mask);
+                EXPECT_EQ(copy->mask->parent, static_cast<GroupShape *>(side));
+                EXPECT_EQ(copy->cutSetting, bitmap->cutSetting);
+                ++copies;
+            }
+        EXPECT_EQ(copies, 1);
+        EXPECT_EQ(ChildCount(side), 3); // a piece of the square, the bitmap and its mask
+    }
+    ExpectStep(before, QStringLiteral("Cut Shapes"));
+}
+
+// A cut group holding a cropped bitmap with its crop: the two stay in the group as they were
+// (a cropped bitmap is not cut), the group loses only its cut leaves (a subgroup they empty
+// goes with them), and nothing else of the group is lost.
+TEST_F(ShapeCutUndo, CroppedBitmapStaysInItsGroup)
+{
+    auto group = std::make_unique<GroupShape>();
+    auto square = Rect(5, 5, 15, 15);
+    square->cutSetting = CutSettingForLayer(0, false);
+    PathShape *squareRaw = square.get();
+    group->AddChild(square.release(), false);
+    auto sub = std::make_unique<GroupShape>();
+    auto small = Rect(2, 2, 3, 3);
+    small->cutSetting = CutSettingForLayer(0, false);
+    sub->AddChild(small.release(), false);
+    GroupShape *subRaw = sub.get();
+    group->AddChild(sub.release(), false);
+    BitmapShape *bitmap = NewBitmap(10, 5);
+    bitmap->cutSetting = CutSettingForLayer(1, false);
+    group->AddChild(bitmap, false);
+    auto crop = Rect(8, 4, 9, 6);
+    crop->cutSetting = CutSettingForLayer(30, false);
+    PathShape *cropRaw = crop.get();
+    group->AddChild(crop.release(), false);
+    GroupShape *g = Add(std::move(group));
+    LinkImageCrop(bitmap, cropRaw);
+    PathShape *cutter = Add(Rect(0, 0, 10, 10));
+    window.SetSelection({g, cutter});
+    const QByteArray before = SavedBytes();
+
+    ShapeCut cut;
+    ASSERT_TRUE(cut.SetShapes({g, cutter}));
+    cut.Run();
+    ASSERT_TRUE(cut.Commit(Stack()));
+    ASSERT_TRUE(project->ContainsShape(g));
+    EXPECT_FALSE(project->ContainsShape(cutter));
+    EXPECT_FALSE(project->ContainsShape(squareRaw));
+    EXPECT_FALSE(project->ContainsShape(subRaw));
+    EXPECT_EQ(ChildCount(g), 2);
+    EXPECT_EQ(bitmap->parent, g);
+    EXPECT_EQ(cropRaw->parent, g);
+    EXPECT_EQ(bitmap->mask, cropRaw);
+    // The group, then Outside (a piece of the square) and Inside (a piece and the small square).
+    const QVector<Shape *> top = TopLevel();
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_EQ(top[0], g);
+    EXPECT_EQ(ChildCount(top[1]), 1);
+    EXPECT_EQ(ChildCount(top[2]), 2);
+    ExpectStep(before, QStringLiteral("Cut Shapes"));
+}

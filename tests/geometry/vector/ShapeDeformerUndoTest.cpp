@@ -80,6 +80,8 @@ TEST_F(ShapeDeformerUndo, NothingToDeformPushesNothing)
     BitmapShape *bitmap = Bitmap(20, 0);
     PathShape *broken = Square(30, 0);
     broken->verts.Writable()[2].pos.x = std::nanf("");
+    PathShape *locked = Square(40, 0);
+    locked->SetLocked(true);
 
     struct Case
     {
@@ -91,6 +93,7 @@ TEST_F(ShapeDeformerUndo, NothingToDeformPushesNothing)
         {"empty selection", {}, true},
         {"array only", {array}, true},
         {"bitmap without resampling", {bitmap}, true},
+        {"locked shape (it could not be replaced)", {locked}, true},
         {"not a number", {a, broken}, false},
     };
     for (const Case &c : cases) {
@@ -104,5 +107,59 @@ TEST_F(ShapeDeformerUndo, NothingToDeformPushesNothing)
         EXPECT_FALSE(d.Commit(Stack())) << c.name;
         EXPECT_EQ(UndoCount(), steps) << c.name;
         EXPECT_EQ(SavedBytes(), before) << c.name;
+    }
+}
+
+// Sources inside a group stand for the top-level group: the group's deformed copy replaces the
+// group, once, and nothing of it stays behind as a duplicate.
+TEST_F(ShapeDeformerUndo, GroupedSourcesReplaceTheirTopLevelGroup)
+{
+    struct Case
+    {
+        const char *name;
+        int sources; // bit 0: the group, bit 1: its first square, bit 2: the nested square
+    };
+    const Case cases[] = {
+        {"the group", 1},
+        {"a square in the group", 2},
+        {"the group and a square in it", 3},
+        {"a square in a nested group", 4},
+    };
+    // Each case undoes its step, leaving its shapes for the next one to ignore.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto group = std::make_unique<GroupShape>();
+        PathShape *first = Square(0, 0, 0, false);
+        group->AddChild(first, false);
+        auto nested = std::make_unique<GroupShape>();
+        PathShape *inner = Square(6, 0, 1, false);
+        nested->AddChild(inner, false);
+        group->AddChild(nested.release(), false);
+        GroupShape *g = Add(std::move(group));
+        Square(20, 0);
+        window.Selection().SetShapes({g});
+        const QByteArray before = SavedBytes();
+        const int steps = UndoCount();
+
+        ShapeDeformer d = Bent();
+        for (int bit = 0; bit < 3; ++bit)
+            if (c.sources & (1 << bit))
+                d.sources.push_back(bit == 0 ? static_cast<Shape *>(g) : bit == 1 ? first : inner);
+        ASSERT_TRUE(d.Run(false));
+        ASSERT_EQ(d.results.size(), 1u);
+        Shape *made = d.results[0].get();
+        QVector<Shape *> expected = TopLevel();
+        expected.removeAll(g);
+        expected.append(made);
+        ASSERT_TRUE(d.Commit(Stack()));
+        EXPECT_EQ(TopLevel(), expected);
+        ASSERT_TRUE(made->IsGroup());
+        auto *madeGroup = static_cast<GroupShape *>(made);
+        ASSERT_TRUE(madeGroup->FirstChild());
+        Shape *second = GroupShape::NextSibling(madeGroup->FirstChild());
+        ASSERT_TRUE(second && second->IsGroup());
+        EXPECT_EQ(static_cast<GroupShape *>(second)->FirstChild()->cutSetting, inner->cutSetting);
+        ExpectStep(before, QStringLiteral("Deform shapes"), steps);
+        Stack().Undo();
     }
 }

@@ -169,3 +169,31 @@ TEST(ShapeWarperTaper, CorrectionAndTheEdgeItScales)
         EXPECT_EQ(w.corner11.x, 7) << k.name; // unchanged
     }
 }
+
+// A square inside a group stands for the group: the warped group replaces it, leaving no
+// unwarped copy behind.
+TEST_F(ShapeWarperUndo, SourceInAGroupReplacesTheGroup)
+{
+    auto group = std::make_unique<GroupShape>();
+    PathShape *a = Square(0, 0, 0, false);
+    group->AddChild(a, false);
+    group->AddChild(Square(10, 4, 1, false), false);
+    GroupShape *g = Add(std::move(group));
+    PathShape *loose = Square(30, 0);
+    window.Selection().SetShapes({g});
+    const QByteArray before = SavedBytes();
+    const int steps = UndoCount();
+
+    ShapeWarper w = Pinched();
+    w.sources = {a};
+    ASSERT_TRUE(w.Rebuild(true));
+    ASSERT_EQ(w.results.size(), 1u);
+    Shape *made = w.results[0].get();
+    ASSERT_TRUE(w.Commit(Stack()));
+    EXPECT_EQ(TopLevel(), (QVector<Shape *>{loose, made}));
+    ASSERT_TRUE(made->IsGroup());
+    auto *madeGroup = static_cast<GroupShape *>(made);
+    ASSERT_TRUE(madeGroup->FirstChild());
+    EXPECT_TRUE(GroupShape::NextSibling(madeGroup->FirstChild()));
+    ExpectStep(before, QStringLiteral("Warp shapes"), steps);
+}
