@@ -188,6 +188,17 @@ QImage NewTarget(int W, int H, double twice, float minX, float minY, float maxX,
     return dst;
 }
 
+bool UsableArea(const Rect2 &area, const Point2 *handles, int n)
+{
+    if (!(area.width > 0.0f) || !(area.height > 0.0f) || !std::isfinite(area.x) ||
+        !std::isfinite(area.y) || !std::isfinite(area.width) || !std::isfinite(area.height))
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(handles[i].x) || !std::isfinite(handles[i].y))
+            return false;
+    return true;
+}
+
 bool MapSources(const std::vector<Shape *> &sources,
                 const std::function<std::unique_ptr<Shape>(Shape *source)> &map,
                 std::vector<std::unique_ptr<Shape>> &results, std::vector<Shape *> &replaced,

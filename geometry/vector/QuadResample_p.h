@@ -3,6 +3,7 @@
 // Internal: the bitmap resampling shared by the deform and the warp.
 
 #include "core/geometry/Point2.h"
+#include "core/geometry/Rect2.h"
 
 #include <QImage>
 #include <QString>
@@ -63,10 +64,14 @@ MapShapeTree(Shape *shape, bool bitmaps,
 QImage NewTarget(int W, int H, double twice, float minX, float minY, float maxX, float maxY,
                  double &scale);
 
+// True when the source area has a finite width and height above zero and every one of the n
+// handle points is finite.
+bool UsableArea(const Rect2 &area, const Point2 *handles, int n);
+
 // Maps each source in turn into results, with the source each result stands for in replaced
 // (sources that give nothing, or a group of nothing, are left out). A source inside a group
-// stands for its top-level group, mapped once; locked top-level shapes give nothing. False with error set and
-// both lists empty when a source has coordinates that are not finite (badSource) or a result
+// stands for its top-level group, mapped once; locked top-level shapes give nothing. False with
+// error set and both lists empty when a source has coordinates that are not finite (badSource) or a result
 // would leave the float range (outOfRange).
 bool MapSources(const std::vector<Shape *> &sources,
                 const std::function<std::unique_ptr<Shape>(Shape *source)> &map,

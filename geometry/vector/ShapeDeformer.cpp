@@ -94,12 +94,7 @@ bool ShapeDeformer::Run(bool bitmaps)
     results.clear();
     replaced.clear();
     error.clear();
-    bool finite = true;
-    for (const Point2 &p : controlPoints)
-        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
-    if (!(sourceArea.width > 0.0f) || !(sourceArea.height > 0.0f) || !finite ||
-        !std::isfinite(sourceArea.x) || !std::isfinite(sourceArea.y) ||
-        !std::isfinite(sourceArea.width) || !std::isfinite(sourceArea.height)) {
+    if (!quadresample::UsableArea(sourceArea, controlPoints, 16)) {
         error = QCoreApplication::translate(
             "Deform", "The area to deform needs a finite width and height above zero.");
         return false;

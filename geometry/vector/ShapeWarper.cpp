@@ -15,15 +15,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool Finite(const Point2 &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-} // namespace
-
 QString ShapeWarper::UndoName()
 {
     return QStringLiteral("Warp shapes");
@@ -44,10 +35,8 @@ bool ShapeWarper::Rebuild(bool bitmaps)
     results.clear();
     replaced.clear();
     error.clear();
-    if (!(sourceArea.width > 0.0f) || !(sourceArea.height > 0.0f) ||
-        !std::isfinite(sourceArea.x) || !std::isfinite(sourceArea.y) ||
-        !std::isfinite(sourceArea.width) || !std::isfinite(sourceArea.height) ||
-        !Finite(corner00) || !Finite(corner01) || !Finite(corner10) || !Finite(corner11)) {
+    const Point2 corners[4] = {corner00, corner01, corner10, corner11};
+    if (!quadresample::UsableArea(sourceArea, corners, 4)) {
         error = QCoreApplication::translate(
             "Warp", "The area to warp needs a finite width and height above zero.");
         return false;
