@@ -190,14 +190,7 @@ bool Protocol_GCode::MoveTo(float x, float y, float speed, float power, bool abs
     QByteArray out;
     // A move at power burns only while it runs: the beam goes on before it and off after.
     BeginMoveCommand(absolute, power, out);
-    out += speed != 0.0f ? "G1 " : "G0 ";
-    AppendXYWords(x, y, out);
-    if (speed != 0.0f) {
-        out += " F";
-        AppendFeed(speed, out);
-        out += " S";
-        AppendS(power, out);
-    }
+    AppendXYMove(x, y, speed, power, out);
     EndMoveCommand(power, out);
     if (DebugLogging)
         qDebug().noquote() << out;
@@ -263,6 +256,18 @@ void Protocol_GCode::AppendXYWords(float x, float y, QByteArray &out)
     out += ' ';
     out += yLetter;
     AppendDistance(y * workspaceSign, out);
+}
+
+void Protocol_GCode::AppendXYMove(float x, float y, float speed, float power, QByteArray &out)
+{
+    out += speed != 0.0f ? "G1 " : "G0 ";
+    AppendXYWords(x, y, out);
+    if (speed != 0.0f) {
+        out += " F";
+        AppendFeed(speed, out);
+        out += " S";
+        AppendS(power, out);
+    }
 }
 
 // Baud rate and S maximum kept in the device profile ("BaudRate", "S_Scale").

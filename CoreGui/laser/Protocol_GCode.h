@@ -120,6 +120,8 @@ protected:
     void BeginMoveCommand(bool absolute, float power, QByteArray &out);
     void EndMoveCommand(float power, QByteArray &out);
     void AppendXYWords(float x, float y, QByteArray &out);
+    // "G1 X.. Y.. F.. S.." at speed, "G0 X.. Y.." without.
+    void AppendXYMove(float x, float y, float speed, float power, QByteArray &out);
     int ProfileBaudRate();
     void StoreBaudRate(int rate);
     float ProfileSMax();

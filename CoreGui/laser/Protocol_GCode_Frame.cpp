@@ -142,14 +142,7 @@ bool Protocol_GCode::MoveToXYZ(float x, float y, float z, float xySpeed, float z
         return false;
     QByteArray out;
     BeginMoveCommand(absolute, power, out);
-    out += xySpeed != 0.0f ? "G1 " : "G0 ";
-    AppendXYWords(x, y, out);
-    if (xySpeed != 0.0f) {
-        out += " F";
-        AppendFeed(xySpeed, out);
-        out += " S";
-        AppendS(power, out);
-    }
+    AppendXYMove(x, y, xySpeed, power, out);
     out += '\n';
     out += zSpeed != 0.0f ? "G1  Z" : "G0  Z";
     AppendDistance(z, out);
