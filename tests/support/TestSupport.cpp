@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace kxtest {
 
 static QString g_root;
@@ -40,6 +43,31 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
     ASSERT_EQ(f.write(bytes), bytes.size()) << qPrintable(path);
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(unsigned long bytes)
+{
+    rlimit old{};
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return;
+    previousCurrent = old.rlim_cur;
+    previousMaximum = old.rlim_max;
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(bytes);
+    active = setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit()
+{
+    if (active) {
+        rlimit old{};
+        old.rlim_cur = rlim_t(previousCurrent);
+        old.rlim_max = rlim_t(previousMaximum);
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+    if (previousHandler != SIG_ERR)
+        std::signal(SIGXFSZ, previousHandler);
 }
 
 } // namespace kxtest

@@ -20,4 +20,22 @@ QByteArray ReadFileBytes(const QString &path);
 // Writes bytes as the whole file, creating its folder; fails the test when it cannot.
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
 
+// Caps the size of files this process may write (writes past it fail instead of raising
+// SIGXFSZ) for its lifetime, so that a save can be made to fail part-way.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(unsigned long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit &) = delete;
+    ScopedFileSizeLimit &operator=(const ScopedFileSizeLimit &) = delete;
+    bool Active() const { return active; }
+
+private:
+    unsigned long long previousCurrent = 0;
+    unsigned long long previousMaximum = 0;
+    void (*previousHandler)(int) = nullptr;
+    bool active = false;
+};
+
 } // namespace kxtest

@@ -11,8 +11,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -187,15 +185,12 @@ TEST(JsonFile, FailedWriteKeepsThePreviousFile)
         many << QStringLiteral("entry number %1").arg(i);
     JsonFile f(QVariantMap{{QStringLiteral("many"), many}});
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = f.Save(path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = false;
+    {
+        kxtest::ScopedFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        saved = f.Save(path);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(f.Error.startsWith(QStringLiteral("Unable to write file: ") + path)) << f.Error.toStdString();

@@ -10,6 +10,7 @@
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/TextShape.h"
 #include "core/shapes/VariableTextData.h"
+#include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,9 +21,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -485,15 +484,12 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile)
     const QByteArray before = ReadAll(Path("keep.kxpt"));
 
     p.SetNotes(QString(200000, QLatin1Char('n')));
-    struct rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = SaveProjectFile(p, Path("keep.kxpt"), &error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = false;
+    {
+        kxtest::ScopedFileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Active());
+        saved = SaveProjectFile(p, Path("keep.kxpt"), &error);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(error.contains(QLatin1String("Could not save"))) << error.toStdString();
@@ -661,15 +657,12 @@ TEST_F(ProjectFileTest, FailedJsonSaveIsReported)
     const QByteArray before = ReadAll(Path("keep.kxptx"));
 
     p.SetNotes(QString(200000, QLatin1Char('n')));
-    struct rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = SaveProjectFile(p, Path("keep.kxptx"), &error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = false;
+    {
+        kxtest::ScopedFileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Active());
+        saved = SaveProjectFile(p, Path("keep.kxptx"), &error);
+    }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(error.contains(QLatin1String("Could not save"))) << error.toStdString();
     EXPECT_EQ(ReadAll(Path("keep.kxptx")), before);
