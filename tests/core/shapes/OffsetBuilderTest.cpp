@@ -337,6 +337,23 @@ Outline OutlineOf(Shape *result)
     return o;
 }
 
+// The outlines of the whole-input union and of the local union of the same input.
+void UniteBothWays(PathShape &input, bool fit, Outline &whole, Outline &local)
+{
+    OffsetBuilder wholeBuilder(0.0f, Offset_Mitered, {&input});
+    wholeBuilder.quiet = true;
+    wholeBuilder.Run(false, fit);
+    std::unique_ptr<Shape> expected(wholeBuilder.result);
+    OffsetBuilder localBuilder(0.0f, Offset_Mitered, {&input});
+    localBuilder.quiet = true;
+    localBuilder.RunLocalUnion(fit);
+    std::unique_ptr<Shape> actual(localBuilder.result);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(actual, nullptr);
+    whole = OutlineOf(expected.get());
+    local = OutlineOf(actual.get());
+}
+
 // Square rings of random size and place, some clockwise, some without a hole.
 void AddRandomRings(PathShape &path, std::mt19937 &random, int count, float field)
 {
@@ -386,18 +403,8 @@ TEST(OffsetBuilder, LocalUnionGivesTheOutlineOfTheWholeUnion)
             input.AppendFrom(frame);
         }
         for (const bool fit : {false, true}) {
-            OffsetBuilder whole(0.0f, Offset_Mitered, {&input});
-            whole.quiet = true;
-            whole.Run(false, fit);
-            std::unique_ptr<Shape> expected(whole.result);
-            OffsetBuilder local(0.0f, Offset_Mitered, {&input});
-            local.quiet = true;
-            local.RunLocalUnion(fit);
-            std::unique_ptr<Shape> actual(local.result);
-            ASSERT_NE(expected, nullptr);
-            ASSERT_NE(actual, nullptr);
-            const Outline e = OutlineOf(expected.get());
-            const Outline a = OutlineOf(actual.get());
+            Outline e, a;
+            ASSERT_NO_FATAL_FAILURE(UniteBothWays(input, fit, e, a));
             EXPECT_EQ(a.paths, e.paths);
             EXPECT_NEAR(a.area, e.area, 1e-3 * std::fabs(e.area));
             if (!fit) {
@@ -503,18 +510,8 @@ TEST(OffsetBuilder, LocalUnionOfALongChainMatchesTheWholeUnion)
             diamond(cx, 0.0f, 0.4f * r, true);
         diamond(float(k) * 1.6f + 20.0f, 0.02f * float(k) - 4.0f, 1.1f, false);
     }
-    OffsetBuilder whole(0.0f, Offset_Mitered, {&input});
-    whole.quiet = true;
-    whole.Run(false, false);
-    std::unique_ptr<Shape> expected(whole.result);
-    OffsetBuilder local(0.0f, Offset_Mitered, {&input});
-    local.quiet = true;
-    local.RunLocalUnion(false);
-    std::unique_ptr<Shape> actual(local.result);
-    ASSERT_NE(expected, nullptr);
-    ASSERT_NE(actual, nullptr);
-    const Outline e = OutlineOf(expected.get());
-    const Outline a = OutlineOf(actual.get());
+    Outline e, a;
+    ASSERT_NO_FATAL_FAILURE(UniteBothWays(input, false, e, a));
     EXPECT_EQ(a.paths, e.paths);
     EXPECT_NEAR(a.area, e.area, 1e-5 * std::fabs(e.area));
     const float tol = 2.5f / 2048.0f; // the clipper's rounding, a unit or two
