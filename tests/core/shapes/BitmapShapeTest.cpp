@@ -271,7 +271,18 @@ TEST(BitmapShapeImage, LoadFileFromBesideTheProjectAndReportsMissingFiles)
     ASSERT_EQ(g_messages.size(), 1);
     EXPECT_EQ(g_messages[0],
               "Image not found|The image file '/nonexistent/other.png' could not be found");
-    EXPECT_EQ(missing.sourcePath, dir + "/other.png");
+    EXPECT_EQ(missing.sourcePath, "/nonexistent/other.png"); // the fallback was only tried
+    // The readers pass the bitmap's own path.
+    g_messages.clear();
+    BitmapShape own;
+    own.sourcePath = "/nonexistent/third.png";
+    EXPECT_FALSE(own.LoadImageFile(own.sourcePath));
+    EXPECT_EQ(g_messages,
+              QStringList{"Image not found|The image file '/nonexistent/third.png' could not be found"});
+    EXPECT_EQ(own.sourcePath, "/nonexistent/third.png");
+    BitmapShape unnamed;
+    EXPECT_FALSE(unnamed.LoadImageFile(QString()));
+    EXPECT_EQ(unnamed.sourcePath, QString()); // not the project's folder
     BitmapShape::SetMessageReporter(nullptr);
 }
 
