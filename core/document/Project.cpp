@@ -1,6 +1,7 @@
 #include "core/document/Project.h"
 #include "core/document/VersionStamp.h"
 
+#include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
@@ -15,7 +16,13 @@ Project::Project()
 
 Project::~Project()
 {
+    // Bitmaps let go of their images through the current project's registry: this one's,
+    // while its shapes go.
+    Project *&current = CurrentProject();
+    Project *const previous = current == this ? nullptr : current;
+    current = this;
     shapes.DeleteAll();
+    current = previous;
     primPool.Clear();
     vertPool.Clear();
 }
