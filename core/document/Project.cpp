@@ -4,6 +4,7 @@
 #include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,9 @@ bool Project::InsertShape(Shape *shape, bool count, Shape *after)
         return false;
     if (after && after->parent)
         return false;
+    // The path operations trust their indices; whoever made the shape checked them.
+    Q_ASSERT_X(PathIndicesValid(shape), "Project::InsertShape",
+               "a path whose prims name vertices it does not have");
     shapes.InsertAfter(after, shape);
     if (count)
         shape->UpdateRefCounts(+1);
