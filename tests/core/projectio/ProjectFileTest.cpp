@@ -361,9 +361,8 @@ TEST_F(ProjectFileTest, SharedImagesAreStoredOnceInTheSecondForm)
                 EXPECT_EQ(Nth<BitmapShape>(*p, i)->sourceImage->convertToFormat(QImage::Format_ARGB32),
                           Nth<BitmapShape>(src, i)->sourceImage->convertToFormat(QImage::Format_ARGB32));
             }
-            CurrentProject() = p.get(); // its bitmaps let go of its images
-            p.reset();
-            CurrentProject() = &src;
+            p.reset(); // frees its images though src is current
+            EXPECT_EQ(CurrentProject(), &src);
         }
         CurrentProject() = nullptr;
     }
