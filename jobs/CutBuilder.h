@@ -12,6 +12,7 @@
 #include <vector>
 
 class CutPlan;
+struct LayerKey;
 class GroupShape;
 class PathShape;
 class PreflightUi;
@@ -61,8 +62,8 @@ public:
     // Adds a flat path or bitmap to the plan with the plan copy of its layer's settings, or
     // drops it (other kinds, no layer, a layer without output, a tool layer).
     static void AddFlattenedShape(CutPlan &plan, std::unique_ptr<Shape> flat, Shape *design);
-    // The plan copies of a layer priority by pass number, made empty when absent.
-    static std::map<int, CutSetting *> &LayerCopiesFor(CutPlan &plan, int priority);
+    // The plan copies of a design layer by pass number, made empty when absent.
+    static std::map<int, CutSetting *> &LayerCopiesFor(CutPlan &plan, const LayerKey &layer);
 
     // --- passes and layer preparation ---
     // Gives every shape of the batch (plan.output) one entry per pass it is cut with and
