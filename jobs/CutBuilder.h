@@ -124,9 +124,11 @@ public:
 
     // --- finishing ---
     // Kerf and leads, overlap removal, tabs with perforation and dots, the galvo global
-    // repeat and fast-pause splitting of plan.output, in place. False when progress was
-    // cancelled during the tab stage (plan.cancelled set).
-    static bool FinishCutPaths(CutPlan &plan, const FinishContext &context);
+    // repeat, cylinder correction and fast-pause splitting of plan.output, in place. False,
+    // with plan.cancelled set, when progress was cancelled during the tab stage, and also
+    // with *error when the cylinder correction settings cannot warp any design.
+    static bool FinishCutPaths(CutPlan &plan, const FinishContext &context,
+                               QString *error = nullptr);
     // A cut path of a Cut, Scan+Cut or Tool pass (not a fill).
     static bool IsLineShape(const Shape *shape);
     // The point of path (its prims taken as chords) nearest p and closer than limit; limit
