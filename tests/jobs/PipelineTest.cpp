@@ -328,4 +328,15 @@ TEST(Pipeline, ARefusedLayerStopsTheBuildAndLeavesItsShapesToThePlan)
     EXPECT_TRUE(plan.cancelled);
     EXPECT_TRUE(error.contains(QStringLiteral("line interval"))) << error.toStdString();
     EXPECT_EQ(plan.output.size(), 2u);
+
+    // The same when the layer checks are answered "No" (the default without a user).
+    fill->Primary().interval = 1.0f;
+    cut->Primary().leadIn = true;
+    cut->Primary().leadLength = 0.0f;
+    CutPlan refused;
+    EXPECT_FALSE(CutBuilder::Build(refused, {a.get(), b.get()}, {0, 0}, context,
+                                   XForm::Identity, &error));
+    EXPECT_TRUE(refused.cancelled);
+    EXPECT_EQ(refused.warnings.size(), 1);
+    EXPECT_EQ(refused.output.size(), 2u);
 }
