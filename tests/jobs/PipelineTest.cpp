@@ -210,10 +210,7 @@ bool BuildDesign(CutPlan &plan, const std::vector<Shape *> &design, QString &err
 
 std::unique_ptr<BitmapShape> BlackBitmap(CutSetting *layer, float x)
 {
-    QImage img(10, 10, QImage::Format_ARGB32);
-    img.fill(qRgba(0, 0, 0, 255));
-    img.setDotsPerMeterX(1000);
-    img.setDotsPerMeterY(1000);
+    const QImage img = jobtest::BlackImage(10, 10);
     auto b = std::make_unique<BitmapShape>();
     EXPECT_TRUE(b->SetImage(img, false, false, false));
     b->cutSetting = layer;
