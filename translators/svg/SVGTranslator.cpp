@@ -18,38 +18,45 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace {
 
-// Inflates gzip data up to the cap; false for damaged data or output beyond the cap.
-bool Inflate(const char *data, qint64 length, QByteArray &out)
+enum class InflateResult { Ok, Damaged, TooLarge };
+
+// Inflates gzip data, refusing output beyond limit bytes.
+InflateResult Inflate(const char *data, qint64 length, QByteArray &out, qint64 limit)
 {
     z_stream zs = {};
     if (inflateInit2(&zs, 15 + 16) != Z_OK)
-        return false;
+        return InflateResult::Damaged;
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
     zs.avail_in = uInt(qMin<qint64>(length, 0x7fffffff));
     char chunk[65536];
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
+    InflateResult result = InflateResult::Damaged;
+    while (true) {
         zs.next_out = reinterpret_cast<Bytef *>(chunk);
         zs.avail_out = sizeof(chunk);
-        rc = inflate(&zs, Z_NO_FLUSH);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
         const int produced = int(sizeof(chunk) - zs.avail_out);
-        if (out.size() + qint64(produced) > kSvgMaxInflatedBytes) {
-            rc = Z_MEM_ERROR;
+        if (out.size() + qint64(produced) > limit) {
+            result = InflateResult::TooLarge;
             break;
         }
         out.append(chunk, produced);
-        if (rc == Z_OK && produced == 0 && zs.avail_in == 0)
-            break; // truncated stream
+        if (rc == Z_STREAM_END) {
+            result = InflateResult::Ok;
+            break;
+        }
+        if (produced == 0 && zs.avail_in == 0)
+            break; // the stream ends before its end mark
     }
     inflateEnd(&zs);
-    return rc == Z_STREAM_END;
+    return result;
 }
 
 QString LocalName(const QDomElement &e)
@@ -84,6 +91,7 @@ QString Tr(const char *text)
 } // namespace
 
 SVGTranslator::SVGTranslator()
+    : inflateLimit(kSvgMaxInflatedBytes), useCopyLimit(kSvgMaxUseCopies)
 {
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && !prefs->Svg96dpi)
@@ -103,11 +111,12 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     QByteArray bytes = QByteArray::fromRawData(data, int(qMin<qint64>(length, 0x7fffffff)));
     if (length >= 2 && uchar(data[0]) == 0x1f && uchar(data[1]) == 0x8b) {
         QByteArray inflated;
-        if (!Inflate(data, length, inflated)) {
+        const InflateResult inflate = Inflate(data, length, inflated, inflateLimit);
+        if (inflate != InflateResult::Ok) {
             AskYesNo(Tr("Error parsing SVG"),
-                     inflated.size() + qint64(65536) > kSvgMaxInflatedBytes
-                         ? Tr("The compressed file unpacks to more than %1 MB.")
-                               .arg(kSvgMaxInflatedBytes >> 20)
+                     inflate == InflateResult::TooLarge
+                         ? Tr("The compressed file unpacks to more than %1 bytes.")
+                               .arg(inflateLimit)
                          : Tr("The compressed file is damaged."),
                      false, false);
             return nullptr;
@@ -294,12 +303,12 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
 
 void SVGTranslator::ApplyAxisRule(XForm &xf) const
 {
+    // y up, and the machine's mirrors; the viewport's offset is flipped with its axis, so
+    // that a viewBox that does not start at 0, 0 keeps its content in place.
     const Prefs *prefs = Prefs::Singleton();
-    xf.m22 = -xf.m22;
-    if (prefs && prefs->MirrorX)
-        xf.m11 = -xf.m11;
-    if (prefs && prefs->MirrorY)
-        xf.m22 = -xf.m22;
+    const float mx = prefs && prefs->MirrorX ? -1.0f : 1.0f;
+    const float my = prefs && prefs->MirrorY ? 1.0f : -1.0f;
+    XForm::ScaleXY(xf, mx, my);
 }
 
 void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent,
@@ -347,6 +356,10 @@ void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent
             ReadStyleSheet(child);
         } else if (name == QLatin1String("use")) {
             ReadUse(child, parent, group, colour);
+        } else if (name == QLatin1String("defs")) {
+            // Definitions may stand anywhere (plotting programs put them in groups); each
+            // is read once, before what follows it.
+            ReadDefsElement(child, colour);
         }
     }
     --depth;
@@ -378,14 +391,22 @@ void SVGTranslator::ReadDefs(const QDomElement &element, const QColor &colour)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        if (LocalName(child) != QLatin1String("defs"))
-            continue;
-        const bool before = definitionMode;
-        definitionMode = true;
-        ReadChildren(child, XForm::Identity, nullptr, colour);
-        definitionMode = before;
-        return;
+        if (LocalName(child) == QLatin1String("defs")) {
+            ReadDefsElement(child, colour);
+            return;
+        }
     }
+}
+
+void SVGTranslator::ReadDefsElement(const QDomElement &defs, const QColor &colour)
+{
+    if (std::find(readDefs.begin(), readDefs.end(), defs) != readDefs.end())
+        return;
+    readDefs.push_back(defs);
+    const bool before = definitionMode;
+    definitionMode = true;
+    ReadChildren(defs, XForm::Identity, nullptr, colour);
+    definitionMode = before;
 }
 
 void SVGTranslator::StoreDefinition(const QDomElement &element, Shape *shape)
@@ -426,6 +447,14 @@ void SVGTranslator::Unfile(Shape *shape)
 
 void SVGTranslator::PlaceOrStore(const QDomElement &element, Shape *shape, GroupShape *group)
 {
+    const Rect2 &b = shape->Bounds();
+    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width)
+        || !std::isfinite(b.height)) {
+        // Numbers too large for the design: the shape is left out.
+        Unfile(shape);
+        delete shape;
+        return;
+    }
     if (definitionMode && !group)
         StoreDefinition(element, shape);
     else if (group)
@@ -462,10 +491,10 @@ void SVGTranslator::ReadSymbol(const QDomElement &element, const QColor &colour)
 bool SVGTranslator::CanExpand(const Shape *definition)
 {
     const int leaves = CountLeaves(definition);
-    if (expandedShapes + leaves > kSvgMaxUseCopies) {
+    if (expandedShapes + leaves > useCopyLimit) {
         NoteLimit(Tr("The file repeats shapes through \"use\" references more than %1 times; "
                      "the copies beyond that were left out.")
-                      .arg(kSvgMaxUseCopies));
+                      .arg(useCopyLimit));
         return false;
     }
     expandedShapes += leaves;
@@ -530,11 +559,6 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
         return;
     clone->SetXForm(xf);
 
-    if (clone->Type() == Shape::Type_Bitmap) {
-        auto *bitmap = static_cast<BitmapShape *>(clone.release());
-        PlaceImage(element, parent, group, working, bitmap);
-        return;
-    }
     bool none = false;
     ResolveColour(element, working, none);
     if (none && !def.hasColour)

@@ -5,6 +5,7 @@
 #include "translators/Translator.h"
 
 #include <QColor>
+#include <QDomElement>
 #include <QMap>
 #include <QString>
 
@@ -14,7 +15,6 @@
 class BitmapShape;
 class GroupShape;
 class PathShape;
-class QDomElement;
 class QDomNode;
 class Shape;
 
@@ -68,7 +68,9 @@ public:
                  const QColor &colour);
     void ReadNestedSvg(const QDomElement &element, GroupShape *group, const QColor &colour);
     void ReadSymbol(const QDomElement &element, const QColor &colour);
+    // The first defs child of the element, before the element's other children.
     void ReadDefs(const QDomElement &element, const QColor &colour);
+    void ReadDefsElement(const QDomElement &defs, const QColor &colour);
     void StoreDefinition(const QDomElement &element, Shape *shape);
     // Appends to the group, or stores a definition in definition mode without a group.
     void PlaceOrStore(const QDomElement &element, Shape *shape, GroupShape *group);
@@ -121,6 +123,8 @@ public:
 
     float pointSize = 0.35277778f;
     float pixelSize = 0.26458333f;
+    qint64 inflateLimit;  // bytes a compressed document may unpack to
+    qint64 useCopyLimit;  // shapes that "use" may copy in all
 
 private:
     // A length converted for text and image sizes: cm, in, pt and pc to millimetres, others
@@ -134,6 +138,7 @@ private:
 
     QMap<QString, QString> classRules;
     QMap<QString, SvgDefinition> definitions;
+    std::vector<QDomElement> readDefs; // defs elements already read
     XForm documentTransform;
     bool definitionMode = false;
     int depth = 0;              // element nesting of the walk
