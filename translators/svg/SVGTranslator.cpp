@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -82,6 +84,17 @@ int CountLeaves(const Shape *shape)
         n += CountLeaves(c);
     return n;
 }
+
+} // namespace
+
+bool FiniteBounds(Shape *shape)
+{
+    const Rect2 &b = shape->Bounds();
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
+           && std::isfinite(b.height);
+}
+
+namespace {
 
 QString Tr(const char *text)
 {
@@ -156,6 +169,16 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
         return nullptr;
     }
     AssignLayersByColor();
+    // Only pictures of the result are linked: definitions go with the translator.
+    std::vector<std::pair<Shape *, Shape *>> links;
+    if (!maskLinks.empty()) {
+        const std::vector<Shape *> leaves = result->CollectLeaves();
+        const std::set<Shape *> inResult(leaves.begin(), leaves.end());
+        for (const auto &link : maskLinks)
+            if (inResult.count(link.first) && inResult.count(link.second))
+                links.push_back(link);
+    }
+    maskLinks = links;
     if (Project *project = CurrentProject())
         for (const auto &link : maskLinks)
             project->AddShapeLink(link.first, link.second);
@@ -447,9 +470,7 @@ void SVGTranslator::Unfile(Shape *shape)
 
 void SVGTranslator::PlaceOrStore(const QDomElement &element, Shape *shape, GroupShape *group)
 {
-    const Rect2 &b = shape->Bounds();
-    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width)
-        || !std::isfinite(b.height)) {
+    if (!FiniteBounds(shape)) {
         // Numbers too large for the design: the shape is left out.
         Unfile(shape);
         delete shape;
@@ -563,10 +584,14 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
     ResolveColour(element, working, none);
     if (none && !def.hasColour)
         return;
+    if (!FiniteBounds(clone.get()))
+        return;
+    std::map<const Shape *, Shape *> copies;
     ShapeTreeIterator a(def.shape), b(clone.get());
     for (; a.Current() && b.Current(); a.Next(true), b.Next(true)) {
         Shape *source = a.Current();
         Shape *copy = b.Current();
+        copies[source] = copy;
         if (source->Type() == Shape::Type_Group)
             continue;
         const int bucket = BucketOf(source);
@@ -575,6 +600,24 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
             RegisterShapeColors(copy);
         } else {
             AddShapeColor(working, copy);
+        }
+    }
+    // A copied picture is masked by the copy of its mask, never by the definition's.
+    for (const auto &pair : copies) {
+        if (pair.first->Type() != Shape::Type_Bitmap)
+            continue;
+        auto *picture = static_cast<BitmapShape *>(pair.second);
+        const auto mask = copies.find(static_cast<const BitmapShape *>(pair.first)->mask);
+        if (!picture->mask) {
+            continue;
+        } else if (mask == copies.end()) {
+            picture->ClearMask();
+        } else {
+            picture->mask = mask->second;
+            mask->second->owner = picture;
+            mask->second->editFlags |= Shape::Edit_Linked;
+            picture->editFlags |= Shape::Edit_HasLinked;
+            maskLinks.emplace_back(picture, mask->second);
         }
     }
     group->AddChild(clone.release(), true);

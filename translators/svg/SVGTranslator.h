@@ -18,6 +18,9 @@ class PathShape;
 class QDomNode;
 class Shape;
 
+// The shape's bounds are finite numbers: numbers too large for the design leave it out.
+bool FiniteBounds(Shape *shape);
+
 // A shape read from a definition, drawn through "use".
 struct SvgDefinition
 {

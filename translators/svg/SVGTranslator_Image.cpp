@@ -67,6 +67,8 @@ void SVGTranslator::PlaceImage(const QDomElement &element, const XForm &parent, 
     XForm::Translate(xf, Point2(std::isfinite(x) ? x : 0.0f, std::isfinite(y) ? y : 0.0f));
     xf = XForm::Multiply(XForm::Multiply(xf, own), parent);
     bitmap->SetXForm(xf);
+    if (!FiniteBounds(bitmap.get()))
+        return;
     AddShapeColor(colour, bitmap.get());
 
     const QString clip = element.attribute(QStringLiteral("clip-path"));

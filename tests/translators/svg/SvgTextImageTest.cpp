@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using kxtest::ImportEnv;
@@ -168,6 +170,31 @@ TEST(SvgImage, ClipPathsBecomeLinkedMasksOnTheToolLayer)
     EXPECT_NEAR(mask->Bounds().x, 30.0f, 1e-3);
     EXPECT_NEAR(mask->Bounds().y, -45.0f, 1e-3);
     EXPECT_EQ(static_cast<BitmapShape *>(leaves[2])->mask, nullptr);
+}
+
+TEST(SvgImage, CopiesOfMaskedPicturesHaveMasksOfTheirOwn)
+{
+    ImportEnv env;
+    Project project;
+    kxtest::ScopedProject scoped(&project);
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<defs><clipPath id='c'><circle cx='5' cy='5' r='4'/></clipPath>"
+        "<g id='pic'><image width='10' height='10' clip-path='url(#c)' xlink:href='%1'/></g></defs>"
+        "<use xlink:href='#pic' x='20'/><use xlink:href='#pic' x='40'/>")
+                                        .arg(PngUri(4, 4, 0)));
+    const std::vector<BitmapShape *> b = Bitmaps(imp);
+    ASSERT_EQ(b.size(), 2u);
+    const std::vector<Shape *> leaves = imp.Leaves();
+    for (BitmapShape *picture : b) {
+        ASSERT_TRUE(picture->mask);
+        EXPECT_NE(std::find(leaves.begin(), leaves.end(), picture->mask), leaves.end());
+        EXPECT_EQ(picture->mask->owner, picture);
+    }
+    EXPECT_NE(b[0]->mask, b[1]->mask);
+    EXPECT_NEAR(b[1]->mask->Bounds().x, 41.0f, 1e-3);
+    // Links only between shapes of the result.
+    EXPECT_EQ(project.LinkCount(), 4);
+    EXPECT_EQ(imp.translator->MaskLinks().size(), 2u);
 }
 
 TEST(SvgImage, OversizedPicturesAreRefusedBeforeDecoding)
