@@ -68,12 +68,6 @@ QString LocalName(const QDomElement &e)
     return colon < 0 ? name : name.mid(colon + 1);
 }
 
-bool Finite(const XForm &x)
-{
-    return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21)
-           && std::isfinite(x.m22) && std::isfinite(x.dx) && std::isfinite(x.dy);
-}
-
 int CountLeaves(const Shape *shape)
 {
     if (shape->Type() != Shape::Type_Group)
@@ -86,6 +80,12 @@ int CountLeaves(const Shape *shape)
 }
 
 } // namespace
+
+bool FiniteXForm(const XForm &x)
+{
+    return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21)
+           && std::isfinite(x.m22) && std::isfinite(x.dx) && std::isfinite(x.dy);
+}
 
 bool FiniteBounds(Shape *shape)
 {
@@ -242,6 +242,13 @@ float SVGTranslator::ToMillimetres(float value, int unit) const
     }
 }
 
+float SVGTranslator::OffsetLength(const QString &text) const
+{
+    float v = 0;
+    int unit = 0;
+    return !text.isEmpty() && ParseLength(text, v, unit) ? ToMillimetres(v, unit) : 0.0f;
+}
+
 float SVGTranslator::TextLength(float value, int unit) const
 {
     return unit == UnitPx ? value : ToMillimetres(value, unit);
@@ -279,16 +286,7 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
         sy = scaleOf(hu, h);
         widthMm = w * wScale;
     }
-    float x = 0, y = 0;
-    int u = 0;
-    if (!xs.isEmpty() && ParseLength(xs, x, u))
-        x = ToMillimetres(x, u);
-    else
-        x = 0;
-    if (!ys.isEmpty() && ParseLength(ys, y, u))
-        y = ToMillimetres(y, u);
-    else
-        y = 0;
+    const float x = OffsetLength(xs), y = OffsetLength(ys);
 
     float tx = 0, ty = 0;
     if (!vb.isEmpty()) {
@@ -320,7 +318,7 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
         }
     }
     xf = XForm(sx, 0, 0, sy, tx + x, ty + y);
-    if (!Finite(xf))
+    if (!FiniteXForm(xf))
         xf = XForm::Identity;
 }
 
@@ -542,12 +540,11 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
     const QString ys = element.attribute(QStringLiteral("y")).trimmed();
     const QString ws = element.attribute(QStringLiteral("width")).trimmed();
     const QString hs = element.attribute(QStringLiteral("height")).trimmed();
-    float x = 0, y = 0, w = 0, h = 0;
-    int xu = 0, yu = 0, wu = 0, hu = 0;
+    float w = 0, h = 0;
+    int wu = 0, hu = 0;
     const bool hasW = !ws.isEmpty() && ParseLength(ws, w, wu);
     const bool hasH = !hs.isEmpty() && ParseLength(hs, h, hu);
-    x = !xs.isEmpty() && ParseLength(xs, x, xu) ? ToMillimetres(x, xu) : 0.0f;
-    y = !ys.isEmpty() && ParseLength(ys, y, yu) ? ToMillimetres(y, yu) : 0.0f;
+    const float x = OffsetLength(xs), y = OffsetLength(ys);
     const XForm own = XForm::Multiply(ParseTransform(element), parent);
 
     QString href = element.attribute(QStringLiteral("xlink:href"));
@@ -576,7 +573,7 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
     }
     XForm::Translate(xf, Point2(x, y));
     xf = XForm::Multiply(xf, own);
-    if (!Finite(xf))
+    if (!FiniteXForm(xf))
         return;
     clone->SetXForm(xf);
 

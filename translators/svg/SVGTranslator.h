@@ -18,7 +18,8 @@ class PathShape;
 class QDomNode;
 class Shape;
 
-// The shape's bounds are finite numbers: numbers too large for the design leave it out.
+// Finite numbers throughout: shapes whose numbers are too large for the design are left out.
+bool FiniteXForm(const XForm &xf);
 bool FiniteBounds(Shape *shape);
 
 // A shape read from a definition, drawn through "use".
@@ -101,6 +102,13 @@ public:
                   const QColor &colour);
     void ReadLine(const QDomElement &element, const XForm &parent, GroupShape *group,
                   const QColor &colour);
+    // The element's transform (its own list, then the parent's) and its colour; false when
+    // the element is not drawn (no colour, or a transform beyond the float range).
+    bool BeginElement(const QDomElement &element, const XForm &parent, const QColor &colour,
+                      XForm &xf, QColor &resolved) const;
+    // Files a circle, ellipse or rectangle under its colour, places it and hands it over.
+    void PlaceParametric(const QDomElement &element, Shape *shape, const XForm &xf,
+                         const QColor &colour, GroupShape *group);
     static void AddLine(const Point2 &point, const XForm &xf, PathShape &path);
     static void AddCubic(const Point2 &c1, const Point2 &c2, const Point2 &end, const XForm &xf,
                          PathShape &path);
@@ -133,6 +141,8 @@ private:
     // A length converted for text and image sizes: cm, in, pt and pc to millimetres, others
     // as written.
     float TextLength(float value, int unit) const;
+    // An x or y offset of a viewport or a use: converted by its unit, 0 when absent.
+    float OffsetLength(const QString &text) const;
     bool CanExpand(const Shape *definition);
     // Takes every shape of a tree out of the colour buckets.
     void Unfile(Shape *shape);

@@ -3,6 +3,7 @@
 #include "core/geometry/DebugFlag.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/RectShape.h"
 #include "geometry/vector/SvgPathData.h"
@@ -15,24 +16,6 @@
 #include <memory>
 
 namespace {
-
-Vert PlainVert(const Point2 &p)
-{
-    Vert v;
-    v.pos = p;
-    v.out = v.in = Point2(1.0f, 0.0f);
-    v.flag = 0;
-    return v;
-}
-
-void AppendPrim(PathShape &path, int kind, int start, int end)
-{
-    Prim p;
-    p.kind = kind;
-    p.start = start;
-    p.end = end;
-    path.prims.Writable().append(p);
-}
 
 bool FinitePoint(const Point2 &p)
 {
@@ -47,10 +30,14 @@ bool FinitePath(const PathShape &path)
     return true;
 }
 
-bool FiniteXForm(const XForm &x)
+// Centre of a circle or an ellipse: missing coordinates are 0, unreadable ones refuse it.
+bool ReadCentre(const QDomElement &element, float &cx, float &cy)
 {
-    return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21)
-           && std::isfinite(x.m22) && std::isfinite(x.dx) && std::isfinite(x.dy);
+    int u = 0;
+    const QString cxs = element.attribute(QStringLiteral("cx"));
+    const QString cys = element.attribute(QStringLiteral("cy"));
+    return !(!cxs.isEmpty() && !SVGTranslator::ParseLength(cxs, cx, u))
+           && !(!cys.isEmpty() && !SVGTranslator::ParseLength(cys, cy, u));
 }
 
 // A last prim that ends on the first vertex instead of the copy of it at the end.
@@ -64,15 +51,36 @@ void EndOnFirstVertex(PathShape &path)
 
 } // namespace
 
+bool SVGTranslator::BeginElement(const QDomElement &element, const XForm &parent,
+                                 const QColor &colour, XForm &xf, QColor &resolved) const
+{
+    xf = XForm::Multiply(ParseTransform(element), parent);
+    resolved = colour;
+    bool none = false;
+    ResolveColour(element, resolved, none);
+    return !none && FiniteXForm(xf);
+}
+
+void SVGTranslator::PlaceParametric(const QDomElement &element, Shape *shape, const XForm &xf,
+                                    const QColor &colour, GroupShape *group)
+{
+    std::unique_ptr<Shape> owned(shape);
+    if (!FiniteXForm(xf))
+        return;
+    AddShapeColor(colour, shape);
+    shape->SetXForm(xf);
+    PlaceOrStore(element, owned.release(), group);
+}
+
 void SVGTranslator::AddLine(const Point2 &point, const XForm &xf, PathShape &path)
 {
     const Point2 p = xf.Map(point);
     if (!path.verts.isEmpty() && path.verts.last().pos == p)
         return;
-    path.verts.Writable().append(PlainVert(p));
+    path.verts.Writable().append(PowerFactorVert(p));
     const int n = path.verts.size();
     if (n >= 2)
-        AppendPrim(path, PRIM_LINE, n - 2, n - 1);
+        AppendOutlinePrim(path, PRIM_LINE, n - 2, n - 1);
 }
 
 void SVGTranslator::AddCubic(const Point2 &c1, const Point2 &c2, const Point2 &end,
@@ -81,30 +89,28 @@ void SVGTranslator::AddCubic(const Point2 &c1, const Point2 &c2, const Point2 &e
     const Point2 a = xf.Map(c1), b = xf.Map(c2), e = xf.Map(end);
     QVector<Vert> &vs = path.verts.Writable();
     if (vs.isEmpty()) {
-        vs.append(PlainVert(e));
+        vs.append(PowerFactorVert(e));
         return;
     }
     if (Point2::Length(a - vs.last().pos) < 1e-4f && Point2::Length(e - b) < 1e-4f) {
-        vs.append(PlainVert(e));
-        AppendPrim(path, PRIM_LINE, vs.size() - 2, vs.size() - 1);
+        vs.append(PowerFactorVert(e));
+        AppendOutlinePrim(path, PRIM_LINE, vs.size() - 2, vs.size() - 1);
         return;
     }
     vs.last().out = a;
-    Vert v = PlainVert(e);
+    Vert v = PowerFactorVert(e);
     v.in = b;
     vs.append(v);
-    AppendPrim(path, PRIM_CUBIC, vs.size() - 2, vs.size() - 1);
+    AppendOutlinePrim(path, PRIM_CUBIC, vs.size() - 2, vs.size() - 1);
 }
 
 void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, GroupShape *group,
                              const QColor &colour)
 {
     const QString d = element.attribute(QStringLiteral("d"));
-    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
-    QColor c = colour;
-    bool none = false;
-    ResolveColour(element, c, none);
-    if (none || !group || !FiniteXForm(xf))
+    XForm xf;
+    QColor c;
+    if (!group || !BeginElement(element, parent, colour, xf, c))
         return;
 
     // The path data in user units, one run of prims per subpath; what comes before a fault
@@ -121,7 +127,7 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
     while (i < ps.size()) {
         const int first = ps[i].start;
         auto sub = std::make_unique<PathShape>();
-        sub->verts.Writable().append(PlainVert(xf.Map(vs[first].pos)));
+        sub->verts.Writable().append(PowerFactorVert(xf.Map(vs[first].pos)));
         bool closedByIndex = false;
         do {
             const Prim &p = ps[i];
@@ -140,7 +146,7 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
                 if (sub->verts.size() > 1 && sub->verts.last().pos == sub->verts.first().pos)
                     EndOnFirstVertex(*sub);
                 else if (!sub->prims.isEmpty())
-                    AppendPrim(*sub, PRIM_LINE, sub->verts.size() - 1, 0);
+                    AppendOutlinePrim(*sub, PRIM_LINE, sub->verts.size() - 1, 0);
             }
         } while (i < ps.size() && ps[i].start == ps[i - 1].end && !closedByIndex);
         if (sub->prims.isEmpty() || !FinitePath(*sub))
@@ -172,11 +178,9 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
                              const QColor &colour, bool closed)
 {
     const QString points = element.attribute(QStringLiteral("points"));
-    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
-    QColor c = colour;
-    bool none = false;
-    ResolveColour(element, c, none);
-    if (none || !FiniteXForm(xf))
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
         return;
     QVector<double> numbers;
     SvgNumberReader reader(points);
@@ -188,7 +192,7 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
     auto path = std::make_unique<PathShape>();
     const Point2 firstPair{float(numbers[0]), float(numbers[1])};
     Point2 lastPair = firstPair;
-    path->verts.Writable().append(PlainVert(xf.Map(firstPair)));
+    path->verts.Writable().append(PowerFactorVert(xf.Map(firstPair)));
     for (int i = 2; i + 1 < numbers.size(); i += 2) {
         lastPair = Point2(float(numbers[i]), float(numbers[i + 1]));
         AddLine(lastPair, xf, *path);
@@ -198,7 +202,7 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
     AddShapeColor(c, path.get());
     if (lastPair != firstPair) {
         if (closed)
-            AppendPrim(*path, PRIM_LINE, path->verts.size() - 1, 0);
+            AppendOutlinePrim(*path, PRIM_LINE, path->verts.size() - 1, 0);
     } else if (path->verts.last().pos == path->verts.first().pos) {
         EndOnFirstVertex(*path);
     }
@@ -209,68 +213,49 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
 void SVGTranslator::ReadCircle(const QDomElement &element, const XForm &parent,
                                GroupShape *group, const QColor &colour)
 {
-    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
-    QColor c = colour;
-    bool none = false;
-    ResolveColour(element, c, none);
-    if (none)
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
         return;
     float cx = 0, cy = 0, r = 0;
     int u = 0;
-    const QString cxs = element.attribute(QStringLiteral("cx"));
-    const QString cys = element.attribute(QStringLiteral("cy"));
     if (!ParseLength(element.attribute(QStringLiteral("r")), r, u) || r == 0.0f)
         return;
-    if ((!cxs.isEmpty() && !ParseLength(cxs, cx, u)) || (!cys.isEmpty() && !ParseLength(cys, cy, u)))
+    if (!ReadCentre(element, cx, cy))
         return;
-    const XForm placed = XForm::Multiply(XForm::FromTranslation(Point2(cx, cy)), xf);
-    if (!FiniteXForm(placed))
-        return;
-    auto e = std::make_unique<EllipseShape>();
+    auto e = new EllipseShape;
     e->radiusX = e->radiusY = r;
-    AddShapeColor(c, e.get());
-    e->SetXForm(placed);
-    PlaceOrStore(element, e.release(), group);
+    PlaceParametric(element, e, XForm::Multiply(XForm::FromTranslation(Point2(cx, cy)), xf), c,
+                    group);
 }
 
 void SVGTranslator::ReadEllipse(const QDomElement &element, const XForm &parent,
                                 GroupShape *group, const QColor &colour)
 {
-    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
-    QColor c = colour;
-    bool none = false;
-    ResolveColour(element, c, none);
-    if (none)
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
         return;
     float cx = 0, cy = 0;
-    int u = 0;
-    const QString cxs = element.attribute(QStringLiteral("cx"));
-    const QString cys = element.attribute(QStringLiteral("cy"));
-    if ((!cxs.isEmpty() && !ParseLength(cxs, cx, u)) || (!cys.isEmpty() && !ParseLength(cys, cy, u)))
+    if (!ReadCentre(element, cx, cy))
         return;
     const float rx = element.attribute(QStringLiteral("rx")).toFloat();
     const float ry = element.attribute(QStringLiteral("ry")).toFloat();
     if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry))
         return;
-    const XForm placed = XForm::Multiply(XForm::FromTranslation(Point2(cx, cy)), xf);
-    if (!FiniteXForm(placed))
-        return;
-    auto e = std::make_unique<EllipseShape>();
+    auto e = new EllipseShape;
     e->radiusX = rx;
     e->radiusY = ry;
-    AddShapeColor(c, e.get());
-    e->SetXForm(placed);
-    PlaceOrStore(element, e.release(), group);
+    PlaceParametric(element, e, XForm::Multiply(XForm::FromTranslation(Point2(cx, cy)), xf), c,
+                    group);
 }
 
 void SVGTranslator::ReadRect(const QDomElement &element, const XForm &parent, GroupShape *group,
                              const QColor &colour)
 {
-    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
-    QColor c = colour;
-    bool none = false;
-    ResolveColour(element, c, none);
-    if (none)
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
         return;
     float x = 0, y = 0, w = 0, h = 0;
     int u = 0;
@@ -293,26 +278,21 @@ void SVGTranslator::ReadRect(const QDomElement &element, const XForm &parent, Gr
         ry = rx;
     if (w <= 0 && h <= 0)
         return;
-    const XForm placed =
-        XForm::Multiply(XForm::FromTranslation(Point2(x + w / 2, y + h / 2)), xf);
-    if (!FiniteXForm(placed))
-        return;
-    auto r = std::make_unique<RectShape>();
+    auto r = new RectShape;
     r->halfWidth = w / 2;
     r->halfHeight = h / 2;
     r->cornerRadius = (rx + ry) / 2;
-    AddShapeColor(c, r.get());
-    r->SetXForm(placed);
-    PlaceOrStore(element, r.release(), group);
+    PlaceParametric(element, r,
+                    XForm::Multiply(XForm::FromTranslation(Point2(x + w / 2, y + h / 2)), xf), c,
+                    group);
 }
 
 void SVGTranslator::ReadLine(const QDomElement &element, const XForm &parent, GroupShape *group,
                              const QColor &colour)
 {
-    QColor c = colour;
-    bool none = false;
-    ResolveColour(element, c, none);
-    if (none)
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
         return;
     float v[4];
     int u = 0;
@@ -320,11 +300,10 @@ void SVGTranslator::ReadLine(const QDomElement &element, const XForm &parent, Gr
     for (int i = 0; i < 4; ++i)
         if (!ParseLength(element.attribute(QLatin1String(names[i])), v[i], u))
             return;
-    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
     auto path = std::make_unique<PathShape>();
-    path->verts.Writable().append(PlainVert(xf.Map(Point2(v[0], v[1]))));
-    path->verts.Writable().append(PlainVert(xf.Map(Point2(v[2], v[3]))));
-    AppendPrim(*path, PRIM_LINE, 0, 1);
+    path->verts.Writable().append(PowerFactorVert(xf.Map(Point2(v[0], v[1]))));
+    path->verts.Writable().append(PowerFactorVert(xf.Map(Point2(v[2], v[3]))));
+    AppendOutlinePrim(*path, PRIM_LINE, 0, 1);
     if (!FinitePath(*path))
         return;
     AddShapeColor(c, path.get());

@@ -87,11 +87,9 @@ bool SVGTranslator::CssProperty(const QString &text, const QString &name, QStrin
 void SVGTranslator::ReadText(const QDomElement &element, const XForm &parent, GroupShape *group,
                              const QColor &colour)
 {
-    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
-    QColor c = colour;
-    bool none = false;
-    ResolveColour(element, c, none);
-    if (none || !group)
+    XForm xf;
+    QColor c;
+    if (!group || !BeginElement(element, parent, colour, xf, c))
         return;
     QString x = element.attribute(QStringLiteral("x"));
     QString y = element.attribute(QStringLiteral("y"));

@@ -24,6 +24,16 @@ struct SvgImport
     {
         return result ? Group()->CollectLeaves() : std::vector<Shape *>();
     }
+    // The leaves of one kind, in order.
+    template <class Kind>
+    std::vector<Kind *> LeavesOf(int type) const
+    {
+        std::vector<Kind *> out;
+        for (Shape *s : Leaves())
+            if (s->Type() == type)
+                out.push_back(static_cast<Kind *>(s));
+        return out;
+    }
     PathShape *Path(size_t i) const
     {
         const std::vector<Shape *> leaves = Leaves();

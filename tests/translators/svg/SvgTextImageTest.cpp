@@ -19,11 +19,7 @@ using kxtest::SvgImport;
 
 std::vector<TextShape *> Texts(const SvgImport &imp)
 {
-    std::vector<TextShape *> out;
-    for (Shape *s : imp.Leaves())
-        if (s->Type() == Shape::Type_Text)
-            out.push_back(static_cast<TextShape *>(s));
-    return out;
+    return imp.LeavesOf<TextShape>(Shape::Type_Text);
 }
 
 TEST(SvgText, RunsPositionsAndStyles)
@@ -114,11 +110,7 @@ QString PngUri(int w, int h, int dotsPerMetre)
 
 std::vector<BitmapShape *> Bitmaps(const SvgImport &imp)
 {
-    std::vector<BitmapShape *> out;
-    for (Shape *s : imp.Leaves())
-        if (s->Type() == Shape::Type_Bitmap)
-            out.push_back(static_cast<BitmapShape *>(s));
-    return out;
+    return imp.LeavesOf<BitmapShape>(Shape::Type_Bitmap);
 }
 
 TEST(SvgImage, EmbeddedPicturesArePlacedAsTheElementSays)
