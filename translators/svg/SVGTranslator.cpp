@@ -15,10 +15,10 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -61,11 +61,35 @@ InflateResult Inflate(const char *data, qint64 length, QByteArray &out, qint64 l
     return result;
 }
 
+// Whether elements nest deeper than limit, found by a streaming pass that keeps no tree.
+bool NestsDeeperThan(const QByteArray &bytes, int limit)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > limit)
+            return true;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return false;
+}
+
 QString LocalName(const QDomElement &e)
 {
     const QString name = e.tagName();
     const int colon = name.lastIndexOf(QLatin1Char(':'));
     return colon < 0 ? name : name.mid(colon + 1);
+}
+
+QDomElement FirstDefs(const QDomElement &element)
+{
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement())
+        if (LocalName(child) == QLatin1String("defs"))
+            return child;
+    return QDomElement();
 }
 
 int CountLeaves(const Shape *shape)
@@ -137,6 +161,12 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
         bytes = inflated;
     }
 
+    if (NestsDeeperThan(bytes, kSvgMaxParseDepth)) {
+        AskYesNo(Tr("Error parsing SVG"),
+                 Tr("The file nests its elements more than %1 deep.").arg(kSvgMaxParseDepth),
+                 false, false);
+        return nullptr;
+    }
     QDomDocument doc;
     QString message;
     int line = 0, column = 0;
@@ -340,6 +370,11 @@ void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent
         return;
     }
     ++depth;
+    // The documents and symbols have had their first defs read before their content.
+    const QString own = LocalName(element);
+    const bool hadDefsRead = own == QLatin1String("svg") || own == QLatin1String("symbol")
+                             || element.parentNode().isDocument();
+    const QDomElement readBefore = hadDefsRead ? FirstDefs(element) : QDomElement();
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString name = LocalName(child);
@@ -378,9 +413,10 @@ void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent
         } else if (name == QLatin1String("use")) {
             ReadUse(child, parent, group, colour);
         } else if (name == QLatin1String("defs")) {
-            // Definitions may stand anywhere (plotting programs put them in groups); each
-            // is read once, before what follows it.
-            ReadDefsElement(child, colour);
+            // Definitions may stand anywhere (plotting programs put them in groups): each is
+            // read once, before what follows it.
+            if (child != readBefore)
+                ReadDefsElement(child, colour);
         }
     }
     --depth;
@@ -410,20 +446,13 @@ void SVGTranslator::ReadGroup(const QDomElement &element, const XForm &parent,
 
 void SVGTranslator::ReadDefs(const QDomElement &element, const QColor &colour)
 {
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
-        if (LocalName(child) == QLatin1String("defs")) {
-            ReadDefsElement(child, colour);
-            return;
-        }
-    }
+    const QDomElement defs = FirstDefs(element);
+    if (!defs.isNull())
+        ReadDefsElement(defs, colour);
 }
 
 void SVGTranslator::ReadDefsElement(const QDomElement &defs, const QColor &colour)
 {
-    if (std::find(readDefs.begin(), readDefs.end(), defs) != readDefs.end())
-        return;
-    readDefs.push_back(defs);
     const bool before = definitionMode;
     definitionMode = true;
     ReadChildren(defs, XForm::Identity, nullptr, colour);

@@ -5,7 +5,6 @@
 #include "translators/Translator.h"
 
 #include <QColor>
-#include <QDomElement>
 #include <QMap>
 #include <QString>
 
@@ -15,6 +14,7 @@
 class BitmapShape;
 class GroupShape;
 class PathShape;
+class QDomElement;
 class QDomNode;
 class Shape;
 
@@ -151,7 +151,6 @@ private:
 
     QMap<QString, QString> classRules;
     QMap<QString, SvgDefinition> definitions;
-    std::vector<QDomElement> readDefs; // defs elements already read
     XForm documentTransform;
     bool definitionMode = false;
     int depth = 0;              // element nesting of the walk

@@ -79,7 +79,8 @@ bool SVGTranslator::CssProperty(const QString &text, const QString &name, QStrin
     if (to < 0)
         to = text.size();
     value = from <= text.size() ? text.mid(from, to - from) : QString();
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('\''))
+        && value.endsWith(QLatin1Char('\'')))
         value = value.mid(1, value.size() - 2);
     return true;
 }

@@ -211,17 +211,26 @@ TEST(SvgDocument, NestedUseIsCappedAndSaysSo)
 TEST(SvgDocument, DeepNestingIsCutOffWithoutHarm)
 {
     ImportEnv env;
-    QString body;
-    for (int i = 0; i < 5000; ++i)
-        body += QStringLiteral("<g>");
-    body += QStringLiteral("<path d=\"M0 0 L1 1\" stroke=\"red\"/>");
-    for (int i = 0; i < 5000; ++i)
-        body += QStringLiteral("</g>");
-    body += QStringLiteral("<path d=\"M0 0 L2 2\" stroke=\"red\"/>");
-    const SvgImport imp = ImportSvg(body);
+    auto nested = [](int levels) {
+        QString body;
+        for (int i = 0; i < levels; ++i)
+            body += QStringLiteral("<g>");
+        body += QStringLiteral("<path d=\"M0 0 L1 1\" stroke=\"red\"/>");
+        for (int i = 0; i < levels; ++i)
+            body += QStringLiteral("</g>");
+        return body + QStringLiteral("<path d=\"M0 0 L2 2\" stroke=\"red\"/>");
+    };
+    // Content deeper than the reader follows is left out, and the import says so.
+    const SvgImport imp = ImportSvg(nested(1000));
     ASSERT_TRUE(imp.result);
     EXPECT_EQ(imp.Leaves().size(), 1u);
     EXPECT_FALSE(imp.translator->Warning().isEmpty());
+    // A file nested deeper than the parser can bear is refused before it is parsed.
+    ImportEnv::Messages().clear();
+    const SvgImport refused = ImportSvg(nested(200000));
+    EXPECT_FALSE(refused.result);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].contains(QStringLiteral("4096")));
 }
 
 TEST(SvgDocument, MalformedFilesSayWhereAndTouchNothing)
