@@ -87,12 +87,20 @@ TEST(SvgText, FamiliesComeFromTheFontLibrary)
     FontLibrary::Global().AddFont(open);
     env.prefs.DefaultFontName = QStringLiteral("Fallback Face");
     const SvgImport imp = ImportSvg(QStringLiteral(
+        "<style>.t{font-size:7;font-family:'Open Sans';font-weight:bold}</style>"
         "<text font-family=\"'Open Sans', Arial\" fill='black'>a</text>"
-        "<text font-family='No Such Face' fill='black'>b</text>"));
+        "<text font-family='No Such Face' fill='black'>b</text>"
+        "<text class='t' fill='black'>c</text>"
+        "<text class='t' font-size='5' fill='black'>d</text>"));
     const std::vector<TextShape *> t = Texts(imp);
-    ASSERT_EQ(t.size(), 2u);
+    ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0]->font.Name, QStringLiteral("Open Sans"));
     EXPECT_EQ(t[1]->font.Name, QStringLiteral("Fallback Face"));
+    // Class rules fill in what the attributes leave out.
+    EXPECT_EQ(t[2]->font.Name, QStringLiteral("Open Sans"));
+    EXPECT_FLOAT_EQ(t[2]->height, 7.0f);
+    EXPECT_TRUE(t[2]->bold);
+    EXPECT_FLOAT_EQ(t[3]->height, 5.0f);
 }
 
 QString PngUri(int w, int h, int dotsPerMetre)
