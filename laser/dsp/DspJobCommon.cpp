@@ -1,0 +1,147 @@
+#include "laser/dsp/DspJobCommon.h"
+
+#include "core/document/CutSetting.h"
+#include "core/document/LayerInfo.h"
+#include "core/shapes/PathShape.h"
+#include "jobs/CutPlan.h"
+
+#include <QByteArray>
+#include <QDebug>
+
+#include <cmath>
+
+namespace DspJob {
+
+Rect2 OutputBounds(CutPlan *plan)
+{
+    Rect2 bounds;
+    bool first = true;
+    for (Shape *s : plan->output) {
+        if (!s)
+            continue;
+        if (first)
+            bounds = s->Bounds();
+        else
+            Rect2::Unite(bounds, s->Bounds());
+        first = false;
+    }
+    return bounds;
+}
+
+bool SettingBounds(CutPlan *plan, const CutSetting *setting, Rect2 &bounds)
+{
+    bool found = false;
+    for (Shape *s : plan->output) {
+        if (!s || s->cutSetting != setting)
+            continue;
+        if (!found)
+            bounds = s->Bounds();
+        else
+            Rect2::Unite(bounds, s->Bounds());
+        found = true;
+    }
+    return found;
+}
+
+bool IsClone(const CutSetting *setting)
+{
+    return setting && setting->subLayerNumber >= 1;
+}
+
+float NormalizeAngle(float a)
+{
+    if (a > 180.0f)
+        a -= 360.0f;
+    else if (a <= -180.0f)
+        a += 360.0f;
+    return a;
+}
+
+int ScanMode(const CutSetting *s, float angle, bool bidirFirst)
+{
+    if (!s || s->HasCut() || s->Primary().type == CutType_Offset)
+        return 0;
+    const bool bidir = s->Primary().bidir;
+    const int pick = bidirFirst ? (bidir ? 0 : 1) : (bidir ? 1 : 0);
+    const float a = NormalizeAngle(angle);
+    constexpr float eps = 1e-5f;
+    if (std::fabs(a) < eps || std::fabs(a - 180.0f) < eps)
+        return 1 + pick;
+    if (std::fabs(a - 90.0f) < eps || std::fabs(a + 90.0f) < eps)
+        return 3 + pick;
+    return 0;
+}
+
+float PowerScale(const Vert &vertex)
+{
+    return vertex.out.x;
+}
+
+bool HasVariablePower(const PathShape *path)
+{
+    for (const Vert &v : path->verts)
+        if (PowerScale(v) != 1.0f)
+            return true;
+    return false;
+}
+
+PathShape *JobPath(Shape *shape)
+{
+    if (!shape)
+        return nullptr;
+    if (shape->Type() != Shape::Type_Path) {
+        qDebug() << "hit a non-path shape during output";
+        return nullptr;
+    }
+    auto *path = static_cast<PathShape *>(shape);
+    if (path->prims.isEmpty() || path->verts.isEmpty() || !path->cutSetting)
+        return nullptr;
+    return path;
+}
+
+qint32 ColourNumber(const QColor &c)
+{
+    return qint32(c.blue()) * 65536 + c.green() * 256 + c.red();
+}
+
+void AppendColour565(QByteArray &out, QRgb c)
+{
+    out.append(char((c >> 19) & 0x1F));
+    out.append(char((c >> 10) & 0x3F));
+    out.append(char((c >> 3) & 0x1F));
+}
+
+std::vector<OvercutStep> Overcut(const PathShape *path, float overcutMm, Point2 &at)
+{
+    std::vector<OvercutStep> steps;
+    const int count = path->prims.size();
+    float remaining = overcutMm * 1000.0f;
+    float roundLength = 0.0f;
+    for (int j = 0; count > 0 && remaining > 0.0f; j = (j + 1) % count) {
+        const Prim &p = path->prims[j];
+        OvercutStep step;
+        step.start = path->verts[p.start].pos;
+        step.travel = !(step.start == at);
+        const Point2 end = path->verts[p.end].pos;
+        const float length = Point2::Length(end - step.start) * 1000.0f;
+        if (length > remaining) {
+            step.end = Point2::Lerp(step.start, end, remaining / length);
+            remaining = 0.0f;
+        } else {
+            step.end = end;
+            remaining -= length;
+        }
+        steps.push_back(step);
+        at = step.end;
+        // A path of no length would go round for ever.
+        roundLength += length;
+        if (j == count - 1) {
+            if (roundLength <= 0.0f)
+                break;
+            roundLength = 0.0f;
+        }
+    }
+    return steps;
+}
+
+} // namespace DspJob
