@@ -209,7 +209,7 @@ Job DecodeTopwisdom(const QByteArray &bytes)
         }
         if (Moves(s, c, 0x00, 0xA0, 0x00, 0xA1))
             continue;
-        if (code == 0xE0 && c.size() == 4 && c[1] == 0x11)
+        if (code == 0xE0 && c.size() >= 4 && c[1] == 0x11)
             s.layer = Number14(c.constData() + 2);
         else if (code == 0xC0 && c.size() == 4 && c[1] == 0x02)
             s.power = Percent(c.constData() + 2);
