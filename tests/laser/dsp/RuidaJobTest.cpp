@@ -279,3 +279,34 @@ TEST(RuidaJob, RandomPlansDecodeToTheirCuts)
             }
     }
 }
+
+TEST(RuidaJob, KorvaneModelCarriesTwoMonochromePreviews)
+{
+    Protocol_Ruida ruida;
+    ruida.SetModelIndex(7);
+    CutPlan plan;
+    CutSetting *s = AddSetting(plan, 0, CutType_Cut, QColor(Qt::black));
+    Square(plan, s, 0, 0, 50);
+    AddPath(plan, s, {{0, 0}, {50, 50}}, false);
+    const dspdecode::Job job = Decode(Family::Ruida, Encode(ruida, plan, Absolute()));
+    const auto small = Find(job, Hex("E711")), large = Find(job, Hex("E712"));
+    ASSERT_EQ(small.size(), 3);
+    ASSERT_EQ(large.size(), 15);
+    int dark = 0;
+    for (const QByteArray &band : small) {
+        EXPECT_EQ(band.size(), 2 + 1008);
+        for (int i = 2; i < band.size(); ++i)
+            dark += __builtin_popcount(quint8(band[i]));
+    }
+    for (const QByteArray &band : large)
+        EXPECT_EQ(band.size(), 2 + 860);
+    // Thin lines shrunk four times and dithered: some dark pixels, far from all of them.
+    EXPECT_GT(dark, 20);
+    EXPECT_LT(dark, 144 * 144 / 4);
+    // Each row ends in three zero bits: the last bits of the first 147-bit row.
+    const QByteArray &first = small[0];
+    const int bit = 146; // 0-based, the last padding bit of row 0
+    EXPECT_EQ((quint8(first[2 + bit / 7]) >> (6 - bit % 7)) & 1, 0);
+    EXPECT_TRUE(job.checksumOk);
+    EXPECT_EQ(DecodedCuts(job), PlannedCuts(plan, {0, 0}));
+}
