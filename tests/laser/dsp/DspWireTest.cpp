@@ -202,6 +202,20 @@ TEST(RuidaWire, UnknownHardwareStillConnectsAndSearchesAgain)
     EXPECT_TRUE(r.ruida.KeySearchPending());
 }
 
+TEST(RuidaWire, Rdc5121ReadsItsFirmwareTextAndSplitsXYMoves)
+{
+    QStringList extra = RuidaRegisters(0x7000);
+    extra << QStringLiteral("--text") << QStringLiteral("057F=V7.1");
+    DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], extra);
+    ASSERT_TRUE(emulator.Ready());
+    RuidaOnUdp r;
+    EXPECT_TRUE(r.ruida.CombinedXYMoves());
+    ASSERT_TRUE(r.ruida.Connect());
+    EXPECT_EQ(r.ruida.ModelCode(), QStringLiteral("RDC5121"));
+    EXPECT_FALSE(r.ruida.CombinedXYMoves());
+    EXPECT_EQ(r.ruida.GetLaserCount(), 1);
+}
+
 TEST(RuidaWire, StrangersAndShortRepliesDoNotMakeAController)
 {
     {
@@ -348,4 +362,33 @@ TEST(TopwisdomWire, ConnectsOnAPseudoTerminalAndFailsWithoutADevice)
     EXPECT_EQ(tw.GetConnectionState(), 0);
     EXPECT_TRUE(tw.NeedsConnect());
     EXPECT_EQ(messages.lines, QStringList{QStringLiteral("No device found")});
+}
+
+TEST(TrocenWire, SerialReadsCarryNoAcknowledgmentHeader)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.IsValid());
+    Connection_Serial_Sync serial;
+    serial.SetPortOrIds(pty.SlaveName());
+    Protocol_Trocen trocen;
+    trocen.SetConnection(&serial);
+    EXPECT_EQ(trocen.ReplyDataOffset(), 0);
+    PortOpenGuard hold(&serial, 3000, 0);
+    ASSERT_TRUE(serial.IsOpen());
+    const quint8 key = trocen.KeyByte();
+    auto x = [key](QByteArray b) {
+        for (char &c : b)
+            c = char(quint8(c) ^ key);
+        return b;
+    };
+    // Two entries, 18 bytes: the 22 asked for minus the UDP header.
+    pty.WriteMaster(x(Hex("D7010421 0000000F50 D7010431 0000001F20")));
+    float px = 0, py = 0;
+    ASSERT_TRUE(trocen.GetPositionXY(px, py));
+    EXPECT_FLOAT_EQ(px, 2.0f);
+    EXPECT_FLOAT_EQ(py, 4.0f);
+    EXPECT_EQ(x(pty.ReadMaster(10, 1000)), Hex("0001 D7000421 D7000431"));
+    // A command expecting only the acknowledgment is done once written.
+    EXPECT_TRUE(trocen.SendCode(0xD843));
+    EXPECT_EQ(x(pty.ReadMaster(4, 1000)), Hex("0001 D843"));
 }
