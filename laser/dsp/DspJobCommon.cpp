@@ -4,11 +4,14 @@
 #include "core/document/LayerInfo.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
+#include "laser/dsp/DspNumbers.h"
 
 #include <QByteArray>
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace DspJob {
 
@@ -109,6 +112,67 @@ void AppendColour565(QByteArray &out, QRgb c)
     out.append(char((c >> 19) & 0x1F));
     out.append(char((c >> 10) & 0x3F));
     out.append(char((c >> 3) & 0x1F));
+}
+
+void AppendBytes(QByteArray &out, std::initializer_list<quint8> bytes)
+{
+    for (quint8 b : bytes)
+        out.append(char(b));
+}
+
+int AppendXorFamilyMove(QByteArray &out, bool cut, qint32 X, qint32 Y, qint32 &x, qint32 &y,
+                        bool wide)
+{
+    const qint32 dx = X - x, dy = Y - y;
+    if (dx == 0 && dy == 0)
+        return 0;
+    x = X;
+    y = Y;
+    if (cut && std::abs(dx) < 8000 && std::abs(dy) < 8000) {
+        if (dx != 0 && dy != 0) {
+            out.append(char(0xA1));
+            PutNumber2Pair(out, dx, dy);
+        } else if (dy == 0) {
+            out.append(char(0xA2));
+            PutNumber2(out, dx);
+        } else {
+            out.append(char(0xA3));
+            PutNumber2(out, dy);
+        }
+        return 2;
+    }
+    out.append(char(cut ? 0xA0 : 0x80));
+    if (wide) {
+        PutNumber5Wide(out, X);
+        PutNumber5Wide(out, Y);
+    } else {
+        PutNumber5(out, X);
+        PutNumber5(out, Y);
+    }
+    return cut ? 1 : 0;
+}
+
+bool LayerChange::Next(const PathShape *path)
+{
+    const bool c = IsClone(path->cutSetting), r = path->isFillShape();
+    if (any && path->cutSetting == setting && c == clone && r == raster && path->scanAngle == angle)
+        return false;
+    any = true;
+    setting = path->cutSetting;
+    clone = c;
+    raster = r;
+    angle = path->scanAngle;
+    return true;
+}
+
+int PassStart(bool resume, int resumeShape, int resumePass, int resumePrimitives, int shape,
+              int pass)
+{
+    if (!resume || shape != resumeShape)
+        return 0;
+    if (pass < resumePass)
+        return -1;
+    return pass == resumePass ? std::max(0, resumePrimitives) : 0;
 }
 
 std::vector<OvercutStep> Overcut(const PathShape *path, float overcutMm, Point2 &at)

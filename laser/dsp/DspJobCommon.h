@@ -3,9 +3,11 @@
 #include "core/geometry/Point2.h"
 #include "core/geometry/Rect2.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QtGlobal>
 
+#include <initializer_list>
 #include <vector>
 
 class CutPlan;
@@ -39,6 +41,30 @@ PathShape *JobPath(Shape *shape);
 qint32 ColourNumber(const QColor &colour);
 // The top 5, 6 and 5 bits of red, green and blue as three bytes.
 void AppendColour565(QByteArray &out, QRgb colour);
+
+void AppendBytes(QByteArray &out, std::initializer_list<quint8> bytes);
+
+// The move of the TopWisdom and Trocen streams from (x, y) to the target (micrometres from
+// the origin): nothing when it stays; a cut below 8000 um on both axes relative (A1, A2,
+// A3), anything else absolute (A0 cut, 80 travel), in the wide form when asked. Returns
+// what it adds to a Trocen move count: 2 for a relative cut, 1 for an absolute one.
+int AppendXorFamilyMove(QByteArray &out, bool cut, qint32 X, qint32 Y, qint32 &x, qint32 &y,
+                        bool wide);
+
+// Tracks when a shape needs a new layer block: another setting, clone flag, scan angle or
+// raster flag than the shape before.
+struct LayerChange
+{
+    bool Next(const PathShape *path);
+    bool any = false;
+    const CutSetting *setting = nullptr;
+    bool clone = false, raster = false;
+    float angle = 0.0f;
+};
+
+// The first primitive a pass starts at when resuming, or -1 when the pass is skipped.
+int PassStart(bool resume, int resumeShape, int resumePass, int resumePrimitives, int shape,
+              int pass);
 
 // One step of an overcut: a travel to start first when the head is not there, then a cut
 // to end.

@@ -4,6 +4,9 @@
 #include "CoreGui/laser/Connection_LibUSB.h"
 #include "CoreGui/laser/Connection_Serial.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace DspLink {
 
 void SetUpSerial(Connection *link, int baudRate, const char *defaultIds)
@@ -48,6 +51,26 @@ void DiscardInput(Connection *link)
     QByteArray junk;
     while (link->ReadAll(junk))
         junk.clear();
+}
+
+bool ReadReply(Connection *link, QByteArray &reply, int expected, int timeoutMs)
+{
+    reply.clear();
+    if (!link)
+        return false;
+    const bool udp = link->GetType() == 2;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const bool got = link->ReadAll(reply);
+        if (udp && !reply.isEmpty())
+            return true;
+        if (reply.size() >= expected || timer.elapsed() >= timeoutMs)
+            break;
+        if (!got)
+            QThread::msleep(1);
+    }
+    return !reply.isEmpty() && (expected > 4091 || reply.size() == expected);
 }
 
 quint16 AckWord(const QByteArray &packet, quint16 keyWord)

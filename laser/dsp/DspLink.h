@@ -21,6 +21,11 @@ bool WriteWithoutPrefix(Connection *link, const QByteArray &packet);
 // Reads and drops whatever input waits.
 void DiscardInput(Connection *link);
 
+// The TopWisdom and Trocen reply loop: on UDP the first datagram; elsewhere until expected
+// bytes came or the time-out passed, true when exactly that many came (or anything when
+// more than 4091 were asked for).
+bool ReadReply(Connection *link, QByteArray &reply, int expected, int timeoutMs);
+
 // The acknowledgment word of a TopWisdom or Trocen UDP request: its bytes 2 and 3 as sent,
 // XOR the key word, plus one.
 quint16 AckWord(const QByteArray &packet, quint16 keyWord);

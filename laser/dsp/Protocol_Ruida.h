@@ -128,6 +128,9 @@ public:
 
 private:
     bool NetworkLink() const;
+    // One write and, on UDP and the relay, the wait for the one-byte acknowledgment.
+    bool Exchange(const QByteArray &packet, bool endOnNonAck, quint8 *replyByte);
+    bool SendScrambled(QByteArray packet);
     bool Identify(const QByteArray &reply);
 
     void WriteJobBounds(CutPlan *plan, const JobOptions &options, QByteArray &out);

@@ -14,13 +14,9 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+using DspJob::AppendBytes;
 
-void Bytes(QByteArray &out, std::initializer_list<quint8> bytes)
-{
-    for (quint8 b : bytes)
-        out.append(char(b));
-}
+namespace {
 
 void Zeros(QByteArray &out, int n)
 {
@@ -74,28 +70,28 @@ bool Protocol_Ruida::GenerateCuts(CutPlan *plan, const JobOptions &options, QByt
             laserFrequency = f;
     }
     switch (options.startFrom) {
-    case 0: Bytes(out, {0xD8, 0x12}); break;
-    case 1: Bytes(out, {0xD8, 0x11}); break;
-    case 2: Bytes(out, {0xD8, 0x10}); break;
+    case 0: AppendBytes(out, {0xD8, 0x12}); break;
+    case 1: AppendBytes(out, {0xD8, 0x11}); break;
+    case 2: AppendBytes(out, {0xD8, 0x10}); break;
     default: break;
     }
     if (NewerModel()) {
         if (options.startFrom == 2)
-            Bytes(out, {0xE6, 0x01});
-        Bytes(out, {0xF0, 0xF1, 0x02, 0x00});
+            AppendBytes(out, {0xE6, 0x01});
+        AppendBytes(out, {0xF0, 0xF1, 0x02, 0x00});
         if (options.feederEnable)
-            Bytes(out, {0xF1, 0x04, 0x00});
+            AppendBytes(out, {0xF1, 0x04, 0x00});
     }
     if (modelIndex == 11)
-        Bytes(out, {0xCA, 0x30, 0x67, 0x10});
-    Bytes(out, {0xD8, 0x00});
+        AppendBytes(out, {0xCA, 0x30, 0x67, 0x10});
+    AppendBytes(out, {0xD8, 0x00});
     WriteJobBounds(plan, options, out);
     WriteLayerTable(plan, out);
     BuildJob(plan, options, out);
     if (jobEndDelay > 0.0f)
         WriteDelayChunks(jobEndDelay, out);
     if (NewerModel())
-        Bytes(out, {0xEB});
+        AppendBytes(out, {0xEB});
     jobStartOffset = start;
     WriteJobEnd(plan, out);
     if (forFile) {
@@ -117,7 +113,7 @@ void Protocol_Ruida::WriteJobBounds(CutPlan *plan, const JobOptions &options, QB
     const float x = jobBounds.x, y = jobBounds.y;
     const float w = jobBounds.width, h = jobBounds.height;
     if (NewerModel()) {
-        Bytes(out, {0xE7, 0x06});
+        AppendBytes(out, {0xE7, 0x06});
         if (options.feederEnable) {
             const qint32 d = qint32(options.feedDistance * 1000.0f);
             PutNumber5(out, options.feedRepeat);
@@ -125,34 +121,34 @@ void Protocol_Ruida::WriteJobBounds(CutPlan *plan, const JobOptions &options, QB
                 Zeros(out, 5);
             } else {
                 PutNumber5(out, d);
-                Bytes(out, {0xE7, 0x09});
+                AppendBytes(out, {0xE7, 0x09});
                 PutNumber5(out, d);
             }
         } else {
             Zeros(out, 10);
         }
-        Bytes(out, {0xE7, 0x38, quint8(options.feederEnable && options.feedPause ? 1 : 0)});
+        AppendBytes(out, {0xE7, 0x38, quint8(options.feederEnable && options.feedPause ? 1 : 0)});
     }
     const qint32 x2 = 10 * (DspRound(100.0f * x) + DspRound(100.0f * w));
     const qint32 y2 = 10 * (DspRound(100.0f * y) + DspRound(100.0f * h));
-    Bytes(out, {0xE7, 0x03});
+    AppendBytes(out, {0xE7, 0x03});
     PutNumber5(out, Steps10(x - laser2OffsetX));
     PutNumber5(out, Steps10(y - laser2OffsetY));
-    Bytes(out, {0xE7, 0x07});
+    AppendBytes(out, {0xE7, 0x07});
     PutNumber5(out, x2);
     PutNumber5(out, y2);
     if (NewerModel()) {
-        Bytes(out, {0xE7, 0x50});
+        AppendBytes(out, {0xE7, 0x50});
         PutNumber5(out, Steps10(x - shift.x));
         PutNumber5(out, Steps10(y - shift.y));
-        Bytes(out, {0xE7, 0x51});
+        AppendBytes(out, {0xE7, 0x51});
         PutNumber5(out, x2);
         PutNumber5(out, y2);
     }
-    Bytes(out, {0xE7, 0x04, 0x00, 0x01, 0x00, 0x01});
+    AppendBytes(out, {0xE7, 0x04, 0x00, 0x01, 0x00, 0x01});
     Zeros(out, 10);
     if (modelIndex != 2)
-        Bytes(out, {0xE7, 0x05, 0x00});
+        AppendBytes(out, {0xE7, 0x05, 0x00});
 }
 
 void Protocol_Ruida::WriteLayerRect(CutPlan *plan, const CutSetting *s, qint8 layer,
@@ -172,7 +168,7 @@ void Protocol_Ruida::WriteLayerRect(CutPlan *plan, const CutSetting *s, qint8 la
     const qint32 X2 = X + Steps10(r.width), Y2 = Y + Steps10(r.height);
     const quint8 L = quint8(layer);
     for (quint8 code : {0x52, 0x53, 0x61, 0x62}) {
-        Bytes(out, {0xE7, code, L});
+        AppendBytes(out, {0xE7, code, L});
         const bool low = code == 0x52 || code == 0x61;
         PutNumber5(out, low ? X : X2);
         PutNumber5(out, low ? Y : Y2);
@@ -192,7 +188,7 @@ void Protocol_Ruida::WriteLayerTable(CutPlan *plan, QByteArray &out)
             break;
         const quint8 Lb = quint8(L);
         const SubLayer &m = s->Primary();
-        Bytes(out, {0xC9, 0x04, Lb});
+        AppendBytes(out, {0xC9, 0x04, Lb});
         if (m.defaultSpeed)
             Zeros(out, 5);
         else
@@ -200,11 +196,11 @@ void Protocol_Ruida::WriteLayerTable(CutPlan *plan, QByteArray &out)
         auto frequency = [&] {
             if (!frequenciesWanted)
                 return;
-            Bytes(out, {0xC6, 0x60, 0x00, Lb});
+            AppendBytes(out, {0xC6, 0x60, 0x00, Lb});
             PutNumber5(out, m.overrideFrequency ? m.frequency : laserFrequency);
         };
         auto power = [&](quint8 a, quint8 b, float percent, bool def) {
-            Bytes(out, {a, b, Lb});
+            AppendBytes(out, {a, b, Lb});
             PowerOf(out, percent, def);
         };
         if (modelIndex == 0 || modelIndex == 3) {
@@ -229,10 +225,10 @@ void Protocol_Ruida::WriteLayerTable(CutPlan *plan, QByteArray &out)
                 power(0xC6, 0x42, m.maxPower2, m.defaultPower2);
             }
         }
-        Bytes(out, {0xCA, 0x06, Lb});
+        AppendBytes(out, {0xCA, 0x06, Lb});
         PutNumber5(out, DspJob::ColourNumber(s->layer ? s->layer->color : QColor()));
         if (NewerModel()) {
-            Bytes(out, {0xCA, 0x41, Lb, quint8(DspJob::ScanMode(s, m.angle, false))});
+            AppendBytes(out, {0xCA, 0x41, Lb, quint8(DspJob::ScanMode(s, m.angle, false))});
             WriteLayerRect(plan, s, L, out);
         }
     }
@@ -243,7 +239,7 @@ void Protocol_Ruida::WriteDelayChunks(float seconds, QByteArray &out)
     qint64 t = qint64(std::llround(double(seconds * 1000000.0f)));
     while (t > 0) {
         const qint64 c = std::min<qint64>(t, 10000000);
-        Bytes(out, {0xC6, 0x11});
+        AppendBytes(out, {0xC6, 0x11});
         PutNumber5(out, qint32(c));
         t -= c;
     }
@@ -259,17 +255,17 @@ void Protocol_Ruida::WriteMove(bool cut, const Point2 &v, bool firstStep, QByteA
         return;
     const bool far = std::abs(dx) >= 8000 || std::abs(dy) >= 8000;
     if (far || (!cut && firstStep)) {
-        Bytes(out, {quint8(cut ? 0xA8 : 0x88)});
+        AppendBytes(out, {quint8(cut ? 0xA8 : 0x88)});
         PutNumber5(out, X);
         PutNumber5(out, Y);
     } else if (dx != 0 && dy != 0) {
-        Bytes(out, {quint8(cut ? 0xA9 : 0x89)});
+        AppendBytes(out, {quint8(cut ? 0xA9 : 0x89)});
         PutNumber2Pair(out, dx, dy);
     } else if (dy == 0) {
-        Bytes(out, {quint8(cut ? 0xAA : 0x8A)});
+        AppendBytes(out, {quint8(cut ? 0xAA : 0x8A)});
         PutNumber2(out, dx);
     } else {
-        Bytes(out, {quint8(cut ? 0xAB : 0x8B)});
+        AppendBytes(out, {quint8(cut ? 0xAB : 0x8B)});
         PutNumber2(out, dy);
     }
     if (cut) {
@@ -289,7 +285,7 @@ void Protocol_Ruida::BuildJob(CutPlan *plan, const JobOptions &options, QByteArr
             maxL = std::max(maxL, int(quint8(s->layer ? s->layer->index : 0)));
     maxL = std::min(maxL, 31);
     if (modelIndex == 0 || NewerModel())
-        Bytes(out, {0xCA, 0x22, quint8(maxL)});
+        AppendBytes(out, {0xCA, 0x22, quint8(maxL)});
     if (profile) {
         profile->GetBool("EnableZ", enableZ);
         profile->GetBool("OptimizeZ", optimizeZ);
@@ -300,43 +296,43 @@ void Protocol_Ruida::BuildJob(CutPlan *plan, const JobOptions &options, QByteArr
         const qint32 W = Steps10(jobBounds.width), H = Steps10(jobBounds.height);
         const qint32 X2 = X + W, Y2 = Y + H;
         auto pair = [&](std::initializer_list<quint8> code, qint32 a, qint32 b) {
-            Bytes(out, code);
+            AppendBytes(out, code);
             PutNumber5(out, a);
             PutNumber5(out, b);
         };
-        Bytes(out, {0xE7, 0x54, 0x00});
+        AppendBytes(out, {0xE7, 0x54, 0x00});
         Zeros(out, 5);
-        Bytes(out, {0xE7, 0x54, 0x01});
+        AppendBytes(out, {0xE7, 0x54, 0x01});
         Zeros(out, 5);
-        Bytes(out, {0xE7, 0x55, 0x00});
+        AppendBytes(out, {0xE7, 0x55, 0x00});
         PutNumber5(out, Steps10(laser2OffsetX));
-        Bytes(out, {0xE7, 0x55, 0x01});
+        AppendBytes(out, {0xE7, 0x55, 0x01});
         PutNumber5(out, Steps10(laser2OffsetY));
-        Bytes(out, {0xF1, 0x03});
+        AppendBytes(out, {0xF1, 0x03});
         Zeros(out, 10);
-        Bytes(out, {0xF1, 0x00, 0x00, 0xF1, 0x01, 0x00});
-        Bytes(out, {0xF2, 0x00, 0x00, 0xF2, 0x01, 0x00});
+        AppendBytes(out, {0xF1, 0x00, 0x00, 0xF1, 0x01, 0x00});
+        AppendBytes(out, {0xF2, 0x00, 0x00, 0xF2, 0x01, 0x00});
         if (modelIndex != 17)
             pair({0xF2, 0x02}, 0x554E4E41, 0x4D454420); // "UNNAMED "
         pair({0xF2, 0x03}, X, Y);
         pair({0xF2, 0x04}, X2, Y2);
         pair({0xF2, 0x05, 0x00, 0x01, 0x00, 0x01}, W, H);
-        Bytes(out, {0xF2, 0x06});
+        AppendBytes(out, {0xF2, 0x06});
         Zeros(out, 10);
-        Bytes(out, {0xF2, 0x07, 0x00});
+        AppendBytes(out, {0xF2, 0x07, 0x00});
         if (feederFeedFirst) {
-            Bytes(out, {0xC9, 0x06, 0x04});
+            AppendBytes(out, {0xC9, 0x06, 0x04});
             Zeros(out, 5);
-            Bytes(out, {0x80, 0x04});
+            AppendBytes(out, {0x80, 0x04});
             PutNumber5(out, qint32(options.feedDistance * 1000.0f));
         }
         if (modelIndex == 7)
             WriteThumbnails(plan, out);
-        Bytes(out, {0xEA, 0x00, 0xE7, 0x60, 0x00});
+        AppendBytes(out, {0xEA, 0x00, 0xE7, 0x60, 0x00});
         pair({0xE7, 0x13}, X, Y);
         pair({0xE7, 0x17}, X2, Y2);
         pair({0xE7, 0x23}, X, Y);
-        Bytes(out, {0xE7, 0x24, 0x00});
+        AppendBytes(out, {0xE7, 0x24, 0x00});
         pair({0xE7, 0x37}, X2, Y2);
         pair({0xE7, 0x08, 0x00, 0x01, 0x00, 0x01}, W, H);
     }
@@ -409,25 +405,22 @@ void Protocol_Ruida::BuildJob(CutPlan *plan, const JobOptions &options, QByteArr
         const qint32 d2 = m.enableCutThroughEnd ? 0 : DspRound(m.endDelay * 1000.0f);
         if (d1 > 0) {
             WriteMove(false, startPoint, true, out);
-            Bytes(out, {0xC6, 0x11});
+            AppendBytes(out, {0xC6, 0x11});
             PutNumber5(out, d1);
         }
         int lastVertex = -1;
         float lastPower = 0.0f;
         const int primCount = prims.size();
         for (int k = 0; k < passes; ++k) {
-            int from = 0;
-            if (options.resume && i == options.resumeShape) {
-                if (k < options.resumePass)
-                    continue;
-                if (k == options.resumePass)
-                    from = std::max(0, options.resumePrimitives);
-            }
+            const int from = DspJob::PassStart(options.resume, options.resumeShape,
+                                               options.resumePass, options.resumePrimitives, i, k);
+            if (from < 0)
+                continue;
             if (dot) {
                 for (int j = from; j < primCount; ++j) {
                     if (prims[j].start != lastVertex)
                         WriteMove(false, verts[prims[j].start].pos, j == 0, out);
-                    Bytes(out, {0xC6, 0x10});
+                    AppendBytes(out, {0xC6, 0x10});
                     PutNumber5(out, dotTime);
                     lastVertex = prims[j].start;
                 }
@@ -485,11 +478,11 @@ void Protocol_Ruida::BuildJob(CutPlan *plan, const JobOptions &options, QByteArr
             }
         }
         if (d2 > 0) {
-            Bytes(out, {0xC6, 0x11});
+            AppendBytes(out, {0xC6, 0x11});
             PutNumber5(out, d2);
         }
         if (m.type == CutType_Image || m.type == CutType_Scan)
-            Bytes(out, {0xE7, 0x00});
+            AppendBytes(out, {0xE7, 0x00});
         if (enableZ && (!optimizeZ || last)) {
             if (ravlekPolar && !relativeZOnly && last) {
                 WriteAxisPrelude(options, out);
@@ -504,7 +497,7 @@ void Protocol_Ruida::BuildJob(CutPlan *plan, const JobOptions &options, QByteArr
         if (enableU && last && currentU != 0) {
             WriteAxisPrelude(options, out);
             if (modelIndex != 17) {
-                Bytes(out, {0x80, 0x04});
+                AppendBytes(out, {0x80, 0x04});
                 PutNumber5(out, -currentU);
                 currentU = 0;
             }
@@ -523,47 +516,47 @@ int Protocol_Ruida::WriteLayerBlock(const JobOptions &options, const CutSetting 
     if (L >= 32
         || (previous && previous->source == s->source
             && (DspJob::IsClone(s) || shape->scanAngle != m.angle))) {
-        Bytes(out, {0xCA, 0x01, 0x05});
+        AppendBytes(out, {0xCA, 0x01, 0x05});
         L = 0;
     }
     if (enableZ && !(options.feederEnable && options.feedFirst)) {
-        Bytes(out, {0xC9, 0x03});
+        AppendBytes(out, {0xC9, 0x03});
         PutNumber5(out, 15000);
     }
-    Bytes(out, {0xCA, 0x01, quint8(mode), 0xCA, 0x02, quint8(L)});
+    AppendBytes(out, {0xCA, 0x01, quint8(mode), 0xCA, 0x02, quint8(L)});
     laser2Shift = Point2(0.0f, 0.0f);
     if (NewerModel()) {
         if (!m.enableLaser1 && m.enableLaser2 && (laser2OffsetX != 0.0f || laser2OffsetY != 0.0f)) {
-            Bytes(out, {0xCA, 0x01, 0x31});
+            AppendBytes(out, {0xCA, 0x01, 0x31});
             laser2Shift = Point2(laser2OffsetX, laser2OffsetY);
         } else {
-            Bytes(out, {0xCA, 0x01, 0x30});
+            AppendBytes(out, {0xCA, 0x01, 0x30});
         }
     }
-    Bytes(out, {0xCA, 0x01, 0x10, 0xCA, 0x01, quint8(m.runBlower ? 0x13 : 0x12)});
-    Bytes(out, {0xC9, 0x02});
+    AppendBytes(out, {0xCA, 0x01, 0x10, 0xCA, 0x01, quint8(m.runBlower ? 0x13 : 0x12)});
+    AppendBytes(out, {0xC9, 0x02});
     PutNumber5(out, m.defaultSpeed ? 0 : DspRound(m.speed * 1000.0f));
     const bool lineLike = s->HasCut() || m.type == CutType_Offset;
     if (lineLike) {
-        Bytes(out, {0xC6, 0x12});
+        AppendBytes(out, {0xC6, 0x12});
         PutNumber5(out, m.enableCutThroughStart ? DspRound(m.startDelay * 1000.0f) : 0);
-        Bytes(out, {0xC6, 0x13});
+        AppendBytes(out, {0xC6, 0x13});
         PutNumber5(out, m.enableCutThroughEnd ? DspRound(m.endDelay * 1000.0f) : 0);
         if (NewerModel()) {
             qint32 tp = DspRound(m.throughPower * 163.83f);
             if (!(m.enableCutThroughStart || m.enableCutThroughEnd) || (tp & 0xFFFF) == 0)
                 tp = 1;
-            Bytes(out, {0xC6, 0x50});
+            AppendBytes(out, {0xC6, 0x50});
             PutNumber2(out, tp);
-            Bytes(out, {0xC6, 0x51});
+            AppendBytes(out, {0xC6, 0x51});
             PutNumber2(out, tp);
         }
     }
     WritePowerBlock(m, 1.0f, out);
     if (!lineLike) {
-        Bytes(out, {0xC6, 0x12});
+        AppendBytes(out, {0xC6, 0x12});
         Zeros(out, 5);
-        Bytes(out, {0xC6, 0x13});
+        AppendBytes(out, {0xC6, 0x13});
         Zeros(out, 5);
     }
     if (modelIndex != 2) {
@@ -577,7 +570,7 @@ int Protocol_Ruida::WriteLayerBlock(const JobOptions &options, const CutSetting 
             if (count >= 2 && (mask & 2) && m.enableLaser2 && laser2Enabled)
                 laserByte |= 2;
         }
-        Bytes(out, {0xCA, 0x03, quint8(laserByte)});
+        AppendBytes(out, {0xCA, 0x03, quint8(laserByte)});
     }
     return L;
 }
@@ -601,27 +594,27 @@ void Protocol_Ruida::WritePowerBlock(const SubLayer &sub, float f, QByteArray &o
             PutPower(to, 0.0f);
     };
     if (modelIndex == 0 || modelIndex == 3) {
-        Bytes(out, {0xC6, 0x01});
+        AppendBytes(out, {0xC6, 0x01});
         a(0, out);
-        Bytes(out, {0xC6, 0x21});
+        AppendBytes(out, {0xC6, 0x21});
         a(1, out);
-        Bytes(out, {0xC6, 0x02});
+        AppendBytes(out, {0xC6, 0x02});
         b(0, out);
-        Bytes(out, {0xC6, 0x22});
+        AppendBytes(out, {0xC6, 0x22});
         b(1, out);
     } else if (modelIndex == 11) {
         for (int i = 0; i < 6; ++i) {
-            Bytes(out, {0xC1, quint8(i)});
+            AppendBytes(out, {0xC1, quint8(i)});
             a(i, out);
-            Bytes(out, {0xC1, quint8(0x10 + i)});
+            AppendBytes(out, {0xC1, quint8(0x10 + i)});
             b(i, out);
         }
     } else {
         const int count = std::min(GetLaserCount(), 2);
         for (int i = 0; i < count; ++i) {
-            Bytes(out, {0xC6, quint8(i == 0 ? 0x01 : 0x21)});
+            AppendBytes(out, {0xC6, quint8(i == 0 ? 0x01 : 0x21)});
             a(i, out);
-            Bytes(out, {0xC6, quint8(i == 0 ? 0x02 : 0x22)});
+            AppendBytes(out, {0xC6, quint8(i == 0 ? 0x02 : 0x22)});
             b(i, out);
         }
     }
@@ -635,9 +628,9 @@ void Protocol_Ruida::WriteImmediatePower(int bits, float f, QByteArray &out)
         for (int i = 0; i < 2; ++i) {
             if (!(bits & (1 << i)))
                 continue;
-            Bytes(out, {0xC0, quint8(i)});
+            AppendBytes(out, {0xC0, quint8(i)});
             PutNumber2(out, raised);
-            Bytes(out, {0xC0, quint8(0x10 + i)});
+            AppendBytes(out, {0xC0, quint8(0x10 + i)});
             PutNumber2(out, raised);
         }
         return;
@@ -646,9 +639,9 @@ void Protocol_Ruida::WriteImmediatePower(int bits, float f, QByteArray &out)
     for (int i = 0; i < count; ++i) {
         if (!(bits & (1 << i)))
             continue;
-        Bytes(out, {quint8(i == 0 ? 0xC7 : 0xC0)});
+        AppendBytes(out, {quint8(i == 0 ? 0xC7 : 0xC0)});
         PutNumber2(out, v);
-        Bytes(out, {quint8(i == 0 ? 0xC2 : 0xC3)});
+        AppendBytes(out, {quint8(i == 0 ? 0xC2 : 0xC3)});
         PutNumber2(out, v);
     }
 }
@@ -669,25 +662,25 @@ void Protocol_Ruida::WriteSegmentPower(PathShape *shape, int primitive, int laye
     if (f == lastPower)
         return;
     lastPower = f;
-    Bytes(out, {0xCA, 0x01, 0x05, 0xCA, 0x02, quint8(layer)});
+    AppendBytes(out, {0xCA, 0x01, 0x05, 0xCA, 0x02, quint8(layer)});
     WritePowerBlock(shape->cutSetting->Primary(), f, out);
     if (modelIndex == 0 || NewerModel())
-        Bytes(out, {0xCA, 0x10, 0x00});
+        AppendBytes(out, {0xCA, 0x10, 0x00});
 }
 
 void Protocol_Ruida::WriteAxisPrelude(const JobOptions &options, QByteArray &out)
 {
-    Bytes(out, {0xCA, 0x01, 0x05});
+    AppendBytes(out, {0xCA, 0x01, 0x05});
     if (enableZ && !(options.feederEnable && options.feedFirst)) {
-        Bytes(out, {0xC9, 0x03});
+        AppendBytes(out, {0xC9, 0x03});
         PutNumber5(out, 15000);
     }
-    Bytes(out, {0xCA, 0x01, 0x00, 0xCA, 0x02, 0x00});
+    AppendBytes(out, {0xCA, 0x01, 0x00, 0xCA, 0x02, 0x00});
     if (NewerModel())
-        Bytes(out, {0xCA, 0x01, 0x30});
-    Bytes(out, {0xCA, 0x01, 0x10});
+        AppendBytes(out, {0xCA, 0x01, 0x30});
+    AppendBytes(out, {0xCA, 0x01, 0x10});
     if (modelIndex != 2)
-        Bytes(out, {0xCA, 0x03, 0x03});
+        AppendBytes(out, {0xCA, 0x03, 0x03});
 }
 
 void Protocol_Ruida::WriteZMove(float z, QByteArray &out)
@@ -697,14 +690,14 @@ void Protocol_Ruida::WriteZMove(float z, QByteArray &out)
         return;
     const bool kt = modelIndex == 17;
     if (relativeZOnly) {
-        Bytes(out, {0x80, quint8(kt ? 0x04 : 0x03)});
+        AppendBytes(out, {0x80, quint8(kt ? 0x04 : 0x03)});
         PutNumber5(out, n - currentZ);
     } else if (modelIndex == 14 || ravlekPolar) {
-        Bytes(out, {0x80, quint8(kt ? 0x0C : 0x0B)});
+        AppendBytes(out, {0x80, quint8(kt ? 0x0C : 0x0B)});
         PutNumber5(out, std::max<qint32>(0, 17000 - n));
     } else {
         n = std::max<qint32>(0, n);
-        Bytes(out, {0x80, quint8(kt ? 0x0C : 0x0B)});
+        AppendBytes(out, {0x80, quint8(kt ? 0x0C : 0x0B)});
         PutNumber5(out, n);
     }
     currentZ = n;
@@ -715,17 +708,17 @@ void Protocol_Ruida::WriteUMove(float u, QByteArray &out)
     const qint32 n = DspRound(u * 1000.0f);
     if (n == currentU || modelIndex == 17)
         return;
-    Bytes(out, {0x80, 0x04});
+    AppendBytes(out, {0x80, 0x04});
     PutNumber5(out, n - currentU);
     currentU = n;
 }
 
 void Protocol_Ruida::WriteJobEnd(CutPlan *, QByteArray &out)
 {
-    Bytes(out, {0xE7, 0x00});
+    AppendBytes(out, {0xE7, 0x00});
     if (NewerModel()) {
         const qint32 c = qint32(cutLengthY / 1000 + cutLengthX / 1000);
-        Bytes(out, {0xDA, 0x01, 0x06, 0x20});
+        AppendBytes(out, {0xDA, 0x01, 0x06, 0x20});
         PutNumber5(out, c);
         PutNumber5(out, c);
     }
@@ -736,8 +729,8 @@ void Protocol_Ruida::WriteJobEnd(CutPlan *, QByteArray &out)
         const char *d = out.constData();
         for (int i = jobStartOffset; i < out.size(); ++i)
             sum += quint8(d[i]);
-        Bytes(out, {0xE5, 0x05});
+        AppendBytes(out, {0xE5, 0x05});
         PutNumber5(out, qint32(sum));
     }
-    Bytes(out, {0xD7});
+    AppendBytes(out, {0xD7});
 }

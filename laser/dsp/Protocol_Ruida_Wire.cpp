@@ -4,6 +4,7 @@
 #include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/PortOpenGuard.h"
 #include "core/geometry/DebugFlag.h"
+#include "laser/dsp/DspLink.h"
 #include "laser/dsp/DspNumbers.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ void Protocol_Ruida::UnscrambleBuffer(QByteArray &bytes)
     RuidaUnscrambleAll(bytes, keyByte);
 }
 
-bool Protocol_Ruida::SendPacket(const QByteArray &packet)
+bool Protocol_Ruida::Exchange(const QByteArray &packet, bool endOnNonAck, quint8 *replyByte)
 {
     if (!connection || !connection->IsOpen() || packet.size() < 2)
         return false;
@@ -63,14 +64,15 @@ bool Protocol_Ruida::SendPacket(const QByteArray &packet)
         connection->WaitForDrain(500);
         return written == n;
     }
-    QByteArray junk;
-    while (connection->ReadAll(junk))
-        junk.clear();
-    const int wait = transferInProgress ? networkTimeout : 1000;
+    DspLink::DiscardInput(connection);
+    const int wait = !transferInProgress ? 1000 : endOnNonAck ? 5000 : networkTimeout;
     const int written = connection->Write(packet);
     // The relay does not answer long packets; what it took is the answer.
-    if (connection->GetType() == 4 && connection->IsOpen() && packet.size() > kRelayNoAckSize)
+    if (connection->GetType() == 4 && connection->IsOpen() && packet.size() > kRelayNoAckSize) {
+        if (replyByte)
+            *replyByte = expectedAck;
         return written == packet.size();
+    }
     if (written != packet.size())
         return false;
     QElapsedTimer timer;
@@ -78,9 +80,13 @@ bool Protocol_Ruida::SendPacket(const QByteArray &packet)
     while (timer.elapsed() < wait) {
         QByteArray reply;
         if (connection->ReadAll(reply) && !reply.isEmpty()) {
+            if (replyByte)
+                *replyByte = quint8(reply[0]);
             if (reply.size() == 1 && quint8(reply[0]) == expectedAck)
                 return true;
             LogNonAck();
+            if (endOnNonAck)
+                return false;
             continue;
         }
         QThread::msleep(1);
@@ -88,42 +94,20 @@ bool Protocol_Ruida::SendPacket(const QByteArray &packet)
     return false;
 }
 
+bool Protocol_Ruida::SendPacket(const QByteArray &packet)
+{
+    return Exchange(packet, false, nullptr);
+}
+
 bool Protocol_Ruida::SendPacketAck(const QByteArray &packet, quint8 &replyByte)
 {
-    if (!connection || !connection->IsOpen() || packet.size() < 2)
-        return false;
-    if (!NetworkLink()) {
-        const int n = packet.size() - 2;
-        connection->WaitForRoom(n);
-        const int written = connection->Write(packet.constData() + 2, n);
-        connection->WaitForDrain(500);
-        return written == n;
-    }
-    QByteArray junk;
-    while (connection->ReadAll(junk))
-        junk.clear();
-    const int wait = transferInProgress ? 5000 : 1000;
-    const int written = connection->Write(packet);
-    if (connection->GetType() == 4 && connection->IsOpen() && packet.size() > kRelayNoAckSize) {
-        replyByte = expectedAck;
-        return written == packet.size();
-    }
-    if (written != packet.size())
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < wait) {
-        QByteArray reply;
-        if (connection->ReadAll(reply) && !reply.isEmpty()) {
-            replyByte = quint8(reply[0]);
-            if (reply.size() == 1 && replyByte == expectedAck)
-                return true;
-            LogNonAck();
-            return false;
-        }
-        QThread::msleep(1);
-    }
-    return false;
+    return Exchange(packet, true, &replyByte);
+}
+
+bool Protocol_Ruida::SendScrambled(QByteArray packet)
+{
+    ScrambleBuffer(packet);
+    return SendPacket(packet);
 }
 
 bool Protocol_Ruida::ReadReply(QByteArray &reply, int expected)
@@ -178,9 +162,7 @@ bool Protocol_Ruida::ReadTextReply(QByteArray &reply)
 
 bool Protocol_Ruida::RequestRegister(quint16 address)
 {
-    QByteArray p = Packet({0xDA, 0x00, quint8(address >> 8), quint8(address & 0xFF)});
-    ScrambleBuffer(p);
-    return SendPacket(p);
+    return SendScrambled(Packet({0xDA, 0x00, quint8(address >> 8), quint8(address & 0xFF)}));
 }
 
 bool Protocol_Ruida::QueryRegister(quint16 address, QByteArray &reply, int expected,
@@ -214,16 +196,14 @@ bool Protocol_Ruida::WriteRegister(quint16 address, qint32 value)
     QByteArray p = Packet({0xDA, 0x01, quint8(address >> 8), quint8(address & 0xFF)});
     PutNumber5(p, value);
     PutNumber5(p, value);
-    ScrambleBuffer(p);
-    return SendPacket(p);
+    return SendScrambled(p);
 }
 
 bool Protocol_Ruida::SendCode(quint16 code)
 {
     QByteArray p(2, '\0');
     PutWord16(p, code);
-    ScrambleBuffer(p);
-    return SendPacket(p);
+    return SendScrambled(p);
 }
 
 bool Protocol_Ruida::SendCodeShort(quint16 code, qint32 value)
@@ -231,8 +211,7 @@ bool Protocol_Ruida::SendCodeShort(quint16 code, qint32 value)
     QByteArray p(2, '\0');
     PutWord16(p, code);
     PutNumber2(p, value);
-    ScrambleBuffer(p);
-    return SendPacket(p);
+    return SendScrambled(p);
 }
 
 bool Protocol_Ruida::SendCodeValue(quint16 code, qint32 value)
@@ -240,8 +219,7 @@ bool Protocol_Ruida::SendCodeValue(quint16 code, qint32 value)
     QByteArray p(2, '\0');
     PutWord16(p, code);
     PutNumber5(p, value);
-    ScrambleBuffer(p);
-    return SendPacket(p);
+    return SendScrambled(p);
 }
 
 bool Protocol_Ruida::SendAxisMove(quint16 selector, qint32 coordinate)
@@ -249,8 +227,7 @@ bool Protocol_Ruida::SendAxisMove(quint16 selector, qint32 coordinate)
     QByteArray p = Packet({0xD9});
     PutWord16(p, selector);
     PutNumber5(p, coordinate);
-    ScrambleBuffer(p);
-    return SendPacket(p);
+    return SendScrambled(p);
 }
 
 bool Protocol_Ruida::SendXYMove(quint16 selector, qint32 x, qint32 y)
@@ -259,8 +236,7 @@ bool Protocol_Ruida::SendXYMove(quint16 selector, qint32 x, qint32 y)
     PutWord16(p, selector);
     PutNumber5(p, x);
     PutNumber5(p, y);
-    ScrambleBuffer(p);
-    return SendPacket(p);
+    return SendScrambled(p);
 }
 
 bool Protocol_Ruida::ReadRegisterValue(quint16 address, qint32 &value)

@@ -35,22 +35,7 @@ void Protocol_Topwisdom::ScrambleBuffer(QByteArray &packet)
 
 bool Protocol_Topwisdom::ReadReply(QByteArray &reply, int expected, int timeoutMs)
 {
-    reply.clear();
-    if (!connection)
-        return false;
-    const bool udp = connection->GetType() == 2;
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        const bool got = connection->ReadAll(reply);
-        if (udp && !reply.isEmpty())
-            return true;
-        if (reply.size() >= expected || timer.elapsed() >= timeoutMs)
-            break;
-        if (!got)
-            QThread::msleep(1);
-    }
-    return !reply.isEmpty() && (expected > 4091 || reply.size() == expected);
+    return DspLink::ReadReply(connection, reply, expected, timeoutMs);
 }
 
 bool Protocol_Topwisdom::SendPacket(const QByteArray &packet, QByteArray &reply, int expected)

@@ -13,19 +13,14 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <cstdlib>
+
+using DspJob::AppendBytes;
 
 namespace {
 
-void Bytes(QByteArray &out, std::initializer_list<quint8> bytes)
-{
-    for (quint8 b : bytes)
-        out.append(char(b));
-}
-
 void Pair(QByteArray &out, std::initializer_list<quint8> code, qint32 a, qint32 b)
 {
-    Bytes(out, code);
+    AppendBytes(out, code);
     PutNumber5(out, a);
     PutNumber5(out, b);
 }
@@ -42,7 +37,7 @@ bool Protocol_Trocen::GenerateCuts(CutPlan *plan, const JobOptions &options, QBy
         return true;
     QByteArray job;
     moveCount = 0;
-    Bytes(job, {0xD8, 0x12, 0xD8, 0x00, 0xD4, 0x01, 0xE8, 0x05, 0, 0, 0, 0, 0});
+    AppendBytes(job, {0xD8, 0x12, 0xD8, 0x00, 0xD4, 0x01, 0xE8, 0x05, 0, 0, 0, 0, 0});
     qint32 f = 0, d = 0, r = 0;
     if (options.feederEnable) {
         f = qint32(options.feedDistance * 1000.0f + 0.5f);
@@ -50,9 +45,9 @@ bool Protocol_Trocen::GenerateCuts(CutPlan *plan, const JobOptions &options, QBy
         r = options.feedRepeat;
     }
     Pair(job, {0xE8, 0x06}, r, f);
-    Bytes(job, {0xE8, 0x10});
+    AppendBytes(job, {0xE8, 0x10});
     PutNumber5(job, d);
-    Bytes(job, {0xE8, 0x16, 0, 0, 0, 0, 0});
+    AppendBytes(job, {0xE8, 0x16, 0, 0, 0, 0, 0});
     WriteJobBounds(plan, options, job);
     BuildJob(plan, options, job);
     QByteArray count;
@@ -61,11 +56,11 @@ bool Protocol_Trocen::GenerateCuts(CutPlan *plan, const JobOptions &options, QBy
     quint32 sum = 0;
     for (int i = kChecksumFrom; i < job.size(); ++i)
         sum += quint8(job[i]);
-    Bytes(job, {0xD8, 0x10});
+    AppendBytes(job, {0xD8, 0x10});
     PutNumber5(job, qint32(sum));
     WriteThumbnail(plan, job);
     WriteLayerTable(plan, job);
-    Bytes(job, {0xD0});
+    AppendBytes(job, {0xD0});
     if (forFile)
         XorAll(job, keyByte);
     out.append(job);
@@ -96,59 +91,38 @@ void Protocol_Trocen::WriteJobBounds(CutPlan *plan, const JobOptions &options, Q
     Pair(out, {0xE8, 0x12}, X + W, Y + H);
     Pair(out, {0xE8, 0x04, 0x00, 0x01, 0x00, 0x01}, W, H);
     Pair(out, {0xE8, 0x18}, W, H);
-    Bytes(out, {0xE8, 0x13});
+    AppendBytes(out, {0xE8, 0x13});
     out.append(QByteArray(10, '\0'));
-    Bytes(out, {0xE8, 0x14, 0x00, 0xE8, 0x19, 0x00});
+    AppendBytes(out, {0xE8, 0x14, 0x00, 0xE8, 0x19, 0x00});
     Pair(out, {0xE8, 0x15}, X, X + W);
     const int mode = 8 * (3 * options.alignV + options.alignH) + 9 + (my ? 0 : 2) + (mx ? 1 : 0);
-    Bytes(out, {0xE8, 0x17, quint8(mode), 0, 0, 0, 0, 0});
+    AppendBytes(out, {0xE8, 0x17, quint8(mode), 0, 0, 0, 0, 0});
 }
 
 void Protocol_Trocen::WriteMove(bool cut, const Point2 &p, QByteArray &out)
 {
-    const qint32 X = DspRound(p.x * 1000.0f) - originUmX;
-    const qint32 Y = DspRound(p.y * 1000.0f) - originUmY;
-    const qint32 dx = X - currentX, dy = Y - currentY;
-    if (dx == 0 && dy == 0)
-        return;
-    if (cut && std::abs(dx) < 8000 && std::abs(dy) < 8000) {
-        if (dx != 0 && dy != 0) {
-            Bytes(out, {0xA1});
-            PutNumber2Pair(out, dx, dy);
-        } else if (dy == 0) {
-            Bytes(out, {0xA2});
-            PutNumber2(out, dx);
-        } else {
-            Bytes(out, {0xA3});
-            PutNumber2(out, dy);
-        }
-        moveCount += 2;
-    } else {
-        Pair(out, {quint8(cut ? 0xA0 : 0x80)}, X, Y);
-        if (cut)
-            moveCount += 1;
-    }
-    currentX = X;
-    currentY = Y;
+    moveCount += DspJob::AppendXorFamilyMove(out, cut, DspRound(p.x * 1000.0f) - originUmX,
+                                             DspRound(p.y * 1000.0f) - originUmY, currentX,
+                                             currentY, false);
 }
 
 void Protocol_Trocen::WritePowerBlock(const SubLayer &m, QByteArray &out)
 {
     if (m.enableLaser1) {
-        Bytes(out, {0xC9, 0x01});
+        AppendBytes(out, {0xC9, 0x01});
         PutPower(out, m.minPower);
-        Bytes(out, {0xC9, 0x02});
+        AppendBytes(out, {0xC9, 0x02});
         PutPower(out, m.maxPower);
     } else {
-        Bytes(out, {0xC9, 0x00, 0x00, 0x00});
+        AppendBytes(out, {0xC9, 0x00, 0x00, 0x00});
     }
     if (m.enableLaser2 && laser2Enabled) {
-        Bytes(out, {0xCD, 0x01});
+        AppendBytes(out, {0xCD, 0x01});
         PutPower(out, m.minPower2);
-        Bytes(out, {0xCD, 0x02});
+        AppendBytes(out, {0xCD, 0x02});
         PutPower(out, m.maxPower2);
     } else {
-        Bytes(out, {0xCD, 0x00, 0x00, 0x00});
+        AppendBytes(out, {0xCD, 0x00, 0x00, 0x00});
     }
 }
 
@@ -156,10 +130,10 @@ void Protocol_Trocen::WriteImmediatePower(float fraction, QByteArray &out)
 {
     const qint32 v = DspRound(fraction * 16383.0f);
     if (quint16(v) != quint16(lastRasterPower)) {
-        Bytes(out, {0xC6});
+        AppendBytes(out, {0xC6});
         PutNumber2(out, v);
     }
-    Bytes(out, {0xC7});
+    AppendBytes(out, {0xC7});
     PutNumber2(out, v);
     lastRasterPower = v;
 }
@@ -167,9 +141,7 @@ void Protocol_Trocen::WriteImmediatePower(float fraction, QByteArray &out)
 void Protocol_Trocen::BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out)
 {
     currentX = currentY = -100000;
-    const CutSetting *previous = nullptr;
-    bool previousClone = false, previousRaster = false, anyBlock = false;
-    float previousAngle = 0.0f;
+    DspJob::LayerChange change;
     const int count = int(plan->output.size());
     for (int i = 0; i < count; ++i) {
         if (options.resume && i < options.resumeShape)
@@ -188,29 +160,24 @@ void Protocol_Trocen::BuildJob(CutPlan *plan, const JobOptions &options, QByteAr
         const SubLayer &m = s->Primary();
         const bool clone = DspJob::IsClone(s);
         const bool raster = path->isFillShape();
-        if (!anyBlock || s != previous || clone != previousClone
-            || path->scanAngle != previousAngle || raster != previousRaster) {
-            if (anyBlock)
-                Bytes(out, {0xE8, 0x00});
-            anyBlock = true;
-            previous = s;
-            previousClone = clone;
-            previousAngle = path->scanAngle;
-            previousRaster = raster;
-            Bytes(out, {0xCB, 0x01, quint8(DspJob::ScanMode(s, path->scanAngle, true))});
+        const bool firstBlock = !change.any;
+        if (change.Next(path)) {
+            if (!firstBlock)
+                AppendBytes(out, {0xE8, 0x00});
+            AppendBytes(out, {0xCB, 0x01, quint8(DspJob::ScanMode(s, path->scanAngle, true))});
             const auto &list = plan->cutSettings;
             const auto it = std::find(list.begin(), list.end(), s);
-            Bytes(out, {0xCB, 0x02});
+            AppendBytes(out, {0xCB, 0x02});
             PutNumber2(out, it == list.end() ? 0 : int(it - list.begin()) + 1);
-            Bytes(out, {0xCB, 0x01, 0x10, 0xCB, 0x01, quint8(m.runBlower ? 0x13 : 0x12)});
-            Bytes(out, {0xC8, 0x02});
+            AppendBytes(out, {0xCB, 0x01, 0x10, 0xCB, 0x01, quint8(m.runBlower ? 0x13 : 0x12)});
+            AppendBytes(out, {0xC8, 0x02});
             PutNumber5(out, DspRound(m.speed * 1000.0f));
-            Bytes(out, {0xC8, 0x03});
+            AppendBytes(out, {0xC8, 0x03});
             PutNumber5(out, m.enablePPI ? m.PPI : 0);
             WritePowerBlock(m, out);
-            Bytes(out, {0xCC, 0x12});
+            AppendBytes(out, {0xCC, 0x12});
             PutNumber5(out, m.enableCutThroughStart ? DspRound(m.startDelay * 1000.0f) : 0);
-            Bytes(out, {0xCC, 0x13});
+            AppendBytes(out, {0xCC, 0x13});
             PutNumber5(out, m.enableCutThroughEnd ? DspRound(m.endDelay * 1000.0f) : 0);
         }
         const auto &prims = path->prims;
@@ -223,20 +190,17 @@ void Protocol_Trocen::BuildJob(CutPlan *plan, const JobOptions &options, QByteAr
         Point2 last;
         auto travel = [&](const Point2 &to) {
             if (clone && moved)
-                Bytes(out, {0xD6});
+                AppendBytes(out, {0xD6});
             WriteMove(false, to, out);
             if (clone)
-                Bytes(out, {0xD6});
+                AppendBytes(out, {0xD6});
             moved = true;
         };
         for (int k = 0; k < m.numPasses; ++k) {
-            int from = 0;
-            if (options.resume && i == options.resumeShape) {
-                if (k < options.resumePass)
-                    continue;
-                if (k == options.resumePass)
-                    from = std::max(0, options.resumePrimitives);
-            }
+            const int from = DspJob::PassStart(options.resume, options.resumeShape,
+                                               options.resumePass, options.resumePrimitives, i, k);
+            if (from < 0)
+                continue;
             for (int j = from; j < prims.size(); ++j) {
                 const Vert &a = verts[prims[j].start];
                 const Vert &b = verts[prims[j].end];
@@ -263,9 +227,9 @@ void Protocol_Trocen::BuildJob(CutPlan *plan, const JobOptions &options, QByteAr
             }
         }
         if (clone && moved)
-            Bytes(out, {0xD6});
+            AppendBytes(out, {0xD6});
     }
-    Bytes(out, {0xE8, 0x00});
+    AppendBytes(out, {0xE8, 0x00});
 }
 
 void Protocol_Trocen::WriteThumbnail(CutPlan *plan, QByteArray &out)
@@ -282,18 +246,18 @@ void Protocol_Trocen::WriteThumbnail(CutPlan *plan, QByteArray &out)
     small.SetShapes(plan->output);
     small.Render(false, false);
     small.MapToPalette(palette, 127);
-    Bytes(out, {0xD9, 0xD1});
+    AppendBytes(out, {0xD9, 0xD1});
     for (int i = 0; i < n && i < palette.size(); ++i)
         DspJob::AppendColour565(out, palette[i]);
     auto pixels = [&out](const QImage &image) {
         for (int y = 0; y < image.height(); ++y)
             out.append(reinterpret_cast<const char *>(image.constScanLine(y)), image.width());
     };
-    Bytes(out, {0xD2});
+    AppendBytes(out, {0xD2});
     pixels(big.Image());
-    Bytes(out, {0xD3});
+    AppendBytes(out, {0xD3});
     pixels(small.Image());
-    Bytes(out, {0xDE});
+    AppendBytes(out, {0xDE});
 }
 
 void Protocol_Trocen::WriteLayerTable(CutPlan *plan, QByteArray &out)
@@ -306,27 +270,27 @@ void Protocol_Trocen::WriteLayerTable(CutPlan *plan, QByteArray &out)
         const SubLayer &m = s->Primary();
         const bool grey = m.type == CutType_Image && s->ditherMode == Dither_Grayscale;
         const bool filled = (m.type == CutType_Image || m.type == CutType_Scan) && !grey;
-        Bytes(out, {0xDD, 0x00});
+        AppendBytes(out, {0xDD, 0x00});
         PutNumber2(out, int(i) + 1);
-        Bytes(out, {0xDD, 0x07, quint8(filled ? 1 : 0), 0xDD, 0x01});
+        AppendBytes(out, {0xDD, 0x07, quint8(filled ? 1 : 0), 0xDD, 0x01});
         const QColor colour = s->layer ? s->layer->color : QColor(Qt::black);
         DspJob::AppendColour565(out, colour.rgba());
-        Bytes(out, {0xDD, 0x02});
+        AppendBytes(out, {0xDD, 0x02});
         PutNumber2(out, DspRound(m.speed * 10.0f));
         if (grey)
-            Bytes(out, {0xDD, 0x18, 0x00});
+            AppendBytes(out, {0xDD, 0x18, 0x00});
         const bool one = m.enableLaser1, two = m.enableLaser2 && laser2Enabled;
-        Bytes(out, {0xDD, 0x03});
+        AppendBytes(out, {0xDD, 0x03});
         PutNumber2(out, one ? qint32(m.maxPower * 10.0f) : 0);
-        Bytes(out, {0xDD, 0x04});
+        AppendBytes(out, {0xDD, 0x04});
         PutNumber2(out, one ? qint32(m.minPower * 10.0f) : 0);
-        Bytes(out, {0xDD, 0x05});
+        AppendBytes(out, {0xDD, 0x05});
         PutNumber2(out, two ? qint32(m.maxPower2 * 10.0f) : 0);
-        Bytes(out, {0xDD, 0x06});
+        AppendBytes(out, {0xDD, 0x06});
         PutNumber2(out, two ? qint32(m.minPower2 * 10.0f) : 0);
-        Bytes(out, {0xDD, 0x13, 0, 0, 0xDD, 0x14, 0, 0, 0xDD, 0x15, 0, 0, 0xDD, 0x16, 0, 0});
+        AppendBytes(out, {0xDD, 0x13, 0, 0, 0xDD, 0x14, 0, 0, 0xDD, 0x15, 0, 0, 0xDD, 0x16, 0, 0});
         if (grey)
-            Bytes(out, {0xDD, 0x17, 0x00, 0x00});
-        Bytes(out, {0xDD, 0x7F});
+            AppendBytes(out, {0xDD, 0x17, 0x00, 0x00});
+        AppendBytes(out, {0xDD, 0x7F});
     }
 }

@@ -43,26 +43,7 @@ void Protocol_Trocen::UnscrambleBuffer(QByteArray &bytes)
 
 bool Protocol_Trocen::ReadReply(QByteArray &reply, int expected, int timeoutMs)
 {
-    reply.clear();
-    if (!connection)
-        return false;
-    const bool udp = connection->GetType() == 2;
-    QElapsedTimer timer;
-    timer.start();
-    bool ok = false;
-    for (;;) {
-        const bool got = connection->ReadAll(reply);
-        if (udp && !reply.isEmpty()) {
-            ok = true;
-            break;
-        }
-        if (reply.size() >= expected || timer.elapsed() >= timeoutMs) {
-            ok = !reply.isEmpty() && (expected > 4091 || reply.size() == expected);
-            break;
-        }
-        if (!got)
-            QThread::msleep(1);
-    }
+    const bool ok = DspLink::ReadReply(connection, reply, expected, timeoutMs);
     UnscrambleBuffer(reply);
     return ok;
 }
