@@ -88,7 +88,9 @@ bool HasVariablePower(const PathShape *path)
     return false;
 }
 
-PathShape *JobPath(Shape *shape)
+namespace {
+
+PathShape *WithSetting(Shape *shape)
 {
     if (!shape)
         return nullptr;
@@ -97,9 +99,18 @@ PathShape *JobPath(Shape *shape)
         return nullptr;
     }
     auto *path = static_cast<PathShape *>(shape);
-    if (path->prims.isEmpty() || path->verts.isEmpty() || !path->cutSetting)
+    if (!path->cutSetting || path->cutSetting->subLayers.empty())
         return nullptr;
     return path;
+}
+
+} // namespace
+
+PathShape *OutputPath(CutPlan *plan, int i, bool resume, int resumeShape)
+{
+    if (resume && i < resumeShape)
+        return nullptr;
+    return WithSetting(plan->output[size_t(i)]);
 }
 
 qint32 ColourNumber(const QColor &c)

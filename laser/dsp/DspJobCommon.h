@@ -35,8 +35,9 @@ int ScanMode(const CutSetting *setting, float angle, bool bidirFirst);
 float PowerScale(const Vert &vertex);
 // Some vertex carries a power scale other than 1.
 bool HasVariablePower(const PathShape *path);
-// The output shape as a job path with geometry; null otherwise.
-PathShape *JobPath(Shape *shape);
+// Output shape i as a path with a cut setting, or null: skipped by a resume, no path (logged
+// as such), or without a setting.
+PathShape *OutputPath(CutPlan *plan, int i, bool resume, int resumeShape);
 // blue x 65536 + green x 256 + red.
 qint32 ColourNumber(const QColor &colour);
 // The top 5, 6 and 5 bits of red, green and blue as three bytes.

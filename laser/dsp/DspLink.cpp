@@ -37,6 +37,22 @@ void SetUsbIds(Connection *link, const char *ids)
         usb->SetPortOrIds(QString::fromLatin1(ids));
 }
 
+QByteArray ReadRequest(quint8 tag, bool packetWord, std::initializer_list<quint16> addresses)
+{
+    QByteArray p(2, '\0');
+    if (packetWord) {
+        p.append('\0');
+        p.append(char(0x01));
+    }
+    for (quint16 a : addresses) {
+        p.append(char(tag));
+        p.append('\0');
+        p.append(char(a >> 8));
+        p.append(char(a & 0xFF));
+    }
+    return p;
+}
+
 bool WriteWithoutPrefix(Connection *link, const QByteArray &packet)
 {
     const int n = packet.size() - 2;

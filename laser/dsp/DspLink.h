@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
+
 class Connection;
 
 // How the DSP protocols set up the links they are handed.
@@ -16,6 +18,9 @@ void SetUpSerial(Connection *link, int baudRate, const char *defaultIds);
 // The allowed ids of an FTDI link (only when it names no device, with onlyWhenUnnamed).
 void SetFtdiIds(Connection *link, bool onlyWhenUnnamed);
 void SetUsbIds(Connection *link, const char *ids);
+// A TopWisdom (tag D4) or Trocen (tag D7, with the packet word 00 01) packet of register
+// read requests <tag> 00 <address>, its two prefix bytes zero.
+QByteArray ReadRequest(quint8 tag, bool packetWord, std::initializer_list<quint16> addresses);
 // Waits for room, writes bytes without the two prefix bytes; whether all were taken.
 bool WriteWithoutPrefix(Connection *link, const QByteArray &packet);
 // Reads and drops whatever input waits.

@@ -354,10 +354,8 @@ void Protocol_Ruida::BuildJob(CutPlan *plan, const JobOptions &options, QByteArr
     const int count = int(plan->output.size());
     const bool twoLasers = GetLaserCount() >= 2;
     for (int i = 0; i < count; ++i) {
-        if (options.resume && i < options.resumeShape)
-            continue;
-        PathShape *path = DspJob::JobPath(plan->output[size_t(i)]);
-        if (!path)
+        PathShape *path = DspJob::OutputPath(plan, i, options.resume, options.resumeShape);
+        if (!path || path->prims.isEmpty() || path->verts.isEmpty())
             continue;
         const bool last = i == count - 1;
         const CutSetting *s = path->cutSetting;

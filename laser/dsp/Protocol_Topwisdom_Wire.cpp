@@ -17,13 +17,7 @@ constexpr int kSettleMs = 150;
 
 QByteArray Request(std::initializer_list<quint16> addresses)
 {
-    QByteArray p(2, '\0');
-    for (quint16 a : addresses) {
-        p.append(char(0xD4));
-        p.append(char(0x00));
-        PutWord16(p, a);
-    }
-    return p;
+    return DspLink::ReadRequest(0xD4, false, addresses);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "CoreGui/laser/Protocol.h"
 #include "laser/dsp/DspScramble.h"
 
+#include <initializer_list>
+
 class CutSetting;
 class PathShape;
 struct SubLayer;
@@ -91,7 +93,7 @@ public:
 
 private:
     // Sends the register reads and scans the reply for their entries; values by address.
-    bool ReadRegisters(const QVector<quint16> &addresses, int expected,
+    bool ReadRegisters(std::initializer_list<quint16> addresses, int expected,
                        QVector<qint32> &values, QVector<bool> &found);
     void WriteJobBounds(CutPlan *plan, const JobOptions &options, QByteArray &out);
     void BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out);

@@ -144,19 +144,10 @@ void Protocol_Trocen::BuildJob(CutPlan *plan, const JobOptions &options, QByteAr
     DspJob::LayerChange change;
     const int count = int(plan->output.size());
     for (int i = 0; i < count; ++i) {
-        if (options.resume && i < options.resumeShape)
+        PathShape *path = DspJob::OutputPath(plan, i, options.resume, options.resumeShape);
+        if (!path)
             continue;
-        Shape *shape = plan->output[size_t(i)];
-        if (!shape)
-            continue;
-        if (shape->Type() != Shape::Type_Path) {
-            DspJob::JobPath(shape); // logs the skip
-            continue;
-        }
-        auto *path = static_cast<PathShape *>(shape);
         const CutSetting *s = path->cutSetting;
-        if (!s || s->subLayers.empty())
-            continue;
         const SubLayer &m = s->Primary();
         const bool clone = DspJob::IsClone(s);
         const bool raster = path->isFillShape();

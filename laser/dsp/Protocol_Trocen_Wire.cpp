@@ -16,17 +16,9 @@ namespace {
 constexpr int kSettleMs = 150;
 
 // Prefix, packet word 00 01 and one read request per register.
-QByteArray Request(const QVector<quint16> &addresses)
+QByteArray Request(std::initializer_list<quint16> addresses)
 {
-    QByteArray p(2, '\0');
-    p.append(char(0x00));
-    p.append(char(0x01));
-    for (quint16 a : addresses) {
-        p.append(char(0xD7));
-        p.append(char(0x00));
-        PutWord16(p, a);
-    }
-    return p;
+    return DspLink::ReadRequest(0xD7, true, addresses);
 }
 
 } // namespace
@@ -97,7 +89,7 @@ bool Protocol_Trocen::SendXYMove(qint32 x, qint32 y)
     return SendScrambled(p);
 }
 
-bool Protocol_Trocen::ReadRegisters(const QVector<quint16> &addresses, int expected,
+bool Protocol_Trocen::ReadRegisters(std::initializer_list<quint16> addresses, int expected,
                                     QVector<qint32> &values, QVector<bool> &found)
 {
     if (!connection)
@@ -107,7 +99,7 @@ bool Protocol_Trocen::ReadRegisters(const QVector<quint16> &addresses, int expec
     QByteArray reply;
     if (!SendPacket(p, reply, expected))
         return false;
-    ScanRegisterReply(reply, replyDataOffset, 0xD7, addresses, values, found);
+    ScanRegisterReply(reply, replyDataOffset, 0xD7, QVector<quint16>(addresses), values, found);
     return true;
 }
 

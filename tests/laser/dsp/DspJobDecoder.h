@@ -33,6 +33,12 @@ struct Job
     QString error;              // first thing the decoder did not understand
 };
 
+// Bytes written as spaced hex ("DA 00 05 7E").
+inline QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
 // Splits at bytes with the top bit set: a command is its code byte and the operand bytes
 // after it.
 QList<QByteArray> SplitCommands(const QByteArray &bytes);

@@ -5,14 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-} // namespace
+using dspdecode::Hex;
 
 TEST(DspWireFormat, NumberEncodingsMatchTheTable)
 {

@@ -1,6 +1,7 @@
 // The DSP protocols against the controller emulator: detection, keys, register reads, and
 // what a stranger on the network or a silent port gets from them.
 #include "../../CoreGui/laser/PtyPair.h"
+#include "DspJobDecoder.h"
 #include "../../support/emulator/DspEmulatorProcess.h"
 #include "CoreGui/laser/Connection_Serial_Sync.h"
 #include "CoreGui/laser/Connection_TCP_Relay.h"
@@ -27,6 +28,8 @@
 #include <thread>
 
 using kxtest::DspEmulatorProcess;
+
+using dspdecode::Hex;
 
 namespace {
 
@@ -121,11 +124,6 @@ private:
     std::atomic<bool> stop{false};
     std::thread thread;
 };
-
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 } // namespace
 

@@ -17,12 +17,9 @@ using dspdecode::Decode;
 using dspdecode::Family;
 using dspdecode::Find;
 
-namespace {
+using dspdecode::Hex;
 
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
+namespace {
 
 QByteArray Encode(Protocol_Ruida &ruida, CutPlan &plan, const JobOptions &options,
                   bool forFile = false)

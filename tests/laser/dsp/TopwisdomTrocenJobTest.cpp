@@ -20,12 +20,9 @@ using dspdecode::Decode;
 using dspdecode::Family;
 using dspdecode::Find;
 
-namespace {
+using dspdecode::Hex;
 
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
+namespace {
 
 template <typename P>
 QByteArray Encode(P &protocol, CutPlan &plan, const JobOptions &options = JobOptions(),
