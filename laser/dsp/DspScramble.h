@@ -17,6 +17,8 @@ extern const quint8 TopwisdomCandidates[TopwisdomCandidateCount];
 // The first identifies Trocen/AWC controllers, the second LightObject X7.
 constexpr int TrocenCandidateCount = 2;
 extern const quint8 TrocenCandidates[TrocenCandidateCount];
+// Bits 8 to 31 of Ruida register 0x0544 once the scanning-offset table is written.
+constexpr quint32 RuidaScanOffsetTag = 0x4B5853;
 } // namespace DspKeys
 
 // Ruida byte scrambling: bits 0 and 7 exchanged, XOR key, plus one.

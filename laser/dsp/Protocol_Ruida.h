@@ -68,6 +68,8 @@ public:
     bool SupportsFileTimeCalc() override { return true; }
     bool SupportsAxisCalibration() override { return true; }
     bool AxisScaleIsStepLength() override { return true; }
+    // The controller holds a scanning-offset table (register 0x0544 carries its tag).
+    bool HasScanOffsets() override;
     QString GetJobFileType() override { return QStringLiteral("RD file"); }
     QStringList GetJobFileExtensions() override { return {QStringLiteral("rd")}; }
 

@@ -438,3 +438,18 @@ bool Protocol_Ruida::GetPositionXY(float &x, float &y)
     y = float(vy) / 1000.0f;
     return true;
 }
+
+bool Protocol_Ruida::HasScanOffsets()
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    if (!connection || !connection->IsOpen())
+        return false;
+    if (keySearchPending && !Connect())
+        return false;
+    qint32 status = 0, table = 0;
+    if (!DetectKey() || !ReadStatusWord(status) || (status & 1)
+        || !ReadRegisterValue(0x0544, table))
+        return false;
+    const quint32 v = quint32(table);
+    return (v >> 8) == DspKeys::RuidaScanOffsetTag && (v & 0xFF) <= 16;
+}

@@ -2,6 +2,8 @@
 // what a stranger on the network or a silent port gets from them.
 #include "../../CoreGui/laser/PtyPair.h"
 #include "DspJobDecoder.h"
+#include "DspTestPlans.h"
+#include "CoreGui/laser/JobOptions.h"
 #include "../../support/emulator/DspEmulatorProcess.h"
 #include "CoreGui/laser/Connection_Serial_Sync.h"
 #include "CoreGui/laser/Connection_TCP_Relay.h"
@@ -49,7 +51,8 @@ QStringList RuidaRegisters(quint32 hardwareId)
             QStringLiteral("--reg"), QStringLiteral("0431=-2000"),
             QStringLiteral("--reg"), QStringLiteral("0441=3000"),
             QStringLiteral("--reg"), QStringLiteral("0451=4000"),
-            QStringLiteral("--reg"), QStringLiteral("0400=6")};
+            QStringLiteral("--reg"), QStringLiteral("0400=6"),
+            QStringLiteral("--reg"), QStringLiteral("0011=25000")};
 }
 
 std::unique_ptr<Connection_UDP> Udp(quint16 local, quint16 remote)
@@ -171,6 +174,35 @@ TEST(RuidaWire, ConnectsIdentifiesAndReadsTheController)
     EXPECT_EQ(after[after.size() - 2], Hex("D9 1000 0000002708 0F7F7F7030"));
     EXPECT_EQ(after.last(), Hex("C9B0 0B5C"));
     EXPECT_TRUE(emulator.LogLines().contains(QStringLiteral("WRITE 0620 42")));
+
+    // Ready while idle; the scanning-offset table counts with its tag and at most 16 rows.
+    EXPECT_TRUE(r.ruida.EnsureReady());
+    EXPECT_FALSE(r.ruida.HasScanOffsets());
+    const qint32 tag = qint32(DspKeys::RuidaScanOffsetTag << 8);
+    for (const auto &[count, expected] : {std::pair<int, bool>{16, true}, {17, false}, {0, true}}) {
+        EXPECT_TRUE(r.ruida.WriteRegister(0x0544, tag | count));
+        EXPECT_EQ(r.ruida.HasScanOffsets(), expected) << count;
+    }
+    // A layer that sets its own frequency makes the job ask the controller for its own.
+    CutPlan plan;
+    CutSetting *own = dsptest::AddSetting(plan, 1);
+    own->Primary().overrideFrequency = true;
+    own->Primary().frequency = 30000;
+    dsptest::AddSetting(plan, 2);
+    dsptest::AddPath(plan, own, {{0, 0}, {1, 0}}, false);
+    QByteArray job;
+    ASSERT_TRUE(r.ruida.GenerateCuts(&plan, JobOptions(), job, false));
+    const dspdecode::Job decoded = dspdecode::Decode(dspdecode::Family::Ruida, job);
+    const auto frequencies = dspdecode::Find(decoded, Hex("C66000"));
+    ASSERT_EQ(frequencies.size(), 2);
+    EXPECT_EQ(frequencies[0].mid(3, 1), Hex("01"));
+    EXPECT_EQ(dspdecode::Number5(frequencies[0].constData() + 4), 30000);
+    EXPECT_EQ(dspdecode::Number5(frequencies[1].constData() + 4), 25000);
+
+    // A running controller is not ready.
+    EXPECT_TRUE(r.ruida.WriteRegister(0x0400, 7));
+    EXPECT_FALSE(r.ruida.EnsureReady());
+    EXPECT_FALSE(r.ruida.HasScanOffsets());
 }
 
 TEST(RuidaWire, FindsAnotherKeyFromTheNonAckAndNamesTheVariant)
@@ -360,6 +392,23 @@ TEST(TopwisdomWire, ConnectsOnAPseudoTerminalAndFailsWithoutADevice)
     EXPECT_EQ(tw.GetConnectionState(), 0);
     EXPECT_TRUE(tw.NeedsConnect());
     EXPECT_EQ(messages.lines, QStringList{QStringLiteral("No device found")});
+}
+
+TEST(TrocenWire, KnownKeyConnectsWhenOnlyTheFullPositionAnswers)
+{
+    // First connect: XY, full position, firmware; then the next two XY reads go unanswered.
+    DspEmulatorProcess emulator(QStringLiteral("trocen"), DspKeys::TrocenCandidates[0],
+                                {QStringLiteral("--reg"), QStringLiteral("0451=7"),
+                                 QStringLiteral("--drop-after"), QStringLiteral("3:2")});
+    ASSERT_TRUE(emulator.Ready());
+    auto udp = Udp(2031, 2027);
+    Protocol_Trocen trocen;
+    trocen.SetConnection(udp.get());
+    ASSERT_TRUE(trocen.Connect());
+    EXPECT_FALSE(trocen.KeyUnknown());
+    EXPECT_FALSE(trocen.NewFirmware());
+    EXPECT_TRUE(trocen.Connect());
+    EXPECT_EQ(emulator.LogLines().filter(QStringLiteral("DROP")).size(), 2);
 }
 
 TEST(TrocenWire, SerialReadsCarryNoAcknowledgmentHeader)

@@ -174,6 +174,14 @@ TEST(RuidaJob, StartModesPowersAndDelays)
     EXPECT_EQ(dspdecode::Number5(delays[1].constData() + 2), 10000000);
     EXPECT_EQ(dspdecode::Number5(delays[2].constData() + 2), 5000000);
 
+    // Without a controller to ask, a layer without its own frequency gets 20 kHz.
+    CutPlan tuned;
+    AddSetting(tuned, 0)->Primary().overrideFrequency = true;
+    AddSetting(tuned, 1);
+    const auto f = Find(Decode(Family::Ruida, Encode(ruida, tuned, Absolute())), Hex("C66000"));
+    ASSERT_EQ(f.size(), 2);
+    EXPECT_EQ(dspdecode::Number5(f[1].constData() + 4), 20000);
+
     // The delay follows the first path even when a non-path shape comes first.
     CutPlan mixed;
     auto *rect = new RectShape;

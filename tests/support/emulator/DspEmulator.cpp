@@ -5,6 +5,7 @@
 //
 //   kx_dsp_emulator --family ruida|trocen|topwisdom --key HEX [--ack HEX] --log FILE
 //                   [--reg ADDR=VALUE]... [--text ADDR=STRING] [--stranger] [--short-id]
+//                   [--drop-after K:N]
 //
 // The first line on stdout is "READY <port or pseudo-terminal>". Log lines:
 //   "CMD <hex>"       a packet's plain command bytes
@@ -13,6 +14,7 @@
 //   "WRITE <addr> <value>"  a register write (both copies equal)
 // --stranger: every answer comes from another port of this host instead of the
 // controller's own. --short-id: the hardware register answers with 5 bytes only.
+// --drop-after K:N: after K answered packets the next N go unanswered ("DROP <hex>").
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -34,6 +36,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+void Log(const std::string &line);
+std::string Hex(const uint8_t *b, size_t n);
+
 struct Options
 {
     std::string family;
@@ -44,7 +49,22 @@ struct Options
     std::map<uint16_t, std::string> texts;
     bool stranger = false;
     bool shortId = false;
+    int dropAfter = -1;
+    int dropCount = 0;
 };
+
+// Whether this packet goes unanswered (--drop-after); counts the answered ones.
+bool Dropped(Options &o, const uint8_t *b, size_t n)
+{
+    static int answered = 0;
+    if (o.dropAfter >= 0 && answered >= o.dropAfter && o.dropCount > 0) {
+        --o.dropCount;
+        Log("DROP " + Hex(b, n));
+        return true;
+    }
+    ++answered;
+    return false;
+}
 
 FILE *gLog = nullptr;
 
@@ -123,7 +143,7 @@ void SendTo(int fd, const sockaddr_in &to, const Bytes &b)
     ::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
 }
 
-int RunRuida(const Options &o)
+int RunRuida(Options &o)
 {
     const int fd = UdpSocket(50200);
     const int other = o.stranger ? UdpSocket(0) : -1;
@@ -155,6 +175,8 @@ int RunRuida(const Options &o)
         for (ssize_t i = 2; i < n; ++i)
             plain.push_back(RdUnscramble(o.key, buf[i]));
         Log("CMD " + Hex(plain.data(), plain.size()));
+        if (Dropped(o, plain.data(), plain.size()))
+            continue;
         SendTo(out, from, Bytes{RdScramble(o.key, o.ack)});
         if (plain.size() >= 4 && plain[0] == 0xDA && plain[1] == 0x00) {
             const uint16_t a = uint16_t(plain[2] << 8 | plain[3]);
@@ -202,7 +224,7 @@ Bytes Answers(const Options &o, const Bytes &cmds, size_t from, uint8_t tag)
     return out;
 }
 
-int RunTrocen(const Options &o)
+int RunTrocen(Options &o)
 {
     const int fd = UdpSocket(2027);
     const int other = o.stranger ? UdpSocket(0) : -1;
@@ -226,6 +248,8 @@ int RunTrocen(const Options &o)
             continue;
         }
         Log("CMD " + Hex(plain.data() + 2, plain.size() - 2));
+        if (Dropped(o, plain.data() + 2, plain.size() - 2))
+            continue;
         const uint16_t word = uint16_t((plain[2] << 8 | plain[3]) + 1);
         Bytes reply{0x00, 0x00, uint8_t(word >> 8), uint8_t(word & 0xFF)};
         const Bytes entries = Answers(o, plain, 4, 0xD7);
@@ -312,6 +336,11 @@ int main(int argc, char **argv)
                 else
                     o.texts[addr] = v.substr(eq + 1);
             }
+            ++i;
+        } else if (a == "--drop-after") {
+            o.dropAfter = std::atoi(v.c_str());
+            const size_t colon = v.find(':');
+            o.dropCount = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
             ++i;
         } else if (a == "--stranger") {
             o.stranger = true;
