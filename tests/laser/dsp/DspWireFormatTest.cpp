@@ -2,6 +2,7 @@
 #include "DspJobDecoder.h"
 #include "laser/dsp/DspNumbers.h"
 #include "laser/dsp/DspScramble.h"
+#include "laser/dsp/RuidaPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -106,4 +107,26 @@ TEST(DspWireFormat, ReplyScanTakesOnlyWholeWantedEntries)
     EXPECT_TRUE(found[0]);
     EXPECT_EQ(values[0], 130);
     EXPECT_FALSE(found[1]);
+}
+
+TEST(DspWireFormat, RuidaPacketsCarryWholeCommandsAndLongOnesInPieces)
+{
+    const QByteArray job = Hex("D812 D800 A9 0102 0304 88 0000000000 0000000000 D7");
+    auto slices = [&job](int space) {
+        QList<QByteArray> out;
+        for (const RuidaSlice &s : RuidaPacketSlices(job, space))
+            out.append(job.mid(s.offset, s.length));
+        return out;
+    };
+    EXPECT_EQ(slices(1000), QList<QByteArray>{job});
+    // The 11-byte move goes in pieces; what is left of it travels with what follows.
+    EXPECT_EQ(slices(9), (QList<QByteArray>{Hex("D812 D800 A9 0102 0304"),
+                                             Hex("88 0000000000 000000"), Hex("0000 D7")}));
+    EXPECT_EQ(slices(4), (QList<QByteArray>{Hex("D812 D800"), Hex("A9 010203"), Hex("04"),
+                                             Hex("88 000000"), Hex("00000000"),
+                                             Hex("000000 D7")}));
+    // A job of one long command still ends.
+    const QByteArray band = Hex("E711") + QByteArray(1008, '\x01');
+    EXPECT_EQ(RuidaPacketSlices(band, 1000).size(), 2);
+    EXPECT_TRUE(RuidaPacketSlices(QByteArray(), 1000).isEmpty());
 }
