@@ -322,6 +322,23 @@ TEST(RuidaWire, SerialLinksWriteCommandBytesOnlyAndRelayLongPacketsGoUnanswered)
     relay.Close();
 }
 
+TEST(RuidaWire, MissingBridgeIsNamed)
+{
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const quint16 port = gone.serverPort();
+    gone.close();
+    Connection_TCP_Relay relay;
+    relay.SetAddress(QStringLiteral("127.0.0.1"));
+    relay.SetPorts(port, port);
+    Messages messages;
+    Protocol_Ruida ruida;
+    ruida.SetMessageCallback(&messages);
+    ruida.SetConnection(&relay);
+    EXPECT_FALSE(ruida.Connect());
+    EXPECT_EQ(messages.lines, QStringList{QStringLiteral("KerfXpert Bridge not found")});
+}
+
 TEST(TrocenWire, ConnectsWithEitherKeyAndReadsFirmwareAndBed)
 {
     for (int k = 0; k < DspKeys::TrocenCandidateCount; ++k) {
