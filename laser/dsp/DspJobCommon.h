@@ -16,7 +16,7 @@ class PathShape;
 class Shape;
 struct Vert;
 
-// Pieces the three DSP job encoders read from a plan the same way.
+// What the three DSP job encoders read from a plan the same way.
 namespace DspJob {
 
 // Union of the output shapes' bounds (all of them; empty plan: the empty rectangle).

@@ -5,7 +5,7 @@
 
 // How a job goes to a Ruida controller that runs it at once: packets of whole commands (a
 // command runs from a byte with the top bit set up to the next one), as many as fit in
-// `space` bytes. A command longer than the space goes in pieces of the space, so that
+// `space` bytes. A command longer than the space goes in chunks of the space, so that
 // every packet carries something and the split always ends.
 struct RuidaSlice
 {

@@ -109,7 +109,7 @@ TEST(DspWireFormat, ReplyScanTakesOnlyWholeWantedEntries)
     EXPECT_FALSE(found[1]);
 }
 
-TEST(DspWireFormat, RuidaPacketsCarryWholeCommandsAndLongOnesInPieces)
+TEST(DspWireFormat, RuidaPacketsCarryWholeCommandsAndSplitLongOnes)
 {
     const QByteArray job = Hex("D812 D800 A9 0102 0304 88 0000000000 0000000000 D7");
     auto slices = [&job](int space) {
@@ -119,7 +119,7 @@ TEST(DspWireFormat, RuidaPacketsCarryWholeCommandsAndLongOnesInPieces)
         return out;
     };
     EXPECT_EQ(slices(1000), QList<QByteArray>{job});
-    // The 11-byte move goes in pieces; what is left of it travels with what follows.
+    // The 11-byte move goes in chunks; what is left of it travels with what follows.
     EXPECT_EQ(slices(9), (QList<QByteArray>{Hex("D812 D800 A9 0102 0304"),
                                              Hex("88 0000000000 000000"), Hex("0000 D7")}));
     EXPECT_EQ(slices(4), (QList<QByteArray>{Hex("D812 D800"), Hex("A9 010203"), Hex("04"),

@@ -167,7 +167,7 @@ TEST(RuidaJob, StartModesPowersAndDelays)
     EXPECT_EQ(Find(d, Hex("C63102 0000")).size(), 1);
     EXPECT_EQ(Find(d, Hex("C64102 0010")).size(), 1);
     EXPECT_EQ(Find(d, Hex("C601 0000")).size(), 1);
-    // 25 s of start delay in 10 s pieces.
+    // 25 s of start delay in 10 s chunks.
     const auto delays = Find(d, Hex("C611"));
     ASSERT_EQ(delays.size(), 3);
     EXPECT_EQ(dspdecode::Number5(delays[0].constData() + 2), 10000000);
