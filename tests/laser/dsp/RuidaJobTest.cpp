@@ -315,3 +315,58 @@ TEST(RuidaJob, KorvaneModelCarriesTwoMonochromePreviews)
     EXPECT_TRUE(job.checksumOk);
     EXPECT_EQ(DecodedCuts(job), PlannedCuts(plan, {0, 0}));
 }
+
+TEST(RuidaJob, ZAndUAxisMovesAndDots)
+{
+    struct Row
+    {
+        int model;
+        bool relativeZ;
+        QByteArray zDown, zUp, uOut, uBack;
+    };
+    const Row rows[] = {
+        {5, true, Hex("8003 0F7F7F7030"), Hex("8003 0000000F50"), Hex("8004 0000001738"),
+         Hex("8004 0F7F7F6848")},
+        {17, true, Hex("8004 0F7F7F7030"), Hex("8004 0000000F50"), QByteArray(), QByteArray()},
+        {5, false, Hex("800B 0000006D30"), Hex("800B 0000000000"), Hex("8004 0000001738"),
+         Hex("8004 0F7F7F6848")},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.model * 10 + r.relativeZ);
+        Protocol_Ruida ruida;
+        ruida.SetModelIndex(r.model);
+        DeviceProfile profile;
+        profile.Settings[QStringLiteral("EnableZ")] = true;
+        profile.Settings[QStringLiteral("EnableU")] = true;
+        profile.Settings[QStringLiteral("RelativeZOnly")] = r.relativeZ;
+        ruida.SetDeviceProfile(&profile);
+        ruida.LoadDeviceSettings();
+        CutPlan plan;
+        CutSetting *s = AddSetting(plan, 0);
+        s->Primary().zOffset = r.relativeZ ? 2.0f : -14.0f;
+        s->Primary().uOffset = 3.0f;
+        Square(plan, s, 0, 0, 5);
+        const dspdecode::Job job = Decode(Family::Ruida, Encode(ruida, plan, Absolute()));
+        QList<QByteArray> axis = Find(job, Hex("80"));
+        QList<QByteArray> expected{r.zDown};
+        if (!r.uOut.isEmpty())
+            expected.append(r.uOut);
+        expected.append(r.zUp);
+        if (!r.uBack.isEmpty())
+            expected.append(r.uBack);
+        EXPECT_EQ(axis, expected);
+        EXPECT_FALSE(Find(job, Hex("C903 0000007518")).isEmpty()); // the Z layer speed
+        EXPECT_EQ(DecodedCuts(job), PlannedCuts(plan, {0, 0}));
+    }
+
+    // Dot mode: a dot of the dot time at each primitive start, no cuts.
+    Protocol_Ruida ruida;
+    CutPlan plan;
+    CutSetting *s = AddSetting(plan, 0);
+    s->Primary().dotMode = true;
+    s->Primary().dotTime = 1.5f;
+    Square(plan, s, 0, 0, 5);
+    const dspdecode::Job job = Decode(Family::Ruida, Encode(ruida, plan, Absolute()));
+    EXPECT_EQ(Find(job, Hex("C610 0000000B5C")).size(), 4);
+    EXPECT_TRUE(DecodedCuts(job).empty());
+}
