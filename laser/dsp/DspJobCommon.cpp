@@ -1,5 +1,6 @@
 #include "laser/dsp/DspJobCommon.h"
 
+#include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
 #include "core/shapes/PathShape.h"
@@ -184,6 +185,28 @@ int PassStart(bool resume, int resumeShape, int resumePass, int resumePrimitives
     if (pass < resumePass)
         return -1;
     return pass == resumePass ? std::max(0, resumePrimitives) : 0;
+}
+
+JobFrame XorFamilyFrame(CutPlan *plan, float originX, float originY,
+                        const DeviceProfile *profile)
+{
+    JobFrame f;
+    f.originX = originX;
+    f.originY = originY;
+    if (profile && profile->EnableProcessOffset) {
+        f.originX -= profile->ProcessOffsetX;
+        f.originY -= profile->ProcessOffsetY;
+    }
+    f.originUmX = DspRound(f.originX * 1000.0f);
+    f.originUmY = DspRound(f.originY * 1000.0f);
+    f.bounds = OutputBounds(plan);
+    f.bounds.x -= f.originX;
+    f.bounds.y -= f.originY;
+    f.X = DspRound(1000.0f * f.bounds.x);
+    f.Y = DspRound(1000.0f * f.bounds.y);
+    f.W = DspRound(1000.0f * f.bounds.width);
+    f.H = DspRound(1000.0f * f.bounds.height);
+    return f;
 }
 
 std::vector<OvercutStep> Overcut(const PathShape *path, float overcutMm, Point2 &at)

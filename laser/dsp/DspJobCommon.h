@@ -11,6 +11,7 @@
 #include <vector>
 
 class CutPlan;
+class DeviceProfile;
 class CutSetting;
 class PathShape;
 class Shape;
@@ -66,6 +67,18 @@ struct LayerChange
 // The first primitive a pass starts at when resuming, or -1 when the pass is skipped.
 int PassStart(bool resume, int resumeShape, int resumePass, int resumePrimitives, int shape,
               int pass);
+
+// Origin and bounds of a TopWisdom or Trocen job: the options' origin less the process
+// offset, the output's bounds relative to it, and those in micrometres.
+struct JobFrame
+{
+    float originX = 0.0f, originY = 0.0f;
+    qint32 originUmX = 0, originUmY = 0;
+    Rect2 bounds;
+    qint32 X = 0, Y = 0, W = 0, H = 0;
+};
+JobFrame XorFamilyFrame(CutPlan *plan, float originX, float originY,
+                        const DeviceProfile *profile);
 
 // One step of an overcut: a travel to start first when the head is not there, then a cut
 // to end.

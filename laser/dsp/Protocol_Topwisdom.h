@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreGui/laser/Protocol.h"
+#include "laser/dsp/DspJobCommon.h"
 #include "laser/dsp/DspScramble.h"
 
 class CutSetting;
@@ -94,9 +95,7 @@ private:
     int openTimeout = 5000;
     float transferProgress = -1.0f;
     // Job-encoding state.
-    float originX = 0.0f, originY = 0.0f;
-    qint32 originUmX = 0, originUmY = 0;
-    Rect2 jobBounds;
+    DspJob::JobFrame frame;
     qint32 currentX = -100000, currentY = -100000;
     qint32 lastRasterPower = -1;
     qint32 frameStartX = 0, frameStartY = 0;

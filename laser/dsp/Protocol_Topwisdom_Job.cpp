@@ -25,22 +25,11 @@ bool Protocol_Topwisdom::GenerateCuts(CutPlan *plan, const JobOptions &options,
 {
     if (!plan)
         return true;
-    const int start = out.size();
     QByteArray job;
     AppendBytes(job, {0xE2, 0, 0, 0, 0, 0, 0xE2, 0x01});
     job.append("KrfXpert", 8);
     AppendBytes(job, {0x00, 0xC5, 0x00, 0x00});
-    originX = options.originX;
-    originY = options.originY;
-    if (profile && profile->EnableProcessOffset) {
-        originX -= profile->ProcessOffsetX;
-        originY -= profile->ProcessOffsetY;
-    }
-    originUmX = DspRound(originX * 1000.0f);
-    originUmY = DspRound(originY * 1000.0f);
-    jobBounds = DspJob::OutputBounds(plan);
-    jobBounds.x -= originX;
-    jobBounds.y -= originY;
+    frame = DspJob::XorFamilyFrame(plan, options.originX, options.originY, profile);
     WriteJobHeader(plan, options, job);
     BuildJob(plan, options, job);
     quint8 c = 0xEF;
@@ -54,15 +43,12 @@ bool Protocol_Topwisdom::GenerateCuts(CutPlan *plan, const JobOptions &options,
     if (forFile)
         XorAll(job, keyByte);
     out.append(job);
-    Q_UNUSED(start);
     return true;
 }
 
 void Protocol_Topwisdom::WriteJobHeader(CutPlan *, const JobOptions &options, QByteArray &out)
 {
-    const qint32 X = DspRound(1000.0f * jobBounds.x), Y = DspRound(1000.0f * jobBounds.y);
-    const qint32 W = DspRound(1000.0f * jobBounds.width);
-    const qint32 H = DspRound(1000.0f * jobBounds.height);
+    const qint32 X = frame.X, Y = frame.Y, W = frame.W, H = frame.H;
     const bool mx = options.mirrorX, my = options.mirrorY;
     auto axis = [&](quint8 which, qint32 v) {
         AppendBytes(out, {0xE3, 0x01, which, 0x02});
@@ -105,8 +91,8 @@ void Protocol_Topwisdom::WriteJobHeader(CutPlan *, const JobOptions &options, QB
 
 void Protocol_Topwisdom::WriteMove(bool cut, const Point2 &p, QByteArray &out)
 {
-    DspJob::AppendXorFamilyMove(out, cut, DspRound(p.x * 1000.0f) - originUmX,
-                                DspRound(p.y * 1000.0f) - originUmY, currentX, currentY, true);
+    DspJob::AppendXorFamilyMove(out, cut, DspRound(p.x * 1000.0f) - frame.originUmX,
+                                DspRound(p.y * 1000.0f) - frame.originUmY, currentX, currentY, true);
 }
 
 void Protocol_Topwisdom::WriteTravel(const Point2 &p, QByteArray &out)

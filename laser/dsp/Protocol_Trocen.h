@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreGui/laser/Protocol.h"
+#include "laser/dsp/DspJobCommon.h"
 #include "laser/dsp/DspScramble.h"
 
 #include <initializer_list>
@@ -107,9 +108,7 @@ private:
     quint16 udpRemotePort = 2027;
     float bedWidth = 0.0f, bedHeight = 0.0f;
     // Job-encoding state.
-    float originX = 0.0f, originY = 0.0f;
-    qint32 originUmX = 0, originUmY = 0;
-    Rect2 jobBounds;
+    DspJob::JobFrame frame;
     qint32 currentX = -100000, currentY = -100000;
     qint32 lastRasterPower = -1;
     qint32 moveCount = 0;

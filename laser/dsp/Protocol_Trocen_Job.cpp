@@ -69,22 +69,10 @@ bool Protocol_Trocen::GenerateCuts(CutPlan *plan, const JobOptions &options, QBy
 
 void Protocol_Trocen::WriteJobBounds(CutPlan *plan, const JobOptions &options, QByteArray &out)
 {
-    originX = options.originX;
-    originY = options.originY;
-    if (profile && profile->EnableProcessOffset) {
-        originX -= profile->ProcessOffsetX;
-        originY -= profile->ProcessOffsetY;
-    }
-    originUmX = DspRound(originX * 1000.0f);
-    originUmY = DspRound(originY * 1000.0f);
-    jobBounds = DspJob::OutputBounds(plan);
-    jobBounds.x -= originX;
-    jobBounds.y -= originY;
-    const qint32 X = DspRound(1000.0f * jobBounds.x), Y = DspRound(1000.0f * jobBounds.y);
-    const qint32 W = DspRound(1000.0f * jobBounds.width);
-    const qint32 H = DspRound(1000.0f * jobBounds.height);
+    frame = DspJob::XorFamilyFrame(plan, options.originX, options.originY, profile);
+    const qint32 X = frame.X, Y = frame.Y, W = frame.W, H = frame.H;
     const bool mx = options.mirrorX, my = options.mirrorY;
-    Pair(out, {0xE8, 0x09}, originUmX, originUmY);
+    Pair(out, {0xE8, 0x09}, frame.originUmX, frame.originUmY);
     Pair(out, {0xE8, 0x03}, mx ? X + W : X, my ? Y : Y + H);
     Pair(out, {0xE8, 0x07}, mx ? X : X + W, my ? Y + H : Y);
     Pair(out, {0xE8, 0x11}, X, Y);
@@ -101,8 +89,8 @@ void Protocol_Trocen::WriteJobBounds(CutPlan *plan, const JobOptions &options, Q
 
 void Protocol_Trocen::WriteMove(bool cut, const Point2 &p, QByteArray &out)
 {
-    moveCount += DspJob::AppendXorFamilyMove(out, cut, DspRound(p.x * 1000.0f) - originUmX,
-                                             DspRound(p.y * 1000.0f) - originUmY, currentX,
+    moveCount += DspJob::AppendXorFamilyMove(out, cut, DspRound(p.x * 1000.0f) - frame.originUmX,
+                                             DspRound(p.y * 1000.0f) - frame.originUmY, currentX,
                                              currentY, false);
 }
 
