@@ -7,6 +7,7 @@
 #include "core/platform/TimerResolution.h"
 #include "core/state/AppState.h"
 #include "core/prefs/InstanceSettings.h"
+#include "laser/dsp/DspProtocols.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     qDebug() << "Timer functions linked";
     RepairFileAssociation();
     qDebug() << "File associations set";
+    RegisterDspProtocols();
 
     std::printf("%s %s: the engine is built; the main window is not built yet.\n",
                 kApplicationName, kVersion);
