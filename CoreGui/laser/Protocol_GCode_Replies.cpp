@@ -67,6 +67,23 @@ const GrblText kGrblAlarms[] = {
     {9, QT_TRANSLATE_NOOP("grbl_thread", "Homing fail. Could not find limit switch within search distance. Defined as 1.5 * max_travel on search and 5 * pulloff on locate phases.")},
 };
 
+// Largest receive buffer a controller is taken to have; larger claims are clamped.
+constexpr qint64 kMaxControllerBuffer = 8192;
+
+// The decimal digits from index i, saturating far above any size a reply may name.
+qint64 ReadDecimal(const QByteArray &line, int i, int *digits)
+{
+    qint64 value = 0;
+    const int start = i;
+    while (i < line.size() && std::isdigit(uchar(line[i]))) {
+        value = qMin<qint64>(value * 10 + (line[i] - '0'), qint64(1) << 40);
+        ++i;
+    }
+    if (digits)
+        *digits = i - start;
+    return value;
+}
+
 bool ReadNumberAfter(const QByteArray &line, int prefix, int &code)
 {
     bool ok = false;
@@ -256,21 +273,15 @@ void Protocol_GCode_Thread::ReadReplies()
         if (line.startsWith("[OPT:")) {
             int comma = line.indexOf(',');
             comma = comma >= 0 ? line.indexOf(',', comma + 1) : -1;
-            if (comma >= 0 && comma + 1 < line.size()) {
-                int value = 0, i = comma + 1;
-                while (i < line.size() && std::isdigit(uchar(line[i])))
-                    value = value * 10 + (line[i++] - '0');
-                // A field that does not read keeps the size: a buffer of 0 could send nothing.
-                if (i > comma + 1 && value > 0) {
-                    targetBufferSize = value;
-                    Post(Tr("Target buffer size found"), 0);
-                }
+            int digits = 0;
+            const qint64 value = comma >= 0 ? ReadDecimal(line, comma + 1, &digits) : 0;
+            // A field that does not read keeps the size: a buffer of 0 could send nothing.
+            if (digits > 0 && value > 0) {
+                targetBufferSize = int(qMin<qint64>(value, kMaxControllerBuffer));
+                Post(Tr("Target buffer size found"), 0);
             }
         } else if (line.startsWith("[CLUSTER:")) {
-            int value = 0, i = 9;
-            while (i < line.size() && std::isdigit(uchar(line[i])))
-                value = value * 10 + (line[i++] - '0');
-            clusterSize = qBound(1, value, 16);
+            clusterSize = int(qBound<qint64>(1, ReadDecimal(line, 9, nullptr), 16));
             Post(Tr("Cluster size found"), 0);
         }
     }

@@ -436,3 +436,22 @@ TEST(GCodeStream, ControllerTextOnlyAsksTheUserToUnlockOrReset)
         EXPECT_EQ(rig.Executed().size(), 23) << c.text;
     }
 }
+
+TEST(GCodeStream, BufferAndClusterSizesAreReadWithinWhatAControllerHas)
+{
+    const struct { const char *info; int buffer; int cluster; } cases[] = {
+        {"[OPT:V,15,256]\n[CLUSTER:4]", 256, 4},
+        {"[OPT:V,15,4294967424]\n[CLUSTER:4294967297]", 8192, 16}, // past 32 bits
+        {"[OPT:V,15,2147483647]\n[CLUSTER:0]", 8192, 1},
+        {"[OPT:VL,35,99999999999999999999999]\n[CLUSTER:x]", 8192, 1},
+    };
+    for (const auto &c : cases) {
+        Rig rig({QStringLiteral("--build-info"), QLatin1String(c.info)});
+        ASSERT_TRUE(rig.Ready()) << c.info;
+        ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Cluster size found"), 3000)) << c.info;
+        Protocol_GCode_Thread *thread = rig.grbl.StreamingThread();
+        ASSERT_TRUE(thread);
+        EXPECT_EQ(int(thread->targetBufferSize), c.buffer) << c.info;
+        EXPECT_EQ(int(thread->clusterSize), c.cluster) << c.info;
+    }
+}

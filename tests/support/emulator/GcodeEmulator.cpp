@@ -8,6 +8,10 @@
 //   kx_gcode_emulator --dialect grbl|marlin|smoothie [--log FILE] [--rx BYTES]
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
 //                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
+//                     [--build-info LINES] [--sync-words W,W,...]
+// --build-info replaces the "[OPT:...]" answer to "$I" (lines split at line feeds).
+// --sync-words: with --planner, a line holding one of these words (such as M5 or G4) is
+// acknowledged only once every move before it is done, as GRBL does for such commands.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -23,6 +27,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,8 @@ struct Options
     long sayAt = -1;
     std::string sayText;
     std::string greeting = "Grbl 1.1h ['$' for help]";
+    std::string buildInfo = "[OPT:V,15,128]";
+    std::vector<std::string> syncWords;
 };
 
 class Emulator
@@ -177,6 +184,16 @@ private:
                         return false;
             }
             while (opt.planner > 0 && !pending.empty() && planned.size() < opt.planner) {
+                if (IsSync(pending.front())) {
+                    if (!planned.empty() || state == State::Hold)
+                        break; // waits, and so does every line behind it
+                    const std::string line = pending.front();
+                    pending.pop_front();
+                    received -= line.size() + 1;
+                    if (!Execute(line))
+                        return false;
+                    continue;
+                }
                 planned.push_back(pending.front());
                 received -= pending.front().size() + 1;
                 pending.pop_front();
@@ -215,6 +232,7 @@ private:
                 return true;
             }
             if (c == '!') {
+                Log("HOLD%s\n", "");
                 if (state == State::Run || state == State::Idle)
                     state = State::Hold;
                 return true;
@@ -272,6 +290,19 @@ private:
                           "<%s|MPos:%.3f,%.3f,0.000|FS:%d,%d|WCO:0.000,0.000,0.000>", name, x,
                           y, int(feed), int(power));
         Write(text);
+    }
+
+    bool IsSync(const std::string &raw) const
+    {
+        const std::string line = Clean(raw);
+        for (const std::string &w : opt.syncWords) {
+            for (size_t at = line.find(w); !w.empty() && at != std::string::npos; at = line.find(w, at + 1)) {
+                const size_t next = at + w.size();
+                if (next >= line.size() || !(std::isdigit(uchar(line[next])) || line[next] == '.'))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // Text without spaces and comments, upper case.
@@ -357,7 +388,14 @@ private:
             }
         } else if (line == "$I") {
             Write("[VER:1.1h.20190825:]");
-            Write("[OPT:V,15,128]");
+            size_t from = 0;
+            for (;;) {
+                const size_t end = opt.buildInfo.find('\n', from);
+                Write(opt.buildInfo.substr(from, end == std::string::npos ? end : end - from));
+                if (end == std::string::npos)
+                    break;
+                from = end + 1;
+            }
         } else if (line == "$G") {
             Write(std::string("[GC:G0 G54 G17 G21 G90 G94 ") + (laserMode ? "M4" : "M5")
                   + " M9 T0 F0 S0]");
@@ -462,6 +500,18 @@ int main(int argc, char **argv)
             opt.greeting = value;
         else if (key == "--vanish-at")
             opt.vanishAt = std::atol(value.c_str());
+        else if (key == "--build-info")
+            opt.buildInfo = value;
+        else if (key == "--sync-words") {
+            size_t from = 0;
+            for (;;) {
+                const size_t end = value.find(',', from);
+                opt.syncWords.push_back(value.substr(from, end == std::string::npos ? end : end - from));
+                if (end == std::string::npos)
+                    break;
+                from = end + 1;
+            }
+        }
         else if (key == "--planner")
             opt.planner = size_t(std::atol(value.c_str()));
         else if (key == "--say-at") {
