@@ -119,6 +119,7 @@ void Protocol_GCode_Thread_Grbl::HandleError(const QByteArray &line)
 
 bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
 {
+    ownReport = false;
     if (line.isEmpty())
         return false;
     if (line.startsWith('{')) {
@@ -172,7 +173,14 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
             }
         }
     }
-    Post(QString::fromLatin1(line), 0);
+    NoteProgress(line);
+    // Reports that answer our own keep-alive queries stay off the console.
+    const bool ownQuery = line.startsWith('<') && keepAliveQueries > 0;
+    ownReport = ownQuery;
+    if (ownQuery)
+        --keepAliveQueries;
+    else
+        Post(QString::fromLatin1(line), 0);
     if (line.startsWith('<')) {
         ParseStatus(line);
         statusQueryPending = false;
@@ -203,6 +211,25 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
     return false;
 }
 
+void Protocol_GCode_Thread::NoteProgress(const QByteArray &line)
+{
+    if (line.startsWith('<')) {
+        const int at = line.toLower().indexOf("pos:");
+        if (at < 0)
+            return;
+        int end = at;
+        while (end < line.size() && line[end] != '|' && line[end] != '>')
+            ++end;
+        const QByteArray position = line.mid(at, end - at);
+        if (position != lastStatusPosition) {
+            lastStatusPosition = position;
+            replyTimer.restart();
+        }
+    } else if (line.contains("busy:")) {
+        replyTimer.restart(); // Marlin's "echo:busy: processing" while a command runs
+    }
+}
+
 void Protocol_GCode_Thread::ReadReplies()
 {
     bool any = false;
@@ -213,7 +240,9 @@ void Protocol_GCode_Thread::ReadReplies()
         HandleReply(line, true);
         if (line.size() < 2)
             continue;
-        replyTimer.restart();
+        if (!line.startsWith('<'))
+            replyTimer.restart(); // a status report counts only when the machine moved
+
         if (!welcomeSeen) {
             if (m100Mode && line.startsWith("M100 ")) {
                 welcomeSeen = true;
@@ -268,7 +297,8 @@ void Protocol_GCode_Thread::ReadReplies()
             }
             handshakeDone = true;
         }
-        if (state != Connecting)
+        // A report asked for by the keep-alive answers no command.
+        if (state != Connecting && !ownReport)
             state = Idle;
         if (line.startsWith("[OPT:")) {
             int comma = line.indexOf(',');

@@ -62,6 +62,9 @@ protected:
     void SendOutgoing(const QByteArray &text);
     struct StreamTexts {
         QByteArray pauseText, resumeText, offLine, onLine, offWord, onWord;
+        // The pause and resume texts are real-time bytes: they go out at once, taking no
+        // room in the controller's receive buffer.
+        bool realtimePause = false;
     };
     StreamTexts BeginStream();
     void ReportXY(float x, float y);
@@ -76,7 +79,15 @@ protected:
     void AbortAndLaserOff();
     // Polls the controller until it reports Idle (GRBL dialects); bounded by the reply
     // time-out and by stop, abort or halt.
-    void WaitUntilIdle();
+    void WaitUntilIdle(const StreamTexts &words);
+    // Sends a real-time pause or resume byte as soon as it is asked for; applied tells
+    // whether the pause is in force.
+    void ApplyRealtimePause(const StreamTexts &words, bool &applied);
+    // While a reply is awaited: a controller that answers real-time status queries is
+    // asked now and then, so that a machine still moving keeps the wait alive.
+    void KeepAlive();
+    // A status report whose position moved, or a controller's busy notice, is progress.
+    void NoteProgress(const QByteArray &line);
     void FinishStream(bool textRemains, qint64 elapsedMs, int linesSent, int oks);
 
     Protocol_GCode_Base *owner;
@@ -88,7 +99,11 @@ protected:
     int idleStep = 0;
     bool statusQueryPending = false;
     QElapsedTimer statusQueryTimer;
-    QElapsedTimer replyTimer; // since the last command was sent or the last reply came
+    QElapsedTimer replyTimer; // since the last command was sent or the last sign of progress
+    QElapsedTimer keepAliveTimer;
+    int keepAliveQueries = 0; // status queries of our own whose reports are not shown
+    bool ownReport = false;   // the line just handled answered one of them
+    QByteArray lastStatusPosition;
     QByteArray lastCommand;
     bool idleReported = false; // a status report said Idle since the last query
 

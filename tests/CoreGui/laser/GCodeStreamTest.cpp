@@ -455,3 +455,62 @@ TEST(GCodeStream, BufferAndClusterSizesAreReadWithinWhatAControllerHas)
         EXPECT_EQ(int(thread->clusterSize), c.cluster) << c.info;
     }
 }
+
+TEST(GCodeStream, LastMovesLongerThanTheReplyTimeoutStillComplete)
+{
+    // GRBL acknowledges M5 (and G4, M8, M9, S-only lines) only once the moves before it are
+    // done, and reports completion only when idle: both take longer than the time-out here.
+    const struct { const char *syncWords; int transferMode; } cases[] = {
+        {"M5,G4", 0}, {"", 0}, {"M5,G4", 1}};
+    for (const auto &c : cases) {
+        QStringList args{QStringLiteral("--planner"), QStringLiteral("8"),
+                         QStringLiteral("--ms-per-line"), QStringLiteral("100")};
+        if (*c.syncWords)
+            args << QStringLiteral("--sync-words") << QLatin1String(c.syncWords);
+        Rig rig(args);
+        ASSERT_TRUE(rig.Ready());
+        rig.grbl.SetReplyTimeout(400);
+        rig.profile.Settings[QStringLiteral("TransferMode")] = c.transferMode;
+        rig.grbl.LoadDeviceSettings();
+        QByteArray job = NumberedJob(12);
+        job.replace("G1X6Y0", "G4 P0\nG1X6Y0");
+        ASSERT_EQ(rig.grbl.SendJob(job, false, false), 0);
+        const bool done = rig.messages.WaitFor(QStringLiteral("Stream completed in"), 8000);
+        EXPECT_TRUE(done) << c.syncWords << " mode " << c.transferMode;
+        EXPECT_FALSE(rig.messages.Has(QStringLiteral("No reply from the controller")));
+        EXPECT_FALSE(rig.messages.Has(QStringLiteral("The controller did not report Idle")));
+        EXPECT_FALSE(rig.messages.Has(QStringLiteral("Job halted")));
+        EXPECT_EQ(rig.Executed().size(), 16) << c.syncWords << " mode " << c.transferMode;
+        EXPECT_FALSE(rig.messages.Has(QStringLiteral("<Run|"))) << "keep-alive reports stay off the console";
+    }
+}
+
+TEST(GCodeStream, PauseByteGoesOutAtOnceWhileTheBufferIsFull)
+{
+    // Four moves queued, then an M5 that waits for them: the receive buffer fills up behind
+    // it and no reply comes until the moves are done.
+    Rig rig({QStringLiteral("--planner"), QStringLiteral("4"), QStringLiteral("--ms-per-line"),
+             QStringLiteral("150"), QStringLiteral("--sync-words"), QStringLiteral("M5")});
+    ASSERT_TRUE(rig.Ready());
+    QByteArray job = "G21 G90\nM4 F6000\nG1X1S1\nG1X2S1\nG1X3S1\nG1X4S1\nM5\n";
+    for (int i = 0; i < 20; ++i)
+        job += "G1X10.000\n";
+    ASSERT_EQ(rig.grbl.SendJob(job, false, false), 0);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && !rig.emu.LogLines().filter(QStringLiteral("L M4 F6000")).size())
+        QThread::msleep(2);
+    QThread::msleep(75); // the buffer has filled up behind the waiting M5 again
+    ASSERT_TRUE(rig.grbl.Pause());
+    t.restart();
+    while (t.elapsed() < 3000 && !rig.emu.LogLines().contains(QStringLiteral("HOLD")))
+        QThread::msleep(2);
+    const QStringList log = rig.emu.LogLines();
+    const int hold = log.indexOf(QStringLiteral("HOLD"));
+    ASSERT_GE(hold, 0);
+    for (int i = 0; i < hold; ++i)
+        EXPECT_FALSE(log.at(i).startsWith(QLatin1String("L M5"))) << "the pause waited for the buffer";
+    rig.grbl.Resume();
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 10000));
+    EXPECT_EQ(rig.Executed().size(), 27);
+}
