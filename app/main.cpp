@@ -1,5 +1,7 @@
 // Program entry. The main window is not built yet: start-up runs as far as the engine
 // reaches, then says so and ends cleanly.
+#include "app/StartupArguments.h"
+#include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/FileAssociation.h"
 #include "core/platform/Folders.h"
@@ -10,8 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 const char kApplicationName[] = "KerfXpert";
@@ -21,10 +23,26 @@ const char kVersion[] = "1.6.03";
 int main(int argc, char *argv[])
 {
     InstallLogHandler();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-d") == 0)
-            SetDebugLog(true);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const StartupArguments options = ParseStartupArguments(arguments);
+    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kApplicationName,
+                     qPrintable(options.error), qPrintable(program));
+        return 2;
     }
+    if (options.help) {
+        std::fputs(qPrintable(StartupUsage(program)), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", kApplicationName, kVersion);
+        return 0;
+    }
+    if (options.debugLog)
+        SetDebugLog(true);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
@@ -38,12 +56,23 @@ int main(int argc, char *argv[])
     App().InstanceSettings = instance;
 
     LoadTimerFunctions();
-    qDebug() << "Timer functions linked";
-    RepairFileAssociation();
-    qDebug() << "File associations set";
+    if (DebugLogging)
+        qDebug() << "Timer functions linked";
+    // A copy in a build folder would leave the desktop opening projects with a program
+    // that goes with the next clean build.
+    if (options.registerFileTypes || !RunsFromBuildFolder(QCoreApplication::applicationFilePath())) {
+        RepairFileAssociation();
+        if (DebugLogging)
+            qDebug() << "File associations set";
+    } else if (DebugLogging) {
+        qDebug() << "File associations left alone: the program runs from a build folder";
+    }
 
     std::printf("%s %s: the engine is built; the main window is not built yet.\n",
                 kApplicationName, kVersion);
+    // Kept for the main window, which opens them once it exists.
+    for (const QString &file : options.files)
+        std::printf("%s opens once the main window exists.\n", qPrintable(QFileInfo(file).absoluteFilePath()));
 
     UnloadTimerFunctions();
     App().InstanceSettings = nullptr;
