@@ -514,3 +514,21 @@ TEST(GCodeStream, PauseByteGoesOutAtOnceWhileTheBufferIsFull)
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 10000));
     EXPECT_EQ(rig.Executed().size(), 27);
 }
+
+TEST(GCodeStream, HomingLongerThanTheReplyTimeoutIsAwaitedWhileTheHeadMoves)
+{
+    Rig rig({QStringLiteral("--planner"), QStringLiteral("4"), QStringLiteral("--ms-per-line"),
+             QStringLiteral("100"), QStringLiteral("--home-moves"), QStringLiteral("10")});
+    ASSERT_TRUE(rig.Ready());
+    rig.grbl.SetReplyTimeout(400);
+    ASSERT_TRUE(rig.grbl.Home(0));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200 && !rig.grbl.IsBusy())
+        QThread::msleep(2);
+    while (t.elapsed() < 5000 && rig.grbl.IsBusy())
+        QThread::msleep(5);
+    EXPECT_FALSE(rig.grbl.IsBusy());
+    EXPECT_FALSE(rig.messages.Has(QStringLiteral("No reply from the controller")));
+    EXPECT_TRUE(rig.emu.LogLines().filter(QStringLiteral("L G0X0 |")).size() == 1) << "homing was not done";
+}

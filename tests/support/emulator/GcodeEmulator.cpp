@@ -8,10 +8,11 @@
 //   kx_gcode_emulator --dialect grbl|marlin|smoothie [--log FILE] [--rx BYTES]
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
 //                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
-//                     [--build-info LINES] [--sync-words W,W,...]
+//                     [--build-info LINES] [--sync-words W,W,...] [--home-moves N]
 // --build-info replaces the "[OPT:...]" answer to "$I" (lines split at line feeds).
 // --sync-words: with --planner, a line holding one of these words (such as M5 or G4) is
 // acknowledged only once every move before it is done, as GRBL does for such commands.
+// --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -50,6 +51,7 @@ struct Options
     std::string greeting = "Grbl 1.1h ['$' for help]";
     std::string buildInfo = "[OPT:V,15,128]";
     std::vector<std::string> syncWords;
+    int homeMoves = 0;
 };
 
 class Emulator
@@ -128,6 +130,7 @@ private:
             state = State::Idle;
         }
         received = 0;
+        homingOkPending = false;
         pending.clear();
         planned.clear();
         current.clear();
@@ -217,6 +220,10 @@ private:
                 if (executed == opt.sayAt)
                     Write(opt.sayText);
             }
+            if (homingOkPending && planned.empty()) {
+                homingOkPending = false;
+                Write("ok");
+            }
             if (pending.empty() && planned.empty() && state == State::Run)
                 state = State::Idle;
         }
@@ -295,6 +302,8 @@ private:
     bool IsSync(const std::string &raw) const
     {
         const std::string line = Clean(raw);
+        if (opt.homeMoves > 0 && line == "$H")
+            return true;
         for (const std::string &w : opt.syncWords) {
             for (size_t at = line.find(w); !w.empty() && at != std::string::npos; at = line.find(w, at + 1)) {
                 const size_t next = at + w.size();
@@ -408,6 +417,12 @@ private:
                 Log("UNLOCK%s\n", "");
                 Write("[MSG:Caution: Unlocked]");
             }
+        } else if (line == "$H" && opt.homeMoves > 0 && opt.planner > 0) {
+            for (int i = 1; i <= opt.homeMoves; ++i)
+                planned.push_back("G0X" + std::to_string(opt.homeMoves - i));
+            state = State::Run;
+            homingOkPending = true;
+            return true;
         } else if (line == "$H") {
             x = y = 0;
             state = State::Idle;
@@ -470,6 +485,7 @@ private:
     std::deque<std::string> pending;
     std::deque<std::string> planned;
     bool quietOk = false;
+    bool homingOkPending = false;
     std::string current;
     long executed = 0;
     double x = 0, y = 0, feed = 0, power = 0;
@@ -500,6 +516,8 @@ int main(int argc, char **argv)
             opt.greeting = value;
         else if (key == "--vanish-at")
             opt.vanishAt = std::atol(value.c_str());
+        else if (key == "--home-moves")
+            opt.homeMoves = std::atoi(value.c_str());
         else if (key == "--build-info")
             opt.buildInfo = value;
         else if (key == "--sync-words") {
