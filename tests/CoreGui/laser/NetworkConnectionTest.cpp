@@ -125,6 +125,24 @@ TEST(TcpConnection, ExchangesBytesAndLinesAndStopsPromptly)
     EXPECT_FALSE(c.IsOpen());
 }
 
+TEST(TcpConnection, OverlongReplyIsDroppedAndTheLinesAfterItCome)
+{
+    auto server = SmallBufferServer();
+    ASSERT_TRUE(server);
+    Connection_TCP c;
+    Configure(c, server->serverPort());
+    ASSERT_TRUE(c.OpenAndWait(3000));
+    std::unique_ptr<QTcpSocket> peer(Accept(*server));
+    ASSERT_TRUE(peer);
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    peer->write(QByteArray(40000, 'x') + "\nok\n");
+    QByteArray line;
+    EXPECT_TRUE(WaitFor(5000, [&] { peer->waitForBytesWritten(1); return c.ReadLine(line); }));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(line, QByteArray("ok\n"));
+    c.Close();
+}
+
 TEST(TcpConnection, ClosedLinkKeepsWhatFitsTheSendRing)
 {
     Connection_TCP c;
