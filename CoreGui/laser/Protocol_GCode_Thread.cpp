@@ -487,7 +487,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
         AwaitReply(2, 200);
     }
     if (pos >= n && !halted && !abortRequested && !stopRequested && ConnectionOpen())
-        WaitUntilIdle(words);
+        WaitUntilIdle(words, pauseApplied);
     const qint64 ms = (pauseApplied ? 0 : timer.elapsed()) + beforePauses;
     FinishStream(pos < n || inFlight > 0, ms, linesSent, oks);
     owner->commandAcknowledged = !halted && !abortRequested && linesSent == oks;
@@ -544,10 +544,9 @@ void Protocol_GCode_Thread::ApplyRealtimePause(const StreamTexts &words, bool &a
 }
 
 // The wait counts from the last sign of progress: a machine still moving never times out.
-void Protocol_GCode_Thread::WaitUntilIdle(const StreamTexts &words)
+void Protocol_GCode_Thread::WaitUntilIdle(const StreamTexts &words, bool &pauseApplied)
 {
     replyTimer.restart();
-    bool pauseApplied = false;
     auto timedOut = [&] {
         if (paused || replyTimer.elapsed() <= owner->ReplyTimeout())
             return false;

@@ -77,9 +77,11 @@ protected:
     void WriteText(const QByteArray &text);
     // After a stream that was halted or stopped: the abort command and the laser-off line.
     void AbortAndLaserOff();
-    // Polls the controller until it reports Idle (GRBL dialects); bounded by the reply
-    // time-out and by stop, abort or halt.
-    void WaitUntilIdle(const StreamTexts &words);
+    // Polls the controller until it reports Idle (GRBL dialects), or sends the command that
+    // answers once the moves are done; bounded by the reply time-out counted from the last
+    // sign of progress, and by stop, abort or halt. A real-time pause is applied and
+    // released here as asked (pauseApplied: in force).
+    void WaitUntilIdle(const StreamTexts &words, bool &pauseApplied);
     // Sends a real-time pause or resume byte as soon as it is asked for; applied tells
     // whether the pause is in force.
     void ApplyRealtimePause(const StreamTexts &words, bool &applied);
