@@ -532,3 +532,33 @@ TEST(GCodeStream, HomingLongerThanTheReplyTimeoutIsAwaitedWhileTheHeadMoves)
     EXPECT_FALSE(rig.messages.Has(QStringLiteral("No reply from the controller")));
     EXPECT_TRUE(rig.emu.LogLines().filter(QStringLiteral("L G0X0 |")).size() == 1) << "homing was not done";
 }
+
+TEST(GCodeStream, MarlinBusyNoticesKeepTheFinalWaitAlive)
+{
+    // M400 is answered once the queued moves are done; Marlin says "busy" meanwhile.
+    kxtest::GcodeEmulatorProcess emu(QStringLiteral("marlin"),
+                                     {QStringLiteral("--planner"), QStringLiteral("8"),
+                                      QStringLiteral("--ms-per-line"), QStringLiteral("100"),
+                                      QStringLiteral("--sync-words"), QStringLiteral("M400"),
+                                      QStringLiteral("--busy-every"), QStringLiteral("100")});
+    Messages messages;
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("EnableDTR")] = true;
+    Connection_Serial_Async serial;
+    serial.SetPortOrIds(emu.port());
+    Protocol_Marlin marlin;
+    marlin.SetDeviceProfile(&profile);
+    marlin.SetMessageCallback(&messages);
+    marlin.SetConnection(&serial);
+    ASSERT_TRUE(marlin.Connect());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !marlin.IsConnected())
+        QThread::msleep(10);
+    QThread::msleep(300);
+    marlin.SetReplyTimeout(400);
+    ASSERT_EQ(marlin.SendJob(NumberedJob(12), false, false), 0);
+    ASSERT_TRUE(messages.WaitFor(QStringLiteral("Stream completed in"), 8000));
+    EXPECT_FALSE(messages.Has(QStringLiteral("The controller did not report Idle")));
+    EXPECT_TRUE(emu.LogLines().filter(QStringLiteral("L M400 |")).size() == 1);
+}

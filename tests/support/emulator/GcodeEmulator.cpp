@@ -9,10 +9,12 @@
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
 //                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
 //                     [--build-info LINES] [--sync-words W,W,...] [--home-moves N]
+//                     [--busy-every MS]
 // --build-info replaces the "[OPT:...]" answer to "$I" (lines split at line feeds).
 // --sync-words: with --planner, a line holding one of these words (such as M5 or G4) is
 // acknowledged only once every move before it is done, as GRBL does for such commands.
 // --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
+// --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -52,6 +54,7 @@ struct Options
     std::string buildInfo = "[OPT:V,15,128]";
     std::vector<std::string> syncWords;
     int homeMoves = 0;
+    int busyEvery = 0;
 };
 
 class Emulator
@@ -165,6 +168,7 @@ private:
     bool Serve()
     {
         auto last = std::chrono::steady_clock::now();
+        auto lastBusy = last;
         for (;;) {
             pollfd p{fd, POLLIN, 0};
             // Lines already due run without waiting for more input.
@@ -204,6 +208,13 @@ private:
             }
             std::deque<std::string> &queue = opt.planner > 0 ? planned : pending;
             const auto now = std::chrono::steady_clock::now();
+            const bool syncWaits = opt.planner > 0 && !pending.empty() && !planned.empty()
+                && IsSync(pending.front());
+            if (syncWaits && opt.busyEvery > 0
+                && std::chrono::duration_cast<std::chrono::milliseconds>(now - lastBusy).count() >= opt.busyEvery) {
+                lastBusy = now;
+                Write("echo:busy: processing");
+            }
             const bool due = std::chrono::duration_cast<std::chrono::milliseconds>(now - last)
                                  .count() >= opt.msPerLine;
             if (!queue.empty() && state != State::Hold && due) {
@@ -516,6 +527,8 @@ int main(int argc, char **argv)
             opt.greeting = value;
         else if (key == "--vanish-at")
             opt.vanishAt = std::atol(value.c_str());
+        else if (key == "--busy-every")
+            opt.busyEvery = std::atoi(value.c_str());
         else if (key == "--home-moves")
             opt.homeMoves = std::atoi(value.c_str());
         else if (key == "--build-info")
