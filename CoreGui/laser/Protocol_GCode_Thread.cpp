@@ -547,8 +547,9 @@ void Protocol_GCode_Thread::ApplyRealtimePause(const StreamTexts &words, bool &a
 void Protocol_GCode_Thread::WaitUntilIdle(const StreamTexts &words, bool &pauseApplied)
 {
     replyTimer.restart();
+    // Only a real-time pause holds the machine; a pause made of a line lets it finish.
     auto timedOut = [&] {
-        if (paused || replyTimer.elapsed() <= owner->ReplyTimeout())
+        if (Holding(words) || replyTimer.elapsed() <= owner->ReplyTimeout())
             return false;
         Post(Tr("The controller did not report Idle after the job"), 2);
         return true;
@@ -587,7 +588,7 @@ void Protocol_GCode_Thread::WaitUntilIdle(const StreamTexts &words, bool &pauseA
             else
                 AwaitReply(2, 2000);
         }
-        if (idleReported && !paused)
+        if (idleReported && !Holding(words))
             return;
         if (timedOut())
             return;
@@ -624,9 +625,9 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
             }
             QByteArray line;
             if (!connection->ReadLine(line)) {
-                if (!paused)
+                if (!Holding(words))
                     KeepAlive();
-                if (!paused && replyTimer.elapsed() > owner->ReplyTimeout()) {
+                if (!Holding(words) && replyTimer.elapsed() > owner->ReplyTimeout()) {
                     Post(Tr("No reply from the controller"), 2);
                     halted = true;
                     return;

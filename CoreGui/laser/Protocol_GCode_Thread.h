@@ -67,6 +67,8 @@ protected:
         bool realtimePause = false;
     };
     StreamTexts BeginStream();
+    // The user paused and the controller holds the moves.
+    bool Holding(const StreamTexts &words) const { return paused && words.realtimePause; }
     void ReportXY(float x, float y);
     void ReportPosition(const float pos[4]);
     void StreamAsync(const QByteArray &text);
