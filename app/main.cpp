@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 const char kApplicationName[] = "KerfXpert";
@@ -23,30 +24,30 @@ const char kVersion[] = "1.6.03";
 int main(int argc, char *argv[])
 {
     InstallLogHandler();
-    QStringList arguments;
+    bool debugLog = false;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const StartupArguments options = ParseStartupArguments(arguments);
-    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kApplicationName,
-                     qPrintable(options.error), qPrintable(program));
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(qPrintable(StartupUsage(program)), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", kApplicationName, kVersion);
-        return 0;
-    }
-    if (options.debugLog)
+        debugLog = debugLog || std::strcmp(argv[i], "-d") == 0;
+    if (debugLog)
         SetDebugLog(true);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+
+    // Qt has taken its own options out of the arguments by now.
+    const StartupArguments options = ParseStartupArguments(QCoreApplication::arguments().mid(1));
+    const QString program = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+    if (!options.error.isEmpty() || options.help || options.version) {
+        if (!options.error.isEmpty())
+            std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kApplicationName,
+                         qPrintable(options.error), qPrintable(program));
+        else if (options.help)
+            std::fputs(qPrintable(StartupUsage(program)), stdout);
+        else
+            std::printf("%s %s\n", kApplicationName, kVersion);
+        SetDebugLog(false);
+        return options.error.isEmpty() ? 0 : 2;
+    }
 
     // The instance settings are taken only when their file loads.
     auto *instance = new InstanceSettings;

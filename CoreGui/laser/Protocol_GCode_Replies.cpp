@@ -242,7 +242,6 @@ void Protocol_GCode_Thread::ReadReplies()
             continue;
         if (!line.startsWith('<'))
             replyTimer.restart(); // a status report counts only when the machine moved
-
         if (!welcomeSeen) {
             if (m100Mode && line.startsWith("M100 ")) {
                 welcomeSeen = true;
