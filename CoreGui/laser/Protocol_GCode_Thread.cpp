@@ -517,12 +517,17 @@ void Protocol_GCode_Thread::FinishStream(bool textRemains, qint64 ms, int linesS
     owner->jobTimeEstimate = 0.0f;
 }
 
+bool Protocol_GCode_Thread::AnswersStatusAtOnce()
+{
+    return owner->IsGrblDialect();
+}
+
 void Protocol_GCode_Thread::KeepAlive()
 {
     const int every = qBound(20, owner->ReplyTimeout() / 4, 1000);
     if (replyTimer.elapsed() < every || (keepAliveTimer.isValid() && keepAliveTimer.elapsed() < every))
         return;
-    if (!ConnectionOpen() || !owner->IsGrblDialect())
+    if (!ConnectionOpen() || !AnswersStatusAtOnce())
         return;
     connection->Write("?", 1);
     keepAliveQueries = qMin(keepAliveQueries + 1, 2);
@@ -567,6 +572,7 @@ void Protocol_GCode_Thread::WaitUntilIdle(const StreamTexts &words, bool &pauseA
             } else if (timedOut()) {
                 return;
             } else {
+                KeepAlive();
                 AwaitReply(1, 1000);
             }
         }

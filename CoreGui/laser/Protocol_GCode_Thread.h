@@ -27,6 +27,8 @@ public:
     virtual bool FireLinesUnacknowledged() { return false; }
     // A command the controller answers only once its moves are done; empty: poll status.
     virtual QByteArray FinishMovesCommand() { return QByteArray(); }
+    // The controller answers a "?" at once, whatever it is doing.
+    virtual bool AnswersStatusAtOnce();
 
     void AppendRealtime(char byte);
 
@@ -149,6 +151,7 @@ public:
     void ParseStatus(const QByteArray &line) override;
     bool FireLinesUnacknowledged() override { return true; }
     QByteArray FinishMovesCommand() override { return QByteArrayLiteral("M400\n"); }
+    bool AnswersStatusAtOnce() override { return true; }
 };
 
 // Reads "X:1,2,3,4"-style values after the first ':' into v (up to four); false when a

@@ -15,6 +15,9 @@
 #include <QPointF>
 #include <QThread>
 
+#include <cstring>
+#include <memory>
+
 namespace {
 
 class Messages : public ProtocolMsgCallback
@@ -533,32 +536,47 @@ TEST(GCodeStream, HomingLongerThanTheReplyTimeoutIsAwaitedWhileTheHeadMoves)
     EXPECT_TRUE(rig.emu.LogLines().filter(QStringLiteral("L G0X0 |")).size() == 1) << "homing was not done";
 }
 
-TEST(GCodeStream, MarlinBusyNoticesKeepTheFinalWaitAlive)
+TEST(GCodeStream, FinalMoveWaitStaysAliveOnMarlinAndSmoothie)
 {
-    // M400 is answered once the queued moves are done; Marlin says "busy" meanwhile.
-    kxtest::GcodeEmulatorProcess emu(QStringLiteral("marlin"),
-                                     {QStringLiteral("--planner"), QStringLiteral("8"),
-                                      QStringLiteral("--ms-per-line"), QStringLiteral("100"),
-                                      QStringLiteral("--sync-words"), QStringLiteral("M400"),
-                                      QStringLiteral("--busy-every"), QStringLiteral("100")});
-    Messages messages;
-    DeviceProfile profile;
-    profile.Settings[QStringLiteral("EnableDTR")] = true;
-    Connection_Serial_Async serial;
-    serial.SetPortOrIds(emu.port());
-    Protocol_Marlin marlin;
-    marlin.SetDeviceProfile(&profile);
-    marlin.SetMessageCallback(&messages);
-    marlin.SetConnection(&serial);
-    ASSERT_TRUE(marlin.Connect());
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000 && !marlin.IsConnected())
-        QThread::msleep(10);
-    QThread::msleep(300);
-    marlin.SetReplyTimeout(400);
-    ASSERT_EQ(marlin.SendJob(NumberedJob(12), false, false), 0);
-    ASSERT_TRUE(messages.WaitFor(QStringLiteral("Stream completed in"), 8000));
-    EXPECT_FALSE(messages.Has(QStringLiteral("The controller did not report Idle")));
-    EXPECT_TRUE(emu.LogLines().filter(QStringLiteral("L M400 |")).size() == 1);
+    // M400 is answered once the queued moves are done. Meanwhile Marlin says "busy" and
+    // Smoothie answers status queries with the head moving.
+    const struct { const char *dialect; const char *extra; } cases[] = {
+        {"marlin", "--busy-every"}, {"smoothie", nullptr}};
+    for (const auto &c : cases) {
+        QStringList args{QStringLiteral("--planner"), QStringLiteral("8"), QStringLiteral("--ms-per-line"),
+                         QStringLiteral("100"), QStringLiteral("--sync-words"), QStringLiteral("M400"),
+                         QStringLiteral("--rx"), QStringLiteral("256")};
+        if (c.extra)
+            args << QLatin1String(c.extra) << QStringLiteral("100");
+        kxtest::GcodeEmulatorProcess emu(QLatin1String(c.dialect), args);
+        Messages messages;
+        DeviceProfile profile;
+        profile.HomeOnStartup = false;
+        profile.Settings[QStringLiteral("EnableDTR")] = true;
+        Connection_Serial_Async serial;
+        serial.SetPortOrIds(emu.port());
+        std::unique_ptr<Protocol_GCode> p;
+        if (std::strcmp(c.dialect, "marlin") == 0)
+            p = std::make_unique<Protocol_Marlin>();
+        else
+            p = std::make_unique<Protocol_Smoothie>();
+        p->SetDeviceProfile(&profile);
+        p->SetMessageCallback(&messages);
+        p->SetConnection(&serial);
+        serial.Close(); // Smoothie's own set-up looks for its USB ids: here it is the terminal
+        serial.SetPortOrIds(emu.port());
+        serial.Open();
+        ASSERT_TRUE(p->Connect());
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !p->IsConnected())
+            QThread::msleep(10);
+        QThread::msleep(300);
+        p->SetReplyTimeout(400);
+        ASSERT_EQ(p->SendJob(NumberedJob(12), false, false), 0) << c.dialect;
+        EXPECT_TRUE(messages.WaitFor(QStringLiteral("Stream completed in"), 8000)) << c.dialect;
+        EXPECT_FALSE(messages.Has(QStringLiteral("The controller did not report Idle"))) << c.dialect;
+        EXPECT_EQ(emu.LogLines().filter(QStringLiteral("L M400 |")).size(), 1) << c.dialect;
+        p.reset(); // its thread goes before the link
+    }
 }
