@@ -706,7 +706,10 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
         if (end > 0)
             ++lineIndex;
     }
-    const qint64 ms = timer.elapsed() + beforePauses;
+    // As with counted characters: done once the machine is, not at the last reply.
+    if (pos >= n && !halted && !abortRequested && !stopRequested && ConnectionOpen())
+        WaitUntilIdle(words, pauseApplied);
+    const qint64 ms = (pauseApplied ? 0 : timer.elapsed()) + beforePauses;
     FinishStream(pos < n, ms, linesSent, 0);
     owner->commandAcknowledged = !halted && !abortRequested;
     (void)linesSent;

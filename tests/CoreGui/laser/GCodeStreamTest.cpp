@@ -488,34 +488,38 @@ TEST(GCodeStream, LastMovesLongerThanTheReplyTimeoutStillComplete)
     }
 }
 
-TEST(GCodeStream, PauseByteGoesOutAtOnceWhileTheBufferIsFull)
+TEST(GCodeStream, PauseByteGoesOutAtOnceWhileAReplyIsAwaited)
 {
-    // Four moves queued, then an M5 that waits for them: the receive buffer fills up behind
-    // it and no reply comes until the moves are done.
-    Rig rig({QStringLiteral("--planner"), QStringLiteral("4"), QStringLiteral("--ms-per-line"),
-             QStringLiteral("150"), QStringLiteral("--sync-words"), QStringLiteral("M5")});
-    ASSERT_TRUE(rig.Ready());
-    QByteArray job = "G21 G90\nM4 F6000\nG1X1S1\nG1X2S1\nG1X3S1\nG1X4S1\nM5\n";
-    for (int i = 0; i < 20; ++i)
-        job += "G1X10.000\n";
-    ASSERT_EQ(rig.grbl.SendJob(job, false, false), 0);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 3000 && !rig.emu.LogLines().filter(QStringLiteral("L M4 F6000")).size())
-        QThread::msleep(2);
-    QThread::msleep(75); // the buffer has filled up behind the waiting M5 again
-    ASSERT_TRUE(rig.grbl.Pause());
-    t.restart();
-    while (t.elapsed() < 3000 && !rig.emu.LogLines().contains(QStringLiteral("HOLD")))
-        QThread::msleep(2);
-    const QStringList log = rig.emu.LogLines();
-    const int hold = log.indexOf(QStringLiteral("HOLD"));
-    ASSERT_GE(hold, 0);
-    for (int i = 0; i < hold; ++i)
-        EXPECT_FALSE(log.at(i).startsWith(QLatin1String("L M5"))) << "the pause waited for the buffer";
-    rig.grbl.Resume();
-    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 10000));
-    EXPECT_EQ(rig.Executed().size(), 27);
+    // Four moves queued, then an M5 that waits for them: no reply comes until the moves are
+    // done, and with counted characters the receive buffer fills up behind it.
+    for (const int transferMode : {0, 1}) {
+        Rig rig({QStringLiteral("--planner"), QStringLiteral("4"), QStringLiteral("--ms-per-line"),
+                 QStringLiteral("150"), QStringLiteral("--sync-words"), QStringLiteral("M5")});
+        ASSERT_TRUE(rig.Ready());
+        rig.profile.Settings[QStringLiteral("TransferMode")] = transferMode;
+        rig.grbl.LoadDeviceSettings();
+        QByteArray job = "G21 G90\nM4 F6000\nG1X1S1\nG1X2S1\nG1X3S1\nG1X4S1\nM5\n";
+        for (int i = 0; i < 20; ++i)
+            job += "G1X10.000\n";
+        ASSERT_EQ(rig.grbl.SendJob(job, false, false), 0);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 && !rig.emu.LogLines().filter(QStringLiteral("L M4 F6000")).size())
+            QThread::msleep(2);
+        QThread::msleep(75); // the M5 waits, and the buffer has filled up behind it again
+        ASSERT_TRUE(rig.grbl.Pause());
+        t.restart();
+        while (t.elapsed() < 3000 && !rig.emu.LogLines().contains(QStringLiteral("HOLD")))
+            QThread::msleep(2);
+        const QStringList log = rig.emu.LogLines();
+        const int hold = log.indexOf(QStringLiteral("HOLD"));
+        ASSERT_GE(hold, 0) << transferMode;
+        for (int i = 0; i < hold; ++i)
+            EXPECT_FALSE(log.at(i).startsWith(QLatin1String("L M5"))) << "the pause waited, mode " << transferMode;
+        rig.grbl.Resume();
+        ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed"), 10000)) << transferMode;
+        EXPECT_EQ(rig.Executed().size(), 27) << transferMode;
+    }
 }
 
 TEST(GCodeStream, HomingLongerThanTheReplyTimeoutIsAwaitedWhileTheHeadMoves)
