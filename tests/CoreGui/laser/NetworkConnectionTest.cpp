@@ -118,29 +118,18 @@ TEST(TcpConnection, ExchangesBytesAndLinesAndStopsPromptly)
     EXPECT_TRUE(c.ReadAll(all));
     EXPECT_EQ(all, QByteArray("rest"));
 
+    // A reply longer than the receive ring is dropped (with a log line); the next one comes.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    peer->write(QByteArray(40000, 'x') + "\nok\n");
+    EXPECT_TRUE(WaitFor(5000, [&] { peer->waitForBytesWritten(1); return c.ReadLine(line); }));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(line, QByteArray("ok\n"));
+
     QElapsedTimer t;
     t.start();
     c.Close();
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_FALSE(c.IsOpen());
-}
-
-TEST(TcpConnection, OverlongReplyIsDroppedAndTheLinesAfterItCome)
-{
-    auto server = SmallBufferServer();
-    ASSERT_TRUE(server);
-    Connection_TCP c;
-    Configure(c, server->serverPort());
-    ASSERT_TRUE(c.OpenAndWait(3000));
-    std::unique_ptr<QTcpSocket> peer(Accept(*server));
-    ASSERT_TRUE(peer);
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    peer->write(QByteArray(40000, 'x') + "\nok\n");
-    QByteArray line;
-    EXPECT_TRUE(WaitFor(5000, [&] { peer->waitForBytesWritten(1); return c.ReadLine(line); }));
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(line, QByteArray("ok\n"));
-    c.Close();
 }
 
 TEST(TcpConnection, ClosedLinkKeepsWhatFitsTheSendRing)

@@ -35,6 +35,19 @@
 namespace {
 
 enum class Dialect { Grbl, Marlin, Smoothie };
+
+std::vector<std::string> Split(const std::string &text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (;;) {
+        const size_t end = text.find(separator, from);
+        parts.push_back(text.substr(from, end == std::string::npos ? end : end - from));
+        if (end == std::string::npos)
+            return parts;
+        from = end + 1;
+    }
+}
 enum class State { Idle, Run, Hold, Alarm };
 
 struct Options
@@ -51,7 +64,7 @@ struct Options
     long sayAt = -1;
     std::string sayText;
     std::string greeting = "Grbl 1.1h ['$' for help]";
-    std::string buildInfo = "[OPT:V,15,128]";
+    std::vector<std::string> buildInfo{"[OPT:V,15,128]"};
     std::vector<std::string> syncWords;
     int homeMoves = 0;
     int busyEvery = 0;
@@ -408,14 +421,8 @@ private:
             }
         } else if (line == "$I") {
             Write("[VER:1.1h.20190825:]");
-            size_t from = 0;
-            for (;;) {
-                const size_t end = opt.buildInfo.find('\n', from);
-                Write(opt.buildInfo.substr(from, end == std::string::npos ? end : end - from));
-                if (end == std::string::npos)
-                    break;
-                from = end + 1;
-            }
+            for (const std::string &l : opt.buildInfo)
+                Write(l);
         } else if (line == "$G") {
             Write(std::string("[GC:G0 G54 G17 G21 G90 G94 ") + (laserMode ? "M4" : "M5")
                   + " M9 T0 F0 S0]");
@@ -532,17 +539,9 @@ int main(int argc, char **argv)
         else if (key == "--home-moves")
             opt.homeMoves = std::atoi(value.c_str());
         else if (key == "--build-info")
-            opt.buildInfo = value;
-        else if (key == "--sync-words") {
-            size_t from = 0;
-            for (;;) {
-                const size_t end = value.find(',', from);
-                opt.syncWords.push_back(value.substr(from, end == std::string::npos ? end : end - from));
-                if (end == std::string::npos)
-                    break;
-                from = end + 1;
-            }
-        }
+            opt.buildInfo = Split(value, '\n');
+        else if (key == "--sync-words")
+            opt.syncWords = Split(value, ',');
         else if (key == "--planner")
             opt.planner = size_t(std::atol(value.c_str()));
         else if (key == "--say-at") {
