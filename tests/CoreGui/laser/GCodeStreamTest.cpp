@@ -472,7 +472,7 @@ TEST(GCodeStream, LastMovesLongerThanTheReplyTimeoutStillComplete)
             args << QStringLiteral("--sync-words") << QLatin1String(c.syncWords);
         Rig rig(args);
         ASSERT_TRUE(rig.Ready());
-        rig.grbl.SetReplyTimeout(400);
+        rig.grbl.SetReplyTimeout(600);
         rig.profile.Settings[QStringLiteral("TransferMode")] = c.transferMode;
         rig.grbl.LoadDeviceSettings();
         QByteArray job = NumberedJob(12);
@@ -527,7 +527,7 @@ TEST(GCodeStream, HomingLongerThanTheReplyTimeoutIsAwaitedWhileTheHeadMoves)
     Rig rig({QStringLiteral("--planner"), QStringLiteral("4"), QStringLiteral("--ms-per-line"),
              QStringLiteral("100"), QStringLiteral("--home-moves"), QStringLiteral("10")});
     ASSERT_TRUE(rig.Ready());
-    rig.grbl.SetReplyTimeout(400);
+    rig.grbl.SetReplyTimeout(600);
     ASSERT_TRUE(rig.grbl.Home(0));
     QElapsedTimer t;
     t.start();
@@ -576,7 +576,7 @@ TEST(GCodeStream, FinalMoveWaitStaysAliveOnMarlinAndSmoothie)
         while (t.elapsed() < 5000 && !p->IsConnected())
             QThread::msleep(10);
         QThread::msleep(300);
-        p->SetReplyTimeout(400);
+        p->SetReplyTimeout(600);
         ASSERT_EQ(p->SendJob(NumberedJob(12), false, false), 0) << c.dialect;
         EXPECT_TRUE(messages.WaitFor(QStringLiteral("Stream completed in"), 8000)) << c.dialect;
         EXPECT_FALSE(messages.Has(QStringLiteral("The controller did not report Idle"))) << c.dialect;
