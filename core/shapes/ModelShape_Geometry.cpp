@@ -1,12 +1,13 @@
 #include "core/shapes/ModelShape.h"
 
+#include "core/base/RadixSort.h"
+
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QDebug>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -151,44 +152,18 @@ void ModelShape::BuildOutline()
 
 namespace {
 
-struct KeyedVertex
+// For each listed vertex, the first listed vertex with the same key (-1 for the others).
+QVector<qint32> FirstOfEqualKeys(std::vector<KeyedIndex> &keyed, int vertexCount)
 {
-    quint64 key;
-    qint32 index;
-};
-
-// For each listed vertex, the first listed vertex with the same key (-1 for the others): a
-// stable radix sort of the pairs in place, skipping the bytes all keys share, then one walk
-// over the runs of equal keys.
-QVector<qint32> FirstOfEqualKeys(std::vector<KeyedVertex> &order, int vertexCount)
-{
-    const size_t n = order.size();
-    std::vector<KeyedVertex> next(n);
-    std::array<std::array<quint32, 256>, 8> counts{};
-    for (const KeyedVertex &e : order)
-        for (int b = 0; b < 8; ++b)
-            ++counts[size_t(b)][(e.key >> (8 * b)) & 0xff];
-    for (int b = 0; b < 8 && n > 0; ++b) {
-        std::array<quint32, 256> &c = counts[size_t(b)];
-        if (c[(order[0].key >> (8 * b)) & 0xff] == n)
-            continue;
-        quint32 sum = 0;
-        for (quint32 &x : c) {
-            const quint32 here = x;
-            x = sum;
-            sum += here;
-        }
-        for (const KeyedVertex &e : order)
-            next[c[(e.key >> (8 * b)) & 0xff]++] = e;
-        order.swap(next);
-    }
+    RadixSortByKey(keyed);
+    const size_t n = keyed.size();
     QVector<qint32> first(vertexCount, -1);
     for (size_t k = 0; k < n;) {
         size_t e = k + 1;
-        while (e < n && order[e].key == order[k].key)
+        while (e < n && keyed[e].key == keyed[k].key)
             ++e;
         for (size_t j = k; j < e; ++j)
-            first[order[j].index] = order[k].index;
+            first[keyed[j].index] = keyed[k].index;
         k = e;
     }
     return first;
@@ -206,7 +181,7 @@ void ModelShape::BuildWireframe(PathShape &path)
 
     // Mesh vertices with a finite projection, and the key of each position.
     QVector<Point2> projected(n);
-    std::vector<KeyedVertex> keyed;
+    std::vector<KeyedIndex> keyed;
     keyed.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const Point3 &v = vertices[i];
@@ -218,7 +193,7 @@ void ModelShape::BuildWireframe(PathShape &path)
     }
     // -1 for an unusable vertex.
     const QVector<qint32> group = FirstOfEqualKeys(keyed, n);
-    keyed = std::vector<KeyedVertex>();
+    keyed = std::vector<KeyedIndex>();
 
     QVector<Vert> verts;
     QVector<qint32> slotOfGroup(n, -1);
