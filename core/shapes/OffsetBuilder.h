@@ -58,6 +58,9 @@ public:
     bool quiet = false;       // no progress, no nesting tree (kerf compensation)
     bool outerOnly = false;   // only the paths at the top of the nesting tree
     bool reverseRings = false; // repeat: outermost ring first
+    // Offset fill: each step offsets the clusters of outlines that can meet on their own,
+    // the same rings as one offset of the whole layer (false: the whole layer at once).
+    bool clusterRings = true;
     ProgressSink *progress = nullptr; // not owned; the caller's dialog
     int progressBase = 0;
     double scale = 2048.0;
@@ -71,12 +74,16 @@ private:
     bool Collect();
     void Prepare();
     Shape *BuildOutput(const std::vector<std::vector<ClipperLib::IntPoint>> &solution) const;
+    // One inward offset step of the loaded closed runs, cluster by cluster; false (solution
+    // untouched) when the whole layer must be offset at once.
+    bool OffsetInClusters(std::vector<std::vector<ClipperLib::IntPoint>> &solution, double delta);
     void AddShape(Shape *shape);
     void AddPath(PathShape *path);
     void CountLayer(CutSetting *setting);
     CutSetting *OutputCutSetting() const;
 
     std::unique_ptr<ClipperLib::ClipperOffset> m_offset;
+    std::vector<std::vector<ClipperLib::IntPoint>> m_closedRuns; // as loaded into m_offset
     std::unique_ptr<PathTree> m_tree;
     int m_loadedJoin = -1;
     bool m_loadedOuterOnly = false;
