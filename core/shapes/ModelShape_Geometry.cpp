@@ -93,8 +93,8 @@ const Box3 &ModelShape::ProjectedBox()
     const XForm3d &m = ModelMatrix();
     if (projectedBoxDirty) {
         // A move or any change of the 2-D placement leaves mesh and matrix as they were:
-        // the box is still the box of the same points.
-        if (!(boxGeneration == meshGeneration && boxMatrix == m)) {
+        // the box is still the box of the same points. A mesh marked changed is measured.
+        if (vertexBoxDirty || boxGeneration != meshGeneration || !(boxMatrix == m)) {
             projectedBox =
                 BoxOfFinite(vertices, [&m](const Point3 &v) { return XForm3d::Map(m, v); });
             boxGeneration = meshGeneration;
