@@ -58,8 +58,10 @@ public:
     bool quiet = false;       // no progress, no nesting tree (kerf compensation)
     bool outerOnly = false;   // only the paths at the top of the nesting tree
     bool reverseRings = false; // repeat: outermost ring first
-    // Offset fill: each step offsets the clusters of outlines that can meet on their own,
-    // the same rings as one offset of the whole layer (false: the whole layer at once).
+    // Offset fill: each step offsets on their own the clusters of outlines whose offsets can
+    // meet (false: the whole layer at once). The rings are those of the whole layer, but for
+    // crossings the clipper's sweep rounds a few units (1/2048 mm) apart, since outlines
+    // elsewhere in the layer set the steps of that sweep.
     bool clusterRings = true;
     ProgressSink *progress = nullptr; // not owned; the caller's dialog
     int progressBase = 0;
