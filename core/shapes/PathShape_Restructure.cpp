@@ -43,6 +43,7 @@ void PathShape::Rebuild()
     const QVector<Prim> oldPrims = prims.Data();
     const int n = oldVerts.size();
     QVector<Vert> newVerts;
+    newVerts.reserve(n);
     QVector<Prim> newPrims;
     newPrims.reserve(oldPrims.size());
     // Equal records share a class, named by its first vertex; a record holding a NaN matches
