@@ -43,7 +43,7 @@ float Protocol_GCode_Base::AppendNumber(float x, int decimals, QByteArray &out) 
     if (compactNumbers)
         n = OmitLeadingZero(text, n);
     out.append(text, n);
-    const double a = std::pow(10.0, decimals);
+    const double a = DecimalScale(decimals);
     return float(std::round(double(x) * a) / a);
 }
 
