@@ -78,7 +78,12 @@ public:
     const Point2 &LastCursorPosition() const { return lastCursor; }
 
     // --- tools (EditWindow_Tools.cpp) ---
+    // Deletes the current tool and creates the tool of the mode (none for a mode without one).
     void SetTool(int mode);
+    // Makes the tool of a mode; tools built outside the canvas register theirs here. A null
+    // factory removes the registration.
+    using ToolFactory = UITool *(*)(EditWindow *canvas);
+    static void RegisterTool(int mode, ToolFactory factory);
     int ToolMode() const { return toolMode; }
     UITool *Tool() const { return tool; }
     void CancelTool();

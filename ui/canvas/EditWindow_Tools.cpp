@@ -7,13 +7,24 @@
 
 #include <QDebug>
 
+#include <map>
+
 namespace {
 
 constexpr int ViewDragMode = 10;
 
+std::map<int, EditWindow::ToolFactory> &Factories()
+{
+    static std::map<int, EditWindow::ToolFactory> factories;
+    return factories;
+}
+
 // The tool of a mode; null for a mode whose tool is not part of this build.
 UITool *CreateTool(int mode, EditWindow *canvas)
 {
+    const auto registered = Factories().find(mode);
+    if (registered != Factories().end())
+        return registered->second(canvas);
     switch (mode) {
     case 7: return new PositionLaserTool(canvas);
     case ViewDragMode: return new ViewDragTool(canvas);
@@ -29,6 +40,14 @@ void DebugLine(const QString &text)
 }
 
 } // namespace
+
+void EditWindow::RegisterTool(int mode, ToolFactory factory)
+{
+    if (factory)
+        Factories()[mode] = factory;
+    else
+        Factories().erase(mode);
+}
 
 void EditWindow::SetTool(int mode)
 {
