@@ -83,9 +83,10 @@ Prefs &BenchPrefs()
 
 Scene &SceneOf(int n)
 {
-    static std::map<int, std::unique_ptr<Scene>> scenes;
+    // Never destroyed: the widgets must not outlive the application, which main ends first.
+    static auto *scenes = new std::map<int, std::unique_ptr<Scene>>;
     BenchPrefs();
-    auto &s = scenes[n];
+    auto &s = (*scenes)[n];
     if (!s)
         s = std::make_unique<Scene>(n);
     CurrentProject() = &s->design.project;
@@ -144,14 +145,7 @@ BENCHMARK(BM_PointerMoveSnap)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = benchsupport::RunWithGuiApplication<QApplication>(argc, argv);
     CurrentProject() = nullptr;
-    return 0;
+    return result;
 }

@@ -56,6 +56,29 @@ private:
     bool was;
 };
 
+// Calls visit(source, inherited) for every copy of every source of the array, the sources'
+// own place left out; inherited is the transform above the source's own.
+template <typename Visit> void ForEachArrayCopy(ArrayShape *array, Visit visit)
+{
+    array->Rebuild(false);
+    bool first = true;
+    for (const auto &row : array->CellTransforms()) {
+        for (const XForm &cell : row) {
+            if (first) {
+                first = false;
+                continue;
+            }
+            for (Shape *source : qAsConst(array->sources)) {
+                if (!source)
+                    continue;
+                const XForm parentFull =
+                    source->parent ? source->parent->FullTransform() : XForm::Identity;
+                visit(source, parentFull * cell);
+            }
+        }
+    }
+}
+
 } // namespace
 
 QColor EditWindow::LayerColour(const Shape *shape) const
@@ -116,25 +139,9 @@ void EditWindow::DrawWireShape(QPainter &painter, Shape *shape, const XForm &inh
 
 void EditWindow::DrawArrayCopies(QPainter &painter, Shape *shape)
 {
-    auto *array = static_cast<ArrayShape *>(shape);
-    array->Rebuild(false);
-    const XFormGrid cells = array->CellTransforms();
-    bool first = true;
-    for (const auto &row : cells) {
-        for (const XForm &cell : row) {
-            if (first) {
-                first = false; // the sources' own place
-                continue;
-            }
-            for (Shape *source : qAsConst(array->sources)) {
-                if (!source)
-                    continue;
-                const XForm parentFull =
-                    source->parent ? source->parent->FullTransform() : XForm::Identity;
-                DrawWireShape(painter, source, parentFull * cell, 1, false, true, false);
-            }
-        }
-    }
+    ForEachArrayCopy(static_cast<ArrayShape *>(shape), [&](Shape *source, const XForm &inherited) {
+        DrawWireShape(painter, source, inherited, 1, false, true, false);
+    });
 }
 
 void EditWindow::DrawDebugBounds(QPainter &painter, Shape *shape)
@@ -317,27 +324,11 @@ void EditWindow::CollectLayers(Shape *shape, const XForm &inherited, quint8 flag
             CollectLayers(static_cast<Shape *>(n), full, own | ShapeDrawEntry::InGroup,
                           cull && !(flags & ShapeDrawEntry::ArrayCopy));
         return;
-    case Shape::Type_Array: {
-        auto *array = static_cast<ArrayShape *>(shape);
-        array->Rebuild(false);
-        bool first = true;
-        for (const auto &row : array->CellTransforms()) {
-            for (const XForm &cell : row) {
-                if (first) {
-                    first = false;
-                    continue;
-                }
-                for (Shape *source : qAsConst(array->sources)) {
-                    if (!source)
-                        continue;
-                    const XForm parentFull =
-                        source->parent ? source->parent->FullTransform() : XForm::Identity;
-                    CollectLayers(source, parentFull * cell, ShapeDrawEntry::ArrayCopy, false);
-                }
-            }
-        }
+    case Shape::Type_Array:
+        ForEachArrayCopy(static_cast<ArrayShape *>(shape), [&](Shape *source, const XForm &inherited) {
+            CollectLayers(source, inherited, ShapeDrawEntry::ArrayCopy, false);
+        });
         return;
-    }
     default:
         break;
     }

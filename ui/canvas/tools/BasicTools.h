@@ -2,8 +2,8 @@
 
 #include "ui/canvas/tools/UITool.h"
 
-// Mode 10: the canvas drags the view with the left button itself; the tool does nothing.
-class ViewDragTool : public UITool
+// A tool whose pointer, update and paint operations do nothing.
+class InertTool : public UITool
 {
 public:
     using UITool::UITool;
@@ -12,19 +12,21 @@ public:
     void MouseMove(const Point2 &) override {}
     void MouseRelease(const Point2 &) override {}
     void Paint(QPainter &) override {}
+};
+
+// Mode 10: the canvas drags the view with the left button itself.
+class ViewDragTool : public InertTool
+{
+public:
+    using InertTool::InertTool;
     const char *Name() const override { return "ViewDrag"; }
 };
 
 // Mode 21: selected by a debug action; no behaviour of its own.
-class PathTreeTool : public UITool
+class PathTreeTool : public InertTool
 {
 public:
-    using UITool::UITool;
-    void MousePress(const Point2 &) override {}
-    void Update() override {}
-    void MouseMove(const Point2 &) override {}
-    void MouseRelease(const Point2 &) override {}
-    void Paint(QPainter &) override {}
+    using InertTool::InertTool;
     const char *Name() const override { return "PathTree"; }
 };
 

@@ -52,6 +52,18 @@ Rect2 Around(const Point2 &p, float r)
 
 } // namespace
 
+float DistanceToPrimitive(const PathShape &path, const XForm &xf, int prim, const Point2 &point,
+                          float &t)
+{
+    const Prim &p = path.prims[prim];
+    const Vert &a = path.verts[p.start];
+    const Vert &b = path.verts[p.end];
+    if (p.kind == PRIM_CUBIC)
+        return DistanceToCubic(point, xf.Map(a.pos), xf.Map(a.out), xf.Map(b.in), xf.Map(b.pos), t);
+    const float d = PointLineProjection(point, xf.Map(a.pos), xf.Map(b.pos), t);
+    return t < 0.0f || t > 1.0f ? NoHit : d;
+}
+
 void NearestNodeOnShape(const Point2 &point, Shape *shape, SelectedNode &result,
                         float &bestSquared)
 {
@@ -98,23 +110,16 @@ bool NearestSegmentOnShape(const Point2 &point, Shape *shape, SegmentHit &result
         const Prim &p = path->prims[i];
         const Vert &a = path->verts[p.start];
         const Vert &b = path->verts[p.end];
-        const Point2 p0 = xf.Map(a.pos);
-        const Point2 p3 = xf.Map(b.pos);
-        float d, t;
         if (p.kind == PRIM_CUBIC) {
-            const Point2 c1 = xf.Map(a.out);
-            const Point2 c2 = xf.Map(b.in);
-            Rect2 box = Rect2::FromCorners(p0, p3);
-            Rect2::Include(box, c1);
-            Rect2::Include(box, c2);
+            // Only curves whose control box comes within best are measured.
+            Rect2 box = Rect2::FromCorners(xf.Map(a.pos), xf.Map(b.pos));
+            Rect2::Include(box, xf.Map(a.out));
+            Rect2::Include(box, xf.Map(b.in));
             if (!Rect2::ContainsWithin(box, point, best))
                 continue;
-            d = DistanceToCubic(point, p0, c1, c2, p3, t);
-        } else {
-            d = PointLineProjection(point, p0, p3, t);
-            if (t < 0.0f || t > 1.0f)
-                continue;
         }
+        float t = 0.0f;
+        const float d = DistanceToPrimitive(*path, xf, i, point, t);
         if (d < best) {
             best = d;
             result.primitive = i;

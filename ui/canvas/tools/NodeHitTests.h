@@ -36,6 +36,14 @@ struct SegmentHit
     Shape *shape = nullptr;
 };
 
+class PathShape;
+struct XForm;
+
+// Distance from point to primitive prim of path under xf, with the parameter of the nearest
+// point; a line counts only where the foot lies between its ends (else 1e26).
+float DistanceToPrimitive(const PathShape &path, const XForm &xf, int prim, const Point2 &point,
+                          float &t);
+
 // Hit tests over the selected shapes (in selection order; locked shapes and hidden layers
 // skipped), in document millimetres. Radii in pixels go through MmPerPixel; 0 or less
 // means 6 pixels. Nothing found gives 1e26.

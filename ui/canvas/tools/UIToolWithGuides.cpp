@@ -54,26 +54,20 @@ void UIToolWithGuides::FindGuides(bool skipSelected, const Point2 &point, SnapRe
         if (!s || (skipSelected && s->IsSelected()) || s->IsLayerHidden())
             continue;
         const Rect2 &b = s->Bounds();
-        auto tryX = [&](float v, int bits) {
-            const float dist = std::fabs(v - point.x);
-            if (dist < f && dist < bestX) {
-                bestX = dist;
-                lineX = v;
-                bitsX = bits;
-                foundX = true;
+        // Accepted below f and strictly nearer than the best on its axis so far.
+        auto tryAxis = [&](float v, float probe, int bits, float &best, float &line, int &lineBits,
+                           bool &found) {
+            const float dist = std::fabs(v - probe);
+            if (dist < f && dist < best) {
+                best = dist;
+                line = v;
+                lineBits = bits;
+                found = true;
                 last = s;
             }
         };
-        auto tryY = [&](float v, int bits) {
-            const float dist = std::fabs(v - point.y);
-            if (dist < f && dist < bestY) {
-                bestY = dist;
-                lineY = v;
-                bitsY = bits;
-                foundY = true;
-                last = s;
-            }
-        };
+        auto tryX = [&](float v, int bits) { tryAxis(v, point.x, bits, bestX, lineX, bitsX, foundX); };
+        auto tryY = [&](float v, int bits) { tryAxis(v, point.y, bits, bestY, lineY, bitsY, foundY); };
         tryX(b.x + b.width / 2, 2);
         tryY(b.y + b.height / 2, 8);
         tryX(b.x, 1);

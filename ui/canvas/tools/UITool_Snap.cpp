@@ -38,17 +38,8 @@ int PrimitiveAtVertex(Shape *target, int vertex, const Point2 &p, float limit)
         const Prim &prim = path->prims[i];
         if (prim.start != vertex && prim.end != vertex)
             continue;
-        const Point2 a = xf.Map(path->verts[prim.start].pos);
-        const Point2 b = xf.Map(path->verts[prim.end].pos);
-        float d, t;
-        if (prim.kind == PRIM_CUBIC) {
-            d = DistanceToCubic(p, a, xf.Map(path->verts[prim.start].out),
-                                xf.Map(path->verts[prim.end].in), b, t);
-        } else {
-            d = PointLineProjection(p, a, b, t);
-            if (t < 0.0f || t > 1.0f)
-                continue;
-        }
+        float t = 0.0f;
+        const float d = DistanceToPrimitive(*path, xf, i, p, t);
         if (d < bestDistance) {
             bestDistance = d;
             best = i;
