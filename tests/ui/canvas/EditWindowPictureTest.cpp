@@ -313,3 +313,67 @@ TEST(EditWindowPicture, SelectionDashesRunWithTheTimer)
     EXPECT_LE(paints, ticks / 2 + 1);
     EXPECT_NE(Grab(canvas), before);
 }
+
+// A layer whose output is off is drawn faded toward the background; a flashed layer turns
+// black on odd ticks, white on even ones, then back to its colour; layers of one priority
+// are all drawn.
+TEST(EditWindowPicture, LayerColoursFadeFlashAndShareAPriority)
+{
+    CanvasEnvironment env;
+    env.prefs.FilledView = true;
+    env.scan.priority = env.cut.priority;
+    Shape *line = env.Add(CanvasEnvironment::Square(100, 100, 40), &env.cut);
+    env.Add(CanvasEnvironment::Square(30, 30, 40), &env.scan);
+    EditWindow &canvas = env.Canvas();
+    const QPoint edge = canvas.WorldToScreen(Point2(120, 100)).toPoint();
+    auto at = [&](const QPoint &p) {
+        const QImage img = Grab(canvas);
+        QRgb best = Background;
+        for (int dy = -1; dy <= 1; ++dy) // the pixel of the line next to p
+            if (!picture::Close(img.pixel(p.x(), p.y() + dy), Background, 2))
+                best = img.pixel(p.x(), p.y() + dy);
+        return best;
+    };
+    EXPECT_EQ(at(edge), qRgb(255, 0, 0));
+    EXPECT_EQ(Grab(canvas).pixel(canvas.WorldToScreen(Point2(50, 50)).toPoint()), qRgb(0, 0, 255));
+    env.cut.doOutput = false;
+    EXPECT_EQ(at(edge), qRgb((255 + 496) / 3, 496 / 3, 496 / 3));
+    env.cut.doOutput = true;
+    canvas.FlashLayer(&env.cut, 3);
+    EXPECT_EQ(at(edge), qRgb(0, 0, 0));
+    canvas.FlashLayer(&env.cut, 2);
+    EXPECT_EQ(at(edge), qRgb(255, 255, 255));
+    QTest::qWait(450);
+    EXPECT_EQ(at(edge), qRgb(255, 0, 0));
+    Q_UNUSED(line);
+}
+
+// The origin mark sits in the work area's corner; the job origin is the anchor of the
+// output's bounds unless jobs start from absolute coordinates.
+TEST(EditWindowPicture, OriginAndJobOriginMarks)
+{
+    struct JobHost : RecordingHost
+    {
+        int CurrentStartFromMode() override { return 1; }
+        bool OutputBounds(Rect2 &r) override
+        {
+            r = Rect2(100, 60, 40, 20);
+            return true;
+        }
+    };
+    CanvasEnvironment env;
+    EditWindow &canvas = env.Canvas();
+    JobHost host;
+    canvas.SetHost(&host);
+    env.prefs.SetAlignH(2); // right
+    env.prefs.SetAlignV(0); // top
+    const QImage img = Grab(canvas);
+    const QPointF o = canvas.WorldToScreen(Point2(0, 0));
+    // The 6-pixel red square reaches up and right into the work area.
+    EXPECT_EQ(img.pixel(int(o.x()) + 3, int(o.y()) - 3), qRgb(192, 0, 0));
+    const QPointF j = canvas.WorldToScreen(Point2(140, 80));
+    const QRgb green = img.pixel(j.toPoint());
+    EXPECT_GT(qGreen(green), 180);
+    EXPECT_LT(qRed(green), 160);
+    canvas.SetHost(&env.host);
+}
