@@ -8,10 +8,12 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/VariableTextData.h"
 #include "ui/canvas/CanvasPrefs.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -52,6 +54,8 @@ bool EditWindow::PrintTo(QPrinter &printer, bool colour)
     if (DebugLogging)
         qDebug() << "Page DPmm:" << dpmm << "DPI:" << printer.resolution();
 
+    if (!VariableTextData::Global().fileName.isEmpty())
+        VariableTextData::Global().LoadCsv(false, QFileInfo(project->filePath).absolutePath());
     EvaluateVariableText = true;
     project->RefreshTextShapes();
 

@@ -25,6 +25,8 @@ bool IsFinite(const Rect2 &r)
 
 Rect2 IndexedRect(Shape *shape)
 {
+    if (!shape) // the selection's vector helpers may leave a null
+        return Rect2(NAN, NAN, NAN, NAN);
     Rect2 r = shape->Bounds();
     Rect2::Unite(r, shape->ControlBounds());
     return r;
@@ -38,6 +40,7 @@ void ShapeIndex::Clear()
     rects.clear();
     xEdges.clear();
     yEdges.clear();
+    edgesReady = false;
     large.clear();
     cellStart.assign(1, 0);
     cellItems.clear();
@@ -63,8 +66,6 @@ void ShapeIndex::Build(const QVector<Shape *> &list)
     rects.resize(size_t(n));
     stamp.assign(size_t(n), 0);
     stampValue = 0;
-    xEdges.reserve(size_t(n) * 3);
-    yEdges.reserve(size_t(n) * 3);
     bool any = false;
     for (int i = 0; i < n; ++i) {
         rects[size_t(i)] = IndexedRect(shapes[size_t(i)]);
@@ -75,16 +76,7 @@ void ShapeIndex::Build(const QVector<Shape *> &list)
         else
             Rect2::Unite(extent, rects[size_t(i)]);
         any = true;
-        const Rect2 &b = shapes[size_t(i)]->Bounds();
-        xEdges.push_back({b.x, i});
-        xEdges.push_back({b.x + b.width / 2, i});
-        xEdges.push_back({b.x + b.width, i});
-        yEdges.push_back({b.y, i});
-        yEdges.push_back({b.y + b.height / 2, i});
-        yEdges.push_back({b.y + b.height, i});
     }
-    std::sort(xEdges.begin(), xEdges.end());
-    std::sort(yEdges.begin(), yEdges.end());
     if (!any) {
         for (int i = 0; i < n; ++i)
             large.push_back(i);
@@ -200,13 +192,38 @@ void ShapeIndex::QueryEdges(const std::vector<Edge> &edges, float v, float dista
         out.push_back(it->position);
 }
 
+void ShapeIndex::SortEdges() const
+{
+    if (edgesReady)
+        return;
+    edgesReady = true;
+    const int n = Size();
+    xEdges.reserve(size_t(n) * 3);
+    yEdges.reserve(size_t(n) * 3);
+    for (int i = 0; i < n; ++i) {
+        if (!shapes[size_t(i)] || !IsFinite(rects[size_t(i)]))
+            continue;
+        const Rect2 &b = shapes[size_t(i)]->Bounds();
+        xEdges.push_back({b.x, i});
+        xEdges.push_back({b.x + b.width / 2, i});
+        xEdges.push_back({b.x + b.width, i});
+        yEdges.push_back({b.y, i});
+        yEdges.push_back({b.y + b.height / 2, i});
+        yEdges.push_back({b.y + b.height, i});
+    }
+    std::sort(xEdges.begin(), xEdges.end());
+    std::sort(yEdges.begin(), yEdges.end());
+}
+
 void ShapeIndex::QueryX(float v, float distance, std::vector<int> &out) const
 {
+    SortEdges();
     QueryEdges(xEdges, v, distance, out);
 }
 
 void ShapeIndex::QueryY(float v, float distance, std::vector<int> &out) const
 {
+    SortEdges();
     QueryEdges(yEdges, v, distance, out);
 }
 
@@ -261,8 +278,10 @@ void Collect(const ShapeIndex &index, const Rect2 &r, std::vector<Shape *> &out)
     index.Query(r, positions);
     out.clear();
     out.reserve(positions.size());
-    for (int i : positions)
-        out.push_back(index.At(i));
+    for (int i : positions) {
+        if (Shape *s = index.At(i))
+            out.push_back(s);
+    }
 }
 
 } // namespace

@@ -47,11 +47,15 @@ private:
     void CellRange(const Rect2 &r, int &c0, int &r0, int &c1, int &r1) const;
     void QueryEdges(const std::vector<Edge> &edges, float v, float distance,
                     std::vector<int> &out) const;
+    // The edge lists are made on the first guide query after a build: drags rebuild the
+    // index at every step and seldom ask for guides of the whole design.
+    void SortEdges() const;
 
     std::vector<Shape *> shapes;
     std::vector<Rect2> rects;
-    std::vector<Edge> xEdges;
-    std::vector<Edge> yEdges;
+    mutable std::vector<Edge> xEdges;
+    mutable std::vector<Edge> yEdges;
+    mutable bool edgesReady = false;
     std::vector<int> large;           // entries spanning too many cells, always tested
     std::vector<int> cellStart;       // columns * rows + 1 offsets into cellItems
     std::vector<int> cellItems;
