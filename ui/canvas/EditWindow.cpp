@@ -12,7 +12,6 @@
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/canvas/tools/UITool.h"
 
-#include <QGuiApplication>
 #include <QResizeEvent>
 
 bool DebugDrawing = false;
@@ -68,10 +67,9 @@ EditWindow::~EditWindow()
 {
     delete tool;
     tool = nullptr;
+    // The host is not told: the window that owns the canvas may already be going.
     delete cameraBackground;
     cameraBackground = nullptr;
-    if (host)
-        host->SetSaveBackgroundEnabled(false);
 }
 
 void EditWindow::SetHost(EditWindowHost *h)

@@ -33,10 +33,11 @@ template <typename Fn> void ForMultiples(double lo, double hi, double step, Fn f
         return;
     const double k0 = std::ceil(lo / step - 1e-9);
     const double k1 = std::floor(hi / step + 1e-9);
-    if (k1 - k0 > double(MaxSteps))
+    if (!(k1 - k0 <= double(MaxSteps)))
         return;
-    for (double k = k0; k <= k1; k += 1.0)
-        fn(k * step);
+    const long long count = (long long)(k1 - k0);
+    for (long long i = 0; i <= count; ++i)
+        fn((k0 + double(i)) * step);
 }
 
 } // namespace
