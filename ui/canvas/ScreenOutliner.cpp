@@ -75,11 +75,22 @@ void ScreenOutliner::SubdivideBezier(const QPointF &p0, const QPointF &p1, const
     SubdivideBezier(m, p123, p23, p3, depth + 1);
 }
 
+void ScreenOutliner::TakeTransform()
+{
+    a11 = transform.m11();
+    a12 = transform.m12();
+    a21 = transform.m21();
+    a22 = transform.m22();
+    adx = transform.dx();
+    ady = transform.dy();
+}
+
 void ScreenOutliner::DrawCubicSegment(const QPointF &d0, const QPointF &d1, const QPointF &d2,
                                       const QPointF &d3, bool cull)
 {
-    const QPointF p0 = transform.map(d0), p1 = transform.map(d1), p2 = transform.map(d2),
-                  p3 = transform.map(d3);
+    TakeTransform();
+    const QPointF p0 = Map(d0.x(), d0.y()), p1 = Map(d1.x(), d1.y()), p2 = Map(d2.x(), d2.y()),
+                  p3 = Map(d3.x(), d3.y());
     if (cull) {
         const double x0 = std::min(std::min(p0.x(), p1.x()), std::min(p2.x(), p3.x()));
         const double x1 = std::max(std::max(p0.x(), p1.x()), std::max(p2.x(), p3.x()));
@@ -103,20 +114,21 @@ void ScreenOutliner::DrawCubicSegment(const QPointF &d0, const QPointF &d1, cons
 
 void ScreenOutliner::Outline(const PathShape &shape, bool subdivide, bool cull)
 {
+    TakeTransform();
     int lastEnd = -1;
     for (const Prim &prim : shape.prims) {
         const Vert &a = shape.verts[prim.start];
         const Vert &b = shape.verts[prim.end];
         if (prim.start != lastEnd || pending.isEmpty())
-            StartAt(transform.map(QPointF(a.pos.x, a.pos.y)));
+            StartAt(Map(a.pos.x, a.pos.y));
         lastEnd = prim.end;
         if (prim.kind == PRIM_CUBIC && subdivide) {
             DrawCubicSegment(QPointF(a.pos.x, a.pos.y), QPointF(a.out.x, a.out.y),
                              QPointF(b.in.x, b.in.y), QPointF(b.pos.x, b.pos.y), cull);
         } else if (prim.kind == PRIM_CUBIC) {
-            pending.append(transform.map(QPointF(b.pos.x, b.pos.y)));
+            pending.append(Map(b.pos.x, b.pos.y));
         } else {
-            AddLinePoint(transform.map(QPointF(b.pos.x, b.pos.y)));
+            AddLinePoint(Map(b.pos.x, b.pos.y));
         }
     }
     Flush();

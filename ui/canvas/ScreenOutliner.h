@@ -43,6 +43,15 @@ public:
     QVector<QPointF> curveEnds;
 
 private:
+    // The affine part of transform, mapped by hand: QTransform::map's type dispatch costs
+    // more than the arithmetic on every vertex.
+    QPointF Map(float x, float y) const
+    {
+        return QPointF(a11 * x + a21 * y + adx, a12 * x + a22 * y + ady);
+    }
+    void TakeTransform();
+
+    double a11 = 1, a12 = 0, a21 = 0, a22 = 1, adx = 0, ady = 0;
     QPainter *painter;
     QPainterPath *path;
     QVector<QPointF> pending;
