@@ -133,6 +133,14 @@ public:
         return shape;
     }
 
+    // A square on the cut layer that is the whole selection.
+    Shape *SelectedSquare(float x, float y, float size)
+    {
+        Shape *s = Add(Square(x, y, size), &cut);
+        core.SetSelection({s});
+        return s;
+    }
+
     // A closed polygon path through the points (document millimetres).
     static PathShape *Polygon(const std::vector<Point2> &points)
     {

@@ -61,8 +61,7 @@ TEST(EditWindowKeys, NudgeDistanceFollowsTheModifiersAndTheMirror)
     for (const Case &c : cases) {
         CanvasEnvironment env;
         env.prefs.MirrorX = c.mirrorX;
-        Shape *s = env.Add(CanvasEnvironment::Square(100, 100, 10), &env.cut);
-        env.core.SetSelection({s});
+        Shape *s = env.SelectedSquare(100, 100, 10);
         EditWindow &canvas = env.Canvas();
         SetToolModifiersOverride(true, c.mods);
         Click(&canvas, c.key, c.mods);
@@ -81,8 +80,7 @@ TEST(EditWindowKeys, EscapeDeselectsUndoablyThenCancelsTheTool)
 {
     ScopedProbe probe({1, 7});
     CanvasEnvironment env;
-    Shape *s = env.Add(CanvasEnvironment::Square(100, 100, 10), &env.cut);
-    env.core.SetSelection({s});
+    Shape *s = env.SelectedSquare(100, 100, 10);
     EditWindow &canvas = env.Canvas();
     canvas.SetTool(1);
     Click(&canvas, Qt::Key_Escape);
@@ -140,8 +138,7 @@ TEST(EditWindowKeys, SpaceDragsTheViewAndReturnsToTheToolUnlessBusy)
 TEST(EditWindowKeys, ViewOnlyLockTakesOnlyTheZoomKeys)
 {
     CanvasEnvironment env;
-    Shape *s = env.Add(CanvasEnvironment::Square(100, 100, 10), &env.cut);
-    env.core.SetSelection({s});
+    Shape *s = env.SelectedSquare(100, 100, 10);
     EditWindow &canvas = env.Canvas();
     canvas.SetTool(10);
     canvas.SetViewOnlyLock(true);
@@ -209,8 +206,7 @@ TEST(EditWindowMouse, ButtonsReachTheToolOrTheView)
 {
     ScopedProbe probe({1, 2});
     CanvasEnvironment env;
-    Shape *s = env.Add(CanvasEnvironment::Square(100, 100, 10), &env.cut);
-    env.core.SetSelection({s});
+    env.SelectedSquare(100, 100, 10);
     EditWindow &canvas = env.Canvas();
     canvas.SetTool(1);
     MousePress(&canvas, Qt::LeftButton, QPoint(400, 300));

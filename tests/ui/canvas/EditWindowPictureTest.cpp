@@ -64,7 +64,7 @@ TEST(EditWindowPicture, WireViewOfEveryKindMatchesAPlainRendering)
         b.pos = Point2(90, 140);
         a.out = Point2(80, 190);
         b.in = Point2(70, 120);
-        b.out = b.in = b.in;
+        b.out = Point2(1, 0);
         vs.last() = a;
         vs.append(b);
         curve->verts = vs;
