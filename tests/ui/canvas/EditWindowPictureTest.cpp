@@ -55,22 +55,17 @@ TEST(EditWindowPicture, WireViewOfEveryKindMatchesAPlainRendering)
     CanvasEnvironment env;
     env.prefs.DisplayTolerance = 0.25f;
 
+    // A line, then a curve from its end.
     auto *curve = new PathShape;
-    curve->AddLine(Point2(30, 150), Point2(60, 170));
     {
-        QVector<Vert> vs = curve->verts.ToVector();
-        Vert a = vs.last();
-        Vert b;
-        b.pos = Point2(90, 140);
-        a.out = Point2(80, 190);
-        b.in = Point2(70, 120);
-        b.out = Point2(1, 0);
-        vs.last() = a;
-        vs.append(b);
+        QVector<Vert> vs(3);
+        vs[0].pos = Point2(30, 150);
+        vs[1].pos = Point2(60, 170);
+        vs[1].out = Point2(80, 190);
+        vs[2].pos = Point2(90, 140);
+        vs[2].in = Point2(70, 120);
         curve->verts = vs;
-        QVector<Prim> ps = curve->prims.ToVector();
-        ps.append(Prim{PRIM_CUBIC, vs.size() - 2, vs.size() - 1});
-        curve->prims = ps;
+        curve->prims = QVector<Prim>{Prim{PRIM_LINE, 0, 1}, Prim{PRIM_CUBIC, 1, 2}};
         curve->InvalidateAll();
     }
     env.Add(curve, &env.cut);
