@@ -198,6 +198,8 @@ public:
     // empty group is hidden).
     bool IsLayerHidden() const;
     bool IsArray() const { return Type() == Type_Array; }
+    // The kinds whose vertices the node tools edit.
+    bool IsVectorEditable() const { return Type() == Type_Path; }
 
     // --- tab lists (local coordinates) ---
     bool UsesTabListB() const { return editFlags & Edit_UseTabsB; }

@@ -11,6 +11,7 @@
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/ScreenOutliner.h"
 #include "ui/canvas/ShapeIndex.h"
+#include "ui/canvas/tools/DrawShapeTabs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -209,6 +210,10 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
     outliner.markCurveEnds = DebugDrawing && DebugBezierPoints;
     outliner.Outline(*outline, w > 2.0f && h > 2.0f, true);
     pointsDrawn += outliner.pointsDrawn;
+    // Tabs belong to the shape in its own place, not to the copies an array shows of it.
+    if (!contrast && cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f)
+        && full == shape->FullTransform())
+        DrawShapeTabs(painter, view.view, visibleDoc, shape);
     if (outliner.markCurveEnds || (DebugDrawing && DebugClosingPrim)) {
         painter.setPen(QPen(QColor(255, 0, 255, 128), 3));
         for (const QPointF &p : qAsConst(outliner.curveEnds))

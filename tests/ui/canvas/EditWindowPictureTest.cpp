@@ -372,3 +372,20 @@ TEST(EditWindowPicture, OriginAndJobOriginMarks)
     EXPECT_LT(qRed(green), 160);
     canvas.SetHost(&env.host);
 }
+
+// Tabs of a layer that uses them show as circles on the outline: green when automatic, red
+// when placed by hand; none while the layer's tabs are off.
+TEST(EditWindowPicture, TabsShowOnTheOutline)
+{
+    CanvasEnvironment env;
+    PathShape *square = env.Add(CanvasEnvironment::Square(100, 80, 40), &env.cut);
+    square->SetTabs({Point2(120, 80)}, true);
+    EditWindow &canvas = env.Canvas();
+    const QPoint tab = canvas.WorldToScreen(Point2(120, 80)).toPoint() + QPoint(0, -3);
+    EXPECT_EQ(Grab(canvas).pixel(tab), Background);
+    env.cut.SetTabsEnabled(true);
+    env.cut.manualTabs = true;
+    env.cut.changed = true;
+    const QRgb inside = Grab(canvas).pixel(tab);
+    EXPECT_GT(qRed(inside), qGreen(inside) + 40); // red over the background
+}

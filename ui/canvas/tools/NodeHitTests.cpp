@@ -28,12 +28,6 @@ bool NodeSearchable(const Shape *shape, bool withRectanglesAndPolygons)
            || (withRectanglesAndPolygons && (t == Shape::Type_Rect || t == Shape::Type_Polygon));
 }
 
-// Vertices can be edited only on paths.
-bool VectorEditable(const Shape *shape)
-{
-    return shape->Type() == Shape::Type_Path;
-}
-
 PathShape *UsableOutline(Shape *shape)
 {
     PathShape *path = shape->OutlinePath();
@@ -166,7 +160,7 @@ float FindNearestSegment(const Point2 &point, SegmentHit &result, float radiusPi
                 continue;
             ShapeTreeIterator it(static_cast<GroupShape *>(g)->FirstChild());
             for (Shape *s = it.Current(); s; s = it.Next(true) ? it.Current() : nullptr) {
-                if (VectorEditable(s) && Eligible(s) && UsableOutline(s))
+                if (s->IsVectorEditable() && Eligible(s) && UsableOutline(s))
                     found |= NearestSegmentOnShape(point, s, result, best);
             }
         }
