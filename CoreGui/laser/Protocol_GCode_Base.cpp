@@ -67,6 +67,12 @@ bool Protocol_GCode_Base::GetTCPPort(quint16 &port)
     return true;
 }
 
+float Protocol_GCode_Base::ZProbeOffset() const
+{
+    float value = 0.0f;
+    return profile && profile->GetFloat("ZProbeOffset", value) ? value : 0.0f;
+}
+
 bool Protocol_GCode_Base::IsConnected() { return thread && thread->connected; }
 bool Protocol_GCode_Base::IsBusy() { return thread && (thread->busy || thread->resetPending); }
 float Protocol_GCode_Base::GetProgress() { return thread ? float(thread->progress) : -1.0f; }
