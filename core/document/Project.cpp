@@ -15,6 +15,7 @@ Project::Project()
 
 Project::~Project()
 {
+    ++Shape::editSerial;
     shapes.DeleteAll();
     primPool.Clear();
     vertPool.Clear();
@@ -35,6 +36,7 @@ bool Project::InsertShape(Shape *shape, bool count, Shape *after)
     if (after && after->parent)
         return false;
     shapes.InsertAfter(after, shape);
+    ++Shape::editSerial;
     if (count)
         shape->UpdateRefCounts(+1);
     modified = true;
@@ -49,6 +51,7 @@ CutSetting *Project::RemoveShape(Shape *shape, bool count)
     if (!shape || shape->parent || (shape != shapes.head && !shape->prev))
         return nullptr;
     shapes.Remove(shape);
+    ++Shape::editSerial;
     if (count)
         shape->UpdateRefCounts(-1);
     modified = true;
