@@ -21,11 +21,13 @@ inline Vert V(float x, float y)
 
 // Runs the benchmarks under a GUI application (offscreen unless a platform is set), for shapes
 // that hold pixmaps. Called from main, so the application goes before Qt's own globals do.
+// Widget benchmarks pass QApplication.
+template <class Application = QGuiApplication>
 inline int RunWithGuiApplication(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -110,6 +110,8 @@ void BM_EnhanceOpenCV(benchmark::State &state)
 }
 BENCHMARK(BM_EnhanceOpenCV)->Arg(320)->Arg(1012)->Arg(3200);
 
+// A masked bitmap's image rendered again after each change of its mask: a closed circle
+// over most of the image, painted over the former result as the bitmap does.
 void BM_MaskRender(benchmark::State &state)
 {
     Bench b(int(state.range(0)));
@@ -117,13 +119,24 @@ void BM_MaskRender(benchmark::State &state)
     const float r = state.range(0) / 25.0f;
     circle.AddArc({r, 0}, {-r, 0}, {0, 0}, r, 0.0f, 3.14159265f, false);
     circle.AddArc({-r, 0}, {r, 0}, {0, 0}, r, 3.14159265f, 6.2831853f, false);
+    // One closed run: the second arc starts on the first one's end and ends on its start.
+    for (int i = 1; i < circle.prims.size(); ++i)
+        circle.prims.At(i).start = circle.prims[i - 1].end;
+    circle.prims.At(circle.prims.size() - 1).end = circle.prims[0].start;
+    circle.stateFlags |= Shape::State_ClosedDirty;
+    QImage last;
     for (auto _ : state) {
         BitmapData data;
         data.texture = b.image;
         data.shapes = &circle;
         data.bitmap = &b.bmp;
-        benchmark::DoNotOptimize(RenderShapesToMaskImage(data, false));
+        data.target = std::move(last);
+        last = RenderShapesToMaskImage(data, false);
+        benchmark::DoNotOptimize(last.constBits());
     }
+    if (!circle.IsClosed() || qAlpha(last.pixel(last.width() / 2, last.height() / 2)) != 255)
+        state.SkipWithError("the circle painted nothing");
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
 BENCHMARK(BM_MaskRender)->Arg(320)->Arg(1012)->Arg(3200);
 

@@ -138,6 +138,6 @@ BENCHMARK(BM_FitArcsNoisyArcs)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benc
 bool ReduceNodesAt(PathShape &path) { return path.ReduceNodes(0.0025f); }
 
 void BM_ReduceNodes(benchmark::State &state) { RunFit(state, FillWobblyLoop, 3, ReduceNodesAt); }
-BENCHMARK(BM_ReduceNodes)->Arg(1000)->Arg(20000);
+BENCHMARK(BM_ReduceNodes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

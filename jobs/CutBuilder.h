@@ -12,6 +12,7 @@
 #include <vector>
 
 class CutPlan;
+struct LayerKey;
 class GroupShape;
 class PathShape;
 class PreflightUi;
@@ -61,8 +62,8 @@ public:
     // Adds a flat path or bitmap to the plan with the plan copy of its layer's settings, or
     // drops it (other kinds, no layer, a layer without output, a tool layer).
     static void AddFlattenedShape(CutPlan &plan, std::unique_ptr<Shape> flat, Shape *design);
-    // The plan copies of a layer priority by pass number, made empty when absent.
-    static std::map<int, CutSetting *> &LayerCopiesFor(CutPlan &plan, int priority);
+    // The plan copies of a design layer by pass number, made empty when absent.
+    static std::map<int, CutSetting *> &LayerCopiesFor(CutPlan &plan, const LayerKey &layer);
 
     // --- passes and layer preparation ---
     // Gives every shape of the batch (plan.output) one entry per pass it is cut with and
@@ -123,9 +124,11 @@ public:
 
     // --- finishing ---
     // Kerf and leads, overlap removal, tabs with perforation and dots, the galvo global
-    // repeat and fast-pause splitting of plan.output, in place. False when progress was
-    // cancelled during the tab stage (plan.cancelled set).
-    static bool FinishCutPaths(CutPlan &plan, const FinishContext &context);
+    // repeat, cylinder correction and fast-pause splitting of plan.output, in place. False,
+    // with plan.cancelled set, when progress was cancelled during the tab stage, and also
+    // with *error when the cylinder correction settings cannot warp any design.
+    static bool FinishCutPaths(CutPlan &plan, const FinishContext &context,
+                               QString *error = nullptr);
     // A cut path of a Cut, Scan+Cut or Tool pass (not a fill).
     static bool IsLineShape(const Shape *shape);
     // The point of path (its prims taken as chords) nearest p and closer than limit; limit

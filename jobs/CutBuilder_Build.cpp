@@ -171,8 +171,9 @@ bool CutBuilder::Build(CutPlan &plan, const QVector<Shape *> &shapes, const Poin
     finish.byLayerRank = opt.byLayer;
     finish.progress = progress;
     finish.cylinderProgress = batches * 5000 - 500;
-    if (!FinishCutPaths(plan, finish))
-        return false;
+    QString finishError;
+    if (!FinishCutPaths(plan, finish, &finishError))
+        return finishError.isEmpty() ? false : fail(finishError);
     RenumberPriorities(plan);
     if (progress)
         progress->SetValue(batches * 5000);

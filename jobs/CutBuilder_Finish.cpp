@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_set>
@@ -38,6 +39,26 @@ void FlattenGroups(QVector<Shape *> &out, Shape *s)
     } else {
         out.append(s);
     }
+}
+
+// The run holding the prim start nearest anchor goes first, a closed one entered at that
+// prim; every run stays whole (islands of an offset are cut each in one go).
+void StartAtNearestRun(PathShape &S, const Point2 &anchor)
+{
+    const int nearest = S.NearestPrimStart(anchor);
+    if (nearest <= 0)
+        return;
+    QVector<Prim> &prims = S.prims.Writable();
+    const int n = prims.size();
+    int b = nearest;
+    while (b > 0 && prims[b].start == prims[b - 1].end)
+        --b;
+    int e = nearest + 1;
+    while (e < n && prims[e].start == prims[e - 1].end)
+        ++e;
+    if (prims[e - 1].end == prims[b].start)
+        std::rotate(prims.begin() + b, prims.begin() + nearest, prims.begin() + e);
+    std::rotate(prims.begin(), prims.begin() + b, prims.begin() + e);
 }
 
 void Kerf(CutPlan &plan, const FinishContext &ctx, OffsetBuilder &builder, PathShape &S,
@@ -85,10 +106,8 @@ void Kerf(CutPlan &plan, const FinishContext &ctx, OffsetBuilder &builder, PathS
                     S.AppendFrom(*path);
                 }
             }
-            const int nearest = S.NearestPrimStart(anchor);
-            if (nearest > 0)
-                S.SetStartPrim(nearest);
         }
+        StartAtNearestRun(S, anchor);
         S.MarkOutlineDirty();
     }
     builder.Clear();
@@ -166,7 +185,7 @@ bool CutBuilder::FindNearestPathPoint(const Point2 &p, const PathShape &path, fl
     return found;
 }
 
-bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx)
+bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx, QString *error)
 {
     const bool galvo = ctx.protocol && ctx.protocol->isGalvo;
     std::vector<Shape *> &output = plan.output;
@@ -324,6 +343,15 @@ bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx)
             galvo && ctx.profile ? qMax(ctx.profile->Width, ctx.profile->Height) : 0.0f;
         CylinderWarp warp(galvo, ctx.cylinderAxis, ctx.cylinderDiameter, ctx.cylinderConvex,
                           ctx.cylinderMirrorDistance, field);
+        // Such a warp refuses every design: cutting it down to the band would leave nothing.
+        if (!warp.IsUsable()) {
+            if (error)
+                *error = QCoreApplication::translate(
+                    "CutBuilder", "Cylinder correction cannot be applied: the cylinder diameter "
+                                  "and the mirror distance must be above 0.");
+            plan.cancelled = true;
+            return false;
+        }
         QVector<Shape *> all(output.begin(), output.end());
         float low = 0.0f, high = 0.0f;
         if (!warp.CheckDesign(all, low, high)) {

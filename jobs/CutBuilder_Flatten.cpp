@@ -27,9 +27,9 @@ bool ScansTextByGroup(const Shape *design)
 
 } // namespace
 
-std::map<int, CutSetting *> &CutBuilder::LayerCopiesFor(CutPlan &plan, int priority)
+std::map<int, CutSetting *> &CutBuilder::LayerCopiesFor(CutPlan &plan, const LayerKey &layer)
 {
-    return plan.settingsByLayer[priority];
+    return plan.settingsByLayer[layer];
 }
 
 void CutBuilder::FlattenShape(CutPlan &plan, Shape *design, const XForm &transform,
@@ -126,7 +126,7 @@ void CutBuilder::AddFlattenedShape(CutPlan &plan, std::unique_ptr<Shape> flat, S
     CutSetting *effective = layer->RefreshLibraryLink();
     plan.AddSourceSetting(effective);
 
-    std::map<int, CutSetting *> &copies = LayerCopiesFor(plan, priority);
+    std::map<int, CutSetting *> &copies = LayerCopiesFor(plan, {priority, layer});
     const int pass = effective->subLayerNumber;
     auto found = copies.find(pass);
     if (found != copies.end()) {
@@ -146,5 +146,6 @@ void CutBuilder::AddFlattenedShape(CutPlan &plan, std::unique_ptr<Shape> flat, S
     copy->source = effective;
     CutSetting *raw = plan.AddCutSetting(std::move(copy));
     copies[pass] = raw;
+    plan.designLayerOf[raw] = layer;
     s->cutSetting = raw;
 }

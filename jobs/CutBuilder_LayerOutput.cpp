@@ -536,6 +536,11 @@ bool Stage::FloodFill(LayerShapes &ls, size_t &index, GroupShape *group, QString
     return true;
 }
 
+GroupShape *AsGroup(Shape *s)
+{
+    return s && s->Type() == Shape::Type_Group ? static_cast<GroupShape *>(s) : nullptr;
+}
+
 QString BadSetting(const CutSetting &cs, const QString &what)
 {
     return Tr("Layer '%1' cannot be engraved: its %2 must be above 0.").arg(cs.name, what);
@@ -571,7 +576,7 @@ bool CutBuilder::BuildLayerOutput(CutPlan &plan, const LayerOutputContext &conte
     for (LayerShapes *ls : plan.layerShapesOrder)
         for (Shape *s : ls->shapes)
             if (s && s->cutSetting
-                && (fillGroups.contains(static_cast<GroupShape *>(s)) || IsFillShape(s)
+                && (fillGroups.contains(AsGroup(s)) || IsFillShape(s)
                     || s->Type() == Shape::Type_Bitmap))
                 st.total += qMax(s->cutSetting->globalRepeat, 0);
     st.step = st.total > 0 ? 2000 / st.total : 2000;
@@ -636,7 +641,7 @@ bool CutBuilder::BuildLayerOutput(CutPlan &plan, const LayerOutputContext &conte
             continue;
         st.SetReverseInterval(p);
         for (size_t i = 0; i < ls->shapes.size();) {
-            auto *g = static_cast<GroupShape *>(ls->shapes[i]);
+            GroupShape *g = AsGroup(ls->shapes[i]);
             if (!g || !fillGroups.contains(g) || !g->cutSetting
                 || !g->cutSetting->Primary().floodFill) {
                 ++i;

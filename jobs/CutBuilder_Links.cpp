@@ -7,6 +7,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -34,6 +35,13 @@ void CollectDeep(Shape *shape, std::unordered_set<const Shape *> &held)
              c = GroupShape::NextSibling(c))
             CollectDeep(c, held);
     }
+}
+
+bool HasShapes(const LayerShapes *record)
+{
+    return record
+           && std::any_of(record->shapes.begin(), record->shapes.end(),
+                          [](const Shape *s) { return s != nullptr; });
 }
 
 } // namespace
@@ -64,13 +72,16 @@ void CutBuilder::LinkLayerShapes(CutPlan &plan)
     for (LayerShapes *record : plan.layerShapesOrder) {
         CutSetting *setting = record->setting;
         graph.FindOrAddNode(setting, Graph::SettingNode);
+        // The nearest earlier pass with shapes in this batch: a pass without any would
+        // never be finished.
         CutSetting *previous = nullptr;
         if (setting->subLayerNumber >= 1) {
-            auto layer = plan.settingsByLayer.find(setting->priority);
+            auto layer = plan.settingsByLayer.find(plan.LayerKeyOf(setting));
             if (layer != plan.settingsByLayer.end()) {
                 for (int k = setting->subLayerNumber - 1; k >= 0 && !previous; --k) {
                     auto it = layer->second.find(k);
-                    if (it != layer->second.end() && it->second != setting)
+                    if (it != layer->second.end() && it->second != setting
+                        && HasShapes(plan.FindLayerShapes(it->second)))
                         previous = it->second;
                 }
             }

@@ -519,6 +519,21 @@ private:
     std::multiset<float> biases;   // of the live points
 };
 
+// A pass left without shapes (its fills came out empty) is finished before anything is cut,
+// so that the passes after it become free.
+void ReleaseEmptyMilestones(ShapeLinkGraph &graph)
+{
+    std::vector<ShapeLinkGraph::Node *> done;
+    for (ShapeLinkGraph::Node *n : graph.ready) {
+        if (n->kind == ShapeLinkGraph::SettingNode)
+            done.push_back(n);
+    }
+    for (size_t i = 0; i < done.size(); ++i) {
+        if (done[i]->kind == ShapeLinkGraph::SettingNode)
+            graph.RemoveDone(done[i]->key, done);
+    }
+}
+
 } // namespace
 
 int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
@@ -543,6 +558,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             o.error = why;
             return o.result = CutOptimizer::BrokenGraph;
         }
+        ReleaseEmptyMilestones(*o.graph);
     }
     for (int k = 0; k < count; ++k) {
         Shape *s = run.cand[size_t(k)];

@@ -225,11 +225,9 @@ bool CutBuilder::BuildBatch(CutPlan &plan, const LayerOutputContext &context, co
     if (progress && progress->WasCancelled())
         return cancelled();
     plan.output.clear();
-    if (!BuildLayerOutput(plan, context, groups, needsTree ? &tree : nullptr, error))
-        return false;
-    if (progress && progress->WasCancelled())
-        return cancelled();
-    // Groups the stage did not turn into output stay in their records and go to output.
+    const bool built = BuildLayerOutput(plan, context, groups, needsTree ? &tree : nullptr, error);
+    // The records' shapes go back to output, which owns them: the outputs, groups the stage
+    // did not turn into output, and what a refused or cancelled stage left unscanned.
     plan.output.clear();
     for (LayerShapes *ls : plan.layerShapesOrder)
         plan.output.insert(plan.output.end(), ls->shapes.begin(), ls->shapes.end());
@@ -237,6 +235,10 @@ bool CutBuilder::BuildBatch(CutPlan &plan, const LayerOutputContext &context, co
                       plan.output.end());
     for (LayerShapes *ls : plan.layerShapesOrder)
         ls->shapes.clear();
+    if (!built)
+        return false;
+    if (progress && progress->WasCancelled())
+        return cancelled();
     Label(progress, "Optimizing cut plan...", base + 4000);
     return true;
 }

@@ -38,7 +38,8 @@ bool IsImageMode(const CutSetting &s, int mode)
 CutSetting *CutBuilder::PassCopy(CutPlan &plan, CutSetting *layer, int position)
 {
     const int number = plan.OriginalSubLayer(layer, position);
-    std::map<int, CutSetting *> &copies = LayerCopiesFor(plan, layer->priority);
+    const LayerKey key = plan.LayerKeyOf(layer);
+    std::map<int, CutSetting *> &copies = LayerCopiesFor(plan, key);
     auto found = copies.find(number);
     if (found != copies.end())
         return found->second;
@@ -46,6 +47,8 @@ CutSetting *CutBuilder::PassCopy(CutPlan &plan, CutSetting *layer, int position)
     copy->subLayerNumber = number;
     CutSetting *raw = plan.AddCutSetting(std::move(copy));
     copies[number] = raw;
+    if (key.layer)
+        plan.designLayerOf[raw] = key.layer;
     return raw;
 }
 

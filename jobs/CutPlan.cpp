@@ -99,7 +99,14 @@ void CutPlan::Clear()
     sourceOf.clear();
     layerHasTabs.clear();
     settingsByLayer.clear();
+    designLayerOf.clear();
     keptSubLayers.clear();
+}
+
+LayerKey CutPlan::LayerKeyOf(const CutSetting *copy) const
+{
+    const auto it = designLayerOf.find(copy);
+    return {copy->priority, it == designLayerOf.end() ? nullptr : it->second};
 }
 
 void CutPlan::ClearGeneratedShapes()

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -38,6 +39,19 @@ struct RepeatOutputs
     Shape *first = nullptr;          // the first repeat's output; not owned
     CutSetting *setting = nullptr;   // not owned
     std::vector<Shape *> shapes;     // owned
+};
+
+// A design layer of a plan: its priority and the project layer setting it came from.
+struct LayerKey
+{
+    qint32 priority = 0;
+    const CutSetting *layer = nullptr;
+    bool operator<(const LayerKey &o) const
+    {
+        if (priority != o.priority)
+            return priority < o.priority;
+        return std::less<const CutSetting *>()(layer, o.layer);
+    }
 };
 
 // The job under construction and, once built, the job a protocol encodes. The plan owns
@@ -82,6 +96,9 @@ public:
     // The batch record of a plan setting, or null; LayerShapesFor makes it when missing.
     LayerShapes *FindLayerShapes(const CutSetting *setting) const;
     LayerShapes &LayerShapesFor(CutSetting *setting, bool lastSubLayer);
+    // The design layer a plan copy stands for (a copy the plan did not make: its priority
+    // alone).
+    LayerKey LayerKeyOf(const CutSetting *copy) const;
     // The pass number a position of a plan copy's pass list had before disabled passes were
     // removed from it.
     int OriginalSubLayer(const CutSetting *setting, int position) const;
@@ -111,7 +128,11 @@ public:
     std::vector<Shape *> orderedShapes;                     // owned
     std::vector<Shape *> output;                            // owned
     std::vector<CutSetting *> cutSettings;                  // owned
-    std::map<qint32, std::map<qint32, CutSetting *>> settingsByLayer;  // not owning
+    // The plan copies of each design layer by pass number; not owning.
+    std::map<LayerKey, std::map<qint32, CutSetting *>> settingsByLayer;
+    // Plan copy -> the project layer it stands for, so that layers of equal priority keep
+    // their own copies.
+    std::unordered_map<const CutSetting *, const CutSetting *> designLayerOf;
     std::unordered_map<const CutSetting *, bool> layerHasTabs;
     std::vector<CutSetting *> sourceSettings;               // insertion order, unique; not owned
     std::unordered_map<const Shape *, Shape *> sourceOf;    // flat shape -> design shape

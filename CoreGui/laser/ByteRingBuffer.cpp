@@ -113,11 +113,38 @@ int ByteRingBuffer::ReadLine(char *dst, int n)
     return Read(dst, lineLength);
 }
 
+int ByteRingBuffer::ReadLineOrDrop(char *dst, int n, int &dropped)
+{
+    dropped = 0;
+    if (n <= 0 || !dst)
+        return 0;
+    for (;;) {
+        const int got = ReadLine(dst, n);
+        if (got > 0) {
+            if (!droppingLine)
+                return got;
+            droppingLine = false; // the end of the dropped line
+            dropped += got;
+            continue;
+        }
+        const int waiting = Count();
+        if (!droppingLine && waiting < n && waiting < capacity)
+            return 0; // the line may still end
+        // No terminator within the first n bytes: they all belong to the long line.
+        const int drop = Discard(std::min(waiting, n));
+        dropped += drop;
+        droppingLine = true;
+        if (drop == 0 || waiting <= n)
+            return 0;
+    }
+}
+
 void ByteRingBuffer::Clear()
 {
     QMutexLocker lock(&mutex);
     writePos = readPos = count = 0;
     unseen = false;
+    droppingLine = false;
 }
 
 bool ByteRingBuffer::WaitForData(int ms)

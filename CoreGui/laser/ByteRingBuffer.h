@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <memory>
 
 // Fixed-capacity byte ring shared by one producer and one consumer thread. The mutex is
@@ -22,6 +23,10 @@ public:
     // Takes one line with all its terminators (CR/LF run), or nothing when no terminator
     // lies within the first n bytes.
     int ReadLine(char *dst, int n);
+    // As ReadLine, but a line that cannot fit in n bytes is dropped: its first bytes at
+    // once, the rest up to its end as it arrives, so the lines after it still come through.
+    // dropped gets the count of bytes this call dropped. Consumer side only.
+    int ReadLineOrDrop(char *dst, int n, int &dropped);
     // Copies up to n bytes starting offset bytes after the read position, removing none.
     int Peek(char *dst, int n, int offset = 0) const;
     // Removes up to n bytes from the read end; returns the count removed.
@@ -43,6 +48,7 @@ private:
     int count = 0;
     int waiters = 0;
     bool unseen = false;
+    std::atomic<bool> droppingLine{false};
     const int capacity;
     std::unique_ptr<char[]> storage;
     mutable QMutex mutex;

@@ -3,6 +3,7 @@
 #include "CoreGui/laser/ConnectionSupport_p.h"
 #include "CoreGui/laser/SerialThread.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 
 #include <cstdlib>
@@ -116,7 +117,11 @@ bool Connection_Serial_Async::ReadLine(QByteArray &bytes)
 {
     bytes.clear();
     char buffer[2048];
-    const int n = receiveRing.ReadLine(buffer, int(sizeof buffer));
+    int dropped = 0;
+    const int n = receiveRing.ReadLineOrDrop(buffer, int(sizeof buffer), dropped);
+    if (dropped > 0)
+        qWarning().noquote() << QStringLiteral("Serial: dropped %1 bytes of a reply longer than %2 bytes")
+                                    .arg(dropped).arg(int(sizeof buffer));
     if (n > 0)
         bytes = QByteArray(buffer, n);
     return n > 0;

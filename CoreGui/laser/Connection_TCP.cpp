@@ -73,7 +73,11 @@ bool Connection_TCP::ReadLine(QByteArray &bytes)
     if (receiveRing.Count() == 0)
         return false;
     QByteArray line(receiveRing.Capacity(), Qt::Uninitialized);
-    const int n = receiveRing.ReadLine(line.data(), line.size());
+    int dropped = 0;
+    const int n = receiveRing.ReadLineOrDrop(line.data(), line.size(), dropped);
+    if (dropped > 0)
+        qWarning().noquote() << QStringLiteral("TCP: dropped %1 bytes of a reply longer than %2 bytes")
+                                    .arg(dropped).arg(line.size());
     line.truncate(n);
     bytes = line;
     return n > 0;

@@ -3,6 +3,7 @@
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/device/DeviceProfile.h"
+#include "core/platform/AskYesNo.h"
 #include "jobs/MotionSimParams.h"
 
 #include <atomic>
@@ -183,5 +184,5 @@ bool ShowMessageBoxForProtocol(const QString &title, const QString &text, bool q
     const ProtocolMessageBoxHandler handler = messageBoxHandler;
     if (handler)
         return handler(title, text, question, defaultYes);
-    return question ? defaultYes : true;
+    return AskYesNo(title, text, question, defaultYes);
 }

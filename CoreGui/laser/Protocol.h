@@ -275,9 +275,9 @@ protected:
 // Lets the protocol fill the record with its device type's limits; false leaves it as it was.
 bool GetProtocolMotionDefaults(MotionSimParams &params, Protocol *protocol);
 
-// A question or notice from protocol code, shown by the application's message box. Without
-// a handler (tests, headless runs) the answer is the default: defaultYes for a question,
-// true for a notice.
+// A question or notice from protocol code. A handler set here answers it; without one it
+// goes to the application's message box (AskYesNo), whose answer without a box (tests,
+// headless runs) is the default: defaultYes for a question, true for a notice.
 using ProtocolMessageBoxHandler = bool (*)(const QString &title, const QString &text,
                                            bool question, bool defaultYes);
 void SetProtocolMessageBoxHandler(ProtocolMessageBoxHandler handler);

@@ -13,6 +13,7 @@ class Protocol_GCode : public Protocol_GCode_Base
     Q_OBJECT
 public:
     Protocol_GCode();
+    ~Protocol_GCode() override { StopThread(); }
 
     virtual bool EndsCommandsWithM2() { return true; }
     virtual bool DwellInMilliseconds() { return true; }
@@ -135,6 +136,7 @@ class Protocol_GRBL : public Protocol_GCode
 {
 public:
     Protocol_GRBL();
+    ~Protocol_GRBL() override { StopThread(); }
     QString GetName() override { return QStringLiteral("GRBL"); }
     bool IsGrblDialect() override { return true; }
     bool HasMachineSettings() override { return true; }
@@ -178,6 +180,7 @@ class Protocol_GRBL_LPC : public Protocol_GRBL
 {
 public:
     Protocol_GRBL_LPC();
+    ~Protocol_GRBL_LPC() override { StopThread(); }
     QString GetName() override { return QStringLiteral("GRBL-LPC"); }
     bool HasBaudRateSetting() override { return false; }
     bool FindsPortItself() override { return true; }
@@ -192,6 +195,7 @@ class Protocol_GRBL_M3 : public Protocol_GRBL
 {
 public:
     Protocol_GRBL_M3();
+    ~Protocol_GRBL_M3() override { StopThread(); }
     QString GetName() override { return QStringLiteral("GRBL-M3 (1.1e or earlier)"); }
     bool SupportsGCodeClustering() override { return false; }
     bool SupportsConstantPower() override { return false; }
@@ -202,6 +206,7 @@ class Protocol_Gerbil_STM : public Protocol_GRBL
 {
 public:
     Protocol_Gerbil_STM();
+    ~Protocol_Gerbil_STM() override { StopThread(); }
     QString GetName() override { return QStringLiteral("Gerbil-STM"); }
     bool HasBaudRateSetting() override { return false; }
     bool FindsPortItself() override { return true; }
@@ -218,6 +223,7 @@ class Protocol_Marlin : public Protocol_GCode
 {
 public:
     Protocol_Marlin();
+    ~Protocol_Marlin() override { StopThread(); }
     QString GetName() override { return QStringLiteral("Marlin"); }
     bool HasMachineSettings() override { return true; }
     bool HasBaudRateSetting() override { return true; }
@@ -267,6 +273,7 @@ class Protocol_LinuxCNC : public Protocol_Marlin
 {
 public:
     Protocol_LinuxCNC();
+    ~Protocol_LinuxCNC() override { StopThread(); }
     QString GetName() override { return QStringLiteral("LinuxCNC"); }
     bool AllowsComms() override { return false; }
     bool SupportsGoToOrigin() override { return false; }
@@ -283,6 +290,7 @@ class Protocol_SnapMaker : public Protocol_Marlin
 {
 public:
     Protocol_SnapMaker();
+    ~Protocol_SnapMaker() override { StopThread(); }
     QString GetName() override { return QStringLiteral("SnapMaker"); }
     bool HasToolIndex() override { return false; }
     bool SupportsSupportHeight() override { return true; }
@@ -295,6 +303,7 @@ class Protocol_Smoothie : public Protocol_GCode
 {
 public:
     Protocol_Smoothie();
+    ~Protocol_Smoothie() override { StopThread(); }
     QString GetName() override { return QStringLiteral("Smoothieware"); }
     bool UsesDTR() override { return false; }
     bool FindsPortItself() override { return true; }
@@ -323,6 +332,7 @@ class Protocol_CanCam : public Protocol_GCode
 {
 public:
     Protocol_CanCam();
+    ~Protocol_CanCam() override { StopThread(); }
     QString GetName() override { return QStringLiteral("CanCam"); }
     bool HasBaudRateSetting() override { return true; }
     bool SupportsAutoFocus() override { return false; }

@@ -43,7 +43,7 @@ float Protocol_GCode_Base::AppendNumber(float x, int decimals, QByteArray &out) 
     if (compactNumbers)
         n = OmitLeadingZero(text, n);
     out.append(text, n);
-    const double a = std::pow(10.0, decimals);
+    const double a = DecimalScale(decimals);
     return float(std::round(double(x) * a) / a);
 }
 
@@ -65,6 +65,12 @@ bool Protocol_GCode_Base::GetTCPPort(quint16 &port)
             port = quint16(int(value));
     }
     return true;
+}
+
+float Protocol_GCode_Base::ZProbeOffset() const
+{
+    float value = 0.0f;
+    return profile && profile->GetFloat("ZProbeOffset", value) ? value : 0.0f;
 }
 
 bool Protocol_GCode_Base::IsConnected() { return thread && thread->connected; }

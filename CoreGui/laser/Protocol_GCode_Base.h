@@ -74,7 +74,9 @@ public:
 
     Protocol_GCode_Thread *StreamingThread() const { return thread; }
     QString ControllerIdentification() const;
-    // Milliseconds without any reply after which a command or stream gives up.
+    // The profile's "ZProbeOffset"; 0 without a profile or when the key is not a number.
+    float ZProbeOffset() const;
+    // Milliseconds without any sign of progress after which a command or stream gives up.
     void SetReplyTimeout(int ms) { replyTimeoutMs = ms; }
     int ReplyTimeout() const { return replyTimeoutMs; }
 
@@ -90,6 +92,8 @@ protected:
     void HandOff(const QByteArray &text, bool isJob, bool transferIsJob);
     // The first line that does not fit the controller, as "line number:length"; -1 none.
     int FindOverlongLine(const QByteArray &text, int &length);
+    // Every class of the family calls this first in its own destructor: the thread makes
+    // virtual calls on the protocol, so it must end before any part of it is destroyed.
     void StopThread();
 
 public:

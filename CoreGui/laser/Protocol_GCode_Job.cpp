@@ -481,7 +481,7 @@ void Protocol_GCode::WriteClusteredScan(PathShape *path, int first, float floor,
                 WriteScanMove(false, s.pos, out, true);
                 end = s.pos;
             } else {
-                add(s.pos, floor);
+                add(s.pos, 0.0f); // blank: not even the floor power
             }
             afterMarker = marker;
         }

@@ -67,6 +67,23 @@ const GrblText kGrblAlarms[] = {
     {9, QT_TRANSLATE_NOOP("grbl_thread", "Homing fail. Could not find limit switch within search distance. Defined as 1.5 * max_travel on search and 5 * pulloff on locate phases.")},
 };
 
+// Largest receive buffer a controller is taken to have; larger claims are clamped.
+constexpr qint64 kMaxControllerBuffer = 8192;
+
+// The decimal digits from index i, saturating far above any size a reply may name.
+qint64 ReadDecimal(const QByteArray &line, int i, int *digits)
+{
+    qint64 value = 0;
+    const int start = i;
+    while (i < line.size() && std::isdigit(uchar(line[i]))) {
+        value = qMin<qint64>(value * 10 + (line[i] - '0'), qint64(1) << 40);
+        ++i;
+    }
+    if (digits)
+        *digits = i - start;
+    return value;
+}
+
 bool ReadNumberAfter(const QByteArray &line, int prefix, int &code)
 {
     bool ok = false;
@@ -102,6 +119,7 @@ void Protocol_GCode_Thread_Grbl::HandleError(const QByteArray &line)
 
 bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
 {
+    ownReport = false;
     if (line.isEmpty())
         return false;
     if (line.startsWith('{')) {
@@ -155,7 +173,14 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
             }
         }
     }
-    Post(QString::fromLatin1(line), 0);
+    NoteProgress(line);
+    // Reports that answer our own keep-alive queries stay off the console.
+    const bool ownQuery = line.startsWith('<') && keepAliveQueries > 0;
+    ownReport = ownQuery;
+    if (ownQuery)
+        --keepAliveQueries;
+    else
+        Post(QString::fromLatin1(line), 0);
     if (line.startsWith('<')) {
         ParseStatus(line);
         statusQueryPending = false;
@@ -186,6 +211,25 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
     return false;
 }
 
+void Protocol_GCode_Thread::NoteProgress(const QByteArray &line)
+{
+    if (line.startsWith('<')) {
+        const int at = line.toLower().indexOf("pos:");
+        if (at < 0)
+            return;
+        int end = at;
+        while (end < line.size() && line[end] != '|' && line[end] != '>')
+            ++end;
+        const QByteArray position = line.mid(at, end - at);
+        if (position != lastStatusPosition) {
+            lastStatusPosition = position;
+            replyTimer.restart();
+        }
+    } else if (line.contains("busy:")) {
+        replyTimer.restart(); // Marlin's "echo:busy: processing" while a command runs
+    }
+}
+
 void Protocol_GCode_Thread::ReadReplies()
 {
     bool any = false;
@@ -196,7 +240,8 @@ void Protocol_GCode_Thread::ReadReplies()
         HandleReply(line, true);
         if (line.size() < 2)
             continue;
-        replyTimer.restart();
+        if (!line.startsWith('<'))
+            replyTimer.restart(); // a status report counts only when the machine moved
         if (!welcomeSeen) {
             if (m100Mode && line.startsWith("M100 ")) {
                 welcomeSeen = true;
@@ -251,26 +296,21 @@ void Protocol_GCode_Thread::ReadReplies()
             }
             handshakeDone = true;
         }
-        if (state != Connecting)
+        // A report asked for by the keep-alive answers no command.
+        if (state != Connecting && !ownReport)
             state = Idle;
         if (line.startsWith("[OPT:")) {
             int comma = line.indexOf(',');
             comma = comma >= 0 ? line.indexOf(',', comma + 1) : -1;
-            if (comma >= 0 && comma + 1 < line.size()) {
-                int value = 0, i = comma + 1;
-                while (i < line.size() && std::isdigit(uchar(line[i])))
-                    value = value * 10 + (line[i++] - '0');
-                // A field that does not read keeps the size: a buffer of 0 could send nothing.
-                if (i > comma + 1 && value > 0) {
-                    targetBufferSize = value;
-                    Post(Tr("Target buffer size found"), 0);
-                }
+            int digits = 0;
+            const qint64 value = comma >= 0 ? ReadDecimal(line, comma + 1, &digits) : 0;
+            // A field that does not read keeps the size: a buffer of 0 could send nothing.
+            if (digits > 0 && value > 0) {
+                targetBufferSize = int(qMin<qint64>(value, kMaxControllerBuffer));
+                Post(Tr("Target buffer size found"), 0);
             }
         } else if (line.startsWith("[CLUSTER:")) {
-            int value = 0, i = 9;
-            while (i < line.size() && std::isdigit(uchar(line[i])))
-                value = value * 10 + (line[i++] - '0');
-            clusterSize = qBound(1, value, 16);
+            clusterSize = int(qBound<qint64>(1, ReadDecimal(line, 9, nullptr), 16));
             Post(Tr("Cluster size found"), 0);
         }
     }

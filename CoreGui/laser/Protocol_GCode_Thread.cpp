@@ -216,6 +216,8 @@ void Protocol_GCode_Thread::run()
             break;
         case WaitingForReply:
             ReadReplies();
+            if (state == WaitingForReply && busy && !statusQueryPending)
+                KeepAlive();
             if (state == WaitingForReply && busy && replyTimer.elapsed() > owner->ReplyTimeout()) {
                 Post(Tr("No reply from the controller"), 2);
                 owner->commandAcknowledged = false;
@@ -335,6 +337,9 @@ Protocol_GCode_Thread::StreamTexts Protocol_GCode_Thread::BeginStream()
     t.onLine = owner->GetLaserCommand(true, false);
     t.offWord = t.offLine.trimmed();
     t.onWord = t.onLine.trimmed();
+    t.realtimePause = owner->IsGrblDialect() && !t.pauseText.isEmpty() && !t.pauseText.contains('\n')
+        && !t.resumeText.contains('\n');
+    keepAliveQueries = 0;
     return t;
 }
 
@@ -435,7 +440,8 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
                 progress = float(pos) / float(n);
             }
         }
-        if (paused && !pauseApplied && reserve + inFlight < target) {
+        // A pause made of a line needs room in the controller's buffer; a real-time byte not.
+        if (paused && !pauseApplied && (words.realtimePause || reserve + inFlight < target)) {
             if (!words.offLine.isEmpty() && laserOn && words.pauseText.isEmpty())
                 sendCounted(words.offLine);
             if (!words.pauseText.isEmpty())
@@ -458,9 +464,12 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
             idleRound = false;
         if (replies > linesSent)
             break;
-        if (!paused && inFlight > 0 && replyTimer.elapsed() > owner->ReplyTimeout()) {
-            Post(Tr("No reply from the controller"), 2);
-            halted = true;
+        if (!paused && inFlight > 0) {
+            KeepAlive();
+            if (replyTimer.elapsed() > owner->ReplyTimeout()) {
+                Post(Tr("No reply from the controller"), 2);
+                halted = true;
+            }
         }
         if (idleRound)
             AwaitReply(2, 200);
@@ -469,6 +478,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
     while ((deviceRunning || inFlight > 0) && ConnectionOpen() && !stopRequested
            && !abortRequested && !halted) {
         ReadStreamReplies();
+        KeepAlive();
         if (replyTimer.elapsed() > owner->ReplyTimeout()) {
             Post(Tr("No reply from the controller"), 2);
             halted = true;
@@ -477,7 +487,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
         AwaitReply(2, 200);
     }
     if (pos >= n && !halted && !abortRequested && !stopRequested && ConnectionOpen())
-        WaitUntilIdle();
+        WaitUntilIdle(words, pauseApplied);
     const qint64 ms = (pauseApplied ? 0 : timer.elapsed()) + beforePauses;
     FinishStream(pos < n || inFlight > 0, ms, linesSent, oks);
     owner->commandAcknowledged = !halted && !abortRequested && linesSent == oks;
@@ -507,10 +517,48 @@ void Protocol_GCode_Thread::FinishStream(bool textRemains, qint64 ms, int linesS
     owner->jobTimeEstimate = 0.0f;
 }
 
-void Protocol_GCode_Thread::WaitUntilIdle()
+bool Protocol_GCode_Thread::AnswersStatusAtOnce()
 {
-    QElapsedTimer timer;
-    timer.start();
+    return owner->IsGrblDialect();
+}
+
+void Protocol_GCode_Thread::KeepAlive()
+{
+    const int every = qBound(20, owner->ReplyTimeout() / 4, 1000);
+    if (replyTimer.elapsed() < every || (keepAliveTimer.isValid() && keepAliveTimer.elapsed() < every))
+        return;
+    if (!ConnectionOpen() || !AnswersStatusAtOnce())
+        return;
+    connection->Write("?", 1);
+    keepAliveQueries = qMin(keepAliveQueries + 1, 2);
+    keepAliveTimer.restart();
+}
+
+void Protocol_GCode_Thread::ApplyRealtimePause(const StreamTexts &words, bool &applied)
+{
+    if (!words.realtimePause)
+        return;
+    if (paused && !applied) {
+        WriteText(words.pauseText);
+        applied = true;
+    } else if (!paused && applied) {
+        WriteText(words.resumeText);
+        applied = false;
+        replyTimer.restart();
+    }
+}
+
+// The wait counts from the last sign of progress: a machine still moving never times out.
+void Protocol_GCode_Thread::WaitUntilIdle(const StreamTexts &words, bool &pauseApplied)
+{
+    replyTimer.restart();
+    // Only a real-time pause holds the machine; a pause made of a line lets it finish.
+    auto timedOut = [&] {
+        if (Holding(words) || replyTimer.elapsed() <= owner->ReplyTimeout())
+            return false;
+        Post(Tr("The controller did not report Idle after the job"), 2);
+        return true;
+    };
     const QByteArray finish = FinishMovesCommand();
     if (!finish.isEmpty()) {
         WriteText(finish);
@@ -521,10 +569,10 @@ void Protocol_GCode_Thread::WaitUntilIdle()
                 HandleReply(line, false);
                 if (line.startsWith("ok") || line.startsWith("error"))
                     return;
-            } else if (timer.elapsed() > owner->ReplyTimeout()) {
-                Post(Tr("The controller did not report Idle after the job"), 2);
+            } else if (timedOut()) {
                 return;
             } else {
+                KeepAlive();
                 AwaitReply(1, 1000);
             }
         }
@@ -533,8 +581,10 @@ void Protocol_GCode_Thread::WaitUntilIdle()
     if (!owner->IsGrblDialect())
         return;
     while (ConnectionOpen() && !stopRequested && !abortRequested && !halted) {
+        ApplyRealtimePause(words, pauseApplied);
         idleReported = false;
         connection->Write("?", 1);
+        keepAliveQueries = qMin(keepAliveQueries + 1, 2);
         QElapsedTimer wait;
         wait.start();
         while (!idleReported && wait.elapsed() < 100 && ConnectionOpen()) {
@@ -544,12 +594,10 @@ void Protocol_GCode_Thread::WaitUntilIdle()
             else
                 AwaitReply(2, 2000);
         }
-        if (idleReported)
+        if (idleReported && !Holding(words))
             return;
-        if (timer.elapsed() > owner->ReplyTimeout()) {
-            Post(Tr("The controller did not report Idle after the job"), 2);
+        if (timedOut())
             return;
-        }
     }
 }
 
@@ -572,9 +620,20 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
     auto waitForReply = [&](int index) {
         replyTimer.restart();
         while (ConnectionOpen() && !halted && !abortRequested && !stopRequested) {
+            // A real-time pause goes out while the line's reply is still awaited.
+            const bool wasApplied = pauseApplied;
+            ApplyRealtimePause(words, pauseApplied);
+            if (pauseApplied != wasApplied) {
+                if (pauseApplied)
+                    beforePauses += timer.elapsed();
+                else
+                    timer.restart();
+            }
             QByteArray line;
             if (!connection->ReadLine(line)) {
-                if (replyTimer.elapsed() > owner->ReplyTimeout()) {
+                if (!Holding(words))
+                    KeepAlive();
+                if (!Holding(words) && replyTimer.elapsed() > owner->ReplyTimeout()) {
                     Post(Tr("No reply from the controller"), 2);
                     halted = true;
                     return;
@@ -647,7 +706,10 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
         if (end > 0)
             ++lineIndex;
     }
-    const qint64 ms = timer.elapsed() + beforePauses;
+    // As with counted characters: done once the machine is, not at the last reply.
+    if (pos >= n && !halted && !abortRequested && !stopRequested && ConnectionOpen())
+        WaitUntilIdle(words, pauseApplied);
+    const qint64 ms = (pauseApplied ? 0 : timer.elapsed()) + beforePauses;
     FinishStream(pos < n, ms, linesSent, 0);
     owner->commandAcknowledged = !halted && !abortRequested;
     (void)linesSent;

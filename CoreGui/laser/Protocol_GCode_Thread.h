@@ -27,6 +27,8 @@ public:
     virtual bool FireLinesUnacknowledged() { return false; }
     // A command the controller answers only once its moves are done; empty: poll status.
     virtual QByteArray FinishMovesCommand() { return QByteArray(); }
+    // The controller answers a "?" at once, whatever it is doing.
+    virtual bool AnswersStatusAtOnce();
 
     void AppendRealtime(char byte);
 
@@ -62,8 +64,13 @@ protected:
     void SendOutgoing(const QByteArray &text);
     struct StreamTexts {
         QByteArray pauseText, resumeText, offLine, onLine, offWord, onWord;
+        // The pause and resume texts are real-time bytes: they go out at once, taking no
+        // room in the controller's receive buffer.
+        bool realtimePause = false;
     };
     StreamTexts BeginStream();
+    // The user paused and the controller holds the moves.
+    bool Holding(const StreamTexts &words) const { return paused && words.realtimePause; }
     void ReportXY(float x, float y);
     void ReportPosition(const float pos[4]);
     void StreamAsync(const QByteArray &text);
@@ -74,9 +81,19 @@ protected:
     void WriteText(const QByteArray &text);
     // After a stream that was halted or stopped: the abort command and the laser-off line.
     void AbortAndLaserOff();
-    // Polls the controller until it reports Idle (GRBL dialects); bounded by the reply
-    // time-out and by stop, abort or halt.
-    void WaitUntilIdle();
+    // Polls the controller until it reports Idle (GRBL dialects), or sends the command that
+    // answers once the moves are done; bounded by the reply time-out counted from the last
+    // sign of progress, and by stop, abort or halt. A real-time pause is applied and
+    // released here as asked (pauseApplied: in force).
+    void WaitUntilIdle(const StreamTexts &words, bool &pauseApplied);
+    // Sends a real-time pause or resume byte as soon as it is asked for; applied tells
+    // whether the pause is in force.
+    void ApplyRealtimePause(const StreamTexts &words, bool &applied);
+    // While a reply is awaited: a controller that answers real-time status queries is
+    // asked now and then, so that a machine still moving keeps the wait alive.
+    void KeepAlive();
+    // A status report whose position moved, or a controller's busy notice, is progress.
+    void NoteProgress(const QByteArray &line);
     void FinishStream(bool textRemains, qint64 elapsedMs, int linesSent, int oks);
 
     Protocol_GCode_Base *owner;
@@ -88,7 +105,11 @@ protected:
     int idleStep = 0;
     bool statusQueryPending = false;
     QElapsedTimer statusQueryTimer;
-    QElapsedTimer replyTimer; // since the last command was sent or the last reply came
+    QElapsedTimer replyTimer; // since the last command was sent or the last sign of progress
+    QElapsedTimer keepAliveTimer;
+    int keepAliveQueries = 0; // status queries of our own whose reports are not shown
+    bool ownReport = false;   // the line just handled answered one of them
+    QByteArray lastStatusPosition;
     QByteArray lastCommand;
     bool idleReported = false; // a status report said Idle since the last query
 
@@ -130,6 +151,7 @@ public:
     void ParseStatus(const QByteArray &line) override;
     bool FireLinesUnacknowledged() override { return true; }
     QByteArray FinishMovesCommand() override { return QByteArrayLiteral("M400\n"); }
+    bool AnswersStatusAtOnce() override { return true; }
 };
 
 // Reads "X:1,2,3,4"-style values after the first ':' into v (up to four); false when a

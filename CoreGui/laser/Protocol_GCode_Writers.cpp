@@ -238,7 +238,8 @@ void Protocol_GCode::WriteScanMove(bool laserOn, const Point2 &p, QByteArray &ou
                 AppendFeed(rapidSpeed, out);
                 lastFeed = rapidSpeed;
             }
-            if (std::fabs(lastPower - currentPower) >= 0.0025f) {
+            // A blank move is never lit, whatever the floor power of the lit ones.
+            if (std::fabs(lastPower) >= 0.0025f) {
                 out += "S0";
                 lastPower = 0.0f;
             }

@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 constexpr int kCancel = -1;
@@ -26,13 +29,24 @@ constexpr int kNoAnswer = 0;
 constexpr qint64 kMaxRequestBytes = 1 << 20;
 constexpr int kTestTries = 500; // 10 s
 
-bool ReadRequest(const QString &path, FileDialogRequest &request)
+const char kUsage[] =
+    "Usage: KXFileDialog <request file>\n"
+    "Shows one open or save dialog for KerfXpert. The request file says what to show; the\n"
+    "chosen paths replace its content, one per line, and the exit code is the index of the\n"
+    "chosen filter (-1 when the dialog was cancelled).\n";
+
+// Empty when the request reads; otherwise why not.
+QString ReadRequest(const QString &path, FileDialogRequest &request)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
     const QByteArray text = file.read(kMaxRequestBytes + 1);
-    return text.size() <= kMaxRequestBytes && FileDialogRequest::Parse(text, request);
+    if (text.size() > kMaxRequestBytes)
+        return QStringLiteral("%1 is too large for a file-dialog request").arg(path);
+    if (!FileDialogRequest::Parse(text, request))
+        return QStringLiteral("%1 is not a file-dialog request").arg(path);
+    return QString();
 }
 
 void SetUp(QFileDialog &dialog, const FileDialogRequest &request)
@@ -121,15 +135,23 @@ void AnswerForTests(QFileDialog &dialog)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2)
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc != 2) {
+        std::fputs(kUsage, stderr);
         return kCancel;
-    const QString exchange = args.at(1);
-
+    }
+    const QString exchange = QFile::decodeName(argv[1]);
     FileDialogRequest request;
-    if (!ReadRequest(exchange, request))
+    const QString problem = ReadRequest(exchange, request);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "KXFileDialog: %s\n", qPrintable(problem));
         return kNoAnswer;
+    }
+
+    QApplication app(argc, argv);
 
     QFileDialog dialog;
     SetUp(dialog, request);

@@ -1,8 +1,18 @@
 #include "core/base/CompactDecimal.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+
+namespace {
+const long long PowersOfTen[10] = {1,      10,      100,      1000,      10000,
+                                   100000, 1000000, 10000000, 100000000, 1000000000};
+}
+
+double DecimalScale(int places)
+{
+    return places >= 0 && places <= 9 ? double(PowersOfTen[places]) : std::pow(10.0, places);
+}
 
 int FormatCompactDecimal(char *out, float value, int places)
 {
@@ -15,7 +25,7 @@ int FormatCompactDecimal(char *out, float value, int places)
         std::strcpy(out, "0");
         return 1;
     }
-    long long scale = static_cast<long long>(std::trunc(std::pow(10.0, places)));
+    const long long scale = PowersOfTen[places];
     const long long whole = static_cast<long long>(value);
     const float fraction = std::fabs(value - float(whole));
     long long q = static_cast<long long>(std::round(double(scale) * double(fraction)));
@@ -24,18 +34,24 @@ int FormatCompactDecimal(char *out, float value, int places)
         q = 0;
         ++magnitude;
     }
-    int n = std::snprintf(out, 32, "%s%llu", value < 0.0f ? "-" : "", magnitude);
+    char *p = out;
+    if (value < 0.0f)
+        *p++ = '-';
+    p = std::to_chars(p, out + 31, magnitude).ptr;
     if (places != 0 && q != 0) {
-        out[n++] = '.';
-        for (int left = places; left > 0 && q != 0; --left) {
-            scale /= 10;
-            const long long digit = q / scale;
-            q -= digit * scale;
-            out[n++] = char('0' + digit);
+        // The fraction's digits, leading zeros kept, trailing zeros dropped.
+        while (q % 10 == 0) {
+            q /= 10;
+            --places;
         }
-        out[n] = '\0';
+        *p++ = '.';
+        char *const end = p + places;
+        for (char *d = end; d != p; q /= 10)
+            *--d = char('0' + q % 10);
+        p = end;
     }
-    return n;
+    *p = '\0';
+    return int(p - out);
 }
 
 QString CompactDecimal(float value, int places)

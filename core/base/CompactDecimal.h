@@ -7,6 +7,8 @@
 // which holds at least 32 bytes, and returns the text's length. Values beyond ±2^63 and
 // non-finite values are written as "0".
 int FormatCompactDecimal(char *out, float value, int places);
+// 10^places, exact for 0 to 9 places.
+double DecimalScale(int places);
 // The same text as a string.
 QString CompactDecimal(float value, int places);
 // Drops the zero before the point of a number text written by FormatCompactDecimal

@@ -17,6 +17,7 @@ Project::Project()
 
 Project::~Project()
 {
+    ++Shape::editSerial;
     // Bitmaps let go of their images through the current project's registry: this one's,
     // while its shapes go.
     Project *&current = CurrentProject();
@@ -46,6 +47,7 @@ bool Project::InsertShape(Shape *shape, bool count, Shape *after)
     Q_ASSERT_X(PathIndicesValid(shape), "Project::InsertShape",
                "a path whose prims name vertices it does not have");
     shapes.InsertAfter(after, shape);
+    ++Shape::editSerial;
     if (count)
         shape->UpdateRefCounts(+1);
     modified = true;
@@ -60,6 +62,7 @@ CutSetting *Project::RemoveShape(Shape *shape, bool count)
     if (!shape || shape->parent || (shape != shapes.head && !shape->prev))
         return nullptr;
     shapes.Remove(shape);
+    ++Shape::editSerial;
     if (count)
         shape->UpdateRefCounts(-1);
     modified = true;

@@ -87,6 +87,17 @@ bool IsProjectFileName(const QString &path)
     return false;
 }
 
+bool RunsFromBuildFolder(const QString &program)
+{
+    QDir dir = QFileInfo(program).absoluteDir();
+    for (;;) {
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("CMakeCache.txt"))))
+            return true;
+        if (!dir.cdUp())
+            return false;
+    }
+}
+
 QString DesktopExecQuoted(const QString &program)
 {
     QString quoted;

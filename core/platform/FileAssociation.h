@@ -25,6 +25,10 @@ struct FileAssociationResult
     QStringList log;          // the lines logged, in order
 };
 
+// True when program lies inside a build folder (a folder above it holds "CMakeCache.txt"):
+// such a copy registers the file types only when the user asks for it.
+bool RunsFromBuildFolder(const QString &program);
+
 // Checks and, where needed, rewrites our entries; when one changed, rebuilds the desktop's
 // mime and application caches (update-mime-database, update-desktop-database, when
 // installed). Each line is also written as a debug message.

@@ -48,8 +48,9 @@ void KxMessageHandler(QtMsgType type, const QMessageLogContext &context, const Q
     if (DebugLogging)
         AppendToDebugLog(FormatLogLine(TimeOfDay(), type, context, message), type == QtFatalMsg);
 
+    // Debug and info lines belong to the log alone; warnings and worse are passed on.
     const QtMessageHandler previous = g_previous.load();
-    if (previous)
+    if (previous && type != QtDebugMsg && type != QtInfoMsg)
         previous(type, context, message);
     if (type == QtFatalMsg)
         std::abort();

@@ -4,8 +4,9 @@
 #include <QtGlobal>
 
 // The program's Qt message handler: while debug logging is on, appends one line per
-// message to the debug log ("hh:mm:ss.zzz  D: text (file:line)"), then hands the message
-// to the handler that was installed before it. A fatal message flushes the log, is passed
+// message to the debug log ("hh:mm:ss.zzz  D: text (file:line)"), then hands warnings,
+// critical and fatal messages to the handler that was installed before it (debug and info
+// lines go only to the log, so a start prints nothing of them). A fatal message flushes the log, is passed
 // on and aborts.
 void KxMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 

@@ -7,6 +7,7 @@
 #include "core/shapes/PathShape.h"
 
 #include <QBrush>
+#include <QColorSpace>
 #include <QDebug>
 #include <QPainter>
 
@@ -143,8 +144,16 @@ QImage RenderShapesToMaskImage(BitmapData &data, bool crop)
     data.toleranceSq = tol * tol;
 
     QImage image;
-    if (data.texture.width() > 0 && data.texture.height() > 0)
-        image = QImage(data.texture.width(), data.texture.height(), QImage::Format_ARGB32);
+    if (data.texture.width() > 0 && data.texture.height() > 0) {
+        QImage &t = data.target;
+        const bool reusable = t.isDetached() && t.size() == data.texture.size()
+                              && t.format() == QImage::Format_ARGB32 && t.offset().isNull()
+                              && t.devicePixelRatio() == 1.0 && t.textKeys().isEmpty()
+                              && !t.colorSpace().isValid();
+        image = reusable ? std::move(t)
+                         : QImage(data.texture.width(), data.texture.height(), QImage::Format_ARGB32);
+    }
+    data.target = QImage();
     if (image.isNull()) {
         if (DebugLogging)
             qDebug() << "Unable to create bitmap buffer";

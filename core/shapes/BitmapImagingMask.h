@@ -29,6 +29,10 @@ struct BitmapData
     float toleranceSq = 1.0f;
     std::vector<std::pair<Shape *, XForm>> records;
     std::vector<QPointF> points;
+    // A former result to paint over again, so that a large mask does not cost a new buffer
+    // on every render: taken when nothing else holds it and it has the texture's size, the
+    // result's format and no metadata of its own. Released by the render either way.
+    QImage target;
 
     // Every shape of the list with its full transform, groups replaced by their children.
     void CollectShapes(const std::vector<Shape *> &list);

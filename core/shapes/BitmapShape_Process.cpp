@@ -126,6 +126,7 @@ QImage BitmapShape::AdjustedImage()
             data.shapes = mask;
             data.dpi = 254;
             data.bitmap = this;
+            data.target = std::move(processedImage);
             processedImage = RenderShapesToMaskImage(data, false);
         } else {
             processedImage = adjustedImage;

@@ -210,6 +210,7 @@ bool GroupShape::AddChild(Shape *child, bool notify)
         return false;
     children.AddTail(child);
     child->parent = this;
+    ++editSerial;
     if (notify)
         ChildrenChanged();
     return true;
@@ -235,6 +236,7 @@ bool GroupShape::InsertChildAfter(Shape *child, Shape *sibling, bool notify)
         return false;
     children.InsertAfter(sibling, child);
     child->parent = this;
+    ++editSerial;
     if (notify)
         ChildrenChanged();
     return true;

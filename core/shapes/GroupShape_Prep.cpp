@@ -148,6 +148,7 @@ void GroupShape::OrderChildrenByNearest(float signX, float signY)
     work.reserve(size_t(children.count));
     bool finite = std::isfinite(current.x) && std::isfinite(current.y);
     int order = 0;
+    ++editSerial;
     while (MinNode *n = children.head) {
         children.Remove(n);
         Shape *child = static_cast<Shape *>(n);

@@ -97,5 +97,10 @@ public:
 
 private:
     void BuildWireframe(PathShape &path);
+
+    // What projectedBox was last computed from; meshGeneration counts vertex box updates.
+    quint64 meshGeneration = 0;
+    quint64 boxGeneration = ~quint64(0);
+    XForm3d boxMatrix;
     void BuildRectangle(PathShape &path);
 };

@@ -1,14 +1,16 @@
 #include "core/shapes/ModelShape.h"
 
-#include "core/base/IdTable.h"
+#include "core/base/RadixSort.h"
 
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,7 @@ const XForm3d &ModelShape::ModelMatrix()
         if (vertexBoxDirty) {
             vertexBox = BoxOfFinite(vertices, [](const Point3 &v) { return v; });
             vertexBoxDirty = false;
+            ++meshGeneration;
         }
         centre = {vertexBox.x + vertexBox.width / 2, vertexBox.y + vertexBox.height / 2,
                   vertexBox.z + vertexBox.depth / 2};
@@ -89,7 +92,14 @@ const Box3 &ModelShape::ProjectedBox()
 {
     const XForm3d &m = ModelMatrix();
     if (projectedBoxDirty) {
-        projectedBox = BoxOfFinite(vertices, [&m](const Point3 &v) { return XForm3d::Map(m, v); });
+        // A move or any change of the 2-D placement leaves mesh and matrix as they were:
+        // the box is still the box of the same points. A mesh marked changed is measured.
+        if (vertexBoxDirty || boxGeneration != meshGeneration || !(boxMatrix == m)) {
+            projectedBox =
+                BoxOfFinite(vertices, [&m](const Point3 &v) { return XForm3d::Map(m, v); });
+            boxGeneration = meshGeneration;
+            boxMatrix = m;
+        }
         projectedBoxDirty = false;
     }
     return projectedBox;
@@ -140,40 +150,58 @@ void ModelShape::BuildOutline()
     FinishOutlineRebuild(*this, *outline, false);
 }
 
+namespace {
+
+// For each listed vertex, the first listed vertex with the same key (-1 for the others).
+QVector<qint32> FirstOfEqualKeys(std::vector<KeyedIndex> &keyed, int vertexCount)
+{
+    RadixSortByKey(keyed);
+    const size_t n = keyed.size();
+    QVector<qint32> first(vertexCount, -1);
+    for (size_t k = 0; k < n;) {
+        size_t e = k + 1;
+        while (e < n && keyed[e].key == keyed[k].key)
+            ++e;
+        for (size_t j = k; j < e; ++j)
+            first[keyed[j].index] = keyed[k].index;
+        k = e;
+    }
+    return first;
+}
+
+} // namespace
+
 // One vertex per distinct projected position, one straight prim per distinct edge, in the
-// order the faces name them. Lookups are hashed so large meshes stay linear.
+// order the faces name them. Equal positions are found by sorting and edges are bucketed by
+// their lower end, so large meshes stay linear and walk memory in order.
 void ModelShape::BuildWireframe(PathShape &path)
 {
     const XForm3d &m = ModelMatrix();
     const int n = vertices.size();
 
-    // Outline vertex of each mesh vertex: -1 not placed yet, -2 unusable (not finite).
-    QVector<qint32> placed(n, -1);
+    // Mesh vertices with a finite projection, and the key of each position.
     QVector<Point2> projected(n);
+    std::vector<KeyedIndex> keyed;
+    keyed.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         const Point3 &v = vertices[i];
         const Point3 p = XForm3d::Map(m, v);
-        if (IsFinite(v) && IsFinite(p))
+        if (IsFinite(v) && IsFinite(p)) {
             projected[i] = Point2(p.x, p.y);
-        else
-            placed[i] = -2;
+            keyed.push_back({PositionKey(projected[i]), i});
+        }
     }
+    // -1 for an unusable vertex.
+    const QVector<qint32> group = FirstOfEqualKeys(keyed, n);
+    keyed = std::vector<KeyedIndex>();
 
     QVector<Vert> verts;
-    QVector<Prim> prims;
-    IdTable byPosition(n);
-
+    QVector<qint32> slotOfGroup(n, -1);
     auto place = [&](qint32 meshIndex) {
-        qint32 &slot = placed[meshIndex];
-        if (slot != -1)
-            return slot;
-        const Point2 &pos = projected[meshIndex];
-        const quint64 key = PositionKey(pos);
-        slot = byPosition.Find(key);
+        qint32 &slot = slotOfGroup[group[meshIndex]];
         if (slot < 0) {
             slot = verts.size();
-            verts.append(PowerFactorVert(pos));
-            byPosition.Insert(key, slot);
+            verts.append(PowerFactorVert(projected[meshIndex]));
         }
         return slot;
     };
@@ -181,24 +209,18 @@ void ModelShape::BuildWireframe(PathShape &path)
     qint64 indexCount = 0;
     for (const ModelFace &face : faces)
         indexCount += face.indices.size();
-    const int edgeCount = int(std::min<qint64>(indexCount, 1 << 26));
-    IdTable edgesSeen(edgeCount / 2 + 1);
-    prims.reserve(edgeCount / 2 + 1);
-
+    struct Edge
+    {
+        qint32 a, b;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(size_t(std::min<qint64>(indexCount, 1 << 26)));
     auto addEdge = [&](qint32 a, qint32 b) {
-        if (placed[a] == -2 || placed[b] == -2)
+        if (group[a] < 0 || group[b] < 0)
             return;
         const qint32 ia = place(a);
         const qint32 ib = place(b);
-        const quint64 key = (quint64(std::min(ia, ib)) << 32) | quint64(std::max(ia, ib));
-        if (edgesSeen.Find(key) >= 0)
-            return;
-        edgesSeen.Insert(key, 0);
-        Prim prim;
-        prim.kind = PRIM_LINE;
-        prim.start = ia;
-        prim.end = ib;
-        prims.append(prim);
+        edges.push_back({ia, ib});
     };
     // The edges of FaceEdges, without building the list per face.
     for (const ModelFace &face : faces) {
@@ -209,6 +231,43 @@ void ModelShape::BuildWireframe(PathShape &path)
         addEdge(ix[count - 1], ix[0]);
         for (int i = 0; i + 1 < count; ++i)
             addEdge(ix[i], ix[i + 1]);
+    }
+
+    // Edges bucketed by lower end in face order; the first of each upper end is kept.
+    const int vertCount = verts.size();
+    std::vector<qint32> bucketStart(size_t(vertCount) + 1, 0);
+    for (const Edge &e : edges)
+        ++bucketStart[size_t(std::min(e.a, e.b)) + 1];
+    for (int i = 0; i < vertCount; ++i)
+        bucketStart[size_t(i) + 1] += bucketStart[size_t(i)];
+    std::vector<qint32> byLow(edges.size());
+    {
+        std::vector<qint32> cursor(bucketStart.begin(), bucketStart.end() - 1);
+        for (size_t k = 0; k < edges.size(); ++k)
+            byLow[size_t(cursor[size_t(std::min(edges[k].a, edges[k].b))]++)] = qint32(k);
+    }
+    std::vector<qint32> lastLow(size_t(vertCount), -1);
+    std::vector<char> keep(edges.size(), 0);
+    for (qint32 low = 0; low < vertCount; ++low) {
+        for (qint32 k = bucketStart[size_t(low)]; k < bucketStart[size_t(low) + 1]; ++k) {
+            const Edge &e = edges[size_t(byLow[size_t(k)])];
+            qint32 &seen = lastLow[size_t(std::max(e.a, e.b))];
+            if (seen != low) {
+                seen = low;
+                keep[size_t(byLow[size_t(k)])] = 1;
+            }
+        }
+    }
+    QVector<Prim> prims;
+    prims.reserve(int(std::count(keep.begin(), keep.end(), char(1))));
+    for (size_t k = 0; k < edges.size(); ++k) {
+        if (!keep[k])
+            continue;
+        Prim prim;
+        prim.kind = PRIM_LINE;
+        prim.start = edges[k].a;
+        prim.end = edges[k].b;
+        prims.append(prim);
     }
     path.verts = verts;
     path.prims = prims;

@@ -208,6 +208,84 @@ std::vector<std::vector<int>> TouchingClusters(const std::vector<IntBox> &boxes)
     return clusters;
 }
 
+// A closed run as ClipperOffset keeps it: a tail repeating the first point and consecutive
+// repeats dropped. Empty for fewer than three points left (the offset drops it too).
+Path OffsetContour(const Path &run)
+{
+    size_t high = run.size();
+    while (high > 1 && run[0] == run[high - 1])
+        --high;
+    Path contour;
+    contour.reserve(high);
+    for (size_t i = 0; i < high; ++i) {
+        if (contour.empty() || contour.back() != run[i])
+            contour.push_back(run[i]);
+    }
+    if (contour.size() < 3)
+        contour.clear();
+    return contour;
+}
+
+// The lowest point of a contour as the offset picks it: largest y, then smallest x.
+bool LowerThan(const IntPoint &a, const IntPoint &b)
+{
+    return a.Y > b.Y || (a.Y == b.Y && a.X < b.X);
+}
+
+IntPoint LowestPoint(const Path &contour)
+{
+    IntPoint low = contour[0];
+    for (const IntPoint &p : contour) {
+        if (LowerThan(p, low))
+            low = p;
+    }
+    return low;
+}
+
+// A box around every point the offset by delta (0 or less) makes of a contour in its final
+// orientation: at each vertex the vertex, the two points along its edges' normals and their
+// miter point, or a square of half-side sqrt(2) |delta| where the corner is too sharp for
+// the miter to bound the join. Outlines whose boxes stay apart never meet in the union.
+IntBox OffsetReach(const Path &contour, double delta, JoinType join, double miterLimit)
+{
+    IntBox box = BoxOf(contour);
+    if (delta == 0.0)
+        return box;
+    const size_t n = contour.size();
+    std::vector<DoublePoint> normals(n);
+    for (size_t j = 0; j < n; ++j) {
+        const IntPoint &a = contour[j], &b = contour[(j + 1) % n];
+        const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+        const double f = 1.0 / std::sqrt(dx * dx + dy * dy);
+        normals[j] = DoublePoint(dy * f, -dx * f);
+    }
+    // The offset's own miter limit, and the corner a round or square join stays inside.
+    const double limit = join == jtMiter ? (miterLimit > 2.0 ? 2.0 / (miterLimit * miterLimit) : 0.5)
+                                         : 1.0;
+    double left = double(box.left), right = double(box.right);
+    double top = double(box.top), bottom = double(box.bottom);
+    auto include = [&](double x, double y, double radius) {
+        left = std::min(left, x - radius);
+        right = std::max(right, x + radius);
+        top = std::min(top, y - radius);
+        bottom = std::max(bottom, y + radius);
+    };
+    for (size_t j = 0; j < n; ++j) {
+        const DoublePoint &nk = normals[(j + n - 1) % n], &nj = normals[j];
+        const double x = double(contour[j].X), y = double(contour[j].Y);
+        include(x + nk.X * delta, y + nk.Y * delta, 0.0);
+        include(x + nj.X * delta, y + nj.Y * delta, 0.0);
+        const double r = 1.0 + nk.X * nj.X + nk.Y * nj.Y;
+        if (r >= limit)
+            include(x + (nk.X + nj.X) * delta / r, y + (nk.Y + nj.Y) * delta / r, 0.0);
+        else
+            include(x, y, std::sqrt(2.0) * std::fabs(delta));
+    }
+    // Rounding to integers and a margin.
+    return {cInt(std::floor(left)) - 2, cInt(std::floor(top)) - 2, cInt(std::ceil(right)) + 2,
+            cInt(std::ceil(bottom)) + 2};
+}
+
 
 // The positive union of the member polygons in one call.
 void UniteAtOnce(Clipper &clipper, const Paths &polys, const std::vector<int> &members,
@@ -508,6 +586,7 @@ void OffsetBuilder::Prepare()
     m_loadedJoin = join;
     m_loadedOuterOnly = outerOnly;
     m_offset->Clear();
+    m_closedRuns.clear();
     // The output's setting comes from the paths offset, not those left out.
     layerCounts.clear();
     layerCuts.clear();
@@ -544,6 +623,8 @@ void OffsetBuilder::AddPath(PathShape *path)
                                                            : etOpenButt;
     ForEachRun(*path, scale, [&](const Path &run, bool closed) {
         m_offset->AddPath(run, join, closed ? etClosedPolygon : openEnd);
+        if (closed)
+            m_closedRuns.push_back(run);
     });
 }
 
@@ -578,7 +659,9 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
             Paths solution;
             timer.restart();
             try {
-                m_offset->Execute(solution, double(float(n) * distance * float(scale)));
+                const double delta = double(float(n) * distance * float(scale));
+                if (!ringMode || !clusterRings || !OffsetInClusters(solution, delta))
+                    m_offset->Execute(solution, delta);
             } catch (const std::bad_alloc &) {
                 throw;
             } catch (const std::exception &) {
@@ -627,6 +710,69 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
         result = nullptr;
         qWarning() << "Bad alloc in OffsetBuilder::Run";
     }
+}
+
+bool OffsetBuilder::OffsetInClusters(std::vector<std::vector<IntPoint>> &solution, double delta)
+{
+    // Open runs drop out of an inward offset; only the closed ones can give rings.
+    if (delta > 0.0)
+        return false;
+    const JoinType join = JoinType(m_loadedJoin);
+    std::vector<Path> contours;
+    std::vector<int> runOf;
+    for (size_t i = 0; i < m_closedRuns.size(); ++i) {
+        Path c = OffsetContour(m_closedRuns[i]);
+        if (c.empty())
+            continue;
+        contours.push_back(std::move(c));
+        runOf.push_back(int(i));
+    }
+    if (contours.size() < 2)
+        return false;
+    // The offset turns every closed contour round when the one holding the lowest point runs
+    // clockwise; a cluster decides the same only when its own lowest contour agrees.
+    size_t lowest = 0;
+    IntPoint low = LowestPoint(contours[0]);
+    std::vector<IntPoint> lows(contours.size());
+    for (size_t i = 0; i < contours.size(); ++i) {
+        lows[i] = LowestPoint(contours[i]);
+        if (LowerThan(lows[i], low)) {
+            low = lows[i];
+            lowest = i;
+        }
+    }
+    const bool upright = Orientation(contours[lowest]);
+    std::vector<IntBox> reach;
+    reach.reserve(contours.size());
+    for (Path &c : contours) {
+        if (!upright)
+            ReversePath(c);
+        reach.push_back(OffsetReach(c, delta, join, m_offset->MiterLimit));
+    }
+    const std::vector<std::vector<int>> clusters = TouchingClusters(reach);
+    if (clusters.size() < 2)
+        return false;
+    for (const std::vector<int> &cluster : clusters) {
+        size_t first = size_t(cluster[0]);
+        for (int i : cluster) {
+            if (LowerThan(lows[size_t(i)], lows[first]))
+                first = size_t(i);
+        }
+        // Turned round above when the layer's lowest was not upright.
+        if (Orientation(contours[first]) != true)
+            return false;
+    }
+    solution.clear();
+    for (const std::vector<int> &cluster : clusters) {
+        ClipperOffset offset(m_offset->MiterLimit, m_offset->ArcTolerance);
+        for (int i : cluster)
+            offset.AddPath(m_closedRuns[size_t(runOf[size_t(i)])], join, etClosedPolygon);
+        Paths part;
+        offset.Execute(part, delta);
+        for (Path &p : part)
+            solution.push_back(std::move(p));
+    }
+    return true;
 }
 
 Shape *OffsetBuilder::BuildOutput(const Paths &solution) const

@@ -58,6 +58,11 @@ public:
     bool quiet = false;       // no progress, no nesting tree (kerf compensation)
     bool outerOnly = false;   // only the paths at the top of the nesting tree
     bool reverseRings = false; // repeat: outermost ring first
+    // Offset fill: each step offsets on their own the clusters of outlines whose offsets can
+    // meet (false: the whole layer at once). The rings are those of the whole layer, but for
+    // crossings the clipper's sweep rounds a few units (1/2048 mm) apart, since outlines
+    // elsewhere in the layer set the steps of that sweep.
+    bool clusterRings = true;
     ProgressSink *progress = nullptr; // not owned; the caller's dialog
     int progressBase = 0;
     double scale = 2048.0;
@@ -71,12 +76,16 @@ private:
     bool Collect();
     void Prepare();
     Shape *BuildOutput(const std::vector<std::vector<ClipperLib::IntPoint>> &solution) const;
+    // One inward offset step of the loaded closed runs, cluster by cluster; false (solution
+    // untouched) when the whole layer must be offset at once.
+    bool OffsetInClusters(std::vector<std::vector<ClipperLib::IntPoint>> &solution, double delta);
     void AddShape(Shape *shape);
     void AddPath(PathShape *path);
     void CountLayer(CutSetting *setting);
     CutSetting *OutputCutSetting() const;
 
     std::unique_ptr<ClipperLib::ClipperOffset> m_offset;
+    std::vector<std::vector<ClipperLib::IntPoint>> m_closedRuns; // as loaded into m_offset
     std::unique_ptr<PathTree> m_tree;
     int m_loadedJoin = -1;
     bool m_loadedOuterOnly = false;

@@ -1,9 +1,11 @@
 #include "core/shapes/PathShape.h"
 
 #include "core/base/IdTable.h"
+#include "core/base/RadixSort.h"
 
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,29 +41,53 @@ void PathShape::Rebuild()
 {
     const QVector<Vert> oldVerts = verts.Data();
     const QVector<Prim> oldPrims = prims.Data();
+    const int n = oldVerts.size();
     QVector<Vert> newVerts;
+    newVerts.reserve(n);
     QVector<Prim> newPrims;
     newPrims.reserve(oldPrims.size());
-    // By old index first (also keeps a NaN vertex one vertex), then by record; a record
-    // holding a NaN matches no other and stays out of the table.
-    QVector<int> byIndex(oldVerts.size(), -1);
-    IdTable byRecord(oldVerts.size());
+    // Equal records share a class, named by its first vertex; a record holding a NaN matches
+    // no other and is a class of its own. Sorting by tag keeps the reads in order.
+    QVector<int> classOf(n);
+    {
+        std::vector<KeyedIndex> keyed;
+        keyed.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            classOf[i] = i;
+            if (!HasNaN(oldVerts[i]))
+                keyed.push_back({RecordTag(oldVerts[i]), i});
+        }
+        RadixSortByKey(keyed);
+        std::vector<int> firsts; // the classes met within one run of equal tags
+        for (size_t k = 0; k < keyed.size();) {
+            size_t e = k;
+            firsts.clear();
+            for (; e < keyed.size() && keyed[e].key == keyed[k].key; ++e) {
+                const int i = keyed[e].index;
+                auto same = std::find_if(firsts.begin(), firsts.end(), [&](int f) {
+                    return SameRecord(oldVerts[f], oldVerts[i]);
+                });
+                if (same == firsts.end())
+                    firsts.push_back(i);
+                else
+                    classOf[i] = *same;
+            }
+            k = e;
+        }
+    }
+    // New index by old index (also keeps a NaN vertex one vertex), then by class.
+    QVector<int> byIndex(n, -1);
+    QVector<int> byClass(n, -1);
     auto place = [&](int old) {
         int &id = byIndex[old];
         if (id >= 0)
             return id;
-        const Vert &v = oldVerts[old];
-        const bool keyed = !HasNaN(v);
-        const quint64 tag = keyed ? RecordTag(v) : 0;
-        if (keyed) {
-            id = byRecord.Find(tag, [&](int k) { return SameRecord(newVerts[k], v); });
-            if (id >= 0)
-                return id;
+        int &shared = byClass[classOf[old]];
+        if (shared < 0) {
+            shared = newVerts.size();
+            newVerts.append(oldVerts[old]);
         }
-        id = newVerts.size();
-        newVerts.append(v);
-        if (keyed)
-            byRecord.Insert(tag, id);
+        id = shared;
         return id;
     };
     for (const Prim &p : oldPrims) {

@@ -159,8 +159,8 @@ public:
     virtual void NotifyOwner();
 
     // --- change protocol helpers ---
-    void SetPlacementMarks() { stateFlags |= PlacementMarks; }
-    void SetFormMarks() { stateFlags |= FormMarks; }
+    void SetPlacementMarks() { stateFlags |= PlacementMarks; ++editSerial; }
+    void SetFormMarks() { stateFlags |= FormMarks; ++editSerial; }
     // Placement marks, MarkChanged, InvalidateChildren, NotifyOwner.
     void InvalidateAll();
     // Form marks, MarkChanged, NotifyOwner.
@@ -198,6 +198,8 @@ public:
     // empty group is hidden).
     bool IsLayerHidden() const;
     bool IsArray() const { return Type() == Type_Array; }
+    // The kinds whose vertices the node tools edit.
+    bool IsVectorEditable() const { return Type() == Type_Path; }
 
     // --- tab lists (local coordinates) ---
     bool UsesTabListB() const { return editFlags & Edit_UseTabsB; }
@@ -249,6 +251,10 @@ public:
 
     // Live shapes of every kind, outline paths and generated copies included.
     static int liveCount;
+    // Moves on with every change of a shape's placement or form and with every change of a
+    // document or selection list, so that views caching where shapes lie (the canvas's
+    // spatial index) know when to rebuild.
+    static quint64 editSerial;
 
     // --- fields, in order ---
     CutSetting *cutSetting = nullptr; // not owned

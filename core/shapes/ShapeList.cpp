@@ -16,10 +16,13 @@ ShapeList::~ShapeList()
     Clear();
 }
 
+quint64 ShapeList::editSerial = 0;
+
 bool ShapeList::Add(Shape *shape)
 {
     if (!shape || shapes.contains(shape))
         return false;
+    ++editSerial;
     shapes.append(shape);
     if (kind == Selection)
         shape->SetSelected(true);
@@ -31,6 +34,7 @@ bool ShapeList::Remove(Shape *shape)
     const int at = shapes.indexOf(shape);
     if (at < 0)
         return false;
+    ++editSerial;
     shapes.remove(at);
     if (kind == Owning)
         delete shape;
@@ -42,6 +46,7 @@ bool ShapeList::Remove(Shape *shape)
 void ShapeList::Clear()
 {
     // Swap out first so that a destructor that looks at this list sees it empty.
+    ++editSerial;
     QVector<Shape *> old;
     old.swap(shapes);
     for (Shape *s : qAsConst(old)) {
@@ -66,6 +71,7 @@ void ShapeList::SetShapes(const QVector<Shape *> &list)
         taken.insert(s);
         fresh.append(s);
     }
+    ++editSerial;
     QVector<Shape *> old;
     old.swap(shapes);
     for (Shape *s : qAsConst(old)) {
@@ -89,6 +95,7 @@ bool ShapeVectorInsert(QVector<Shape *> &list, int index, Shape *shape)
     if (index < 0 || index > list.size())
         return false;
     list.insert(index, shape);
+    ++ShapeList::editSerial;
     if (shape)
         shape->SetSelected(true);
     return true;
@@ -101,6 +108,7 @@ bool ShapeVectorRemoveAt(QVector<Shape *> &list, int index)
     if (Shape *s = list.at(index))
         s->SetSelected(false);
     list.remove(index);
+    ++ShapeList::editSerial;
     return true;
 }
 
@@ -110,6 +118,7 @@ void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape
     if (at < 0)
         return;
     list[at] = newShape;
+    ++ShapeList::editSerial;
     if (oldShape)
         oldShape->SetSelected(false);
     if (newShape)

@@ -4,6 +4,7 @@
 #include "core/geometry/XForm.h"
 
 #include <QVector>
+#include <QtGlobal>
 
 class Shape;
 
@@ -38,6 +39,9 @@ public:
 
     QVector<Shape *> shapes;
     int kind = Selection;
+
+    // Moves on with every change of any list's contents through the functions above.
+    static quint64 editSerial;
 };
 
 // Helpers on the selection's plain vector (undo commands, main window).

@@ -34,6 +34,7 @@ void Shape::PropertyChanged()
     MarkChanged();
     NotifyOwner();
     stateFlags |= State_BoundsDirty;
+    ++editSerial;
 }
 
 void Shape::SetXForm(const XForm &xf)
@@ -45,6 +46,7 @@ void Shape::SetXForm(const XForm &xf)
 void Shape::Translate(const Point2 &offset)
 {
     XForm::Translate(xform, offset);
+    ++editSerial;
     // Bounds follow at once so that readers during a drag see the moved rectangle.
     bounds.x += offset.x;
     bounds.y += offset.y;

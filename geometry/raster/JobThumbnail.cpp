@@ -7,11 +7,14 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "geometry/raster/ImageModes.h"
+#include "geometry/raster/ImageTables.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <unordered_map>
 
 void JobThumbnail::SetSize(int w, int h)
 {
@@ -65,6 +68,88 @@ void JobThumbnail::Resize(int w, int h)
     image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     width = w;
     height = h;
+}
+
+void JobThumbnail::ToMonochrome()
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    ImageTables tables;
+    InitImageTables(tables, 1.0f);
+    image = DitherStucki(tables, grey, 128);
+}
+
+namespace {
+
+QRgb Quantised(QRgb pixel)
+{
+    return (pixel & 0xF0F0F0u) | 0xFF000000u;
+}
+
+constexpr QRgb kQuantisedWhite = 0xFFF0F0F0u;
+
+// Every pixel through map (quantised colour -> index); new colours from add.
+template <typename Add>
+QImage Indexed(const QImage &source, std::unordered_map<QRgb, int> &map, Add add)
+{
+    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+    QImage out(argb.size(), QImage::Format_Indexed8);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb *in = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uchar *line = out.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb c = Quantised(in[x]);
+            auto it = map.find(c);
+            if (it == map.end())
+                it = map.emplace(c, add(c)).first;
+            line[x] = uchar(it->second);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int JobThumbnail::ReduceColours(int whiteIndex)
+{
+    std::unordered_map<QRgb, int> map;
+    if (whiteIndex != -1)
+        map[kQuantisedWhite] = whiteIndex;
+    QVector<QRgb> palette;
+    int found = 0;
+    // Colours past the 8-bit range share the last index.
+    QImage out = Indexed(image, map, [&](QRgb c) {
+        if (palette.size() >= 255 || (whiteIndex >= 0 && palette.size() >= whiteIndex))
+            return std::max(0, int(palette.size()) - 1);
+        palette.append(c);
+        ++found;
+        return int(palette.size()) - 1;
+    });
+    if (whiteIndex != -1) {
+        while (palette.size() < whiteIndex)
+            palette.append(kQuantisedWhite);
+        palette.append(kQuantisedWhite);
+    }
+    out.setColorTable(palette);
+    image = out;
+    return found;
+}
+
+void JobThumbnail::MapToPalette(const QVector<QRgb> &palette, int whiteIndex)
+{
+    std::unordered_map<QRgb, int> map;
+    if (whiteIndex != -1)
+        map[kQuantisedWhite] = whiteIndex;
+    QImage out = Indexed(image, map, [&](QRgb c) {
+        const int at = palette.indexOf(c);
+        return at < 0 ? 0 : at;
+    });
+    QVector<QRgb> table = palette;
+    if (table.isEmpty())
+        table.append(kQuantisedWhite);
+    while (whiteIndex >= table.size())
+        table.append(kQuantisedWhite);
+    out.setColorTable(table);
+    image = out;
 }
 
 void JobThumbnail::DrawShape(QPainter &painter, Shape *shape)

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QTransform>
+#include <QVector>
 
 #include <vector>
 
@@ -27,6 +28,16 @@ public:
     void Render(bool antialias, bool drawBitmaps);
     // Scales the image to the new size, aspect ratio ignored.
     void Resize(int width, int height);
+    // The image as 8-bit grey, then dithered (Stucki, threshold 128) to a 1-bit image whose
+    // set bits are light.
+    void ToMonochrome();
+    // The image as 8-bit indexes: colours cut to 4 bits a channel, numbered in order of first
+    // appearance; with a white index other than -1 white takes that index and the palette is
+    // padded with white up to it. Returns the colours found (white excluded when given).
+    int ReduceColours(int whiteIndex);
+    // The image as 8-bit indexes over the given palette: each colour (cut to 4 bits a channel)
+    // the first equal entry, white the white index (unless -1), any other colour 0.
+    void MapToPalette(const QVector<QRgb> &palette, int whiteIndex);
 
     const QImage &Image() const { return image; }
 

@@ -178,6 +178,18 @@ void RasterScanner::InsertCrossing(float x, int winding, float value, int line)
         qDebug() << "boom";
         return;
     }
+    std::vector<ScanCrossing> &row = crossings[size_t(line)];
+    const auto at = std::upper_bound(row.begin(), row.end(), x,
+                                     [](float v, const ScanCrossing &c) { return v < c.x; });
+    row.insert(at, {x, winding, value});
+}
+
+void RasterScanner::AppendCrossing(float x, int winding, float value, int line)
+{
+    if (line < 0 || line >= int(crossings.size())) {
+        qDebug() << "boom";
+        return;
+    }
     crossings[size_t(line)].push_back({x, winding, value});
 }
 
@@ -277,7 +289,7 @@ void RasterScanner::CrossEdges(std::vector<ScanEdge> &edges)
                 continue;
             const float t = (ly - e.y0) / (e.y1 - e.y0);
             if (t >= 0.0f && t <= 1.0f)
-                InsertCrossing(e.x0 + t * (e.x1 - e.x0), e.winding, e.value, int(line));
+                AppendCrossing(e.x0 + t * (e.x1 - e.x0), e.winding, e.value, int(line));
         }
         active.resize(kept);
     }

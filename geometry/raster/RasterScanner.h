@@ -102,6 +102,8 @@ public:
     static int NearestWhiteDistance(const QImage &image, int x, int y, int radius);
 
 private:
+    // Unsorted: the scan sorts every line once all crossings are in.
+    void AppendCrossing(float x, int winding, float value, int line);
     void Setup(const QVector<Shape *> &list, float angleDegrees, float interval, float overscan,
                float joinDistance);
     void CollectCrossings(Shape *shape);

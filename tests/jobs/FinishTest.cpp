@@ -65,6 +65,46 @@ TEST(Finish, KerfKeepsTheStartNearTheOldStartPoint)
     EXPECT_LE(Point2::Length(start - Point2{5, 5}), 1.1f);
 }
 
+// Runs of prims joined by vertex index, as [first, end) ranges, each with whether it closes.
+std::vector<std::pair<int, bool>> Runs(const PathShape &p)
+{
+    std::vector<std::pair<int, bool>> runs;
+    for (int i = 0; i < p.prims.size();) {
+        int e = i + 1;
+        while (e < p.prims.size() && p.prims[e].start == p.prims[e - 1].end)
+            ++e;
+        runs.push_back({e - i, p.prims[e - 1].end == p.prims[i].start});
+        i = e;
+    }
+    return runs;
+}
+
+TEST(Finish, KerfSplittingAShapeIntoIslandsCutsEachIslandWhole)
+{
+    // Two 10 mm squares joined by a 0.1 mm neck; an inward kerf of 0.1 parts them.
+    const std::vector<Point2> outline = {{0, 0},     {10, 0},     {10, 4.95f}, {12, 4.95f},
+                                         {12, 0},    {22, 0},     {22, 10},    {12, 10},
+                                         {12, 5.05f}, {10, 5.05f}, {10, 10},    {0, 10}};
+    // The old first point in either island, and past the neck.
+    for (int first : {0, 6, 7}) {
+        std::vector<Point2> run(outline.begin() + first, outline.end());
+        run.insert(run.end(), outline.begin(), outline.begin() + first);
+        Fixture f;
+        f.cs->Primary().kerf = -0.1f;
+        PathShape *s = jobtest::Path(f.cs, {run}, true).release();
+        f.plan.output.push_back(s);
+        ASSERT_TRUE(CutBuilder::FinishCutPaths(f.plan, f.ctx));
+        PathShape *out = f.At(0);
+        const auto runs = Runs(*out);
+        ASSERT_EQ(runs.size(), 2u) << first;
+        for (const auto &r : runs)
+            EXPECT_TRUE(r.second) << first;
+        const Point2 start = out->verts[out->prims[0].start].pos;
+        EXPECT_LE(Point2::Length(start - outline[size_t(first)]), 0.2f)
+            << first << ": " << start.x << ", " << start.y;
+    }
+}
+
 TEST(Finish, NearestPathPointPrefersTheEarlierPrimOnTies)
 {
     PathShape *s = jobtest::Square(nullptr, 0, 0, 5).release();
@@ -147,4 +187,19 @@ TEST(Finish, CylinderCorrectionCutsAWideDesignToTheBandBeforeWarping)
     ASSERT_FALSE(f.plan.output.empty());
     for (Shape *s : f.plan.output)
         EXPECT_LT(s->Bounds().width, 40.0f);
+}
+
+TEST(Finish, CylinderCorrectionThatCannotWarpEndsTheBuildWithAMessage)
+{
+    for (float diameter : {0.0f, -5.0f}) {
+        Fixture f;
+        f.ctx.cylinderEnabled = true;
+        f.ctx.cylinderDiameter = diameter;
+        f.Add(5);
+        QString error;
+        EXPECT_FALSE(CutBuilder::FinishCutPaths(f.plan, f.ctx, &error)) << diameter;
+        EXPECT_TRUE(f.plan.cancelled) << diameter;
+        EXPECT_TRUE(error.contains(QStringLiteral("diameter"))) << error.toStdString();
+        EXPECT_EQ(f.plan.output.size(), 1u) << diameter; // nothing was cut away
+    }
 }

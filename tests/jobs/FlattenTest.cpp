@@ -74,7 +74,7 @@ TEST(Flatten, GroupsOpenIntoNumberedPathsOnOnePlanCopyPerLayer)
     EXPECT_NE(copy->layer, cut->layer);
     EXPECT_EQ(copy->layer->index, 3);
     EXPECT_EQ(copy->layer->useCount, 1);
-    EXPECT_EQ(plan.settingsByLayer.at(7).at(0), copy);
+    EXPECT_EQ(plan.settingsByLayer.at({7, cut.get()}).at(0), copy);
     EXPECT_EQ(plan.sourceSettings, std::vector<CutSetting *>{cut.get()});
     // The design is untouched: no group links written, layers unchanged.
     EXPECT_EQ(a->groupLink, nullptr);

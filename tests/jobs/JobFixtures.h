@@ -4,6 +4,8 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/RectShape.h"
 
+#include <QImage>
+
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -70,6 +72,16 @@ inline std::unique_ptr<PathShape> Square(CutSetting *layer, float cx, float cy, 
                 {{{cx - half, cy - half}, {cx + half, cy - half}, {cx + half, cy + half},
                   {cx - half, cy + half}}},
                 closed);
+}
+
+// A black image of w x h pixels at one pixel per millimetre.
+inline QImage BlackImage(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(qRgba(0, 0, 0, 255));
+    img.setDotsPerMeterX(1000);
+    img.setDotsPerMeterY(1000);
+    return img;
 }
 
 } // namespace jobtest

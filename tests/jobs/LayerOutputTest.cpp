@@ -212,10 +212,7 @@ TEST(LayerOutput, SettingsThatCannotBeScannedAreRefused)
 
 TEST(LayerOutput, ImageLayersAreScannedTogetherOrAlone)
 {
-    QImage img(10, 10, QImage::Format_ARGB32);
-    img.fill(qRgba(0, 0, 0, 255));
-    img.setDotsPerMeterX(1000);
-    img.setDotsPerMeterY(1000);
+    const QImage img = jobtest::BlackImage(10, 10);
     struct Case { int scanOpt; float angle; size_t outputs; } cases[] = {
         {2, 0.0f, 1}, {2, 45.0f, 2}, {1, 0.0f, 2}, {0, 0.0f, 2}};
     for (const Case &c : cases) {
@@ -275,10 +272,7 @@ TEST(LayerOutput, FloodFillGroupsBecomeOneScanPathPerRepeat)
 
 TEST(LayerOutput, SlicedImagesAreCleanedUpAfterEveryFewSlices)
 {
-    QImage img(10, 10, QImage::Format_ARGB32);
-    img.fill(qRgba(0, 0, 0, 255));
-    img.setDotsPerMeterX(1000);
-    img.setDotsPerMeterY(1000);
+    const QImage img = jobtest::BlackImage(10, 10);
     Fixture f;
     CutSetting *cs = f.AddLayer(0, {CutType_Image, CutType_Scan});
     cs->ditherMode = Dither_3DSlice;

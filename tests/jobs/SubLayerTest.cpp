@@ -30,7 +30,10 @@ struct Batch
     }
     CutSetting *Copy(int priority, int pass) const
     {
-        return plan.settingsByLayer.at(priority).at(pass);
+        for (const auto &layer : plan.settingsByLayer)
+            if (layer.first.priority == priority)
+                return layer.second.at(pass);
+        return nullptr;
     }
 };
 
@@ -308,7 +311,7 @@ TEST(SubLayers, GroupRecordsLinkTheirMembers)
     CutSetting *scan = plan.AddCutSetting(Layer(0, 0, {CutType_Scan}));
     CutSetting *cut = plan.AddCutSetting(Layer(0, 0, {CutType_Cut}));
     cut->subLayerNumber = 1;
-    plan.settingsByLayer[0] = {{0, scan}, {1, cut}};
+    plan.settingsByLayer[{0, nullptr}] = {{0, scan}, {1, cut}};
     auto *group = new GroupShape;
     Shape *m1 = Square(scan, 0, 0, 1).release();
     Shape *m2 = Square(scan, 5, 0, 1).release();
@@ -327,6 +330,42 @@ TEST(SubLayers, GroupRecordsLinkTheirMembers)
         EXPECT_TRUE(g.FindNode(scan)->prerequisites.count(g.FindNode(m)));
     EXPECT_TRUE(g.FindNode(line)->prerequisites.count(g.FindNode(scan)));
     EXPECT_TRUE(plan.looseShapes.empty());
+}
+
+TEST(SubLayers, APassWaitsForTheNearestEarlierPassWithShapes)
+{
+    CutPlan plan;
+    CutSetting *first = plan.AddCutSetting(Layer(0, 0, {CutType_Scan}));
+    CutSetting *second = plan.AddCutSetting(Layer(0, 0, {CutType_Cut}));
+    CutSetting *third = plan.AddCutSetting(Layer(0, 0, {CutType_Cut}));
+    second->subLayerNumber = 1;
+    third->subLayerNumber = 2;
+    plan.settingsByLayer[{0, nullptr}] = {{0, first}, {1, second}, {2, third}};
+    // Pass 0 got shapes in this batch, pass 1 none.
+    Shape *fill = Square(first, 0, 0, 1).release();
+    plan.LayerShapesFor(first, false).shapes.push_back(fill);
+    Shape *line = Square(third, 0, 0, 3).release();
+    plan.LayerShapesFor(third, true).shapes.push_back(line);
+    plan.output = {fill, line};
+
+    CutBuilder::LinkLayerShapes(plan);
+    ShapeLinkGraph &g = plan.linkGraph;
+    EXPECT_EQ(g.FindNode(second), nullptr);
+    EXPECT_TRUE(g.FindNode(third)->prerequisites.count(g.FindNode(first)));
+    EXPECT_TRUE(g.FindNode(line)->prerequisites.count(g.FindNode(first)));
+
+    // Without any earlier pass in the batch, the pass waits for none.
+    CutPlan alone;
+    CutSetting *a0 = alone.AddCutSetting(Layer(0, 0, {CutType_Scan}));
+    CutSetting *a1 = alone.AddCutSetting(Layer(0, 0, {CutType_Cut}));
+    a1->subLayerNumber = 1;
+    alone.settingsByLayer[{0, nullptr}] = {{0, a0}, {1, a1}};
+    Shape *open = Square(a1, 0, 0, 3, false).release();
+    alone.LayerShapesFor(a1, true).shapes.push_back(open);
+    alone.output = {open};
+    CutBuilder::LinkLayerShapes(alone);
+    EXPECT_EQ(alone.linkGraph.FindNode(a0), nullptr);
+    EXPECT_TRUE(alone.linkGraph.FindNode(open)->prerequisites.empty());
 }
 
 } // namespace

@@ -107,3 +107,16 @@ TEST(GCodeFamily, CommandWordsPerDialect)
     EXPECT_EQ(marlin.GetFireOnCommand(50), QByteArray("M106 P2 S127.5\n"));
     EXPECT_FALSE(grbl.AdjustSpeedOverride(1)) << "no thread";
 }
+
+TEST(GCodeFamily, ZProbeOffsetIsTheProfilesNumberOrZero)
+{
+    Protocol_GRBL grbl;
+    EXPECT_EQ(grbl.ZProbeOffset(), 0.0f); // no profile
+    DeviceProfile profile;
+    grbl.SetDeviceProfile(&profile);
+    EXPECT_EQ(grbl.ZProbeOffset(), 0.0f); // no key
+    profile.Settings[QStringLiteral("ZProbeOffset")] = 2.5;
+    EXPECT_EQ(grbl.ZProbeOffset(), 2.5f);
+    profile.Settings[QStringLiteral("ZProbeOffset")] = QStringLiteral("3");
+    EXPECT_EQ(grbl.ZProbeOffset(), 0.0f); // not a number
+}

@@ -15,6 +15,9 @@
 #include <QPointF>
 #include <QThread>
 
+#include <cstring>
+#include <memory>
+
 namespace {
 
 class Messages : public ProtocolMsgCallback
@@ -434,5 +437,150 @@ TEST(GCodeStream, ControllerTextOnlyAsksTheUserToUnlockOrReset)
         EXPECT_EQ(c.unlock ? rig.grbl.UnlockRequested() : rig.grbl.ResetRequested(), true) << c.text;
         EXPECT_FALSE(rig.emu.LogLines().contains(QLatin1String(c.notLogged))) << c.text;
         EXPECT_EQ(rig.Executed().size(), 23) << c.text;
+    }
+}
+
+TEST(GCodeStream, BufferAndClusterSizesAreReadWithinWhatAControllerHas)
+{
+    const struct { const char *info; int buffer; int cluster; } cases[] = {
+        {"[OPT:V,15,256]\n[CLUSTER:4]", 256, 4},
+        {"[OPT:V,15,4294967424]\n[CLUSTER:4294967297]", 8192, 16}, // past 32 bits
+        {"[OPT:V,15,2147483647]\n[CLUSTER:0]", 8192, 1},
+        {"[OPT:VL,35,99999999999999999999999]\n[CLUSTER:x]", 8192, 1},
+    };
+    for (const auto &c : cases) {
+        Rig rig({QStringLiteral("--build-info"), QLatin1String(c.info)});
+        ASSERT_TRUE(rig.Ready()) << c.info;
+        ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Cluster size found"), 3000)) << c.info;
+        Protocol_GCode_Thread *thread = rig.grbl.StreamingThread();
+        ASSERT_TRUE(thread);
+        EXPECT_EQ(int(thread->targetBufferSize), c.buffer) << c.info;
+        EXPECT_EQ(int(thread->clusterSize), c.cluster) << c.info;
+    }
+}
+
+TEST(GCodeStream, LastMovesLongerThanTheReplyTimeoutStillComplete)
+{
+    // GRBL acknowledges M5 (and G4, M8, M9, S-only lines) only once the moves before it are
+    // done, and reports completion only when idle: both take longer than the time-out here.
+    const struct { const char *syncWords; int transferMode; } cases[] = {
+        {"M5,G4", 0}, {"", 0}, {"M5,G4", 1}};
+    for (const auto &c : cases) {
+        QStringList args{QStringLiteral("--planner"), QStringLiteral("8"),
+                         QStringLiteral("--ms-per-line"), QStringLiteral("100")};
+        if (*c.syncWords)
+            args << QStringLiteral("--sync-words") << QLatin1String(c.syncWords);
+        Rig rig(args);
+        ASSERT_TRUE(rig.Ready());
+        rig.grbl.SetReplyTimeout(600);
+        rig.profile.Settings[QStringLiteral("TransferMode")] = c.transferMode;
+        rig.grbl.LoadDeviceSettings();
+        QByteArray job = NumberedJob(12);
+        job.replace("G1X6Y0", "G4 P0\nG1X6Y0");
+        ASSERT_EQ(rig.grbl.SendJob(job, false, false), 0);
+        const bool done = rig.messages.WaitFor(QStringLiteral("Stream completed in"), 8000);
+        EXPECT_TRUE(done) << c.syncWords << " mode " << c.transferMode;
+        EXPECT_FALSE(rig.messages.Has(QStringLiteral("No reply from the controller")));
+        EXPECT_FALSE(rig.messages.Has(QStringLiteral("The controller did not report Idle")));
+        EXPECT_FALSE(rig.messages.Has(QStringLiteral("Job halted")));
+        EXPECT_EQ(rig.Executed().size(), 16) << c.syncWords << " mode " << c.transferMode;
+        EXPECT_FALSE(rig.messages.Has(QStringLiteral("<Run|"))) << "keep-alive reports stay off the console";
+    }
+}
+
+TEST(GCodeStream, PauseByteGoesOutAtOnceWhileAReplyIsAwaited)
+{
+    // Four moves queued, then an M5 that waits for them: no reply comes until the moves are
+    // done, and with counted characters the receive buffer fills up behind it.
+    for (const int transferMode : {0, 1}) {
+        Rig rig({QStringLiteral("--planner"), QStringLiteral("4"), QStringLiteral("--ms-per-line"),
+                 QStringLiteral("150"), QStringLiteral("--sync-words"), QStringLiteral("M5")});
+        ASSERT_TRUE(rig.Ready());
+        rig.profile.Settings[QStringLiteral("TransferMode")] = transferMode;
+        rig.grbl.LoadDeviceSettings();
+        QByteArray job = "G21 G90\nM4 F6000\nG1X1S1\nG1X2S1\nG1X3S1\nG1X4S1\nM5\n";
+        for (int i = 0; i < 20; ++i)
+            job += "G1X10.000\n";
+        ASSERT_EQ(rig.grbl.SendJob(job, false, false), 0);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 && !rig.emu.LogLines().filter(QStringLiteral("L M4 F6000")).size())
+            QThread::msleep(2);
+        QThread::msleep(75); // the M5 waits, and the buffer has filled up behind it again
+        ASSERT_TRUE(rig.grbl.Pause());
+        t.restart();
+        while (t.elapsed() < 3000 && !rig.emu.LogLines().contains(QStringLiteral("HOLD")))
+            QThread::msleep(2);
+        const QStringList log = rig.emu.LogLines();
+        const int hold = log.indexOf(QStringLiteral("HOLD"));
+        ASSERT_GE(hold, 0) << transferMode;
+        for (int i = 0; i < hold; ++i)
+            EXPECT_FALSE(log.at(i).startsWith(QLatin1String("L M5"))) << "the pause waited, mode " << transferMode;
+        rig.grbl.Resume();
+        ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed"), 10000)) << transferMode;
+        EXPECT_EQ(rig.Executed().size(), 27) << transferMode;
+    }
+}
+
+TEST(GCodeStream, HomingLongerThanTheReplyTimeoutIsAwaitedWhileTheHeadMoves)
+{
+    Rig rig({QStringLiteral("--planner"), QStringLiteral("4"), QStringLiteral("--ms-per-line"),
+             QStringLiteral("100"), QStringLiteral("--home-moves"), QStringLiteral("10")});
+    ASSERT_TRUE(rig.Ready());
+    rig.grbl.SetReplyTimeout(600);
+    ASSERT_TRUE(rig.grbl.Home(0));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200 && !rig.grbl.IsBusy())
+        QThread::msleep(2);
+    while (t.elapsed() < 5000 && rig.grbl.IsBusy())
+        QThread::msleep(5);
+    EXPECT_FALSE(rig.grbl.IsBusy());
+    EXPECT_FALSE(rig.messages.Has(QStringLiteral("No reply from the controller")));
+    EXPECT_TRUE(rig.emu.LogLines().filter(QStringLiteral("L G0X0 |")).size() == 1) << "homing was not done";
+}
+
+TEST(GCodeStream, FinalMoveWaitStaysAliveOnMarlinAndSmoothie)
+{
+    // M400 is answered once the queued moves are done. Meanwhile Marlin says "busy" and
+    // Smoothie answers status queries with the head moving.
+    const struct { const char *dialect; const char *extra; } cases[] = {
+        {"marlin", "--busy-every"}, {"smoothie", nullptr}};
+    for (const auto &c : cases) {
+        QStringList args{QStringLiteral("--planner"), QStringLiteral("8"), QStringLiteral("--ms-per-line"),
+                         QStringLiteral("100"), QStringLiteral("--sync-words"), QStringLiteral("M400"),
+                         QStringLiteral("--rx"), QStringLiteral("256")};
+        if (c.extra)
+            args << QLatin1String(c.extra) << QStringLiteral("100");
+        kxtest::GcodeEmulatorProcess emu(QLatin1String(c.dialect), args);
+        Messages messages;
+        DeviceProfile profile;
+        profile.HomeOnStartup = false;
+        profile.Settings[QStringLiteral("EnableDTR")] = true;
+        Connection_Serial_Async serial;
+        serial.SetPortOrIds(emu.port());
+        std::unique_ptr<Protocol_GCode> p;
+        if (std::strcmp(c.dialect, "marlin") == 0)
+            p = std::make_unique<Protocol_Marlin>();
+        else
+            p = std::make_unique<Protocol_Smoothie>();
+        p->SetDeviceProfile(&profile);
+        p->SetMessageCallback(&messages);
+        p->SetConnection(&serial);
+        serial.Close(); // Smoothie's own set-up looks for its USB ids: here it is the terminal
+        serial.SetPortOrIds(emu.port());
+        serial.Open();
+        ASSERT_TRUE(p->Connect());
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !p->IsConnected())
+            QThread::msleep(10);
+        QThread::msleep(300);
+        p->SetReplyTimeout(600);
+        ASSERT_EQ(p->SendJob(NumberedJob(12), false, false), 0) << c.dialect;
+        EXPECT_TRUE(messages.WaitFor(QStringLiteral("Stream completed in"), 8000)) << c.dialect;
+        EXPECT_FALSE(messages.Has(QStringLiteral("The controller did not report Idle"))) << c.dialect;
+        EXPECT_EQ(emu.LogLines().filter(QStringLiteral("L M400 |")).size(), 1) << c.dialect;
+        p.reset(); // its thread goes before the link
     }
 }

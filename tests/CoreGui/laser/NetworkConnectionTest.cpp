@@ -118,6 +118,13 @@ TEST(TcpConnection, ExchangesBytesAndLinesAndStopsPromptly)
     EXPECT_TRUE(c.ReadAll(all));
     EXPECT_EQ(all, QByteArray("rest"));
 
+    // A reply longer than the receive ring is dropped (with a log line); the next one comes.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    peer->write(QByteArray(40000, 'x') + "\nok\n");
+    EXPECT_TRUE(WaitFor(5000, [&] { peer->waitForBytesWritten(1); return c.ReadLine(line); }));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(line, QByteArray("ok\n"));
+
     QElapsedTimer t;
     t.start();
     c.Close();

@@ -286,3 +286,36 @@ TEST(SerialAsync, NoReceivedByteIsDroppedWhenTheReaderIsSlow)
     EXPECT_EQ(got, sent);
     c->Close();
 }
+
+namespace {
+QStringList g_warnings;
+void KeepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(text);
+}
+} // namespace
+
+TEST(SerialAsync, OverlongReplyIsDroppedWithALogLineAndTheLinkGoesOn)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.IsValid());
+    auto c = OpenOnPty<Connection_Serial_Async>(pty);
+    ASSERT_TRUE(c->OpenAndWait(3000));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarnings);
+    // Longer than the receive ring, first without a line end, then ended; then replies.
+    std::thread writer([&] { pty.WriteMaster(QByteArray(5000, 'x') + QByteArray(700, 'y') + "\nok\r\n"); });
+    QByteArray line;
+    const bool got = WaitFor(3000, [&] { return c->ReadLine(line); });
+    writer.join();
+    EXPECT_TRUE(got);
+    EXPECT_EQ(line, QByteArray("ok\r\n"));
+    pty.WriteMaster("<Idle|MPos:0,0,0>\n");
+    EXPECT_TRUE(WaitFor(3000, [&] { return c->ReadLine(line); }));
+    EXPECT_EQ(line, QByteArray("<Idle|MPos:0,0,0>\n"));
+    qInstallMessageHandler(previous);
+    ASSERT_FALSE(g_warnings.isEmpty());
+    EXPECT_TRUE(g_warnings.first().startsWith(QLatin1String("Serial: dropped "))) << qPrintable(g_warnings.first());
+    c->Close();
+}

@@ -74,7 +74,7 @@ TEST_F(DebugLogTest, LineFormats)
         EXPECT_EQ(LogTypeLetter(l.first), l.second);
 }
 
-TEST_F(DebugLogTest, OnOffWritesOnlyWhileOnAndPassesEveryMessageOn)
+TEST_F(DebugLogTest, OnOffWritesOnlyWhileOnAndPassesOnlyWarningsOn)
 {
     const QString home = UseHome("home-log");
     qDebug("before");
@@ -95,7 +95,7 @@ TEST_F(DebugLogTest, OnOffWritesOnlyWhileOnAndPassesEveryMessageOn)
     EXPECT_TRUE(lines[0].contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  D: KerfXpert")))
         << qPrintable(lines[0]);
     EXPECT_TRUE(lines[1].contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  W: while on")));
-    EXPECT_EQ(g_passedOn.loadRelaxed(), 4);
+    EXPECT_EQ(g_passedOn.loadRelaxed(), 1); // the warning; debug lines never reach standard error
 
     // Switching on again appends to the same file.
     SetDebugLog(true);

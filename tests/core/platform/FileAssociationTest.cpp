@@ -129,3 +129,17 @@ TEST(ProjectFileNameTest, Suffixes)
 }
 
 } // namespace
+
+TEST(FileAssociationBuildFolder, OnlyAProgramBelowACMakeCacheCounts)
+{
+    const QString tree = kxtest::MakeTempFolder("assoc-build");
+    kxtest::WriteFileBytes(tree + "/build/CMakeCache.txt", "# cache\n");
+    kxtest::WriteFileBytes(tree + "/build/app/KerfXpert", "");
+    kxtest::WriteFileBytes(tree + "/opt/kerfxpert/bin/KerfXpert", "");
+    const bool tempInBuild = RunsFromBuildFolder(tree + "/opt/kerfxpert/bin/KerfXpert");
+    if (tempInBuild)
+        GTEST_SKIP() << "the temporary folder lies inside a build folder";
+    EXPECT_TRUE(RunsFromBuildFolder(tree + "/build/app/KerfXpert"));
+    EXPECT_TRUE(RunsFromBuildFolder(tree + "/build/KerfXpert"));
+    EXPECT_FALSE(RunsFromBuildFolder(tree + "/KerfXpert"));
+}

@@ -506,6 +506,55 @@ TEST(BitmapImagingMask, MaskedBitmapShowsOnlyInsideTheMaskAndFollowsItsChanges)
     crop->owner = nullptr;
 }
 
+// A former result painted over again gives the bytes of a new one; one that is shared, of
+// another size or format, or carries metadata is left alone.
+TEST(BitmapImagingMask, RenderIntoAFormerResultGivesTheSameImage)
+{
+    BitmapEnvironment env;
+    env.prefs.DisplayTolerance = 0.1f;
+    BitmapShape bmp;
+    ASSERT_TRUE(bmp.SetImage(Grey(100, 80, 70), false, false, false));
+    std::unique_ptr<PathShape> a(Square(-40, -30, 10, 20)), b(Square(-5, -35, 45, 5));
+    auto render = [&](PathShape *shape, QImage target) {
+        BitmapData data;
+        data.texture = *bmp.sourceImage;
+        data.shapes = shape;
+        data.bitmap = &bmp;
+        data.target = std::move(target);
+        QImage out = RenderShapesToMaskImage(data, false);
+        EXPECT_TRUE(data.target.isNull());
+        return out;
+    };
+    const QImage fresh = render(b.get(), QImage());
+    auto bytes = [](const QImage &img) {
+        return QByteArray(reinterpret_cast<const char *>(img.constBits()), int(img.sizeInBytes()));
+    };
+
+    QImage former = render(a.get(), QImage());
+    const uchar *buffer = former.constBits();
+    const QImage again = render(b.get(), std::move(former));
+    EXPECT_EQ(again.constBits(), buffer); // painted over
+    EXPECT_EQ(bytes(again), bytes(fresh));
+    EXPECT_EQ(again.dotsPerMeterX(), fresh.dotsPerMeterX());
+
+    QImage shared = render(a.get(), QImage());
+    const QImage keep = shared;
+    const QByteArray kept = bytes(keep);
+    for (int k = 0; k < 4; ++k) {
+        QImage other = k == 0 ? std::move(shared)
+                     : k == 1 ? QImage(50, 50, QImage::Format_ARGB32)
+                     : k == 2 ? render(a.get(), QImage()).convertToFormat(QImage::Format_RGB32)
+                              : render(a.get(), QImage());
+        if (k == 3)
+            other.setText(QStringLiteral("Note"), QStringLiteral("x"));
+        const uchar *held = other.constBits();
+        const QImage out = render(b.get(), std::move(other));
+        EXPECT_NE(out.constBits(), held) << k;
+        EXPECT_EQ(bytes(out), bytes(fresh)) << k;
+    }
+    EXPECT_EQ(bytes(keep), kept);
+}
+
 TEST(BitmapImagingMask, CurvedMaskWithZeroToleranceEnds)
 {
     BitmapEnvironment env;

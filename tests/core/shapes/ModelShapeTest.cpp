@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -277,6 +278,18 @@ TEST(ModelShape, ChangesReachEveryCache)
     EXPECT_TRUE(m.projectedBoxDirty);
     EXPECT_FALSE(m.vertexBoxDirty); // the mesh itself did not change
 
+    // A move keeps the projected box and shifts the bounds; a rotation measures again.
+    const Rect2 before = m.Bounds();
+    m.Translate({3, -2});
+    EXPECT_TRUE(m.projectedBoxDirty);
+    EXPECT_EQ(m.Bounds(), Rect2(before.x + 3, before.y - 2, before.width, before.height));
+    XForm3d turned = m.modelXForm;
+    XForm3d::RotateDegrees(turned, {0, 0, 45});
+    m.SetXForm3d(turned);
+    std::unique_ptr<Shape> fresh(m.Clone());
+    EXPECT_EQ(m.Bounds(), fresh->Bounds());
+    EXPECT_GT(m.Bounds().width, before.width);
+
     // A new mesh recomputes the vertex box and the centre.
     m.SetMesh({{100, 100, 0}, {102, 104, 0}, {100, 104, 0}}, {ModelFace{{0, 1, 2}, {}}});
     m.OutlinePath();
@@ -334,12 +347,15 @@ TEST(ModelShape, PictureFollowsFootprintAndLimits)
 }
 
 // Against the pairwise rule (every projected vertex and edge compared with those kept), on a
-// random mesh whose vertices share positions and whose faces share edges.
+// random mesh whose vertices share positions and whose faces share edges; unusable vertices
+// drop their edges and a face naming a missing vertex drops out whole.
 TEST(ModelShape, WireframeSameAsPairwiseSearch)
 {
     QVector<Point3> v;
     for (int i = 0; i < 300; ++i)
         v.append({float(i % 17), float((i * 7) % 13), float(i % 3)}); // z drops out: shared spots
+    v[7].x = NAN;
+    v[123].y = INFINITY;
     QVector<ModelFace> f;
     unsigned seed = 5;
     auto next = [&seed](int n) {
@@ -351,6 +367,8 @@ TEST(ModelShape, WireframeSameAsPairwiseSearch)
         const int sides = 3 + next(3);
         for (int k = 0; k < sides; ++k)
             face.indices.append(next(v.size()));
+        if (i % 97 == 0)
+            face.indices.append(v.size());
         f.append(face);
     }
     ModelShape m;
@@ -371,8 +389,13 @@ TEST(ModelShape, WireframeSameAsPairwiseSearch)
         pos.append(q);
         return pos.size() - 1;
     };
+    auto usable = [&](int i) { return std::isfinite(v[i].x) && std::isfinite(v[i].y); };
     for (const ModelFace &face : f) {
+        if (face.indices.contains(v.size()))
+            continue;
         for (const auto &e : ModelShape::FaceEdges(face)) {
+            if (!usable(e.first) || !usable(e.second))
+                continue;
             const int a = place(e.first), b = place(e.second);
             bool seen = false;
             for (const auto &x : edges)

@@ -519,3 +519,156 @@ TEST(OffsetBuilder, LocalUnionOfALongChainMatchesTheWholeUnion)
     EXPECT_TRUE(PointsNear(e.points, a.points, tol));
     EXPECT_NEAR(double(a.points.size()), double(e.points.size()), 0.01 * double(e.points.size()));
 }
+
+namespace {
+
+// A star-like closed outline about (cx, cy): n points at random radii in [r / 2, r].
+std::unique_ptr<PathShape> Blob(std::mt19937 &random, float cx, float cy, float r, int n, bool cw)
+{
+    std::uniform_real_distribution<float> radius(0.5f * r, r);
+    std::vector<Point2> pts;
+    for (int i = 0; i < n; ++i) {
+        const float a = (cw ? -1.0f : 1.0f) * 6.2831853f * float(i) / float(n);
+        const float d = radius(random);
+        pts.push_back({cx + d * std::cos(a), cy + d * std::sin(a)});
+    }
+    return pathtest::Polyline(pts, true);
+}
+
+using Ring = std::vector<Point2>;
+
+std::vector<Ring> RingsOf(Shape *result)
+{
+    std::vector<Ring> rings;
+    for (PathShape *p : Children(result)) {
+        Ring pts;
+        for (const Prim &prim : p->prims)
+            pts.push_back(p->verts[prim.start].pos);
+        rings.push_back(pts);
+    }
+    return rings;
+}
+
+// The rings as the same point lists, b turned to start where a starts.
+bool SameRing(const Ring &a, const Ring &b)
+{
+    if (a.size() != b.size() || a.empty())
+        return a.size() == b.size();
+    for (size_t shift = 0; shift < b.size(); ++shift) {
+        bool same = true;
+        for (size_t i = 0; i < a.size() && same; ++i)
+            same = a[i] == b[(i + shift) % b.size()];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// How far a point of either ring lies from the outline of the other, at most.
+float RingDistance(const Ring &a, const Ring &b)
+{
+    auto oneWay = [](const Ring &from, const Ring &to) {
+        float worst = 0.0f;
+        for (const Point2 &p : from) {
+            float d = INFINITY;
+            for (size_t i = 0; i < to.size(); ++i) {
+                const Point2 &s = to[i], &e = to[(i + 1) % to.size()];
+                const Point2 se = e - s;
+                const float len2 = se.x * se.x + se.y * se.y;
+                float t = len2 > 0.0f ? ((p.x - s.x) * se.x + (p.y - s.y) * se.y) / len2 : 0.0f;
+                t = std::min(1.0f, std::max(0.0f, t));
+                d = std::min(d, Point2::Length(p - (s + se * t)));
+            }
+            worst = std::max(worst, d);
+        }
+        return worst;
+    };
+    return std::max(oneWay(a, b), oneWay(b, a));
+}
+
+// The middle of a ring's bounds.
+Point2 Centre(const Ring &r)
+{
+    Point2 lo = r[0], hi = r[0];
+    for (const Point2 &p : r) {
+        lo = Point2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+        hi = Point2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    }
+    return (lo + hi) * 0.5f;
+}
+
+} // namespace
+
+// Offset fill by clusters against one offset of the whole layer per step, on fields of
+// outlines that overlap, touch, nearly touch, hold holes, or carry thin walls with sharp
+// corners next to a neighbour.
+TEST(OffsetBuilder, ClusteredFillRingsAreTheWholeLayerRings)
+{
+    struct Case { const char *what; int corners; float distance; float pitch; };
+    const Case cases[] = {
+        {"mitered, apart", Offset_Mitered, -0.25f, 9.0f},
+        {"mitered, crowded", Offset_Mitered, -0.3f, 5.5f},
+        {"round, crowded", Offset_Round, -0.25f, 5.5f},
+        {"square, crowded", Offset_Square, -0.4f, 6.0f},
+    };
+    std::mt19937 random(26);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<PathShape>> shapes;
+        std::uniform_real_distribution<float> jitter(-0.8f, 0.8f);
+        for (int k = 0; k < 48; ++k) {
+            const float cx = float(k % 8) * c.pitch + jitter(random);
+            const float cy = float(k / 8) * c.pitch + jitter(random);
+            auto blob = Blob(random, cx, cy, 3.0f, 6 + k % 11, k % 3 == 0);
+            if (k % 4 == 1) {
+                auto hole = Blob(random, cx, cy, 1.2f, 5 + k % 5, k % 2 == 0);
+                blob->AppendFrom(*hole);
+            }
+            shapes.push_back(std::move(blob));
+        }
+        // A thin ring with a sharp corner, its miter reaching past a neighbour's edge.
+        auto spike = pathtest::Polyline({{100, 0}, {110, 5}, {100, 10}}, true);
+        auto spikeHole = pathtest::Polyline({{100.2f, 0.6f}, {100.2f, 9.4f}, {109.5f, 5}}, true);
+        spike->AppendFrom(*spikeHole);
+        shapes.push_back(std::move(spike));
+        shapes.push_back(Rect(110.15f, 0, 6, 10));
+        QVector<Shape *> list;
+        for (auto &s : shapes)
+            list.append(s.get());
+
+        std::vector<Ring> want, got;
+        for (const bool clustered : {false, true}) {
+            OffsetBuilder b(c.distance, c.corners, list);
+            b.repeat = true;
+            b.clusterRings = clustered;
+            b.Run(false, false);
+            std::unique_ptr<Shape> out(b.result);
+            (clustered ? got : want) = RingsOf(out.get());
+        }
+        EXPECT_GT(want.size(), 150u);
+        ASSERT_EQ(got.size(), want.size());
+        // Each ring once. Crossings of the offset's loops come out of the clipper's sweep,
+        // whose steps the outlines of the whole layer set: there a crossing can land a few
+        // units apart (and a point fall away as collinear) even for outlines far apart.
+        std::vector<bool> taken(got.size(), false);
+        int same = 0;
+        for (const Ring &w : want) {
+            size_t match = got.size();
+            float d = INFINITY;
+            for (size_t k = 0; k < got.size() && d > 0.0f; ++k) {
+                if (taken[k] || Point2::Length(Centre(got[k]) - Centre(w)) > 0.05f)
+                    continue;
+                const float dk = SameRing(w, got[k]) ? 0.0f : RingDistance(w, got[k]);
+                if (dk < d) {
+                    d = dk;
+                    match = k;
+                }
+            }
+            ASSERT_LT(match, got.size());
+            taken[match] = true;
+            EXPECT_LE(d, 0.02f);
+            same += d == 0.0f;
+        }
+        EXPECT_GT(same, int(want.size() * 9 / 10));
+    }
+}

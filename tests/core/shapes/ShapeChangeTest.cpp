@@ -2,7 +2,10 @@
 
 #include "core/document/CutSetting.h"
 #include "core/shapes/ArrayShape.h"
+#include "core/document/Project.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
 
 #include <gtest/gtest.h>
 
@@ -340,4 +343,48 @@ TEST(ShapeGroup, HitTestsPruneByBounds)
     EXPECT_EQ(far->asked, 0);
     EXPECT_EQ(near->asked, 1);
     EXPECT_FALSE(group.HitTestRect(Rect2(-50, -50, 1, 1), false));
+}
+
+// Every way a shape's place or form changes, and every change of a document or selection
+// list, moves the edit serials on (the canvas rebuilds its index of shape bounds on them).
+TEST(ShapeChange, EditSerialsMoveWithEveryChange)
+{
+    Project project;
+    auto *a = new PathShape;
+    a->AddLine(Point2(0, 0), Point2(10, 0));
+    auto *g = new GroupShape;
+    auto *member = new PathShape;
+    member->AddLine(Point2(0, 0), Point2(0, 10));
+    ShapeList selection(ShapeList::Selection);
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"add", [&] { project.AddShape(a, false); }},
+        {"set transform", [&] { a->SetXForm(XForm::FromTranslation(Point2(1, 1))); }},
+        {"translate", [&] { a->Translate(Point2(1, 0)); }},
+        {"outline", [&] { a->MarkOutlineDirty(); }},
+        {"property", [&] { a->SetFloatProperty(1, 0.5f); }},
+        {"group member added", [&] { g->AddChild(member, false); }},
+        {"group member removed", [&] { g->RemoveChild(member, false); }},
+        {"remove", [&] { project.RemoveShape(a, false); }},
+    };
+    for (const auto &c : changes) {
+        const quint64 before = Shape::editSerial;
+        c.second();
+        EXPECT_NE(Shape::editSerial, before) << c.first;
+    }
+    const std::pair<const char *, std::function<void()>> listChanges[] = {
+        {"select", [&] { selection.Add(a); }},
+        {"deselect", [&] { selection.Remove(a); }},
+        {"set", [&] { selection.SetShapes({a}); }},
+        {"clear", [&] { selection.Clear(); }},
+        {"vector insert", [&] { ShapeVectorInsert(selection.shapes, 0, a); }},
+        {"vector remove", [&] { ShapeVectorRemoveAt(selection.shapes, 0); }},
+    };
+    for (const auto &c : listChanges) {
+        const quint64 before = ShapeList::editSerial;
+        c.second();
+        EXPECT_NE(ShapeList::editSerial, before) << c.first;
+    }
+    delete a;
+    delete member;
+    delete g;
 }

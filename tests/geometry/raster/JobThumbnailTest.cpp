@@ -85,4 +85,46 @@ TEST(JobThumbnail, FitsCentresAndMirrors)
     LayerTables::SetCurrent(nullptr);
 }
 
+// Palette reduction for controller previews: colours cut to 4 bits a channel, numbered in
+// order of first appearance, white at its own index; a second image maps onto that palette.
+TEST(JobThumbnail, ReducesColoursAndMapsOntoAPalette)
+{
+    JobThumbnail thumb;
+    thumb.SetSize(4, 2);
+    QImage &img = thumb.image;
+    img.fill(Qt::white);
+    img.setPixel(1, 0, qRgb(0x12, 0x34, 0x56));
+    img.setPixel(2, 0, qRgb(0x1F, 0x3F, 0x5F)); // same colour after the cut
+    img.setPixel(0, 1, qRgb(0xFF, 0x00, 0x00));
+    EXPECT_EQ(thumb.ReduceColours(127), 2);
+    const QVector<QRgb> palette = thumb.Image().colorTable();
+    ASSERT_EQ(palette.size(), 128);
+    EXPECT_EQ(palette[0], 0xFF103050u);
+    EXPECT_EQ(palette[1], 0xFFF00000u);
+    EXPECT_EQ(palette[5], 0xFFF0F0F0u);   // padding
+    EXPECT_EQ(palette[127], 0xFFF0F0F0u); // white
+    EXPECT_EQ(thumb.Image().pixelIndex(0, 0), 127);
+    EXPECT_EQ(thumb.Image().pixelIndex(1, 0), 0);
+    EXPECT_EQ(thumb.Image().pixelIndex(2, 0), 0);
+    EXPECT_EQ(thumb.Image().pixelIndex(0, 1), 1);
+
+    JobThumbnail other;
+    other.SetSize(2, 1);
+    other.image.setPixel(0, 0, qRgb(0xF5, 0x01, 0x02)); // red after the cut
+    other.image.setPixel(1, 0, qRgb(0x00, 0xFF, 0x00)); // not in the palette
+    other.MapToPalette(palette, 127);
+    EXPECT_EQ(other.Image().pixelIndex(0, 0), 1);
+    EXPECT_EQ(other.Image().pixelIndex(1, 0), 0);
+
+    // Monochrome: set bits are light.
+    JobThumbnail mono;
+    mono.SetSize(8, 1);
+    mono.image.fill(Qt::white);
+    mono.image.setPixel(3, 0, qRgb(0, 0, 0));
+    mono.ToMonochrome();
+    ASSERT_EQ(mono.Image().format(), QImage::Format_MonoLSB);
+    EXPECT_EQ(mono.Image().pixelIndex(0, 0), 1);
+    EXPECT_EQ(mono.Image().pixelIndex(3, 0), 0);
+}
+
 } // namespace

@@ -8,6 +8,13 @@
 //   kx_gcode_emulator --dialect grbl|marlin|smoothie [--log FILE] [--rx BYTES]
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
 //                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
+//                     [--build-info LINES] [--sync-words W,W,...] [--home-moves N]
+//                     [--busy-every MS]
+// --build-info replaces the "[OPT:...]" answer to "$I" (lines split at line feeds).
+// --sync-words: with --planner, a line holding one of these words (such as M5 or G4) is
+// acknowledged only once every move before it is done, as GRBL does for such commands.
+// --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
+// --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -23,10 +30,24 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 enum class Dialect { Grbl, Marlin, Smoothie };
+
+std::vector<std::string> Split(const std::string &text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (;;) {
+        const size_t end = text.find(separator, from);
+        parts.push_back(text.substr(from, end == std::string::npos ? end : end - from));
+        if (end == std::string::npos)
+            return parts;
+        from = end + 1;
+    }
+}
 enum class State { Idle, Run, Hold, Alarm };
 
 struct Options
@@ -43,6 +64,10 @@ struct Options
     long sayAt = -1;
     std::string sayText;
     std::string greeting = "Grbl 1.1h ['$' for help]";
+    std::vector<std::string> buildInfo{"[OPT:V,15,128]"};
+    std::vector<std::string> syncWords;
+    int homeMoves = 0;
+    int busyEvery = 0;
 };
 
 class Emulator
@@ -121,6 +146,7 @@ private:
             state = State::Idle;
         }
         received = 0;
+        homingOkPending = false;
         pending.clear();
         planned.clear();
         current.clear();
@@ -155,6 +181,7 @@ private:
     bool Serve()
     {
         auto last = std::chrono::steady_clock::now();
+        auto lastBusy = last;
         for (;;) {
             pollfd p{fd, POLLIN, 0};
             // Lines already due run without waiting for more input.
@@ -177,6 +204,16 @@ private:
                         return false;
             }
             while (opt.planner > 0 && !pending.empty() && planned.size() < opt.planner) {
+                if (IsSync(pending.front())) {
+                    if (!planned.empty() || state == State::Hold)
+                        break; // waits, and so does every line behind it
+                    const std::string line = pending.front();
+                    pending.pop_front();
+                    received -= line.size() + 1;
+                    if (!Execute(line))
+                        return false;
+                    continue;
+                }
                 planned.push_back(pending.front());
                 received -= pending.front().size() + 1;
                 pending.pop_front();
@@ -184,6 +221,13 @@ private:
             }
             std::deque<std::string> &queue = opt.planner > 0 ? planned : pending;
             const auto now = std::chrono::steady_clock::now();
+            const bool syncWaits = opt.planner > 0 && !pending.empty() && !planned.empty()
+                && IsSync(pending.front());
+            if (syncWaits && opt.busyEvery > 0
+                && std::chrono::duration_cast<std::chrono::milliseconds>(now - lastBusy).count() >= opt.busyEvery) {
+                lastBusy = now;
+                Write("echo:busy: processing");
+            }
             const bool due = std::chrono::duration_cast<std::chrono::milliseconds>(now - last)
                                  .count() >= opt.msPerLine;
             if (!queue.empty() && state != State::Hold && due) {
@@ -200,6 +244,10 @@ private:
                 if (executed == opt.sayAt)
                     Write(opt.sayText);
             }
+            if (homingOkPending && planned.empty()) {
+                homingOkPending = false;
+                Write("ok");
+            }
             if (pending.empty() && planned.empty() && state == State::Run)
                 state = State::Idle;
         }
@@ -215,6 +263,7 @@ private:
                 return true;
             }
             if (c == '!') {
+                Log("HOLD%s\n", "");
                 if (state == State::Run || state == State::Idle)
                     state = State::Hold;
                 return true;
@@ -272,6 +321,21 @@ private:
                           "<%s|MPos:%.3f,%.3f,0.000|FS:%d,%d|WCO:0.000,0.000,0.000>", name, x,
                           y, int(feed), int(power));
         Write(text);
+    }
+
+    bool IsSync(const std::string &raw) const
+    {
+        const std::string line = Clean(raw);
+        if (opt.homeMoves > 0 && line == "$H")
+            return true;
+        for (const std::string &w : opt.syncWords) {
+            for (size_t at = line.find(w); !w.empty() && at != std::string::npos; at = line.find(w, at + 1)) {
+                const size_t next = at + w.size();
+                if (next >= line.size() || !(std::isdigit(uchar(line[next])) || line[next] == '.'))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // Text without spaces and comments, upper case.
@@ -357,7 +421,8 @@ private:
             }
         } else if (line == "$I") {
             Write("[VER:1.1h.20190825:]");
-            Write("[OPT:V,15,128]");
+            for (const std::string &l : opt.buildInfo)
+                Write(l);
         } else if (line == "$G") {
             Write(std::string("[GC:G0 G54 G17 G21 G90 G94 ") + (laserMode ? "M4" : "M5")
                   + " M9 T0 F0 S0]");
@@ -370,6 +435,12 @@ private:
                 Log("UNLOCK%s\n", "");
                 Write("[MSG:Caution: Unlocked]");
             }
+        } else if (line == "$H" && opt.homeMoves > 0 && opt.planner > 0) {
+            for (int i = 1; i <= opt.homeMoves; ++i)
+                planned.push_back("G0X" + std::to_string(opt.homeMoves - i));
+            state = State::Run;
+            homingOkPending = true;
+            return true;
         } else if (line == "$H") {
             x = y = 0;
             state = State::Idle;
@@ -432,6 +503,7 @@ private:
     std::deque<std::string> pending;
     std::deque<std::string> planned;
     bool quietOk = false;
+    bool homingOkPending = false;
     std::string current;
     long executed = 0;
     double x = 0, y = 0, feed = 0, power = 0;
@@ -462,6 +534,14 @@ int main(int argc, char **argv)
             opt.greeting = value;
         else if (key == "--vanish-at")
             opt.vanishAt = std::atol(value.c_str());
+        else if (key == "--busy-every")
+            opt.busyEvery = std::atoi(value.c_str());
+        else if (key == "--home-moves")
+            opt.homeMoves = std::atoi(value.c_str());
+        else if (key == "--build-info")
+            opt.buildInfo = Split(value, '\n');
+        else if (key == "--sync-words")
+            opt.syncWords = Split(value, ',');
         else if (key == "--planner")
             opt.planner = size_t(std::atol(value.c_str()));
         else if (key == "--say-at") {

@@ -32,7 +32,8 @@ public:
 
     QString port() const { return portPath; }
     // The lines the emulator logged so far: "L <line> | X.. Y.. laser=on|off" for every
-    // executed line, and "OVERFLOW", "ALARM ...", "RESET laser=off", "UNLOCK", "VANISH", "CLIENT GONE".
+    // executed line, and "OVERFLOW", "ALARM ...", "RESET laser=off", "UNLOCK", "VANISH", "HOLD"
+    // (a feed hold byte came), "CLIENT GONE".
     QStringList LogLines() const
     {
         QFile f(logPath);

@@ -284,7 +284,25 @@ TEST_F(FileDialogTest, ProgramNeverAnswersWhatCannotTravel)
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.exitCode(), 0);
         EXPECT_EQ(kxtest::ReadFileBytes(exchange), request);
+        EXPECT_EQ(run.readAllStandardError(),
+                  "KXFileDialog: " + exchange.toLocal8Bit() + " is not a file-dialog request\n");
     }
+    // Run by hand: usage on request, and for a wrong call.
+    QProcess help;
+    help.start(kProgram, {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().startsWith("Usage: KXFileDialog <request file>\n"));
+    QProcess bare;
+    bare.start(kProgram, QStringList{});
+    ASSERT_TRUE(bare.waitForFinished(30000));
+    EXPECT_EQ(bare.exitCode(), 255); // -1: cancelled
+    EXPECT_TRUE(bare.readAllStandardError().startsWith("Usage: KXFileDialog"));
+    QProcess missing;
+    missing.start(kProgram, {dir + QStringLiteral("/none.txt")});
+    ASSERT_TRUE(missing.waitForFinished(30000));
+    EXPECT_EQ(missing.exitCode(), 0);
+    EXPECT_TRUE(missing.readAllStandardError().startsWith("KXFileDialog: cannot read "));
 }
 
 } // namespace

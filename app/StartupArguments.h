@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks of a start.
+struct StartupArguments
+{
+    bool debugLog = false;          // "-d": the debug log
+    bool forceNew = false;          // "--forcenew": no hand-off to a running copy
+    bool registerFileTypes = false; // "--register-file-types": also from a build folder
+    bool help = false;
+    bool version = false;
+    QString prefsDir;               // "--prefsdir" folder; read again by SettingsFolder
+    QStringList files;              // project files to open, for the main window
+    QString error;                  // the first argument that makes no sense; empty when none
+};
+
+// Reads the arguments after the program path.
+StartupArguments ParseStartupArguments(const QStringList &arguments);
+// The text of "--help".
+QString StartupUsage(const QString &program);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The application's modal message box. With question set it asks Yes or No (true for Yes);
+// without, it shows the text with one OK button and answers true. The main window installs
+// the handler that shows the box; without one (tests, headless runs) the text goes to the
+// log and the answer is the default: defaultYes for a question, true for a notice.
+using AskYesNoHandler = bool (*)(const QString &title, const QString &text, bool question,
+                                 bool defaultYes);
+void SetAskYesNoHandler(AskYesNoHandler handler);
+bool AskYesNo(const QString &title, const QString &text, bool question, bool defaultYes);

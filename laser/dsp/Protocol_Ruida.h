@@ -1,0 +1,198 @@
+#pragma once
+
+#include "CoreGui/laser/Protocol.h"
+#include "laser/dsp/DspScramble.h"
+
+class CutSetting;
+class PathShape;
+class Shape;
+struct SubLayer;
+
+// Ruida controllers and their relatives: scrambled request-and-acknowledge packets on the
+// caller's thread, and the controller's binary job.
+class Protocol_Ruida : public Protocol
+{
+    Q_OBJECT
+public:
+    Protocol_Ruida();
+    ~Protocol_Ruida() override;
+
+    // --- device type and settings (Protocol_Ruida.cpp) ---
+    bool GetUDPPorts(quint16 &localPort, quint16 &remotePort) override;
+    bool AppendUsbIds(QVector<quint32> &ids) override;
+    void SetConnection(Connection *connection) override;
+    void LoadDeviceSettings() override;
+    QString GetName() override { return QStringLiteral("Ruida"); }
+    int GetLaserCount() override;
+    int GetLaserMask() override;
+    bool HasMachineSettings() override { return true; }
+    bool CanReadMotionParams() override { return true; }
+    bool HasControllerInfo() override { return true; }
+    bool SupportsGoToOrigin() override { return true; }
+    bool ControllerChecksBounds() override { return true; }
+    bool SupportsFrameBoundsCheck() override { return true; }
+    bool SupportsZAxis() override { return true; }
+    bool SupportsNegativeZ() override { return false; }
+    bool SupportsAutoFocus() override { return true; }
+    bool SupportsAJog() override { return modelIndex != 1 && modelIndex != 17; }
+    bool SupportsUAxis() override { return modelIndex != 1 && modelIndex != 17; }
+    bool SupportsMaterialHeight() override { return true; }
+    bool SupportsCutThrough() override { return true; }
+    bool SupportsDotMode() override { return true; }
+    bool SupportsOutlineFrame() override { return true; }
+    bool UsesMinPower() override { return true; }
+    bool SupportsFrequency() override { return true; }
+    bool SupportsDefaultSpeed() override { return true; }
+    bool SupportsDefaultPower() override { return true; }
+    bool SupportsJobStartDelay() override { return true; }
+    bool SupportsJobEndDelay() override { return true; }
+    bool SupportsNetworkTimeout() override { return true; }
+    bool SupportsRotaryAxis(int axis) override;
+    int GetRotaryAxisMode(int axis) override;
+    bool SupportsFeeder() override { return true; }
+    bool FeederHasFeedFirst() override { return true; }
+    bool FeederHasFeedPause() override { return true; }
+    bool SupportsRotary() override { return modelIndex != 1; }
+    bool RotaryNeedsConnection() override { return true; }
+    bool InvertZJog() override { return true; }
+    bool IsConnected() override;
+    int GetConnectionState() override { return keyConfirmed ? 1 : 0; }
+    bool IsReady() override { return connection != nullptr; }
+    float GetProgress() override { return transferProgress; }
+    bool SupportsContinuousFrame() override { return true; }
+    bool SupportsContinuousJogXY() override { return true; }
+    bool SupportsContinuousJogZ() override { return true; }
+    bool SupportsContinuousJogA() override { return true; }
+    bool SupportsControllerFiles() override { return true; }
+    bool FilesByIndex() override { return true; }
+    bool SupportsFileTimeCalc() override { return true; }
+    bool SupportsAxisCalibration() override { return true; }
+    bool AxisScaleIsStepLength() override { return true; }
+    // The controller holds a scanning-offset table (register 0x0544 carries its tag).
+    bool HasScanOffsets() override;
+    QString GetJobFileType() override { return QStringLiteral("RD file"); }
+    QStringList GetJobFileExtensions() override { return {QStringLiteral("rd")}; }
+
+    // Motion and transfers are not built yet: they answer as a failed command.
+    bool MoveX(float, float, float, bool) override { return false; }
+    bool MoveY(float, float, float, bool) override { return false; }
+    bool MoveZ(float, float, float, bool) override { return false; }
+    bool Home(float) override { return false; }
+    int SendJob(const QByteArray &, bool, bool) override { return 2; }
+
+    // Indexes 3 to 10 and 12 to 18; indexes 11, 13 to 16 and 18.
+    bool ModelInGroupA() const;
+    bool ModelInGroupB() const;
+    // Model index for a hardware id (bits 16 to 31 of register 0x057E); -1 when unknown.
+    static int ModelForHardwareId(quint32 hardwareId);
+    static QString ModelCodeFor(int index);
+    static QString FoundMessageFor(int index, bool voccellKey);
+    int ModelIndex() const { return modelIndex; }
+    void SetModelIndex(int index) { modelIndex = index; }
+    QString ModelCode() const { return modelCode; }
+    bool KeySearchPending() const { return keySearchPending; }
+    quint8 KeyByte() const { return keyByte; }
+    void SetKeyByte(quint8 key);
+    quint8 ExpectedAck() const { return expectedAck; }
+    float BedWidth() const { return bedWidth; }
+    float BedHeight() const { return bedHeight; }
+    int NetworkTimeout() const { return networkTimeout; }
+    bool CombinedXYMoves() const { return combinedXYMoves; }
+
+    // --- wire exchange and detection (Protocol_Ruida_Wire.cpp) ---
+    void ScrambleBuffer(QByteArray &packet);
+    void UnscrambleBuffer(QByteArray &bytes);
+    bool SendPacket(const QByteArray &packet);
+    bool SendPacketAck(const QByteArray &packet, quint8 &replyByte);
+    bool ReadReply(QByteArray &reply, int expected);
+    bool ReadTextReply(QByteArray &reply);
+    bool RequestRegister(quint16 address);
+    bool QueryRegister(quint16 address, QByteArray &reply, int expected, quint8 &replyByte);
+    bool WriteRegister(quint16 address, qint32 value);
+    bool SendCode(quint16 code);
+    bool SendCodeShort(quint16 code, qint32 value);
+    bool SendCodeValue(quint16 code, qint32 value);
+    bool SendAxisMove(quint16 selector, qint32 coordinate);
+    bool SendXYMove(quint16 selector, qint32 x, qint32 y);
+    bool DetectKey();
+    bool EnsureReady();
+    bool Connect() override;
+    bool ReadStatusWord(qint32 &status);
+    bool ReadStatus(qint32 &status);
+    bool GetPosition(float &x, float &y, float &z, float &u) override;
+    bool GetPositionXY(float &x, float &y) override;
+    // Register read in one call: request, 9-byte reply, decoded value.
+    bool ReadRegisterValue(quint16 address, qint32 &value);
+
+    // --- job encoding (Protocol_Ruida_Job.cpp) ---
+    bool GenerateCuts(CutPlan *plan, const JobOptions &options, QByteArray &out,
+                      bool forFile) override;
+
+private:
+    bool NetworkLink() const;
+    // One write and, on UDP and the relay, the wait for the one-byte acknowledgment.
+    bool Exchange(const QByteArray &packet, bool endOnNonAck, quint8 *replyByte);
+    bool SendScrambled(QByteArray packet);
+    bool Identify(const QByteArray &reply);
+
+    void WriteJobBounds(CutPlan *plan, const JobOptions &options, QByteArray &out);
+    void WriteLayerTable(CutPlan *plan, QByteArray &out);
+    void BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out);
+    void WriteJobEnd(CutPlan *plan, QByteArray &out);
+    int WriteLayerBlock(const JobOptions &options, const CutSetting *s,
+                        const CutSetting *previous, PathShape *shape, QByteArray &out);
+    void WritePowerBlock(const SubLayer &sub, float fraction, QByteArray &out);
+    void WriteImmediatePower(int laserBits, float fraction, QByteArray &out);
+    void WriteSegmentPower(PathShape *shape, int primitive, int layer, int laserBits,
+                           float &lastPower, QByteArray &out);
+    void WriteAxisPrelude(const JobOptions &options, QByteArray &out);
+    void WriteZMove(float z, QByteArray &out);
+    void WriteUMove(float u, QByteArray &out);
+    void WriteThumbnails(CutPlan *plan, QByteArray &out);
+    void WriteMove(bool cut, const Point2 &vertex, bool firstStep, QByteArray &out,
+                   bool force = false);
+    void WriteDelayChunks(float seconds, QByteArray &out);
+    void WriteLayerRect(CutPlan *plan, const CutSetting *s, qint8 layer, QByteArray &out);
+    bool NewerModel() const { return ModelInGroupA() || ModelInGroupB(); }
+
+    // Fields in order.
+    quint16 udpLocalPort = 40200;
+    quint16 udpRemotePort = 50200;
+    float bedWidth = 0.0f, bedHeight = 0.0f;
+    QString modelCode;
+    int progressMaximum = 0;
+    bool keySearchPending = true;
+    bool transferInProgress = false;
+    bool enableZ = false;
+    bool relativeZOnly = true;
+    bool optimizeZ = false;
+    bool enableU = false;
+    bool ravlekPolar = false;
+    bool frameBoundsCheck = true;
+    bool laser2Enabled = false;
+    bool combinedXYMoves = true;
+    int candidateIndex = 0;
+    bool keyConfirmed = false;
+    quint8 keyByte = DspKeys::RuidaCandidates[0];
+    quint8 expectedAck = 0;
+    int modelIndex = 5;
+    int networkTimeout = 5000;
+    float transferProgress = -1.0f;
+    qint32 frameStartX = 0, frameStartY = 0;
+
+    // Job-encoding state, from one GenerateCuts call to the next.
+    float originX = 0.0f, originY = 0.0f;
+    qint32 originUmX = 0, originUmY = 0;
+    float zStart = 0.0f;
+    Rect2 jobBounds;
+    qint32 currentX = 0, currentY = 0, currentZ = 0, currentU = 0;
+    float laser2OffsetX = 0.0f, laser2OffsetY = 0.0f;
+    bool frequenciesWanted = false;
+    qint32 laserFrequency = 20000;
+    qint64 cutLengthX = 0, cutLengthY = 0;
+    Point2 laser2Shift;
+    bool feederFeedFirst = false;
+    int jobStartOffset = 0; // where this job's bytes begin in the output
+
+    float jobStartDelay = 0.0f, jobEndDelay = 0.0f;
+};

@@ -1,0 +1,175 @@
+#include "laser/dsp/Protocol_Topwisdom.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/PortOpenGuard.h"
+#include "core/geometry/DebugFlag.h"
+#include "laser/dsp/DspLink.h"
+#include "laser/dsp/DspNumbers.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+constexpr int kSettleMs = 150;
+
+QByteArray Request(std::initializer_list<quint16> addresses)
+{
+    return DspLink::ReadRequest(0xD4, false, addresses);
+}
+
+} // namespace
+
+void Protocol_Topwisdom::ScrambleBuffer(QByteArray &packet)
+{
+    XorScramblePacket(packet, keyByte);
+}
+
+bool Protocol_Topwisdom::ReadReply(QByteArray &reply, int expected, int timeoutMs)
+{
+    return DspLink::ReadReply(connection, reply, expected, timeoutMs);
+}
+
+bool Protocol_Topwisdom::SendPacket(const QByteArray &packet, QByteArray &reply, int expected)
+{
+    if (!connection || packet.size() < 2)
+        return false;
+    const int attempts = longOperation ? 2 : 1;
+    const int timeout = longOperation ? 6000 : 1000;
+    if (connection->GetType() != 2) {
+        if (!DspLink::WriteWithoutPrefix(connection, packet))
+            return false;
+        if (expected > 0)
+            return ReadReply(reply, expected, timeout * attempts);
+        return true;
+    }
+    DspLink::DiscardInput(connection);
+    reply.clear();
+    const quint16 ack = DspLink::AckWord(packet, ackKeyWord);
+    for (int a = 0; a < attempts; ++a) {
+        if (connection->Write(packet) != packet.size())
+            continue;
+        if (ReadReply(reply, expected, timeout) && DspLink::IsAck(reply, ack))
+            return true;
+        qDebug() << "Comm received a non-ack - bad";
+    }
+    return false;
+}
+
+bool Protocol_Topwisdom::SendCodeByte(quint8 code)
+{
+    QByteArray p(2, '\0');
+    p.append(char(code));
+    ScrambleBuffer(p);
+    QByteArray reply;
+    return SendPacket(p, reply, 0);
+}
+
+bool Protocol_Topwisdom::SendCode(quint16 code)
+{
+    QByteArray p(2, '\0');
+    PutWord16(p, code);
+    ScrambleBuffer(p);
+    QByteArray reply;
+    return SendPacket(p, reply, 0);
+}
+
+bool Protocol_Topwisdom::SendXYMove(qint32 x, qint32 y)
+{
+    longOperation = true;
+    QByteArray p(2, '\0');
+    p.append(char(0x85));
+    PutNumber5(p, x);
+    PutNumber5(p, y);
+    ScrambleBuffer(p);
+    QByteArray reply;
+    const bool ok = SendPacket(p, reply, 11);
+    longOperation = false;
+    return ok;
+}
+
+bool Protocol_Topwisdom::ReadBedSize()
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    QByteArray p = Request({0x0026, 0x0036});
+    ScrambleBuffer(p);
+    QByteArray reply;
+    if (!SendPacket(p, reply, 18))
+        return false;
+    QVector<qint32> values;
+    QVector<bool> found;
+    ScanRegisterReply(reply, replyDataOffset, 0xD4, {0x0026, 0x0036}, values, found);
+    if (found[0])
+        bedWidth = float(values[0]) / 1000.0f;
+    if (found[1])
+        bedHeight = float(values[1]) / 1000.0f;
+    return true;
+}
+
+bool Protocol_Topwisdom::Connect()
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    LoadDeviceSettings();
+    identified = false;
+    bool ok = false;
+    for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
+        if (DebugLogging)
+            qDebug() << "Checking key" << candidateIndex;
+        keyByte = DspKeys::TopwisdomCandidates[candidateIndex];
+        ackKeyWord = quint16(keyByte * 0x101);
+        ok = ReadBedSize();
+        if (ok)
+            needsConnect = false;
+        else if (needsConnect)
+            candidateIndex = (candidateIndex + 1) % DspKeys::TopwisdomCandidateCount;
+    }
+    if (!ok) {
+        PostMessage(QCoreApplication::translate("TopwisdomProtocol", "No device found"), 0);
+        // Nothing answered: the device is not set up (its operations connect again first).
+        return false;
+    }
+    if (DebugLogging)
+        qDebug() << "Init success";
+    identified = true;
+    PostMessage(QCoreApplication::translate("TopwisdomProtocol", "Found TopWisdom device"), 0);
+    return true;
+}
+
+bool Protocol_Topwisdom::GetPosition(float &x, float &y, float &z, float &u)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    QByteArray p = Request({0x0421, 0x0431, 0x0441, 0x0451});
+    ScrambleBuffer(p);
+    QByteArray reply;
+    if (!SendPacket(p, reply, 36))
+        return false;
+    QVector<qint32> v;
+    QVector<bool> found;
+    ScanRegisterReply(reply, replyDataOffset, 0xD4, {0x0421, 0x0431, 0x0441, 0x0451}, v, found);
+    // Only values that came are taken.
+    float *targets[4] = {&x, &y, &z, &u};
+    for (int i = 0; i < 4; ++i)
+        if (found[i])
+            *targets[i] = float(v[i]) / 1000.0f;
+    return true;
+}
+
+bool Protocol_Topwisdom::GetPositionXY(float &x, float &y)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    QByteArray p = Request({0x0421, 0x0431});
+    ScrambleBuffer(p);
+    QByteArray reply;
+    if (!SendPacket(p, reply, 18))
+        return false;
+    QVector<qint32> v;
+    QVector<bool> found;
+    ScanRegisterReply(reply, replyDataOffset, 0xD4, {0x0421, 0x0431}, v, found);
+    if (found[0])
+        x = float(v[0]) / 1000.0f;
+    if (found[1])
+        y = float(v[1]) / 1000.0f;
+    return true;
+}

@@ -1,0 +1,361 @@
+// A DSP laser controller played on this machine, written from the documented wire protocol:
+// a Ruida peer (UDP 127.0.0.1:50200), a Trocen peer (UDP 127.0.0.1:2027) or a TopWisdom
+// peer on a pseudo-terminal. It checks and unscrambles what arrives, acknowledges, answers
+// register reads and logs every command it received.
+//
+//   kx_dsp_emulator --family ruida|trocen|topwisdom --key HEX [--ack HEX] --log FILE
+//                   [--reg ADDR=VALUE]... [--text ADDR=STRING] [--stranger] [--short-id]
+//                   [--drop-after K:N]
+//
+// The first line on stdout is "READY <port or pseudo-terminal>". Log lines:
+//   "CMD <hex>"       a packet's plain command bytes
+//   "BADSUM <hex>"    a Ruida datagram whose checksum did not match (not answered)
+//   "WRONGKEY <hex>"  a Trocen datagram whose prefix was not this controller's key
+//   "WRITE <addr> <value>"  a register write (both copies equal)
+// --stranger: every answer comes from another port of this host instead of the
+// controller's own. --short-id: the hardware register answers with 5 bytes only.
+// --drop-after K:N: after K answered packets the next N go unanswered ("DROP <hex>").
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Log(const std::string &line);
+std::string Hex(const uint8_t *b, size_t n);
+
+struct Options
+{
+    std::string family;
+    std::string logPath;
+    uint8_t key = 0;
+    uint8_t ack = 0;
+    std::map<uint16_t, int32_t> registers;
+    std::map<uint16_t, std::string> texts;
+    bool stranger = false;
+    bool shortId = false;
+    int dropAfter = -1;
+    int dropCount = 0;
+};
+
+// Whether this packet goes unanswered (--drop-after); counts the answered ones.
+bool Dropped(Options &o, const uint8_t *b, size_t n)
+{
+    static int answered = 0;
+    if (o.dropAfter >= 0 && answered >= o.dropAfter && o.dropCount > 0) {
+        --o.dropCount;
+        Log("DROP " + Hex(b, n));
+        return true;
+    }
+    ++answered;
+    return false;
+}
+
+FILE *gLog = nullptr;
+
+std::string Hex(const uint8_t *b, size_t n)
+{
+    std::string s;
+    char t[4];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(t, sizeof t, i ? " %02X" : "%02X", b[i]);
+        s += t;
+    }
+    return s;
+}
+
+void Log(const std::string &line)
+{
+    if (!gLog)
+        return;
+    std::fprintf(gLog, "%s\n", line.c_str());
+    std::fflush(gLog);
+}
+
+// Five 7-bit groups, most significant first.
+void Put5(Bytes &out, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    out.push_back(uint8_t((u >> 28) & 0x0F));
+    out.push_back(uint8_t((u >> 21) & 0x7F));
+    out.push_back(uint8_t((u >> 14) & 0x7F));
+    out.push_back(uint8_t((u >> 7) & 0x7F));
+    out.push_back(uint8_t(u & 0x7F));
+}
+
+int32_t Get5(const uint8_t *b)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 5; ++i)
+        v = (v << 7) | b[i];
+    return int32_t(v);
+}
+
+// Ruida: bit 7 and bit 0 exchanged, XOR key, plus one; and back.
+uint8_t Swap(uint8_t b)
+{
+    return uint8_t((b & 0x7E) | ((b & 1) << 7) | (b >> 7));
+}
+uint8_t RdScramble(uint8_t k, uint8_t p) { return uint8_t((Swap(p) ^ k) + 1); }
+uint8_t RdUnscramble(uint8_t k, uint8_t s) { return Swap(uint8_t(uint8_t(s - 1) ^ k)); }
+
+int32_t Register(const Options &o, uint16_t a)
+{
+    const auto it = o.registers.find(a);
+    return it == o.registers.end() ? 0 : it->second;
+}
+
+int UdpSocket(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return -1;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void SendTo(int fd, const sockaddr_in &to, const Bytes &b)
+{
+    ::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+}
+
+int RunRuida(Options &o)
+{
+    const int fd = UdpSocket(50200);
+    const int other = o.stranger ? UdpSocket(0) : -1;
+    if (fd < 0)
+        return 2;
+    std::printf("READY 50200\n");
+    std::fflush(stdout);
+    const int out = o.stranger ? other : fd;
+    std::map<uint16_t, int32_t> regs = o.registers;
+    for (;;) {
+        uint8_t buf[65536];
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
+        if (n < 0)
+            return 1;
+        if (n < 2) {
+            Log("SHORT");
+            continue;
+        }
+        uint16_t sum = 0;
+        for (ssize_t i = 2; i < n; ++i)
+            sum = uint16_t(sum + buf[i]);
+        if (sum != uint16_t(buf[0] << 8 | buf[1])) {
+            Log("BADSUM " + Hex(buf, size_t(n)));
+            continue;
+        }
+        Bytes plain;
+        for (ssize_t i = 2; i < n; ++i)
+            plain.push_back(RdUnscramble(o.key, buf[i]));
+        Log("CMD " + Hex(plain.data(), plain.size()));
+        if (Dropped(o, plain.data(), plain.size()))
+            continue;
+        SendTo(out, from, Bytes{RdScramble(o.key, o.ack)});
+        if (plain.size() >= 4 && plain[0] == 0xDA && plain[1] == 0x00) {
+            const uint16_t a = uint16_t(plain[2] << 8 | plain[3]);
+            Bytes reply{0xDA, 0x01, plain[2], plain[3]};
+            const auto text = o.texts.find(a);
+            if (text != o.texts.end()) {
+                reply.insert(reply.end(), text->second.begin(), text->second.end());
+                reply.push_back(0);
+            } else {
+                const auto it = regs.find(a);
+                Put5(reply, it == regs.end() ? 0 : it->second);
+                if (o.shortId && a == 0x057E)
+                    reply.resize(5);
+            }
+            for (uint8_t &b : reply)
+                b = RdScramble(o.key, b);
+            SendTo(out, from, reply);
+        } else if (plain.size() >= 14 && plain[0] == 0xDA && plain[1] == 0x01) {
+            const uint16_t a = uint16_t(plain[2] << 8 | plain[3]);
+            const int32_t v = Get5(&plain[4]);
+            if (v == Get5(&plain[9])) {
+                regs[a] = v;
+                char t[64];
+                std::snprintf(t, sizeof t, "WRITE %04X %d", a, v);
+                Log(t);
+            }
+        }
+    }
+}
+
+// Entries <tag> 01 <addr> <value> for every <tag> 00 <addr> request in the commands.
+Bytes Answers(const Options &o, const Bytes &cmds, size_t from, uint8_t tag)
+{
+    Bytes out;
+    for (size_t i = from; i + 4 <= cmds.size();) {
+        if (cmds[i] == tag && cmds[i + 1] == 0x00) {
+            const uint16_t a = uint16_t(cmds[i + 2] << 8 | cmds[i + 3]);
+            out.insert(out.end(), {tag, 0x01, cmds[i + 2], cmds[i + 3]});
+            Put5(out, Register(o, a));
+            i += 4;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+int RunTrocen(Options &o)
+{
+    const int fd = UdpSocket(2027);
+    const int other = o.stranger ? UdpSocket(0) : -1;
+    if (fd < 0)
+        return 2;
+    std::printf("READY 2027\n");
+    std::fflush(stdout);
+    const int out = o.stranger ? other : fd;
+    for (;;) {
+        uint8_t buf[65536];
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &len);
+        if (n < 0)
+            return 1;
+        Bytes plain(buf, buf + n);
+        for (uint8_t &b : plain)
+            b ^= o.key;
+        if (plain.size() < 4 || plain[0] != 0 || plain[1] != 0) {
+            Log("WRONGKEY " + Hex(buf, size_t(n)));
+            continue;
+        }
+        Log("CMD " + Hex(plain.data() + 2, plain.size() - 2));
+        if (Dropped(o, plain.data() + 2, plain.size() - 2))
+            continue;
+        const uint16_t word = uint16_t((plain[2] << 8 | plain[3]) + 1);
+        Bytes reply{0x00, 0x00, uint8_t(word >> 8), uint8_t(word & 0xFF)};
+        const Bytes entries = Answers(o, plain, 4, 0xD7);
+        reply.insert(reply.end(), entries.begin(), entries.end());
+        for (uint8_t &b : reply)
+            b ^= o.key;
+        SendTo(out, from, reply);
+    }
+}
+
+int RunTopwisdom(const Options &o)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return 2;
+    const char *name = ::ptsname(master);
+    if (!name)
+        return 2;
+    const int slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave >= 0) {
+        termios t{};
+        if (::tcgetattr(slave, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(slave, TCSANOW, &t);
+        }
+        ::close(slave);
+    }
+    std::printf("READY %s\n", name);
+    std::fflush(stdout);
+    Bytes pending;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        // A pause of 30 ms ends a packet.
+        const int r = ::poll(&p, 1, pending.empty() ? 1000 : 30);
+        if (r > 0 && (p.revents & POLLIN)) {
+            uint8_t buf[4096];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0)
+                pending.insert(pending.end(), buf, buf + n);
+            continue;
+        }
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR))) {
+            ::usleep(20000);
+            continue;
+        }
+        if (pending.empty())
+            continue;
+        for (uint8_t &b : pending)
+            b ^= o.key;
+        Log("CMD " + Hex(pending.data(), pending.size()));
+        const Bytes reply = Answers(o, pending, 0, 0xD4);
+        if (!reply.empty() && ::write(master, reply.data(), reply.size()) < 0)
+            return 1;
+        pending.clear();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const std::string v = i + 1 < argc ? argv[i + 1] : "";
+        if (a == "--family") {
+            o.family = v;
+            ++i;
+        } else if (a == "--log") {
+            o.logPath = v;
+            ++i;
+        } else if (a == "--key") {
+            o.key = uint8_t(std::strtoul(v.c_str(), nullptr, 16));
+            ++i;
+        } else if (a == "--ack") {
+            o.ack = uint8_t(std::strtoul(v.c_str(), nullptr, 16));
+            ++i;
+        } else if (a == "--reg" || a == "--text") {
+            const size_t eq = v.find('=');
+            if (eq != std::string::npos) {
+                const uint16_t addr = uint16_t(std::strtoul(v.substr(0, eq).c_str(), nullptr, 16));
+                if (a == "--reg")
+                    o.registers[addr] = int32_t(std::strtoll(v.c_str() + eq + 1, nullptr, 0));
+                else
+                    o.texts[addr] = v.substr(eq + 1);
+            }
+            ++i;
+        } else if (a == "--drop-after") {
+            o.dropAfter = std::atoi(v.c_str());
+            const size_t colon = v.find(':');
+            o.dropCount = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
+            ++i;
+        } else if (a == "--stranger") {
+            o.stranger = true;
+        } else if (a == "--short-id") {
+            o.shortId = true;
+        }
+    }
+    if (!o.logPath.empty())
+        gLog = std::fopen(o.logPath.c_str(), "a");
+    if (o.family == "ruida")
+        return RunRuida(o);
+    if (o.family == "trocen")
+        return RunTrocen(o);
+    if (o.family == "topwisdom")
+        return RunTopwisdom(o);
+    std::fprintf(stderr, "unknown family\n");
+    return 2;
+}

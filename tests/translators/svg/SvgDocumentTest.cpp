@@ -1,0 +1,319 @@
+#include "core/document/Project.h"
+#include "core/shapes/EllipseShape.h"
+#include "core/shapes/RectShape.h"
+#include "tests/translators/svg/SvgTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cmath>
+
+namespace {
+
+using kxtest::ImportEnv;
+using kxtest::ImportSvg;
+using kxtest::SvgImport;
+
+const QString kLine = QStringLiteral("<line x1=\"0\" y1=\"0\" x2=\"30\" y2=\"40\" stroke=\"red\"/>");
+
+// Where the user-unit point (30, 40) lands in design millimetres.
+Point2 Landing(const QString &rootAttributes)
+{
+    const SvgImport imp = ImportSvg(kLine, rootAttributes);
+    PathShape *p = imp.Path(0);
+    return p ? p->verts[1].pos : Point2(NAN, NAN);
+}
+
+TEST(SvgDocument, UnitsAndViewportFollowTheUnitRules)
+{
+    ImportEnv env;
+    const float px = 25.4f / 96.0f, pt = 25.4f / 72.0f;
+    struct Case
+    {
+        const char *root;
+        float x, y;
+    } cases[] = {
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 100\"", 15, -20},
+        {"width=\"100\" height=\"50\"", 30 * px, -40 * px},
+        {"viewBox=\"0 0 100 100\"", 30 * px, -40 * px},
+        {"", 30, -40},
+        {"width=\"50%\" height=\"50%\" viewBox=\"0 0 200 100\"", 30 * 0.5f * px, -40 * 0.5f * px},
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200\"", 30, -40},
+        {"width=\"4in\" height=\"2in\" viewBox=\"0 0 400 200\"", 30 * 0.254f, -40 * 0.254f},
+        {"width=\"72pt\" height=\"72pt\"", 30 * pt, -40 * pt},
+        {"width=\"2cm\" height=\"1cm\"", 300, -400},
+        // The viewBox origin moves with the viewBox scale.
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"10 20 200 100\"", 10, -10},
+        {"width=\"120mm\" height=\"90mm\" viewBox=\"-20 -10 240 180\"", 25, -25},
+        // A viewBox without width maps nothing and is left out.
+        {"width=\"10mm\" height=\"10mm\" viewBox=\"0 0 0 100\"", 30, -40},
+    };
+    for (const Case &c : cases) {
+        const Point2 p = Landing(QString::fromLatin1(c.root));
+        EXPECT_NEAR(p.x, c.x, 1e-4) << c.root;
+        EXPECT_NEAR(p.y, c.y, 1e-4) << c.root;
+    }
+}
+
+TEST(SvgDocument, PixelsAre72PerInchWhenTheSettingIsOff)
+{
+    ImportEnv env;
+    env.prefs.Svg96dpi = false;
+    const Point2 p = Landing(QStringLiteral("width=\"100\" height=\"50\""));
+    EXPECT_NEAR(p.x, 30 * 25.4f / 72.0f, 1e-4);
+}
+
+TEST(SvgDocument, MirrorsMoveTheWholeDrawing)
+{
+    ImportEnv env;
+    const QString root = QStringLiteral("width=\"100mm\" height=\"50mm\" viewBox=\"10 20 200 100\"");
+    const Point2 plain = Landing(root);
+    env.prefs.MirrorX = true;
+    const Point2 mx = Landing(root);
+    env.prefs.MirrorX = false;
+    env.prefs.MirrorY = true;
+    const Point2 my = Landing(root);
+    EXPECT_FLOAT_EQ(mx.x, -plain.x);
+    EXPECT_FLOAT_EQ(mx.y, plain.y);
+    EXPECT_FLOAT_EQ(my.x, plain.x);
+    EXPECT_FLOAT_EQ(my.y, -plain.y);
+    // Higher in the file is higher in the design.
+    EXPECT_LT(plain.y, 0.0f);
+}
+
+TEST(SvgDocument, GroupsPrefixesAndSkippedElements)
+{
+    ImportEnv env;
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<g transform=\"translate(5,0)\"><svg:path xmlns:svg=\"http://www.w3.org/2000/svg\" "
+        "d=\"M0 0 L1 0\" stroke=\"red\"/></g>"
+        "<a><path d=\"M0 0 L1 0\" stroke=\"red\"/></a>"
+        "<g><path d=\"M0 5 L1 5\" stroke=\"blue\"/><path d=\"M0 6 L1 6\" stroke=\"blue\"/></g>"
+        "<title><path d=\"M0 0 L1 0\" stroke=\"red\"/></title>"));
+    ASSERT_TRUE(imp.result);
+    // The one-child group is dissolved into its child; the two-child group stays.
+    Shape *first = imp.Group()->FirstChild();
+    ASSERT_EQ(first->Type(), Shape::Type_Path);
+    EXPECT_FLOAT_EQ(static_cast<PathShape *>(first)->verts[0].pos.x, 5.0f);
+    Shape *second = GroupShape::NextSibling(first);
+    ASSERT_TRUE(second && second->Type() == Shape::Type_Group);
+    EXPECT_EQ(GroupShape::NextSibling(second), nullptr);
+    EXPECT_EQ(imp.Leaves().size(), 3u);
+}
+
+TEST(SvgDocument, DefinitionsSymbolsAndUse)
+{
+    ImportEnv env;
+    // Only the first defs is read; a use before its symbol finds nothing.
+    SvgImport imp = ImportSvg(QStringLiteral(
+        "<defs><path id=\"p\" d=\"M0 0 L10 0\"/><circle id=\"c\" r=\"2\" stroke=\"#00e000\"/></defs>"
+        "<defs><path id=\"q\" d=\"M0 0 L10 0\"/></defs>"
+        "<use xlink:href=\"#s\"/>"
+        "<symbol id=\"s\"><path d=\"M0 0 L0 3\"/><path d=\"M1 0 L1 3\"/></symbol>"
+        "<use xlink:href=\"#p\" x=\"5\" y=\"7\" stroke=\"red\"/>"
+        "<use xlink:href=\"#c\" stroke=\"blue\"/>"
+        "<use xlink:href=\"#q\" stroke=\"red\"/>"
+        "<use xlink:href=\"#s\" x=\"20\" stroke=\"#0000ff\"/>"
+        "<use href=\"#p\" y=\"50\" stroke=\"#ff0000\"/>"));
+    ASSERT_TRUE(imp.result);
+    const std::vector<Shape *> leaves = imp.Leaves();
+    ASSERT_EQ(leaves.size(), 6u);
+    // The path copy takes the use's colour; the circle keeps the colour it was drawn with.
+    EXPECT_EQ(leaves[0]->cutSetting, CutSettingForLayer(2, false));
+    std::vector<Point2> pts = kxtest::DocumentPoints(leaves[0]);
+    EXPECT_FLOAT_EQ(pts.front().x, 5.0f);
+    EXPECT_FLOAT_EQ(pts.front().y, -7.0f);
+    EXPECT_EQ(leaves[1]->Type(), Shape::Type_Ellipse);
+    EXPECT_EQ(leaves[1]->cutSetting, CutSettingForLayer(3, false));
+    // A second defs is read as well.
+    EXPECT_EQ(leaves[2]->cutSetting, CutSettingForLayer(2, false));
+    // A symbol outside defs files its paths when it is read: their copies keep that colour.
+    EXPECT_EQ(leaves[3]->cutSetting, CutSettingForLayer(0, false));
+    EXPECT_FLOAT_EQ(kxtest::DocumentPoints(leaves[4]).front().x, 21.0f);
+    EXPECT_FLOAT_EQ(kxtest::DocumentPoints(leaves[5]).front().y, -50.0f);
+}
+
+TEST(SvgDocument, DefinitionsInsideTransformedGroupsAreNotTransformedTwice)
+{
+    ImportEnv env;
+    // As plotting programs write their glyphs: the group's transform reaches the copy once.
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<g transform='translate(10 20) scale(2)'>"
+        "<defs><path id='glyph' d='M0 0 L5 0' transform='scale(0.5)'/></defs>"
+        "<use xlink:href='#glyph' x='1' stroke='red'/></g>"));
+    ASSERT_EQ(imp.Leaves().size(), 1u);
+    const std::vector<Point2> pts = kxtest::DocumentPoints(imp.Leaves()[0]);
+    EXPECT_FLOAT_EQ(pts.front().x, 12.0f);
+    EXPECT_FLOAT_EQ(pts.back().x, 17.0f);
+    EXPECT_FLOAT_EQ(pts.back().y, -20.0f);
+}
+
+TEST(SvgDocument, UseScalesToItsSizeAndSurvivesAFlatDefinition)
+{
+    ImportEnv env;
+    SvgImport imp = ImportSvg(QStringLiteral(
+        "<defs><rect id=\"r\" width=\"10\" height=\"5\" stroke=\"red\"/>"
+        "<path id=\"v\" d=\"M0 0 L0 10\"/></defs>"
+        "<use xlink:href=\"#r\" width=\"20\" height=\"20\"/>"
+        "<use xlink:href=\"#r\" width=\"50%\" height=\"200%\"/>"
+        "<use xlink:href=\"#v\" width=\"20\" height=\"20\" stroke=\"red\"/>"));
+    ASSERT_TRUE(imp.result);
+    const std::vector<Shape *> leaves = imp.Leaves();
+    ASSERT_EQ(leaves.size(), 3u);
+    EXPECT_NEAR(leaves[0]->Bounds().width, 20.0f, 1e-3);
+    EXPECT_NEAR(leaves[0]->Bounds().height, 20.0f, 1e-3);
+    EXPECT_NEAR(leaves[1]->Bounds().width, 5.0f, 1e-3);
+    EXPECT_NEAR(leaves[1]->Bounds().height, 10.0f, 1e-3);
+    // No width to divide by: the line keeps its width and is scaled only along its length.
+    const Rect2 &b = leaves[2]->Bounds();
+    EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.width));
+    EXPECT_NEAR(b.height, 20.0f, 1e-3);
+}
+
+TEST(SvgDocument, NestedUseIsCappedAndSaysSo)
+{
+    ImportEnv env;
+    // Each level repeats the one below ten times: a million copies at the top.
+    auto levels = [](int top) {
+        QString defs = QStringLiteral("<path id=\"a0\" d=\"M0 0 L1 0\"/>");
+        for (int level = 1; level <= top; ++level) {
+            defs += QStringLiteral("<g id=\"a%1\">").arg(level);
+            for (int i = 0; i < 10; ++i)
+                defs += QStringLiteral("<use xlink:href=\"#a%1\" x=\"%2\"/>").arg(level - 1).arg(i);
+            defs += QStringLiteral("</g>");
+        }
+        return defs;
+    };
+    const QString defs = levels(6);
+    EXPECT_LT(defs.size(), 3000);
+    SvgImport imp = ImportSvg(QStringLiteral("<defs>%1</defs><use xlink:href=\"#a6\" stroke=\"red\"/>"
+                                             "<path d=\"M0 0 L5 5\" stroke=\"blue\"/>")
+                                  .arg(defs));
+    ASSERT_TRUE(imp.result);
+    EXPECT_LE(imp.Leaves().size(), 200001u);
+    EXPECT_FALSE(imp.translator->Warning().isEmpty());
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].contains(QStringLiteral("use")));
+
+    // Below the limit nothing is left out.
+    SvgImport small;
+    small.translator->useCopyLimit = 1000;
+    const QString doc = QStringLiteral("<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><defs>%1</defs>"
+                                       "<use xlink:href=\"#a2\" stroke=\"red\"/></svg>")
+                            .arg(levels(2));
+    kxtest::RunImport(small, doc.toUtf8());
+    ASSERT_TRUE(small.result);
+    EXPECT_EQ(small.Leaves().size(), 100u);
+    EXPECT_TRUE(small.translator->Warning().isEmpty());
+}
+
+TEST(SvgDocument, DeepNestingIsCutOffWithoutHarm)
+{
+    ImportEnv env;
+    auto nested = [](int levels) {
+        QString body;
+        for (int i = 0; i < levels; ++i)
+            body += QStringLiteral("<g>");
+        body += QStringLiteral("<path d=\"M0 0 L1 1\" stroke=\"red\"/>");
+        for (int i = 0; i < levels; ++i)
+            body += QStringLiteral("</g>");
+        return body + QStringLiteral("<path d=\"M0 0 L2 2\" stroke=\"red\"/>");
+    };
+    // Content deeper than the reader follows is left out, and the import says so.
+    const SvgImport imp = ImportSvg(nested(1000));
+    ASSERT_TRUE(imp.result);
+    EXPECT_EQ(imp.Leaves().size(), 1u);
+    EXPECT_FALSE(imp.translator->Warning().isEmpty());
+    // A file nested deeper than the parser can bear is refused before it is parsed.
+    ImportEnv::Messages().clear();
+    const SvgImport refused = ImportSvg(nested(200000));
+    EXPECT_FALSE(refused.result);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].contains(QStringLiteral("4096")));
+}
+
+TEST(SvgDocument, MalformedFilesSayWhereAndTouchNothing)
+{
+    ImportEnv env;
+    Project project;
+    kxtest::ScopedProject scoped(&project);
+    SvgImport imp;
+    kxtest::RunImport(imp, QByteArray("<svg>\n  <path d=\"M0 0 L1 1\" stroke=\"red\">\n</svg>"));
+    EXPECT_FALSE(imp.result);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    const QString m = ImportEnv::Messages()[0];
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Error parsing SVG|An error occurred while reading:\n")))
+        << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral(" - on line 3, column "))) << m.toStdString();
+    EXPECT_EQ(project.LinkCount(), 0);
+    EXPECT_EQ(project.ShapeCount(), 0);
+
+    // Nothing drawable: no result and no message.
+    ImportEnv::Messages().clear();
+    for (const char *doc : {"<svg/>", "<svg><path d=\"M0 0 L1 1\" stroke=\"none\"/></svg>",
+                            "<svg><path d=\"L1 1\" stroke=\"red\"/></svg>"}) {
+        SvgImport none;
+        kxtest::RunImport(none, QByteArray(doc));
+        EXPECT_FALSE(none.result) << doc;
+    }
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty());
+    SvgImport empty;
+    EXPECT_EQ(empty.translator->Import(nullptr, 0), nullptr);
+}
+
+QByteArray Gzip(const QByteArray &data)
+{
+    z_stream zs = {};
+    deflateInit2(&zs, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&zs, uLong(data.size()))), '\0');
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(int(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+TEST(SvgDocument, CompressedFilesAreReadWithinTheirCap)
+{
+    ImportEnv env;
+    const QByteArray doc("<svg><path d=\"M0 0 L1 1\" stroke=\"red\"/></svg>");
+    SvgImport ok;
+    kxtest::RunImport(ok, Gzip(doc));
+    ASSERT_TRUE(ok.result);
+    EXPECT_EQ(ok.Leaves().size(), 1u);
+
+    // A small file that unpacks beyond the cap is refused before it is parsed.
+    SvgImport bomb;
+    bomb.translator->inflateLimit = 1 << 20;
+    kxtest::RunImport(bomb, Gzip(doc + QByteArray(4 << 20, ' ')));
+    EXPECT_FALSE(bomb.result);
+    SvgImport damaged;
+    kxtest::RunImport(damaged, Gzip(doc).left(20));
+    EXPECT_FALSE(damaged.result);
+    ASSERT_EQ(ImportEnv::Messages().size(), 2);
+    EXPECT_TRUE(ImportEnv::Messages()[0].contains(QStringLiteral("1048576")));
+    EXPECT_TRUE(ImportEnv::Messages()[1].contains(QStringLiteral("damaged")));
+}
+
+TEST(SvgDocument, ColoursGiveLayersAndTagsAreCleared)
+{
+    ImportEnv env;
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<path d=\"M0 0 L1 1\" stroke=\"#ff0000\"/><path d=\"M0 0 L1 2\" stroke=\"blue\"/>"
+        "<path d=\"M0 0 L1 3\" stroke=\"#fe0000\"/><path d=\"M0 0 L1 4\"/>"));
+    const std::vector<Shape *> leaves = imp.Leaves();
+    ASSERT_EQ(leaves.size(), 4u);
+    EXPECT_EQ(leaves[0]->cutSetting, CutSettingForLayer(2, false));
+    EXPECT_EQ(leaves[1]->cutSetting, CutSettingForLayer(1, false));
+    EXPECT_EQ(leaves[2]->cutSetting, CutSettingForLayer(10, false));
+    // No colour anywhere counts as black.
+    EXPECT_EQ(leaves[3]->cutSetting, CutSettingForLayer(0, false));
+    for (Shape *s : leaves)
+        EXPECT_EQ(s->originTag, 0u);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "core/shapes/EllipseShape.h"
+#include "core/shapes/RectShape.h"
+#include "tests/translators/svg/SvgTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using kxtest::ImportEnv;
+using kxtest::ImportSvg;
+using kxtest::SvgImport;
+
+SvgImport ImportPath(const char *d)
+{
+    return ImportSvg(QStringLiteral("<path stroke=\"red\" d=\"%1\"/>").arg(QString::fromLatin1(d)));
+}
+
+std::vector<Point2> Positions(const PathShape *p)
+{
+    std::vector<Point2> out;
+    for (const Vert &v : p->verts)
+        out.push_back(v.pos);
+    return out;
+}
+
+TEST(SvgShapes, PathCommandsAndSubpaths)
+{
+    ImportEnv env;
+    struct Case
+    {
+        const char *d;
+        int shapes, verts, prims;
+        bool closed;
+    } cases[] = {
+        {"M 0 0 L 10 0 L 10 10 Z", 1, 3, 3, true},
+        {"M 0 0 L 10 0 L 10 10 L 0 0 Z", 1, 3, 3, true},
+        {"M 0 0 L 10 0 M 20 0 L 30 0", 2, 2, 1, false},
+        {"m 10 10 20 0 0 20", 1, 3, 2, false},
+        {"M 0 0 H 10 V 10 h -10 z", 1, 4, 4, true},
+        {"M 0 0 L 5 0 H", 1, 2, 1, false},
+        {"M 0 0 L 5 0 A 0 5 0 0 1 10 0", 1, 3, 2, false},
+        {"M 0 0 L 5 0 A 5 5 0 0 1 5 0", 1, 2, 1, false},
+        {"M 0 0 L 10 0 L 10 10 z l 5 5", 2, 3, 3, true},
+        {"M 0 0 L 10 0 L 0 0.0005 M 20 20 L 30 30", 2, 2, 2, true},
+        {"M 0 0 L 10 0 L 0 0.0005", 1, 3, 3, true},
+        {"M 0,0 10,0 10,10 0,10 z m 2 2 l 1 0 0 1 z", 2, 4, 4, true},
+    };
+    for (const Case &c : cases) {
+        const SvgImport imp = ImportPath(c.d);
+        ASSERT_TRUE(imp.result) << c.d;
+        EXPECT_EQ(int(imp.Leaves().size()), c.shapes) << c.d;
+        PathShape *p = imp.Path(0);
+        ASSERT_TRUE(p) << c.d;
+        EXPECT_EQ(p->verts.size(), c.verts) << c.d;
+        EXPECT_EQ(p->prims.size(), c.prims) << c.d;
+        EXPECT_EQ(p->IsClosed(), c.closed) << c.d;
+        EXPECT_TRUE(p->xform.IsIdentity(p->xform)) << c.d;
+    }
+    // Relative moves and lines; design y grows upwards.
+    const SvgImport rel = ImportPath("m 10 10 20 0 0 20");
+    EXPECT_EQ(Positions(rel.Path(0)),
+              std::vector<Point2>({Point2(10, -10), Point2(30, -10), Point2(30, -30)}));
+    // A degenerate cubic alone makes nothing.
+    EXPECT_FALSE(ImportPath("M0,0 C 0,0 0,0 0,0").result);
+}
+
+TEST(SvgShapes, SmoothCurvesReflectTheirControls)
+{
+    ImportEnv env;
+    const SvgImport a = ImportPath("M 0 0 S 10 10 20 0 30 -10 40 0");
+    const SvgImport b = ImportPath("M 0 0 S 10 10 20 0 S 30 -10 40 0");
+    ASSERT_TRUE(a.Path(0) && b.Path(0));
+    ASSERT_EQ(a.Path(0)->verts.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(a.Path(0)->verts[i].pos, b.Path(0)->verts[i].pos);
+        EXPECT_EQ(a.Path(0)->verts[i].in, b.Path(0)->verts[i].in);
+        EXPECT_EQ(a.Path(0)->verts[i].out, b.Path(0)->verts[i].out);
+    }
+    // The reflected first control of the second segment: 2 * (20, 0) - (10, 10).
+    EXPECT_EQ(a.Path(0)->verts[1].out, Point2(30, 10));
+
+    const SvgImport q = ImportPath("M 0 0 Q 10 10 20 0 T 40 0");
+    ASSERT_TRUE(q.Path(0));
+    // T's control is (30, -10): the cubic's first control is 20 + 2/3 (10, -10).
+    const Point2 c1 = q.Path(0)->verts[1].out;
+    EXPECT_NEAR(c1.x, 20 + 20 / 3.0, 1e-4);
+    EXPECT_NEAR(c1.y, 20 / 3.0, 1e-4);
+}
+
+TEST(SvgShapes, ArcsFollowTheirEllipse)
+{
+    ImportEnv env;
+    // Flags written together with the next number are read as single digits.
+    for (const char *d : {"M 0 0 a 5 5 0 0 1 10 0", "M 0 0 a5 5 0 0110 0", "M 0 0 A 5 5 0 1 1 10 0"}) {
+        const SvgImport imp = ImportPath(d);
+        ASSERT_TRUE(imp.Path(0)) << d;
+        float top = -1e9f;
+        for (const Point2 &p : kxtest::DocumentPoints(imp.Path(0))) {
+            EXPECT_NEAR(Point2::Length(p - Point2(5, 0)), 5.0f, 0.002f) << d;
+            top = std::max(top, p.y);
+        }
+        // Sweep 1 turns clockwise on screen: over the top, which is up in the design.
+        EXPECT_NEAR(top, 5.0f, 0.002f) << d;
+        EXPECT_EQ(imp.Path(0)->verts.last().pos, Point2(10, 0)) << d;
+    }
+    // Radii too small for the chord grow until they span it.
+    const SvgImport grown = ImportPath("M 0 0 A 1 1 0 0 0 20 0");
+    for (const Point2 &p : kxtest::DocumentPoints(grown.Path(0)))
+        EXPECT_NEAR(Point2::Length(p - Point2(10, 0)), 10.0f, 0.005f);
+}
+
+TEST(SvgShapes, BasicShapes)
+{
+    ImportEnv env;
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<g stroke='red'>"
+        "<circle cx='10' cy='20' r='5mm'/>"
+        "<ellipse cx='1' cy='2' rx='5px' ry='3'/>"
+        "<ellipse cx='1' cy='2' rx='5' ry='3'/>"
+        "<rect x='10' y='10' width='20' height='10' rx='2'/>"
+        "<rect width='20' height='10' rx='2' ry='4'/>"
+        "<rect width='10' height='0'/>"
+        "<rect width='0' height='0'/>"
+        "<circle r='0'/>"
+        "<line x1='0' y1='0' x2='10'/>"
+        "<line x1='0' y1='0' x2='10' y2='0' transform='rotate(90)'/>"
+        "<polyline points='0,0 10,0 10,10 0,0'/>"
+        "<polyline points='0,0 10,0 10'/>"
+        "<polygon points='0,0 10,0 10,10'/>"
+        "<polygon points='5,5'/>"
+        "</g>"));
+    const std::vector<Shape *> s = imp.Leaves();
+    ASSERT_EQ(s.size(), 9u);
+    ASSERT_EQ(s[0]->Type(), Shape::Type_Ellipse);
+    EXPECT_EQ(static_cast<EllipseShape *>(s[0])->radiusX, 5.0f);
+    EXPECT_EQ(s[0]->xform.dx, 10.0f);
+    EXPECT_EQ(s[0]->xform.dy, -20.0f);
+    ASSERT_EQ(s[1]->Type(), Shape::Type_Ellipse);
+    EXPECT_EQ(static_cast<EllipseShape *>(s[1])->radiusY, 3.0f);
+    ASSERT_EQ(s[2]->Type(), Shape::Type_Rect);
+    auto *r = static_cast<RectShape *>(s[2]);
+    EXPECT_EQ(r->halfWidth, 10.0f);
+    EXPECT_EQ(r->cornerRadius, 2.0f);
+    EXPECT_EQ(r->xform.dx, 20.0f);
+    EXPECT_EQ(r->xform.dy, -15.0f);
+    EXPECT_EQ(static_cast<RectShape *>(s[3])->cornerRadius, 3.0f);
+    EXPECT_EQ(s[4]->Type(), Shape::Type_Rect);
+    // The rotated line.
+    auto *line = static_cast<PathShape *>(s[5]);
+    EXPECT_NEAR(line->verts[1].pos.x, 0.0f, 1e-5);
+    EXPECT_NEAR(line->verts[1].pos.y, -10.0f, 1e-5);
+    // A polyline back at its start is closed; a lone last number is left out.
+    auto *closedLine = static_cast<PathShape *>(s[6]);
+    EXPECT_TRUE(closedLine->IsClosed());
+    EXPECT_EQ(closedLine->verts.size(), 3);
+    EXPECT_EQ(static_cast<PathShape *>(s[7])->prims.size(), 1);
+    EXPECT_FALSE(static_cast<PathShape *>(s[7])->IsClosed());
+    auto *polygon = static_cast<PathShape *>(s[8]);
+    EXPECT_TRUE(polygon->IsClosed());
+    EXPECT_EQ(polygon->prims.size(), 3);
+}
+
+TEST(SvgShapes, HostileNumbersMakeNoShapes)
+{
+    ImportEnv env;
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<g stroke='red'>"
+        "<path d='M 0 0 L 3e38 0 l 3e38 0'/>"
+        "<circle r='1e30' transform='scale(1e30)'/>"
+        "<path d='M 0 0 L 1 1' transform='scale(1e30) scale(1e30)'/>"
+        "<path d='M 0 0 L 1 1'/>"
+        "</g>"));
+    for (Shape *s : imp.Leaves()) {
+        const Rect2 &b = s->Bounds();
+        EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
+                    && std::isfinite(b.height));
+    }
+    EXPECT_GE(imp.Leaves().size(), 1u);
+}
+
+} // namespace

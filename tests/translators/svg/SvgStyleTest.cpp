@@ -1,0 +1,185 @@
+#include "tests/translators/svg/SvgTestSupport.h"
+
+#include <QDomDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kxtest::ImportEnv;
+
+// The element with id "t" of a small document.
+struct Doc
+{
+    explicit Doc(const QString &body)
+    {
+        dom.setContent(QStringLiteral("<svg>%1</svg>").arg(body));
+        target = Find(dom.documentElement());
+    }
+    static QDomElement Find(const QDomElement &e)
+    {
+        if (e.attribute(QStringLiteral("id")) == QLatin1String("t"))
+            return e;
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            const QDomElement found = Find(c);
+            if (!found.isNull())
+                return found;
+        }
+        return QDomElement();
+    }
+    QDomDocument dom;
+    QDomElement target;
+};
+
+TEST(SvgStyle, ColourResolutionOrder)
+{
+    ImportEnv env;
+    SVGTranslator t;
+    struct Case
+    {
+        const char *body;
+        bool found, none;
+        QRgb rgb;
+    } cases[] = {
+        {"<path id='t' stroke='none' fill='red'/>", true, false, qRgb(255, 0, 0)},
+        {"<path id='t' stroke='#00f' fill='red'/>", true, false, qRgb(0, 0, 255)},
+        {"<g fill='#333'><path id='t' fill='none'/></g>", true, false, qRgb(51, 51, 51)},
+        {"<path id='t' fill='none'/>", false, true, 0},
+        {"<path id='t' style='fill:red;stroke:blue'/>", true, false, qRgb(0, 0, 255)},
+        {"<path id='t' style='stroke: none; fill: #00ff00'/>", true, false, qRgb(0, 255, 0)},
+        {"<path id='t' style='fill: none'/>", false, true, 0},
+        {"<path id='t' style='stroke:url(#g);fill:red'/>", false, false, 0},
+        {"<g style='stroke:rgb(100%,0%,0%)'><g><path id='t'/></g></g>", true, false, qRgb(255, 0, 0)},
+        {"<path id='t' stroke='currentColor'/>", false, true, 0},
+    };
+    for (const Case &c : cases) {
+        Doc d(QString::fromLatin1(c.body));
+        ASSERT_FALSE(d.target.isNull()) << c.body;
+        QColor colour;
+        bool none = false;
+        EXPECT_EQ(t.ResolveColour(d.target, colour, none), c.found) << c.body;
+        EXPECT_EQ(none, c.none) << c.body;
+        if (c.found)
+            EXPECT_EQ(colour.rgb(), c.rgb | 0xff000000u) << c.body;
+    }
+}
+
+TEST(SvgStyle, ColourSyntaxes)
+{
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        int r, g, b;
+    } cases[] = {
+        {"#abc", true, 170, 187, 204},      {"#1a2b3c", true, 26, 43, 60},
+        {"#12", true, 0, 0, 18},            {"rgb(255,0,0)", true, 255, 0, 0},
+        {"rgb( 255 , 0 , 0 )", true, 255, 0, 0}, {"rgb(100%,50%,0%)", true, 255, 127, 0},
+        {"rgb(300,-5,7)", true, 255, 0, 7}, {"rgb(1,2)", false, 0, 0, 0},
+        {" Gray ", true, 128, 128, 128},    {"GREY", true, 128, 128, 128},
+        {"darkslategrey", true, 47, 79, 79}, {"aqua", true, 0, 255, 255},
+        {"fuchsia", true, 255, 0, 255},     {"none", false, 0, 0, 0},
+        {"transparent", false, 0, 0, 0},    {"", false, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        QColor colour;
+        EXPECT_EQ(SVGTranslator::ParseColour(QString::fromLatin1(c.text), colour), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(colour, QColor(c.r, c.g, c.b)) << c.text;
+        } else {
+            EXPECT_FALSE(colour.isValid()) << c.text;
+        }
+    }
+}
+
+TEST(SvgStyle, StyleSheetsFillClassRules)
+{
+    ImportEnv env;
+    struct Case
+    {
+        const char *sheet;
+        const char *cls;
+        const char *rules;
+    } cases[] = {
+        {".a,.b{fill:#f00} .a{stroke:#0f0}", "a", "fill:#f00;stroke:#0f0"},
+        {".a,.b{fill:#f00} .a{stroke:#0f0}", "b", "fill:#f00"},
+        {".a{} .b{fill:red}", "a", ""},
+        {".a{} .b{fill:red}", "b", "fill:red"},
+        {"path{fill:red} .c{fill:blue}", "c", ""},
+        {"@font-face{font-family:x} .c{fill:blue}", "c", "fill:blue"},
+        {".\\31 x{stroke:red}", "1x", "stroke:red"},
+        {".a{fill:red}", "x  a", "fill:red"},
+    };
+    for (const Case &c : cases) {
+        SVGTranslator t;
+        Doc d(QStringLiteral("<style id='s'>%1</style><path id='t' class='%2'/>")
+                  .arg(QString::fromLatin1(c.sheet), QString::fromLatin1(c.cls)));
+        t.ReadStyleSheet(d.dom.documentElement().firstChildElement());
+        EXPECT_EQ(t.ClassStyle(d.target), QString::fromLatin1(c.rules)) << c.sheet << " " << c.cls;
+    }
+    // Classes colour the shapes they name.
+    const kxtest::SvgImport imp = kxtest::ImportSvg(QStringLiteral(
+        "<style>.blue { stroke: #0000ff; fill: none }</style>"
+        "<path class='blue' d='M0 0 L1 1'/><path class='other' d='M0 0 L1 1'/>"));
+    ASSERT_EQ(imp.Leaves().size(), 2u);
+    EXPECT_EQ(imp.Leaves()[0]->cutSetting, CutSettingForLayer(1, false));
+    EXPECT_EQ(imp.Leaves()[1]->cutSetting, CutSettingForLayer(0, false));
+}
+
+TEST(SvgStyle, TransformLists)
+{
+    struct Case
+    {
+        const char *list;
+        Point2 in, out;
+    } cases[] = {
+        {"translate(10,20) scale(2)", {1, 1}, {12, 22}},
+        {"rotate(90)", {1, 0}, {0, 1}},
+        {"rotate(90 10 10)", {20, 10}, {10, 20}},
+        {"translate(5) matrix(1 0 0 1 1 1)", {0, 0}, {6, 1}},
+        {"scale(2,3)", {1, 1}, {2, 3}},
+        {"skewX(45)", {0, 1}, {1, 1}},
+        {"", {3, 4}, {3, 4}},
+        {"matrix(1 0 0)", {3, 4}, {3, 4}},
+    };
+    for (const Case &c : cases) {
+        Doc d(QStringLiteral("<g id='t' transform='%1'/>").arg(QString::fromLatin1(c.list)));
+        const Point2 p = SVGTranslator::ParseTransform(d.target).Map(c.in);
+        EXPECT_NEAR(p.x, c.out.x, 1e-5) << c.list;
+        EXPECT_NEAR(p.y, c.out.y, 1e-5) << c.list;
+    }
+}
+
+TEST(SvgStyle, LengthsAndUnits)
+{
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        float value;
+        int unit;
+    } cases[] = {
+        {"12.5mm", true, 12.5f, SVGTranslator::UnitMm}, {"3in", true, 3, SVGTranslator::UnitIn},
+        {"2cm", true, 2, SVGTranslator::UnitCm},        {"7px", true, 7, SVGTranslator::UnitPx},
+        {"10pt", true, 10, SVGTranslator::UnitPt},      {"1pc", true, 1, SVGTranslator::UnitPc},
+        {"50%", true, 50, SVGTranslator::UnitPercent},  {"4em", true, 4, SVGTranslator::UnitNone},
+        {"-1.5e2", true, -150, SVGTranslator::UnitNone}, {"abc", true, 0, SVGTranslator::UnitNone},
+        {"", false, 0, SVGTranslator::UnitNone},
+    };
+    for (const Case &c : cases) {
+        float v = -1;
+        int u = -1;
+        EXPECT_EQ(SVGTranslator::ParseLength(QString::fromLatin1(c.text), v, u), c.ok) << c.text;
+        EXPECT_FLOAT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(u, c.unit) << c.text;
+    }
+    float v = 9;
+    int u = 3;
+    EXPECT_FALSE(SVGTranslator::ParseLength(QStringLiteral("NaNmm"), v, u));
+    EXPECT_EQ(v, 9.0f);
+    SVGTranslator t;
+    EXPECT_FLOAT_EQ(t.ToMillimetres(2, SVGTranslator::UnitPc), 24 * 0.35277778f);
+    EXPECT_FLOAT_EQ(t.ToMillimetres(2, SVGTranslator::UnitPercent), 2);
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+#include "core/document/Project.h"
+#include "core/fonts/FontLibrary.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/TextShape.h"
+#include "tests/translators/svg/SvgTestSupport.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using kxtest::ImportEnv;
+using kxtest::ImportSvg;
+using kxtest::SvgImport;
+
+std::vector<TextShape *> Texts(const SvgImport &imp)
+{
+    return imp.LeavesOf<TextShape>(Shape::Type_Text);
+}
+
+TEST(SvgText, RunsPositionsAndStyles)
+{
+    ImportEnv env;
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<text x='10' y='20' fill='black'>Hello</text>"
+        "<text x='0' y='0' font-size='12pt' font-weight='700' dominant-baseline='middle' "
+        "fill='black'>A</text>"
+        "<text font-size='16px' font-weight='bold' text-anchor='middle' fill='black'>B"
+        "<tspan text-anchor='start'>C</tspan></text>"
+        "<text style='font-size:3' fill='black'><tspan font-size='9'>D</tspan></text>"
+        "<text fill='none'>gone</text>"
+        "<defs><text id='x' fill='red'>kept out</text></defs>"));
+    const std::vector<TextShape *> t = Texts(imp);
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0]->text, QStringLiteral("Hello"));
+    EXPECT_FLOAT_EQ(t[0]->xform.dx, 10.0f);
+    EXPECT_FLOAT_EQ(t[0]->xform.dy, -20.0f);
+    EXPECT_FLOAT_EQ(t[0]->xform.m22, 1.0f); // upright after the document's axis rule
+    EXPECT_FLOAT_EQ(t[0]->height, 10.0f);
+    EXPECT_EQ(t[0]->alignV, 2);
+    EXPECT_NEAR(t[1]->height, 12 * 0.35277778f, 1e-5);
+    EXPECT_FALSE(t[1]->bold);
+    EXPECT_EQ(t[1]->alignV, 1);
+    EXPECT_FLOAT_EQ(t[2]->height, 16.0f);
+    EXPECT_TRUE(t[2]->bold);
+    EXPECT_EQ(t[2]->alignH, 1);
+    EXPECT_EQ(t[3]->text, QStringLiteral("C"));
+    EXPECT_EQ(t[3]->alignH, 0);
+    EXPECT_TRUE(t[3]->bold);
+    // A style declaration around the run wins over its own attribute.
+    EXPECT_FLOAT_EQ(t[4]->height, 3.0f);
+}
+
+TEST(SvgText, RunsFollowEachOtherAndKeepLineBreaks)
+{
+    ImportEnv env;
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<text x='5' y='7' font-size='10' fill='black'><tspan>Ab</tspan><tspan>cd</tspan>"
+        "<tspan x='50'>e</tspan>\n  <tspan>f</tspan></text>"
+        "<text fill='black'>  Hello\n   World  </text>"));
+    const std::vector<TextShape *> t = Texts(imp);
+    // White space alone between elements is not kept by the parser: no run for it.
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_FLOAT_EQ(t[0]->xform.dx, 5.0f);
+    KXFont font = t[0]->font;
+    font.SetPixelSize(100);
+    const TextFont metrics(font);
+    // Directly after a tspan the next run starts where the first one's ink ends.
+    EXPECT_NEAR(t[1]->xform.dx, 5.0f + metrics.TextWidth(QStringLiteral("Ab")) * 0.1f, 1e-4);
+    EXPECT_FLOAT_EQ(t[2]->xform.dx, 50.0f);
+    // After a run that no tspan follows, the next starts one blank further on.
+    EXPECT_EQ(t[3]->text, QStringLiteral("f"));
+    EXPECT_GT(t[3]->xform.dx, 50.0f);
+    EXPECT_EQ(t[4]->text, QStringLiteral("Hello\n   World"));
+}
+
+TEST(SvgText, FamiliesComeFromTheFontLibrary)
+{
+    ImportEnv env;
+    KXFont open;
+    open.Family = open.Name = QStringLiteral("Open Sans");
+    open.Font = QFont(open.Family);
+    FontLibrary::Global().AddFont(open);
+    env.prefs.DefaultFontName = QStringLiteral("Fallback Face");
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<style>.t{font-size:7;font-family:'Open Sans';font-weight:bold}</style>"
+        "<text font-family=\"'Open Sans', Arial\" fill='black'>a</text>"
+        "<text font-family='No Such Face' fill='black'>b</text>"
+        "<text class='t' fill='black'>c</text>"
+        "<text class='t' font-size='5' fill='black'>d</text>"));
+    const std::vector<TextShape *> t = Texts(imp);
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0]->font.Name, QStringLiteral("Open Sans"));
+    EXPECT_EQ(t[1]->font.Name, QStringLiteral("Fallback Face"));
+    // Class rules fill in what the attributes leave out.
+    EXPECT_EQ(t[2]->font.Name, QStringLiteral("Open Sans"));
+    EXPECT_FLOAT_EQ(t[2]->height, 7.0f);
+    EXPECT_TRUE(t[2]->bold);
+    EXPECT_FLOAT_EQ(t[3]->height, 5.0f);
+}
+
+QString PngUri(int w, int h, int dotsPerMetre)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+std::vector<BitmapShape *> Bitmaps(const SvgImport &imp)
+{
+    return imp.LeavesOf<BitmapShape>(Shape::Type_Bitmap);
+}
+
+TEST(SvgImage, EmbeddedPicturesArePlacedAsTheElementSays)
+{
+    ImportEnv env;
+    const QString uri = PngUri(20, 10, 3937);
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<image x='10' y='20' width='100' height='50' xlink:href='%1'/>"
+        "<image x='10px' y='20' width='100' height='50' href='%1'/>"
+        "<image width='100' height='50' xlink:href='data:image/png,abc'/>"
+        "<image width='100' height='50' xlink:href='picture.png'/>"
+        "<image width='100' height='50' xlink:href='data:image/png;base64,bm90IGFuIGltYWdl'/>")
+                                        .arg(uri));
+    const std::vector<BitmapShape *> b = Bitmaps(imp);
+    ASSERT_EQ(b.size(), 2u);
+    const Rect2 &r = b[0]->Bounds();
+    EXPECT_NEAR(r.x, 10.0f, 1e-3);
+    EXPECT_NEAR(r.y, -70.0f, 1e-3);
+    EXPECT_NEAR(r.width, 100.0f, 1e-3);
+    EXPECT_NEAR(r.height, 50.0f, 1e-3);
+    EXPECT_NEAR(b[1]->Bounds().x, 0.0f, 1e-3); // "10px" reads as 0
+    EXPECT_EQ(b[0]->cutSetting, CutSettingForLayer(0, true));
+    // The picture is upright: its transform keeps the orientation of a plain import.
+    EXPECT_GT(b[0]->xform.m11, 0.0f);
+    EXPECT_GT(b[0]->xform.m22, 0.0f);
+}
+
+TEST(SvgImage, ClipPathsBecomeLinkedMasksOnTheToolLayer)
+{
+    ImportEnv env;
+    Project project;
+    kxtest::ScopedProject scoped(&project);
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<defs><clipPath id='c'><circle cx='50' cy='25' r='20'/></clipPath></defs>"
+        "<g><image width='100' height='50' clip-path='url(#c)' xlink:href='%1'/>"
+        "<image width='10' height='5' clip-path='url(#missing)' xlink:href='%1'/></g>")
+                                        .arg(PngUri(4, 2, 0)));
+    const std::vector<Shape *> leaves = imp.Leaves();
+    ASSERT_EQ(leaves.size(), 3u);
+    Shape *mask = leaves[0];
+    auto *bitmap = static_cast<BitmapShape *>(leaves[1]);
+    ASSERT_EQ(mask->Type(), Shape::Type_Ellipse);
+    ASSERT_EQ(bitmap->Type(), Shape::Type_Bitmap);
+    EXPECT_EQ(bitmap->mask, mask);
+    EXPECT_EQ(mask->owner, bitmap);
+    EXPECT_EQ(mask->cutSetting, CutSettingForLayer(30, false));
+    EXPECT_EQ(mask->parent, bitmap->parent);
+    EXPECT_EQ(project.LinkCount(), 2);
+    EXPECT_NEAR(mask->Bounds().x, 30.0f, 1e-3);
+    EXPECT_NEAR(mask->Bounds().y, -45.0f, 1e-3);
+    EXPECT_EQ(static_cast<BitmapShape *>(leaves[2])->mask, nullptr);
+}
+
+TEST(SvgImage, CopiesOfMaskedPicturesHaveMasksOfTheirOwn)
+{
+    ImportEnv env;
+    Project project;
+    kxtest::ScopedProject scoped(&project);
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<defs><clipPath id='c'><circle cx='5' cy='5' r='4'/></clipPath>"
+        "<g id='pic'><image width='10' height='10' clip-path='url(#c)' xlink:href='%1'/></g></defs>"
+        "<use xlink:href='#pic' x='20'/><use xlink:href='#pic' x='40'/>")
+                                        .arg(PngUri(4, 4, 0)));
+    const std::vector<BitmapShape *> b = Bitmaps(imp);
+    ASSERT_EQ(b.size(), 2u);
+    const std::vector<Shape *> leaves = imp.Leaves();
+    for (BitmapShape *picture : b) {
+        ASSERT_TRUE(picture->mask);
+        EXPECT_NE(std::find(leaves.begin(), leaves.end(), picture->mask), leaves.end());
+        EXPECT_EQ(picture->mask->owner, picture);
+    }
+    EXPECT_NE(b[0]->mask, b[1]->mask);
+    EXPECT_NEAR(b[1]->mask->Bounds().x, 41.0f, 1e-3);
+    // Links only between shapes of the result.
+    EXPECT_EQ(project.LinkCount(), 4);
+    EXPECT_EQ(imp.translator->MaskLinks().size(), 2u);
+}
+
+TEST(SvgImage, OversizedPicturesAreRefusedBeforeDecoding)
+{
+    ImportEnv env;
+    // A PNG header announcing 40000 x 40000 pixels, with no picture data behind it.
+    QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    png += QByteArray::fromHex("00009c4000009c400806000000");
+    png += QByteArray::fromHex("510c0e05");
+    const SvgImport imp = ImportSvg(
+        QStringLiteral("<image width='10' height='10' xlink:href='data:image/png;base64,%1'/>"
+                       "<path d='M0 0 L1 1' stroke='red'/>")
+            .arg(QString::fromLatin1(png.toBase64())));
+    EXPECT_TRUE(Bitmaps(imp).empty());
+    EXPECT_EQ(imp.Leaves().size(), 1u);
+}
+
+} // namespace

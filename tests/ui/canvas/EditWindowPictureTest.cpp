@@ -1,0 +1,391 @@
+#include "CanvasFixture.h"
+#include "PictureCompare.h"
+
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/EllipseShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/ModelShape.h"
+#include "core/shapes/PolygonShape.h"
+#include "core/shapes/QrCodeShape.h"
+#include "core/shapes/RectShape.h"
+#include "core/shapes/TextShape.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+namespace {
+
+const QRgb Background = qRgb(248, 248, 248);
+// Inside the work-area frame and clear of the rulers and the origin marks.
+const QRect Region(72, 72, 656, 456);
+
+template <typename T> T *Placed(T *shape, float x, float y)
+{
+    shape->SetXForm(XForm::FromTranslation(Point2(x, y)));
+    return shape;
+}
+
+QImage Grab(EditWindow &canvas)
+{
+    return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Blank()
+{
+    QImage ref(800, 600, QImage::Format_RGB32);
+    ref.fill(Background);
+    return ref;
+}
+
+void ExpectSamePicture(const QImage &got, const QImage &ref)
+{
+    EXPECT_GT(picture::Inked(ref, Region, Background), 1500);
+    EXPECT_EQ(picture::Unmatched(got, ref, Region), 0);
+    EXPECT_EQ(picture::Unmatched(ref, got, Region), 0);
+}
+
+} // namespace
+
+// Every kind of shape drawn by the canvas's wire view matches the shapes' own flattened
+// outlines drawn with a plain painter at the same view transform, to a pixel.
+TEST(EditWindowPicture, WireViewOfEveryKindMatchesAPlainRendering)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+
+    // A line, then a curve from its end.
+    auto *curve = new PathShape;
+    {
+        QVector<Vert> vs(3);
+        vs[0].pos = Point2(30, 150);
+        vs[1].pos = Point2(60, 170);
+        vs[1].out = Point2(80, 190);
+        vs[2].pos = Point2(90, 140);
+        vs[2].in = Point2(70, 120);
+        curve->verts = vs;
+        curve->prims = QVector<Prim>{Prim{PRIM_LINE, 0, 1}, Prim{PRIM_CUBIC, 1, 2}};
+        curve->InvalidateAll();
+    }
+    env.Add(curve, &env.cut);
+
+    auto *ellipse = new EllipseShape;
+    ellipse->radiusX = 20;
+    ellipse->radiusY = 12;
+    env.Add(Placed(ellipse, 130, 155), &env.cut);
+    auto *rect = new RectShape;
+    rect->halfWidth = 20;
+    rect->halfHeight = 12;
+    rect->cornerRadius = 5;
+    env.Add(Placed(rect, 190, 155), &env.cut);
+    auto *polygon = new PolygonShape;
+    polygon->radiusX = polygon->radiusY = 14;
+    polygon->sides = 6;
+    env.Add(Placed(polygon, 245, 155), &env.cut);
+
+    auto *text = new TextShape;
+    text->font.Font = QFont(QStringLiteral("DejaVu Sans"));
+    text->height = 14.0f;
+    text->SetText(QStringLiteral("Kx"));
+    env.Add(Placed(text, 35, 95), &env.cut);
+    auto *qr = new QrCodeShape;
+    qr->halfWidth = qr->halfHeight = 15;
+    qr->SetPayload("KX");
+    env.Add(Placed(qr, 130, 100), &env.cut);
+    auto *model = new ModelShape;
+    model->SetMesh({Point3(0, 0, 0), Point3(20, 0, 0), Point3(0, 15, 0), Point3(5, 5, 10)},
+                   {ModelFace{{0, 1, 2}, Point3(0, 0, 1)}, ModelFace{{0, 1, 3}, Point3(0, -1, 0)}});
+    env.Add(Placed(model, 190, 100), &env.cut);
+
+    auto *group = new GroupShape;
+    group->AddChild(CanvasEnvironment::Square(0, 0, 10), false);
+    group->AddChild(CanvasEnvironment::Square(14, 4, 8), false);
+    for (MinNode *n = group->children.head; n; n = n->next)
+        static_cast<Shape *>(n)->cutSetting = &env.cut;
+    group->InvalidateAll();
+    env.Add(Placed(group, 230, 90), &env.cut);
+
+    PathShape *source = env.Add(CanvasEnvironment::Square(40, 30, 12), &env.cut);
+    auto *array = new ArrayShape;
+    array->builder.columns = 3;
+    array->builder.columnSpacing = 6;
+    array->AddSources({source});
+    env.Add(array, &env.cut);
+
+    auto *bitmap = new BitmapShape;
+    QImage grey(40, 20, QImage::Format_Grayscale8);
+    grey.fill(100);
+    ASSERT_TRUE(bitmap->SetImage(grey, false, false, false));
+    bitmap->halfWidth = 20;
+    bitmap->halfHeight = 10;
+    bitmap->SetFormMarks();
+    env.Add(Placed(bitmap, 200, 40), &env.image);
+
+    EditWindow &canvas = env.Canvas();
+    const QImage got = Grab(canvas);
+    const QTransform view = canvas.ViewTransform();
+    QImage ref = Blank();
+    {
+        QPainter p(&ref);
+        const QColor red(255, 0, 0);
+        for (Shape *s : {static_cast<Shape *>(curve), static_cast<Shape *>(ellipse),
+                         static_cast<Shape *>(rect), static_cast<Shape *>(polygon),
+                         static_cast<Shape *>(text), static_cast<Shape *>(qr),
+                         static_cast<Shape *>(model), static_cast<Shape *>(source)})
+            picture::Stroke(p, s, XForm::Identity, view, QPen(red, 0));
+        for (MinNode *n = group->children.head; n; n = n->next)
+            picture::Stroke(p, static_cast<Shape *>(n), XForm::Identity, view, QPen(red, 0));
+        // Array copies: the normal pass, then the dashed contrast pass.
+        QPen contrast(Qt::black, 0);
+        contrast.setDashPattern({20, 20});
+        bool first = true;
+        for (const auto &row : array->CellTransforms()) {
+            for (const XForm &cell : row) {
+                if (first) {
+                    first = false;
+                    continue;
+                }
+                picture::Stroke(p, source, cell, view, QPen(red, 0));
+                picture::Stroke(p, source, cell, view, contrast);
+            }
+        }
+        picture::Fill(p, {bitmap}, view, QColor(100, 100, 100));
+    }
+    ExpectSamePicture(got, ref);
+    // The bitmap shows its own grey.
+    const QPointF c = canvas.WorldToScreen(Point2(200, 40));
+    EXPECT_TRUE(picture::Close(got.pixel(c.toPoint()), qRgb(100, 100, 100), 3));
+}
+
+// The filled view fills closed shapes of a fill layer (a hole stays open) and outlines them;
+// a cut layer is outlined only.
+TEST(EditWindowPicture, FilledViewMatchesAPlainRendering)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    env.prefs.FilledView = true;
+    PathShape *ring = CanvasEnvironment::Square(40, 40, 60);
+    ring->AppendFrom(*CanvasEnvironment::Square(55, 55, 30));
+    env.Add(ring, &env.scan);
+    auto *disc = new EllipseShape;
+    disc->radiusX = disc->radiusY = 25;
+    env.Add(Placed(disc, 170, 90), &env.scan);
+    PathShape *line = env.Add(CanvasEnvironment::Square(210, 40, 50), &env.cut);
+
+    EditWindow &canvas = env.Canvas();
+    const QImage got = Grab(canvas);
+    const QTransform view = canvas.ViewTransform();
+    QImage ref = Blank();
+    {
+        QPainter p(&ref);
+        const QColor blue(0, 0, 255);
+        picture::Fill(p, {ring, disc}, view, blue);
+        picture::Stroke(p, ring, XForm::Identity, view, QPen(blue, 0));
+        picture::Stroke(p, disc, XForm::Identity, view, QPen(blue, 0));
+        picture::Stroke(p, line, XForm::Identity, view, QPen(QColor(255, 0, 0), 0));
+    }
+    ExpectSamePicture(got, ref);
+    const QPointF hole = canvas.WorldToScreen(Point2(70, 70));
+    EXPECT_EQ(got.pixel(hole.toPoint()), Background);
+}
+
+// Minor grid lines fade in between 60 and 180 pixels per major step.
+TEST(EditWindowPicture, MinorGridLinesReachTheMidpointGreyAtLargeSteps)
+{
+    struct Case
+    {
+        float pixelsPerStep;
+        int minorGrey; // the line pixel over the 248 background
+    };
+    // 70 pixels: f = 1/12, grey 243 at alpha 30 over 248: 247. 200 pixels: (248 + 128) / 2.
+    for (const Case &c : {Case{70, 247}, Case{200, 188}}) {
+        CanvasEnvironment env;
+        env.prefs.SetGridShade(128);
+        env.prefs.SetGridSpacing(10.0f);
+        EditWindow &canvas = env.Canvas();
+        canvas.View().zoom = c.pixelsPerStep / 10.0f * 300.0f / 800.0f;
+        canvas.View().centreX = 40;
+        canvas.View().centreY = 40;
+        const QImage got = Grab(canvas);
+        auto darkest = [&](float docX) {
+            const int x = int(canvas.WorldToScreen(Point2(docX, 40)).x());
+            int v = 255;
+            for (int dx = -1; dx <= 1; ++dx)
+                v = std::min(v, qRed(got.pixel(x + dx, 250)));
+            return v;
+        };
+        EXPECT_NEAR(darkest(40.0f), 128, 1) << c.pixelsPerStep;
+        EXPECT_NEAR(darkest(41.0f), c.minorGrey, 1) << c.pixelsPerStep;
+    }
+}
+
+// Shapes off screen are not drawn; a shape under a pixel is one point, and one under two
+// pixels wide has its curves drawn as chords.
+TEST(EditWindowPicture, CullsOffScreenShapesAndSimplifiesTinyOnes)
+{
+    CanvasEnvironment env;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 20; ++j)
+            env.Add(CanvasEnvironment::Square(i * 10.0f, j * 10.0f, 5), &env.cut);
+    EditWindow &canvas = env.Canvas();
+    canvas.ZoomToRect(Point2(101, 101), Point2(119, 109)); // about 2 x 1 squares
+    Grab(canvas);
+    EXPECT_GE(canvas.shapesDrawn, 2);
+    EXPECT_LE(canvas.shapesDrawn, 12);
+
+    CanvasEnvironment tiny;
+    tiny.Add(CanvasEnvironment::Square(50, 50, 0.1f), &tiny.cut); // 0.26 pixels
+    Grab(tiny.Canvas());
+    EXPECT_EQ(tiny.canvas->shapesDrawn, 1);
+    EXPECT_EQ(tiny.canvas->pointsDrawn, 1);
+
+    CanvasEnvironment chords;
+    auto *e = new EllipseShape;
+    e->radiusX = 0.3f; // 1.6 x 5.2 pixels
+    e->radiusY = 1.0f;
+    chords.Add(Placed(e, 50, 50), &chords.cut);
+    Grab(chords.Canvas());
+    EXPECT_EQ(chords.canvas->pointsDrawn, e->OutlinePath()->prims.size() + 1);
+}
+
+// The ruler and grid loops end for any zoom and any view centre.
+TEST(EditWindowPicture, RulersAndGridEndAtEveryZoom)
+{
+    struct Case
+    {
+        float zoom, cx, cy, spacing;
+    };
+    const Case cases[] = {
+        {CanvasView::MaxZoom, 3e7f, -3e7f, 10.0f}, {CanvasView::MinZoom, 150, 100, 0.05f},
+        {CanvasView::MaxZoom, 1e30f, 1e30f, 10.0f}, {1.0f, 150, 100, NAN},
+        {CanvasView::MaxZoom, 150, 100, 1e30f},
+    };
+    for (const Case &c : cases) {
+        CanvasEnvironment env;
+        env.prefs.SetGridShade(128);
+        env.prefs.ShowCenterCross = true;
+        env.prefs.SetGridSpacing(c.spacing);
+        EditWindow &canvas = env.Canvas();
+        canvas.View().zoom = c.zoom;
+        canvas.View().centreX = c.cx;
+        canvas.View().centreY = c.cy;
+        const QImage got = Grab(canvas);
+        EXPECT_FALSE(got.isNull());
+    }
+}
+
+// The dashes of a selected shape move with the 100 ms tick; while the window is inactive
+// the canvas repaints only on every other tick.
+TEST(EditWindowPicture, SelectionDashesRunWithTheTimer)
+{
+    CanvasEnvironment env;
+    Shape *s = env.Add(CanvasEnvironment::Square(100, 80, 60), &env.cut);
+    env.core.SetSelection({s});
+    EditWindow &canvas = env.Canvas();
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    const QImage before = Grab(canvas);
+    env.host.active = false;
+    int paints = 0;
+    struct Counter : QObject
+    {
+        int *n;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*n;
+            return false;
+        }
+    } counter;
+    counter.n = &paints;
+    canvas.installEventFilter(&counter);
+    const float start = canvas.animationCounter;
+    QTest::qWait(650);
+    canvas.removeEventFilter(&counter);
+    const int ticks = int(canvas.animationCounter - start);
+    EXPECT_GE(ticks, 3);
+    EXPECT_LE(paints, ticks / 2 + 1);
+    EXPECT_NE(Grab(canvas), before);
+}
+
+// A layer whose output is off is drawn faded toward the background; a flashed layer turns
+// black on odd ticks, white on even ones, then back to its colour; layers of one priority
+// are all drawn.
+TEST(EditWindowPicture, LayerColoursFadeFlashAndShareAPriority)
+{
+    CanvasEnvironment env;
+    env.prefs.FilledView = true;
+    env.scan.priority = env.cut.priority;
+    Shape *line = env.Add(CanvasEnvironment::Square(100, 100, 40), &env.cut);
+    env.Add(CanvasEnvironment::Square(30, 30, 40), &env.scan);
+    EditWindow &canvas = env.Canvas();
+    const QPoint edge = canvas.WorldToScreen(Point2(120, 100)).toPoint();
+    auto at = [&](const QPoint &p) {
+        const QImage img = Grab(canvas);
+        QRgb best = Background;
+        for (int dy = -1; dy <= 1; ++dy) // the pixel of the line next to p
+            if (!picture::Close(img.pixel(p.x(), p.y() + dy), Background, 2))
+                best = img.pixel(p.x(), p.y() + dy);
+        return best;
+    };
+    EXPECT_EQ(at(edge), qRgb(255, 0, 0));
+    EXPECT_EQ(Grab(canvas).pixel(canvas.WorldToScreen(Point2(50, 50)).toPoint()), qRgb(0, 0, 255));
+    env.cut.doOutput = false;
+    EXPECT_EQ(at(edge), qRgb((255 + 496) / 3, 496 / 3, 496 / 3));
+    env.cut.doOutput = true;
+    canvas.FlashLayer(&env.cut, 3);
+    EXPECT_EQ(at(edge), qRgb(0, 0, 0));
+    canvas.FlashLayer(&env.cut, 2);
+    EXPECT_EQ(at(edge), qRgb(255, 255, 255));
+    QTest::qWait(450);
+    EXPECT_EQ(at(edge), qRgb(255, 0, 0));
+    Q_UNUSED(line);
+}
+
+// The origin mark sits in the work area's corner; the job origin is the anchor of the
+// output's bounds unless jobs start from absolute coordinates.
+TEST(EditWindowPicture, OriginAndJobOriginMarks)
+{
+    struct JobHost : RecordingHost
+    {
+        int CurrentStartFromMode() override { return 1; }
+        bool OutputBounds(Rect2 &r) override
+        {
+            r = Rect2(100, 60, 40, 20);
+            return true;
+        }
+    };
+    CanvasEnvironment env;
+    EditWindow &canvas = env.Canvas();
+    JobHost host;
+    canvas.SetHost(&host);
+    env.prefs.SetAlignH(2); // right
+    env.prefs.SetAlignV(0); // top
+    const QImage img = Grab(canvas);
+    const QPointF o = canvas.WorldToScreen(Point2(0, 0));
+    // The 6-pixel red square reaches up and right into the work area.
+    EXPECT_EQ(img.pixel(int(o.x()) + 3, int(o.y()) - 3), qRgb(192, 0, 0));
+    const QPointF j = canvas.WorldToScreen(Point2(140, 80));
+    const QRgb green = img.pixel(j.toPoint());
+    EXPECT_GT(qGreen(green), 180);
+    EXPECT_LT(qRed(green), 160);
+    canvas.SetHost(&env.host);
+}
+
+// Tabs of a layer that uses them show as circles on the outline: green when automatic, red
+// when placed by hand; none while the layer's tabs are off.
+TEST(EditWindowPicture, TabsShowOnTheOutline)
+{
+    CanvasEnvironment env;
+    PathShape *square = env.Add(CanvasEnvironment::Square(100, 80, 40), &env.cut);
+    square->SetTabs({Point2(120, 80)}, true);
+    EditWindow &canvas = env.Canvas();
+    const QPoint tab = canvas.WorldToScreen(Point2(120, 80)).toPoint() + QPoint(0, -3);
+    EXPECT_EQ(Grab(canvas).pixel(tab), Background);
+    env.cut.SetTabsEnabled(true);
+    env.cut.manualTabs = true;
+    env.cut.changed = true;
+    const QRgb inside = Grab(canvas).pixel(tab);
+    EXPECT_GT(qRed(inside), qGreen(inside) + 40); // red over the background
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QtGlobal>
+
+#include <map>
+#include <vector>
+
+class QIODevice;
+class Shape;
+
+// Shapes of one imported colour and the layer they go to.
+struct ColorBucket
+{
+    quint8 red = 0;
+    quint8 green = 0;
+    quint8 blue = 0;
+    qint32 layer = -1;           // palette slot, -1 none
+    std::vector<Shape *> shapes; // not owned, in the order filed
+};
+
+// One file format's importer and exporter, made by the registry's factory for one call and
+// deleted by the caller. It also carries the colour buckets with which importers file the
+// shapes they make by colour and then give every colour a layer.
+class Translator
+{
+public:
+    Translator() = default;
+    Translator(const Translator &) = delete;
+    Translator &operator=(const Translator &) = delete;
+    virtual ~Translator();
+
+    virtual QString DisplayName() const = 0;
+    // The bytes of a whole file; a new shape owned by the caller, or null when nothing
+    // could be read.
+    virtual Shape *Import(const char *data, qint64 length);
+    // Writes the shapes (not owned) to a device open for writing; false when nothing was
+    // written or the format has no exporter.
+    virtual bool Export(const std::vector<Shape *> &shapes, QIODevice *device);
+
+    // --- colour buckets; a shape's originTag holds its bucket index + 1 while it is filed ---
+    // Files the shape under the colour (alpha is not part of the key).
+    void AddShapeColor(const QColor &colour, Shape *shape);
+    // Takes the shape out of the colour's bucket and out of the shape map.
+    void RemoveShapeColor(const QColor &colour, Shape *shape);
+    // Files a copy by the tags it carries: a group's children one by one, any other shape
+    // with a tag into bucket tag - 1.
+    void RegisterShapeColors(Shape *shape);
+    // Gives every bucket a layer, the nearest free palette colour first, and sets that
+    // layer's cut setting on its shapes, clearing their tags. Run once after reading.
+    void AssignLayersByColor();
+
+    // The bucket a shape is filed in, -1 none.
+    int BucketOf(const Shape *shape) const;
+    const std::vector<ColorBucket> &Buckets() const { return buckets; }
+
+protected:
+    std::map<QRgb, int> colorMap;
+    std::map<const Shape *, int> shapeMap;
+    std::vector<ColorBucket> buckets;
+};

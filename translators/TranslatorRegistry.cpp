@@ -1,0 +1,140 @@
+#include "translators/TranslatorRegistry.h"
+
+#include "core/base/MinList.h"
+#include "translators/svg/SVGTranslator.h"
+
+namespace {
+
+Translator *NewSvgTranslator()
+{
+    return new SVGTranslator;
+}
+
+QString Patterns(const QStringList &extensions)
+{
+    QStringList out;
+    for (const QString &ext : extensions)
+        out << QStringLiteral("*.") + ext;
+    return out.join(QLatin1Char(' '));
+}
+
+QString LastSuffix(const QString &name)
+{
+    const QString lower = name.toLower();
+    const int dot = lower.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? lower : lower.mid(dot + 1);
+}
+
+} // namespace
+
+MinList &TranslatorRegistry()
+{
+    static MinList registry;
+    registry.owns = false;
+    return registry;
+}
+
+TranslatorDescriptor::TranslatorDescriptor(const QString &name, const QStringList &exts,
+                                           bool canImport, bool canExport, Factory make)
+    : displayName(name), extensions(exts), importFlag(canImport ? 1 : 0),
+      exportFlag(canExport ? 1 : 0), factory(make)
+{
+    TranslatorRegistry().AddTail(this);
+}
+
+TranslatorDescriptor::~TranslatorDescriptor() = default;
+
+const TranslatorDescriptor *TranslatorDescriptor::First()
+{
+    return static_cast<const TranslatorDescriptor *>(TranslatorRegistry().head);
+}
+
+// The formats in registry order: the order of the file-dialog filters, and it decides ties.
+// Formats whose translator is not built yet have no factory.
+static TranslatorDescriptor AIDescriptor(QStringLiteral("Illustrator"), {QStringLiteral("ai")},
+                                         true, true, nullptr);
+static TranslatorDescriptor PDFDescriptor(QStringLiteral("PDF"), {QStringLiteral("pdf")}, true,
+                                          false, nullptr);
+static TranslatorDescriptor SignCutDescriptor(QStringLiteral("SignCut"), {QStringLiteral("sc")},
+                                              true, false, nullptr);
+static TranslatorDescriptor DXFDescriptor(QStringLiteral("AutoCAD DXF"),
+                                          {QStringLiteral("dxf")}, true, true, nullptr);
+static TranslatorDescriptor GCodeDescriptor(QStringLiteral("GCode File"),
+                                            {QStringLiteral("gc"), QStringLiteral("gcode"),
+                                             QStringLiteral("nc")},
+                                            true, false, nullptr);
+static TranslatorDescriptor HPGLDescriptor(QStringLiteral("HPGL Plot"),
+                                           {QStringLiteral("hpgl"), QStringLiteral("plt")}, true,
+                                           false, nullptr);
+static TranslatorDescriptor RDDescriptor(QStringLiteral("Ruida UFile"), {QStringLiteral("rd")},
+                                         true, false, nullptr);
+static TranslatorDescriptor SCProDescriptor(QStringLiteral("SignCut Pro"),
+                                            {QStringLiteral("scpro2")}, true, false, nullptr);
+static TranslatorDescriptor SVGDescriptor(QStringLiteral("SVG"), {QStringLiteral("svg")}, true,
+                                          true, NewSvgTranslator);
+static TranslatorDescriptor KXPTDescriptor(QStringLiteral("KXPT"),
+                                           {QStringLiteral("kxpt"), QStringLiteral("kxpt2"),
+                                            QStringLiteral("frnx")},
+                                           true, false, nullptr);
+
+const TranslatorDescriptor *FindTranslatorDescriptor(const QString &extension, quint8 direction)
+{
+    if (direction != TranslatorImport && direction != TranslatorExport)
+        return nullptr;
+    for (const TranslatorDescriptor *d = TranslatorDescriptor::First(); d; d = d->Next()) {
+        const bool allowed = direction == TranslatorImport ? d->importFlag : d->exportFlag;
+        if (allowed && d->extensions.contains(extension, Qt::CaseInsensitive))
+            return d;
+    }
+    return nullptr;
+}
+
+Translator *CreateTranslatorForExtension(const QString &extension, quint8 direction)
+{
+    const TranslatorDescriptor *d = FindTranslatorDescriptor(extension, direction);
+    return d && d->factory ? d->factory() : nullptr;
+}
+
+const QStringList &ImageFileExtensions()
+{
+    static const QStringList list = {
+        QStringLiteral("bmp"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("png"), QStringLiteral("gif"),  QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("tga"), QStringLiteral("webp"),
+    };
+    return list;
+}
+
+bool IsImageFile(const QString &name)
+{
+    return ImageFileExtensions().contains(LastSuffix(name));
+}
+
+bool IsImportableFile(const QString &suffix)
+{
+    return FindTranslatorDescriptor(suffix, TranslatorImport) || IsImageFile(suffix);
+}
+
+QString TranslatorImportFilter()
+{
+    QStringList extensions;
+    for (const TranslatorDescriptor *d = TranslatorDescriptor::First(); d; d = d->Next())
+        if (d->importFlag)
+            extensions << d->extensions;
+    return Patterns(extensions);
+}
+
+QStringList TranslatorExportFilters()
+{
+    QStringList filters;
+    for (const TranslatorDescriptor *d = TranslatorDescriptor::First(); d; d = d->Next())
+        if (d->exportFlag)
+            filters << d->displayName + QStringLiteral(" Files (") + Patterns(d->extensions)
+                           + QLatin1Char(')');
+    return filters;
+}
+
+QString ImageFileFilter()
+{
+    return Patterns(ImageFileExtensions());
+}

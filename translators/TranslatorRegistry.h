@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/base/MinList.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class Translator;
+
+// One artwork file format of the registry: a static object, appended to the registry before
+// main runs, never removed.
+class TranslatorDescriptor : public MinNode
+{
+public:
+    using Factory = Translator *(*)();
+
+    TranslatorDescriptor(const QString &name, const QStringList &extensions, bool canImport,
+                         bool canExport, Factory factory);
+    ~TranslatorDescriptor() override;
+
+    // The registry's first descriptor (null when empty); Next walks on.
+    static const TranslatorDescriptor *First();
+    const TranslatorDescriptor *Next() const
+    {
+        return static_cast<const TranslatorDescriptor *>(next);
+    }
+
+    QString displayName;
+    QStringList extensions; // lower case, without the dot
+    quint8 importFlag = 0;
+    quint8 exportFlag = 0;
+    Factory factory = nullptr; // null while the format's translator is not built
+};
+
+// The process-wide list of descriptors in registry order; it never owns them.
+MinList &TranslatorRegistry();
+
+// Direction of CreateTranslatorForExtension.
+enum : quint8 { TranslatorExport = 0, TranslatorImport = 1 };
+
+// The first descriptor in registry order that lists the extension (any case) and has the
+// flag of the direction set; null when none does or for another direction value.
+const TranslatorDescriptor *FindTranslatorDescriptor(const QString &extension, quint8 direction);
+// A new translator of that descriptor, owned by the caller; null when there is none.
+Translator *CreateTranslatorForExtension(const QString &extension, quint8 direction);
+
+// "bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "tga", "webp".
+const QStringList &ImageFileExtensions();
+// The part after the last "." of the lower-cased name (the whole name without one) is an
+// image extension.
+bool IsImageFile(const QString &name);
+// An importable format lists the suffix, or the suffix is an image file.
+bool IsImportableFile(const QString &suffix);
+
+// File-dialog filters: every import extension as "*.ext" separated by blanks; one
+// "Name Files (*.ext ...)" entry per exportable format; the image extensions as the first.
+QString TranslatorImportFilter();
+QStringList TranslatorExportFilters();
+QString ImageFileFilter();

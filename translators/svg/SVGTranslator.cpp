@@ -1,0 +1,650 @@
+#include "translators/svg/SVGTranslator.h"
+
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/geometry/DebugFlag.h"
+#include "core/platform/AskYesNo.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/ShapeTreeIterator.h"
+#include "translators/svg/SvgLimits.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDomDocument>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+enum class InflateResult { Ok, Damaged, TooLarge };
+
+// Inflates gzip data, refusing output beyond limit bytes.
+InflateResult Inflate(const char *data, qint64 length, QByteArray &out, qint64 limit)
+{
+    z_stream zs = {};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK)
+        return InflateResult::Damaged;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    zs.avail_in = uInt(qMin<qint64>(length, 0x7fffffff));
+    char chunk[65536];
+    InflateResult result = InflateResult::Damaged;
+    while (true) {
+        zs.next_out = reinterpret_cast<Bytef *>(chunk);
+        zs.avail_out = sizeof(chunk);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        const int produced = int(sizeof(chunk) - zs.avail_out);
+        if (out.size() + qint64(produced) > limit) {
+            result = InflateResult::TooLarge;
+            break;
+        }
+        out.append(chunk, produced);
+        if (rc == Z_STREAM_END) {
+            result = InflateResult::Ok;
+            break;
+        }
+        if (produced == 0 && zs.avail_in == 0)
+            break; // the stream ends before its end mark
+    }
+    inflateEnd(&zs);
+    return result;
+}
+
+// Whether elements nest deeper than limit, found by a streaming pass that keeps no tree.
+bool NestsDeeperThan(const QByteArray &bytes, int limit)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > limit)
+            return true;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return false;
+}
+
+QString LocalName(const QDomElement &e)
+{
+    const QString name = e.tagName();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+QDomElement FirstDefs(const QDomElement &element)
+{
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement())
+        if (LocalName(child) == QLatin1String("defs"))
+            return child;
+    return QDomElement();
+}
+
+int CountLeaves(const Shape *shape)
+{
+    if (shape->Type() != Shape::Type_Group)
+        return 1;
+    int n = 0;
+    const auto *g = static_cast<const GroupShape *>(shape);
+    for (const Shape *c = g->FirstChild(); c; c = GroupShape::NextSibling(c))
+        n += CountLeaves(c);
+    return n;
+}
+
+} // namespace
+
+bool FiniteXForm(const XForm &x)
+{
+    return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21)
+           && std::isfinite(x.m22) && std::isfinite(x.dx) && std::isfinite(x.dy);
+}
+
+bool FiniteBounds(Shape *shape)
+{
+    const Rect2 &b = shape->Bounds();
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
+           && std::isfinite(b.height);
+}
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("SVGTranslator", text);
+}
+
+} // namespace
+
+SVGTranslator::SVGTranslator()
+    : inflateLimit(kSvgMaxInflatedBytes), useCopyLimit(kSvgMaxUseCopies)
+{
+    const Prefs *prefs = Prefs::Singleton();
+    if (prefs && !prefs->Svg96dpi)
+        pixelSize = 0.35277778f;
+}
+
+SVGTranslator::~SVGTranslator()
+{
+    for (SvgDefinition &d : definitions)
+        delete d.shape;
+}
+
+Shape *SVGTranslator::Import(const char *data, qint64 length)
+{
+    if (!data || length <= 0)
+        return nullptr;
+    QByteArray bytes = QByteArray::fromRawData(data, int(qMin<qint64>(length, 0x7fffffff)));
+    if (length >= 2 && uchar(data[0]) == 0x1f && uchar(data[1]) == 0x8b) {
+        QByteArray inflated;
+        const InflateResult inflate = Inflate(data, length, inflated, inflateLimit);
+        if (inflate != InflateResult::Ok) {
+            AskYesNo(Tr("Error parsing SVG"),
+                     inflate == InflateResult::TooLarge
+                         ? Tr("The compressed file unpacks to more than %1 bytes.")
+                               .arg(inflateLimit)
+                         : Tr("The compressed file is damaged."),
+                     false, false);
+            return nullptr;
+        }
+        bytes = inflated;
+    }
+
+    if (NestsDeeperThan(bytes, kSvgMaxParseDepth)) {
+        AskYesNo(Tr("Error parsing SVG"),
+                 Tr("The file nests its elements more than %1 deep.").arg(kSvgMaxParseDepth),
+                 false, false);
+        return nullptr;
+    }
+    QDomDocument doc;
+    QString message;
+    int line = 0, column = 0;
+    QBuffer buffer(&bytes);
+    if (!doc.setContent(&buffer, &message, &line, &column)) {
+        AskYesNo(Tr("Error parsing SVG"),
+                 Tr("An error occurred while reading:\n%1 - on line %2, column %3")
+                     .arg(message)
+                     .arg(line)
+                     .arg(column),
+                 false, false);
+        return nullptr;
+    }
+    const QDomElement root = doc.documentElement();
+    if (root.isNull())
+        return nullptr;
+
+    auto result = std::make_unique<GroupShape>();
+    documentTransform = XForm::Identity;
+    ReadViewport(root, documentTransform);
+    ApplyAxisRule(documentTransform);
+    ReadDefs(root, QColor());
+    ReadChildren(root, documentTransform, result.get(), QColor());
+    if (!result->FirstChild()) {
+        // Nothing that was filed is part of a result.
+        colorMap.clear();
+        shapeMap.clear();
+        buckets.clear();
+        maskLinks.clear();
+        return nullptr;
+    }
+    AssignLayersByColor();
+    // Only pictures of the result are linked: definitions go with the translator.
+    std::vector<std::pair<Shape *, Shape *>> links;
+    if (!maskLinks.empty()) {
+        const std::vector<Shape *> leaves = result->CollectLeaves();
+        const std::set<Shape *> inResult(leaves.begin(), leaves.end());
+        for (const auto &link : maskLinks)
+            if (inResult.count(link.first) && inResult.count(link.second))
+                links.push_back(link);
+    }
+    maskLinks = links;
+    if (Project *project = CurrentProject())
+        for (const auto &link : maskLinks)
+            project->AddShapeLink(link.first, link.second);
+    if (!warning.isEmpty())
+        AskYesNo(Tr("SVG import"), warning, false, false);
+    result->SetPlacementMarks();
+    result->MarkChanged();
+    result->InvalidateChildren();
+    result->NotifyOwner();
+    return result.release();
+}
+
+bool SVGTranslator::ParseLength(const QString &text, float &value, int &unit)
+{
+    if (text.isEmpty()) {
+        value = 0.0f;
+        unit = UnitNone;
+        return false;
+    }
+    if (text.startsWith(QLatin1String("NaN")))
+        return false;
+    int end = text.size();
+    while (end > 0) {
+        const QChar c = text.at(end - 1);
+        if (c.isNumber() || c == QLatin1Char('.'))
+            break;
+        --end;
+    }
+    const QStringRef tail = text.midRef(end);
+    if (tail == QLatin1String("in"))
+        unit = UnitIn;
+    else if (tail == QLatin1String("cm"))
+        unit = UnitCm;
+    else if (tail == QLatin1String("mm"))
+        unit = UnitMm;
+    else if (tail == QLatin1String("px"))
+        unit = UnitPx;
+    else if (tail == QLatin1String("pt"))
+        unit = UnitPt;
+    else if (tail == QLatin1String("pc"))
+        unit = UnitPc;
+    else if (tail == QLatin1String("%"))
+        unit = UnitPercent;
+    else
+        unit = UnitNone;
+    bool ok = false;
+    const float v = text.leftRef(end).toFloat(&ok);
+    value = ok && std::isfinite(v) ? v : 0.0f;
+    return true;
+}
+
+float SVGTranslator::ToMillimetres(float value, int unit) const
+{
+    switch (unit) {
+    case UnitCm: return value * 10.0f;
+    case UnitIn: return value * 25.4f;
+    case UnitPx: return value * pixelSize;
+    case UnitPt: return value * pointSize;
+    case UnitPc: return value * 12.0f * pointSize;
+    default: return value;
+    }
+}
+
+float SVGTranslator::OffsetLength(const QString &text) const
+{
+    float v = 0;
+    int unit = 0;
+    return !text.isEmpty() && ParseLength(text, v, unit) ? ToMillimetres(v, unit) : 0.0f;
+}
+
+float SVGTranslator::TextLength(float value, int unit) const
+{
+    return unit == UnitPx ? value : ToMillimetres(value, unit);
+}
+
+void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
+{
+    const QString xs = e.attribute(QStringLiteral("x")).trimmed();
+    const QString ys = e.attribute(QStringLiteral("y")).trimmed();
+    const QString ws = e.attribute(QStringLiteral("width")).trimmed();
+    const QString hs = e.attribute(QStringLiteral("height")).trimmed();
+    const QString vb = e.attribute(QStringLiteral("viewBox"));
+
+    float w = 0, h = 0;
+    int wu = 0, hu = 0;
+    const bool hasW = !ws.isEmpty() && ParseLength(ws, w, wu);
+    const bool hasH = !hs.isEmpty() && ParseLength(hs, h, hu);
+    bool present = hasW && hasH;
+    auto scaleOf = [&](int unit, float number) {
+        switch (unit) {
+        case UnitMm: return 1.0f;
+        case UnitCm: return 10.0f;
+        case UnitIn: return 25.4f;
+        case UnitPt: return pointSize;
+        case UnitPc: return 12.0f * pointSize;
+        case UnitPercent: return number / 100.0f * pixelSize;
+        default: return pixelSize;
+        }
+    };
+    float sx = 1.0f, sy = 1.0f, widthMm = 0.0f;
+    float wScale = 1.0f;
+    if (present) {
+        wScale = scaleOf(wu, w);
+        sx = wScale;
+        sy = scaleOf(hu, h);
+        widthMm = w * wScale;
+    }
+    const float x = OffsetLength(xs), y = OffsetLength(ys);
+
+    float tx = 0, ty = 0;
+    if (!vb.isEmpty()) {
+        static const QRegularExpression split(QStringLiteral("[\\s,]+"));
+        const QStringList parts = vb.trimmed().split(split, Qt::SkipEmptyParts);
+        if (parts.size() >= 4) {
+            float v[4] = {0, 0, -1, -1};
+            for (int i = 0; i < 4; ++i) {
+                float n = 0;
+                int unit = 0;
+                if (ParseLength(parts[i], n, unit))
+                    v[i] = n;
+            }
+            const float minX = v[0], minY = v[1], vbW = v[2], vbH = v[3];
+            // A viewBox of no width (or a negative one) maps nothing: taken as absent.
+            if (vbW > 0 && vbH >= 0) {
+                if (!present) {
+                    widthMm = vbW * pixelSize;
+                    present = true;
+                } else if (wu == UnitPercent) {
+                    widthMm = vbW * wScale;
+                }
+                const float s = widthMm / vbW;
+                sx = sy = s;
+                // The viewBox origin is in user units: it moves by the same scale.
+                tx = -minX * s;
+                ty = -minY * s;
+            }
+        }
+    }
+    xf = XForm(sx, 0, 0, sy, tx + x, ty + y);
+    if (!FiniteXForm(xf))
+        xf = XForm::Identity;
+}
+
+void SVGTranslator::ApplyAxisRule(XForm &xf) const
+{
+    // y up, and the machine's mirrors; the viewport's offset is flipped with its axis, so
+    // that a viewBox that does not start at 0, 0 keeps its content in place.
+    const Prefs *prefs = Prefs::Singleton();
+    const float mx = prefs && prefs->MirrorX ? -1.0f : 1.0f;
+    const float my = prefs && prefs->MirrorY ? 1.0f : -1.0f;
+    XForm::ScaleXY(xf, mx, my);
+}
+
+void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent,
+                                 GroupShape *group, const QColor &colour)
+{
+    if (depth >= kSvgMaxDepth) {
+        NoteDepthLimit();
+        return;
+    }
+    ++depth;
+    // The documents and symbols have had their first defs read before their content.
+    const QString own = LocalName(element);
+    const bool hadDefsRead = own == QLatin1String("svg") || own == QLatin1String("symbol")
+                             || element.parentNode().isDocument();
+    const QDomElement readBefore = hadDefsRead ? FirstDefs(element) : QDomElement();
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        const QString name = LocalName(child);
+        if (name == QLatin1String("svg")) {
+            ReadNestedSvg(child, group, colour);
+        } else if (name == QLatin1String("path")) {
+            if (definitionMode && !group) {
+                auto temp = std::make_unique<GroupShape>();
+                ReadPath(child, parent, temp.get(), colour);
+                if (temp->CountDeep() > 0)
+                    StoreDefinition(child, temp.release());
+            } else {
+                ReadPath(child, parent, group, colour);
+            }
+        } else if (name == QLatin1String("clipPath") || name == QLatin1String("g")
+                   || name == QLatin1String("switch")) {
+            ReadGroup(child, parent, group, colour);
+        } else if (name == QLatin1String("polygon") || name == QLatin1String("polyline")) {
+            ReadPoly(child, parent, group, colour, name == QLatin1String("polygon"));
+        } else if (name == QLatin1String("circle")) {
+            ReadCircle(child, parent, group, colour);
+        } else if (name == QLatin1String("ellipse")) {
+            ReadEllipse(child, parent, group, colour);
+        } else if (name == QLatin1String("rect")) {
+            ReadRect(child, parent, group, colour);
+        } else if (name == QLatin1String("line")) {
+            ReadLine(child, parent, group, colour);
+        } else if (name == QLatin1String("image")) {
+            ReadImage(child, parent, group, colour);
+        } else if (name == QLatin1String("text")) {
+            ReadText(child, parent, group, colour);
+        } else if (name == QLatin1String("symbol")) {
+            ReadSymbol(child, colour);
+        } else if (name == QLatin1String("style")) {
+            ReadStyleSheet(child);
+        } else if (name == QLatin1String("use")) {
+            ReadUse(child, parent, group, colour);
+        } else if (name == QLatin1String("defs")) {
+            // Definitions may stand anywhere (plotting programs put them in groups): each is
+            // read once, before what follows it.
+            if (child != readBefore)
+                ReadDefsElement(child, colour);
+        }
+    }
+    --depth;
+}
+
+void SVGTranslator::ReadGroup(const QDomElement &element, const XForm &parent,
+                              GroupShape *group, const QColor &colour)
+{
+    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
+    QColor c = colour;
+    bool none = false;
+    ResolveColour(element, c, none);
+    if (element.firstChildElement().isNull())
+        return;
+    auto g = std::make_unique<GroupShape>();
+    ReadChildren(element, xf, g.get(), c);
+    Shape *first = g->FirstChild();
+    if (!first)
+        return;
+    if (!GroupShape::NextSibling(first)) {
+        g->RemoveChild(first, false);
+        PlaceOrStore(element, first, group);
+        return;
+    }
+    PlaceOrStore(element, g.release(), group);
+}
+
+void SVGTranslator::ReadDefs(const QDomElement &element, const QColor &colour)
+{
+    const QDomElement defs = FirstDefs(element);
+    if (!defs.isNull())
+        ReadDefsElement(defs, colour);
+}
+
+void SVGTranslator::ReadDefsElement(const QDomElement &defs, const QColor &colour)
+{
+    const bool before = definitionMode;
+    definitionMode = true;
+    ReadChildren(defs, XForm::Identity, nullptr, colour);
+    definitionMode = before;
+}
+
+void SVGTranslator::StoreDefinition(const QDomElement &element, Shape *shape)
+{
+    const QString id = element.attribute(QStringLiteral("id"));
+    if (!id.isEmpty()) {
+        SvgDefinition entry;
+        entry.shape = shape;
+        bool none = false;
+        ResolveColour(element, entry.colour, none);
+        entry.hasColour = !none;
+        auto old = definitions.find(id);
+        if (old != definitions.end()) {
+            // The replaced shape may still be filed: take it out before it goes.
+            Unfile(old->shape);
+            delete old->shape;
+        }
+        definitions[id] = entry;
+        return;
+    }
+    Unfile(shape);
+    delete shape;
+}
+
+void SVGTranslator::Unfile(Shape *shape)
+{
+    for (ShapeTreeIterator it(shape); it.Current(); it.Next(true)) {
+        Shape *s = it.Current();
+        if (s->Type() == Shape::Type_Group)
+            continue;
+        const int bucket = BucketOf(s);
+        if (bucket >= 0) {
+            const ColorBucket &b = buckets[size_t(bucket)];
+            RemoveShapeColor(QColor(b.red, b.green, b.blue), s);
+        }
+    }
+}
+
+void SVGTranslator::PlaceOrStore(const QDomElement &element, Shape *shape, GroupShape *group)
+{
+    if (!FiniteBounds(shape)) {
+        // Numbers too large for the design: the shape is left out.
+        Unfile(shape);
+        delete shape;
+        return;
+    }
+    if (definitionMode && !group)
+        StoreDefinition(element, shape);
+    else if (group)
+        group->AddChild(shape, false);
+    else
+        delete shape;
+}
+
+void SVGTranslator::ReadNestedSvg(const QDomElement &element, GroupShape *group,
+                                  const QColor &colour)
+{
+    const XForm saved = documentTransform;
+    documentTransform = XForm::Identity;
+    ReadViewport(element, documentTransform);
+    ApplyAxisRule(documentTransform);
+    ReadDefs(element, colour);
+    ReadChildren(element, documentTransform, group, colour);
+    documentTransform = saved;
+}
+
+void SVGTranslator::ReadSymbol(const QDomElement &element, const QColor &colour)
+{
+    const XForm saved = documentTransform;
+    documentTransform = XForm::Identity;
+    ReadViewport(element, documentTransform);
+    auto g = std::make_unique<GroupShape>();
+    ReadDefs(element, colour);
+    ReadChildren(element, documentTransform, g.get(), colour);
+    if (g->CountDeep() > 0)
+        StoreDefinition(element, g.release());
+    documentTransform = saved;
+}
+
+bool SVGTranslator::CanExpand(const Shape *definition)
+{
+    const int leaves = CountLeaves(definition);
+    if (expandedShapes + leaves > useCopyLimit) {
+        NoteLimit(Tr("The file repeats shapes through \"use\" references more than %1 times; "
+                     "the copies beyond that were left out.")
+                      .arg(useCopyLimit));
+        return false;
+    }
+    expandedShapes += leaves;
+    return true;
+}
+
+void SVGTranslator::NoteDepthLimit()
+{
+    NoteLimit(Tr("Elements nested more than %1 deep were left out.").arg(kSvgMaxDepth));
+}
+
+void SVGTranslator::NoteLimit(const QString &text)
+{
+    if (!warning.contains(text))
+        warning += (warning.isEmpty() ? QString() : QStringLiteral("\n")) + text;
+}
+
+void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, GroupShape *group,
+                            const QColor &colour)
+{
+    if (!group) // in definition mode at the top of a defs
+        return;
+    const QString xs = element.attribute(QStringLiteral("x")).trimmed();
+    const QString ys = element.attribute(QStringLiteral("y")).trimmed();
+    const QString ws = element.attribute(QStringLiteral("width")).trimmed();
+    const QString hs = element.attribute(QStringLiteral("height")).trimmed();
+    float w = 0, h = 0;
+    int wu = 0, hu = 0;
+    const bool hasW = !ws.isEmpty() && ParseLength(ws, w, wu);
+    const bool hasH = !hs.isEmpty() && ParseLength(hs, h, hu);
+    const float x = OffsetLength(xs), y = OffsetLength(ys);
+    const XForm own = XForm::Multiply(ParseTransform(element), parent);
+
+    QString href = element.attribute(QStringLiteral("xlink:href"));
+    if (href.isEmpty()) // the plain name of SVG 2
+        href = element.attribute(QStringLiteral("href"));
+    if (href.isEmpty())
+        return;
+    const auto found = definitions.constFind(href.mid(1));
+    if (found == definitions.constEnd())
+        return;
+    const SvgDefinition &def = found.value();
+    if (!CanExpand(def.shape))
+        return;
+    std::unique_ptr<Shape> clone(def.shape->Clone());
+    QColor working = colour;
+    if (def.hasColour)
+        working = def.colour;
+
+    XForm xf = clone->xform;
+    if (hasW && hasH) {
+        const Rect2 &b = clone->Bounds();
+        // A definition without width or height keeps its size on that axis.
+        const float fx = wu == UnitPercent ? w / 100.0f : (b.width > 0 ? w / b.width : 1.0f);
+        const float fy = hu == UnitPercent ? h / 100.0f : (b.height > 0 ? h / b.height : 1.0f);
+        XForm::ScaleXY(xf, std::isfinite(fx) ? fx : 1.0f, std::isfinite(fy) ? fy : 1.0f);
+    }
+    XForm::Translate(xf, Point2(x, y));
+    xf = XForm::Multiply(xf, own);
+    if (!FiniteXForm(xf))
+        return;
+    clone->SetXForm(xf);
+
+    bool none = false;
+    ResolveColour(element, working, none);
+    if (none && !def.hasColour)
+        return;
+    if (!FiniteBounds(clone.get()))
+        return;
+    std::map<const Shape *, Shape *> copies;
+    ShapeTreeIterator a(def.shape), b(clone.get());
+    for (; a.Current() && b.Current(); a.Next(true), b.Next(true)) {
+        Shape *source = a.Current();
+        Shape *copy = b.Current();
+        copies[source] = copy;
+        if (source->Type() == Shape::Type_Group)
+            continue;
+        const int bucket = BucketOf(source);
+        if (bucket >= 0) {
+            copy->originTag = quintptr(bucket + 1);
+            RegisterShapeColors(copy);
+        } else {
+            AddShapeColor(working, copy);
+        }
+    }
+    // A copied picture is masked by the copy of its mask, never by the definition's.
+    for (const auto &pair : copies) {
+        if (pair.first->Type() != Shape::Type_Bitmap)
+            continue;
+        auto *picture = static_cast<BitmapShape *>(pair.second);
+        const auto mask = copies.find(static_cast<const BitmapShape *>(pair.first)->mask);
+        if (!picture->mask) {
+            continue;
+        } else if (mask == copies.end()) {
+            picture->ClearMask();
+        } else {
+            picture->mask = mask->second;
+            mask->second->owner = picture;
+            mask->second->editFlags |= Shape::Edit_Linked;
+            picture->editFlags |= Shape::Edit_HasLinked;
+            maskLinks.emplace_back(picture, mask->second);
+        }
+    }
+    group->AddChild(clone.release(), true);
+}

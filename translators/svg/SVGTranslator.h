@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/geometry/Point2.h"
+#include "core/geometry/XForm.h"
+#include "translators/Translator.h"
+
+#include <QColor>
+#include <QMap>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class BitmapShape;
+class GroupShape;
+class PathShape;
+class QDomElement;
+class QDomNode;
+class Shape;
+
+// Finite numbers throughout: shapes whose numbers are too large for the design are left out.
+bool FiniteXForm(const XForm &xf);
+bool FiniteBounds(Shape *shape);
+
+// A shape read from a definition, drawn through "use".
+struct SvgDefinition
+{
+    Shape *shape = nullptr; // owned by the translator
+    bool hasColour = false;
+    QColor colour;
+};
+
+// What a text element hands down to its runs.
+struct SvgTextStyle
+{
+    float fontSize = 10.0f;
+    QColor colour;
+    QString family;
+    XForm transform;
+    bool bold = false;
+    bool italic = false;
+    int alignV = 2; // 0 top, 1 middle, 2 baseline
+    int alignH = 0; // 0 start, 1 middle, 2 end
+};
+
+// Reads an SVG document into a group of shapes in design millimetres, each on the layer its
+// colour finds. One translator serves one import.
+class SVGTranslator : public Translator
+{
+public:
+    // Unit codes of ParseLength.
+    enum Unit { UnitNone = 0, UnitMm, UnitCm, UnitIn, UnitPx, UnitPt, UnitPc, UnitPercent };
+
+    SVGTranslator();
+    ~SVGTranslator() override;
+
+    QString DisplayName() const override { return QStringLiteral("SVG"); }
+    // A GroupShape, or null for a malformed file (after a message box saying where) and for
+    // a file without shapes. Gzip-compressed data (.svgz) is inflated first.
+    Shape *Import(const char *data, qint64 length) override;
+
+    // --- lengths and document (SVGTranslator.cpp) ---
+    static bool ParseLength(const QString &text, float &value, int &unit);
+    float ToMillimetres(float value, int unit) const;
+    void ReadViewport(const QDomElement &element, XForm &xf) const;
+    void ApplyAxisRule(XForm &xf) const;
+    void ReadChildren(const QDomElement &element, const XForm &parent, GroupShape *group,
+                      const QColor &colour);
+    void ReadGroup(const QDomElement &element, const XForm &parent, GroupShape *group,
+                   const QColor &colour);
+    void ReadUse(const QDomElement &element, const XForm &parent, GroupShape *group,
+                 const QColor &colour);
+    void ReadNestedSvg(const QDomElement &element, GroupShape *group, const QColor &colour);
+    void ReadSymbol(const QDomElement &element, const QColor &colour);
+    // The first defs child of the element, before the element's other children.
+    void ReadDefs(const QDomElement &element, const QColor &colour);
+    void ReadDefsElement(const QDomElement &defs, const QColor &colour);
+    void StoreDefinition(const QDomElement &element, Shape *shape);
+    // Appends to the group, or stores a definition in definition mode without a group.
+    void PlaceOrStore(const QDomElement &element, Shape *shape, GroupShape *group);
+
+    // --- styles, colours, transforms (SVGTranslator_Style.cpp) ---
+    bool ResolveColour(const QDomElement &element, QColor &colour, bool &none) const;
+    static bool ColourFromStyle(const QString &text, QColor &colour, bool &none);
+    QString ClassStyle(const QDomElement &element) const;
+    void ReadStyleSheet(const QDomElement &element);
+    static bool ParseColour(const QString &text, QColor &colour);
+    static bool ParseFillColour(const QString &text, QColor &colour);
+    static bool NamedColour(const QString &text, QColor &colour);
+    static XForm ParseTransform(const QDomElement &element);
+
+    // --- shapes (SVGTranslator_Shapes.cpp) ---
+    void ReadPath(const QDomElement &element, const XForm &parent, GroupShape *group,
+                  const QColor &colour);
+    void ReadPoly(const QDomElement &element, const XForm &parent, GroupShape *group,
+                  const QColor &colour, bool closed);
+    void ReadCircle(const QDomElement &element, const XForm &parent, GroupShape *group,
+                    const QColor &colour);
+    void ReadEllipse(const QDomElement &element, const XForm &parent, GroupShape *group,
+                     const QColor &colour);
+    void ReadRect(const QDomElement &element, const XForm &parent, GroupShape *group,
+                  const QColor &colour);
+    void ReadLine(const QDomElement &element, const XForm &parent, GroupShape *group,
+                  const QColor &colour);
+    // The element's transform (its own list, then the parent's) and its colour; false when
+    // the element is not drawn (no colour, or a transform beyond the float range).
+    bool BeginElement(const QDomElement &element, const XForm &parent, const QColor &colour,
+                      XForm &xf, QColor &resolved) const;
+    // Files a circle, ellipse or rectangle under its colour, places it and hands it over.
+    void PlaceParametric(const QDomElement &element, Shape *shape, const XForm &xf,
+                         const QColor &colour, GroupShape *group);
+    static void AddLine(const Point2 &point, const XForm &xf, PathShape &path);
+    static void AddCubic(const Point2 &c1, const Point2 &c2, const Point2 &end, const XForm &xf,
+                         PathShape &path);
+
+    // --- text (SVGTranslator_Text.cpp) ---
+    void ReadText(const QDomElement &element, const XForm &parent, GroupShape *group,
+                  const QColor &colour);
+    void ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle style, GroupShape *group);
+    static QMap<QString, QString> InheritedStyle(const QDomElement &element);
+    static bool CssProperty(const QString &declarations, const QString &name, QString &value);
+
+    // --- images and clip paths (SVGTranslator_Image.cpp) ---
+    void ReadImage(const QDomElement &element, const XForm &parent, GroupShape *group,
+                   const QColor &colour);
+    void PlaceImage(const QDomElement &element, const XForm &parent, GroupShape *group,
+                    const QColor &colour, BitmapShape *bitmap);
+
+    // What the last import left out because of its limits (empty when nothing).
+    const QString &Warning() const { return warning; }
+    // Bitmaps and the clip-path masks linked to them; added to the current project when the
+    // import succeeds.
+    const std::vector<std::pair<Shape *, Shape *>> &MaskLinks() const { return maskLinks; }
+
+    float pointSize = 0.35277778f;
+    float pixelSize = 0.26458333f;
+    qint64 inflateLimit;  // bytes a compressed document may unpack to
+    qint64 useCopyLimit;  // shapes that "use" may copy in all
+
+private:
+    // A length converted for text and image sizes: cm, in, pt and pc to millimetres, others
+    // as written.
+    float TextLength(float value, int unit) const;
+    // An x or y offset of a viewport or a use: converted by its unit, 0 when absent.
+    float OffsetLength(const QString &text) const;
+    bool CanExpand(const Shape *definition);
+    // Takes every shape of a tree out of the colour buckets.
+    void Unfile(Shape *shape);
+    void NoteLimit(const QString &text);
+    void NoteDepthLimit();
+
+    QMap<QString, QString> classRules;
+    QMap<QString, SvgDefinition> definitions;
+    XForm documentTransform;
+    bool definitionMode = false;
+    int depth = 0;              // element nesting of the walk
+    qint64 expandedShapes = 0;  // shapes copied by "use" so far
+    QString warning;
+    std::vector<std::pair<Shape *, Shape *>> maskLinks;
+};

@@ -1,0 +1,312 @@
+#include "translators/svg/SVGTranslator.h"
+
+#include "core/geometry/DebugFlag.h"
+#include "core/shapes/EllipseShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/ParametricOutline.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/RectShape.h"
+#include "geometry/vector/SvgPathData.h"
+#include "geometry/vector/SvgValues.h"
+
+#include <QDebug>
+#include <QDomElement>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+bool FinitePoint(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool FinitePath(const PathShape &path)
+{
+    for (const Vert &v : path.verts)
+        if (!FinitePoint(v.pos) || !FinitePoint(v.in) || !FinitePoint(v.out))
+            return false;
+    return true;
+}
+
+// Centre of a circle or an ellipse: missing coordinates are 0, unreadable ones refuse it.
+bool ReadCentre(const QDomElement &element, float &cx, float &cy)
+{
+    int u = 0;
+    const QString cxs = element.attribute(QStringLiteral("cx"));
+    const QString cys = element.attribute(QStringLiteral("cy"));
+    return !(!cxs.isEmpty() && !SVGTranslator::ParseLength(cxs, cx, u))
+           && !(!cys.isEmpty() && !SVGTranslator::ParseLength(cys, cy, u));
+}
+
+// A last prim that ends on the first vertex instead of the copy of it at the end.
+void EndOnFirstVertex(PathShape &path)
+{
+    QVector<Vert> &vs = path.verts.Writable();
+    vs[0].in = vs.last().in;
+    vs.removeLast();
+    path.prims.Writable().last().end = 0;
+}
+
+} // namespace
+
+bool SVGTranslator::BeginElement(const QDomElement &element, const XForm &parent,
+                                 const QColor &colour, XForm &xf, QColor &resolved) const
+{
+    xf = XForm::Multiply(ParseTransform(element), parent);
+    resolved = colour;
+    bool none = false;
+    ResolveColour(element, resolved, none);
+    return !none && FiniteXForm(xf);
+}
+
+void SVGTranslator::PlaceParametric(const QDomElement &element, Shape *shape, const XForm &xf,
+                                    const QColor &colour, GroupShape *group)
+{
+    std::unique_ptr<Shape> owned(shape);
+    if (!FiniteXForm(xf))
+        return;
+    AddShapeColor(colour, shape);
+    shape->SetXForm(xf);
+    PlaceOrStore(element, owned.release(), group);
+}
+
+void SVGTranslator::AddLine(const Point2 &point, const XForm &xf, PathShape &path)
+{
+    const Point2 p = xf.Map(point);
+    if (!path.verts.isEmpty() && path.verts.last().pos == p)
+        return;
+    path.verts.Writable().append(PowerFactorVert(p));
+    const int n = path.verts.size();
+    if (n >= 2)
+        AppendOutlinePrim(path, PRIM_LINE, n - 2, n - 1);
+}
+
+void SVGTranslator::AddCubic(const Point2 &c1, const Point2 &c2, const Point2 &end,
+                             const XForm &xf, PathShape &path)
+{
+    const Point2 a = xf.Map(c1), b = xf.Map(c2), e = xf.Map(end);
+    QVector<Vert> &vs = path.verts.Writable();
+    if (vs.isEmpty()) {
+        vs.append(PowerFactorVert(e));
+        return;
+    }
+    if (Point2::Length(a - vs.last().pos) < 1e-4f && Point2::Length(e - b) < 1e-4f) {
+        vs.append(PowerFactorVert(e));
+        AppendOutlinePrim(path, PRIM_LINE, vs.size() - 2, vs.size() - 1);
+        return;
+    }
+    vs.last().out = a;
+    Vert v = PowerFactorVert(e);
+    v.in = b;
+    vs.append(v);
+    AppendOutlinePrim(path, PRIM_CUBIC, vs.size() - 2, vs.size() - 1);
+}
+
+void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, GroupShape *group,
+                             const QColor &colour)
+{
+    const QString d = element.attribute(QStringLiteral("d"));
+    XForm xf;
+    QColor c;
+    if (!group || !BeginElement(element, parent, colour, xf, c))
+        return;
+
+    // The path data in user units, one run of prims per subpath; what comes before a fault
+    // in the data stays.
+    PathShape data;
+    QString error;
+    if (!ParseSvgPathData(d, data, &error) && DebugLogging)
+        qDebug().noquote() << error;
+    const QVector<Vert> &vs = data.verts.Data();
+    const QVector<Prim> &ps = data.prims.Data();
+
+    std::vector<std::unique_ptr<PathShape>> subpaths;
+    int i = 0;
+    while (i < ps.size()) {
+        const int first = ps[i].start;
+        auto sub = std::make_unique<PathShape>();
+        sub->verts.Writable().append(PowerFactorVert(xf.Map(vs[first].pos)));
+        bool closedByIndex = false;
+        do {
+            const Prim &p = ps[i];
+            const Vert &a = vs[p.start];
+            const Vert &b = vs[p.end];
+            if (p.kind == PRIM_CUBIC) {
+                if (!(a.pos == a.out && a.out == b.in && b.in == b.pos))
+                    AddCubic(a.out, b.in, b.pos, xf, *sub);
+            } else {
+                AddLine(b.pos, xf, *sub);
+            }
+            ++i;
+            if (p.end == first) {
+                // Closed by the data: the last prim ends on the first vertex.
+                closedByIndex = true;
+                if (sub->verts.size() > 1 && sub->verts.last().pos == sub->verts.first().pos)
+                    EndOnFirstVertex(*sub);
+                else if (!sub->prims.isEmpty())
+                    AppendOutlinePrim(*sub, PRIM_LINE, sub->verts.size() - 1, 0);
+            }
+        } while (i < ps.size() && ps[i].start == ps[i - 1].end && !closedByIndex);
+        if (sub->prims.isEmpty() || !FinitePath(*sub))
+            continue;
+        subpaths.push_back(std::move(sub));
+    }
+
+    for (size_t k = 0; k < subpaths.size(); ++k) {
+        PathShape *sub = subpaths[k].get();
+        const bool last = k + 1 == subpaths.size();
+        const int startVertex = sub->prims.first().start;
+        const int endVertex = sub->prims.last().end;
+        if (!last) {
+            if (startVertex != endVertex
+                && Point2::Length(sub->verts[startVertex].pos - sub->verts[endVertex].pos) < 0.001f
+                && endVertex == sub->verts.size() - 1)
+                EndOnFirstVertex(*sub);
+        } else if (sub->prims.size() >= 2) {
+            sub->JoinGaps(0.001f, false);
+        }
+        if (!definitionMode)
+            AddShapeColor(c, sub);
+        sub->InvalidateAll();
+        group->AddChild(subpaths[k].release(), false);
+    }
+}
+
+void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, GroupShape *group,
+                             const QColor &colour, bool closed)
+{
+    const QString points = element.attribute(QStringLiteral("points"));
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
+        return;
+    QVector<double> numbers;
+    SvgNumberReader reader(points);
+    double v = 0;
+    while (reader.Next(v))
+        numbers.append(v);
+    if (numbers.size() < 4)
+        return;
+    auto path = std::make_unique<PathShape>();
+    const Point2 firstPair{float(numbers[0]), float(numbers[1])};
+    Point2 lastPair = firstPair;
+    path->verts.Writable().append(PowerFactorVert(xf.Map(firstPair)));
+    for (int i = 2; i + 1 < numbers.size(); i += 2) {
+        lastPair = Point2(float(numbers[i]), float(numbers[i + 1]));
+        AddLine(lastPair, xf, *path);
+    }
+    if (path->prims.isEmpty() || path->verts.size() < 2 || !FinitePath(*path))
+        return;
+    AddShapeColor(c, path.get());
+    if (lastPair != firstPair) {
+        if (closed)
+            AppendOutlinePrim(*path, PRIM_LINE, path->verts.size() - 1, 0);
+    } else if (path->verts.last().pos == path->verts.first().pos) {
+        EndOnFirstVertex(*path);
+    }
+    path->InvalidateAll();
+    PlaceOrStore(element, path.release(), group);
+}
+
+void SVGTranslator::ReadCircle(const QDomElement &element, const XForm &parent,
+                               GroupShape *group, const QColor &colour)
+{
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
+        return;
+    float cx = 0, cy = 0, r = 0;
+    int u = 0;
+    if (!ParseLength(element.attribute(QStringLiteral("r")), r, u) || r == 0.0f)
+        return;
+    if (!ReadCentre(element, cx, cy))
+        return;
+    auto e = new EllipseShape;
+    e->radiusX = e->radiusY = r;
+    PlaceParametric(element, e, XForm::Multiply(XForm::FromTranslation(Point2(cx, cy)), xf), c,
+                    group);
+}
+
+void SVGTranslator::ReadEllipse(const QDomElement &element, const XForm &parent,
+                                GroupShape *group, const QColor &colour)
+{
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
+        return;
+    float cx = 0, cy = 0;
+    if (!ReadCentre(element, cx, cy))
+        return;
+    const float rx = element.attribute(QStringLiteral("rx")).toFloat();
+    const float ry = element.attribute(QStringLiteral("ry")).toFloat();
+    if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry))
+        return;
+    auto e = new EllipseShape;
+    e->radiusX = rx;
+    e->radiusY = ry;
+    PlaceParametric(element, e, XForm::Multiply(XForm::FromTranslation(Point2(cx, cy)), xf), c,
+                    group);
+}
+
+void SVGTranslator::ReadRect(const QDomElement &element, const XForm &parent, GroupShape *group,
+                             const QColor &colour)
+{
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
+        return;
+    float x = 0, y = 0, w = 0, h = 0;
+    int u = 0;
+    ParseLength(element.attribute(QStringLiteral("x")), x, u);
+    ParseLength(element.attribute(QStringLiteral("y")), y, u);
+    ParseLength(element.attribute(QStringLiteral("width")), w, u);
+    ParseLength(element.attribute(QStringLiteral("height")), h, u);
+    float rx = -1, ry = -1;
+    if (element.hasAttribute(QStringLiteral("rx"))
+        && !ParseLength(element.attribute(QStringLiteral("rx")), rx, u))
+        rx = -1;
+    if (element.hasAttribute(QStringLiteral("ry"))
+        && !ParseLength(element.attribute(QStringLiteral("ry")), ry, u))
+        ry = -1;
+    if (rx < 0 && ry < 0)
+        rx = ry = 0;
+    else if (rx < 0)
+        rx = ry;
+    else if (ry < 0)
+        ry = rx;
+    if (w <= 0 && h <= 0)
+        return;
+    auto r = new RectShape;
+    r->halfWidth = w / 2;
+    r->halfHeight = h / 2;
+    r->cornerRadius = (rx + ry) / 2;
+    PlaceParametric(element, r,
+                    XForm::Multiply(XForm::FromTranslation(Point2(x + w / 2, y + h / 2)), xf), c,
+                    group);
+}
+
+void SVGTranslator::ReadLine(const QDomElement &element, const XForm &parent, GroupShape *group,
+                             const QColor &colour)
+{
+    XForm xf;
+    QColor c;
+    if (!BeginElement(element, parent, colour, xf, c))
+        return;
+    float v[4];
+    int u = 0;
+    const char *names[4] = {"x1", "y1", "x2", "y2"};
+    for (int i = 0; i < 4; ++i)
+        if (!ParseLength(element.attribute(QLatin1String(names[i])), v[i], u))
+            return;
+    auto path = std::make_unique<PathShape>();
+    path->verts.Writable().append(PowerFactorVert(xf.Map(Point2(v[0], v[1]))));
+    path->verts.Writable().append(PowerFactorVert(xf.Map(Point2(v[2], v[3]))));
+    AppendOutlinePrim(*path, PRIM_LINE, 0, 1);
+    if (!FinitePath(*path))
+        return;
+    AddShapeColor(c, path.get());
+    path->InvalidateAll();
+    PlaceOrStore(element, path.release(), group);
+}

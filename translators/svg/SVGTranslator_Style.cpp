@@ -1,0 +1,322 @@
+#include "translators/svg/SVGTranslator.h"
+
+#include "core/geometry/DebugFlag.h"
+#include "geometry/vector/SvgValues.h"
+
+#include <QDebug>
+#include <QDomElement>
+
+#include <map>
+
+namespace {
+
+struct Keyword
+{
+    const char *name;
+    quint8 r, g, b;
+};
+
+// The colour keywords of SVG 1.1 (the extended CSS3 colours).
+const Keyword kKeywords[] = {
+    {"aliceblue", 240, 248, 255}, {"antiquewhite", 250, 235, 215}, {"aqua", 0, 255, 255},
+    {"aquamarine", 127, 255, 212}, {"azure", 240, 255, 255}, {"beige", 245, 245, 220},
+    {"bisque", 255, 228, 196}, {"black", 0, 0, 0}, {"blanchedalmond", 255, 235, 205},
+    {"blue", 0, 0, 255}, {"blueviolet", 138, 43, 226}, {"brown", 165, 42, 42},
+    {"burlywood", 222, 184, 135}, {"cadetblue", 95, 158, 160}, {"chartreuse", 127, 255, 0},
+    {"chocolate", 210, 105, 30}, {"coral", 255, 127, 80}, {"cornflowerblue", 100, 149, 237},
+    {"cornsilk", 255, 248, 220}, {"crimson", 220, 20, 60}, {"cyan", 0, 255, 255},
+    {"darkblue", 0, 0, 139}, {"darkcyan", 0, 139, 139}, {"darkgoldenrod", 184, 134, 11},
+    {"darkgray", 169, 169, 169}, {"darkgreen", 0, 100, 0}, {"darkgrey", 169, 169, 169},
+    {"darkkhaki", 189, 183, 107}, {"darkmagenta", 139, 0, 139},
+    {"darkolivegreen", 85, 107, 47}, {"darkorange", 255, 140, 0},
+    {"darkorchid", 153, 50, 204}, {"darkred", 139, 0, 0}, {"darksalmon", 233, 150, 122},
+    {"darkseagreen", 143, 188, 143}, {"darkslateblue", 72, 61, 139},
+    {"darkslategray", 47, 79, 79}, {"darkslategrey", 47, 79, 79},
+    {"darkturquoise", 0, 206, 209}, {"darkviolet", 148, 0, 211}, {"deeppink", 255, 20, 147},
+    {"deepskyblue", 0, 191, 255}, {"dimgray", 105, 105, 105}, {"dimgrey", 105, 105, 105},
+    {"dodgerblue", 30, 144, 255}, {"firebrick", 178, 34, 34}, {"floralwhite", 255, 250, 240},
+    {"forestgreen", 34, 139, 34}, {"fuchsia", 255, 0, 255}, {"gainsboro", 220, 220, 220},
+    {"ghostwhite", 248, 248, 255}, {"gold", 255, 215, 0}, {"goldenrod", 218, 165, 32},
+    {"gray", 128, 128, 128}, {"grey", 128, 128, 128}, {"green", 0, 128, 0},
+    {"greenyellow", 173, 255, 47}, {"honeydew", 240, 255, 240}, {"hotpink", 255, 105, 180},
+    {"indianred", 205, 92, 92}, {"indigo", 75, 0, 130}, {"ivory", 255, 255, 240},
+    {"khaki", 240, 230, 140}, {"lavender", 230, 230, 250}, {"lavenderblush", 255, 240, 245},
+    {"lawngreen", 124, 252, 0}, {"lemonchiffon", 255, 250, 205},
+    {"lightblue", 173, 216, 230}, {"lightcoral", 240, 128, 128}, {"lightcyan", 224, 255, 255},
+    {"lightgoldenrodyellow", 250, 250, 210}, {"lightgray", 211, 211, 211},
+    {"lightgreen", 144, 238, 144}, {"lightgrey", 211, 211, 211}, {"lightpink", 255, 182, 193},
+    {"lightsalmon", 255, 160, 122}, {"lightseagreen", 32, 178, 170},
+    {"lightskyblue", 135, 206, 250}, {"lightslategray", 119, 136, 153},
+    {"lightslategrey", 119, 136, 153}, {"lightsteelblue", 176, 196, 222},
+    {"lightyellow", 255, 255, 224}, {"lime", 0, 255, 0}, {"limegreen", 50, 205, 50},
+    {"linen", 250, 240, 230}, {"magenta", 255, 0, 255}, {"maroon", 128, 0, 0},
+    {"mediumaquamarine", 102, 205, 170}, {"mediumblue", 0, 0, 205},
+    {"mediumorchid", 186, 85, 211}, {"mediumpurple", 147, 112, 219},
+    {"mediumseagreen", 60, 179, 113}, {"mediumslateblue", 123, 104, 238},
+    {"mediumspringgreen", 0, 250, 154}, {"mediumturquoise", 72, 209, 204},
+    {"mediumvioletred", 199, 21, 133}, {"midnightblue", 25, 25, 112},
+    {"mintcream", 245, 255, 250}, {"mistyrose", 255, 228, 225}, {"moccasin", 255, 228, 181},
+    {"navajowhite", 255, 222, 173}, {"navy", 0, 0, 128}, {"oldlace", 253, 245, 230},
+    {"olive", 128, 128, 0}, {"olivedrab", 107, 142, 35}, {"orange", 255, 165, 0},
+    {"orangered", 255, 69, 0}, {"orchid", 218, 112, 214}, {"palegoldenrod", 238, 232, 170},
+    {"palegreen", 152, 251, 152}, {"paleturquoise", 175, 238, 238},
+    {"palevioletred", 219, 112, 147}, {"papayawhip", 255, 239, 213},
+    {"peachpuff", 255, 218, 185}, {"peru", 205, 133, 63}, {"pink", 255, 192, 203},
+    {"plum", 221, 160, 221}, {"powderblue", 176, 224, 230}, {"purple", 128, 0, 128},
+    {"red", 255, 0, 0}, {"rosybrown", 188, 143, 143}, {"royalblue", 65, 105, 225},
+    {"saddlebrown", 139, 69, 19}, {"salmon", 250, 128, 114}, {"sandybrown", 244, 164, 96},
+    {"seagreen", 46, 139, 87}, {"seashell", 255, 245, 238}, {"sienna", 160, 82, 45},
+    {"silver", 192, 192, 192}, {"skyblue", 135, 206, 235}, {"slateblue", 106, 90, 205},
+    {"slategray", 112, 128, 144}, {"slategrey", 112, 128, 144}, {"snow", 255, 250, 250},
+    {"springgreen", 0, 255, 127}, {"steelblue", 70, 130, 180}, {"tan", 210, 180, 140},
+    {"teal", 0, 128, 128}, {"thistle", 216, 191, 216}, {"tomato", 255, 99, 71},
+    {"turquoise", 64, 224, 208}, {"violet", 238, 130, 238}, {"wheat", 245, 222, 179},
+    {"white", 255, 255, 255}, {"whitesmoke", 245, 245, 245}, {"yellow", 255, 255, 0},
+    {"yellowgreen", 154, 205, 50},
+};
+
+const std::map<QString, QColor> &SvgColourKeywords()
+{
+    static const std::map<QString, QColor> table = [] {
+        std::map<QString, QColor> m;
+        for (const Keyword &k : kKeywords)
+            m[QString::fromLatin1(k.name)] = QColor(k.r, k.g, k.b);
+        return m;
+    }();
+    return table;
+}
+
+bool IsSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+// A class selector up to "{": a backslash escape is a hexadecimal character code.
+QString ReadSelector(const QString &text, int &pos)
+{
+    QString out;
+    while (pos < text.size() && text.at(pos) != QLatin1Char('{')) {
+        const QChar c = text.at(pos);
+        if (c == QLatin1Char('\\')) {
+            ++pos;
+            const int start = pos;
+            while (pos < text.size() && !IsSpace(text.at(pos)))
+                ++pos;
+            bool ok = false;
+            const uint code = text.midRef(start, pos - start).toUInt(&ok, 16);
+            out.append(QChar(ok && code <= 0xffff ? code : 0));
+            while (pos < text.size() && IsSpace(text.at(pos)))
+                ++pos;
+            continue;
+        }
+        out.append(c);
+        ++pos;
+    }
+    return out;
+}
+
+} // namespace
+
+bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bool &none) const
+{
+    const QString stroke = element.attribute(QStringLiteral("stroke"));
+    if (!stroke.isEmpty()) {
+        none = false;
+        if (ParseColour(stroke, colour))
+            return true;
+        none = true;
+    }
+    const QString fill = element.attribute(QStringLiteral("fill"));
+    if (!fill.isEmpty()) {
+        none = false;
+        if (ParseFillColour(fill, colour))
+            return true;
+        none = true;
+    }
+    if (element.hasAttribute(QStringLiteral("style"))
+        && ColourFromStyle(element.attribute(QStringLiteral("style")), colour, none))
+        return true;
+    const QString classes = ClassStyle(element);
+    if (!classes.isEmpty() && ColourFromStyle(classes, colour, none))
+        return true;
+    const QDomNode parent = element.parentNode();
+    if (parent.isNull() || !parent.isElement())
+        return false;
+    return ResolveColour(parent.toElement(), colour, none);
+}
+
+bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &none)
+{
+    bool fillNone = false, strokeRead = false, found = false;
+    const QStringList parts = text.split(QLatin1Char(';'));
+    for (const QString &raw : parts) {
+        const QString part = raw.trimmed();
+        if (part.startsWith(QLatin1String("stroke:"))) {
+            const QStringList pieces = part.split(QLatin1Char(':'));
+            // Values are read trimmed: "stroke: none" is as good as "stroke:none".
+            if (pieces.size() >= 2 && pieces[1].trimmed() != QLatin1String("none")) {
+                if (ParseColour(pieces[1], colour)) {
+                    strokeRead = found = true;
+                }
+                break;
+            }
+        } else if (part.startsWith(QLatin1String("fill:"))) {
+            const QStringList pieces = part.split(QLatin1Char(':'));
+            if (pieces.size() >= 2) {
+                if (pieces[1].trimmed() == QLatin1String("none"))
+                    fillNone = true;
+                else if (ParseColour(pieces[1], colour))
+                    found = true;
+            }
+        }
+    }
+    if (fillNone && !strokeRead)
+        none = true;
+    if (found)
+        none = false;
+    return found;
+}
+
+QString SVGTranslator::ClassStyle(const QDomElement &element) const
+{
+    if (!element.hasAttribute(QStringLiteral("class")))
+        return QString();
+    QString out;
+    const QStringList names = element.attribute(QStringLiteral("class")).split(QLatin1Char(' '));
+    for (const QString &raw : names) {
+        const auto it = classRules.constFind(raw.trimmed());
+        if (it == classRules.constEnd())
+            continue;
+        if (!out.isEmpty())
+            out += QLatin1Char(';');
+        out += it.value();
+    }
+    return out;
+}
+
+void SVGTranslator::ReadStyleSheet(const QDomElement &element)
+{
+    const QString text = element.text();
+    int pos = 0;
+    while (true) {
+        while (pos < text.size() && IsSpace(text.at(pos)))
+            ++pos;
+        if (pos >= text.size())
+            return;
+        const QChar c = text.at(pos);
+        const bool fontFace = c == QLatin1Char('@')
+                              && text.midRef(pos + 1, 9) == QLatin1String("font-face");
+        if (!fontFace && c != QLatin1Char('.'))
+            return;
+        const QString selector = ReadSelector(text, pos);
+        const QStringList selectors = selector.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        while (pos < text.size() && IsSpace(text.at(pos)))
+            ++pos;
+        if (pos >= text.size() || text.at(pos) != QLatin1Char('{'))
+            return;
+        const int close = text.indexOf(QLatin1Char('}'), pos + 1);
+        const int bodyEnd = close < 0 ? text.size() : close;
+        const QString body = text.mid(pos + 1, bodyEnd - pos - 1).trimmed();
+        for (const QString &s : selectors) {
+            QString name = s.trimmed();
+            if (name.startsWith(QLatin1Char('.')))
+                name.remove(0, 1);
+            auto it = classRules.find(name);
+            if (it != classRules.end()) {
+                if (!it.value().endsWith(QLatin1Char(';')))
+                    it.value() += QLatin1Char(';');
+                it.value() += body;
+            } else {
+                classRules.insert(name, body);
+            }
+        }
+        if (close < 0)
+            return;
+        pos = close + 1;
+    }
+}
+
+bool SVGTranslator::ParseColour(const QString &raw, QColor &colour)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return false;
+    if (text.startsWith(QLatin1Char('#'))) {
+        int r, g, b;
+        if (text.size() == 4) {
+            bool okR, okG, okB;
+            r = text.midRef(1, 1).toInt(&okR, 16) * 17;
+            g = text.midRef(2, 1).toInt(&okG, 16) * 17;
+            b = text.midRef(3, 1).toInt(&okB, 16) * 17;
+        } else {
+            bool ok = false;
+            const quint64 v = text.midRef(1).toULongLong(&ok, 16);
+            const quint64 n = ok ? v : 0;
+            r = int((n >> 16) & 255);
+            g = int((n >> 8) & 255);
+            b = int(n & 255);
+        }
+        colour.setRed(r);
+        colour.setGreen(g);
+        colour.setBlue(b);
+        if (!colour.isValid())
+            colour = QColor(r, g, b);
+        return true;
+    }
+    if (text.startsWith(QLatin1String("rgb("))) {
+        const QStringList parts = text.mid(4, text.size() - 5).split(QLatin1Char(','));
+        if (parts.size() != 3)
+            return false;
+        int v[3];
+        for (int i = 0; i < 3; ++i) {
+            const QString p = parts[i].trimmed();
+            if (p.endsWith(QLatin1Char('%'))) {
+                bool ok = false;
+                const double d = p.leftRef(p.size() - 1).trimmed().toDouble(&ok);
+                v[i] = ok ? int(d * 255.0 / 100.0) : 0;
+            } else {
+                bool ok = false;
+                const int n = p.toInt(&ok);
+                v[i] = ok ? n : 0;
+            }
+            v[i] = qBound(0, v[i], 255);
+        }
+        colour = QColor(v[0], v[1], v[2]);
+        return true;
+    }
+    return NamedColour(text, colour);
+}
+
+bool SVGTranslator::ParseFillColour(const QString &text, QColor &colour)
+{
+    QColor c = colour;
+    if (!ParseColour(text, c))
+        return false;
+    colour = c;
+    return true;
+}
+
+bool SVGTranslator::NamedColour(const QString &text, QColor &colour)
+{
+    const auto &table = SvgColourKeywords();
+    const auto it = table.find(text.trimmed().toLower());
+    if (it == table.end())
+        return false;
+    colour = it->second;
+    return true;
+}
+
+XForm SVGTranslator::ParseTransform(const QDomElement &element)
+{
+    const QString text = element.attribute(QStringLiteral("transform"));
+    if (text.isEmpty())
+        return XForm::Identity;
+    XForm xf;
+    QString error;
+    if (!ParseSvgTransform(text, xf, &error)) {
+        if (DebugLogging)
+            qDebug().noquote() << "Unknown transform type:" << error;
+        return XForm::Identity;
+    }
+    return xf;
+}

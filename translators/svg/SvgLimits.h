@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What one SVG import expands at most: hostile files must not grow without bound.
+
+// Bytes a compressed (.svgz) document may inflate to.
+constexpr qint64 kSvgMaxInflatedBytes = qint64(256) << 20;
+// Shapes that "use" references may copy in all, nested references included.
+constexpr qint64 kSvgMaxUseCopies = 200000;
+// Element nesting that the reader follows; deeper content is left out.
+constexpr int kSvgMaxDepth = 256;
+// Element nesting of a file that is parsed at all: the document tree is built and freed
+// recursively, and deeper files would exhaust the stack.
+constexpr int kSvgMaxParseDepth = 4096;

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "core/geometry/Point2.h"
+#include "core/geometry/Rect2.h"
+#include "core/geometry/XForm.h"
+#include "ui/canvas/CanvasView.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QTransform>
+#include <QWidget>
+
+class QColor;
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class BitmapShape;
+class CutSetting;
+class EditWindowHost;
+class PathShape;
+class PrintCutRegistration;
+class Project;
+class QPainter;
+class QPainterPath;
+class QPrinter;
+class Shape;
+class ScreenOutliner;
+class UITool;
+
+// Program-wide debug drawing switches (main-window actions); the three details act only
+// together with DebugDrawing.
+extern bool DebugDrawing;
+extern bool DebugBezierPoints;
+extern bool DebugBoundingBox;
+extern bool DebugClosingPrim;
+
+// One shape to draw in a layer pass.
+struct ShapeDrawEntry
+{
+    enum Flag { Selected = 1, InGroup = 2, ArrayCopy = 4 };
+    Shape *shape = nullptr;
+    quint8 flags = 0;
+    XForm transform; // the shape's own composed with its groups'
+};
+
+// The design canvas: shows the work area and the project under a view transform that
+// zooms and pans, draws it (wire or filled view), prints it, and routes input to the
+// current tool.
+class EditWindow : public QWidget
+{
+public:
+    explicit EditWindow(QWidget *parent = nullptr);
+    ~EditWindow() override;
+
+    // The window that owns the canvas (not owned); null: the canvas's own standalone answers.
+    void SetHost(EditWindowHost *host);
+    EditWindowHost &Host();
+
+    // --- view (EditWindow.cpp) ---
+    void UpdateViewTransform();
+    Point2 ScreenToWorld(const QPoint &pos) const { return view.ScreenToWorld(pos); }
+    QPointF WorldToScreen(const Point2 &p) const { return view.WorldToScreen(p); }
+    void Zoom(float factor);
+    void ZoomAt(const QPointF &widgetPos, float factor);
+    void ZoomToRect(const Point2 &a, const Point2 &b);
+    void PanByPixels(const QPointF &delta);
+    void UpdateCursorPosition(const Point2 &p);
+    void SnapCursorPosition(const QPoint &pos);
+    void UpdateToolGeometry();
+    const QTransform &ViewTransform() const { return view.view; }
+    const QTransform &InverseViewTransform() const { return view.inverse; }
+    CanvasView &View() { return view; }
+    const QString &PositionText() const { return positionText; }
+    const Point2 &LastCursorPosition() const { return lastCursor; }
+
+    // --- tools (EditWindow_Tools.cpp) ---
+    // Deletes the current tool and creates the tool of the mode (none for a mode without one).
+    void SetTool(int mode);
+    // Makes the tool of a mode; tools built outside the canvas register theirs here. A null
+    // factory removes the registration.
+    using ToolFactory = UITool *(*)(EditWindow *canvas);
+    static void RegisterTool(int mode, ToolFactory factory);
+    int ToolMode() const { return toolMode; }
+    UITool *Tool() const { return tool; }
+    void CancelTool();
+    void ForwardMouseMove();
+    void NotifySelectionChanged();
+    bool TextToolInput(const QString &text);
+
+    // --- drawing (EditWindow_Paint.cpp, EditWindow_Shapes.cpp) ---
+    void SetLaserPosition(const Point2 &p);
+    const Point2 &LaserPosition() const { return laserPosition; }
+    void SetDrawOption(bool showLaser);
+    // Takes ownership of a camera picture shown under the design.
+    void SetBackgroundCapture(BitmapShape *background);
+    void ClearBackgroundCapture();
+    BitmapShape *BackgroundCapture() const { return cameraBackground; }
+    void SetCameraOpacity(float opacity);
+    void FlashLayer(CutSetting *layer, int ticks = 10);
+    void SetPrintCutRegistration(const PrintCutRegistration *registration) { printCut = registration; }
+
+    // --- printing (EditWindow_Print.cpp) ---
+    // Asks for a printer in the print dialog, then prints the project at true size (scaled
+    // down only when it does not fit the page).
+    void PrintDesign(bool colour);
+    // Prints on a printer already set up; false when there is nothing to print or the
+    // printer would not open.
+    bool PrintTo(QPrinter &printer, bool colour);
+    void DrawShapes(QPainter &painter, const std::vector<Shape *> &shapes, bool colour);
+
+    // --- input (EditWindow_Input.cpp) ---
+    void SetKeyCapture(bool on) { keyCapture = on; }
+    bool KeyCapture() const { return keyCapture; }
+    void SetViewOnlyLock(bool on) { viewOnlyLock = on; }
+    bool IsDragging() const { return dragging; }
+
+    // Counters of the last paint or print.
+    int pointsDrawn = 0;
+    int shapesDrawn = 0;
+    float animationCounter = 0.0f;
+    bool LeftClickViewDrag = false;
+    bool gesturesEnabled = false;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // Paint steps.
+    void DrawCameraBackground(QPainter &painter);
+    void DrawGrid(QPainter &painter);
+    void DrawOriginMark(QPainter &painter);
+    void DrawRulers(QPainter &painter);
+    void DrawCursorAndMarks(QPainter &painter);
+    void DrawWireView(QPainter &painter);
+    void DrawFilledView(QPainter &painter);
+    void BeginFrame(int width, int height, bool forPrint);
+    bool IsGalvoDevice() const;
+    bool ShowsInches() const;
+
+    // Shapes.
+    void DrawWireShape(QPainter &painter, Shape *shape, const XForm &inherited, int depth,
+                       bool selected, bool arrayCopy, bool cull);
+    void DrawArrayCopies(QPainter &painter, Shape *array);
+    void CollectLayers(Shape *shape, const XForm &inherited, quint8 flags, bool cull);
+    void DrawLayerPasses(QPainter &painter, bool printing, bool colour);
+    void DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm &full, bool inGroup,
+                            bool selected, bool contrast);
+    void DrawShapeOutline(QPainterPath &path, Shape *shape, const XForm &full);
+    void DrawBitmapShape(QPainter &painter, Shape *shape, const XForm &full, bool inGroup,
+                         bool selected, bool arrayCopy, bool printing);
+    void PrintShapeOutline(QPainter &painter, Shape *shape, const XForm &full);
+    void DrawDebugBounds(QPainter &painter, Shape *shape);
+    QColor LayerColour(const Shape *shape) const;
+    QColor Faded(const QColor &c) const;
+    bool LayerFlashed(const Shape *shape) const;
+
+    // Input.
+    void StartViewDrag(QMouseEvent *event);
+    void NudgeSelection(int key);
+    bool JogKeyPress(QKeyEvent *event);
+    bool JogKeyRelease(QKeyEvent *event);
+
+    EditWindowHost *host = nullptr;
+    std::unique_ptr<EditWindowHost> ownHost;
+
+    CanvasView view;
+    bool dragging = false;
+    bool dragByLeft = false;
+    QPointF lastDrag;
+    QCursor savedCursor;
+    Point2 lastCursor;
+    bool cursorKnown = false;
+    QString positionText;
+    bool viewOnlyLock = false;
+
+    // Tools.
+    int toolMode = 0;
+    UITool *tool = nullptr;
+    bool keyCapture = false;
+    bool keyboardGrabbed = false;
+    int modeBeforeSpace = 1;
+
+    // Drawing.
+    QImage backBuffer;
+    int backgroundGrey = 248;
+    float toleranceSquared = 1.0f;
+    Rect2 visibleDoc;
+    QRectF visibleWidget;
+    CutSetting *flashedLayer = nullptr;
+    int flashCount = 0;
+    bool laserShown = false;
+    Point2 laserPosition;
+    BitmapShape *cameraBackground = nullptr;
+    float cameraOpacity = 0.5f;
+    bool printing = false;
+    const PrintCutRegistration *printCut = nullptr;
+    std::map<CutSetting *, std::vector<ShapeDrawEntry>> layerShapes;
+    int animationTimer = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/geometry/Point2.h"
+#include "core/geometry/Rect2.h"
+
+#include <QString>
+
+class EditWindow;
+
+// What the canvas asks of the window that owns it (the main window, and the machine
+// control behind it). Every call has a standalone answer, so that a canvas without a main
+// window works: modes switch on the canvas itself, Delete deletes the selection as one undo
+// step, the position text is kept on the canvas, and there is no machine to jog.
+class EditWindowHost
+{
+public:
+    virtual ~EditWindowHost();
+
+    // The one way to change the tool mode.
+    virtual void SetToolMode(EditWindow &canvas, int mode);
+    virtual void DeleteSelection(EditWindow &canvas);
+    virtual void UpdateSelectionInfo(EditWindow &canvas) {}
+    // Zoom to the selection's bounds.
+    virtual void FrameSelection(EditWindow &canvas);
+    virtual void ShowCursorPosition(EditWindow &canvas, const QString &text) {}
+    // 0 current position, 1 user origin, 2 absolute coordinates, 3 controller setting.
+    virtual int CurrentStartFromMode() { return 2; }
+    // The bounds of the shapes a job would output; false when nothing is output.
+    virtual bool OutputBounds(Rect2 &bounds) { return false; }
+    // The window is the active one (the selection's dashes run at full rate).
+    virtual bool IsActiveWindow(EditWindow &canvas);
+    // A job generation, framing or boolean operation is running.
+    virtual bool LongOperationRunning() { return false; }
+    virtual void SetSaveBackgroundEnabled(bool enabled) {}
+
+    // Machine control: keypad jogging and moving the head.
+    virtual bool KeyJogIsContinuous() { return false; }
+    virtual void JogBy(int xStep, int yStep, bool fromKey) {}
+    // Direction 0 x-, 1 x+, 2 y-, 3 y+.
+    virtual void JogPressed(int direction) {}
+    virtual void JogReleased(int direction) {}
+    virtual void MoveLaserTo(const Point2 &position) {}
+};

@@ -1,0 +1,351 @@
+#include "ui/canvas/EditWindow.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/WorkArea.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/MainWindowCore.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/state/AppState.h"
+#include "geometry/vector/PrintCutRegistration.h"
+#include "ui/canvas/CanvasPrefs.h"
+#include "ui/canvas/EditWindowHost.h"
+#include "ui/canvas/tools/UITool.h"
+
+#include <QPainter>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Lines closer than this on screen would only fill the area: they are left out.
+constexpr double MinLineSpacingPixels = 0.5;
+// Never more labels or lines than this in one loop, whatever the zoom.
+constexpr long long MaxSteps = 100000;
+
+// Calls fn(k * step) for the multiples of step from lo to hi, by an integer count so that
+// the loop ends even where adding step to a large value would not change it.
+template <typename Fn> void ForMultiples(double lo, double hi, double step, Fn fn)
+{
+    if (!(step > 0.0) || !std::isfinite(lo) || !std::isfinite(hi) || hi < lo)
+        return;
+    const double k0 = std::ceil(lo / step - 1e-9);
+    const double k1 = std::floor(hi / step + 1e-9);
+    if (!(k1 - k0 <= double(MaxSteps)))
+        return;
+    const long long count = (long long)(k1 - k0);
+    for (long long i = 0; i <= count; ++i)
+        fn((k0 + double(i)) * step);
+}
+
+} // namespace
+
+bool EditWindow::IsGalvoDevice() const
+{
+    Protocol *protocol = App().CurrentProtocol;
+    return protocol && protocol->IsGalvo();
+}
+
+bool EditWindow::ShowsInches() const
+{
+    return CanvasPrefs().Units() > 1;
+}
+
+void EditWindow::BeginFrame(int w, int h, bool forPrint)
+{
+    pointsDrawn = 0;
+    shapesDrawn = 0;
+    const float tol = CanvasPrefs().DisplayTolerance;
+    toleranceSquared = tol * tol;
+    visibleDoc = view.VisibleRect(w, h);
+    visibleWidget = QRectF(0, 0, w, h);
+    Q_UNUSED(forPrint);
+}
+
+void EditWindow::paintEvent(QPaintEvent *)
+{
+    if (printing)
+        return;
+    if (backBuffer.isNull() || backBuffer.size() != size())
+        backBuffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (backBuffer.isNull())
+        return;
+    Prefs &prefs = CanvasPrefs();
+    backgroundGrey = prefs.DarkBackground ? 72 : 248;
+    backBuffer.fill(QColor(backgroundGrey, backgroundGrey, backgroundGrey));
+    QPainter p(&backBuffer);
+    UpdateViewTransform();
+    BeginFrame(width(), height(), false);
+
+    if (cameraBackground && cameraOpacity == 1.0f)
+        DrawCameraBackground(p);
+    p.setTransform(view.view);
+    DrawGrid(p);
+    const Point2 area = ProgramWorkArea().SizeA();
+    p.setPen(QPen(QColor(0, 0, 0, 255), 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0, 0, area.x, area.y));
+    p.resetTransform();
+    DrawOriginMark(p);
+    if (prefs.Antialiasing)
+        p.setRenderHint(QPainter::Antialiasing, true);
+    if (cameraBackground && cameraOpacity != 1.0f)
+        DrawCameraBackground(p);
+    DrawRulers(p);
+    if (printCut)
+        printCut->Paint(p, view.view);
+    if (CurrentProject()) {
+        if (prefs.FilledView)
+            DrawFilledView(p);
+        else
+            DrawWireView(p);
+    }
+    DrawCursorAndMarks(p);
+    if (tool)
+        tool->Paint(p);
+    if (DebugDrawing) {
+        p.setPen(Qt::black);
+        p.drawText(QPointF(20, 20), QString::asprintf("Points: %d", pointsDrawn));
+        p.drawText(QPointF(20, 40), QString::asprintf("Shapes: %d", shapesDrawn));
+    }
+    p.end();
+    QPainter w(this);
+    w.drawImage(0, 0, backBuffer);
+}
+
+void EditWindow::DrawCameraBackground(QPainter &p)
+{
+    BitmapShape *bg = cameraBackground;
+    if (cameraOpacity == 0.0f || !bg->sourceImage || bg->sourceImage->isNull())
+        return;
+    const QPixmap &pixmap = bg->PreviewForScale(1.0f);
+    p.save();
+    p.setOpacity(cameraOpacity);
+    p.setTransform(QTransform(1, 0, 0, -1, 0, 0) * XForm::ToQTransform(bg->FullTransform())
+                   * view.view);
+    p.drawPixmap(QRectF(-bg->halfWidth, -bg->halfHeight, 2 * bg->halfWidth, 2 * bg->halfHeight),
+                 pixmap, QRectF(pixmap.rect()));
+    p.restore();
+}
+
+void EditWindow::DrawGrid(QPainter &p)
+{
+    Prefs &prefs = CanvasPrefs();
+    const int shade = prefs.GridShade();
+    if (shade == 255 && !prefs.ShowCenterCross)
+        return;
+    const int a = cameraBackground && cameraOpacity == 1.0f ? 32 : 255;
+    int c = shade;
+    int k = 248;
+    if (prefs.DarkBackground) {
+        k = 72;
+        c = 72 + (2 * c - 496) / 3;
+    }
+    const double s = std::max(prefs.GridSpacing(), 0.05f);
+    const double px = std::fabs(view.view.map(QPointF(s, 0)).x() - view.view.map(QPointF(0, 0)).x());
+    const int n = ShowsInches() ? 8 : 10;
+    const Point2 area = ProgramWorkArea().SizeA();
+    const double x0 = std::max(0.0, std::floor(visibleDoc.x / s) * s);
+    const double x1 = std::min(double(area.x), double(visibleDoc.Right()));
+    const double y0 = std::max(0.0, std::floor(visibleDoc.y / s) * s);
+    const double y1 = std::min(double(area.y), double(visibleDoc.Top()));
+
+    auto lines = [&](double step, const QColor &colour) {
+        if (px * step / s < MinLineSpacingPixels)
+            return;
+        p.setPen(QPen(colour, 0));
+        ForMultiples(x0, x1, step, [&](double x) { p.drawLine(QPointF(x, y0), QPointF(x, y1)); });
+        ForMultiples(y0, y1, step, [&](double y) { p.drawLine(QPointF(x0, y), QPointF(x1, y)); });
+    };
+    if (shade != 255) {
+        if (px > 60.0) {
+            const double f = std::min((px - 60.0) / 120.0, 1.0);
+            const int mid = (k + c) / 2;
+            const int grey = f == 1.0 ? mid : int(std::lround((mid - k) * f + k));
+            const int alpha = f == 1.0 ? a : int(std::lround((a - 10) * f + 10));
+            lines(s / n, QColor(grey, grey, grey, alpha));
+        }
+        lines(s, QColor(c, c, c, a));
+    }
+    if (prefs.ShowCenterCross) {
+        QPen pen(prefs.DarkBackground ? Qt::white : Qt::black, 0);
+        pen.setDashPattern({5, 5});
+        p.setPen(pen);
+        const double cx = area.x / 2.0, cy = area.y / 2.0;
+        const double mx = std::floor(0.1 * area.x), my = std::floor(0.1 * area.y);
+        p.drawLine(QPointF(cx, y0 - my), QPointF(cx, y1 + my));
+        p.drawLine(QPointF(x0 - mx, cy), QPointF(x1 + mx, cy));
+    }
+}
+
+void EditWindow::DrawOriginMark(QPainter &p)
+{
+    Prefs &prefs = CanvasPrefs();
+    const QPointF o = view.view.map(QPointF(0, 0));
+    const int i = prefs.MirrorX ? -1 : 1;
+    const int j = prefs.MirrorY ? 1 : -1;
+    p.setPen(QPen(QColor(112, 64, 64, 255), 0));
+    p.setBrush(QColor(192, 0, 0, 255));
+    if (!IsGalvoDevice())
+        p.drawRect(QRectF(o.x(), o.y(), 6 * i, 6 * j).normalized());
+    const Point2 area = ProgramWorkArea().SizeA();
+    if (area.x * view.zoom > 20)
+        p.drawText(QPointF(o.x() + 28 * i - 2, o.y() + 4 - 6 * j), QStringLiteral("X"));
+    if (area.y * view.zoom > 20)
+        p.drawText(QPointF(o.x() - 2 - 5 * i, o.y() + 3 + 28 * j), QStringLiteral("Y"));
+    p.setBrush(Qt::NoBrush);
+}
+
+void EditWindow::DrawRulers(QPainter &p)
+{
+    Prefs &prefs = CanvasPrefs();
+    const bool inches = ShowsInches();
+    const double b = inches ? 50.8 : 50.0;
+    double s = std::max(prefs.GridSpacing(), 0.05f);
+    double px = std::fabs(view.view.map(QPointF(s, 0)).x() - view.view.map(QPointF(0, 0)).x());
+    if (!(px > 0.0) || !std::isfinite(px))
+        return;
+    // Each pass changes px by a factor of two, so both loops end within a few hundred steps
+    // for any finite zoom; the count keeps them finite even then.
+    for (int guard = 0; px < b && guard < 2100; ++guard) {
+        px *= 2;
+        s *= 2;
+    }
+    for (int guard = 0; px > 2 * b && guard < 2100; ++guard) {
+        px /= 2;
+        s /= 2;
+    }
+    const double u = inches ? 1.0 / 25.4 : 1.0;
+    const int decimals = s * u < 0.2 ? 2 : s * u < 2 ? 1 : 0;
+    const int w = width(), h = height();
+    p.setPen(QColor(130, 130, 130, 255));
+    p.setFont(font());
+    ForMultiples(std::floor(visibleDoc.x / s) * s, visibleDoc.Right(), s, [&](double v) {
+        const double x = view.view.map(QPointF(v, 0)).x();
+        if (x < 0 || x > w)
+            return;
+        const QString text = QString::number(v * u, 'f', decimals);
+        p.drawText(QRectF(x - 32, 4, 64, 64), Qt::AlignHCenter | Qt::AlignTop, text);
+        p.drawText(QRectF(x - 32, h - 68, 64, 64), Qt::AlignHCenter | Qt::AlignBottom, text);
+    });
+    ForMultiples(std::floor(visibleDoc.y / s) * s, visibleDoc.Top(), s, [&](double v) {
+        const double y = view.view.map(QPointF(0, v)).y();
+        if (y < 0 || y > h)
+            return;
+        const QString text = QString::number(v * u, 'f', decimals);
+        p.drawText(QRectF(4, y - 32, 64, 64), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.drawText(QRectF(w - 68, y - 32, 64, 64), Qt::AlignRight | Qt::AlignVCenter, text);
+    });
+}
+
+void EditWindow::DrawCursorAndMarks(QPainter &p)
+{
+    Prefs &prefs = CanvasPrefs();
+    if (cursorKnown && prefs.ShowFullSpanCursor) {
+        const QPointF c = view.WorldToScreen(lastCursor);
+        QPen pen(QColor(128, 128, 128, 255), 0);
+        pen.setDashPattern({3, 3});
+        p.setPen(pen);
+        p.drawLine(QPointF(0, c.y()), QPointF(5000, c.y()));
+        p.drawLine(QPointF(c.x(), 0), QPointF(c.x(), 5000));
+    }
+    if (IsGalvoDevice())
+        return;
+    const int i = prefs.MirrorX ? -1 : 1;
+    const int j = prefs.MirrorY ? 1 : -1;
+    if (laserShown) {
+        const QPointF q = view.WorldToScreen(laserPosition);
+        p.setPen(QPen(QColor(255, 0, 0, 128), 0));
+        p.setBrush(QColor(128, 0, 0, 128));
+        p.drawRect(QRectF(q.x() - 2 * i, q.y() - 2 * j, 4 * i, 4 * j).normalized());
+        p.setPen(QPen(QColor(0, 0, 0, 128), 0));
+        for (int sign : {-1, 1}) {
+            p.drawLine(QPointF(q.x() + 6 * sign, q.y()), QPointF(q.x() + 12 * sign, q.y()));
+            p.drawLine(QPointF(q.x(), q.y() + 6 * sign), QPointF(q.x(), q.y() + 12 * sign));
+        }
+    }
+    Point2 origin(0.0f, 0.0f);
+    if (Host().CurrentStartFromMode() != 2) {
+        Rect2 r;
+        if (!Host().OutputBounds(r)) {
+            const Point2 area = ProgramWorkArea().SizeA();
+            r = Rect2(0, 0, area.x, area.y);
+        }
+        origin = prefs.AnchorPoint(r.x, r.y, r.width, r.height);
+    }
+    const QPointF o = view.WorldToScreen(origin);
+    p.setPen(QPen(QColor(64, 112, 64, 255), 0));
+    p.setBrush(QColor(0, 192, 0, 128));
+    p.drawRect(QRectF(o.x() - 4, o.y() - 4, 8, 8));
+    p.setBrush(Qt::NoBrush);
+}
+
+void EditWindow::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != animationTimer) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    if (!CurrentProject() || Host().LongOperationRunning())
+        return;
+    MainWindowCore *core = MainWindowCore::Current();
+    if (core && !core->Selection().IsEmpty()) {
+        animationCounter += 1.0f;
+        if (animationCounter > 100.0f)
+            animationCounter = 0.0f;
+        if (!Host().IsActiveWindow(*this) && (int(animationCounter) & 1))
+            return;
+        update();
+    }
+    if (flashedLayer) {
+        if (--flashCount <= 0)
+            flashedLayer = nullptr;
+        update();
+    }
+}
+
+void EditWindow::SetLaserPosition(const Point2 &p)
+{
+    laserPosition = p;
+    if (laserShown)
+        update();
+}
+
+void EditWindow::SetDrawOption(bool showLaser)
+{
+    laserShown = showLaser;
+    update();
+}
+
+void EditWindow::SetBackgroundCapture(BitmapShape *background)
+{
+    if (background == cameraBackground)
+        return;
+    delete cameraBackground;
+    cameraBackground = background;
+    Host().SetSaveBackgroundEnabled(cameraBackground != nullptr);
+    update();
+}
+
+void EditWindow::ClearBackgroundCapture()
+{
+    delete cameraBackground;
+    cameraBackground = nullptr;
+    Host().SetSaveBackgroundEnabled(false);
+    update();
+}
+
+void EditWindow::SetCameraOpacity(float opacity)
+{
+    cameraOpacity = opacity;
+    update();
+}
+
+void EditWindow::FlashLayer(CutSetting *layer, int ticks)
+{
+    flashedLayer = layer;
+    flashCount = ticks;
+    update();
+}

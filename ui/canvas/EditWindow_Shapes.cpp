@@ -1,0 +1,443 @@
+#include "ui/canvas/EditWindow.h"
+
+#include "core/document/CurrentProject.h"
+#include "core/document/CutSetting.h"
+#include "core/document/Project.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "ui/canvas/CanvasPrefs.h"
+#include "ui/canvas/ScreenOutliner.h"
+#include "ui/canvas/ShapeIndex.h"
+#include "ui/canvas/tools/DrawShapeTabs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsToolLayer(const CutSetting *cs)
+{
+    return cs && cs->Primary().type == CutType_Tool;
+}
+
+bool IsImageLayer(const CutSetting *cs)
+{
+    return cs && cs->Primary().type == CutType_Image;
+}
+
+bool OutputOn(const CutSetting *cs)
+{
+    return !cs || cs->doOutput;
+}
+
+QTransform PaintTransform(const XForm &full, const QTransform &view)
+{
+    return XForm::ToQTransform(full) * view;
+}
+
+// Temporarily switches antialiasing off, and back on when it was on.
+class AntialiasOff
+{
+public:
+    AntialiasOff(QPainter &p, bool off) : painter(p), was(p.testRenderHint(QPainter::Antialiasing))
+    {
+        if (off && was)
+            painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    ~AntialiasOff() { painter.setRenderHint(QPainter::Antialiasing, was); }
+
+private:
+    QPainter &painter;
+    bool was;
+};
+
+// Calls visit(source, inherited) for every copy of every source of the array, the sources'
+// own place left out; inherited is the transform above the source's own.
+template <typename Visit> void ForEachArrayCopy(ArrayShape *array, Visit visit)
+{
+    array->Rebuild(false);
+    bool first = true;
+    for (const auto &row : array->CellTransforms()) {
+        for (const XForm &cell : row) {
+            if (first) {
+                first = false;
+                continue;
+            }
+            for (Shape *source : qAsConst(array->sources)) {
+                if (!source)
+                    continue;
+                const XForm parentFull =
+                    source->parent ? source->parent->FullTransform() : XForm::Identity;
+                visit(source, parentFull * cell);
+            }
+        }
+    }
+}
+
+} // namespace
+
+QColor EditWindow::LayerColour(const Shape *shape) const
+{
+    const CutSetting *cs = shape->cutSetting;
+    if (!cs || !cs->layer || !cs->layer->color.isValid())
+        return QColor(0, 0, 0);
+    return cs->layer->color;
+}
+
+QColor EditWindow::Faded(const QColor &c) const
+{
+    const int g = 2 * backgroundGrey;
+    return QColor((c.red() + g) / 3, (c.green() + g) / 3, (c.blue() + g) / 3, c.alpha());
+}
+
+bool EditWindow::LayerFlashed(const Shape *shape) const
+{
+    return flashedLayer && shape->cutSetting == flashedLayer;
+}
+
+void EditWindow::DrawWireView(QPainter &painter)
+{
+    std::vector<Shape *> shapes;
+    DocumentShapesNear(visibleDoc, shapes);
+    for (Shape *s : shapes)
+        DrawWireShape(painter, s, XForm::Identity, 0, false, false, true);
+}
+
+void EditWindow::DrawWireShape(QPainter &painter, Shape *shape, const XForm &inherited,
+                               int depth, bool selected, bool arrayCopy, bool cull)
+{
+    if (cull && !Rect2::Intersects(shape->Bounds(), visibleDoc))
+        return;
+    const XForm full = shape->xform * inherited;
+    const bool sel = !arrayCopy && (selected || shape->IsSelected());
+    switch (shape->Type()) {
+    case Shape::Type_Group:
+        for (MinNode *n = static_cast<GroupShape *>(shape)->children.head; n; n = n->next)
+            DrawWireShape(painter, static_cast<Shape *>(n), full, depth + 1, sel, arrayCopy,
+                          cull && !arrayCopy);
+        break;
+    case Shape::Type_Bitmap:
+        DrawBitmapShape(painter, shape, full, depth > 0, sel, arrayCopy, false);
+        break;
+    case Shape::Type_Array:
+        DrawArrayCopies(painter, shape);
+        break;
+    default:
+        DrawShapeWireframe(painter, shape, full, depth > 0, sel, false);
+        if (arrayCopy)
+            DrawShapeWireframe(painter, shape, full, depth > 0, false, true);
+        break;
+    }
+    if (DebugDrawing && DebugBoundingBox)
+        DrawDebugBounds(painter, shape);
+}
+
+void EditWindow::DrawArrayCopies(QPainter &painter, Shape *shape)
+{
+    ForEachArrayCopy(static_cast<ArrayShape *>(shape), [&](Shape *source, const XForm &inherited) {
+        DrawWireShape(painter, source, inherited, 1, false, true, false);
+    });
+}
+
+void EditWindow::DrawDebugBounds(QPainter &painter, Shape *shape)
+{
+    const Rect2 &b = shape->Bounds();
+    const QRectF r = view.view.mapRect(QRectF(b.x, b.y, b.width, b.height));
+    painter.setPen(QPen(QColor(192, 0, 192, 128), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+    const QString text = shape->cutOrderPriority != 0
+                             ? QString::asprintf("%d (%x)", shape->orderNumber, shape->cutOrderPriority)
+                             : QString::asprintf("%d", shape->orderNumber);
+    painter.drawText(r.center(), text);
+}
+
+void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm &full,
+                                    bool inGroup, bool selected, bool contrast)
+{
+    PathShape *outline = shape->OutlinePath();
+    if (!outline || shape->IsLayerHidden())
+        return;
+    Prefs &prefs = CanvasPrefs();
+    const CutSetting *cs = shape->cutSetting;
+    const bool toolLayer = IsToolLayer(cs);
+    const QColor layerColour = LayerColour(shape);
+    QPen pen(Qt::black, 0);
+    if (contrast) {
+        pen.setColor(layerColour.value() <= 80 ? Qt::white : Qt::black);
+        pen.setDashPattern({20, 20});
+    } else {
+        if (LayerFlashed(shape))
+            pen.setColor((flashCount & 1) ? Qt::black : Qt::white);
+        else if (toolLayer || OutputOn(cs))
+            pen.setColor(layerColour);
+        else
+            pen.setColor(Faded(layerColour));
+        if (toolLayer)
+            pen.setDashPattern({3, 1});
+        if (selected) {
+            if (toolLayer)
+                pen.setDashPattern(inGroup ? QVector<qreal>{3, 1, 1, 1, 1, 1} : QVector<qreal>{3, 1});
+            else
+                pen.setDashPattern(inGroup ? QVector<qreal>{7.5, 2.5, 2.5, 2.5, 2.5, 2.5}
+                                           : QVector<qreal>{7.5, 2.5});
+            pen.setDashOffset(outline->direction == 1 ? animationCounter : -animationCounter);
+        }
+    }
+    AntialiasOff aa(painter, !contrast && toolLayer && prefs.Antialiasing);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    ++shapesDrawn;
+
+    const Rect2 &b = shape->Bounds();
+    const float w = b.width * PixelsPerMm;
+    const float h = b.height * PixelsPerMm;
+    if (w <= 1.0f && h <= 1.0f) {
+        painter.drawPoint(view.WorldToScreen(b.Centre()));
+        ++pointsDrawn;
+        return;
+    }
+    ScreenOutliner outliner(&painter, nullptr);
+    outliner.transform = PaintTransform(full, view.view);
+    outliner.toleranceSquared = toleranceSquared;
+    outliner.visible = visibleWidget;
+    outliner.markCurveEnds = DebugDrawing && DebugBezierPoints;
+    outliner.Outline(*outline, w > 2.0f && h > 2.0f, true);
+    pointsDrawn += outliner.pointsDrawn;
+    // Tabs belong to the shape in its own place, not to the copies an array shows of it.
+    if (!contrast && cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f)
+        && full == shape->FullTransform())
+        DrawShapeTabs(painter, view.view, visibleDoc, shape);
+    if (outliner.markCurveEnds || (DebugDrawing && DebugClosingPrim)) {
+        painter.setPen(QPen(QColor(255, 0, 255, 128), 3));
+        for (const QPointF &p : qAsConst(outliner.curveEnds))
+            painter.drawPoint(p);
+        if (DebugClosingPrim) {
+            for (const Prim &prim : outline->prims) {
+                if (prim.end == prim.start + 1)
+                    continue;
+                const Point2 a = outline->verts[prim.start].pos, e = outline->verts[prim.end].pos;
+                painter.drawLine(outliner.transform.map(QPointF(a.x, a.y)),
+                                 outliner.transform.map(QPointF(e.x, e.y)));
+            }
+        }
+    }
+}
+
+void EditWindow::DrawShapeOutline(QPainterPath &path, Shape *shape, const XForm &full)
+{
+    PathShape *outline = shape->OutlinePath();
+    if (!outline || shape->IsLayerHidden())
+        return;
+    const Rect2 &b = shape->Bounds();
+    if (!printing && b.width * PixelsPerMm <= 2.0f && b.height * PixelsPerMm <= 2.0f)
+        return;
+    ScreenOutliner outliner(nullptr, &path);
+    outliner.transform = PaintTransform(full, view.view);
+    outliner.toleranceSquared = toleranceSquared;
+    outliner.visible = visibleWidget;
+    outliner.Outline(*outline, true, false);
+    pointsDrawn += outliner.pointsDrawn;
+}
+
+void EditWindow::PrintShapeOutline(QPainter &painter, Shape *shape, const XForm &full)
+{
+    PathShape *outline = shape->OutlinePath();
+    if (!outline || shape->IsLayerHidden())
+        return;
+    ScreenOutliner outliner(&painter, nullptr);
+    outliner.transform = PaintTransform(full, view.view);
+    outliner.toleranceSquared = toleranceSquared;
+    outliner.visible = visibleWidget;
+    outliner.Outline(*outline, true, false);
+    pointsDrawn += outliner.pointsDrawn;
+    ++shapesDrawn;
+}
+
+void EditWindow::DrawBitmapShape(QPainter &painter, Shape *shape, const XForm &full,
+                                 bool inGroup, bool selected, bool arrayCopy, bool forPrint)
+{
+    auto *bitmap = static_cast<BitmapShape *>(shape);
+    PathShape *outline = shape->OutlinePath();
+    if (!outline || shape->IsLayerHidden() || !bitmap->sourceImage
+        || bitmap->sourceImage->isNull())
+        return;
+    if (bitmap->previewDirty)
+        bitmap->RebuildPreviews();
+    const QTransform paint = PaintTransform(full, view.view);
+    const QImage &image = *bitmap->sourceImage;
+    const double pixelW = 2.0 * bitmap->halfWidth / std::max(1, image.width());
+    const double pixelH = 2.0 * bitmap->halfHeight / std::max(1, image.height());
+    const double dx = std::hypot(paint.m11(), paint.m12()) * pixelW;
+    const double dy = std::hypot(paint.m21(), paint.m22()) * pixelH;
+    const QPixmap *pixmap = &bitmap->preview;
+    bool full_ = true;
+    if (dx <= 0.25 || dy < 0.25) {
+        full_ = false;
+        pixmap = dx < 0.125 || dy < 0.125 ? &bitmap->previewEighth : &bitmap->previewQuarter;
+    }
+    if (pixmap->isNull())
+        pixmap = &bitmap->preview;
+    const CutSetting *cs = shape->cutSetting;
+    painter.save();
+    QTransform t = QTransform(1, 0, 0, -1, 0, 0) * paint;
+    if (forPrint) {
+        t = QTransform().rotate(1e-5) * t;
+    } else {
+        painter.setOpacity(OutputOn(cs) ? (arrayCopy ? 0.5 : 1.0) : 0.2);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, full_ && (dx < 1 || dy < 1));
+    }
+    painter.setTransform(t);
+    if (forPrint || !LayerFlashed(shape) || (flashCount & 1))
+        painter.drawPixmap(QRectF(-bitmap->halfWidth, -bitmap->halfHeight, 2 * bitmap->halfWidth,
+                                  2 * bitmap->halfHeight),
+                           *pixmap, QRectF(pixmap->rect()));
+    painter.restore();
+    ++shapesDrawn;
+    if (selected && !forPrint) {
+        QPen pen(LayerFlashed(shape) ? ((flashCount & 1) ? Qt::black : Qt::white) : LayerColour(shape), 0);
+        pen.setStyle(inGroup ? Qt::DashDotLine : Qt::DashLine);
+        pen.setDashOffset(animationCounter);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        ScreenOutliner outliner(&painter, nullptr);
+        outliner.transform = paint;
+        outliner.toleranceSquared = toleranceSquared;
+        outliner.visible = visibleWidget;
+        outliner.Outline(*outline, false, false);
+        pointsDrawn += outliner.pointsDrawn;
+    }
+}
+
+void EditWindow::CollectLayers(Shape *shape, const XForm &inherited, quint8 flags, bool cull)
+{
+    if (cull && !Rect2::Intersects(shape->Bounds(), visibleDoc))
+        return;
+    const XForm full = shape->xform * inherited;
+    quint8 own = flags;
+    if (shape->IsSelected() && !(flags & ShapeDrawEntry::ArrayCopy))
+        own |= ShapeDrawEntry::Selected;
+    switch (shape->Type()) {
+    case Shape::Type_Group:
+        for (MinNode *n = static_cast<GroupShape *>(shape)->children.head; n; n = n->next)
+            CollectLayers(static_cast<Shape *>(n), full, own | ShapeDrawEntry::InGroup,
+                          cull && !(flags & ShapeDrawEntry::ArrayCopy));
+        return;
+    case Shape::Type_Array:
+        ForEachArrayCopy(static_cast<ArrayShape *>(shape), [&](Shape *source, const XForm &inherited) {
+            CollectLayers(source, inherited, ShapeDrawEntry::ArrayCopy, false);
+        });
+        return;
+    default:
+        break;
+    }
+    layerShapes[shape->cutSetting].push_back({shape, own, full});
+}
+
+void EditWindow::DrawLayerPasses(QPainter &painter, bool forPrint, bool colour)
+{
+    Prefs &prefs = CanvasPrefs();
+    std::vector<CutSetting *> order;
+    for (const auto &entry : layerShapes)
+        order.push_back(entry.first);
+    std::stable_sort(order.begin(), order.end(), [](const CutSetting *a, const CutSetting *b) {
+        const int pa = a ? a->priority : -1, pb = b ? b->priority : -1;
+        return pa < pb;
+    });
+    for (CutSetting *cs : order) {
+        const std::vector<ShapeDrawEntry> &entries = layerShapes[cs];
+        const bool image = IsImageLayer(cs);
+        const bool fill = cs && cs->HasFill();
+        const bool line = !cs || cs->HasCut();
+        const QColor layerColour = cs && cs->layer && cs->layer->color.isValid()
+                                       ? cs->layer->color
+                                       : QColor(0, 0, 0);
+        auto closed = [](Shape *s) {
+            if (s->IsClosed())
+                return true;
+            PathShape *outline = s->OutlinePath();
+            return outline && outline->UpdateClosed();
+        };
+        if (forPrint) {
+            if (fill && !image) {
+                QPainterPath path;
+                for (const ShapeDrawEntry &e : entries) {
+                    if (closed(e.shape))
+                        DrawShapeOutline(path, e.shape, e.transform);
+                }
+                painter.fillPath(path, colour ? layerColour : QColor(Qt::black));
+            }
+            if (line && !image) {
+                painter.setPen(colour ? QPen(layerColour, 0) : QPen(Qt::black, 1));
+                painter.setBrush(Qt::NoBrush);
+                for (const ShapeDrawEntry &e : entries)
+                    PrintShapeOutline(painter, e.shape, e.transform);
+            }
+            if (image) {
+                for (const ShapeDrawEntry &e : entries)
+                    DrawBitmapShape(painter, e.shape, e.transform, false, false, false, true);
+            }
+            continue;
+        }
+        auto outlineAll = [&]() {
+            for (const ShapeDrawEntry &e : entries)
+                DrawShapeWireframe(painter, e.shape, e.transform, e.flags & ShapeDrawEntry::InGroup,
+                                   e.flags & ShapeDrawEntry::Selected, false);
+        };
+        if (fill && !image) {
+            {
+                AntialiasOff aa(painter, prefs.Antialiasing);
+                QPainterPath normal, copies;
+                for (const ShapeDrawEntry &e : entries) {
+                    if (closed(e.shape))
+                        DrawShapeOutline((e.flags & ShapeDrawEntry::ArrayCopy) ? copies : normal,
+                                         e.shape, e.transform);
+                }
+                QColor fillColour = layerColour;
+                if (flashedLayer && cs == flashedLayer)
+                    fillColour = (flashCount & 1) ? Qt::black : Qt::white;
+                else if (!OutputOn(cs))
+                    fillColour = Faded(layerColour);
+                painter.fillPath(normal, fillColour);
+                painter.fillPath(copies, Faded(layerColour));
+            }
+            outlineAll();
+        }
+        if (!image && (line || IsToolLayer(cs) || (prefs.Antialiasing && fill)))
+            outlineAll();
+        for (const ShapeDrawEntry &e : entries) {
+            if (e.flags & ShapeDrawEntry::ArrayCopy)
+                DrawShapeWireframe(painter, e.shape, e.transform, e.flags & ShapeDrawEntry::InGroup,
+                                   false, true);
+        }
+        if (image) {
+            for (const ShapeDrawEntry &e : entries)
+                DrawBitmapShape(painter, e.shape, e.transform, e.flags & ShapeDrawEntry::InGroup,
+                                e.flags & ShapeDrawEntry::Selected,
+                                e.flags & ShapeDrawEntry::ArrayCopy, false);
+        }
+    }
+    layerShapes.clear();
+}
+
+void EditWindow::DrawFilledView(QPainter &painter)
+{
+    std::vector<Shape *> shapes;
+    DocumentShapesNear(visibleDoc, shapes);
+    for (Shape *s : shapes)
+        CollectLayers(s, XForm::Identity, 0, true);
+    DrawLayerPasses(painter, false, false);
+}
+
+void EditWindow::DrawShapes(QPainter &painter, const std::vector<Shape *> &shapes, bool colour)
+{
+    for (Shape *s : shapes)
+        CollectLayers(s, XForm::Identity, 0, false);
+    DrawLayerPasses(painter, true, colour);
+}

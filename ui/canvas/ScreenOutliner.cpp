@@ -1,0 +1,135 @@
+#include "ui/canvas/ScreenOutliner.h"
+
+#include "core/shapes/PathShape.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int MaxDepth = 10;
+
+QPointF Mid(const QPointF &a, const QPointF &b)
+{
+    return (a + b) * 0.5;
+}
+
+double LengthSquared(const QPointF &v)
+{
+    return v.x() * v.x() + v.y() * v.y();
+}
+
+} // namespace
+
+void ScreenOutliner::StartAt(const QPointF &p)
+{
+    Flush();
+    if (path)
+        path->moveTo(p);
+    pending.append(p);
+}
+
+void ScreenOutliner::AddLinePoint(const QPointF &p)
+{
+    if (!pending.isEmpty()) {
+        const QPointF d = p - pending.last();
+        if (std::fabs(d.x()) + std::fabs(d.y()) < 0.5)
+            return;
+    }
+    pending.append(p);
+}
+
+void ScreenOutliner::Flush()
+{
+    if (pending.isEmpty())
+        return;
+    if (path) {
+        for (int i = 1; i < pending.size(); ++i)
+            path->lineTo(pending[i]);
+    } else if (painter) {
+        if (pending.size() == 1)
+            painter->drawPoint(pending[0]);
+        else
+            painter->drawPolyline(pending.constData(), pending.size());
+    }
+    pointsDrawn += pending.size();
+    pending.clear();
+}
+
+void ScreenOutliner::SubdivideBezier(const QPointF &p0, const QPointF &p1, const QPointF &p2,
+                                     const QPointF &p3, int depth)
+{
+    const QPointF p01 = Mid(p0, p1), p12 = Mid(p1, p2), p23 = Mid(p2, p3);
+    const QPointF p012 = Mid(p01, p12), p123 = Mid(p12, p23);
+    const QPointF m = Mid(p012, p123);
+    const bool flat = LengthSquared(m - Mid(p0, p3)) <= toleranceSquared;
+    if (flat && (depth >= 1 || LengthSquared(p0 - p3) <= 2.0 * toleranceSquared)) {
+        pending.append(m);
+        return;
+    }
+    if (!flat && depth >= MaxDepth)
+        return;
+    SubdivideBezier(p0, p01, p012, m, depth + 1);
+    pending.append(m);
+    SubdivideBezier(m, p123, p23, p3, depth + 1);
+}
+
+void ScreenOutliner::TakeTransform()
+{
+    a11 = transform.m11();
+    a12 = transform.m12();
+    a21 = transform.m21();
+    a22 = transform.m22();
+    adx = transform.dx();
+    ady = transform.dy();
+}
+
+void ScreenOutliner::DrawCubicSegment(const QPointF &d0, const QPointF &d1, const QPointF &d2,
+                                      const QPointF &d3, bool cull)
+{
+    TakeTransform();
+    const QPointF p0 = Map(d0.x(), d0.y()), p1 = Map(d1.x(), d1.y()), p2 = Map(d2.x(), d2.y()),
+                  p3 = Map(d3.x(), d3.y());
+    if (cull) {
+        const double x0 = std::min(std::min(p0.x(), p1.x()), std::min(p2.x(), p3.x()));
+        const double x1 = std::max(std::max(p0.x(), p1.x()), std::max(p2.x(), p3.x()));
+        const double y0 = std::min(std::min(p0.y(), p1.y()), std::min(p2.y(), p3.y()));
+        const double y1 = std::max(std::max(p0.y(), p1.y()), std::max(p2.y(), p3.y()));
+        if (x1 < visible.left() || x0 > visible.right() || y1 < visible.top()
+            || y0 > visible.bottom()) {
+            StartAt(p3);
+            return;
+        }
+    }
+    if (pending.isEmpty())
+        StartAt(p0);
+    SubdivideBezier(p0, p1, p2, p3, 0);
+    pending.append(p3);
+    if (markCurveEnds) {
+        curveEnds.append(p0);
+        curveEnds.append(p3);
+    }
+}
+
+void ScreenOutliner::Outline(const PathShape &shape, bool subdivide, bool cull)
+{
+    TakeTransform();
+    int lastEnd = -1;
+    for (const Prim &prim : shape.prims) {
+        const Vert &a = shape.verts[prim.start];
+        const Vert &b = shape.verts[prim.end];
+        if (prim.start != lastEnd || pending.isEmpty())
+            StartAt(Map(a.pos.x, a.pos.y));
+        lastEnd = prim.end;
+        if (prim.kind == PRIM_CUBIC && subdivide) {
+            DrawCubicSegment(QPointF(a.pos.x, a.pos.y), QPointF(a.out.x, a.out.y),
+                             QPointF(b.in.x, b.in.y), QPointF(b.pos.x, b.pos.y), cull);
+        } else if (prim.kind == PRIM_CUBIC) {
+            pending.append(Map(b.pos.x, b.pos.y));
+        } else {
+            AddLinePoint(Map(b.pos.x, b.pos.y));
+        }
+    }
+    Flush();
+}

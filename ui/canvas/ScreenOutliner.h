@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+#include <QVector>
+
+class PathShape;
+class QPainter;
+
+// Turns a path's primitives into screen polylines (one draw call per connected run) or
+// into a QPainterPath, flattening curves in widget pixels against a tolerance, so that
+// the number of points follows the zoom.
+class ScreenOutliner
+{
+public:
+    // Draws into painter as polylines, or (painter null) appends to path.
+    ScreenOutliner(QPainter *painter, QPainterPath *path) : painter(painter), path(path) {}
+
+    // Walks the primitives of path under the paint transform. subdivide false draws curves
+    // as chords; cull skips the subdivision of curves whose control box is off screen
+    // (wire view), otherwise every curve is flattened (printing, filled paths).
+    void Outline(const PathShape &shape, bool subdivide, bool cull);
+
+    // One curve in document units (mapped here); its points and then its end point.
+    void DrawCubicSegment(const QPointF &p0, const QPointF &p1, const QPointF &p2,
+                          const QPointF &p3, bool cull);
+    // Midpoint subdivision in widget pixels, adding the inner points.
+    void SubdivideBezier(const QPointF &p0, const QPointF &p1, const QPointF &p2,
+                         const QPointF &p3, int depth);
+    void StartAt(const QPointF &screenPoint);
+    // Adds a line's end unless it lies within half a pixel (Manhattan) of the last point.
+    void AddLinePoint(const QPointF &screenPoint);
+    void Flush();
+
+    QTransform transform;          // document (shape) units to widget pixels
+    float toleranceSquared = 1.0f; // pixels squared
+    QRectF visible;                // widget rectangle
+    int pointsDrawn = 0;
+    // Set by debug drawing: curve ends are marked.
+    bool markCurveEnds = false;
+    QVector<QPointF> curveEnds;
+
+private:
+    // The affine part of transform, mapped by hand: QTransform::map's type dispatch costs
+    // more than the arithmetic on every vertex.
+    QPointF Map(float x, float y) const
+    {
+        return QPointF(a11 * x + a21 * y + adx, a12 * x + a22 * y + ady);
+    }
+    void TakeTransform();
+
+    double a11 = 1, a12 = 0, a21 = 0, a22 = 1, adx = 0, ady = 0;
+    QPainter *painter;
+    QPainterPath *path;
+    QVector<QPointF> pending;
+};

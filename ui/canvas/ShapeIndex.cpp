@@ -1,0 +1,313 @@
+#include "ui/canvas/ShapeIndex.h"
+
+#include "core/base/MinList.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/MainWindowCore.h"
+#include "core/document/Project.h"
+#include "core/shapes/Shape.h"
+#include "core/shapes/ShapeList.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool LiteralShapeWalk = false;
+
+namespace {
+
+constexpr int MaxCellsPerSide = 512;
+constexpr int MaxCellsPerEntry = 64;
+
+bool IsFinite(const Rect2 &r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width)
+           && std::isfinite(r.height);
+}
+
+Rect2 IndexedRect(Shape *shape)
+{
+    if (!shape) // the selection's vector helpers may leave a null
+        return Rect2(NAN, NAN, NAN, NAN);
+    Rect2 r = shape->Bounds();
+    Rect2::Unite(r, shape->ControlBounds());
+    return r;
+}
+
+} // namespace
+
+void ShapeIndex::Clear()
+{
+    shapes.clear();
+    rects.clear();
+    xEdges.clear();
+    yEdges.clear();
+    edgesReady = false;
+    large.clear();
+    cellStart.assign(1, 0);
+    cellItems.clear();
+    stamp.clear();
+    columns = rows = 0;
+}
+
+void ShapeIndex::Build(const MinList &list)
+{
+    QVector<Shape *> v;
+    v.reserve(list.count);
+    for (MinNode *n = list.head; n; n = n->next)
+        v.append(static_cast<Shape *>(n));
+    Build(v);
+}
+
+void ShapeIndex::Build(const QVector<Shape *> &list)
+{
+    Clear();
+    ++builds;
+    const int n = list.size();
+    shapes.assign(list.begin(), list.end());
+    rects.resize(size_t(n));
+    stamp.assign(size_t(n), 0);
+    stampValue = 0;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        rects[size_t(i)] = IndexedRect(shapes[size_t(i)]);
+        if (!IsFinite(rects[size_t(i)]))
+            continue;
+        if (!any)
+            extent = rects[size_t(i)];
+        else
+            Rect2::Unite(extent, rects[size_t(i)]);
+        any = true;
+    }
+    if (!any) {
+        for (int i = 0; i < n; ++i)
+            large.push_back(i);
+        return;
+    }
+    const int side = std::clamp(int(std::ceil(std::sqrt(n / 2.0))), 1, MaxCellsPerSide);
+    columns = rows = side;
+    cellW = extent.width > 0.0f ? extent.width / columns : 1.0f;
+    cellH = extent.height > 0.0f ? extent.height / rows : 1.0f;
+
+    // Two passes: count per cell, then fill (entries stay in ascending order per cell).
+    std::vector<int> counts(size_t(columns * rows) + 1, 0);
+    auto forCells = [&](int i, auto fn) {
+        const Rect2 &r = rects[size_t(i)];
+        int c0, r0, c1, r1;
+        CellRange(r, c0, r0, c1, r1);
+        for (int row = r0; row <= r1; ++row)
+            for (int col = c0; col <= c1; ++col)
+                fn(row * columns + col);
+    };
+    auto spansMany = [&](int i) {
+        const Rect2 &r = rects[size_t(i)];
+        if (!IsFinite(r))
+            return true;
+        int c0, r0, c1, r1;
+        CellRange(r, c0, r0, c1, r1);
+        return (c1 - c0 + 1) * (r1 - r0 + 1) > MaxCellsPerEntry;
+    };
+    std::vector<char> isLarge(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        if (spansMany(i)) {
+            isLarge[size_t(i)] = 1;
+            large.push_back(i);
+            continue;
+        }
+        forCells(i, [&](int cell) { ++counts[size_t(cell) + 1]; });
+    }
+    for (size_t c = 1; c < counts.size(); ++c)
+        counts[c] += counts[c - 1];
+    cellStart = counts;
+    cellItems.resize(size_t(counts.back()));
+    std::vector<int> fill(counts.begin(), counts.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        if (isLarge[size_t(i)])
+            continue;
+        forCells(i, [&](int cell) { cellItems[size_t(fill[size_t(cell)]++)] = i; });
+    }
+}
+
+void ShapeIndex::CellRange(const Rect2 &r, int &c0, int &r0, int &c1, int &r1) const
+{
+    auto cell = [](float v, float origin, float size, int count) {
+        const double k = std::floor((double(v) - origin) / size);
+        return int(std::clamp(k, 0.0, double(count - 1)));
+    };
+    c0 = cell(r.x, extent.x, cellW, columns);
+    c1 = cell(r.x + r.width, extent.x, cellW, columns);
+    r0 = cell(r.y, extent.y, cellH, rows);
+    r1 = cell(r.y + r.height, extent.y, cellH, rows);
+}
+
+void ShapeIndex::Query(const Rect2 &r, std::vector<int> &out) const
+{
+    out.clear();
+    const int n = Size();
+    if (n == 0)
+        return;
+    if (columns == 0 || Rect2::ContainsRect(r, extent)) {
+        // Everything indexed lies inside: only the non-finite entries need their test.
+        for (int i = 0; i < n; ++i) {
+            if (columns == 0 || !IsFinite(rects[size_t(i)])
+                    ? Rect2::Intersects(rects[size_t(i)], r)
+                    : true)
+                out.push_back(i);
+        }
+        return;
+    }
+    for (int i : large) {
+        if (Rect2::Intersects(rects[size_t(i)], r))
+            out.push_back(i);
+    }
+    if (Rect2::Intersects(extent, r) && IsFinite(r)) {
+        if (++stampValue == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0);
+            stampValue = 1;
+        }
+        int c0, r0, c1, r1;
+        CellRange(r, c0, r0, c1, r1);
+        for (int row = r0; row <= r1; ++row) {
+            for (int col = c0; col <= c1; ++col) {
+                const int cell = row * columns + col;
+                for (int k = cellStart[size_t(cell)]; k < cellStart[size_t(cell) + 1]; ++k) {
+                    const int i = cellItems[size_t(k)];
+                    if (stamp[size_t(i)] == stampValue)
+                        continue;
+                    stamp[size_t(i)] = stampValue;
+                    if (Rect2::Intersects(rects[size_t(i)], r))
+                        out.push_back(i);
+                }
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+}
+
+void ShapeIndex::QueryEdges(const std::vector<Edge> &edges, float v, float distance,
+                            std::vector<int> &out) const
+{
+    // A little wider than asked, so that the callers' own float tests decide the border.
+    const float d = distance * 1.001f + 1e-4f;
+    auto lo = std::lower_bound(edges.begin(), edges.end(), Edge{v - d, 0});
+    for (auto it = lo; it != edges.end() && it->v <= v + d; ++it)
+        out.push_back(it->position);
+}
+
+void ShapeIndex::SortEdges() const
+{
+    if (edgesReady)
+        return;
+    edgesReady = true;
+    const int n = Size();
+    xEdges.reserve(size_t(n) * 3);
+    yEdges.reserve(size_t(n) * 3);
+    for (int i = 0; i < n; ++i) {
+        if (!shapes[size_t(i)] || !IsFinite(rects[size_t(i)]))
+            continue;
+        const Rect2 &b = shapes[size_t(i)]->Bounds();
+        xEdges.push_back({b.x, i});
+        xEdges.push_back({b.x + b.width / 2, i});
+        xEdges.push_back({b.x + b.width, i});
+        yEdges.push_back({b.y, i});
+        yEdges.push_back({b.y + b.height / 2, i});
+        yEdges.push_back({b.y + b.height, i});
+    }
+    std::sort(xEdges.begin(), xEdges.end());
+    std::sort(yEdges.begin(), yEdges.end());
+}
+
+void ShapeIndex::QueryX(float v, float distance, std::vector<int> &out) const
+{
+    SortEdges();
+    QueryEdges(xEdges, v, distance, out);
+}
+
+void ShapeIndex::QueryY(float v, float distance, std::vector<int> &out) const
+{
+    SortEdges();
+    QueryEdges(yEdges, v, distance, out);
+}
+
+void ShapeIndex::Finish(std::vector<int> &positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+}
+
+const ShapeIndex &DocumentShapeIndex()
+{
+    static ShapeIndex index;
+    static const Project *builtFor = nullptr;
+    static quint64 builtSerial = ~quint64(0);
+    const Project *project = CurrentProject();
+    if (project != builtFor || Shape::editSerial != builtSerial) {
+        if (project)
+            index.Build(project->shapes);
+        else
+            index.Clear();
+        builtFor = project;
+        builtSerial = Shape::editSerial; // after the build: bounds brought up to date may count
+    }
+    return index;
+}
+
+const ShapeIndex &SelectionShapeIndex()
+{
+    static ShapeIndex index;
+    static const MainWindowCore *builtFor = nullptr;
+    static quint64 builtSerial = ~quint64(0);
+    static quint64 builtListSerial = ~quint64(0);
+    const MainWindowCore *core = MainWindowCore::Current();
+    if (core != builtFor || Shape::editSerial != builtSerial
+        || ShapeList::editSerial != builtListSerial) {
+        if (core)
+            index.Build(core->Selection().Shapes());
+        else
+            index.Clear();
+        builtFor = core;
+        builtSerial = Shape::editSerial;
+        builtListSerial = ShapeList::editSerial;
+    }
+    return index;
+}
+
+namespace {
+
+void Collect(const ShapeIndex &index, const Rect2 &r, std::vector<Shape *> &out)
+{
+    static std::vector<int> positions;
+    index.Query(r, positions);
+    out.clear();
+    out.reserve(positions.size());
+    for (int i : positions) {
+        if (Shape *s = index.At(i))
+            out.push_back(s);
+    }
+}
+
+} // namespace
+
+void DocumentShapesNear(const Rect2 &r, std::vector<Shape *> &out)
+{
+    if (LiteralShapeWalk) {
+        out.clear();
+        if (const Project *project = CurrentProject()) {
+            for (MinNode *n = project->shapes.head; n; n = n->next)
+                out.push_back(static_cast<Shape *>(n));
+        }
+        return;
+    }
+    Collect(DocumentShapeIndex(), r, out);
+}
+
+void SelectedShapesNear(const Rect2 &r, std::vector<Shape *> &out)
+{
+    if (LiteralShapeWalk) {
+        out.clear();
+        if (const MainWindowCore *core = MainWindowCore::Current()) {
+            for (Shape *s : core->Selection().Shapes())
+                out.push_back(s);
+        }
+        return;
+    }
+    Collect(SelectionShapeIndex(), r, out);
+}
