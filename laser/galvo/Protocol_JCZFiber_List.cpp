@@ -49,6 +49,15 @@ int Protocol_JCZFiber_Thread::QueuedPacketCount()
     return queue.size();
 }
 
+QVector<QByteArray> Protocol_JCZFiber_Thread::QueuedPackets()
+{
+    QMutexLocker lock(&mutex);
+    QVector<QByteArray> out;
+    for (const Packet &p : qAsConst(queue))
+        out.append(p.bytes);
+    return out;
+}
+
 void Protocol_JCZFiber_Thread::ClearJobQueue()
 {
     {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QVector>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QThread>
@@ -65,6 +66,8 @@ public:
     // Pads the current packet to a whole one and hands it over as the last of the list.
     void FinishList();
     int QueuedPacketCount();
+    // Copies of the packets waiting to be sent, oldest first.
+    QVector<QByteArray> QueuedPackets();
     void QueueJumpSpeed(float mmPerSecond);
     void QueueMarkSpeed(float mmPerSecond);
     void QueueDelay(double us);
