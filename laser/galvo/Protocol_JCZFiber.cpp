@@ -41,7 +41,7 @@ bool RegisterJCZFiberProtocol()
     return ProtocolDescriptor::SetFactory(QStringLiteral("JCZFiber"), &CreateJCZFiberProtocol);
 }
 
-Protocol_JCZFiber::Protocol_JCZFiber()
+Protocol_JCZFiber::Protocol_JCZFiber() : firmwarePath(Jcz::DefaultFirmwarePath())
 {
     UpdateFieldTransform();
     SetHighTimerResolution(true);
@@ -86,7 +86,7 @@ bool Protocol_JCZFiber::Connect()
     if (!connection || worker)
         return connection != nullptr;
     worker = new Protocol_JCZFiber_Thread(this);
-    worker->firmwarePath = Jcz::DefaultFirmwarePath();
+    worker->firmwarePath = firmwarePath;
     LoadDeviceSettings();
     worker->start(QThread::HighPriority);
     return true;

@@ -128,6 +128,9 @@ public:
     const QVector<quint16> &CorrectionTable(int galvo) const { return galvo == 0 ? table1 : table2; }
     std::atomic<bool> correctionPending{true};
 
+    // The USB controller firmware that boards without it receive.
+    QString firmwarePath;
+
     // Settings (device keys and their defaults).
     QString correctionFile;
     bool corScaleOverride = false;
