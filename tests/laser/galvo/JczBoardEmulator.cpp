@@ -63,6 +63,16 @@ void JczBoardEmulator::SetPlugged(bool on)
     plugged = on;
 }
 
+void JczBoardEmulator::PowerCycle()
+{
+    QMutexLocker lock(&mutex);
+    buffer.clear();
+    packetEntries.clear();
+    executing = listEnded = paused = false;
+    output = 0;
+    open = false;
+}
+
 void JczBoardEmulator::SetTimeScale(double scale)
 {
     QMutexLocker lock(&mutex);
@@ -218,10 +228,7 @@ void JczBoardEmulator::HandleCommand(const Command &c)
         packetEntries.clear();
         executing = paused = false;
         break;
-    case 0x0020:
-        if (executing)
-            paused = true;
-        break;
+    case 0x0020: paused = true; break;
     case 0x0021:
         output = quint16(c.args[0]);
         outputWrites.append(output);
@@ -294,12 +301,14 @@ int JczBoardEmulator::Write(const char *bytes, int n)
         for (int i = 0; i < 5; ++i)
             c.args[i] = Word(bytes, 2 + 2 * i);
         commands.append(c);
+        traffic.append(int(c.code));
         HandleCommand(c);
         return n;
     }
     if (n == 3072) {
         const QByteArray packet(bytes, n);
         packets.append(packet);
+        traffic.append(-1);
         if (PacketsPending() >= capacity)
             ++overflows;
         JczListDecoder d;
@@ -387,6 +396,12 @@ QVector<QByteArray> JczBoardEmulator::Packets() const
     return packets;
 }
 
+QVector<int> JczBoardEmulator::Traffic() const
+{
+    QMutexLocker lock(&mutex);
+    return traffic;
+}
+
 QVector<JczBoardEmulator::ControlWrite> JczBoardEmulator::ControlWrites() const
 {
     QMutexLocker lock(&mutex);
@@ -472,6 +487,7 @@ void JczBoardEmulator::ClearRecords()
     QMutexLocker lock(&mutex);
     commands.clear();
     packets.clear();
+    traffic.clear();
     controls.clear();
     executed.clear();
     outputWrites.clear();

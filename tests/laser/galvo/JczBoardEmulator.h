@@ -42,6 +42,8 @@ public:
     void SetBootloader(bool on);
     // Unplugged: transfers fail and the device cannot be opened.
     void SetPlugged(bool on);
+    // Power off and on: the list and outputs are gone, the link is closed.
+    void PowerCycle();
     // Emulated microseconds per real microsecond.
     void SetTimeScale(double scale);
     // Inputs active (1) at their port bits; the reply carries the port's inverted levels.
@@ -57,6 +59,8 @@ public:
     QVector<unsigned> CommandCodes() const;
     int CountCommands(unsigned code, int arg0 = -1) const;
     QVector<QByteArray> Packets() const;
+    // Command codes and packets (-1) in the order they arrived.
+    QVector<int> Traffic() const;
     QVector<ControlWrite> ControlWrites() const;
     QVector<ListOp> Executed() const;
     QVector<quint16> OutputWrites() const; // 0x0021 and list port writes, in order
@@ -132,6 +136,7 @@ private:
     // Records.
     QVector<Command> commands;
     QVector<QByteArray> packets;
+    QVector<int> traffic;
     QVector<ControlWrite> controls;
     mutable QVector<ListOp> executed;
     mutable QVector<quint16> outputWrites;
