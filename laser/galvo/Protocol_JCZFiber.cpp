@@ -41,7 +41,7 @@ bool RegisterJCZFiberProtocol()
     return ProtocolDescriptor::SetFactory(QStringLiteral("JCZFiber"), &CreateJCZFiberProtocol);
 }
 
-Protocol_JCZFiber::Protocol_JCZFiber() : firmwarePath(Jcz::DefaultFirmwarePath())
+Protocol_JCZFiber::Protocol_JCZFiber()
 {
     UpdateFieldTransform();
     SetHighTimerResolution(true);

@@ -128,7 +128,8 @@ public:
     const QVector<quint16> &CorrectionTable(int galvo) const { return galvo == 0 ? table1 : table2; }
     std::atomic<bool> correctionPending{true};
 
-    // The USB controller firmware that boards without it receive.
+    // The USB controller firmware that boards without it receive; empty: the file beside
+    // the program.
     QString firmwarePath;
 
     // Settings (device keys and their defaults).

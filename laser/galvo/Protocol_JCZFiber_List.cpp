@@ -21,8 +21,9 @@ void Protocol_JCZFiber_Thread::QueueListCommand(quint16 code, quint16 a, quint16
 
 void Protocol_JCZFiber_Thread::FlushLocked(bool last)
 {
-    queue.append(Packet{current, last});
-    current.clear();
+    queue.append(Packet{std::move(current), last});
+    current = QByteArray();
+    current.reserve(Jcz::PacketSize);
     ++packetsQueued;
 }
 

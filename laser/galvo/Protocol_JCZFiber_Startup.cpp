@@ -393,7 +393,8 @@ void Protocol_JCZFiber_Thread::FlashBoardFirmware()
     Message("gcode_thread", "Flashing card driver...");
     QVector<JczFirmwareRecord> records;
     QString reason;
-    if (!Jcz::LoadFirmware(firmwarePath, records, reason)) {
+    const QString path = firmwarePath.isEmpty() ? Jcz::DefaultFirmwarePath() : firmwarePath;
+    if (!Jcz::LoadFirmware(path, records, reason)) {
         firmwareFailed = true;
         MessageText(reason, 2);
         return;

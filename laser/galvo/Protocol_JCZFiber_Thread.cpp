@@ -9,7 +9,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-Protocol_JCZFiber_Thread::Protocol_JCZFiber_Thread(Protocol_JCZFiber *owner) : owner(owner)
+Protocol_JCZFiber_Thread::Protocol_JCZFiber_Thread(Protocol_JCZFiber *owner)
+    : owner(owner), usb(qobject_cast<Connection_LibUSB *>(owner->GetConnection()))
 {
     for (int &c : cache)
         c = CacheUnset;
@@ -176,7 +177,6 @@ void Protocol_JCZFiber_Thread::UpdateSpeedFactor()
 void Protocol_JCZFiber_Thread::run()
 {
     boardAttached = false;
-    usb = qobject_cast<Connection_LibUSB *>(owner->GetConnection());
     if (usb)
         usb->SetTimeouts(Jcz::TransferTimeoutMs, Jcz::TransferTimeoutMs);
     Message("gcode_thread", "Waiting for connection...");
