@@ -111,10 +111,20 @@ TEST(GalvoFrame, TightFrameTracesTheOutlineThenStops)
         jumps += op.kind == ListOp::Jump;
     EXPECT_GT(jumps, 3);
     EXPECT_EQ(rig.board->CountCommands(0x001F), 1);
-    // The rectangle frame passes its four corners.
+    // The rectangle frame passes its four corners, measured from the field's centre.
     rig.board->ClearRecords();
-    const QVector<Point2> corners{{0, 0}, {4, 0}, {4, 3}, {0, 3}};
-    EXPECT_EQ(rig.protocol->Frame(Rect2{0, 0, 4, 3}, JobOptions(), 0, 0, false, false), true);
+    ASSERT_TRUE(rig.protocol->Frame(Rect2{10, 20, 4, 3}, JobOptions(), 0, 0, false, false));
+    ASSERT_TRUE(rig.WaitIdle());
+    JczListDecoder d;
+    ASSERT_TRUE(d.AddPackets(rig.board->Packets()));
+    const XForm &t = rig.protocol->FieldTransform();
+    for (const Point2 &corner : {Point2(10, 20), Point2(14, 20), Point2(14, 23), Point2(10, 23)}) {
+        const Point2 b = t.Map(corner - Point2(55, 55));
+        bool found = false;
+        for (const ListMove &m : d.Moves())
+            found |= !m.mark && std::abs(m.x - std::lround(b.x)) <= 1 && std::abs(m.y - std::lround(b.y)) <= 1;
+        EXPECT_TRUE(found) << corner.x << " " << corner.y;
+    }
 }
 
 TEST(GalvoAxis, MovesReadsAndRefusals)
@@ -144,9 +154,11 @@ TEST(GalvoAxis, MovesReadsAndRefusals)
             EXPECT_EQ(cmd.args[0], unsigned(70000 & 0xFFFF));
             EXPECT_EQ(cmd.args[1], 0x8001u);
         }
-    // Refused while the axis moves or a request waits.
-    if (p.ExternalAxisBusy())
+    // Refused while the axis moves (status bit 0x40) or a request waits.
+    if (p.ExternalAxisBusy()) {
+        EXPECT_EQ(p.GetBoardStatusBits() & 0x40, 0x40);
         EXPECT_FALSE(p.MoveAxis(0, 1, 2, 3, 4, false));
+    }
     ASSERT_TRUE(WaitUntil([&] { return !p.ExternalAxisBusy(); }));
     rig.Worker().PostRequest(Thread::Req_Params);
     EXPECT_FALSE(p.MoveAxis(0, 1, 2, 3, 4, false));

@@ -268,6 +268,9 @@ TEST(GalvoJob, PauseResumeDoorAndStop)
     ASSERT_TRUE(rig.protocol->Pause());
     ASSERT_TRUE(WaitUntil([&] { return rig.protocol->IsPaused(); }));
     EXPECT_TRUE(rig.board->Paused());
+    // The status byte: busy 0x04, paused 0x08, ready 0x20.
+    EXPECT_EQ(rig.protocol->GetBoardStatusBits() & 0x0C, 0x0C);
+    EXPECT_FALSE(rig.protocol->Pause()); // already paused
     EXPECT_TRUE(rig.protocol->Resume());
     ASSERT_TRUE(WaitUntil([&] { return !rig.protocol->IsPaused(); }));
 
