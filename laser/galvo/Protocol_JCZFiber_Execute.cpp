@@ -30,6 +30,19 @@ void Protocol_JCZFiber_Thread::UpdateRedLight(bool requested)
     WriteOutputs();
 }
 
+void Protocol_JCZFiber_Thread::ReleaseJobOutputs()
+{
+    UpdateRedLight(false);
+    if (busyBit >= 0) {
+        SetOutput(busyBit, busyHigh, false);
+        WriteOutputs();
+    }
+    if (readyBit >= 0) {
+        SetOutput(readyBit, readyHigh, true);
+        WriteOutputs();
+    }
+}
+
 void Protocol_JCZFiber_Thread::PulseDoneMark()
 {
     if (doneBit < 0)
@@ -176,15 +189,7 @@ void Protocol_JCZFiber_Thread::EndJob()
         // Not a completed job: the run loop reports the lost board and drops the list.
         return;
     }
-    UpdateRedLight(false);
-    if (busyBit >= 0) {
-        SetOutput(busyBit, busyHigh, false);
-        WriteOutputs();
-    }
-    if (readyBit >= 0) {
-        SetOutput(readyBit, readyHigh, true);
-        WriteOutputs();
-    }
+    ReleaseJobOutputs();
     SendTickle(tickleFreq, ticklePulse * 1000.0f, tickleEnable);
     QByteArray reply;
     if (laserType == 1) {
@@ -272,15 +277,7 @@ void Protocol_JCZFiber_Thread::TerminateJob()
     }
     SendAndRead(reply, Jcz::Cmd_WritePort, 0x0100);
     SendTickle(tickleFreq, ticklePulse * 1000.0f, tickleEnable);
-    UpdateRedLight(false);
-    if (busyBit >= 0) {
-        SetOutput(busyBit, busyHigh, false);
-        WriteOutputs();
-    }
-    if (readyBit >= 0) {
-        SetOutput(readyBit, readyHigh, true);
-        WriteOutputs();
-    }
+    ReleaseJobOutputs();
     WriteOutputs();
     WriteOutputs();
     ClearJobQueue();

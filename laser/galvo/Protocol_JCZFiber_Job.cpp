@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +68,14 @@ bool Protocol_JCZFiber::GenerateCutsAt(CutPlan *plan, const JobOptions &options,
         if (cs && !cs->subLayers.empty() && cs->Primary().frequency <= 0)
             return refuse("A layer's laser frequency must be above 0");
     }
+    // A parameter re-send from a settings load may still be pending: the list start must
+    // not be lost behind it.
+    QElapsedTimer wait;
+    wait.start();
+    while (worker->request != Thread::Req_None && wait.elapsed() < 3000)
+        QThread::msleep(1);
+    if (worker->request != Thread::Req_None || worker->state != Thread::State_Idle)
+        return refuse("The galvo board is still running a list");
     EncodePlan(plan, options, origin);
     jobQueued = true;
     return true;

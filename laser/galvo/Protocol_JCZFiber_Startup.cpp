@@ -289,10 +289,7 @@ void Protocol_JCZFiber_Thread::SendParamsLMC2Lite()
     SendAndRead(reply, Jcz::Cmd_Param3A, 0);
     PollStatus();
     ReadInputs();
-    SendAndRead(reply, Jcz::Cmd_WritePort, outputWord);
-    IdleOutputs();
-    PollStatus();
-    MoveToRestPosition();
+    FinishParams();
 }
 
 void Protocol_JCZFiber_Thread::SendParamsLMC4()
@@ -304,10 +301,7 @@ void Protocol_JCZFiber_Thread::SendParamsLMC4()
     SendAndRead(reply, Jcz::Cmd_Param22, 2047);
     SendAndRead(reply, Jcz::Cmd_Param3A, 0);
     PollStatus();
-    SendAndRead(reply, Jcz::Cmd_WritePort, outputWord);
-    IdleOutputs();
-    PollStatus();
-    MoveToRestPosition();
+    FinishParams();
 }
 
 void Protocol_JCZFiber_Thread::SendParamsUSBLite()
@@ -320,6 +314,12 @@ void Protocol_JCZFiber_Thread::SendParamsUSBLite()
     SendAndRead(reply, Jcz::Cmd_Param3A, 0);
     SendAndRead(reply, Jcz::Cmd_Param22, 3275);
     PollStatus();
+    FinishParams();
+}
+
+void Protocol_JCZFiber_Thread::FinishParams()
+{
+    QByteArray reply;
     SendAndRead(reply, Jcz::Cmd_WritePort, outputWord);
     IdleOutputs();
     PollStatus();

@@ -196,6 +196,9 @@ private:
     void SendCorrectionTable();
     void SendTickle(float kHz, float pulseNs, bool enable);
     void IdleOutputs();
+    // The output word, the idle outputs, a status poll and the rest position: the end of
+    // every parameter block.
+    void FinishParams();
     void MoveToRestPosition();
     void RunShutdown();
     void FlashBoardFirmware();
@@ -215,6 +218,8 @@ private:
     void SetBusyOutput(bool on);
     void UpdateRedLight(bool requested);
     void PulseDoneMark();
+    // Red light off, busy inactive, ready active: after a list.
+    void ReleaseJobOutputs();
     void ReportJobTime();
     QByteArray ParkingPacket(quint16 jumpSpeedWord, quint16 jumpDelayWord, quint32 distance,
                              quint16 waitWords);

@@ -203,6 +203,7 @@ TEST(GalvoJob, EmptyAndRotaryPlansAndRefusedLayers)
     rotary.Square(rotary.Layer(), {10, 10}, 5);
     JobOptions o;
     o.rotaryOn = true;
+    rig.protocol->LoadDeviceSettings(); // its parameter re-send must not swallow the start
     const JczListDecoder r = RunJob(rig, rotary, o);
     EXPECT_EQ(r.Count(ListOp::Jump), 1); // no park jump
 
