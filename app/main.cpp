@@ -7,6 +7,7 @@
 #include "core/platform/TimerResolution.h"
 #include "core/state/AppState.h"
 #include "core/prefs/InstanceSettings.h"
+#include "laser/galvo/Protocol_JCZFiber.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -36,6 +37,9 @@ int main(int argc, char *argv[])
     if (loaded.Load(SettingsFolder() + QLatin1Char('/') + QString::fromLatin1(InstanceSettings::FileName)))
         instance->CopyFrom(loaded);
     App().InstanceSettings = instance;
+
+    // Device types whose protocols live above the protocol framework.
+    RegisterJCZFiberProtocol();
 
     LoadTimerFunctions();
     qDebug() << "Timer functions linked";
