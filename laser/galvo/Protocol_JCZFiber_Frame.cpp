@@ -24,8 +24,7 @@ void Protocol_JCZFiber::StopRunningList(int maxMs)
 {
     if (!worker)
         return;
-    if (worker->PostIfIdle(Thread::Req_Stop))
-        worker->actionDone = false;
+    worker->PostAction(Thread::Req_Stop);
     QElapsedTimer t;
     t.start();
     while (worker->boardAttached && worker->state != Thread::State_Idle && t.elapsed() < maxMs)
@@ -62,8 +61,7 @@ void Protocol_JCZFiber::QueueFramePrologue()
     w.ZeroFrameDelays();
     w.redLightRequested = true;
     w.markJob = false;
-    if (w.PostIfIdle(Thread::Req_StartList))
-        w.actionDone = false;
+    w.PostAction(Thread::Req_StartList);
 }
 
 void Protocol_JCZFiber::RunFrameLoop()
@@ -146,8 +144,14 @@ bool Protocol_JCZFiber::TraceOutline(const QVector<Point2> &outline, int duratio
             QThread::msleep(1);
         }
     }
-    if (w.PostIfIdle(Thread::Req_Stop))
-        w.actionDone = false;
+    if (!w.PostAction(Thread::Req_Stop)) {
+        // The trace never started: drop it rather than leave an endless list to start later.
+        int expected = Thread::Req_StartList;
+        if (w.request.compare_exchange_strong(expected, Thread::Req_None)) {
+            w.ClearJobQueue();
+            w.actionDone = true;
+        }
+    }
     return true;
 }
 
@@ -285,12 +289,7 @@ bool Protocol_JCZFiber::MoveAxis(int axis, int minSpeed, int maxSpeed, int accel
     w.axisAccel = quint16(qBound(0, accelTime, 0xFFFF));
     w.axisSteps = steps;
     w.axisReapply = reapply;
-    w.actionDone = false;
-    if (!w.PostIfIdle(Thread::Req_MoveAxis)) {
-        w.actionDone = true;
-        return false;
-    }
-    return true;
+    return w.PostAction(Thread::Req_MoveAxis);
 }
 
 bool Protocol_JCZFiber::MoveExternalAxis(int axis, int minSpeed, int maxSpeed, int accelTimeMs,
@@ -306,11 +305,8 @@ bool Protocol_JCZFiber::ReadAxisPosition(int axis, int timeoutMs, qint32 &out)
     Thread &w = *worker;
     w.axisIndex = axis;
     w.axisSteps = Thread::NoAxisAnswer;
-    w.actionDone = false;
-    if (!w.PostIfIdle(Thread::Req_ReadAxis)) {
-        w.actionDone = true;
+    if (!w.PostAction(Thread::Req_ReadAxis))
         return false;
-    }
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {

@@ -91,9 +91,7 @@ void Protocol_JCZFiber::EncodePlan(CutPlan *plan, const JobOptions &options, con
     w.QueueListCommand(Jcz::List_Begin);
     w.redLightRequested = false;
     w.markJob = true;
-    w.actionDone = false;
-    if (!w.PostIfIdle(Thread::Req_StartList))
-        w.actionDone = true;
+    w.PostAction(Thread::Req_StartList);
 
     auto T = [this, &origin](const Point2 &p) { return fieldTransform.Map(p - origin); };
     auto jump = [&w, &T](const Point2 &p, bool delay) {

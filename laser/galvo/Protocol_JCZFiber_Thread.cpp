@@ -25,6 +25,15 @@ bool Protocol_JCZFiber_Thread::PostIfIdle(int code)
     return request.compare_exchange_strong(expected, code);
 }
 
+bool Protocol_JCZFiber_Thread::PostAction(int code)
+{
+    const bool before = actionDone.exchange(false);
+    if (PostIfIdle(code))
+        return true;
+    actionDone = before;
+    return false;
+}
+
 void Protocol_JCZFiber_Thread::ClearRequest(int code)
 {
     int expected = code;

@@ -53,6 +53,9 @@ public:
     // Posts a request that waits for no other (list start, axis, frame stop); false when
     // one is pending.
     bool PostIfIdle(int code);
+    // As PostIfIdle, clearing action done first (the worker sets it when the action ends);
+    // a refused post leaves action done as it was.
+    bool PostAction(int code);
     // Pause, resume, stop and the parameter re-send overwrite what is pending.
     void PostRequest(int code) { request = code; }
     // Clears the request only while it still holds code.
