@@ -177,12 +177,11 @@ TEST(GalvoInputs, DebouncedStartStopAndDoor)
 {
     // A press shorter than the minimum never fires; a long one fires once, on release.
     InputTrigger mark(QStringLiteral("Mark"), true, true);
-    mark.minimumMs = 20;
-    mark.Update(true);
+        mark.Update(true);
     mark.Update(false);
     EXPECT_FALSE(mark.Take());
     mark.Update(true);
-    QThread::msleep(30);
+    QThread::msleep(60);
     mark.Update(true);
     EXPECT_FALSE(mark.Peek());
     mark.Update(false);
@@ -192,15 +191,14 @@ TEST(GalvoInputs, DebouncedStartStopAndDoor)
 
     // The stop trigger follows the held input and clears after the release debounce.
     InputTrigger stop(QStringLiteral("Stop"), false, false);
-    stop.minimumMs = 20;
-    stop.Update(true);
-    QThread::msleep(30);
+        stop.Update(true);
+    QThread::msleep(60);
     stop.Update(true);
     EXPECT_TRUE(stop.Take());
     EXPECT_TRUE(stop.Take());
     stop.Update(false);
     EXPECT_TRUE(stop.Take());
-    QThread::msleep(30);
+    QThread::msleep(60);
     stop.Update(false);
     EXPECT_FALSE(stop.Take());
 

@@ -264,7 +264,8 @@ TEST(GalvoJob, PauseResumeDoorAndStop)
     QByteArray out;
     ASSERT_TRUE(rig.protocol->GenerateCuts(&b.plan, JobOptions(), out, false));
     ASSERT_TRUE(WaitUntil([&] { return rig.protocol->IsBusy() && rig.board->Busy(); }));
-    EXPECT_GT(rig.protocol->GetElapsedSeconds(), -1.0f);
+    EXPECT_TRUE(WaitUntil([&] { return rig.protocol->GetElapsedSeconds() >= 0.0f; }));
+    EXPECT_GE(rig.protocol->GetProgress(), 0.0f);
 
     ASSERT_TRUE(rig.protocol->Pause());
     ASSERT_TRUE(WaitUntil([&] { return rig.protocol->IsPaused(); }));
