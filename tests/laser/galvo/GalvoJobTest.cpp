@@ -356,3 +356,51 @@ TEST(GalvoJob, ABoardLostMidJobIsAnErrorAndTheJobIsNotResumed)
     ASSERT_TRUE(WaitUntil([&] { return rig.messages.Has(QStringLiteral("Error encountered - Disconnected")); }));
     ASSERT_TRUE(WaitUntil([&] { return rig.Worker().state == Thread::State_Disconnected; }));
 }
+
+TEST(GalvoJob, EachLaserSourceGetsItsPeriodAndPowerWords)
+{
+    struct Row
+    {
+        const char *keys;
+        QVector<ListOp::Kind> kinds; // in order, among the layer block's source entries
+        QVector<unsigned> words;
+    } rows[] = {
+        // CO2 at 20 kHz: period 500 (10 ns), pulse 1000 (50 ns) at 100 %, first-pulse killer.
+        {R"({"Laser_Type": 0, "Laser_CO2FPKEnable": true})",
+         {ListOp::Period, ListOp::FirstPulseKiller, ListOp::PulseWidth}, {500, 100, 1000}},
+        // UV: the pulse width, 4 µs → 80, within the 50 µs period.
+        {R"({"Laser_Type": 2})", {ListOp::Period, ListOp::FirstPulseKiller, ListOp::PulseWidth},
+         {500, 100, 80}},
+        // SPI: the period twice, then the power word.
+        {R"({"Laser_Type": 3})", {ListOp::Period, ListOp::PulseWidth, ListOp::Power},
+         {500, 500, 4095}},
+        // MOPA fibre with pulse widths: the oscillator is closed, set, waited for (100 ms)
+        // and reopened, then the open-oscillator wait; values in 10 µs words.
+        {R"({"Laser_Type": 1, "Laser_FiberType": 1, "Laser_QPulseWidthEnabled": true})",
+         {ListOp::Oscillator, ListOp::MopaPulse, ListOp::Delay, ListOp::Oscillator,
+          ListOp::Delay, ListOp::FiberPeriod, ListOp::Power},
+         {0, 4, 10000, 1, 800, 1000, 4095}},
+    };
+    for (const Row &row : rows) {
+        GalvoRig rig(Keys(row.keys));
+        ASSERT_TRUE(rig.Start()) << row.keys;
+        PlanBuilder b;
+        b.Square(b.Layer([](SubLayer &s) {
+            s.maxPower = 100;
+            s.QPulseWidth = 4;
+        }), {10, 10}, 5);
+        const JczListDecoder d = RunJob(rig, b);
+        QVector<ListOp::Kind> kinds;
+        QVector<unsigned> words;
+        for (const ListOp &op : d.WithoutPadding()) {
+            if (op.kind == ListOp::Begin || op.kind == ListOp::JumpSpeed)
+                continue;
+            if (op.kind == ListOp::MarkSpeed)
+                break;
+            kinds.append(op.kind);
+            words.append(op.kind == ListOp::MopaPulse ? op.args[1] : op.args[0]);
+        }
+        EXPECT_EQ(kinds, row.kinds) << row.keys;
+        EXPECT_EQ(words, row.words) << row.keys;
+    }
+}
