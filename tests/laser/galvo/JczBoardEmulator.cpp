@@ -449,8 +449,6 @@ bool JczBoardEmulator::Paused() const
     return paused;
 }
 
-bool JczBoardEmulator::Executing() const { return Busy(); }
-
 int JczBoardEmulator::BufferedEntries() const
 {
     QMutexLocker lock(&mutex);
@@ -491,11 +489,4 @@ void JczBoardEmulator::ClearRecords()
     controls.clear();
     executed.clear();
     outputWrites.clear();
-}
-
-void JczBoardEmulator::Inspect(const std::function<void()> &fn) const
-{
-    QMutexLocker lock(&mutex);
-    Advance();
-    fn();
 }

@@ -68,7 +68,6 @@ public:
     void GalvoPosition(quint16 &x, quint16 &y) const;
     bool Busy() const;
     bool Paused() const;
-    bool Executing() const;
     int BufferedEntries() const;
     int Reenumerations() const;
     int Overflows() const; // packets written while not ready
@@ -76,8 +75,6 @@ public:
     bool FirmwareRunning() const;
     // Forgets what was recorded (not the board state).
     void ClearRecords();
-    // Runs fn under the board's lock after bringing its clock up to date.
-    void Inspect(const std::function<void()> &fn) const;
 
     // --- Connection_LibUSB ---
     bool IsOpen() override;
