@@ -10,6 +10,7 @@
 #include "core/state/AppState.h"
 #include "core/prefs/InstanceSettings.h"
 #include "laser/dsp/DspProtocols.h"
+#include "laser/galvo/Protocol_JCZFiber.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -69,7 +70,9 @@ int main(int argc, char *argv[])
     } else if (DebugLogging) {
         qDebug() << "File associations left alone: the program runs from a build folder";
     }
+    // Device types whose protocols live above the protocol framework.
     RegisterDspProtocols();
+    RegisterJCZFiberProtocol();
 
     std::printf("%s %s: the engine is built; the main window is not built yet.\n",
                 kApplicationName, kVersion);

@@ -40,13 +40,13 @@ public:
     void SetEndpoints(quint8 out, quint8 in) { outEndpoint = out; inEndpoint = in; }
     void SetTimeouts(int writeMs, int readMs) { writeTimeout = writeMs; readTimeout = readMs; }
 
-    bool ControlTransfer(quint8 requestType, quint8 request, quint16 value, quint16 index,
-                         unsigned char *data, quint16 length);
+    virtual bool ControlTransfer(quint8 requestType, quint8 request, quint16 value,
+                                 quint16 index, unsigned char *data, quint16 length);
     // Appends "<position|bus address>" for every allowed device present.
     bool ListDevices(QStringList &names);
 
-    quint16 OpenedVendorId() const { return vendorId; }
-    quint16 OpenedProductId() const { return productId; }
+    virtual quint16 OpenedVendorId() const { return vendorId; }
+    virtual quint16 OpenedProductId() const { return productId; }
 
 private:
     QVector<quint32> allowedIds;

@@ -1,4 +1,5 @@
 // Machine commands outside a job: origin and finish position, jogs and rotary settings.
+#include "CoreGui/laser/RotaryConfig.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 
 #include "core/base/DisplayUnits.h"
@@ -113,46 +114,17 @@ bool Protocol_GCode::StopContinuousJog(char, int)
 
 bool Protocol_GCode::GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter)
 {
-    if (!profile)
-        return false;
-    enabled = false;
-    axis = 1;
-    steps = 360.0f;
-    diameter = 50.0f;
-    profile->GetBool("rotaryMode", enabled);
-    profile->GetInt("rotaryAxis", axis);
-    profile->GetFloat("rotarySteps", steps);
-    profile->GetFloat("rotaryDiameter", diameter);
-    return true;
+    return ReadRotaryConfig(profile, enabled, axis, steps, diameter);
 }
 
 bool Protocol_GCode::SetRotarySettings(bool enabled, int axis, float steps, float diameter)
 {
-    if (!profile)
-        return false;
-    profile->SetBool("rotaryMode", enabled);
-    profile->SetInt("rotaryAxis", axis);
-    profile->SetFloat("rotarySteps", steps);
-    profile->SetFloat("rotaryDiameter", diameter);
-    return true;
+    return WriteRotaryConfig(profile, enabled, axis, steps, diameter);
 }
 
-bool Protocol_GCode::GetRotaryEnabled(bool &enabled)
-{
-    if (!profile)
-        return false;
-    enabled = false;
-    profile->GetBool("rotaryMode", enabled);
-    return true;
-}
+bool Protocol_GCode::GetRotaryEnabled(bool &enabled) { return ReadRotaryEnabled(profile, enabled); }
 
-bool Protocol_GCode::SetRotaryEnabled(bool enabled)
-{
-    if (!profile)
-        return false;
-    profile->SetBool("rotaryMode", enabled);
-    return true;
-}
+bool Protocol_GCode::SetRotaryEnabled(bool enabled) { return WriteRotaryEnabled(profile, enabled); }
 
 // "$J=" jog when the controller takes it and the profile asks for it; otherwise a move.
 bool Protocol_GRBL::MoveTo(float x, float y, float speed, float power, bool absolute)

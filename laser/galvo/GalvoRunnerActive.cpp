@@ -1,0 +1,3 @@
+#include "laser/galvo/GalvoRunnerActive.h"
+
+std::atomic<bool> GalvoRunnerActive{false};

@@ -1,0 +1,259 @@
+// List entries and packets: the emitters with their unit conversions and change-only
+// parameter cache, and the packet queue the board thread streams.
+#include "laser/galvo/JczCodec.h"
+#include "laser/galvo/Protocol_JCZFiber_Thread.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Protocol_JCZFiber_Thread::QueueListCommand(quint16 code, quint16 a, quint16 b, quint16 c,
+                                                quint16 d, quint16 e)
+{
+    QMutexLocker lock(&mutex);
+    Jcz::AppendWords(current, code, a, b, c, d, e);
+    if (current.size() >= Jcz::PacketSize) {
+        if (request == Req_Stop)
+            current.clear(); // held back while a stop is pending: the terminate drops it
+        else
+            FlushLocked(false);
+    }
+}
+
+void Protocol_JCZFiber_Thread::FlushLocked(bool last)
+{
+    queue.append(Packet{std::move(current), last});
+    current = QByteArray();
+    current.reserve(Jcz::PacketSize);
+    ++packetsQueued;
+}
+
+void Protocol_JCZFiber_Thread::FlushPacket(bool last)
+{
+    if (request == Req_Stop)
+        return;
+    QMutexLocker lock(&mutex);
+    FlushLocked(last);
+}
+
+void Protocol_JCZFiber_Thread::FinishList()
+{
+    {
+        QMutexLocker lock(&mutex);
+        Jcz::PadPacket(current);
+    }
+    FlushPacket(true);
+}
+
+int Protocol_JCZFiber_Thread::QueuedPacketCount()
+{
+    QMutexLocker lock(&mutex);
+    return queue.size();
+}
+
+QVector<QByteArray> Protocol_JCZFiber_Thread::QueuedPackets()
+{
+    QMutexLocker lock(&mutex);
+    QVector<QByteArray> out;
+    for (const Packet &p : qAsConst(queue))
+        out.append(p.bytes);
+    return out;
+}
+
+void Protocol_JCZFiber_Thread::ClearJobQueue()
+{
+    {
+        QMutexLocker lock(&mutex);
+        queue.clear();
+        current.clear();
+    }
+    lastX = lastY = prevX = prevY = 0.0;
+    lastMarkAngle = 0.0f;
+    packetsSent = 0;
+    packetsQueued = 0;
+    for (int &c : cache)
+        c = CacheUnset;
+}
+
+void Protocol_JCZFiber_Thread::SetLastPoint(double x, double y)
+{
+    lastX = prevX = x;
+    lastY = prevY = y;
+}
+
+void Protocol_JCZFiber_Thread::QueueJumpSpeed(float mmPerSecond)
+{
+    const int word = int(std::clamp<qint64>(Jcz::Round(double(mmPerSecond) * speedFactor), 0, 0xFFFF));
+    if (word == cache[Cache_JumpSpeed])
+        return;
+    cache[Cache_JumpSpeed] = word;
+    QueueListCommand(Jcz::List_JumpSpeed, quint16(word));
+}
+
+void Protocol_JCZFiber_Thread::QueueMarkSpeed(float mmPerSecond)
+{
+    const int word = int(std::clamp<qint64>(Jcz::Round(double(mmPerSecond) * speedFactor), 0, 0xFFFF));
+    if (word == cache[Cache_MarkSpeed])
+        return;
+    cache[Cache_MarkSpeed] = word;
+    QueueListCommand(Jcz::List_MarkSpeed, quint16(word));
+}
+
+void Protocol_JCZFiber_Thread::QueueDelay(double us)
+{
+    if (!(us > 0.0))
+        return;
+    qint64 n = qint64(std::min(us, 1.0e15)) / 10;
+    while (n > 0) {
+        const qint64 step = std::min<qint64>(n, Jcz::MaxDelayWords);
+        QueueListCommand(Jcz::List_Delay, quint16(step));
+        n -= step;
+    }
+}
+
+void Protocol_JCZFiber_Thread::QueuePower(float p)
+{
+    switch (laserType) {
+    case 1:
+    case 3: {
+        const int word = int(std::clamp<qint64>(Jcz::Round(double(p) * 40.95), 0, 0xFFFF));
+        if (word != cache[Cache_Power]) {
+            cache[Cache_Power] = word;
+            QueueListCommand(Jcz::List_Power, quint16(word));
+        }
+        break;
+    }
+    case 0: {
+        const double ns = cache[Cache_PeriodNs] == CacheUnset ? 0.0 : cache[Cache_PeriodNs];
+        const int word = int(std::clamp<qint64>(Jcz::Round(ns * p / 100.0 / 50.0), 0, 0xFFFF));
+        if (word != cache[Cache_Pulse]) {
+            cache[Cache_Pulse] = word;
+            QueueListCommand(Jcz::List_PulseWidth, quint16(word));
+        }
+        break;
+    }
+    case 2: {
+        const double ns = cache[Cache_PeriodNs] == CacheUnset ? 0.0 : cache[Cache_PeriodNs];
+        double w = std::clamp(double(p), double(uvMinPulse), double(std::max(uvMinPulse, uvMaxPulse)));
+        w = std::min(w, ns / 1000.0);
+        const int word = int(std::clamp<qint64>(Jcz::Round(w * 20.0), 1, 65535));
+        if (word != cache[Cache_Pulse]) {
+            cache[Cache_Pulse] = word;
+            QueueListCommand(Jcz::List_PulseWidth, quint16(word));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool Protocol_JCZFiber_Thread::CachePeriod(int word, int periodNs)
+{
+    if (word == cache[Cache_PeriodWord])
+        return false;
+    cache[Cache_PeriodWord] = word;
+    cache[Cache_PeriodNs] = periodNs;
+    return true;
+}
+
+void Protocol_JCZFiber_Thread::SetJumpDelayParams(int minUs, int maxUs, float limitMm)
+{
+    minJumpDelay = minUs;
+    maxJumpDelay = maxUs;
+    jumpDistLimit = limitMm;
+    jumpDelaySpan = float(maxUs - minUs);
+}
+
+void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay)
+{
+    const int x = Jcz::ClampUnit(px), y = Jcz::ClampUnit(py);
+    const int X = x + 0x8000, Y = y + 0x8000;
+    if (X == cache[Cache_LastX] && Y == cache[Cache_LastY])
+        return;
+    const double length = std::hypot(x - lastX, y - lastY);
+    if (useJumpDelay) {
+        // The limit is in mm: measure the jump in mm too.
+        const double lengthMm = length * double(fieldSize) / 65535.0;
+        int delay = maxJumpDelay;
+        if (jumpDistLimit > 0.0f && lengthMm < jumpDistLimit)
+            delay = int(Jcz::Round(minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit));
+        const int word = delay / 10;
+        if (word != cache[Cache_JumpDelay]) {
+            cache[Cache_JumpDelay] = word;
+            QueueListCommand(Jcz::List_JumpDelay, quint16(std::clamp(word, 0, 0xFFFF)));
+        }
+    }
+    QueueListCommand(Jcz::List_Jump, quint16(X), quint16(Y), 0,
+                     quint16(std::min<qint64>(qint64(length), 0xFFFF)), 0);
+    lastMarkAngle = 0.0f;
+    lastX = prevX = x;
+    lastY = prevY = y;
+    cache[Cache_LastX] = X;
+    cache[Cache_LastY] = Y;
+}
+
+void Protocol_JCZFiber_Thread::QueueMark(double px, double py)
+{
+    const int x = Jcz::ClampUnit(px), y = Jcz::ClampUnit(py);
+    const int X = x + 0x8000, Y = y + 0x8000;
+    const qint64 d = qint64(std::hypot(x - lastX, y - lastY));
+    const quint16 distance = quint16(std::min<qint64>(d, 0xFFFF));
+    double angle = 0.0, corner = 0.0;
+    if (d > 0) {
+        angle = std::atan2(lastY - y, lastX - x) * 57.29578;
+        if (!(prevX == lastX && prevY == lastY))
+            corner = std::min(std::fabs(angle - lastMarkAngle), 90.0);
+    }
+    QueueListCommand(Jcz::List_Mark, quint16(X), quint16(Y), Jcz::CornerWord(corner), distance, 0);
+    lastMarkAngle = float(angle);
+    cache[Cache_LastX] = X;
+    cache[Cache_LastY] = Y;
+    prevX = lastX;
+    prevY = lastY;
+    lastX = x;
+    lastY = y;
+}
+
+void Protocol_JCZFiber_Thread::QueueLaserOnDelay(int us)
+{
+    if (us == cache[Cache_LaserOn])
+        return;
+    cache[Cache_LaserOn] = us;
+    quint16 m, s;
+    Jcz::SignedDelayArgs(us, m, s);
+    QueueListCommand(Jcz::List_LaserOnDelay, m, s);
+}
+
+void Protocol_JCZFiber_Thread::QueueLaserOffDelay(int us)
+{
+    if (us == cache[Cache_LaserOff])
+        return;
+    cache[Cache_LaserOff] = us;
+    quint16 m, s;
+    Jcz::SignedDelayArgs(us, m, s);
+    QueueListCommand(Jcz::List_LaserOffDelay, m, s);
+}
+
+void Protocol_JCZFiber_Thread::QueueCornerDelay(int word)
+{
+    if (word == cache[Cache_Corner])
+        return;
+    cache[Cache_Corner] = word;
+    QueueListCommand(Jcz::List_CornerDelay, quint16(std::clamp(word, 0, 0xFFFF)));
+}
+
+void Protocol_JCZFiber_Thread::ZeroFrameDelays()
+{
+    const struct { CacheIndex index; quint16 code; } rows[] = {
+        {Cache_LaserOn, Jcz::List_LaserOnDelay},
+        {Cache_LaserOff, Jcz::List_LaserOffDelay},
+        {Cache_Corner, Jcz::List_CornerDelay},
+        {Cache_JumpDelay, Jcz::List_JumpDelay},
+    };
+    for (const auto &r : rows) {
+        if (cache[r.index] != 0) {
+            cache[r.index] = 0;
+            QueueListCommand(r.code, 0);
+        }
+    }
+}

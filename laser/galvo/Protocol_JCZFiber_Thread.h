@@ -1,0 +1,251 @@
+#pragma once
+
+#include "laser/galvo/InputTrigger.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QVector>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QThread>
+
+#include <atomic>
+#include <climits>
+
+class Connection_LibUSB;
+class Protocol_JCZFiber;
+
+// The only code that talks to a JCZ board: connects and reconnects, detects and starts the
+// board, polls status and inputs, carries out the GUI thread's requests and streams the
+// queued list packets. The GUI thread posts requests (parameters first, then the code),
+// appends list entries under the mutex and reads the status flags, each read whole.
+class Protocol_JCZFiber_Thread : public QThread
+{
+    Q_OBJECT
+public:
+    enum State { State_Disconnected = 0, State_Startup = 1, State_Idle = 3, State_List = 4 };
+    enum Request {
+        Req_None = 0,
+        Req_Params = 1,
+        Req_StartList = 2,
+        Req_Pause = 3,
+        Req_Resume = 4,
+        Req_Stop = 5,
+        Req_MoveAxis = 7,
+        Req_ReadAxis = 8,
+    };
+    enum BoardKind {
+        Board_None = 0,
+        Board_LMC2Lite = 1,
+        Board_LMC2LiteDigital = 2,
+        Board_USBLite = 3,
+        Board_LMC4 = 4,
+        Board_LMC4Digital = 5,
+        Board_LMCDynamic = 6,
+    };
+    static constexpr qint32 NoAxisAnswer = INT_MIN;
+
+    explicit Protocol_JCZFiber_Thread(Protocol_JCZFiber *owner);
+    ~Protocol_JCZFiber_Thread() override;
+
+    // --- GUI side ---
+    // Posts a request that waits for no other (list start, axis, frame stop); false when
+    // one is pending.
+    bool PostIfIdle(int code);
+    // As PostIfIdle, clearing action done first (the worker sets it when the action ends);
+    // a refused post leaves action done as it was.
+    bool PostAction(int code);
+    // Pause, resume, stop and the parameter re-send overwrite what is pending.
+    void PostRequest(int code) { request = code; }
+    // Clears the request only while it still holds code.
+    void ClearRequest(int code);
+
+    // List emitters (Part of the encoder's and framing's work; GUI thread).
+    void QueueListCommand(quint16 code, quint16 a = 0, quint16 b = 0, quint16 c = 0,
+                          quint16 d = 0, quint16 e = 0);
+    void FlushPacket(bool last);
+    void ClearJobQueue();
+    // Pads the current packet to a whole one and hands it over as the last of the list.
+    void FinishList();
+    int QueuedPacketCount();
+    // Copies of the packets waiting to be sent, oldest first.
+    QVector<QByteArray> QueuedPackets();
+    void QueueJumpSpeed(float mmPerSecond);
+    void QueueMarkSpeed(float mmPerSecond);
+    void QueueDelay(double us);
+    void QueuePower(float percentOrPulse);
+    void QueueJump(double x, double y, bool useJumpDelay);
+    void QueueMark(double x, double y);
+    void SetJumpDelayParams(int minUs, int maxUs, float limitMm);
+    // Queues a signed delay command when it differs from the cached value.
+    void QueueLaserOnDelay(int us);
+    void QueueLaserOffDelay(int us);
+    void QueueCornerDelay(int word);
+    // Zeroes a cached delay (laser-on, laser-off, corner, jump) that is not 0 and queues it.
+    void ZeroFrameDelays();
+    // Sets the cached period word and period in ns; false when the word is unchanged.
+    bool CachePeriod(int word, int periodNs);
+    int CachedPeriodNs() const { return cache[Cache_PeriodNs]; }
+    int CachedJumpDelay() const { return cache[Cache_JumpDelay]; }
+    void SetCachedJumpDelay(int word) { cache[Cache_JumpDelay] = word; }
+    void SetLastPoint(double x, double y);
+
+    // A USB exchange from the GUI thread, serialised with the board thread's.
+    bool ReadGalvoPosition(quint16 &x, quint16 &y);
+    // Recomputes the speed factor from field size, axis choice and scales.
+    void UpdateSpeedFactor();
+
+    // --- status, each read whole ---
+    std::atomic<bool> stopRequested{false};
+    std::atomic<int> state{State_Disconnected};
+    std::atomic<bool> ready{false}, busy{false}, paused{false}, axisMoving{false};
+    std::atomic<quint16> inputWord{0};
+    std::atomic<bool> markJob{false};
+    std::atomic<bool> redLightRequested{true};
+    std::atomic<int> request{Req_None};
+    std::atomic<bool> actionDone{true};
+    std::atomic<bool> boardAttached{false};
+    std::atomic<bool> error{false};
+    std::atomic<int> packetsSent{0};
+    std::atomic<int> packetsQueued{0};
+    std::atomic<bool> listExecuting{false};
+    std::atomic<int> boardKind{Board_None};
+    // The board was found but not started (a source it cannot drive); cleared by a
+    // settings reload or a reconnect.
+    std::atomic<bool> boardRefused{false};
+    std::atomic<qint64> jobStartMs{0};
+
+    InputTrigger frameTrigger{QStringLiteral("Frame"), true, false};
+    InputTrigger markTrigger{QStringLiteral("Mark"), true, true};
+    InputTrigger stopTrigger{QStringLiteral("Stop"), false, false};
+    InputTrigger doorTrigger{QStringLiteral("Door"), false, false};
+
+    // I/O configuration copied from the owner.
+    qint8 readyBit = -1, busyBit = -1, doorBit = -1, doneBit = -1, redLightBit = -1,
+          startFrameBit = -1, startMarkBit = -1, stopBit = -1;
+    bool readyHigh = true, busyHigh = true, doorHigh = true, doneHigh = true,
+         redLightHigh = true, startFrameHigh = true, startMarkHigh = true, stopHigh = true;
+    int doneMarkDuration = 50;
+    std::atomic<bool> redLightAlways{false};
+    float restX = 0.0f, restY = 0.0f; // board units
+
+    // Laser configuration copied from the owner.
+    int laserType = 1, fiberType = 0;
+    float maxFreq = 80.0f, ticklePulse = 1.0f, tickleFreq = 5.0f;
+    bool tickleEnable = true, pwmEnabled = true, pulseWidthEnabled = false,
+         oscillatorOnDemand = false;
+    float uvMinPulse = 1.0f, uvMaxPulse = 20.0f, simmer = 0.0f;
+    bool simmerOn = false;
+
+    float fieldSize = 100.0f, speedFactor = 0.8375373f;
+    bool galvo1IsX = true;
+    float galvo1Scale = 1.0f, galvo2Scale = 1.0f;
+
+    // Axis request (parameters first, then the code).
+    std::atomic<int> axisIndex{0};
+    quint16 axisMinSpeed = 0, axisMaxSpeed = 0, axisAccel = 0;
+    std::atomic<qint32> axisSteps{0}; // also the result of a position read
+    bool axisReapply = false;
+
+    quint16 outputWord = 0;
+    QString firmwarePath; // the USB controller's firmware records
+
+protected:
+    void run() override;
+
+private:
+    friend class Protocol_JCZFiber;
+    enum CacheIndex {
+        Cache_PeriodWord, Cache_PeriodNs, Cache_LaserOn, Cache_LaserOff, Cache_JumpSpeed,
+        Cache_MarkSpeed, Cache_Power, Cache_Pulse, Cache_LastX, Cache_LastY, Cache_Corner,
+        Cache_JumpDelay, Cache_Count
+    };
+    static constexpr int CacheUnset = 0x7F7F7F7F;
+
+    struct Packet
+    {
+        QByteArray bytes;
+        bool last = false;
+    };
+
+    void FlushLocked(bool last);
+    // Transport.
+    void SendCommand(quint16 code, quint16 a = 0, quint16 b = 0, quint16 c = 0, quint16 d = 0,
+                     quint16 e = 0);
+    void ReadReply(QByteArray &buffer, int n);
+    void SendAndRead(QByteArray &buffer, quint16 code, quint16 a = 0, quint16 b = 0,
+                     quint16 c = 0, quint16 d = 0, quint16 e = 0);
+    bool WriteRaw(const QByteArray &bytes);
+    void ApplyStatus(const QByteArray &reply);
+    void PollStatus();
+    void ReadInputs();
+    void DecodeInputs(const QByteArray &reply, bool feedTriggers);
+    bool ReadAxisPositionNow(qint32 &steps);
+    void Message(const char *context, const char *text, int kind = 0);
+    void MessageText(const QString &text, int kind = 0);
+    bool LinkOpen();
+
+    // Start-up, parameters, shutdown, firmware.
+    bool DetectBoard();
+    void StartupLMC2Lite();
+    void StartupLMC4();
+    void StartupUSBLite();
+    void SendParamsForKind();
+    void SendParamsLMC2Lite();
+    void SendParamsLMC4();
+    void SendParamsUSBLite();
+    void SendSharedParams();
+    void SendCorrectionTable();
+    void SendTickle(float kHz, float pulseNs, bool enable);
+    void IdleOutputs();
+    // The output word, the idle outputs, a status poll and the rest position: the end of
+    // every parameter block.
+    void FinishParams();
+    void MoveToRestPosition();
+    void RunShutdown();
+    void FlashBoardFirmware();
+    bool FiberSource13() const { return laserType == 1 && fiberType >= 1 && fiberType <= 3; }
+
+    // Lists.
+    void StartJob();
+    void StreamJob();
+    void EndJob();
+    void WaitForJobEnd();
+    void PauseBoard();
+    void ResumeBoard();
+    void TerminateJob();
+    void RunAxisMove();
+    void SetOutput(qint8 bit, bool high, bool active);
+    void WriteOutputs() { SendCommand(0x0021, outputWord); }
+    void SetBusyOutput(bool on);
+    void UpdateRedLight(bool requested);
+    void PulseDoneMark();
+    // Red light off, busy inactive, ready active: after a list.
+    void ReleaseJobOutputs();
+    void ReportJobTime();
+    QByteArray ParkingPacket(quint16 jumpSpeedWord, quint16 jumpDelayWord, quint32 distance,
+                             quint16 waitWords);
+    // The board went away under a running list: the rest is dropped, never resumed on the
+    // next connection.
+    void AbandonList();
+    // The list cannot go on: board gone, error, or the thread is ending.
+    bool LinkLost();
+
+    Protocol_JCZFiber *owner;
+    Connection_LibUSB *usb = nullptr;
+    QMutex mutex; // the packet queue and the current packet
+    QRecursiveMutex ioMutex; // one command-reply exchange at a time
+    QList<Packet> queue;
+    QByteArray current;
+    float lastMarkAngle = 0.0f;
+    double lastX = 0.0, lastY = 0.0, prevX = 0.0, prevY = 0.0;
+    int cache[Cache_Count];
+    bool redLightApplied = false;
+    bool oscillatorOpen = false;
+    int minJumpDelay = 200, maxJumpDelay = 400;
+    float jumpDistLimit = 10.0f, jumpDelaySpan = 200.0f;
+    bool firmwareFailed = false;
+    QElapsedTimer jobTimer;
+    QElapsedTimer clock;
+};
