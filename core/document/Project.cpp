@@ -1,8 +1,10 @@
 #include "core/document/Project.h"
 #include "core/document/VersionStamp.h"
 
+#include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,13 @@ Project::Project()
 Project::~Project()
 {
     ++Shape::editSerial;
+    // Bitmaps let go of their images through the current project's registry: this one's,
+    // while its shapes go.
+    Project *&current = CurrentProject();
+    Project *const previous = current == this ? nullptr : current;
+    current = this;
     shapes.DeleteAll();
+    current = previous;
     primPool.Clear();
     vertPool.Clear();
 }
@@ -35,6 +43,9 @@ bool Project::InsertShape(Shape *shape, bool count, Shape *after)
         return false;
     if (after && after->parent)
         return false;
+    // The path operations trust their indices; whoever made the shape checked them.
+    Q_ASSERT_X(PathIndicesValid(shape), "Project::InsertShape",
+               "a path whose prims name vertices it does not have");
     shapes.InsertAfter(after, shape);
     ++Shape::editSerial;
     if (count)

@@ -42,7 +42,9 @@ public:
     Project();
     Project(const Project &) = delete;
     Project &operator=(const Project &) = delete;
-    // Deletes the top-level shapes, then empties the primitive and vertex pools.
+    // Deletes the top-level shapes (current meanwhile, so that its bitmaps release its own
+    // images), then empties the primitive and vertex pools. A current project leaves no
+    // project current.
     ~Project();
 
     // Shape list. The project owns a shape from add/insert until it is removed. With count

@@ -138,7 +138,8 @@ void Project::ForgetReadShape(Shape *shape)
             entry.second.erase(std::remove(entry.second.begin(), entry.second.end(), s),
                                entry.second.end());
         arraysRead.erase(std::remove(arraysRead.begin(), arraysRead.end(), s), arraysRead.end());
-        arrayIds.erase(static_cast<ArrayShape *>(s));
+        if (s->Type() == Shape::Type_Array)
+            arrayIds.erase(static_cast<ArrayShape *>(s));
         RemoveShapeLink(s);
     }
 }

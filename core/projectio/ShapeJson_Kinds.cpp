@@ -4,6 +4,7 @@
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ArraySettingsJson.h"
+#include "core/projectio/BitmapImageForms_p.h"
 #include "core/projectio/ModelMeshText.h"
 #include "core/projectio/PathDataText.h"
 #include "core/projectio/PathListsById_p.h"
@@ -263,18 +264,7 @@ bool FinishModel(Shape &s, ShapeJsonRead &r)
 
 // --- bitmap ------------------------------------------------------------------------------
 
-// The bitmap's encoded image: its kept bytes, or its image as PNG (then kept).
-QByteArray EncodedImage(BitmapShape &b)
-{
-    if (!b.hasSourceBytes && b.sourceImage) {
-        QBuffer buffer(&b.sourceBytes);
-        buffer.open(QIODevice::WriteOnly);
-        b.hasSourceBytes = b.sourceImage->save(&buffer, "PNG");
-    }
-    return b.hasSourceBytes ? b.sourceBytes : QByteArray();
-}
-
-void WriteBitmap(Project &project, Shape &s, QJsonObject &o, int)
+void WriteBitmap(Project &project, Shape &s, QJsonObject &o, int formatVersion)
 {
     auto &b = static_cast<BitmapShape &>(s);
     o.insert(QStringLiteral("W"), double(b.halfWidth) * 2);
@@ -286,17 +276,12 @@ void WriteBitmap(Project &project, Shape &s, QJsonObject &o, int)
     o.insert(QStringLiteral("EnhanceRadius"), b.enhanceRadius);
     o.insert(QStringLiteral("EnhanceDenoise"), b.enhanceDenoise);
     o.insert(QStringLiteral("File"), b.sourcePath);
-    IdMapPair &ids = project.idMap;
-    const auto number = ids.saveNumbers.constFind(b.imageKey);
-    const bool numbered = !b.imageKey.isEmpty() && number != ids.saveNumbers.constEnd();
-    if (numbered)
-        o.insert(QStringLiteral("SourceHash"), number.value());
-    // An image numbered for this save is stored with its first bitmap only.
-    if (!numbered || !ids.writtenKeys.contains(b.imageKey)) {
-        if (numbered)
-            ids.writtenKeys.insert(b.imageKey);
-        o.insert(QStringLiteral("Data"), QString::fromLatin1(EncodedImage(b).toBase64()));
-    }
+    const shapeforms::BitmapImageKeys keys =
+        shapeforms::BitmapImageToWrite(b, project, formatVersion);
+    if (!keys.sourceHash.isEmpty())
+        o.insert(QStringLiteral("SourceHash"), keys.sourceHash);
+    if (keys.hasData)
+        o.insert(QStringLiteral("Data"), QString::fromLatin1(keys.data));
 }
 
 void ReadBitmap(Shape &s, ShapeJsonRead &r)
@@ -312,17 +297,27 @@ void ReadBitmap(Shape &s, ShapeJsonRead &r)
     JsonReadInt(o, QStringLiteral("EnhanceRadius"), b.enhanceRadius);
     JsonReadInt(o, QStringLiteral("EnhanceDenoise"), b.enhanceDenoise);
     JsonReadString(o, QStringLiteral("File"), b.sourcePath);
-    QString data;
-    if (!JsonReadString(o, QStringLiteral("Data"), data))
-        return;
+    const QString givenPath = b.sourcePath;
+    QString text, hash;
+    const bool hasData = JsonReadString(o, QStringLiteral("Data"), text);
+    const bool hasHash = JsonReadString(o, QStringLiteral("SourceHash"), hash);
+    const QByteArray data = text.toLatin1();
     // The sizes read stay: loading sets the natural size, the file's size is the shown one.
     const float halfWidth = b.halfWidth, halfHeight = b.halfHeight;
-    const bool loaded = data.isEmpty() ? b.LoadImageFile(b.sourcePath, &r.project)
-                                       : b.LoadImageData(QByteArray::fromBase64(data.toLatin1()), false);
-    if (!loaded)
-        r.Warn(Tr("image of a bitmap could not be loaded"));
+    const shapeforms::BitmapImageRead read = shapeforms::ReadBitmapImage(
+        b, r.project, hasData ? &data : nullptr, hasHash ? &hash : nullptr);
+    if (read == shapeforms::BitmapImageRead::Drop)
+        r.drop = true;
+    else if (read == shapeforms::BitmapImageRead::Missing)
+        r.Warn(Tr("The image %1 of a bitmap is missing or cannot be read.")
+                   .arg(givenPath.isEmpty() ? QStringLiteral("(embedded)") : givenPath));
     b.halfWidth = halfWidth;
     b.halfHeight = halfHeight;
+}
+
+bool FinishBitmap(Shape &, ShapeJsonRead &r)
+{
+    return !r.drop;
 }
 
 // Bitmap links ("MaskID") and shared images read by "SourceHash" join with the save context.
@@ -335,7 +330,7 @@ const ShapeJsonKind kKinds[] = {
     {Shape::Type_Array, WriteArray, ReadArray, nullptr},
     {Shape::Type_QrCode, WriteQrCode, ReadQrCode, nullptr},
     {Shape::Type_Model, WriteModel, ReadModel, FinishModel},
-    {Shape::Type_Bitmap, WriteBitmap, ReadBitmap, nullptr},
+    {Shape::Type_Bitmap, WriteBitmap, ReadBitmap, FinishBitmap},
 };
 
 } // namespace

@@ -16,6 +16,7 @@ struct ShapeJsonRead
     int vertNumber = -1; // "VertID"
     int primNumber = -1; // "PrimID"
     bool warned = false;
+    bool drop = false;   // the kind asks for the shape to be discarded
 
     void Warn(const QString &text);
 };

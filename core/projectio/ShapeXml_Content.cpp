@@ -1,4 +1,5 @@
 #include "core/projectio/ShapeXml_p.h"
+#include "core/projectio/BitmapImageForms_p.h"
 #include "core/projectio/ShapeFormsShared_p.h"
 
 #include "core/document/LayerTables.h"
@@ -256,22 +257,11 @@ void WriteBitmap(Project &project, Shape &s, QXmlStreamWriter &w, int version)
     XmlWriteInt(w, L("EnhanceRadius"), b.enhanceRadius);
     XmlWriteInt(w, L("EnhanceDenoise"), b.enhanceDenoise);
     w.writeAttribute(L("File"), b.sourcePath);
-    const QString key = b.imageKey;
-    const QString number = key.isEmpty() ? QString() : project.idMap.SourceHashNumber(key);
-    const bool hashWritten = version >= 1 && !number.isEmpty();
-    if (hashWritten)
-        w.writeAttribute(L("SourceHash"), number);
-    if (hashWritten && project.idMap.WasImageWritten(key))
-        return;
-    if (!key.isEmpty())
-        project.idMap.MarkImageWritten(key);
-    if (!b.hasSourceBytes && b.sourceImage && !b.sourceImage->isNull()) {
-        QBuffer buffer(&b.sourceBytes);
-        buffer.open(QIODevice::WriteOnly);
-        b.hasSourceBytes = b.sourceImage->save(&buffer, "PNG");
-    }
-    if (b.hasSourceBytes)
-        w.writeAttribute(L("Data"), QString::fromLatin1(b.sourceBytes.toBase64()));
+    const shapeforms::BitmapImageKeys keys = shapeforms::BitmapImageToWrite(b, project, version);
+    if (!keys.sourceHash.isEmpty())
+        w.writeAttribute(L("SourceHash"), keys.sourceHash);
+    if (keys.hasData)
+        w.writeAttribute(L("Data"), QString::fromLatin1(keys.data));
 }
 
 void ReadBitmap(Shape &s, ShapeXmlRead &r)
@@ -295,44 +285,23 @@ void ReadBitmap(Shape &s, ShapeXmlRead &r)
         b.enhanceDenoise = XmlAttrInt(a, L("EnhanceDenoise"));
     b.sourcePath = a.value(L("File")).toString();
 
-    bool loaded = false;
-    bool decodeFailed = false;
-    if (a.hasAttribute(L("Data"))) {
-        const QByteArray text = a.value(L("Data")).toString().toLatin1();
-        if (!text.isEmpty()) {
-            loaded = true;
-            decodeFailed = !b.LoadImageData(QByteArray::fromBase64(text), false);
-        } else {
-            loaded = b.LoadImageFile(b.sourcePath, &r.project);
-        }
-    }
-    const QString shownName = b.sourcePath.isEmpty() ? QStringLiteral("(embedded)") : b.sourcePath;
-    if (a.hasAttribute(L("SourceHash"))) {
-        const QString h = a.value(L("SourceHash")).toString();
-        if (loaded) {
-            if (!b.imageKey.isEmpty())
-                r.project.idMap.MapSourceHash(h, b.imageKey);
-        } else {
-            const QString key = r.project.idMap.ImageKeyForSourceHash(h);
-            if (!key.isEmpty()) {
-                b.SetImageKey(key);
-                if (!b.AttachCachedImage(key)) {
-                    qDebug().noquote() << "Failed to load image from cache: " + key;
-                    r.drop = true;
-                }
-            } else {
-                decodeFailed = true;
-            }
-        }
-    } else if (!loaded) {
-        qDebug() << "Failed to load image from data or image cache!";
-        decodeFailed = true;
-    }
-    if (decodeFailed)
+    const QString givenPath = b.sourcePath;
+    QByteArray data;
+    QString hash;
+    if (a.hasAttribute(L("Data")))
+        data = a.value(L("Data")).toString().toLatin1();
+    if (a.hasAttribute(L("SourceHash")))
+        hash = a.value(L("SourceHash")).toString();
+    const shapeforms::BitmapImageRead read = shapeforms::ReadBitmapImage(
+        b, r.project, a.hasAttribute(L("Data")) ? &data : nullptr,
+        a.hasAttribute(L("SourceHash")) ? &hash : nullptr);
+    if (read == shapeforms::BitmapImageRead::Drop)
+        r.drop = true;
+    else if (read == shapeforms::BitmapImageRead::Missing)
         r.Warn(QCoreApplication::translate("Project",
                                            "The image %0 of a bitmap (line %1) is missing or "
                                            "cannot be read."),
-               shownName, r.Line());
+               givenPath.isEmpty() ? QStringLiteral("(embedded)") : givenPath, r.Line());
 }
 
 // --- QR code ---------------------------------------------------------------------------------

@@ -48,7 +48,8 @@ public:
     bool SetImage(const QImage &image, bool orient, bool keepColour, bool light);
     // Decodes encoded bytes (one-bit BMP fallback), applies the EXIF resolution, SetImage.
     bool LoadImageData(const QByteArray &bytes, bool orient);
-    // Reads the file, or the file of that name beside the project file; reports a missing one.
+    // Reads the file, or the file of that name beside the project file (then the path becomes
+    // that file's); reports a missing one by the path given, which the bitmap keeps.
     bool LoadImageFile(const QString &path, Project *project = nullptr);
     bool AttachCachedImage(const QString &key);
     void InternImage();

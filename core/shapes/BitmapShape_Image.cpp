@@ -145,12 +145,13 @@ bool BitmapShape::LoadImageData(const QByteArray &bytes, bool orient)
     return ok;
 }
 
-bool BitmapShape::LoadImageFile(const QString &path, Project *project)
+bool BitmapShape::LoadImageFile(const QString &givenPath, Project *project)
 {
+    const QString path = givenPath; // callers pass sourcePath itself, which changes below
     if (!project)
         project = CurrentProject();
     sourcePath = path;
-    if (!QFileInfo::exists(path) && project) {
+    if (!path.isEmpty() && !QFileInfo::exists(path) && project) {
         const QString dir = QFileInfo(project->filePath).absolutePath();
         sourcePath = QFileInfo(QDir(dir), QFileInfo(path).fileName()).absoluteFilePath();
     }
@@ -160,6 +161,7 @@ bool BitmapShape::LoadImageFile(const QString &path, Project *project)
         file.close();
         return LoadImageData(bytes, true);
     }
+    sourcePath = path; // the fallback was only tried
     g_reporter(QCoreApplication::translate("BitmapShape", "Image not found"),
                QCoreApplication::translate("BitmapShape", "The image file '") + path
                    + QCoreApplication::translate("BitmapShape", "' could not be found"));

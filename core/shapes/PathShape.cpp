@@ -3,6 +3,7 @@
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/Distance.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/GroupShape.h"
 
 #include <cmath>
 
@@ -93,6 +94,20 @@ bool PathShape::HasValidIndices() const
         if ((p.kind != PRIM_LINE && p.kind != PRIM_CUBIC) || p.start < 0 || p.start >= n
             || p.end < 0 || p.end >= n)
             return false;
+    }
+    return true;
+}
+
+bool PathIndicesValid(const Shape *shape)
+{
+    if (!shape)
+        return true;
+    if (shape->Type() == Shape::Type_Path)
+        return static_cast<const PathShape *>(shape)->HasValidIndices();
+    if (shape->IsGroup()) {
+        for (const MinNode *n = static_cast<const GroupShape *>(shape)->children.head; n; n = n->next)
+            if (!PathIndicesValid(static_cast<const Shape *>(n)))
+                return false;
     }
     return true;
 }

@@ -66,7 +66,8 @@ public:
     // (taken cyclically). True for an empty path.
     bool AllCornersRightOrSharper() const;
     // Every prim is a line or a cubic whose indices name existing vertices. The operations
-    // here trust their lists; readers of outside data check them with this first.
+    // here trust their lists; producers of paths from outside data check them with this
+    // first (see PathIndicesValid).
     bool HasValidIndices() const;
     // Points of prim i in local coordinates.
     Point2 StartPoint(int prim) const { return verts[prims[prim].start].pos; }
@@ -218,6 +219,12 @@ private:
     // Clears the dirty bits after a refresh when either was set.
     void RefreshBounds();
 };
+
+// Every path of the shape, and of the groups below it, passes HasValidIndices. Whatever
+// makes paths from outside data (file readers, importers, canvas tools) checks this before
+// the path meets an operation; the document asserts it, in debug builds, for every shape
+// it takes (Project::InsertShape).
+bool PathIndicesValid(const Shape *shape);
 
 // Joins the nearest pair of open ends of two paths within tol; null when none qualifies.
 // Neither input changes; the result is owned by the caller.

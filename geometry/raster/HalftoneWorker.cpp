@@ -65,15 +65,20 @@ void HT_Worker::run()
 
 QImage HalftoneImage(const QImage &source, float cellSize, float angleDegrees, QString *error)
 {
-    if (!(cellSize > 0.0f) || !std::isfinite(angleDegrees)) {
+    auto refuse = [error](const char *text) {
         if (error)
-            *error = QCoreApplication::translate("ImageModes",
-                                                 "The halftone cell size must be above 0.");
+            *error = QCoreApplication::translate("ImageModes", text);
         return QImage();
-    }
+    };
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize) || !std::isfinite(angleDegrees))
+        return refuse("The halftone cell size must be above 0.");
     const PixelSource src(source);
     if (src.Empty())
         return QImage();
+    // Past 2^24 a float cell coordinate has no fraction left, and soon no int holds it.
+    const double reach = (double(src.image.width()) + src.image.height()) / cellSize;
+    if (!(reach < double(1 << 24)))
+        return refuse("The halftone cell size is too small for an image of this size.");
     QImage out = NewPattern(src.image.width(), src.image.height());
     if (out.isNull()) {
         LogBadAlloc("HalftoneImage");

@@ -207,8 +207,6 @@ QImage HacktoneImage(const ImageTables &tables, const QImage &source, int cellWi
                 int k = v / unit;
                 if (k < N / 2)
                     k = 0;
-                // A run stays within the pixel's own N bits; the rest carries on.
-                k = std::min(k, N);
                 v = int16_t(v - unit * k);
                 const int first = phase + N * x;
                 const int end = std::min(first + k, bits);

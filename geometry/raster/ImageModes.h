@@ -33,12 +33,14 @@ QImage DitherJarvis(const ImageTables &tables, const QImage &source, int thresho
 // Gaussian adaptive threshold over blocks of a 32nd of the shorter side, constant c / 4.
 QImage SketchImage(const QImage &source, int c);
 
-// Each pixel becomes a white run of 0 or N/2 .. N bits in an image N times wider, runs shifted
-// one bit right per row; what a run does not spend diffuses as in Stucki. Null for a cell
-// width outside 2 .. 16.
+// Each pixel becomes a white run of 0 or at least N/2 bits from its own first bit, in an image
+// N times wider (a long run reaches into the next pixels' bits), runs shifted one bit right
+// per row; what a run does not spend diffuses as in Stucki. Null for a cell width outside
+// 2 .. 16.
 QImage HacktoneImage(const ImageTables &tables, const QImage &source, int cellWidth);
 
 // Rotated checkerboard of clustered dots, cells of cellSize pixels; computed in three bands,
-// two on worker threads. Null, with a message, for a cell size that is not above 0.
+// two on worker threads. Null, with a message, for a cell size that is not a finite number
+// above 0, or so small that the image spans 2^24 cells or more.
 QImage HalftoneImage(const QImage &source, float cellSize, float angleDegrees,
                      QString *error = nullptr);

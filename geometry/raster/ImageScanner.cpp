@@ -212,9 +212,8 @@ bool ImageScanner::GenerateTargetImage(BitmapShape *shape, float p)
         if (mode == Dither_Halftone) {
             // Cells of the output resolution (dots per inch) over the cells per inch.
             const float cell = (float(canvas.width()) / b.width) * 25.4f / layer->cellsPerInch;
-            QString error = QStringLiteral("The halftone cell size must be above 0.");
-            if (std::isfinite(cell))
-                processed = HalftoneImage(canvas, cell, layer->halftoneAngle, &error);
+            QString error;
+            processed = HalftoneImage(canvas, cell, layer->halftoneAngle, &error);
             if (processed.isNull()) {
                 lastError = error;
                 return false;

@@ -38,6 +38,9 @@ void ComputeCoverage()
         g_coverage[i] = a * 0.25f;
         g_level[i] = std::trunc(g_coverage[i] * 127.0f);
     }
+    // At the corner radius the disc covers the whole cell; single precision falls just short.
+    g_coverage[1023] = 1.0f;
+    g_level[1023] = 127.0f;
 }
 
 void ScaleMatrix(const int (&source)[8][8], int16_t *out)

@@ -175,7 +175,7 @@ void RasterScanner::AddBitmapRows(BitmapShape *bitmap)
     else if (mode == Dither_Halftone)
         mono = HalftoneImage(rendered,
                              (float(rendered.width()) / width) * 25.4f / layer->cellsPerInch,
-                             layer->halftoneAngle);
+                             layer->halftoneAngle, &lastError);
     else
         mono = ApplyImageMode(tables, rendered, mode, threshold);
     if (mono.isNull())

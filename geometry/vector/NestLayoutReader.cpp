@@ -35,7 +35,14 @@ bool OwnTransform(const QDomElement &e, const XForm &t, XForm &out, NestReadRepo
         Skip(report, QStringLiteral("Line %1: %2").arg(e.lineNumber()).arg(why));
         return false;
     }
-    out = XForm::Multiply(own, t);
+    const XForm total = XForm::Multiply(own, t);
+    // Each list is finite; nested ones can still multiply past the float range.
+    if (!FiniteXForm(total)) {
+        Skip(report, QStringLiteral("Line %1: the nested transforms multiply past the number "
+                                    "range").arg(e.lineNumber()));
+        return false;
+    }
+    out = total;
     return true;
 }
 

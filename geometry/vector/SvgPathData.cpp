@@ -11,14 +11,23 @@ namespace {
 const Point2 kNoHandle(1.0f, 0.0f);
 constexpr double kPi = 3.14159265358979323846;
 
-// Appends prims to the vertex and prim lists, one run per subpath.
+bool Finite(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Appends prims to the vertex and prim lists, one run per subpath. Sums and derived points
+// can leave the float range: a command with a point that is not finite adds nothing and
+// answers false.
 class Builder
 {
 public:
     Builder(QVector<Vert> &v, QVector<Prim> &p) : vs(v), ps(p) {}
 
-    void MoveTo(const Point2 &p)
+    bool MoveTo(const Point2 &p)
     {
+        if (!Finite(p))
+            return false;
         // A move right after a move leaves no lone vertex behind.
         if (cur >= 0 && cur == vs.size() - 1 && !used)
             vs.removeLast();
@@ -26,17 +35,23 @@ public:
         start = cur;
         used = false;
         pos = startPos = p;
+        return true;
     }
-    void LineTo(const Point2 &p)
+    bool LineTo(const Point2 &p)
     {
+        if (!Finite(p))
+            return false;
         Ensure();
         const int v = Append(p);
         Add(PRIM_LINE, cur, v);
         cur = v;
         pos = p;
+        return true;
     }
-    void CubicTo(const Point2 &c1, const Point2 &c2, const Point2 &p)
+    bool CubicTo(const Point2 &c1, const Point2 &c2, const Point2 &p)
     {
+        if (!Finite(c1) || !Finite(c2) || !Finite(p))
+            return false;
         Ensure();
         vs[cur].out = c1;
         const int v = Append(p);
@@ -44,6 +59,7 @@ public:
         Add(PRIM_CUBIC, cur, v);
         cur = v;
         pos = p;
+        return true;
     }
     void Close()
     {
@@ -112,18 +128,19 @@ private:
     bool hasStart = false;
 };
 
-// The elliptical arc from p0 to p1 as cubics (endpoint form of the SVG arc).
-void ArcTo(Builder &b, const Point2 &p0, double rx, double ry, double angleDeg, bool large,
+// The elliptical arc from p0 to p1 as cubics (endpoint form of the SVG arc); false, adding
+// nothing, when a point of it is not finite.
+bool ArcTo(Builder &b, const Point2 &p0, double rx, double ry, double angleDeg, bool large,
            bool sweep, const Point2 &p1)
 {
+    if (!Finite(p1))
+        return false;
     if (p0 == p1)
-        return;
+        return true;
     rx = std::fabs(rx);
     ry = std::fabs(ry);
-    if (rx == 0.0 || ry == 0.0) {
-        b.LineTo(p1);
-        return;
-    }
+    if (rx == 0.0 || ry == 0.0)
+        return b.LineTo(p1);
     const double phi = angleDeg * kPi / 180.0, c = std::cos(phi), s = std::sin(phi);
     const double hx = (p0.x - p1.x) / 2.0, hy = (p0.y - p1.y) / 2.0;
     const double x1 = c * hx + s * hy, y1 = -s * hx + c * hy;
@@ -151,20 +168,27 @@ void ArcTo(Builder &b, const Point2 &p0, double rx, double ry, double angleDeg, 
 
     // Cubics of the unit circle, mapped onto the ellipse.
     QVector<Point2> pts;
-    const int pieces = ArcToCubics(Point2(0, 0), 1.0f, float(a0), float(a0 + sweepAngle), pts);
-    if (pieces <= 0) {
-        b.LineTo(p1);
-        return;
-    }
+    const int pieces = std::isfinite(a0) && std::isfinite(sweepAngle)
+                           ? ArcToCubics(Point2(0, 0), 1.0f, float(a0), float(a0 + sweepAngle), pts)
+                           : 0;
+    if (pieces <= 0)
+        return b.LineTo(p1);
     auto map = [&](const Point2 &u) {
         const double x = rx * u.x, y = ry * u.y;
         return Point2(float(c * x - s * y + cx), float(s * x + c * y + cy));
     };
+    QVector<Point2> cubics; // c1, c2, end of each piece
+    cubics.reserve(pieces * 3);
     for (int i = 0; i < pieces; ++i) {
         const Point2 *q = pts.constData() + i * 4;
-        const Point2 end = i == pieces - 1 ? p1 : map(q[3]);
-        b.CubicTo(map(q[1]), map(q[2]), end);
+        cubics << map(q[1]) << map(q[2]) << (i == pieces - 1 ? p1 : map(q[3]));
     }
+    for (const Point2 &p : cubics)
+        if (!Finite(p))
+            return false;
+    for (int i = 0; i < cubics.size(); i += 3)
+        b.CubicTo(cubics[i], cubics[i + 1], cubics[i + 2]);
+    return true;
 }
 
 } // namespace
@@ -215,23 +239,24 @@ bool ParseSvgPathData(const QString &d, PathShape &path, QString *error)
         }
         double v[7];
         bool ok = true;
+        bool placed = true; // every point of the command is finite
         if (lower == QLatin1Char('z')) {
             b.Close();
         } else if (lower == QLatin1Char('m')) {
             if ((ok = read(2, v))) {
-                b.MoveTo(o + Point2(float(v[0]), float(v[1])));
+                placed = b.MoveTo(o + Point2(float(v[0]), float(v[1])));
                 b.SetStarted();
                 cmd = rel ? QLatin1Char('l') : QLatin1Char('L'); // further pairs draw lines
             }
         } else if (lower == QLatin1Char('l')) {
             if ((ok = read(2, v)))
-                b.LineTo(o + Point2(float(v[0]), float(v[1])));
+                placed = b.LineTo(o + Point2(float(v[0]), float(v[1])));
         } else if (lower == QLatin1Char('h')) {
             if ((ok = read(1, v)))
-                b.LineTo(Point2(o.x + float(v[0]), b.pos.y));
+                placed = b.LineTo(Point2(o.x + float(v[0]), b.pos.y));
         } else if (lower == QLatin1Char('v')) {
             if ((ok = read(1, v)))
-                b.LineTo(Point2(b.pos.x, o.y + float(v[0])));
+                placed = b.LineTo(Point2(b.pos.x, o.y + float(v[0])));
         } else if (lower == QLatin1Char('c') || lower == QLatin1Char('s')) {
             const bool smooth = lower == QLatin1Char('s');
             if ((ok = read(smooth ? 4 : 6, v))) {
@@ -249,7 +274,7 @@ bool ParseSvgPathData(const QString &d, PathShape &path, QString *error)
                 }
                 const Point2 c2 = o + Point2(f[at], f[at + 1]);
                 const Point2 p = o + Point2(f[at + 2], f[at + 3]);
-                b.CubicTo(c1, c2, p);
+                placed = b.CubicTo(c1, c2, p);
                 lastControl = c2;
             }
         } else if (lower == QLatin1Char('q') || lower == QLatin1Char('t')) {
@@ -266,21 +291,26 @@ bool ParseSvgPathData(const QString &d, PathShape &path, QString *error)
                 }
                 const Point2 p0 = b.pos;
                 const Point2 p = o + Point2(float(v[at]), float(v[at + 1]));
-                b.CubicTo(p0 + (q - p0) * (2.0f / 3.0f), p + (q - p) * (2.0f / 3.0f), p);
+                placed = Finite(q)
+                         && b.CubicTo(p0 + (q - p0) * (2.0f / 3.0f), p + (q - p) * (2.0f / 3.0f), p);
                 lastControl = q;
             }
         } else if (lower == QLatin1Char('a')) {
             bool large = false, sweep = false;
             ok = read(3, v) && flag(large) && flag(sweep) && read(2, v + 3);
             if (ok)
-                ArcTo(b, b.pos, v[0], v[1], v[2], large, sweep,
-                      o + Point2(float(v[3]), float(v[4])));
+                placed = ArcTo(b, b.pos, v[0], v[1], v[2], large, sweep,
+                               o + Point2(float(v[3]), float(v[4])));
         } else {
             fault = QStringLiteral("unknown command \"%1\"").arg(cmd);
             break;
         }
         if (!ok) {
             fault = QStringLiteral("missing or unreadable values after \"%1\"").arg(cmd);
+            break;
+        }
+        if (!placed) {
+            fault = QStringLiteral("a point of \"%1\" lies beyond the number range").arg(cmd);
             break;
         }
         prev = lower;

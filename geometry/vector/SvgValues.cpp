@@ -16,15 +16,15 @@ bool IsDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-bool Finite(const XForm &x)
+constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+
+} // namespace
+
+bool FiniteXForm(const XForm &x)
 {
     return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21)
            && std::isfinite(x.m22) && std::isfinite(x.dx) && std::isfinite(x.dy);
 }
-
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
-
-} // namespace
 
 void SvgNumberReader::SkipSeparators(bool comma)
 {
@@ -132,7 +132,7 @@ bool ParseSvgTransform(const QString &text, XForm &out, QString *error)
         total = XForm::Multiply(m, total);
         r.SkipSeparators(true);
     }
-    if (!Finite(total))
+    if (!FiniteXForm(total))
         return fail(QStringLiteral("the result is not finite"));
     out = total;
     return true;

@@ -29,6 +29,9 @@ private:
     int i = 0;
 };
 
+// All six values are finite.
+bool FiniteXForm(const XForm &x);
+
 // The transform list of an SVG "transform" attribute ("matrix", "translate", "scale",
 // "rotate" with an optional centre, "skewX", "skewY"; angles in degrees) as one XForm, the
 // last item applied first. An empty text is the identity. False, with a message and out

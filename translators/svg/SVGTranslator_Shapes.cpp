@@ -22,8 +22,12 @@ bool FinitePoint(const Point2 &p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-bool FinitePath(const PathShape &path)
+// What the importer keeps of a path it made: finite points, and prims that name vertices
+// the path has (the path operations trust them).
+bool SoundPath(const PathShape &path)
 {
+    if (!path.HasValidIndices())
+        return false;
     for (const Vert &v : path.verts)
         if (!FinitePoint(v.pos) || !FinitePoint(v.in) || !FinitePoint(v.out))
             return false;
@@ -149,7 +153,7 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
                     AppendOutlinePrim(*sub, PRIM_LINE, sub->verts.size() - 1, 0);
             }
         } while (i < ps.size() && ps[i].start == ps[i - 1].end && !closedByIndex);
-        if (sub->prims.isEmpty() || !FinitePath(*sub))
+        if (sub->prims.isEmpty() || !SoundPath(*sub))
             continue;
         subpaths.push_back(std::move(sub));
     }
@@ -197,7 +201,7 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
         lastPair = Point2(float(numbers[i]), float(numbers[i + 1]));
         AddLine(lastPair, xf, *path);
     }
-    if (path->prims.isEmpty() || path->verts.size() < 2 || !FinitePath(*path))
+    if (path->prims.isEmpty() || path->verts.size() < 2 || !SoundPath(*path))
         return;
     AddShapeColor(c, path.get());
     if (lastPair != firstPair) {
@@ -304,7 +308,7 @@ void SVGTranslator::ReadLine(const QDomElement &element, const XForm &parent, Gr
     path->verts.Writable().append(PowerFactorVert(xf.Map(Point2(v[0], v[1]))));
     path->verts.Writable().append(PowerFactorVert(xf.Map(Point2(v[2], v[3]))));
     AppendOutlinePrim(*path, PRIM_LINE, 0, 1);
-    if (!FinitePath(*path))
+    if (!SoundPath(*path))
         return;
     AddShapeColor(c, path.get());
     path->InvalidateAll();

@@ -4,6 +4,7 @@
 
 #include "LayerTablesFixture.h"
 #include "tests/core/projectio/ShapeXmlSupport.h"
+#include "tests/core/shapes/PathOperationsSupport.h"
 
 #include "core/document/Project.h"
 #include "core/shapes/EllipseShape.h"
@@ -103,10 +104,7 @@ bool ReadAndWork(const QByteArray &doc, int version, bool sharing)
             continue;
         if (!path->HasValidIndices())
             return false;
-        path->Bounds();
-        path->IsClosed();
-        path->Length();
-        path->ContainsPoint({1, 1});
+        WorkEveryPathOperation(*path);
     }
     return true;
 }

@@ -329,14 +329,26 @@ TEST_F(ProjectFileTest, SharedImagesAreStoredOnceInTheSecondForm)
         Project src;
         BuildDesign(src);
         ASSERT_FALSE(Nth<BitmapShape>(src, 3)->imageKey.isEmpty());
-        for (const char *name : {"shared.kxpt", "shared.kxpt2"}) {
+        for (const char *name : {"shared.kxpt", "shared.kxpt2", "shared.kxptx"}) {
             SCOPED_TRACE(name);
-            const bool second = QByteArray(name).endsWith('2');
+            const bool once = !QByteArray(name).endsWith("kxpt");
             QString error;
             ASSERT_TRUE(SaveProjectFile(src, Path(name), &error));
-            const QByteArray xml = ReadAll(Path(name));
-            EXPECT_EQ(xml.count(" Data=\""), second ? 1 : 2);
-            EXPECT_EQ(xml.count(" SourceHash=\"0\""), second ? 2 : 0);
+            const QByteArray bytes = ReadAll(Path(name));
+            int data = 0, hashes = 0;
+            if (QByteArray(name).endsWith('x')) {
+                const QJsonArray shapes = QJsonDocument::fromJson(bytes).object().value("Project")
+                                              .toObject().value("Shapes").toArray();
+                for (const QJsonValue &v : shapes) {
+                    data += v.toObject().contains("Data");
+                    hashes += v.toObject().value("SourceHash") == "0";
+                }
+            } else {
+                data = bytes.count(" Data=\"");
+                hashes = bytes.count(" SourceHash=\"0\"");
+            }
+            EXPECT_EQ(data, once ? 1 : 2);
+            EXPECT_EQ(hashes, once ? 2 : 0);
             // Read back also where the preference keeps images apart.
             prefs.BitmapSourceSharing = false;
             std::unique_ptr<Project> p = OpenProjectFile(Path(name), &error, ResetTables());
@@ -344,15 +356,73 @@ TEST_F(ProjectFileTest, SharedImagesAreStoredOnceInTheSecondForm)
             prefs.BitmapSourceSharing = true;
             ASSERT_TRUE(p) << error.toStdString();
             EXPECT_EQ(p->loadWarnings.filter("image").size(), 0);
-            for (int i : {3, 4})
-                EXPECT_TRUE(Nth<BitmapShape>(*p, i)->sourceImage) << i;
-            CurrentProject() = p.get(); // its bitmaps let go of its images
-            p.reset();
-            CurrentProject() = &src;
+            for (int i : {3, 4}) {
+                ASSERT_TRUE(Nth<BitmapShape>(*p, i)->sourceImage) << i;
+                EXPECT_EQ(Nth<BitmapShape>(*p, i)->sourceImage->convertToFormat(QImage::Format_ARGB32),
+                          Nth<BitmapShape>(src, i)->sourceImage->convertToFormat(QImage::Format_ARGB32));
+            }
+            p.reset(); // frees its images though src is current
+            EXPECT_EQ(CurrentProject(), &src);
         }
         CurrentProject() = nullptr;
     }
     Prefs::SetSingleton(oldPrefs);
+}
+
+QStringList g_imageMessages;
+void CaptureImageMessage(const QString &title, const QString &text)
+{
+    g_imageMessages << title + '|' + text;
+}
+
+// Bitmaps without an image keep the path the file gave, empty or not, in every form; a file
+// that turns up beside the project is taken at the next open.
+TEST_F(ProjectFileTest, BitmapsWithoutAnImageKeepTheirPath)
+{
+    BitmapShape::SetMessageReporter(CaptureImageMessage);
+    WriteFile(Path("here.png"), [] {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        TestImage().save(&buffer, "PNG");
+        return png;
+    }());
+    const QString given[] = {QString(), QStringLiteral("/nowhere/lost.png"),
+                             QStringLiteral("/nowhere/here.png")};
+    for (const char *name : {"empty.kxpt", "empty.kxpt2", "empty.kxptx"}) {
+        SCOPED_TRACE(name);
+        Project src;
+        CurrentProject() = &src;
+        for (const QString &path : given) {
+            auto *bitmap = new BitmapShape;
+            bitmap->cutSetting = CutSettingForLayer(2, true);
+            bitmap->halfWidth = bitmap->halfHeight = 5;
+            bitmap->sourcePath = path;
+            src.AddShape(bitmap, true);
+        }
+        QString error;
+        ASSERT_TRUE(SaveProjectFile(src, Path(name), &error)) << error.toStdString();
+        g_imageMessages.clear();
+        std::unique_ptr<Project> p = OpenProjectFile(Path(name), &error, ResetTables());
+        ASSERT_TRUE(p) << error.toStdString();
+        CurrentProject() = p.get();
+        ASSERT_EQ(p->shapes.count, 3);
+        EXPECT_EQ(Nth<BitmapShape>(*p, 0)->sourcePath, QString());
+        EXPECT_EQ(Nth<BitmapShape>(*p, 0)->sourceImage, nullptr);
+        EXPECT_EQ(Nth<BitmapShape>(*p, 1)->sourcePath, given[1]);
+        EXPECT_EQ(Nth<BitmapShape>(*p, 1)->sourceImage, nullptr);
+        EXPECT_EQ(Nth<BitmapShape>(*p, 2)->sourcePath, Path("here.png"));
+        EXPECT_TRUE(Nth<BitmapShape>(*p, 2)->sourceImage);
+        // Messages and warnings name the paths the file gave.
+        EXPECT_EQ(g_imageMessages,
+                  QStringList{"Image not found|The image file '/nowhere/lost.png' could not be found"});
+        const QStringList warnings = p->loadWarnings.filter("image");
+        ASSERT_EQ(warnings.size(), 2) << p->loadWarnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings[0].contains("(embedded)")) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[1].contains("/nowhere/lost.png")) << warnings[1].toStdString();
+        CurrentProject() = nullptr;
+    }
+    BitmapShape::SetMessageReporter(nullptr);
 }
 
 // Files that cannot be opened say why, and nothing of the open document changes: the

@@ -2,6 +2,7 @@
 // the layer and shape readers take defaults or refuse, and what they keep is sound.
 
 #include "ShapeJsonSupport.h"
+#include "tests/core/shapes/PathOperationsSupport.h"
 
 #include "core/base/JsonRead.h"
 #include "core/document/CutSetting.h"
@@ -73,8 +74,12 @@ bool ReadObject(Project &p, const QByteArray &text)
     JsonForEachObject(obj.value("CutList"), [](const QJsonObject &o) { CutSetting::ReadJson(o, nullptr); });
     p.ClearPendingArrays();
     p.ReadShapesJson(obj.value("Shapes"), nullptr);
+    // The geometry of what was kept can be worked with.
     for (Shape *s = p.FirstShape(); s; s = static_cast<Shape *>(s->next))
-        s->Bounds(); // the geometry of what was kept can be worked with
+        s->Bounds();
+    for (Shape *s : p.LeafShapes(false))
+        if (s->Type() == Shape::Type_Path && static_cast<PathShape *>(s)->HasValidIndices())
+            WorkEveryPathOperation(*static_cast<PathShape *>(s));
     return true;
 }
 

@@ -103,6 +103,37 @@ TEST(BitmapShapeRegistry, SharedLoadsCountUsesAndLastReleaseDeletes)
     reg.ReleaseKey(QString());
 }
 
+TEST(BitmapShapeRegistry, AProjectFreesItsImagesWhetherCurrentOrNot)
+{
+    BitmapEnvironment env; // its project stays current
+    Project *current = env.project.get();
+    BitmapShape kept;
+    ASSERT_TRUE(kept.SetImage(RampImage(6, 6, 9), false, false, false));
+    for (bool makeCurrent : {false, true}) {
+        SCOPED_TRACE(makeCurrent);
+        auto other = std::make_unique<Project>();
+        QImage probe;
+        {
+            kxtest::ScopedProject scope(other.get());
+            auto *bitmap = new BitmapShape;
+            ASSERT_TRUE(bitmap->SetImage(RampImage(8, 8), false, false, false));
+            ASSERT_EQ(other->idMap.images.size(), 1u);
+            other->AddShape(bitmap, false);
+            probe = *bitmap->sourceImage; // shares the registered image's pixels
+        }
+        EXPECT_FALSE(probe.isDetached());
+        if (makeCurrent)
+            CurrentProject() = other.get();
+        other.reset();
+        EXPECT_TRUE(probe.isDetached()); // the registered image is gone
+        EXPECT_EQ(CurrentProject(), makeCurrent ? nullptr : current);
+        CurrentProject() = current;
+    }
+    // The current project's images stay.
+    EXPECT_EQ(current->idMap.images.size(), 1u);
+    EXPECT_EQ(current->idMap.UseCount(kept.imageKey), 1);
+}
+
 TEST(BitmapShapeRegistry, ContentKeyDependsOnEveryPixelByte)
 {
     IdMapPair reg;
@@ -271,7 +302,18 @@ TEST(BitmapShapeImage, LoadFileFromBesideTheProjectAndReportsMissingFiles)
     ASSERT_EQ(g_messages.size(), 1);
     EXPECT_EQ(g_messages[0],
               "Image not found|The image file '/nonexistent/other.png' could not be found");
-    EXPECT_EQ(missing.sourcePath, dir + "/other.png");
+    EXPECT_EQ(missing.sourcePath, "/nonexistent/other.png"); // the fallback was only tried
+    // The readers pass the bitmap's own path.
+    g_messages.clear();
+    BitmapShape own;
+    own.sourcePath = "/nonexistent/third.png";
+    EXPECT_FALSE(own.LoadImageFile(own.sourcePath));
+    EXPECT_EQ(g_messages,
+              QStringList{"Image not found|The image file '/nonexistent/third.png' could not be found"});
+    EXPECT_EQ(own.sourcePath, "/nonexistent/third.png");
+    BitmapShape unnamed;
+    EXPECT_FALSE(unnamed.LoadImageFile(QString()));
+    EXPECT_EQ(unnamed.sourcePath, QString()); // not the project's folder
     BitmapShape::SetMessageReporter(nullptr);
 }
 

@@ -1,6 +1,9 @@
 #include "PathFixtures.h"
 
 #include "core/document/CutSetting.h"
+#include "core/document/Project.h"
+#include "core/shapes/EllipseShape.h"
+#include "core/shapes/GroupShape.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,32 @@ TEST(PathQueries, IndexCheckForOutsideData)
     EXPECT_FALSE(MakePath({V(0, 0), V(1, 0)}, {L(-1, 1)})->HasValidIndices());
     EXPECT_FALSE(MakePath({V(0, 0), V(1, 0)}, {Prim{2, 0, 1}})->HasValidIndices());
     EXPECT_FALSE(MakePath({}, {L(0, 0)})->HasValidIndices());
+
+    // Whole trees: a bad path anywhere below a group spoils it.
+    GroupShape outer;
+    auto *inner = new GroupShape;
+    inner->AddChild(MakePath({V(0, 0), V(1, 0)}, {L(0, 1)}).release(), false);
+    outer.AddChild(inner, false);
+    outer.AddChild(new EllipseShape, false);
+    EXPECT_TRUE(PathIndicesValid(&outer));
+    EXPECT_TRUE(PathIndicesValid(nullptr));
+    inner->AddChild(MakePath({V(0, 0), V(1, 0)}, {L(1, 0), L(0, 5)}).release(), false);
+    EXPECT_FALSE(PathIndicesValid(&outer));
+}
+
+TEST(PathQueries, TheDocumentTakesNoPathWithMissingVertices)
+{
+#ifdef QT_NO_DEBUG
+    GTEST_SKIP() << "asserted in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Project p;
+            p.AddShape(MakePath({V(0, 0)}, {L(0, 1)}).release(), false);
+        },
+        "prims name vertices");
+#endif
 }
 
 TEST(PathQueries, EmptyPath)

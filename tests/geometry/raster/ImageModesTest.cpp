@@ -9,7 +9,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace imagetest;
 
@@ -111,7 +113,7 @@ TEST(ImageModes, HacktoneRunsGrowWithTheValue)
                                       "001111111111111111111111"}));
     EXPECT_EQ(Bits(HacktoneImage(t, Ramp(), 8)),
               (QStringList{"00000000000000001111110011111111", "00000000000000000111111001111111",
-                           "00000000000000000011111100111111", "00000000000111100001111110011111"}));
+                           "00000000000000000011111100111111", "00000000000000000001111110011111"}));
     EXPECT_EQ(Bits(HacktoneImage(t, Checker(), 8)),
               (QStringList{"00000000111111100000000011111111", "01111111100000000111111110000000",
                            "00000000001111111100000000111111", "00011111111000000001111111100000"}));
@@ -121,25 +123,51 @@ TEST(ImageModes, HacktoneRunsGrowWithTheValue)
         EXPECT_TRUE(HacktoneImage(t, Ramp(), n).isNull()) << n;
 }
 
-TEST(ImageModes, HacktoneRunsStayInsideTheirPixel)
+// Hacktone written out plainly: k = v / unit bits from phase + N x on (none below N / 2), cut
+// only at the row's end; the rest goes to the neighbours with the Stucki shares.
+QImage LiteralHacktone(const ImageTables &t, const QImage &grey, int n)
+{
+    const int w = grey.width();
+    QImage out(w * n, grey.height(), QImage::Format_MonoLSB);
+    out.fill(0);
+    const int unit = (n / 2 + 2047) / n;
+    std::vector<std::vector<int16_t>> e(3, std::vector<int16_t>(size_t(w + 4), 0));
+    SeedErrorRow(e[0].data(), w + 4);
+    SeedErrorRow(e[1].data(), w + 4);
+    auto add = [](int16_t &cell, int share) { cell = int16_t(cell + share); };
+    for (int y = 0; y < grey.height(); ++y) {
+        std::fill(e[2].begin(), e[2].end(), int16_t(0));
+        for (int x = 0; x < w; ++x) {
+            int16_t *c = e[0].data() + 2, *d = e[1].data() + 2, *f = e[2].data() + 2;
+            int v = int16_t(t.gamma[grey.constScanLine(y)[x]] + c[x]);
+            int k = v / unit;
+            if (k < n / 2)
+                k = 0;
+            v = int16_t(v - unit * k);
+            for (int b = y % n + n * x; b < y % n + n * x + k && b < w * n; ++b)
+                out.scanLine(y)[b >> 3] |= uchar(1 << (b & 7));
+            const int q = 8 * v / 42, h = q >> 1, r = q >> 2, s = q >> 3;
+            add(c[x + 1], q), add(c[x + 2], h);
+            add(d[x - 2], r), add(d[x - 1], h), add(d[x], q), add(d[x + 1], h), add(d[x + 2], r);
+            add(f[x - 2], s), add(f[x - 1], r), add(f[x], h), add(f[x + 1], r), add(f[x + 2], s);
+        }
+        std::rotate(e.begin(), e.begin() + 1, e.end());
+    }
+    return out;
+}
+
+TEST(ImageModes, HacktoneRunsAreNotCutAtTheCellWidth)
 {
     const ImageTables t = Tables();
-    // Carried error pushes some runs past 16 units; they must not spill into the next pixel.
+    // Two white pixels at N = 16: the second carries the first one's rest and runs to the end.
+    EXPECT_EQ(CountWhite(HacktoneImage(t, Uniform(2, 1, 255), 16)), 30);
+    // Carried error pushes runs past N bits, into the next pixels' bits.
     const QImage stripes = Grey(12, 8, [](int x, int) { return x % 2 ? 0 : 255; });
-    for (int n : {16, 8, 3}) {
+    const QImage ramp = Grey(9, 5, [](int x, int y) { return (x * 31 + y * 57) % 256; });
+    for (int n : {16, 8, 3, 2}) {
         SCOPED_TRACE(n);
-        const QImage out = HacktoneImage(t, stripes, n);
-        for (int y = 0; y < out.height(); ++y) {
-            const int phase = y % n;
-            for (int x = 0; x < stripes.width(); ++x) {
-                int run = 0;
-                while (run < n && phase + n * x + run < out.width() && Bit(out, phase + n * x + run, y))
-                    ++run;
-                EXPECT_TRUE(run == 0 || run >= n / 2) << x << "," << y;
-                for (int b = phase + n * x + run; b < std::min(phase + n * x + n, out.width()); ++b)
-                    ASSERT_FALSE(Bit(out, b, y)) << x << "," << y << " bit " << b;
-            }
-        }
+        EXPECT_EQ(Bits(HacktoneImage(t, stripes, n)), Bits(LiteralHacktone(t, stripes, n)));
+        EXPECT_EQ(Bits(HacktoneImage(t, ramp, n)), Bits(LiteralHacktone(t, ramp, n)));
     }
 }
 
@@ -162,11 +190,32 @@ TEST(ImageModes, HalftoneCellsAlternate)
     EXPECT_EQ(Bits(HalftoneImage(Gradient(), 2.5f, 45.0f)),
               Bits(HalftoneImage(AsArgb(Gradient()), 2.5f, 45.0f)));
 
-    for (float bad : {0.0f, std::nanf(""), -2.0f}) {
+    for (float bad : {0.0f, std::nanf(""), -2.0f, INFINITY}) {
         error.clear();
         EXPECT_TRUE(HalftoneImage(Uniform(4, 4, 128), bad, 0.0f, &error).isNull()) << bad;
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, "The halftone cell size must be above 0.");
     }
+    // Cells so small that the image spans 2^24 of them are refused before any pixel.
+    for (float tiny : {1e-8f, 1e-30f, 1e-6f}) {
+        error.clear();
+        EXPECT_TRUE(HalftoneImage(Uniform(16, 16, 128), tiny, 30.0f, &error).isNull()) << tiny;
+        EXPECT_EQ(error, "The halftone cell size is too small for an image of this size.");
+    }
+    EXPECT_FALSE(HalftoneImage(Uniform(16, 16, 128), 1e-5f, 30.0f).isNull());
+}
+
+TEST(ImageModes, HalftoneCoverageEndsAtTheWholeCell)
+{
+    ImageTables t;
+    InitImageTables(t, 1.0f);
+    EXPECT_EQ(HalftoneCoverage()[0], 0.0f);
+    EXPECT_EQ(HalftoneCoverage()[1023], 1.0f);
+    EXPECT_EQ(HalftoneLevel()[1023], 127.0f);
+    for (int i = 1; i < 1024; ++i)
+        ASSERT_GE(HalftoneCoverage()[i], HalftoneCoverage()[i - 1]) << i;
+    // The top-left pixel sits on the corner of an even cell: 128 > 254 - 127 is white.
+    EXPECT_TRUE(Bit(HalftoneImage(Uniform(1, 1, 128), 4.0f, 0.0f), 0, 0));
+    EXPECT_FALSE(Bit(HalftoneImage(Uniform(1, 1, 127), 4.0f, 0.0f), 0, 0));
 }
 
 TEST(ImageModes, HalftoneFollowsTheCellFormulaAtAnyAngle)

@@ -146,3 +146,20 @@ TEST(RasterScannerBitmap, ProcessedBitmapIsTheEngravedPattern)
     EXPECT_EQ(mono.pixelColor(3, 0).value(), 0);
     EXPECT_EQ(mono.pixelColor(1, 3).value(), 255);
 }
+
+TEST(RasterScannerBitmap, HalftoneCellsTooSmallForTheImageAreRefusedWithTheirMessage)
+{
+    ImageLayer f(Dither_Halftone);
+    f.layer.halftoneAngle = 0.0f;
+    f.Add(Staircase(8));
+    f.layer.cellsPerInch = 100.0f; // 0.254 mm cells over 1 mm rows
+    PathShape *out = f.Scan(0.0f, 1.0f);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(f.scanner.lastError.isEmpty());
+    EXPECT_GT(out->prims.size(), 0);
+    f.layer.cellsPerInch = 1e10f; // cells of 2.5e-9 pixels
+    out = f.Scan(0.0f, 1.0f);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->prims.size(), 0);
+    EXPECT_EQ(f.scanner.lastError, "The halftone cell size is too small for an image of this size.");
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDomDocument>
 
 namespace {
@@ -104,19 +106,29 @@ TEST(NestLayoutReader, UnsoundFilesAreReadAsFarAsTheyAreSound)
   <g transform="rotate(abc)"><path id="3" transform="translate(4,0)"/></g>
   <path id="2" transform="translate(1e39,0)"/>
   <path id="5" transform="scale(3)"/>
+  <g transform="scale(1e30)"><path id="6" transform="scale(1e30)"/><path id="8"/></g>
+  <g transform="translate(3e38)"><g transform="translate(3e38)"><path id="4"/></g></g>
+  <g transform="scale(1e20)"><g transform="scale(1e20)"><path id="4"/></g></g>
 </svg>)svg";
     NestPlacements placements;
     placements.insert(7, XForm::FromTranslation({1, 1})); // kept from an earlier read
     NestReadReport report;
     QString error;
-    ASSERT_TRUE(ReadNestedLayout(svg, {1, 2, 3, 4, 5}, placements, report, &error));
-    EXPECT_EQ(placements.keys(), (QList<qint32>{1, 5, 7}));
+    ASSERT_TRUE(ReadNestedLayout(svg, {1, 2, 3, 4, 5, 6, 8}, placements, report, &error));
+    EXPECT_EQ(placements.keys(), (QList<qint32>{1, 5, 7, 8}));
+    EXPECT_EQ(placements[8].m11, 1e30f);
+    // Sound transforms whose product is not: the element is skipped with a report.
+    for (const XForm &t : placements)
+        EXPECT_TRUE(FiniteXForm(t));
+    EXPECT_EQ(std::count_if(report.skipped.begin(), report.skipped.end(),
+                            [](const QString &line) { return line.contains("multiply past"); }),
+              3);
     EXPECT_EQ(placements[1].dx, 2.0f);
     EXPECT_TRUE(ReportHas(report, QStringLiteral("Id 1 appears again")));
     EXPECT_TRUE(ReportHas(report, QStringLiteral("Id 9 names no exported shape")));
     EXPECT_TRUE(ReportHas(report, QStringLiteral("rotate(abc)")));
     EXPECT_TRUE(ReportHas(report, QStringLiteral("translate(1e39,0)")));
-    for (int id : {2, 3, 4})
+    for (int id : {2, 3, 4, 6})
         EXPECT_TRUE(ReportHas(report, QStringLiteral("Shape %1 has no placement").arg(id)));
 
     // Refused whole, placements untouched: not XML, hostile depth.

@@ -143,6 +143,14 @@ TEST(SvgPathData, MalformedDataIsReadUpToTheFault)
         {"M0 0 L1e39 0", 0},
         {"M0 0 A5 5 0 2 1 10 0", 0},
         {"M0 0 h1 z 5", 2},
+        // Values that fit a float, points that do not.
+        {"M0 0 l3e38 0 l3e38 0", 1},
+        {"M3e38 0 m3e38 0 l1 1", 0},
+        {"M3e38 0 h1 H-3e38 h-3e38", 2},
+        {"M0 0 C0 0 -3e38 0 3e38 0 S1 1 2 2", 1},
+        {"M0 0 Q-3e38 0 3e38 0", 0},
+        {"M0 0 Q1 0 3e38 0 T1 1", 1},
+        {"M0 0 L1 0 A2e38 2e38 0 1 0 1 1", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.d);
@@ -155,5 +163,8 @@ TEST(SvgPathData, MalformedDataIsReadUpToTheFault)
             EXPECT_LT(q.start, p.verts.size());
             EXPECT_LT(q.end, p.verts.size());
         }
+        for (const Vert &v : p.verts.Data())
+            for (const Point2 &pt : {v.pos, v.in, v.out})
+                ASSERT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y)) << error.toStdString();
     }
 }

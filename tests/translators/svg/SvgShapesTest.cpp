@@ -1,5 +1,6 @@
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/RectShape.h"
+#include "tests/core/shapes/PathOperationsSupport.h"
 #include "tests/translators/svg/SvgTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,11 +172,19 @@ TEST(SvgShapes, HostileNumbersMakeNoShapes)
         "<circle r='1e30' transform='scale(1e30)'/>"
         "<path d='M 0 0 L 1 1' transform='scale(1e30) scale(1e30)'/>"
         "<path d='M 0 0 L 1 1'/>"
+        "<path d='M0 0 C0 0 1 0 3e38 0 S1 1 2 2'/>"
+        "<path d='M0 0 L1 0 A2e38 2e38 0 1 0 1 1'/>"
+        "<path d='M3e38 0 m3e38 0 l1 1'/>"
         "</g>"));
     for (Shape *s : imp.Leaves()) {
         const Rect2 &b = s->Bounds();
         EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
                     && std::isfinite(b.height));
+        // What the importer keeps can be worked with.
+        if (s->Type() == Shape::Type_Path) {
+            ASSERT_TRUE(static_cast<PathShape *>(s)->HasValidIndices());
+            WorkEveryPathOperation(*static_cast<PathShape *>(s));
+        }
     }
     EXPECT_GE(imp.Leaves().size(), 1u);
 }
