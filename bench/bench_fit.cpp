@@ -88,7 +88,7 @@ void BM_FitArcsNoisyLine(benchmark::State &state) { RunFit(state, FillNoisyLine,
 BENCHMARK(BM_FitArcsNoisyLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LineFit(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, LineFitAt); }
-BENCHMARK(BM_LineFit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineFit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FitArcs(benchmark::State &state) { RunFit(state, FillWobblyLoop, 2, FitArcsAt); }
 BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -134,6 +134,10 @@ BENCHMARK(BM_FitArcsDenseCircle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(be
 
 void BM_FitArcsNoisyArcs(benchmark::State &state) { RunFit(state, FillNoisyCircle, 7, FitArcsAt); }
 BENCHMARK(BM_FitArcsNoisyArcs)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The straight-run merge on the same dense circles.
+void BM_LineFitDenseCircle(benchmark::State &state) { RunFit(state, FillNoisyCircle, 8, LineFitAt); }
+BENCHMARK(BM_LineFitDenseCircle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 bool ReduceNodesAt(PathShape &path) { return path.ReduceNodes(0.0025f); }
 
