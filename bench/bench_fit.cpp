@@ -69,13 +69,16 @@ void RunFit(benchmark::State &state, Fill fill, unsigned seed, Fit fit)
 {
     PathShape source;
     fill(source, int(state.range(0)), seed);
+    int kept = 0;
     for (auto _ : state) {
         PathShape path;
         path.verts = source.verts;
         path.prims = source.prims;
         benchmark::DoNotOptimize(fit(path));
+        kept = path.prims.size();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["prims"] = kept;
 }
 
 bool LineFitAt(PathShape &path) { return LineFit(&path, 0.05f); }
@@ -92,6 +95,10 @@ BENCHMARK(BM_LineFit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kM
 
 void BM_FitArcs(benchmark::State &state) { RunFit(state, FillWobblyLoop, 2, FitArcsAt); }
 BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The wobbly loop sampled ever more finely: the fit should reduce it as it does the coarse one.
+void BM_FitArcsDenseLoop(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, FitArcsAt); }
+BENCHMARK(BM_FitArcsDenseLoop)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A long, gently curved open polyline (radius 8 m): every run fails the radius limit.
 void FillGentleCurve(PathShape &path, int n, unsigned)
