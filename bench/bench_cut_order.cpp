@@ -68,7 +68,9 @@ struct Batch
     }
 };
 
-void Order(benchmark::State &state, quint32 flags, bool exhaustive, bool round = false)
+// tree: the batch's nesting tree, which the entry search needs to see closed outlines.
+void Order(benchmark::State &state, quint32 flags, bool exhaustive, bool round = false,
+           bool tree = true)
 {
     const int n = int(state.range(0));
     for (auto _ : state) {
@@ -79,7 +81,7 @@ void Order(benchmark::State &state, quint32 flags, bool exhaustive, bool round =
             o.items.push_back(p.get());
         o.stages = {CutOptimizer::ByScore};
         o.graph = &batch->graph;
-        o.tree = &batch->tree;
+        o.tree = tree ? &batch->tree : nullptr;
         o.flags = flags;
         o.exhaustive = exhaustive;
         const float side = 10.0f * std::sqrt(float(n));
@@ -96,20 +98,20 @@ void Order(benchmark::State &state, quint32 flags, bool exhaustive, bool round =
 
 void BM_CutOrderTravelReverse(benchmark::State &state)
 {
-    Order(state, CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse, false);
+    Order(state, CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse, false, false, false);
 }
 BENCHMARK(BM_CutOrderTravelReverse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_CutOrderDirectionTravel(benchmark::State &state)
 {
-    Order(state, CutOptimizer::ByDirection | CutOptimizer::ReduceTravel, false);
+    Order(state, CutOptimizer::ByDirection | CutOptimizer::ReduceTravel, false, false, false);
 }
 BENCHMARK(BM_CutOrderDirectionTravel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Every candidate scored on every choice: quadratic, kept to the smaller sizes.
 void BM_CutOrderTravelReverseExhaustive(benchmark::State &state)
 {
-    Order(state, CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse, true);
+    Order(state, CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse, true, false, false);
 }
 BENCHMARK(BM_CutOrderTravelReverseExhaustive)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -163,7 +165,7 @@ BENCHMARK(BM_CutOrderBacklashRoundExhaustive)->Arg(1000)->Arg(10000)->Unit(bench
 
 void BM_CutOrderListOrder(benchmark::State &state)
 {
-    Order(state, 0, false);
+    Order(state, 0, false, false, false);
 }
 BENCHMARK(BM_CutOrderListOrder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <queue>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 // The boxes (or points) a cut-order choice measures its candidates from, in a static
@@ -81,6 +82,8 @@ private:
     std::vector<char> active;        // per candidate
     std::vector<Node> nodes;
     double wx = 1.0, wy = 1.0;
+    using Entry = std::pair<double, int>;
+    mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
 };
 
 template <typename Visit>
@@ -88,12 +91,14 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit 
 {
     if (nodes.empty() || nodes[0].active == 0)
         return;
-    using Entry = std::pair<double, int>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
-    heap.emplace(NodeBound(0, px, py, ds), 0);
+    std::vector<Entry> &heap = heapStore;
+    heap.clear();
+    const auto later = std::greater<Entry>();
+    heap.emplace_back(NodeBound(0, px, py, ds), 0);
     while (!heap.empty()) {
-        const Entry top = heap.top();
-        heap.pop();
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const Entry top = heap.back();
+        heap.pop_back();
         if (top.first > best)
             return;
         const Node &n = nodes[size_t(top.second)];
@@ -109,8 +114,10 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit 
             if (nodes[size_t(c)].active == 0)
                 continue;
             const double lb = NodeBound(c, px, py, ds);
-            if (lb <= best)
-                heap.emplace(lb, c);
+            if (lb <= best) {
+                heap.emplace_back(lb, c);
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
         }
     }
 }
