@@ -731,6 +731,20 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         }
     }
 
+    // Placed paths leave the tree's nesting at once and its node list once, at the end: one
+    // removal from the list per path would make the ordering quadratic.
+    struct Purge
+    {
+        PathTree *tree;
+        ~Purge()
+        {
+            if (tree)
+                tree->PurgeDetached();
+        }
+    };
+    const bool detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
+    const Purge purge{detach ? o.tree : nullptr};
+
     QElapsedTimer timer, sinceUpdate;
     timer.start();
     sinceUpdate.start();
@@ -809,8 +823,12 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             const Rect2 &b = node->shape->Bounds();
             run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
         }
-        if ((o.flags & CutOptimizer::InnerToOuter) && o.tree)
-            o.tree->Remove(path);
+        if ((o.flags & CutOptimizer::InnerToOuter) && o.tree) {
+            if (!detach)
+                o.tree->Remove(path);
+            else if (PathTreeNode *n = o.tree->NodeOf(path))
+                o.tree->DetachNode(n);
+        }
         if (!path->prims.isEmpty()) {
             const int last = path->prims.size() - 1;
             o.position = path->EndPoint(last);
