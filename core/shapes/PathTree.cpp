@@ -221,27 +221,7 @@ void PathTree::Copy(const PathTree &source)
                               + QStringLiteral("ms");
 }
 
-bool PathTree::RemoveNode(PathTreeNode *node)
-{
-    const int at = nodes.indexOf(node);
-    if (at < 0)
-        return false;
-    PathTreeNode *up = node->parent;
-    if (up)
-        up->children.removeOne(node);
-    for (PathTreeNode *c : qAsConst(node->children)) {
-        c->parent = up;
-        if (up)
-            up->children.append(c);
-    }
-    nodes.remove(at);
-    if (node->shape)
-        map.remove(node->shape);
-    delete node;
-    return true;
-}
-
-void PathTree::DetachNode(PathTreeNode *node)
+void PathTree::Unlink(PathTreeNode *node)
 {
     PathTreeNode *up = node->parent;
     if (up)
@@ -253,6 +233,24 @@ void PathTree::DetachNode(PathTreeNode *node)
     }
     node->children.clear();
     node->parent = nullptr;
+}
+
+bool PathTree::RemoveNode(PathTreeNode *node)
+{
+    const int at = nodes.indexOf(node);
+    if (at < 0)
+        return false;
+    Unlink(node);
+    nodes.remove(at);
+    if (node->shape)
+        map.remove(node->shape);
+    delete node;
+    return true;
+}
+
+void PathTree::DetachNode(PathTreeNode *node)
+{
+    Unlink(node);
     detached.push_back(node);
 }
 

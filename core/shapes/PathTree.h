@@ -77,6 +77,8 @@ public:
 
 private:
     void SetDepths(PathTreeNode *node);
+    // Takes the node out of the nesting: out of its parent's children, which take its own.
+    void Unlink(PathTreeNode *node);
 
     std::vector<PathTreeNode *> detached;
 };
