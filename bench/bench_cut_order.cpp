@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -14,52 +16,72 @@
 namespace {
 
 // n small closed squares and open strokes scattered over a square area sized to keep the
-// density constant, each its own node of the dependency graph.
+// density constant, each its own node of the dependency graph and of a nesting tree. With
+// round, every third shape is a 24-sided circle of 2 to 8 mm instead of a square: it has no
+// corner, so the entry search's no-corner bonus makes its score lower than its bounds.
 struct Batch
 {
     CutSetting layer;
     std::vector<std::unique_ptr<PathShape>> paths;
     ShapeLinkGraph graph;
+    PathTree tree;
 
-    explicit Batch(int n)
+    explicit Batch(int n, bool round = false)
     {
         std::mt19937 rng(42);
         const float side = 10.0f * std::sqrt(float(n));
         std::uniform_real_distribution<float> pos(0.0f, side);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         for (int i = 0; i < n; ++i) {
             const float x = pos(rng), y = pos(rng);
             auto p = std::make_unique<PathShape>();
             p->cutSetting = &layer;
             const bool closed = (i % 3) != 0;
-            const Point2 pts[4] = {{x, y}, {x + 3, y}, {x + 3, y + 3}, {x, y + 3}};
+            std::vector<Point2> pts = {{x, y}, {x + 3, y}, {x + 3, y + 3}, {x, y + 3}};
+            if (round && i % 3 == 1) {
+                pts.clear();
+                const float r = 1.0f + 3.0f * unit(rng), a0 = 6.2831853f * unit(rng);
+                for (int k = 0; k < 24; ++k) {
+                    const float a = a0 + 6.2831853f * float(k) / 24.0f;
+                    pts.push_back({x + r * std::cos(a), y + r * std::sin(a)});
+                }
+            }
             for (const Point2 &pt : pts) {
                 Vert v;
                 v.pos = pt;
                 v.out = v.in = {1.0f, 0.0f};
                 p->verts.append(v);
             }
-            for (int k = 0; k < 3; ++k)
+            const int m = int(pts.size());
+            for (int k = 0; k + 1 < m; ++k)
                 p->prims.append({PRIM_LINE, k, k + 1});
             if (closed)
-                p->prims.append({PRIM_LINE, 3, 0});
+                p->prims.append({PRIM_LINE, m - 1, 0});
             graph.AddNode(p.get(), ShapeLinkGraph::ShapeNode);
             paths.push_back(std::move(p));
         }
+        QVector<Shape *> list;
+        for (auto &p : paths)
+            list.push_back(p.get());
+        tree.Build(list, false, false, true);
         graph.CollectReady();
     }
 };
 
-void Order(benchmark::State &state, quint32 flags, bool exhaustive)
+// tree: the batch's nesting tree, which the entry search needs to see closed outlines.
+void Order(benchmark::State &state, quint32 flags, bool exhaustive, bool round = false,
+           bool tree = true)
 {
     const int n = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto batch = std::make_unique<Batch>(n);
+        auto batch = std::make_unique<Batch>(n, round);
         CutOptimizer o;
         for (auto &p : batch->paths)
             o.items.push_back(p.get());
         o.stages = {CutOptimizer::ByScore};
         o.graph = &batch->graph;
+        o.tree = tree ? &batch->tree : nullptr;
         o.flags = flags;
         o.exhaustive = exhaustive;
         const float side = 10.0f * std::sqrt(float(n));
@@ -76,33 +98,74 @@ void Order(benchmark::State &state, quint32 flags, bool exhaustive)
 
 void BM_CutOrderTravelReverse(benchmark::State &state)
 {
-    Order(state, CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse, false);
+    Order(state, CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse, false, false, false);
 }
 BENCHMARK(BM_CutOrderTravelReverse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_CutOrderDirectionTravel(benchmark::State &state)
 {
-    Order(state, CutOptimizer::ByDirection | CutOptimizer::ReduceTravel, false);
+    Order(state, CutOptimizer::ByDirection | CutOptimizer::ReduceTravel, false, false, false);
 }
 BENCHMARK(BM_CutOrderDirectionTravel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Every candidate scored on every choice: quadratic, kept to the smaller sizes.
 void BM_CutOrderTravelReverseExhaustive(benchmark::State &state)
 {
-    Order(state, CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse, true);
+    Order(state, CutOptimizer::ReduceTravel | CutOptimizer::AllowReverse, true, false, false);
 }
 BENCHMARK(BM_CutOrderTravelReverseExhaustive)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Travel with the optimal entry point.
+void BM_CutOrderEntryPoint(benchmark::State &state)
+{
+    Order(state, CutOptimizer::ReduceTravel | CutOptimizer::OptimalEntryPoint, false);
+}
+BENCHMARK(BM_CutOrderEntryPoint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Entry search with direction changes.
+void BM_CutOrderDirChanges(benchmark::State &state)
+{
+    Order(state, 0x68, false);
+}
+BENCHMARK(BM_CutOrderDirChanges)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The hide-backlash set (entry search, corners, reversal).
+void BM_CutOrderBacklash(benchmark::State &state)
+{
+    Order(state, 0x1D8, false);
+}
+BENCHMARK(BM_CutOrderBacklash)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The full batch flag set (hide backlash with entry search, corners, direction changes).
 void BM_CutOrderAllFlags(benchmark::State &state)
 {
     Order(state, 0x1FD, false);
 }
-BENCHMARK(BM_CutOrderAllFlags)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutOrderAllFlags)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The hide-backlash set over circles and squares: the scan in list order decides.
+void BM_CutOrderBacklashRound(benchmark::State &state)
+{
+    Order(state, 0x1D9, false, true);
+}
+BENCHMARK(BM_CutOrderBacklashRound)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Every candidate scored on every choice, with the entry search: quadratic.
+void BM_CutOrderBacklashExhaustive(benchmark::State &state)
+{
+    Order(state, 0x1D8, true);
+}
+BENCHMARK(BM_CutOrderBacklashExhaustive)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_CutOrderBacklashRoundExhaustive(benchmark::State &state)
+{
+    Order(state, 0x1D9, true, true);
+}
+BENCHMARK(BM_CutOrderBacklashRoundExhaustive)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_CutOrderListOrder(benchmark::State &state)
 {
-    Order(state, 0, false);
+    Order(state, 0, false, false, false);
 }
 BENCHMARK(BM_CutOrderListOrder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -69,13 +69,16 @@ void RunFit(benchmark::State &state, Fill fill, unsigned seed, Fit fit)
 {
     PathShape source;
     fill(source, int(state.range(0)), seed);
+    int kept = 0;
     for (auto _ : state) {
         PathShape path;
         path.verts = source.verts;
         path.prims = source.prims;
         benchmark::DoNotOptimize(fit(path));
+        kept = path.prims.size();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["prims"] = kept;
 }
 
 bool LineFitAt(PathShape &path) { return LineFit(&path, 0.05f); }
@@ -88,10 +91,14 @@ void BM_FitArcsNoisyLine(benchmark::State &state) { RunFit(state, FillNoisyLine,
 BENCHMARK(BM_FitArcsNoisyLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LineFit(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, LineFitAt); }
-BENCHMARK(BM_LineFit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineFit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FitArcs(benchmark::State &state) { RunFit(state, FillWobblyLoop, 2, FitArcsAt); }
 BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The wobbly loop sampled ever more finely: the fit should reduce it as it does the coarse one.
+void BM_FitArcsDenseLoop(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, FitArcsAt); }
+BENCHMARK(BM_FitArcsDenseLoop)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A long, gently curved open polyline (radius 8 m): every run fails the radius limit.
 void FillGentleCurve(PathShape &path, int n, unsigned)
@@ -134,6 +141,10 @@ BENCHMARK(BM_FitArcsDenseCircle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(be
 
 void BM_FitArcsNoisyArcs(benchmark::State &state) { RunFit(state, FillNoisyCircle, 7, FitArcsAt); }
 BENCHMARK(BM_FitArcsNoisyArcs)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The straight-run merge on the same dense circles.
+void BM_LineFitDenseCircle(benchmark::State &state) { RunFit(state, FillNoisyCircle, 8, LineFitAt); }
+BENCHMARK(BM_LineFitDenseCircle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 bool ReduceNodesAt(PathShape &path) { return path.ReduceNodes(0.0025f); }
 

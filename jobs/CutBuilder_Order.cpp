@@ -8,6 +8,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
 #include "jobs/CutOptimizer.h"
+#include "jobs/CutOrderIndex_p.h"
 #include "jobs/ShapeLinkGraph.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,35 @@ void NumberByKey(CutOptimizer &o, int first, int end, KeyOf keyOf)
     }
 }
 
+// Where a path's score starts before any search: its first vertex forward, or its start
+// vertex in its own direction, or the end of an open outline whose start vertex is there.
+Point2 StartOf(const PathShape &path, const PathTreeNode *node, int &entry, bool &reversed)
+{
+    const auto &prims = path.prims;
+    const auto &verts = path.verts;
+    const int primCount = prims.size();
+    entry = 0;
+    reversed = false;
+    Point2 s = verts[prims[0].start].pos;
+    const int sv = path.startVertex;
+    if (sv != -1 && sv < verts.size()) {
+        for (int j = 0; j < primCount; ++j) {
+            if (prims[j].start == sv) {
+                entry = j;
+                s = verts[sv].pos;
+                reversed = path.direction != 0;
+                break;
+            }
+        }
+    }
+    if (node && !node->IsClosed() && sv == prims[primCount - 1].end) {
+        s = verts[sv].pos;
+        entry = 0;
+        reversed = true;
+    }
+    return s;
+}
+
 // The state of one score-stage call.
 struct ScoreRun
 {
@@ -157,28 +187,9 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
 
     const auto &prims = path->prims;
     const auto &verts = path->verts;
-    Point2 s = verts[prims[0].start].pos;
     const int sv = path->startVertex;
-    if (sv != -1 && sv < verts.size()) {
-        int found = -1;
-        for (int j = 0; j < primCount; ++j) {
-            if (prims[j].start == sv) {
-                found = j;
-                break;
-            }
-        }
-        if (found >= 0) {
-            entry = found;
-            s = verts[sv].pos;
-            reversed = path->direction != 0;
-        }
-    }
     const bool nodeClosed = node && node->IsClosed();
-    if (node && !nodeClosed && sv == prims[primCount - 1].end) {
-        s = verts[sv].pos;
-        entry = 0;
-        reversed = true;
-    }
+    Point2 s = StartOf(*path, node, entry, reversed);
 
     const bool closedPath = !fill && nodeClosed && path->IsClosed();
     if (f & CutOptimizer::ReduceTravel)
@@ -393,130 +404,282 @@ void CutBuilder::OrderByPriority(CutOptimizer &o, int first, int end)
 
 namespace {
 
-// Start and end points of the available paths in weighted coordinates, bucketed in a grid,
-// for a nearest-first search whenever the score is a plain weighted distance to one of them.
-class StartPointGrid
+// What the spatial search knows of the waiting paths: their boxes and points in an index,
+// lower bounds of their scores, and whether a prune of the scorer (the direction prune, the
+// entry-search bound) could skip one that would have won. While no such path waits, the
+// best score is found nearest-first; otherwise the list-order scan is followed choice by
+// choice (its running best decides those prunes), reading only the paths the index cannot
+// rule out.
+class ScoreSearch
 {
 public:
-    void Build(const Rect2 &area, int expected, float wx, float wy)
-    {
-        this->wx = wx;
-        this->wy = wy;
-        x0 = double(area.x) * wx;
-        y0 = double(area.y) * wy;
-        const double w = std::max(1e-3, double(area.width) * wx);
-        const double h = std::max(1e-3, double(area.height) * wy);
-        const double cellsWanted = std::max(1.0, double(expected));
-        cell = std::max(1e-3, std::sqrt(w * h / cellsWanted));
-        nx = std::max(1, std::min(4096, int(w / cell) + 1));
-        ny = std::max(1, std::min(4096, int(h / cell) + 1));
-        cell = std::max(w / nx, h / ny) * (1.0 + 1e-9);
-        cells.assign(size_t(nx) * size_t(ny), {});
-        points_.clear();
-        firstOf.clear();
-        biases.clear();
-        live = 0;
-    }
+    ScoreSearch(ScoreRun &r) : run(r), o(r.o) {}
 
-    // Few points left in many cells: searches would mostly walk empty cells.
-    bool Sparse() const { return cells.size() > 64 && size_t(live) * 4 < cells.size(); }
-
-    // bias: the part of the score that depends on the point alone (the direction term).
-    void Add(int candidate, const Point2 &p, float bias = 0.0f)
+    // False when the search cannot bound the scores (no travel term, or far-out numbers).
+    bool Build()
     {
-        const int c = CellOf(p);
-        points_.push_back({candidate, c, int(cells[size_t(c)].size()), -1, bias});
-        biases.insert(bias);
-        const int id = int(points_.size() - 1);
-        cells[size_t(c)].push_back(id);
-        ++live;
-        if (size_t(candidate) >= firstOf.size())
-            firstOf.resize(size_t(candidate) + 1, -1);
-        points_[size_t(id)].next = firstOf[size_t(candidate)];
-        firstOf[size_t(candidate)] = id;
-    }
-
-    void Remove(int candidate)
-    {
-        if (size_t(candidate) >= firstOf.size())
-            return;
-        for (int id = firstOf[size_t(candidate)]; id >= 0; id = points_[size_t(id)].next) {
-            Slot &s = points_[size_t(id)];
-            std::vector<int> &list = cells[size_t(s.cell)];
-            const int moved = list.back();
-            list[size_t(s.pos)] = moved;
-            points_[size_t(moved)].pos = s.pos;
-            list.pop_back();
-            biases.erase(biases.find(s.bias));
-            --live;
-        }
-        firstOf[size_t(candidate)] = -1;
-    }
-
-    // Visits candidates ring by ring around p; visit(candidate) returns the best score so
-    // far (or a huge value). Stops once no further ring can hold a score at or below it.
-    template <typename Visit>
-    void Search(const Point2 &p, Visit visit) const
-    {
-        int cx, cy;
-        CellXY(p, cx, cy);
-        const int maxRing = std::max({cx, cy, nx - 1 - cx, ny - 1 - cy});
-        double best = 1e30;
-        const double minBias = biases.empty() ? 0.0 : double(*biases.begin());
-        for (int r = 0; r <= maxRing; ++r) {
-            // Every point of ring r lies at least (r - 1) cells away from p; the margin
-            // covers the rounding of the float scores.
-            const double travel = (r - 1) * cell;
-            const double bound =
-                travel + minBias - 1e-3 - 1e-5 * (std::fabs(travel) + std::fabs(minBias));
-            if (r > 1 && bound > best)
-                return;
-            for (int y = cy - r; y <= cy + r; ++y) {
-                if (y < 0 || y >= ny)
-                    continue;
-                const bool edge = (y == cy - r || y == cy + r);
-                for (int x = cx - r; x <= cx + r; x += (edge || r == 0) ? 1 : 2 * r) {
-                    if (x < 0 || x >= nx)
-                        continue;
-                    for (int slot : cells[size_t(y) * size_t(nx) + size_t(x)])
-                        best = std::min(best, double(visit(points_[size_t(slot)].candidate)));
+        const quint32 f = o.flags;
+        if (!(f & CutOptimizer::ReduceTravel))
+            return false;
+        const int count = int(run.cand.size());
+        byDir = f & CutOptimizer::ByDirection;
+        const bool dirChanges = f & CutOptimizer::ReduceDirChanges;
+        const bool backlash = f & CutOptimizer::HideBacklash;
+        const bool entry = f & CutOptimizer::OptimalEntryPoint;
+        const bool corners = f & CutOptimizer::ChooseCorners;
+        const bool unitWeights = std::fabs(o.weightX) >= 1.0f && std::fabs(o.weightY) >= 1.0f;
+        dirMax = dirChanges ? (entry ? 1 : 0) + (backlash ? 0 : 1) : 0;
+        if (!Fine(o.position) || !Fine(o.target) || !Fine(o.exitDirection)
+            || !std::isfinite(o.grid) || !std::isfinite(o.weightX) || !std::isfinite(o.weightY))
+            return false;
+        info.assign(size_t(count), {});
+        std::vector<CutOrderIndex::Box> boxes;
+        for (int k = 0; k < count; ++k) {
+            Shape *s = run.cand[size_t(k)];
+            if (s->Type() != Shape::Type_Path)
+                continue;
+            auto *p = static_cast<PathShape *>(s);
+            Info &in = info[size_t(k)];
+            const int n = p->prims.size();
+            if (n == 0) {
+                in.empty = true;
+                continue;
+            }
+            // The box of the vertices a score can start from, and the path's bounds.
+            float x0 = p->StartPoint(0).x, x1 = x0, y0 = p->StartPoint(0).y, y1 = y0;
+            for (const Prim &pr : p->prims) {
+                for (int v : {pr.start, pr.end}) {
+                    const Point2 &q = p->verts[v].pos;
+                    x0 = std::min(x0, q.x);
+                    x1 = std::max(x1, q.x);
+                    y0 = std::min(y0, q.y);
+                    y1 = std::max(y1, q.y);
                 }
             }
+            const Rect2 &b = p->Bounds();
+            if (!Fine({x0, y0}) || !Fine({x1, y1}) || !Fine({b.x, b.y})
+                || !Fine({b.Right(), b.Top()}))
+                return false;
+            const bool contained = x0 >= b.x && x1 <= b.x + b.width && y0 >= b.y
+                                   && y1 <= b.y + b.height;
+            const bool fill = IsFill(*p);
+            PathTreeNode *node = run.NodeOf(p);
+            const bool nodeClosed = node && node->IsClosed();
+            const bool closedPath = !fill && nodeClosed && p->IsClosed();
+            const bool boxed = entry && p->startVertex == -1 && closedPath;
+            const bool precheck = boxed && p->verts.size() > 10;
+            float slack = 0.0f;
+            if (boxed && corners) {
+                // The first vertex is always tried: a corner there is always seen, so the
+                // no-corner bonus never applies.
+                const Point2 v = p->StartPoint(0);
+                const Point2 u = NormalizedCopy(v - p->StartPoint(n - 1));
+                const Point2 t = NormalizedCopy(p->EndPoint(0) - v);
+                if (!(Point2::Dot(u, t) < 0.9f))
+                    slack = dirChanges ? 500.0f : 250.0f;
+            }
+            in.dirCount = dirChanges ? (boxed ? 1 : 0) + (!backlash && !fill && nodeClosed ? 1 : 0)
+                                     : 0;
+            in.risky = (precheck && (byDir || slack > 0.0f || in.dirCount > 0 || !unitWeights
+                                     || !contained))
+                       || (byDir && (!(o.grid > 0.0f) || !unitWeights || !contained));
+            in.xNeed = slack + 1e-3f
+                       + 1e-5f * (std::fabs(o.target.x) + std::fabs(o.target.y) + std::fabs(b.x)
+                                  + std::fabs(b.y) + std::fabs(b.Right()) + std::fabs(b.Top()));
+            in.indexed = true;
+            if (boxed) {
+                CutOrderIndex::Box box{std::min(double(x0), double(b.x)),
+                                       std::min(double(y0), double(b.y)),
+                                       std::max(double(x1), double(b.Right())),
+                                       std::max(double(y1), double(b.Top())), k,
+                                       double(CornerBias(x0, y0, x1, y1)) - slack,
+                                       CutOrderIndex::Inf};
+                if (precheck)
+                    box.offPlain = CornerBias(b.x, b.y, b.x + b.width, b.y + b.height);
+                if (backlash) {
+                    // The least backlash count over every entry, either way.
+                    box.pen.fill(2);
+                    for (int j = 0; j < n; ++j) {
+                        Point2 fw, bw;
+                        CutBuilder::EntryDirections(*p, j, fw, bw);
+                        TakeBacklash(box.pen, bw);
+                        TakeBacklash(box.pen, Point2(-fw.x, -fw.y));
+                    }
+                }
+                boxes.push_back(box);
+                continue;
+            }
+            // The points a score measures from: the start (with its backlash when closed)
+            // and, where the path may be cut backwards from its end, that end.
+            int entry0;
+            bool rev0;
+            const Point2 s0 = StartOf(*p, node, entry0, rev0);
+            Point2 fw, bw;
+            if (backlash && closedPath)
+                CutBuilder::EntryDirections(*p, entry0, fw, bw);
+            CutOrderIndex::Box start{s0.x, s0.y, s0.x, s0.y, k, double(Bias(s0)),
+                                     CutOrderIndex::Inf};
+            if (backlash && closedPath) {
+                start.pen.fill(2);
+                TakeBacklash(start.pen, rev0 ? Point2(-fw.x, -fw.y) : bw);
+            }
+            boxes.push_back(start);
+            if (p->startVertex == -1 && (f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash))
+                && !fill) {
+                const Point2 z = p->EndPoint(n - 1);
+                CutOrderIndex::Box end{z.x, z.y, z.x, z.y, k, double(Bias(z)), CutOrderIndex::Inf};
+                if (backlash && closedPath) {
+                    end.pen.fill(2);
+                    TakeBacklash(end.pen, Point2(-fw.x, -fw.y));
+                }
+                boxes.push_back(end);
+            }
+        }
+        index.Build(std::move(boxes), count, o.weightX, o.weightY);
+        seen.assign(size_t(count), 0);
+        return true;
+    }
+
+    void SetAvailable(int k, bool on)
+    {
+        const Info &in = info[size_t(k)];
+        if (in.empty) {
+            if (on)
+                emptyReady.insert(k);
+            else
+                emptyReady.erase(k);
+            return;
+        }
+        if (!in.indexed)
+            return;
+        index.SetActive(k, on);
+        const int d = on ? 1 : -1;
+        if (in.risky)
+            riskyCount += d;
+        else if (byDir) {
+            auto &slacks = xSlack[size_t(std::min(in.dirCount, 2))];
+            if (on)
+                slacks.insert(in.xNeed);
+            else
+                slacks.erase(slacks.find(in.xNeed));
+        }
+    }
+
+    // One choice: consider(k) scores candidate k against the running best, best() reads it.
+    template <typename Consider, typename Best>
+    void Choose(const std::set<int> &ready, Consider consider, Best best)
+    {
+        ++stamp;
+        const double ds = dirMax * 2.001 * double(run.w);
+        const double px = o.position.x, py = o.position.y;
+        auto bound = [&](int k) {
+            return info[size_t(k)].empty ? 0.0 : index.CandidateBound(k, px, py, ds);
+        };
+        if (!AnyRisky()) {
+            for (int k : emptyReady)
+                consider(k);
+            index.Nearest(px, py, ds, best(), [&](int k) {
+                if (seen[size_t(k)] != stamp) {
+                    seen[size_t(k)] = stamp;
+                    consider(k);
+                }
+                return best();
+            });
+            return;
+        }
+        // The list-order scan, with a walk of the index beside it: once the walk has
+        // gathered every path that can still beat the running best, the scan goes on over
+        // those alone.
+        CutOrderIndex::Walk walk;
+        index.StartWalk(walk);
+        gathered.clear();
+        auto it = ready.begin();
+        bool walking = true;
+        while (it != ready.end()) {
+            const int k = *it++;
+            if (bound(k) <= best())
+                consider(k);
+            if (walking && !index.Step(walk, px, py, ds, best(), gathered))
+                walking = false;
+            if (walking || it == ready.end())
+                continue;
+            const int next = *it;
+            for (int e : emptyReady)
+                gathered.push_back(e);
+            std::sort(gathered.begin(), gathered.end());
+            gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+            for (auto g = std::lower_bound(gathered.begin(), gathered.end(), next);
+                 g != gathered.end(); ++g) {
+                if (bound(*g) <= best())
+                    consider(*g);
+            }
+            return;
         }
     }
 
 private:
-    struct Slot
+    struct Info
     {
-        int candidate;
-        int cell;
-        int pos;    // index in its cell's list
-        int next;   // the candidate's previous point, or -1
-        float bias;
+        bool empty = false;
+        bool indexed = false;
+        bool risky = false;   // a prune may skip it while it scores below the running best
+        int dirCount = 0;     // direction-change terms its score may carry
+        float xNeed = 0.0f;   // slack to hold below the direction prune's margin
     };
 
-    void CellXY(const Point2 &p, int &cx, int &cy) const
+    // pen[a] = least of itself and the axes where a differs from the signs d.
+    static void TakeBacklash(std::array<unsigned char, 9> &pen, const Point2 &d)
     {
-        const double fx = (double(p.x) * wx - x0) / cell;
-        const double fy = (double(p.y) * wy - y0) / cell;
-        cx = std::isfinite(fx) ? int(std::clamp(std::floor(fx), 0.0, double(nx - 1))) : 0;
-        cy = std::isfinite(fy) ? int(std::clamp(std::floor(fy), 0.0, double(ny - 1))) : 0;
-    }
-    int CellOf(const Point2 &p) const
-    {
-        int cx, cy;
-        CellXY(p, cx, cy);
-        return cy * nx + cx;
+        for (int sx = -1; sx <= 1; ++sx) {
+            for (int sy = -1; sy <= 1; ++sy) {
+                const int c = AxesDiffering(Point2(float(sx), float(sy)), d);
+                unsigned char &v = pen[size_t(3 * (sx + 1) + sy + 1)];
+                v = std::min<unsigned char>(v, (unsigned char)c);
+            }
+        }
     }
 
-    double x0 = 0.0, y0 = 0.0, cell = 1.0;
-    float wx = 1.0f, wy = 1.0f;
-    int nx = 1, ny = 1;
-    std::vector<std::vector<int>> cells;
-    std::vector<Slot> points_;
-    std::vector<int> firstOf;   // candidate -> its newest point, or -1
-    int live = 0;
-    std::multiset<float> biases;   // of the live points
+    static bool Fine(const Point2 &p)
+    {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < 1e12f
+               && std::fabs(p.y) < 1e12f;
+    }
+
+    float Bias(const Point2 &p) const { return byDir ? DirectionTerm(o, p) : 0.0f; }
+
+    // The direction term is monotone in each coordinate: its least over a box is at a corner.
+    float CornerBias(float x0, float y0, float x1, float y1) const
+    {
+        return std::min({Bias({x0, y0}), Bias({x1, y0}), Bias({x0, y1}), Bias({x1, y1})});
+    }
+
+    // A waiting path the direction prune or the entry-search bound may skip though it wins.
+    bool AnyRisky() const
+    {
+        if (riskyCount > 0)
+            return true;
+        if (!byDir)
+            return false;
+        for (int d = 0; d < 3; ++d) {
+            const auto &s = xSlack[size_t(d)];
+            if (!s.empty() && double(*s.rbegin()) + d * 2.001 * double(run.w) > 0.75 * double(o.grid))
+                return true;
+        }
+        return false;
+    }
+
+    ScoreRun &run;
+    CutOptimizer &o;
+    bool byDir = false;
+    int dirMax = 0;
+    std::vector<Info> info;
+    CutOrderIndex index;
+    std::set<int> emptyReady;
+    int riskyCount = 0;
+    std::multiset<float> xSlack[3];   // by direction-change count
+    std::vector<int> seen;
+    int stamp = 0;
+    std::vector<int> gathered;
 };
 
 // A pass left without shapes (its fills came out empty) is finished before anything is cut,
@@ -571,65 +734,39 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                                    && o.graph->ready.count(n) != 0;
     }
 
-    // Scores that are a weighted distance to a fixed start (or end) point, or all zero, are
-    // found nearest-first; everything else scores every candidate.
-    // The direction term depends on the start point alone, and its bounds prune never skips
-    // a path that could win, so with travel it joins the point search as a per-point bias.
-    const quint32 pointFlags = CutOptimizer::InnerToOuter | CutOptimizer::ReduceTravel
-                               | CutOptimizer::AllowReverse | CutOptimizer::ByDirection;
-    const bool travelOnly = (o.flags & CutOptimizer::ReduceTravel) != 0;
-    const bool byDirection = (o.flags & CutOptimizer::ByDirection) != 0;
-    const bool useGrid = !o.exhaustive && o.flags != 0 && (o.flags & ~pointFlags) == 0
-                         && (travelOnly || !byDirection);
-    auto bias = [&](const Point2 &p) { return byDirection ? DirectionTerm(o, p) : 0.0f; };
-    StartPointGrid grid;
-    int emptyAvailable = 0;   // available paths without prims: they score 0 from anywhere
-    auto addToGrid = [&](int k) {
-        Shape *s = run.cand[size_t(k)];
-        if (s->Type() != Shape::Type_Path)
-            return;
-        auto *p = static_cast<PathShape *>(s);
-        if (p->prims.isEmpty()) {
-            ++emptyAvailable;
-            return;
-        }
-        // Every point a score can measure from: the first start, the start vertex, the end.
-        grid.Add(k, p->StartPoint(0), bias(p->StartPoint(0)));
-        const int sv = p->startVertex;
-        if (sv >= 0 && sv < p->verts.size())
-            grid.Add(k, p->verts[sv].pos, bias(p->verts[sv].pos));
-        const Point2 z = p->EndPoint(p->prims.size() - 1);
-        grid.Add(k, z, bias(z));
-    };
-    Rect2 area = Rect2::FromPoint(o.position);
-    auto rebuildGrid = [&]() {
-        int expected = 0;
-        for (int k = 0; k < count; ++k)
-            expected += run.available[size_t(k)] ? 1 : 0;
-        grid.Build(area, expected, o.weightX, o.weightY);
-        emptyAvailable = 0;
+    // All scores 0 (no flag, or only inner to outer and reverse): the first available path in
+    // list order. Otherwise, with travel, the spatial search; else every candidate is scored.
+    const bool zeroScores =
+        o.flags == 0 || (o.flags & ~quint32(CutOptimizer::InnerToOuter | CutOptimizer::AllowReverse)) == 0;
+    ScoreSearch search(run);
+    const bool spatial = !o.exhaustive && !zeroScores && search.Build();
+    if (spatial) {
         for (int k = 0; k < count; ++k) {
             if (run.available[size_t(k)])
-                addToGrid(k);
+                search.SetAvailable(k, true);
+        }
+    }
+
+    // Placed paths leave the tree's nesting at once and its node list once, at the end: one
+    // removal from the list per path would make the ordering quadratic.
+    struct Purge
+    {
+        PathTree *tree;
+        ~Purge()
+        {
+            if (tree)
+                tree->PurgeDetached();
         }
     };
-    if (useGrid) {
-        for (Shape *s : run.cand) {
-            if (s->Type() == Shape::Type_Path && !static_cast<PathShape *>(s)->prims.isEmpty()) {
-                const Rect2 &b = s->Bounds();
-                Rect2::Include(area, Point2(b.x, b.y));
-                Rect2::Include(area, Point2(b.Right(), b.Top()));
-            }
-        }
-        rebuildGrid();
-    }
+    const bool detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
+    const Purge purge{detach ? o.tree : nullptr};
 
     QElapsedTimer timer, sinceUpdate;
     timer.start();
     sinceUpdate.start();
     int remaining = count;
     int placedCount = 0;
-    // Available paths in list order, for the searches where every score is 0.
+    // Available paths in list order.
     std::set<int> ready;
     for (int k = 0; k < count; ++k) {
         if (run.available[size_t(k)] && run.cand[size_t(k)]->Type() == Shape::Type_Path)
@@ -648,37 +785,32 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         float best = 1e23f;
         int bestEntry = 0;
         bool bestRev = false;
+        // The spatial search visits out of list order: an equal score then wins when its
+        // path comes first in the list, as it would in the list-order scan.
         auto consider = [&](int k) {
             float sc;
             int entry;
             bool rev;
             if (!run.Score(k, best, sc, entry, rev))
                 return;
-            if (sc < best || (useGrid && sc == best && chosen >= 0 && k < chosen)) {
+            if (sc < best || (spatial && sc == best && chosen >= 0 && k < chosen)) {
                 best = sc;
                 chosen = k;
                 bestEntry = entry;
                 bestRev = rev;
             }
         };
-        if (o.flags == 0 || (useGrid && !travelOnly)) {
-            // Every score is 0: the first available path in list order.
-            for (auto it = ready.begin(); it != ready.end() && chosen < 0; ++it) {
-                if (o.flags == 0) {
-                    float sc;
-                    run.Score(*it, best, sc, bestEntry, bestRev);
-                    chosen = *it;
-                } else {
-                    consider(*it);
-                }
+        if (o.flags == 0) {
+            if (!ready.empty()) {
+                float sc;
+                chosen = *ready.begin();
+                run.Score(chosen, best, sc, bestEntry, bestRev);
             }
-        } else if (useGrid && emptyAvailable == 0) {
-            if (grid.Sparse())
-                rebuildGrid();
-            grid.Search(o.position, [&](int k) {
-                consider(k);
-                return chosen >= 0 ? best : 1e30f;
-            });
+        } else if (zeroScores && !o.exhaustive) {
+            for (auto it = ready.begin(); it != ready.end() && chosen < 0; ++it)
+                consider(*it);
+        } else if (spatial) {
+            search.Choose(ready, consider, [&]() { return double(best); });
         } else {
             for (int k = 0; k < count; ++k) {
                 if (!run.placed[size_t(k)] && run.available[size_t(k)]
@@ -696,6 +828,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         }
 
         auto *path = static_cast<PathShape *>(run.cand[size_t(chosen)]);
+        if (spatial)
+            search.SetAvailable(chosen, false);
         if (bestEntry > 0)
             path->SetStartPrim(bestEntry);
         if (bestRev)
@@ -705,8 +839,12 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             const Rect2 &b = node->shape->Bounds();
             run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
         }
-        if ((o.flags & CutOptimizer::InnerToOuter) && o.tree)
-            o.tree->Remove(path);
+        if ((o.flags & CutOptimizer::InnerToOuter) && o.tree) {
+            if (!detach)
+                o.tree->Remove(path);
+            else if (PathTreeNode *n = o.tree->NodeOf(path))
+                o.tree->DetachNode(n);
+        }
         if (!path->prims.isEmpty()) {
             const int last = path->prims.size() - 1;
             o.position = path->EndPoint(last);
@@ -718,11 +856,6 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         run.placed[size_t(chosen)] = 1;
         run.available[size_t(chosen)] = 0;
         ready.erase(chosen);
-        if (useGrid) {
-            grid.Remove(chosen);
-            if (path->prims.isEmpty())
-                --emptyAvailable;
-        }
         if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
             o.graph->RemoveDone(path, fresh);
@@ -736,8 +869,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 if (it != run.indexOf.end() && !run.placed[size_t(it->second)]
                     && !run.available[size_t(it->second)]) {
                     run.available[size_t(it->second)] = 1;
-                    if (useGrid)
-                        addToGrid(it->second);
+                    if (spatial)
+                        search.SetAvailable(it->second, true);
                     if (run.cand[size_t(it->second)]->Type() == Shape::Type_Path)
                         ready.insert(it->second);
                 }

@@ -15,13 +15,31 @@ bool Finite(const Point2 &p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+double Distance(const Point2 &p, const Point2 &q)
+{
+    const double dx = double(p.x) - q.x, dy = double(p.y) - q.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
+{
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
+    const double px = double(p.x) - a.x, py = double(p.y) - a.y;
+    const double len2 = ux * ux + uy * uy;
+    const double t = len2 > 0.0 ? std::clamp((px * ux + py * uy) / len2, 0.0, 1.0) : 0.0;
+    const double dx = px - t * ux, dy = py - t * uy;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 
 } // namespace
 
 void ChordRun::Reset(const Point2 *begin, const Point2 *end)
 {
+    m_cert.valid = m_pending.valid = false;
     m_points.assign(begin, end);
     m_blocks.clear();
+    m_loose.clear();
     m_unbounded = false;
     m_box = Box();
     for (int i = 1; i + 1 < int(m_points.size()); ++i)
@@ -49,8 +67,26 @@ bool ChordRun::FitsPrepended(const Point2 *added, int count, float tol) const
     return Fits(added[0], m_points.back(), extra, n, 0, 1, tol);
 }
 
+void ChordRun::Commit(const Point2 &a, const Point2 &b, const Point2 *inner, int count)
+{
+    // The pending bound holds for the new inner points only if it was taken for them.
+    bool same = m_pending.valid && m_pending.a == a && m_pending.b == b
+                && m_pending.extraCount == count;
+    for (int i = 0; same && i < count; ++i)
+        same = m_pending.extra[i] == inner[i];
+    m_cert = m_pending;
+    m_cert.valid = same;
+    m_pending.valid = false;
+}
+
 void ChordRun::Append(const Point2 *added, int count)
 {
+    Point2 inner[4];
+    int n = 0;
+    inner[n++] = m_points.back();
+    for (int i = 0; i + 1 < count && n < 4; ++i)
+        inner[n++] = added[i];
+    Commit(m_points.front(), added[count - 1], inner, count <= 4 ? count : -1);
     AddInner(m_points.back());
     for (int i = 0; i + 1 < count; ++i)
         AddInner(added[i]);
@@ -59,6 +95,12 @@ void ChordRun::Append(const Point2 *added, int count)
 
 void ChordRun::Prepend(const Point2 *added, int count)
 {
+    Point2 inner[4];
+    int n = 0;
+    for (int i = 1; i < count && n < 3; ++i)
+        inner[n++] = added[i];
+    inner[n++] = m_points.front();
+    Commit(added[0], m_points.back(), inner, count <= 4 ? count : -1);
     AddInner(m_points.front());
     for (int i = 1; i < count; ++i)
         AddInner(added[i]);
@@ -80,10 +122,32 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
         if (Finite(extra[i]))
             box.Add(extra[i]);
     }
+    m_pending.valid = false;
     if (!m_unbounded && Finite(a) && Finite(b) && std::isfinite(tol)) {
         // Float differences round relative to their own size: the run's extent sets the reach.
         const double margin = kRoundingReach * (box.Span() + double(tol));
-        if (Bound(a, b, double(tol) - margin) + margin <= double(tol))
+        double extraBound = 0.0;
+        for (int i = 0; i < extraCount; ++i)
+            extraBound = std::max(extraBound, SegmentDistance(extra[i], a, b));
+        auto fitted = [&](double bound) {
+            m_pending.valid = extraCount <= 4;
+            m_pending.a = a;
+            m_pending.b = b;
+            m_pending.bound = std::max(bound, extraBound);
+            m_pending.extraCount = extraCount;
+            std::copy(extra, extra + extraCount, m_pending.extra);
+            return true;
+        };
+        // Every point of the chord moves no farther than its ends do.
+        if (m_cert.valid) {
+            const double moved = m_cert.bound + Distance(a, m_cert.a) + Distance(b, m_cert.b);
+            if (std::max(moved, extraBound) + margin <= double(tol))
+                return fitted(moved);
+        }
+        const double bound = Bound(a, b, double(tol) - margin);
+        if (bound + margin <= double(tol) && extraBound + margin <= double(tol))
+            return fitted(bound);
+        if (bound + margin <= double(tol))
             return true;
     }
     // Within rounding reach of tol (or not finite): the plain scan decides.
@@ -105,20 +169,34 @@ void ChordRun::AddInner(const Point2 &p)
         return;
     }
     m_box.Add(p);
-    Block single;
-    single.lower.push_back({double(p.x), double(p.y)});
-    single.upper = single.lower;
-    m_blocks.push_back(std::move(single));
-    // Blocks of equal rank merge, so there are O(log n) of them.
-    while (m_blocks.size() >= 2 && m_blocks[m_blocks.size() - 1].rank == m_blocks[m_blocks.size() - 2].rank) {
+    m_loose.push_back({double(p.x), double(p.y)});
+}
+
+void ChordRun::Flush() const
+{
+    if (m_loose.empty())
+        return;
+    m_blocks.emplace_back();
+    BuildHull(m_loose, m_blocks.back());
+    m_blocks.back().rank = int(m_loose.size());
+    m_loose.clear();
+    auto byX = [](const P &a, const P &b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+    while (m_blocks.size() >= 2
+           && m_blocks[m_blocks.size() - 2].rank <= 2 * m_blocks.back().rank) {
         Block &x = m_blocks[m_blocks.size() - 2];
         const Block &y = m_blocks.back();
-        std::vector<P> pts;
-        pts.reserve(x.lower.size() + x.upper.size() + y.lower.size() + y.upper.size());
+        // Four chains sorted by x: merged, not sorted again.
+        std::vector<P> &pts = m_scratch;
+        pts.clear();
         pts.insert(pts.end(), x.lower.begin(), x.lower.end());
         pts.insert(pts.end(), x.upper.begin(), x.upper.end());
+        std::inplace_merge(pts.begin(), pts.begin() + std::ptrdiff_t(x.lower.size()), pts.end(), byX);
+        const size_t half = pts.size();
         pts.insert(pts.end(), y.lower.begin(), y.lower.end());
+        std::inplace_merge(pts.begin(), pts.begin() + std::ptrdiff_t(half), pts.end(), byX);
+        const size_t three = pts.size();
         pts.insert(pts.end(), y.upper.begin(), y.upper.end());
+        std::inplace_merge(pts.begin(), pts.begin() + std::ptrdiff_t(three), pts.end(), byX);
         const int rank = x.rank + y.rank;
         m_blocks.pop_back();
         BuildHull(pts, m_blocks.back());
@@ -128,8 +206,9 @@ void ChordRun::AddInner(const Point2 &p)
 
 void ChordRun::BuildHull(std::vector<P> &pts, Block &out)
 {
-    std::sort(pts.begin(), pts.end(),
-              [](const P &a, const P &b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto byX = [](const P &a, const P &b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+    if (!std::is_sorted(pts.begin(), pts.end(), byX))
+        std::sort(pts.begin(), pts.end(), byX);
     auto cross = [](const P &o, const P &a, const P &b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
@@ -162,6 +241,7 @@ double ChordRun::Extreme(const Block &b, double dx, double dy)
 
 double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
 {
+    Flush();
     const double ax = a.x, ay = a.y;
     double ux = double(b.x) - ax, uy = double(b.y) - ay;
     double len = std::sqrt(ux * ux + uy * uy);

@@ -10,7 +10,9 @@
 // with some points added would stay within a tolerance, with the same answer as that full
 // scan. The inner points are kept as convex hulls of blocks of doubling size; a query bounds
 // the largest distance through the hulls' extreme points and rescans the points only when
-// the bound lies within rounding reach of the tolerance.
+// the bound lies within rounding reach of the tolerance. A bound once taken stays a bound
+// while the ends move, grown by how far they moved: the hulls are queried again only when
+// that grown bound no longer clears the tolerance.
 class ChordRun
 {
 public:
@@ -45,6 +47,9 @@ private:
     // wherever that matters against limit.
     double Bound(const Point2 &a, const Point2 &b, double limit) const;
     static void BuildHull(std::vector<P> &pts, Block &out);
+    // Takes the loose inner points into a block; blocks at least half their predecessor's
+    // rank merge into it, so there are O(log n) of them.
+    void Flush() const;
     static double Extreme(const Block &b, double dx, double dy);
 
     struct Box
@@ -67,8 +72,23 @@ private:
         double Span() const { return (x1 - x0) + (y1 - y0); }
     };
 
+    // A bound of the inner points' distance from the chord a-b.
+    struct Certificate
+    {
+        bool valid = false;
+        Point2 a, b;
+        double bound = 0.0;
+        Point2 extra[4]; // the points a successful query checked beside the inner ones
+        int extraCount = 0;
+    };
+    void Commit(const Point2 &a, const Point2 &b, const Point2 *inner, int count);
+
     std::deque<Point2> m_points;
-    std::vector<Block> m_blocks;
+    Certificate m_cert;             // of the current inner points
+    mutable Certificate m_pending;  // of the last query that fitted, once committed
+    mutable std::vector<Block> m_blocks;
+    mutable std::vector<P> m_loose;  // inner points not yet in a block
+    mutable std::vector<P> m_scratch;
     bool m_unbounded = false; // an inner point with an infinite coordinate
     Box m_box; // of the finite inner points
 };

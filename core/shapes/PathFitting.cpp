@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 namespace pathfit {
@@ -78,14 +79,37 @@ float CubicsCircleDeviation(const QVector<Point2> &cp, const Point2 &c, float r)
     return worst;
 }
 
-bool ArcPieces(const Point2 *pts, int n, const CircleFit &f, float tol, bool longRun,
-               QVector<Point2> &cp)
+bool IsKey(const Point2 &p, const Point2 &lastKey, float tol)
+{
+    const double dx = double(p.x) - lastKey.x, dy = double(p.y) - lastKey.y;
+    return !(std::sqrt(dx * dx + dy * dy) < double(tol));
+}
+
+void KeyView(const Point2 *pts, int m, RunKeys keys, QVector<Point2> &out)
+{
+    out.clear();
+    const int *end = std::lower_bound(keys.keys, keys.keys + keys.count, m);
+    for (const int *k = keys.keys; k != end; ++k)
+        out.append(pts[*k]);
+    if (out.isEmpty())
+        out.append(pts[0]);
+    out.first() = pts[0];
+    if (end == keys.keys || *(end - 1) < m - 1) {
+        if (out.size() == 1)
+            out.append(pts[m - 1]);
+        else
+            out.last() = pts[m - 1];
+    }
+}
+
+bool ArcPieces(const Point2 *view, int viewN, const Point2 *pts, int n, const CircleFit &f,
+               float tol, bool longRun, QVector<Point2> &cp)
 {
     const Point2 c = f.centre;
-    float a0 = ReducedAngle(pts[0] - c);
-    float a1 = ReducedAngle(pts[1] - c);
-    for (int i = 2; std::fabs(a1 - a0) < kSameAngle && i <= n - 2; ++i)
-        a1 = ReducedAngle(pts[i] - c);
+    float a0 = ReducedAngle(view[0] - c);
+    float a1 = ReducedAngle(view[1] - c);
+    for (int i = 2; std::fabs(a1 - a0) < kSameAngle && i <= viewN - 2; ++i)
+        a1 = ReducedAngle(view[i] - c);
     float a2 = ReducedAngle(pts[n - 1] - c);
     float d = a1 - a0;
     if (d > kPi)
@@ -143,11 +167,14 @@ void BuildArc(ListBuilder &out, const QVector<Vert> &verts, int oldFirst, int ol
     }
 }
 
-LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp, int literalRun)
+LongFit FitLongRun(const Point2 *pts, RunKeys keys, int &len, float tol, QVector<Point2> &cp,
+                   int literalRun)
 {
     bool radiusOk = false;
+    QVector<Point2> view;
     auto probe = [&](int m) {
-        const RunCircle f = FitRunCircle(pts, m);
+        KeyView(pts, m, keys, view);
+        const RunCircle f = FitRunCircle(view.constData(), view.size());
         radiusOk = f.ok && f.radius > double(kMinArcRadius) && f.radius < double(kMaxArcRadius);
         if (!radiusOk)
             return false;
@@ -156,7 +183,7 @@ LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp, 
         c.radius = float(f.radius);
         c.error = float(f.error);
         c.dot = float(f.dot);
-        return ArcPieces(pts, m, c, tol, true, cp);
+        return ArcPieces(view.constData(), view.size(), pts, m, c, tol, true, cp);
     };
     if (probe(len))
         return LongFit::Arc;
@@ -190,9 +217,61 @@ LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp, 
     return LongFit::Arc;
 }
 
+int LongestArcPrefix(const Point2 *pts, int count, RunKeys keys, float tol, QVector<Point2> &cp,
+                     int literalRun)
+{
+    QVector<Point2> view;
+    // The prefixes ending on a key, of three keys or more.
+    std::vector<int> ends;
+    for (int i = 2; i < keys.count && keys.keys[i] < count - 1; ++i)
+        ends.push_back(keys.keys[i] + 1);
+    auto probe = [&](int m) {
+        KeyView(pts, m, keys, view);
+        CircleFit c;
+        if (view.size() > literalRun) {
+            const RunCircle f = FitRunCircle(view.constData(), view.size());
+            if (!f.ok)
+                return false;
+            c.centre = f.centre.ToPoint2();
+            c.radius = float(f.radius);
+            c.error = float(f.error);
+            c.dot = float(f.dot);
+        } else {
+            c = FitCircle(view.constData(), view.size());
+        }
+        if (!(c.error < kNoFit && c.radius > kMinArcRadius && c.radius < kMaxArcRadius))
+            return false;
+        return ArcPieces(view.constData(), view.size(), pts, m, c, tol, view.size() > literalRun, cp);
+    };
+    // Back from the longest by doubling steps, then halving between a fit and a miss.
+    const int top = int(ends.size()) - 1;
+    int hi = top + 1, lo = -1;
+    for (int step = 1; top - step + 1 >= 0; step *= 2) {
+        const int at = top - step + 1;
+        if (probe(ends[size_t(at)])) {
+            lo = at;
+            break;
+        }
+        hi = at;
+        if (at == 0)
+            break;
+    }
+    if (lo < 0)
+        return 0;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (probe(ends[size_t(mid)]))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    probe(ends[size_t(lo)]);
+    return ends[size_t(lo)];
+}
+
 RunEnd EndRun(ListBuilder &out, const QVector<Vert> &verts, const QVector<Prim> &prims,
-              QBitArray &primDone, int first, int &last, const Point2 *pts, int count, float tol,
-              QVector<Point2> &cp, int literalRun)
+              QBitArray &primDone, int first, int &last, const Point2 *pts, int count,
+              RunKeys keys, float tol, QVector<Point2> &cp, int literalRun)
 {
     const int n = prims.size();
     auto markDone = [&]() {
@@ -202,17 +281,22 @@ RunEnd EndRun(ListBuilder &out, const QVector<Vert> &verts, const QVector<Prim> 
                 break;
         }
     };
+    auto shortenTo = [&](int m) {
+        while (count > m) {
+            --count;
+            last = (last + n - 1) % n;
+        }
+    };
+    QVector<Point2> view;
+    KeyView(pts, count, keys, view);
     bool skipRun = false;
-    if (first != last && count > literalRun) {
+    if (first != last && view.size() > literalRun) {
         int len = count;
-        const LongFit r = FitLongRun(pts, len, tol, cp, literalRun);
+        const LongFit r = FitLongRun(pts, keys, len, tol, cp, literalRun);
         if (r == LongFit::Skip) {
             skipRun = true;
         } else {
-            while (count > len) {
-                --count;
-                last = (last + n - 1) % n;
-            }
+            shortenTo(len);
             if (r == LongFit::Arc) {
                 BuildArc(out, verts, prims[first].start, prims[last].end, cp);
                 markDone();
@@ -221,23 +305,37 @@ RunEnd EndRun(ListBuilder &out, const QVector<Vert> &verts, const QVector<Prim> 
         }
     }
     while (!skipRun && first != last) {
-        const CircleFit fit = FitCircle(pts, count);
+        KeyView(pts, count, keys, view);
+        const CircleFit fit = FitCircle(view.constData(), view.size());
         if (!(fit.error < kNoFit && fit.radius > kMinArcRadius && fit.radius < kMaxArcRadius)) {
             // Retrying from the next prim would meet the same radius again and again.
             skipRun = true;
             break;
         }
-        if (ArcPieces(pts, count, fit, tol, false, cp)) {
+        if (ArcPieces(view.constData(), view.size(), pts, count, fit, tol, false, cp)) {
             BuildArc(out, verts, prims[first].start, prims[last].end, cp);
             markDone();
             return RunEnd::Arc;
         }
-        // Within tol only without the cubics' own error: one prim shorter.
-        --count;
-        last = (last + n - 1) % n;
+        // Within tol only without the cubics' own error: shorter by one key (one prim when
+        // every point is a key).
+        const int *k = std::lower_bound(keys.keys, keys.keys + keys.count, count - 1);
+        const int previous = k != keys.keys ? *(k - 1) : 0;
+        shortenTo(previous > 0 ? previous + 1 : count - 1);
     }
     if (!skipRun)
         return RunEnd::None;
+    // No usable radius for the whole run: a curve running into a straight stretch still gives
+    // the arc of its longest fitting prefix (ending on a key), the rest starting a new run.
+    if (first != last) {
+        const int m = LongestArcPrefix(pts, count, keys, tol, cp, literalRun);
+        if (m > 0) {
+            shortenTo(m);
+            BuildArc(out, verts, prims[first].start, prims[last].end, cp);
+            markDone();
+            return RunEnd::Arc;
+        }
+    }
     for (int i = first;; i = (i + 1) % n) {
         out.Copy(prims[i]);
         primDone.setBit(i);
@@ -335,6 +433,7 @@ public:
     void PopBack() { --m_tail; }
     void PopFront() { ++m_head; }
     int Size() const { return m_tail - m_head; }
+    int Head() const { return m_head; }
     const Point2 *Data() const { return m_buf.data() + m_head; }
 
 private:
@@ -531,7 +630,9 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
 
     ListBuilder out(verts, outVerts, outPrims);
     QBitArray primDone(n);
-    RunWindow pts(n);
+    RunWindow pts(n), keyPts(n);
+    std::deque<int> keyAt; // window positions of the keys
+    std::vector<int> keys;
     ArcRunTracker tracker(tol);
     QVector<Point2> cp;
     bool changed = false;
@@ -545,9 +646,17 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
         bool made = false;
         if (isLine(w)) {
             pts.Clear();
+            keyPts.Clear();
+            keyAt.clear();
             tracker.Reset();
             pts.PushBack(verts[prims[w].start].pos);
             pts.PushBack(verts[prims[w].end].pos);
+            keyPts.PushBack(pts.Data()[0]);
+            keyAt.push_back(pts.Head());
+            if (IsKey(pts.Data()[1], keyPts.Data()[0], tol)) {
+                keyPts.PushBack(pts.Data()[1]);
+                keyAt.push_back(pts.Head() + 1);
+            }
             const bool backward = firstRun && closed;
             bool lastFitGood = false;
             int end = prims[w].end;
@@ -555,21 +664,37 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                 // A run follows the prims' links; it never bridges a break between runs.
                 if (!isLine(i) || prims[i].start != end)
                     break;
-                pts.PushBack(verts[prims[i].end].pos);
+                const Point2 p = verts[prims[i].end].pos;
+                pts.PushBack(p);
                 RunStep step;
-                if (pts.Size() <= kLiteralArcRun) {
-                    const CircleFit fit = FitCircle(pts.Data(), pts.Size());
-                    step.good = fit.error <= tol && fit.dot >= 0.0f;
-                    step.accept = !primDone.testBit(i) && AcceptFit(fit, pts.Data(), pts.Size(), tol);
+                const bool key = IsKey(p, keyPts.Data()[keyPts.Size() - 1], tol);
+                if (key)
+                    keyPts.PushBack(p);
+                if (keyPts.Size() < 3 || !key) {
+                    // Within tol of the last key, or too few keys for a circle: no fit yet.
+                    step.good = true;
+                    step.accept = !primDone.testBit(i);
                 } else {
-                    step = tracker.Step(pts.Data(), pts.Size(), true, primDone.testBit(i), backward);
+                    if (keyPts.Size() <= kLiteralArcRun) {
+                        const CircleFit fit = FitCircle(keyPts.Data(), keyPts.Size());
+                        step.good = fit.error <= tol && fit.dot >= 0.0f;
+                        step.accept = !primDone.testBit(i)
+                                      && AcceptFit(fit, keyPts.Data(), keyPts.Size(), tol);
+                    } else {
+                        step = tracker.Step(keyPts.Data(), keyPts.Size(), true, primDone.testBit(i),
+                                            backward);
+                    }
                 }
                 lastFitGood = step.good;
                 if (step.accept) {
+                    if (key)
+                        keyAt.push_back(pts.Head() + pts.Size() - 1);
                     last = i;
                     end = prims[i].end;
                 } else {
                     pts.PopBack();
+                    if (key)
+                        keyPts.PopBack();
                     break;
                 }
             }
@@ -579,22 +704,37 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                     const int k = (first + n - 1) % n;
                     if (k == last || !isLine(k) || prims[k].end != prims[first].start)
                         break;
-                    pts.PushFront(verts[prims[k].start].pos);
-                    bool accept = false;
-                    if (pts.Size() <= kLiteralArcRun)
-                        accept = AcceptFit(FitCircle(pts.Data(), pts.Size()), pts.Data(), pts.Size(), tol);
-                    else
-                        accept = tracker.Step(pts.Data(), pts.Size(), false, false, false).accept;
+                    const Point2 p = verts[prims[k].start].pos;
+                    pts.PushFront(p);
+                    bool accept = true;
+                    const bool key = IsKey(p, keyPts.Data()[0], tol);
+                    if (key)
+                        keyPts.PushFront(p);
+                    if (key && keyPts.Size() >= 3) {
+                        if (keyPts.Size() <= kLiteralArcRun)
+                            accept = AcceptFit(FitCircle(keyPts.Data(), keyPts.Size()), keyPts.Data(),
+                                               keyPts.Size(), tol);
+                        else
+                            accept = tracker.Step(keyPts.Data(), keyPts.Size(), false, false, false).accept;
+                    }
                     if (accept) {
+                        if (key)
+                            keyAt.push_front(pts.Head());
                         first = k;
                     } else {
                         pts.PopFront();
+                        if (key)
+                            keyPts.PopFront();
                         break;
                     }
                 }
             }
 
-            const RunEnd e = EndRun(out, verts, prims, primDone, first, last, pts.Data(), pts.Size(), tol, cp);
+            keys.clear();
+            for (int at : keyAt)
+                keys.push_back(at - pts.Head());
+            const RunEnd e = EndRun(out, verts, prims, primDone, first, last, pts.Data(), pts.Size(),
+                                    {keys.data(), int(keys.size())}, tol, cp);
             made = e != RunEnd::None;
             changed = changed || e == RunEnd::Arc;
         }

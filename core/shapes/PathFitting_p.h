@@ -131,10 +131,29 @@ float ReducedAngle(const Point2 &v);
 // strays most).
 float CubicsCircleDeviation(const QVector<Point2> &cp, const Point2 &c, float r);
 
-// Angles and cubic pieces of the arc through pts[0..n); false when no arc within tol is
-// made. longRun measures the points' own deviation in double precision.
-bool ArcPieces(const Point2 *pts, int n, const CircleFit &f, float tol, bool longRun,
-               QVector<Point2> &cp);
+// A run's circle is fitted to its key points: points at least tol apart, each taken when it
+// lies that far from the key before it, outward from the run's first prim; the points in
+// between only have to lie within tol of the arc. A finely sampled curve thus fits as a coarse
+// sampling of it does, its sampling noise never read as turns; a run sampled at tol or more
+// has every point as a key. keys: ascending indices into the run's points.
+struct RunKeys
+{
+    const int *keys = nullptr;
+    int count = 0;
+};
+
+// Whether p is the next key after lastKey (NaN distances count as apart).
+bool IsKey(const Point2 &p, const Point2 &lastKey, float tol);
+
+// The points the circle of the first m points of a run is fitted to: its keys among them,
+// the outermost moved onto the first and the m-th point.
+void KeyView(const Point2 *pts, int m, RunKeys keys, QVector<Point2> &out);
+
+// Angles and cubic pieces of the arc through pts[0..n), its direction read from the key view
+// (view[0] = pts[0], view[viewN - 1] = pts[n - 1]); false when no arc within tol is made.
+// longRun measures the points' own deviation in double precision.
+bool ArcPieces(const Point2 *view, int viewN, const Point2 *pts, int n, const CircleFit &f,
+               float tol, bool longRun, QVector<Point2> &cp);
 
 // Appends the cubics of cp from the run's first to its last old vertex: the arc starts at the
 // first vertex (entered as a copy when new) and ends at the last one when that is already in
@@ -149,20 +168,27 @@ enum class LongFit { Arc, Skip, Shorter };
 // above literalRun points whose arc fits is searched (stepping back from the end by doubling
 // steps, then halving): Arc with its length in len and its cubics in cp, or Shorter with
 // len = literalRun when there is none.
-LongFit FitLongRun(const Point2 *pts, int &len, float tol, QVector<Point2> &cp,
+LongFit FitLongRun(const Point2 *pts, RunKeys keys, int &len, float tol, QVector<Point2> &cp,
                    int literalRun = kLiteralArcRun);
+
+// The longest prefix of a run (in points, ending on its third key or a later one, short of
+// its last point) whose arc fits, its cubics in cp; 0 when none does. The prefixes are tried
+// back from the longest by doubling steps, then by halving between a fit and a miss.
+int LongestArcPrefix(const Point2 *pts, int count, RunKeys keys, float tol, QVector<Point2> &cp,
+                     int literalRun);
 
 // How EndRun left a run of straight prims.
 enum class RunEnd { Arc, Copied, None };
 
-// Ends the run of straight prims first..last of a fit, its points pts[0..count) (a run of more
-// than literalRun points goes through FitLongRun first). Arc: its arc, shortened at the end
-// until its cubics fit, is appended and last is its new last prim. Copied: the radius is
+// Ends the run of straight prims first..last of a fit, its points pts[0..count) (a run whose
+// key view has more than literalRun points goes through FitLongRun first). Arc: its arc,
+// shortened at the end (key by key) until its cubics fit, is appended and last is its new last
+// prim. Copied: the radius is
 // unusable and the run's prims are copied. None: nothing appended. Arc and Copied mark the
 // run's prims done.
 RunEnd EndRun(ListBuilder &out, const QVector<Vert> &verts, const QVector<Prim> &prims,
-              QBitArray &primDone, int first, int &last, const Point2 *pts, int count, float tol,
-              QVector<Point2> &cp, int literalRun = kLiteralArcRun);
+              QBitArray &primDone, int first, int &last, const Point2 *pts, int count,
+              RunKeys keys, float tol, QVector<Point2> &cp, int literalRun = kLiteralArcRun);
 
 int CountUses(const QVector<Prim> &prims, int v, bool asStart, bool asEnd);
 

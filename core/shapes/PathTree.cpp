@@ -55,6 +55,7 @@ PathTree::~PathTree()
 
 void PathTree::Clear()
 {
+    detached.clear();
     qDeleteAll(nodes);
     nodes.clear();
     map.clear();
@@ -220,11 +221,8 @@ void PathTree::Copy(const PathTree &source)
                               + QStringLiteral("ms");
 }
 
-bool PathTree::RemoveNode(PathTreeNode *node)
+void PathTree::Unlink(PathTreeNode *node)
 {
-    const int at = nodes.indexOf(node);
-    if (at < 0)
-        return false;
     PathTreeNode *up = node->parent;
     if (up)
         up->children.removeOne(node);
@@ -233,11 +231,51 @@ bool PathTree::RemoveNode(PathTreeNode *node)
         if (up)
             up->children.append(c);
     }
+    node->children.clear();
+    node->parent = nullptr;
+}
+
+bool PathTree::RemoveNode(PathTreeNode *node)
+{
+    const int at = nodes.indexOf(node);
+    if (at < 0)
+        return false;
+    Unlink(node);
     nodes.remove(at);
     if (node->shape)
         map.remove(node->shape);
     delete node;
     return true;
+}
+
+void PathTree::DetachNode(PathTreeNode *node)
+{
+    Unlink(node);
+    detached.push_back(node);
+}
+
+void PathTree::PurgeDetached()
+{
+    if (detached.empty())
+        return;
+    const QSet<PathTreeNode *> gone(detached.begin(), detached.end());
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                               [&](PathTreeNode *n) { return gone.contains(n); }),
+                nodes.end());
+    for (PathTreeNode *n : gone) {
+        if (n->shape)
+            map.remove(n->shape);
+        delete n;
+    }
+    detached.clear();
+}
+
+bool PathTree::ShapesUnique() const
+{
+    int withShape = 0;
+    for (const PathTreeNode *n : nodes)
+        withShape += n->shape ? 1 : 0;
+    return withShape == map.size();
 }
 
 bool PathTree::Remove(Shape *shape)

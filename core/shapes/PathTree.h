@@ -55,6 +55,13 @@ public:
     bool Remove(Shape *shape);
     // Remove of each listed shape in list order, in one pass over the nodes.
     void RemoveShapes(const std::vector<Shape *> &shapes);
+    // RemoveNode in two steps, for many removals one at a time: the node leaves the nesting at
+    // once (its children lifted as RemoveNode lifts them), the node list and the map only at
+    // PurgeDetached, for all detached nodes in one pass. NodeOf still finds a detached node.
+    void DetachNode(PathTreeNode *node);
+    void PurgeDetached();
+    // No two nodes have the same shape: NodeOf then gives the first node of each shape.
+    bool ShapesUnique() const;
     // Gives oldShape's node to newShape; false, changing nothing, when oldShape has none.
     bool ReplaceShape(Shape *oldShape, Shape *newShape);
 
@@ -70,4 +77,8 @@ public:
 
 private:
     void SetDepths(PathTreeNode *node);
+    // Takes the node out of the nesting: out of its parent's children, which take its own.
+    void Unlink(PathTreeNode *node);
+
+    std::vector<PathTreeNode *> detached;
 };

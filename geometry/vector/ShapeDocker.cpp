@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -82,22 +84,14 @@ public:
             buckets[size_t(k)].push_back(id);
     }
 
-    // Smallest non-negative gap from the moving edge to any fixed edge it overlaps.
-    bool Travel(const DockEdge &moving, int direction, float &best)
+    // Calls f for every fixed edge that may overlap the moving edge across the travel axis.
+    template <typename F>
+    void ForEachNear(const DockEdge &moving, int direction, F f)
     {
-        bool any = false;
-        auto test = [&](const DockEdge &fixed) {
-            bool found = false;
-            const float gap = DockEdge::TravelDistance(&fixed, moving, found);
-            if (found && gap < best) {
-                best = gap;
-            }
-            any = any || found;
-        };
         if (!indexed) {
             for (const DockEdge &e : edges)
-                test(e);
-            return any;
+                f(e);
+            return;
         }
         ++stamp;
         const int a = Bucket(direction < 2 ? moving.start.y : moving.start.x);
@@ -107,11 +101,27 @@ public:
                 if (stamps[size_t(id)] == stamp)
                     continue;
                 stamps[size_t(id)] = stamp;
-                test(edges[size_t(id)]);
+                f(edges[size_t(id)]);
             }
         }
+    }
+
+    // Smallest non-negative gap from the moving edge to any fixed edge it overlaps.
+    bool Travel(const DockEdge &moving, int direction, float &best)
+    {
+        bool any = false;
+        ForEachNear(moving, direction, [&](const DockEdge &fixed) {
+            bool found = false;
+            const float gap = DockEdge::TravelDistance(&fixed, moving, found);
+            if (found && gap < best)
+                best = gap;
+            any = any || found;
+        });
         return any;
     }
+
+    const DockEdge &Edge(int id) const { return edges[size_t(id)]; }
+    int Size() const { return int(edges.size()); }
 
 private:
     static constexpr int kBuckets = 4096;
@@ -125,6 +135,7 @@ private:
     float low;
     float scale = 1.0f;
     bool indexed;
+    friend class MoverIndex;
     std::vector<DockEdge> edges;
     std::vector<std::vector<int>> buckets;
     std::vector<unsigned> stamps;
@@ -140,6 +151,71 @@ bool MinTravel(Contour &contour, const std::vector<DockEdge> &segments, int dire
         found = contour.Travel(s, direction, distance) || found;
     return found;
 }
+
+// Coordinate along the direction of travel.
+float Forward(const Point2 &p, int d)
+{
+    switch (d) {
+    case Dock_PlusX: return p.x;
+    case Dock_MinusX: return -p.x;
+    case Dock_PlusY: return p.y;
+    default: return -p.y;
+    }
+}
+
+// How far a moving edge can travel at least before it meets a fixed edge: the forward gap
+// between the nearest point of the fixed edge and the farthest point of the moving one. Edges
+// that do not overlap across, or lie wholly behind, are never measured (Inf).
+double GapBound(const DockEdge &fixed, const DockEdge &moving, int d)
+{
+    if (!DockEdgesOverlap(fixed, moving))
+        return HUGE_VAL;
+    const float f0 = std::min(Forward(fixed.start, d), Forward(fixed.end, d));
+    const float f1 = std::max(Forward(fixed.start, d), Forward(fixed.end, d));
+    const float m0 = std::min(Forward(moving.start, d), Forward(moving.end, d));
+    const float m1 = std::max(Forward(moving.start, d), Forward(moving.end, d));
+    if (f1 < m0)
+        return HUGE_VAL;
+    return double(f0) - double(m1);
+}
+
+// The moving shapes by the cross span of their leading edges, for the updates a newly fixed
+// edge makes to the bounds of the shapes it may stop.
+class MoverIndex
+{
+public:
+    MoverIndex(const Contour &shape) : contour(shape), lists(Contour::kBuckets) {}
+
+    void Add(int mover, const DockEdge &e, int direction)
+    {
+        const int a = contour.Bucket(direction < 2 ? e.start.y : e.start.x);
+        const int b = contour.Bucket(direction < 2 ? e.end.y : e.end.x);
+        for (int k = a; k <= b; ++k) {
+            if (lists[size_t(k)].empty() || lists[size_t(k)].back() != mover)
+                lists[size_t(k)].push_back(mover);
+        }
+    }
+
+    template <typename F>
+    void ForEachNear(const DockEdge &e, int direction, std::vector<unsigned> &stamps,
+                     unsigned stamp, F f) const
+    {
+        const int a = contour.Bucket(direction < 2 ? e.start.y : e.start.x);
+        const int b = contour.Bucket(direction < 2 ? e.end.y : e.end.x);
+        for (int k = a; k <= b; ++k) {
+            for (int m : lists[size_t(k)]) {
+                if (stamps[size_t(m)] == stamp)
+                    continue;
+                stamps[size_t(m)] = stamp;
+                f(m);
+            }
+        }
+    }
+
+private:
+    const Contour &contour;
+    std::vector<std::vector<int>> lists;
+};
 
 } // namespace
 
@@ -278,15 +354,38 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
     QHash<Shape *, QVector<Shape *>> inner;
     if (options.lockInner) {
         QSet<Shape *> isInner;
+        // Inner candidates by the left side of their bounds, which must lie within the
+        // outer's; bounds that cannot be sorted so are tried against every outer.
+        std::vector<std::pair<float, int>> byLeft;
+        std::vector<int> unsorted;
+        for (int i = 0; i < selectionIn.size(); ++i) {
+            Shape *s = selectionIn[i];
+            if (!s || s->IsGroup() || !s->OutlinePath())
+                continue;
+            const Rect2 &b = s->Bounds();
+            if (std::isfinite(b.x) && b.width >= 0.0f && std::isfinite(b.width))
+                byLeft.emplace_back(b.x, i);
+            else
+                unsorted.push_back(i);
+        }
+        std::sort(byLeft.begin(), byLeft.end());
+        std::vector<int> candidates;
         for (Shape *outer : selectionIn) {
             if (!outer || outer->IsGroup() || !outer->OutlinePath() || !outer->IsClosed())
                 continue;
             PathShape *op = outer->OutlinePath();
-            for (Shape *s : selectionIn) {
-                if (s == outer || !s || s->IsGroup() || !s->OutlinePath())
+            const Rect2 &ob = outer->Bounds();
+            candidates = unsorted;
+            for (auto it = std::lower_bound(byLeft.begin(), byLeft.end(),
+                                            std::make_pair(ob.x, INT_MIN));
+                 it != byLeft.end() && it->first <= ob.x + ob.width; ++it)
+                candidates.push_back(it->second);
+            std::sort(candidates.begin(), candidates.end());
+            for (int i : candidates) {
+                Shape *s = selectionIn[i];
+                if (s == outer)
                     continue;
-                if (Rect2::ContainsRect(outer->Bounds(), s->Bounds()) &&
-                    op->ContainsPath(s->OutlinePath())) {
+                if (Rect2::ContainsRect(ob, s->Bounds()) && op->ContainsPath(s->OutlinePath())) {
                     inner[outer].append(s);
                     isInner.insert(s);
                 }
@@ -322,10 +421,13 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
         edge.touching = true;
         contour.Add(edge, d);
     }
-    QHash<Shape *, Point2> offsets; // how far each shape has been moved so far
-    auto addToContour = [&](Shape *s) {
-        for (DockEdge e : CollectDockEdges(s, Opposite(d), offsets.value(s))) {
+    // Fixes a shape (moved by offset so far) in the contour; the new edges go to added.
+    auto addToContour = [&](Shape *s, const Point2 &offset = Point2(0, 0),
+                            std::vector<int> *added = nullptr) {
+        for (DockEdge e : CollectDockEdges(s, Opposite(d), offset)) {
             e.direction = travelCode;
+            if (added)
+                added->push_back(contour.Size());
             contour.Add(e, d);
         }
     };
@@ -373,6 +475,8 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
     {
         Shape *shape;
         std::vector<DockEdge> leading;
+        Point2 offset;          // moved so far
+        double bound = HUGE_VAL; // see below
     };
     std::vector<Mover> movers;
     for (Shape *s : selection) {
@@ -400,7 +504,7 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
             addToContour(s);
             continue;
         }
-        movers.push_back({s, std::move(leading)});
+        movers.push_back({s, std::move(leading), Point2(0, 0)});
     }
 
     const int n = int(movers.size());
@@ -410,67 +514,236 @@ bool ShapeDocker::Run(const QVector<Shape *> &selectionIn, const QVector<Shape *
     if (docking)
         docking->SetLabelText(QCoreApplication::translate("Dock", "Docking objects..."));
     bool userCancelled = false;
-    while (!movers.empty()) {
-        if (docking) {
-            docking->SetValue(n - int(movers.size()));
-            userCancelled = docking->WasCancelled();
-        }
-        std::vector<Mover> moveList;
-        size_t best = SIZE_MAX;
-        float bestDistance = FLT_MAX;
-        bool placed = false;
-        for (Mover &m : movers) {
-            float t = 0.0f;
-            if (MinTravel(contour, m.leading, d, t)) {
-                if (t <= padding) {
-                    addToContour(m.shape);
-                    placed = true;
-                    continue;
-                }
-                if (t - padding < bestDistance) {
-                    bestDistance = t - padding;
-                    best = moveList.size();
-                }
+
+    // One pass's move: every shape still moving goes by v, inner shapes riding along.
+    auto recordMove = [&](const std::vector<int> &moving, const Point2 &v) {
+        DockMove move;
+        move.offset = v;
+        for (int i : moving)
+            move.shapes.append(movers[size_t(i)].shape);
+        moves.push_back(move);
+        for (int i : moving) {
+            Mover &m = movers[size_t(i)];
+            m.offset += v;
+            if (options.lockInner && inner.contains(m.shape)) {
+                DockMove ride;
+                ride.offset = v;
+                ride.shapes = inner.value(m.shape);
+                moves.push_back(ride);
             }
-            moveList.push_back(std::move(m));
         }
-        if (!placed) {
-            if (best == SIZE_MAX) {
-                movers = std::move(moveList);
+    };
+    auto moveVector = [d](float t) {
+        switch (d) {
+        case Dock_PlusX: return Point2(t, 0);
+        case Dock_MinusX: return Point2(-t, 0);
+        case Dock_PlusY: return Point2(0, t);
+        default: return Point2(0, -t);
+        }
+    };
+    auto measure = [&](const Mover &m, float &t) {
+        return MinTravel(contour, m.leading, d, t);
+    };
+
+    std::vector<int> live(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        live[size_t(i)] = i;
+    if (!useIndex || options.moveAsGroup) {
+        // Every shape measured on every pass.
+        while (!live.empty()) {
+            if (docking) {
+                docking->SetValue(n - int(live.size()));
+                userCancelled = docking->WasCancelled();
+            }
+            std::vector<int> moveList;
+            size_t best = SIZE_MAX;
+            float bestDistance = FLT_MAX;
+            bool placed = false;
+            for (int i : live) {
+                Mover &m = movers[size_t(i)];
+                float t = 0.0f;
+                if (measure(m, t)) {
+                    if (t <= padding) {
+                        addToContour(m.shape, m.offset);
+                        placed = true;
+                        continue;
+                    }
+                    if (t - padding < bestDistance) {
+                        bestDistance = t - padding;
+                        best = moveList.size();
+                    }
+                }
+                moveList.push_back(i);
+            }
+            if (!placed) {
+                if (best == SIZE_MAX) {
+                    live = std::move(moveList);
+                    break;
+                }
+                const Point2 v = moveVector(bestDistance);
+                recordMove(moveList, v);
+                addToContour(movers[size_t(moveList[best])].shape,
+                             movers[size_t(moveList[best])].offset);
+                moveList.erase(moveList.begin() + std::ptrdiff_t(best));
+                for (int i : moveList)
+                    for (DockEdge &e : movers[size_t(i)].leading) {
+                        e.start += v;
+                        e.end += v;
+                    }
+            }
+            live = std::move(moveList);
+            if (options.moveAsGroup || userCancelled)
                 break;
-            }
-            Point2 v(0, 0);
-            switch (d) {
-            case Dock_PlusX: v = {bestDistance, 0}; break;
-            case Dock_MinusX: v = {-bestDistance, 0}; break;
-            case Dock_PlusY: v = {0, bestDistance}; break;
-            default: v = {0, -bestDistance}; break;
-            }
-            DockMove move;
-            move.offset = v;
-            for (const Mover &m : moveList)
-                move.shapes.append(m.shape);
-            moves.push_back(move);
-            for (const Mover &m : moveList) {
-                offsets[m.shape] += v;
-                if (options.lockInner && inner.contains(m.shape)) {
-                    DockMove ride;
-                    ride.offset = v;
-                    ride.shapes = inner.value(m.shape);
-                    moves.push_back(ride);
-                }
-            }
-            addToContour(moveList[best].shape);
-            moveList.erase(moveList.begin() + std::ptrdiff_t(best));
-            for (Mover &m : moveList)
-                for (DockEdge &e : m.leading) {
-                    e.start += v;
-                    e.end += v;
-                }
         }
-        movers = std::move(moveList);
-        if (options.moveAsGroup || userCancelled)
-            break;
+    } else {
+        // A shape is measured only when it may stop or lead this pass. Its bound is the
+        // least gap, forward from its edges to a fixed edge it may meet, plus the distance
+        // moved when that gap was taken (travelled): all shapes still moving have moved by
+        // the same amount since, so bound - travelled, less the rounding of the moves, is a
+        // lower bound of its travel now.
+        double travelled = 0.0;
+        int passes = 0;
+        float reach = std::max(w, h);
+        auto widenReach = [&](const DockEdge &e) {
+            reach = std::max({reach, std::fabs(e.start.x), std::fabs(e.start.y),
+                              std::fabs(e.end.x), std::fabs(e.end.y)});
+        };
+        for (int i = 0; i < contour.Size(); ++i)
+            widenReach(contour.Edge(i));
+        MoverIndex index(contour);
+        std::vector<char> alive(static_cast<size_t>(n), 1);
+        std::vector<unsigned> stamps(size_t(n), 0);
+        unsigned stamp = 0;
+        std::set<std::pair<double, int>> byBound;
+        for (int i = 0; i < n; ++i) {
+            Mover &m = movers[size_t(i)];
+            for (const DockEdge &e : m.leading) {
+                widenReach(e);
+                index.Add(i, e, d);
+                contour.ForEachNear(e, d, [&](const DockEdge &fixed) {
+                    m.bound = std::min(m.bound, GapBound(fixed, e, d));
+                });
+            }
+            byBound.emplace(m.bound, i);
+        }
+        auto lowerBound = [&](const Mover &m) {
+            const double slack =
+                0.01 + (8.0 + passes) * 1.2e-7 * (double(reach) + std::fabs(travelled));
+            return std::max(0.0, m.bound - travelled - slack);
+        };
+        // New fixed edges may stop the shapes across from them sooner.
+        std::vector<int> lowered;
+        auto tighten = [&](const std::vector<int> &added) {
+            lowered.clear();
+            ++stamp;
+            for (int id : added) {
+                const DockEdge &fixed = contour.Edge(id);
+                widenReach(fixed);
+                index.ForEachNear(fixed, d, stamps, stamp, [&](int i) {
+                    if (alive[size_t(i)])
+                        lowered.push_back(i);
+                });
+            }
+            for (int i : lowered) {
+                Mover &m = movers[size_t(i)];
+                double b = m.bound;
+                for (int id : added)
+                    for (const DockEdge &e : m.leading)
+                        b = std::min(b, GapBound(contour.Edge(id), e, d) + travelled);
+                if (b < m.bound) {
+                    byBound.erase({m.bound, i});
+                    m.bound = b;
+                    byBound.emplace(b, i);
+                }
+            }
+        };
+        auto retire = [&](int i) {
+            alive[size_t(i)] = 0;
+            byBound.erase({movers[size_t(i)].bound, i});
+        };
+        std::vector<unsigned> measuredIn(size_t(n), 0);
+        std::vector<float> measuredT(size_t(n), 0.0f);
+        std::vector<char> measuredFound(size_t(n), 0);
+        unsigned pass = 0;
+        while (!live.empty()) {
+            if (docking) {
+                docking->SetValue(n - int(live.size()));
+                userCancelled = docking->WasCancelled();
+            }
+            ++pass;
+            // The shapes that may stop now, in list order; one that stops fixes edges that
+            // may stop later ones of this pass.
+            std::set<int> todo;
+            for (auto it = byBound.begin();
+                 it != byBound.end() && lowerBound(movers[size_t(it->second)]) <= padding; ++it)
+                todo.insert(it->second);
+            bool placed = false;
+            std::vector<int> added;
+            while (!todo.empty()) {
+                const int i = *todo.begin();
+                todo.erase(todo.begin());
+                Mover &m = movers[size_t(i)];
+                float t = 0.0f;
+                const bool found = measure(m, t);
+                measuredIn[size_t(i)] = pass;
+                measuredT[size_t(i)] = t;
+                measuredFound[size_t(i)] = found;
+                if (!found || t > padding)
+                    continue;
+                placed = true;
+                retire(i);
+                added.clear();
+                addToContour(m.shape, m.offset, &added);
+                tighten(added);
+                for (int j : lowered) {
+                    if (j > i && lowerBound(movers[size_t(j)]) <= padding)
+                        todo.insert(j);
+                }
+            }
+            if (placed) {
+                live.erase(std::remove_if(live.begin(), live.end(),
+                                          [&](int i) { return !alive[size_t(i)]; }),
+                           live.end());
+            } else {
+                // The shape with the least free travel, first in list order on a tie.
+                int best = -1;
+                float bestDistance = FLT_MAX;
+                for (auto it = byBound.begin(); it != byBound.end(); ++it) {
+                    const int i = it->second;
+                    if (lowerBound(movers[size_t(i)]) - double(padding) > double(bestDistance))
+                        break;
+                    float t = measuredT[size_t(i)];
+                    bool found = measuredFound[size_t(i)];
+                    if (measuredIn[size_t(i)] != pass)
+                        found = measure(movers[size_t(i)], t);
+                    if (!found)
+                        continue;
+                    const float free = t - padding;
+                    if (free < bestDistance || (free == bestDistance && i < best)) {
+                        bestDistance = free;
+                        best = i;
+                    }
+                }
+                if (best < 0)
+                    break;
+                const Point2 v = moveVector(bestDistance);
+                recordMove(live, v);
+                ++passes;
+                travelled += double(bestDistance);
+                retire(best);
+                live.erase(std::find(live.begin(), live.end(), best));
+                for (int i : live)
+                    for (DockEdge &e : movers[size_t(i)].leading) {
+                        e.start += v;
+                        e.end += v;
+                    }
+                added.clear();
+                addToContour(movers[size_t(best)].shape, movers[size_t(best)].offset, &added);
+                tighten(added);
+            }
+            if (userCancelled)
+                break;
+        }
     }
     if (userCancelled) {
         // Nothing has been applied yet, so dropping the plan is the whole undo.

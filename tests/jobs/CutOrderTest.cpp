@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -16,7 +17,8 @@ using jobtest::Layer;
 using jobtest::Path;
 using jobtest::Square;
 
-// A generated batch: squares (some nested), open zig-zags, some with a start vertex, and a
+// A generated batch: squares (some nested), open zig-zags, some with a start vertex, round
+// outlines of many vertices (smooth, or a rectangle entered mid-side) of every size, and a
 // dependency graph with pass milestones and random shape links.
 struct Job
 {
@@ -29,11 +31,30 @@ struct Job
     {
         std::mt19937 rng(seed);
         std::uniform_real_distribution<float> pos(0.0f, 300.0f);
-        std::uniform_int_distribution<int> kind(0, 5);
+        std::uniform_int_distribution<int> kind(0, 8);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         for (int i = 0; i < n; ++i) {
             const float x = pos(rng), y = pos(rng);
             const int k = kind(rng);
-            if (k <= 2) {
+            if (k >= 6) {
+                std::vector<Point2> ring;
+                if (k == 8) {
+                    // A rectangle whose first vertex is the middle of a side.
+                    const float w = 2.0f + 20.0f * unit(rng), h = 2.0f + 20.0f * unit(rng);
+                    ring = {{x, y - h}, {x + w, y - h}, {x + w, y}, {x + w, y + h}, {x, y + h},
+                            {x - w, y + h}, {x - w, y}, {x - w, y - h}, {x - w * 0.5f, y - h},
+                            {x - w * 0.25f, y - h}, {x - w * 0.1f, y - h}};
+                } else {
+                    const float r = k == 6 ? 1.0f + 6.0f * unit(rng) : 10.0f + 80.0f * unit(rng);
+                    const float a0 = 6.2831853f * unit(rng);
+                    const int sides = 12 + int(unit(rng) * 20.0f);
+                    for (int j = 0; j < sides; ++j) {
+                        const float a = a0 + 6.2831853f * float(j) / float(sides);
+                        ring.push_back({x + r * std::cos(a), y + r * std::sin(a)});
+                    }
+                }
+                paths.push_back(Path(layer.get(), {ring}, true));
+            } else if (k <= 2) {
                 paths.push_back(Square(layer.get(), x, y, 2.0f + float(k)));
                 if (k == 0)
                     paths.push_back(Square(layer.get(), x, y, 8.0f));
@@ -97,7 +118,11 @@ struct Job
 
 TEST(CutOrder, SpatialSearchGivesTheOrderOfScoringEveryPath)
 {
-    const quint32 flagSets[] = {0x8, 0x108, 0x109, 0x100, 0x1, 0x9, 0xC, 0x10D, 0x4};
+    // Travel alone, with direction and reversal; the entry search with corners, backlash and
+    // direction changes (the hide-backlash set and its companions), each with inner to outer.
+    const quint32 flagSets[] = {0x8,   0x108, 0x109, 0x100, 0x1,   0x9,   0xC,   0x10D, 0x4,
+                                0x48,  0x49,  0xC8,  0x4C,  0x18,  0x1C,  0x28,  0x68,  0x6C,
+                                0xE8,  0x128, 0x1D8, 0x1D9, 0x1DC, 0x1F8, 0x1FD, 0x1E9};
     for (quint32 flags : flagSets) {
         for (unsigned seed = 1; seed <= 4; ++seed) {
             Job literal(seed, 160), fast(seed, 160);
@@ -105,6 +130,11 @@ TEST(CutOrder, SpatialSearchGivesTheOrderOfScoringEveryPath)
             CutOptimizer b = fast.Optimizer(flags, false);
             const Point2 dirs[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
             a.direction = b.direction = dirs[seed % 4];
+            // A galvo's even weights; a fine direction grid.
+            if (seed == 2)
+                a.weightY = b.weightY = 1.0f;
+            if (seed == 3)
+                a.grid = b.grid = 2.0f;
             ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
             ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
             const auto oa = literal.Order(a), ob = fast.Order(b);

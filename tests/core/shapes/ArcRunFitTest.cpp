@@ -139,6 +139,48 @@ TEST(ArcRunFit, ShortRunsMatchTheLiteralFit)
     }
 }
 
+// Points at least the tolerance apart are all keys: such samplings fit exactly as they did
+// when every point took part in the circle fits (the reference with every point a key).
+TEST(ArcRunFit, SamplingsAtTheToleranceOrCoarserFitAsWithEveryPoint)
+{
+    PathGenerator gen(91);
+    std::mt19937 rng(92);
+    int tried = 0;
+    for (int round = 0; round < 80; ++round) {
+        const std::string what = "round " + std::to_string(round);
+        const float tol = gen.Uniform(0.01f, 0.1f);
+        const float r = gen.Uniform(5.0f, 80.0f);
+        const float noise = gen.Uniform(0.0f, 0.2f) * tol;
+        // Spacing of at least twice the tolerance, so that noise cannot bring points closer.
+        const int most = std::max(8, int(2.0 * M_PI * r / (2.2 * tol)));
+        const int n = gen.Int(8, std::min(most, 3000));
+        Lists l;
+        if (round % 2 == 0) {
+            l = Polyline(Rotated(Circle(n, r, {1, 2}, gen.Uniform(0.0f, 2.0f), gen.Int(2, 6), noise, rng),
+                                 gen.Int(0, n - 1)),
+                         true);
+        } else {
+            l = Polyline(Circle(n, r, {0, 0}, 0.0, 0, noise, rng, gen.Uniform(0.5f, 4.0f) * std::min(1.0f, float(n) / most)),
+                         false);
+        }
+        // Only samplings whose every step is at least tol long.
+        bool coarse = true;
+        for (const Prim &p : l.prims)
+            coarse = coarse && Point2::Length(l.verts[p.end].pos - l.verts[p.start].pos) >= tol;
+        if (!coarse)
+            continue;
+        ++tried;
+        QVector<Vert> v1, v2;
+        QVector<Prim> p1, p2;
+        const bool c1 = FitArcRuns(l.verts, l.prims, l.closed, tol, v1, p1);
+        const bool c2 = arcref::FitArcRuns(l.verts, l.prims, l.closed, tol, v2, p2, kLiteralArcRun, 0.0f);
+        ASSERT_EQ(c1, c2) << what;
+        if (c1)
+            ExpectSameLists(v1, p1, v2, p2, what);
+    }
+    EXPECT_GT(tried, 40);
+}
+
 // Long dense runs equal the reference that refits every run from scratch in double precision
 // once it passes kLiteralArcRun points.
 TEST(ArcRunFit, LongRunsMatchTheDoubleFit)

@@ -122,3 +122,44 @@ TEST(FitArcs, SeparateLoopsStayClosedAndApart)
     EXPECT_TRUE(broken.HasBreaks());
     EXPECT_LE(Deviation(gapped, ListsOf(broken)), 0.051f);
 }
+
+// A curve sampled ten and a hundred times more finely, with the same noise, is reduced as its
+// coarse sampling is: its circles are fitted through points the tolerance apart, so the noise
+// between them never reads as turns. Every form stays within the tolerance of its points.
+TEST(FitArcs, FineSamplingsReduceAsTheCoarseOne)
+{
+    const float tol = 0.05f;
+    QVector<int> counts;
+    for (int n : {1000, 10000, 100000}) {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> noise(-0.005f, 0.005f);
+        QVector<Point2> pts;
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831855f * float(i) / float(n);
+            const float r = 40.0f + 5.0f * std::sin(3.0f * a);
+            pts.append(Point2(r * std::cos(a) + noise(rng), r * std::sin(a) + noise(rng)));
+        }
+        PathShape path;
+        const Lists in = Polyline(pts, true);
+        FillPath(path, in);
+        ASSERT_TRUE(path.FitArcs(tol)) << n;
+        const Lists out = ListsOf(path);
+        counts.append(out.prims.size());
+        // Every 25th input point lies near the fit, and the fit near the input polyline.
+        const Segs fitted = SampledSegments(out.verts, out.prims, 48);
+        float worst = 0.0f;
+        for (int i = 0; i < n; i += 25) {
+            float best = 3.4e38f;
+            for (int k = 0; k < fitted.a.size(); ++k)
+                best = std::min(best, PointSegmentDistance(pts[i], fitted.a[k], fitted.b[k]));
+            worst = std::max(worst, best);
+        }
+        EXPECT_LE(worst, tol * 1.05f) << n;
+        EXPECT_LE(DirectedDeviation(out, in), tol * 1.05f) << n;
+    }
+    for (int c : counts) {
+        EXPECT_LE(c, 2 * counts[0]) << counts[0];
+        EXPECT_GE(2 * c, counts[0]) << counts[0];
+    }
+    EXPECT_LT(counts[0], 40);
+}

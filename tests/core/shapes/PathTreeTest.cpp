@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <memory>
 #include <vector>
 
@@ -247,33 +249,49 @@ TEST(PathTree, EmptyListBuildsEmptyTree)
     EXPECT_TRUE(empty.map.isEmpty());
 }
 
+// Removing shapes at once, or detaching them one by one and purging once, leaves the tree
+// that removing them one by one leaves.
 TEST(PathTree, RemovingManyShapesAtOnceMatchesRemovingThemOneByOne)
 {
-    Fixture f;
-    PathShape *outer = f.Add(Square(0, 0, 100));
-    PathShape *middle = f.Add(Square(10, 10, 80));
-    PathShape *inner = f.Add(Square(20, 20, 40));
-    f.Add(Square(25, 25, 10));
-    f.Add(Square(45, 45, 10));
-    PathShape *side = f.Add(Square(70, 20, 10));
-    f.Add(Square(200, 0, 10));
-    PathTree one, many;
-    one.Build(f.list, false, false, true);
-    many.Copy(one);
-    const std::vector<Shape *> gone = {inner, middle, side, outer, inner};
-    for (Shape *s : gone)
-        one.Remove(s);
-    many.RemoveShapes(gone);
+    for (bool detaching : {false, true}) {
+        SCOPED_TRACE(detaching ? "detached one by one, purged once" : "all at once");
+        Fixture f;
+        PathShape *outer = f.Add(Square(0, 0, 100));
+        PathShape *middle = f.Add(Square(10, 10, 80));
+        PathShape *inner = f.Add(Square(20, 20, 40));
+        f.Add(Square(25, 25, 10));
+        f.Add(Square(45, 45, 10));
+        PathShape *side = f.Add(Square(70, 20, 10));
+        f.Add(Square(200, 0, 10));
+        PathTree one, many;
+        one.Build(f.list, false, false, true);
+        many.Copy(one);
+        const std::vector<Shape *> gone = {inner, middle, side, outer, inner};
+        for (Shape *s : gone)
+            one.Remove(s);
+        if (detaching) {
+            EXPECT_TRUE(many.ShapesUnique());
+            QSet<Shape *> done;
+            for (Shape *s : gone) {
+                if (!done.contains(s))
+                    many.DetachNode(many.NodeOf(s));
+                done.insert(s);
+            }
+            many.PurgeDetached();
+        } else {
+            many.RemoveShapes(gone);
+        }
 
-    ASSERT_EQ(many.nodes.size(), one.nodes.size());
-    EXPECT_EQ(many.map.size(), one.map.size());
-    for (int i = 0; i < one.nodes.size(); ++i) {
-        SCOPED_TRACE(i);
-        const PathTreeNode *a = one.nodes[i], *b = many.nodes[i];
-        EXPECT_EQ(b->shape, a->shape);
-        EXPECT_EQ(b->parent ? b->parent->shape : nullptr, a->parent ? a->parent->shape : nullptr);
-        ASSERT_EQ(b->children.size(), a->children.size());
-        for (int k = 0; k < a->children.size(); ++k)
-            EXPECT_EQ(b->children[k]->shape, a->children[k]->shape);
+        ASSERT_EQ(many.nodes.size(), one.nodes.size());
+        EXPECT_EQ(many.map.size(), one.map.size());
+        for (int i = 0; i < one.nodes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const PathTreeNode *a = one.nodes[i], *b = many.nodes[i];
+            EXPECT_EQ(b->shape, a->shape);
+            EXPECT_EQ(b->parent ? b->parent->shape : nullptr, a->parent ? a->parent->shape : nullptr);
+            ASSERT_EQ(b->children.size(), a->children.size());
+            for (int k = 0; k < a->children.size(); ++k)
+                EXPECT_EQ(b->children[k]->shape, a->children[k]->shape);
+        }
     }
 }

@@ -132,30 +132,67 @@ TEST(ShapeDocker, OpenPathsDockByEverySegmentAndBadInput)
     EXPECT_TRUE(far.moves.empty()); // nothing ahead of it
 }
 
-// The bucket index only narrows the candidates: docking with and without it agrees.
+// The bucket index and the kept travel bounds only narrow what is measured: docking with
+// them and docking that measures every edge of every shape on every pass agree, move for
+// move, over rectangles, tilted triangles, open strokes and shapes nested in selected ones,
+// with and without padding and locked inner shapes.
 TEST(ShapeDocker, IndexedAndExhaustiveDockingAgree)
 {
+    struct Variant
+    {
+        bool lockInner;
+        float padding;
+    };
+    const Variant variants[] = {{false, 0.0f}, {true, 0.0f}, {false, 0.7f}, {true, 0.25f}};
     QRandomGenerator rng(11);
     Scene s;
     QVector<Shape *> selection;
     for (int i = 0; i < 150; ++i) {
         const float x = float(rng.bounded(900)) / 10.0f, y = float(rng.bounded(900)) / 10.0f;
-        Shape *r = s.Add(x, y, x + 1 + float(rng.bounded(50)) / 10.0f,
-                         y + 1 + float(rng.bounded(50)) / 10.0f);
+        const float a = 1 + float(rng.bounded(50)) / 10.0f, b = 1 + float(rng.bounded(50)) / 10.0f;
+        Shape *r = nullptr;
+        switch (i % 5) {
+        case 3:
+            s.owned.push_back(Poly({{x, y}, {x + a, y + b * 0.3f}, {x + a * 0.2f, y + b}}, true));
+            s.all.append(s.owned.back().get());
+            r = s.all.last();
+            break;
+        case 4:
+            s.owned.push_back(Poly({{x, y}, {x + a, y + b}, {x + 2 * a, y + 0.5f * b}}));
+            s.all.append(s.owned.back().get());
+            r = s.all.last();
+            break;
+        default:
+            r = s.Add(x, y, x + a, y + b);
+            if (i % 7 == 0)
+                selection.append(s.Add(x + 0.2f * a, y + 0.2f * b, x + 0.6f * a, y + 0.6f * b));
+            // Rows of touching neighbours, listed after it: once it stops, each stops in
+            // the pass that stops the one before.
+            if (i % 6 == 1) {
+                for (int k = 1; k <= 2; ++k) {
+                    selection.append(s.Add(x + k * a, y, x + (k + 1) * a, y + b));
+                    selection.append(s.Add(x, y + k * b, x + a, y + (k + 1) * b));
+                }
+            }
+            break;
+        }
         if (i % 3 != 0)
             selection.append(r);
     }
-    for (int dir = 0; dir < 4; ++dir) {
-        ShapeDocker a = Docker(false, false), b = Docker(false, false);
-        b.useIndex = false;
-        ASSERT_TRUE(a.Run(selection, s.all, dir));
-        ASSERT_TRUE(b.Run(selection, s.all, dir));
-        ASSERT_EQ(a.moves.size(), b.moves.size()) << dir;
-        for (size_t i = 0; i < a.moves.size(); ++i) {
-            EXPECT_EQ(a.moves[i].shapes, b.moves[i].shapes);
-            EXPECT_EQ(a.moves[i].offset.x, b.moves[i].offset.x);
-            EXPECT_EQ(a.moves[i].offset.y, b.moves[i].offset.y);
+    for (const Variant &v : variants) {
+        for (int dir = 0; dir < 4; ++dir) {
+            ShapeDocker a = Docker(false, v.lockInner, v.padding);
+            ShapeDocker b = Docker(false, v.lockInner, v.padding);
+            b.useIndex = false;
+            ASSERT_TRUE(a.Run(selection, s.all, dir));
+            ASSERT_TRUE(b.Run(selection, s.all, dir));
+            ASSERT_EQ(a.moves.size(), b.moves.size()) << dir << " " << v.padding;
+            for (size_t i = 0; i < a.moves.size(); ++i) {
+                EXPECT_EQ(a.moves[i].shapes, b.moves[i].shapes);
+                EXPECT_EQ(a.moves[i].offset.x, b.moves[i].offset.x);
+                EXPECT_EQ(a.moves[i].offset.y, b.moves[i].offset.y);
+            }
+            EXPECT_GT(a.moves.size(), 5u);
         }
-        EXPECT_GT(a.moves.size(), 5u);
     }
 }

@@ -1,0 +1,232 @@
+#include "jobs/CutOrderIndex_p.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int LeafSize = 4;
+
+double Finite(double v)
+{
+    return std::isfinite(v) ? std::fabs(v) : 0.0;
+}
+
+void TakeLeast(std::array<unsigned char, 9> &to, const std::array<unsigned char, 9> &from)
+{
+    for (size_t i = 0; i < 9; ++i)
+        to[i] = std::min(to[i], from[i]);
+}
+
+} // namespace
+
+void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx, double wy)
+{
+    this->wx = std::fabs(wx);
+    this->wy = std::fabs(wy);
+    boxes_ = std::move(boxes);
+    nodes.clear();
+    order.resize(boxes_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    leafOf.assign(boxes_.size(), -1);
+    active.assign(size_t(candidateCount), 0);
+    firstBoxOf.assign(size_t(candidateCount) + 1, 0);
+    for (const Box &b : boxes_)
+        ++firstBoxOf[size_t(b.candidate) + 1];
+    for (size_t c = 0; c < size_t(candidateCount); ++c)
+        firstBoxOf[c + 1] += firstBoxOf[c];
+    boxesByCandidate.assign(boxes_.size(), 0);
+    std::vector<int> fill(firstBoxOf.begin(), firstBoxOf.end() - 1);
+    for (size_t i = 0; i < boxes_.size(); ++i)
+        boxesByCandidate[size_t(fill[size_t(boxes_[i].candidate)]++)] = int(i);
+    if (!boxes_.empty()) {
+        nodes.reserve(2 * boxes_.size() / LeafSize + 2);
+        BuildNode(0, int(boxes_.size()), -1);
+    }
+}
+
+int CutOrderIndex::BuildNode(int first, int count, int parent)
+{
+    const int id = int(nodes.size());
+    nodes.emplace_back();
+    Node n;
+    n.parent = parent;
+    n.first = first;
+    n.count = count;
+    n.x0 = n.y0 = Inf;
+    n.x1 = n.y1 = -Inf;
+    double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
+    for (int i = first; i < first + count; ++i) {
+        const Box &b = boxes_[size_t(order[size_t(i)])];
+        n.x0 = std::min(n.x0, b.x0);
+        n.y0 = std::min(n.y0, b.y0);
+        n.x1 = std::max(n.x1, b.x1);
+        n.y1 = std::max(n.y1, b.y1);
+        if (b.offPlain == Inf) {
+            n.offA = std::min(n.offA, b.off);
+        } else {
+            n.offBL = std::min(n.offBL, b.off);
+            n.offPlain = std::min(n.offPlain, b.offPlain);
+        }
+        const double cx = 0.5 * (b.x0 + b.x1), cy = 0.5 * (b.y0 + b.y1);
+        cx0 = std::min(cx0, cx);
+        cy0 = std::min(cy0, cy);
+        cx1 = std::max(cx1, cx);
+        cy1 = std::max(cy1, cy);
+    }
+    if (count > LeafSize) {
+        const bool alongX = cx1 - cx0 >= cy1 - cy0;
+        auto key = [&](int box) {
+            const Box &b = boxes_[size_t(box)];
+            return alongX ? b.x0 + b.x1 : b.y0 + b.y1;
+        };
+        const int half = count / 2;
+        std::nth_element(order.begin() + first, order.begin() + first + half,
+                         order.begin() + first + count,
+                         [&](int a, int b) { return key(a) < key(b); });
+        n.left = BuildNode(first, half, id);
+        n.right = BuildNode(first + half, count - half, id);
+    } else {
+        for (int i = first; i < first + count; ++i)
+            leafOf[size_t(order[size_t(i)])] = id;
+    }
+    nodes[size_t(id)] = n;
+    return id;
+}
+
+void CutOrderIndex::SetActive(int candidate, bool on)
+{
+    if (candidate < 0 || size_t(candidate) >= active.size() || bool(active[size_t(candidate)]) == on)
+        return;
+    active[size_t(candidate)] = on ? 1 : 0;
+    const int d = on ? 1 : -1;
+    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
+        for (int n = leafOf[size_t(boxesByCandidate[size_t(i)])]; n >= 0;
+             n = nodes[size_t(n)].parent) {
+            nodes[size_t(n)].active += d;
+            Refit(n);
+        }
+    }
+}
+
+// A node's box and offsets cover its active boxes only, so that paths already placed do not
+// widen the bounds.
+void CutOrderIndex::Refit(int id)
+{
+    Node &n = nodes[size_t(id)];
+    n.x0 = n.y0 = n.offA = n.offBL = n.offPlain = Inf;
+    n.x1 = n.y1 = -Inf;
+    n.pen.fill(2);
+    auto take = [&n](double x0, double y0, double x1, double y1) {
+        n.x0 = std::min(n.x0, x0);
+        n.y0 = std::min(n.y0, y0);
+        n.x1 = std::max(n.x1, x1);
+        n.y1 = std::max(n.y1, y1);
+    };
+    if (n.left < 0) {
+        for (int i = n.first; i < n.first + n.count; ++i) {
+            const Box &b = boxes_[size_t(order[size_t(i)])];
+            if (!active[size_t(b.candidate)])
+                continue;
+            take(b.x0, b.y0, b.x1, b.y1);
+            TakeLeast(n.pen, b.pen);
+            if (b.offPlain == Inf) {
+                n.offA = std::min(n.offA, b.off);
+            } else {
+                n.offBL = std::min(n.offBL, b.off);
+                n.offPlain = std::min(n.offPlain, b.offPlain);
+            }
+        }
+        return;
+    }
+    for (int c : {n.left, n.right}) {
+        const Node &k = nodes[size_t(c)];
+        if (k.active == 0)
+            continue;
+        take(k.x0, k.y0, k.x1, k.y1);
+        TakeLeast(n.pen, k.pen);
+        n.offA = std::min(n.offA, k.offA);
+        n.offBL = std::min(n.offBL, k.offBL);
+        n.offPlain = std::min(n.offPlain, k.offPlain);
+    }
+}
+
+double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
+                            double offBL, double offPlain,
+                            const std::array<unsigned char, 9> &pen, double px, double py,
+                            double ds) const
+{
+    const double dx = std::max({0.0, x0 - px, px - x1});
+    const double dy = std::max({0.0, y0 - py, py - y1});
+    const double wd = std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
+    const double pd = std::sqrt(dx * dx + dy * dy);
+    // The signs the offset from the head to a point of the box can have.
+    const int sx0 = px < x0 ? 1 : -1, sx1 = px > x1 ? -1 : 1;
+    const int sy0 = py < y0 ? 1 : -1, sy1 = py > y1 ? -1 : 1;
+    int least = 2;
+    for (int sx = sx0; sx <= sx1; ++sx) {
+        for (int sy = sy0; sy <= sy1; ++sy)
+            least = std::min<int>(least, pen[size_t(3 * (sx + 1) + sy + 1)]);
+    }
+    const double backlash = 1500.0 * least;
+    const double a = wd + offA - ds + backlash;
+    const double b = std::max(pd + offPlain, wd + offBL - ds + backlash);
+    const double lb = std::min(a, b);
+    // Room for the rounding of the float scores this bounds.
+    const double margin = 1e-3
+                          + 1e-5 * (std::fabs(px) + std::fabs(py) + wd + pd + Finite(offA)
+                                    + Finite(offBL) + Finite(offPlain) + ds);
+    return lb - margin;
+}
+
+double CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
+{
+    const Node &n = nodes[size_t(node)];
+    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, n.pen, px, py, ds);
+}
+
+double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) const
+{
+    return b.offPlain == Inf
+               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, b.pen, px, py, ds)
+               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, b.pen, px, py, ds);
+}
+
+double CutOrderIndex::CandidateBound(int candidate, double px, double py, double ds) const
+{
+    double lb = Inf;
+    if (candidate < 0 || size_t(candidate) + 1 >= firstBoxOf.size())
+        return lb;
+    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i)
+        lb = std::min(lb, BoxBound(boxes_[size_t(boxesByCandidate[size_t(i)])], px, py, ds));
+    return lb;
+}
+
+void CutOrderIndex::StartWalk(Walk &w) const
+{
+    w.stack.clear();
+    if (!nodes.empty() && nodes[0].active > 0)
+        w.stack.push_back(0);
+}
+
+bool CutOrderIndex::Step(Walk &w, double px, double py, double ds, double best,
+                         std::vector<int> &out) const
+{
+    if (w.stack.empty())
+        return false;
+    const Node &n = nodes[size_t(w.stack.back())];
+    w.stack.pop_back();
+    if (n.active == 0 || NodeBound(int(&n - nodes.data()), px, py, ds) > best)
+        return !w.stack.empty();
+    if (n.left < 0) {
+        for (int i = n.first; i < n.first + n.count; ++i) {
+            const Box &b = boxes_[size_t(order[size_t(i)])];
+            if (active[size_t(b.candidate)] && BoxBound(b, px, py, ds) <= best)
+                out.push_back(b.candidate);
+        }
+    } else {
+        w.stack.push_back(n.right);
+        w.stack.push_back(n.left);
+    }
+    return !w.stack.empty();
+}

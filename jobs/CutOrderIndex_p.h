@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+// The boxes (or points) a cut-order choice measures its candidates from, in a static
+// bounding-volume tree. Each box carries lower bounds of its candidate's score beyond the
+// distance from the head to the box: off is added to the weighted distance (the per-call
+// slack ds is taken off as well), offPlain, where finite, to the plain distance (a
+// candidate's entry-search bound). pen holds the least backlash count (0 to 2) of a score
+// measured from the box, by the signs of the head's offset from it (x, y in -1, 0, 1: index
+// 3 (x + 1) + y + 1); each counts 1500 on the weighted side. The bound of a box is the larger
+// of the two sides, that of a node the least over its active boxes, which it counts.
+class CutOrderIndex
+{
+public:
+    static constexpr double Inf = std::numeric_limits<double>::infinity();
+
+    struct Box
+    {
+        double x0, y0, x1, y1;
+        int candidate;
+        double off;
+        double offPlain;   // Inf: none
+        std::array<unsigned char, 9> pen{};
+    };
+
+    void Build(std::vector<Box> boxes, int candidateCount, double wx, double wy);
+    void SetActive(int candidate, bool on);
+
+    // Lower bound of every score measured from a box of the node (or of box b) at p.
+    double NodeBound(int node, double px, double py, double ds) const;
+    double BoxBound(const Box &b, double px, double py, double ds) const;
+    // The least bound over the boxes of one candidate (Inf without boxes).
+    double CandidateBound(int candidate, double px, double py, double ds) const;
+
+    // Best-first walk: visit(candidate) for every active box whose bound is at or below the
+    // best score so far, which visit returns; stops once no box left can reach it.
+    template <typename Visit>
+    void Nearest(double px, double py, double ds, double best, Visit visit) const;
+
+    // A walk in steps over the active boxes whose bound is at or below a best score that only
+    // falls: Step takes one node off the stack and appends the candidates of its boxes that
+    // qualify (possibly repeated); false once the walk is over.
+    struct Walk
+    {
+        std::vector<int> stack;
+    };
+    void StartWalk(Walk &w) const;
+    bool Step(Walk &w, double px, double py, double ds, double best,
+              std::vector<int> &out) const;
+
+private:
+    struct Node
+    {
+        double x0, y0, x1, y1;
+        double offA = Inf;       // least off over the boxes without offPlain
+        double offBL = Inf;      // least off over the boxes with offPlain
+        double offPlain = Inf;   // least offPlain
+        std::array<unsigned char, 9> pen{};
+        int left = -1, right = -1;
+        int first = 0, count = 0;   // leaf: boxes order[first, first + count)
+        int parent = -1;
+        int active = 0;
+    };
+
+    int BuildNode(int first, int count, int parent);
+    void Refit(int node);
+    double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
+                 double offPlain, const std::array<unsigned char, 9> &pen, double px,
+                 double py, double ds) const;
+
+    std::vector<Box> boxes_;
+    std::vector<int> order;          // box ids in leaf order
+    std::vector<int> leafOf;         // box id -> leaf node
+    std::vector<int> firstBoxOf;     // candidate -> its boxes [firstBoxOf[c], firstBoxOf[c + 1])
+    std::vector<int> boxesByCandidate;
+    std::vector<char> active;        // per candidate
+    std::vector<Node> nodes;
+    double wx = 1.0, wy = 1.0;
+    using Entry = std::pair<double, int>;
+    mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
+};
+
+template <typename Visit>
+void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit visit) const
+{
+    if (nodes.empty() || nodes[0].active == 0)
+        return;
+    std::vector<Entry> &heap = heapStore;
+    heap.clear();
+    const auto later = std::greater<Entry>();
+    heap.emplace_back(NodeBound(0, px, py, ds), 0);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const Entry top = heap.back();
+        heap.pop_back();
+        if (top.first > best)
+            return;
+        const Node &n = nodes[size_t(top.second)];
+        if (n.left < 0) {
+            for (int i = n.first; i < n.first + n.count; ++i) {
+                const Box &b = boxes_[size_t(order[size_t(i)])];
+                if (active[size_t(b.candidate)] && BoxBound(b, px, py, ds) <= best)
+                    best = visit(b.candidate);
+            }
+            continue;
+        }
+        for (int c : {n.left, n.right}) {
+            if (nodes[size_t(c)].active == 0)
+                continue;
+            const double lb = NodeBound(c, px, py, ds);
+            if (lb <= best) {
+                heap.emplace_back(lb, c);
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
+        }
+    }
+}
