@@ -6,6 +6,20 @@
 #include "core/shapes/GroupShape.h"
 
 #include <algorithm>
+#include <cmath>
+
+bool FiniteXForm(const XForm &x)
+{
+    return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21)
+           && std::isfinite(x.m22) && std::isfinite(x.dx) && std::isfinite(x.dy);
+}
+
+bool FiniteBounds(Shape *shape)
+{
+    const Rect2 &b = shape->Bounds();
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
+           && std::isfinite(b.height);
+}
 
 Translator::~Translator() = default;
 

@@ -9,6 +9,11 @@
 
 class QIODevice;
 class Shape;
+struct XForm;
+
+// Finite numbers throughout: shapes whose numbers are too large for the design are left out.
+bool FiniteXForm(const XForm &xf);
+bool FiniteBounds(Shape *shape);
 
 // Shapes of one imported colour and the layer they go to.
 struct ColorBucket

@@ -105,19 +105,6 @@ int CountLeaves(const Shape *shape)
 
 } // namespace
 
-bool FiniteXForm(const XForm &x)
-{
-    return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21)
-           && std::isfinite(x.m22) && std::isfinite(x.dx) && std::isfinite(x.dy);
-}
-
-bool FiniteBounds(Shape *shape)
-{
-    const Rect2 &b = shape->Bounds();
-    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
-           && std::isfinite(b.height);
-}
-
 namespace {
 
 QString Tr(const char *text)

@@ -18,10 +18,6 @@ class QDomElement;
 class QDomNode;
 class Shape;
 
-// Finite numbers throughout: shapes whose numbers are too large for the design are left out.
-bool FiniteXForm(const XForm &xf);
-bool FiniteBounds(Shape *shape);
-
 // A shape read from a definition, drawn through "use".
 struct SvgDefinition
 {
