@@ -152,7 +152,8 @@ void DXFTranslator::ReadSpline()
         AppendOutlinePrim(*path, PRIM_LINE, path->verts.size() - 1, 0);
     if (box.width > 1 || box.height > 1)
         LineFit(path, 0.0001f);
+    // The arc fit keeps to the flattening tolerance, which small splines tighten.
     if (!direct)
-        path->FitArcs(0.0125f);
+        path->FitArcs(float(qMin(tol, 0.0125)));
     EndShape(path, true);
 }

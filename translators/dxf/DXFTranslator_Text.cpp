@@ -413,7 +413,7 @@ void DXFTranslator::ReadMText()
         case 44: spacing = (DxfFloat(value) - 1.0f) * 1.375f; break;
         case 50: rotation = DxfFloat(value); dx = 1; dy = 0; break;
         case 71: attachment = DxfInt(value); have |= 32; break;
-        case 72: have |= 64; break;
+        case 72: break; // drawing direction, not used
         case 102: {
             QString handle;
             bool kept = true;
@@ -441,7 +441,8 @@ void DXFTranslator::ReadMText()
         default: ApplyCommonCode(code, value); break;
         }
     }
-    if (!entityVisible || have != 127 || !currentGroup)
+    // The drawing direction (72), unused, is not required: many writers leave it out.
+    if (!entityVisible || have != 63 || !currentGroup)
         return;
     // Attachment points outside 1 to 9 are taken as the nearest one.
     attachment = qBound(1, attachment, 9);

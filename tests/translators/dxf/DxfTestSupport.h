@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/TextShape.h"
+#include "tests/translators/ImportTestEnv.h"
+#include "translators/dxf/DXFTranslator.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kxtest {
+
+// One DXF import: the translator (kept for its buckets) and its result.
+struct DxfImport
+{
+    std::unique_ptr<DXFTranslator> translator{new DXFTranslator};
+    std::unique_ptr<Shape> result;
+
+    GroupShape *Group() const { return static_cast<GroupShape *>(result.get()); }
+    std::vector<Shape *> Leaves() const
+    {
+        return result ? Group()->CollectLeaves() : std::vector<Shape *>();
+    }
+    template <class Kind>
+    std::vector<Kind *> LeavesOf(int type) const
+    {
+        std::vector<Kind *> out;
+        for (Shape *s : Leaves())
+            if (s->Type() == type)
+                out.push_back(static_cast<Kind *>(s));
+        return out;
+    }
+    // The colour a shape was filed under.
+    QColor ColourOf(const Shape *shape) const
+    {
+        const int b = translator->BucketOf(shape);
+        if (b < 0)
+            return QColor();
+        const ColorBucket &bucket = translator->Buckets()[size_t(b)];
+        return QColor(bucket.red, bucket.green, bucket.blue);
+    }
+};
+
+using DxfPair = std::pair<int, QByteArray>;
+
+// Group-code pairs as a DXF writer puts them: the code right-aligned in three columns.
+inline QByteArray DxfPairs(std::initializer_list<DxfPair> pairs, const char *eol = "\n")
+{
+    QByteArray out;
+    for (const DxfPair &p : pairs)
+        out += QByteArray::number(p.first).rightJustified(3, ' ') + eol + p.second + eol;
+    return out;
+}
+
+inline QByteArray DxfSection(const char *name, const QByteArray &body)
+{
+    return DxfPairs({{0, "SECTION"}, {2, name}}) + body + DxfPairs({{0, "ENDSEC"}});
+}
+
+// A drawing of the given sections' bodies, ENTITIES last, then EOF.
+inline QByteArray DxfDrawing(const QByteArray &entities, const QByteArray &header = QByteArray(),
+                             const QByteArray &tables = QByteArray(),
+                             const QByteArray &blocks = QByteArray())
+{
+    QByteArray out;
+    if (!header.isEmpty())
+        out += DxfSection("HEADER", header);
+    if (!tables.isEmpty())
+        out += DxfSection("TABLES", tables);
+    if (!blocks.isEmpty())
+        out += DxfSection("BLOCKS", blocks);
+    out += DxfSection("ENTITIES", entities);
+    return out + DxfPairs({{0, "EOF"}});
+}
+
+inline void RunImport(DxfImport &imp, const QByteArray &bytes)
+{
+    imp.result.reset(imp.translator->Import(bytes.constData(), bytes.size()));
+}
+
+inline DxfImport ImportDxf(const QByteArray &bytes)
+{
+    DxfImport imp;
+    RunImport(imp, bytes);
+    return imp;
+}
+
+// The shape's outline in document space as segments, flattened finely.
+inline std::vector<std::pair<Point2, Point2>> DocumentSegments(Shape *shape)
+{
+    std::unique_ptr<PathShape> flat(shape->ToFlatPath(0.002f, XForm::Identity));
+    std::vector<std::pair<Point2, Point2>> out;
+    for (int i = 0; i < flat->prims.size(); ++i)
+        out.emplace_back(flat->StartPoint(i), flat->EndPoint(i));
+    return out;
+}
+
+} // namespace kxtest
