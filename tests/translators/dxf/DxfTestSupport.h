@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <initializer_list>
 #include <memory>
@@ -100,5 +102,45 @@ inline std::vector<std::pair<Point2, Point2>> DocumentSegments(Shape *shape)
         out.emplace_back(flat->StartPoint(i), flat->EndPoint(i));
     return out;
 }
+
+} // namespace kxtest
+
+namespace kxtest {
+
+// A LINE entity's pairs, with extra pairs before its end point.
+inline QByteArray DxfLine(double x1, double y1, double x2, double y2,
+                          const QByteArray &extra = QByteArray())
+{
+    return DxfPairs({{0, "LINE"}, {8, "0"}, {10, QByteArray::number(x1)},
+                     {20, QByteArray::number(y1)}})
+           + extra
+           + DxfPairs({{11, QByteArray::number(x2)}, {21, QByteArray::number(y2)}});
+}
+
+inline QByteArray DxfLayerEntry(const char *name, int colour, const QByteArray &extra = {})
+{
+    return DxfPairs({{0, "LAYER"}, {2, name}, {70, "0"}, {62, QByteArray::number(colour)}})
+           + extra;
+}
+
+// Debug lines written while it lives.
+class CapturedLog
+{
+public:
+    CapturedLog() { previous = qInstallMessageHandler(&Capture); Lines().clear(); }
+    ~CapturedLog() { qInstallMessageHandler(previous); }
+    static QStringList &Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void Capture(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        Lines() << text;
+    }
+    QtMessageHandler previous = nullptr;
+};
 
 } // namespace kxtest
