@@ -295,6 +295,8 @@ Shape *DXFTranslator::Import(const char *data, qint64 length)
         colorMap.clear();
         shapeMap.clear();
         buckets.clear();
+        if (!warning.isEmpty())
+            AskYesNo(Tr("DXF import"), warning, false, false);
         return nullptr;
     }
 

@@ -7,7 +7,7 @@
 // Dashes one LINE may be cut into; a line type that would make more draws the line solid.
 constexpr int kDxfMaxDashesPerLine = 100000;
 // Shapes that block inserts may copy in all, nested blocks included.
-constexpr qint64 kDxfMaxInsertCopies = 2000000;
+constexpr qint64 kDxfMaxInsertCopies = 1000000;
 // Highest spline degree read; a higher one is left out.
 constexpr int kDxfMaxSplineDegree = 32;
 // Halvings of one sample step while a spline is flattened.
