@@ -144,7 +144,8 @@ void DXFTranslator::ReadSpline()
     }
     if (MergeClosingVertex(*path))
         closedFlag = false;
-    if (path->verts.size() < 2) {
+    // A single closed cubic keeps its one vertex: only a path without prims is empty.
+    if (path->prims.isEmpty()) {
         EndShape(path, false);
         return;
     }

@@ -25,10 +25,13 @@ std::vector<TextShape *> Texts(const QByteArray &entities, DxfImport *keep = nul
 {
     DxfImport imp = ImportDxf(DxfDrawing(entities));
     std::vector<TextShape *> out = imp.LeavesOf<TextShape>(Shape::Type_Text);
-    if (keep)
+    if (keep) {
         *keep = std::move(imp);
-    else
-        imp.result.release(); // kept alive for the caller's checks; freed with the process
+    } else {
+        // The shapes stay alive for the caller's checks.
+        static std::vector<DxfImport> kept;
+        kept.push_back(std::move(imp));
+    }
     return out;
 }
 
