@@ -143,7 +143,10 @@ float DXFTranslator::UnitScaleOf(int code)
 
 bool DXFTranslator::NextLine(QByteArray &buffer)
 {
-    buffer.clear();
+    // Reserved storage survives resize(0): no allocation per line.
+    if (buffer.capacity() < 128)
+        buffer.reserve(128);
+    buffer.resize(0);
     const quint64 start = readPos;
     while (readPos < inputLength) {
         const char c = input[readPos];

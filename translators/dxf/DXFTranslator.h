@@ -50,6 +50,7 @@ struct DxfBlock
     QByteArray name;
     std::unique_ptr<GroupShape> group;
     std::set<QByteArray> referenced; // blocks inserted in this one, not yet resolved
+    qint64 shapeCount = -1;          // shapes a copy holds, counted once the group is final
     ~DxfBlock();
 };
 
@@ -184,7 +185,7 @@ private:
     void DropPending(const std::vector<DxfPendingInsert> &list);
     void DropPendingIn(const GroupShape *group);
     void PlaceCopy(DxfBlock &block, const DxfPendingInsert &insert);
-    bool CanCopy(const GroupShape *group);
+    bool CanCopy(DxfBlock &block);
     void ResolveLiteral();
     void ResolveIndexed();
     void ReadTextEntity(bool attrib);

@@ -99,9 +99,12 @@ void DXFTranslator::EndBlock()
     slot = std::move(block);
 }
 
-bool DXFTranslator::CanCopy(const GroupShape *group)
+// Blocks are copied only once their own inserts are resolved, so their count stays valid.
+bool DXFTranslator::CanCopy(DxfBlock &block)
 {
-    const qint64 count = qint64(group->CountDeep()) + 1;
+    if (block.shapeCount < 0)
+        block.shapeCount = qint64(block.group->CountDeep()) + 1;
+    const qint64 count = block.shapeCount;
     if (copiedShapes + count > insertCopyLimit) {
         NoteLimit(QCoreApplication::translate("DXFTranslator",
                                               "Some block inserts were left out: the drawing "
@@ -144,7 +147,7 @@ void DXFTranslator::ReadInsert()
     if (!currentGroup)
         return;
     const auto it = blocks.find(insert.name);
-    if (it == blocks.end() || !CanCopy(it->second->group.get()))
+    if (it == blocks.end() || !CanCopy(*it->second))
         return;
     std::unique_ptr<Shape> clone(it->second->group->Clone());
     clone->SetXForm(InsertTransform(clone->xform, insert));
@@ -155,7 +158,7 @@ void DXFTranslator::ReadInsert()
 
 void DXFTranslator::PlaceCopy(DxfBlock &block, const DxfPendingInsert &insert)
 {
-    if (CanCopy(block.group.get())) {
+    if (CanCopy(block)) {
         std::unique_ptr<Shape> clone(block.group->Clone());
         clone->SetXForm(InsertTransform(clone->xform, insert));
         Shape *placed = clone.release();
