@@ -181,13 +181,21 @@ bool DXFTranslator::PeekCode(int &code)
     return ok;
 }
 
-void DXFTranslator::SkipToNextEntity()
+bool DXFTranslator::NextEntityPair(int &code, QByteArray &value)
 {
-    int code = 0;
-    QByteArray value;
-    while (PeekCode(code) && code != 0)
-        if (!ReadPair(code, value))
-            return;
+    return PeekCode(code) && code != 0 && ReadPair(code, value);
+}
+
+bool DXFTranslator::NextGeometryPair(int &code, QByteArray &value, bool &geometry)
+{
+    while (NextEntityPair(code, value)) {
+        if (code == 10)
+            geometry = true;
+        if (geometry)
+            return true;
+        ApplyCommonCode(code, value);
+    }
+    return false;
 }
 
 bool DXFTranslator::FindSection(const char *name)
@@ -383,7 +391,7 @@ void DXFTranslator::ReadLayer()
     DxfLayer layer;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         switch (code) {
         case 2: layer.name = QString::fromUtf8(value); break;
         case 5: layer.handle = QString::fromUtf8(value); break;
@@ -422,7 +430,7 @@ void DXFTranslator::ReadTextStyle()
     DxfTextStyle style;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         switch (code) {
         case 2: style.name = QString::fromUtf8(value); break;
         case 3: style.fontFile = QString::fromUtf8(value); break;
@@ -442,7 +450,7 @@ void DXFTranslator::ReadLineType()
     int count = 0;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         switch (code) {
         case 2: type.name = QString::fromUtf8(value); break;
         case 40: type.patternLength = DxfFloat(value); break;
@@ -477,7 +485,7 @@ void DXFTranslator::ReadDictionary()
     QString handle;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         if (code == 5) {
             handle = QString::fromUtf8(value);
         } else if (code == 3 && value == "ACAD_MTEXT_2008_RT") {
@@ -493,7 +501,7 @@ void DXFTranslator::ReadXRecord()
     QString handle;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         if (code == 5) {
             handle = QString::fromUtf8(value);
         } else if (code == 1) {
@@ -592,13 +600,7 @@ void DXFTranslator::ReadDimension()
     int code = 0;
     QByteArray value, text, style, measurement;
     bool geometry = false;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
-        if (code == 10)
-            geometry = true;
-        if (!geometry) {
-            ApplyCommonCode(code, value);
-            continue;
-        }
+    while (NextGeometryPair(code, value, geometry)) {
         switch (code) {
         case 1: text = value; break;
         case 3: style = value; break;

@@ -104,6 +104,12 @@ public:
     // One group-code pair; false at the end of the data or at a code line that is no number.
     bool ReadPair(int &code, QByteArray &value);
     bool PeekCode(int &code);
+    // The next pair of the entity or table entry being read; false at its end (the next
+    // code 0, left unread).
+    bool NextEntityPair(int &code, QByteArray &value);
+    // The same for entities read in two stages: pairs before the first code 10 are common
+    // codes, applied here; the pairs from it on are the caller's.
+    bool NextGeometryPair(int &code, QByteArray &value, bool &geometry);
     bool FindSection(const char *name);
     void ReadHeader();
     void ReadTables();
@@ -114,7 +120,6 @@ public:
     void ReadLineType();
     void ReadDictionary();
     void ReadXRecord();
-    void SkipToNextEntity();
     void AutoCloseShapes(GroupShape *result);
     // Shared by every entity reader: handle, layer, visibility, colour.
     void ApplyCommonCode(int code, const QByteArray &value);

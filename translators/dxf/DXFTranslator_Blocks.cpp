@@ -30,7 +30,7 @@ void DXFTranslator::BeginBlock()
     blockBase = Point2(0, 0);
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         switch (code) {
         case 2:
             // A block left open (no ENDBLK, or a second name) is dropped unstored.
@@ -121,7 +121,7 @@ void DXFTranslator::ReadInsert()
     DxfPendingInsert insert;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         switch (code) {
         case 2: insert.name = value; break;
         case 10: insert.point.x = float(X(DxfDouble(value))); break;

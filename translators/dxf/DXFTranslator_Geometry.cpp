@@ -103,7 +103,7 @@ void DXFTranslator::ReadLineEntity()
     int have = 0;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         switch (code) {
         case 6: typeName = QString::fromUtf8(value); break;
         case 10: x1 = DxfDouble(value); have |= 1; break;
@@ -192,13 +192,7 @@ void DXFTranslator::ReadCircle()
     bool geometry = false;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
-        if (code == 10)
-            geometry = true;
-        if (!geometry) {
-            ApplyCommonCode(code, value);
-            continue;
-        }
+    while (NextGeometryPair(code, value, geometry)) {
         switch (code) {
         case 10: x = DxfDouble(value); have |= 1; break;
         case 20: y = DxfDouble(value); have |= 2; break;
@@ -224,13 +218,7 @@ void DXFTranslator::ReadArc()
     bool geometry = false;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
-        if (code == 10)
-            geometry = true;
-        if (!geometry) {
-            ApplyCommonCode(code, value);
-            continue;
-        }
+    while (NextGeometryPair(code, value, geometry)) {
         switch (code) {
         case 10: x = DxfDouble(value); have |= 1; break;
         case 20: y = DxfDouble(value); have |= 2; break;
@@ -274,13 +262,7 @@ void DXFTranslator::ReadEllipse()
     bool geometry = false;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
-        if (code == 10)
-            geometry = true;
-        if (!geometry) {
-            ApplyCommonCode(code, value);
-            continue;
-        }
+    while (NextGeometryPair(code, value, geometry)) {
         switch (code) {
         case 10: x = X(DxfDouble(value)); have |= 1; break;
         case 20: y = Y(DxfDouble(value)); have |= 2; break;
@@ -411,7 +393,7 @@ void DXFTranslator::ReadPolyline()
     double z = 1;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         switch (code) {
         case 70: flags = DxfInt(value); break;
         case 230: z = DxfDouble(value); break;

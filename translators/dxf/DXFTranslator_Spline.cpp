@@ -45,7 +45,7 @@ void DXFTranslator::ReadSpline()
     bool haveX = false, haveY = false;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (NextEntityPair(code, value)) {
         switch (code) {
         case 10: x = X(DxfDouble(value)); haveX = true; break;
         case 20: y = Y(DxfDouble(value)); haveY = true; break;

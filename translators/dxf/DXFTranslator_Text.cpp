@@ -296,13 +296,7 @@ void DXFTranslator::ReadTextEntity(bool attrib)
     const int verticalCode = attrib ? 74 : 73;
     int code = 0;
     QByteArray value;
-    while (PeekCode(code) && code != 0 && ReadPair(code, value)) {
-        if (code == 10)
-            geometry = true;
-        if (!geometry) {
-            ApplyCommonCode(code, value);
-            continue;
-        }
+    while (NextGeometryPair(code, value, geometry)) {
         if (code == verticalCode) {
             if (!attrib || !seenV)
                 vertical = DxfInt(value);
@@ -397,7 +391,7 @@ void DXFTranslator::ReadMText()
     bool ended = false;
     int code = 0;
     QByteArray value;
-    while (!ended && PeekCode(code) && code != 0 && ReadPair(code, value)) {
+    while (!ended && NextEntityPair(code, value)) {
         if (code == 101)
             break;
         switch (code) {

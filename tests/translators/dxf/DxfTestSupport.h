@@ -19,25 +19,8 @@
 namespace kxtest {
 
 // One DXF import: the translator (kept for its buckets) and its result.
-struct DxfImport
+struct DxfImport : ImportResult<DXFTranslator>
 {
-    std::unique_ptr<DXFTranslator> translator{new DXFTranslator};
-    std::unique_ptr<Shape> result;
-
-    GroupShape *Group() const { return static_cast<GroupShape *>(result.get()); }
-    std::vector<Shape *> Leaves() const
-    {
-        return result ? Group()->CollectLeaves() : std::vector<Shape *>();
-    }
-    template <class Kind>
-    std::vector<Kind *> LeavesOf(int type) const
-    {
-        std::vector<Kind *> out;
-        for (Shape *s : Leaves())
-            if (s->Type() == type)
-                out.push_back(static_cast<Kind *>(s));
-        return out;
-    }
     // The colour a shape was filed under.
     QColor ColourOf(const Shape *shape) const
     {
@@ -83,7 +66,7 @@ inline QByteArray DxfDrawing(const QByteArray &entities, const QByteArray &heade
 
 inline void RunImport(DxfImport &imp, const QByteArray &bytes)
 {
-    imp.result.reset(imp.translator->Import(bytes.constData(), bytes.size()));
+    imp.Run(bytes);
 }
 
 inline DxfImport ImportDxf(const QByteArray &bytes)
