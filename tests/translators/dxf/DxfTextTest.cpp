@@ -1,3 +1,4 @@
+#include "core/fonts/FontLibrary.h"
 #include "core/geometry/XForm.h"
 #include "tests/translators/dxf/DxfTestSupport.h"
 #include "translators/dxf/DxfTextCodes.h"
@@ -164,4 +165,36 @@ TEST(DxfText, StreamingStripMatchesTheLiteralRemoval)
             text += alphabet.at(int(random() % unsigned(alphabet.size())));
         ASSERT_EQ(DxfCleanMText(text, true), DxfCleanMText(text, false)) << text.toStdString();
     }
+}
+
+TEST(DxfText, FontResolution)
+{
+    ImportEnv env;
+    FontLibrary &library = FontLibrary::Global();
+    const QMap<QString, KXFont> shx = library.ShxFonts(), system = library.SystemFonts();
+    KXFont romans;
+    romans.Flags = KXFont::ShxFlag;
+    romans.Name = romans.Family = QStringLiteral("romans");
+    KXFont arial;
+    arial.Name = arial.Family = QStringLiteral("Arial");
+    KXFont serif;
+    serif.Name = serif.Family = QStringLiteral("DejaVu Serif");
+    library.AddFont(romans);
+    library.AddFont(arial);
+    library.AddFont(serif);
+    DXFTranslator translator;
+    EXPECT_EQ(translator.ResolveFont(QStringLiteral("ROMANS.SHX")).Name, QStringLiteral("romans"));
+    EXPECT_EQ(translator.ResolveFont(QStringLiteral("arial.ttf")).Name, QStringLiteral("Arial"));
+    EXPECT_EQ(translator.ResolveFont(QStringLiteral("DejaVu Serif")).Name,
+              QStringLiteral("DejaVu Serif"));
+    // A file whose base name is not a family falls back to the default font.
+    EXPECT_EQ(translator.ResolveFont(QStringLiteral("DejaVuSerif.ttf")).Name,
+              QStringLiteral("Arial"));
+    EXPECT_EQ(translator.ResolveFont(QString()).Name, QStringLiteral("Arial"));
+    library.RemoveShxFonts();
+    library.RemoveSystemFonts();
+    for (const KXFont &f : shx)
+        library.AddFont(f);
+    for (const KXFont &f : system)
+        library.AddFont(f);
 }
