@@ -151,6 +151,8 @@ void DXFTranslator::ReadInsert()
         return;
     std::unique_ptr<Shape> clone(it->second->group->Clone());
     clone->SetXForm(InsertTransform(clone->xform, insert));
+    if (!FiniteXForm(clone->xform) || !FiniteBounds(clone.get()))
+        return; // numbers too large for the design
     Shape *placed = clone.release();
     currentGroup->AddChild(placed, false);
     RegisterShapeColors(placed);
@@ -161,9 +163,11 @@ void DXFTranslator::PlaceCopy(DxfBlock &block, const DxfPendingInsert &insert)
     if (CanCopy(block)) {
         std::unique_ptr<Shape> clone(block.group->Clone());
         clone->SetXForm(InsertTransform(clone->xform, insert));
-        Shape *placed = clone.release();
-        insert.parent->InsertChildAfter(placed, insert.placeholder, false);
-        RegisterShapeColors(placed);
+        if (FiniteXForm(clone->xform) && FiniteBounds(clone.get())) {
+            Shape *placed = clone.release();
+            insert.parent->InsertChildAfter(placed, insert.placeholder, false);
+            RegisterShapeColors(placed);
+        }
     }
     insert.parent->RemoveChild(insert.placeholder, false);
     delete insert.placeholder;

@@ -223,3 +223,18 @@ TEST(DxfBlocks, IndexedResolutionMatchesTheLiteralOrder)
         EXPECT_EQ(logs[0], logs[1]) << "round " << round;
     }
 }
+
+// Copies whose numbers leave the float range are left out, nested or not.
+TEST(DxfBlocks, CopiesBeyondTheFloatRangeAreLeftOut)
+{
+    ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    const QByteArray blocks = Block("L", DxfLine(0, 0, 1e30, 0))
+                              + Block("N", Insert("L", 0, 0, 1e20, 1) + DxfLine(0, 0, 1, 1));
+    DxfImport imp = Import(blocks, Insert("L", 0, 0, 1e10, 1) + Insert("N", 0, 0)
+                                       + Insert("L", 1e300, 0) + DxfLine(0, 0, 2, 0));
+    ASSERT_TRUE(imp.result);
+    EXPECT_EQ(imp.Leaves().size(), 2u);
+    for (Shape *s : imp.Leaves())
+        EXPECT_TRUE(FiniteBounds(s));
+}

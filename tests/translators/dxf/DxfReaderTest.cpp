@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace kxtest;
 
@@ -229,4 +230,29 @@ TEST(DxfReader, BinaryAndTruncatedFilesAreRefused)
     QByteArray garbled = DxfDrawing(DxfLine(0, 0, 1, 0) + "xx\nLINE\n" + DxfLine(0, 1, 1, 1));
     EXPECT_FALSE(ImportDxf(garbled).result);
     EXPECT_EQ(project.ShapeCount(), 0);
+}
+
+// Damaged copies of a real drawing (lines dropped, repeated or garbled) import or are
+// refused, and never crash or hang.
+TEST(DxfReader, DamagedFilesNeverCrash)
+{
+    ImportEnv env;
+    const QList<QByteArray> lines = FixtureBytes("ezdxf_r2000.dxf").split('\n');
+    ASSERT_GT(lines.size(), 100);
+    std::mt19937 random(99);
+    for (int round = 0; round < 150; ++round) {
+        QList<QByteArray> copy = lines;
+        for (int edit = 0; edit < 1 + int(random() % 6); ++edit) {
+            const int at = int(random() % unsigned(copy.size()));
+            switch (random() % 4) {
+            case 0: copy.removeAt(at); break;
+            case 1: copy.insert(at, copy.at(int(random() % unsigned(copy.size())))); break;
+            case 2: copy[at] = QByteArray::number(int(random() % 2000) - 1000); break;
+            default: copy[at] = "1e308"; break;
+            }
+        }
+        DxfImport imp = ImportDxf(copy.join('\n'));
+        for (Shape *s : imp.Leaves())
+            EXPECT_TRUE(FiniteBounds(s));
+    }
 }
