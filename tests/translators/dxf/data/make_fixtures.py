@@ -8,6 +8,9 @@ origin, DIMENSION draws nothing, INSERT places one copy (no rows or columns), en
 a layer whose colour is negative are hidden.
 
     cd tests/translators/dxf/data && /usr/bin/python3 make_fixtures.py
+
+Needs python3-ezdxf, and inkscape with python3-cssselect, python3-lxml and python3-numpy for
+its extensions (run here as scripts: Inkscape's own export needs a display).
 """
 import json
 import math
