@@ -6,6 +6,14 @@
 #include "core/shapes/GroupShape.h"
 
 #include <algorithm>
+#include <cmath>
+
+bool FiniteBounds(Shape *shape)
+{
+    const Rect2 &b = shape->Bounds();
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
+           && std::isfinite(b.height);
+}
 
 Translator::~Translator() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geometry/vector/SvgValues.h"
+
 #include <QColor>
 #include <QString>
 #include <QtGlobal>
@@ -9,6 +11,11 @@
 
 class QIODevice;
 class Shape;
+struct XForm;
+
+// Finite numbers throughout: shapes whose numbers are too large for the design are left out
+// (FiniteXForm for transforms).
+bool FiniteBounds(Shape *shape);
 
 // Shapes of one imported colour and the layer they go to.
 struct ColorBucket

@@ -1,6 +1,7 @@
 #include "translators/TranslatorRegistry.h"
 
 #include "core/base/MinList.h"
+#include "translators/dxf/DXFTranslator.h"
 #include "translators/svg/SVGTranslator.h"
 
 namespace {
@@ -8,6 +9,11 @@ namespace {
 Translator *NewSvgTranslator()
 {
     return new SVGTranslator;
+}
+
+Translator *NewDxfTranslator()
+{
+    return new DXFTranslator;
 }
 
 QString Patterns(const QStringList &extensions)
@@ -58,7 +64,7 @@ static TranslatorDescriptor PDFDescriptor(QStringLiteral("PDF"), {QStringLiteral
 static TranslatorDescriptor SignCutDescriptor(QStringLiteral("SignCut"), {QStringLiteral("sc")},
                                               true, false, nullptr);
 static TranslatorDescriptor DXFDescriptor(QStringLiteral("AutoCAD DXF"),
-                                          {QStringLiteral("dxf")}, true, true, nullptr);
+                                          {QStringLiteral("dxf")}, true, true, NewDxfTranslator);
 static TranslatorDescriptor GCodeDescriptor(QStringLiteral("GCode File"),
                                             {QStringLiteral("gc"), QStringLiteral("gcode"),
                                              QStringLiteral("nc")},

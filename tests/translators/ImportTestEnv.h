@@ -3,10 +3,15 @@
 #include "core/document/LayerTables.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/GroupShape.h"
 #include "tests/support/ScopedSingletons.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <vector>
 
 namespace kxtest {
 
@@ -48,6 +53,34 @@ private:
     }
 
     ScopedPrefs scopedPrefs;
+};
+
+// One import: the translator (kept for its buckets and warnings) and its result group.
+template <class T>
+struct ImportResult
+{
+    std::unique_ptr<T> translator{new T};
+    std::unique_ptr<Shape> result;
+
+    GroupShape *Group() const { return static_cast<GroupShape *>(result.get()); }
+    std::vector<Shape *> Leaves() const
+    {
+        return result ? Group()->CollectLeaves() : std::vector<Shape *>();
+    }
+    // The leaves of one kind, in order.
+    template <class Kind>
+    std::vector<Kind *> LeavesOf(int type) const
+    {
+        std::vector<Kind *> out;
+        for (Shape *s : Leaves())
+            if (s->Type() == type)
+                out.push_back(static_cast<Kind *>(s));
+        return out;
+    }
+    void Run(const QByteArray &bytes)
+    {
+        result.reset(translator->Import(bytes.constData(), bytes.size()));
+    }
 };
 
 } // namespace kxtest

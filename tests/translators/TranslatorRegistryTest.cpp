@@ -55,8 +55,11 @@ TEST(TranslatorRegistry, CreatesOneTranslatorPerCall)
     EXPECT_EQ(a->DisplayName(), QStringLiteral("SVG"));
     EXPECT_EQ(CreateTranslatorForExtension(QStringLiteral("svg"), 2), nullptr);
     EXPECT_EQ(CreateTranslatorForExtension(QStringLiteral("png"), TranslatorImport), nullptr);
+    std::unique_ptr<Translator> dxf(CreateTranslatorForExtension(QStringLiteral("DXF"), TranslatorImport));
+    ASSERT_TRUE(dxf);
+    EXPECT_EQ(dxf->DisplayName(), QStringLiteral("AutoCAD DXF"));
     // Formats whose translator is not built yet give none.
-    EXPECT_EQ(CreateTranslatorForExtension(QStringLiteral("dxf"), TranslatorImport), nullptr);
+    EXPECT_EQ(CreateTranslatorForExtension(QStringLiteral("hpgl"), TranslatorImport), nullptr);
 }
 
 TEST(TranslatorRegistry, TellsImagesAndImportableFiles)

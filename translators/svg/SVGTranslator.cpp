@@ -105,13 +105,6 @@ int CountLeaves(const Shape *shape)
 
 } // namespace
 
-bool FiniteBounds(Shape *shape)
-{
-    const Rect2 &b = shape->Bounds();
-    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
-           && std::isfinite(b.height);
-}
-
 namespace {
 
 QString Tr(const char *text)

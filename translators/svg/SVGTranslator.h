@@ -2,7 +2,6 @@
 
 #include "core/geometry/Point2.h"
 #include "core/geometry/XForm.h"
-#include "geometry/vector/SvgValues.h"
 #include "translators/Translator.h"
 
 #include <QColor>
@@ -18,10 +17,6 @@ class PathShape;
 class QDomElement;
 class QDomNode;
 class Shape;
-
-// Finite numbers throughout: shapes whose numbers are too large for the design are left out
-// (FiniteXForm for transforms).
-bool FiniteBounds(Shape *shape);
 
 // A shape read from a definition, drawn through "use".
 struct SvgDefinition

@@ -14,26 +14,8 @@
 namespace kxtest {
 
 // One SVG import: the translator (kept for its buckets and warnings) and its result.
-struct SvgImport
+struct SvgImport : ImportResult<SVGTranslator>
 {
-    std::unique_ptr<SVGTranslator> translator{new SVGTranslator};
-    std::unique_ptr<Shape> result;
-
-    GroupShape *Group() const { return static_cast<GroupShape *>(result.get()); }
-    std::vector<Shape *> Leaves() const
-    {
-        return result ? Group()->CollectLeaves() : std::vector<Shape *>();
-    }
-    // The leaves of one kind, in order.
-    template <class Kind>
-    std::vector<Kind *> LeavesOf(int type) const
-    {
-        std::vector<Kind *> out;
-        for (Shape *s : Leaves())
-            if (s->Type() == type)
-                out.push_back(static_cast<Kind *>(s));
-        return out;
-    }
     PathShape *Path(size_t i) const
     {
         const std::vector<Shape *> leaves = Leaves();
@@ -45,7 +27,7 @@ struct SvgImport
 
 inline void RunImport(SvgImport &imp, const QByteArray &bytes)
 {
-    imp.result.reset(imp.translator->Import(bytes.constData(), bytes.size()));
+    imp.Run(bytes);
 }
 
 // Imports body inside an svg root element carrying rootAttributes.

@@ -1,0 +1,222 @@
+#include "core/geometry/Distance.h"
+#include "tests/translators/dxf/DxfTestSupport.h"
+#include "translators/dxf/DxfNurbs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace kxtest;
+
+namespace {
+
+struct Spline
+{
+    int degree = 3;
+    int flags = 0;
+    std::vector<Point2D> points;
+    std::vector<double> knots;
+    std::vector<double> weights;
+
+    QByteArray Entity() const
+    {
+        QByteArray out = DxfPairs({{0, "SPLINE"}, {8, "0"}, {70, QByteArray::number(flags)},
+                                   {71, QByteArray::number(degree)}});
+        for (double k : knots)
+            out += DxfPairs({{40, QByteArray::number(k, 'g', 17)}});
+        for (double w : weights)
+            out += DxfPairs({{41, QByteArray::number(w, 'g', 17)}});
+        for (const Point2D &p : points)
+            out += DxfPairs({{10, QByteArray::number(p.x, 'g', 17)},
+                             {20, QByteArray::number(p.y, 'g', 17)}, {30, "0"}});
+        return out;
+    }
+    DxfNurbs Nurbs() const
+    {
+        DxfNurbs n;
+        n.degree = degree;
+        n.points = points;
+        n.knots = knots;
+        n.weights = weights;
+        n.Prepare(flags & 2);
+        return n;
+    }
+};
+
+PathShape *ImportPath(const Spline &s, DxfImport &imp)
+{
+    imp = ImportDxf(DxfDrawing(s.Entity()));
+    const auto paths = imp.LeavesOf<PathShape>(Shape::Type_Path);
+    return paths.size() == 1 ? paths[0] : nullptr;
+}
+
+int CountKind(const PathShape *p, int kind)
+{
+    int n = 0;
+    for (const Prim &prim : p->prims)
+        n += prim.kind == kind;
+    return n;
+}
+
+} // namespace
+
+TEST(DxfSpline, DirectConversionsToCubics)
+{
+    ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    DxfImport imp;
+    Spline one{3, 0, {{0, 0}, {10, 20}, {30, 20}, {40, 0}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}};
+    PathShape *p = ImportPath(one, imp);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->prims.size(), 1);
+    EXPECT_EQ(p->prims[0].kind, PRIM_CUBIC);
+    EXPECT_EQ(p->verts[p->prims[0].start].out, Point2(10, 20));
+    EXPECT_EQ(p->verts[p->prims[0].end].in, Point2(30, 20));
+
+    Spline two{3, 0, {{0, 0}, {10, 20}, {20, -10}, {30, 20}, {40, 0}},
+               {0, 0, 0, 0, 1, 2, 2, 2, 2}, {}};
+    p = ImportPath(two, imp);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(CountKind(p, PRIM_CUBIC), 2);
+    DxfNurbs reference = two.Nurbs();
+    const Point2D joint = reference.Evaluate(0.5);
+    const Point2 middle = p->verts[p->prims[0].end].pos;
+    EXPECT_NEAR(middle.x, joint.x, 1e-4);
+    EXPECT_NEAR(middle.y, joint.y, 1e-4);
+
+    // A straight quadratic becomes a line.
+    Spline straight{2, 0, {{0, 0}, {5, 5}, {10, 10}}, {0, 0, 0, 1, 1, 1}, {}};
+    p = ImportPath(straight, imp);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(CountKind(p, PRIM_CUBIC), 0);
+    EXPECT_EQ(p->prims.size(), 1);
+}
+
+TEST(DxfSpline, KnotSpacingDecidesTheConversion)
+{
+    // Spans 1, 1, 2: a knot splits the double span; 1, 1, 3 cannot be converted.
+    Spline doubled{2, 0, {{0, 0}, {1, 2}, {2, 0}, {3, 2}, {4, 0}, {5, 2}},
+                   {0, 0, 0, 1, 2, 4, 5, 5, 5}, {}};
+    DxfNurbs a = doubled.Nurbs();
+    EXPECT_TRUE(a.ToBezier());
+    Spline uneven = doubled;
+    uneven.knots = {0, 0, 0, 1, 2, 5, 6, 6, 6};
+    DxfNurbs b = uneven.Nurbs();
+    EXPECT_FALSE(b.ToBezier());
+    Spline weighted{3, 0, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}, {0, 0, 0, 0, 1, 1, 1, 1},
+                    {1, 0.5, 1, 1}};
+    DxfNurbs w = weighted.Nurbs();
+    EXPECT_FALSE(w.ToBezier());
+    Spline high{5, 0, {{0, 0}, {1, 2}, {2, 0}, {3, 2}, {4, 0}, {5, 2}},
+                {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}, {}};
+    DxfNurbs h = high.Nurbs();
+    EXPECT_FALSE(h.ToBezier());
+}
+
+// Splines that cannot be converted are flattened onto the curve and then fitted with arcs.
+TEST(DxfSpline, FlattenedSplinesFollowTheCurve)
+{
+    ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    const Spline cases[] = {
+        {3, 0, {{0, 0}, {10, 20}, {30, 20}, {40, 0}}, {0, 0, 0, 0, 1, 1, 1, 1}, {1, 0.5, 1, 1}},
+        {5, 0, {{0, 0}, {10, 20}, {20, -10}, {30, 20}, {40, 0}, {50, 10}},
+         {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}, {}},
+    };
+    for (const Spline &s : cases) {
+        DxfImport imp;
+        PathShape *p = ImportPath(s, imp);
+        ASSERT_TRUE(p);
+        DxfNurbs reference = s.Nurbs();
+        for (int i = 1; i < 20; ++i) {
+            const Point2D q = reference.Evaluate(i / 20.0);
+            float best = 1e9f;
+            for (const auto &seg : DocumentSegments(p))
+                best = std::min(best, PointSegmentDistance(Point2(float(q.x), float(q.y)),
+                                                           seg.first, seg.second));
+            EXPECT_LT(best, 0.02f) << "degree " << s.degree << " t " << i / 20.0;
+        }
+    }
+}
+
+TEST(DxfSpline, ClosedFlagAndShortSegments)
+{
+    ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    DxfImport imp;
+    Spline loop{3, 1, {{0, 0}, {10, 20}, {30, 20}, {0, 0}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}};
+    PathShape *p = ImportPath(loop, imp);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->prims.size(), 1);
+    EXPECT_EQ(p->prims[0].end, 0);
+    Spline open = loop;
+    open.points.back() = Point2D(40, 0);
+    p = ImportPath(open, imp);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->prims.size(), 2);
+    EXPECT_EQ(p->prims[1].kind, PRIM_LINE);
+    EXPECT_EQ(p->prims[1].end, 0);
+    // A straight cubic shorter than the tolerance is dropped; alone it leaves no shape.
+    Spline tiny{3, 0, {{0, 0}, {0, 0}, {0.0005, 0}, {0.0005, 0}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}};
+    EXPECT_FALSE(ImportPath(tiny, imp));
+}
+
+// Memoised basis values give the very numbers of the plain recursion, at any degree.
+TEST(DxfSpline, MemoisedBasisMatchesTheRecursion)
+{
+    std::mt19937 random(13);
+    for (int round = 0; round < 40; ++round) {
+        Spline s;
+        s.degree = 1 + int(random() % 7);
+        const int n = s.degree + 1 + int(random() % 6);
+        for (int i = 0; i < n; ++i)
+            s.points.emplace_back(double(random() % 100), double(random() % 100));
+        double k = 0;
+        for (int i = 0; i < n + s.degree + 1; ++i) {
+            s.knots.push_back(k);
+            if (i >= s.degree && i < n)
+                k += 0.5 + double(random() % 3);
+        }
+        if (round % 2)
+            for (int i = 0; i < n; ++i)
+                s.weights.push_back(0.25 + double(random() % 8) / 4);
+        DxfNurbs memo = s.Nurbs(), plain = s.Nurbs();
+        plain.memoised = false;
+        memo.Flatten(0.01, false);
+        plain.Flatten(0.01, false);
+        ASSERT_EQ(memo.flat.size(), plain.flat.size()) << round;
+        for (size_t i = 0; i < memo.flat.size(); ++i)
+            ASSERT_EQ(memo.flat[i], plain.flat[i]) << round << " " << i;
+    }
+}
+
+// A high degree or a jump in the curve stays bounded; a degree beyond the limit is left out.
+TEST(DxfSpline, HostileSplinesStayBounded)
+{
+    ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    DxfImport imp;
+    Spline high;
+    high.degree = 30;
+    for (int i = 0; i < 32; ++i)
+        high.points.emplace_back(i, (i % 2) * 10);
+    for (int i = 0; i < 63; ++i)
+        high.knots.push_back(i < 31 ? 0 : i < 32 ? 0.5 : 1);
+    EXPECT_TRUE(ImportPath(high, imp));
+
+    Spline beyond = high;
+    beyond.degree = 40;
+    EXPECT_FALSE(ImportPath(beyond, imp));
+
+    Spline steps{0, 0, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, 1, 2, 3, 4}, {}};
+    PathShape *p = ImportPath(steps, imp);
+    ASSERT_TRUE(p);
+    EXPECT_LT(p->verts.size(), 500000);
+
+    // Too few knots: a clamped uniform vector stands in.
+    Spline bare{3, 0, {{0, 0}, {10, 20}, {30, 20}, {40, 0}}, {}, {}};
+    p = ImportPath(bare, imp);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(CountKind(p, PRIM_CUBIC), 1);
+}

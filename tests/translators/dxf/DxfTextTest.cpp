@@ -1,0 +1,200 @@
+#include "core/fonts/FontLibrary.h"
+#include "core/geometry/XForm.h"
+#include "tests/translators/dxf/DxfTestSupport.h"
+#include "translators/dxf/DxfTextCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace kxtest;
+
+namespace {
+
+QByteArray Text(std::initializer_list<DxfPair> pairs)
+{
+    return DxfPairs({{0, "TEXT"}, {8, "0"}}) + DxfPairs(pairs);
+}
+
+QByteArray MText(std::initializer_list<DxfPair> pairs)
+{
+    return DxfPairs({{0, "MTEXT"}, {8, "0"}}) + DxfPairs(pairs);
+}
+
+std::vector<TextShape *> Texts(const QByteArray &entities, DxfImport *keep = nullptr)
+{
+    DxfImport imp = ImportDxf(DxfDrawing(entities));
+    std::vector<TextShape *> out = imp.LeavesOf<TextShape>(Shape::Type_Text);
+    if (keep) {
+        *keep = std::move(imp);
+    } else {
+        // The shapes stay alive for the caller's checks.
+        static std::vector<DxfImport> kept;
+        kept.push_back(std::move(imp));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DxfText, TextPlacementAndJustification)
+{
+    ImportEnv env;
+    // Group 1 before group 10 is lost.
+    EXPECT_TRUE(Texts(Text({{1, "lost"}, {10, "0"}, {20, "0"}, {40, "2"}})).empty());
+
+    DxfImport imp;
+    const auto texts = Texts(
+        Text({{10, "1"}, {20, "2"}, {40, "2"}, {1, "mid"}, {72, "4"}, {11, "5"}, {21, "6"}})
+            + Text({{10, "1"}, {20, "2"}, {40, "2"}, {1, "left"}, {11, "5"}, {21, "6"}})
+            + Text({{10, "1"}, {20, "2"}, {40, "2"}, {1, "top"}, {73, "3"}})
+            + Text({{10, "1"}, {20, "2"}, {40, "2"}, {1, "base"}, {73, "1"}, {50, "90"}})
+            + DxfPairs({{0, "ATTRIB"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "2"}, {1, "att"},
+                        {2, "TAG"}, {72, "4"}, {72, "2"}, {11, "5"}, {21, "6"}}),
+        &imp);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0]->alignH, 1);
+    EXPECT_FLOAT_EQ(texts[0]->xform.dx, 5.0f);
+    EXPECT_FLOAT_EQ(texts[0]->xform.dy, 6.0f);
+    EXPECT_EQ(texts[1]->alignH, 0);
+    EXPECT_FLOAT_EQ(texts[1]->xform.dx, 1.0f);
+    EXPECT_EQ(texts[2]->alignV, 0);
+    EXPECT_GT(texts[2]->xform.dy, 2.0f); // shifted up by the font's ascent
+    EXPECT_EQ(texts[3]->alignV, 2);
+    EXPECT_FLOAT_EQ(texts[3]->xform.dy, 2.0f);
+    // Turned counter-clockwise by 90 degrees: the text's x axis points up.
+    EXPECT_NEAR(texts[3]->xform.MapVector(Point2(1, 0)).y, 1.0f, 1e-5f);
+    // ATTRIB keeps its first 72 and does not turn 4 into middle.
+    EXPECT_EQ(texts[4]->alignH, 0);
+    EXPECT_FLOAT_EQ(texts[4]->xform.dx, 5.0f);
+    for (TextShape *t : texts)
+        EXPECT_FALSE(t->weld);
+}
+
+TEST(DxfText, MTextRequiredGroupsAndPlacement)
+{
+    ImportEnv env;
+    const std::initializer_list<DxfPair> base = {{10, "10"}, {20, "20"}, {40, "2"}, {41, "30"},
+                                                 {71, "5"}, {1, "Hello"}};
+    EXPECT_EQ(Texts(MText(base)).size(), 1u);
+    EXPECT_TRUE(Texts(MText({{10, "10"}, {20, "20"}, {40, "2"}, {71, "5"}, {1, "x"}})).empty());
+    EXPECT_TRUE(Texts(MText({{10, "10"}, {20, "20"}, {40, "2"}, {41, "3"}, {1, "x"}})).empty());
+
+    // Attachment 5: the bounds' centre lands on the insertion point.
+    DxfImport imp;
+    const auto centred = Texts(MText(base), &imp);
+    ASSERT_EQ(centred.size(), 1u);
+    const Rect2 b = centred[0]->Bounds();
+    EXPECT_NEAR(b.x + b.width / 2, 10.0f, 1e-3f);
+    EXPECT_NEAR(b.y + b.height / 2, 20.0f, 1e-3f);
+
+    // Whichever of direction vector and rotation comes last wins.
+    const auto turned = Texts(
+        MText({{10, "0"}, {20, "0"}, {40, "2"}, {41, "30"}, {71, "7"}, {11, "0"}, {21, "1"},
+               {50, "0"}, {1, "rot"}})
+        + MText({{10, "0"}, {20, "0"}, {40, "2"}, {41, "30"}, {71, "7"}, {50, "0"}, {11, "0"},
+                 {21, "1"}, {1, "dir"}}));
+    ASSERT_EQ(turned.size(), 2u);
+    EXPECT_NEAR(turned[0]->xform.MapVector(Point2(1, 0)).y, 0.0f, 1e-5f);
+    EXPECT_NEAR(turned[1]->xform.MapVector(Point2(1, 0)).y, 1.0f, 1e-5f);
+}
+
+TEST(DxfText, MTextCodesFontsColoursAndSpacing)
+{
+    ImportEnv env;
+    const auto texts = Texts(
+        MText({{10, "0"}, {20, "0"}, {40, "2"}, {41, "30"}, {71, "1"},
+               {1, "{\\fNoSuchFont|b1|i0|c0|p34;word}"}})
+        + MText({{10, "0"}, {20, "0"}, {40, "2"}, {41, "30"}, {71, "1"}, {44, "2"},
+                 {1, "a\\\\b\\{c{}d{ }e\\Pf\\H3;g"}})
+        + MText({{10, "0"}, {20, "0"}, {40, "2"}, {41, "30"}, {71, "1"}, {62, "5"},
+                 {1, "\\c255;red"}}));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->text, QStringLiteral("word"));
+    EXPECT_TRUE(texts[0]->bold);
+    EXPECT_FALSE(texts[0]->italic);
+    EXPECT_FLOAT_EQ(texts[0]->lineSpacing, 0.0f);
+    // Brace groups are read before the clean-up: "{ }" leaves its blank.
+    EXPECT_EQ(texts[1]->text, QStringLiteral("a\\b{cd e\nfg"));
+    EXPECT_FLOAT_EQ(texts[1]->lineSpacing, 137.5f);
+
+    DxfImport imp = ImportDxf(DxfDrawing(MText({{10, "0"}, {20, "0"}, {40, "2"}, {41, "30"},
+                                                {71, "1"}, {62, "5"}, {1, "\\c255;red"}})));
+    ASSERT_TRUE(imp.result);
+    EXPECT_EQ(imp.ColourOf(imp.Leaves()[0]).rgb(), qRgb(255, 0, 0));
+}
+
+TEST(DxfText, CodeHelpers)
+{
+    QString name;
+    bool bold = true, italic = true;
+    QString text = QStringLiteral("{\\fArial|b0|i1;x}{\\fCourier|b1;y}");
+    DxfProcessBraceGroups(text, name, bold, italic);
+    EXPECT_EQ(text, QStringLiteral("xy"));
+    EXPECT_EQ(name, QStringLiteral("Arial"));
+    EXPECT_FALSE(bold);
+    EXPECT_TRUE(italic);
+    float height = 1;
+    DxfApplyHeightCode(QStringLiteral("\\H2x;\\H3;"), height);
+    EXPECT_FLOAT_EQ(height, 1.0f); // a relative height is not a number
+    DxfApplyHeightCode(QStringLiteral("\\H2.5;"), height);
+    EXPECT_FLOAT_EQ(height, 2.5f);
+    EXPECT_EQ(DxfMTextJustification(QStringLiteral("\\pxqc;x")), 1);
+    EXPECT_EQ(DxfMTextJustification(QStringLiteral("\\pxqr;x")), 2);
+    EXPECT_EQ(DxfMTextJustification(QStringLiteral("\\W0.8; x")), 1);
+    EXPECT_EQ(DxfMTextJustification(QStringLiteral("plain")), -1);
+    // A code without ";" takes the rest of the text with it.
+    QString open = QStringLiteral("ab\\Hcd");
+    DxfStripCode(QLatin1Char('H'), open);
+    EXPECT_EQ(open, QStringLiteral("ab"));
+}
+
+// One streaming pass per letter strips what removing each code by a new search does,
+// codes that removals bring together and codes inside codes included.
+TEST(DxfText, StreamingStripMatchesTheLiteralRemoval)
+{
+    EXPECT_EQ(DxfCleanMText(QStringLiteral("\\H1\\W2;;"), true), QString());
+    EXPECT_EQ(DxfCleanMText(QStringLiteral("\\H1\\W2;;"), false), QString());
+    const QString alphabet = QStringLiteral("\\\\\\WHACcXOoLlKkpQP;;;{} ab1.");
+    std::mt19937 random(5);
+    for (int round = 0; round < 5000; ++round) {
+        QString text;
+        const int length = int(random() % 40);
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(int(random() % unsigned(alphabet.size())));
+        ASSERT_EQ(DxfCleanMText(text, true), DxfCleanMText(text, false)) << text.toStdString();
+    }
+}
+
+TEST(DxfText, FontResolution)
+{
+    ImportEnv env;
+    FontLibrary &library = FontLibrary::Global();
+    const QMap<QString, KXFont> shx = library.ShxFonts(), system = library.SystemFonts();
+    KXFont romans;
+    romans.Flags = KXFont::ShxFlag;
+    romans.Name = romans.Family = QStringLiteral("romans");
+    KXFont arial;
+    arial.Name = arial.Family = QStringLiteral("Arial");
+    KXFont serif;
+    serif.Name = serif.Family = QStringLiteral("DejaVu Serif");
+    library.AddFont(romans);
+    library.AddFont(arial);
+    library.AddFont(serif);
+    DXFTranslator translator;
+    EXPECT_EQ(translator.ResolveFont(QStringLiteral("ROMANS.SHX")).Name, QStringLiteral("romans"));
+    EXPECT_EQ(translator.ResolveFont(QStringLiteral("arial.ttf")).Name, QStringLiteral("Arial"));
+    EXPECT_EQ(translator.ResolveFont(QStringLiteral("DejaVu Serif")).Name,
+              QStringLiteral("DejaVu Serif"));
+    // A file whose base name is not a family falls back to the default font.
+    EXPECT_EQ(translator.ResolveFont(QStringLiteral("DejaVuSerif.ttf")).Name,
+              QStringLiteral("Arial"));
+    EXPECT_EQ(translator.ResolveFont(QString()).Name, QStringLiteral("Arial"));
+    library.RemoveShxFonts();
+    library.RemoveSystemFonts();
+    for (const KXFont &f : shx)
+        library.AddFont(f);
+    for (const KXFont &f : system)
+        library.AddFont(f);
+}

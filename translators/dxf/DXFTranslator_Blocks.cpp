@@ -1,0 +1,247 @@
+#include "translators/dxf/DXFTranslator.h"
+
+#include "core/geometry/DebugFlag.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "translators/dxf/DxfValues_p.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <memory>
+
+namespace {
+
+constexpr float kDegree = 0.017453292f;
+
+XForm InsertTransform(const XForm &own, const DxfPendingInsert &insert)
+{
+    XForm xf = own;
+    XForm::ScaleXY(xf, insert.scaleX, insert.scaleY);
+    XForm::Rotate(xf, -insert.rotation * kDegree);
+    XForm::Translate(xf, insert.point);
+    return xf;
+}
+
+} // namespace
+
+void DXFTranslator::BeginBlock()
+{
+    blockBase = Point2(0, 0);
+    int code = 0;
+    QByteArray value;
+    while (NextEntityPair(code, value)) {
+        switch (code) {
+        case 2:
+            // A block left open (no ENDBLK, or a second name) is dropped unstored.
+            if (openBlock)
+                DropPendingIn(openBlock->group.get());
+            openBlock = std::make_unique<DxfBlock>();
+            openBlock->name = value;
+            openBlock->group = std::make_unique<GroupShape>();
+            currentGroup = openBlock->group.get();
+            inBlock = true;
+            if (DebugLogging)
+                qDebug() << "  " << value;
+            break;
+        case 10: blockBase.x = float(X(DxfDouble(value))); break;
+        case 20: blockBase.y = float(Y(DxfDouble(value))); break;
+        default: break;
+        }
+    }
+}
+
+void DXFTranslator::DropPending(const std::vector<DxfPendingInsert> &list)
+{
+    for (const DxfPendingInsert &p : list) {
+        p.parent->RemoveChild(p.placeholder, false);
+        delete p.placeholder;
+    }
+}
+
+// Pending inserts that stand in a group about to be deleted.
+void DXFTranslator::DropPendingIn(const GroupShape *group)
+{
+    for (auto it = pendingInserts.begin(); it != pendingInserts.end();) {
+        std::vector<DxfPendingInsert> &list = it->second;
+        for (size_t i = 0; i < list.size();)
+            if (list[i].parent == group) {
+                list[i].parent->RemoveChild(list[i].placeholder, false);
+                delete list[i].placeholder;
+                list.erase(list.begin() + long(i));
+            } else {
+                ++i;
+            }
+        it = list.empty() ? pendingInserts.erase(it) : std::next(it);
+    }
+}
+
+void DXFTranslator::EndBlock()
+{
+    std::unique_ptr<DxfBlock> block = std::move(openBlock);
+    currentGroup = nullptr;
+    inBlock = false;
+    if (!block)
+        return;
+    if (block->name.isEmpty() || !block->group->FirstChild()) {
+        const auto it = pendingInserts.find(block->name);
+        if (it != pendingInserts.end()) {
+            DropPending(it->second);
+            pendingInserts.erase(it);
+        }
+        DropPendingIn(block->group.get());
+        return;
+    }
+    block->group->Translate(Point2(-blockBase.x, -blockBase.y));
+    auto &slot = blocks[block->name];
+    if (slot)
+        DropPendingIn(slot->group.get()); // a redefinition replaces the earlier block
+    slot = std::move(block);
+}
+
+// Blocks are copied only once their own inserts are resolved, so their count stays valid.
+bool DXFTranslator::CanCopy(DxfBlock &block)
+{
+    if (block.shapeCount < 0)
+        block.shapeCount = qint64(block.group->CountDeep()) + 1;
+    const qint64 count = block.shapeCount;
+    if (copiedShapes + count > insertCopyLimit) {
+        NoteLimit(QCoreApplication::translate("DXFTranslator",
+                                              "Some block inserts were left out: the drawing "
+                                              "would copy more than %1 shapes.")
+                      .arg(insertCopyLimit));
+        return false;
+    }
+    copiedShapes += count;
+    return true;
+}
+
+void DXFTranslator::ReadInsert()
+{
+    DxfPendingInsert insert;
+    int code = 0;
+    QByteArray value;
+    while (NextEntityPair(code, value)) {
+        switch (code) {
+        case 2: insert.name = value; break;
+        case 10: insert.point.x = float(X(DxfDouble(value))); break;
+        case 20: insert.point.y = float(Y(DxfDouble(value))); break;
+        case 41: insert.scaleX = DxfFloat(value); break;
+        case 42: insert.scaleY = DxfFloat(value); break;
+        case 50: insert.rotation = DxfFloat(value); break;
+        default: break;
+        }
+    }
+    if (insert.name.isEmpty())
+        return;
+    if (DebugLogging)
+        qDebug() << "  " << insert.name;
+    if (inBlock && openBlock) {
+        openBlock->referenced.insert(insert.name);
+        insert.placeholder = new PathShape;
+        insert.parent = currentGroup;
+        currentGroup->AddChild(insert.placeholder, false);
+        pendingInserts[insert.name].push_back(insert);
+        return;
+    }
+    if (!currentGroup)
+        return;
+    const auto it = blocks.find(insert.name);
+    if (it == blocks.end() || !CanCopy(*it->second))
+        return;
+    std::unique_ptr<Shape> clone(it->second->group->Clone());
+    clone->SetXForm(InsertTransform(clone->xform, insert));
+    if (!FiniteXForm(clone->xform) || !FiniteBounds(clone.get()))
+        return; // numbers too large for the design
+    Shape *placed = clone.release();
+    currentGroup->AddChild(placed, false);
+    RegisterShapeColors(placed);
+}
+
+void DXFTranslator::PlaceCopy(DxfBlock &block, const DxfPendingInsert &insert)
+{
+    if (CanCopy(block)) {
+        std::unique_ptr<Shape> clone(block.group->Clone());
+        clone->SetXForm(InsertTransform(clone->xform, insert));
+        if (FiniteXForm(clone->xform) && FiniteBounds(clone.get())) {
+            Shape *placed = clone.release();
+            insert.parent->InsertChildAfter(placed, insert.placeholder, false);
+            RegisterShapeColors(placed);
+        }
+    }
+    insert.parent->RemoveChild(insert.placeholder, false);
+    delete insert.placeholder;
+}
+
+// The first ready key in ascending order, again and again, rescanning every key per step.
+void DXFTranslator::ResolveLiteral()
+{
+    while (!pendingInserts.empty()) {
+        auto ready = pendingInserts.end();
+        for (auto it = pendingInserts.begin(); it != pendingInserts.end(); ++it) {
+            const auto b = blocks.find(it->first);
+            if (b != blocks.end() && b->second->referenced.empty()) {
+                ready = it;
+                break;
+            }
+        }
+        if (ready == pendingInserts.end())
+            return;
+        const QByteArray key = ready->first;
+        DxfBlock &block = *blocks[key];
+        for (const DxfPendingInsert &insert : ready->second)
+            PlaceCopy(block, insert);
+        for (auto &b : blocks)
+            b.second->referenced.erase(key);
+        pendingInserts.erase(key);
+    }
+}
+
+// The same order in one pass: a key becomes ready when its last reference resolves, and the
+// smallest ready key always goes next.
+void DXFTranslator::ResolveIndexed()
+{
+    std::map<QByteArray, std::vector<DxfBlock *>> dependants;
+    std::set<QByteArray> ready;
+    for (auto &b : blocks)
+        for (const QByteArray &name : b.second->referenced)
+            dependants[name].push_back(b.second.get());
+    for (const auto &entry : pendingInserts) {
+        const auto b = blocks.find(entry.first);
+        if (b != blocks.end() && b->second->referenced.empty())
+            ready.insert(entry.first);
+    }
+    while (!ready.empty()) {
+        const QByteArray key = *ready.begin();
+        ready.erase(ready.begin());
+        DxfBlock &block = *blocks[key];
+        for (const DxfPendingInsert &insert : pendingInserts[key])
+            PlaceCopy(block, insert);
+        pendingInserts.erase(key);
+        const auto users = dependants.find(key);
+        if (users == dependants.end())
+            continue;
+        for (DxfBlock *user : users->second) {
+            user->referenced.erase(key);
+            if (user->referenced.empty() && pendingInserts.count(user->name))
+                ready.insert(user->name);
+        }
+    }
+}
+
+void DXFTranslator::ResolveBlockInserts()
+{
+    if (blockIndex)
+        ResolveIndexed();
+    else
+        ResolveLiteral();
+    if (pendingInserts.empty())
+        return;
+    qDebug() << "Not all block insert references could be fixed - possible circular?";
+    for (auto &entry : pendingInserts) {
+        for (size_t i = 0; i < entry.second.size(); ++i)
+            qDebug() << "=> " << entry.first;
+        DropPending(entry.second);
+    }
+    pendingInserts.clear();
+}

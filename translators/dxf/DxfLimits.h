@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What one DXF import expands at most: hostile files must not grow without bound.
+
+// Dashes one LINE may be cut into; a line type that would make more draws the line solid.
+constexpr int kDxfMaxDashesPerLine = 100000;
+// Shapes that block inserts may copy in all, nested blocks included.
+constexpr qint64 kDxfMaxInsertCopies = 1000000;
+// Highest spline degree read; a higher one is left out.
+constexpr int kDxfMaxSplineDegree = 32;
+// Halvings of one sample step while a spline is flattened.
+constexpr int kDxfMaxSplineDepth = 16;
+// Points one flattened spline may have; beyond it the chords are taken as they are.
+constexpr int kDxfMaxSplinePoints = 1000000;
+// Brace groups and font codes interpreted in one text; the rest stays as written.
+constexpr int kDxfMaxTextCodes = 1000;
