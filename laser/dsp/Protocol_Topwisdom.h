@@ -115,6 +115,8 @@ public:
 
 private:
     bool SendCommand(QByteArray packet);
+    // A one- or two-byte code on a held link.
+    bool HeldCode(quint16 code);
     bool ByName(const QString &name, bool (Protocol_Topwisdom::*byIndex)(int));
     void WriteJobHeader(CutPlan *plan, const JobOptions &options, QByteArray &out);
     void BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out);

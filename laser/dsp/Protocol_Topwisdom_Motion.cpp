@@ -48,9 +48,15 @@ const quint16 kJogStop[4] = {0xD160, 0xD161, 0xD162, 0xD163};
 
 } // namespace
 
-bool Protocol_Topwisdom::Pause() { return SendCodeByte(0xCE); }
-bool Protocol_Topwisdom::Resume() { return SendCodeByte(0xCE); }
-bool Protocol_Topwisdom::Stop() { return SendCode(0xD101); }
+bool Protocol_Topwisdom::HeldCode(quint16 code)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    return code > 0xFF ? SendCode(code) : SendCodeByte(quint8(code));
+}
+
+bool Protocol_Topwisdom::Pause() { return HeldCode(0xCE); }
+bool Protocol_Topwisdom::Resume() { return HeldCode(0xCE); }
+bool Protocol_Topwisdom::Stop() { return HeldCode(0xD101); }
 
 bool Protocol_Topwisdom::MoveX(float x, float speed, float power, bool absolute)
 {
@@ -121,7 +127,7 @@ bool Protocol_Topwisdom::StopContinuousJog(char axis, int)
     const int row = DspFrame::JogSlot(axis);
     if (row < 0)
         return false;
-    return SendCode(kJogStop[row]);
+    return HeldCode(kJogStop[row]);
 }
 
 bool Protocol_Topwisdom::Home(float speed)
@@ -131,7 +137,7 @@ bool Protocol_Topwisdom::Home(float speed)
 
 bool Protocol_Topwisdom::SetUserOriginHere()
 {
-    return SendCode(0xD112);
+    return HeldCode(0xD112);
 }
 
 bool Protocol_Topwisdom::ClearUserOrigin()

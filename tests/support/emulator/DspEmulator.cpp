@@ -21,7 +21,8 @@
 // --silent-after-delete (Ruida) answers nothing once a deletion was acknowledged.
 // Further log lines: "DATA <length> <microseconds>" a job packet (its bytes are not logged
 // as CMD), "STORED <name> <size>", "DELETE <first> <last>", "RUN <n>", "CALC <n>",
-// "START" (the job just sent runs). --store FILE keeps the job bytes received.
+// "START" (the job just sent runs). --store FILE keeps the bytes of a Ruida job run at
+// once, which then come as DATA too.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -253,8 +254,10 @@ int RunRuida(Options &o)
             plain.push_back(RdUnscramble(o.key, buf[i]));
         if (silent)
             continue;
+        // Job bytes: those of a named file, and with --store those of a job run at once.
         const bool command = plain.empty() || plain[0] == 0xDA || plain[0] == 0xE8
-            || (plain.size() == 3 && plain[0] == 0xE7 && plain[1] == 0x00 && plain[2] == 0xD7);
+            || (plain.size() == 3 && plain[0] == 0xE7 && plain[1] == 0x00 && plain[2] == 0xD7)
+            || (!receiving && o.storePath.empty());
         if (command)
             Log("CMD " + Hex(plain.data(), plain.size()));
         if (Dropped(o, plain.data(), plain.size()))
