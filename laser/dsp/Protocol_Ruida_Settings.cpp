@@ -307,10 +307,16 @@ bool Protocol_Ruida::WriteScanOffsets(const QVector<ReverseInterval> &rows)
         return false;
     for (int i = 0; i < n; ++i) {
         const ReverseInterval &r = rows[i];
+        const double speed = std::trunc(double(r.Speed) * 1000.0);
+        if (!(speed >= -2147483648.0 && speed <= 2147483647.0)
+            || std::fabs(r.LineShift) > 32.767f || std::fabs(r.StartAdjust) > 32.767f) {
+            PostMessage(T("A scanning offset does not fit the controller's registers."), 0);
+            return false;
+        }
         const qint32 shift = DspRound(r.LineShift * 1000.0f);
         const qint32 adjust = DspRound(r.StartAdjust * 1000.0f);
         const qint32 w = qint32(quint32(shift) << 16 | (quint32(adjust) & 0xFFFF));
-        if (!WriteRegister(quint16(0x0545 + i), qint32(std::trunc(double(r.Speed) * 1000.0)))
+        if (!WriteRegister(quint16(0x0545 + i), qint32(speed))
             || !WriteRegister(quint16(0x0555 + i), w))
             return false;
     }

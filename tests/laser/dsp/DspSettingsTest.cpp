@@ -102,10 +102,22 @@ TEST(RuidaSettings, ReadsConvertAndWritesKeepTheWord)
         EXPECT_TRUE(r.ruida.GetMotionParams(params));
     }
     // The Tube Type example: one pair, then the two closing writes.
-    DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], Idle(0x6500, {}));
+    DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+                                Idle(0x6500, {QStringLiteral("0401=3661"), QStringLiteral("0408=3723004"),
+                                              QStringLiteral("0403=42")})
+                                    + QStringList{QStringLiteral("--text"), QStringLiteral("057F=RD-FW 2.1")});
     ASSERT_TRUE(emulator.Ready());
     RuidaOnUdp r;
     ASSERT_TRUE(r.ruida.Connect());
+    QString info = QStringLiteral("Before\n");
+    ASSERT_TRUE(r.ruida.GetControllerInfo(info));
+    const QStringList lines = info.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[1], QStringLiteral("Total 'on' time (HH:MM:SS): 1:01:01"));
+    EXPECT_EQ(lines[3], QStringLiteral("Previous job processing time (HH:MM:SS.msec): 1:02:03.  4"));
+    EXPECT_EQ(lines[5], QStringLiteral("Total job count: 42"));
+    EXPECT_EQ(lines[8], QStringLiteral("Mainboard firmware version: RD-FW 2.1"));
+    r.messages.lines.clear();
     ASSERT_TRUE(r.ruida.WriteMachineSettings({{0x0010, 0x2001}, {0x0010 * 65536 + 0x3, 2}}));
     EXPECT_EQ(Writes(emulator), (QStringList{QStringLiteral("WRITE 0010 8194"),
                                              QStringLiteral("WRITE 0207 0"),
@@ -118,7 +130,7 @@ TEST(RuidaSettings, ReadsConvertAndWritesKeepTheWord)
     EXPECT_FALSE(r.ruida.WriteMachineSettings({{0x021F, 3000000.0}}));
     EXPECT_FALSE(r.ruida.WriteMachineSettings({{0x0010 * 65536 + 0x3, 2}}));
     EXPECT_EQ(Writes(emulator).size(), before);
-    EXPECT_EQ(r.messages.lines.size(), 3);
+    EXPECT_EQ(r.messages.lines.size(), 2);
 
     // The scanning-offset table: at most 16 entries, read back through the tag.
     QVector<ReverseInterval> rows(20);
