@@ -1,6 +1,7 @@
 #include "laser/dsp/DspFiles.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/TransferSound.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "laser/dsp/DspProgress.h"
@@ -70,6 +71,19 @@ QByteArray TimeText(qint64 t)
                                  int(t / 1000 % 60), int(t % 1000));
     }
     return text.toLatin1();
+}
+
+int AfterUpload(Protocol *protocol, int result, const char *successContext)
+{
+    if (result == 2) {
+        PlayTransferErrorSound();
+        ShowMessageBoxForProtocol(QCoreApplication::translate("RuidaProtocol", "Transfer failed"),
+                                  QCoreApplication::translate("RuidaProtocol", "File transfer failed"),
+                                  false, true);
+    } else if (result == 0 && successContext) {
+        protocol->PostMessage(QCoreApplication::translate(successContext, "File upload succeeded"), 0);
+    }
+    return result;
 }
 
 TransferReport::TransferReport(Protocol *protocol, DspProgress &dialog, float &progress,

@@ -25,6 +25,10 @@ QByteArray UpToZero(const QByteArray &name);
 // "%d:%02d.%03d" below an hour, "%d:%02d:%02d.%03d" from one hour on.
 QByteArray TimeText(qint64 ms);
 
+// After an upload: a failure sounds and says "Transfer failed"; success posts "File upload
+// succeeded" in the given translation context unless it is null. Returns the result.
+int AfterUpload(Protocol *protocol, int result, const char *successContext);
+
 // The progress reporting of a transfer: dialog, transfer progress and the family's
 // transfer flag, the thinned dialog updates and the closing message.
 class TransferReport

@@ -1,5 +1,9 @@
 #include "laser/dsp/DspSettings.h"
 
+#include "CoreGui/laser/Protocol.h"
+#include "jobs/MotionSimParams.h"
+#include "laser/dsp/DspNumbers.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -14,6 +18,54 @@ QString Tr(const char *text)
 QString HoursText(qint64 s)
 {
     return QString::asprintf("%d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
+}
+
+bool MotionLimits(const MachineSettingValues &v, MotionSimParams &params)
+{
+    params = MotionSimParams();
+    auto f = [&v](quint16 reg) { return v.value(reg).toFloat(); };
+    if (!v.contains(0x0023) || !v.contains(0x0033) || !v.contains(0x0005))
+        return false;
+    params.maxSpeedX = f(0x0023);
+    params.maxSpeedY = f(0x0033);
+    params.rapidSpeed = f(0x0005);
+    if (!v.contains(0x0202) || !v.contains(0x0025) || !v.contains(0x0035))
+        return false;
+    params.maxAccelX = qMin(f(0x0025), f(0x0202));
+    params.maxAccelY = qMin(f(0x0035), f(0x0202));
+    return true;
+}
+
+bool WriteList(Protocol *protocol, const DspSettingsSpec &spec, const MachineSettingValues &values,
+               RegisterValueList &out)
+{
+    QString error;
+    if (spec.ToRegisters(values, out, error))
+        return true;
+    protocol->PostMessage(error, 0);
+    return false;
+}
+
+void ParseRecords(const QByteArray &reply, int offset, quint8 tag, RegisterValueList &out)
+{
+    for (int at = offset; at + 4 <= reply.size();) {
+        if (quint8(reply[at]) == tag && quint8(reply[at + 1]) == 0x01 && at + 9 <= reply.size()) {
+            const quint16 reg = quint16(quint8(reply[at + 2]) << 8 | quint8(reply[at + 3]));
+            out.append({reg, DecodeNumber5(reply, at + 4)});
+            at += 9;
+        } else {
+            at += 4;
+        }
+    }
+}
+
+void AppendReads(QByteArray &packet, quint8 tag, const QVector<quint16> &registers)
+{
+    for (quint16 reg : registers) {
+        packet.append(char(tag));
+        packet.append('\0');
+        PutWord16(packet, reg);
+    }
 }
 
 } // namespace DspSettings

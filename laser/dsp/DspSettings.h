@@ -67,7 +67,21 @@ private:
     const Field *FindField(quint16 reg, qint32 selector) const;
 };
 
+struct MotionSimParams;
+class Protocol;
+
 namespace DspSettings {
+// Speeds and the smaller of each axis acceleration and the cutting acceleration (0x0202),
+// after resetting the record. false when a register is missing; the fields set stay.
+bool MotionLimits(const MachineSettingValues &values, MotionSimParams &params);
+// The write list of the values; a value that cannot be written posts its reason and
+// gives false.
+bool WriteList(Protocol *protocol, const DspSettingsSpec &spec, const MachineSettingValues &values,
+               RegisterValueList &out);
+// The 9-byte records <tag> 01 <address> <value> of a batched register reply, from offset on.
+void ParseRecords(const QByteArray &reply, int offset, quint8 tag, RegisterValueList &out);
+// Asks each register with <tag> 00 <address>, after the packet's head bytes.
+void AppendReads(QByteArray &packet, quint8 tag, const QVector<quint16> &registers);
 QString Tr(const char *text);
 // The register list of the scanning-offset table and statistics helpers.
 QString HoursText(qint64 seconds);

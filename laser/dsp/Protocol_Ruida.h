@@ -189,6 +189,8 @@ private:
     bool ByName(const QString &name, bool (Protocol_Ruida::*byIndex)(int));
     bool PauseCommand(quint16 code, bool wantPaused, bool anyPause);
     bool SendSpeedAndPower(float speed, float power);
+    // D8 2x of a continuous jog after the mirror flags; 0 for an unknown axis letter.
+    quint16 JogStartCode(char axis, int direction) const;
     bool RotaryWrite(bool enabled, bool settings, float steps, float diameter);
     bool NetworkLink() const;
     // One write and, on UDP and the relay, the wait for the one-byte acknowledgment.

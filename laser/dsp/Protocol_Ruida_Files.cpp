@@ -195,12 +195,9 @@ int Protocol_Ruida::UploadJob(const QByteArray &bytes, int fromFile, int startAf
         return 2;
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
     QByteArray job = bytes;
-    int result = TransferJob(job, fromFile != 0, true, startAfter != 0);
+    const int result = TransferJob(job, fromFile != 0, true, startAfter != 0);
     progress.Close();
-    if (result == 2) {
-        PlayTransferErrorSound();
-        ShowMessageBoxForProtocol(Tr("Transfer failed"), Tr("File transfer failed"), false, true);
-    }
+    DspFiles::AfterUpload(this, result, nullptr);
     if (result == 0 && !startAfter) {
         connection->WaitForDrain(1000);
         if (!SendCommand(Command({0xE7, 0x00, 0xD7}))) {

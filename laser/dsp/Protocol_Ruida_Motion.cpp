@@ -137,22 +137,30 @@ bool Protocol_Ruida::MoveToXYZ(float x, float y, float z, float xySpeed, float z
     return SendAxisMove(modelIndex == 17 ? 0x0300 : 0x0200, Um(z));
 }
 
-bool Protocol_Ruida::StartContinuousJog(char axis, int direction, float speed)
+quint16 Protocol_Ruida::JogStartCode(char axis, int direction) const
 {
-    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    if (!EnsureReady() || !SendCodeValue(0xC902, Um(speed)) || !DetectKey())
-        return false;
     int row = DspFrame::JogSlot(axis);
     if (row < 0)
-        return false;
+        return 0;
     if (row == 2 && modelIndex == 17)
         row = 3;
     int value = direction;
     if (profile && ((row == 0 && profile->MirrorX) || (row == 1 && profile->MirrorY)))
         value = -value;
+    return kJogStart[row][value >= 0 ? 0 : 1];
+}
+
+bool Protocol_Ruida::StartContinuousJog(char axis, int direction, float speed)
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    if (!EnsureReady() || !SendCodeValue(0xC902, Um(speed)) || !DetectKey())
+        return false;
+    const quint16 code = JogStartCode(axis, direction);
+    if (!code)
+        return false;
     QByteArray p(2, '\0');
     p.append(char(0xD9));
-    PutWord16(p, kJogStart[row][value >= 0 ? 0 : 1]);
+    PutWord16(p, code);
     ScrambleBuffer(p);
     return SendPacket(p);
 }
@@ -160,20 +168,13 @@ bool Protocol_Ruida::StartContinuousJog(char axis, int direction, float speed)
 bool Protocol_Ruida::StopContinuousJog(char axis, int direction)
 {
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    int row = DspFrame::JogSlot(axis);
-    if (row < 0)
-        return false;
-    if (row == 2 && modelIndex == 17)
-        row = 3;
     // Mirrored like the start, so the stop names the code that started the jog.
-    int value = direction;
-    if (profile && ((row == 0 && profile->MirrorX) || (row == 1 && profile->MirrorY)))
-        value = -value;
-    if (!EnsureReady())
+    const quint16 code = JogStartCode(axis, direction);
+    if (!code || !EnsureReady())
         return false;
     QByteArray p(2, '\0');
     p.append(char(0xD9));
-    PutWord16(p, quint16(kJogStart[row][value >= 0 ? 0 : 1] + 0x10));
+    PutWord16(p, quint16(code + 0x10));
     ScrambleBuffer(p);
     return SendPacket(p);
 }

@@ -226,12 +226,8 @@ bool Protocol_Ruida::WriteSettingRegisters(const RegisterValueList &registers)
 bool Protocol_Ruida::WriteMachineSettings(const MachineSettingValues &values)
 {
     RegisterValueList registers;
-    QString error;
-    if (!RuidaSpec(modelIndex).ToRegisters(values, registers, error)) {
-        PostMessage(error, 0);
-        return false;
-    }
-    return WriteSettingRegisters(registers);
+    return DspSettings::WriteList(this, RuidaSpec(modelIndex), values, registers)
+        && WriteSettingRegisters(registers);
 }
 
 bool Protocol_Ruida::GetMotionParams(MotionSimParams &params)
@@ -239,17 +235,9 @@ bool Protocol_Ruida::GetMotionParams(MotionSimParams &params)
     MachineSettingValues v;
     if (!ReadMachineSettings(v))
         return false;
-    params = MotionSimParams();
+    if (!DspSettings::MotionLimits(v, params))
+        return false;
     auto f = [&v](quint16 reg) { return v.value(reg).toFloat(); };
-    if (!v.contains(0x0023) || !v.contains(0x0033) || !v.contains(0x0005))
-        return false;
-    params.maxSpeedX = f(0x0023);
-    params.maxSpeedY = f(0x0033);
-    params.rapidSpeed = f(0x0005);
-    if (!v.contains(0x0202) || !v.contains(0x0025) || !v.contains(0x0035))
-        return false;
-    params.maxAccelX = qMin(f(0x0025), f(0x0202));
-    params.maxAccelY = qMin(f(0x0035), f(0x0202));
     if (v.contains(0x021A)) {
         params.maxAccelX *= f(0x021A) / 100.0f;
         params.maxAccelY *= f(0x021A) / 100.0f;

@@ -117,6 +117,9 @@ private:
     bool SendCommand(QByteArray packet);
     // A one- or two-byte code on a held link.
     bool HeldCode(quint16 code);
+    bool MoveAxis(bool xAxis, float value, float speed, float power, bool absolute);
+    // Two registers read in one request, in millimetres; a missing one leaves its output.
+    bool ReadXY(quint16 xRegister, quint16 yRegister, float &x, float &y);
     bool ByName(const QString &name, bool (Protocol_Topwisdom::*byIndex)(int));
     void WriteJobHeader(CutPlan *plan, const JobOptions &options, QByteArray &out);
     void BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out);

@@ -58,10 +58,11 @@ bool Protocol_Topwisdom::Pause() { return HeldCode(0xCE); }
 bool Protocol_Topwisdom::Resume() { return HeldCode(0xCE); }
 bool Protocol_Topwisdom::Stop() { return HeldCode(0xD101); }
 
-bool Protocol_Topwisdom::MoveX(float x, float speed, float power, bool absolute)
+bool Protocol_Topwisdom::MoveAxis(bool xAxis, float value, float speed, float power,
+                                  bool absolute)
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    float tx = x, ty = 0.0f;
+    float tx = xAxis ? value : 0.0f, ty = xAxis ? 0.0f : value;
     if (!absolute) {
         float cx = 0.0f, cy = 0.0f;
         if (!GetPositionXY(cx, cy))
@@ -72,18 +73,14 @@ bool Protocol_Topwisdom::MoveX(float x, float speed, float power, bool absolute)
     return MoveTo(tx, ty, speed, power, true);
 }
 
+bool Protocol_Topwisdom::MoveX(float x, float speed, float power, bool absolute)
+{
+    return MoveAxis(true, x, speed, power, absolute);
+}
+
 bool Protocol_Topwisdom::MoveY(float y, float speed, float power, bool absolute)
 {
-    PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    float tx = 0.0f, ty = y;
-    if (!absolute) {
-        float cx = 0.0f, cy = 0.0f;
-        if (!GetPositionXY(cx, cy))
-            return false;
-        tx += cx;
-        ty += cy;
-    }
-    return MoveTo(tx, ty, speed, power, true);
+    return MoveAxis(false, y, speed, power, absolute);
 }
 
 bool Protocol_Topwisdom::MoveTo(float x, float y, float speed, float, bool absolute)
@@ -147,20 +144,7 @@ bool Protocol_Topwisdom::ClearUserOrigin()
 
 bool Protocol_Topwisdom::GetUserOrigin(float &x, float &y)
 {
-    PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    QByteArray p = DspLink::ReadRequest(0xD4, false, {0x0422, 0x0432});
-    ScrambleBuffer(p);
-    QByteArray reply;
-    if (!SendPacket(p, reply, 18))
-        return false;
-    QVector<qint32> v;
-    QVector<bool> found;
-    ScanRegisterReply(reply, replyDataOffset, 0xD4, {0x0422, 0x0432}, v, found);
-    if (found[0])
-        x = float(v[0]) / 1000.0f;
-    if (found[1])
-        y = float(v[1]) / 1000.0f;
-    return true;
+    return ReadXY(0x0422, 0x0432, x, y);
 }
 
 bool Protocol_Topwisdom::Frame(const Rect2 &bounds, const JobOptions &options, float speed,

@@ -97,11 +97,7 @@ bool Protocol_Topwisdom::ReadSettingRegisters(RegisterValueList &registers)
     progress.Open(T("Reading controller settings..."), 3, false);
     const QVector<quint16> list = TopwisdomSettingRegisters();
     QByteArray p(2, '\0');
-    for (quint16 reg : list) {
-        p.append(char(0xD4));
-        p.append('\0');
-        PutWord16(p, reg);
-    }
+    DspSettings::AppendReads(p, 0xD4, list);
     progress.SetValue(1);
     progress.SetValue(2);
     ScrambleBuffer(p);
@@ -110,15 +106,7 @@ bool Protocol_Topwisdom::ReadSettingRegisters(RegisterValueList &registers)
         progress.Close();
         return false;
     }
-    for (int at = replyDataOffset; at + 4 <= reply.size();) {
-        if (quint8(reply[at]) == 0xD4 && quint8(reply[at + 1]) == 0x01 && at + 9 <= reply.size()) {
-            const quint16 reg = quint16(quint8(reply[at + 2]) << 8 | quint8(reply[at + 3]));
-            registers.append({reg, DecodeNumber5(reply, at + 4)});
-            at += 9;
-        } else {
-            at += 4;
-        }
-    }
+    DspSettings::ParseRecords(reply, replyDataOffset, 0xD4, registers);
     progress.SetValue(2);
     progress.Close();
     return true;
@@ -155,12 +143,8 @@ bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &register
 bool Protocol_Topwisdom::WriteMachineSettings(const MachineSettingValues &values)
 {
     RegisterValueList registers;
-    QString error;
-    if (!TopwisdomSpec().ToRegisters(values, registers, error)) {
-        PostMessage(error, 0);
-        return false;
-    }
-    return WriteSettingRegisters(registers);
+    return DspSettings::WriteList(this, TopwisdomSpec(), values, registers)
+        && WriteSettingRegisters(registers);
 }
 
 QMap<char, qint32> Protocol_Topwisdom::GetAxisStepSettings(const MachineSettingValues &values)

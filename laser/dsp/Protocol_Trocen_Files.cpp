@@ -3,7 +3,6 @@
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/PortOpenGuard.h"
 #include "CoreGui/laser/TargetFilenamePrompt.h"
-#include "CoreGui/laser/TransferSound.h"
 #include "laser/dsp/DspFiles.h"
 #include "laser/dsp/DspNumbers.h"
 
@@ -129,15 +128,7 @@ int Protocol_Trocen::UploadJob(const QByteArray &bytes, int fromFile, int)
     QByteArray job = bytes;
     const int result = TransferJob(job, fromFile != 0, true);
     progress.Close();
-    if (result == 2) {
-        PlayTransferErrorSound();
-        ShowMessageBoxForProtocol(QCoreApplication::translate("RuidaProtocol", "Transfer failed"),
-                                  QCoreApplication::translate("RuidaProtocol", "File transfer failed"),
-                                  false, true);
-    } else if (result == 0) {
-        PostMessage(QCoreApplication::translate("TrocenProtocol", "File upload succeeded"), 0);
-    }
-    return result;
+    return DspFiles::AfterUpload(this, result, "TrocenProtocol");
 }
 
 bool Protocol_Trocen::ReadFileList(ControllerFileList &list)

@@ -97,11 +97,7 @@ bool Protocol_Trocen::ReadSettingRegisters(RegisterValueList &registers)
     registers.clear();
     progress.Open(T("Reading controller settings..."), 3, false);
     QByteArray p = DspLink::ReadRequest(0xD7, true, {});
-    for (quint16 reg : TrocenSettingRegisters()) {
-        p.append(char(0xD7));
-        p.append('\0');
-        PutWord16(p, reg);
-    }
+    DspSettings::AppendReads(p, 0xD7, TrocenSettingRegisters());
     progress.SetValue(1);
     progress.SetValue(2);
     ScrambleBuffer(p);
@@ -110,15 +106,7 @@ bool Protocol_Trocen::ReadSettingRegisters(RegisterValueList &registers)
         progress.Close();
         return false;
     }
-    for (int at = replyDataOffset; at + 4 <= reply.size();) {
-        if (quint8(reply[at]) == 0xD7 && quint8(reply[at + 1]) == 0x01 && at + 9 <= reply.size()) {
-            const quint16 reg = quint16(quint8(reply[at + 2]) << 8 | quint8(reply[at + 3]));
-            registers.append({reg, DecodeNumber5(reply, at + 4)});
-            at += 9;
-        } else {
-            at += 4;
-        }
-    }
+    DspSettings::ParseRecords(reply, replyDataOffset, 0xD7, registers);
     progress.SetValue(2);
     progress.Close();
     return true;
@@ -156,12 +144,8 @@ bool Protocol_Trocen::WriteSettingRegisters(const RegisterValueList &registers)
 bool Protocol_Trocen::WriteMachineSettings(const MachineSettingValues &values)
 {
     RegisterValueList registers;
-    QString error;
-    if (!TrocenSpec().ToRegisters(values, registers, error)) {
-        PostMessage(error, 0);
-        return false;
-    }
-    return WriteSettingRegisters(registers);
+    return DspSettings::WriteList(this, TrocenSpec(), values, registers)
+        && WriteSettingRegisters(registers);
 }
 
 bool Protocol_Trocen::GetMotionParams(MotionSimParams &params)
@@ -169,17 +153,9 @@ bool Protocol_Trocen::GetMotionParams(MotionSimParams &params)
     MachineSettingValues v;
     if (!ReadMachineSettings(v))
         return false;
-    params = MotionSimParams();
+    if (!DspSettings::MotionLimits(v, params))
+        return false;
     auto f = [&v](quint16 reg) { return v.value(reg).toFloat(); };
-    if (!v.contains(0x0023) || !v.contains(0x0033) || !v.contains(0x0005))
-        return false;
-    params.maxSpeedX = f(0x0023);
-    params.maxSpeedY = f(0x0033);
-    params.rapidSpeed = f(0x0005);
-    if (!v.contains(0x0202) || !v.contains(0x0025) || !v.contains(0x0035))
-        return false;
-    params.maxAccelX = qMin(f(0x0025), f(0x0202));
-    params.maxAccelY = qMin(f(0x0035), f(0x0202));
     if (!v.contains(0x0225))
         return false;
     params.scanAccelX = qMin(f(0x0025), f(0x0225));

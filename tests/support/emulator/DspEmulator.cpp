@@ -28,6 +28,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -522,6 +524,10 @@ int RunTopwisdom(Options &o)
 
 int main(int argc, char **argv)
 {
+    // A test that dies must not leave a controller holding the port for the next one.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1)
+        return 2;
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
