@@ -459,3 +459,27 @@ TEST(TopwisdomFiles, SendNamesTheJobListsAndDeletesAll)
     ASSERT_TRUE(tw.ListFiles(list, 1));
     EXPECT_TRUE(list.isEmpty());
 }
+
+TEST(RuidaFiles, Model7PacketsCarryAThumbnailBandWhole)
+{
+    QTemporaryDir dir;
+    const QString store = dir.path() + QStringLiteral("/job.bin");
+    QStringList args = RuidaRegisters(0x6528);
+    args.replaceInStrings(QStringLiteral("0400=6"), QStringLiteral("0400=0"));
+    DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+                                args + QStringList{QStringLiteral("--store"), store});
+    ASSERT_TRUE(emulator.Ready());
+    RuidaOnUdp r;
+    ASSERT_TRUE(r.ruida.Connect());
+    ASSERT_EQ(r.ruida.ModelIndex(), 7);
+    QByteArray job = CommandStream(500, 2);
+    job += char(0xE9) + QByteArray(1009, '\x11');
+    job += CommandStream(300, 4);
+    ASSERT_EQ(r.ruida.SendJob(job, false, false), 0);
+    QVector<int> lengths;
+    for (const DataPacket &p : DataPackets(emulator))
+        lengths.append(p.length);
+    EXPECT_TRUE(lengths.contains(1010));
+    for (int n : lengths)
+        EXPECT_LE(n, 1010);
+}
