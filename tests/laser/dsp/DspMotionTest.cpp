@@ -236,6 +236,13 @@ TEST(TrocenMotion, BusyControllerMovesNothingAndMovesKeepTheOtherAxis)
         ASSERT_TRUE(trocen.ReadOriginMode(mode));
         EXPECT_EQ(mode, 2);
     }
+    // No controller: the origin mode stays as it was.
+    auto udp = Udp(2031, 2027);
+    Protocol_Trocen trocen;
+    trocen.SetConnection(udp.get());
+    int mode = 7;
+    EXPECT_TRUE(trocen.ReadOriginMode(mode));
+    EXPECT_EQ(mode, 7);
 }
 
 TEST(TopwisdomMotion, AbsoluteMoveSendsTheOtherAxisToZero)
