@@ -192,7 +192,7 @@ int Protocol_Ruida::SendJob(const QByteArray &bytes, bool fromFile, bool)
 int Protocol_Ruida::UploadJob(const QByteArray &bytes, int fromFile, int startAfter)
 {
     if (!connection)
-        return 2;
+        return DspFiles::AfterUpload(this, 2, nullptr);
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
     QByteArray job = bytes;
     const int result = TransferJob(job, fromFile != 0, true, startAfter != 0);

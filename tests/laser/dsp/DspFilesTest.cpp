@@ -483,3 +483,21 @@ TEST(RuidaFiles, Model7PacketsCarryAThumbnailBandWhole)
     for (int n : lengths)
         EXPECT_LE(n, 1010);
 }
+
+TEST(DspFileRules, WithoutALinkTransfersFailAndSayWhy)
+{
+    Session s;
+    Protocol_Ruida ruida;
+    Protocol_Topwisdom tw;
+    Protocol_Trocen trocen;
+    for (Protocol *p : std::initializer_list<Protocol *>{&ruida, &tw, &trocen}) {
+        Session::boxes().clear();
+        EXPECT_EQ(p->SendJob("abc", false, false), 2) << p->GetName().toStdString();
+        EXPECT_EQ(p->UploadJob("abc", 0, 0), 2) << p->GetName().toStdString();
+        EXPECT_EQ(Session::boxes(), QStringList{QStringLiteral("Transfer failed")});
+        ControllerFileList list;
+        EXPECT_FALSE(p->ListFiles(list, 1));
+        EXPECT_FALSE(p->RunFileByIndex(0));
+        EXPECT_FLOAT_EQ(p->GetProgress(), -1.0f);
+    }
+}
