@@ -437,6 +437,9 @@ TEST(TopwisdomFiles, SendNamesTheJobListsAndDeletesAll)
     EXPECT_EQ(Names(list), (QStringList{QStringLiteral("JOB1.OUT|0:01.000"),
                                         QStringLiteral("B|1:00:00.000")}));
 
+    ASSERT_TRUE(tw.RunFileByName(QStringLiteral("B")));
+    EXPECT_FALSE(tw.RunFileByName(QStringLiteral("C")));
+
     // A job run at once is named like an upload; the name goes into its header.
     const QByteArray job = CommandStream(2100, 3);
     ASSERT_EQ(tw.SendJob(job, false, false), 0);
@@ -453,6 +456,7 @@ TEST(TopwisdomFiles, SendNamesTheJobListsAndDeletesAll)
     for (const QByteArray &c : emulator.Commands())
         received += c;
     EXPECT_TRUE(received.contains(named + Hex("E104D100")));
+    EXPECT_EQ(LinesStarting(emulator, "RUN"), QStringList{QStringLiteral("RUN 1")});
     EXPECT_EQ(LinesStarting(emulator, "DELETE"),
               (QStringList{QStringLiteral("DELETE 1 1"), QStringLiteral("DELETE 1 1")}));
     list.clear();

@@ -4,6 +4,7 @@
 #include "DspTestLinks.h"
 #include "../../support/emulator/DspEmulatorProcess.h"
 #include "CoreGui/laser/Connection_Serial_Sync.h"
+#include "CoreGui/laser/PortOpenGuard.h"
 #include "jobs/MotionSimParams.h"
 #include "laser/dsp/Protocol_Topwisdom.h"
 #include "laser/dsp/Protocol_Trocen.h"
@@ -146,6 +147,19 @@ TEST(RuidaSettings, ReadsConvertAndWritesKeepTheWord)
     EXPECT_FLOAT_EQ(back[0].Speed, 100.0f);
     EXPECT_FLOAT_EQ(back[0].LineShift, -0.001f);
     EXPECT_FLOAT_EQ(back[0].StartAdjust, 1.0f);
+    // An empty table reads back empty; more than 16 entries or no tag is no table.
+    ASSERT_TRUE(r.ruida.WriteScanOffsets({}));
+    ASSERT_TRUE(r.ruida.ReadScanOffsets(back));
+    EXPECT_TRUE(back.isEmpty());
+    back = QVector<ReverseInterval>(1);
+    for (quint32 v : {(DspKeys::RuidaScanOffsetTag << 8) | 17u, 16u}) {
+        {
+            PortOpenGuard hold(r.udp.get(), 1000, 0);
+            ASSERT_TRUE(r.ruida.WriteRegister(0x0544, qint32(v)));
+        }
+        EXPECT_FALSE(r.ruida.ReadScanOffsets(back));
+        EXPECT_EQ(back.size(), 1);
+    }
 }
 
 TEST(RuidaSettings, RunningControllerIsNeitherReadNorWritten)
