@@ -138,7 +138,7 @@ bool Protocol::GenerateCutsGalvo(CutPlan *plan, const JobOptions &options, QByte
 
 bool Protocol::ReadScanOffsets(QVector<ReverseInterval> &) { return false; }
 bool Protocol::WriteScanOffsets(const QVector<ReverseInterval> &) { return false; }
-bool Protocol::ListFiles(QStringList &, int) { return false; }
+bool Protocol::ListFiles(ControllerFileList &, int) { return false; }
 int Protocol::UploadJob(const QByteArray &, int, int) { return 2; }
 bool Protocol::RunFileByIndex(int) { return false; }
 bool Protocol::RunFileByName(const QString &) { return false; }

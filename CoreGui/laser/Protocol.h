@@ -21,6 +21,15 @@ struct JobOptions;
 struct MotionSimParams;
 struct ReverseInterval;
 
+// One job file kept in a controller's memory: its name and an information text (a running
+// time, or empty where the controller gives none), both as the controller's bytes.
+struct ControllerFile
+{
+    QByteArray name;
+    QByteArray info;
+};
+using ControllerFileList = QVector<ControllerFile>;
+
 // One machine back-end per selected device. Callers decide from the answers of these
 // operations, never from the concrete class; every operation has a default, so a
 // back-end overrides only what its device has. All calls come from the GUI thread.
@@ -226,9 +235,11 @@ public:
     virtual bool SupportsControllerFiles() { return false; }
     virtual bool SupportsFileDownload() { return false; }
     virtual bool SupportsFileTimeCalc() { return false; }
-    virtual bool ListFiles(QStringList &files, int flags);
-    // 0 stored, 2 failed.
-    virtual int UploadJob(const QByteArray &bytes, int count, int flags);
+    // flags nonzero: with the running times where the controller keeps them.
+    virtual bool ListFiles(ControllerFileList &files, int flags);
+    // 0 stored, 1 stopped by the user, 2 failed. fromFile: the bytes come from a saved job
+    // file; startAfter: run the stored file once it is complete.
+    virtual int UploadJob(const QByteArray &bytes, int fromFile, int startAfter);
     virtual bool FilesByIndex() { return false; }
     virtual bool RunFileByIndex(int index);
     virtual bool RunFileByName(const QString &name);

@@ -209,6 +209,7 @@ public:
     QStringList loadWarnings;
     bool modified = false;
     QString filePath;
+    QByteArray controllerFileName; // the name the last upload stored the job under
     bool hasMirrorSettings = false; // the file read carried mirror flags
     bool mirrorX = false;
     bool mirrorY = false;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CoreGui/laser/Protocol.h"
+#include "laser/dsp/DspProgress.h"
 #include "laser/dsp/DspScramble.h"
+#include "laser/dsp/DspSettings.h"
 
 class CutSetting;
 class PathShape;
@@ -73,12 +75,64 @@ public:
     QString GetJobFileType() override { return QStringLiteral("RD file"); }
     QStringList GetJobFileExtensions() override { return {QStringLiteral("rd")}; }
 
-    // Motion and transfers are not built yet: they answer as a failed command.
-    bool MoveX(float, float, float, bool) override { return false; }
-    bool MoveY(float, float, float, bool) override { return false; }
-    bool MoveZ(float, float, float, bool) override { return false; }
-    bool Home(float) override { return false; }
-    int SendJob(const QByteArray &, bool, bool) override { return 2; }
+    // --- controller files (Protocol_Ruida_Files.cpp) ---
+    int SendJob(const QByteArray &bytes, bool fromFile, bool command) override;
+    int UploadJob(const QByteArray &bytes, int fromFile, int startAfter) override;
+    bool ListFiles(ControllerFileList &files, int flags) override;
+    bool RunFileByIndex(int index) override;
+    bool RunFileByName(const QString &name) override;
+    bool CalcFileTimeByIndex(int index) override;
+    bool CalcFileTimeByName(const QString &name) override;
+    bool DeleteFileByIndex(int index) override;
+    bool DeleteFileByName(const QString &name) override;
+    bool DeleteAllFiles() override;
+    bool ReadScanOffsets(QVector<ReverseInterval> &rows) override;
+    // bytes: unscrambled in place when they come from a job file.
+    int TransferJob(QByteArray &bytes, bool fromFile, bool named, bool startAfter);
+    bool ReadFileList(ControllerFileList &list, bool times);
+    // position -1 when no file has the name; the lookup's dialog stays open on a match.
+    bool FindFile(const QByteArray &name, int &position);
+    // How long a deletion waits for the controller to answer again.
+    void SetDeletionWaitLimit(int ms) { deletionWaitMs = ms; }
+
+    // --- status, motion, jog and framing (Protocol_Ruida_Motion.cpp) ---
+    bool IsPaused() override;
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+    bool MoveX(float x, float speed, float power, bool absolute) override;
+    bool MoveY(float y, float speed, float power, bool absolute) override;
+    bool MoveZ(float z, float speed, float power, bool absolute) override;
+    bool MoveU(float u, float speed, float power, bool absolute) override;
+    bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
+    bool MoveToXYZ(float x, float y, float z, float xySpeed, float zSpeed, float power,
+                   bool absolute) override;
+    bool StartContinuousJog(char axis, int direction, float speed) override;
+    bool StopContinuousJog(char axis, int direction) override;
+    bool Home(float speed) override;
+    bool FocusZ(float value) override;
+    bool SetUserOriginHere() override;
+    bool ClearUserOrigin() override;
+    bool GetUserOrigin(float &x, float &y) override;
+    bool GetRotarySettings(bool &enabled, int &axis, float &steps, float &diameter) override;
+    bool SetRotarySettings(bool enabled, int axis, float steps, float diameter) override;
+    bool GetRotaryEnabled(bool &enabled) override;
+    bool SetRotaryEnabled(bool enabled) override;
+    bool Frame(const Rect2 &bounds, const JobOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
+                        float power, bool keepLaserOn, bool wait) override;
+
+    // --- controller settings (Protocol_Ruida_Settings.cpp) ---
+    void GetMachineSettingsTable(MachineSettingTable &table) override;
+    bool ReadMachineSettings(MachineSettingValues &values) override;
+    bool WriteMachineSettings(const MachineSettingValues &values) override;
+    bool GetMotionParams(MotionSimParams &params) override;
+    bool GetControllerInfo(QString &text) override;
+    bool WriteScanOffsets(const QVector<ReverseInterval> &rows) override;
+    QMap<char, qint32> GetAxisStepSettings(const MachineSettingValues &values) override;
+    bool ReadSettingRegisters(RegisterValueList &registers);
+    bool WriteSettingRegisters(const RegisterValueList &registers);
 
     // Indexes 3 to 10 and 12 to 18; indexes 11, 13 to 16 and 18.
     bool ModelInGroupA() const;
@@ -129,6 +183,15 @@ public:
                       bool forFile) override;
 
 private:
+    bool SendCommand(const QByteArray &packet);
+    bool ReadyForFileCommand();
+    bool WaitForDeletion();
+    bool ByName(const QString &name, bool (Protocol_Ruida::*byIndex)(int));
+    bool PauseCommand(quint16 code, bool wantPaused, bool anyPause);
+    bool SendSpeedAndPower(float speed, float power);
+    // D8 2x of a continuous jog after the mirror flags; 0 for an unknown axis letter.
+    quint16 JogStartCode(char axis, int direction) const;
+    bool RotaryWrite(bool enabled, bool settings, float steps, float diameter);
     bool NetworkLink() const;
     // One write and, on UDP and the relay, the wait for the one-byte acknowledgment.
     bool Exchange(const QByteArray &packet, bool endOnNonAck, quint8 *replyByte);
@@ -160,7 +223,8 @@ private:
     quint16 udpRemotePort = 50200;
     float bedWidth = 0.0f, bedHeight = 0.0f;
     QString modelCode;
-    int progressMaximum = 0;
+    DspProgress progress;
+    int deletionWaitMs = 60000;
     bool keySearchPending = true;
     bool transferInProgress = false;
     bool enableZ = false;

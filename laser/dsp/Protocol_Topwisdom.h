@@ -2,7 +2,9 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "laser/dsp/DspJobCommon.h"
+#include "laser/dsp/DspProgress.h"
 #include "laser/dsp/DspScramble.h"
+#include "laser/dsp/DspSettings.h"
 
 class CutSetting;
 class PathShape;
@@ -45,12 +47,49 @@ public:
     bool AxisScaleIsStepLength() override { return true; }
     QString GetJobFileType() override { return QStringLiteral("OUT file"); }
     QStringList GetJobFileExtensions() override { return {QStringLiteral("out")}; }
-    bool MoveX(float, float, float, bool) override { return false; }
-    bool MoveY(float, float, float, bool) override { return false; }
     bool MoveZ(float, float, float, bool) override { return true; }
     bool FocusZ(float) override { return true; }
-    bool Home(float) override { return false; }
-    int SendJob(const QByteArray &, bool, bool) override { return 2; }
+
+    // --- controller files (Protocol_Topwisdom_Files.cpp) ---
+    int SendJob(const QByteArray &bytes, bool fromFile, bool command) override;
+    int UploadJob(const QByteArray &bytes, int fromFile, int startAfter) override;
+    bool ListFiles(ControllerFileList &files, int flags) override;
+    bool RunFileByIndex(int index) override;
+    bool RunFileByName(const QString &name) override;
+    bool DeleteFileByIndex(int index) override;
+    bool DeleteFileByName(const QString &name) override;
+    bool DeleteAllFiles() override;
+    // bytes: unscrambled in place when from a job file; the name goes into its header.
+    int TransferJob(QByteArray &bytes, bool fromFile, bool named);
+    bool ReadFileList(ControllerFileList &list);
+    bool ReadFileName(int position, QByteArray &name);
+    bool FindFile(const QByteArray &name, int &position);
+
+    // --- motion and framing (Protocol_Topwisdom_Motion.cpp) ---
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+    bool MoveX(float x, float speed, float power, bool absolute) override;
+    bool MoveY(float y, float speed, float power, bool absolute) override;
+    bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
+    bool StartContinuousJog(char axis, int direction, float speed) override;
+    bool StopContinuousJog(char axis, int direction) override;
+    bool Home(float speed) override;
+    bool SetUserOriginHere() override;
+    bool ClearUserOrigin() override;
+    bool GetUserOrigin(float &x, float &y) override;
+    bool Frame(const Rect2 &bounds, const JobOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
+                        float power, bool keepLaserOn, bool wait) override;
+
+    // --- controller settings (Protocol_Topwisdom_Settings.cpp) ---
+    void GetMachineSettingsTable(MachineSettingTable &table) override;
+    bool ReadMachineSettings(MachineSettingValues &values) override;
+    bool WriteMachineSettings(const MachineSettingValues &values) override;
+    QMap<char, qint32> GetAxisStepSettings(const MachineSettingValues &values) override;
+    bool ReadSettingRegisters(RegisterValueList &registers);
+    bool WriteSettingRegisters(const RegisterValueList &registers);
 
     quint8 KeyByte() const { return keyByte; }
     bool NeedsConnect() const { return needsConnect; }
@@ -75,13 +114,20 @@ public:
                       bool forFile) override;
 
 private:
+    bool SendCommand(QByteArray packet);
+    // A one- or two-byte code on a held link.
+    bool HeldCode(quint16 code);
+    bool MoveAxis(bool xAxis, float value, float speed, float power, bool absolute);
+    // Two registers read in one request, in millimetres; a missing one leaves its output.
+    bool ReadXY(quint16 xRegister, quint16 yRegister, float &x, float &y);
+    bool ByName(const QString &name, bool (Protocol_Topwisdom::*byIndex)(int));
     void WriteJobHeader(CutPlan *plan, const JobOptions &options, QByteArray &out);
     void BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out);
     void WriteMove(bool cut, const Point2 &point, QByteArray &out);
     void WriteTravel(const Point2 &point, QByteArray &out);
 
     float bedWidth = 0.0f, bedHeight = 0.0f;
-    int progressMaximum = 0;
+    DspProgress progress;
     bool needsConnect = true;
     bool longOperation = false;
     bool enableZ = false;

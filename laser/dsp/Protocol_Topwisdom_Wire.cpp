@@ -156,20 +156,26 @@ bool Protocol_Topwisdom::GetPosition(float &x, float &y, float &z, float &u)
     return true;
 }
 
-bool Protocol_Topwisdom::GetPositionXY(float &x, float &y)
+bool Protocol_Topwisdom::ReadXY(quint16 xRegister, quint16 yRegister, float &x, float &y)
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    QByteArray p = Request({0x0421, 0x0431});
+    QByteArray p = DspLink::ReadRequest(0xD4, false, {xRegister, yRegister});
     ScrambleBuffer(p);
     QByteArray reply;
     if (!SendPacket(p, reply, 18))
         return false;
     QVector<qint32> v;
     QVector<bool> found;
-    ScanRegisterReply(reply, replyDataOffset, 0xD4, {0x0421, 0x0431}, v, found);
+    ScanRegisterReply(reply, replyDataOffset, 0xD4, {xRegister, yRegister}, v, found);
+    // Only values that came are taken.
     if (found[0])
         x = float(v[0]) / 1000.0f;
     if (found[1])
         y = float(v[1]) / 1000.0f;
     return true;
+}
+
+bool Protocol_Topwisdom::GetPositionXY(float &x, float &y)
+{
+    return ReadXY(0x0421, 0x0431, x, y);
 }

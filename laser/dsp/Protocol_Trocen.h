@@ -2,7 +2,9 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "laser/dsp/DspJobCommon.h"
+#include "laser/dsp/DspProgress.h"
 #include "laser/dsp/DspScramble.h"
+#include "laser/dsp/DspSettings.h"
 
 #include <initializer_list>
 
@@ -59,12 +61,50 @@ public:
     bool AxisScaleIsStepLength() override { return true; }
     QString GetJobFileType() override { return QStringLiteral("UD5 file"); }
     QStringList GetJobFileExtensions() override { return {QStringLiteral("ud5")}; }
-    bool MoveX(float, float, float, bool) override { return false; }
-    bool MoveY(float, float, float, bool) override { return false; }
     bool MoveZ(float, float, float, bool) override { return true; }
     bool FocusZ(float) override { return true; }
-    bool Home(float) override { return false; }
-    int SendJob(const QByteArray &, bool, bool) override { return 2; }
+
+    // --- controller files (Protocol_Trocen_Files.cpp) ---
+    int SendJob(const QByteArray &bytes, bool fromFile, bool command) override;
+    int UploadJob(const QByteArray &bytes, int fromFile, int startAfter) override;
+    bool ListFiles(ControllerFileList &files, int flags) override;
+    bool RunFileByIndex(int index) override;
+    bool RunFileByName(const QString &name) override;
+    bool DeleteFileByIndex(int index) override;
+    bool DeleteFileByName(const QString &name) override;
+    bool DeleteAllFiles() override;
+    // bytes: unscrambled in place when they come from a job file.
+    int TransferJob(QByteArray &bytes, bool fromFile, bool named);
+    bool ReadFileList(ControllerFileList &list);
+
+    // --- motion and framing (Protocol_Trocen_Motion.cpp) ---
+    bool Pause() override;
+    bool Resume() override;
+    bool Stop() override;
+    bool MoveX(float x, float speed, float power, bool absolute) override;
+    bool MoveY(float y, float speed, float power, bool absolute) override;
+    bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
+    bool StartContinuousJog(char axis, int direction, float speed) override;
+    bool StopContinuousJog(char axis, int direction) override;
+    bool Home(float speed) override;
+    bool SetUserOriginHere() override;
+    bool ClearUserOrigin() override;
+    bool GetUserOrigin(float &x, float &y) override;
+    // Start-from mode set on the controller; true and unchanged when it gives none.
+    bool ReadOriginMode(int &mode);
+    bool Frame(const Rect2 &bounds, const JobOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
+                        float power, bool keepLaserOn, bool wait) override;
+
+    // --- controller settings (Protocol_Trocen_Settings.cpp) ---
+    void GetMachineSettingsTable(MachineSettingTable &table) override;
+    bool ReadMachineSettings(MachineSettingValues &values) override;
+    bool WriteMachineSettings(const MachineSettingValues &values) override;
+    bool GetMotionParams(MotionSimParams &params) override;
+    QMap<char, qint32> GetAxisStepSettings(const MachineSettingValues &values) override;
+    bool ReadSettingRegisters(RegisterValueList &registers);
+    bool WriteSettingRegisters(const RegisterValueList &registers);
 
     quint8 KeyByte() const { return keyByte; }
     bool KeyUnknown() const { return keyUnknown; }
@@ -93,6 +133,10 @@ public:
                       bool forFile) override;
 
 private:
+    bool SendAck(QByteArray packet);
+    bool LinkOpen() const;
+    bool MoveAxis(bool xAxis, float value, bool absolute);
+    bool MachineIdle();
     // Sends the register reads and scans the reply for their entries; values by address.
     bool ReadRegisters(std::initializer_list<quint16> addresses, int expected,
                        QVector<qint32> &values, QVector<bool> &found);
@@ -112,7 +156,7 @@ private:
     qint32 currentX = -100000, currentY = -100000;
     qint32 lastRasterPower = -1;
     qint32 moveCount = 0;
-    int progressMaximum = 0;
+    DspProgress progress;
     bool keyUnknown = true;
     bool identified = false;
     bool longOperation = false;

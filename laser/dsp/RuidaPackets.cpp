@@ -30,3 +30,21 @@ QVector<RuidaSlice> RuidaPacketSlices(const QByteArray &job, int space)
     }
     return out;
 }
+
+bool RuidaPacer::PauseAfter(int size, qint64 nowMs)
+{
+    const int slot = int(count % 9);
+    sizes[slot] = size;
+    times[slot] = nowMs;
+    ++count;
+    if (count < 9)
+        return false;
+    // The slot after this one holds the packet eight places earlier.
+    const int earlier = int(count % 9);
+    qint64 bytes = 0;
+    for (int i = 0; i < 9; ++i)
+        if (i != earlier)
+            bytes += sizes[i];
+    const qint64 ms = nowMs - times[earlier];
+    return ms <= 0 || double(bytes) / double(ms) > threshold;
+}

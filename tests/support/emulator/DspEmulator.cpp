@@ -15,11 +15,21 @@
 // --stranger: every answer comes from another port of this host instead of the
 // controller's own. --short-id: the hardware register answers with 5 bytes only.
 // --drop-after K:N: after K answered packets the next N go unanswered ("DROP <hex>").
+//
+// File memory: --file NAME[=MS] (repeatable) or --files N (JOB1 ... JOBN) stored files with
+// their running times; --bad-entry N (Trocen) gives file N a wrong name-list header;
+// --silent-after-delete (Ruida) answers nothing once a deletion was acknowledged.
+// Further log lines: "DATA <length> <microseconds>" a job packet (its bytes are not logged
+// as CMD), "STORED <name> <size>", "DELETE <first> <last>", "RUN <n>", "CALC <n>",
+// "START" (the job just sent runs). --store FILE keeps the bytes of a Ruida job run at
+// once, which then come as DATA too.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,6 +38,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,7 +63,72 @@ struct Options
     bool shortId = false;
     int dropAfter = -1;
     int dropCount = 0;
+    int badEntry = -1;
+    bool silentAfterDelete = false;
+    std::string storePath;
 };
+
+struct StoredFile
+{
+    std::string name;
+    int32_t ms = 0;
+    size_t size = 0;
+};
+std::vector<StoredFile> gFiles;
+
+long long Micros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
+
+// Job bytes that arrived, to the --store file.
+void Store(const Options &o, const uint8_t *b, size_t n)
+{
+    static FILE *f = nullptr;
+    if (o.storePath.empty())
+        return;
+    if (!f)
+        f = std::fopen(o.storePath.c_str(), "wb");
+    if (f) {
+        std::fwrite(b, 1, n, f);
+        std::fflush(f);
+    }
+}
+
+int Get14(const uint8_t *b)
+{
+    return (b[0] << 7) | b[1];
+}
+
+// Deletes files first to last (1-based); 0 and 0 delete all.
+void DeleteFiles(int first, int last)
+{
+    char t[64];
+    std::snprintf(t, sizeof t, "DELETE %d %d", first, last);
+    Log(t);
+    if (first == 0 && last == 0) {
+        gFiles.clear();
+        return;
+    }
+    if (first < 1 || last < first || size_t(first) > gFiles.size())
+        return;
+    const size_t end = std::min(gFiles.size(), size_t(last));
+    gFiles.erase(gFiles.begin() + (first - 1), gFiles.begin() + long(end));
+}
+
+void LogNumber(const char *what, int n)
+{
+    char t[64];
+    std::snprintf(t, sizeof t, "%s %d", what, n);
+    Log(t);
+}
+
+void LogStored(const StoredFile &f)
+{
+    Log("STORED " + f.name + " " + std::to_string(f.size));
+}
 
 // Whether this packet goes unanswered (--drop-after); counts the answered ones.
 bool Dropped(Options &o, const uint8_t *b, size_t n)
@@ -153,6 +230,9 @@ int RunRuida(Options &o)
     std::fflush(stdout);
     const int out = o.stranger ? other : fd;
     std::map<uint16_t, int32_t> regs = o.registers;
+    if (!regs.count(0x0407))
+        regs[0x0407] = 100000000;
+    bool receiving = false, silent = false;
     for (;;) {
         uint8_t buf[65536];
         sockaddr_in from{};
@@ -174,13 +254,65 @@ int RunRuida(Options &o)
         Bytes plain;
         for (ssize_t i = 2; i < n; ++i)
             plain.push_back(RdUnscramble(o.key, buf[i]));
-        Log("CMD " + Hex(plain.data(), plain.size()));
+        if (silent)
+            continue;
+        // Job bytes: those of a named file, and with --store those of a job run at once.
+        const bool command = plain.empty() || plain[0] == 0xDA || plain[0] == 0xE8
+            || (plain.size() == 3 && plain[0] == 0xE7 && plain[1] == 0x00 && plain[2] == 0xD7)
+            || (!receiving && o.storePath.empty());
+        if (command)
+            Log("CMD " + Hex(plain.data(), plain.size()));
         if (Dropped(o, plain.data(), plain.size()))
             continue;
         SendTo(out, from, Bytes{RdScramble(o.key, o.ack)});
+        if (!command) {
+            Log("DATA " + std::to_string(plain.size()) + " " + std::to_string(Micros()));
+            if (receiving)
+                gFiles.back().size += plain.size();
+            else
+                Store(o, plain.data(), plain.size());
+            continue;
+        }
+        if (plain.size() >= 2 && plain[0] == 0xE8) {
+            const uint8_t sub = plain[1];
+            if (sub == 0x01 && plain.size() >= 4) {
+                const int i = Get14(&plain[2]);
+                Bytes reply{0xE8, 0x01, plain[2], plain[3]};
+                if (i >= 1 && size_t(i) <= gFiles.size())
+                    reply.insert(reply.end(), gFiles[i - 1].name.begin(), gFiles[i - 1].name.end());
+                reply.push_back(0);
+                for (uint8_t &b : reply)
+                    b = RdScramble(o.key, b);
+                SendTo(out, from, reply);
+            } else if (sub == 0x00 && plain.size() >= 6) {
+                DeleteFiles(Get14(&plain[2]), Get14(&plain[4]));
+                silent = o.silentAfterDelete;
+            } else if (sub == 0x03 && plain.size() >= 4) {
+                LogNumber("RUN", Get14(&plain[2]));
+            } else if (sub == 0x04 && plain.size() >= 4) {
+                LogNumber("CALC", Get14(&plain[2]));
+            } else if (sub == 0x02 && plain.size() >= 5 && plain[2] == 0xE7 && plain[3] == 0x01) {
+                StoredFile f;
+                for (size_t i = 4; i < plain.size() && plain[i]; ++i)
+                    f.name.push_back(char(plain[i]));
+                gFiles.push_back(f);
+                receiving = true;
+            }
+            continue;
+        }
+        if (plain[0] == 0xE7) {
+            if (receiving)
+                LogStored(gFiles.back());
+            receiving = false;
+            continue;
+        }
         if (plain.size() >= 4 && plain[0] == 0xDA && plain[1] == 0x00) {
             const uint16_t a = uint16_t(plain[2] << 8 | plain[3]);
             Bytes reply{0xDA, 0x01, plain[2], plain[3]};
+            if (a == 0x0405)
+                regs[a] = int32_t(gFiles.size());
+            if (a > 0x0710 && a <= 0x0710 + gFiles.size())
+                regs[a] = gFiles[a - 0x0711].ms;
             const auto text = o.texts.find(a);
             if (text != o.texts.end()) {
                 reply.insert(reply.end(), text->second.begin(), text->second.end());
@@ -233,6 +365,8 @@ int RunTrocen(Options &o)
     std::printf("READY 2027\n");
     std::fflush(stdout);
     const int out = o.stranger ? other : fd;
+    bool receiving = false;
+    uint16_t sequence = 1;
     for (;;) {
         uint8_t buf[65536];
         sockaddr_in from{};
@@ -247,12 +381,60 @@ int RunTrocen(Options &o)
             Log("WRONGKEY " + Hex(buf, size_t(n)));
             continue;
         }
-        Log("CMD " + Hex(plain.data() + 2, plain.size() - 2));
+        const uint16_t packetWord = uint16_t(plain[2] << 8 | plain[3]);
+        // While a file comes in, packets numbered in turn are its data.
+        const bool data = receiving && packetWord == sequence;
+        if (data) {
+            Log("DATA " + std::to_string(plain.size() - 4) + " " + std::to_string(Micros()));
+            gFiles.back().size += plain.size() - 4;
+            Store(o, plain.data() + 4, plain.size() - 4);
+            sequence = uint16_t(sequence + 1);
+        } else {
+            if (receiving)
+                LogStored(gFiles.back());
+            receiving = false;
+            Log("CMD " + Hex(plain.data() + 2, plain.size() - 2));
+        }
         if (Dropped(o, plain.data() + 2, plain.size() - 2))
             continue;
-        const uint16_t word = uint16_t((plain[2] << 8 | plain[3]) + 1);
+        const uint16_t word = uint16_t(packetWord + 1);
         Bytes reply{0x00, 0x00, uint8_t(word >> 8), uint8_t(word & 0xFF)};
-        const Bytes entries = Answers(o, plain, 4, 0xD7);
+        o.registers[0x0405] = int32_t(gFiles.size());
+        Bytes entries = data ? Bytes() : Answers(o, plain, 4, 0xD7);
+        for (size_t i = 4; !data && i + 2 <= plain.size();) {
+            const uint8_t *c = &plain[i];
+            const bool four = i + 4 <= plain.size();
+            if (four && c[0] == 0xE7 && c[1] == 0x01) {
+                const int number = c[2] << 8 | c[3];
+                const bool bad = number == o.badEntry;
+                entries.insert(entries.end(), {0xE7, uint8_t(bad ? 0x09 : 0x01), c[2], c[3]});
+                if (number >= 1 && size_t(number) <= gFiles.size()) {
+                    const std::string &name = gFiles[number - 1].name;
+                    entries.insert(entries.end(), name.begin(), name.end());
+                }
+                entries.insert(entries.end(), {0, 0});
+                i += 4;
+            } else if (c[0] == 0xE7 && c[1] == 0x00 && i + 6 <= plain.size()) {
+                DeleteFiles(Get14(&c[2]), Get14(&c[4]));
+                i += 6;
+            } else if (four && c[0] == 0xE7 && c[1] == 0x03) {
+                LogNumber("RUN", Get14(&c[2]));
+                i += 4;
+            } else if (four && c[0] == 0xE7 && c[1] == 0x02 && c[2] == 0xE8 && c[3] == 0x01) {
+                StoredFile f;
+                for (size_t k = i + 4; k < plain.size() && plain[k]; ++k)
+                    f.name.push_back(char(plain[k]));
+                gFiles.push_back(f);
+                receiving = true;
+                sequence = 1;
+                break;
+            } else if (c[0] == 0xD8 && c[1] == 0x43) {
+                Log("START");
+                i += 2;
+            } else {
+                ++i;
+            }
+        }
         reply.insert(reply.end(), entries.begin(), entries.end());
         for (uint8_t &b : reply)
             b ^= o.key;
@@ -260,7 +442,7 @@ int RunTrocen(Options &o)
     }
 }
 
-int RunTopwisdom(const Options &o)
+int RunTopwisdom(Options &o)
 {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
@@ -300,7 +482,38 @@ int RunTopwisdom(const Options &o)
         for (uint8_t &b : pending)
             b ^= o.key;
         Log("CMD " + Hex(pending.data(), pending.size()));
-        const Bytes reply = Answers(o, pending, 0, 0xD4);
+        Bytes reply = Answers(o, pending, 0, 0xD4);
+        for (size_t i = 0; i + 4 <= pending.size();) {
+            const uint8_t *c = &pending[i];
+            if (c[0] == 0xE1 && c[1] == 0x01) {
+                const int k = Get14(&c[2]);
+                reply.insert(reply.end(), {0xE1, 0x01, c[2], c[3]});
+                if (k >= 0 && size_t(k) < gFiles.size())
+                    reply.insert(reply.end(), gFiles[k].name.begin(), gFiles[k].name.end());
+                else
+                    reply.push_back(0xFF);
+                reply.push_back(0);
+                i += 4;
+            } else if (c[0] == 0xE1 && c[1] == 0x06) {
+                const size_t k = size_t(Get14(&c[2]));
+                reply.insert(reply.end(), {0xE1, 0x06, c[2], c[3]});
+                Put5(reply, k < gFiles.size() ? gFiles[k].ms : 0);
+                i += 4;
+            } else if (c[0] == 0xE1 && c[1] == 0x00 && i + 6 <= pending.size()) {
+                DeleteFiles(Get14(&c[2]) + 1, Get14(&c[4]) + 1);
+                i += 6;
+            } else if (c[0] == 0xE1 && c[1] == 0x03) {
+                LogNumber("RUN", Get14(&c[2]));
+                i += 4;
+            } else if (c[0] == 0xD4 && c[1] == 0x01 && i + 14 <= pending.size()) {
+                char t[64];
+                std::snprintf(t, sizeof t, "WRITE %04X %d", c[2] << 8 | c[3], Get5(&c[4]));
+                Log(t);
+                i += 14;
+            } else {
+                ++i;
+            }
+        }
         if (!reply.empty() && ::write(master, reply.data(), reply.size()) < 0)
             return 1;
         pending.clear();
@@ -311,6 +524,10 @@ int RunTopwisdom(const Options &o)
 
 int main(int argc, char **argv)
 {
+    // A test that dies must not leave a controller holding the port for the next one.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1)
+        return 2;
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -342,6 +559,26 @@ int main(int argc, char **argv)
             const size_t colon = v.find(':');
             o.dropCount = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
             ++i;
+        } else if (a == "--file") {
+            StoredFile f;
+            const size_t eq = v.find('=');
+            f.name = v.substr(0, eq);
+            if (eq != std::string::npos)
+                f.ms = int32_t(std::strtol(v.c_str() + eq + 1, nullptr, 10));
+            gFiles.push_back(f);
+            ++i;
+        } else if (a == "--files") {
+            for (int k = 1; k <= std::atoi(v.c_str()); ++k)
+                gFiles.push_back({"JOB" + std::to_string(k), 1000 * k, 0});
+            ++i;
+        } else if (a == "--bad-entry") {
+            o.badEntry = std::atoi(v.c_str());
+            ++i;
+        } else if (a == "--store") {
+            o.storePath = v;
+            ++i;
+        } else if (a == "--silent-after-delete") {
+            o.silentAfterDelete = true;
         } else if (a == "--stranger") {
             o.stranger = true;
         } else if (a == "--short-id") {

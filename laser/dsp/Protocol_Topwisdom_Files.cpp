@@ -1,0 +1,250 @@
+#include "laser/dsp/Protocol_Topwisdom.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/PortOpenGuard.h"
+#include "CoreGui/laser/TargetFilenamePrompt.h"
+#include "laser/dsp/DspFiles.h"
+#include "laser/dsp/DspNumbers.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+constexpr int kSettleMs = 150;
+
+QByteArray Command(std::initializer_list<quint8> bytes, std::initializer_list<int> numbers = {})
+{
+    QByteArray p(2, '\0');
+    for (quint8 b : bytes)
+        p.append(char(b));
+    for (int n : numbers)
+        PutNumber2(p, n);
+    return p;
+}
+
+// File positions travel as 14-bit numbers; a controller that names more is not believed.
+constexpr int kMaxFiles = 16384;
+
+bool EndOfList(const QByteArray &name)
+{
+    return name.isEmpty() || quint8(name[0]) == 0xFF || name[0] == '\0';
+}
+
+} // namespace
+
+bool Protocol_Topwisdom::SendCommand(QByteArray packet)
+{
+    ScrambleBuffer(packet);
+    QByteArray reply;
+    return SendPacket(packet, reply, 0);
+}
+
+int Protocol_Topwisdom::TransferJob(QByteArray &bytes, bool fromFile, bool named)
+{
+    qDebug() << "sending" << bytes.size() << "bytes";
+    if (fromFile)
+        XorAll(bytes, keyByte);
+    QByteArray name = DspFiles::ProposedName(false, QByteArrayLiteral("<untitled>"), 8);
+    bool overwrite = true;
+    if (!PromptTargetFilename(this,
+                              QCoreApplication::translate("TopWisdomProtocol",
+                                                          "Enter a name for the target file"),
+                              QCoreApplication::translate("TopWisdomProtocol", "Filename: ",
+                                                          "enter filename prompt"),
+                              8, name, overwrite, false))
+        return 1;
+    name = DspFiles::UpperLatin1(name).left(8);
+    DspFiles::RememberName(name);
+    if (bytes.size() >= 16)
+        for (int i = 0; i < 8; ++i)
+            bytes[8 + i] = i < name.size() ? name[i] : '\0';
+
+    DspFiles::TransferReport report(this, progress, transferProgress, longOperation,
+                                    "TopWisdomProtocol", 32, true);
+    report.Begin(bytes.size());
+    for (int at = 0; at < bytes.size(); at += 998) {
+        const int n = qMin(998, int(bytes.size()) - at);
+        QByteArray packet(2, '\0');
+        packet.append(bytes.constData() + at, n);
+        if (!SendCommand(packet)) {
+            report.Fail();
+            return 2;
+        }
+        report.Sent(n);
+    }
+    report.Finish();
+    if (named)
+        return 0;
+    if (!SendCommand(Command({0xE1, 0x04, 0xD1, 0x00}))) {
+        qDebug() << "Job failed to start after sending";
+        return 2;
+    }
+    return 0;
+}
+
+int Protocol_Topwisdom::SendJob(const QByteArray &bytes, bool fromFile, bool)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    QByteArray job = bytes;
+    const int result = connection ? TransferJob(job, fromFile, false) : 2;
+    progress.Close();
+    return result;
+}
+
+int Protocol_Topwisdom::UploadJob(const QByteArray &bytes, int fromFile, int)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    QByteArray job = bytes;
+    const int result = connection ? TransferJob(job, fromFile != 0, true) : 2;
+    progress.Close();
+    return DspFiles::AfterUpload(this, result, "TopwisdomProtocol");
+}
+
+bool Protocol_Topwisdom::ReadFileName(int position, QByteArray &name)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    if (!connection || !SendCommand(Command({0xE1, 0x01}, {position})))
+        return false;
+    QByteArray reply;
+    const bool udp = connection->GetType() == 2;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QByteArray part;
+        if (connection->ReadAll(part) && !part.isEmpty())
+            reply += part;
+        else
+            QThread::msleep(1);
+        if (udp && !reply.isEmpty())
+            break;
+        if ((reply.size() >= 4 && reply.endsWith('\0')) || timer.elapsed() >= 800)
+            break;
+    }
+    if (!udp && (reply.isEmpty() || !reply.endsWith('\0')))
+        return false;
+    if (udp && reply.isEmpty())
+        return false;
+    name = reply.mid(4);
+    if (name.size() > 4 && name.endsWith(QByteArray("OUT", 3) + '\0'))
+        name.insert(name.size() - 4, '.');
+    return true;
+}
+
+bool Protocol_Topwisdom::ReadFileList(ControllerFileList &list)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    progress.Open(QCoreApplication::translate("RuidaProtocol", "Getting file list..."), 100, true);
+    if (needsConnect && !Connect())
+        return false;
+    for (int i = 0; i < kMaxFiles; ++i) {
+        progress.SetValue(i);
+        QByteArray name;
+        if (!ReadFileName(i, name) || EndOfList(name))
+            break;
+        QByteArray packet = Command({0xE1, 0x06}, {i});
+        ScrambleBuffer(packet);
+        QByteArray reply;
+        if (!SendPacket(packet, reply, 9))
+            return false;
+        const int at = replyDataOffset;
+        ControllerFile entry;
+        entry.name = DspFiles::UpToZero(name);
+        if (reply.size() >= at + 9)
+            entry.info = DspFiles::TimeText(quint32(DecodeNumber5(reply, at + 4)));
+        list.append(entry);
+    }
+    progress.Close();
+    return true;
+}
+
+bool Protocol_Topwisdom::ListFiles(ControllerFileList &files, int)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    const bool ok = ReadFileList(files);
+    progress.Close();
+    return ok;
+}
+
+bool Protocol_Topwisdom::FindFile(const QByteArray &name, int &position)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    position = -1;
+    if (needsConnect && !Connect())
+        return false;
+    bool found = false;
+    for (int i = 0; i < kMaxFiles; ++i) {
+        QByteArray stored;
+        if (!ReadFileName(i, stored))
+            break;
+        if (EndOfList(stored))
+            break;
+        stored.chop(1);
+        if (stored == name) {
+            position = i;
+            found = true;
+            break;
+        }
+        progress.SetValue(i);
+    }
+    progress.Close();
+    return found;
+}
+
+bool Protocol_Topwisdom::RunFileByIndex(int index)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    return SendCommand(Command({0xE1, 0x03}, {index}));
+}
+
+bool Protocol_Topwisdom::DeleteFileByIndex(int index)
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    return SendCommand(Command({0xE1, 0x00}, {index, index}));
+}
+
+bool Protocol_Topwisdom::ByName(const QString &name, bool (Protocol_Topwisdom::*byIndex)(int))
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    int position = -1;
+    if (!FindFile(name.toLatin1(), position) || position < 0)
+        return false;
+    return (this->*byIndex)(position);
+}
+
+bool Protocol_Topwisdom::RunFileByName(const QString &name)
+{
+    return ByName(name, &Protocol_Topwisdom::RunFileByIndex);
+}
+
+bool Protocol_Topwisdom::DeleteFileByName(const QString &name)
+{
+    return ByName(name, &Protocol_Topwisdom::DeleteFileByIndex);
+}
+
+bool Protocol_Topwisdom::DeleteAllFiles()
+{
+    PortOpenGuard hold(connection, openTimeout, kSettleMs);
+    if (needsConnect && !Connect())
+        return false;
+    progress.Open(QCoreApplication::translate("TopwisdomProtocol", "Deleting all files..."), 100,
+                  true);
+    bool ok = false;
+    // A controller that keeps its files despite the deletions ends the loop as a failure.
+    for (int round = 0; round < kMaxFiles; ++round) {
+        progress.SetValue(round);
+        QByteArray name;
+        if (!ReadFileName(0, name))
+            break;
+        if (EndOfList(name)) {
+            ok = true;
+            break;
+        }
+        if (!DeleteFileByIndex(0))
+            break;
+    }
+    progress.Close();
+    return ok;
+}

@@ -1,0 +1,238 @@
+#include "laser/dsp/Protocol_Trocen.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/PortOpenGuard.h"
+#include "CoreGui/laser/TargetFilenamePrompt.h"
+#include "laser/dsp/DspFiles.h"
+#include "laser/dsp/DspNumbers.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+constexpr int kSettleMs = 150;
+
+// Prefix and packet word, then the bytes.
+QByteArray Command(std::initializer_list<quint8> bytes, std::initializer_list<int> numbers = {})
+{
+    QByteArray p(2, '\0');
+    p.append('\0');
+    p.append(char(0x01));
+    for (quint8 b : bytes)
+        p.append(char(b));
+    for (int n : numbers)
+        PutNumber2(p, n);
+    return p;
+}
+
+// Up to 12 name characters as three 32-bit values, the first character in the top byte.
+void PutPackedName(QByteArray &p, const QByteArray &name)
+{
+    for (int w = 0; w < 3; ++w) {
+        quint32 v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int i = w * 4 + k;
+            v = (v << 8) | (i < name.size() ? quint8(name[i]) : 0u);
+        }
+        PutNumber5(p, qint32(v));
+    }
+}
+
+} // namespace
+
+bool Protocol_Trocen::SendAck(QByteArray packet)
+{
+    ScrambleBuffer(packet);
+    QByteArray reply;
+    return SendPacket(packet, reply, 4);
+}
+
+int Protocol_Trocen::TransferJob(QByteArray &bytes, bool fromFile, bool named)
+{
+    if (!connection)
+        return 2;
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    qDebug() << "sending" << bytes.size() << "bytes";
+    if (fromFile)
+        UnscrambleBuffer(bytes);
+    qint32 status = 0;
+    if (!connection->IsOpen() || !ReadStatusWord(status))
+        return 2;
+    if (status & 1) {
+        qDebug() << "Controller busy";
+        return 2;
+    }
+    QByteArray name = QByteArrayLiteral("KERFXPERT");
+    if (named) {
+        name = DspFiles::ProposedName(true, QByteArrayLiteral("<UNTITLED>"), 12);
+        bool overwrite = true;
+        if (!PromptTargetFilename(this,
+                                  QCoreApplication::translate("TrocenProtocol",
+                                                              "Enter a name for the target file"),
+                                  QCoreApplication::translate("TrocenProtocol", "Filename: ",
+                                                              "filename prompt"),
+                                  12, name, overwrite, false))
+            return 1;
+        name = DspFiles::UpperLatin1(name).left(12);
+        DspFiles::RememberName(name);
+    }
+    QByteArray begin = Command({0xE7, 0x02, 0xE8, 0x01});
+    begin.append(name);
+    begin.append('\0');
+    PutPackedName(begin, name);
+    if (!SendAck(begin))
+        return 2;
+
+    DspFiles::TransferReport report(this, progress, transferProgress, longOperation,
+                                    "RuidaProtocol", 16, true);
+    report.Begin(bytes.size());
+    const bool udp = connection->GetType() == 2;
+    quint16 sequence = 1;
+    for (int at = 0; at < bytes.size(); at += 1024) {
+        const int n = qMin(1024, int(bytes.size()) - at);
+        QByteArray packet(2, '\0');
+        if (udp) {
+            PutWord16(packet, sequence);
+            sequence = quint16(sequence + 1);
+        }
+        packet.append(bytes.constData() + at, n);
+        if (!SendAck(packet)) {
+            report.Fail();
+            return 2;
+        }
+        report.Sent(n);
+    }
+    qDebug() << "Done";
+    report.Finish();
+    if (!named) {
+        QByteArray start = Command({0xD8, 0x43});
+        if (!SendScrambled(start)) {
+            qDebug() << "Job failed to start after sending";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int Protocol_Trocen::SendJob(const QByteArray &bytes, bool fromFile, bool)
+{
+    QByteArray job = bytes;
+    const int result = TransferJob(job, fromFile, false);
+    progress.Close();
+    return result;
+}
+
+int Protocol_Trocen::UploadJob(const QByteArray &bytes, int fromFile, int)
+{
+    QByteArray job = bytes;
+    const int result = TransferJob(job, fromFile != 0, true);
+    progress.Close();
+    return DspFiles::AfterUpload(this, result, "TrocenProtocol");
+}
+
+bool Protocol_Trocen::ReadFileList(ControllerFileList &list)
+{
+    if (!connection)
+        return false;
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    progress.Open(QCoreApplication::translate("RuidaProtocol", "Getting file list..."), 10000,
+                  true);
+    if (!connection->IsOpen())
+        return false;
+    QVector<qint32> v;
+    QVector<bool> found;
+    if (!ReadRegisters({0x0405}, 13, v, found) || !found[0])
+        return false;
+    const qint32 count = v[0];
+    qDebug() << "FileCount:" << count;
+    if (count <= 0) {
+        progress.Close();
+        return true;
+    }
+    for (qint32 f = 0; f < count;) {
+        progress.SetValue(int(qint64(f) * 10000 / count));
+        const int k = int(qMin<qint32>(count - f, 40));
+        QByteArray p = Command({});
+        for (int i = 1; i <= k; ++i) {
+            p.append(char(0xE7));
+            p.append(char(0x01));
+            PutWord16(p, quint16(f + i));
+        }
+        ScrambleBuffer(p);
+        QByteArray reply;
+        if (!SendPacket(p, reply, 4096))
+            return false;
+        int at = replyDataOffset;
+        for (int i = 1; i <= k; ++i) {
+            const quint16 number = quint16(f + i);
+            ControllerFile entry;
+            // The entry of this number; anything else is skipped up to the next header.
+            int header = -1;
+            for (int s = at; s + 4 <= reply.size(); ++s)
+                if (quint8(reply[s]) == 0xE7 && quint8(reply[s + 1]) == 0x01
+                    && quint8(reply[s + 2]) == (number >> 8) && quint8(reply[s + 3]) == (number & 0xFF)) {
+                    header = s;
+                    break;
+                }
+            if (header >= 0) {
+                int end = header + 4;
+                while (end < reply.size() && reply[end] != '\0' && end - header - 4 < 12)
+                    ++end;
+                entry.name = reply.mid(header + 4, end - header - 4);
+                while (end < reply.size() && reply[end] == '\0')
+                    ++end;
+                at = end;
+            }
+            list.append(entry);
+        }
+        f += k;
+    }
+    progress.Close();
+    return true;
+}
+
+bool Protocol_Trocen::ListFiles(ControllerFileList &files, int)
+{
+    const bool ok = ReadFileList(files);
+    progress.Close();
+    return ok;
+}
+
+bool Protocol_Trocen::RunFileByIndex(int index)
+{
+    if (!connection)
+        return false;
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    return SendAck(Command({0xE7, 0x03}, {index + 1}));
+}
+
+bool Protocol_Trocen::DeleteFileByIndex(int index)
+{
+    if (!connection)
+        return false;
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    return SendAck(Command({0xE7, 0x00}, {index + 1, index + 1}));
+}
+
+bool Protocol_Trocen::DeleteAllFiles()
+{
+    if (!connection)
+        return false;
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    return SendAck(Command({0xE7, 0x00}, {0, 0}));
+}
+
+bool Protocol_Trocen::RunFileByName(const QString &)
+{
+    if (connection) {
+        PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+        progress.Close();
+    }
+    return false;
+}
+
+bool Protocol_Trocen::DeleteFileByName(const QString &name)
+{
+    return RunFileByName(name);
+}

@@ -1,0 +1,209 @@
+#include "laser/dsp/Protocol_Trocen.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/JobOptions.h"
+#include "CoreGui/laser/PortOpenGuard.h"
+#include "laser/dsp/DspFrame.h"
+#include "laser/dsp/DspLink.h"
+#include "laser/dsp/DspNumbers.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSettleMs = 150;
+
+qint32 Um(float mm)
+{
+    return qint32(std::lround(double(mm) * 1000.0));
+}
+
+const quint16 kJogStart[3][2] = {{0xD847, 0xD846}, {0xD849, 0xD848}, {0xD850, 0xD851}};
+
+} // namespace
+
+bool Protocol_Trocen::LinkOpen() const
+{
+    return connection && connection->IsOpen();
+}
+
+bool Protocol_Trocen::Pause()
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    qint32 status = 0;
+    return LinkOpen() && ReadStatusWord(status) && SendCode(0xD844);
+}
+
+bool Protocol_Trocen::Resume()
+{
+    return Pause();
+}
+
+bool Protocol_Trocen::Stop()
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    return LinkOpen() && SendCode(0xD845);
+}
+
+bool Protocol_Trocen::MoveAxis(bool xAxis, float value, bool absolute)
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    qint32 status = 0;
+    if (!LinkOpen() || !ReadStatusWord(status) || (status & 1))
+        return false;
+    float tx = xAxis ? value : 0.0f, ty = xAxis ? 0.0f : value;
+    if (!absolute) {
+        float cx = 0.0f, cy = 0.0f;
+        if (!GetPositionXY(cx, cy))
+            return false;
+        tx += cx;
+        ty += cy;
+    }
+    return MoveTo(tx, ty, 0.0f, 0.0f, true);
+}
+
+bool Protocol_Trocen::MoveX(float x, float, float, bool absolute)
+{
+    return MoveAxis(true, x, absolute);
+}
+
+bool Protocol_Trocen::MoveY(float y, float, float, bool absolute)
+{
+    return MoveAxis(false, y, absolute);
+}
+
+bool Protocol_Trocen::MoveTo(float x, float y, float, float, bool absolute)
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    qint32 status = 0;
+    if (!LinkOpen() || !ReadStatusWord(status))
+        return false;
+    if (!absolute) {
+        float cx = 0.0f, cy = 0.0f;
+        if (!GetPositionXY(cx, cy))
+            return false;
+        x += cx;
+        y += cy;
+    }
+    return SendXYMove(Um(x), Um(y));
+}
+
+bool Protocol_Trocen::StartContinuousJog(char axis, int direction, float)
+{
+    const int row = DspFrame::JogSlot(axis);
+    if (row < 0 || row > 2)
+        return false;
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    qint32 status = 0;
+    if (!LinkOpen() || !ReadStatusWord(status))
+        return false;
+    return SendCode(kJogStart[row][direction > 0 ? 0 : 1]);
+}
+
+bool Protocol_Trocen::StopContinuousJog(char, int)
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    return LinkOpen() && SendCode(0xD854);
+}
+
+bool Protocol_Trocen::Home(float speed)
+{
+    if (speed == 0.0f)
+        return false;
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    return LinkOpen() && SendCode(0xD85E);
+}
+
+bool Protocol_Trocen::SetUserOriginHere()
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    return LinkOpen() && SendCode(0xD855);
+}
+
+bool Protocol_Trocen::ClearUserOrigin()
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    return MoveTo(0.0f, 0.0f, 0.0f, 0.0f, true) && SetUserOriginHere();
+}
+
+bool Protocol_Trocen::GetUserOrigin(float &x, float &y)
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    QVector<qint32> v;
+    QVector<bool> found;
+    if (!ReadRegisters({0x0422, 0x0432}, 22, v, found) || !found[1])
+        return false;
+    if (found[0])
+        x = float(v[0]) / 1000.0f;
+    y = float(v[1]) / 1000.0f;
+    return true;
+}
+
+bool Protocol_Trocen::ReadOriginMode(int &mode)
+{
+    if (!connection)
+        return false;
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    if (!LinkOpen())
+        return true;
+    QVector<qint32> v;
+    QVector<bool> found;
+    if (!ReadRegisters({0x0579}, 13, v, found) || !found[0])
+        return true;
+    switch ((v[0] >> 1) & 3) {
+    case 0: mode = 2; break;
+    case 1: mode = 1; break;
+    case 2: mode = 0; break;
+    default: return false;
+    }
+    return true;
+}
+
+bool Protocol_Trocen::Frame(const Rect2 &bounds, const JobOptions &options, float speed,
+                            float power, bool keepLaserOn, bool wait)
+{
+    const auto c = Rect2::Corners(bounds);
+    return ShowTightFrame({c[0], c[1], c[2], c[3]}, options, speed, power, keepLaserOn, wait);
+}
+
+bool Protocol_Trocen::ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options,
+                                     float, float, bool, bool)
+{
+    if (!connection)
+        return false;
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    float hx = 0.0f, hy = 0.0f;
+    if (!LinkOpen() || !GetPositionXY(hx, hy))
+        return false;
+    frameStartX = Um(hx);
+    frameStartY = Um(hy);
+    int mode = options.startFrom;
+    if (mode == 3)
+        ReadOriginMode(mode);
+    Point2 offset(0.0f, 0.0f);
+    if (mode == 0) {
+        offset = Point2(hx - options.originX, hy - options.originY);
+    } else if (mode == 1) {
+        float ux = 0.0f, uy = 0.0f;
+        if (GetUserOrigin(ux, uy))
+            offset = Point2(ux - options.originX, uy - options.originY);
+    }
+    for (const Point2 &p : DspFrame::Prepare(outline, offset, Point2(hx, hy))) {
+        if (!SendXYMove(Um(p.x), Um(p.y)))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        qint32 status = 0;
+        for (;;) {
+            if (!ReadStatusWord(status))
+                return false;
+            if (!(status & 1) || timer.elapsed() >= 10000)
+                break;
+            QThread::msleep(50);
+        }
+    }
+    return SendXYMove(frameStartX, frameStartY);
+}
