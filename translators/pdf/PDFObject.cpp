@@ -84,8 +84,10 @@ void AppendBigEndianBytes(quint32 value, int count, QByteArray &out)
         out.append(char((value >> (24 - 8 * i)) & 0xff));
 }
 
-QByteArray DecodeAscii85(const QByteArray &data)
+QByteArray DecodeAscii85(const QByteArray &data, bool *ok, qint64 limit)
 {
+    if (ok)
+        *ok = true;
     QByteArray out;
     out.reserve(data.size() / 5 * 4 + 4);
     quint32 digits[5];
@@ -106,6 +108,11 @@ QByteArray DecodeAscii85(const QByteArray &data)
             continue;
         }
         if (c == 'z') {
+            if (out.size() + 4 > limit) {
+                if (ok)
+                    *ok = false;
+                return QByteArray();
+            }
             out.append(4, '\0');
             count = 0;
             continue;
@@ -122,7 +129,7 @@ QByteArray DecodeAscii85(const QByteArray &data)
     return out;
 }
 
-bool InflateBytes(const char *bytes, qint64 length, QByteArray &out)
+bool InflateBytes(const char *bytes, qint64 length, QByteArray &out, qint64 limit)
 {
     out.clear();
     if (!bytes || length <= 0)
@@ -152,7 +159,7 @@ bool InflateBytes(const char *bytes, qint64 length, QByteArray &out)
         status = inflate(&zs, Z_SYNC_FLUSH);
         produced = uInt(sizeof window) - zs.avail_out;
         if (status == Z_OK || status == Z_STREAM_END) {
-            if (out.size() + qint64(produced) > kPdfMaxDecodedBytes) {
+            if (out.size() + qint64(produced) > limit) {
                 tooLarge = true;
                 break;
             }
@@ -178,7 +185,7 @@ bool InflateBytes(const char *bytes, qint64 length, QByteArray &out)
     return true;
 }
 
-bool ZStdDecompress(const QByteArray &input, QByteArray &out)
+bool ZStdDecompress(const QByteArray &input, QByteArray &out, qint64 limit)
 {
     out.clear();
     ZSTD_DCtx *ctx = ZSTD_createDCtx();
@@ -205,7 +212,7 @@ bool ZStdDecompress(const QByteArray &input, QByteArray &out)
                 ok = false;
                 break;
             }
-            if (out.size() + qint64(o.pos) > kPdfMaxDecodedBytes) {
+            if (out.size() + qint64(o.pos) > limit) {
                 ok = false;
                 break;
             }
@@ -233,7 +240,7 @@ void LzwDecoder::Reset()
     table[257].clear();
 }
 
-bool LzwDecoder::Decode(const char *bytes, qint64 length, QByteArray &out)
+bool LzwDecoder::Decode(const char *bytes, qint64 length, QByteArray &out, qint64 maxBytes)
 {
     out.clear();
     input = reinterpret_cast<const uchar *>(bytes);
@@ -272,6 +279,8 @@ bool LzwDecoder::Decode(const char *bytes, qint64 length, QByteArray &out)
                 return true;
             if (c >= table.size())
                 return false;
+            if (out.size() + qint64(table[c].size()) > maxBytes)
+                return false;
             out.append(table[c]);
             f = table[c].isEmpty() ? 0 : table[c][0];
             p = c;
@@ -288,7 +297,7 @@ bool LzwDecoder::Decode(const char *bytes, qint64 length, QByteArray &out)
                 }
                 entry = table[p] + f;
             }
-            if (out.size() + qint64(entry.size()) > kPdfMaxDecodedBytes)
+            if (out.size() + qint64(entry.size()) > maxBytes)
                 return false;
             out.append(entry);
             if (qint32(table.size()) < limit) {
@@ -345,7 +354,9 @@ bool PDFObject_Stream::Decode()
         } else if (name == "ASCIIHexDecode") {
             data = DecodeAsciiHex(data);
         } else if (name == "ASCII85Decode") {
-            data = DecodeAscii85(data);
+            bool fits = true;
+            data = DecodeAscii85(data, &fits);
+            ok = ok && fits;
         } else if (name == "DCTDecode" || name == "CCITTFaxDecode") {
             // left for the image decoder
         } else if (name == "LZWDecode") {

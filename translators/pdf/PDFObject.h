@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include "translators/pdf/PdfLimits.h"
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -117,15 +119,19 @@ public:
     qint32 generation;
 };
 
-// --- decoders; each stops at kPdfMaxDecodedBytes of output and then fails ---
+// --- decoders; each fails once its output would pass the limit ---
 
 // zlib data (with its header); a stream cut off keeps what was inflated. Empty on failure.
-bool InflateBytes(const char *bytes, qint64 length, QByteArray &out);
+bool InflateBytes(const char *bytes, qint64 length, QByteArray &out,
+                  qint64 limit = kPdfMaxDecodedBytes);
 // Zstandard frames, decoded in one pass; false on an error, a cut-off frame or no output.
-bool ZStdDecompress(const QByteArray &input, QByteArray &out);
+bool ZStdDecompress(const QByteArray &input, QByteArray &out,
+                    qint64 limit = kPdfMaxDecodedBytes);
 // The ASCII hexadecimal and base-85 filters.
 QByteArray DecodeAsciiHex(const QByteArray &data);
-QByteArray DecodeAscii85(const QByteArray &data);
+// Base-85 fails (ok false, empty result) past the limit; the others cannot grow their input.
+QByteArray DecodeAscii85(const QByteArray &data, bool *ok = nullptr,
+                         qint64 limit = kPdfMaxDecodedBytes);
 // Appends the count - 1 most significant bytes of the value, most significant first.
 void AppendBigEndianBytes(quint32 value, int count, QByteArray &out);
 
@@ -134,7 +140,8 @@ class LzwDecoder
 {
 public:
     LzwDecoder() = default;
-    bool Decode(const char *bytes, qint64 length, QByteArray &out);
+    bool Decode(const char *bytes, qint64 length, QByteArray &out,
+                qint64 maxBytes = kPdfMaxDecodedBytes);
     void Reset();
 
 private:
