@@ -482,9 +482,9 @@ PDFObject *AITranslator::ParseStream(PDFObject_Dictionary *rawDict)
             }
         }
     }
-    // A negative length is never taken; one past the data only when nothing else is found.
+    // A negative length, or one that runs past the data, is healed by the search below.
     bool accepted = false;
-    if (haveLength && len >= 0) {
+    if (haveLength && len >= 0 && len <= length - pos) {
         if (pos + len >= length - 9) {
             accepted = true;
         } else {
