@@ -1,25 +1,16 @@
 #include "core/shapes/Shape.h"
+#include "tests/translators/pdf/Compress.h"
 #include "translators/pdf/AITranslator.h"
 
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
 
-#include <zlib.h>
 
 #include <memory>
 
 namespace {
 
-QByteArray Deflate(const QByteArray &in)
-{
-    uLongf size = compressBound(uLong(in.size()));
-    QByteArray out(int(size), '\0');
-    compress(reinterpret_cast<Bytef *>(out.data()), &size,
-             reinterpret_cast<const Bytef *>(in.constData()), uLong(in.size()));
-    out.resize(int(size));
-    return out;
-}
 
 // A document of n pages of vector art as drawing programs write it: every page one
 // compressed content stream of 200 paths in four colours, lines and cubics, under a
@@ -38,7 +29,7 @@ QByteArray Document(int pages)
                    + QByteArray::number(y + 8) + " c h S\n";
     }
     content += "Q\n";
-    const QByteArray packed = Deflate(content);
+    const QByteArray packed = kxtest::Deflate(content);
 
     QByteArray doc("%PDF-1.5\n");
     doc += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";

@@ -206,7 +206,8 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
                 if (chosen)
                     result = ImportPage(page - 1, false);
             }
-        } else if (!readable && failure.isEmpty()) {
+        } else if (!readable && failure.isEmpty() && nestingLevel == 0) {
+            // Damaged private data lets the page be read from its content instead.
             Fail(QCoreApplication::translate("PDF_Import",
                                              "The file is damaged: an object cannot be read."));
         }
@@ -262,12 +263,7 @@ Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
         if (ok)
             SetPageBox(v[0], v[1], v[2], v[3]);
     }
-    auto *piece = static_cast<PDFObject_Dictionary *>(
-        GetDictEntry(page, "PieceInfo", PDFObject::Kind_Dictionary));
-    auto *illustrator = static_cast<PDFObject_Dictionary *>(
-        GetDictEntry(piece, "Illustrator", PDFObject::Kind_Dictionary));
-    if (auto *priv = static_cast<PDFObject_Dictionary *>(
-            GetDictEntry(illustrator, "Private", PDFObject::Kind_Dictionary))) {
+    if (PDFObject_Dictionary *priv = PrivateDataOf(page)) {
         if (Shape *shape = ImportPrivateData(priv)) {
             PdfDebug("PDF contains embedded AI content");
             return shape;
@@ -371,9 +367,15 @@ bool AITranslator::HasEmbeddedAIData()
     }
     if (!page)
         return false;
+    return PrivateDataOf(page) != nullptr;
+}
+
+PDFObject_Dictionary *AITranslator::PrivateDataOf(PDFObject_Dictionary *page) const
+{
     auto *piece = static_cast<PDFObject_Dictionary *>(
         GetDictEntry(page, "PieceInfo", PDFObject::Kind_Dictionary));
     auto *illustrator = static_cast<PDFObject_Dictionary *>(
         GetDictEntry(piece, "Illustrator", PDFObject::Kind_Dictionary));
-    return GetDictEntry(illustrator, "Private", PDFObject::Kind_Dictionary) != nullptr;
+    return static_cast<PDFObject_Dictionary *>(
+        GetDictEntry(illustrator, "Private", PDFObject::Kind_Dictionary));
 }

@@ -155,6 +155,11 @@ public:
 
 private:
     void ClearObjects();
+    // True (with the failure set) past the nesting limit of arrays and dictionaries.
+    bool TooDeep();
+    void SkipSpace();
+    // The page's PieceInfo/Illustrator/Private dictionary, or null.
+    PDFObject_Dictionary *PrivateDataOf(PDFObject_Dictionary *page) const;
     void ClearPending();
     void Fail(const QString &text);
     bool Paint(const QByteArray &op, PathShape *&path, int &vertex);

@@ -3,6 +3,7 @@
 #include "core/geometry/DebugFlag.h"
 #include "translators/pdf/PdfDebug.h"
 #include "translators/pdf/PdfLimits.h"
+#include "translators/pdf/PdfSyntax.h"
 
 #include <QCoreApplication>
 
@@ -11,11 +12,6 @@
 #include <cstring>
 
 namespace {
-
-bool IsSpace(uchar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // Tab, LF, CR, space and the PDF delimiters the reader stops at.
 bool IsDelimiter(uchar c)
@@ -74,7 +70,7 @@ bool AITranslator::ReadObjectHeaderLine(QByteArray &out)
                 return ReadLine(out);
             return true;
         }
-        if (IsSpace(c)) {
+        if (IsPdfSpace(c)) {
             ++pos;
             if (out.endsWith("obj"))
                 return true;
@@ -225,7 +221,7 @@ PDFObject *AITranslator::ParseObject()
                 int runs = 0;
                 bool inRun = false;
                 for (qint64 i = pos; i < at && runs <= 2; ++i) {
-                    const bool sp = IsSpace(uchar(data[i]));
+                    const bool sp = IsPdfSpace(uchar(data[i]));
                     if (sp && !inRun)
                         ++runs;
                     inRun = sp;
@@ -293,7 +289,7 @@ PDFObject *AITranslator::ParseReference()
     bool inRun = false;
     while (pos < length) {
         const char b = data[pos++];
-        if (IsSpace(uchar(b))) {
+        if (IsPdfSpace(uchar(b))) {
             if (!inRun)
                 text.append(' ');
             inRun = true;
@@ -354,15 +350,7 @@ PDFObject *AITranslator::ParseLiteralString()
 PDFObject *AITranslator::ParseHexString()
 {
     QByteArray out;
-    auto hex = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    auto hex = [](char c) { return PdfHexValue(uchar(c)); };
     while (pos < length) {
         const char b = data[pos++];
         if (b == '>')
@@ -396,21 +384,29 @@ struct NestingScope
 
 } // namespace
 
+void AITranslator::SkipSpace()
+{
+    while (pos < length && IsPdfSpace(uchar(data[pos])))
+        ++pos;
+}
+
+bool AITranslator::TooDeep()
+{
+    if (nesting <= kPdfMaxObjectNesting)
+        return false;
+    Fail(QCoreApplication::translate("PDF_Import", "The file nests its objects more than %1 deep.")
+             .arg(kPdfMaxObjectNesting));
+    pos = length;
+    return true;
+}
+
 PDFObject *AITranslator::ParseArray()
 {
     NestingScope scope(nesting);
-    if (nesting > kPdfMaxObjectNesting) {
-        Fail(QCoreApplication::translate("PDF_Import",
-                                         "The file nests its objects more than %1 deep.")
-                 .arg(kPdfMaxObjectNesting));
-        pos = length;
+    if (TooDeep())
         return nullptr;
-    }
     auto array = std::make_unique<PDFObject_Array>();
-    auto skip = [&]() {
-        while (pos < length && IsSpace(uchar(data[pos])))
-            ++pos;
-    };
+    auto skip = [&]() { SkipSpace(); };
     skip();
     while (pos < length) {
         if (data[pos] == ']') {
@@ -430,18 +426,10 @@ PDFObject *AITranslator::ParseArray()
 PDFObject *AITranslator::ParseDictionary()
 {
     NestingScope scope(nesting);
-    if (nesting > kPdfMaxObjectNesting) {
-        Fail(QCoreApplication::translate("PDF_Import",
-                                         "The file nests its objects more than %1 deep.")
-                 .arg(kPdfMaxObjectNesting));
-        pos = length;
+    if (TooDeep())
         return nullptr;
-    }
     auto dict = std::make_unique<PDFObject_Dictionary>();
-    auto skip = [&]() {
-        while (pos < length && IsSpace(uchar(data[pos])))
-            ++pos;
-    };
+    auto skip = [&]() { SkipSpace(); };
     skip();
     while (pos < length) {
         if (data[pos] == '>' && pos + 1 < length && data[pos + 1] == '>') {
@@ -510,10 +498,9 @@ PDFObject *AITranslator::ParseStream(PDFObject_Dictionary *rawDict)
         stream->data = QByteArray(data + pos, int(len));
         pos += len;
     }
-    while (pos < length && IsSpace(uchar(data[pos])))
-        ++pos;
+    SkipSpace();
     const qint64 start = pos;
-    while (pos < length && !IsSpace(uchar(data[pos])))
+    while (pos < length && !IsPdfSpace(uchar(data[pos])))
         ++pos;
     if (pos - start != 9 || std::memcmp(data + start, "endstream", 9) != 0)
         return nullptr;

@@ -7,6 +7,7 @@
 #include "core/shapes/PathShape.h"
 #include "translators/pdf/PdfDebug.h"
 #include "translators/pdf/PdfLimits.h"
+#include "translators/pdf/PdfSyntax.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +20,7 @@ constexpr float kSameTolerance = 0.0025f;
 
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return IsPdfSpace(uchar(c));
 }
 
 int Nearest(float v)

@@ -4,6 +4,7 @@
 #include "core/platform/DebugLog.h"
 #include "translators/pdf/PdfDebug.h"
 #include "translators/pdf/PdfLimits.h"
+#include "translators/pdf/PdfSyntax.h"
 
 #include <zlib.h>
 #include <zstd.h>
@@ -31,26 +32,6 @@ bool PDFObject_Dictionary::HasNameValue(const QByteArray &key, const QByteArray 
     return v && v->kind == Kind_Name && static_cast<const PDFObject_Name *>(v)->value == name;
 }
 
-namespace {
-
-bool IsSpace(uchar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int HexValue(uchar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
 QByteArray DecodeAsciiHex(const QByteArray &data)
 {
     QByteArray out;
@@ -59,16 +40,16 @@ QByteArray DecodeAsciiHex(const QByteArray &data)
     int i = 0;
     while (i < n) {
         const uchar c = uchar(data[i]);
-        if (IsSpace(c)) {
+        if (IsPdfSpace(c)) {
             ++i;
             continue;
         }
-        const int high = HexValue(c);
+        const int high = PdfHexValue(c);
         if (high < 0)
             break;
         int low = 0;
         if (i + 1 < n) {
-            low = HexValue(uchar(data[i + 1]));
+            low = PdfHexValue(uchar(data[i + 1]));
             if (low < 0)
                 low = 0;
         }
@@ -94,7 +75,7 @@ QByteArray DecodeAscii85(const QByteArray &data, bool *ok, qint64 limit)
     int count = 0;
     for (const char ch : data) {
         const uchar c = uchar(ch);
-        if (IsSpace(c))
+        if (IsPdfSpace(c))
             continue;
         if (c >= '!' && c <= 'u') {
             digits[count++] = c - '!';

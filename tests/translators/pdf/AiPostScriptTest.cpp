@@ -1,11 +1,10 @@
 // Illustrator's own files cannot be made on this machine: these are small files written
 // by hand after the documented comments and operators of the format.
+#include "tests/translators/pdf/Compress.h"
 #include "tests/translators/pdf/PdfTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-#include <zstd.h>
 
 #include <cmath>
 
@@ -19,23 +18,7 @@ const QByteArray kHeader = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrato
                            "%AI5_FileFormat 4.0\n%%BoundingBox: 0 0 300 300\n"
                            "%%HiResBoundingBox: 10 20 200 100\n%%EndComments\n";
 
-QByteArray Deflate(const QByteArray &in)
-{
-    uLongf size = compressBound(uLong(in.size()));
-    QByteArray out(int(size), '\0');
-    compress(reinterpret_cast<Bytef *>(out.data()), &size,
-             reinterpret_cast<const Bytef *>(in.constData()), uLong(in.size()));
-    out.resize(int(size));
-    return out;
-}
 
-QByteArray Zstd(const QByteArray &in)
-{
-    QByteArray out(int(ZSTD_compressBound(size_t(in.size()))), '\0');
-    out.resize(int(ZSTD_compress(out.data(), size_t(out.size()), in.constData(),
-                                 size_t(in.size()), 3)));
-    return out;
-}
 
 bool Near(const Point2 &p, float xMm, float yMm)
 {
@@ -100,7 +83,7 @@ TEST(AiPostScript, CompressedSections)
 
     PdfImport zstd("%!PS-Adobe-3.0\n%AI5_FileFormat 24.0\n%%EndComments\n"
                    "%AI24_ZStandard_Data"
-                   + Zstd(inner));
+                   + ZstdCompress(inner));
     ASSERT_EQ(zstd.Paths().size(), 1u);
 
     // A broken section: reading goes on after its marker, the earlier paths stay.

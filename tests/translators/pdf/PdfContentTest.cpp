@@ -10,15 +10,6 @@ namespace {
 
 constexpr float kMm = 0.35277778f;
 
-QColor BucketColour(const AITranslator &t, const Shape *shape)
-{
-    for (const ColorBucket &b : t.Buckets())
-        for (const Shape *s : b.shapes)
-            if (s == shape)
-                return QColor(b.red, b.green, b.blue);
-    return QColor();
-}
-
 bool Near(const Point2 &p, float xPt, float yPt)
 {
     return std::hypot(p.x - xPt * kMm, p.y - yPt * kMm) <= 0.01f;

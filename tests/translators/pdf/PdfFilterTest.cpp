@@ -1,11 +1,10 @@
+#include "tests/translators/pdf/Compress.h"
 #include "tests/translators/pdf/PdfTestSupport.h"
 
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-#include <zstd.h>
 
 #include <map>
 
@@ -54,24 +53,7 @@ QByteArray LzwEncode(const QByteArray &input, bool endCode = true)
     return out;
 }
 
-QByteArray Deflate(const QByteArray &in)
-{
-    uLongf size = compressBound(uLong(in.size()));
-    QByteArray out(int(size), '\0');
-    compress(reinterpret_cast<Bytef *>(out.data()), &size,
-             reinterpret_cast<const Bytef *>(in.constData()), uLong(in.size()));
-    out.resize(int(size));
-    return out;
-}
 
-QByteArray ZstdCompress(const QByteArray &in)
-{
-    QByteArray out(int(ZSTD_compressBound(size_t(in.size()))), '\0');
-    const size_t n = ZSTD_compress(out.data(), size_t(out.size()), in.constData(),
-                                   size_t(in.size()), 3);
-    out.resize(int(n));
-    return out;
-}
 
 // The decoded data of object 1 of a file made of one stream.
 QByteArray StreamData(const QByteArray &dict, const QByteArray &raw, bool *ok = nullptr)

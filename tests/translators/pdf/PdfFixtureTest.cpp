@@ -80,15 +80,6 @@ bool Near(const Point2 &a, const Point2 &b)
     return std::hypot(a.x - b.x, a.y - b.y) <= 0.01f;
 }
 
-QColor BucketColour(const AITranslator &t, const Shape *shape)
-{
-    for (const ColorBucket &b : t.Buckets())
-        for (const Shape *s : b.shapes)
-            if (s == shape)
-                return QColor(b.red, b.green, b.blue);
-    return QColor();
-}
-
 size_t compared = 0;
 bool g_nextPage = false;
 bool NextPage()

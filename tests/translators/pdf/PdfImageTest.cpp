@@ -1,3 +1,4 @@
+#include "tests/translators/pdf/Compress.h"
 #include "tests/translators/pdf/PdfTestSupport.h"
 
 #include <QBuffer>
@@ -5,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 using namespace kxtest;
 
@@ -30,15 +30,6 @@ QByteArray ImagePage(const QByteArray &dict, const QByteArray &bytes,
     return OnePagePdf(content, kImageResources, extra);
 }
 
-QByteArray Deflate(const QByteArray &in)
-{
-    uLongf size = compressBound(uLong(in.size()));
-    QByteArray out(int(size), '\0');
-    compress(reinterpret_cast<Bytef *>(out.data()), &size,
-             reinterpret_cast<const Bytef *>(in.constData()), uLong(in.size()));
-    out.resize(int(size));
-    return out;
-}
 
 int Gray(const QImage &image, int x, int y)
 {

@@ -49,6 +49,16 @@ struct PdfImport
     }
 };
 
+// The colour of the bucket a shape was filed in; invalid when none.
+inline QColor BucketColour(const AITranslator &t, const Shape *shape)
+{
+    for (const ColorBucket &b : t.Buckets())
+        for (const Shape *s : b.shapes)
+            if (s == shape)
+                return QColor(b.red, b.green, b.blue);
+    return QColor();
+}
+
 inline QByteArray ReadFixture(const QString &name)
 {
     QFile file(QStringLiteral(KX_TEST_DATA_DIR "/") + name);
