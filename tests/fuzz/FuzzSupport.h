@@ -3,7 +3,7 @@
 // What every PDF and Illustrator harness sets up once: an application object for Qt's
 // image readers, and offscreen platform.
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdlib>
@@ -16,7 +16,9 @@ inline void InitQt()
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QCoreApplication app(argc, argv);
+    // Kept for the whole run: held by a pointer, so the leak checker sees it as live.
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    (void)app;
 }
 
 } // namespace kxfuzz

@@ -245,6 +245,11 @@ bool AITranslator::RunOperatorLine(const QByteArray &line, PathShape *&path, Poi
         }
         const QByteArray op = (first == '*' && token.size() > 1) ? token.mid(1) : token;
         const int n = operands.size();
+        // A form's content may have painted or dropped the pending paths.
+        if (path && (pending.empty() || pending.back() != path)) {
+            path = nullptr;
+            vertex = -1;
+        }
         bool keepOperands = false;
         auto pointAt = [&](int i) { return MapPoint(Number(i), Number(i + 1)); };
         auto validVertex = [&]() { return path && vertex >= 0 && vertex < path->verts.size(); };

@@ -126,6 +126,12 @@ TEST(PdfContent, FormsAreDrawnAndMayNotDrawThemselves)
     EXPECT_TRUE(Near(form.Paths()[1]->verts[1].pos, 20, 0));
     EXPECT_TRUE(ImportEnv::Messages().isEmpty());
 
+    // A form that paints while the page has a path begun: the page's path is gone after it
+    // (found by the content fuzzer as a use after free).
+    PdfImport inside(OnePagePdf("10 10 m /F1 Do 20 20 l 30 30 l S", resources,
+                                {StreamBody("/Subtype /Form", "0 0 m 10 0 l S")}));
+    EXPECT_EQ(inside.Paths().size(), 1u);
+
     PdfImport loop(OnePagePdf("/F1 Do", resources,
                               {StreamBody("/Subtype /Form /Resources << /XObject << /F1 5 0 R >> >>",
                                           "0 0 m 10 0 l S /F1 Do")}));
