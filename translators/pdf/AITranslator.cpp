@@ -276,7 +276,7 @@ Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
     PDFObject *contents = Resolve(page->Value("Contents"));
     if (contents && contents->kind == PDFObject::Kind_Stream) {
         root = current = new GroupShape;
-        RunContentStream(page, static_cast<PDFObject_Stream *>(contents)->Data(), 0);
+        RunContentStream(page, StreamData(static_cast<PDFObject_Stream *>(contents)), 0);
         return FinishRoot(false);
     }
     if (contents && contents->kind == PDFObject::Kind_Array) {

@@ -5,6 +5,7 @@
 #include "core/geometry/XForm.h"
 #include "translators/Translator.h"
 #include "translators/pdf/PDFObject.h"
+#include "translators/pdf/PdfLimits.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -87,6 +88,9 @@ public:
                             qint32 kind) const;
     PDFObject_Dictionary *FindDictionaryByName(const QByteArray &key, const QByteArray &name) const;
     PDFObject *Resolve(PDFObject *object) const;
+    // A stream's decoded data, decoded at the first call within what the import may still
+    // unpack.
+    const QByteArray &StreamData(PDFObject_Stream *stream);
     void StoreObject(qint32 number, PDFObject *object);
 
     // --- driver (AITranslator.cpp) ---
@@ -129,6 +133,8 @@ public:
     const QString &Failure() const { return failure; }
     // Nesting level of this translator in the imports that contain it.
     int nestingLevel = 0;
+    // Bytes that decoding may still produce in this import and the ones nested in it.
+    qint64 decodeBudget = kPdfMaxTotalDecodedBytes;
 
     // --- state (members shared by the readers) ---
     const char *data = nullptr;
@@ -157,6 +163,7 @@ private:
     void ClearObjects();
     // True (with the failure set) past the nesting limit of arrays and dictionaries.
     bool TooDeep();
+    void FailTooLarge();
     void SkipSpace();
     // The page's PieceInfo/Illustrator/Private dictionary, or null.
     PDFObject_Dictionary *PrivateDataOf(PDFObject_Dictionary *page) const;

@@ -254,7 +254,7 @@ QImage AITranslator::DecodeImage(const ImageInfo &info, const QByteArray &bytes)
                                           src[base + 4 * x + 2], src[base + 4 * x + 3]));
         }
     } else if (info.colorSpace == "Indexed" && info.bitsPerComponent == 8 && info.lookup) {
-        const QByteArray &table = info.lookup->Data();
+        const QByteArray &table = StreamData(info.lookup);
         const uchar *lut = reinterpret_cast<const uchar *>(table.constData());
         const qint64 lutSize = table.size();
         auto entry = [&](qint64 i) -> int { return i < lutSize ? lut[i] : 0; };
@@ -291,8 +291,8 @@ BitmapShape *AITranslator::ImportImageXObject(PDFObject_Dictionary *dict, const 
     if (smask && smask->kind == PDFObject::Kind_Stream) {
         auto *ms = static_cast<PDFObject_Stream *>(smask);
         ImageInfo maskInfo;
-        if (ReadImageInfo(ms->dict.get(), ms->Data(), maskInfo))
-            mask = DecodeImage(maskInfo, ms->Data());
+        if (ReadImageInfo(ms->dict.get(), StreamData(ms), maskInfo))
+            mask = DecodeImage(maskInfo, StreamData(ms));
     }
     QImage image = DecodeImage(info, bytes);
     if (image.isNull())

@@ -514,7 +514,7 @@ bool AITranslator::ReadObjectStream(PDFObject_Stream *stream)
     if (!firstObject || firstObject->kind != PDFObject::Kind_Int)
         return false;
     const qint64 first = static_cast<const PDFObject_Int *>(firstObject)->value;
-    const QByteArray &bytes = stream->Data();
+    const QByteArray &bytes = StreamData(stream);
     if (first < 0 || first > bytes.size())
         return false;
     const QList<QByteArray> tokens = bytes.left(int(first)).simplified().split(' ');
@@ -534,6 +534,29 @@ bool AITranslator::ReadObjectStream(PDFObject_Stream *stream)
         StoreObject(tokens[i].toInt(), object);
     }
     return true;
+}
+
+void AITranslator::FailTooLarge()
+{
+    Fail(QCoreApplication::translate("PDF_Import",
+                                     "The file unpacks to more bytes than an import may hold."));
+}
+
+const QByteArray &AITranslator::StreamData(PDFObject_Stream *stream)
+{
+    if (!stream->decodeTried) {
+        if (decodeBudget <= 0) {
+            FailTooLarge();
+            stream->decodeTried = true;
+            stream->data.clear();
+            return stream->data;
+        }
+        stream->Decode(qMin(kPdfMaxDecodedBytes, decodeBudget));
+        decodeBudget -= stream->data.size();
+        if (stream->tooLarge)
+            FailTooLarge();
+    }
+    return stream->data;
 }
 
 PDFObject *AITranslator::Resolve(PDFObject *object) const

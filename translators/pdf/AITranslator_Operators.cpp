@@ -506,7 +506,7 @@ void AITranslator::ColorSpaceOperator(const QByteArray &name, PDFObject_Dictiona
         }
         PDFObject *profile = Resolve(reference);
         if (first == "ICCBased" && profile && profile->kind == PDFObject::Kind_Stream) {
-            const QByteArray &bytes = static_cast<PDFObject_Stream *>(profile)->Data();
+            const QByteArray &bytes = StreamData(static_cast<PDFObject_Stream *>(profile));
             if (bytes.size() > 19) {
                 const QByteArray sig = bytes.mid(16, 4);
                 if (sig == "CMYK")
@@ -563,13 +563,13 @@ void AITranslator::PlaceXObject(const QByteArray &name, PDFObject_Dictionary *ow
         current = group;
         activeForms.insert(stream);
         ++formDepth;
-        RunContentStream(stream->dict.get(), stream->Data(), 0);
+        RunContentStream(stream->dict.get(), StreamData(stream), 0);
         --formDepth;
         activeForms.erase(stream);
         if (current && current->parent)
             current = current->parent;
     } else if (stream->dict->HasNameValue("Subtype", "Image")) {
-        if (BitmapShape *shape = ImportImageXObject(stream->dict.get(), stream->Data())) {
+        if (BitmapShape *shape = ImportImageXObject(stream->dict.get(), StreamData(stream))) {
             if (current)
                 current->AddChild(shape, false);
             else

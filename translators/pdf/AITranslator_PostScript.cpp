@@ -117,6 +117,7 @@ Shape *AITranslator::ImportNested(const QByteArray &bytes, float *aiVersionOut)
     }
     AITranslator inner;
     inner.nestingLevel = nestingLevel + 1;
+    inner.decodeBudget = decodeBudget - bytes.size();
     Shape *result = inner.Import(bytes.constData(), bytes.size());
     if (aiVersionOut)
         *aiVersionOut = inner.AIVersion();
@@ -193,8 +194,13 @@ Shape *AITranslator::ImportPostScript()
             } else if (line.startsWith("%AI12_CompressedData")) {
                 const qint64 from = lineStart + 20;
                 QByteArray inflated;
-                if (from < length && InflateBytes(data + from, length - from, inflated))
+                bool capped = false;
+                if (from < length
+                    && InflateBytes(data + from, length - from, inflated,
+                                    qMin(kPdfMaxDecodedBytes, decodeBudget), &capped))
                     return replaceWithNested(inflated);
+                if (capped)
+                    FailTooLarge();
                 pos = qMin(from, length);
             } else if (line.startsWith("%AI14_BeginSymbol")) {
                 NextLine(*this, line);
@@ -202,10 +208,13 @@ Shape *AITranslator::ImportPostScript()
             } else if (line.startsWith("%AI24_ZStandard_Data")) {
                 const qint64 from = lineStart + 20;
                 QByteArray out;
+                bool capped = false;
                 if (from < length
                     && ZStdDecompress(QByteArray::fromRawData(data + from, int(length - from)),
-                                      out))
+                                      out, qMin(kPdfMaxDecodedBytes, decodeBudget), &capped))
                     return replaceWithNested(out);
+                if (capped)
+                    FailTooLarge();
                 pos = qMin(from, length);
             }
             if (line.startsWith("%%EndData"))
@@ -237,7 +246,7 @@ bool AITranslator::AppendStreamData(PDFObject *object, QByteArray &bytes)
     }
     if (!object || object->kind != PDFObject::Kind_Stream)
         return false;
-    const QByteArray &streamData = static_cast<PDFObject_Stream *>(object)->Data();
+    const QByteArray &streamData = StreamData(static_cast<PDFObject_Stream *>(object));
     if (streamData.startsWith("AI12_CompressedData")) {
         PdfDebug("AI12_CompressedData found");
         return false;

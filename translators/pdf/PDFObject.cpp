@@ -110,8 +110,10 @@ QByteArray DecodeAscii85(const QByteArray &data, bool *ok, qint64 limit)
     return out;
 }
 
-bool InflateBytes(const char *bytes, qint64 length, QByteArray &out, qint64 limit)
+bool InflateBytes(const char *bytes, qint64 length, QByteArray &out, qint64 limit, bool *capped)
 {
+    if (capped)
+        *capped = false;
     out.clear();
     if (!bytes || length <= 0)
         return false;
@@ -153,8 +155,11 @@ bool InflateBytes(const char *bytes, qint64 length, QByteArray &out, qint64 limi
     // A stream cut off before its end marker keeps what was inflated.
     if (status == Z_BUF_ERROR && zs.avail_in == 0 && fed >= total && produced == 0)
         ok = true;
-    if (tooLarge)
+    if (tooLarge) {
         ok = false;
+        if (capped)
+            *capped = true;
+    }
     if (zs.msg)
         PdfDebug(QByteArray(zs.msg));
     inflateEnd(&zs);
@@ -166,8 +171,10 @@ bool InflateBytes(const char *bytes, qint64 length, QByteArray &out, qint64 limi
     return true;
 }
 
-bool ZStdDecompress(const QByteArray &input, QByteArray &out, qint64 limit)
+bool ZStdDecompress(const QByteArray &input, QByteArray &out, qint64 limit, bool *capped)
 {
+    if (capped)
+        *capped = false;
     out.clear();
     ZSTD_DCtx *ctx = ZSTD_createDCtx();
     if (!ctx) {
@@ -195,6 +202,8 @@ bool ZStdDecompress(const QByteArray &input, QByteArray &out, qint64 limit)
             }
             if (out.size() + qint64(o.pos) > limit) {
                 ok = false;
+                if (capped)
+                    *capped = true;
                 break;
             }
             out.append(buffer.data(), int(o.pos));
@@ -221,8 +230,16 @@ void LzwDecoder::Reset()
     table[257].clear();
 }
 
-bool LzwDecoder::Decode(const char *bytes, qint64 length, QByteArray &out, qint64 maxBytes)
+bool LzwDecoder::Decode(const char *bytes, qint64 length, QByteArray &out, qint64 maxBytes,
+                        bool *capped)
 {
+    if (capped)
+        *capped = false;
+    auto cap = [capped]() {
+        if (capped)
+            *capped = true;
+        return false;
+    };
     out.clear();
     input = reinterpret_cast<const uchar *>(bytes);
     size = bytes ? length : 0;
@@ -261,7 +278,7 @@ bool LzwDecoder::Decode(const char *bytes, qint64 length, QByteArray &out, qint6
             if (c >= table.size())
                 return false;
             if (out.size() + qint64(table[c].size()) > maxBytes)
-                return false;
+                return cap();
             out.append(table[c]);
             f = table[c].isEmpty() ? 0 : table[c][0];
             p = c;
@@ -279,7 +296,7 @@ bool LzwDecoder::Decode(const char *bytes, qint64 length, QByteArray &out, qint6
                 entry = table[p] + f;
             }
             if (out.size() + qint64(entry.size()) > maxBytes)
-                return false;
+                return cap();
             out.append(entry);
             if (qint32(table.size()) < limit) {
                 f = entry.isEmpty() ? 0 : entry[0];
@@ -302,7 +319,7 @@ bool LzwDecoder::Decode(const char *bytes, qint64 length, QByteArray &out, qint6
     }
 }
 
-bool PDFObject_Stream::Decode()
+bool PDFObject_Stream::Decode(qint64 limit)
 {
     if (decoded)
         return true;
@@ -328,7 +345,9 @@ bool PDFObject_Stream::Decode()
             if (!ok)
                 continue;
             QByteArray out;
-            ok = InflateBytes(data.constData(), data.size(), out);
+            bool capped = false;
+            ok = InflateBytes(data.constData(), data.size(), out, limit, &capped);
+            tooLarge = tooLarge || capped;
             data = out;
             if (!ok)
                 PdfDebug("Error: Failed to inflate stream");
@@ -336,14 +355,17 @@ bool PDFObject_Stream::Decode()
             data = DecodeAsciiHex(data);
         } else if (name == "ASCII85Decode") {
             bool fits = true;
-            data = DecodeAscii85(data, &fits);
+            data = DecodeAscii85(data, &fits, limit);
             ok = ok && fits;
+            tooLarge = tooLarge || !fits;
         } else if (name == "DCTDecode" || name == "CCITTFaxDecode") {
             // left for the image decoder
         } else if (name == "LZWDecode") {
             LzwDecoder lzw;
             QByteArray out;
-            ok = lzw.Decode(data.constData(), data.size(), out);
+            bool capped = false;
+            ok = lzw.Decode(data.constData(), data.size(), out, limit, &capped);
+            tooLarge = tooLarge || capped;
             data = out;
         } else {
             PdfDebug("Unknown stream filter: " + name);

@@ -92,14 +92,14 @@ public:
         : PDFObject(Kind_Stream), dict(std::move(d))
     {
     }
-    // Applies the filter chain to the data once (at the first call); true when every
-    // filter succeeded.
-    bool Decode();
+    // Applies the filter chain to the data once (at the first call), each filter's output
+    // limited to `limit` bytes; true when every filter succeeded.
+    bool Decode(qint64 limit = kPdfMaxDecodedBytes);
     // The data after the filters: decoded when first asked for.
-    const QByteArray &Data()
+    const QByteArray &Data(qint64 limit = kPdfMaxDecodedBytes)
     {
         if (!decodeTried)
-            Decode();
+            Decode(limit);
         return data;
     }
 
@@ -107,6 +107,7 @@ public:
     QByteArray data;
     quint8 decoded = 0;
     bool decodeTried = false;
+    bool tooLarge = false; // a filter's output passed the limit
 };
 
 class PDFObject_Reference : public PDFObject
@@ -122,11 +123,12 @@ public:
 // --- decoders; each fails once its output would pass the limit ---
 
 // zlib data (with its header); a stream cut off keeps what was inflated. Empty on failure.
+// `capped`, when given, tells whether the limit made the decoder fail.
 bool InflateBytes(const char *bytes, qint64 length, QByteArray &out,
-                  qint64 limit = kPdfMaxDecodedBytes);
+                  qint64 limit = kPdfMaxDecodedBytes, bool *capped = nullptr);
 // Zstandard frames, decoded in one pass; false on an error, a cut-off frame or no output.
 bool ZStdDecompress(const QByteArray &input, QByteArray &out,
-                    qint64 limit = kPdfMaxDecodedBytes);
+                    qint64 limit = kPdfMaxDecodedBytes, bool *capped = nullptr);
 // The ASCII hexadecimal and base-85 filters.
 QByteArray DecodeAsciiHex(const QByteArray &data);
 // Base-85 fails (ok false, empty result) past the limit; the others cannot grow their input.
@@ -141,7 +143,7 @@ class LzwDecoder
 public:
     LzwDecoder() = default;
     bool Decode(const char *bytes, qint64 length, QByteArray &out,
-                qint64 maxBytes = kPdfMaxDecodedBytes);
+                qint64 maxBytes = kPdfMaxDecodedBytes, bool *capped = nullptr);
     void Reset();
 
 private:

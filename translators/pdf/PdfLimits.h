@@ -8,6 +8,8 @@
 // Bytes one decoder (Flate, LZW, zstd, hexadecimal, base-85) may produce for one stream or
 // compressed section.
 constexpr qint64 kPdfMaxDecodedBytes = qint64(256) << 20;
+// Bytes all decoding of one import may produce, nested imports included.
+constexpr qint64 kPdfMaxTotalDecodedBytes = qint64(1) << 30;
 // Nesting of arrays and dictionaries inside one object.
 constexpr int kPdfMaxObjectNesting = 256;
 // Compressed sections and private data imported inside one another.

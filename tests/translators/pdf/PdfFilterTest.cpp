@@ -166,3 +166,24 @@ TEST(PdfFilters, StreamsAreDecodedWhenFirstRead)
     EXPECT_EQ(s->Data(), QByteArray("1 0 0 RG"));
     EXPECT_EQ(s->Data(), QByteArray("1 0 0 RG")); // decoded once
 }
+
+TEST(PdfFilters, AllStreamsOfAnImportShareOneLimit)
+{
+    ImportEnv env;
+    const QByteArray part = Deflate(QByteArray("0 0 m 1 0 l S\n").repeated(4000)); // 56 000 bytes
+    const QByteArray doc = MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Contents [4 0 R 5 0 R 6 0 R] >>",
+                                    StreamBody("/Filter /FlateDecode", part),
+                                    StreamBody("/Filter /FlateDecode", part),
+                                    StreamBody("/Filter /FlateDecode", part)});
+    AITranslator roomy;
+    std::unique_ptr<Shape> all(roomy.Import(doc.constData(), doc.size()));
+    EXPECT_TRUE(all);
+    AITranslator tight;
+    tight.decodeBudget = 100000;
+    std::unique_ptr<Shape> none(tight.Import(doc.constData(), doc.size()));
+    EXPECT_FALSE(none);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].startsWith(QStringLiteral("PDF import|The file unpacks to more bytes")));
+}
