@@ -1,4 +1,5 @@
 #include "tests/translators/pdf/PdfTestSupport.h"
+#include "translators/TranslatorRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -249,4 +250,14 @@ TEST(PdfContent, MirrorAndArtBox)
     ASSERT_EQ(import.Paths().size(), 1u);
     EXPECT_NEAR(import.translator->OriginOffset().x, 612 * kMm, 0.01);
     EXPECT_NEAR(import.Paths()[0]->verts[1].pos.x, (612 - 100) * kMm, 0.01);
+}
+
+TEST(PdfContent, RegistryMakesTheTranslatorForAiAndPdf)
+{
+    for (const char *ext : {"ai", "pdf", "PDF"}) {
+        std::unique_ptr<Translator> t(
+            CreateTranslatorForExtension(QString::fromLatin1(ext), TranslatorImport));
+        ASSERT_TRUE(t) << ext;
+        EXPECT_EQ(t->DisplayName(), QStringLiteral("Illustrator"));
+    }
 }
