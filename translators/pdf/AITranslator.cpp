@@ -174,7 +174,7 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
         PDFObject_Dictionary *catalog = readable ? Catalog() : nullptr;
         int pageCount = 0;
         if (catalog) {
-            if (catalog->Has("Pages") || catalog->Value("Pages")) {
+            if (catalog->Has("Pages")) {
                 auto *pages = static_cast<PDFObject_Dictionary *>(
                     GetDictEntry(catalog, "Pages", PDFObject::Kind_Dictionary));
                 const PDFObject *count = pages ? pages->Value("Count") : nullptr;
@@ -303,10 +303,13 @@ Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
 int AITranslator::FindPage(PDFObject_Dictionary *node, int pageIndex, PDFObject_Dictionary *&page,
                            int depth)
 {
-    static thread_local std::vector<const PDFObject *> path;
-    if (depth == 0)
+    std::vector<const PDFObject *> &path = pageTreePath;
+    if (depth == 0) {
         path.clear();
-    if (depth > kPdfMaxPageTreeDepth
+        pageTreeVisits = 0;
+    }
+    // A tree visits each node once: more visits mean nodes shared or looped.
+    if (depth > kPdfMaxPageTreeDepth || ++pageTreeVisits > objects.size() + 1
         || std::find(path.begin(), path.end(), node) != path.end()) {
         Fail(QCoreApplication::translate("PDF_Import",
                                          "The file's page tree refers to itself."));

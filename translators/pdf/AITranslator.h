@@ -186,6 +186,6 @@ private:
     // Number look-ahead: where the last scan found its deciding byte.
     qint64 lookStart = -1, lookEnd = -1;
     char lookByte = 0;
-    bool promptFailure = true;
-    friend class AITranslatorTest;
+    std::vector<const PDFObject *> pageTreePath; // nodes FindPage is inside of
+    size_t pageTreeVisits = 0;
 };

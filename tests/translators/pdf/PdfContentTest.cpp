@@ -209,6 +209,22 @@ TEST(PdfContent, PagesAndTheirFaults)
     EXPECT_EQ(ImportEnv::Messages()[0],
               QStringLiteral("PDF import|The file's page tree refers to itself."));
 
+    // Kids that list one node again and again at every level (exponential without a bound).
+    std::vector<QByteArray> fan = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    for (int level = 0; level < 40; ++level)
+        fan.push_back("<< /Type /Pages /Count 5 /Kids [" +
+                      QByteArray::number(3 + level) + " 0 R " + QByteArray::number(3 + level) +
+                      " 0 R] >>");
+    fan.push_back("<< /Type /Page /Contents 99 0 R >>");
+    ImportEnv::Messages().clear();
+    SetPdfPageAsker([](int, int &page) {
+        page = 5;
+        return true;
+    });
+    EXPECT_FALSE(PdfImport(MakePdf(fan)).result);
+    SetPdfPageAsker(nullptr);
+    EXPECT_EQ(ImportEnv::Messages().size(), 1);
+
     // Count 0, Count as a reference, a damaged object.
     ImportEnv::Messages().clear();
     EXPECT_FALSE(PdfImport(MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
