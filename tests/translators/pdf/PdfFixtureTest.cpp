@@ -150,11 +150,11 @@ TEST(PdfFixtures, GeometryMatchesAnIndependentReader)
     const struct {
         const char *file;
         int pages;
-    } cases[] = {{"cairo_art", 3}, {"ghostscript_art", 1}, {"inkscape_art", 1}};
+    } cases[] = {{"cairo_art", 3}, {"ghostscript_art", 1}, {"inkscape_art", 1}, {"inkscape_eps_gs", 1}};
     for (const auto &c : cases)
         for (int p = 1; p <= c.pages; ++p)
             ComparePage(QString::fromLatin1(c.file), p);
-    EXPECT_EQ(compared, 14u);
+    EXPECT_EQ(compared, 17u);
 }
 
 TEST(PdfFixtures, InkscapeEpsIsRefusedWithItsMessage)

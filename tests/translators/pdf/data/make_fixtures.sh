@@ -7,7 +7,9 @@ cd "$(dirname "$0")"
 ps2pdf -dCompatibilityLevel=1.5 -dPDFSETTINGS=/prepress art.ps ghostscript_art.pdf
 inkscape inkscape_art.svg --export-type=pdf --export-filename=inkscape_art.pdf
 inkscape inkscape_art.svg --export-type=eps --export-filename=inkscape_art.eps
-for f in cairo_art ghostscript_art inkscape_art; do
+# PostScript written by another program, turned into PDF by Ghostscript.
+ps2pdf -dEPSCrop inkscape_art.eps inkscape_eps_gs.pdf
+for f in cairo_art ghostscript_art inkscape_art inkscape_eps_gs; do
   pages=$(mutool info "$f.pdf" | sed -n 's/^Pages: //p')
   for p in $(seq 1 "$pages"); do
     h=$(mutool pages "$f.pdf" "$p" | sed -n 's/.*<MediaBox.*t="\([0-9.]*\)".*/\1/p' | head -1)
