@@ -62,7 +62,7 @@ static TranslatorDescriptor AIDescriptor(QStringLiteral("Illustrator"), {QString
 static TranslatorDescriptor PDFDescriptor(QStringLiteral("PDF"), {QStringLiteral("pdf")}, true,
                                           false, NewAITranslator);
 static TranslatorDescriptor SignCutDescriptor(QStringLiteral("SignCut"), {QStringLiteral("sc")},
-                                              true, false, nullptr);
+                                              true, false, NewAITranslator);
 static TranslatorDescriptor DXFDescriptor(QStringLiteral("AutoCAD DXF"),
                                           {QStringLiteral("dxf")}, true, true, nullptr);
 static TranslatorDescriptor GCodeDescriptor(QStringLiteral("GCode File"),

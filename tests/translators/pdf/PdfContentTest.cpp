@@ -268,9 +268,9 @@ TEST(PdfContent, MirrorAndArtBox)
     EXPECT_NEAR(import.Paths()[0]->verts[1].pos.x, (612 - 100) * kMm, 0.01);
 }
 
-TEST(PdfContent, RegistryMakesTheTranslatorForAiAndPdf)
+TEST(PdfContent, RegistryMakesTheTranslatorForAiPdfAndSignCut)
 {
-    for (const char *ext : {"ai", "pdf", "PDF"}) {
+    for (const char *ext : {"ai", "pdf", "PDF", "sc"}) {
         std::unique_ptr<Translator> t(
             CreateTranslatorForExtension(QString::fromLatin1(ext), TranslatorImport));
         ASSERT_TRUE(t) << ext;
