@@ -150,3 +150,17 @@ TEST(AiPostScript, PrivateDataOfAPdfPage)
     ASSERT_EQ(fallback.Paths().size(), 1u);
     EXPECT_TRUE(Near(fallback.Paths()[0]->verts[1].pos, 10 * kMm, 0));
 }
+
+TEST(AiPostScript, DosEpsHeaderLeadsToThePostScript)
+{
+    ImportEnv env;
+    const QByteArray body = kHeader + "0 0 m 100 0 l S\n";
+    QByteArray file("\xC5\xD0\xD3\xC6\x20\0\0\0", 8);
+    file += QByteArray(0x20 - 8, '\xff') + body;
+    PdfImport import(file);
+    EXPECT_EQ(import.Paths().size(), 1u);
+    // An offset past the data: reading starts after the eight header bytes.
+    QByteArray beyond("\xC5\xD0\xD3\xC6\xff\xff\0\0", 8);
+    PdfImport fallback(beyond + body);
+    EXPECT_EQ(fallback.Paths().size(), 1u);
+}
