@@ -2,9 +2,15 @@
 
 #include "core/base/MinList.h"
 #include "translators/dxf/DXFTranslator.h"
+#include "translators/pdf/AITranslator.h"
 #include "translators/svg/SVGTranslator.h"
 
 namespace {
+
+Translator *NewAITranslator()
+{
+    return new AITranslator;
+}
 
 Translator *NewSvgTranslator()
 {
@@ -58,11 +64,11 @@ const TranslatorDescriptor *TranslatorDescriptor::First()
 // The formats in registry order: the order of the file-dialog filters, and it decides ties.
 // Formats whose translator is not built yet have no factory.
 static TranslatorDescriptor AIDescriptor(QStringLiteral("Illustrator"), {QStringLiteral("ai")},
-                                         true, true, nullptr);
+                                         true, true, NewAITranslator);
 static TranslatorDescriptor PDFDescriptor(QStringLiteral("PDF"), {QStringLiteral("pdf")}, true,
-                                          false, nullptr);
+                                          false, NewAITranslator);
 static TranslatorDescriptor SignCutDescriptor(QStringLiteral("SignCut"), {QStringLiteral("sc")},
-                                              true, false, nullptr);
+                                              true, false, NewAITranslator);
 static TranslatorDescriptor DXFDescriptor(QStringLiteral("AutoCAD DXF"),
                                           {QStringLiteral("dxf")}, true, true, NewDxfTranslator);
 static TranslatorDescriptor GCodeDescriptor(QStringLiteral("GCode File"),

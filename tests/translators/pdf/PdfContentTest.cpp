@@ -1,0 +1,279 @@
+#include "tests/translators/pdf/PdfTestSupport.h"
+#include "translators/TranslatorRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kxtest;
+
+namespace {
+
+constexpr float kMm = 0.35277778f;
+
+bool Near(const Point2 &p, float xPt, float yPt)
+{
+    return std::hypot(p.x - xPt * kMm, p.y - yPt * kMm) <= 0.01f;
+}
+
+} // namespace
+
+TEST(PdfContent, PathsAndTheirClosing)
+{
+    ImportEnv env;
+    const struct {
+        QByteArray content;
+        int vertices, prims;
+        bool closedByIndex;
+    } cases[] = {
+        {"0 0 m 100 0 l 100 100 l 0 100 l f", 4, 4, true},
+        {"0 0 m 100 0 l 100 100 l 0 100 l F", 4, 3, false},
+        {"0 0 m 100 0 l 100 100 l 0 0.01 l F", 3, 3, true}, // snapped within 0.01 mm
+        {"0 0 100 100 re f", 4, 4, true},
+        {"0 0 m 50 0 100 0 150 0 c S", 2, 1, false},         // controls on the chord: a line
+        {"0 0 m 0.001 0 0.002 0 0.003 0 c 10 10 l S", 2, 1, false}, // tiny curve dropped
+        {"0 0 m 0 50 100 50 100 0 c S", 2, 1, false},
+        {"BX /Foo bar EX 0 0 m 10 0 l S", 2, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.constData());
+        PdfImport import(OnePagePdf(c.content));
+        const std::vector<PathShape *> paths = import.Paths();
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_EQ(paths[0]->verts.size(), c.vertices);
+        EXPECT_EQ(paths[0]->prims.size(), c.prims);
+        EXPECT_EQ(paths[0]->prims.last().end == 0, c.closedByIndex);
+    }
+}
+
+TEST(PdfContent, CurvesKeepTheirControlPoints)
+{
+    ImportEnv env;
+    PdfImport import(OnePagePdf("10 10 m 20 40 60 40 70 10 c 80 20 90 30 v 100 0 110 0 y S"));
+    const std::vector<PathShape *> paths = import.Paths();
+    ASSERT_EQ(paths.size(), 1u);
+    const PathShape *p = paths[0];
+    ASSERT_EQ(p->prims.size(), 3);
+    for (const Prim &prim : p->prims.Data())
+        EXPECT_EQ(prim.kind, PRIM_CUBIC);
+    EXPECT_TRUE(Near(p->verts[0].out, 20, 40));
+    EXPECT_TRUE(Near(p->verts[1].in, 60, 40));
+    EXPECT_TRUE(Near(p->verts[1].out, 70, 10)); // "v": its own position
+    EXPECT_TRUE(Near(p->verts[2].in, 80, 20));
+    EXPECT_TRUE(Near(p->verts[2].out, 100, 0));
+    EXPECT_TRUE(Near(p->verts[3].in, 110, 0)); // "y": the end point
+}
+
+TEST(PdfContent, TransformsAndOperandsAcrossLines)
+{
+    ImportEnv env;
+    PdfImport import(OnePagePdf("q 2 0 0 2 0 0 cm 10 10 m Q 10 20 l S\n30 30\nm 40 30 l S"));
+    const std::vector<PathShape *> paths = import.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_TRUE(Near(paths[0]->verts[0].pos, 20, 20));
+    EXPECT_TRUE(Near(paths[0]->verts[1].pos, 10, 20));
+    EXPECT_TRUE(Near(paths[1]->verts[0].pos, 30, 30));
+}
+
+TEST(PdfContent, ColoursPickTheBucket)
+{
+    ImportEnv env;
+    const struct {
+        QByteArray content;
+        QColor colour;
+    } cases[] = {
+        {"1 0 0 rg 0 0 1 RG 0 0 m 10 0 l S", QColor(0, 0, 255)},
+        {"1 0 0 rg 0 0 1 RG 0 0 m 10 0 l 10 10 l f", QColor(255, 0, 0)},
+        {"1 1 1 rg 0 1 0 RG 0 0 m 10 0 l 10 10 l B", QColor(0, 255, 0)}, // white fill
+        {"0 0 0 1 k 0 0 m 10 0 l 10 10 l f", QColor(0, 0, 0)},
+        {"0 1 1 0 k 0 0 m 10 0 l 10 10 l f", QColor(255, 0, 0)},
+        {"0.5 g 0 0 m 10 0 l 10 10 l f", QColor(128, 128, 128)},
+        {"/DeviceCMYK cs 0 1 1 0 sc 0 0 m 10 0 l 10 10 l f", QColor(255, 0, 0)},
+        {"/CS0 cs 0.5 sc 0 0 m 10 0 l 10 10 l f", QColor(0, 0, 0)}, // ICC "GRAY": gray kind
+        {"/CS1 cs 0 0 1 scn 0 0 m 10 0 l 10 10 l f", QColor(0, 0, 255)}, // ICC "RGB "
+    };
+    const QByteArray profileGray = QByteArray(16, 'x') + "GRAY" + QByteArray(8, 'x');
+    const QByteArray profileRgb = QByteArray(16, 'x') + "RGB " + QByteArray(8, 'x');
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.constData());
+        PdfImport import(OnePagePdf(
+            c.content, "/Resources << /ColorSpace << /CS0 [/ICCBased 5 0 R] /CS1 [/ICCBased 6 0 R] >> >>",
+            {StreamBody("/N 1", profileGray), StreamBody("/N 3", profileRgb)}));
+        const std::vector<PathShape *> paths = import.Paths();
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_EQ(BucketColour(*import.translator, paths[0]), c.colour);
+    }
+}
+
+TEST(PdfContent, GroupsClippingAndMarkedContent)
+{
+    ImportEnv env;
+    // An empty "u"/"U" group disappears; a clip path ("W n") is not imported; marked
+    // content lines are skipped.
+    PdfImport import(OnePagePdf("u U\n0 0 100 100 re W n\n/OC /L1 BDC\n0 0 m 10 0 l S\nEMC"));
+    ASSERT_TRUE(import.result);
+    EXPECT_EQ(import.Paths().size(), 1u);
+    EXPECT_EQ(import.Group()->children.count, 1);
+}
+
+TEST(PdfContent, FormsAreDrawnAndMayNotDrawThemselves)
+{
+    ImportEnv env;
+    const QByteArray resources = "/Resources << /XObject << /F1 5 0 R >> >>";
+    PdfImport form(OnePagePdf("/F1 Do\n2 0 0 2 0 0 cm /F1 Do", resources,
+                              {StreamBody("/Type /XObject /Subtype /Form /BBox [0 0 10 10]",
+                                          "0 0 m 10 0 l S")}));
+    ASSERT_EQ(form.Paths().size(), 2u);
+    EXPECT_TRUE(Near(form.Paths()[1]->verts[1].pos, 20, 0));
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty());
+
+    // A form that paints while the page has a path begun: the page's path is gone after it
+    // (found by the content fuzzer as a use after free).
+    PdfImport inside(OnePagePdf("10 10 m /F1 Do 20 20 l 30 30 l S", resources,
+                                {StreamBody("/Subtype /Form", "0 0 m 10 0 l S")}));
+    EXPECT_EQ(inside.Paths().size(), 1u);
+
+    PdfImport loop(OnePagePdf("/F1 Do", resources,
+                              {StreamBody("/Subtype /Form /Resources << /XObject << /F1 5 0 R >> >>",
+                                          "0 0 m 10 0 l S /F1 Do")}));
+    EXPECT_FALSE(loop.result);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_EQ(ImportEnv::Messages()[0],
+              QStringLiteral("PDF import|A form of the file draws itself."));
+
+    // Forms that each draw the next twice: bounded in work, not only in depth.
+    std::vector<QByteArray> forms;
+    for (int i = 0; i < 30; ++i)
+        forms.push_back(StreamBody("/Subtype /Form /Resources << /XObject << /N " +
+                                       QByteArray::number(6 + i) + " 0 R >> >>",
+                                   i < 29 ? "/N Do /N Do" : "0 0 m 1 0 l S"));
+    ImportEnv::Messages().clear();
+    PdfImport fan(OnePagePdf("/F1 Do", "/Resources << /XObject << /F1 6 0 R >> >>",
+                             [&] {
+                                 std::vector<QByteArray> all = {"1"};
+                                 all.insert(all.end(), forms.begin(), forms.end());
+                                 return all;
+                             }()));
+    EXPECT_FALSE(fan.result);
+    EXPECT_EQ(ImportEnv::Messages().size(), 1);
+}
+
+TEST(PdfContent, PagesAndTheirFaults)
+{
+    ImportEnv env;
+    // Three pages; the Control key takes the page after the remembered one.
+    std::vector<QByteArray> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+    };
+    for (int i = 0; i < 3; ++i)
+        bodies.push_back("<< /Type /Page /Contents " + QByteArray::number(6 + i) + " 0 R >>");
+    for (int i = 0; i < 3; ++i)
+        bodies.push_back(StreamBody("", "0 0 m " + QByteArray::number(10 * (i + 1)) + " 0 l S"));
+    const QByteArray doc = MakePdf(bodies);
+    static bool control = true;
+    SetPdfNextPageQuery([] { return control; });
+    PdfRememberedPage() = 0;
+    for (int page = 1; page <= 4; ++page) {
+        PdfImport import(doc);
+        ASSERT_EQ(import.Paths().size(), 1u);
+        const int expected = std::min(page, 3);
+        EXPECT_TRUE(Near(import.Paths()[0]->verts[1].pos, 10.0f * expected, 0)) << page;
+    }
+    control = false;
+    SetPdfPageAsker([](int count, int &page) {
+        page = count;
+        return true;
+    });
+    EXPECT_TRUE(Near(PdfImport(doc).Paths()[0]->verts[1].pos, 30, 0));
+    SetPdfPageAsker([](int, int &) { return false; });
+    EXPECT_FALSE(PdfImport(doc).result); // cancelled
+    SetPdfPageAsker(nullptr);
+    SetPdfNextPageQuery(nullptr);
+
+    ImportEnv::Messages().clear();
+    // A page tree whose Kids lead back to itself.
+    const QByteArray cyclic = MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Kids [3 0 R] /Count 2 >>",
+                                       "<< /Type /Pages /Kids [2 0 R 4 0 R] >>",
+                                       "<< /Type /Page /Contents 5 0 R >>",
+                                       StreamBody("", "0 0 m 1 0 l S")});
+    static int chosen = 2;
+    SetPdfPageAsker([](int, int &page) {
+        page = chosen;
+        return true;
+    });
+    EXPECT_FALSE(PdfImport(cyclic).result);
+    SetPdfPageAsker(nullptr);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_EQ(ImportEnv::Messages()[0],
+              QStringLiteral("PDF import|The file's page tree refers to itself."));
+
+    // Kids that list one node again and again at every level (exponential without a bound).
+    std::vector<QByteArray> fan = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    for (int level = 0; level < 40; ++level)
+        fan.push_back("<< /Type /Pages /Count 5 /Kids [" +
+                      QByteArray::number(3 + level) + " 0 R " + QByteArray::number(3 + level) +
+                      " 0 R] >>");
+    fan.push_back("<< /Type /Page /Contents 99 0 R >>");
+    ImportEnv::Messages().clear();
+    SetPdfPageAsker([](int, int &page) {
+        page = 5;
+        return true;
+    });
+    EXPECT_FALSE(PdfImport(MakePdf(fan)).result);
+    SetPdfPageAsker(nullptr);
+    EXPECT_EQ(ImportEnv::Messages().size(), 1);
+
+    // Count 0, Count as a reference, a damaged object.
+    ImportEnv::Messages().clear();
+    EXPECT_FALSE(PdfImport(MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [] /Count 0 >>"}))
+                     .result);
+    EXPECT_FALSE(PdfImport(MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [] /Count 3 0 R >>", "1"}))
+                     .result);
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty());
+    EXPECT_FALSE(PdfImport("%PDF-1.4\n1 0 obj\nnull\nendobj\n").result);
+    EXPECT_EQ(ImportEnv::Messages().size(), 1);
+
+    // Empty contents array: an empty group; one stream painting nothing: null.
+    EXPECT_TRUE(PdfImport(MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Contents [] >>"}))
+                    .result);
+    EXPECT_FALSE(PdfImport(OnePagePdf("1 0 0 rg")).result);
+}
+
+TEST(PdfContent, NotAnIllustratorFile)
+{
+    ImportEnv env;
+    EXPECT_FALSE(PdfImport("GIF89a").result); // 8 bytes or less: no message
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty());
+    EXPECT_FALSE(PdfImport("PK\x03\x04 this is a zip file").result);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_EQ(ImportEnv::Messages()[0],
+              QStringLiteral("Unsupported file type|This file does not appear to be an Adobe "
+                             "Illustrator file"));
+    EXPECT_FALSE(PdfImport("%hello\n0 0 m 1 0 l S\n").result);
+}
+
+TEST(PdfContent, MirrorAndArtBox)
+{
+    ImportEnv env;
+    env.prefs.MirrorX = true;
+    PdfImport import(OnePagePdf("0 0 m 100 0 l S", "/ArtBox [0 0 612 792]"));
+    ASSERT_EQ(import.Paths().size(), 1u);
+    EXPECT_NEAR(import.translator->OriginOffset().x, 612 * kMm, 0.01);
+    EXPECT_NEAR(import.Paths()[0]->verts[1].pos.x, (612 - 100) * kMm, 0.01);
+}
+
+TEST(PdfContent, RegistryMakesTheTranslatorForAiPdfAndSignCut)
+{
+    for (const char *ext : {"ai", "pdf", "PDF", "sc"}) {
+        std::unique_ptr<Translator> t(
+            CreateTranslatorForExtension(QString::fromLatin1(ext), TranslatorImport));
+        ASSERT_TRUE(t) << ext;
+        EXPECT_EQ(t->DisplayName(), QStringLiteral("Illustrator"));
+    }
+}

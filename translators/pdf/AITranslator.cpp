@@ -1,0 +1,384 @@
+#include "translators/pdf/AITranslator.h"
+
+#include "core/base/WorkArea.h"
+#include "core/platform/AskYesNo.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "translators/pdf/PdfDebug.h"
+#include "translators/pdf/PdfLimits.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr float kPointMm = 0.35277778f;
+
+PdfPageAsker g_pageAsker = nullptr;
+PdfNextPageQuery g_nextPageQuery = nullptr;
+
+bool ControlHeld()
+{
+    if (g_nextPageQuery)
+        return g_nextPageQuery();
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    return false;
+}
+
+QString FileTr(const char *text)
+{
+    return QCoreApplication::translate("File_Import", text);
+}
+
+float NumberOf(const PDFObject *o, bool &ok)
+{
+    ok = true;
+    if (o && o->kind == PDFObject::Kind_Int)
+        return float(static_cast<const PDFObject_Int *>(o)->value);
+    if (o && o->kind == PDFObject::Kind_Real)
+        return static_cast<const PDFObject_Real *>(o)->value;
+    ok = false;
+    return 0.0f;
+}
+
+} // namespace
+
+void SetPdfPageAsker(PdfPageAsker asker)
+{
+    g_pageAsker = asker;
+}
+
+void SetPdfNextPageQuery(PdfNextPageQuery query)
+{
+    g_nextPageQuery = query;
+}
+
+int &PdfRememberedPage()
+{
+    static int page = 0;
+    return page;
+}
+
+AITranslator::AITranslator() = default;
+
+AITranslator::~AITranslator()
+{
+    ClearPending();
+    delete root;
+    ClearObjects();
+}
+
+void AITranslator::ClearObjects()
+{
+    for (auto &entry : objects)
+        delete entry.second;
+    objects.clear();
+}
+
+void AITranslator::ClearPending()
+{
+    for (PathShape *p : pending)
+        delete p;
+    pending.clear();
+}
+
+void AITranslator::Fail(const QString &text)
+{
+    if (failure.isEmpty())
+        failure = text;
+}
+
+PDFObject_Dictionary *AITranslator::Catalog() const
+{
+    return FindDictionaryByName("Type", "Catalog");
+}
+
+void AITranslator::SetPageBox(float x0, float y0, float x1, float y1)
+{
+    Rect2::SetFromCoords(pageBox, sx * kPointMm * x0 + ox0, sy * kPointMm * y0 + oy0,
+                         sx * kPointMm * x1 + ox0, sy * kPointMm * y1 + oy0);
+    originOffset = Point2(sx * pageBox.x + ox0, sy * pageBox.y + oy0);
+}
+
+Point2 AITranslator::MapPoint(float x, float y) const
+{
+    const float tx = transform.m11 * x + transform.m21 * y + transform.dx;
+    const float ty = transform.m12 * x + transform.m22 * y + transform.dy;
+    return Point2(sx * kPointMm * canvasScale * tx + originOffset.x,
+                  sy * kPointMm * canvasScale * ty + originOffset.y);
+}
+
+Shape *AITranslator::Import(const char *bytes, qint64 size)
+{
+    aiVersion = 0.0f;
+    isPdf = isPostScript = isEpsCandidate = 0;
+    rasterMode = textSkip = 0;
+    inLayer = layerShown = 0;
+    data = bytes;
+    length = bytes ? qMax<qint64>(size, 0) : 0;
+    pos = 0;
+    pageBox = Rect2();
+    originOffset = Point2(0, 0);
+    transform = XForm::Identity;
+    strokeColor = fillColor = QColor(0, 0, 0, 255);
+    colorSpaceKind = 1;
+    const Prefs *prefs = Prefs::Singleton();
+    sx = prefs && prefs->MirrorX ? -1.0f : 1.0f;
+    sy = prefs && prefs->MirrorY ? -1.0f : 1.0f;
+    const WorkArea &area = ProgramWorkArea();
+    ox0 = sx < 0 ? area.width : 0.0f;
+    oy0 = sy < 0 ? area.height : 0.0f;
+
+    if (length > 0 && data[0] != '%' && length > 8) {
+        static const uchar dosEps[4] = {0xC5, 0xD0, 0xD3, 0xC6};
+        if (std::memcmp(data, dosEps, 4) != 0) {
+            if (nestingLevel == 0)
+                AskYesNo(FileTr("Unsupported file type"),
+                         FileTr("This file does not appear to be an Adobe Illustrator file"),
+                         false, false);
+            return nullptr;
+        }
+        const quint32 offset = quint32(uchar(data[4])) | quint32(uchar(data[5])) << 8
+                               | quint32(uchar(data[6])) << 16 | quint32(uchar(data[7])) << 24;
+        pos = qint64(offset) <= length ? qint64(offset) : 8;
+    }
+
+    QByteArray first;
+    ReadLine(first);
+    first = first.trimmed();
+    if (first.startsWith('%')) {
+        if (first.startsWith("%PDF-")) {
+            isPdf = 1;
+            PdfDebug("File contains PDF content");
+        } else if (first.startsWith("%!PS-Adobe-")) {
+            isPostScript = 1;
+            PdfDebug("File contains AI content");
+        }
+        if (first.contains(" EPSF")) {
+            isEpsCandidate = 1;
+            PdfDebug("Candidate EPS file");
+        }
+    }
+    Shape *result = nullptr;
+    if (isPostScript) {
+        result = ImportPostScript();
+    } else if (isPdf) {
+        bool readable = ReadAllObjects();
+        if (!readable)
+            ClearObjects();
+        PDFObject_Dictionary *catalog = readable ? Catalog() : nullptr;
+        int pageCount = 0;
+        if (catalog) {
+            if (catalog->Has("Pages")) {
+                auto *pages = static_cast<PDFObject_Dictionary *>(
+                    GetDictEntry(catalog, "Pages", PDFObject::Kind_Dictionary));
+                const PDFObject *count = pages ? pages->Value("Count") : nullptr;
+                if (count && count->kind == PDFObject::Kind_Int
+                    && static_cast<const PDFObject_Int *>(count)->value >= 1)
+                    pageCount = static_cast<const PDFObject_Int *>(count)->value;
+                if (!pages && FindDictionaryByName("Type", "Page"))
+                    pageCount = 1;
+            } else if (FindDictionaryByName("Type", "Page")) {
+                pageCount = 1;
+            }
+        }
+        if (pageCount >= 1) {
+            if (HasEmbeddedAIData())
+                result = ImportPage(0, true);
+            if (!result && failure.isEmpty()) {
+                int page = 1;
+                bool chosen = true;
+                if (pageCount > 1) {
+                    if (ControlHeld()) {
+                        page = PdfRememberedPage() + 1;
+                    } else if (g_pageAsker) {
+                        chosen = g_pageAsker(pageCount, page);
+                    }
+                    page = qBound(1, page, pageCount);
+                    if (chosen)
+                        PdfRememberedPage() = page;
+                }
+                if (chosen)
+                    result = ImportPage(page - 1, false);
+            }
+        } else if (!readable && failure.isEmpty() && nestingLevel == 0) {
+            // Damaged private data lets the page be read from its content instead.
+            Fail(QCoreApplication::translate("PDF_Import",
+                                             "The file is damaged: an object cannot be read."));
+        }
+    }
+    if (!failure.isEmpty()) {
+        delete result;
+        result = nullptr;
+        if (nestingLevel == 0)
+            AskYesNo(QCoreApplication::translate("PDF_Import", "PDF import"), failure, false,
+                     false);
+    }
+    return result;
+}
+
+Shape *AITranslator::FinishRoot(bool keepEmpty)
+{
+    ClearPending();
+    GroupShape *group = root;
+    if (!failure.isEmpty() || (!group->FirstChild() && !keepEmpty)) {
+        delete group;
+        root = current = nullptr;
+        colorMap.clear();
+        shapeMap.clear();
+        buckets.clear();
+        return nullptr;
+    }
+    AssignLayersByColor();
+    group->InvalidateAll();
+    root = current = nullptr;
+    return group;
+}
+
+Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
+{
+    PDFObject_Dictionary *catalog = Catalog();
+    if (!catalog)
+        return nullptr;
+    PDFObject_Dictionary *page = nullptr;
+    if (auto *pages = static_cast<PDFObject_Dictionary *>(
+            GetDictEntry(catalog, "Pages", PDFObject::Kind_Dictionary))) {
+        FindPage(pages, pageIndex, page);
+    } else {
+        page = FindDictionaryByName("Type", "Page");
+    }
+    if (!page || !failure.isEmpty())
+        return nullptr;
+    if (auto *box = static_cast<PDFObject_Array *>(
+            GetDictEntry(page, "ArtBox", PDFObject::Kind_Array))) {
+        float v[4];
+        bool ok = box->items.size() >= 4;
+        for (int i = 0; ok && i < 4; ++i)
+            v[i] = NumberOf(box->items[size_t(i)].get(), ok);
+        if (ok)
+            SetPageBox(v[0], v[1], v[2], v[3]);
+    }
+    if (PDFObject_Dictionary *priv = PrivateDataOf(page)) {
+        if (Shape *shape = ImportPrivateData(priv)) {
+            PdfDebug("PDF contains embedded AI content");
+            return shape;
+        }
+    }
+    if (aiOnly || !failure.isEmpty())
+        return nullptr;
+    transform = XForm::Identity;
+    transformStack.clear();
+    PDFObject *contents = Resolve(page->Value("Contents"));
+    if (contents && contents->kind == PDFObject::Kind_Stream) {
+        root = current = new GroupShape;
+        RunContentStream(page, StreamData(static_cast<PDFObject_Stream *>(contents)), 0);
+        return FinishRoot(false);
+    }
+    if (contents && contents->kind == PDFObject::Kind_Array) {
+        QByteArray buffer;
+        for (const auto &item : static_cast<PDFObject_Array *>(contents)->items) {
+            PDFObject *element = Resolve(item.get());
+            if (!element || element->kind != PDFObject::Kind_Stream
+                || !AppendStreamData(element, buffer))
+                return nullptr;
+            if (buffer.size() > kPdfMaxDecodedBytes) {
+                Fail(QCoreApplication::translate("PDF_Import",
+                                                 "The page's content is larger than %1 bytes.")
+                         .arg(kPdfMaxDecodedBytes));
+                return nullptr;
+            }
+        }
+        root = current = new GroupShape;
+        RunContentStream(page, buffer, 0);
+        return FinishRoot(true);
+    }
+    return nullptr;
+}
+
+int AITranslator::FindPage(PDFObject_Dictionary *node, int pageIndex, PDFObject_Dictionary *&page,
+                           int depth)
+{
+    std::vector<const PDFObject *> &path = pageTreePath;
+    if (depth == 0) {
+        path.clear();
+        pageTreeVisits = 0;
+    }
+    // A tree visits each node once: more visits mean nodes shared or looped.
+    if (depth > kPdfMaxPageTreeDepth || ++pageTreeVisits > objects.size() + 1
+        || std::find(path.begin(), path.end(), node) != path.end()) {
+        Fail(QCoreApplication::translate("PDF_Import",
+                                         "The file's page tree refers to itself."));
+        return 0;
+    }
+    auto *kids = static_cast<PDFObject_Array *>(GetDictEntry(node, "Kids", PDFObject::Kind_Array));
+    if (!kids)
+        return 0;
+    path.push_back(node);
+    int count = 0;
+    for (const auto &item : kids->items) {
+        PDFObject *element = item.get();
+        if (!element)
+            continue;
+        if (element->kind == PDFObject::Kind_Reference)
+            element = Resolve(element);
+        if (!element || element->kind != PDFObject::Kind_Dictionary)
+            continue;
+        auto *dict = static_cast<PDFObject_Dictionary *>(element);
+        count += FindPage(dict, pageIndex - count, page, depth + 1);
+        if (page || !failure.isEmpty())
+            break;
+        if (dict->HasNameValue("Type", "Page")) {
+            if (pageIndex == count) {
+                page = dict;
+                break;
+            }
+            ++count;
+        }
+    }
+    path.pop_back();
+    return count;
+}
+
+bool AITranslator::HasEmbeddedAIData()
+{
+    PDFObject_Dictionary *catalog = Catalog();
+    if (!catalog)
+        return false;
+    PDFObject_Dictionary *page = nullptr;
+    if (auto *node = static_cast<PDFObject_Dictionary *>(
+            GetDictEntry(catalog, "Pages", PDFObject::Kind_Dictionary))) {
+        for (int depth = 0; depth <= kPdfMaxPageTreeDepth; ++depth) {
+            if (node->HasNameValue("Type", "Page") || !node->Value("Kids")) {
+                page = node;
+                break;
+            }
+            auto *kids = static_cast<PDFObject_Array *>(
+                GetDictEntry(node, "Kids", PDFObject::Kind_Array));
+            PDFObject *first = kids && !kids->items.empty() ? Resolve(kids->items[0].get())
+                                                             : nullptr;
+            if (!first || first->kind != PDFObject::Kind_Dictionary)
+                return false;
+            node = static_cast<PDFObject_Dictionary *>(first);
+        }
+    } else {
+        page = FindDictionaryByName("Type", "Page");
+    }
+    if (!page)
+        return false;
+    return PrivateDataOf(page) != nullptr;
+}
+
+PDFObject_Dictionary *AITranslator::PrivateDataOf(PDFObject_Dictionary *page) const
+{
+    auto *piece = static_cast<PDFObject_Dictionary *>(
+        GetDictEntry(page, "PieceInfo", PDFObject::Kind_Dictionary));
+    auto *illustrator = static_cast<PDFObject_Dictionary *>(
+        GetDictEntry(piece, "Illustrator", PDFObject::Kind_Dictionary));
+    return static_cast<PDFObject_Dictionary *>(
+        GetDictEntry(illustrator, "Private", PDFObject::Kind_Dictionary));
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "core/geometry/Point2.h"
+#include "core/geometry/Rect2.h"
+#include "core/geometry/XForm.h"
+#include "translators/Translator.h"
+#include "translators/pdf/PDFObject.h"
+#include "translators/pdf/PdfLimits.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class BitmapShape;
+class GroupShape;
+class PathShape;
+class Shape;
+
+// Parameters of one image of a PDF or Illustrator file.
+struct ImageInfo
+{
+    qint32 width = 0;
+    qint32 height = 0;
+    qint32 bitsPerComponent = 0;
+    qint32 predictor = 0;
+    QByteArray colorSpace;
+    QByteArray filter;
+    qint32 k = 0;
+    quint8 blackIsOne = 0;
+    quint8 blackSeparation = 0;
+    PDFObject_Stream *lookup = nullptr;
+    QByteArray lookupBase;
+};
+
+int RgbToGray(int r, int g, int b);
+int CmykToGray(int c, int m, int y, int k);
+void SplitOperatorTokens(const QByteArray &line, QList<QByteArray> &tokens);
+// Removes trailing NUL, tab, CR, LF and space and leading NUL, space and tab bytes.
+QByteArray TrimLineEnds(const QByteArray &bytes);
+void AppendTiffShortEntry(QByteArray &bytes, quint16 tag, quint16 value);
+void AppendTiffLongEntry(QByteArray &bytes, quint16 tag, quint32 value);
+
+// Asks which page of a document of `count` pages to import (1-based); false when cancelled.
+// The main window installs the dialog; without one the first page is taken.
+using PdfPageAsker = bool (*)(int count, int &page);
+void SetPdfPageAsker(PdfPageAsker asker);
+// Whether the page choice should take the next page without asking (the Control key).
+using PdfNextPageQuery = bool (*)();
+void SetPdfNextPageQuery(PdfNextPageQuery query);
+// The process-wide remembered page number (0 at start).
+int &PdfRememberedPage();
+
+// Reads PDF documents, PostScript-based Illustrator and EPS files into shapes in design
+// millimetres. One translator serves one import.
+class AITranslator : public Translator
+{
+public:
+    AITranslator();
+    ~AITranslator() override;
+
+    QString DisplayName() const override { return QStringLiteral("Illustrator"); }
+    Shape *Import(const char *data, qint64 length) override;
+
+    // --- objects (AITranslator_Objects.cpp) ---
+    bool ReadAllObjects();
+    bool ReadIndirectObject(qint32 number, qint32 generation);
+    bool ReadObjectHeaderLine(QByteArray &out);
+    bool ReadLine(QByteArray &out);
+    PDFObject *ParseObject();
+    PDFObject *ParseDictionary();
+    PDFObject *ParseArray();
+    PDFObject *ParseLiteralString();
+    PDFObject *ParseHexString();
+    PDFObject *ParseInteger();
+    PDFObject *ParseReal();
+    PDFObject *ParseReference();
+    PDFObject *ParseStream(PDFObject_Dictionary *dict);
+    void ReadNameToken(QByteArray &out);
+    bool ReadObjectStream(PDFObject_Stream *stream);
+    PDFObject *GetDictEntry(const PDFObject_Dictionary *dict, const QByteArray &key,
+                            qint32 kind) const;
+    PDFObject_Dictionary *FindDictionaryByName(const QByteArray &key, const QByteArray &name) const;
+    PDFObject *Resolve(PDFObject *object) const;
+    // A stream's decoded data, decoded at the first call within what the import may still
+    // unpack.
+    const QByteArray &StreamData(PDFObject_Stream *stream);
+    void StoreObject(qint32 number, PDFObject *object);
+
+    // --- driver (AITranslator.cpp) ---
+    Shape *ImportPage(int pageIndex, bool aiOnly);
+    int FindPage(PDFObject_Dictionary *node, int pageIndex, PDFObject_Dictionary *&page,
+                 int depth = 0);
+    bool HasEmbeddedAIData();
+    void SetPageBox(float x0, float y0, float x1, float y1);
+    Point2 MapPoint(float x, float y) const;
+
+    // --- operators (AITranslator_Operators.cpp) ---
+    void RunContentStream(PDFObject_Dictionary *owner, const QByteArray &content, qint64 start);
+    bool RunOperatorLine(const QByteArray &line, PathShape *&path, Point2 &point, int &vertex,
+                         PDFObject_Dictionary *owner);
+
+    // --- images (AITranslator_Images.cpp) ---
+    bool ReadImageInfo(PDFObject_Dictionary *dict, const QByteArray &data, ImageInfo &info);
+    QImage DecodeImage(const ImageInfo &info, const QByteArray &data);
+    BitmapShape *ImportImageXObject(PDFObject_Dictionary *dict, const QByteArray &data);
+    void ReadInlineImage(PDFObject_Dictionary *owner, const QByteArray &content, qint64 &offset);
+    BitmapShape *MakeImageShape(const QImage &image, const Point2 &offset);
+    void ReadRasterImage();
+
+    // --- PostScript and private data (AITranslator_PostScript.cpp) ---
+    Shape *ImportPostScript();
+    bool ReadHeaderComments();
+    void SkipToEndProlog();
+    void SkipToEndSetup();
+    Shape *ImportPrivateData(PDFObject_Dictionary *priv);
+    bool AppendStreamData(PDFObject *object, QByteArray &bytes);
+    // A nested import of bytes in a fresh translator; null past the nesting limit.
+    Shape *ImportNested(const QByteArray &bytes, float *aiVersionOut = nullptr);
+
+    const std::map<qint32, PDFObject *> &Objects() const { return objects; }
+    float AIVersion() const { return aiVersion; }
+    const Point2 &OriginOffset() const { return originOffset; }
+    const QColor &StrokeColor() const { return strokeColor; }
+    const QColor &FillColor() const { return fillColor; }
+    // Set by the reader when the file was refused for its structure (a cycle, a limit).
+    const QString &Failure() const { return failure; }
+    // Nesting level of this translator in the imports that contain it.
+    int nestingLevel = 0;
+    // Bytes that decoding may still produce in this import and the ones nested in it.
+    qint64 decodeBudget = kPdfMaxTotalDecodedBytes;
+
+    // --- state (members shared by the readers) ---
+    const char *data = nullptr;
+    qint64 length = 0;
+    qint64 pos = 0;
+    quint8 isPdf = 0, isPostScript = 0, isEpsCandidate = 0;
+    float aiVersion = 0.0f;
+    Rect2 pageBox;
+    Point2 originOffset;
+    float canvasScale = 1.0f;
+    std::map<qint32, PDFObject *> objects;
+    QList<QByteArray> operands;
+    QColor strokeColor{0, 0, 0, 255};
+    QColor fillColor{0, 0, 0, 255};
+    int colorSpaceKind = 1;
+    XForm transform;
+    std::vector<XForm> transformStack;
+    std::vector<PathShape *> pending;
+    GroupShape *root = nullptr;
+    GroupShape *current = nullptr;
+    quint8 inLayer = 0, layerShown = 0;
+    quint8 rasterMode = 0, textSkip = 0;
+    QByteArray rasterEndMarker;
+
+private:
+    void ClearObjects();
+    // True (with the failure set) past the nesting limit of arrays and dictionaries.
+    bool TooDeep();
+    void FailTooLarge();
+    void SkipSpace();
+    // The page's PieceInfo/Illustrator/Private dictionary, or null.
+    PDFObject_Dictionary *PrivateDataOf(PDFObject_Dictionary *page) const;
+    void ClearPending();
+    void Fail(const QString &text);
+    bool Paint(const QByteArray &op, PathShape *&path, int &vertex);
+    void SetColor(bool fill, const QColor &colour);
+    void ColorSpaceOperator(const QByteArray &name, PDFObject_Dictionary *owner);
+    void PlaceXObject(const QByteArray &name, PDFObject_Dictionary *owner);
+    float Number(int index) const;
+    PDFObject_Dictionary *Catalog() const;
+    Shape *FinishRoot(bool keepEmpty);
+
+    int nesting = 0;           // array and dictionary depth while parsing
+    int formDepth = 0;
+    int formPlacements = 0;
+    std::set<const PDFObject *> activeForms;
+    QString failure;
+    float sx = 1.0f, sy = 1.0f, ox0 = 0.0f, oy0 = 0.0f;
+    // Number look-ahead: where the last scan found its deciding byte.
+    qint64 lookStart = -1, lookEnd = -1;
+    char lookByte = 0;
+    std::vector<const PDFObject *> pageTreePath; // nodes FindPage is inside of
+    size_t pageTreeVisits = 0;
+};

@@ -1,0 +1,579 @@
+#include "translators/pdf/AITranslator.h"
+
+#include "core/geometry/Distance.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "translators/pdf/PdfDebug.h"
+#include "translators/pdf/PdfLimits.h"
+#include "translators/pdf/PdfSyntax.h"
+
+#include <QCoreApplication>
+
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+constexpr float kSameTolerance = 0.0025f;
+
+bool IsSpace(char c)
+{
+    return IsPdfSpace(uchar(c));
+}
+
+int Nearest(float v)
+{
+    const float x = std::round(255.0f * v); // halves away from zero
+    if (!(x >= 0.0f))
+        return 0;
+    return x > 255.0f ? 255 : int(x);
+}
+
+QColor CmykColor(float c, float m, float y, float k)
+{
+    auto channel = [k](float v) {
+        return Nearest(qBound(0.0f, 1.0f - (v * (1.0f - k) + k), 1.0f));
+    };
+    return QColor(channel(c), channel(m), channel(y), 255);
+}
+
+Vert NewVert(const Point2 &p)
+{
+    Vert v;
+    v.pos = p;
+    v.out = Point2(1, 0);
+    v.in = Point2(1, 0);
+    v.flag = 0;
+    return v;
+}
+
+void AddPrim(PathShape *path, int kind, int start, int end)
+{
+    Prim p;
+    p.kind = kind;
+    p.start = start;
+    p.end = end;
+    path->prims.Writable().append(p);
+}
+
+float Distance(const Point2 &a, const Point2 &b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+} // namespace
+
+void SplitOperatorTokens(const QByteArray &line, QList<QByteArray> &tokens)
+{
+    tokens.clear();
+    QByteArray token;
+    auto flush = [&]() {
+        if (!token.isEmpty())
+            tokens.append(token);
+        token.clear();
+    };
+    const int n = line.size();
+    for (int i = 0; i < n; ++i) {
+        const char c = line[i];
+        if (IsSpace(c)) {
+            flush();
+        } else if (c == '/') {
+            flush();
+            token.append(c);
+        } else if (c == '(') {
+            flush();
+            int end = i + 1;
+            while (end < n && !(line[end] == ')' && line[end - 1] != '\\'))
+                ++end;
+            QByteArray s = line.mid(i, end < n ? end - i + 1 : n - i);
+            s.replace("\\(", "(").replace("\\)", ")");
+            tokens.append(s);
+            i = end < n ? end : n;
+        } else if (c == '<' && i + 1 < n && line[i + 1] == '<') {
+            flush();
+            int end = line.indexOf('>', i + 2);
+            if (end < 0)
+                end = n - 1;
+            else if (end + 1 < n && line[end + 1] == '>')
+                ++end;
+            tokens.append(line.mid(i, end - i + 1));
+            i = end;
+        } else {
+            token.append(c);
+        }
+    }
+    flush();
+}
+
+float AITranslator::Number(int index) const
+{
+    if (index < 0 || index >= operands.size())
+        return 0.0f;
+    const float v = operands[index].toFloat();
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+void AITranslator::RunContentStream(PDFObject_Dictionary *owner, const QByteArray &content,
+                                    qint64 start)
+{
+    PathShape *path = nullptr;
+    Point2 point(0, 0);
+    int vertex = -1;
+    const qint64 n = content.size();
+    qint64 at = qMax<qint64>(start, 0);
+    while (at < n && failure.isEmpty()) {
+        qint64 end = at;
+        const char *bytes = content.constData();
+        while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        qint64 next = end;
+        if (next < n)
+            next += (bytes[next] == '\r' && next + 1 < n && bytes[next + 1] == '\n') ? 2 : 1;
+        qint64 last = end;
+        while (last > at && IsSpace(bytes[last - 1]))
+            --last;
+        const QByteArray line = QByteArray::fromRawData(bytes + at, int(last - at));
+        const int space = line.lastIndexOf(' ');
+        const QByteArray word = space < 0 ? line : line.mid(space + 1);
+        at = next;
+        if (word == "BDC" || word == "EMC")
+            continue;
+        if (word == "BI") {
+            ReadInlineImage(owner, content, at);
+            continue;
+        }
+        RunOperatorLine(QByteArray(line.constData(), line.size()), path, point, vertex, owner);
+    }
+}
+
+void AITranslator::SetColor(bool fill, const QColor &colour)
+{
+    (fill ? fillColor : strokeColor) = colour;
+}
+
+bool AITranslator::Paint(const QByteArray &op, PathShape *&path, int &vertex)
+{
+    QColor colour = fillColor;
+    if (op[0] == 'S' || op[0] == 's')
+        colour = strokeColor;
+    else if (op[0] == 'B' || op[0] == 'b')
+        colour = fillColor == QColor(255, 255, 255, 255) ? strokeColor : fillColor;
+    const bool close = !std::isupper(uchar(op[0]));
+    const bool onlyClose = op == "h" || op.startsWith('h');
+    const Prefs *prefs = Prefs::Singleton();
+    const float autoClose = prefs ? prefs->DXFAutoClose : 0.01f;
+    std::vector<PathShape *> keep;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        PathShape *p = pending[i];
+        const bool last = i + 1 == pending.size();
+        if (last) {
+            if (p->prims.isEmpty()) {
+                if (!onlyClose) {
+                    delete p;
+                    continue;
+                }
+            } else {
+                QVector<Vert> &vs = p->verts.Writable();
+                QVector<Prim> &ps = p->prims.Writable();
+                const int e = ps.last().end;
+                if (e != 0 && e < vs.size() && Distance(vs[e].pos, vs[0].pos) <= autoClose) {
+                    vs[0].in = vs[e].in;
+                    if (e == vs.size() - 1) {
+                        vs.removeLast();
+                        if (p == path)
+                            vertex = 0;
+                    }
+                    ps.last().end = 0;
+                }
+                const int end = ps.last().end;
+                if (close && end < vs.size() && !(vs[end].pos == vs[0].pos))
+                    AddPrim(p, PRIM_LINE, end, 0);
+            }
+        }
+        if (onlyClose) {
+            keep.push_back(p);
+            continue;
+        }
+        if (p->prims.isEmpty() || (inLayer && !layerShown) || !current) {
+            delete p;
+            continue;
+        }
+        current->AddChild(p, false);
+        AddShapeColor(colour, p);
+    }
+    pending = keep;
+    if (!onlyClose) {
+        path = nullptr;
+        vertex = -1;
+    }
+    return true;
+}
+
+bool AITranslator::RunOperatorLine(const QByteArray &line, PathShape *&path, Point2 &point,
+                                   int &vertex, PDFObject_Dictionary *owner)
+{
+    QList<QByteArray> tokens;
+    SplitOperatorTokens(line, tokens);
+    if (!tokens.isEmpty() && tokens.first() == "BX") {
+        const int ex = tokens.indexOf("EX");
+        if (ex < 0)
+            tokens.clear();
+        else
+            tokens = tokens.mid(ex + 1);
+    }
+    for (int t = 0; t < tokens.size(); ++t) {
+        QByteArray token = tokens[t];
+        const uchar first = uchar(token[0]);
+        if (!(std::isalpha(first) || first == '*')) {
+            if (token == ";") {
+                operands.clear();
+                continue;
+            }
+            if (token.startsWith('(') && !token.endsWith(')')) {
+                while (t + 1 < tokens.size() && !token.endsWith(')'))
+                    token += ' ' + tokens[++t];
+            } else if (token.startsWith('[')) {
+                token.remove(0, 1);
+            } else if (token.endsWith(']')) {
+                token.chop(1);
+            }
+            if (!token.isEmpty())
+                operands.append(token);
+            continue;
+        }
+        const QByteArray op = (first == '*' && token.size() > 1) ? token.mid(1) : token;
+        const int n = operands.size();
+        // A form's content may have painted or dropped the pending paths.
+        if (path && (pending.empty() || pending.back() != path)) {
+            path = nullptr;
+            vertex = -1;
+        }
+        bool keepOperands = false;
+        auto pointAt = [&](int i) { return MapPoint(Number(i), Number(i + 1)); };
+        auto validVertex = [&]() { return path && vertex >= 0 && vertex < path->verts.size(); };
+        auto beginPath = [&]() {
+            if (!path || !path->prims.isEmpty()) {
+                path = new PathShape;
+                pending.push_back(path);
+            } else {
+                path->verts.Writable().clear();
+            }
+        };
+        auto appendVertex = [&](const Vert &v) {
+            path->verts.Writable().append(v);
+            return path->verts.size() - 1;
+        };
+
+        if (token == "*") {
+            ClearPending();
+            path = nullptr;
+            vertex = -1;
+        } else if (op == "m") {
+            if (n == 2) {
+                beginPath();
+                point = pointAt(0);
+                vertex = appendVertex(NewVert(point));
+            }
+        } else if (op == "l" || op == "L") {
+            if (n == 2 && validVertex()) {
+                const Point2 p = pointAt(0);
+                const Point2 at = path->verts[vertex].pos;
+                if (Distance(p, at) > kSameTolerance) {
+                    const int v = appendVertex(NewVert(p));
+                    AddPrim(path, PRIM_LINE, vertex, v);
+                    vertex = v;
+                    point = p;
+                } else {
+                    point = at;
+                }
+            }
+        } else if (op == "c" || op == "C" || op == "curveto") {
+            if (n == 6 && validVertex()) {
+                const Point2 p1 = pointAt(0), p2 = pointAt(2), p3 = pointAt(4);
+                if (Distance(p1, point) <= kSameTolerance && Distance(p2, point) <= kSameTolerance
+                    && Distance(p3, point) <= kSameTolerance) {
+                    // shorter than the tolerance everywhere: dropped
+                } else {
+                    int v;
+                    if (PointSegmentDistance(p1, point, p3) <= kSameTolerance
+                        && PointSegmentDistance(p2, point, p3) <= kSameTolerance) {
+                        v = appendVertex(NewVert(p3));
+                        AddPrim(path, PRIM_LINE, vertex, v);
+                    } else {
+                        path->verts.Writable()[vertex].out = p1;
+                        Vert nv = NewVert(p3);
+                        nv.in = p2;
+                        v = appendVertex(nv);
+                        AddPrim(path, PRIM_CUBIC, vertex, v);
+                    }
+                    point = p3;
+                    vertex = v;
+                }
+            }
+        } else if (op == "v" || op == "V" || op == "y" || op == "Y") {
+            if (n == 4 && validVertex()) {
+                const Point2 pa = pointAt(0), p3 = pointAt(2);
+                const bool isV = op == "v" || op == "V";
+                QVector<Vert> &vs = path->verts.Writable();
+                vs[vertex].out = isV ? vs[vertex].pos : pa;
+                Vert nv = NewVert(p3);
+                nv.in = isV ? pa : p3;
+                const int v = appendVertex(nv);
+                AddPrim(path, PRIM_CUBIC, vertex, v);
+                point = p3;
+                vertex = v;
+            }
+        } else if (op == "re") {
+            if (n >= 4) {
+                const float x = Number(0), y = Number(1), w = Number(2), h = Number(3);
+                beginPath();
+                const Point2 corners[5] = {MapPoint(x, y), MapPoint(x + w, y),
+                                           MapPoint(x + w, y + h), MapPoint(x, y + h),
+                                           MapPoint(x, y)};
+                for (const Point2 &c : corners)
+                    appendVertex(NewVert(c));
+                for (int i = 0; i < 4; ++i)
+                    AddPrim(path, PRIM_LINE, i, i + 1);
+                vertex = 4;
+                point = path->verts[4].pos;
+            }
+        } else if (op.startsWith('h')) {
+            Paint(op, path, vertex);
+        } else if (op.startsWith('n') || op.startsWith('N')) {
+            ClearPending();
+            path = nullptr;
+            vertex = -1;
+        } else if (op == "q") {
+            transformStack.push_back(transform);
+        } else if (op == "Q") {
+            if (transformStack.empty()) {
+                transform = XForm::Identity;
+            } else {
+                transform = transformStack.back();
+                transformStack.pop_back();
+            }
+        } else if (op == "cm") {
+            if (n >= 6) {
+                const XForm m{Number(n - 6), Number(n - 5), Number(n - 4),
+                              Number(n - 3), Number(n - 2), Number(n - 1)};
+                transform = XForm::Multiply(m, transform);
+            }
+        } else if (op == "g" || op == "G") {
+            if (n >= 1) {
+                const int v = Nearest(Number(n - 1));
+                SetColor(op == "g", QColor(v, v, v, 255));
+            }
+        } else if (op == "rg" || op == "RG") {
+            if (n >= 3)
+                SetColor(op == "rg", QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
+                                            Nearest(Number(n - 1)), 255));
+        } else if (op.startsWith('k') || op.startsWith('K')) {
+            if (n == 4)
+                SetColor(op[0] == 'k', CmykColor(Number(0), Number(1), Number(2), Number(3)));
+            else
+                keepOperands = true;
+        } else if (op == "cs" || op == "CS") {
+            if (n == 1)
+                ColorSpaceOperator(operands[0].startsWith('/') ? operands[0].mid(1) : operands[0],
+                                   owner);
+        } else if (op == "sc" || op == "scn" || op == "SC" || op == "SCN") {
+            const bool fill = op[0] == 's';
+            QColor colour(0, 0, 0, 255);
+            if (colorSpaceKind == 1 && n >= 3) {
+                colour = QColor(Nearest(Number(0)), Nearest(Number(1)), Nearest(Number(2)), 255);
+            } else if (colorSpaceKind == 1 && n >= 1) {
+                const int v = Nearest(Number(0));
+                colour = QColor(v, v, v, 255);
+            } else if (colorSpaceKind == 2 && n >= 4) {
+                colour = CmykColor(Number(0), Number(1), Number(2), Number(3));
+            }
+            SetColor(fill, colour);
+        } else if (op == "Xa" || op == "XA") {
+            if (n >= 3)
+                SetColor(op == "Xa", QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
+                                            Nearest(Number(n - 1)), 255));
+        } else if (op == "Xk" || op == "XK") {
+            if (n >= 4)
+                SetColor(op == "Xk", CmykColor(Number(0), Number(1), Number(2), Number(3)));
+        } else if (op == "Xx" || op == "XX") {
+            if (n >= 1) {
+                const float sel = Number(n - 1);
+                QColor colour(0, 0, 0, 255);
+                if (sel == 0.0f)
+                    colour = CmykColor(Number(0), Number(1), Number(2), Number(3));
+                else if (sel == 1.0f)
+                    colour = QColor(Nearest(Number(n - 6)), Nearest(Number(n - 5)),
+                                    Nearest(Number(n - 4)), 255);
+                SetColor(op == "Xx", colour);
+            }
+        } else if (op == "XR") {
+        } else if (op == "XI") {
+            if (n >= 17)
+                ReadRasterImage();
+        } else if (op == "Do") {
+            if (n >= 1) {
+                QByteArray name = operands.takeLast();
+                const int slash = name.indexOf('/');
+                if (slash >= 0)
+                    name.remove(0, slash + 1);
+                PlaceXObject(name, owner);
+            }
+        } else if (op == "u") {
+            keepOperands = true;
+            if (!current) {
+                PdfDebug("no group to add to");
+                return false;
+            }
+            auto *group = new GroupShape;
+            current->AddChild(group, true);
+            current = group;
+        } else if (op == "U") {
+            keepOperands = true;
+            GroupShape *parent = current ? current->parent : nullptr;
+            if (!parent) {
+                PdfDebug("no group to remove from");
+                return false;
+            }
+            GroupShape *closed = current;
+            current = parent;
+            if (!closed->FirstChild()) {
+                parent->RemoveChild(closed, true);
+                delete closed;
+            }
+        } else if (op == "Lb") {
+            if (n >= 3) {
+                inLayer = 1;
+                layerShown = operands[2].toInt() != 0 ? 1 : 0;
+                const Prefs *prefs = Prefs::Singleton();
+                if (!(prefs && prefs->ImportHiddenAILayers) && operands[0].toInt() == 0)
+                    layerShown = 0;
+            }
+        } else if (op == "LB") {
+            inLayer = 0;
+        } else if (op == "BT") {
+            keepOperands = true;
+        } else if (op == "To") {
+            textSkip = 1;
+        } else if (op == "TO") {
+            textSkip = 0;
+        } else if (op == "Ln" || op == "Tf" || op == "Tm" || op == "Td" || op == "Tx"
+                   || op == "Tj" || op == "Tp" || op == "TP" || op == "gs" || op == "BX"
+                   || op == "EX") {
+        } else if (op[0] == 'B' || op[0] == 'b' || op[0] == 'F' || op[0] == 'f' || op[0] == 'S'
+                   || op[0] == 's') {
+            Paint(op, path, vertex);
+        }
+        if (!keepOperands)
+            operands.clear();
+    }
+    return true;
+}
+
+void AITranslator::ColorSpaceOperator(const QByteArray &name, PDFObject_Dictionary *owner)
+{
+    auto setByName = [this](const QByteArray &n) {
+        if (n == "DeviceRGB")
+            colorSpaceKind = 1;
+        else if (n == "DeviceGray")
+            colorSpaceKind = 0;
+        else if (n == "DeviceCMYK")
+            colorSpaceKind = 2;
+        else
+            return false;
+        return true;
+    };
+    if (setByName(name) || !owner)
+        return;
+    auto *resources = static_cast<PDFObject_Dictionary *>(
+        GetDictEntry(owner, "Resources", PDFObject::Kind_Dictionary));
+    auto *spaces = static_cast<PDFObject_Dictionary *>(
+        GetDictEntry(resources, "ColorSpace", PDFObject::Kind_Dictionary));
+    if (!spaces)
+        return;
+    if (auto *array = static_cast<PDFObject_Array *>(
+            GetDictEntry(spaces, name, PDFObject::Kind_Array))) {
+        QByteArray first;
+        PDFObject *reference = nullptr;
+        for (const auto &item : array->items) {
+            if (!item)
+                continue;
+            if (item->kind == PDFObject::Kind_Name && first.isEmpty())
+                first = static_cast<PDFObject_Name *>(item.get())->value;
+            else if (item->kind == PDFObject::Kind_Reference && !reference)
+                reference = item.get();
+        }
+        PDFObject *profile = Resolve(reference);
+        if (first == "ICCBased" && profile && profile->kind == PDFObject::Kind_Stream) {
+            const QByteArray &bytes = StreamData(static_cast<PDFObject_Stream *>(profile));
+            if (bytes.size() > 19) {
+                const QByteArray sig = bytes.mid(16, 4);
+                if (sig == "CMYK")
+                    colorSpaceKind = 2;
+                else if (sig == "RGB ")
+                    colorSpaceKind = 1;
+                else if (sig == "GRAY")
+                    colorSpaceKind = 0;
+            }
+        }
+        return;
+    }
+    if (auto *n = static_cast<PDFObject_Name *>(GetDictEntry(spaces, name, PDFObject::Kind_Name)))
+        setByName(n->value);
+}
+
+void AITranslator::PlaceXObject(const QByteArray &name, PDFObject_Dictionary *owner)
+{
+    auto *resources = static_cast<PDFObject_Dictionary *>(
+        GetDictEntry(owner, "Resources", PDFObject::Kind_Dictionary));
+    if (!resources) {
+        PDFObject_Dictionary *catalog = Catalog();
+        auto *pages = static_cast<PDFObject_Dictionary *>(
+            GetDictEntry(catalog, "Pages", PDFObject::Kind_Dictionary));
+        resources = static_cast<PDFObject_Dictionary *>(
+            GetDictEntry(pages, "Resources", PDFObject::Kind_Dictionary));
+    }
+    auto *xobjects = static_cast<PDFObject_Dictionary *>(
+        GetDictEntry(resources, "XObject", PDFObject::Kind_Dictionary));
+    PDFObject *ref = xobjects ? xobjects->Value(name) : nullptr;
+    if (!ref || ref->kind != PDFObject::Kind_Reference)
+        return;
+    PDFObject *object = Resolve(ref);
+    if (!object || object->kind != PDFObject::Kind_Stream)
+        return;
+    auto *stream = static_cast<PDFObject_Stream *>(object);
+    if (!stream->dict)
+        return;
+    if (stream->dict->HasNameValue("Subtype", "Form")) {
+        if (activeForms.count(stream) || formDepth >= kPdfMaxFormNesting) {
+            Fail(QCoreApplication::translate("PDF_Import", "A form of the file draws itself."));
+            return;
+        }
+        if (++formPlacements > kPdfMaxFormPlacements) {
+            Fail(QCoreApplication::translate("PDF_Import",
+                                             "The file places more than %1 forms.")
+                     .arg(kPdfMaxFormPlacements));
+            return;
+        }
+        if (!current)
+            return;
+        auto *group = new GroupShape;
+        current->AddChild(group, true);
+        current = group;
+        activeForms.insert(stream);
+        ++formDepth;
+        RunContentStream(stream->dict.get(), StreamData(stream), 0);
+        --formDepth;
+        activeForms.erase(stream);
+        if (current && current->parent)
+            current = current->parent;
+    } else if (stream->dict->HasNameValue("Subtype", "Image")) {
+        if (BitmapShape *shape = ImportImageXObject(stream->dict.get(), StreamData(stream))) {
+            if (current)
+                current->AddChild(shape, false);
+            else
+                delete shape;
+        }
+    }
+}
