@@ -1,0 +1,127 @@
+#include "ToolFixture.h"
+
+#include "ui/canvas/tools/ShapeMakerTool.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+
+class ShapeMakerToolTest : public ToolTest
+{
+protected:
+    ShapeMakerTool *Start()
+    {
+        canvas->SetTool(17);
+        auto *tool = dynamic_cast<ShapeMakerTool *>(canvas->Tool());
+        EXPECT_NE(tool, nullptr);
+        return tool;
+    }
+    static float Area(Shape *s) { return std::fabs(static_cast<PathShape *>(s)->SignedArea()); }
+};
+
+TEST_F(ShapeMakerToolTest, OverlappingSquaresGiveThreeRegionsAndADragJoinsTwo)
+{
+    PathShape *a = Line({{0, 0}, {40, 0}, {40, 40}, {0, 40}}, true);
+    PathShape *b = Line({{20, 20}, {60, 20}, {60, 60}, {20, 60}}, true);
+    window.SetSelection({a, b});
+    const QByteArray before = SavedBytes();
+
+    ShapeMakerTool *tool = Start();
+    ASSERT_TRUE(tool);
+    ASSERT_EQ(tool->Regions().size(), 3u);
+    EXPECT_FALSE(project->ContainsShape(a));
+    EXPECT_FALSE(project->ContainsShape(b));
+    std::vector<float> areas;
+    for (const auto &r : tool->Regions())
+        areas.push_back(std::fabs(r.shape->SignedArea()));
+    std::sort(areas.begin(), areas.end());
+    EXPECT_NEAR(areas[0], 400, 0.01);
+    EXPECT_NEAR(areas[1], 1200, 0.01);
+    EXPECT_NEAR(areas[2], 1200, 0.01);
+
+    // Hover alone picks nothing permanent; a drag over the lower piece and the overlap joins.
+    Move({50, 50});
+    Move({10, 10});
+    Press({10, 10});
+    Move({30, 30}, Qt::LeftButton);
+    Move({30, 30}, Qt::LeftButton); // the same region twice in one drag
+    Release({30, 30});
+    ASSERT_EQ(tool->Regions().size(), 2u);
+    Shape *joined = nullptr;
+    for (const auto &r : tool->Regions())
+        if (r.result)
+            joined = r.shape;
+    ASSERT_TRUE(joined);
+    EXPECT_NEAR(Area(joined), 1600, 0.01);
+    EXPECT_EQ(static_cast<PathShape *>(joined)->prims.size(), 4);
+
+    // Releasing over empty canvas with nothing picked changes nothing.
+    Move({150, 150});
+    Press({150, 150});
+    Release({150, 150});
+    EXPECT_EQ(tool->Regions().size(), 2u);
+
+    canvas->SetTool(7);
+    const auto shapes = TopShapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NEAR(Area(shapes[0]), 1600, 0.01);
+    EXPECT_TRUE(window.Selection().Contains(shapes[0]));
+    ExpectUndoRedo(before, QStringLiteral("Shape Maker"));
+}
+
+TEST_F(ShapeMakerToolTest, NoCrossingsNoRegionsAndTheShapesComeBackUntouched)
+{
+    PathShape *a = Line({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+    PathShape *b = Line({{50, 0}, {60, 0}, {60, 10}, {50, 10}}, true);
+    Line({{100, 0}, {110, 0}}); // not selected
+    window.SetSelection({a, b});
+    const QByteArray before = SavedBytes();
+    ShapeMakerTool *tool = Start();
+    ASSERT_TRUE(tool);
+    EXPECT_TRUE(tool->Regions().empty());
+    EXPECT_EQ(TopShapes().size(), 1u);
+    Click({5, 5});
+    canvas->SetTool(7);
+    EXPECT_EQ(SavedBytes(), before) << FirstDifference(SavedBytes(), before);
+    EXPECT_EQ(UndoCount(), 0);
+}
+
+TEST_F(ShapeMakerToolTest, CrossingSearchByBoxesMatchesTheLiteralPairWalk)
+{
+    QRandomGenerator rng(17);
+    auto rnd = [&](float span) { return float(rng.bounded(span)); };
+    std::vector<std::unique_ptr<PathShape>> owned;
+    std::vector<PathShape *> paths;
+    for (int k = 0; k < 6; ++k) {
+        auto p = std::make_unique<PathShape>();
+        Point2 at(rnd(100), rnd(100));
+        p->verts.append(pathtest::V(at.x, at.y));
+        for (int i = 0; i < 25; ++i) {
+            const Point2 next(rnd(100), rnd(100));
+            Vert v = pathtest::V(next.x, next.y);
+            if (rng.bounded(2)) {
+                p->verts.At(p->verts.size() - 1).out = at + Point2(rnd(20) - 10, rnd(20) - 10);
+                v.in = next + Point2(rnd(20) - 10, rnd(20) - 10);
+                p->prims.append(pathtest::B(i, i + 1));
+            } else {
+                p->prims.append(pathtest::L(i, i + 1));
+            }
+            p->verts.append(v);
+            at = next;
+        }
+        paths.push_back(p.get());
+        owned.push_back(std::move(p));
+    }
+    const auto fast = ShapeMakerTool::FindCrossings(paths);
+    const auto literal = ShapeMakerTool::FindCrossings(paths, true);
+    ASSERT_EQ(fast.size(), literal.size());
+    EXPECT_GT(fast.size(), 20u);
+    for (size_t k = 0; k < fast.size(); ++k) {
+        EXPECT_EQ(fast[k].a, literal[k].a);
+        EXPECT_EQ(fast[k].b, literal[k].b);
+        EXPECT_EQ(fast[k].primA, literal[k].primA);
+        EXPECT_EQ(fast[k].primB, literal[k].primB);
+        EXPECT_EQ(fast[k].tA, literal[k].tA);
+        EXPECT_EQ(fast[k].point, literal[k].point);
+    }
+}
