@@ -1,10 +1,13 @@
 #include "ui/canvas/tools/ReshapeTools.h"
 
+#include "ui/canvas/tools/QuadMapTools.h"
 #include "ui/canvas/tools/ShapeMakerTool.h"
 
 UITool *CreateReshapeTool(int mode, EditWindow *canvas)
 {
     switch (mode) {
+    case 15: return new WarpTool(canvas);
+    case 16: return new DeformTool(canvas);
     case 17: return new ShapeMakerTool(canvas);
     default: return nullptr;
     }
