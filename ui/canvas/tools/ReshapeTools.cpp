@@ -2,10 +2,12 @@
 
 #include "ui/canvas/tools/QuadMapTools.h"
 #include "ui/canvas/tools/ShapeMakerTool.h"
+#include "ui/canvas/tools/StartPointsTool.h"
 
 UITool *CreateReshapeTool(int mode, EditWindow *canvas)
 {
     switch (mode) {
+    case 13: return new StartPointsTool(canvas);
     case 15: return new WarpTool(canvas);
     case 16: return new DeformTool(canvas);
     case 17: return new ShapeMakerTool(canvas);
