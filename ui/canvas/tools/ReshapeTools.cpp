@@ -1,5 +1,6 @@
 #include "ui/canvas/tools/ReshapeTools.h"
 
+#include "ui/canvas/tools/FilletTool.h"
 #include "ui/canvas/tools/QuadMapTools.h"
 #include "ui/canvas/tools/ShapeMakerTool.h"
 #include "ui/canvas/tools/StartPointsTool.h"
@@ -7,6 +8,7 @@
 UITool *CreateReshapeTool(int mode, EditWindow *canvas)
 {
     switch (mode) {
+    case 8: return new FilletTool(canvas);
     case 13: return new StartPointsTool(canvas);
     case 15: return new WarpTool(canvas);
     case 16: return new DeformTool(canvas);
