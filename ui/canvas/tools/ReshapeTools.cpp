@@ -3,6 +3,7 @@
 #include "ui/canvas/tools/FilletTool.h"
 #include "ui/canvas/tools/QuadMapTools.h"
 #include "ui/canvas/tools/ShapeMakerTool.h"
+#include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/canvas/tools/StartPointsTool.h"
 
 UITool *CreateReshapeTool(int mode, EditWindow *canvas)
@@ -13,6 +14,7 @@ UITool *CreateReshapeTool(int mode, EditWindow *canvas)
     case 15: return new WarpTool(canvas);
     case 16: return new DeformTool(canvas);
     case 17: return new ShapeMakerTool(canvas);
+    case 20: return new SlotResizerTool(canvas);
     default: return nullptr;
     }
 }
