@@ -6,46 +6,91 @@
 std::vector<std::pair<int, int>> OverlappingBoxPairs(const std::vector<Rect2> &a,
                                                      const std::vector<Rect2> &b, float m)
 {
-    // Events by left edge; a's boxes are widened by m so that plain overlap decides.
-    struct Entry
-    {
-        float left;
-        int index;
-        bool fromA;
-    };
-    std::vector<Entry> order;
-    order.reserve(a.size() + b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        order.push_back({a[i].x - m, int(i), true});
-    for (size_t j = 0; j < b.size(); ++j)
-        order.push_back({b[j].x, int(j), false});
-    std::sort(order.begin(), order.end(), [](const Entry &x, const Entry &y) {
-        return x.left < y.left || (x.left == y.left && x.fromA && !y.fromA);
-    });
-    auto right = [&](const Entry &e) {
-        return e.fromA ? a[size_t(e.index)].x + a[size_t(e.index)].width + m
-                       : b[size_t(e.index)].x + b[size_t(e.index)].width;
-    };
-    std::vector<Entry> activeA, activeB;
     std::vector<std::pair<int, int>> pairs;
-    for (const Entry &e : order) {
-        std::vector<Entry> &other = e.fromA ? activeB : activeA;
-        other.erase(std::remove_if(other.begin(), other.end(),
-                                   [&](const Entry &o) {
-                                       // Some slack, so that rounding of the widened edges
-                                       // never drops a pair the exact test would keep.
-                                       const float r = right(o);
-                                       return r + 1e-5f * (1.0f + std::fabs(r)) < e.left;
-                                   }),
-                    other.end());
-        for (const Entry &o : other) {
-            const int i = e.fromA ? e.index : o.index;
-            const int j = e.fromA ? o.index : e.index;
-            if (Rect2::IntersectsExpanded(a[size_t(i)], b[size_t(j)], m))
-                pairs.push_back({i, j});
-        }
-        (e.fromA ? activeA : activeB).push_back(e);
+    if (a.empty() || b.empty())
+        return pairs;
+    // A uniform grid over b's boxes, cells about the size of an average box; a box that
+    // spans too many cells is kept aside and tested against every box of a.
+    Rect2 extent = b[0];
+    double sumW = 0, sumH = 0;
+    for (const Rect2 &r : b) {
+        Rect2::Unite(extent, r);
+        sumW += r.width;
+        sumH += r.height;
     }
-    std::sort(pairs.begin(), pairs.end());
+    const int n = int(b.size());
+    const float minCell = std::max(1e-3f, std::max(extent.width, extent.height) / 4096.0f);
+    float cellW = std::max(minCell, float(sumW / n));
+    float cellH = std::max(minCell, float(sumH / n));
+    // At most about four cells per box.
+    while (double(extent.width / cellW + 1) * double(extent.height / cellH + 1) > 4.0 * n + 16) {
+        cellW *= 2;
+        cellH *= 2;
+    }
+    const int columns = int(extent.width / cellW) + 1, rows = int(extent.height / cellH) + 1;
+    auto cellRange = [&](const Rect2 &r, float grow, int &c0, int &r0, int &c1, int &r1) {
+        auto clampCol = [&](float v) { return std::clamp(int(std::floor(v)), 0, columns - 1); };
+        auto clampRow = [&](float v) { return std::clamp(int(std::floor(v)), 0, rows - 1); };
+        c0 = clampCol((r.x - grow - extent.x) / cellW);
+        c1 = clampCol((r.x + r.width + grow - extent.x) / cellW);
+        r0 = clampRow((r.y - grow - extent.y) / cellH);
+        r1 = clampRow((r.y + r.height + grow - extent.y) / cellH);
+    };
+    std::vector<int> count(size_t(columns) * size_t(rows) + 1, 0);
+    std::vector<int> large;
+    for (int j = 0; j < n; ++j) {
+        int c0, r0, c1, r1;
+        cellRange(b[size_t(j)], 0, c0, r0, c1, r1);
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) > 16) {
+            large.push_back(j);
+            continue;
+        }
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x)
+                ++count[size_t(y * columns + x) + 1];
+    }
+    for (size_t k = 1; k < count.size(); ++k)
+        count[k] += count[k - 1];
+    std::vector<int> items(size_t(count.back()));
+    std::vector<int> fill(count.begin(), count.end() - 1);
+    for (int j = 0; j < n; ++j) {
+        int c0, r0, c1, r1;
+        cellRange(b[size_t(j)], 0, c0, r0, c1, r1);
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) > 16)
+            continue;
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x)
+                items[size_t(fill[size_t(y * columns + x)]++)] = j;
+    }
+
+    std::vector<unsigned> stamp(size_t(n), 0);
+    unsigned current = 0;
+    std::vector<int> found;
+    for (int i = 0; i < int(a.size()); ++i) {
+        const Rect2 &r = a[size_t(i)];
+        ++current;
+        found.clear();
+        auto offer = [&](int j) {
+            if (stamp[size_t(j)] == current)
+                return;
+            stamp[size_t(j)] = current;
+            if (Rect2::IntersectsExpanded(r, b[size_t(j)], m))
+                found.push_back(j);
+        };
+        for (int j : large)
+            offer(j);
+        // Grown a little past m, so that rounding at a cell edge never loses a box.
+        int c0, r0, c1, r1;
+        cellRange(r, m + 1e-4f * (1.0f + std::fabs(m)), c0, r0, c1, r1);
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x) {
+                const size_t cell = size_t(y * columns + x);
+                for (int k = count[cell]; k < count[cell + 1]; ++k)
+                    offer(items[size_t(k)]);
+            }
+        std::sort(found.begin(), found.end());
+        for (int j : found)
+            pairs.push_back({i, j});
+    }
     return pairs;
 }

@@ -7,6 +7,6 @@
 
 // Every pair (i, j) of a box of a and a box of b that meet with margin m
 // (Rect2::IntersectsExpanded), in ascending order of i, then j: the order of a double loop
-// over both lists, found by a sweep along x.
+// over both lists, found through a grid over b's boxes.
 std::vector<std::pair<int, int>> OverlappingBoxPairs(const std::vector<Rect2> &a,
                                                      const std::vector<Rect2> &b, float m);

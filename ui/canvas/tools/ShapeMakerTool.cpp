@@ -107,11 +107,25 @@ ShapeMakerTool::FindCrossings(const std::vector<PathShape *> &paths, bool litera
     for (size_t i = 0; i < paths.size(); ++i)
         for (int k = 0; k < paths[i]->prims.size(); ++k)
             boxes[i].push_back(PrimBox(*paths[i], k));
-    for (size_t i = 0; i < paths.size(); ++i) {
-        for (size_t j = i + 1; j < paths.size(); ++j) {
+    // Pairs of paths whose bounds meet, in the order of a loop over i < j.
+    std::vector<std::pair<int, int>> pathPairs;
+    std::vector<Rect2> bounds;
+    for (PathShape *p : paths)
+        bounds.push_back(p->Bounds());
+    if (literal) {
+        for (size_t i = 0; i < paths.size(); ++i)
+            for (size_t j = i + 1; j < paths.size(); ++j)
+                if (Rect2::Intersects(bounds[i], bounds[j]))
+                    pathPairs.push_back({int(i), int(j)});
+    } else {
+        for (const auto &pair : OverlappingBoxPairs(bounds, bounds, 0.0f))
+            if (pair.first < pair.second)
+                pathPairs.push_back(pair);
+    }
+    for (const auto &[pi, pj] : pathPairs) {
+        const size_t i = size_t(pi), j = size_t(pj);
+        {
             PathShape &A = *paths[i], &B = *paths[j];
-            if (!Rect2::Intersects(A.Bounds(), B.Bounds()))
-                continue;
             std::vector<std::pair<int, int>> pairs;
             if (literal) {
                 for (int a = 0; a < A.prims.size(); ++a)

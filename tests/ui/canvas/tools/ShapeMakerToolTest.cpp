@@ -92,12 +92,14 @@ TEST_F(ShapeMakerToolTest, CrossingSearchByBoxesMatchesTheLiteralPairWalk)
     auto rnd = [&](float span) { return float(rng.bounded(span)); };
     std::vector<std::unique_ptr<PathShape>> owned;
     std::vector<PathShape *> paths;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 24; ++k) {
+        // Spread out, so that some pairs of paths lie apart.
+        const Point2 offset(rnd(200), rnd(200));
         auto p = std::make_unique<PathShape>();
-        Point2 at(rnd(100), rnd(100));
+        Point2 at = offset + Point2(rnd(100), rnd(100));
         p->verts.append(pathtest::V(at.x, at.y));
         for (int i = 0; i < 25; ++i) {
-            const Point2 next(rnd(100), rnd(100));
+            const Point2 next = offset + Point2(rnd(100), rnd(100));
             Vert v = pathtest::V(next.x, next.y);
             if (rng.bounded(2)) {
                 p->verts.At(p->verts.size() - 1).out = at + Point2(rnd(20) - 10, rnd(20) - 10);
