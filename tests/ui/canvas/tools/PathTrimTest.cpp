@@ -1,5 +1,6 @@
 #include "ToolFixture.h"
 
+#include "core/geometry/CubicCurve.h"
 #include "core/geometry/DebugFlag.h"
 #include "ui/canvas/tools/NodeHitTests.h"
 #include "ui/canvas/tools/PathTrim.h"
@@ -257,4 +258,67 @@ TEST_F(PathTrimTest, ExtendACurvedEndAddsAStraightPieceOnANewPath)
     EXPECT_EQ(result->prims[1].kind, PRIM_LINE);
     ExpectNear(result->EndPoint(1), {70, 50});
     ExpectUndoRedo(before, QStringLiteral("Extend Path"));
+}
+
+TEST_F(PathTrimTest, CurvesKeepTheirShapeOnBothSidesOfTheCut)
+{
+    // An arch from (0, 50) to (100, 50), cut by two upright lines; T on its top.
+    auto *arch = new PathShape;
+    arch->verts.append(pathtest::C(0, 50, {0, 90}, {1, 0}));
+    arch->verts.append(pathtest::C(100, 50, {1, 0}, {100, 90}));
+    arch->prims.append(pathtest::B(0, 1));
+    arch->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(arch, true);
+    Line({{30, 0}, {30, 100}});
+    Line({{70, 0}, {70, 100}});
+    window.SetSelection({arch});
+    const QByteArray before = SavedBytes();
+    const CubicBezier original = PrimCubic(arch->verts[0], arch->verts[1]);
+    ASSERT_TRUE(TrimSegment(SegmentHit{0, 0.5f, arch}));
+    const auto shapes = TopShapes();
+    ASSERT_EQ(shapes.size(), 4u);
+    for (Shape *s : {shapes[2], shapes[3]}) {
+        auto *p = static_cast<PathShape *>(s);
+        ASSERT_EQ(p->prims.size(), 1);
+        ASSERT_EQ(p->prims[0].kind, PRIM_CUBIC);
+        const CubicBezier piece = PrimCubic(p->verts[p->prims[0].start], p->verts[p->prims[0].end]);
+        // Its middle lies on the arch.
+        const Point2 mid = CubicPoint(piece, 0.5f);
+        const float t = CubicNearestParam(mid, original.p0, original.c1, original.c2, original.p3);
+        EXPECT_LT(Point2::Length(CubicPoint(original, t) - mid), 1e-2f);
+        const bool left = piece.p0.x < 50;
+        ExpectNear(left ? piece.p0 : piece.p3, left ? Point2(0, 50) : Point2(100, 50));
+        EXPECT_NEAR((left ? piece.p3 : piece.p0).x, left ? 30 : 70, 1e-3f);
+    }
+    ExpectUndoRedo(before, QStringLiteral("Trim Path"));
+}
+
+TEST_F(PathTrimTest, ClosedPathCutTwiceOnOneCurveKeepsThePieceBetweenTheCuts)
+{
+    // A square whose left side bulges out as a cubic, crossed twice by the line x = -10.
+    auto *shape = new PathShape;
+    shape->verts.append(pathtest::V(0, 0));
+    shape->verts.append(pathtest::V(40, 0));
+    shape->verts.append(pathtest::V(40, 40));
+    shape->verts.append(pathtest::C(0, 40, {-30, 30}, {1, 0}));
+    shape->verts.At(0).in = Point2(-30, 10);
+    shape->prims.append(pathtest::L(0, 1));
+    shape->prims.append(pathtest::L(1, 2));
+    shape->prims.append(pathtest::L(2, 3));
+    shape->prims.append(pathtest::B(3, 0));
+    shape->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(shape, true);
+    Line({{-10, -20}, {-10, 60}});
+    window.SetSelection({shape});
+    const QByteArray before = SavedBytes();
+    ASSERT_TRUE(TrimAt(shape, {40, 20}));
+    const auto shapes = TopShapes();
+    ASSERT_EQ(shapes.size(), 2u);
+    auto *p = static_cast<PathShape *>(shapes[1]);
+    ASSERT_EQ(p->prims.size(), 1);
+    const CubicBezier piece = PrimCubic(p->verts[p->prims[0].start], p->verts[p->prims[0].end]);
+    EXPECT_NEAR(piece.p0.x, -10, 1e-2f);
+    EXPECT_NEAR(piece.p3.x, -10, 1e-2f);
+    EXPECT_LT(CubicPoint(piece, 0.5f).x, -10);
+    ExpectUndoRedo(before, QStringLiteral("Trim Path"));
 }
