@@ -191,8 +191,13 @@ void FilletTool::Hover()
         return;
     }
     const Corner c = StraightCorner(node.shape, node.vertex, Radius());
-    // Curved edges are not rounded: they count as not applicable.
-    cornerState = c.state == 3 ? 1 : c.state;
+    cornerState = c.state;
+    // Only a corner with a curved edge is searched for a curved rounding: two straight
+    // edges that do not fit (collinear, no room) stay refused.
+    if (c.state == 3) {
+        curved = FindCurvedCorner(node.shape, node.vertex, Radius());
+        cornerState = curved.state;
+    }
     canvas->setCursor(cornerState == 0 ? ToolCursor(4)
                                        : cornerState == 2 ? ToolCursor(6) : ToolCursor(14));
 }
@@ -273,8 +278,13 @@ bool FilletTool::RoundPath(PathShape *path, int vertex)
 {
     const float r = Radius();
     const Corner c = StraightCorner(path, vertex, r);
-    if (c.state != 0)
-        return false;
+    if (c.state != 0) {
+        if (c.state != 3 || r <= 0.0f)
+            return false;
+        // The hover's solution, or a fresh one for a path made by a conversion or for F.
+        CurvedCorner solution = FindCurvedCorner(path, vertex, r);
+        return RoundCurved(path, solution);
+    }
     float a = std::atan2(c.t1.y - c.centre.y, c.t1.x - c.centre.x);
     float b = std::atan2(c.t2.y - c.centre.y, c.t2.x - c.centre.x);
     const bool s = Cross(c.u2, c.u1) >= 0.0f;

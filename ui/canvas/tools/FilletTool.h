@@ -29,6 +29,17 @@ public:
         Point2 centre, t1, t2, u1, u2; // document coordinates
     };
     static Corner StraightCorner(Shape *shape, int vertex, float radius);
+    // A rounding between edges of which one or both are curved: the arc's centre and its
+    // tangent points on the primitive leaving the corner (forward) and on one before it.
+    struct CurvedCorner
+    {
+        int state = 1; // as Corner, without 3
+        Point2 centre;
+        int forward = -1, backward = -1;
+        float forwardT = 0, backwardT = 0;
+        bool flag = false; // orientation of the corner
+    };
+    static CurvedCorner FindCurvedCorner(Shape *shape, int vertex, float radius);
     // A cubic of a path that is part of a circular rounding between two straight lines;
     // first and last receive the run of arc primitives.
     static bool IsRemovableArc(PathShape *path, int prim, int &first, int &last);
@@ -39,6 +50,7 @@ private:
     void Hover();
     bool Round(Shape *shape, int vertex);
     bool RoundPath(PathShape *path, int vertex);
+    bool RoundCurved(PathShape *path, const CurvedCorner &c);
     float Radius() const;
 
     Point2 hoverPoint, pressPoint, releasePoint;
@@ -47,4 +59,5 @@ private:
     int targetPrim = -1;
     int arcFirst = -1, arcLast = -1;
     int cornerState = 2;
+    CurvedCorner curved;
 };

@@ -160,3 +160,39 @@ TEST_F(FilletToolTest, CollinearCornersAndEmptyClicksChangeNothing)
     Release({115, 115});
     EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{other});
 }
+
+TEST_F(FilletToolTest, CornerOfALineAndACurveGetsAnArcTangentToBoth)
+{
+    // East along a line to (50, 50), then a curve leaving straight up.
+    auto *path = new PathShape;
+    path->verts.append(pathtest::V(20, 50));
+    path->verts.append(pathtest::C(50, 50, {50, 60}, {1, 0}));
+    path->verts.append(pathtest::C(60, 80, {1, 0}, {60, 70}));
+    path->prims.append(pathtest::L(0, 1));
+    path->prims.append(pathtest::B(1, 2));
+    path->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(path, true);
+    window.SetSelection({path});
+    const QByteArray before = SavedBytes();
+    FilletTool *tool = Start();
+    radiusHost.radius = 2;
+    Move({50, 50});
+    EXPECT_EQ(tool->CornerState(), 0);
+    const FilletTool::CurvedCorner c = FilletTool::FindCurvedCorner(path, 1, 2);
+    ASSERT_EQ(c.state, 0);
+    Click({50, 50});
+    EXPECT_FALSE(project->ContainsShape(path));
+    auto *result = static_cast<PathShape *>(TopShapes().back());
+    ASSERT_GE(result->prims.size(), 3);
+    // The line now ends at its tangent point, about radius before the corner; the arc's
+    // points keep the radius from its centre.
+    const Point2 tangent = result->EndPoint(0);
+    EXPECT_NEAR(tangent.y, 50, 0.05f);
+    EXPECT_NEAR(tangent.x, 48, 0.3f); // the curve bends away, so a little nearer
+    for (int i = 1; i + 1 < result->prims.size(); ++i) {
+        EXPECT_EQ(result->prims[i].kind, PRIM_CUBIC);
+        EXPECT_NEAR(Point2::Length(result->EndPoint(i) - c.centre), 2, 0.05f);
+    }
+    EXPECT_NEAR(Point2::Length(result->StartPoint(1) - c.centre), 2, 0.05f);
+    ExpectUndoRedo(before, QStringLiteral("Round Corner"));
+}
