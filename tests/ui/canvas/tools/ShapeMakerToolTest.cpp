@@ -1,5 +1,7 @@
 #include "ToolFixture.h"
 
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/EllipseShape.h"
 #include "ui/canvas/tools/ShapeMakerTool.h"
 
 #include <QRandomGenerator>
@@ -126,4 +128,46 @@ TEST_F(ShapeMakerToolTest, CrossingSearchByBoxesMatchesTheLiteralPairWalk)
         EXPECT_EQ(fast[k].tA, literal[k].tA);
         EXPECT_EQ(fast[k].point, literal[k].point);
     }
+}
+
+TEST_F(ShapeMakerToolTest, TwoCirclesGiveCrescentsAndALensAndBitmapsStayOut)
+{
+    auto circle = [&](float x) {
+        auto *e = new EllipseShape;
+        e->radiusX = e->radiusY = 20;
+        e->xform = XForm::FromTranslation(Point2(x, 50));
+        e->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(e, true);
+        return e;
+    };
+    Shape *a = circle(40), *b = circle(60);
+    auto *bitmap = new BitmapShape;
+    bitmap->cutSetting = CutSettingForLayer(0, false);
+    project->AddShape(bitmap, true);
+    window.SetSelection({a, b, bitmap});
+    const QByteArray before = SavedBytes();
+    ShapeMakerTool *tool = Start();
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->Crossings().size(), 2u);
+    ASSERT_EQ(tool->Regions().size(), 3u);
+    EXPECT_TRUE(project->ContainsShape(bitmap));
+    // The lens: two circular segments of a 20 mm circle whose centres lie 20 mm apart.
+    const double lens = 2 * (20.0 * 20.0 * std::acos(0.5) - 10.0 * std::sqrt(300.0));
+    bool foundLens = false;
+    for (const auto &r : tool->Regions())
+        foundLens |= std::fabs(std::fabs(r.shape->SignedArea()) - lens) < 0.5;
+    EXPECT_TRUE(foundLens);
+    Move({50, 50});
+    Press({50, 50});
+    Move({75, 50}, Qt::LeftButton);
+    Release({75, 50});
+    canvas->SetTool(7);
+    // The lens and the right crescent make the right circle again.
+    Shape *made = nullptr;
+    for (Shape *s : TopShapes())
+        if (s != bitmap)
+            made = s;
+    ASSERT_TRUE(made);
+    EXPECT_NEAR(std::fabs(static_cast<PathShape *>(made)->SignedArea()), M_PI * 400, 2.0);
+    ExpectUndoRedo(before, QStringLiteral("Shape Maker"));
 }
