@@ -25,6 +25,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -224,6 +225,14 @@ ShapeMakerTool::ShapeMakerTool(EditWindow *c) : UITool(c)
     for (const auto &p : paths)
         raw.push_back(p.get());
     crossings = FindCrossings(raw);
+    along.resize(paths.size());
+    for (int k = 0; k < int(crossings.size()); ++k) {
+        const Crossing &x = crossings[size_t(k)];
+        along[size_t(x.a)].push_back({Position(x, x.a), k});
+        along[size_t(x.b)].push_back({Position(x, x.b), k});
+    }
+    for (auto &list : along)
+        std::sort(list.begin(), list.end());
 
     for (int cIndex = 0; cIndex < int(crossings.size()); ++cIndex) {
         for (int start = 0; start < 4; ++start) {
@@ -288,19 +297,13 @@ double ShapeMakerTool::Position(const Crossing &c, int path) const
     return c.a == path ? double(c.primA) + double(c.tA) : double(c.primB) + double(c.tB);
 }
 
-bool ShapeMakerTool::Trace(int start, int side, bool forward, std::vector<Step> &steps)
+bool ShapeMakerTool::literalTrace = false;
+
+int ShapeMakerTool::NextCrossing(int path, double here, int current, bool forward) const
 {
-    const Crossing &first = crossings[size_t(start)];
-    int path = side == 0 ? first.a : first.b;
-    int prim = side == 0 ? first.primA : first.primB;
-    float t = side == 0 ? first.tA : first.tB;
-    int current = start;
-    std::set<StepKey> own;
-    bool ok = true;
-    for (;;) {
-        PathShape &p = *paths[size_t(path)];
-        const double here = double(prim) + double(t);
-        const bool closed = p.IsClosed();
+    PathShape &p = *paths[size_t(path)];
+    const bool closed = p.IsClosed();
+    if (literalTrace) {
         double best = double(1 << 30);
         int found = -1;
         for (int k = 0; k < int(crossings.size()); ++k) {
@@ -318,6 +321,56 @@ bool ShapeMakerTool::Trace(int start, int side, bool forward, std::vector<Step> 
                 found = k;
             }
         }
+        return found;
+    }
+    // The nearest position ahead (ties to the lowest index), wrapping on a closed path.
+    const auto &list = along[size_t(path)];
+    if (forward) {
+        auto it = std::lower_bound(list.begin(), list.end(), std::make_pair(here, -1));
+        for (auto k = it; k != list.end(); ++k)
+            if (k->second != current)
+                return k->second;
+        if (closed)
+            for (auto k = list.begin(); k != it; ++k)
+                if (k->second != current)
+                    return k->second;
+        return -1;
+    }
+    auto it = std::upper_bound(list.begin(), list.end(), std::make_pair(here, INT_MAX));
+    auto lastOfGroup = [&](auto from, auto to) -> int {
+        // Walking down from `from` to `to`: the highest position, its lowest index.
+        int chosen = -1;
+        double at = 0;
+        for (auto k = from; k != to;) {
+            --k;
+            if (k->second == current)
+                continue;
+            if (chosen >= 0 && k->first != at)
+                break;
+            chosen = k->second;
+            at = k->first;
+        }
+        return chosen;
+    };
+    int found = lastOfGroup(it, list.begin());
+    if (found < 0 && closed)
+        found = lastOfGroup(list.end(), it);
+    return found;
+}
+
+bool ShapeMakerTool::Trace(int start, int side, bool forward, std::vector<Step> &steps)
+{
+    const Crossing &first = crossings[size_t(start)];
+    int path = side == 0 ? first.a : first.b;
+    int prim = side == 0 ? first.primA : first.primB;
+    float t = side == 0 ? first.tA : first.tB;
+    int current = start;
+    std::set<StepKey> own;
+    bool ok = true;
+    for (;;) {
+        PathShape &p = *paths[size_t(path)];
+        const double here = double(prim) + double(t);
+        const int found = NextCrossing(path, here, current, forward);
         if (found < 0)
             break;
         const StepKey key{path, current, found, forward};

@@ -57,6 +57,9 @@ public:
                                                bool literal = false);
 
     const std::vector<Region> &Regions() const { return regions; }
+    // The next crossing along a path is found by a scan of every crossing instead of the
+    // path's sorted list; tests compare both ways.
+    static bool literalTrace;
     const std::vector<Crossing> &Crossings() const { return crossings; }
 
 private:
@@ -64,6 +67,7 @@ private:
 
     bool Trace(int start, int side, bool forward, std::vector<Step> &steps);
     double Position(const Crossing &c, int path) const;
+    int NextCrossing(int path, double here, int current, bool forward) const;
     PathShape *BuildShape(std::vector<Step> steps) const;
     void Join();
     Shape *FinishUp();
@@ -72,6 +76,8 @@ private:
     std::vector<Shape *> predecessors;
     std::vector<std::unique_ptr<PathShape>> paths;
     std::vector<Crossing> crossings;
+    // Per working path: (position, crossing index) of its crossings, ascending.
+    std::vector<std::vector<std::pair<double, int>>> along;
     std::vector<Region> regions;
     std::set<StepKey> visited;
     std::vector<PathShape *> picked;

@@ -171,3 +171,49 @@ TEST_F(ShapeMakerToolTest, TwoCirclesGiveCrescentsAndALensAndBitmapsStayOut)
     EXPECT_NEAR(std::fabs(static_cast<PathShape *>(made)->SignedArea()), M_PI * 400, 2.0);
     ExpectUndoRedo(before, QStringLiteral("Shape Maker"));
 }
+
+TEST_F(ShapeMakerToolTest, SortedCrossingSearchTracesWhatTheScanTraces)
+{
+    // Overlapping rings and open zigzags, so that walks wrap, turn and end at open ends.
+    QRandomGenerator rng(5);
+    auto rnd = [&](float span) { return float(rng.bounded(span)); };
+    QVector<Shape *> shapes;
+    for (int k = 0; k < 8; ++k) {
+        const Point2 c(40 + rnd(60), 40 + rnd(60));
+        const float r = 10 + rnd(20);
+        std::vector<Point2> ring;
+        for (int i = 0; i < 9; ++i) {
+            const float a = float(i) * 0.698f;
+            ring.push_back(c + Point2(std::cos(a), std::sin(a)) * (r * (0.8f + rnd(0.4f))));
+        }
+        auto *p = new PathShape;
+        for (size_t i = 0; i < ring.size(); ++i)
+            p->AddLine(ring[i], ring[(i + 1) % ring.size()]);
+        p->prims.At(p->prims.size() - 1).end = p->prims[0].start;
+        p->Rebuild();
+        p->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(p, true);
+        shapes.append(p);
+    }
+    shapes.append(Line({{20, 30}, {120, 60}, {30, 90}, {110, 120}}));
+    auto regionsOf = [&](bool literal) {
+        ShapeMakerTool::literalTrace = literal;
+        window.SetSelection(shapes);
+        canvas->SetTool(17);
+        auto *tool = dynamic_cast<ShapeMakerTool *>(canvas->Tool());
+        std::vector<std::vector<int>> out;
+        for (const auto &r : tool->Regions()) {
+            std::vector<int> steps;
+            for (const auto &s : r.steps)
+                steps.insert(steps.end(), {s.path, s.startCrossing, s.endCrossing, int(s.forward)});
+            out.push_back(steps);
+        }
+        canvas->SetTool(7);
+        ShapeMakerTool::literalTrace = false;
+        return out;
+    };
+    const auto fast = regionsOf(false);
+    const auto literal = regionsOf(true);
+    EXPECT_GT(fast.size(), 10u);
+    EXPECT_EQ(fast, literal);
+}
