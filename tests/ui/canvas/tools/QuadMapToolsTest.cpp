@@ -61,6 +61,7 @@ TEST_F(QuadMapToolsTest, TwoWarpDragsMakeOneUndoStep)
     ASSERT_TRUE(tool);
     Drag({70, 70}, {90, 80});
     Drag({10, 10}, {0, 5});
+    canvas->repaint(); // the frame and its corners over the preview
     EXPECT_FALSE(project->ContainsShape(square));
     EXPECT_EQ(UndoCount(), 0); // pending until the tool ends
     canvas->SetTool(7);

@@ -44,6 +44,7 @@ TEST_F(ShapeMakerToolTest, OverlappingSquaresGiveThreeRegionsAndADragJoinsTwo)
     // Hover alone picks nothing permanent; a drag over the lower piece and the overlap joins.
     Move({50, 50});
     Move({10, 10});
+    canvas->repaint(); // the hovered region filled
     Press({10, 10});
     Move({30, 30}, Qt::LeftButton);
     Move({30, 30}, Qt::LeftButton); // the same region twice in one drag
