@@ -281,7 +281,7 @@ bool FilletTool::RoundPath(PathShape *path, int vertex)
     if (c.state != 0) {
         if (c.state != 3 || r <= 0.0f)
             return false;
-        // The hover's solution, or a fresh one for a path made by a conversion or for F.
+        // Found afresh: the path may be the one a conversion just made.
         CurvedCorner solution = FindCurvedCorner(path, vertex, r);
         return RoundCurved(path, solution);
     }
@@ -290,30 +290,10 @@ bool FilletTool::RoundPath(PathShape *path, int vertex)
     const bool s = Cross(c.u2, c.u1) >= 0.0f;
     QVector<Point2> points;
     if (r > 0.0f) {
-        if (s) {
-            if (b > Pi)
-                b -= TwoPi;
-            if (a > b)
-                a -= TwoPi;
-        } else {
-            if (a > Pi)
-                a -= TwoPi;
-            if (b > a)
-                b -= TwoPi;
-        }
+        OrderArcAngles(a, b, s);
         ArcToCubics(c.centre, r, a, b, points);
     } else {
-        if (s) {
-            if (a > Pi)
-                a -= TwoPi;
-            if (b > a)
-                b -= TwoPi;
-        } else {
-            if (b > Pi)
-                b -= TwoPi;
-            if (a > b)
-                a -= TwoPi;
-        }
+        OrderArcAngles(a, b, !s);
         ArcToCubics(c.centre, -r, b, a, points);
         std::reverse(points.begin(), points.end());
     }
@@ -327,6 +307,21 @@ bool FilletTool::RoundPath(PathShape *path, int vertex)
     }
     ProgramUndoStack().Push(command);
     return true;
+}
+
+void FilletTool::OrderArcAngles(float &first, float &second, bool up)
+{
+    if (up) {
+        if (second > Pi)
+            second -= TwoPi;
+        if (first > second)
+            first -= TwoPi;
+    } else {
+        if (first > Pi)
+            first -= TwoPi;
+        if (second > first)
+            second -= TwoPi;
+    }
 }
 
 bool FilletTool::KeyPress(QKeyEvent *event)

@@ -45,6 +45,9 @@ public:
     static bool IsRemovableArc(PathShape *path, int prim, int &first, int &last);
 
     int CornerState() const { return cornerState; }
+    // Brings two atan2 angles in line for an arc from first to second sweeping up (second
+    // not below first) or down.
+    static void OrderArcAngles(float &first, float &second, bool up);
 
 private:
     void Hover();

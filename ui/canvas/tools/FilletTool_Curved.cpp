@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr float Pi = 3.1415927f;
-constexpr float TwoPi = 6.2831855f;
-
 struct OffsetSegment
 {
     Point2 a, b;   // the polyline segment, walking order
@@ -234,17 +231,7 @@ bool FilletTool::RoundCurved(PathShape *path, const CurvedCorner &c)
     }
     float a = std::atan2(tb.pos.y - c.centre.y, tb.pos.x - c.centre.x);
     float b = std::atan2(tf.pos.y - c.centre.y, tf.pos.x - c.centre.x);
-    if (!c.flag) {
-        if (b > Pi)
-            b -= TwoPi;
-        if (a > b)
-            a -= TwoPi;
-    } else {
-        if (a > Pi)
-            a -= TwoPi;
-        if (b > a)
-            b -= TwoPi;
-    }
+    OrderArcAngles(a, b, !c.flag);
     QVector<Point2> arc;
     const int pieces = ArcToCubics(c.centre, Point2::Length(tb.pos - c.centre), a, b, arc);
     if (pieces <= 0)
