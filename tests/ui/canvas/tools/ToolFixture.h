@@ -78,8 +78,9 @@ protected:
     void ExpectUndoRedo(const QByteArray &before, const QString &name)
     {
         const QByteArray after = SavedBytes();
-        if (!name.isNull())
+        if (!name.isNull()) {
             EXPECT_EQ(Stack().UndoName(), name);
+        }
         Stack().Undo();
         EXPECT_EQ(SavedBytes(), before) << FirstDifference(SavedBytes(), before);
         Stack().Redo();
