@@ -32,6 +32,9 @@ public:
     // A job generation, framing or boolean operation is running.
     virtual bool LongOperationRunning() { return false; }
     virtual void SetSaveBackgroundEnabled(bool enabled) {}
+    // The fillet tool's radius entry (millimetres; negative makes a cove) and its showing.
+    virtual float FilletRadius() { return 1.0f; }
+    virtual void SetToolPanelsValue(bool shown) {}
 
     // Machine control: keypad jogging and moving the head.
     virtual bool KeyJogIsContinuous() { return false; }

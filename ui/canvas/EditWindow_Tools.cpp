@@ -3,6 +3,7 @@
 #include "core/document/CurrentProject.h"
 #include "core/geometry/DebugFlag.h"
 #include "ui/canvas/tools/BasicTools.h"
+#include "ui/canvas/tools/ReshapeTools.h"
 #include "ui/canvas/tools/UITool.h"
 
 #include <QDebug>
@@ -29,7 +30,7 @@ UITool *CreateTool(int mode, EditWindow *canvas)
     case 7: return new PositionLaserTool(canvas);
     case ViewDragMode: return new ViewDragTool(canvas);
     case 21: return new PathTreeTool(canvas);
-    default: return nullptr;
+    default: return CreateReshapeTool(mode, canvas);
     }
 }
 
