@@ -1,0 +1,575 @@
+#include "ui/canvas/tools/SelectionTool.h"
+
+#include "core/base/LaserEvent.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/LayerTables.h"
+#include "core/document/Project.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/Shape.h"
+#include "core/shapes/ShapeList.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoScale.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
+#include "core/undo/UndoTransform.h"
+#include "ui/canvas/CanvasPrefs.h"
+#include "ui/canvas/CanvasView.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/ToolSupport.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr float HandleRadiusPixels = 8.0f;
+constexpr int GuideLayerSlot = 30;
+
+bool SnappingActive()
+{
+    const bool ctrl = ToolModifiers() & Qt::ControlModifier;
+    return CanvasPrefs().ObjSnapEnabled() != ctrl;
+}
+
+// A snap onto a shape of a hidden layer counts as none.
+void DropHiddenSnap(SnapResult &snap)
+{
+    if (snap.shape && snap.shape->IsLayerHidden())
+        snap.Reset();
+}
+
+} // namespace
+
+SelectionTool::SelectionTool(EditWindow *c) : UIToolWithGuides(c)
+{
+    SetArrowCursor();
+    RebuildHandles();
+}
+
+SelectionTool::~SelectionTool()
+{
+    DropPreview();
+    InteractiveEditFlag = false;
+}
+
+void SelectionTool::DropPreview()
+{
+    if (preview) {
+        preview->Undo();
+        preview.reset();
+    }
+}
+
+void SelectionTool::RebuildIfStale()
+{
+    if (builtShapeSerial != Shape::editSerial || builtListSerial != ShapeList::editSerial)
+        RebuildHandles();
+}
+
+void SelectionTool::RebuildHandles()
+{
+    handles.clear();
+    const QVector<Shape *> selection = ToolSelection();
+    builtShapeSerial = Shape::editSerial;
+    builtListSerial = ShapeList::editSerial;
+    if (!ShapesBounds(selection, bounds)) {
+        bounds = Rect2();
+        status.clear();
+        statusShown = false;
+        return;
+    }
+    builtShapeSerial = Shape::editSerial; // bounds brought up to date may count
+    const float x = bounds.x, y = bounds.y, w = bounds.width, h = bounds.height;
+    if (ToolShowsInches()) {
+        const float k = 0.03937008f;
+        status = QString::asprintf("  Min (%1.3fx, %1.3fy) to Max (%1.3fx, %1.3fy)  %d objects",
+                                   double(x * k), double(y * k), double((x + w) * k),
+                                   double((y + h) * k), int(selection.size()));
+    } else {
+        status = QString::asprintf("  Min (%1.1fx, %1.1fy) to Max (%1.1fx, %1.1fy)  %d objects",
+                                   double(x), double(y), double(x + w), double(y + h),
+                                   int(selection.size()));
+    }
+    statusShown = true;
+
+    bool movable = false;
+    for (Shape *s : selection)
+        if (!s->IsLocked()) {
+            movable = true;
+            break;
+        }
+    if (!movable) {
+        const Point2 corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        const int codes[] = {5, 6, 10, 9};
+        for (int k = 0; k < 4; ++k)
+            handles.push_back({corners[k], SelectionHandle::Corner, codes[k]});
+        return;
+    }
+    Prefs &prefs = CanvasPrefs();
+    const float p = MmPerPixel;
+    const int rightColumn = prefs.MirrorX ? -1 : 1;
+    const int topRow = prefs.MirrorY ? -1 : 1;
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            auto X = [&](float g) { return x + w / 2 + j * w / 2 + j * g * p; };
+            auto Y = [&](float g) { return y + h / 2 + i * h / 2 + i * g * p; };
+            if (i == 0 && j == 0) {
+                if (prefs.ShowMoveHandles)
+                    handles.push_back({{X(0), Y(0)}, SelectionHandle::Move, 0});
+            } else if (prefs.ShowScaleHandles) {
+                const int code = (j == -1 ? 2 : j == 1 ? 1 : 0) + (i == -1 ? 4 : i == 1 ? 8 : 0);
+                const bool flatY = (code & 12) && std::fabs(h) < 1e-5f;
+                const bool flatX = (code & 3) && std::fabs(w) < 1e-5f;
+                if (!flatX && !flatY)
+                    handles.push_back({{X(10), Y(10)}, SelectionHandle::Scale, code});
+            }
+            if (j == rightColumn && i == topRow && prefs.ShowShearHandles) {
+                if (std::fabs(w) >= 1e-5f)
+                    handles.push_back(
+                        {{x + w + 10 * p, y + h / 2 + h / 4 + 5 * p}, SelectionHandle::Shear, 2});
+                if (std::fabs(h) >= 1e-5f)
+                    handles.push_back(
+                        {{x + w / 2 + w / 4 + 5 * p, y + h + 10 * p}, SelectionHandle::Shear, 4});
+            }
+        }
+    }
+    if (prefs.ShowRotateHandles) {
+        for (int k = -1; k <= 1; k += 2)
+            for (int l = -1; l <= 1; l += 2) {
+                const int code = ((l == rightColumn) ? 2 : 1) + ((k == topRow) ? 4 : 8);
+                handles.push_back({{x + w / 2 + l * w / 2 + 18 * l * p,
+                                    y + h / 2 + k * h / 2 + 18 * k * p},
+                                   SelectionHandle::Rotate, code});
+            }
+    }
+}
+
+int SelectionTool::HandleAt(const Point2 &point) const
+{
+    int best = -1;
+    float bestD = 0.0f;
+    for (int i = 0; i < handles.size(); ++i) {
+        const float d = Point2::LengthSquared(handles[i].position - point);
+        if (best < 0 || d < bestD) {
+            best = i;
+            bestD = d;
+        }
+    }
+    if (best < 0 || std::sqrt(bestD) / MmPerPixel >= HandleRadiusPixels)
+        return -1;
+    return best;
+}
+
+void SelectionTool::SelectionChanged()
+{
+    if (pressed && statusShown)
+        return;
+    RebuildHandles();
+}
+
+bool SelectionTool::Cancel()
+{
+    RebuildHandles();
+    return true;
+}
+
+void SelectionTool::MousePress(const Point2 &point)
+{
+    RebuildIfStale();
+    mode = None;
+    guideActive = false;
+    pressPoint = currentPoint = point;
+    pressed = true;
+    dragStarted = false;
+    originSwapped = false;
+    ignoreRelease = false;
+    InteractiveEditFlag = true;
+    int h = HandleAt(point);
+    boundsAtPress = bounds;
+    Prefs &prefs = CanvasPrefs();
+    const Qt::KeyboardModifiers mods = ToolModifiers();
+    const float tolerance =
+        (mods & Qt::AltModifier) ? 3.0f * prefs.ObjSnap() : prefs.ClickSelTolerance();
+    pressSnap.Reset();
+    if (h < 0) {
+        if ((mods & (Qt::ShiftModifier | Qt::ControlModifier)) || !CurrentProject())
+            return;
+        const QPointF v = canvas->WorldToScreen(point);
+        if (v.x() < 8 || v.y() < 8) {
+            canvas->setCursor(Qt::SizeAllCursor);
+            mode = GuidePull;
+            guideIsHorizontal = v.y() <= v.x();
+            return;
+        }
+        std::vector<Shape *> hits;
+        CurrentProject()->CollectShapesAt(point, tolerance * MmPerPixel, hits, false, true);
+        if (prefs.FilledView) {
+            int best = -1;
+            if (Shape *filled = CurrentProject()->PickShape(point, best, false)) {
+                hits.clear();
+                hits.push_back(filled);
+            }
+        }
+        if (!hits.empty()) {
+            Shape *hit = hits.front();
+            if (!hit->IsSelected()) {
+                PushCommand(new UndoChangeSelection(hit));
+                RebuildHandles();
+                boundsAtPress = bounds;
+                mode = Clicked;
+            }
+            Point2 snapped = point;
+            SnapPoint(snapped, prefs.ObjSnapEnabled(), prefs.GridSnapEnabled(), nullptr, -1, -1,
+                      &pressSnap, 0, false);
+            DropHiddenSnap(pressSnap);
+            h = -1;
+            for (int i = 0; i < handles.size(); ++i)
+                if (handles[i].kind == SelectionHandle::Move) {
+                    h = i;
+                    break;
+                }
+        }
+    }
+    if (h >= 0 && handles[h].kind == SelectionHandle::Move) {
+        pressSnap.Reset();
+        pressSnap.type = SnapResult::Centre;
+        pressSnap.point = Point2(boundsAtPress.x + boundsAtPress.width / 2,
+                                 boundsAtPress.y + boundsAtPress.height / 2);
+    }
+    if (h >= 0) {
+        handleOffset = handles[h].position - point;
+        grabbed = handles[h];
+        mode = grabbed.kind == SelectionHandle::Corner ? Clicked : grabbed.kind;
+        if (grabbed.kind == SelectionHandle::Rotate)
+            canvas->setCursor(Qt::ArrowCursor);
+    } else if (mode != GuidePull) {
+        mode = mode == Clicked ? Clicked : None;
+    }
+}
+
+void SelectionTool::MouseMove(const Point2 &point)
+{
+    if (!pressed) {
+        currentPoint = point;
+        Hover();
+        return;
+    }
+    if (!dragStarted) {
+        if (Point2::Length(point - pressPoint) / MmPerPixel < CanvasPrefs().DragSelThreshold)
+            return;
+        dragStarted = true;
+    }
+    currentPoint = point;
+    DragStep();
+    changed = true;
+}
+
+void SelectionTool::Update()
+{
+    if (pressed)
+        DragStep();
+    else
+        Hover();
+}
+
+void SelectionTool::Hover()
+{
+    RebuildIfStale();
+    const int h = HandleAt(currentPoint);
+    if (h < 0) {
+        snap.Reset();
+        Point2 p = currentPoint;
+        SnapPointByPrefs(p, nullptr, -1, -1, &snap, 0, false);
+        if (snap.type != SnapResult::None) {
+            SetCursorForSnap(snap.type);
+        } else {
+            const QPointF v = canvas->WorldToScreen(currentPoint);
+            if (v.x() < 8 || v.y() < 8)
+                SetCursorForSnap(SnapResult::OnSegment);
+            else
+                SetArrowCursor();
+        }
+        return;
+    }
+    const SelectionHandle &handle = handles[h];
+    const bool sameMirror = CanvasPrefs().MirrorX == CanvasPrefs().MirrorY;
+    switch (handle.kind) {
+    case SelectionHandle::Move: canvas->setCursor(Qt::SizeAllCursor); break;
+    case SelectionHandle::Scale:
+        if (handle.sides == 1 || handle.sides == 2)
+            canvas->setCursor(Qt::SizeHorCursor);
+        else if (handle.sides == 4 || handle.sides == 8)
+            canvas->setCursor(Qt::SizeVerCursor);
+        else if (handle.sides == 5 || handle.sides == 10)
+            canvas->setCursor(sameMirror ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+        else
+            canvas->setCursor(sameMirror ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor);
+        break;
+    case SelectionHandle::Rotate: canvas->setCursor(Qt::CrossCursor); break;
+    case SelectionHandle::Shear:
+        canvas->setCursor(handle.sides == 2 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+        break;
+    default: break;
+    }
+}
+
+void SelectionTool::DragStep()
+{
+    DropPreview();
+    const Qt::KeyboardModifiers mods = ToolModifiers();
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const QVector<Shape *> selection = ToolSelection();
+    Prefs &prefs = CanvasPrefs();
+    Point2 P = currentPoint;
+    const Rect2 &S = boundsAtPress;
+    const Point2 centre(S.x + S.width / 2, S.y + S.height / 2);
+    switch (mode) {
+    case SelectionHandle::Move: {
+        Point2 d = P - pressPoint;
+        if (shift) {
+            d = ConstrainDelta(d);
+        } else if (SnappingActive()) {
+            if (!originSwapped && Point2::Length(d) >= prefs.ClickSelTolerance() * MmPerPixel
+                && pressSnap.type != SnapResult::None && pressSnap.type != SnapResult::Grid) {
+                pressPoint = pressSnap.point;
+                originSwapped = true;
+            }
+            snap.Reset();
+            if (pressSnap.type != SnapResult::None) {
+                SnapPoint(P, true, prefs.GridSnapEnabled(), pressSnap.shape, -1, -1, &snap, 0,
+                          true);
+                DropHiddenSnap(snap);
+            }
+            SetCursorForSnap(snap.type);
+            if (snap.type != SnapResult::None)
+                P = snap.point;
+            d = P - pressPoint;
+        }
+        status = ToolShowsInches()
+                     ? QString::asprintf("%1.2fx, %1.2fy", double(d.x / 25.4f), double(d.y / 25.4f))
+                     : QString::asprintf("%1.1fx, %1.1fy", double(d.x), double(d.y));
+        statusShown = true;
+        preview.reset(new UndoMoveShapes(selection, d));
+        break;
+    }
+    case SelectionHandle::Scale: {
+        const int c = grabbed.sides;
+        Point2 A, M;
+        if (c == 2 || c == 4 || c == 6) {
+            A = {S.x + S.width, S.y + S.height};
+            M = {S.x, S.y};
+        } else if (c == 1 || c == 8 || c == 9) {
+            A = {S.x, S.y};
+            M = {S.x + S.width, S.y + S.height};
+        } else if (c == 5) {
+            A = {S.x, S.y + S.height};
+            M = {S.x + S.width, S.y};
+        } else {
+            A = {S.x + S.width, S.y};
+            M = {S.x, S.y + S.height};
+        }
+        if (ctrl)
+            A = centre;
+        const float fx = (c & 3) ? 1.0f : 0.0f;
+        const float fy = (c & 12) ? 1.0f : 0.0f;
+        const float ex = M.x + fx * (P.x - pressPoint.x) - A.x;
+        const float ey = M.y + fy * (P.y - pressPoint.y) - A.y;
+        const float ox = M.x - A.x, oy = M.y - A.y;
+        float sx = std::fabs(ox) <= 1e-4f ? 1.0f : ex / ox;
+        float sy = std::fabs(oy) <= 1e-4f ? 1.0f : ey / oy;
+        if ((c == 5 || c == 6 || c == 9 || c == 10) && !shift) {
+            const float s = std::max(std::fabs(sx), std::fabs(sy));
+            sx = std::copysign(s, sx);
+            sy = std::copysign(s, sy);
+        }
+        preview.reset(new UndoScaleShapes(selection, sx, sy, A));
+        break;
+    }
+    case SelectionHandle::Rotate: {
+        float a = std::atan2(pressPoint.y - centre.y, pressPoint.x - centre.x)
+                  - std::atan2(P.y - centre.y, P.x - centre.x);
+        if (shift && ctrl)
+            a = std::round(a * 1.2732395f) / 1.2732395f;
+        else if (shift)
+            a = std::round(a * 3.8197184f) / 3.8197184f;
+        else if (ctrl)
+            a = std::round(a * 11.459155f) / 11.459155f;
+        double deg = std::remainder(double(a) * 57.29577951308232, 360.0);
+        if (deg <= -180.0)
+            deg += 360.0;
+        status = QString::asprintf("%1.1f deg", deg);
+        statusShown = true;
+        preview.reset(new UndoRotateShapes(selection, a, centre));
+        break;
+    }
+    case SelectionHandle::Shear: {
+        float kx = 0.0f, ky = 0.0f;
+        if (grabbed.sides == 4 && std::fabs(pressPoint.x - centre.x) > 1e-5f)
+            kx = (P.x - pressPoint.x) / (pressPoint.x - centre.x) * 0.5f;
+        else if (grabbed.sides == 2 && std::fabs(pressPoint.y - centre.y) > 1e-4f)
+            ky = (P.y - pressPoint.y) / (pressPoint.y - centre.y) * 0.5f;
+        if (kx * kx + ky * ky > 0.0f)
+            preview.reset(new UndoShearShapes(selection, kx, ky, centre));
+        break;
+    }
+    case GuidePull:
+        if (SnappingActive()) {
+            snap.Reset();
+            SnapPoint(currentPoint, true, prefs.GridSnapEnabled(), nullptr, -1, -1, &snap, 0,
+                      false);
+            DropHiddenSnap(snap);
+            if (snap.type != SnapResult::None)
+                currentPoint = snap.point;
+        }
+        break;
+    default: break;
+    }
+}
+
+void SelectionTool::MouseRelease(const Point2 &point)
+{
+    InteractiveEditFlag = false;
+    guideActive = false;
+    if (ignoreRelease) {
+        ignoreRelease = false;
+        pressed = false;
+        return;
+    }
+    if (dragStarted || Point2::Length(point - pressPoint) / MmPerPixel
+                           >= CanvasPrefs().DragSelThreshold) {
+        dragStarted = true;
+        currentPoint = point;
+        DragStep();
+    }
+    pressed = false;
+    switch (mode) {
+    case SelectionHandle::Move:
+    case SelectionHandle::Scale:
+    case SelectionHandle::Rotate:
+    case SelectionHandle::Shear:
+        if (preview)
+            PushCommand(preview.release());
+        break;
+    case GuidePull: {
+        const QPointF v = canvas->WorldToScreen(currentPoint);
+        const bool ok = guideIsHorizontal ? v.y() >= 8 : v.x() >= 8;
+        CutSetting *layer = CutSettingForLayer(GuideLayerSlot, false);
+        if (ok && layer) {
+            auto *guide = new PathShape;
+            const Point2 a = guideIsHorizontal ? Point2(-40000.0f, currentPoint.y)
+                                               : Point2(currentPoint.x, -40000.0f);
+            const Point2 b = guideIsHorizontal ? Point2(40000.0f, currentPoint.y)
+                                               : Point2(currentPoint.x, 40000.0f);
+            guide->AddLine(a, b);
+            for (int i = 0; i < guide->verts.size(); ++i) {
+                Vert &v = guide->verts.At(i);
+                v.out = v.in = Point2(1.0f, 0.0f);
+                v.flag = 0;
+            }
+            guide->cutSetting = layer;
+            PushCommand(new UndoImportShape(
+                guide, QCoreApplication::translate("SelectionTool", "Add Guide Line"), nullptr));
+        }
+        break;
+    }
+    case None:
+    case Clicked:
+        if (CurrentProject()) {
+            const float dragPixels = Point2::Length(point - pressPoint) / MmPerPixel;
+            const QVector<Shape *> picked = CollectPickedShapes(dragPixels, pressPoint, point);
+            const CombinedSelection combined =
+                CombineSelection(ToolSelection(), picked, ToolModifiers());
+            if (combined.stop)
+                return;
+            if (combined.changed)
+                PushCommand(new UndoChangeSelection(combined.shapes));
+        }
+        break;
+    default: break;
+    }
+    RebuildHandles();
+    mode = Clicked;
+}
+
+bool SelectionTool::DoubleClick(const Point2 &)
+{
+    return false;
+}
+
+bool SelectionTool::StatusText(QString &text)
+{
+    if (!statusShown)
+        return false;
+    text = status;
+    return true;
+}
+
+bool SelectionTool::KeyPress(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control && !pressed) {
+        RebuildHandles();
+        return false;
+    }
+    return false;
+}
+
+bool SelectionTool::KeyRelease(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        RebuildHandles();
+    return false;
+}
+
+void SelectionTool::Paint(QPainter &painter)
+{
+    const QTransform &view = canvas->ViewTransform();
+    if (pressed) {
+        if (mode == GuidePull) {
+            const QPointF v = canvas->WorldToScreen(currentPoint);
+            painter.setPen(QPen(QColor(243, 105, 38), 0));
+            if (guideIsHorizontal)
+                painter.drawLine(QPointF(0, v.y()), QPointF(10000, v.y()));
+            else
+                painter.drawLine(QPointF(v.x(), 0), QPointF(v.x(), 10000));
+        } else if (mode == None || mode == Clicked) {
+            if (dragStarted)
+                DrawSelectionRect(painter, pressPoint, currentPoint);
+        } else if (mode == SelectionHandle::Move || mode == SelectionHandle::Scale) {
+            DrawGuides(painter);
+        }
+        if (mode != None && mode != Clicked)
+            return;
+    }
+    painter.save();
+    painter.setPen(QPen(Qt::white, 0));
+    for (const SelectionHandle &h : handles) {
+        const QPointF c = view.map(QPointF(h.position.x, h.position.y));
+        switch (h.kind) {
+        case SelectionHandle::Corner:
+            painter.setBrush(QColor(50, 50, 50, 128));
+            painter.drawRect(QRectF(c.x() - 6, c.y() - 2, 12, 4));
+            painter.drawRect(QRectF(c.x() - 2, c.y() - 6, 4, 12));
+            break;
+        case SelectionHandle::Move:
+        case SelectionHandle::Scale:
+            painter.setBrush(QColor(50, 50, 50, 128));
+            painter.drawRect(QRectF(c.x() - 5, c.y() - 5, 10, 10));
+            break;
+        case SelectionHandle::Rotate:
+            painter.setBrush(QColor(50, 50, 50, 128));
+            painter.drawEllipse(c, 6, 6);
+            break;
+        case SelectionHandle::Shear:
+            painter.setBrush(QColor(40, 40, 60, 128));
+            painter.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8));
+            break;
+        default: break;
+        }
+    }
+    painter.restore();
+}
