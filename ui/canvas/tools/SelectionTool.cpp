@@ -76,8 +76,8 @@ void SelectionTool::RebuildHandles()
     const QVector<Shape *> selection = ToolSelection();
     builtShapeSerial = Shape::editSerial;
     builtListSerial = ShapeList::editSerial;
-    if (!ShapesBounds(selection, bounds)) {
-        bounds = Rect2();
+    bounds = ShapesBounds(selection);
+    if (selection.isEmpty()) {
         status.clear();
         statusShown = false;
         return;

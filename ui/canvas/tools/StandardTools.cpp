@@ -1,5 +1,6 @@
 #include "ui/canvas/tools/StandardTools.h"
 
+#include "ui/canvas/tools/DrawingTools.h"
 #include "ui/canvas/tools/SelectionTool.h"
 
 namespace {
@@ -13,5 +14,9 @@ std::map<int, StandardToolFactory> StandardToolFactories()
 {
     return {
         {1, &Make<SelectionTool>},
+        {2, &Make<LineTool>},
+        {3, &Make<RectTool>},
+        {4, &Make<EllipseTool>},
+        {5, &Make<PolygonTool>},
     };
 }

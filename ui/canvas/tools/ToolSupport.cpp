@@ -143,17 +143,3 @@ CombinedSelection CombineSelection(const QVector<Shape *> &selection,
     }
     return r;
 }
-
-bool ShapesBounds(const QVector<Shape *> &shapes, Rect2 &bounds)
-{
-    bool any = false;
-    for (Shape *s : shapes) {
-        const Rect2 &b = s->Bounds();
-        if (!any)
-            bounds = b;
-        else
-            Rect2::Unite(bounds, b);
-        any = true;
-    }
-    return any;
-}

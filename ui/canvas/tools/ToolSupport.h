@@ -42,6 +42,3 @@ struct CombinedSelection
 };
 CombinedSelection CombineSelection(const QVector<Shape *> &selection,
                                    const QVector<Shape *> &picked, Qt::KeyboardModifiers mods);
-
-// Union of the shapes' bounds; false for an empty list.
-bool ShapesBounds(const QVector<Shape *> &shapes, Rect2 &bounds);

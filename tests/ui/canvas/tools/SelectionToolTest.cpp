@@ -1,0 +1,196 @@
+#include "ToolTestFixture.h"
+
+#include "core/shapes/ShapeList.h"
+#include "core/undo/UndoSelection.h"
+#include "ui/canvas/tools/SelectionTool.h"
+#include "ui/canvas/tools/ToolSupport.h"
+
+namespace {
+
+class SelectionToolTest : public ToolTest
+{
+protected:
+    SelectionTool &Tool()
+    {
+        auto *t = dynamic_cast<SelectionTool *>(canvas->Tool());
+        EXPECT_TRUE(t);
+        return *t;
+    }
+    Point2 HandleOf(int kind, int sides)
+    {
+        Tool().RebuildHandles();
+        for (const SelectionHandle &h : Tool().Handles())
+            if (h.kind == kind && h.sides == sides)
+                return h.position;
+        ADD_FAILURE() << "no handle " << kind << " " << sides;
+        return {};
+    }
+};
+
+TEST_F(SelectionToolTest, ClickOnUnselectedShapeSelectsItAndDragMovesItInOneStep)
+{
+    PathShape *a = Square(50, 50);
+    UseTool(1);
+    const QByteArray empty = SavedBytes();
+    Click(Point2(50, 52));
+    ASSERT_EQ(window.Selection().Shapes(), QVector<Shape *>{a});
+    ExpectUndoRedo(empty, QStringLiteral("Select object"));
+
+    const QByteArray selected = SavedBytes();
+    const int count = UndoCount();
+    Drag(Point2(50, 52), Point2(70, 52));
+    EXPECT_EQ(UndoCount(), count + 1);
+    EXPECT_NEAR(a->Bounds().x, At({70, 52}).x - At({50, 52}).x + 50, 0.01);
+    ExpectUndoRedo(selected, QStringLiteral("Move selection"));
+}
+
+TEST_F(SelectionToolTest, PressAndReleaseOnSelectedShapeChangesNothing)
+{
+    PathShape *a = Square(50, 50);
+    window.SetSelection({a});
+    UseTool(1);
+    const QByteArray before = SavedBytes();
+    Click(Point2(50, 52));
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_EQ(SavedBytes(), before);
+}
+
+TEST_F(SelectionToolTest, ShiftMoveIsConstrainedToFortyFiveDegrees)
+{
+    PathShape *a = Square(50, 50);
+    window.SetSelection({a});
+    UseTool(1);
+    const Rect2 b0 = a->Bounds();
+    Drag(Point2(50, 52), Point2(80, 78), Qt::ShiftModifier);
+    const float dx = a->Bounds().x - b0.x, dy = a->Bounds().y - b0.y;
+    EXPECT_GT(dx, 20.0f);
+    EXPECT_NEAR(dx, dy, 1e-3);
+}
+
+TEST_F(SelectionToolTest, CornerScaleKeepsAspectUnlessShiftAndCtrlScalesAboutTheCentre)
+{
+    struct Case
+    {
+        Qt::KeyboardModifiers mods;
+        bool keepsAspect;
+        bool aboutCentre;
+    };
+    for (const Case &c : {Case{Qt::NoModifier, true, false}, Case{Qt::ShiftModifier, false, false},
+                          Case{Qt::ControlModifier, true, true}}) {
+        Stack().Clear();
+        window.Selection().Clear();
+        for (MinNode *n; (n = project->shapes.head);) {
+            project->RemoveShape(static_cast<Shape *>(n), true);
+            delete static_cast<Shape *>(n);
+        }
+        PathShape *a = Square(100, 100); // 4 x 4
+        window.SetSelection({a});
+        UseTool(1);
+        const QByteArray before = SavedBytes();
+        const Point2 corner = HandleOf(SelectionHandle::Scale, 9); // top right
+        Drag(corner, corner + Point2(8, 2), c.mods);
+        const Rect2 b = a->Bounds();
+        if (c.keepsAspect)
+            EXPECT_NEAR(b.width, b.height, 1e-3);
+        else
+            EXPECT_GT(b.width, b.height + 2.0f);
+        if (c.aboutCentre)
+            EXPECT_NEAR(b.x + b.width / 2, 102.0f, 1e-3);
+        else
+            EXPECT_NEAR(b.x, 100.0f, 1e-3);
+        ExpectUndoRedo(before, QStringLiteral("Scale Selection"));
+    }
+}
+
+TEST_F(SelectionToolTest, RotateHandleTurnsAboutTheCentreAndShiftSnapsToFifteenDegrees)
+{
+    PathShape *a = Square(100, 100);
+    window.SetSelection({a});
+    UseTool(1);
+    const QByteArray before = SavedBytes();
+    const Point2 h = HandleOf(SelectionHandle::Rotate, 6); // upper right
+    const Point2 c(102, 102);
+    // About 40 degrees clockwise: snaps to 45.
+    const float r = Point2::Length(h - c), a0 = std::atan2(h.y - c.y, h.x - c.x);
+    const float a1 = a0 - 40.0f * 0.0174533f;
+    Press(h, Qt::ShiftModifier);
+    Move(c + Point2(std::cos(a1), std::sin(a1)) * r);
+    QString status;
+    Tool().StatusText(status);
+    EXPECT_EQ(status, QStringLiteral("45.0 deg"));
+    Release(c + Point2(std::cos(a1), std::sin(a1)) * r);
+    EXPECT_NEAR(a->Bounds().x + a->Bounds().width / 2, 102.0f, 1e-3);
+    EXPECT_NEAR(a->Bounds().width, 4.0f * std::sqrt(2.0f), 1e-3);
+    ExpectUndoRedo(before, QStringLiteral("Rotate Selection"));
+}
+
+TEST_F(SelectionToolTest, RubberBandRightPicksInsideLeftPicksCrossing)
+{
+    PathShape *inside = Square(40, 40);
+    PathShape *crossing = Square(60, 40);
+    UseTool(1);
+    Drag(Point2(30, 30), Point2(62, 50)); // towards the right: wholly inside only
+    EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{inside});
+    Drag(Point2(62, 50), Point2(30, 30)); // towards the left: crossing too
+    EXPECT_EQ(window.Selection().Count(), 2);
+    EXPECT_TRUE(window.Selection().Contains(crossing));
+}
+
+TEST_F(SelectionToolTest, CombineSelectionByModifiers)
+{
+    PathShape *a = Square(0, 0), *b = Square(10, 0), *c = Square(20, 0);
+    const QVector<Shape *> sel{a, b};
+    CombinedSelection r = CombineSelection(sel, {b, c}, Qt::ShiftModifier);
+    EXPECT_EQ(r.shapes, (QVector<Shape *>{a, b, c}));
+    EXPECT_TRUE(r.changed);
+    r = CombineSelection(sel, {b, c}, Qt::ControlModifier);
+    EXPECT_EQ(r.shapes, (QVector<Shape *>{a, c}));
+    r = CombineSelection(sel, {b, c}, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(r.shapes, (QVector<Shape *>{a}));
+    EXPECT_TRUE(r.changed);
+    r = CombineSelection(sel, {c}, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(r.changed);
+    r = CombineSelection({a}, {a}, Qt::NoModifier);
+    EXPECT_TRUE(r.stop);
+    r = CombineSelection(sel, {}, Qt::ShiftModifier);
+    EXPECT_TRUE(r.stop);
+}
+
+TEST_F(SelectionToolTest, ConstrainDeltaPicksTheNearestDirection)
+{
+    EXPECT_EQ(ConstrainDelta({10, 1}), Point2(10, 0));
+    EXPECT_EQ(ConstrainDelta({1, -10}), Point2(0, -10));
+    EXPECT_EQ(ConstrainDelta({-9, 10}), Point2(-10, 10));
+}
+
+TEST_F(SelectionToolTest, GuideFromTheTopEdgeMakesAGuideLineUnlessReleasedAtTheEdge)
+{
+    UseTool(1);
+    const Point2 top = canvas->ScreenToWorld(QPoint(400, 2));
+    const Point2 inside = canvas->ScreenToWorld(QPoint(400, 200));
+    Drag(top, top + Point2(0.01f, 0)); // released within 8 pixels of the edge
+    EXPECT_EQ(project->ShapeCount(), 0);
+    const QByteArray before = SavedBytes();
+    Drag(top, inside);
+    ASSERT_EQ(project->ShapeCount(), 1);
+    const Rect2 b = project->LastShape()->Bounds();
+    EXPECT_NEAR(b.y, inside.y, 0.5);
+    EXPECT_GT(b.width, 70000.0f);
+    ExpectUndoRedo(before, QStringLiteral("Add Guide Line"));
+}
+
+TEST_F(SelectionToolTest, LockedSelectionShowsCornerMarkersAndDoesNotMove)
+{
+    PathShape *a = Square(100, 100);
+    a->editFlags |= Shape::Edit_Locked;
+    window.SetSelection({a});
+    UseTool(1);
+    Tool().RebuildHandles();
+    ASSERT_EQ(Tool().Handles().size(), 4);
+    for (const SelectionHandle &h : Tool().Handles())
+        EXPECT_EQ(h.kind, SelectionHandle::Corner);
+    Drag(Point2(102, 100), Point2(120, 100));
+    EXPECT_NEAR(a->Bounds().x, 100.0f, 1e-4);
+}
+
+} // namespace
