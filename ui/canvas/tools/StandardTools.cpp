@@ -2,6 +2,7 @@
 
 #include "ui/canvas/tools/DrawingTools.h"
 #include "ui/canvas/tools/SelectionTool.h"
+#include "ui/canvas/tools/TextTool.h"
 
 namespace {
 template <class T> UITool *Make(EditWindow *canvas)
@@ -18,5 +19,6 @@ std::map<int, StandardToolFactory> StandardToolFactories()
         {3, &Make<RectTool>},
         {4, &Make<EllipseTool>},
         {5, &Make<PolygonTool>},
+        {6, &Make<TextTool>},
     };
 }

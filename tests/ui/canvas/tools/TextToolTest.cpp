@@ -1,0 +1,106 @@
+#include "ToolTestFixture.h"
+
+#include "core/shapes/ShapeList.h"
+#include "core/shapes/TextShape.h"
+#include "ui/canvas/tools/TextTool.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+class TextToolTest : public ToolTest
+{
+protected:
+    TextTool &Tool() { return *static_cast<TextTool *>(canvas->Tool()); }
+    TextShape *ExistingText(const QString &s)
+    {
+        auto *t = static_cast<TextShape *>(TextTool::NewTextSettings().Clone());
+        t->SetText(s);
+        t->cutSetting = CutSettingForLayer(0, false);
+        t->Translate(Point2(100, 100));
+        project->AddShape(t, true);
+        return t;
+    }
+};
+
+TEST_F(TextToolTest, ClickingAwayFromAnUntypedTextLeavesNothing)
+{
+    UseTool(6);
+    const QByteArray before = SavedBytes();
+    Click(Point2(50, 50));
+    ASSERT_TRUE(Tool().Text());
+    EXPECT_EQ(project->ShapeCount(), 1); // in the document while it is typed
+    Click(Point2(150, 150));
+    Click(Point2(150, 150)); // ends the second one too
+    UseTool(1);
+    EXPECT_EQ(project->ShapeCount(), 0);
+    EXPECT_EQ(UndoCount(), 0);
+    EXPECT_EQ(SavedBytes(), before);
+}
+
+TEST_F(TextToolTest, TypedNewTextIsOneSelectingCreateTextStep)
+{
+    UseTool(6);
+    const QByteArray before = SavedBytes();
+    Click(Point2(50, 50));
+    Type(QStringLiteral("abc"));
+    Key(Qt::Key_Tab); // nothing inserted
+    EXPECT_EQ(UndoCount(), 0);
+    Key(Qt::Key_Escape);
+    ASSERT_EQ(project->ShapeCount(), 1);
+    auto *t = static_cast<TextShape *>(project->LastShape());
+    EXPECT_EQ(t->text, QStringLiteral("abc"));
+    EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{t});
+    EXPECT_EQ(UndoCount(), 1);
+    ExpectUndoRedo(before, QStringLiteral("Create Text"));
+    Stack().Undo();
+    EXPECT_EQ(project->ShapeCount(), 0);
+}
+
+TEST_F(TextToolTest, EditingAnExistingTextIsUndoableAndEmptyingItDeletesIt)
+{
+    TextShape *t = ExistingText(QStringLiteral("hello"));
+    const Point2 inside(t->Bounds().x + t->Bounds().width - 0.2f,
+                        t->Bounds().y + t->Bounds().height / 2);
+    UseTool(6);
+    const QByteArray before = SavedBytes();
+    Click(inside);
+    ASSERT_EQ(Tool().Text(), t);
+    Key(Qt::Key_End);
+    Type(QStringLiteral("!"));
+    EXPECT_EQ(t->text, QStringLiteral("hello!"));
+    ExpectUndoRedo(before, QStringLiteral("Edit Text"));
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(t->text, QStringLiteral("ello!"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("J"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(t->text, QStringLiteral("Jello!"));
+
+    const QByteArray typed = SavedBytes();
+    Key(Qt::Key_End);
+    for (int i = 0; i < 6; ++i)
+        Key(Qt::Key_Backspace);
+    EXPECT_TRUE(t->text.isEmpty());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(project->ShapeCount(), 0);
+    Stack().Undo(); // the deletion
+    EXPECT_EQ(project->ShapeCount(), 1);
+}
+
+TEST_F(TextToolTest, LeftAndRightAreSwappedForRightToLeftTexts)
+{
+    TextShape *t = ExistingText(QStringLiteral("abcd"));
+    UseTool(6);
+    Click(Point2(t->Bounds().x + 0.1f, t->Bounds().y + t->Bounds().height / 2));
+    ASSERT_EQ(Tool().Text(), t);
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Tool().Caret(), 1);
+    t->rightToLeft = true;
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Tool().Caret(), 2);
+}
+
+} // namespace
