@@ -1,6 +1,7 @@
 #include "ui/canvas/tools/StandardTools.h"
 
 #include "ui/canvas/tools/DrawingTools.h"
+#include "ui/canvas/tools/MeasureTools.h"
 #include "ui/canvas/tools/SelectionTool.h"
 #include "ui/canvas/tools/TextTool.h"
 
@@ -20,5 +21,7 @@ std::map<int, StandardToolFactory> StandardToolFactories()
         {4, &Make<EllipseTool>},
         {5, &Make<PolygonTool>},
         {6, &Make<TextTool>},
+        {14, &Make<TwoPointRotateTool>},
+        {19, &Make<MeasureTool>},
     };
 }
