@@ -1,5 +1,6 @@
 #include "ui/canvas/tools/StandardTools.h"
 
+#include "ui/canvas/tools/AddTabsTool.h"
 #include "ui/canvas/tools/DrawingTools.h"
 #include "ui/canvas/tools/MeasureTools.h"
 #include "ui/canvas/tools/SelectionTool.h"
@@ -22,6 +23,7 @@ std::map<int, StandardToolFactory> StandardToolFactories()
         {5, &Make<PolygonTool>},
         {6, &Make<TextTool>},
         {14, &Make<TwoPointRotateTool>},
+        {18, &Make<AddTabsTool>},
         {19, &Make<MeasureTool>},
     };
 }

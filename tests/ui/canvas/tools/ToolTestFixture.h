@@ -45,6 +45,17 @@ protected:
 
     void UseTool(int mode) { canvas->SetTool(mode); }
 
+    // A closed square path of any size on a layer slot.
+    PathShape *Box(float x, float y, float size, int layer = 0)
+    {
+        PathShape *p = pathtest::Polyline(
+                           {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}}, true)
+                           .release();
+        p->cutSetting = CutSettingForLayer(layer, false);
+        project->AddShape(p, true);
+        return p;
+    }
+
     QPoint Px(const Point2 &p) const
     {
         const QPointF s = canvas->WorldToScreen(p);
