@@ -3,6 +3,7 @@
 #include "ui/canvas/tools/AddTabsTool.h"
 #include "ui/canvas/tools/DrawingTools.h"
 #include "ui/canvas/tools/MeasureTools.h"
+#include "ui/canvas/tools/NodeEditTool.h"
 #include "ui/canvas/tools/SelectionTool.h"
 #include "ui/canvas/tools/TextTool.h"
 
@@ -22,6 +23,7 @@ std::map<int, StandardToolFactory> StandardToolFactories()
         {4, &Make<EllipseTool>},
         {5, &Make<PolygonTool>},
         {6, &Make<TextTool>},
+        {11, &Make<NodeEditTool>},
         {14, &Make<TwoPointRotateTool>},
         {18, &Make<AddTabsTool>},
         {19, &Make<MeasureTool>},
