@@ -4,6 +4,7 @@
 #include "ui/canvas/tools/DrawingTools.h"
 #include "ui/canvas/tools/MeasureTools.h"
 #include "ui/canvas/tools/NodeEditTool.h"
+#include "ui/canvas/tools/NodeHighlightTool.h"
 #include "ui/canvas/tools/SelectionTool.h"
 #include "ui/canvas/tools/TextTool.h"
 
@@ -24,6 +25,7 @@ std::map<int, StandardToolFactory> StandardToolFactories()
         {5, &Make<PolygonTool>},
         {6, &Make<TextTool>},
         {11, &Make<NodeEditTool>},
+        {12, &Make<NodeHighlightTool>},
         {14, &Make<TwoPointRotateTool>},
         {18, &Make<AddTabsTool>},
         {19, &Make<MeasureTool>},
