@@ -6,6 +6,8 @@
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/PolygonShape.h"
+#include "core/shapes/RectShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimerEvent>
 
 #include <cmath>
 
@@ -52,6 +55,8 @@ SelectionTool::SelectionTool(EditWindow *c) : UIToolWithGuides(c)
 
 SelectionTool::~SelectionTool()
 {
+    if (autoScrollTimer)
+        killTimer(autoScrollTimer);
     DropPreview();
     InteractiveEditFlag = false;
 }
@@ -67,11 +72,12 @@ void SelectionTool::DropPreview()
 void SelectionTool::RebuildIfStale()
 {
     if (builtShapeSerial != Shape::editSerial || builtListSerial != ShapeList::editSerial)
-        RebuildHandles();
+        RebuildHandles(ctrlHandles);
 }
 
-void SelectionTool::RebuildHandles()
+void SelectionTool::RebuildHandles(bool withCtrl)
 {
+    ctrlHandles = withCtrl;
     handles.clear();
     const QVector<Shape *> selection = ToolSelection();
     builtShapeSerial = Shape::editSerial;
@@ -145,6 +151,23 @@ void SelectionTool::RebuildHandles()
                                     y + h / 2 + k * h / 2 + 18 * k * p},
                                    SelectionHandle::Rotate, code});
             }
+    }
+    if (selection.size() != 1 || !withCtrl)
+        return;
+    Shape *single = selection.first();
+    const XForm xf = single->FullTransform();
+    if (single->Type() == Shape::Type_Rect) {
+        const auto *rect = static_cast<const RectShape *>(single);
+        const float a = rect->halfWidth, b = rect->halfHeight, r = rect->cornerRadius;
+        const float m = std::min(std::fabs(r), std::min(a, b));
+        const Point2 q = r >= 0.0f ? Point2(a - m, b) : Point2(a, b - m);
+        handles.push_back({xf.Map(q), SelectionHandle::CornerRadius, 0});
+    } else if (single->Type() == Shape::Type_Polygon) {
+        const auto *polygon = static_cast<const PolygonShape *>(single);
+        const float t = (polygon->sides - 3) * 0.09239978f;
+        const float R = std::max(polygon->radiusX, polygon->radiusY);
+        const Point2 q = prefs.MirrorPoint(Point2(std::sin(t) * R, std::cos(t) * R));
+        handles.push_back({xf.Map(q), SelectionHandle::PolygonSides, 0});
     }
 }
 
@@ -264,8 +287,45 @@ void SelectionTool::MouseMove(const Point2 &point)
         dragStarted = true;
     }
     currentPoint = point;
+    screenPoint = canvas->WorldToScreen(point);
+    if (!canvas->rect().contains(screenPoint.toPoint())) {
+        if (!autoScrollTimer)
+            autoScrollTimer = startTimer(30);
+    } else if (autoScrollTimer) {
+        killTimer(autoScrollTimer);
+        autoScrollTimer = 0;
+    }
     DragStep();
     changed = true;
+}
+
+void SelectionTool::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == autoScrollTimer)
+        AutoScrollStep();
+}
+
+void SelectionTool::AutoScrollStep()
+{
+    const QRect r = canvas->rect();
+    const double vx = screenPoint.x(), vy = screenPoint.y();
+    double ex = 0.0, ey = 0.0;
+    if (vx < r.left())
+        ex = std::min(r.left() - vx, 54.0);
+    else if (vx > r.right())
+        ex = -std::min(vx - r.right(), 50.0);
+    if (vy < r.top())
+        ey = std::min(r.top() - vy, 50.0);
+    else if (vy > r.bottom())
+        ey = -std::min(vy - r.bottom(), 50.0);
+    if (ex == 0.0 && ey == 0.0)
+        return;
+    Prefs &prefs = CanvasPrefs();
+    canvas->PanByPixels(QPointF(ex * 0.25 * (prefs.MirrorX ? -1 : 1),
+                                ey * 0.25 * (prefs.MirrorY ? -1 : 1)));
+    currentPoint = canvas->View().ScreenToWorldF(screenPoint);
+    DragStep();
+    canvas->update();
 }
 
 void SelectionTool::Update()
@@ -417,6 +477,24 @@ void SelectionTool::DragStep()
             preview.reset(new UndoShearShapes(selection, kx, ky, centre));
         break;
     }
+    case SelectionHandle::CornerRadius:
+        if (selection.size() == 1 && selection.first()->Type() == Shape::Type_Rect) {
+            auto *rect = static_cast<RectShape *>(selection.first());
+            const Point2 q = XForm::Inverse(rect->FullTransform()).Map(P);
+            const float da = std::max(0.0f, rect->halfWidth - q.x);
+            const float db = std::max(0.0f, rect->halfHeight - q.y);
+            PushCommand(new UndoChangeRectCornerRadius(rect, da >= db ? da : -db));
+        }
+        break;
+    case SelectionHandle::PolygonSides:
+        if (selection.size() == 1 && selection.first()->Type() == Shape::Type_Polygon) {
+            auto *polygon = static_cast<PolygonShape *>(selection.first());
+            const Point2 q =
+                prefs.MirrorPoint(XForm::Inverse(polygon->FullTransform()).Map(P));
+            const float n = std::atan2(q.x, q.y) / float(M_PI / 2) * 17.0f + 3.0f;
+            PushCommand(new UndoChangePolygonSides(polygon, int(qBound(3.0f, n, 20.0f))));
+        }
+        break;
     case GuidePull:
         if (SnappingActive()) {
             snap.Reset();
@@ -447,6 +525,10 @@ void SelectionTool::MouseRelease(const Point2 &point)
         DragStep();
     }
     pressed = false;
+    if (autoScrollTimer) {
+        killTimer(autoScrollTimer);
+        autoScrollTimer = 0;
+    }
     switch (mode) {
     case SelectionHandle::Move:
     case SelectionHandle::Scale:
@@ -496,8 +578,25 @@ void SelectionTool::MouseRelease(const Point2 &point)
     mode = Clicked;
 }
 
-bool SelectionTool::DoubleClick(const Point2 &)
+bool SelectionTool::DoubleClick(const Point2 &point)
 {
+    if (autoScrollTimer) {
+        killTimer(autoScrollTimer);
+        autoScrollTimer = 0;
+    }
+    const QVector<Shape *> selection = ToolSelection();
+    if (selection.size() != 1)
+        return false;
+    const int h = HandleAt(point);
+    if (selection.first()->Type() == Shape::Type_Rect && h >= 0
+        && handles[h].kind == SelectionHandle::CornerRadius) {
+        auto *rect = static_cast<RectShape *>(selection.first());
+        if (rect->cornerRadius != 0.0f) {
+            ignoreRelease = true;
+            PushCommand(new UndoChangeRectCornerRadius(rect, 0.0f));
+            return true;
+        }
+    }
     return false;
 }
 
@@ -512,7 +611,7 @@ bool SelectionTool::StatusText(QString &text)
 bool SelectionTool::KeyPress(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Control && !pressed) {
-        RebuildHandles();
+        RebuildHandles(true);
         return false;
     }
     return false;
@@ -567,6 +666,14 @@ void SelectionTool::Paint(QPainter &painter)
         case SelectionHandle::Shear:
             painter.setBrush(QColor(40, 40, 60, 128));
             painter.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8));
+            break;
+        case SelectionHandle::CornerRadius:
+            painter.setBrush(QColor(0, 0, 255, 128));
+            painter.drawEllipse(c, 5, 5);
+            break;
+        case SelectionHandle::PolygonSides:
+            painter.setBrush(QColor(128, 0, 255, 128));
+            painter.drawEllipse(c, 5, 5);
             break;
         default: break;
         }

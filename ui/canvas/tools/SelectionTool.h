@@ -12,7 +12,7 @@ class UndoNode;
 // One grab handle around the selection bounds.
 struct SelectionHandle
 {
-    enum Kind { Corner = 0, Move = 2, Scale = 3, Rotate = 4, Shear = 5 };
+    enum Kind { Corner = 0, Move = 2, Scale = 3, Rotate = 4, Shear = 5, CornerRadius = 7, PolygonSides = 8 };
     Point2 position;
     int kind = Corner;
     int sides = 0; // 1 right, 2 left, 4 bottom, 8 top (in document terms, per kind)
@@ -42,14 +42,19 @@ public:
     bool KeyRelease(QKeyEvent *event) override;
     const char *Name() const override { return "Selection"; }
 
-    void RebuildHandles();
+    // withCtrl: also the handles shown while Ctrl is held (corner radius, polygon sides).
+    void RebuildHandles(bool withCtrl = false);
     int HandleAt(const Point2 &point) const;
     const QVector<SelectionHandle> &Handles() const { return handles; }
 
     enum Mode { None = 0, Clicked = 1, GuidePull = 11 };
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     void DragStep();
+    void AutoScrollStep();
     void Hover();
     void DropPreview();
     void RebuildIfStale();
@@ -68,6 +73,9 @@ private:
     QString status;
     bool statusShown = false;
     QVector<SelectionHandle> handles;
+    QPointF screenPoint;
+    int autoScrollTimer = 0;
+    bool ctrlHandles = false;
     quint64 builtShapeSerial = ~quint64(0);
     quint64 builtListSerial = ~quint64(0);
 };

@@ -1,5 +1,7 @@
 #include "ToolTestFixture.h"
 
+#include "core/shapes/PolygonShape.h"
+#include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoSelection.h"
 #include "ui/canvas/tools/SelectionTool.h"
@@ -191,6 +193,64 @@ TEST_F(SelectionToolTest, LockedSelectionShowsCornerMarkersAndDoesNotMove)
         EXPECT_EQ(h.kind, SelectionHandle::Corner);
     Drag(Point2(102, 100), Point2(120, 100));
     EXPECT_NEAR(a->Bounds().x, 100.0f, 1e-4);
+}
+
+TEST_F(SelectionToolTest, CtrlShowsTheCornerRadiusHandleAndItsDragRoundsTheCorners)
+{
+    UseTool(3);
+    Drag(Point2(100, 100), Point2(140, 120));
+    auto *rect = static_cast<RectShape *>(project->LastShape());
+    UseTool(1);
+    auto count = [&](int kind) {
+        int n = 0;
+        for (const SelectionHandle &h : Tool().Handles())
+            n += h.kind == kind;
+        return n;
+    };
+    QTest::keyPress(canvas.get(), Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_EQ(count(SelectionHandle::CornerRadius), 1);
+    Point2 handle;
+    for (const SelectionHandle &h : Tool().Handles())
+        if (h.kind == SelectionHandle::CornerRadius)
+            handle = h.position;
+    const QByteArray before = SavedBytes();
+    Drag(handle, handle - Point2(5, 0), Qt::ControlModifier);
+    EXPECT_NEAR(rect->cornerRadius, At(handle).x - At(handle - Point2(5, 0)).x, 0.05);
+    ExpectUndoRedo(before, QStringLiteral("Set corner radius"));
+    QTest::keyPress(canvas.get(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(canvas.get(), Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(count(SelectionHandle::CornerRadius), 0);
+}
+
+TEST_F(SelectionToolTest, PolygonSidesHandleRunsFromThreeUpToTwentyAQuarterTurnOn)
+{
+    UseTool(5);
+    Drag(Point2(100, 100), Point2(140, 140));
+    auto *polygon = static_cast<PolygonShape *>(project->LastShape());
+    EXPECT_EQ(polygon->sides, 6);
+    UseTool(1);
+    QTest::keyPress(canvas.get(), Qt::Key_Control, Qt::ControlModifier);
+    Point2 handle;
+    for (const SelectionHandle &h : Tool().Handles())
+        if (h.kind == SelectionHandle::PolygonSides)
+            handle = h.position;
+    const Point2 c = polygon->FullTransform().Map(Point2(0, 0));
+    struct Case
+    {
+        Point2 to;
+        int sides;
+    };
+    for (const Case &k : {Case{c + Point2(0.01f, 15), 3}, Case{c + Point2(15, -0.01f), 20},
+                          Case{c + Point2(10, -10), 20}}) {
+        Press(handle, Qt::ControlModifier);
+        Move(handle + Point2(0.5f, 0.5f));
+        Move(k.to);
+        EXPECT_EQ(polygon->sides, k.sides);
+        Release(k.to);
+        Stack().Undo();
+        EXPECT_EQ(polygon->sides, 6);
+        QTest::keyPress(canvas.get(), Qt::Key_Control, Qt::ControlModifier);
+    }
 }
 
 } // namespace
