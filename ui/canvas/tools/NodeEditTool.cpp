@@ -804,22 +804,7 @@ void NodeEditTool::NudgeNodes(int key)
 {
     if (nodes.isEmpty())
         return;
-    Point2 direction;
-    switch (key) {
-    case Qt::Key_Left: direction = Point2(-1, 0); break;
-    case Qt::Key_Up: direction = Point2(0, 1); break;
-    case Qt::Key_Right: direction = Point2(1, 0); break;
-    default: direction = Point2(0, -1); break;
-    }
-    Prefs &prefs = CanvasPrefs();
-    direction = prefs.MirrorPoint(direction);
-    const Qt::KeyboardModifiers m = ToolModifiers();
-    const bool shift = m & Qt::ShiftModifier, ctrl = m & Qt::ControlModifier;
-    const float step = shift && ctrl ? prefs.ControlMoveIncrement / 10.0f
-                       : ctrl        ? prefs.ControlMoveIncrement
-                       : shift       ? prefs.ShiftMoveIncrement
-                                     : prefs.NormalMoveIncrement;
-    const Point2 delta = direction * step;
+    const Point2 delta = ArrowKeyNudge(key);
     RefreshSavedNodes();
     QVector<VertEdit> edits;
     for (const SelectedNode &n : nodes) {

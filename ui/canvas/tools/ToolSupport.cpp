@@ -11,6 +11,7 @@
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/CanvasView.h"
+#include "ui/canvas/tools/UITool.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -44,6 +45,26 @@ int CurrentLayerSlot()
 bool ToolShowsInches()
 {
     return CanvasPrefs().Units() > 1;
+}
+
+Point2 ArrowKeyNudge(int key)
+{
+    Prefs &prefs = CanvasPrefs();
+    Point2 direction;
+    switch (key) {
+    case Qt::Key_Left: direction = Point2(-1, 0); break;
+    case Qt::Key_Up: direction = Point2(0, 1); break;
+    case Qt::Key_Right: direction = Point2(1, 0); break;
+    default: direction = Point2(0, -1); break;
+    }
+    direction = prefs.MirrorPoint(direction);
+    const Qt::KeyboardModifiers m = ToolModifiers();
+    const bool shift = m & Qt::ShiftModifier, ctrl = m & Qt::ControlModifier;
+    const float step = shift && ctrl ? prefs.ControlMoveIncrement / 10.0f
+                       : ctrl        ? prefs.ControlMoveIncrement
+                       : shift       ? prefs.ShiftMoveIncrement
+                                     : prefs.NormalMoveIncrement;
+    return direction * step;
 }
 
 Point2 ConstrainDelta(const Point2 &d)

@@ -24,6 +24,10 @@ bool ToolShowsInches();
 // Set from a press to its release; text shapes skip their weld rebuild while it is set.
 extern bool InteractiveEditFlag;
 
+// The document offset of an arrow key (Left, Up, Right, Down) with the current modifiers:
+// the view's mirrors applied, the normal, Shift, Ctrl or a tenth of the Ctrl increment.
+Point2 ArrowKeyNudge(int key);
+
 // d kept horizontal, vertical or at 45 degrees, whichever is nearest; unchanged on a tie.
 Point2 ConstrainDelta(const Point2 &d);
 

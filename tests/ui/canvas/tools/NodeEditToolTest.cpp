@@ -104,14 +104,13 @@ TEST_F(NodeEditToolTest, NodeSelectionNeverPointsAtVerticesAnUndoRemoved)
     ASSERT_EQ(a->verts.size(), 4);
     // The inserted node is gone; the corner's entry follows its renumbered vertex.
     ASSERT_EQ(Tool().Nodes().size(), 1);
-    EXPECT_EQ(a->verts[Tool().Nodes()[0].vertex].pos, Point2(140, 100));
+    const int corner = Tool().Nodes()[0].vertex;
+    EXPECT_EQ(a->verts[corner].pos, Point2(140, 100));
+    Key(Qt::Key_Right); // nudges that corner alone
+    EXPECT_EQ(a->verts[corner].pos, Point2(140 + prefs.NormalMoveIncrement, 100));
+    Stack().Undo();
     Key(Qt::Key_Escape);
     EXPECT_TRUE(Tool().Nodes().isEmpty());
-    // Keys after the undo act on what exists.
-    Key(Qt::Key_Right);
-    EXPECT_EQ(a->verts.size(), 4);
-    Key(Qt::Key_D);
-    EXPECT_EQ(a->verts.size(), 4);
 }
 
 TEST_F(NodeEditToolTest, DeleteSmoothAndStraightenKeys)
