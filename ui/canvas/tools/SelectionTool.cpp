@@ -18,6 +18,7 @@
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/ToolSupport.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,63 @@ void DropHiddenSnap(SnapResult &snap)
 
 } // namespace
 
+AlignmentGuide FindAlignmentGuides(const Rect2 &moved)
+{
+    AlignmentGuide g;
+    Prefs &prefs = CanvasPrefs();
+    if (!CurrentProject() || !prefs.ObjSnapEnabled() || prefs.ObjSnap() == 0.0f)
+        return g;
+    const float tolerance = prefs.ObjSnap() * MmPerPixel * 1.5f;
+    const float xs[] = {moved.x, moved.x + moved.width / 2, moved.x + moved.width};
+    const float ys[] = {moved.y, moved.y + moved.height / 2, moved.y + moved.height};
+    // Only shapes with an edge or centre within the tolerance of one of the six can count.
+    std::vector<Shape *> candidates;
+    if (LiteralShapeWalk) {
+        for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
+            candidates.push_back(static_cast<Shape *>(n));
+    } else {
+        const ShapeIndex &index = DocumentShapeIndex();
+        std::vector<int> positions;
+        for (int i = 0; i < 3; ++i) {
+            index.QueryX(xs[i], tolerance, positions);
+            index.QueryY(ys[i], tolerance, positions);
+        }
+        ShapeIndex::Finish(positions);
+        for (int i : positions)
+            candidates.push_back(index.At(i));
+    }
+    float bestX = 1e26f, bestY = 1e26f;
+    for (Shape *s : candidates) {
+        if (s->IsSelected() || s->IsLayerHidden())
+            continue;
+        const Rect2 &b = s->Bounds();
+        const float others[] = {b.x + b.width / 2, b.x, b.x + b.width};
+        const float othersY[] = {b.y + b.height / 2, b.y, b.y + b.height};
+        for (float edge : xs)
+            for (float line : others) {
+                const float d = std::fabs(edge - line);
+                if (d < tolerance && d < bestX) {
+                    bestX = d;
+                    g.foundX = true;
+                    g.x = line;
+                    g.edgeX = edge;
+                }
+            }
+        for (float edge : ys)
+            for (float line : othersY) {
+                const float d = std::fabs(edge - line);
+                if (d < tolerance && d < bestY) {
+                    bestY = d;
+                    g.foundY = true;
+                    g.y = line;
+                    g.edgeY = edge;
+                }
+            }
+    }
+    g.distance = std::min(bestX, bestY);
+    return g;
+}
+
 SelectionTool::SelectionTool(EditWindow *c) : UIToolWithGuides(c)
 {
     SetArrowCursor();
@@ -67,6 +125,34 @@ void SelectionTool::DropPreview()
         preview->Undo();
         preview.reset();
     }
+}
+
+void SelectionTool::SnapToAlignmentGuides(const Point2 &delta, const Point2 &pointer)
+{
+    const bool was = guideActive;
+    guideActive = false;
+    if (ToolModifiers() & Qt::AltModifier) {
+        Rect2 moved = bounds;
+        moved.x += delta.x;
+        moved.y += delta.y;
+        const AlignmentGuide g = FindAlignmentGuides(moved);
+        if ((g.foundX || g.foundY)
+            && (snap.type == SnapResult::None || snap.type == SnapResult::Grid
+                || Point2::LengthSquared(pointer - snap.point) > g.distance)) {
+            guideActive = true;
+            guideVertical = g.foundX;
+            guideHorizontal = g.foundY;
+            guidePosition = Point2(g.foundX ? g.x : 0.0f, g.foundY ? g.y : 0.0f);
+            snap.point = pointer;
+            if (g.foundX)
+                snap.point.x -= g.edgeX - g.x;
+            if (g.foundY)
+                snap.point.y -= g.edgeY - g.y;
+            snap.type = snap.type == SnapResult::None ? SnapResult::GuideBoth : snap.type;
+        }
+    }
+    if (guideActive || was)
+        changed = true;
 }
 
 void SelectionTool::RebuildIfStale()
@@ -404,7 +490,10 @@ void SelectionTool::DragStep()
                 SnapPoint(P, true, prefs.GridSnapEnabled(), pressSnap.shape, -1, -1, &snap, 0,
                           true);
                 DropHiddenSnap(snap);
+                if (snap.type == SnapResult::None)
+                    P = currentPoint;
             }
+            SnapToAlignmentGuides(P - pressPoint, P);
             SetCursorForSnap(snap.type);
             if (snap.type != SnapResult::None)
                 P = snap.point;

@@ -18,6 +18,17 @@ struct SelectionHandle
     int sides = 0; // 1 right, 2 left, 4 bottom, 8 top (in document terms, per kind)
 };
 
+// The nearest line-up of moved bounds with the other (unselected, visible) shapes' bounds:
+// its left, centre and right against their centres and edges, likewise in y.
+struct AlignmentGuide
+{
+    bool foundX = false, foundY = false;
+    float x = 0.0f, y = 0.0f;       // the lines
+    float edgeX = 0.0f, edgeY = 0.0f; // the moved bounds' edges that line up with them
+    float distance = 1e26f;
+};
+AlignmentGuide FindAlignmentGuides(const Rect2 &moved);
+
 // Mode 1: picks shapes by click or rubber band and moves, scales, rotates and shears the
 // selection by its handles; pulls guide lines out of the top and left view edges. A drag
 // applies its command as a preview at every step and pushes it once at the release.
@@ -55,6 +66,9 @@ protected:
 private:
     void DragStep();
     void AutoScrollStep();
+    // While Alt is held during a move: lines the moved bounds up with other shapes, moving
+    // the snap point so that the aligned edge lands on the line.
+    void SnapToAlignmentGuides(const Point2 &delta, const Point2 &pointer);
     void Hover();
     void DropPreview();
     void RebuildIfStale();

@@ -4,8 +4,11 @@
 #include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoSelection.h"
+#include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/SelectionTool.h"
 #include "ui/canvas/tools/ToolSupport.h"
+
+#include <random>
 
 namespace {
 
@@ -250,6 +253,44 @@ TEST_F(SelectionToolTest, PolygonSidesHandleRunsFromThreeUpToTwentyAQuarterTurnO
         Stack().Undo();
         EXPECT_EQ(polygon->sides, 6);
         QTest::keyPress(canvas.get(), Qt::Key_Control, Qt::ControlModifier);
+    }
+}
+
+TEST_F(SelectionToolTest, AltMoveLinesTheEdgeUpWithAnotherShape)
+{
+    PathShape *a = Box(100, 100, 10);
+    Box(150, 130.6f, 10); // bottom at 130.6
+    window.SetSelection({a});
+    prefs.SetObjSnapEnabled(true);
+    UseTool(1);
+    // Pressed on the move handle (the centre), so the press snap is the centre.
+    Press(Point2(105, 105), Qt::AltModifier);
+    Move(Point2(105, 120));
+    Move(Point2(105.5f, 135.3f));
+    Release(Point2(105.5f, 135.3f));
+    // Bottom (or top, or middle) on one of the other's lines: here the bottoms meet.
+    EXPECT_NEAR(a->Bounds().y, 130.6f, 1e-4);
+}
+
+TEST_F(SelectionToolTest, AlignmentGuidesFromTheIndexEqualTheWholeWalk)
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(0, 280), size(0.5f, 15);
+    for (int i = 0; i < 400; ++i)
+        Box(pos(rng), pos(rng) * 0.7f, size(rng));
+    prefs.SetObjSnapEnabled(true);
+    for (int k = 0; k < 200; ++k) {
+        const Rect2 moved(pos(rng), pos(rng) * 0.7f, size(rng), size(rng));
+        LiteralShapeWalk = true;
+        const AlignmentGuide literal = FindAlignmentGuides(moved);
+        LiteralShapeWalk = false;
+        const AlignmentGuide indexed = FindAlignmentGuides(moved);
+        ASSERT_EQ(indexed.foundX, literal.foundX) << k;
+        ASSERT_EQ(indexed.foundY, literal.foundY) << k;
+        EXPECT_EQ(indexed.x, literal.x);
+        EXPECT_EQ(indexed.y, literal.y);
+        EXPECT_EQ(indexed.edgeX, literal.edgeX);
+        EXPECT_EQ(indexed.edgeY, literal.edgeY);
     }
 }
 
