@@ -8,17 +8,20 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/RectShape.h"
+#include "core/shapes/TextShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoScale.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "core/undo/UndoText.h"
 #include "core/undo/UndoTransform.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/ShapeIndex.h"
+#include "ui/canvas/tools/ToolCursors.h"
 #include "ui/canvas/tools/ToolSupport.h"
 
 #include <QCoreApplication>
@@ -238,10 +241,18 @@ void SelectionTool::RebuildHandles(bool withCtrl)
                                    SelectionHandle::Rotate, code});
             }
     }
-    if (selection.size() != 1 || !withCtrl)
+    if (selection.size() != 1)
         return;
     Shape *single = selection.first();
     const XForm xf = single->FullTransform();
+    if (single->Type() == Shape::Type_Text) {
+        auto *text = static_cast<TextShape *>(single);
+        if (!text->FollowsPath())
+            handles.push_back({xf.Map(Point2(text->bendHandleX, text->bendHandleY)),
+                               SelectionHandle::TextBend, 0});
+    }
+    if (!withCtrl)
+        return;
     if (single->Type() == Shape::Type_Rect) {
         const auto *rect = static_cast<const RectShape *>(single);
         const float a = rect->halfWidth, b = rect->halfHeight, r = rect->cornerRadius;
@@ -459,6 +470,9 @@ void SelectionTool::Hover()
     case SelectionHandle::Shear:
         canvas->setCursor(handle.sides == 2 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
         break;
+    case SelectionHandle::TextBend: canvas->setCursor(ToolCursor(8)); break;
+    case SelectionHandle::CornerRadius:
+    case SelectionHandle::PolygonSides: canvas->setCursor(Qt::CrossCursor); break;
     default: break;
     }
 }
@@ -566,6 +580,13 @@ void SelectionTool::DragStep()
             preview.reset(new UndoShearShapes(selection, kx, ky, centre));
         break;
     }
+    case SelectionHandle::TextBend:
+        if (selection.size() == 1 && selection.first()->Type() == Shape::Type_Text) {
+            auto *text = static_cast<TextShape *>(selection.first());
+            const Point2 q = XForm::Inverse(text->FullTransform()).Map(P);
+            PushCommand(new UndoChangeTextBend(text, true, {q.x, q.y}));
+        }
+        break;
     case SelectionHandle::CornerRadius:
         if (selection.size() == 1 && selection.first()->Type() == Shape::Type_Rect) {
             auto *rect = static_cast<RectShape *>(selection.first());
@@ -677,6 +698,15 @@ bool SelectionTool::DoubleClick(const Point2 &point)
     if (selection.size() != 1)
         return false;
     const int h = HandleAt(point);
+    if (selection.first()->Type() == Shape::Type_Text && h >= 0
+        && handles[h].kind == SelectionHandle::TextBend) {
+        auto *text = static_cast<TextShape *>(selection.first());
+        if (text->bend) {
+            ignoreRelease = true;
+            PushCommand(new UndoChangeTextBend(text, false, {text->bendHandleX, text->bendHandleY}));
+            return true;
+        }
+    }
     if (selection.first()->Type() == Shape::Type_Rect && h >= 0
         && handles[h].kind == SelectionHandle::CornerRadius) {
         auto *rect = static_cast<RectShape *>(selection.first());
@@ -729,6 +759,25 @@ void SelectionTool::Paint(QPainter &painter)
                 DrawSelectionRect(painter, pressPoint, currentPoint);
         } else if (mode == SelectionHandle::Move || mode == SelectionHandle::Scale) {
             DrawGuides(painter);
+        } else if (mode == SelectionHandle::TextBend) {
+            const QVector<Shape *> selection = ToolSelection();
+            if (selection.size() == 1 && selection.first()->Type() == Shape::Type_Text) {
+                auto *text = static_cast<TextShape *>(selection.first());
+                const float a = text->bendHandleX, b = text->bendHandleY;
+                const float r = b != 0.0f ? (b * b + a * a) / (2.0f * b) : 0.0f;
+                if (std::fabs(r) > 0.001f && std::fabs(r) < 10000000.0f) {
+                    const XForm xf = text->FullTransform();
+                    QPolygonF circle;
+                    for (int i = 0; i <= 64; ++i) {
+                        const float t = float(i) * float(2 * M_PI) / 64.0f;
+                        const Point2 q = xf.Map(Point2(std::fabs(r) * std::cos(t),
+                                                       r + std::fabs(r) * std::sin(t)));
+                        circle << view.map(QPointF(q.x, q.y));
+                    }
+                    painter.setPen(QPen(QColor(0, 0, 255, 96), 0));
+                    painter.drawPolyline(circle);
+                }
+            }
         }
         if (mode != None && mode != Clicked)
             return;
@@ -756,6 +805,7 @@ void SelectionTool::Paint(QPainter &painter)
             painter.setBrush(QColor(40, 40, 60, 128));
             painter.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8));
             break;
+        case SelectionHandle::TextBend:
         case SelectionHandle::CornerRadius:
             painter.setBrush(QColor(0, 0, 255, 128));
             painter.drawEllipse(c, 5, 5);

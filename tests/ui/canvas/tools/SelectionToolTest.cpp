@@ -3,6 +3,8 @@
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/TextShape.h"
+#include "ui/canvas/tools/TextTool.h"
 #include "core/undo/UndoSelection.h"
 #include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/SelectionTool.h"
@@ -292,6 +294,28 @@ TEST_F(SelectionToolTest, AlignmentGuidesFromTheIndexEqualTheWholeWalk)
         EXPECT_EQ(indexed.edgeX, literal.edgeX);
         EXPECT_EQ(indexed.edgeY, literal.edgeY);
     }
+}
+
+TEST_F(SelectionToolTest, TextBendHandleBendsTheTextAndADoubleClickStraightensIt)
+{
+    auto *text = static_cast<TextShape *>(TextTool::NewTextSettings().Clone());
+    text->SetText(QStringLiteral("bend me"));
+    text->cutSetting = CutSettingForLayer(0, false);
+    text->Translate(Point2(100, 100));
+    project->AddShape(text, true);
+    text->Bounds(); // laid out: the handle has its place
+    window.SetSelection({text});
+    UseTool(1);
+    const Point2 handle = HandleOf(SelectionHandle::TextBend, 0);
+    const QByteArray before = SavedBytes();
+    Drag(handle, handle + Point2(0, 8));
+    EXPECT_TRUE(text->bend);
+    EXPECT_NEAR(text->bendHandleY, At(handle + Point2(0, 8)).y - 100, 0.05);
+    ExpectUndoRedo(before, QStringLiteral("Set text bend"));
+    const Point2 bent = HandleOf(SelectionHandle::TextBend, 0);
+    QTest::mouseDClick(canvas.get(), Qt::LeftButton, Qt::NoModifier, Px(bent));
+    EXPECT_FALSE(text->bend);
+    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Clear text bend"));
 }
 
 } // namespace
