@@ -19,6 +19,9 @@ public:
     // The one way to change the tool mode.
     virtual void SetToolMode(EditWindow &canvas, int mode);
     virtual void DeleteSelection(EditWindow &canvas);
+    // Turns the selection about the centre of its bounds (positive: clockwise on screen
+    // without mirrors), as one undo step.
+    virtual void RotateSelection(EditWindow &canvas, float degrees);
     virtual void UpdateSelectionInfo(EditWindow &canvas) {}
     // Zoom to the selection's bounds.
     virtual void FrameSelection(EditWindow &canvas);

@@ -20,6 +20,7 @@
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/canvas/EditWindowHost.h"
 #include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/ToolCursors.h"
 #include "ui/canvas/tools/ToolSupport.h"
@@ -732,6 +733,26 @@ bool SelectionTool::KeyPress(QKeyEvent *event)
     if (event->key() == Qt::Key_Control && !pressed) {
         RebuildHandles(true);
         return false;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+    // The comma and period keys themselves, or the characters "<" and ">".
+    int sign = 0;
+    bool physical = false;
+    switch (event->key()) {
+    case Qt::Key_Comma: sign = -1; physical = true; break;
+    case Qt::Key_Period: sign = 1; physical = true; break;
+    case Qt::Key_Less: sign = -1; break;
+    case Qt::Key_Greater: sign = 1; break;
+    default: break;
+    }
+    if (sign != 0) {
+        if (mods & Qt::AltModifier)
+            return false;
+        const bool shifted = shift || !physical;
+        const float angle = ctrl ? (shifted ? 1.5f : 15.0f) : (shifted ? 45.0f : 90.0f);
+        canvas->Host().RotateSelection(*canvas, sign * angle);
+        return physical;
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include "core/shapes/TextShape.h"
 #include "ui/canvas/tools/TextTool.h"
 #include "core/undo/UndoSelection.h"
+#include "core/undo/UndoTransform.h"
 #include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/SelectionTool.h"
 #include "ui/canvas/tools/ToolSupport.h"
@@ -316,6 +317,40 @@ TEST_F(SelectionToolTest, TextBendHandleBendsTheTextAndADoubleClickStraightensIt
     QTest::mouseDClick(canvas.get(), Qt::LeftButton, Qt::NoModifier, Px(bent));
     EXPECT_FALSE(text->bend);
     EXPECT_EQ(Stack().UndoName(), QStringLiteral("Clear text bend"));
+}
+
+TEST_F(SelectionToolTest, CommaAndPeriodRotateTheSelectionByFixedAngles)
+{
+    PathShape *a = Box(100, 100, 10);
+    window.SetSelection({a});
+    UseTool(1);
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers mods;
+        float degrees;
+    };
+    const Case cases[] = {
+        {Qt::Key_Period, Qt::NoModifier, 90.0f},
+        {Qt::Key_Comma, Qt::NoModifier, -90.0f},
+        {Qt::Key_Comma, Qt::ShiftModifier, -45.0f},
+        {Qt::Key_Greater, Qt::NoModifier, 45.0f},
+        {Qt::Key_Period, Qt::ControlModifier, 15.0f},
+        {Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier, -1.5f},
+    };
+    for (const Case &c : cases) {
+        const QByteArray before = SavedBytes();
+        Key(c.key, c.mods);
+        ASSERT_EQ(Stack().UndoName(), QStringLiteral("Rotate Selection")) << c.key;
+        const auto *r = static_cast<UndoRotateShapes *>(Stack().undoList.head);
+        EXPECT_NEAR(r->angle, c.degrees * 0.017453292f, 1e-6) << c.key;
+        EXPECT_EQ(r->centre, Point2(105, 105));
+        Stack().Undo();
+        EXPECT_EQ(SavedBytes(), before);
+    }
+    const int count = UndoCount();
+    Key(Qt::Key_Period, Qt::AltModifier);
+    EXPECT_EQ(UndoCount(), count);
 }
 
 } // namespace
