@@ -5,6 +5,7 @@
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/ModelShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/RectShape.h"
@@ -12,6 +13,7 @@
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoModel.h"
 #include "core/undo/UndoScale.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
@@ -207,6 +209,7 @@ void SelectionTool::RebuildHandles(bool withCtrl)
     }
     Prefs &prefs = CanvasPrefs();
     const float p = MmPerPixel;
+    const bool oneModel = selection.size() == 1 && selection.first()->Type() == Shape::Type_Model;
     const int rightColumn = prefs.MirrorX ? -1 : 1;
     const int topRow = prefs.MirrorY ? -1 : 1;
     for (int i = -1; i <= 1; ++i) {
@@ -220,8 +223,11 @@ void SelectionTool::RebuildHandles(bool withCtrl)
                 const int code = (j == -1 ? 2 : j == 1 ? 1 : 0) + (i == -1 ? 4 : i == 1 ? 8 : 0);
                 const bool flatY = (code & 12) && std::fabs(h) < 1e-5f;
                 const bool flatX = (code & 3) && std::fabs(w) < 1e-5f;
-                if (!flatX && !flatY)
+                if (!flatX && !flatY) {
                     handles.push_back({{X(10), Y(10)}, SelectionHandle::Scale, code});
+                    if (oneModel)
+                        handles.push_back({{X(28), Y(28)}, SelectionHandle::ModelScale, code});
+                }
             }
             if (j == rightColumn && i == topRow && prefs.ShowShearHandles) {
                 if (std::fabs(w) >= 1e-5f)
@@ -230,6 +236,12 @@ void SelectionTool::RebuildHandles(bool withCtrl)
                 if (std::fabs(h) >= 1e-5f)
                     handles.push_back(
                         {{x + w / 2 + w / 4 + 5 * p, y + h + 10 * p}, SelectionHandle::Shear, 4});
+            }
+            if (j == rightColumn && i == topRow && oneModel) {
+                if (std::fabs(w) >= 1e-5f)
+                    handles.push_back({{x + w + 54 * p, y + h / 2}, SelectionHandle::ModelRotate, 2});
+                if (std::fabs(h) >= 1e-5f)
+                    handles.push_back({{x + w / 2, y + h + 54 * p}, SelectionHandle::ModelRotate, 4});
             }
         }
     }
@@ -365,7 +377,7 @@ void SelectionTool::MousePress(const Point2 &point)
         handleOffset = handles[h].position - point;
         grabbed = handles[h];
         mode = grabbed.kind == SelectionHandle::Corner ? Clicked : grabbed.kind;
-        if (grabbed.kind == SelectionHandle::Rotate)
+        if (grabbed.kind == SelectionHandle::Rotate || grabbed.kind == SelectionHandle::ModelRotate)
             canvas->setCursor(Qt::ArrowCursor);
     } else if (mode != GuidePull) {
         mode = mode == Clicked ? Clicked : None;
@@ -468,6 +480,7 @@ void SelectionTool::Hover()
             canvas->setCursor(sameMirror ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor);
         break;
     case SelectionHandle::Rotate: canvas->setCursor(Qt::CrossCursor); break;
+    case SelectionHandle::ModelRotate:
     case SelectionHandle::Shear:
         canvas->setCursor(handle.sides == 2 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
         break;
@@ -581,6 +594,40 @@ void SelectionTool::DragStep()
             preview.reset(new UndoShearShapes(selection, kx, ky, centre));
         break;
     }
+    case SelectionHandle::ModelScale:
+        if (selection.size() == 1 && selection.first()->Type() == Shape::Type_Model) {
+            const int c = grabbed.sides;
+            float sx = std::fabs(pressPoint.x - centre.x) > 1e-6f
+                           ? (P.x - centre.x) / (pressPoint.x - centre.x) : 1.0f;
+            float sy = std::fabs(pressPoint.y - centre.y) > 1e-6f
+                           ? (P.y - centre.y) / (pressPoint.y - centre.y) : 1.0f;
+            if (c == 1 || c == 2)
+                sy = 1.0f;
+            if (c == 4 || c == 8)
+                sx = 1.0f;
+            preview.reset(new UndoScaleModel(static_cast<ModelShape *>(selection.first()),
+                                             Point3{sx, sy, 1.0f}));
+        }
+        break;
+    case SelectionHandle::ModelRotate:
+        if (selection.size() == 1 && selection.first()->Type() == Shape::Type_Model) {
+            const float step = shift && ctrl ? 45.0f : shift ? 15.0f : ctrl ? 5.0f : 1.0f;
+            const float ux = std::round((P.x - pressPoint.x) / 10.0f * 57.295776f);
+            const float uy = std::round((P.y - pressPoint.y) / 10.0f * 57.295776f);
+            const float ax = -ux * step / 57.295776f, ay = uy * step / 57.295776f;
+            auto degrees = [](float radians) {
+                double d = std::remainder(double(radians) * 57.29577951308232, 360.0);
+                return d <= -180.0 ? d + 360.0 : d;
+            };
+            if (ax != 0.0f && ay != 0.0f)
+                status = QString::asprintf("%1.1f xdeg, %1.1f ydeg", degrees(ax), degrees(ay));
+            else
+                status = QString::asprintf("%1.1f deg", degrees(ax != 0.0f ? ax : ay));
+            statusShown = true;
+            preview.reset(new UndoRotateModel(static_cast<ModelShape *>(selection.first()),
+                                              Point3{ay, ax, 0.0f}));
+        }
+        break;
     case SelectionHandle::TextBend:
         if (selection.size() == 1 && selection.first()->Type() == Shape::Type_Text) {
             auto *text = static_cast<TextShape *>(selection.first());
@@ -645,6 +692,8 @@ void SelectionTool::MouseRelease(const Point2 &point)
     case SelectionHandle::Scale:
     case SelectionHandle::Rotate:
     case SelectionHandle::Shear:
+    case SelectionHandle::ModelScale:
+    case SelectionHandle::ModelRotate:
         if (preview)
             PushCommand(preview.release());
         break;
@@ -834,6 +883,14 @@ void SelectionTool::Paint(QPainter &painter)
         case SelectionHandle::PolygonSides:
             painter.setBrush(QColor(128, 0, 255, 128));
             painter.drawEllipse(c, 5, 5);
+            break;
+        case SelectionHandle::ModelScale:
+            painter.setBrush(QColor((h.sides & 12) ? 255 : 128, (h.sides & 3) ? 255 : 128, 128));
+            painter.drawRect(QRectF(c.x() - 5, c.y() - 5, 10, 10));
+            break;
+        case SelectionHandle::ModelRotate:
+            painter.setBrush(h.sides == 2 ? QColor(255, 0, 0) : QColor(0, 255, 0));
+            painter.drawEllipse(c, 6, 6);
             break;
         default: break;
         }

@@ -12,7 +12,8 @@ class UndoNode;
 // One grab handle around the selection bounds.
 struct SelectionHandle
 {
-    enum Kind { Corner = 0, Move = 2, Scale = 3, Rotate = 4, Shear = 5, TextBend = 6, CornerRadius = 7, PolygonSides = 8 };
+    enum Kind { Corner = 0, Move = 2, Scale = 3, Rotate = 4, Shear = 5, TextBend = 6, CornerRadius = 7, PolygonSides = 8,
+                ModelScale = 9, ModelRotate = 10 };
     Point2 position;
     int kind = Corner;
     int sides = 0; // 1 right, 2 left, 4 bottom, 8 top (in document terms, per kind)

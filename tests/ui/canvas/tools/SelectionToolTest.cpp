@@ -1,5 +1,6 @@
 #include "ToolTestFixture.h"
 
+#include "core/shapes/ModelShape.h"
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeList.h"
@@ -351,6 +352,37 @@ TEST_F(SelectionToolTest, CommaAndPeriodRotateTheSelectionByFixedAngles)
     const int count = UndoCount();
     Key(Qt::Key_Period, Qt::AltModifier);
     EXPECT_EQ(UndoCount(), count);
+}
+
+TEST_F(SelectionToolTest, ModelHandlesScaleAlongOneAxisAndRotate)
+{
+    auto *model = new ModelShape;
+    model->SetMesh({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}}, {ModelFace{{0, 1, 2, 3}, {}}});
+    model->cutSetting = CutSettingForLayer(0, false);
+    model->Translate(Point2(100, 100));
+    project->AddShape(model, true);
+    window.SetSelection({model});
+    UseTool(1);
+    const Rect2 b0 = model->Bounds();
+    const Point2 right = HandleOf(SelectionHandle::ModelScale, 1);
+    QByteArray before = SavedBytes();
+    Drag(right, right + Point2(b0.width / 2 + 28 * MmPerPixel, 0));
+    EXPECT_GT(model->Bounds().width, b0.width * 1.5f);
+    EXPECT_NEAR(model->Bounds().height, b0.height, 1e-3);
+    ExpectUndoRedo(before, QStringLiteral("Scale Model"));
+    Stack().Undo();
+
+    const Point2 turn = HandleOf(SelectionHandle::ModelRotate, 2);
+    before = SavedBytes();
+    Press(turn);
+    Move(turn + Point2(0, 3));
+    QString status;
+    Tool().StatusText(status);
+    EXPECT_TRUE(status.endsWith(QStringLiteral(" deg"))) << status.toStdString();
+    Release(turn + Point2(0, 3));
+    EXPECT_NE(SavedBytes(), before);
+    EXPECT_EQ(UndoCount(), 1);
+    ExpectUndoRedo(before, QStringLiteral("Rotate Model"));
 }
 
 } // namespace
