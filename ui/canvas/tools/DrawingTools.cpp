@@ -8,6 +8,8 @@
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/QrCodeShape.h"
+#include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoCreateShapes.h"
 #include "core/undo/UndoPathEdit.h"
 #include "core/undo/UndoSelection.h"
@@ -81,7 +83,7 @@ void BoxTool::Update()
     SnapPointByPrefs(current, nullptr, -1, -1, &r, 0, false);
     SnapToGuides(AltHeld(), false, r, current);
     const Qt::KeyboardModifiers mods = ToolModifiers();
-    equalSides = mods & Qt::ShiftModifier;
+    equalSides = (mods & Qt::ShiftModifier) || AlwaysSquare();
     float dx = std::fabs(start.x - current.x), dy = std::fabs(start.y - current.y);
     if (equalSides)
         dx = dy = std::max(dx, dy);
@@ -104,18 +106,70 @@ void BoxTool::Update()
 void BoxTool::MouseRelease(const Point2 &point)
 {
     MouseMove(point);
-    if (pressed && Point2::Length(start - current) / MmPerPixel >= CanvasPrefs().DragSelThreshold) {
-        UndoStack &stack = ToolUndoStack();
-        UndoCreateShape *made = Create();
-        stack.BeginGroup();
-        stack.SetGroupText(made->Name());
-        stack.Push(made);
-        if (Project *project = CurrentProject())
-            stack.Push(new UndoChangeSelection(project->LastShape()));
-        stack.EndGroup();
-    }
+    if (pressed && Point2::Length(start - current) / MmPerPixel >= CanvasPrefs().DragSelThreshold)
+        Commit();
     pressed = false;
     guideActive = false;
+}
+
+void BoxTool::Commit()
+{
+    UndoStack &stack = ToolUndoStack();
+    UndoCreateShape *made = Create();
+    if (!made)
+        return;
+    stack.BeginGroup();
+    stack.SetGroupText(made->Name());
+    stack.Push(made);
+    if (Project *project = CurrentProject())
+        stack.Push(new UndoChangeSelection(project->LastShape()));
+    stack.EndGroup();
+}
+
+namespace {
+QrCodeTool::Dialog qrCodeDialog = nullptr;
+} // namespace
+
+void QrCodeTool::SetDialog(Dialog dialog)
+{
+    qrCodeDialog = dialog;
+}
+
+void QrCodeTool::Commit()
+{
+    Project *project = CurrentProject();
+    if (!project)
+        return;
+    auto *code = new QrCodeShape;
+    code->halfWidth = boxWidth / 2;
+    code->halfHeight = boxHeight / 2;
+    code->Translate(boxCentre);
+    code->cutSetting = CurrentCutSetting(false);
+    // In the document while the dialog runs, so that it shows in place.
+    project->AddShape(code, true);
+    QrCodeEntry entry;
+    const bool accepted = qrCodeDialog && qrCodeDialog(*code, entry);
+    project->RemoveShape(code, true);
+    if (!accepted) {
+        delete code;
+        return;
+    }
+    code->SetPayload(entry.content);
+    code->SetVariable(entry.variable);
+    code->SetVariableOffset(entry.variableOffset);
+    code->SetErrorCorrection(entry.errorCorrection);
+    UndoStack &stack = ToolUndoStack();
+    const QString name = QCoreApplication::translate("QRCodeTool", "Create QrCode");
+    stack.BeginGroup();
+    stack.SetGroupText(name);
+    stack.Push(new UndoImportShape(code, name, nullptr));
+    stack.Push(new UndoChangeSelection(code));
+    stack.EndGroup();
+}
+
+void QrCodeTool::PaintBox(QPainter &painter, const QTransform &view)
+{
+    PaintRectangle(painter, view);
 }
 
 void BoxTool::Paint(QPainter &painter)
@@ -156,10 +210,15 @@ UndoCreateShape *RectTool::Create()
     return new UndoCreateRect(boxCentre, Point2(boxWidth, boxHeight), CurrentLayerSlot(), 0.0f);
 }
 
-void RectTool::PaintBox(QPainter &painter, const QTransform &view)
+void BoxTool::PaintRectangle(QPainter &painter, const QTransform &view) const
 {
     const QRectF r(boxCentre.x - boxWidth / 2, boxCentre.y - boxHeight / 2, boxWidth, boxHeight);
     painter.drawPolygon(view.map(QPolygonF(r)));
+}
+
+void RectTool::PaintBox(QPainter &painter, const QTransform &view)
+{
+    PaintRectangle(painter, view);
 }
 
 UndoCreateShape *EllipseTool::Create()

@@ -2,6 +2,8 @@
 
 #include "ui/canvas/tools/UIToolWithGuides.h"
 
+#include <QByteArray>
+
 class PathShape;
 class UndoCreateShape;
 
@@ -27,7 +29,11 @@ public:
     bool pressed = false;
 
 protected:
-    virtual UndoCreateShape *Create() = 0;
+    // Makes the shape of the box, undoably, and selects it.
+    virtual void Commit();
+    virtual UndoCreateShape *Create() { return nullptr; }
+    virtual bool AlwaysSquare() const { return false; }
+    void PaintRectangle(QPainter &painter, const QTransform &view) const;
     // The outline to paint, in document coordinates.
     virtual void PaintBox(QPainter &painter, const QTransform &view) = 0;
     virtual bool IsEllipse() const { return false; }
@@ -68,6 +74,33 @@ public:
 protected:
     UndoCreateShape *Create() override;
     void PaintBox(QPainter &painter, const QTransform &view) override;
+};
+
+// What the QR code dialog answers for a new code.
+struct QrCodeEntry
+{
+    QByteArray content;
+    bool variable = false;
+    qint32 variableOffset = 0;
+    qint32 errorCorrection = 0;
+};
+class QrCodeShape;
+
+// Mode 9: a square QR code from the dragged box. The window's QR code dialog fills in its
+// content; cancelled, or with no dialog, nothing is made.
+class QrCodeTool : public BoxTool
+{
+public:
+    using BoxTool::BoxTool;
+    const char *Name() const override { return "QrCode"; }
+    // The dialog, run modally on the new (provisional) shape; true when accepted.
+    using Dialog = bool (*)(QrCodeShape &shape, QrCodeEntry &entry);
+    static void SetDialog(Dialog dialog);
+
+protected:
+    void Commit() override;
+    void PaintBox(QPainter &painter, const QTransform &view) override;
+    bool AlwaysSquare() const override { return true; }
 };
 
 // Mode 2: draws a path point by point; a press dragged 12 pixels or more makes a smooth

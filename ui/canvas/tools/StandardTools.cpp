@@ -24,6 +24,7 @@ std::map<int, StandardToolFactory> StandardToolFactories()
         {4, &Make<EllipseTool>},
         {5, &Make<PolygonTool>},
         {6, &Make<TextTool>},
+        {9, &Make<QrCodeTool>},
         {11, &Make<NodeEditTool>},
         {12, &Make<NodeHighlightTool>},
         {14, &Make<TwoPointRotateTool>},

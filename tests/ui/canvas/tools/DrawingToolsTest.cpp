@@ -1,6 +1,8 @@
 #include "ToolTestFixture.h"
 
+#include "core/document/CurrentProject.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/QrCodeShape.h"
 #include "core/shapes/ShapeList.h"
 #include "ui/canvas/tools/DrawingTools.h"
 
@@ -129,6 +131,35 @@ TEST_F(DrawingToolsTest, EscapeEndsTheLineThenLeavesTheTool)
     EXPECT_EQ(project->ShapeCount(), 1);
     Key(Qt::Key_Escape);
     EXPECT_EQ(canvas->ToolMode(), 1);
+}
+
+bool acceptQr = true;
+bool RunQrDialog(QrCodeShape &shape, QrCodeEntry &entry)
+{
+    EXPECT_TRUE(CurrentProject()->ContainsShape(&shape)); // shown in place while it runs
+    entry.content = "https://example.org";
+    entry.errorCorrection = 2;
+    return acceptQr;
+}
+
+TEST_F(DrawingToolsTest, QrCodeToolMakesASquareFilledInByTheDialog)
+{
+    QrCodeTool::SetDialog(&RunQrDialog);
+    UseTool(9);
+    const QByteArray before = SavedBytes();
+    acceptQr = false;
+    Drag(Point2(100, 100), Point2(130, 110));
+    EXPECT_EQ(project->ShapeCount(), 0);
+    EXPECT_EQ(UndoCount(), 0);
+    acceptQr = true;
+    Drag(Point2(100, 100), Point2(130, 110));
+    ASSERT_EQ(project->ShapeCount(), 1);
+    auto *code = static_cast<QrCodeShape *>(project->LastShape());
+    EXPECT_EQ(code->payload, QByteArray("https://example.org"));
+    EXPECT_FLOAT_EQ(code->halfWidth, code->halfHeight);
+    EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{code});
+    ExpectUndoRedo(before, QStringLiteral("Create QrCode"));
+    QrCodeTool::SetDialog(nullptr);
 }
 
 } // namespace
