@@ -26,6 +26,8 @@ public:
     // Zoom to the selection's bounds.
     virtual void FrameSelection(EditWindow &canvas);
     virtual void ShowCursorPosition(EditWindow &canvas, const QString &text) {}
+    // A tool's prompt in the status line, highlighted or plain; empty text clears it.
+    virtual void ShowToolMessage(EditWindow &canvas, const QString &text, bool highlighted) {}
     // 0 current position, 1 user origin, 2 absolute coordinates, 3 controller setting.
     virtual int CurrentStartFromMode() { return 2; }
     // The bounds of the shapes a job would output; false when nothing is output.

@@ -19,6 +19,7 @@
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/canvas/EditWindowHost.h"
 #include "ui/canvas/tools/ToolSupport.h"
 
 #include <QCoreApplication>
@@ -129,6 +130,38 @@ void BoxTool::Commit()
 namespace {
 QrCodeTool::Dialog qrCodeDialog = nullptr;
 } // namespace
+
+namespace {
+void ShowQrPrompt(EditWindow &canvas)
+{
+    canvas.Host().ShowToolMessage(
+        canvas,
+        QCoreApplication::translate("QRCodeTool", "Click and drag to create and size a new QR Code"),
+        true);
+}
+} // namespace
+
+QrCodeTool::QrCodeTool(EditWindow *c) : BoxTool(c)
+{
+    ShowQrPrompt(*canvas);
+}
+
+QrCodeTool::~QrCodeTool()
+{
+    canvas->Host().ShowToolMessage(*canvas, QString(), true);
+}
+
+void QrCodeTool::MousePress(const Point2 &point)
+{
+    canvas->Host().ShowToolMessage(*canvas, QString(), true);
+    BoxTool::MousePress(point);
+}
+
+void QrCodeTool::MouseRelease(const Point2 &point)
+{
+    BoxTool::MouseRelease(point);
+    ShowQrPrompt(*canvas);
+}
 
 void QrCodeTool::SetDialog(Dialog dialog)
 {

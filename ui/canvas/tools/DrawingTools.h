@@ -91,7 +91,10 @@ class QrCodeShape;
 class QrCodeTool : public BoxTool
 {
 public:
-    using BoxTool::BoxTool;
+    explicit QrCodeTool(EditWindow *canvas);
+    ~QrCodeTool() override;
+    void MousePress(const Point2 &point) override;
+    void MouseRelease(const Point2 &point) override;
     const char *Name() const override { return "QrCode"; }
     // The dialog, run modally on the new (provisional) shape; true when accepted.
     using Dialog = bool (*)(QrCodeShape &shape, QrCodeEntry &entry);

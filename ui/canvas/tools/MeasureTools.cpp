@@ -19,6 +19,7 @@
 #include "ui/canvas/tools/ToolCursors.h"
 #include "ui/canvas/tools/ToolSupport.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -161,11 +162,15 @@ void MeasureTool::Paint(QPainter &painter)
 TwoPointRotateTool::TwoPointRotateTool(EditWindow *c) : UITool(c), shapes(ToolSelection())
 {
     canvas->setCursor(ToolCursor(9));
+    canvas->Host().ShowToolMessage(
+        *canvas, QCoreApplication::translate("TwoPointRotate", "Select the first point - the center of rotation"),
+        true);
 }
 
 TwoPointRotateTool::~TwoPointRotateTool()
 {
     DropPreviews();
+    canvas->Host().ShowToolMessage(*canvas, QString(), true);
 }
 
 void TwoPointRotateTool::DropPreviews()
@@ -185,10 +190,16 @@ void TwoPointRotateTool::MousePress(const Point2 &point)
     Point2 p = point;
     if (!CtrlHeld())
         SnapPointByPrefs(p, nullptr, -1, -1, nullptr, 0, false);
-    if (stage == 0)
+    if (stage == 0) {
         centre = p;
-    else
+    } else {
         reference = current = p;
+        canvas->Host().ShowToolMessage(
+            *canvas,
+            QCoreApplication::translate("TwoPointRotate",
+                                        "Drag the 2nd point to rotate, hold [Shift] to also scale"),
+            true);
+    }
     pressed = true;
 }
 
@@ -235,8 +246,14 @@ void TwoPointRotateTool::MouseRelease(const Point2 &point)
     pressed = false;
     if (stage == 0) {
         stage = 1;
+        canvas->Host().ShowToolMessage(
+            *canvas,
+            QCoreApplication::translate("TwoPointRotate",
+                                        "Click and drag the 2nd point, where you will rotate from"),
+            false);
         return;
     }
+    canvas->Host().ShowToolMessage(*canvas, QString(), true);
     (void)point;
     stage = 0;
     UndoStack &stack = ToolUndoStack();
@@ -260,6 +277,7 @@ bool TwoPointRotateTool::Cancel()
     if (stage >= 1 && pressed) {
         pressed = false;
         DropPreviews();
+        canvas->Host().ShowToolMessage(*canvas, QString(), true);
         return true;
     }
     return false;

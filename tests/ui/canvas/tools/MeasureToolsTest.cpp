@@ -1,6 +1,7 @@
 #include "ToolTestFixture.h"
 
 #include "core/shapes/ShapeList.h"
+#include "ui/canvas/EditWindowHost.h"
 #include "ui/canvas/tools/MeasureTools.h"
 
 namespace {
@@ -24,6 +25,15 @@ struct Readout : MeasureReadout
 
 class MeasureToolsTest : public ToolTest
 {
+};
+
+struct PromptHost : EditWindowHost
+{
+    void ShowToolMessage(EditWindow &, const QString &text, bool highlighted) override
+    {
+        prompts.push_back({text, highlighted});
+    }
+    std::vector<std::pair<QString, bool>> prompts;
 };
 
 TEST_F(MeasureToolsTest, HoverFindsTheSegmentAndKeepsItOverEmptyCanvas)
@@ -63,9 +73,17 @@ TEST_F(MeasureToolsTest, TwoPointRotateWithShiftRotatesAndScalesInOneStep)
 {
     PathShape *a = Square(100, 100);
     window.SetSelection({a});
+    PromptHost host;
+    canvas->SetHost(&host);
     UseTool(14);
     const QByteArray before = SavedBytes();
     Click(Point2(100, 100)); // the centre
+    ASSERT_EQ(host.prompts.size(), 2u);
+    EXPECT_EQ(host.prompts[0].first,
+              QStringLiteral("Select the first point - the center of rotation"));
+    EXPECT_EQ(host.prompts[1].first,
+              QStringLiteral("Click and drag the 2nd point, where you will rotate from"));
+    EXPECT_FALSE(host.prompts[1].second);
     // From (110, 100) to (100, 120): a quarter turn and twice the distance.
     Press(Point2(110, 100), Qt::ShiftModifier);
     Move(Point2(105, 110));
@@ -76,6 +94,9 @@ TEST_F(MeasureToolsTest, TwoPointRotateWithShiftRotatesAndScalesInOneStep)
     EXPECT_NEAR(b.x + b.width, At({100, 100}).x, 0.05); // turned to the left of the centre
     EXPECT_EQ(UndoCount(), 1);
     ExpectUndoRedo(before, QStringLiteral("Rotate Selection"));
+    EXPECT_TRUE(host.prompts.back().first.isEmpty()); // cleared at the end
+    UseTool(1);
+    canvas->SetHost(nullptr);
 }
 
 TEST_F(MeasureToolsTest, CancellingTheSecondDragRestoresTheShapesAndKeepsTheCentre)
