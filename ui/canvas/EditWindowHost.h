@@ -22,6 +22,19 @@ public:
     // Turns the selection about the centre of its bounds (positive: clockwise on screen
     // without mirrors), as one undo step.
     virtual void RotateSelection(EditWindow &canvas, float degrees);
+    // The align and flip commands of the selection tool's letter keys; none standalone.
+    enum class SelectionAction {
+        AlignBottom,
+        AlignVerticalCentres,
+        AlignHorizontalCentres,
+        FlipHorizontal,
+        AlignLeft,
+        MoveToPageCentre,
+        AlignRight,
+        AlignTop,
+        FlipVertical,
+    };
+    virtual void RunSelectionAction(EditWindow &canvas, SelectionAction action) {}
     virtual void UpdateSelectionInfo(EditWindow &canvas) {}
     // Zoom to the selection's bounds.
     virtual void FrameSelection(EditWindow &canvas);

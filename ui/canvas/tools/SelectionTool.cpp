@@ -803,7 +803,24 @@ bool SelectionTool::KeyPress(QKeyEvent *event)
         canvas->Host().RotateSelection(*canvas, sign * angle);
         return physical;
     }
-    return false;
+    if (ctrl || (mods & Qt::AltModifier))
+        return false;
+    using Action = EditWindowHost::SelectionAction;
+    Action action;
+    switch (event->key()) {
+    case Qt::Key_B: action = Action::AlignBottom; break;
+    case Qt::Key_C: action = Action::AlignVerticalCentres; break;
+    case Qt::Key_E: action = Action::AlignHorizontalCentres; break;
+    case Qt::Key_H: action = Action::FlipHorizontal; break;
+    case Qt::Key_L: action = Action::AlignLeft; break;
+    case Qt::Key_P: action = Action::MoveToPageCentre; break;
+    case Qt::Key_R: action = Action::AlignRight; break;
+    case Qt::Key_T: action = Action::AlignTop; break;
+    case Qt::Key_V: action = Action::FlipVertical; break;
+    default: return false;
+    }
+    canvas->Host().RunSelectionAction(*canvas, action);
+    return true;
 }
 
 bool SelectionTool::KeyRelease(QKeyEvent *event)

@@ -8,6 +8,7 @@
 #include "ui/canvas/tools/TextTool.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoTransform.h"
+#include "ui/canvas/EditWindowHost.h"
 #include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/SelectionTool.h"
 #include "ui/canvas/tools/ToolSupport.h"
@@ -352,6 +353,20 @@ TEST_F(SelectionToolTest, CommaAndPeriodRotateTheSelectionByFixedAngles)
     const int count = UndoCount();
     Key(Qt::Key_Period, Qt::AltModifier);
     EXPECT_EQ(UndoCount(), count);
+
+    // Letters go to the window's align and flip commands.
+    struct ActionHost : EditWindowHost
+    {
+        void RunSelectionAction(EditWindow &, SelectionAction a) override { actions.push_back(a); }
+        std::vector<SelectionAction> actions;
+    } host;
+    canvas->SetHost(&host);
+    Key(Qt::Key_H);
+    Key(Qt::Key_P);
+    Key(Qt::Key_T, Qt::ControlModifier); // not with Ctrl
+    canvas->SetHost(nullptr);
+    using A = EditWindowHost::SelectionAction;
+    EXPECT_EQ(host.actions, (std::vector<A>{A::FlipHorizontal, A::MoveToPageCentre}));
 }
 
 TEST_F(SelectionToolTest, ModelHandlesScaleAlongOneAxisAndRotate)
