@@ -86,26 +86,22 @@ AlignmentGuide FindAlignmentGuides(const Rect2 &moved)
         const Rect2 &b = s->Bounds();
         const float others[] = {b.x + b.width / 2, b.x, b.x + b.width};
         const float othersY[] = {b.y + b.height / 2, b.y, b.y + b.height};
-        for (float edge : xs)
-            for (float line : others) {
-                const float d = std::fabs(edge - line);
-                if (d < tolerance && d < bestX) {
-                    bestX = d;
-                    g.foundX = true;
-                    g.x = line;
-                    g.edgeX = edge;
+        // Strictly nearer candidates replace, so ties keep the earlier one.
+        auto axis = [&](const float(&edges)[3], const float(&lines)[3], float &best, bool &found,
+                        float &line, float &edge) {
+            for (float e : edges)
+                for (float l : lines) {
+                    const float d = std::fabs(e - l);
+                    if (d < tolerance && d < best) {
+                        best = d;
+                        found = true;
+                        line = l;
+                        edge = e;
+                    }
                 }
-            }
-        for (float edge : ys)
-            for (float line : othersY) {
-                const float d = std::fabs(edge - line);
-                if (d < tolerance && d < bestY) {
-                    bestY = d;
-                    g.foundY = true;
-                    g.y = line;
-                    g.edgeY = edge;
-                }
-            }
+        };
+        axis(xs, others, bestX, g.foundX, g.x, g.edgeX);
+        axis(ys, othersY, bestY, g.foundY, g.y, g.edgeY);
     }
     g.distance = std::min(bestX, bestY);
     return g;
