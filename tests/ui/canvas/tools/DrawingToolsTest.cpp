@@ -28,6 +28,18 @@ TEST_F(DrawingToolsTest, BoxToolsMakeOneSelectedShapeAndAClickMakesNone)
         Click(Point2(100, 100));
         EXPECT_EQ(project->ShapeCount(), count) << c.name;
         const QByteArray before = SavedBytes();
+        // While dragged the box is only painted.
+        Press(Point2(100, 100));
+        Move(Point2(120, 110));
+        EXPECT_EQ(SavedBytes(), before) << c.name;
+        Release(Point2(120, 110));
+        Stack().Undo();
+        ASSERT_TRUE(Stack().CanRedo());
+        Press(Point2(100, 100));
+        Move(Point2(120, 110));
+        EXPECT_TRUE(Stack().CanRedo()) << c.name;
+        Release(Point2(100, 100)); // back where it began: nothing made
+        EXPECT_TRUE(Stack().CanRedo()) << c.name;
         Drag(Point2(100, 100), Point2(130, 120));
         ASSERT_EQ(project->ShapeCount(), count + 1) << c.name;
         Shape *made = project->LastShape();
