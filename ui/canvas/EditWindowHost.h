@@ -35,6 +35,9 @@ public:
         FlipVertical,
     };
     virtual void RunSelectionAction(EditWindow &canvas, SelectionAction action) {}
+    // A double click on a single selected text or QR code: the window's editor for it.
+    virtual void EditSelectedText(EditWindow &canvas) {}
+    virtual void EditSelectedQrCode(EditWindow &canvas) {}
     virtual void UpdateSelectionInfo(EditWindow &canvas) {}
     // Zoom to the selection's bounds.
     virtual void FrameSelection(EditWindow &canvas);

@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <cmath>
@@ -752,6 +753,18 @@ bool SelectionTool::DoubleClick(const Point2 &point)
             PushCommand(new UndoChangeTextBend(text, false, {text->bendHandleX, text->bendHandleY}));
             return true;
         }
+    }
+    // The editors open once the double click's events are through.
+    EditWindow *window = canvas;
+    if (selection.first()->Type() == Shape::Type_Text) {
+        ignoreRelease = true;
+        QTimer::singleShot(1, window, [window] { window->Host().EditSelectedText(*window); });
+        return true;
+    }
+    if (selection.first()->Type() == Shape::Type_QrCode) {
+        ignoreRelease = true;
+        QTimer::singleShot(1, window, [window] { window->Host().EditSelectedQrCode(*window); });
+        return true;
     }
     if (selection.first()->Type() == Shape::Type_Rect && h >= 0
         && handles[h].kind == SelectionHandle::CornerRadius) {

@@ -2,6 +2,7 @@
 
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
+#include "core/geometry/DebugFlag.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
@@ -18,6 +19,8 @@
 #include "ui/canvas/tools/ToolSupport.h"
 
 #include <QClipboard>
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -183,8 +186,14 @@ bool TextTool::Cancel()
         return true;
     if (!text)
         return false;
+    QElapsedTimer clock;
+    clock.start();
     EndEdit();
+    const qint64 ending = clock.nsecsElapsed() / 1000;
+    clock.restart();
     SendLaserEvent(LE_Redraw);
+    if (DebugLogging)
+        qDebug().noquote() << "RCS:" << ending << "UTI:" << 0 << "UV:" << clock.nsecsElapsed() / 1000;
     return true;
 }
 

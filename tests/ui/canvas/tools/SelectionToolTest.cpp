@@ -319,6 +319,21 @@ TEST_F(SelectionToolTest, TextBendHandleBendsTheTextAndADoubleClickStraightensIt
     QTest::mouseDClick(canvas.get(), Qt::LeftButton, Qt::NoModifier, Px(bent));
     EXPECT_FALSE(text->bend);
     EXPECT_EQ(Stack().UndoName(), QStringLiteral("Clear text bend"));
+
+    // Elsewhere on the text a double click opens the window's text editor.
+    struct EditorHost : EditWindowHost
+    {
+        void EditSelectedText(EditWindow &) override { ++edits; }
+        int edits = 0;
+    } host;
+    canvas->SetHost(&host);
+    const int count = UndoCount();
+    QTest::mouseDClick(canvas.get(), Qt::LeftButton, Qt::NoModifier,
+                       Px(text->Bounds().Centre()));
+    QTest::qWait(20);
+    EXPECT_EQ(host.edits, 1);
+    EXPECT_EQ(UndoCount(), count);
+    canvas->SetHost(nullptr);
 }
 
 TEST_F(SelectionToolTest, CommaAndPeriodRotateTheSelectionByFixedAngles)
