@@ -289,6 +289,27 @@ LineTool::LineTool(EditWindow *c) : UITool(c)
     SetArrowCursor();
 }
 
+void LineTool::SyncWithDocument()
+{
+    if (!path)
+        return;
+    Project *project = CurrentProject();
+    const bool inDocument = project && !path->parent
+                            && (path->prev || project->shapes.head == path);
+    if (!inDocument || path->prims.isEmpty()) {
+        path = nullptr;
+        pointCount = 0;
+        continuing = pressed = dragging = nodeHasHandles = false;
+        return;
+    }
+    if (pointCount == path->verts.size() || continuing)
+        return;
+    pointCount = path->verts.size();
+    const Vert &last = path->verts[path->prims.last().end];
+    previousPoint = last.pos;
+    previousHandle = last.flag ? last.out : last.pos;
+}
+
 void LineTool::SnapAndConstrain(Point2 &point)
 {
     snap.Reset();
@@ -303,6 +324,7 @@ void LineTool::SnapAndConstrain(Point2 &point)
 
 void LineTool::MousePress(const Point2 &point)
 {
+    SyncWithDocument();
     Point2 p = point;
     SnapAndConstrain(p);
     if (pointCount == 0 && snap.type == SnapResult::Node && snap.shape
@@ -331,6 +353,7 @@ void LineTool::MousePress(const Point2 &point)
 
 void LineTool::MouseMove(const Point2 &point)
 {
+    SyncWithDocument();
     Point2 p = point;
     SnapAndConstrain(p);
     SetCursorForSnap(snap.type);
@@ -354,6 +377,7 @@ void LineTool::MouseMove(const Point2 &point)
 
 void LineTool::MouseRelease(const Point2 &point)
 {
+    SyncWithDocument();
     Point2 p = point;
     SnapAndConstrain(p);
     if (!pressed)

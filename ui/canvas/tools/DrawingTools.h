@@ -138,4 +138,7 @@ public:
 
 private:
     void SnapAndConstrain(Point2 &point);
+    // An undo or another edit may have taken points off the line or the line itself out of
+    // the document: the tool goes on from what the document holds.
+    void SyncWithDocument();
 };

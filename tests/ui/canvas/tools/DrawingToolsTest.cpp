@@ -133,6 +133,29 @@ TEST_F(DrawingToolsTest, LineContinuesAnOpenPathAtItsStartInOneGroup)
     ExpectUndoRedo(before, QStringLiteral("Add line"));
 }
 
+TEST_F(DrawingToolsTest, LineGoesOnFromWhatAnUndoLeft)
+{
+    UseTool(2);
+    Click(Point2(50, 50));
+    Click(Point2(60, 50));
+    Click(Point2(60, 60));
+    auto *path = static_cast<PathShape *>(project->LastShape());
+    ASSERT_EQ(path->verts.size(), 3);
+    Stack().Undo(); // the third point
+    Click(Point2(70, 50));
+    ASSERT_EQ(path->verts.size(), 3);
+    EXPECT_EQ(path->verts[2].pos, At({70, 50}));
+    EXPECT_EQ(path->StartPoint(1), At({60, 50}));
+    Stack().Undo();
+    Stack().Undo(); // the whole line: out of the document
+    EXPECT_EQ(project->ShapeCount(), 0);
+    Click(Point2(80, 80)); // a new line starts; nothing is added to the removed one
+    EXPECT_EQ(project->ShapeCount(), 0);
+    Click(Point2(90, 80));
+    ASSERT_EQ(project->ShapeCount(), 1);
+    EXPECT_NE(project->LastShape(), path);
+}
+
 TEST_F(DrawingToolsTest, EscapeEndsTheLineThenLeavesTheTool)
 {
     UseTool(2);
