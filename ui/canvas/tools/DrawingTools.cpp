@@ -293,10 +293,7 @@ void LineTool::SyncWithDocument()
 {
     if (!path)
         return;
-    Project *project = CurrentProject();
-    const bool inDocument = project && !path->parent
-                            && (path->prev || project->shapes.head == path);
-    if (!inDocument || path->prims.isEmpty()) {
+    if (!InDocument(path) || path->prims.isEmpty()) {
         path = nullptr;
         pointCount = 0;
         continuing = pressed = dragging = nodeHasHandles = false;

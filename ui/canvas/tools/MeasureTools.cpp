@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -193,6 +194,10 @@ void TwoPointRotateTool::MousePress(const Point2 &point)
     if (stage == 0) {
         centre = p;
     } else {
+        // Shapes an undo took out since the tool was chosen are left alone.
+        shapes.erase(std::remove_if(shapes.begin(), shapes.end(),
+                                    [](Shape *s) { return !InDocument(s); }),
+                     shapes.end());
         reference = current = p;
         canvas->Host().ShowToolMessage(
             *canvas,

@@ -144,6 +144,7 @@ void TextTool::MouseRelease(const Point2 &point)
 
 void TextTool::EndEdit()
 {
+    DropVanishedText();
     InteractiveEditFlag = false;
     canvas->SetKeyCapture(false);
     if (!text)
@@ -214,6 +215,7 @@ void TextTool::SetString(const QString &value)
 
 bool TextTool::TextInput(const QString &s)
 {
+    DropVanishedText();
     if (!text)
         return false;
     QString value = text->text;
@@ -224,8 +226,20 @@ bool TextTool::TextInput(const QString &s)
     return true;
 }
 
+void TextTool::DropVanishedText()
+{
+    // An undo took the text being edited out of the document.
+    if (text && existing && !InDocument(text)) {
+        text = nullptr;
+        existing = false;
+        InteractiveEditFlag = false;
+        canvas->SetKeyCapture(false);
+    }
+}
+
 bool TextTool::KeyPress(QKeyEvent *event)
 {
+    DropVanishedText();
     if (!text)
         return false;
     const QString typed = event->text();

@@ -36,6 +36,7 @@ public:
 
 private:
     void EndEdit();
+    void DropVanishedText();
     TextShape *TextAt(const Point2 &point) const;
     // Replaces the string, undoably for an existing text.
     void SetString(const QString &value);

@@ -5,6 +5,7 @@
 #include "core/document/MainWindowCore.h"
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoNode.h"
@@ -40,6 +41,16 @@ int CurrentLayerSlot()
 {
     const int slot = LayerTables::Current().currentLayerIndex;
     return slot >= 0 ? slot : 0;
+}
+
+bool InDocument(const Shape *shape)
+{
+    const Project *project = CurrentProject();
+    if (!project || !shape)
+        return false;
+    while (shape->parent)
+        shape = shape->parent;
+    return shape->prev || project->shapes.head == shape;
 }
 
 bool ToolShowsInches()

@@ -19,6 +19,9 @@ UndoStack &ToolUndoStack();
 void PushCommand(UndoNode *command);
 // Layer slot on which new shapes go.
 int CurrentLayerSlot();
+// The shape (or the group it sits in) is in the current document: an undo may have taken
+// it out.
+bool InDocument(const Shape *shape);
 // The display units show inch distances.
 bool ToolShowsInches();
 // Set from a press to its release; text shapes skip their weld rebuild while it is set.

@@ -89,6 +89,25 @@ TEST_F(TextToolTest, EditingAnExistingTextIsUndoableAndEmptyingItDeletesIt)
     EXPECT_EQ(project->ShapeCount(), 1);
 }
 
+TEST_F(TextToolTest, ATextAnUndoTookOutIsNoLongerEdited)
+{
+    UseTool(6);
+    Click(Point2(50, 50));
+    Type(QStringLiteral("abc"));
+    Key(Qt::Key_Escape); // "Create Text"
+    auto *t = static_cast<TextShape *>(project->LastShape());
+    Click(Point2(t->Bounds().x + 0.1f, t->Bounds().y + t->Bounds().height / 2));
+    ASSERT_EQ(Tool().Text(), t);
+    Stack().Undo(); // the text leaves the document
+    const int redo = Stack().CanRedo();
+    Type(QStringLiteral("x"));
+    EXPECT_EQ(Tool().Text(), nullptr);
+    EXPECT_EQ(t->text, QStringLiteral("abc"));
+    EXPECT_EQ(Stack().CanRedo(), bool(redo));
+    Stack().Redo();
+    EXPECT_EQ(project->LastShape(), t);
+}
+
 TEST_F(TextToolTest, LeftAndRightAreSwappedForRightToLeftTexts)
 {
     TextShape *t = ExistingText(QStringLiteral("abcd"));
