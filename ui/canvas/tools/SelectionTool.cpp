@@ -66,20 +66,8 @@ AlignmentGuide FindAlignmentGuides(const Rect2 &moved)
     const float ys[] = {moved.y, moved.y + moved.height / 2, moved.y + moved.height};
     // Only shapes with an edge or centre within the tolerance of one of the six can count.
     std::vector<Shape *> candidates;
-    if (LiteralShapeWalk) {
-        for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
-            candidates.push_back(static_cast<Shape *>(n));
-    } else {
-        const ShapeIndex &index = DocumentShapeIndex();
-        std::vector<int> positions;
-        for (int i = 0; i < 3; ++i) {
-            index.QueryX(xs[i], tolerance, positions);
-            index.QueryY(ys[i], tolerance, positions);
-        }
-        ShapeIndex::Finish(positions);
-        for (int i : positions)
-            candidates.push_back(index.At(i));
-    }
+    UIToolWithGuides::ShapesLinedUpWith({xs[0], xs[1], xs[2]}, {ys[0], ys[1], ys[2]}, tolerance,
+                                        candidates);
     float bestX = 1e26f, bestY = 1e26f;
     for (Shape *s : candidates) {
         if (s->IsSelected() || s->IsLayerHidden())
