@@ -291,10 +291,34 @@ void TextTool::Paint(QPainter &painter)
         DrawGuides(painter);
         return;
     }
-    const Point2 mid = text->CaretPoint(caret, false);
-    const float half = text->height * 0.5f;
-    const Point2 a = text->xform.Map(Point2(mid.x, mid.y - half));
-    const Point2 b = text->xform.Map(Point2(mid.x, mid.y + half));
+    Point2 a, b;
+    const QVector<std::pair<Point2, Point2>> &glyphs = text->caretSegments;
+    if (text->FollowsPath() && !glyphs.isEmpty()) {
+        // Between the laid-out glyphs: midway between two, half a step beyond the ends.
+        const int n = glyphs.size();
+        const int h = qBound(0, text->rightToLeft ? text->text.size() - caret : caret, n);
+        auto lerp = [](const std::pair<Point2, Point2> &p, const std::pair<Point2, Point2> &q,
+                       float t) {
+            return std::make_pair(p.first + (q.first - p.first) * t,
+                                  p.second + (q.second - p.second) * t);
+        };
+        std::pair<Point2, Point2> at;
+        if (n == 1)
+            at = glyphs[0];
+        else if (h == 0)
+            at = lerp(glyphs[0], glyphs[1], -0.5f);
+        else if (h == n)
+            at = lerp(glyphs[n - 2], glyphs[n - 1], 1.5f);
+        else
+            at = lerp(glyphs[h - 1], glyphs[h], 0.5f);
+        a = at.first;
+        b = at.second;
+    } else {
+        const Point2 mid = text->CaretPoint(caret, false);
+        const float half = text->height * 0.5f;
+        a = text->xform.Map(Point2(mid.x, mid.y - half));
+        b = text->xform.Map(Point2(mid.x, mid.y + half));
+    }
     const QTransform &view = canvas->ViewTransform();
     const QPointF pa = view.map(QPointF(a.x, a.y)), pb = view.map(QPointF(b.x, b.y));
     painter.save();

@@ -6,6 +6,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +110,33 @@ TEST_F(TextToolTest, ATextAnUndoTookOutIsNoLongerEdited)
     EXPECT_EQ(Stack().CanRedo(), bool(redo));
     Stack().Redo();
     EXPECT_EQ(project->LastShape(), t);
+}
+
+TEST_F(TextToolTest, TheCaretIsDrawnAtTheTypedEnd)
+{
+    UseTool(6);
+    Click(Point2(50, 50));
+    Type(QStringLiteral("WWW"));
+    TextShape *t = Tool().Text();
+    ASSERT_TRUE(t);
+    QImage image(canvas->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        Tool().Paint(painter);
+    }
+    int minX = image.width(), maxX = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(255, 0, 255)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    ASSERT_GE(maxX, 0);
+    // At the right end of the text, not at its start.
+    const QPointF right = canvas->WorldToScreen(Point2(t->Bounds().x + t->Bounds().width, 50));
+    EXPECT_NEAR((minX + maxX) / 2.0, right.x(), 6.0);
+    Key(Qt::Key_Escape);
 }
 
 TEST_F(TextToolTest, LeftAndRightAreSwappedForRightToLeftTexts)
