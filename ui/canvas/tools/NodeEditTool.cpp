@@ -104,15 +104,13 @@ void NodeEditTool::ValidateNodes()
 {
     if (validatedSerial == Shape::editSerial + ShapeList::editSerial)
         return;
-    const QVector<Shape *> selection = ToolSelection();
-    const std::unordered_set<const Shape *> selected(selection.begin(), selection.end());
     // A path whose vertex count changed has renumbered vertices: an entry follows its
     // vertex by position, or goes when the vertex is gone.
     QVector<SelectedNode> kept;
     std::set<NodeKey> present;
     for (SelectedNode n : nodes) {
         PathShape *path = PathOf(n.shape);
-        if (!path || !selected.count(n.shape))
+        if (!path || !n.shape->IsSelected() || !InDocument(n.shape))
             continue;
         const int count = path->verts.size();
         const auto known = knownCounts.find(n.shape);
