@@ -162,6 +162,9 @@ void UndoAddLinePoint::Redo()
             }
         } else if (lastWasSmooth) {
             Vert &v0 = shape->verts.At(0);
+            savedFirstOut = v0.out;
+            savedFirstIn = v0.in;
+            firstSaved = true;
             v0.out = v0.pos;
             v0.in = v0.pos;
         }
@@ -209,6 +212,11 @@ void UndoAddLinePoint::Undo()
         Vert &last = shape->verts.At(shape->verts.size() - 1);
         last.out = Point2(savedHandles[0], savedHandles[1]);
         last.in = Point2(savedHandles[2], savedHandles[3]);
+    }
+    if (!shape->verts.isEmpty() && firstSaved) {
+        Vert &v0 = shape->verts.At(0);
+        v0.out = savedFirstOut;
+        v0.in = savedFirstIn;
     }
     shape->UpdateBounds();
     shape->MarkOutlineDirty();

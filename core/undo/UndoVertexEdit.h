@@ -83,6 +83,9 @@ private:
     bool handlesSaved = false;
     bool withHandles = false;
     bool lastWasSmooth = false;
+    // The first vertex's handles, when closing onto it flattened them.
+    Point2 savedFirstOut, savedFirstIn;
+    bool firstSaved = false;
     PathShape *shape;
     bool refused = false;
 };

@@ -7,6 +7,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoTransform.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/EditWindowHost.h"
@@ -34,6 +35,17 @@ void EditWindowHost::DeleteSelection(EditWindow &canvas)
     const QVector<Shape *> shapes = core->Selection().Shapes();
     core->SetSelection({});
     ProgramUndoStack().Push(new UndoDeleteShapes(shapes, false));
+    canvas.update();
+}
+
+void EditWindowHost::RotateSelection(EditWindow &canvas, float degrees)
+{
+    MainWindowCore *core = MainWindowCore::Current();
+    if (!core || core->Selection().IsEmpty())
+        return;
+    const QVector<Shape *> shapes = core->Selection().Shapes();
+    const Rect2 r = ShapesBounds(shapes);
+    ProgramUndoStack().Push(new UndoRotateShapes(shapes, degrees * 0.017453292f, r.Centre()));
     canvas.update();
 }
 

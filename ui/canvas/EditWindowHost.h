@@ -19,10 +19,31 @@ public:
     // The one way to change the tool mode.
     virtual void SetToolMode(EditWindow &canvas, int mode);
     virtual void DeleteSelection(EditWindow &canvas);
+    // Turns the selection about the centre of its bounds (positive: clockwise on screen
+    // without mirrors), as one undo step.
+    virtual void RotateSelection(EditWindow &canvas, float degrees);
+    // The align and flip commands of the selection tool's letter keys; none standalone.
+    enum class SelectionAction {
+        AlignBottom,
+        AlignVerticalCentres,
+        AlignHorizontalCentres,
+        FlipHorizontal,
+        AlignLeft,
+        MoveToPageCentre,
+        AlignRight,
+        AlignTop,
+        FlipVertical,
+    };
+    virtual void RunSelectionAction(EditWindow &canvas, SelectionAction action) {}
+    // A double click on a single selected text or QR code: the window's editor for it.
+    virtual void EditSelectedText(EditWindow &canvas) {}
+    virtual void EditSelectedQrCode(EditWindow &canvas) {}
     virtual void UpdateSelectionInfo(EditWindow &canvas) {}
     // Zoom to the selection's bounds.
     virtual void FrameSelection(EditWindow &canvas);
     virtual void ShowCursorPosition(EditWindow &canvas, const QString &text) {}
+    // A tool's prompt in the status line, highlighted or plain; empty text clears it.
+    virtual void ShowToolMessage(EditWindow &canvas, const QString &text, bool highlighted) {}
     // 0 current position, 1 user origin, 2 absolute coordinates, 3 controller setting.
     virtual int CurrentStartFromMode() { return 2; }
     // The bounds of the shapes a job would output; false when nothing is output.

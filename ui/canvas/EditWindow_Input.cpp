@@ -11,6 +11,7 @@
 #include "core/undo/UndoTransform.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/EditWindowHost.h"
+#include "ui/canvas/tools/ToolSupport.h"
 #include "ui/canvas/tools/UITool.h"
 
 #include <QDebug>
@@ -236,26 +237,12 @@ bool EditWindow::JogKeyRelease(QKeyEvent *event)
 
 void EditWindow::NudgeSelection(int key)
 {
-    Prefs &prefs = CanvasPrefs();
-    Point2 direction;
-    switch (key) {
-    case Qt::Key_Left: direction = Point2(-1, 0); break;
-    case Qt::Key_Up: direction = Point2(0, 1); break;
-    case Qt::Key_Right: direction = Point2(1, 0); break;
-    default: direction = Point2(0, -1); break;
-    }
-    direction = prefs.MirrorPoint(direction);
-    const Qt::KeyboardModifiers m = ToolModifiers();
-    const bool shift = m & Qt::ShiftModifier, ctrl = m & Qt::ControlModifier;
-    const float distance = shift && ctrl ? prefs.ControlMoveIncrement / 10.0f
-                           : ctrl        ? prefs.ControlMoveIncrement
-                           : shift       ? prefs.ShiftMoveIncrement
-                                         : prefs.NormalMoveIncrement;
+    const Point2 offset = ArrowKeyNudge(key);
     MainWindowCore *core = MainWindowCore::Current();
     if (!core || core->Selection().IsEmpty())
         return;
     const QVector<Shape *> shapes = core->Selection().Shapes();
-    ProgramUndoStack().Push(new UndoMoveShapes(shapes, direction * distance));
+    ProgramUndoStack().Push(new UndoMoveShapes(shapes, offset));
     UpdateCursorPosition(ShapesBounds(shapes).Centre());
     update();
 }

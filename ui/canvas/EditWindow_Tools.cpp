@@ -4,6 +4,7 @@
 #include "core/geometry/DebugFlag.h"
 #include "ui/canvas/tools/BasicTools.h"
 #include "ui/canvas/tools/ReshapeTools.h"
+#include "ui/canvas/tools/StandardTools.h"
 #include "ui/canvas/tools/UITool.h"
 
 #include <QDebug>
@@ -16,7 +17,7 @@ constexpr int ViewDragMode = 10;
 
 std::map<int, EditWindow::ToolFactory> &Factories()
 {
-    static std::map<int, EditWindow::ToolFactory> factories;
+    static std::map<int, EditWindow::ToolFactory> factories = StandardToolFactories();
     return factories;
 }
 

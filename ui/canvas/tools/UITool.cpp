@@ -68,3 +68,17 @@ void UITool::SetArrowCursor()
 {
     canvas->setCursor(ToolCursor(14));
 }
+
+void UITool::SetCursorForSnap(int type)
+{
+    switch (type) {
+    case SnapResult::Centre:
+    case SnapResult::Crossing: SetIntersectionCursor(); break;
+    case SnapResult::Node:
+    case SnapResult::OutHandle:
+    case SnapResult::InHandle: SetPointCursor(); break;
+    case SnapResult::OnSegment: SetLineCursor(); break;
+    case SnapResult::Midpoint: SetLineCenterCursor(); break;
+    default: SetArrowCursor(); break;
+    }
+}

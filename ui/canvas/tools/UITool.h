@@ -62,6 +62,9 @@ public:
     void SetLineCursor();
     void SetLineCenterCursor();
     void SetArrowCursor();
+    // The cursor of a snap type: a crossing or centre, a node or handle, a point on a
+    // segment, a midpoint; otherwise the tool's plain cursor.
+    void SetCursorForSnap(int type);
 
     EditWindow *canvas;
     int geometryX = 0;

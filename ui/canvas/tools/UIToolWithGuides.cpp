@@ -15,10 +15,9 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-// The shapes with an x edge or centre near x or a y edge or centre near y, document order.
-void ShapesLinedUpWith(const Point2 &p, float distance, std::vector<Shape *> &out)
+void UIToolWithGuides::ShapesLinedUpWith(const std::vector<float> &xs,
+                                         const std::vector<float> &ys, float distance,
+                                         std::vector<Shape *> &out)
 {
     out.clear();
     if (LiteralShapeWalk) {
@@ -28,14 +27,14 @@ void ShapesLinedUpWith(const Point2 &p, float distance, std::vector<Shape *> &ou
     }
     const ShapeIndex &index = DocumentShapeIndex();
     std::vector<int> positions;
-    index.QueryX(p.x, distance, positions);
-    index.QueryY(p.y, distance, positions);
+    for (float x : xs)
+        index.QueryX(x, distance, positions);
+    for (float y : ys)
+        index.QueryY(y, distance, positions);
     ShapeIndex::Finish(positions);
     for (int i : positions)
         out.push_back(index.At(i));
 }
-
-} // namespace
 
 void UIToolWithGuides::FindGuides(bool skipSelected, const Point2 &point, SnapResult &result)
 {
@@ -49,7 +48,7 @@ void UIToolWithGuides::FindGuides(bool skipSelected, const Point2 &point, SnapRe
     bool foundX = false, foundY = false;
     Shape *last = nullptr;
     std::vector<Shape *> shapes;
-    ShapesLinedUpWith(point, f, shapes);
+    ShapesLinedUpWith({point.x}, {point.y}, f, shapes);
     for (Shape *s : shapes) {
         if (!s || (skipSelected && s->IsSelected()) || s->IsLayerHidden())
             continue;

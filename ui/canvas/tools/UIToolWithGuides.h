@@ -2,6 +2,8 @@
 
 #include "ui/canvas/tools/UITool.h"
 
+#include <vector>
+
 // A tool with alignment guides: lines through the point where it lines up with an edge or
 // the centre of another shape's bounds.
 class UIToolWithGuides : public UITool
@@ -16,6 +18,11 @@ public:
     // wins over no snap and a grid snap, and over an object snap farther than the guide.
     void SnapToGuides(bool guidesOn, bool skipSelected, SnapResult &snapResult, Point2 &point);
     void DrawGuides(QPainter &painter) const;
+    // The top-level shapes with an x edge or centre near one of xs or a y edge or centre
+    // near one of ys, in document order (from the spatial index; every shape with
+    // LiteralShapeWalk).
+    static void ShapesLinedUpWith(const std::vector<float> &xs, const std::vector<float> &ys,
+                                  float distance, std::vector<Shape *> &out);
 
     Point2 guidePosition;
     int guideEdges = 0;
