@@ -174,6 +174,11 @@ public:
     bool ZeroWorkOffset(int axis) override;
     bool AdjustSpeedOverride(int step) override;
     bool AdjustPowerOverride(int step) override;
+    void GetMachineSettingsTable(MachineSettingTable &table) override;
+    bool ReadMachineSettings(MachineSettingValues &values) override;
+    bool WriteMachineSettings(const MachineSettingValues &values) override;
+    bool GetMotionParams(MotionSimParams &params) override;
+    QMap<char, qint32> GetAxisStepSettings(const MachineSettingValues &values) override;
 };
 
 class Protocol_GRBL_LPC : public Protocol_GRBL
@@ -257,6 +262,11 @@ public:
     void WriteZMove(float z, QByteArray &out) override;
     void WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out,
                        bool blankAsRapid) override;
+    void GetMachineSettingsTable(MachineSettingTable &table) override;
+    bool ReadMachineSettings(MachineSettingValues &values) override;
+    // Every changed group goes out; the settings are stored ("M500") only when the
+    // controller took all of them. False when it refused one.
+    bool WriteMachineSettings(const MachineSettingValues &values) override;
 
     bool useM3 = false;
     bool inlinePower = false;
@@ -355,3 +365,16 @@ protected:
 // false when the segment cannot join it (the caller writes the cluster and starts anew).
 bool AddToCluster(int &count, float *values, Point2 &unit, const Point2 &newPoint,
                   const Point2 &previousPoint, float power, int clusterSize);
+
+// The settings tables and value conversions of the GRBL and Marlin families.
+void GetGrblMachineSettingsTable(MachineSettingTable &table);
+void GetMarlinMachineSettingsTable(MachineSettingTable &table);
+// "$n=value" replies (number -> value) as the table's values, bit rows included.
+void GrblSettingsToValues(const QMap<int, float> &settings, MachineSettingValues &values);
+// The "$n=value" lines that write the changed values, the homing cycle ($22) first.
+QList<QByteArray> GrblSettingLines(const MachineSettingValues &changed);
+// An "M503" report as the table's values; id 1 holds the unit type.
+void MarlinReportToValues(const QByteArray &report, MachineSettingValues &values);
+// One "M92", "M201" ... line per group with a changed value.
+QList<QByteArray> MarlinSettingLines(const MachineSettingValues &changed, int decimals,
+                                     const Protocol_GCode_Base &writer);

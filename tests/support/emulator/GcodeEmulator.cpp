@@ -15,6 +15,8 @@
 // acknowledged only once every move before it is done, as GRBL does for such commands.
 // --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
 // --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
+// GRBL keeps its "$n" settings ("$$" lists them, "$n=v" writes a known one, logged as
+// "SET $n=v"); Marlin keeps M92, M201, M203 to M206 (M503 reports, M500 logs "STORE").
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -77,10 +79,19 @@ public:
     {
         if (!opt.log.empty())
             log = std::fopen(opt.log.c_str(), "w");
-        settings = {{0, 10}, {1, 25}, {10, 1}, {11, 0.01}, {12, 0.002}, {13, 0}, {20, 0},
-                    {21, 0}, {22, 0}, {30, 1000}, {31, 0}, {32, 1}, {100, 80}, {101, 80},
-                    {110, 6000}, {111, 6000}, {120, 1000}, {121, 1000}, {130, 400},
-                    {131, 300}};
+        // GRBL 1.1's settings as a stock machine reports them.
+        settings = {{0, 10},    {1, 25},     {2, 0},      {3, 0},      {4, 0},     {5, 0},
+                    {6, 0},     {10, 1},     {11, 0.01},  {12, 0.002}, {13, 0},    {20, 0},
+                    {21, 0},    {22, 0},     {23, 0},     {24, 25},    {25, 500},  {26, 250},
+                    {27, 1},    {30, 1000},  {31, 0},     {32, 1},     {100, 80},  {101, 80},
+                    {102, 250}, {110, 6000}, {111, 6000}, {112, 500},  {120, 1000},
+                    {121, 1000}, {122, 10},  {130, 400},  {131, 300},  {132, 200}};
+        marlin = {{"M92", {{'X', 80}, {'Y', 80}, {'Z', 400}}},
+                  {"M201", {{'X', 3000}, {'Y', 3000}, {'Z', 100}}},
+                  {"M203", {{'X', 300}, {'Y', 300}, {'Z', 5}}},
+                  {"M204", {{'P', 3000}, {'T', 3000}}},
+                  {"M205", {{'B', 20000}, {'S', 0}, {'T', 0}, {'J', 0.08}}},
+                  {"M206", {{'X', 0}, {'Y', 0}, {'Z', 0}}}};
     }
     ~Emulator()
     {
@@ -388,6 +399,8 @@ private:
         }
         if (line[0] == '$')
             return Settings(line);
+        if (opt.dialect == Dialect::Marlin && MarlinSettings(line))
+            return true;
         if (state == State::Alarm) {
             Write("error:9");
             return true;
@@ -452,8 +465,58 @@ private:
                 Write("error:3");
                 return true;
             }
-            settings[std::atoi(line.c_str() + 1)] = std::atof(line.c_str() + eq + 1);
+            const int number = std::atoi(line.c_str() + 1);
+            if (!settings.count(number)) {
+                Write("error:3");
+                return true;
+            }
+            settings[number] = std::atof(line.c_str() + eq + 1);
+            Log("SET %s\n", line);
         }
+        Write("ok");
+        return true;
+    }
+
+    // Marlin's settings codes: M92, M201, M203 to M206 set words, M503 reports them all,
+    // M500 stores them; false for any other line.
+    bool MarlinSettings(const std::string &line)
+    {
+        size_t end = 1;
+        while (end < line.size() && std::isdigit(uchar(line[end])))
+            ++end;
+        const std::string code = line.substr(0, end);
+        if (code == "M503") {
+            Write("echo:; Linear Units:");
+            Write("echo:  G21 ; (mm)");
+            for (const auto &group : marlin) {
+                std::string text = "echo:  " + group.first;
+                for (const auto &w : group.second) {
+                    char t[48];
+                    std::snprintf(t, sizeof t, " %c%.2f", w.first, w.second);
+                    text += t;
+                }
+                Write(text);
+            }
+            Write("ok");
+            return true;
+        }
+        if (code == "M500") {
+            Log("STORE%s\n", "");
+            Write("echo:Settings Stored (612 bytes; crc 12345)");
+            Write("ok");
+            return true;
+        }
+        auto group = marlin.find(code);
+        if (group == marlin.end())
+            return false;
+        for (size_t i = end; i < line.size();) {
+            const char letter = line[i++];
+            const size_t start = i;
+            while (i < line.size() && (std::isdigit(uchar(line[i])) || line[i] == '.' || line[i] == '-'))
+                ++i;
+            group->second[letter] = std::atof(line.substr(start, i - start).c_str());
+        }
+        Log("SET %s\n", line);
         Write("ok");
         return true;
     }
@@ -510,6 +573,7 @@ private:
     int motion = 0;
     bool spindle = false, laserMode = false, laserOn = false;
     std::map<int, double> settings;
+    std::map<std::string, std::map<char, double>> marlin;
 };
 
 } // namespace
