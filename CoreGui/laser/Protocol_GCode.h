@@ -4,6 +4,7 @@
 
 #include <QVector>
 
+class CutSetting;
 class PathShape;
 
 // The fixed-dialect G-code back-ends. Each variant differs from its parent by constructor
@@ -27,7 +28,11 @@ public:
     virtual void WritePierce(float power, float ms, QByteArray &out);
     virtual void WriteLaserState(bool on, QByteArray &out, bool force);
     // Dwell without pierce: the beam goes off first when a cut was running.
-    void WriteDwell(float ms, QByteArray &out);
+    virtual void WriteDwell(float ms, QByteArray &out);
+    // A comment line of the job body ("; " text and a line feed).
+    virtual void WriteComment(const QByteArray &text, QByteArray &out);
+    // After the layer line of a new layer or pass.
+    virtual void WriteLayerStart(const CutSetting *, QByteArray &) {}
     // The job text of output paths in cutting order (each with its layer setting).
     void BuildJobFromShapes(const QVector<PathShape *> &shapes, const JobOptions &options,
                             QByteArray &out);
@@ -35,8 +40,8 @@ public:
     void AppendSnapMakerThumbnail(const QVector<PathShape *> &shapes, QByteArray &out) const;
     void WriteJobBody(const QVector<PathShape *> &shapes, const JobOptions &options,
                       float originX, float originY, QByteArray &out);
-    void WriteScanPass(PathShape *path, int first, float floor, float span, Point2 &reached,
-                       QByteArray &out);
+    virtual void WriteScanPass(PathShape *path, int first, float floor, float span,
+                               Point2 &reached, QByteArray &out);
     void WriteClusteredScan(PathShape *path, int first, float floor, float span,
                             Point2 &reached, QByteArray &out);
     void WriteClusteredScanMove(bool laserOn, const Point2 &p, int count, const float *values,

@@ -225,6 +225,13 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     }
 }
 
+void Protocol_GCode::WriteComment(const QByteArray &text, QByteArray &out)
+{
+    out += "; ";
+    out += text;
+    out += '\n';
+}
+
 void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
 {
     if (motionKind == 1) {
@@ -282,15 +289,15 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
         }
         const SubLayer sub = cs->PrimaryCopy();
         if (cs != previous) {
-            out += "; ";
-            out += cs->TypeName().toUtf8();
-            out += " @ ";
-            AppendNumber(sub.speed * SpeedUnitScale, coordDecimals, out);
-            out += ' ';
-            out += SpeedUnitLabel.toUtf8();
-            out += ", ";
-            AppendNumber(sub.maxPower, 1, out);
-            out += "% power\n";
+            QByteArray line = cs->TypeName().toUtf8();
+            line += " @ ";
+            AppendNumber(sub.speed * SpeedUnitScale, coordDecimals, line);
+            line += ' ';
+            line += SpeedUnitLabel.toUtf8();
+            line += ", ";
+            AppendNumber(sub.maxPower, 1, line);
+            line += "% power";
+            WriteComment(line, out);
             out += GetAirAssistCommand(sub.runBlower);
             previous = cs;
         }
@@ -337,15 +344,15 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
             if (options.resume && si == options.resumeShape && t < options.resumePass)
                 continue;
             if (cs != lastPassLayer || t != lastPass) {
-                out += "; Layer ";
-                out += cs->name.toUtf8();
+                QByteArray line = "Layer " + cs->name.toUtf8();
                 if (sub.numPasses > 1) {
-                    out += " Pass ";
-                    out += QByteArray::number(t + 1);
-                    out += " of ";
-                    out += QByteArray::number(sub.numPasses);
+                    line += " Pass ";
+                    line += QByteArray::number(t + 1);
+                    line += " of ";
+                    line += QByteArray::number(sub.numPasses);
                 }
-                out += '\n';
+                WriteComment(line, out);
+                WriteLayerStart(cs, out);
                 lastPassLayer = cs;
                 lastPass = t;
             }

@@ -1,0 +1,325 @@
+// The template-driven "Custom GCode" device: flavours, job text from its templates,
+// single commands, the device-template confirmation, and streaming to the emulator.
+#include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/JobOptions.h"
+#include "CoreGui/laser/ProtocolDescriptor.h"
+#include "CoreGui/laser/Protocol_GCode_Generic.h"
+#include "CoreGui/laser/Protocol_GCode_Thread.h"
+#include "core/base/DisplayUnits.h"
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+#include "core/platform/AskYesNo.h"
+#include "core/shapes/PathShape.h"
+#include "jobs/CutPlan.h"
+#include "tests/support/emulator/GcodeEmulatorProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+PathShape *Square(CutSetting *cs, float x, float y, float side)
+{
+    auto *p = new PathShape;
+    p->AddLine({x, y}, {x + side, y});
+    p->AddLine({x + side, y}, {x + side, y + side});
+    p->AddLine({x + side, y + side}, {x, y + side});
+    p->AddLine({x, y + side}, {x, y});
+    p->cutSetting = cs;
+    return p;
+}
+
+struct Job
+{
+    Job()
+    {
+        layer.name = QStringLiteral("C00");
+        layer.Primary().type = CutType_Cut;
+        layer.Primary().speed = 10.0f;
+        layer.Primary().maxPower = 50.0f;
+        layer.Primary().numPasses = 1;
+        layer.Primary().runBlower = false;
+        plan.output.push_back(Square(&layer, 10, 10, 10));
+    }
+    QByteArray Text(Protocol_GCode_Generic &p, int startFrom = 2)
+    {
+        JobOptions options;
+        options.startFrom = startFrom;
+        QByteArray out;
+        EXPECT_TRUE(p.GenerateCuts(&plan, options, out, true));
+        return out;
+    }
+    CutSetting layer;
+    CutPlan plan;
+};
+
+// Answers the confirmation and remembers what it was shown.
+QString shownText;
+bool answer = true;
+bool Answer(const QString &, const QString &text, bool, bool)
+{
+    shownText = text;
+    return answer;
+}
+
+struct AnswerScope
+{
+    explicit AnswerScope(bool yes)
+    {
+        answer = yes;
+        shownText.clear();
+        SetAskYesNoHandler(&Answer);
+    }
+    ~AnswerScope() { SetAskYesNoHandler(nullptr); }
+};
+
+} // namespace
+
+TEST(GCodeGeneric, FlavourChoosesThreadDecimalsAndCapabilities)
+{
+    const struct
+    {
+        const char *flavor;
+        int index;
+        int powerDecimals;
+        const char *thread; // streaming thread kind
+    } cases[] = {
+        {"grbl", 1, 1, "grbl"},     {"grbl_m3", 2, 1, "grbl"}, {"gerbil_stm", 3, 1, "grbl"},
+        {"smoothie", 4, 3, "smoothie"}, {"marlin", 5, 1, "marlin"}, {"linuxcnc", 6, 1, "marlin"},
+        {"nonsense", 0, 1, ""},
+    };
+    for (const auto &c : cases) {
+        DeviceProfile profile;
+        profile.Settings[QStringLiteral("GCodeFlavor")] = QLatin1String(c.flavor);
+        Protocol_GCode_Generic p;
+        p.SetDeviceProfile(&profile);
+        p.LoadDeviceSettings();
+        EXPECT_EQ(p.Flavor(), c.index) << c.flavor;
+        EXPECT_EQ(p.Engine().powerDecimals, c.powerDecimals) << c.flavor;
+        std::unique_ptr<Protocol_GCode_Thread> t(p.CreateStreamingThread());
+        const std::string kind = !t ? ""
+            : dynamic_cast<Protocol_GCode_Thread_Smoothie *>(t.get()) ? "smoothie"
+            : dynamic_cast<Protocol_GCode_Thread_Marlin *>(t.get())   ? "marlin"
+            : dynamic_cast<Protocol_GCode_Thread_Grbl *>(t.get())     ? "grbl" : "?";
+        EXPECT_EQ(kind, c.thread) << c.flavor;
+        EXPECT_EQ(p.IsGrblDialect(), c.index == 1 || c.index == 2) << c.flavor;
+        EXPECT_EQ(p.SupportsContinuousJogXY(), c.index == 1) << c.flavor;
+    }
+    Protocol_GCode_Generic p;
+    EXPECT_EQ(p.GetName(), QStringLiteral("Custom GCode"));
+    EXPECT_EQ(p.FlavorLabel(3), QStringLiteral("GRBL-STM"));
+    EXPECT_EQ(p.GetAbortCommand(), QByteArray("\x18\n"));
+    EXPECT_EQ(p.GetPauseCommand(), "!\n");
+    EXPECT_TRUE(p.SupportsTestFire());
+    EXPECT_EQ(p.GetFireOnCommand(50), "M3\nG1 F100 S500\n");
+    std::unique_ptr<Protocol> made(CreateProtocolByName(QStringLiteral("Custom GCode")));
+    EXPECT_TRUE(made && made->IsTemplateDriven());
+}
+
+TEST(GCodeGeneric, BaseFlavourIsRefusedAtConnect)
+{
+    kxtest::GcodeEmulatorProcess emu;
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("GCodeFlavor")] = QStringLiteral("base");
+    profile.Settings[QStringLiteral("AllowComms")] = true;
+    Connection_Serial_Async serial;
+    serial.SetPortOrIds(emu.port());
+    Protocol_GCode_Generic p;
+    p.SetDeviceProfile(&profile);
+    p.SetConnection(&serial);
+    EXPECT_FALSE(p.Connect());
+    EXPECT_EQ(p.StreamingThread(), nullptr);
+    EXPECT_FALSE(p.IsConnected());
+    EXPECT_FALSE(p.Home(10));
+}
+
+TEST(GCodeGeneric, JobTextFollowsTheTemplates)
+{
+    SetDisplayUnits(0);
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.6.03"));
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("EnableUserFinish")] = true;
+    profile.Settings[QStringLiteral("UserFinishX")] = 0.0;
+    profile.Settings[QStringLiteral("UserFinishY")] = 0.0;
+    Protocol_GCode_Generic p;
+    p.SetDeviceProfile(&profile);
+    p.LoadDeviceSettings();
+    Job job;
+    const char *expected =
+        ";KerfXpert 1.6.03\n"
+        ";Custom GCode device profile, absolute coords\n"
+        ";Bounds: X10 Y10 to X20 Y20\n"
+        "G00 G17 G40 G21 G54\n"
+        "G90\n"
+        ";Cut @ 10 mm/sec, 50% power\n"
+        "M9\n"
+        "M5\n"
+        "G0 X10Y10\n"
+        ";Layer C00\n"
+        "M4\n"
+        "G1 X20S500F600\n"
+        "G1 Y20\n"
+        "G1 X10\n"
+        "G1 Y10\n"
+        "M5\n"
+        "M9\n"
+        "G90\n"
+        ";return to user-defined finish pos\n"
+        "G0 X0Y0\n"
+        "M2\n";
+    EXPECT_EQ(job.Text(p).toStdString(), std::string(expected));
+
+    // Comment characters, suppressed comments and the user scripts.
+    profile.Settings[QStringLiteral("CommentChars")] = QStringLiteral("()");
+    p.LoadDeviceSettings();
+    QByteArray text = job.Text(p);
+    EXPECT_TRUE(text.startsWith("(KerfXpert 1.6.03)\n(Custom GCode device profile, absolute coords)\n"));
+    EXPECT_TRUE(text.contains("\n(Layer C00)\n"));
+    EXPECT_FALSE(text.contains("USER START SCRIPT"));
+    p.StoreBlocks({{"start_user", "M117 hello"}, {"end_cmd", "M2"}, {"home", ""}});
+    EXPECT_EQ(profile.Settings.value("GCodeBlocks").toObject(),
+              (QJsonObject{{"start_user", "M117 hello"}}));
+    text = job.Text(p);
+    EXPECT_TRUE(text.contains("\n\n(USER START SCRIPT)\nM117 hello\n\n(USER START SCRIPT)\nG00 G17"));
+    profile.Settings[QStringLiteral("SuppressComments")] = true;
+    p.LoadDeviceSettings();
+    text = job.Text(p);
+    EXPECT_FALSE(text.contains('(')) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("\nM117 hello\n\nG00 G17"));
+
+    // From the current position the job works in increments and returns to its start.
+    profile.Settings[QStringLiteral("SuppressComments")] = false; // absent keeps the last value
+    profile.Settings.remove(QStringLiteral("GCodeBlocks"));
+    p.LoadDeviceSettings();
+    text = job.Text(p, 0);
+    EXPECT_TRUE(text.contains("G00 G17 G40 G21 G54\nG91\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("G1 X10S500F600\nG1 Y10\nG1 X-10\nG1 Y-10\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("(return to starting pos)\nG0 X-10Y-10\nM2\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains('Z')); // no Z word while Z stays where it started
+}
+
+TEST(GCodeGeneric, MarlinFlavourWritesItsOwnWords)
+{
+    SetDisplayUnits(0);
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("GCodeFlavor")] = QStringLiteral("marlin");
+    profile.Settings[QStringLiteral("S_Scale")] = 255;
+    profile.Settings[QStringLiteral("EnableUserFinish")] = false;
+    Protocol_GCode_Generic p;
+    p.SetDeviceProfile(&profile);
+    p.LoadDeviceSettings();
+    Job job;
+    const QByteArray text = job.Text(p);
+    EXPECT_TRUE(text.contains("M106 S127.5 ;tool on\nG1 X20F600\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("G90\nM2\n")) << text.toStdString(); // end_cmd from base
+    EXPECT_EQ(p.GetPositionQuery(), "M114\n");
+}
+
+TEST(GCodeGeneric, DeviceTemplatesAreShownBeforeTheyAreSent)
+{
+    kxtest::GcodeEmulatorProcess emu;
+    DeviceProfile profile;
+    profile.HomeOnStartup = false;
+    profile.Settings[QStringLiteral("EnableDTR")] = true;
+    profile.Settings[QStringLiteral("GCodeBlocks")] = QJsonObject{{"home", "$H\nG0 X5"}, {"abort", "\\x18"}};
+    Connection_Serial_Async serial;
+    serial.SetPortOrIds(emu.port());
+    Protocol_GCode_Generic p;
+    p.SetDeviceProfile(&profile);
+    p.SetConnection(&serial);
+    {
+        AnswerScope no(false);
+        EXPECT_FALSE(p.Connect());
+        EXPECT_TRUE(shownText.contains(QStringLiteral("home:\n$H\nG0 X5"))) << shownText.toStdString();
+        EXPECT_FALSE(shownText.contains(QStringLiteral("abort"))); // equal to the flavour's
+        EXPECT_EQ(p.StreamingThread(), nullptr);
+    }
+    AnswerScope yes(true);
+    ASSERT_TRUE(p.Connect());
+    shownText.clear();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !p.IsConnected())
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(p.IsConnected());
+    EXPECT_TRUE(p.Home(20));
+    EXPECT_TRUE(shownText.isEmpty()); // asked once
+    t.restart();
+    while (t.elapsed() < 3000 && !emu.LogLines().contains(QStringLiteral("L G0 X5 | X5.000 Y0.000 laser=off")))
+        QThread::msleep(10);
+    EXPECT_TRUE(emu.LogLines().contains(QStringLiteral("L G0 X5 | X5.000 Y0.000 laser=off")));
+}
+
+TEST(GCodeGeneric, JobStreamsToTheControllerLineForLine)
+{
+    SetDisplayUnits(0);
+    kxtest::GcodeEmulatorProcess emu;
+    DeviceProfile profile;
+    profile.HomeOnStartup = false;
+    profile.Settings[QStringLiteral("EnableDTR")] = true;
+    profile.Settings[QStringLiteral("EnableUserFinish")] = true;
+    profile.Settings[QStringLiteral("UserFinishX")] = 0.0;
+    profile.Settings[QStringLiteral("UserFinishY")] = 0.0;
+    Connection_Serial_Async serial;
+    serial.SetPortOrIds(emu.port());
+    Protocol_GCode_Generic p;
+    p.SetDeviceProfile(&profile);
+    p.SetConnection(&serial);
+    ASSERT_TRUE(p.Connect());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !p.IsConnected())
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(p.IsConnected());
+
+    Job job;
+    const QByteArray text = job.Text(p);
+    ASSERT_EQ(p.SendJob(text, false, false), 0);
+    t.restart();
+    while (t.elapsed() < 10000 && (p.IsBusy() || !emu.LogLines().contains(QStringLiteral("L M2 | X0.000 Y0.000 laser=off"))))
+        QThread::msleep(10);
+    QStringList sent, executed;
+    for (const QByteArray &line : text.split('\n'))
+        if (!line.isEmpty() && !line.startsWith(';'))
+            sent << QString::fromLatin1(line);
+    for (const QString &l : emu.LogLines())
+        if (l.startsWith(QLatin1String("L ")) && !l.startsWith(QLatin1String("L G0 |")))
+            executed << l.mid(2, l.indexOf(QLatin1String(" |")) - 2);
+    EXPECT_EQ(executed, sent);
+    EXPECT_TRUE(emu.LogLines().last().endsWith(QLatin1String("laser=off")));
+}
+
+TEST(GCodeGeneric, CommandsFromTheStreamingThreadAndTheGuiDoNotCollide)
+{
+    DeviceProfile profile;
+    Protocol_GCode_Generic p;
+    p.SetDeviceProfile(&profile);
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread other([&] {
+        while (!stop) {
+            const QByteArray a = p.GetAbortCommand(), f = p.GetFireOnCommand(50);
+            if ((a != "\x18\n" && a != "M112\n") || (f != "M3\nG1 F100 S500\n" && f != "fire 500\n"))
+                ++bad;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        if (i % 2)
+            p.StoreBlocks({{"abort", "M112"}, {"fire_on", "fire {power}"}});
+        else
+            p.StoreBlocks({});
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(bad, 0);
+}
