@@ -376,6 +376,16 @@ void Protocol_GCode_Generic::AppendUnitsLine(QByteArray &out, bool metricOnly)
     out += "G54\n";
 }
 
+void Protocol_GCode_Generic::EndJogText(float power, QByteArray &out)
+{
+    out += "G90\n";
+    commandVars.Set(TemplateVarSet::Mode, 1);
+    // A move made with the beam on ends with it off: nothing may leave the laser firing.
+    if (power != 0.0f)
+        out += Render("fire_off", commandVars);
+    out += Render("end_cmd", commandVars);
+}
+
 bool Protocol_GCode_Generic::SendJogText(const QByteArray &text)
 {
     if (DebugLogging)
@@ -403,13 +413,7 @@ bool Protocol_GCode_Generic::MoveZ(float z, float speed, float power, bool absol
         commandVars.Set(TemplateVarSet::Power, power / 100.0f * sScale);
     }
     out += Render(speed != 0.0f ? "move_cut" : "move_rapid", commandVars);
-    out += "G90\n";
-    commandVars.Set(TemplateVarSet::Mode, 1);
-    out += Render("end_cmd", commandVars);
-    if (power != 0.0f) {
-        commandVars.Set(TemplateVarSet::Power, power / 100.0f * sScale);
-        out += Render("fire_on", commandVars);
-    }
+    EndJogText(power, out);
     return SendJogText(out);
 }
 
@@ -430,13 +434,7 @@ bool Protocol_GCode_Generic::MoveU(float a, float speed, float power, bool absol
         commandVars.Set(TemplateVarSet::Power, power / 100.0f * sScale);
     }
     out += Render(speed != 0.0f ? "move_cut" : "move_rapid", commandVars);
-    out += "G90\n";
-    commandVars.Set(TemplateVarSet::Mode, 1);
-    out += Render("end_cmd", commandVars);
-    if (power != 0.0f) {
-        commandVars.Set(TemplateVarSet::Power, power / 100.0f * sScale);
-        out += Render("fire_on", commandVars);
-    }
+    EndJogText(power, out);
     return SendJogText(out);
 }
 
@@ -473,19 +471,11 @@ bool Protocol_GCode_Generic::MoveToXYZ(float x, float y, float z, float xySpeed,
         ResetTemplateVars(commandVars);
         commandVars.Set(TemplateVarSet::Mode, mode);
         commandVars.Set(TemplateVarSet::Z, z);
-        if (xySpeed != 0.0f) {
+        if (zSpeed != 0.0f)
             commandVars.Set(TemplateVarSet::Speed, zSpeed);
-            commandVars.Set(TemplateVarSet::Power, s);
-        }
-        out += Render(xySpeed != 0.0f ? "move_cut" : "move_rapid", commandVars);
+        out += Render(zSpeed != 0.0f ? "move_cut" : "move_rapid", commandVars);
     }
-    out += "G90\n";
-    commandVars.Set(TemplateVarSet::Mode, 1);
-    out += Render("end_cmd", commandVars);
-    if (power != 0.0f) {
-        commandVars.Set(TemplateVarSet::Power, s);
-        out += Render("fire_on", commandVars);
-    }
+    EndJogText(power, out);
     return SendJogText(out);
 }
 

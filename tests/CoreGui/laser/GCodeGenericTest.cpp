@@ -299,6 +299,102 @@ TEST(GCodeGeneric, JobStreamsToTheControllerLineForLine)
     EXPECT_TRUE(emu.LogLines().last().endsWith(QLatin1String("laser=off")));
 }
 
+namespace {
+
+// A generic device of a flavour connected to the emulator of its dialect.
+struct Rig
+{
+    explicit Rig(const QString &flavor, const QString &dialect) : emu(dialect)
+    {
+        profile.HomeOnStartup = false;
+        profile.Width = 300;
+        profile.Height = 200;
+        profile.Settings[QStringLiteral("EnableDTR")] = true;
+        profile.Settings[QStringLiteral("GCodeFlavor")] = flavor;
+        serial.SetPortOrIds(emu.port());
+        p.SetDeviceProfile(&profile);
+        p.SetConnection(&serial);
+        p.Connect();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !p.IsConnected())
+            QThread::msleep(5);
+        QThread::msleep(300);
+    }
+    // Executed lines, without the position the emulator logs.
+    QStringList Executed()
+    {
+        QStringList out;
+        for (const QString &l : emu.LogLines())
+            if (l.startsWith(QLatin1String("L ")))
+                out << l.mid(2, l.indexOf(QLatin1String(" |")) - 2);
+        return out;
+    }
+    bool WaitIdle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && p.IsBusy())
+            QThread::msleep(5);
+        return !p.IsBusy();
+    }
+    kxtest::GcodeEmulatorProcess emu;
+    DeviceProfile profile;
+    Connection_Serial_Async serial;
+    Protocol_GCode_Generic p;
+};
+
+} // namespace
+
+TEST(GCodeGeneric, JogMovesAndQueries)
+{
+    SetDisplayUnits(0);
+    Rig rig(QStringLiteral("grbl"), QStringLiteral("grbl"));
+    ASSERT_TRUE(rig.p.IsConnected());
+    ASSERT_TRUE(rig.p.MoveToXYZ(0, 0, 5, 20, 3, 0, true));
+    ASSERT_TRUE(rig.WaitIdle());
+    ASSERT_TRUE(rig.p.MoveTo(12, 7, 10, 50, true)); // the beam goes off after the move
+    ASSERT_TRUE(rig.WaitIdle());
+    QThread::msleep(100);
+    const QStringList expected = {"G21 G54", "G90", "G1 Z5F180", "G90", "M2",
+                                  "G21 G54", "G90", "G1 X12Y7S500F600", "G90", "S0", "G0",
+                                  "M5", "M2"};
+    QStringList executed = rig.Executed();
+    executed.removeFirst(); // the wake line
+    EXPECT_EQ(executed, expected);
+    EXPECT_TRUE(rig.emu.LogLines().last().endsWith(QLatin1String("laser=off")));
+    float x = 0, y = 0, z = 0, u = 0;
+    ASSERT_TRUE(rig.p.GetPosition(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 12.0f);
+    EXPECT_FLOAT_EQ(y, 7.0f);
+    EXPECT_FALSE(rig.p.ZeroWorkOffset(3));
+    {
+        AnswerScope no(false);
+        rig.profile.Width = 10; // the head at x 12 is now outside: asked, and declined
+        EXPECT_FALSE(rig.p.SetFinishPositionHere());
+        EXPECT_EQ(shownText, QStringLiteral("The current position (12 x, 7 y) is outside the workspace.  Are you sure?"));
+        EXPECT_FALSE(rig.profile.Settings.contains(QStringLiteral("EnableUserFinish")));
+        rig.profile.Width = 300;
+        shownText.clear();
+        ASSERT_TRUE(rig.p.SetFinishPositionHere()); // inside: not asked
+        EXPECT_TRUE(shownText.isEmpty());
+    }
+    bool on = false;
+    EXPECT_TRUE(rig.profile.GetBool("EnableUserFinish", on) && on);
+}
+
+TEST(GCodeGeneric, MarlinFlavourReadsItsPosition)
+{
+    Rig rig(QStringLiteral("marlin"), QStringLiteral("marlin"));
+    ASSERT_TRUE(rig.p.IsConnected());
+    ASSERT_TRUE(rig.p.MoveTo(30, 40, 0, 0, true));
+    ASSERT_TRUE(rig.WaitIdle());
+    float x = 0, y = 0, z = 0, u = 0;
+    ASSERT_TRUE(rig.p.GetPosition(x, y, z, u));
+    EXPECT_FLOAT_EQ(x, 30.0f);
+    EXPECT_FLOAT_EQ(y, 40.0f);
+}
+
 TEST(GCodeGeneric, CommandsFromTheStreamingThreadAndTheGuiDoNotCollide)
 {
     DeviceProfile profile;

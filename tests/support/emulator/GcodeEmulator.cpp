@@ -478,7 +478,7 @@ private:
     }
 
     // Marlin's settings codes: M92, M201, M203 to M206 set words, M503 reports them all,
-    // M500 stores them; false for any other line.
+    // M500 stores them; M114 reports the position. False for any other line.
     bool MarlinSettings(const std::string &line)
     {
         size_t end = 1;
@@ -497,6 +497,13 @@ private:
                 }
                 Write(text);
             }
+            Write("ok");
+            return true;
+        }
+        if (code == "M114") {
+            char t[96];
+            std::snprintf(t, sizeof t, "X:%.2f Y:%.2f Z:0.00 E:0.00 Count X:0 Y:0 Z:0", x, y);
+            Write(t);
             Write("ok");
             return true;
         }
