@@ -63,24 +63,31 @@ GCodeProfileSet::GCodeProfileSet(GCodeTemplateEngine &e) : engine(e)
         indexToKey.insert(it.value(), it.key());
 }
 
-void GCodeProfileSet::ReadProfiles()
+template <class F>
+void GCodeProfileSet::ForEachFlavor(const QJsonObject &doc, const char *part, F &&take) const
 {
-    rawSettings.clear();
-    resolvedSettings.clear();
-    const QJsonObject doc = ReadDocument(profilesPath, "Error parsing generic gcode profiles:");
     for (auto it = keyToIndex.cbegin(); it != keyToIndex.cend(); ++it) {
         if (!doc.contains(it.key()))
             continue;
         const QJsonObject entry = doc.value(it.key()).toObject();
         Record r;
         r.parent = keyToIndex.value(entry.value(QLatin1String("inherits")).toString(), 0);
-        const QJsonObject config = entry.value(QLatin1String("config")).toObject();
+        take(it.value(), r, entry.value(QLatin1String(part)).toObject());
+    }
+}
+
+void GCodeProfileSet::ReadProfiles()
+{
+    rawSettings.clear();
+    resolvedSettings.clear();
+    const QJsonObject doc = ReadDocument(profilesPath, "Error parsing generic gcode profiles:");
+    ForEachFlavor(doc, "config", [&](int index, Record &r, const QJsonObject &config) {
         for (const char *key : kConfigKeys) {
             if (config.contains(QLatin1String(key)))
                 r.values.insert(QLatin1String(key), config.value(QLatin1String(key)).toVariant());
         }
-        rawSettings.insert(it.value(), r);
-    }
+        rawSettings.insert(index, r);
+    });
     resolvedSettings = rawSettings;
     Resolve(resolvedSettings, settingsResolved, false);
 
@@ -142,13 +149,7 @@ void GCodeProfileSet::LoadDefaults()
 {
     rawBlocks.clear();
     const QJsonObject doc = ReadDocument(defaultsPath, "Error parsing generic gcode defaults:");
-    for (auto it = keyToIndex.cbegin(); it != keyToIndex.cend(); ++it) {
-        if (!doc.contains(it.key()))
-            continue;
-        const QJsonObject entry = doc.value(it.key()).toObject();
-        Record r;
-        r.parent = keyToIndex.value(entry.value(QLatin1String("inherits")).toString(), 0);
-        const QJsonObject blocks = entry.value(QLatin1String("blocks")).toObject();
+    ForEachFlavor(doc, "blocks", [&](int index, Record &r, const QJsonObject &blocks) {
         for (auto b = blocks.constBegin(); b != blocks.constEnd(); ++b) {
             QString text;
             if (b.value().isArray()) {
@@ -160,8 +161,8 @@ void GCodeProfileSet::LoadDefaults()
             }
             r.values.insert(b.key(), text);
         }
-        rawBlocks.insert(it.value(), r);
-    }
+        rawBlocks.insert(index, r);
+    });
 }
 
 void GCodeProfileSet::ApplyFlavor(bool defaultsOnly)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -52,6 +53,9 @@ public:
     void ReadProfiles();
 
 private:
+    // Each flavour the document names, in key order, with its parent and its part object.
+    template <class F>
+    void ForEachFlavor(const QJsonObject &doc, const char *part, F &&take) const;
     // Merges each record with its resolved parent; a parent chain that loops is cut at base.
     void Resolve(QMap<int, Record> &records, QMap<int, bool> &marks, bool blocks);
     void ResolveOne(int index, QMap<int, Record> &records, QMap<int, bool> &marks, bool blocks,

@@ -120,6 +120,9 @@ protected:
     // units) share the speed by their length on the cylinder surface.
     float RotaryFeed(double u, double g) const;
     void ReadSerialProfileSettings();
+    // The keys every G-code device reads for its jobs: white skipping, overscan, jog
+    // command, clustering, forced S words, Z optimisation, home on start-up, transfer mode.
+    void ReadJobKeys();
     // tolerant: a Z within the coordinate tolerance counts as no move.
     bool BeginZMove(float z, bool tolerant, double &value, QByteArray &out);
     void FinishZMove(float z, double value, QByteArray &out);
@@ -132,6 +135,14 @@ protected:
     void StoreBaudRate(int rate);
     float ProfileSMax();
     void StoreSMax(float value);
+    // The output paths of a plan, and the union of their bounds.
+    static QVector<PathShape *> PlanPaths(const CutPlan *plan);
+    static Rect2 PathBounds(const QVector<PathShape *> &shapes);
+    // Rotary axis, circumference and scale of a job or frame (off: Y and scale 1).
+    void SetRotaryFromOptions(const JobOptions &options);
+    // Asks the controller where the head is (query) and makes that the finish position,
+    // asking first when it lies outside the work area; context: the question's translation.
+    bool SetFinishPositionFromQuery(const QByteArray &query, const char *context);
     // The frame text of a closed outline, sent as one command.
     bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
                    float power, bool wait, bool tight);
@@ -365,6 +376,10 @@ public:
 protected:
     float StepTolerance() override { return 0.005f; }
 };
+
+// The job header's name of an origin mode ("current position", "user origin", ...).
+const char *OriginModeText(int mode);
+inline bool SamePoint(const Point2 &a, const Point2 &b) { return a.x == b.x && a.y == b.y; }
 
 // Extends a cluster of equal sub-segments in a straight run by one segment at a power;
 // false when the segment cannot join it (the caller writes the cluster and starts anew).

@@ -44,18 +44,23 @@ bool Protocol_GCode::GetUserOrigin(float &x, float &y)
 
 bool Protocol_GCode::SetFinishPositionHere()
 {
+    return SetFinishPositionFromQuery(GetPositionQuery(), "Protocol");
+}
+
+bool Protocol_GCode::SetFinishPositionFromQuery(const QByteArray &query, const char *context)
+{
     if (!Ready())
         return false;
-    if (!SendCommandWithTimeout(GetPositionQuery(), true))
+    if (!SendCommandWithTimeout(query, true))
         return false;
     const float x = reportedX, y = reportedY;
     const float w = profile ? profile->Width : 0.0f, h = profile ? profile->Height : 0.0f;
     if (x < 0.0f || x > w || y < 0.0f || y > h) {
-        const QString text = QCoreApplication::translate("Protocol",
+        const QString text = QCoreApplication::translate(context,
             "The current position (%1 x, %2 y) is outside the workspace.  Are you sure?")
             .arg(double(x)).arg(double(y));
         if (!ShowMessageBoxForProtocol(
-                QCoreApplication::translate("Protocol", "Coordinate out of bounds"), text, true,
+                QCoreApplication::translate(context, "Coordinate out of bounds"), text, true,
                 false))
             return false;
     }

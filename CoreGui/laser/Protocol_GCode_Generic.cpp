@@ -122,11 +122,6 @@ void Protocol_GCode_Generic::LoadDeviceSettings()
 {
     SelectFlavor();
     ReadGenericSettings();
-    skipWhite = false;
-    rapidSpeed = 0.0f;
-    g0ForOverscan = false;
-    optimizeZ = false;
-    int mode = 0;
     if (profile) {
         profile->GetFloat("UserOriginX", userOriginX);
         profile->GetFloat("UserOriginY", userOriginY);
@@ -134,21 +129,8 @@ void Protocol_GCode_Generic::LoadDeviceSettings()
         profile->GetFloat("UserFinishX", finishX);
         profile->GetFloat("UserFinishY", finishY);
         profile->GetFloat("S_Scale", sScale);
-        profile->GetBool("SkipWhiteFlag", skipWhite);
-        profile->GetFloat("SkipWhiteSpeed", rapidSpeed);
-        profile->GetBool("UseG0ForOverscan", g0ForOverscan);
-        profile->GetBool("EnableGrblJCommand", grblJogCommand);
-        profile->GetBool("SmoothieClustering", clustering);
-        profile->GetBool("GCodeClustering", clustering);
-        profile->GetBool("ForceSValueOutput", forceSOutput);
-        profile->GetBool("OptimizeZ", optimizeZ);
-        homeOnConnect = profile->HomeOnStartup;
-        float m = 0.0f;
-        if (profile->GetFloat("TransferMode", m))
-            mode = m != 0.0f ? 1 : 0;
     }
-    skipWhiteAtRapid = skipWhite && rapidSpeed == 0.0f;
-    transferMode = mode;
+    ReadJobKeys();
     if (Flavor() == 4) {
         engine.powerDecimals = 3;
     } else {
@@ -397,38 +379,30 @@ bool Protocol_GCode_Generic::MoveZ(float z, float speed, float power, bool absol
 {
     if (SupportsGrblJog() && grblJogCommand)
         return Protocol_GCode::MoveZ(z, speed, power, absolute);
-    if (!CanSend())
-        return false;
-    ResetTemplateVars(commandVars);
-    QByteArray out;
-    AppendUnitsLine(out);
-    out += absolute ? "G90\n" : "G91\n";
-    commandVars.Set(TemplateVarSet::Mode, absolute ? 1 : 0);
     bool negative = false;
     if (profile)
         profile->GetBool("NegativeZ", negative);
-    commandVars.Set(TemplateVarSet::Z, negative ? -z : z);
-    if (speed != 0.0f) {
-        commandVars.Set(TemplateVarSet::Speed, speed);
-        commandVars.Set(TemplateVarSet::Power, power / 100.0f * sScale);
-    }
-    out += Render(speed != 0.0f ? "move_cut" : "move_rapid", commandVars);
-    EndJogText(power, out);
-    return SendJogText(out);
+    return JogOneAxis(TemplateVarSet::Z, negative ? -z : z, false, speed, power, absolute);
 }
 
 bool Protocol_GCode_Generic::MoveU(float a, float speed, float power, bool absolute)
 {
     if (SupportsGrblJog() && grblJogCommand)
         return Protocol_GCode::MoveU(a, speed, power, absolute);
+    return JogOneAxis(TemplateVarSet::Rotary, a, true, speed, power, absolute);
+}
+
+bool Protocol_GCode_Generic::JogOneAxis(int id, float value, bool metricOnly, float speed,
+                                        float power, bool absolute)
+{
     if (!CanSend())
         return false;
     ResetTemplateVars(commandVars);
     QByteArray out;
-    AppendUnitsLine(out, true);
+    AppendUnitsLine(out, metricOnly);
     out += absolute ? "G90\n" : "G91\n";
     commandVars.Set(TemplateVarSet::Mode, absolute ? 1 : 0);
-    commandVars.Set(TemplateVarSet::Rotary, a);
+    commandVars.Set(id, value);
     if (speed != 0.0f) {
         commandVars.Set(TemplateVarSet::Speed, speed);
         commandVars.Set(TemplateVarSet::Power, power / 100.0f * sScale);
@@ -481,25 +455,6 @@ bool Protocol_GCode_Generic::MoveToXYZ(float x, float y, float z, float xySpeed,
 
 bool Protocol_GCode_Generic::SetFinishPositionHere()
 {
-    if (IsBusy() || !IsConnected())
-        return false;
-    if (!SendCommandWithTimeout(QByteArrayLiteral("?\n"), true))
-        return false;
-    const float x = reportedX, y = reportedY;
-    const float w = profile ? profile->Width : 0.0f, h = profile ? profile->Height : 0.0f;
-    if (x < 0.0f || x > w || y < 0.0f || y > h) {
-        const QString text = Tr("The current position (%1 x, %2 y) is outside the workspace.  Are you sure?")
-                                 .arg(double(x), 0, 'g', 6).arg(double(y), 0, 'g', 6);
-        if (!AskYesNo(Tr("Coordinate out of bounds"), text, true, false))
-            return false;
-    }
-    finishX = x;
-    finishY = y;
-    returnToFinish = true;
-    if (profile) {
-        profile->SetBool("EnableUserFinish", true);
-        profile->SetFloat("UserFinishX", x);
-        profile->SetFloat("UserFinishY", y);
-    }
-    return true;
+    // The literal status query, whatever the "get_pos" template says.
+    return SetFinishPositionFromQuery(QByteArrayLiteral("?\n"), "CoreGui/laser/protocol_gcode_generic");
 }

@@ -120,9 +120,11 @@ private:
     // "G21 " (3 decimals) or "G20 " (4) and "G54"; the engine takes the decimals.
     void AppendUnitsLine(QByteArray &out, bool metricOnly = false);
     bool SendJogText(const QByteArray &text);
+    // A move of one axis (the Z or the rotary variable) from the jog controls.
+    bool JogOneAxis(int id, float value, bool metricOnly, float speed, float power,
+                    bool absolute);
     // "G90", the beam off after a powered move, and "end_cmd".
     void EndJogText(float power, QByteArray &out);
-    void SetRotary(const JobOptions &options);
     float Tracked(int id) const;
 
     GCodeTemplateEngine engine;

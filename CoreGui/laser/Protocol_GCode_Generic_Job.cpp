@@ -20,39 +20,12 @@ namespace {
 
 constexpr float kStep = 0.0025f;
 
-const char *ModeText(int mode)
-{
-    switch (mode) {
-    case 0: return "current position";
-    case 1: return "user origin";
-    case 2: return "absolute coords";
-    default: return "origin type unset (error)";
-    }
-}
-
-bool SamePoint(const Point2 &a, const Point2 &b) { return a.x == b.x && a.y == b.y; }
-
 } // namespace
 
 float Protocol_GCode_Generic::Tracked(int id) const
 {
     const TemplateVar &v = jobVars.vars[id];
     return v.set ? v.value : 0.0f;
-}
-
-void Protocol_GCode_Generic::SetRotary(const JobOptions &options)
-{
-    if (options.rotaryOn) {
-        rotaryOn = true;
-        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < axisLetters.size()
-            ? axisLetters.at(options.rotaryAxis) : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = options.rotarySteps / rotaryCircumference;
-    } else {
-        rotaryOn = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
 }
 
 void Protocol_GCode_Generic::WriteComment(const QByteArray &text, QByteArray &out)
@@ -390,25 +363,14 @@ bool Protocol_GCode_Generic::GenerateCuts(CutPlan *plan, const JobOptions &optio
     if (clustering && thread)
         clusterSize = thread->clusterSize;
     out.reserve(out.size() + (1 << 20));
-    SetRotary(options);
+    SetRotaryFromOptions(options);
     float originX = options.originX, originY = options.originY;
     if (profile && profile->EnableProcessOffset) {
         originX -= profile->ProcessOffsetX;
         originY -= profile->ProcessOffsetY;
     }
-    QVector<PathShape *> paths;
-    for (Shape *shape : plan->output)
-        if (shape && shape->Type() == Shape::Type_Path)
-            paths.append(static_cast<PathShape *>(shape));
-    Rect2 bounds;
-    bool any = false;
-    for (PathShape *s : paths) {
-        if (any)
-            Rect2::Unite(bounds, s->Bounds());
-        else
-            bounds = s->Bounds();
-        any = true;
-    }
+    const QVector<PathShape *> paths = PlanPaths(plan);
+    const Rect2 bounds = PathBounds(paths);
     const int mode = options.startFrom;
     float bx = bounds.x, by = bounds.y;
     if (mode == 0) {
@@ -417,7 +379,7 @@ bool Protocol_GCode_Generic::GenerateCuts(CutPlan *plan, const JobOptions &optio
     }
     out += CommentLine(QCoreApplication::applicationName() + QLatin1Char(' ')
                        + QCoreApplication::applicationVersion());
-    out += CommentLine(GetName() + QStringLiteral(" device profile, ") + QLatin1String(ModeText(mode)));
+    out += CommentLine(GetName() + QStringLiteral(" device profile, ") + QLatin1String(OriginModeText(mode)));
     QByteArray b = "Bounds: X";
     AppendNumber(bx, 2, b);
     b += " Y";
@@ -476,7 +438,7 @@ bool Protocol_GCode_Generic::ShowTightFrame(const QVector<Point2> &outline,
     float hx = 0.0f, hy = 0.0f, hz = 0.0f, hu = 0.0f;
     if (!GetPosition(hx, hy, hz, hu))
         hx = hy = 0.0f;
-    SetRotary(options);
+    SetRotaryFromOptions(options);
     QByteArray out = "G00 G17 G40 ";
     AppendUnitsLine(out);
     motionKind = 0;

@@ -47,18 +47,51 @@ bool Protocol_GCode::GenerateCuts(CutPlan *plan, const JobOptions &options, QByt
 {
     if (!plan)
         return false;
+    BuildJobFromShapes(PlanPaths(plan), options, out);
+    return true;
+}
+
+QVector<PathShape *> Protocol_GCode::PlanPaths(const CutPlan *plan)
+{
     QVector<PathShape *> paths;
     paths.reserve(int(plan->output.size()));
     for (Shape *shape : plan->output)
         if (shape && shape->Type() == Shape::Type_Path)
             paths.append(static_cast<PathShape *>(shape));
-    BuildJobFromShapes(paths, options, out);
-    return true;
+    return paths;
 }
 
-namespace {
+Rect2 Protocol_GCode::PathBounds(const QVector<PathShape *> &shapes)
+{
+    Rect2 bounds;
+    bool any = false;
+    for (PathShape *s : shapes) {
+        const Rect2 &b = s->Bounds();
+        if (any)
+            Rect2::Unite(bounds, b);
+        else
+            bounds = b;
+        any = true;
+    }
+    return bounds;
+}
 
-const char *ModeText(int mode)
+void Protocol_GCode::SetRotaryFromOptions(const JobOptions &options)
+{
+    if (options.rotaryOn) {
+        rotaryOn = true;
+        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < axisLetters.size()
+            ? axisLetters.at(options.rotaryAxis) : 'Y';
+        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
+        rotaryScale = options.rotarySteps / rotaryCircumference;
+    } else {
+        rotaryOn = false;
+        rotaryLetter = 'Y';
+        rotaryScale = 1.0f;
+    }
+}
+
+const char *OriginModeText(int mode)
 {
     switch (mode) {
     case 0: return "current position";
@@ -68,7 +101,8 @@ const char *ModeText(int mode)
     }
 }
 
-bool SamePoint(const Point2 &a, const Point2 &b) { return a.x == b.x && a.y == b.y; }
+namespace {
+
 
 bool Agrees(double a, double b) { return std::fabs(a - b) <= 0.002; }
 
@@ -130,32 +164,13 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     if (clustering && thread)
         clusterSize = thread->clusterSize;
     out.reserve(out.size() + (1 << 20));
-    if (options.rotaryOn) {
-        rotaryOn = true;
-        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < 5
-            ? "XYZAB"[options.rotaryAxis] : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = options.rotarySteps / rotaryCircumference;
-    } else {
-        rotaryOn = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
+    SetRotaryFromOptions(options);
     float originX = options.originX, originY = options.originY;
     if (profile && profile->EnableProcessOffset) {
         originX -= profile->ProcessOffsetX;
         originY -= profile->ProcessOffsetY;
     }
-    Rect2 bounds;
-    bool any = false;
-    for (PathShape *s : shapes) {
-        const Rect2 &b = s->Bounds();
-        if (any)
-            Rect2::Unite(bounds, b);
-        else
-            bounds = b;
-        any = true;
-    }
+    const Rect2 bounds = PathBounds(shapes);
     float bx = bounds.x, by = bounds.y;
     if (options.startFrom == 0) {
         bx -= originX;
@@ -185,7 +200,7 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     out += "\n; ";
     out += GetName().toUtf8();
     out += " device profile, ";
-    out += ModeText(mode);
+    out += OriginModeText(mode);
     out += "\n; Bounds: X";
     AppendNumber(bx, 2, out);
     out += " Y";
