@@ -42,6 +42,9 @@ public:
                       float originX, float originY, QByteArray &out);
     virtual void WriteScanPass(PathShape *path, int first, float floor, float span,
                                Point2 &reached, QByteArray &out);
+    // The travel and burn segments of one scan pass, one scan move each.
+    void WriteScanSegments(PathShape *path, int first, float floor, float span,
+                           Point2 &reached, QByteArray &out);
     void WriteClusteredScan(PathShape *path, int first, float floor, float span,
                             Point2 &reached, QByteArray &out);
     void WriteClusteredScanMove(bool laserOn, const Point2 &p, int count, const float *values,

@@ -45,6 +45,10 @@ public:
     void WriteLayerStart(const CutSetting *layer, QByteArray &out) override;
     void WriteScanPass(PathShape *path, int first, float floor, float span, Point2 &reached,
                        QByteArray &out) override;
+    void WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out, bool blankAsRapid) override
+    {
+        EmitScanMove(laserOn ? 1 : 0, p, out, blankAsRapid, scanIsRaster);
+    }
 
     // --- Protocol ---
     void SetDeviceProfile(DeviceProfile *profile) override;
@@ -107,6 +111,7 @@ public:
     TemplateVarSet jobVars, commandVars;
     bool variableLaserPower = false;
     bool toolStateAutomatic = false;
+    bool scanIsRaster = false; // the pass being written engraves an image
 
 private:
     // A block rendered in a fresh variable set: safe from any thread.

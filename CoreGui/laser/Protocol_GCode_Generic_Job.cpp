@@ -198,27 +198,9 @@ void Protocol_GCode_Generic::WriteScanPass(PathShape *path, int first, float flo
         out += "G91\n";
         jobVars.Set(TemplateVarSet::Mode, 0);
     }
-    const bool raster = path->cutSetting && path->cutSetting->IsImage();
+    scanIsRaster = path->cutSetting && path->cutSetting->IsImage();
     engine.incrementalPositions = true;
-    const auto &prims = path->prims;
-    const auto &verts = path->verts;
-    bool afterMarker = false;
-    for (int k = first; k < prims.size(); ++k) {
-        const Vert &s = verts[prims[k].start];
-        const Vert &e = verts[prims[k].end];
-        const bool marker = SamePoint(s.pos, e.pos);
-        if (!SamePoint(s.pos, reached)) {
-            currentPower = floor;
-            bool rapid = skipWhiteAtRapid;
-            if (marker || afterMarker)
-                rapid = g0ForOverscan || skipWhiteAtRapid;
-            EmitScanMove(0, s.pos, out, rapid, raster);
-            afterMarker = marker;
-        }
-        currentPower = floor + span * e.out.x;
-        EmitScanMove(1, e.pos, out, false, raster);
-        reached = e.pos;
-    }
+    WriteScanSegments(path, first, floor, span, reached, out);
     engine.incrementalPositions = false;
     if (!relativeMode) {
         out += "G90\n";

@@ -435,8 +435,6 @@ void Protocol_GCode::WriteScanPass(PathShape *path, int first, float floor, floa
 {
     if (!relativeMode)
         out += "G91\n";
-    const auto &prims = path->prims;
-    const auto &verts = path->verts;
     const CutSetting *cs = path->cutSetting;
     if (clustering && cs && cs->IsImage() && !cs->usePen) {
         WriteClusteredScan(path, first, floor, span, reached, out);
@@ -444,6 +442,16 @@ void Protocol_GCode::WriteScanPass(PathShape *path, int first, float floor, floa
             out += "G90\n";
         return;
     }
+    WriteScanSegments(path, first, floor, span, reached, out);
+    if (!relativeMode)
+        out += "G90\n";
+}
+
+void Protocol_GCode::WriteScanSegments(PathShape *path, int first, float floor, float span,
+                                       Point2 &reached, QByteArray &out)
+{
+    const auto &prims = path->prims;
+    const auto &verts = path->verts;
     bool afterMarker = false;
     for (int k = first; k < prims.size(); ++k) {
         const Vert &s = verts[prims[k].start];
@@ -461,8 +469,6 @@ void Protocol_GCode::WriteScanPass(PathShape *path, int first, float floor, floa
         WriteScanMove(true, e.pos, out, false);
         reached = e.pos;
     }
-    if (!relativeMode)
-        out += "G90\n";
 }
 
 void Protocol_GCode::WriteClusteredScan(PathShape *path, int first, float floor, float span,

@@ -83,6 +83,61 @@ struct AnswerScope
 
 } // namespace
 
+namespace {
+
+// A generic device of a flavour connected to the emulator of its dialect.
+struct Rig
+{
+    explicit Rig(const QString &flavor, const QString &dialect, const QJsonObject &settings = {})
+        : emu(dialect)
+    {
+        profile.HomeOnStartup = false;
+        profile.Width = 300;
+        profile.Height = 200;
+        profile.Settings = settings;
+        profile.Settings[QStringLiteral("EnableDTR")] = true;
+        profile.Settings[QStringLiteral("GCodeFlavor")] = flavor;
+        serial.SetPortOrIds(emu.port());
+        p.SetDeviceProfile(&profile);
+        p.SetConnection(&serial);
+    }
+    // Connects and waits for the controller's greeting.
+    bool Connect()
+    {
+        if (!p.Connect())
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !p.IsConnected())
+            QThread::msleep(5);
+        QThread::msleep(300);
+        return p.IsConnected();
+    }
+    // Executed lines, without the position the emulator logs.
+    QStringList Executed()
+    {
+        QStringList out;
+        for (const QString &l : emu.LogLines())
+            if (l.startsWith(QLatin1String("L ")))
+                out << l.mid(2, l.indexOf(QLatin1String(" |")) - 2);
+        return out;
+    }
+    bool WaitIdle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && p.IsBusy())
+            QThread::msleep(5);
+        return !p.IsBusy();
+    }
+    kxtest::GcodeEmulatorProcess emu;
+    DeviceProfile profile;
+    Connection_Serial_Async serial;
+    Protocol_GCode_Generic p;
+};
+
+} // namespace
+
 TEST(GCodeGeneric, FlavourChoosesThreadDecimalsAndCapabilities)
 {
     const struct
@@ -126,19 +181,12 @@ TEST(GCodeGeneric, FlavourChoosesThreadDecimalsAndCapabilities)
 
 TEST(GCodeGeneric, BaseFlavourIsRefusedAtConnect)
 {
-    kxtest::GcodeEmulatorProcess emu;
-    DeviceProfile profile;
-    profile.Settings[QStringLiteral("GCodeFlavor")] = QStringLiteral("base");
-    profile.Settings[QStringLiteral("AllowComms")] = true;
-    Connection_Serial_Async serial;
-    serial.SetPortOrIds(emu.port());
-    Protocol_GCode_Generic p;
-    p.SetDeviceProfile(&profile);
-    p.SetConnection(&serial);
-    EXPECT_FALSE(p.Connect());
-    EXPECT_EQ(p.StreamingThread(), nullptr);
-    EXPECT_FALSE(p.IsConnected());
-    EXPECT_FALSE(p.Home(10));
+    for (const char *flavor : {"base", "no such flavour"}) {
+        Rig rig(QLatin1String(flavor), QStringLiteral("grbl"), {{"AllowComms", true}});
+        EXPECT_FALSE(rig.Connect()) << flavor;
+        EXPECT_EQ(rig.p.StreamingThread(), nullptr);
+        EXPECT_FALSE(rig.p.Home(10));
+    }
 }
 
 TEST(GCodeGeneric, JobTextFollowsTheTemplates)
@@ -225,132 +273,53 @@ TEST(GCodeGeneric, MarlinFlavourWritesItsOwnWords)
 
 TEST(GCodeGeneric, DeviceTemplatesAreShownBeforeTheyAreSent)
 {
-    kxtest::GcodeEmulatorProcess emu;
-    DeviceProfile profile;
-    profile.HomeOnStartup = false;
-    profile.Settings[QStringLiteral("EnableDTR")] = true;
-    profile.Settings[QStringLiteral("GCodeBlocks")] = QJsonObject{{"home", "$H\nG0 X5"}, {"abort", "\\x18"}};
-    Connection_Serial_Async serial;
-    serial.SetPortOrIds(emu.port());
-    Protocol_GCode_Generic p;
-    p.SetDeviceProfile(&profile);
-    p.SetConnection(&serial);
+    Rig rig(QStringLiteral("grbl"), QStringLiteral("grbl"),
+            {{"GCodeBlocks", QJsonObject{{"home", "$H\nG0 X5"}, {"abort", "\\x18"}}}});
     {
         AnswerScope no(false);
-        EXPECT_FALSE(p.Connect());
+        EXPECT_FALSE(rig.Connect());
         EXPECT_TRUE(shownText.contains(QStringLiteral("home:\n$H\nG0 X5"))) << shownText.toStdString();
         EXPECT_FALSE(shownText.contains(QStringLiteral("abort"))); // equal to the flavour's
-        EXPECT_EQ(p.StreamingThread(), nullptr);
+        EXPECT_EQ(rig.p.StreamingThread(), nullptr);
     }
     AnswerScope yes(true);
-    ASSERT_TRUE(p.Connect());
+    ASSERT_TRUE(rig.Connect());
     shownText.clear();
+    EXPECT_TRUE(rig.p.Home(20));
+    EXPECT_TRUE(shownText.isEmpty()); // asked once
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000 && !p.IsConnected())
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(p.IsConnected());
-    EXPECT_TRUE(p.Home(20));
-    EXPECT_TRUE(shownText.isEmpty()); // asked once
-    t.restart();
-    while (t.elapsed() < 3000 && !emu.LogLines().contains(QStringLiteral("L G0 X5 | X5.000 Y0.000 laser=off")))
+    while (t.elapsed() < 3000 && !rig.Executed().contains(QStringLiteral("G0 X5")))
         QThread::msleep(10);
-    EXPECT_TRUE(emu.LogLines().contains(QStringLiteral("L G0 X5 | X5.000 Y0.000 laser=off")));
+    EXPECT_EQ(rig.Executed().mid(1), QStringList{"G0 X5"}); // "$H" runs, unlogged, before it
 }
 
 TEST(GCodeGeneric, JobStreamsToTheControllerLineForLine)
 {
     SetDisplayUnits(0);
-    kxtest::GcodeEmulatorProcess emu;
-    DeviceProfile profile;
-    profile.HomeOnStartup = false;
-    profile.Settings[QStringLiteral("EnableDTR")] = true;
-    profile.Settings[QStringLiteral("EnableUserFinish")] = true;
-    profile.Settings[QStringLiteral("UserFinishX")] = 0.0;
-    profile.Settings[QStringLiteral("UserFinishY")] = 0.0;
-    Connection_Serial_Async serial;
-    serial.SetPortOrIds(emu.port());
-    Protocol_GCode_Generic p;
-    p.SetDeviceProfile(&profile);
-    p.SetConnection(&serial);
-    ASSERT_TRUE(p.Connect());
+    Rig rig(QStringLiteral("grbl"), QStringLiteral("grbl"),
+            {{"EnableUserFinish", true}, {"UserFinishX", 0.0}, {"UserFinishY", 0.0}});
+    ASSERT_TRUE(rig.Connect());
+    Job job;
+    const QByteArray text = job.Text(rig.p);
+    ASSERT_EQ(rig.p.SendJob(text, false, false), 0);
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000 && !p.IsConnected())
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(p.IsConnected());
-
-    Job job;
-    const QByteArray text = job.Text(p);
-    ASSERT_EQ(p.SendJob(text, false, false), 0);
-    t.restart();
-    while (t.elapsed() < 10000 && (p.IsBusy() || !emu.LogLines().contains(QStringLiteral("L M2 | X0.000 Y0.000 laser=off"))))
+    while (t.elapsed() < 10000 && (rig.p.IsBusy() || !rig.Executed().endsWith(QStringLiteral("M2"))))
         QThread::msleep(10);
-    QStringList sent, executed;
+    QStringList sent;
     for (const QByteArray &line : text.split('\n'))
         if (!line.isEmpty() && !line.startsWith(';'))
             sent << QString::fromLatin1(line);
-    for (const QString &l : emu.LogLines())
-        if (l.startsWith(QLatin1String("L ")) && !l.startsWith(QLatin1String("L G0 |")))
-            executed << l.mid(2, l.indexOf(QLatin1String(" |")) - 2);
-    EXPECT_EQ(executed, sent);
-    EXPECT_TRUE(emu.LogLines().last().endsWith(QLatin1String("laser=off")));
+    EXPECT_EQ(rig.Executed().mid(1), sent); // after the wake line
+    EXPECT_TRUE(rig.emu.LogLines().last().endsWith(QLatin1String("laser=off")));
 }
-
-namespace {
-
-// A generic device of a flavour connected to the emulator of its dialect.
-struct Rig
-{
-    explicit Rig(const QString &flavor, const QString &dialect) : emu(dialect)
-    {
-        profile.HomeOnStartup = false;
-        profile.Width = 300;
-        profile.Height = 200;
-        profile.Settings[QStringLiteral("EnableDTR")] = true;
-        profile.Settings[QStringLiteral("GCodeFlavor")] = flavor;
-        serial.SetPortOrIds(emu.port());
-        p.SetDeviceProfile(&profile);
-        p.SetConnection(&serial);
-        p.Connect();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !p.IsConnected())
-            QThread::msleep(5);
-        QThread::msleep(300);
-    }
-    // Executed lines, without the position the emulator logs.
-    QStringList Executed()
-    {
-        QStringList out;
-        for (const QString &l : emu.LogLines())
-            if (l.startsWith(QLatin1String("L ")))
-                out << l.mid(2, l.indexOf(QLatin1String(" |")) - 2);
-        return out;
-    }
-    bool WaitIdle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && p.IsBusy())
-            QThread::msleep(5);
-        return !p.IsBusy();
-    }
-    kxtest::GcodeEmulatorProcess emu;
-    DeviceProfile profile;
-    Connection_Serial_Async serial;
-    Protocol_GCode_Generic p;
-};
-
-} // namespace
 
 TEST(GCodeGeneric, JogMovesAndQueries)
 {
     SetDisplayUnits(0);
     Rig rig(QStringLiteral("grbl"), QStringLiteral("grbl"));
-    ASSERT_TRUE(rig.p.IsConnected());
+    ASSERT_TRUE(rig.Connect());
     ASSERT_TRUE(rig.p.MoveToXYZ(0, 0, 5, 20, 3, 0, true));
     ASSERT_TRUE(rig.WaitIdle());
     ASSERT_TRUE(rig.p.MoveTo(12, 7, 10, 50, true)); // the beam goes off after the move
@@ -386,7 +355,7 @@ TEST(GCodeGeneric, JogMovesAndQueries)
 TEST(GCodeGeneric, MarlinFlavourReadsItsPosition)
 {
     Rig rig(QStringLiteral("marlin"), QStringLiteral("marlin"));
-    ASSERT_TRUE(rig.p.IsConnected());
+    ASSERT_TRUE(rig.Connect());
     ASSERT_TRUE(rig.p.MoveTo(30, 40, 0, 0, true));
     ASSERT_TRUE(rig.WaitIdle());
     float x = 0, y = 0, z = 0, u = 0;
