@@ -363,8 +363,10 @@ void Protocol_GCode_Generic::EndJogText(float power, QByteArray &out)
     out += "G90\n";
     commandVars.Set(TemplateVarSet::Mode, 1);
     // A move made with the beam on ends with it off: nothing may leave the laser firing.
-    if (power != 0.0f)
+    if (power != 0.0f) {
         out += Render("fire_off", commandVars);
+        out += Render("tool_off", commandVars);
+    }
     out += Render("end_cmd", commandVars);
 }
 

@@ -78,7 +78,12 @@ public:
     QByteArray GetPauseCommand() override { return CommandText("pause"); }
     QByteArray GetResumeCommand() override { return CommandText("resume"); }
     QByteArray GetPositionQuery() override { return CommandText("get_pos"); }
-    QByteArray GetLaserCommand(bool on, bool) override { return CommandText(on ? "tool_on" : "tool_off"); }
+    // Outside a job the power is 0, never left out: a "tool on" template without its power
+    // word can mean full power (Marlin's bare "M106").
+    QByteArray GetLaserCommand(bool on, bool) override
+    {
+        return on ? CommandText("tool_on", 0.0f) : CommandText("tool_off");
+    }
     QByteArray GetAirAssistCommand(bool on) override { return CommandText(on ? "air_on" : "air_off"); }
     QByteArray GetLaserOnWord() override { return QByteArray(); }
     QByteArray GetFireOnCommand(float power) override;

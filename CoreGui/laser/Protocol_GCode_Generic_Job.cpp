@@ -144,8 +144,25 @@ void Protocol_GCode_Generic::EmitScanMove(int kind, const Point2 &p, QByteArray 
     float dx = ax - tx, dy = ay - ty;
     if (std::fabs(dx) < kStep && std::fabs(dy) < kStep)
         return;
+    const bool cut = kind == 1 || !travelAsRapid;
+    // Speed and power go in before the tool block, which may carry the power itself: a
+    // "tool on" without its power could fire at full.
+    if (cut) {
+        const bool fastWhite = kind == 0 && (std::fabs(dx) > 1.0f || std::fabs(dy) > 1.0f)
+            && skipWhite && rapidSpeed > currentSpeed;
+        const TemplateVar &S = jobVars.vars[V::Speed];
+        if (!(S.set && std::fabs(S.value - currentSpeed) < kStep) && !fastWhite)
+            jobVars.Set(V::Speed, currentSpeed);
+        if (kind == 1) {
+            jobVars.Set(V::Power, currentPower / 100.0f * sScale);
+        } else {
+            jobVars.Set(V::Power, 0.0f);
+            if (fastWhite && rapidSpeed > jobVars.vars[V::Speed].value)
+                jobVars.Set(V::Speed, rapidSpeed);
+        }
+    }
     const char *block;
-    if (kind == 1 || !travelAsRapid) {
+    if (cut) {
         if (!variableLaserPower && motionKind != 1)
             out += Render("tool_on", jobVars);
         block = raster ? "raster" : "move_cut";
@@ -168,20 +185,6 @@ void Protocol_GCode_Generic::EmitScanMove(int kind, const Point2 &p, QByteArray 
         jobVars.Force(rotaryLetter == 'A' ? V::Rotary : V::Y, rotaryLetter == 'A' ? r : dy);
     } else {
         dy = 0.0f;
-    }
-    if (motionKind == 1) {
-        const bool fastWhite = kind == 0 && (std::fabs(dx) > 1.0f || std::fabs(dy) > 1.0f)
-            && skipWhite && rapidSpeed > currentSpeed;
-        const TemplateVar &S = jobVars.vars[V::Speed];
-        if (!(S.set && std::fabs(S.value - currentSpeed) < kStep) && !fastWhite)
-            jobVars.Set(V::Speed, currentSpeed);
-        if (kind == 1) {
-            jobVars.Set(V::Power, currentPower / 100.0f * sScale);
-        } else {
-            jobVars.Set(V::Power, 0.0f);
-            if (fastWhite && rapidSpeed > jobVars.vars[V::Speed].value)
-                jobVars.Set(V::Speed, rapidSpeed);
-        }
     }
     out += Render(block, jobVars);
     for (auto [id, value] : {std::pair<int, float>{V::X, tx + dx}, {V::Y, ty + dy}}) {
@@ -461,14 +464,20 @@ bool Protocol_GCode_Generic::ShowTightFrame(const QVector<Point2> &outline,
         EmitMove(0, points[start], out, false, 0.0f, true);
         forceFirst = false;
     }
-    if (power > 0.0f)
-        out += GetLaserCommand(true, true);
+    if (power > 0.0f) {
+        jobVars.Set(TemplateVarSet::Power, power / 100.0f * sScale);
+        out += Render("tool_on", jobVars);
+    }
     for (int n = 1; n <= points.size(); ++n) {
         EmitMove(1, points[(start + n) % points.size()], out, false, 0.0f, forceFirst);
         forceFirst = false;
     }
-    if (power > 0.0f && !keepLaserOn)
+    if (power > 0.0f && !keepLaserOn) {
         out += GetFireOffCommand();
+        // Some flavours' fire-off (Marlin's "M67") leaves a beam switched by the tool block
+        // burning: the tool goes off too.
+        out += GetLaserCommand(false, true);
+    }
     if (mode != 2)
         EmitMove(0, reference, out, false, 0.0f, false);
     if (power > 0.0f && !keepLaserOn)

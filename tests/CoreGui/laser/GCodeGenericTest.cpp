@@ -254,6 +254,43 @@ TEST(GCodeGeneric, JobTextFollowsTheTemplates)
     EXPECT_FALSE(text.contains('Z')); // no Z word while Z stays where it started
 }
 
+TEST(GCodeGeneric, ScanLinesAreIncrementsFromTheRasterBlock)
+{
+    SetDisplayUnits(0);
+    DeviceProfile profile;
+    profile.Settings[QStringLiteral("GCodeFlavor")] = QStringLiteral("marlin");
+    profile.Settings[QStringLiteral("EnableUserFinish")] = false;
+    Protocol_GCode_Generic p;
+    p.SetDeviceProfile(&profile);
+    p.LoadDeviceSettings();
+    CutSetting layer;
+    layer.name = QStringLiteral("E");
+    layer.Primary().type = CutType_Image;
+    layer.Primary().speed = 100.0f;
+    layer.Primary().maxPower = 40.0f;
+    layer.Primary().numPasses = 1;
+    layer.Primary().runBlower = false;
+    auto *lines = new PathShape; // two scan lines, the second run back
+    lines->AddLine({0, 0}, {10, 0});
+    lines->AddLine({10, 1}, {0, 1});
+    lines->cutSetting = &layer;
+    CutPlan plan;
+    plan.output.push_back(lines);
+    JobOptions options;
+    options.startFrom = 2;
+    QByteArray out;
+    ASSERT_TRUE(p.GenerateCuts(&plan, options, out, true));
+    const QByteArray scan = out.mid(out.indexOf(";Layer E\n") + 9);
+    // The raster block sets the power, then moves; the travel between lines is a zero-power
+    // raster move, and every step is an increment.
+    EXPECT_TRUE(scan.startsWith("G91\n"
+                                "M106 S400 ;tool on\n" // never a bare "M106": full power
+                                "M106 S400\nG1 X10F6000\n"
+                                "M106 S0\nG1 Y1\n"
+                                "M106 S400\nG1 X-10\n"
+                                "G90\n")) << scan.toStdString();
+}
+
 TEST(GCodeGeneric, MarlinFlavourWritesItsOwnWords)
 {
     SetDisplayUnits(0);
@@ -269,6 +306,7 @@ TEST(GCodeGeneric, MarlinFlavourWritesItsOwnWords)
     EXPECT_TRUE(text.contains("M106 S127.5 ;tool on\nG1 X20F600\n")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("G90\nM2\n")) << text.toStdString(); // end_cmd from base
     EXPECT_EQ(p.GetPositionQuery(), "M114\n");
+    EXPECT_EQ(p.GetLaserCommand(true, true), "M106 S0 ;tool on\n"); // never a bare M106
 }
 
 TEST(GCodeGeneric, DeviceTemplatesAreShownBeforeTheyAreSent)
@@ -327,7 +365,7 @@ TEST(GCodeGeneric, JogMovesAndQueries)
     QThread::msleep(100);
     const QStringList expected = {"G21 G54", "G90", "G1 Z5F180", "G90", "M2",
                                   "G21 G54", "G90", "G1 X12Y7S500F600", "G90", "S0", "G0",
-                                  "M5", "M2"};
+                                  "M5", "M5", "M2"};
     QStringList executed = rig.Executed();
     executed.removeFirst(); // the wake line
     EXPECT_EQ(executed, expected);
@@ -362,6 +400,22 @@ TEST(GCodeGeneric, MarlinFlavourReadsItsPosition)
     ASSERT_TRUE(rig.p.GetPosition(x, y, z, u));
     EXPECT_FLOAT_EQ(x, 30.0f);
     EXPECT_FLOAT_EQ(y, 40.0f);
+
+    // A frame in absolute coordinates at 10 % power starts at the corner nearest the head.
+    JobOptions options;
+    options.startFrom = 2;
+    ASSERT_TRUE(rig.p.Frame(Rect2(10, 10, 20, 30), options, 50, 10, false, false));
+    ASSERT_TRUE(rig.WaitIdle());
+    QThread::msleep(100);
+    QStringList executed = rig.Executed();
+    executed = executed.mid(executed.indexOf(QStringLiteral("G00 G17 G40 G21 G54")));
+    // The head is on a corner: the outline starts there, forced; the beam goes off at the
+    // end by the tool block too ("M67" is no Marlin code: the emulator refuses it).
+    EXPECT_EQ(executed, (QStringList{"G00 G17 G40 G21 G54", "G90", "M106 S100 ;tool on",
+                                     "M106 S100 ;tool on", "G1 X10Y40F3000", "G1 Y10",
+                                     "G1 X30", "G1 Y40", "M106 S0 ;tool off", "G0", "G90",
+                                     "M2", "M400"}))
+        << executed.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(GCodeGeneric, CommandsFromTheStreamingThreadAndTheGuiDoNotCollide)
