@@ -33,8 +33,16 @@ void Protocol_GCode_Generic::WriteComment(const QByteArray &text, QByteArray &ou
     out += CommentLine(QString::fromUtf8(text));
 }
 
-void Protocol_GCode_Generic::WriteLayerStart(const CutSetting *, QByteArray &out)
+void Protocol_GCode_Generic::WriteLayerStart(const CutSetting *layer, QByteArray &out)
 {
+    bool qPulse = false;
+    if (profile)
+        profile->GetBool("EnableQPulse", qPulse);
+    if (qPulse && layer) {
+        const SubLayer sub = layer->PrimaryCopy();
+        jobVars.Set(TemplateVarSet::QPulse, sub.QPulseWidth);
+        jobVars.Set(TemplateVarSet::Freq, float(sub.frequency));
+    }
     out += Render("op_start", jobVars);
 }
 

@@ -243,6 +243,14 @@ TEST(GCodeGeneric, JobTextFollowsTheTemplates)
     EXPECT_FALSE(text.contains('(')) << text.toStdString();
     EXPECT_TRUE(text.startsWith("\nM117 hello\n\nG00 G17"));
 
+    // Each layer starts with its own block, here with the layer's pulse settings.
+    profile.Settings[QStringLiteral("EnableQPulse")] = true;
+    job.layer.Primary().frequency = 30000;
+    job.layer.Primary().QPulseWidth = 120;
+    p.StoreBlocks({{"op_start", "M710 F{freq} Q{qpulse}"}});
+    text = job.Text(p);
+    EXPECT_TRUE(text.contains("\nM710 F30000 Q120\n")) << text.toStdString();
+
     // From the current position the job works in increments and returns to its start.
     profile.Settings[QStringLiteral("SuppressComments")] = false; // absent keeps the last value
     profile.Settings.remove(QStringLiteral("GCodeBlocks"));
