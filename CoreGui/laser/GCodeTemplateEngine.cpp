@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <cstring>
@@ -395,6 +396,9 @@ GCodeBlock GCodeTemplateEngine::ParseBlock(const QString &text) const
     int line = 0;
     bool hasSwitch = false, hasRestore = false;
     for (TemplatePart &p : block.parts) {
+        const int slot = p.outputText.indexOf(QLatin1String("%1"));
+        p.head = (slot < 0 ? p.outputText : p.outputText.left(slot)).toUtf8();
+        p.tail = slot < 0 ? QByteArray() : p.outputText.mid(slot + 2).toUtf8();
         p.line = line;
         if (p.lineBreak)
             ++line;
@@ -407,6 +411,7 @@ GCodeBlock GCodeTemplateEngine::ParseBlock(const QString &text) const
         restore.modeKind = 2;
         restore.line = -1;
         restore.outputText = QStringLiteral("\n%1\n");
+        restore.head = restore.tail = QByteArrayLiteral("\n");
         block.parts.append(restore);
     }
     block.valid = true;
@@ -499,19 +504,22 @@ bool GCodeTemplateEngine::RenderUnlocked(const GCodeBlock &block, QByteArray &ou
             || (v.set && !suppressed(id) && (!v.lastValid || v.value != v.lastValue));
     };
 
-    // Lines whose filtered variables are all unchanged are left out.
-    QMap<int, bool> keep;
+    // Lines whose filtered variables are all unchanged are left out: 0 no filter on the
+    // line, 1 a filter with a change, 2 filters without one.
+    QVarLengthArray<char, 16> keep;
     if (!forceAll) {
         for (const TemplatePart &p : block.parts) {
             if (!p.variable || !p.lineFilter || p.variableId >= TemplateVarSet::Count)
                 continue;
-            keep[p.line] = keep.value(p.line, false) || changed(p.variableId);
+            while (keep.size() <= p.line)
+                keep.append(0);
+            keep[p.line] = keep[p.line] == 1 || changed(p.variableId) ? 1 : 2;
         }
     }
 
     QByteArray buffer;
     for (const TemplatePart &p : block.parts) {
-        if (!keep.value(p.line, true))
+        if (p.line >= 0 && p.line < keep.size() && keep[p.line] == 2)
             continue;
         if (p.comment && suppressComments)
             continue;
@@ -535,25 +543,25 @@ bool GCodeTemplateEngine::RenderUnlocked(const GCodeBlock &block, QByteArray &ou
             }
             if (!write)
                 continue;
-            QString text = p.outputText;
-            ReplaceFirst(text, QStringLiteral("%1"), FormatValue(p.variableId, value));
-            buffer += text.toUtf8();
+            buffer += p.head;
+            AppendValue(buffer, p.variableId, value);
+            buffer += p.tail;
             v.lastValue = value;
             v.lastValid = true;
         } else if (p.mode) {
             const TemplateVar &m = vars.vars[TemplateVarSet::Mode];
-            QString word;
+            const char *word = "";
             if (p.modeKind == 0 && (forceAll || (m.set && m.value != 0.0f)))
-                word = QStringLiteral("G91");
+                word = "G91";
             else if (p.modeKind == 1 && !(!forceAll && m.set && m.value == 1.0f))
-                word = QStringLiteral("G90");
+                word = "G90";
             else if (p.modeKind == 2)
-                word = m.set && m.value != 0.0f ? QStringLiteral("G90") : QStringLiteral("G91");
-            QString text = p.outputText;
-            ReplaceFirst(text, QStringLiteral("%1"), word);
-            buffer += text.toUtf8();
+                word = m.set && m.value != 0.0f ? "G90" : "G91";
+            buffer += p.head;
+            buffer += word;
+            buffer += p.tail;
         } else {
-            buffer += p.outputText.toUtf8();
+            buffer += p.head;
         }
     }
     if (!buffer.isEmpty() && !buffer.endsWith('\n'))
@@ -562,19 +570,20 @@ bool GCodeTemplateEngine::RenderUnlocked(const GCodeBlock &block, QByteArray &ou
     return true;
 }
 
-QString GCodeTemplateEngine::FormatValue(int id, float value) const
+void GCodeTemplateEngine::AppendValue(QByteArray &out, int id, float value) const
 {
     const int distance = distanceDecimals;
-    if (id == TemplateVarSet::Power)
-        return FormatNumber(value, powerDecimals);
-    if (id == TemplateVarSet::Speed) {
+    if (id == TemplateVarSet::Power) {
+        AppendNumber(out, value, powerDecimals);
+    } else if (id == TemplateVarSet::Speed) {
         double v = double(value) * 60.0;
         v = DisplayUnitIndex == 4 || DisplayUnitIndex == 5 ? v / 25.4 : v * double(DistanceUnitScale);
-        return FormatNumber(v, distance - 1);
+        AppendNumber(out, v, distance - 1);
+    } else if (id <= TemplateVarSet::ZProbe) {
+        AppendNumber(out, double(value) * double(DistanceUnitScale), distance);
+    } else {
+        AppendNumber(out, value, distance);
     }
-    if (id <= TemplateVarSet::ZProbe)
-        return FormatNumber(double(value) * double(DistanceUnitScale), distance);
-    return FormatNumber(value, distance);
 }
 
 float GCodeTemplateEngine::RoundValue(float value, bool power) const
@@ -585,21 +594,34 @@ float GCodeTemplateEngine::RoundValue(float value, bool power) const
 
 QString GCodeTemplateEngine::FormatNumber(double value, int decimals)
 {
+    QByteArray text;
+    AppendNumber(text, value, decimals);
+    return QString::fromLatin1(text);
+}
+
+void GCodeTemplateEngine::AppendNumber(QByteArray &out, double value, int decimals)
+{
     const int n = std::max(0, std::min(decimals, 9));
-    const qint64 p = qint64(std::pow(10.0, n) + 0.5);
+    static const qint64 kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                     100000000, 1000000000};
+    const qint64 p = kPowers[n];
     double whole = std::trunc(value);
     qint64 f = qint64(RoundHalfAway(double(p) * std::fabs(value - whole)));
     if (f >= p) {
         f = 0;
         whole += value < 0 ? -1.0 : 1.0;
     }
-    QString text = value < 0 ? QStringLiteral("-") : QString();
-    text += QString::number(std::fabs(whole), 'f', 0);
+    if (value < 0)
+        out += '-';
+    out += QByteArray::number(std::fabs(whole), 'f', 0);
     if (n > 0 && f > 0) {
-        QString digits = QString::number(f).rightJustified(n, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        text += QLatin1Char('.') + digits;
+        char digits[10];
+        for (int i = n - 1; i >= 0; --i, f /= 10)
+            digits[i] = char('0' + f % 10);
+        int used = n;
+        while (used > 0 && digits[used - 1] == '0')
+            --used;
+        out += '.';
+        out.append(digits, used);
     }
-    return text;
 }

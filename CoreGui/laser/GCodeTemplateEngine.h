@@ -26,6 +26,8 @@ struct TemplatePart
     qint32 variableId = 15;
     QString outputText; // "%1" stands for the value or the mode word
     int rawByte = -1;   // a "\xNN" entry: the byte itself, written as it stands
+    // The output text as UTF-8 before and after its "%1" (all of it in head without one).
+    QByteArray head, tail;
 };
 
 struct GCodeBlock
@@ -78,6 +80,7 @@ public:
                      bool forceAll) const;
     float RoundValue(float value, bool power) const;
     static QString FormatNumber(double value, int decimals);
+    static void AppendNumber(QByteArray &out, double value, int decimals);
 
     QMap<QString, QString> BlockErrors() const;
     bool AllValid() const;
@@ -95,7 +98,7 @@ private:
                   int position) const;
     bool ParseToken(const QString &token, int position, const QString &text, TemplatePart &part,
                     QString &error) const;
-    QString FormatValue(int id, float value) const;
+    void AppendValue(QByteArray &out, int id, float value) const;
     bool RenderUnlocked(const GCodeBlock &block, QByteArray &out, TemplateVarSet &vars,
                         bool forceAll) const;
 
