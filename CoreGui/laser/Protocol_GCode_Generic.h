@@ -74,9 +74,11 @@ public:
     bool DwellInMilliseconds() override { return dwellMs; }
 
     QByteArray GetHomeCommand() override { return CommandText("home"); }
-    QByteArray GetAbortCommand() override { return CommandText("abort"); }
-    QByteArray GetPauseCommand() override { return CommandText("pause"); }
-    QByteArray GetResumeCommand() override { return CommandText("resume"); }
+    // Like the family's, these three come without their last line feed: the callers tell a
+    // real-time byte (sent as it is) from a line (sent with one).
+    QByteArray GetAbortCommand() override { return WithoutLastLineFeed(CommandText("abort")); }
+    QByteArray GetPauseCommand() override { return WithoutLastLineFeed(CommandText("pause")); }
+    QByteArray GetResumeCommand() override { return WithoutLastLineFeed(CommandText("resume")); }
     QByteArray GetPositionQuery() override { return CommandText("get_pos"); }
     // Outside a job the power is 0, never left out: a "tool on" template without its power
     // word can mean full power (Marlin's bare "M106").
@@ -119,6 +121,12 @@ public:
     bool scanIsRaster = false; // the pass being written engraves an image
 
 private:
+    static QByteArray WithoutLastLineFeed(QByteArray text)
+    {
+        if (text.endsWith('\n'))
+            text.chop(1);
+        return text;
+    }
     // A block rendered in a fresh variable set: safe from any thread.
     QByteArray CommandText(const char *block, float power = -1.0f) const;
     QByteArray Render(const char *block, TemplateVarSet &vars, bool forceAll = false) const;

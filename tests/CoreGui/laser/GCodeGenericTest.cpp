@@ -88,8 +88,9 @@ namespace {
 // A generic device of a flavour connected to the emulator of its dialect.
 struct Rig
 {
-    explicit Rig(const QString &flavor, const QString &dialect, const QJsonObject &settings = {})
-        : emu(dialect)
+    explicit Rig(const QString &flavor, const QString &dialect, const QJsonObject &settings = {},
+                 const QStringList &emulatorArgs = {})
+        : emu(dialect, emulatorArgs)
     {
         profile.HomeOnStartup = false;
         profile.Width = 300;
@@ -171,8 +172,8 @@ TEST(GCodeGeneric, FlavourChoosesThreadDecimalsAndCapabilities)
     Protocol_GCode_Generic p;
     EXPECT_EQ(p.GetName(), QStringLiteral("Custom GCode"));
     EXPECT_EQ(p.FlavorLabel(3), QStringLiteral("GRBL-STM"));
-    EXPECT_EQ(p.GetAbortCommand(), QByteArray("\x18\n"));
-    EXPECT_EQ(p.GetPauseCommand(), "!\n");
+    EXPECT_EQ(p.GetAbortCommand(), QByteArray("\x18"));
+    EXPECT_EQ(p.GetPauseCommand(), "!"); // a real-time byte: no line of its own
     EXPECT_TRUE(p.SupportsTestFire());
     EXPECT_EQ(p.GetFireOnCommand(50), "M3\nG1 F100 S500\n");
     std::unique_ptr<Protocol> made(CreateProtocolByName(QStringLiteral("Custom GCode")));
@@ -361,6 +362,35 @@ TEST(GCodeGeneric, JobStreamsToTheControllerLineForLine)
     EXPECT_TRUE(rig.emu.LogLines().last().endsWith(QLatin1String("laser=off")));
 }
 
+TEST(GCodeGeneric, PauseIsTheFlavoursRealtimeHold)
+{
+    Rig rig(QStringLiteral("grbl"), QStringLiteral("grbl"), {},
+            {QStringLiteral("--ms-per-line"), QStringLiteral("2")});
+    ASSERT_TRUE(rig.Connect());
+    QByteArray job = "G90\n";
+    for (int i = 1; i <= 2000; ++i)
+        job += "G1 X" + QByteArray::number(i % 100) + " F600\n";
+    ASSERT_EQ(rig.p.SendJob(job, false, false), 0);
+    QThread::msleep(300);
+    ASSERT_TRUE(rig.p.Pause());
+    QThread::msleep(150);
+    const int held = rig.Executed().size();
+    QThread::msleep(300);
+    EXPECT_EQ(rig.Executed().size(), held); // the controller holds
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("HOLD")));
+    EXPECT_TRUE(rig.p.IsPaused());
+    rig.p.Resume();
+    QThread::msleep(300);
+    EXPECT_GT(rig.Executed().size(), held);
+    ASSERT_TRUE(rig.p.Stop());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")))
+        QThread::msleep(10);
+    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off"))); // "\x18" as a byte
+    EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("OVERFLOW")));
+}
+
 TEST(GCodeGeneric, JogMovesAndQueries)
 {
     SetDisplayUnits(0);
@@ -436,7 +466,7 @@ TEST(GCodeGeneric, CommandsFromTheStreamingThreadAndTheGuiDoNotCollide)
     std::thread other([&] {
         while (!stop) {
             const QByteArray a = p.GetAbortCommand(), f = p.GetFireOnCommand(50);
-            if ((a != "\x18\n" && a != "M112\n") || (f != "M3\nG1 F100 S500\n" && f != "fire 500\n"))
+            if ((a != "\x18" && a != "M112") || (f != "M3\nG1 F100 S500\n" && f != "fire 500\n"))
                 ++bad;
         }
     });
