@@ -86,6 +86,14 @@ public:
                    bool absolute) override;
     bool MoveU(float a, float speed, float power, bool absolute) override;
     bool FocusZ(float value) override;
+    // The device's own G-code (start and end scripts) goes into jobs verbatim, so the user
+    // sees it (AskYesNo) before it is first sent; false when the user declines. Asked again
+    // only when the text changes.
+    bool ConfirmDeviceScripts();
+    // That G-code as shown to the user; empty when the device has none.
+    virtual QString DeviceScriptListing();
+    // Jobs are refused (2) while the device's scripts are not accepted.
+    int SendJob(const QByteArray &bytes, bool fromFile, bool command) override;
     // Polls the reported position every 50 ms until it is within tolerance of the target.
     bool WaitForPosition(float x, float y, float tolerance, int timeoutMs);
 
@@ -146,6 +154,7 @@ protected:
     // Asks the controller where the head is (query) and makes that the finish position,
     // asking first when it lies outside the work area; context: the question's translation.
     bool SetFinishPositionFromQuery(const QByteArray &query, const char *context);
+    QString approvedScripts; // the device G-code the user has seen and accepted
     // The frame text of a closed outline, sent as one command.
     bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
                    float power, bool wait, bool tight);

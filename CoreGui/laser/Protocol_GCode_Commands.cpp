@@ -4,6 +4,7 @@
 #include "core/base/DisplayUnits.h"
 #include "core/device/DeviceProfile.h"
 #include "core/geometry/DebugFlag.h"
+#include "core/platform/AskYesNo.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -40,6 +41,38 @@ bool Protocol_GCode::GetUserOrigin(float &x, float &y)
     x = userOriginX;
     y = userOriginY;
     return true;
+}
+
+QString Protocol_GCode::DeviceScriptListing()
+{
+    QString listing, script;
+    for (const char *key : {"StartGCode", "EndGCode"}) {
+        if (profile && profile->GetString(key, script) && !script.isEmpty())
+            listing += QStringLiteral("%1:\n%2\n\n").arg(QLatin1String(key), script);
+    }
+    return listing;
+}
+
+bool Protocol_GCode::ConfirmDeviceScripts()
+{
+    const QString listing = DeviceScriptListing();
+    if (listing.isEmpty() || listing == approvedScripts)
+        return true;
+    const QString text = QCoreApplication::translate("Protocol",
+        "This device sends this G-code to the laser exactly as written:\n\n%1Use it?").arg(listing);
+    if (!AskYesNo(QCoreApplication::translate("Protocol", "Device G-code"), text, true, false))
+        return false;
+    approvedScripts = listing;
+    return true;
+}
+
+int Protocol_GCode::SendJob(const QByteArray &bytes, bool fromFile, bool command)
+{
+    if (!command && !ConfirmDeviceScripts()) {
+        PostMessage(QCoreApplication::translate("Protocol", "The device's G-code was not accepted; the job was not sent"), 2);
+        return 2;
+    }
+    return Protocol_GCode_Base::SendJob(bytes, fromFile, command);
 }
 
 bool Protocol_GCode::SetFinishPositionHere()

@@ -201,7 +201,7 @@ bool Protocol_GCode_Generic::Connect()
     StopThread();
     if (!CreateStreamingThreadAllowed())
         return false;
-    if (!ConfirmDeviceTemplates()) {
+    if (!ConfirmDeviceScripts()) {
         PostMessage(Tr("The device's G-code templates were not accepted; not connecting"), 2);
         return false;
     }
@@ -218,9 +218,8 @@ bool Protocol_GCode_Generic::CreateStreamingThreadAllowed()
     return false;
 }
 
-bool Protocol_GCode_Generic::ConfirmDeviceTemplates()
+QString Protocol_GCode_Generic::DeviceScriptListing()
 {
-    // Only templates that differ from the flavour's defaults are the device file's own.
     QString listing;
     for (auto it = profiles.blockOverrides.cbegin(); it != profiles.blockOverrides.cend(); ++it) {
         GCodeBlock block;
@@ -228,26 +227,20 @@ bool Protocol_GCode_Generic::ConfirmDeviceTemplates()
             continue;
         listing += QStringLiteral("%1:\n%2\n\n").arg(it.key(), block.text);
     }
-    if (listing.isEmpty() || listing == approvedTemplates)
-        return true;
-    const QString text = Tr("This device sends these G-code templates to the laser exactly as "
-                            "written:\n\n%1Use them?").arg(listing);
-    if (!AskYesNo(Tr("Device G-code templates"), text, true, false))
-        return false;
-    approvedTemplates = listing;
-    return true;
+    return listing;
 }
 
 int Protocol_GCode_Generic::SendJob(const QByteArray &bytes, bool fromFile, bool command)
 {
-    if (!ConfirmDeviceTemplates())
-        return 1;
-    return Protocol_GCode::SendJob(bytes, fromFile, command);
+    // Commands are made of the templates too.
+    if (!ConfirmDeviceScripts())
+        return 2;
+    return Protocol_GCode_Base::SendJob(bytes, fromFile, command);
 }
 
 bool Protocol_GCode_Generic::CanSend()
 {
-    return !IsBusy() && IsConnected() && ConfirmDeviceTemplates();
+    return !IsBusy() && IsConnected() && ConfirmDeviceScripts();
 }
 
 void Protocol_GCode_Generic::StoreBlocks(const QMap<QString, QString> &edited)
@@ -266,12 +259,7 @@ void Protocol_GCode_Generic::StoreBlocks(const QMap<QString, QString> &edited)
     if (profile)
         profile->Settings.insert(QStringLiteral("GCodeBlocks"), stored);
     profiles.ApplyFlavor(false);
-    approvedTemplates.clear();
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
-        GCodeBlock block;
-        if (engine.FindBlock(it.key(), block) && block.text != block.defaultText)
-            approvedTemplates += QStringLiteral("%1:\n%2\n\n").arg(it.key(), block.text);
-    }
+    approvedScripts = DeviceScriptListing(); // written by the user in the block editor
 }
 
 QByteArray Protocol_GCode_Generic::CommentLine(const QString &text) const

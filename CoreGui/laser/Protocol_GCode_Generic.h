@@ -22,9 +22,8 @@ public:
 
     // The block editor's templates: only real overrides are kept and stored in the device.
     void StoreBlocks(const QMap<QString, QString> &blocks);
-    // Templates that came from the device file go to the laser verbatim, so they are shown
-    // to the user (AskYesNo) before they are first sent; false when the user declines.
-    bool ConfirmDeviceTemplates();
+    // The templates that differ from the flavour's: they came from the device file.
+    QString DeviceScriptListing() override;
     QByteArray CommentLine(const QString &text) const;
 
     // --- job writers ---
@@ -155,5 +154,4 @@ private:
     bool dwellMs = false;
     bool useHardwareFlow = false, textBased = false;
     QString targetPort;
-    QString approvedTemplates; // the device templates the user has seen and accepted
 };

@@ -341,6 +341,40 @@ TEST(GCodeGeneric, DeviceTemplatesAreShownBeforeTheyAreSent)
     EXPECT_EQ(rig.Executed().mid(1), QStringList{"G0 X5"}); // "$H" runs, unlogged, before it
 }
 
+TEST(GCodeGeneric, FixedDialectScriptsAreShownBeforeTheyAreSent)
+{
+    kxtest::GcodeEmulatorProcess emu;
+    DeviceProfile profile;
+    profile.HomeOnStartup = false;
+    profile.Settings[QStringLiteral("EnableDTR")] = true;
+    profile.Settings[QStringLiteral("StartGCode")] = QStringLiteral("M8");
+    Connection_Serial_Async serial;
+    serial.SetPortOrIds(emu.port());
+    Protocol_GRBL grbl;
+    grbl.SetDeviceProfile(&profile);
+    grbl.SetConnection(&serial);
+    ASSERT_TRUE(grbl.Connect());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !grbl.IsConnected())
+        QThread::msleep(5);
+    QThread::msleep(300);
+    {
+        AnswerScope no(false);
+        EXPECT_EQ(grbl.SendJob("M8\nG1 X1 F600\n", false, false), 2);
+        EXPECT_EQ(shownText, QStringLiteral("This device sends this G-code to the laser exactly as written:\n\nStartGCode:\nM8\n\nUse it?"));
+        EXPECT_EQ(grbl.SendJob("G0 X1\n", false, true), 0); // a command carries no script
+    }
+    AnswerScope yes(true);
+    EXPECT_EQ(grbl.SendJob("M8\nG1 X1 F600\n", false, false), 0);
+    shownText.clear();
+    t.restart();
+    while (t.elapsed() < 3000 && grbl.IsBusy())
+        QThread::msleep(5);
+    EXPECT_EQ(grbl.SendJob("M8\nG1 X2 F600\n", false, false), 0);
+    EXPECT_TRUE(shownText.isEmpty()); // asked once
+}
+
 TEST(GCodeGeneric, JobStreamsToTheControllerLineForLine)
 {
     SetDisplayUnits(0);
