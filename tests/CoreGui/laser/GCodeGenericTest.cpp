@@ -11,6 +11,7 @@
 #include "core/platform/AskYesNo.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
+#include "tests/CoreGui/laser/GCodeTestShapes.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,7 @@
 
 namespace {
 
-PathShape *Square(CutSetting *cs, float x, float y, float side)
-{
-    auto *p = new PathShape;
-    p->AddLine({x, y}, {x + side, y});
-    p->AddLine({x + side, y}, {x + side, y + side});
-    p->AddLine({x + side, y + side}, {x, y + side});
-    p->AddLine({x, y + side}, {x, y});
-    p->cutSetting = cs;
-    return p;
-}
+using kxtest::Square;
 
 struct Job
 {
