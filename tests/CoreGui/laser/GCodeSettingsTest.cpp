@@ -171,6 +171,19 @@ TEST(GCodeSettings, GrblReadsAndWritesTheController)
     EXPECT_EQ(rig.Logged(QStringLiteral("SET ")).size(), 3);
 }
 
+TEST(GCodeSettings, GrblWithoutAnAccelerationGivesNoMotionLimits)
+{
+    Rig<Protocol_GRBL> rig(QStringLiteral("grbl"), {QStringLiteral("--no-setting"), QStringLiteral("120")});
+    ASSERT_TRUE(rig.protocol.IsConnected());
+    MachineSettingValues v;
+    ASSERT_TRUE(rig.protocol.ReadMachineSettings(v));
+    EXPECT_TRUE(v.contains(110) && v.contains(111) && !v.contains(120));
+    MotionSimParams params;
+    params.maxSpeedX = 1.0f;
+    EXPECT_FALSE(rig.protocol.GetMotionParams(params));
+    EXPECT_EQ(params.maxSpeedX, MotionSimParams().maxSpeedX); // the defaults, untouched by the read
+}
+
 TEST(GCodeSettings, MarlinReadsWritesAndStores)
 {
     Rig<Protocol_Marlin> rig(QStringLiteral("marlin"));

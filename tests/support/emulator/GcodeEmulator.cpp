@@ -9,14 +9,15 @@
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
 //                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
 //                     [--build-info LINES] [--sync-words W,W,...] [--home-moves N]
-//                     [--busy-every MS]
+//                     [--busy-every MS] [--no-setting N]...
 // --build-info replaces the "[OPT:...]" answer to "$I" (lines split at line feeds).
 // --sync-words: with --planner, a line holding one of these words (such as M5 or G4) is
 // acknowledged only once every move before it is done, as GRBL does for such commands.
 // --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
 // --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
-// GRBL keeps its "$n" settings ("$$" lists them, "$n=v" writes a known one, logged as
-// "SET $n=v"); Marlin keeps M92, M201, M203 to M206 (M503 reports, M500 logs "STORE").
+// GRBL keeps its "$n" settings: "$$" lists them, "$n=v" writes a known one (logged as
+// "SET $n=v"), --no-setting leaves $N out. Marlin keeps M92, M201 and M203 to M206: M503
+// reports them, M500 logs "STORE", M114 tells the position.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -70,6 +71,7 @@ struct Options
     std::vector<std::string> syncWords;
     int homeMoves = 0;
     int busyEvery = 0;
+    std::vector<int> missingSettings;
 };
 
 class Emulator
@@ -92,6 +94,8 @@ public:
                   {"M204", {{'P', 3000}, {'T', 3000}}},
                   {"M205", {{'B', 20000}, {'S', 0}, {'T', 0}, {'J', 0.08}}},
                   {"M206", {{'X', 0}, {'Y', 0}, {'Z', 0}}}};
+        for (int n : opt.missingSettings)
+            settings.erase(n);
     }
     ~Emulator()
     {
@@ -605,6 +609,8 @@ int main(int argc, char **argv)
             opt.greeting = value;
         else if (key == "--vanish-at")
             opt.vanishAt = std::atol(value.c_str());
+        else if (key == "--no-setting")
+            opt.missingSettings.push_back(std::atoi(value.c_str()));
         else if (key == "--busy-every")
             opt.busyEvery = std::atoi(value.c_str());
         else if (key == "--home-moves")
