@@ -92,7 +92,7 @@ public:
     bool ConfirmDeviceScripts();
     // That G-code as shown to the user; empty when the device has none.
     virtual QString DeviceScriptListing();
-    // Jobs are refused (2) while the device's scripts are not accepted.
+    // Built jobs are refused (2) while the device's scripts are not accepted.
     int SendJob(const QByteArray &bytes, bool fromFile, bool command) override;
     // Polls the reported position every 50 ms until it is within tolerance of the target.
     bool WaitForPosition(float x, float y, float tolerance, int timeoutMs);

@@ -68,7 +68,8 @@ bool Protocol_GCode::ConfirmDeviceScripts()
 
 int Protocol_GCode::SendJob(const QByteArray &bytes, bool fromFile, bool command)
 {
-    if (!command && !ConfirmDeviceScripts()) {
+    // A job read from a file is the file's text, not the device's scripts.
+    if (!command && !fromFile && !ConfirmDeviceScripts()) {
         PostMessage(QCoreApplication::translate("Protocol", "The device's G-code was not accepted; the job was not sent"), 2);
         return 2;
     }

@@ -356,6 +356,8 @@ TEST(GCodeGeneric, FixedDialectScriptsAreShownBeforeTheyAreSent)
         EXPECT_EQ(grbl.SendJob("M8\nG1 X1 F600\n", false, false), 2);
         EXPECT_EQ(shownText, QStringLiteral("This device sends this G-code to the laser exactly as written:\n\nStartGCode:\nM8\n\nUse it?"));
         EXPECT_EQ(grbl.SendJob("G0 X1\n", false, true), 0); // a command carries no script
+        QThread::msleep(200);
+        EXPECT_EQ(grbl.SendJob("G0 X2\n", true, false), 0); // nor a job file of the user's
     }
     AnswerScope yes(true);
     EXPECT_EQ(grbl.SendJob("M8\nG1 X1 F600\n", false, false), 0);
