@@ -19,6 +19,30 @@ inline Vert V(float x, float y)
     return v;
 }
 
+// Rows of perRow grayscale pixels of 0.1 mm, every pixel its own power, each row run
+// backwards from the last, as the raster scanner leaves them.
+inline void BuildRaster(PathShape &path, int rows, int perRow)
+{
+    path.verts.reserve(rows * (perRow + 1));
+    path.prims.reserve(rows * perRow);
+    for (int r = 0; r < rows; ++r) {
+        const bool back = r & 1;
+        for (int i = 0; i <= perRow; ++i) {
+            Vert v;
+            const int col = back ? perRow - i : i;
+            v.pos = {float(col) * 0.1f, float(r) * 0.1f};
+            const float power = float((col * 7 + r * 3) % 11) / 10.0f;
+            v.out = v.in = {power, 0.0f};
+            v.flag = i == 0 ? 1 : 0;
+            path.verts.append(v);
+            if (i > 0) {
+                const int at = path.verts.size() - 1;
+                path.prims.append({PRIM_LINE, at - 1, at});
+            }
+        }
+    }
+}
+
 // Runs the benchmarks under a GUI application (offscreen unless a platform is set), for shapes
 // that hold pixmaps. Called from main, so the application goes before Qt's own globals do.
 // Widget benchmarks pass QApplication.

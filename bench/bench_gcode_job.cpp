@@ -1,5 +1,6 @@
 // G-code text of a grayscale raster job: rows of short burn segments of varying power, as
 // the scanner leaves them. Counts heap allocations per written line.
+#include "bench/BenchSupport.h"
 #include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "core/base/DisplayUnits.h"
@@ -28,29 +29,7 @@ void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// Rows of perRow pixels of 0.1 mm, every pixel its own power, each row run backwards
-// from the last.
-void BuildRaster(PathShape &path, int rows, int perRow)
-{
-    path.verts.reserve(rows * (perRow + 1));
-    path.prims.reserve(rows * perRow);
-    for (int r = 0; r < rows; ++r) {
-        const bool back = r & 1;
-        for (int i = 0; i <= perRow; ++i) {
-            Vert v;
-            const int col = back ? perRow - i : i;
-            v.pos = {float(col) * 0.1f, float(r) * 0.1f};
-            const float power = float((col * 7 + r * 3) % 11) / 10.0f;
-            v.out = v.in = {power, 0.0f};
-            v.flag = i == 0 ? 1 : 0;
-            path.verts.append(v);
-            if (i > 0) {
-                const int at = path.verts.size() - 1;
-                path.prims.append({PRIM_LINE, at - 1, at});
-            }
-        }
-    }
-}
+using benchsupport::BuildRaster;
 
 // Writes the job text of the raster over and over; counts lines and heap allocations.
 void RunRasterJob(benchmark::State &state, PathShape &path)

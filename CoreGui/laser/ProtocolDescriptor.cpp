@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "CoreGui/laser/Protocol_GCode.h"
+#include "CoreGui/laser/Protocol_GCode_Generic.h"
 
 #include <QCoreApplication>
 
@@ -90,7 +91,7 @@ const TypeRow kTypes[] = {
          d.autoHomeOffered = true;
          d.autoHomeDefault = false;
      }},
-    {"Custom GCode", ":/res/icons/kerfxpert-square-256.png", {0, 3}, nullptr, nullptr,
+    {"Custom GCode", ":/res/icons/kerfxpert-square-256.png", {0, 3}, &Make<Protocol_GCode_Generic>, nullptr,
      [](ProtocolDescriptor &d) {
          d.autoHomeOffered = true;
          d.autoHomeDefault = false;

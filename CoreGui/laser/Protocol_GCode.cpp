@@ -114,6 +114,18 @@ void Protocol_GCode::LoadDeviceSettings()
         if (UsesSValue())
             profile->GetFloat("S_Scale", sScale);
     }
+    ReadJobKeys();
+    bool negative = false, swap = false;
+    DeviceProfile *current = PrefsAppLink::CurrentDevice();
+    if (current && current->AsyncSerial) {
+        current->GetBool("NegativeWorkspace", negative);
+        current->GetBool("SwapXYOutput", swap);
+    }
+    SetJogAxisMapping(swap, negative);
+}
+
+void Protocol_GCode::ReadJobKeys()
+{
     skipWhite = false;
     rapidSpeed = 0.0f;
     g0ForOverscan = false;
@@ -137,13 +149,6 @@ void Protocol_GCode::LoadDeviceSettings()
             mode = m != 0.0f ? 1 : 0;
     }
     transferMode = mode;
-    bool negative = false, swap = false;
-    DeviceProfile *current = PrefsAppLink::CurrentDevice();
-    if (current && current->AsyncSerial) {
-        current->GetBool("NegativeWorkspace", negative);
-        current->GetBool("SwapXYOutput", swap);
-    }
-    SetJogAxisMapping(swap, negative);
 }
 
 bool Protocol_GCode::Connect()

@@ -4,6 +4,7 @@
 
 #include <QVector>
 
+class CutSetting;
 class PathShape;
 
 // The fixed-dialect G-code back-ends. Each variant differs from its parent by constructor
@@ -27,7 +28,11 @@ public:
     virtual void WritePierce(float power, float ms, QByteArray &out);
     virtual void WriteLaserState(bool on, QByteArray &out, bool force);
     // Dwell without pierce: the beam goes off first when a cut was running.
-    void WriteDwell(float ms, QByteArray &out);
+    virtual void WriteDwell(float ms, QByteArray &out);
+    // A comment line of the job body ("; " text and a line feed).
+    virtual void WriteComment(const QByteArray &text, QByteArray &out);
+    // After the layer line of a new layer or pass.
+    virtual void WriteLayerStart(const CutSetting *, QByteArray &) {}
     // The job text of output paths in cutting order (each with its layer setting).
     void BuildJobFromShapes(const QVector<PathShape *> &shapes, const JobOptions &options,
                             QByteArray &out);
@@ -35,8 +40,11 @@ public:
     void AppendSnapMakerThumbnail(const QVector<PathShape *> &shapes, QByteArray &out) const;
     void WriteJobBody(const QVector<PathShape *> &shapes, const JobOptions &options,
                       float originX, float originY, QByteArray &out);
-    void WriteScanPass(PathShape *path, int first, float floor, float span, Point2 &reached,
-                       QByteArray &out);
+    virtual void WriteScanPass(PathShape *path, int first, float floor, float span,
+                               Point2 &reached, QByteArray &out);
+    // The travel and burn segments of one scan pass, one scan move each.
+    void WriteScanSegments(PathShape *path, int first, float floor, float span,
+                           Point2 &reached, QByteArray &out);
     void WriteClusteredScan(PathShape *path, int first, float floor, float span,
                             Point2 &reached, QByteArray &out);
     void WriteClusteredScanMove(bool laserOn, const Point2 &p, int count, const float *values,
@@ -78,6 +86,14 @@ public:
                    bool absolute) override;
     bool MoveU(float a, float speed, float power, bool absolute) override;
     bool FocusZ(float value) override;
+    // The device's own G-code (start and end scripts) goes into jobs verbatim, so the user
+    // sees it (AskYesNo) before it is first sent; false when the user declines. Asked again
+    // only when the text changes.
+    bool ConfirmDeviceScripts();
+    // That G-code as shown to the user; empty when the device has none.
+    virtual QString DeviceScriptListing();
+    // Built jobs are refused (2) while the device's scripts are not accepted.
+    int SendJob(const QByteArray &bytes, bool fromFile, bool command) override;
     // Polls the reported position every 50 ms until it is within tolerance of the target.
     bool WaitForPosition(float x, float y, float tolerance, int timeoutMs);
 
@@ -115,6 +131,9 @@ protected:
     // units) share the speed by their length on the cylinder surface.
     float RotaryFeed(double u, double g) const;
     void ReadSerialProfileSettings();
+    // The keys every G-code device reads for its jobs: white skipping, overscan, jog
+    // command, clustering, forced S words, Z optimisation, home on start-up, transfer mode.
+    void ReadJobKeys();
     // tolerant: a Z within the coordinate tolerance counts as no move.
     bool BeginZMove(float z, bool tolerant, double &value, QByteArray &out);
     void FinishZMove(float z, double value, QByteArray &out);
@@ -127,6 +146,15 @@ protected:
     void StoreBaudRate(int rate);
     float ProfileSMax();
     void StoreSMax(float value);
+    // The output paths of a plan, and the union of their bounds.
+    static QVector<PathShape *> PlanPaths(const CutPlan *plan);
+    static Rect2 PathBounds(const QVector<PathShape *> &shapes);
+    // Rotary axis, circumference and scale of a job or frame (off: Y and scale 1).
+    void SetRotaryFromOptions(const JobOptions &options);
+    // Asks the controller where the head is (query) and makes that the finish position,
+    // asking first when it lies outside the work area; context: the question's translation.
+    bool SetFinishPositionFromQuery(const QByteArray &query, const char *context);
+    QString approvedScripts; // the device G-code the user has seen and accepted
     // The frame text of a closed outline, sent as one command.
     bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
                    float power, bool wait, bool tight);
@@ -174,6 +202,11 @@ public:
     bool ZeroWorkOffset(int axis) override;
     bool AdjustSpeedOverride(int step) override;
     bool AdjustPowerOverride(int step) override;
+    void GetMachineSettingsTable(MachineSettingTable &table) override;
+    bool ReadMachineSettings(MachineSettingValues &values) override;
+    bool WriteMachineSettings(const MachineSettingValues &values) override;
+    bool GetMotionParams(MotionSimParams &params) override;
+    QMap<char, qint32> GetAxisStepSettings(const MachineSettingValues &values) override;
 };
 
 class Protocol_GRBL_LPC : public Protocol_GRBL
@@ -257,6 +290,11 @@ public:
     void WriteZMove(float z, QByteArray &out) override;
     void WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out,
                        bool blankAsRapid) override;
+    void GetMachineSettingsTable(MachineSettingTable &table) override;
+    bool ReadMachineSettings(MachineSettingValues &values) override;
+    // Every changed group goes out; the settings are stored ("M500") only when the
+    // controller took all of them. False when it refused one.
+    bool WriteMachineSettings(const MachineSettingValues &values) override;
 
     bool useM3 = false;
     bool inlinePower = false;
@@ -351,7 +389,24 @@ protected:
     float StepTolerance() override { return 0.005f; }
 };
 
+// The job header's name of an origin mode ("current position", "user origin", ...).
+const char *OriginModeText(int mode);
+inline bool SamePoint(const Point2 &a, const Point2 &b) { return a.x == b.x && a.y == b.y; }
+
 // Extends a cluster of equal sub-segments in a straight run by one segment at a power;
 // false when the segment cannot join it (the caller writes the cluster and starts anew).
 bool AddToCluster(int &count, float *values, Point2 &unit, const Point2 &newPoint,
                   const Point2 &previousPoint, float power, int clusterSize);
+
+// The settings tables and value conversions of the GRBL and Marlin families.
+void GetGrblMachineSettingsTable(MachineSettingTable &table);
+void GetMarlinMachineSettingsTable(MachineSettingTable &table);
+// "$n=value" replies (number -> value) as the table's values, bit rows included.
+void GrblSettingsToValues(const QMap<int, float> &settings, MachineSettingValues &values);
+// The "$n=value" lines that write the changed values, the homing cycle ($22) first.
+QList<QByteArray> GrblSettingLines(const MachineSettingValues &changed);
+// An "M503" report as the table's values; id 1 holds the unit type.
+void MarlinReportToValues(const QByteArray &report, MachineSettingValues &values);
+// One "M92", "M201" ... line per group with a changed value.
+QList<QByteArray> MarlinSettingLines(const MachineSettingValues &changed, int decimals,
+                                     const Protocol_GCode_Base &writer);

@@ -5,6 +5,7 @@
 #include "core/base/DisplayUnits.h"
 #include "core/device/DeviceProfile.h"
 #include "core/geometry/DebugFlag.h"
+#include "core/platform/AskYesNo.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -43,20 +44,58 @@ bool Protocol_GCode::GetUserOrigin(float &x, float &y)
     return true;
 }
 
+QString Protocol_GCode::DeviceScriptListing()
+{
+    QString listing, script;
+    for (const char *key : {"StartGCode", "EndGCode"}) {
+        if (profile && profile->GetString(key, script) && !script.isEmpty())
+            listing += QStringLiteral("%1:\n%2\n\n").arg(QLatin1String(key), script);
+    }
+    return listing;
+}
+
+bool Protocol_GCode::ConfirmDeviceScripts()
+{
+    const QString listing = DeviceScriptListing();
+    if (listing.isEmpty() || listing == approvedScripts)
+        return true;
+    const QString text = QCoreApplication::translate("Protocol",
+        "This device sends this G-code to the laser exactly as written:\n\n%1Use it?").arg(listing);
+    if (!AskYesNo(QCoreApplication::translate("Protocol", "Device G-code"), text, true, false))
+        return false;
+    approvedScripts = listing;
+    return true;
+}
+
+int Protocol_GCode::SendJob(const QByteArray &bytes, bool fromFile, bool command)
+{
+    // A job read from a file is the file's text, not the device's scripts.
+    if (!command && !fromFile && !ConfirmDeviceScripts()) {
+        PostMessage(QCoreApplication::translate("Protocol", "The device's G-code was not accepted; the job was not sent"), 2);
+        return 2;
+    }
+    return Protocol_GCode_Base::SendJob(bytes, fromFile, command);
+}
+
 bool Protocol_GCode::SetFinishPositionHere()
+{
+    return SetFinishPositionFromQuery(GetPositionQuery(), "Protocol");
+}
+
+bool Protocol_GCode::SetFinishPositionFromQuery(const QByteArray &query, const char *context)
 {
     if (!Ready())
         return false;
-    if (!SendCommandWithTimeout(GetPositionQuery(), true))
+    if (!SendCommandWithTimeout(query, true))
         return false;
     const float x = reportedX, y = reportedY;
     const float w = profile ? profile->Width : 0.0f, h = profile ? profile->Height : 0.0f;
     if (x < 0.0f || x > w || y < 0.0f || y > h) {
-        const QString text = QCoreApplication::translate("Protocol",
+        const QString text = QCoreApplication::translate(context,
             "The current position (%1 x, %2 y) is outside the workspace.  Are you sure?")
             .arg(double(x)).arg(double(y));
         if (!ShowMessageBoxForProtocol(
-                QCoreApplication::translate("Protocol", "Coordinate out of bounds"), text, true,
+                QCoreApplication::translate(context, "Coordinate out of bounds"), text, true,
                 false))
             return false;
     }

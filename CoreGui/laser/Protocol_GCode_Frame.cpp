@@ -40,17 +40,7 @@ bool Protocol_GCode::SendFrame(const QVector<Point2> &points, const JobOptions &
             qy = reportedY;
         }
     }
-    if (options.rotaryOn) {
-        rotaryOn = true;
-        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < 5
-            ? axisLetters.at(options.rotaryAxis) : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = options.rotarySteps / rotaryCircumference;
-    } else {
-        rotaryOn = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
+    SetRotaryFromOptions(options);
     relativeMode = false;
     QByteArray out = "G00 G17 G40 ";
     motionKind = 0;

@@ -47,18 +47,51 @@ bool Protocol_GCode::GenerateCuts(CutPlan *plan, const JobOptions &options, QByt
 {
     if (!plan)
         return false;
+    BuildJobFromShapes(PlanPaths(plan), options, out);
+    return true;
+}
+
+QVector<PathShape *> Protocol_GCode::PlanPaths(const CutPlan *plan)
+{
     QVector<PathShape *> paths;
     paths.reserve(int(plan->output.size()));
     for (Shape *shape : plan->output)
         if (shape && shape->Type() == Shape::Type_Path)
             paths.append(static_cast<PathShape *>(shape));
-    BuildJobFromShapes(paths, options, out);
-    return true;
+    return paths;
 }
 
-namespace {
+Rect2 Protocol_GCode::PathBounds(const QVector<PathShape *> &shapes)
+{
+    Rect2 bounds;
+    bool any = false;
+    for (PathShape *s : shapes) {
+        const Rect2 &b = s->Bounds();
+        if (any)
+            Rect2::Unite(bounds, b);
+        else
+            bounds = b;
+        any = true;
+    }
+    return bounds;
+}
 
-const char *ModeText(int mode)
+void Protocol_GCode::SetRotaryFromOptions(const JobOptions &options)
+{
+    if (options.rotaryOn) {
+        rotaryOn = true;
+        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < axisLetters.size()
+            ? axisLetters.at(options.rotaryAxis) : 'Y';
+        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
+        rotaryScale = options.rotarySteps / rotaryCircumference;
+    } else {
+        rotaryOn = false;
+        rotaryLetter = 'Y';
+        rotaryScale = 1.0f;
+    }
+}
+
+const char *OriginModeText(int mode)
 {
     switch (mode) {
     case 0: return "current position";
@@ -68,7 +101,8 @@ const char *ModeText(int mode)
     }
 }
 
-bool SamePoint(const Point2 &a, const Point2 &b) { return a.x == b.x && a.y == b.y; }
+namespace {
+
 
 bool Agrees(double a, double b) { return std::fabs(a - b) <= 0.002; }
 
@@ -130,32 +164,13 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     if (clustering && thread)
         clusterSize = thread->clusterSize;
     out.reserve(out.size() + (1 << 20));
-    if (options.rotaryOn) {
-        rotaryOn = true;
-        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < 5
-            ? "XYZAB"[options.rotaryAxis] : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = options.rotarySteps / rotaryCircumference;
-    } else {
-        rotaryOn = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
+    SetRotaryFromOptions(options);
     float originX = options.originX, originY = options.originY;
     if (profile && profile->EnableProcessOffset) {
         originX -= profile->ProcessOffsetX;
         originY -= profile->ProcessOffsetY;
     }
-    Rect2 bounds;
-    bool any = false;
-    for (PathShape *s : shapes) {
-        const Rect2 &b = s->Bounds();
-        if (any)
-            Rect2::Unite(bounds, b);
-        else
-            bounds = b;
-        any = true;
-    }
+    const Rect2 bounds = PathBounds(shapes);
     float bx = bounds.x, by = bounds.y;
     if (options.startFrom == 0) {
         bx -= originX;
@@ -185,7 +200,7 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     out += "\n; ";
     out += GetName().toUtf8();
     out += " device profile, ";
-    out += ModeText(mode);
+    out += OriginModeText(mode);
     out += "\n; Bounds: X";
     AppendNumber(bx, 2, out);
     out += " Y";
@@ -223,6 +238,13 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
         // The inserted number must count its own line feeds too: it has none.
         out.insert(countMark, count);
     }
+}
+
+void Protocol_GCode::WriteComment(const QByteArray &text, QByteArray &out)
+{
+    out += "; ";
+    out += text;
+    out += '\n';
 }
 
 void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
@@ -282,15 +304,15 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
         }
         const SubLayer sub = cs->PrimaryCopy();
         if (cs != previous) {
-            out += "; ";
-            out += cs->TypeName().toUtf8();
-            out += " @ ";
-            AppendNumber(sub.speed * SpeedUnitScale, coordDecimals, out);
-            out += ' ';
-            out += SpeedUnitLabel.toUtf8();
-            out += ", ";
-            AppendNumber(sub.maxPower, 1, out);
-            out += "% power\n";
+            QByteArray line = cs->TypeName().toUtf8();
+            line += " @ ";
+            AppendNumber(sub.speed * SpeedUnitScale, coordDecimals, line);
+            line += ' ';
+            line += SpeedUnitLabel.toUtf8();
+            line += ", ";
+            AppendNumber(sub.maxPower, 1, line);
+            line += "% power";
+            WriteComment(line, out);
             out += GetAirAssistCommand(sub.runBlower);
             previous = cs;
         }
@@ -337,15 +359,15 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
             if (options.resume && si == options.resumeShape && t < options.resumePass)
                 continue;
             if (cs != lastPassLayer || t != lastPass) {
-                out += "; Layer ";
-                out += cs->name.toUtf8();
+                QByteArray line = "Layer " + cs->name.toUtf8();
                 if (sub.numPasses > 1) {
-                    out += " Pass ";
-                    out += QByteArray::number(t + 1);
-                    out += " of ";
-                    out += QByteArray::number(sub.numPasses);
+                    line += " Pass ";
+                    line += QByteArray::number(t + 1);
+                    line += " of ";
+                    line += QByteArray::number(sub.numPasses);
                 }
-                out += '\n';
+                WriteComment(line, out);
+                WriteLayerStart(cs, out);
                 lastPassLayer = cs;
                 lastPass = t;
             }
@@ -413,8 +435,6 @@ void Protocol_GCode::WriteScanPass(PathShape *path, int first, float floor, floa
 {
     if (!relativeMode)
         out += "G91\n";
-    const auto &prims = path->prims;
-    const auto &verts = path->verts;
     const CutSetting *cs = path->cutSetting;
     if (clustering && cs && cs->IsImage() && !cs->usePen) {
         WriteClusteredScan(path, first, floor, span, reached, out);
@@ -422,6 +442,16 @@ void Protocol_GCode::WriteScanPass(PathShape *path, int first, float floor, floa
             out += "G90\n";
         return;
     }
+    WriteScanSegments(path, first, floor, span, reached, out);
+    if (!relativeMode)
+        out += "G90\n";
+}
+
+void Protocol_GCode::WriteScanSegments(PathShape *path, int first, float floor, float span,
+                                       Point2 &reached, QByteArray &out)
+{
+    const auto &prims = path->prims;
+    const auto &verts = path->verts;
     bool afterMarker = false;
     for (int k = first; k < prims.size(); ++k) {
         const Vert &s = verts[prims[k].start];
@@ -439,8 +469,6 @@ void Protocol_GCode::WriteScanPass(PathShape *path, int first, float floor, floa
         WriteScanMove(true, e.pos, out, false);
         reached = e.pos;
     }
-    if (!relativeMode)
-        out += "G90\n";
 }
 
 void Protocol_GCode::WriteClusteredScan(PathShape *path, int first, float floor, float span,

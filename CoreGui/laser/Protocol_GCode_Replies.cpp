@@ -188,7 +188,8 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
             idleReported = true;
     } else if (line.startsWith("X:")
                && (owner->GetName() == QLatin1String("Marlin")
-                   || owner->GetName() == QLatin1String("SnapMaker"))) {
+                   || owner->GetName() == QLatin1String("SnapMaker")
+                   || (owner->IsTemplateDriven() && dynamic_cast<Protocol_GCode_Thread_Marlin *>(this)))) {
         ParseStatus(line);
     } else if (line.startsWith('[')) {
         if (line == "[MSG:Reset to continue]") {

@@ -44,6 +44,13 @@ void Protocol_GCode_Thread::AppendRealtime(char byte)
     realtimeQueue.append(byte);
 }
 
+void Protocol_GCode_Thread::StartCollecting()
+{
+    QMutexLocker lock(&dataMutex);
+    collected.clear();
+    collectReplies = true;
+}
+
 QByteArray Protocol_GCode_Thread::CollectedReplies()
 {
     QMutexLocker lock(&dataMutex);

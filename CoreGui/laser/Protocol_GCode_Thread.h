@@ -50,6 +50,8 @@ public:
     std::atomic<bool> collectReplies{false};
     std::atomic<bool> m100Mode{false};
 
+    // Empties the collected reply text and collects the replies up to the next ok or error.
+    void StartCollecting();
     QByteArray CollectedReplies();
     QMap<int, float> ControllerSettings();
 

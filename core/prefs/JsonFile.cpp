@@ -20,50 +20,46 @@ QString Tr(const char *text)
     return QCoreApplication::translate("JsonFile", text);
 }
 
-// False for variants with no JSON form; those are left out of the document.
-bool ToJsonValue(const QVariant &v, QJsonValue &out);
+} // namespace
 
-QJsonObject ToObject(const QVariantMap &map)
+QJsonObject JsonFile::MapToObject(const QVariantMap &map)
 {
     QJsonObject obj;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        QJsonValue value;
-        if (ToJsonValue(it.value(), value))
+        bool accepted = false;
+        const QJsonValue value = VariantToValue(it.value(), accepted);
+        if (accepted)
             obj.insert(it.key(), value);
     }
     return obj;
 }
 
-QJsonArray ToArray(const QVariantList &list)
+QJsonArray JsonFile::ListToArray(const QVariantList &list)
 {
     QJsonArray arr;
     for (const QVariant &el : list) {
-        QJsonValue value;
-        if (ToJsonValue(el, value))
+        bool accepted = false;
+        const QJsonValue value = VariantToValue(el, accepted);
+        if (accepted)
             arr.append(value);
     }
     return arr;
 }
 
-bool ToJsonValue(const QVariant &v, QJsonValue &out)
+QJsonValue JsonFile::VariantToValue(const QVariant &v, bool &accepted)
 {
+    accepted = true;
     switch (v.userType()) {
-    case QMetaType::UnknownType:
     case QMetaType::Nullptr:
-        out = QJsonValue(QJsonValue::Null);
-        return true;
+        return QJsonValue(QJsonValue::Null);
     case QMetaType::QVariantMap:
-        out = ToObject(v.toMap());
-        return true;
+        return MapToObject(v.toMap());
     case QMetaType::QVariantList:
-        out = ToArray(v.toList());
-        return true;
+        return ListToArray(v.toList());
     case QMetaType::QStringList:
-        out = QJsonArray::fromStringList(v.toStringList());
-        return true;
+        return QJsonArray::fromStringList(v.toStringList());
     case QMetaType::Bool:
-        out = v.toBool();
-        return true;
+        return v.toBool();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -73,66 +69,56 @@ bool ToJsonValue(const QVariant &v, QJsonValue &out)
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-        out = QJsonValue(v.toLongLong());
-        return true;
+        return QJsonValue(v.toLongLong());
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong u = v.toULongLong();
         if (u <= qulonglong(std::numeric_limits<qint64>::max()))
-            out = QJsonValue(qint64(u));
-        else
-            out = QJsonValue(double(u));
-        return true;
+            return QJsonValue(qint64(u));
+        return QJsonValue(double(u));
     }
     case QMetaType::Double:
-        out = v.toDouble();
-        return true;
+        return v.toDouble();
     case QMetaType::Float:
-        out = double(v.toFloat());
-        return true;
+        return double(v.toFloat());
     case QMetaType::QString:
-        out = v.toString();
-        return true;
+        return v.toString();
     default:
-        return false;
+        accepted = false;
+        return QJsonValue(QJsonValue::Null);
     }
 }
 
-// Objects and arrays recursively; numbers always as double.
-QVariant FromJsonValue(const QJsonValue &v);
-
-QVariantMap FromObject(const QJsonObject &obj)
+QVariantMap JsonFile::ObjectToVariant(const QJsonObject &obj)
 {
     QVariantMap map;
     for (auto it = obj.constBegin(); it != obj.constEnd(); ++it)
-        map.insert(it.key(), FromJsonValue(it.value()));
+        map.insert(it.key(), ValueToVariant(it.value()));
     return map;
 }
 
-QVariantList FromArray(const QJsonArray &arr)
+QVariantList JsonFile::ArrayToVariant(const QJsonArray &arr)
 {
     QVariantList list;
     list.reserve(arr.size());
     for (const QJsonValue &el : arr)
-        list.append(FromJsonValue(el));
+        list.append(ValueToVariant(el));
     return list;
 }
 
-QVariant FromJsonValue(const QJsonValue &v)
+QVariant JsonFile::ValueToVariant(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::Object:
-        return FromObject(v.toObject());
+        return ObjectToVariant(v.toObject());
     case QJsonValue::Array:
-        return FromArray(v.toArray());
+        return ArrayToVariant(v.toArray());
     case QJsonValue::Double:
         return v.toDouble();
     default:
         return v.toVariant();
     }
 }
-
-} // namespace
 
 JsonFile::JsonFile(const QVariantMap &root) : Root(root) {}
 
@@ -146,9 +132,9 @@ JsonFile::~JsonFile() = default;
 QVariant JsonFile::FromDocument(const QJsonDocument &doc)
 {
     if (doc.isObject())
-        return FromObject(doc.object());
+        return ObjectToVariant(doc.object());
     if (doc.isArray())
-        return FromArray(doc.array());
+        return ArrayToVariant(doc.array());
     return QVariant();
 }
 
@@ -156,9 +142,9 @@ QJsonDocument JsonFile::ToDocument(const QVariant &root)
 {
     switch (root.userType()) {
     case QMetaType::QVariantMap:
-        return QJsonDocument(ToObject(root.toMap()));
+        return QJsonDocument(MapToObject(root.toMap()));
     case QMetaType::QVariantList:
-        return QJsonDocument(ToArray(root.toList()));
+        return QJsonDocument(ListToArray(root.toList()));
     case QMetaType::QStringList:
         return QJsonDocument(QJsonArray::fromStringList(root.toStringList()));
     default:

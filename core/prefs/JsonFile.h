@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -37,6 +40,15 @@ public:
     static QJsonDocument ToDocument(const QVariant &root);
     // The JSON text of a map or list (indented or compact); empty for any other value.
     static QString ToJsonText(const QVariant &root, bool indented);
+
+    // One value each way. Objects and arrays convert recursively; a variant with no JSON
+    // form gives null with accepted false, and maps and lists leave it out.
+    static QVariant ValueToVariant(const QJsonValue &value);
+    static QVariantMap ObjectToVariant(const QJsonObject &object);
+    static QVariantList ArrayToVariant(const QJsonArray &array);
+    static QJsonValue VariantToValue(const QVariant &value, bool &accepted);
+    static QJsonObject MapToObject(const QVariantMap &map);
+    static QJsonArray ListToArray(const QVariantList &list);
 
     QVariant Root;
     QString Path;

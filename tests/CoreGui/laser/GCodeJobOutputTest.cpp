@@ -6,6 +6,7 @@
 #include "core/document/CutSetting.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
+#include "tests/CoreGui/laser/GCodeTestShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,7 @@
 
 namespace {
 
-PathShape *Square(CutSetting *cs, float x, float y, float side)
-{
-    auto *p = new PathShape;
-    p->AddLine({x, y}, {x + side, y});
-    p->AddLine({x + side, y}, {x + side, y + side});
-    p->AddLine({x + side, y + side}, {x, y + side});
-    p->AddLine({x, y + side}, {x, y});
-    p->cutSetting = cs;
-    return p;
-}
+using kxtest::Square;
 
 } // namespace
 

@@ -268,3 +268,36 @@ TEST(JsonFile, JsonTextIndentedOrCompact)
         EXPECT_TRUE(doc.ToJsonText(true).isEmpty());
     }
 }
+
+TEST(JsonFile, ValueConversionEachWay)
+{
+    JsonFile file{QVariantMap()};
+    ASSERT_TRUE(file.Parse("[1, true, \"s\"]"));
+    const QVariantList list = file.Root.toList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].userType(), int(QMetaType::Double));
+    EXPECT_EQ(list[1].userType(), int(QMetaType::Bool));
+    EXPECT_EQ(list[2].userType(), int(QMetaType::QString));
+
+    bool accepted = true;
+    EXPECT_TRUE(JsonFile::VariantToValue(QVariant(), accepted).isNull());
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(JsonFile::VariantToValue(QVariant::fromValue(nullptr), accepted).isNull());
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(JsonFile::VariantToValue(QVariant(quint64(1) << 63), accepted).toDouble(), 9223372036854775808.0);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(JsonFile::VariantToValue(QVariant(0.1f), accepted).toDouble(), double(0.1f));
+
+    const QVariantMap map{{"bytes", QByteArray("x")}, {"empty", QVariant()}, {"n", -5ll}};
+    EXPECT_EQ(JsonFile::MapToObject(map), (QJsonObject{{"n", -5}}));
+    EXPECT_EQ(JsonFile::ListToArray({1, QByteArray("x"), 2}), (QJsonArray{1, 2}));
+
+    // A map in a list in a map keeps its shape through writing and reading.
+    const QVariantMap nested{{"a", QVariantList{QVariantMap{{"b", 2}}, 3}}};
+    const QVariantMap back = JsonFile::ObjectToVariant(JsonFile::MapToObject(nested));
+    const QVariantList inner = back.value("a").toList();
+    ASSERT_EQ(inner.size(), 2);
+    EXPECT_EQ(inner[0].toMap().value("b").userType(), int(QMetaType::Double));
+    EXPECT_EQ(inner[0].toMap().value("b").toDouble(), 2.0);
+    EXPECT_EQ(inner[1].toDouble(), 3.0);
+}

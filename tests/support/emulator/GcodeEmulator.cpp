@@ -9,12 +9,15 @@
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
 //                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
 //                     [--build-info LINES] [--sync-words W,W,...] [--home-moves N]
-//                     [--busy-every MS]
+//                     [--busy-every MS] [--no-setting N]...
 // --build-info replaces the "[OPT:...]" answer to "$I" (lines split at line feeds).
 // --sync-words: with --planner, a line holding one of these words (such as M5 or G4) is
 // acknowledged only once every move before it is done, as GRBL does for such commands.
 // --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
 // --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
+// GRBL keeps its "$n" settings: "$$" lists them, "$n=v" writes a known one (logged as
+// "SET $n=v"), --no-setting leaves $N out. Marlin keeps M92, M201 and M203 to M206: M503
+// reports them, M500 logs "STORE", M114 tells the position.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -68,6 +71,7 @@ struct Options
     std::vector<std::string> syncWords;
     int homeMoves = 0;
     int busyEvery = 0;
+    std::vector<int> missingSettings;
 };
 
 class Emulator
@@ -77,10 +81,21 @@ public:
     {
         if (!opt.log.empty())
             log = std::fopen(opt.log.c_str(), "w");
-        settings = {{0, 10}, {1, 25}, {10, 1}, {11, 0.01}, {12, 0.002}, {13, 0}, {20, 0},
-                    {21, 0}, {22, 0}, {30, 1000}, {31, 0}, {32, 1}, {100, 80}, {101, 80},
-                    {110, 6000}, {111, 6000}, {120, 1000}, {121, 1000}, {130, 400},
-                    {131, 300}};
+        // GRBL 1.1's settings as a stock machine reports them.
+        settings = {{0, 10},    {1, 25},     {2, 0},      {3, 0},      {4, 0},     {5, 0},
+                    {6, 0},     {10, 1},     {11, 0.01},  {12, 0.002}, {13, 0},    {20, 0},
+                    {21, 0},    {22, 0},     {23, 0},     {24, 25},    {25, 500},  {26, 250},
+                    {27, 1},    {30, 1000},  {31, 0},     {32, 1},     {100, 80},  {101, 80},
+                    {102, 250}, {110, 6000}, {111, 6000}, {112, 500},  {120, 1000},
+                    {121, 1000}, {122, 10},  {130, 400},  {131, 300},  {132, 200}};
+        marlin = {{"M92", {{'X', 80}, {'Y', 80}, {'Z', 400}}},
+                  {"M201", {{'X', 3000}, {'Y', 3000}, {'Z', 100}}},
+                  {"M203", {{'X', 300}, {'Y', 300}, {'Z', 5}}},
+                  {"M204", {{'P', 3000}, {'T', 3000}}},
+                  {"M205", {{'B', 20000}, {'S', 0}, {'T', 0}, {'J', 0.08}}},
+                  {"M206", {{'X', 0}, {'Y', 0}, {'Z', 0}}}};
+        for (int n : opt.missingSettings)
+            settings.erase(n);
     }
     ~Emulator()
     {
@@ -388,6 +403,8 @@ private:
         }
         if (line[0] == '$')
             return Settings(line);
+        if (opt.dialect == Dialect::Marlin && MarlinSettings(line))
+            return true;
         if (state == State::Alarm) {
             Write("error:9");
             return true;
@@ -452,8 +469,65 @@ private:
                 Write("error:3");
                 return true;
             }
-            settings[std::atoi(line.c_str() + 1)] = std::atof(line.c_str() + eq + 1);
+            const int number = std::atoi(line.c_str() + 1);
+            if (!settings.count(number)) {
+                Write("error:3");
+                return true;
+            }
+            settings[number] = std::atof(line.c_str() + eq + 1);
+            Log("SET %s\n", line);
         }
+        Write("ok");
+        return true;
+    }
+
+    // Marlin's settings codes: M92, M201, M203 to M206 set words, M503 reports them all,
+    // M500 stores them; M114 reports the position. False for any other line.
+    bool MarlinSettings(const std::string &line)
+    {
+        size_t end = 1;
+        while (end < line.size() && std::isdigit(uchar(line[end])))
+            ++end;
+        const std::string code = line.substr(0, end);
+        if (code == "M503") {
+            Write("echo:; Linear Units:");
+            Write("echo:  G21 ; (mm)");
+            for (const auto &group : marlin) {
+                std::string text = "echo:  " + group.first;
+                for (const auto &w : group.second) {
+                    char t[48];
+                    std::snprintf(t, sizeof t, " %c%.2f", w.first, w.second);
+                    text += t;
+                }
+                Write(text);
+            }
+            Write("ok");
+            return true;
+        }
+        if (code == "M114") {
+            char t[96];
+            std::snprintf(t, sizeof t, "X:%.2f Y:%.2f Z:0.00 E:0.00 Count X:0 Y:0 Z:0", x, y);
+            Write(t);
+            Write("ok");
+            return true;
+        }
+        if (code == "M500") {
+            Log("STORE%s\n", "");
+            Write("echo:Settings Stored (612 bytes; crc 12345)");
+            Write("ok");
+            return true;
+        }
+        auto group = marlin.find(code);
+        if (group == marlin.end())
+            return false;
+        for (size_t i = end; i < line.size();) {
+            const char letter = line[i++];
+            const size_t start = i;
+            while (i < line.size() && (std::isdigit(uchar(line[i])) || line[i] == '.' || line[i] == '-'))
+                ++i;
+            group->second[letter] = std::atof(line.substr(start, i - start).c_str());
+        }
+        Log("SET %s\n", line);
         Write("ok");
         return true;
     }
@@ -510,6 +584,7 @@ private:
     int motion = 0;
     bool spindle = false, laserMode = false, laserOn = false;
     std::map<int, double> settings;
+    std::map<std::string, std::map<char, double>> marlin;
 };
 
 } // namespace
@@ -534,6 +609,8 @@ int main(int argc, char **argv)
             opt.greeting = value;
         else if (key == "--vanish-at")
             opt.vanishAt = std::atol(value.c_str());
+        else if (key == "--no-setting")
+            opt.missingSettings.push_back(std::atoi(value.c_str()));
         else if (key == "--busy-every")
             opt.busyEvery = std::atoi(value.c_str());
         else if (key == "--home-moves")
