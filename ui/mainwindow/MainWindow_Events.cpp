@@ -137,6 +137,8 @@ void MainWindow::timerEvent(QTimerEvent *event)
     if (event->timerId() == statusTimer) {
         DrainMessages();
         readCommandData();
+        // A crash keeps the log's last lines.
+        FlushDebugLog();
         return;
     }
     QMainWindow::timerEvent(event);
