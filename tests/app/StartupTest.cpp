@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QDateTime>
+#include <QImage>
+#include <QSet>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -153,7 +155,7 @@ TEST(Startup, DebugLinesReachTheLogWhileTheProgramRuns)
 TEST(Startup, ASecondCopyHandsItsFileToTheFirstAndExits)
 {
     const QString home = kxtest::MakeTempFolder("start-handoff");
-    RunningProgram first(home, {});
+    RunningProgram first(home, {"-d"});
     ASSERT_TRUE(first.WaitShown());
     QFile svg(home + "/drop.svg");
     ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
@@ -163,6 +165,13 @@ TEST(Startup, ASecondCopyHandsItsFileToTheFirstAndExits)
     const ProgramRun second = Start(home, {"drop.svg"});
     EXPECT_EQ(second.exitCode, 0) << second.err.constData();
     EXPECT_EQ(first.process.state(), QProcess::Running);
+    QByteArray log;
+    for (int i = 0; i < 40 && !log.contains("Open project:"); ++i) {
+        QThread::msleep(100);
+        log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
+    }
+    EXPECT_TRUE(log.contains("Open project: " + QFileInfo(home + "/drop.svg").absoluteFilePath().toLocal8Bit()))
+        << log.constData();
 }
 
 TEST(Startup, ACrashWritesTheCrashLog)
@@ -184,28 +193,45 @@ TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
 {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     const QString xwd = QStandardPaths::findExecutable("xwd");
-    if (xvfb.isEmpty() || xwd.isEmpty())
-        GTEST_SKIP() << "Xvfb or xwd is not installed (packages xvfb, x11-apps)";
+    const QString topnm = QStandardPaths::findExecutable("xwdtopnm");
+    if (xvfb.isEmpty() || xwd.isEmpty() || topnm.isEmpty())
+        GTEST_SKIP() << "Xvfb, xwd or xwdtopnm is not installed (packages xvfb, x11-apps, netpbm)";
     QProcess server;
     server.start(xvfb, {":97", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
     ASSERT_TRUE(server.waitForStarted());
     QThread::msleep(500);
+    const QByteArray display = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":97");
     const QString home = kxtest::MakeTempFolder("start-xvfb");
+    QImage shot;
     {
         RunningProgram run(home, {"--forcenew"}, "xcb");
         ASSERT_TRUE(run.WaitShown());
-        QThread::msleep(500);
-        const QString shot = QStringLiteral(KX_APP_BIN_DIR "/../mainwindow-screenshot.xwd");
-        QProcess grab;
-        grab.start(xwd, {"-root", "-silent", "-display", ":97", "-out", shot});
-        ASSERT_TRUE(grab.waitForFinished(10000));
-        EXPECT_EQ(grab.exitCode(), 0);
-        EXPECT_GT(QFileInfo(shot).size(), 100000);
+        QThread::msleep(800);
         EXPECT_EQ(run.process.state(), QProcess::Running);
+        QProcess grab;
+        grab.setStandardOutputFile(home + "/shot.xwd");
+        grab.start(xwd, {"-root", "-silent", "-display", ":97"});
+        ASSERT_TRUE(grab.waitForFinished(10000));
+        QProcess convert;
+        convert.setStandardInputFile(home + "/shot.xwd");
+        convert.start(topnm, QStringList());
+        ASSERT_TRUE(convert.waitForFinished(10000));
+        shot.loadFromData(convert.readAllStandardOutput(), "PPM");
     }
+    qputenv("DISPLAY", display);
     server.kill();
     server.waitForFinished();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(1280, 800));
+    // Kept beside the build's programs as an artifact.
+    EXPECT_TRUE(shot.save(QStringLiteral(KX_APP_BIN_DIR "/../mainwindow-screenshot.png")));
+    // A window was drawn: the screen is not one colour.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 16)
+        for (int x = 0; x < shot.width(); x += 16)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 3);
 }
 
 TEST(Startup, AskedRegistrationNamesTheRunningProgram)

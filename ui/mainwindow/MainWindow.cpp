@@ -11,7 +11,9 @@
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
+#include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
+#include "core/prefs/PrefsAppLink.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoDeleteShapes.h"
@@ -103,6 +105,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetAskYesNoHandler(AskYesNoBox);
     if (LayerTables::Current().vectorCuts.empty())
         LayerTables::Current().Build();
+    // The device's bed, or a common desktop size until a device is chosen.
+    if (ProgramWorkArea().SizeA().x <= 0 || ProgramWorkArea().SizeA().y <= 0) {
+        const DeviceProfile *device = PrefsAppLink::CurrentDevice();
+        const Point2 bed = device && device->Width > 0 && device->Height > 0
+                               ? Point2(device->Width, device->Height)
+                               : Point2(400, 400);
+        ProgramWorkArea().SetSizeB(bed);
+        ProgramWorkArea().SetSizeA(bed);
+    }
 
     for (int i = 0; i < 3; ++i) {
         statusLabels[i] = new QLabel(this);
@@ -169,6 +180,7 @@ void MainWindow::main_first_shown()
 {
     if (DebugLogging)
         qDebug() << "Main window showing";
+    on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
     if (DebugLogging)
         qDebug() << "Show window complete";

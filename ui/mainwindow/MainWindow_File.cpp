@@ -123,6 +123,8 @@ void MainWindow::NewProject()
 bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
 {
     Q_UNUSED(showNotes);
+    if (DebugLogging)
+        qDebug().noquote() << "Open project:" << path;
     // Ask first, but keep the project until the new file is known to be readable.
     if (!PromptSaveOnClose(false))
         return false;
