@@ -122,6 +122,7 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         MainWindow window;
+        window.SetFirstInstance(IsFirstInstance());
         if (DebugLogging)
             qDebug() << "Main window created";
         // The splash stays up at least 1.25 s.

@@ -152,6 +152,7 @@ MainWindow::~MainWindow()
 {
     if (statusTimer)
         killTimer(statusTimer);
+    StopAutoSaveTimer();
     core.SetSelection({});
     ProgramUndoStack().Clear();
     if (CurrentProject() == ownedProject.get())
@@ -182,6 +183,7 @@ void MainWindow::main_first_shown()
         qDebug() << "Main window showing";
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
+    OfferRestore();
     if (DebugLogging)
         qDebug() << "Show window complete";
 }
@@ -223,8 +225,10 @@ bool MainWindow::PromptSaveOnClose(bool dispose)
         if (answer == AnswerSave && !SaveProject(false))
             return false;
     }
-    if (dispose)
+    if (dispose) {
+        DiscardAutoSave();
         DisposeProject();
+    }
     return true;
 }
 

@@ -96,6 +96,21 @@ public:
                           const QString &folder, const QString &defaultName, bool save)>
         chooseFile;
 
+    // --- auto-save ---
+    void StartAutoSaveTimer();
+    void StopAutoSaveTimer();
+    bool AutoSaveTimerRunning() const { return autoSaveTimer != 0; }
+    // Writes the copy and the restore file now.
+    void AutoSave();
+    void DiscardAutoSave();
+    void RemoveRestoreFile();
+    QString AutoSavePath() const;
+    static QString RestoreFilePath();
+    // Offers the copy a restore file names; true when it was loaded.
+    bool OfferRestore();
+    // Only the first copy of the program offers the restore.
+    void SetFirstInstance(bool first) { firstInstance = first; }
+
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
 
@@ -164,4 +179,8 @@ private:
     bool titleModified = false;
     QString titleText;
     qint64 lastSaveTime = 0;
+    int autoSaveTimer = 0;
+    qint64 lastAutoSaveTime = 0;
+    QString untitledAutoSavePath;
+    bool firstInstance = true;
 };

@@ -6,12 +6,14 @@
 #include "core/document/Project.h"
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
+#include "core/prefs/Prefs.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDebug>
 #include <QHostAddress>
 #include <QLabel>
@@ -81,6 +83,7 @@ bool MainWindow::HandleLaserEvent(int code)
     case LE_MaterialHeightChanged:
     case LE_GeometryEdited:
         UpdateWindowTitle(false);
+        StartAutoSaveTimer();
         Canvas().update();
         break;
     case LE_SelectionChanged:
@@ -90,6 +93,7 @@ bool MainWindow::HandleLaserEvent(int code)
         break;
     case LE_ShapePropertiesChanged:
         UpdateWindowTitle(false);
+        StartAutoSaveTimer();
         UpdateClipboardActions();
         Canvas().NotifySelectionChanged();
         Canvas().update();
@@ -101,6 +105,7 @@ bool MainWindow::HandleLaserEvent(int code)
         break;
     case LE_TabsChanged:
         UpdateWindowTitle(true);
+        StartAutoSaveTimer();
         break;
     case LE_OneShotToolFinished:
         SetToolMode(1);
@@ -139,6 +144,17 @@ void MainWindow::timerEvent(QTimerEvent *event)
         readCommandData();
         // A crash keeps the log's last lines.
         FlushDebugLog();
+        return;
+    }
+    if (event->timerId() == autoSaveTimer) {
+        const Project *project = CurrentProject();
+        if (project && project->modified) {
+            if (QApplication::activeModalWidget())
+                lastAutoSaveTime += 10;
+            else if (const Prefs *prefs = Prefs::Singleton(); prefs && prefs->AutoSaveSeconds > 0
+                     && QDateTime::currentSecsSinceEpoch() - lastAutoSaveTime >= prefs->AutoSaveSeconds)
+                AutoSave();
+        }
         return;
     }
     QMainWindow::timerEvent(event);

@@ -146,6 +146,7 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
         };
         // The old project goes only now that the file is readable.
         options.beforeRead = [this] {
+            DiscardAutoSave();
             DisposeProject();
             ApplyDefaultLayers();
         };
@@ -180,6 +181,7 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
         }
         current->ApplyMirror();
     } else {
+        DiscardAutoSave();
         DisposeProject();
         NewProject();
         if (!ImportFile(path, WorkAreaCentre(), false, true)) {
@@ -244,6 +246,7 @@ bool MainWindow::SaveProjectAs(const QString &path)
         return false;
     const QFileInfo info(path);
     Prefs *prefs = Prefs::Singleton();
+    StopAutoSaveTimer();
     if (prefs)
         prefs->LastProjectPath = info.absolutePath();
 
@@ -266,12 +269,14 @@ bool MainWindow::SaveProjectAs(const QString &path)
         }
     }
     QString error;
+    const QString previousCopy = AutoSavePath();
     const QString previousName = project->filePath;
     project->filePath = path;
     if (!SaveProjectFile(*project, path, &error)) {
         project->filePath = previousName;
         qWarning().noquote() << error;
         ShowMessage(tr("Save failed"), tr("%1 encountered an error when saving '%2'").arg(Product(), path));
+        StartAutoSaveTimer();
         return false;
     }
     if (prefs)
@@ -279,6 +284,9 @@ bool MainWindow::SaveProjectAs(const QString &path)
     if (!backup.isEmpty() && !QFile::remove(backup))
         ShowMessage(tr("Couldn't remove backup"),
                     tr("%1 was unable to remove the backup file '%2'").arg(Product(), backup));
+    DiscardAutoSave();
+    if (!previousCopy.isEmpty() && previousCopy != path)
+        QFile::remove(previousCopy);
     lastSaveTime = QDateTime::currentSecsSinceEpoch();
     PostMessage(tr("Project file saved as %1.").arg(info.completeBaseName()), StatusLine);
     if (prefs) {

@@ -292,3 +292,123 @@ TEST(MainWindow, RecentProjectsMenuShowsAtMost24WithAccelerators)
     EXPECT_EQ(actions[0]->text(), "&1 | /p/f29.kxpt");
     EXPECT_EQ(actions[9]->text(), "10 | /p/f20.kxpt");
 }
+
+TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash)
+{
+    WindowRig rig;
+    const QString project = rig.folder + "/sign.final.kxpt2";
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->SaveProjectAs(project));
+    EXPECT_FALSE(rig.window->AutoSaveTimerRunning()); // a save leaves it stopped
+    rig.window->Form().actionDuplicate->trigger();     // a change starts it
+    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    rig.window->AutoSave();
+    const QString copy = rig.folder + "/sign.final_backup.kxpt2";
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(kxtest::ReadFileBytes(MainWindow::RestoreFilePath()), (project + "\n" + copy + "\n").toUtf8());
+    EXPECT_TRUE(CurrentProject()->modified); // the copy is no save
+    EXPECT_EQ(CurrentProject()->filePath, project);
+    const int shapes = rig.Shapes();
+
+    // The next start offers the copy; it comes back under the project's name, modified.
+    rig.window.reset();
+    rig.window = std::make_unique<MainWindow>();
+    SetAskYesNoHandler([](const QString &title, const QString &, bool, bool) {
+        gNotices << title;
+        return true;
+    });
+    EXPECT_TRUE(rig.window->OfferRestore());
+    EXPECT_EQ(gNotices.value(0), "Restore File Found");
+    EXPECT_EQ(rig.Shapes(), shapes);
+    EXPECT_EQ(CurrentProject()->filePath, project);
+    EXPECT_TRUE(CurrentProject()->modified);
+    EXPECT_FALSE(QFile::exists(MainWindow::RestoreFilePath()));
+
+    // Saving removes the copy.
+    SetAskYesNoHandler(RecordNotice);
+    ASSERT_TRUE(rig.window->SaveProject(false));
+    EXPECT_FALSE(QFile::exists(copy));
+    rig.window->askSave = [](const QString &, const QString &, const QString &) {
+        return MainWindow::AnswerDiscard;
+    };
+}
+
+TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->AutoSave();
+    const QString copy = rig.window->AutoSavePath();
+    EXPECT_TRUE(QFileInfo(copy).fileName().startsWith("AutoSave_"));
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(kxtest::ReadFileBytes(MainWindow::RestoreFilePath()).startsWith("<untitled>\n"));
+    rig.window.reset();
+    rig.window = std::make_unique<MainWindow>();
+    SetAskYesNoHandler([](const QString &, const QString &, bool, bool) { return true; });
+    ASSERT_TRUE(rig.window->OfferRestore());
+    EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
+    EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
+    // Closing with No removes the copy and the restore file.
+    rig.window->askSave = [](const QString &, const QString &, const QString &) {
+        return MainWindow::AnswerDiscard;
+    };
+    EXPECT_TRUE(rig.window->PromptSaveOnClose());
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(MainWindow::RestoreFilePath()));
+    SetAskYesNoHandler(RecordNotice);
+}
+
+TEST(MainWindow, ForcedLoadStillAsksBeforeUnsavedWorkGoes)
+{
+    WindowRig rig;
+    if (!rig.window->CommandPort())
+        GTEST_SKIP() << "port 19840 is taken by another program";
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const QString other = rig.Write("other.svg", kSquareSvg);
+    Project *before = CurrentProject();
+    rig.answer = MainWindow::AnswerCancel;
+    QUdpSocket sender;
+    sender.writeDatagram(QByteArray("FORCELOAD:") + other.toUtf8(), QHostAddress::LocalHost, 19840);
+    for (int i = 0; i < 50 && rig.saveQuestions == 0; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(rig.saveQuestions, 1);
+    EXPECT_EQ(CurrentProject(), before);
+    EXPECT_TRUE(CurrentProject()->modified);
+}
+
+TEST(MainWindow, ActionStatesFollowTheSelection)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("b.svg", kSquareSvg), Point2(200, 100), true, false));
+    QVector<Shape *> all;
+    for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
+        all.push_back(static_cast<Shape *>(n));
+    ASSERT_GE(all.size(), 2);
+    const Ui_MainWindow &f = rig.window->Form();
+    const struct
+    {
+        const char *name;
+        QVector<Shape *> selection;
+        bool copy, group;
+    } cases[] = {{"none", {}, false, false}, {"one", {all[0]}, true, false}, {"two", {all[0], all[1]}, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.window->Core().SetSelection(c.selection);
+        EXPECT_EQ(f.actionCopy->isEnabled(), c.copy);
+        EXPECT_EQ(f.actionCut->isEnabled(), c.copy);
+        EXPECT_EQ(f.actionDelete->isEnabled(), c.copy);
+        EXPECT_EQ(f.actionDuplicate->isEnabled(), c.copy);
+        EXPECT_EQ(f.actionGroup->isEnabled(), c.group);
+    }
+    rig.window->Form().actionGroup->trigger();
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    EXPECT_TRUE(rig.window->Core().Selection().Shapes()[0]->IsGroup());
+    EXPECT_TRUE(f.actionUngroup->isEnabled());
+    EXPECT_FALSE(f.actionGroup->isEnabled());
+    rig.window->Form().actionSelect_All->trigger();
+    rig.window->Form().actionDelete->trigger();
+    EXPECT_EQ(CurrentProject()->FirstShape(), nullptr);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_NE(CurrentProject()->FirstShape(), nullptr);
+}
