@@ -1,5 +1,8 @@
 #include "app/CrashHandler.h"
 
+#include "core/undo/UndoNode.h"
+#include "core/undo/UndoStack.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -97,4 +100,15 @@ void SetCrashSupportData(const QByteArray &text)
 {
     gSupport = text;
     Publish();
+}
+
+QByteArray CrashUndoText(const UndoStack &stack)
+{
+    QByteArray text = "\n\nUndo Stack:\n";
+    for (const MinNode *n = stack.undoList.head; n; n = n->next)
+        text += "\n" + static_cast<const UndoNode *>(n)->Name().toLocal8Bit();
+    text += "\n\nRedo Stack:\n";
+    for (const MinNode *n = stack.redoList.head; n; n = n->next)
+        text += "\n" + static_cast<const UndoNode *>(n)->Name().toLocal8Bit();
+    return text;
 }

@@ -12,3 +12,7 @@ QString CrashLogPath();
 // Replaces the undo and redo part of the prepared text (GUI thread).
 void SetCrashUndoText(const QByteArray &text);
 void SetCrashSupportData(const QByteArray &text);
+
+class UndoStack;
+// "\n\nUndo Stack:\n" with each undo entry's name, newest first, then the redo entries.
+QByteArray CrashUndoText(const UndoStack &stack);

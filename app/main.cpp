@@ -11,6 +11,7 @@
 #include "core/platform/LogHandler.h"
 #include "core/platform/TimerResolution.h"
 #include "core/state/AppState.h"
+#include "core/undo/UndoStack.h"
 #include "core/prefs/InstanceSettings.h"
 #include "laser/dsp/DspProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
@@ -123,6 +124,7 @@ int main(int argc, char *argv[])
     {
         MainWindow window;
         window.SetFirstInstance(IsFirstInstance());
+        window.undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
         if (DebugLogging)
             qDebug() << "Main window created";
         // The splash stays up at least 1.25 s.

@@ -325,6 +325,8 @@ void MainWindow::UpdateUndoRedoLabels()
     form->actionUndo->setEnabled(core.undoEnabled);
     form->actionRedo->setText(core.redoText);
     form->actionRedo->setEnabled(core.redoEnabled);
+    if (undoChanged)
+        undoChanged();
 }
 
 void MainWindow::EnableProjectActions(bool enabled)

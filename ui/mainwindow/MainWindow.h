@@ -111,6 +111,9 @@ public:
     // Only the first copy of the program offers the restore.
     void SetFirstInstance(bool first) { firstInstance = first; }
 
+    // Called whenever the undo or redo list changed (the crash log keeps their names).
+    std::function<void()> undoChanged;
+
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
 
