@@ -162,6 +162,9 @@ private:
     void DisposeProject();
     void MakeProjectCurrent(std::unique_ptr<Project> project);
     void ShowMessage(const QString &title, const QString &text);
+    // A new shape of the file's content, owned by the caller; null with *error.
+    Shape *ReadImportFile(const QString &path, Project &project, QString *error);
+    bool CanImportFile(const QString &path, QString *error);
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                        const QString &folder, const QString &defaultName, bool save);
     Point2 WorkAreaCentre() const;

@@ -63,6 +63,43 @@ Point2 MainWindow::CursorOrCentre() const
 
 // --- import and export ---
 
+Shape *MainWindow::ReadImportFile(const QString &path, Project &project, QString *error)
+{
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = tr("The file '%1' could not be opened").arg(path);
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("kxpt") || suffix == QLatin1String("kxpt2")
+        || suffix == QLatin1String("kxptx"))
+        return ImportProjectAsGroup(bytes, project, error);
+    std::unique_ptr<Translator> translator(CreateTranslatorForExtension(suffix, TranslatorImport));
+    if (!translator) {
+        *error = tr("No importer reads '%1' files").arg(suffix);
+        return nullptr;
+    }
+    Shape *shape = translator->Import(bytes.constData(), bytes.size());
+    if (!shape)
+        *error = tr("'%1' holds nothing that could be imported").arg(info.fileName());
+    return shape;
+}
+
+bool MainWindow::CanImportFile(const QString &path, QString *error)
+{
+    // Read once into a project of its own, so that nothing of the current one changes.
+    Project scratch;
+    Project *previous = CurrentProject();
+    CurrentProject() = &scratch;
+    Shape *shape = ReadImportFile(path, scratch, error);
+    delete shape;
+    CurrentProject() = previous;
+    return shape != nullptr;
+}
+
 bool MainWindow::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
 {
     Q_UNUSED(fromOpen);
@@ -70,29 +107,8 @@ bool MainWindow::ImportFile(const QString &path, const Point2 &position, bool wi
     if (!project)
         return false;
     const QFileInfo info(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AskYesNo(tr("Import failed"), tr("The file '%1' could not be opened").arg(path), false, true);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const QString suffix = info.suffix().toLower();
-    Shape *shape = nullptr;
     QString error;
-    if (suffix == QLatin1String("kxpt") || suffix == QLatin1String("kxpt2")
-        || suffix == QLatin1String("kxptx")) {
-        shape = ImportProjectAsGroup(bytes, *project, &error);
-    } else {
-        std::unique_ptr<Translator> translator(CreateTranslatorForExtension(suffix, TranslatorImport));
-        if (!translator) {
-            AskYesNo(tr("Import failed"), tr("No importer reads '%1' files").arg(suffix), false, true);
-            return false;
-        }
-        shape = translator->Import(bytes.constData(), bytes.size());
-        if (!shape)
-            error = tr("'%1' holds nothing that could be imported").arg(info.fileName());
-    }
+    Shape *shape = ReadImportFile(path, *project, &error);
     if (!shape) {
         AskYesNo(tr("Import failed"), error, false, true);
         return false;

@@ -98,6 +98,13 @@ bool MainWindow::HandleLaserEvent(int code)
         Canvas().NotifySelectionChanged();
         Canvas().update();
         break;
+    case LE_CutSettingChanged:
+        // A layer's settings are part of the project: the close prompt asks about them.
+        if (CurrentProject())
+            CurrentProject()->modified = true;
+        UpdateWindowTitle(false);
+        StartAutoSaveTimer();
+        break;
     case LE_FontPopupClosed:
         Canvas().setFocus();
         break;

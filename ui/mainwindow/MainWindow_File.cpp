@@ -181,6 +181,11 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
         }
         current->ApplyMirror();
     } else {
+        QString error;
+        if (!CanImportFile(path, &error)) {
+            ShowMessage(tr("Project not opened"), error);
+            return false;
+        }
         DiscardAutoSave();
         DisposeProject();
         NewProject();

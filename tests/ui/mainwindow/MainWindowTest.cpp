@@ -1,4 +1,5 @@
 // The real main window under the offscreen platform, checked by the document it leaves.
+#include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/AskYesNo.h"
@@ -171,7 +172,9 @@ TEST(MainWindow, AFailedOpenKeepsTheProjectAndSaysWhy)
     } cases[] = {{"empty.kxpt2", ""},
                  {"garbage.kxpt", "this is no project"},
                  {"cut.kxpt2", "<KerfXpertProject AppVersion=\"1.6.03\"><Shape"},
-                 {"broken.kxptx", "{\"AppVersion\": \"1.6.03\", \"Project\": {"}};
+                 {"broken.kxptx", "{\"AppVersion\": \"1.6.03\", \"Project\": {"},
+                 {"nothing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><g/></svg>"},
+                 {"unknown.xyz", "what"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         gNotices.clear();
@@ -207,6 +210,12 @@ TEST(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsIt)
     CurrentProject()->modified = true;
     EXPECT_FALSE(rig.window->close());
     EXPECT_EQ(rig.saveQuestions, 2);
+    // A layer edit counts as a change too.
+    rig.window->NewProject();
+    SendLaserEventArg(1017, nullptr);
+    EXPECT_TRUE(CurrentProject()->modified);
+    EXPECT_FALSE(rig.window->close());
+    EXPECT_EQ(rig.saveQuestions, 3);
     rig.answer = MainWindow::AnswerDiscard;
     EXPECT_TRUE(rig.window->close());
 }
@@ -411,4 +420,22 @@ TEST(MainWindow, ActionStatesFollowTheSelection)
     EXPECT_EQ(CurrentProject()->FirstShape(), nullptr);
     rig.window->Form().actionUndo->trigger();
     EXPECT_NE(CurrentProject()->FirstShape(), nullptr);
+}
+
+TEST(MainWindow, EventsTheWindowLeavesToItsBaseAreNotConsumed)
+{
+    WindowRig rig;
+    EXPECT_FALSE(SendLaserEvent(1023)); // the camera's, and no camera listens
+    for (int code : {1029, 1030, 1031})
+        SendLaserEvent(code);
+    EXPECT_FALSE(CurrentProject()->modified);
+    for (int code : {1001, 1009, 1013, 1018})
+        EXPECT_TRUE(SendLaserEvent(code)) << code;
+    // 1010: a change marks the project and the title and starts the auto-save count.
+    EXPECT_FALSE(rig.window->AutoSaveTimerRunning());
+    EXPECT_TRUE(SendLaserEvent(1010));
+    EXPECT_TRUE(CurrentProject()->modified);
+    EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
+    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    rig.answer = MainWindow::AnswerDiscard;
 }
