@@ -25,6 +25,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QLabel>
@@ -165,6 +167,10 @@ MainWindow::~MainWindow()
         MainWindowCore::SetCurrent(nullptr);
     SetAskYesNoHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
+        // The window loaded them, so it stores them again (recent files, window layout).
+        QString error;
+        if (!SaveUserPrefs(*gOwnedPrefs, WindowPrefsValues(), SettingsFolder(), PrefsBackupFolder(), &error))
+            qWarning().noquote() << error;
         Prefs::SetSingleton(nullptr);
         delete gOwnedPrefs;
         gOwnedPrefs = nullptr;
@@ -186,6 +192,28 @@ void MainWindow::main_first_shown()
     OfferRestore();
     if (DebugLogging)
         qDebug() << "Show window complete";
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!firstShowing)
+        return;
+    firstShowing = false;
+    const Prefs *prefs = Prefs::Singleton();
+    if (!prefs || prefs->WindowState.isEmpty() || prefs->WindowSizeX <= 0 || prefs->WindowSizeY <= 0
+        || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
+        return;
+    restoreState(prefs->WindowState, 0);
+    const QPoint corner(int(prefs->WindowPosX), int(prefs->WindowPosY));
+    if (QGuiApplication::screenAt(corner)) {
+        move(corner);
+        resize(int(prefs->WindowSizeX), int(prefs->WindowSizeY));
+    } else if (DebugLogging) {
+        qDebug() << "WinPos" << corner << "not within known display bounds.";
+    }
+    if (prefs->WindowIsMaximized)
+        showMaximized();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

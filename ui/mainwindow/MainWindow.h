@@ -150,6 +150,7 @@ private slots:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -189,4 +190,5 @@ private:
     qint64 lastAutoSaveTime = 0;
     QString untitledAutoSavePath;
     bool firstInstance = true;
+    bool firstShowing = true;
 };

@@ -3,6 +3,7 @@
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/AskYesNo.h"
+#include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoStack.h"
@@ -438,4 +439,22 @@ TEST(MainWindow, EventsTheWindowLeavesToItsBaseAreNotConsumed)
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
     EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
     rig.answer = MainWindow::AnswerDiscard;
+}
+
+TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
+{
+    ASSERT_EQ(Prefs::Singleton(), nullptr);
+    const QString file = kxtest::MakeTempFolder("recent") + "/plan.kxpt2";
+    {
+        MainWindow window;
+        ASSERT_NE(Prefs::Singleton(), nullptr);
+        Prefs::Singleton()->AddRecentFile(file);
+    }
+    EXPECT_EQ(Prefs::Singleton(), nullptr);
+    EXPECT_TRUE(kxtest::ReadFileBytes(SettingsFolder() + "/prefs.ini").contains(file.toUtf8()));
+    {
+        MainWindow window;
+        EXPECT_EQ(Prefs::Singleton()->RecentFiles.value(0), file);
+        EXPECT_TRUE(window.RecentProjectsMenu()->isEnabled());
+    }
 }
