@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUdpSocket>
+#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -457,4 +458,40 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
         EXPECT_EQ(Prefs::Singleton()->RecentFiles.value(0), file);
         EXPECT_TRUE(window.RecentProjectsMenu()->isEnabled());
     }
+}
+
+TEST(MainWindow, AFailedExportSaysSoAndLeavesTheOldFile)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    // No format writes yet (the SVG writer is registered but not built): each failure is
+    // reported and an existing file keeps its content.
+    const QString out = rig.Write("out.svg", "old content");
+    gNotices.clear();
+    EXPECT_FALSE(rig.window->ExportFile(out, false));
+    EXPECT_EQ(kxtest::ReadFileBytes(out), "old content");
+    EXPECT_FALSE(rig.window->ExportFile(rig.folder + "/out.xyz", false));
+    EXPECT_FALSE(QFile::exists(rig.folder + "/out.xyz"));
+    EXPECT_EQ(gNotices.size(), 2);
+}
+
+TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
+{
+    WindowRig rig;
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(rig.Write("a.svg", kSquareSvg)),
+                  QUrl::fromLocalFile(rig.Write("notes.txt", "x"))});
+    rig.window->OpenUrls(drop, Point2(120, 80));
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    const Rect2 b = rig.window->Core().Selection().Shapes()[0]->Bounds();
+    EXPECT_NEAR(b.Centre().x, 120, 0.01);
+    EXPECT_NEAR(b.Centre().y, 80, 0.01);
+    EXPECT_TRUE(ProgramUndoStack().CanUndo());
+    ASSERT_TRUE(rig.window->SaveProjectAs(rig.folder + "/dropped.kxpt2"));
+    rig.window->NewProject();
+    QMimeData project;
+    project.setUrls({QUrl::fromLocalFile(rig.folder + "/dropped.kxpt2")});
+    rig.window->OpenUrls(project, Point2(0, 0));
+    EXPECT_EQ(CurrentProject()->filePath, rig.folder + "/dropped.kxpt2");
+    EXPECT_GE(rig.Shapes(), 1);
 }
