@@ -178,8 +178,9 @@ TEST(Startup, ACrashWritesTheCrashLog)
 {
     const QString home = kxtest::MakeTempFolder("start-crash");
     QDir().mkpath(home + "/Desktop");
-    RunningProgram run(home, {"--forcenew"});
+    RunningProgram run(home, {"--forcenew", "-d"});
     ASSERT_TRUE(run.WaitShown());
+    QThread::msleep(400);
     ::kill(pid_t(run.process.processId()), SIGSEGV);
     ASSERT_TRUE(run.process.waitForFinished(10000));
     EXPECT_EQ(run.process.exitStatus(), QProcess::CrashExit);
@@ -187,6 +188,8 @@ TEST(Startup, ACrashWritesTheCrashLog)
     EXPECT_TRUE(log.startsWith("Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ")) << log.constData();
     EXPECT_TRUE(log.contains("\n\nUndo Stack:\n"));
     EXPECT_TRUE(log.contains("\n\nRedo Stack:\n"));
+    // The debug log kept its last lines.
+    EXPECT_TRUE(kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt").contains("D: Show window complete"));
 }
 
 TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)

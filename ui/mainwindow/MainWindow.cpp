@@ -155,12 +155,7 @@ MainWindow::~MainWindow()
     if (statusTimer)
         killTimer(statusTimer);
     StopAutoSaveTimer();
-    core.SetSelection({});
-    ProgramUndoStack().Clear();
-    if (CurrentProject() == ownedProject.get())
-        CurrentProject() = nullptr;
-    core.project = nullptr;
-    ownedProject.reset();
+    ReleaseProject();
     if (LaserEventTarget() == this)
         SetLaserEventTarget(nullptr);
     if (MainWindowCore::Current() == &core)
@@ -262,17 +257,22 @@ bool MainWindow::PromptSaveOnClose(bool dispose)
 
 void MainWindow::DisposeProject()
 {
-    core.SetSelection({});
-    ProgramUndoStack().Clear();
     Canvas().ClearBackgroundCapture();
-    if (CurrentProject() == ownedProject.get())
-        CurrentProject() = nullptr;
-    core.project = nullptr;
-    ownedProject.reset();
+    ReleaseProject();
     SendLaserEvent(LE_SelectionChanged);
     SendLaserEvent(LE_DocumentReplaced);
     if (const int live = Shape::liveCount)
         qDebug() << "Shape count after close (should be zero):" << live;
+}
+
+void MainWindow::ReleaseProject()
+{
+    core.SetSelection({});
+    ProgramUndoStack().Clear();
+    if (CurrentProject() == ownedProject.get())
+        CurrentProject() = nullptr;
+    core.project = nullptr;
+    ownedProject.reset();
 }
 
 void MainWindow::MakeProjectCurrent(std::unique_ptr<Project> project)

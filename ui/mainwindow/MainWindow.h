@@ -160,6 +160,8 @@ private:
     bool HandleLaserEvent(int code);
     void SetupRecentProjects();
     void SetupCommandSocket();
+    // Empties selection and undo stack, then deletes the project.
+    void ReleaseProject();
     void DisposeProject();
     void MakeProjectCurrent(std::unique_ptr<Project> project);
     void ShowMessage(const QString &title, const QString &text);

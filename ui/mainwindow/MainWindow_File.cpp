@@ -99,13 +99,8 @@ void MainWindow::on_actionExit_triggered()
 
 void MainWindow::NewProject()
 {
-    core.SetSelection({});
-    ProgramUndoStack().Clear();
     // The layers are reset only once no shape points at them any more.
-    if (CurrentProject() == ownedProject.get())
-        CurrentProject() = nullptr;
-    core.project = nullptr;
-    ownedProject.reset();
+    ReleaseProject();
     auto project = std::make_unique<Project>();
     project->SetPoolSharing(true);
     project->filePath.clear();
