@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QDateTime>
+#include <QTime>
 #include <QImage>
 #include <QSet>
 #include <QFileInfo>
@@ -150,6 +151,19 @@ TEST(Startup, DebugLinesReachTheLogWhileTheProgramRuns)
     EXPECT_TRUE(log.contains("D: Timer functions linked")) << log.constData();
     EXPECT_TRUE(log.contains("D: File associations left alone: the program runs from a build folder"));
     EXPECT_TRUE(log.contains("D: Main window shown"));
+    // Start-up order, and the splash stays up at least 1.25 s.
+    auto timeOf = [&log](const char *line) {
+        const int at = log.indexOf(line);
+        const int start = log.lastIndexOf('\n', at) + 1;
+        const QTime t = QTime::fromString(QString::fromLatin1(log.mid(start, 12)), "hh:mm:ss.zzz");
+        return at < 0 || !t.isValid() ? -1 : t.msecsSinceStartOfDay();
+    };
+    const int splash = timeOf("D: Splash shown"), created = timeOf("D: Main window created"),
+              shown = timeOf("D: Main window shown");
+    ASSERT_GE(splash, 0);
+    EXPECT_LE(splash, created);
+    EXPECT_GE(shown - splash, 1250) << log.constData();
+    EXPECT_LT(log.indexOf("D: Mutex created"), log.indexOf("D: Splash shown"));
 }
 
 TEST(Startup, ASecondCopyHandsItsFileToTheFirstAndExits)

@@ -495,3 +495,26 @@ TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
     EXPECT_EQ(CurrentProject()->filePath, rig.folder + "/dropped.kxpt2");
     EXPECT_GE(rig.Shapes(), 1);
 }
+
+TEST(MainWindow, PasteGoesUnderTheCursorOrBackInPlace)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Form().actionCopy->trigger();
+    EditWindow &canvas = rig.window->Canvas();
+    const QPoint spot(canvas.width() / 3, canvas.height() / 3);
+    QCursor::setPos(canvas.mapToGlobal(spot));
+    if (canvas.mapFromGlobal(QCursor::pos()) != spot)
+        GTEST_SKIP() << "the platform does not move the cursor";
+    const Point2 target = canvas.ScreenToWorld(spot);
+    rig.window->Form().actionPaste->trigger();
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    Point2 centre = rig.window->Core().Selection().Shapes()[0]->Bounds().Centre();
+    EXPECT_NEAR(centre.x, target.x, 0.01);
+    EXPECT_NEAR(centre.y, target.y, 0.01);
+    rig.window->Form().actionPaste_in_place->trigger();
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    centre = rig.window->Core().Selection().Shapes()[0]->Bounds().Centre();
+    EXPECT_NEAR(centre.x, 100, 0.01);
+    EXPECT_NEAR(centre.y, 100, 0.01);
+}
