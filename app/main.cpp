@@ -1,5 +1,8 @@
-// Program entry. The main window is not built yet: start-up runs as far as the engine
-// reaches, then says so and ends cleanly.
+// Program entry: start-up services, the single-instance hand-off, the splash and the main
+// window's event loop.
+#include "app/CrashHandler.h"
+#include "app/KXApplication.h"
+#include "app/SingleInstance.h"
 #include "app/StartupArguments.h"
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
@@ -8,13 +11,19 @@
 #include "core/platform/LogHandler.h"
 #include "core/platform/TimerResolution.h"
 #include "core/state/AppState.h"
+#include "core/undo/UndoStack.h"
 #include "core/prefs/InstanceSettings.h"
 #include "laser/dsp/DspProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
+#include "ui/mainwindow/MainWindow.h"
 
-#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
+#include <QSplashScreen>
+#include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
@@ -32,7 +41,7 @@ int main(int argc, char *argv[])
     if (debugLog)
         SetDebugLog(true);
 
-    QCoreApplication app(argc, argv);
+    KXApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
 
@@ -50,6 +59,23 @@ int main(int argc, char *argv[])
         SetDebugLog(false);
         return options.error.isEmpty() ? 0 : 2;
     }
+
+    // Unless told otherwise, a file for a copy that already runs is handed to it.
+    if (!options.forceNew) {
+        SetFirstInstance(NoInstanceRunning());
+        if (!options.files.isEmpty()
+            && SendToRunningInstance(QCoreApplication::arguments().mid(1), options.files.last())) {
+            if (DebugLogging)
+                qDebug() << "2nd instance detected";
+            SetDebugLog(false);
+            return 0;
+        }
+    }
+    if (DebugLogging)
+        qDebug() << "No 2nd instance detected";
+    if (TakeInstanceLock() && DebugLogging)
+        qDebug() << "Mutex created";
+    InstallCrashHandler(CrashLogPath());
 
     // The instance settings are taken only when their file loads.
     auto *instance = new InstanceSettings;
@@ -74,15 +100,50 @@ int main(int argc, char *argv[])
     RegisterDspProtocols();
     RegisterJCZFiberProtocol();
 
-    std::printf("%s %s: the engine is built; the main window is not built yet.\n",
-                kApplicationName, kVersion);
-    // Kept for the main window, which opens them once it exists.
-    for (const QString &file : options.files)
-        std::printf("%s opens once the main window exists.\n", qPrintable(QFileInfo(file).absoluteFilePath()));
+    QPixmap picture(QStringLiteral(":/res/graphics/KERFXPERT_Splash.png"));
+    if (picture.isNull()) {
+        picture = QPixmap(820, 462);
+        picture.fill(QColor(40, 44, 52));
+        QPainter painter(&picture);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Sans"), 36, QFont::Bold));
+        painter.drawText(picture.rect(), Qt::AlignCenter,
+                         QStringLiteral("%1 %2").arg(QLatin1String(kApplicationName), QLatin1String(kVersion)));
+    }
+    QSplashScreen splash(picture.scaled(820, 462, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QApplication::setApplicationDisplayName(
+        QStringLiteral("%1 %2").arg(QLatin1String(kApplicationName), QLatin1String(kVersion)));
+    QElapsedTimer shown;
+    shown.start();
+    splash.show();
+    QCoreApplication::processEvents();
+    if (DebugLogging)
+        qDebug() << "Splash shown";
 
+    int result = 0;
+    {
+        MainWindow window;
+        window.SetFirstInstance(IsFirstInstance());
+        window.undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
+        if (DebugLogging)
+            qDebug() << "Main window created";
+        // The splash stays up at least 1.25 s.
+        while (shown.nsecsElapsed() < 1250000000LL)
+            QThread::msleep(100);
+        window.show();
+        if (DebugLogging)
+            qDebug() << "Main window shown";
+        splash.finish(&window);
+        if (!options.files.isEmpty()) {
+            const QString file = QFileInfo(options.files.last()).absoluteFilePath();
+            QTimer::singleShot(0, &window, [&window, file] { window.OpenProject(file, true, true); });
+        }
+        result = app.exec();
+    }
+    ReleaseInstanceLock();
     UnloadTimerFunctions();
     App().InstanceSettings = nullptr;
     delete instance;
     SetDebugLog(false);
-    return 0;
+    return result;
 }

@@ -18,3 +18,11 @@ bool ProtocolMessageQueue::TakeMessage(Message &message)
     message = queue.dequeue();
     return true;
 }
+
+QList<ProtocolMessageQueue::Message> ProtocolMessageQueue::TakeAll()
+{
+    QMutexLocker lock(&mutex);
+    QList<Message> taken;
+    taken.swap(queue);
+    return taken;
+}

@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 
+#include <QList>
 #include <QMutex>
 #include <QQueue>
 #include <QString>
@@ -22,6 +23,8 @@ public:
     void PostMessage(const QString &text, int kind) override;
     // The oldest message; false when none is waiting.
     bool TakeMessage(Message &message);
+    // Every message queued up to now, oldest first; later ones stay for the next call.
+    QList<Message> TakeAll();
 
 private:
     QMutex mutex;

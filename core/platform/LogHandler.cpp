@@ -46,7 +46,8 @@ QByteArray FormatLogLine(const QString &timeOfDay, QtMsgType type,
 void KxMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (DebugLogging)
-        AppendToDebugLog(FormatLogLine(TimeOfDay(), type, context, message), type == QtFatalMsg);
+        // Warnings and worse reach the disk at once; the main window flushes the rest often.
+        AppendToDebugLog(FormatLogLine(TimeOfDay(), type, context, message), type != QtDebugMsg && type != QtInfoMsg);
 
     // Debug and info lines belong to the log alone; warnings and worse are passed on.
     const QtMessageHandler previous = g_previous.load();

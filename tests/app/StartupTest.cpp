@@ -9,6 +9,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QDateTime>
+#include <QTime>
+#include <QImage>
+#include <QSet>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -77,37 +87,175 @@ TEST(Startup, HelpVersionAndUnknownOptions)
     EXPECT_TRUE(bogus.out.isEmpty());
 }
 
-TEST(Startup, PlainStartIsQuietKeepsTheFileAndRegistersNothingFromABuildFolder)
+// The running program in a home of its own, shown on the offscreen platform (or the
+// display given); ended when the object goes.
+struct RunningProgram
+{
+    RunningProgram(const QString &home, const QStringList &args, const QString &platform = "offscreen")
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", home + "/data");
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("KX_SETTINGSFOLDER", home + "/settings");
+        if (!platform.isEmpty())
+            env.insert("QT_QPA_PLATFORM", platform);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home);
+        process.start(kProgram, args);
+        process.waitForStarted();
+        lock = home + "/settings/KerfXpertMutex.lock";
+    }
+    // Waits until the window is up (the splash lasts 1.25 s).
+    bool WaitShown()
+    {
+        for (int i = 0; i < 150; ++i) {
+            if (QFile::exists(lock) && QDateTime::currentMSecsSinceEpoch() - started > 1600)
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    ~RunningProgram()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QProcess process;
+    QString lock;
+    qint64 started = QDateTime::currentMSecsSinceEpoch();
+};
+
+TEST(Startup, PlainStartShowsTheWindowAndRegistersNothingFromABuildFolder)
 {
     ASSERT_TRUE(RunsFromBuildFolder(kProgram));
     const QString home = kxtest::MakeTempFolder("start-plain");
-    const ProgramRun r = Start(home, {"plate.kxpt"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
-    EXPECT_TRUE(r.out.contains("the main window is not built yet"));
-    EXPECT_TRUE(r.out.contains(QDir(home).filePath("plate.kxpt").toLocal8Bit() + " opens once the main window exists.\n"))
-        << r.out.constData();
+    RunningProgram run(home, {});
+    ASSERT_TRUE(run.WaitShown());
+    EXPECT_EQ(run.process.state(), QProcess::Running);
     EXPECT_FALSE(QDir(home + "/data").exists()) << "registered from a build folder unasked";
     EXPECT_FALSE(QFile::exists(home + "/Documents/KerfXpertLog.txt"));
 }
 
-TEST(Startup, DebugLinesGoToTheLogOnlyWithDebugSwitch)
+TEST(Startup, DebugLinesReachTheLogWhileTheProgramRuns)
 {
     const QString home = kxtest::MakeTempFolder("start-debug");
-    const ProgramRun r = Start(home, {"-d"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+    RunningProgram run(home, {"-d"});
+    ASSERT_TRUE(run.WaitShown());
+    QThread::msleep(600); // the window flushes the log every 250 ms
     const QByteArray log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
     EXPECT_TRUE(log.contains("D: Timer functions linked")) << log.constData();
     EXPECT_TRUE(log.contains("D: File associations left alone: the program runs from a build folder"));
+    EXPECT_TRUE(log.contains("D: Main window shown"));
+    // Start-up order, and the splash stays up at least 1.25 s.
+    auto timeOf = [&log](const char *line) {
+        const int at = log.indexOf(line);
+        const int start = log.lastIndexOf('\n', at) + 1;
+        const QTime t = QTime::fromString(QString::fromLatin1(log.mid(start, 12)), "hh:mm:ss.zzz");
+        return at < 0 || !t.isValid() ? -1 : t.msecsSinceStartOfDay();
+    };
+    const int splash = timeOf("D: Splash shown"), created = timeOf("D: Main window created"),
+              shown = timeOf("D: Main window shown");
+    ASSERT_GE(splash, 0);
+    EXPECT_LE(splash, created);
+    EXPECT_GE(shown - splash, 1250) << log.constData();
+    EXPECT_LT(log.indexOf("D: Mutex created"), log.indexOf("D: Splash shown"));
+}
+
+TEST(Startup, ASecondCopyHandsItsFileToTheFirstAndExits)
+{
+    const QString home = kxtest::MakeTempFolder("start-handoff");
+    RunningProgram first(home, {"-d"});
+    ASSERT_TRUE(first.WaitShown());
+    QFile svg(home + "/drop.svg");
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" viewBox=\"0 0 50 50\">"
+              "<rect x=\"5\" y=\"5\" width=\"20\" height=\"20\" fill=\"none\" stroke=\"#000\"/></svg>");
+    svg.close();
+    const ProgramRun second = Start(home, {"drop.svg"});
+    EXPECT_EQ(second.exitCode, 0) << second.err.constData();
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    QByteArray log;
+    for (int i = 0; i < 40 && !log.contains("Open project:"); ++i) {
+        QThread::msleep(100);
+        log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
+    }
+    EXPECT_TRUE(log.contains("Open project: " + QFileInfo(home + "/drop.svg").absoluteFilePath().toLocal8Bit()))
+        << log.constData();
+}
+
+TEST(Startup, ACrashWritesTheCrashLog)
+{
+    const QString home = kxtest::MakeTempFolder("start-crash");
+    QDir().mkpath(home + "/Desktop");
+    RunningProgram run(home, {"--forcenew", "-d"});
+    ASSERT_TRUE(run.WaitShown());
+    QThread::msleep(400);
+    ::kill(pid_t(run.process.processId()), SIGSEGV);
+    ASSERT_TRUE(run.process.waitForFinished(10000));
+    EXPECT_EQ(run.process.exitStatus(), QProcess::CrashExit);
+    const QByteArray log = kxtest::ReadFileBytes(home + "/Desktop/KerfXpert_Crash_Log.txt");
+    EXPECT_TRUE(log.startsWith("Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ")) << log.constData();
+    EXPECT_TRUE(log.contains("\n\nUndo Stack:\n"));
+    EXPECT_TRUE(log.contains("\n\nRedo Stack:\n"));
+    // The debug log kept its last lines.
+    EXPECT_TRUE(kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt").contains("D: Show window complete"));
+}
+
+TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xwd = QStandardPaths::findExecutable("xwd");
+    const QString topnm = QStandardPaths::findExecutable("xwdtopnm");
+    if (xvfb.isEmpty() || xwd.isEmpty() || topnm.isEmpty())
+        GTEST_SKIP() << "Xvfb, xwd or xwdtopnm is not installed (packages xvfb, x11-apps, netpbm)";
+    QProcess server;
+    server.start(xvfb, {":97", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForStarted());
+    QThread::msleep(500);
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":97");
+    const QString home = kxtest::MakeTempFolder("start-xvfb");
+    QImage shot;
+    {
+        RunningProgram run(home, {"--forcenew"}, "xcb");
+        ASSERT_TRUE(run.WaitShown());
+        QThread::msleep(800);
+        EXPECT_EQ(run.process.state(), QProcess::Running);
+        QProcess grab;
+        grab.setStandardOutputFile(home + "/shot.xwd");
+        grab.start(xwd, {"-root", "-silent", "-display", ":97"});
+        ASSERT_TRUE(grab.waitForFinished(10000));
+        QProcess convert;
+        convert.setStandardInputFile(home + "/shot.xwd");
+        convert.start(topnm, QStringList());
+        ASSERT_TRUE(convert.waitForFinished(10000));
+        shot.loadFromData(convert.readAllStandardOutput(), "PPM");
+    }
+    qputenv("DISPLAY", display);
+    server.kill();
+    server.waitForFinished();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(1280, 800));
+    // Kept beside the build's programs as an artifact.
+    EXPECT_TRUE(shot.save(QStringLiteral(KX_APP_BIN_DIR "/../mainwindow-screenshot.png")));
+    // A window was drawn: the screen is not one colour.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 16)
+        for (int x = 0; x < shot.width(); x += 16)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 3);
 }
 
 TEST(Startup, AskedRegistrationNamesTheRunningProgram)
 {
     const QString home = kxtest::MakeTempFolder("start-register");
-    const ProgramRun r = Start(home, {"--register-file-types"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+    RunningProgram run(home, {"--register-file-types"});
+    ASSERT_TRUE(run.WaitShown());
     const QByteArray desktop = kxtest::ReadFileBytes(home + "/data/applications/" + kDesktopEntryName);
     EXPECT_EQ(desktop, DesktopEntryContent(QFileInfo(kProgram).canonicalFilePath()));
     EXPECT_TRUE(QFile::exists(home + "/data/mime/packages/" + kMimePackageName));

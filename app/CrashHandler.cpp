@@ -1,0 +1,114 @@
+#include "app/CrashHandler.h"
+
+#include "core/undo/UndoNode.h"
+#include "core/undo/UndoStack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const char kHeader[] = "Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ";
+const size_t kTextSize = 64 * 1024;
+
+char gPath[4096];
+// Two buffers: the handler reads the one published last, the GUI thread fills the other.
+char gText[2][kTextSize];
+size_t gTextLength[2];
+std::atomic<int> gPublished{0};
+QByteArray gUndo = "\n\nUndo Stack:\n\n\nRedo Stack:\n";
+QByteArray gSupport;
+
+void Publish()
+{
+    const int next = 1 - gPublished.load();
+    const QByteArray text = gUndo + (gSupport.isEmpty() ? QByteArray() : "\n\nSupport Data:\n" + gSupport + "\n\n");
+    const size_t n = std::min(size_t(text.size()), kTextSize);
+    std::memcpy(gText[next], text.constData(), n);
+    gTextLength[next] = n;
+    gPublished.store(next);
+}
+
+void WriteAll(int fd, const char *data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n <= 0)
+            return;
+        data += n;
+        length -= size_t(n);
+    }
+}
+
+void OnCrash(int signal)
+{
+    const int fd = gPath[0] ? ::open(gPath, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    if (fd >= 0) {
+        WriteAll(fd, kHeader, sizeof kHeader - 1);
+        void *frames[16];
+        const int count = backtrace(frames, 16);
+        backtrace_symbols_fd(frames, count, fd);
+        const int i = gPublished.load();
+        WriteAll(fd, gText[i], gTextLength[i]);
+        ::fsync(fd);
+        ::close(fd);
+    }
+    static const char kNote[] = "KerfXpert has crashed and a crash log has been written to\n"
+                                "KerfXpert_Crash_Log.txt on your Desktop.\n";
+    WriteAll(2, kNote, sizeof kNote - 1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+QString CrashLogPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+           + QStringLiteral("/KerfXpert_Crash_Log.txt");
+}
+
+void InstallCrashHandler(const QString &logPath)
+{
+    const QByteArray path = QFile::encodeName(logPath);
+    std::memset(gPath, 0, sizeof gPath);
+    if (size_t(path.size()) < sizeof gPath)
+        std::memcpy(gPath, path.constData(), size_t(path.size()));
+    Publish();
+    // backtrace loads its library on first use; do that now, not in the handler.
+    void *frames[2];
+    backtrace(frames, 2);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(s, OnCrash);
+}
+
+void SetCrashUndoText(const QByteArray &text)
+{
+    gUndo = text;
+    Publish();
+}
+
+void SetCrashSupportData(const QByteArray &text)
+{
+    gSupport = text;
+    Publish();
+}
+
+QByteArray CrashUndoText(const UndoStack &stack)
+{
+    QByteArray text = "\n\nUndo Stack:\n";
+    for (const MinNode *n = stack.undoList.head; n; n = n->next)
+        text += "\n" + static_cast<const UndoNode *>(n)->Name().toLocal8Bit();
+    text += "\n\nRedo Stack:\n";
+    for (const MinNode *n = stack.redoList.head; n; n = n->next)
+        text += "\n" + static_cast<const UndoNode *>(n)->Name().toLocal8Bit();
+    return text;
+}

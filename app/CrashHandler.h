@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The crash log: on a fatal signal the handler writes text prepared beforehand (header,
+// undo and redo names, support data) and the raw stack trace to "KerfXpert_Crash_Log.txt"
+// on the desktop, then lets the signal end the process. Nothing is allocated in the
+// handler.
+void InstallCrashHandler(const QString &logPath);
+QString CrashLogPath();
+// Replaces the undo and redo part of the prepared text (GUI thread).
+void SetCrashUndoText(const QByteArray &text);
+void SetCrashSupportData(const QByteArray &text);
+
+class UndoStack;
+// "\n\nUndo Stack:\n" with each undo entry's name, newest first, then the redo entries.
+QByteArray CrashUndoText(const UndoStack &stack);

@@ -1,0 +1,96 @@
+// Opening a project of many paths in the main window and showing it, and saving it again.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/LayerTables.h"
+#include "core/document/Project.h"
+#include "core/projectio/ProjectFile.h"
+#include "core/shapes/PathShape.h"
+#include "core/prefs/Prefs.h"
+#include "ui/mainwindow/MainWindow.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// A project file of count small closed paths in rows.
+QString WriteProject(const QTemporaryDir &dir, int count)
+{
+    const QString path = dir.filePath(QStringLiteral("paths-%1.kxpt2").arg(count));
+    auto p = std::make_unique<Project>();
+    Project *previous = CurrentProject();
+    CurrentProject() = p.get();
+    for (int i = 0; i < count; ++i) {
+        auto *s = new PathShape;
+        const float x = float(i % 250) * 1.5f, y = float(i / 250) * 1.5f;
+        s->AddLine(Point2(x, y), Point2(x + 1, y));
+        s->AddLine(Point2(x + 1, y), Point2(x + 1, y + 1));
+        s->AddLine(Point2(x + 1, y + 1), Point2(x, y));
+        s->cutSetting = CutSettingForLayer(i % 30, false);
+        p->AddShape(s, true);
+    }
+    QString error;
+    SaveProjectFile(*p, path, &error);
+    CurrentProject() = previous;
+    return path;
+}
+
+MainWindow &Window()
+{
+    // Never destroyed: the widgets must not outlive the application, which main ends first.
+    static Prefs *prefs = [] {
+        auto *p = new Prefs;
+        Prefs::SetSingleton(p);
+        return p;
+    }();
+    static MainWindow *window = [] {
+        auto *w = new MainWindow;
+        w->askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindow::AnswerDiscard;
+        };
+        w->resize(1200, 800);
+        w->show();
+        return w;
+    }();
+    (void)prefs;
+    return *window;
+}
+
+void BM_OpenAndShowProject(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = WriteProject(dir, int(state.range(0)));
+    MainWindow &w = Window();
+    for (auto _ : state) {
+        w.OpenProject(path, false, false);
+        w.repaint();
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SaveOpenedProject(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = WriteProject(dir, int(state.range(0)));
+    MainWindow &w = Window();
+    w.OpenProject(path, false, false);
+    const QString target = dir.filePath(QStringLiteral("saved.kxpt2"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.SaveProjectAs(target));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_OpenAndShowProject)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOpenedProject)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return benchsupport::RunWithGuiApplication<QApplication>(argc, argv);
+}

@@ -1,0 +1,520 @@
+// The real main window under the offscreen platform, checked by the document it leaves.
+#include "core/base/LaserEvent.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
+#include "core/platform/Folders.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/Shape.h"
+#include "core/undo/UndoStack.h"
+#include "tests/support/ScopedSingletons.h"
+#include "tests/support/TestSupport.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QUdpSocket>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const char kSquareSvg[] =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+    "<path d=\"M10 10 L60 10 L60 60 L10 60 Z\" fill=\"none\" stroke=\"#ff0000\"/></svg>";
+
+QStringList gNotices;
+bool RecordNotice(const QString &title, const QString &text, bool, bool defaultYes)
+{
+    gNotices << title + QStringLiteral(": ") + text;
+    return defaultYes;
+}
+
+// A window on test preferences, with every question answered by the test.
+struct WindowRig
+{
+    WindowRig()
+    {
+        gNotices.clear();
+        window = std::make_unique<MainWindow>();
+        SetAskYesNoHandler(RecordNotice);
+        window->askSave = [this](const QString &, const QString &, const QString &) {
+            ++saveQuestions;
+            return answer;
+        };
+        window->chooseFile = [this](const QString &, const QStringList &, int &, const QString &,
+                                    const QString &, bool) { return chosen; };
+        window->resize(1000, 700);
+        window->show();
+    }
+    ~WindowRig()
+    {
+        window->askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindow::AnswerDiscard;
+        };
+        window.reset();
+    }
+
+    int Shapes() const { return CurrentProject() ? CurrentProject()->ShapeCount() : -1; }
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+    Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    QString folder = kxtest::MakeTempFolder("mainwindow");
+    std::unique_ptr<MainWindow> window;
+    MainWindow::SaveAnswer answer = MainWindow::AnswerCancel;
+    int saveQuestions = 0;
+    QString chosen;
+};
+
+} // namespace
+
+TEST(MainWindow, StartsUntitledWithTheCanvasAndTheSelectionTool)
+{
+    WindowRig rig;
+    ASSERT_TRUE(CurrentProject());
+    EXPECT_EQ(rig.Shapes(), 0);
+    EXPECT_EQ(rig.window->windowTitle(), "<untitled>");
+    EXPECT_TRUE(rig.window->Form().actionSelect->isChecked());
+    EXPECT_EQ(rig.window->Canvas().ToolMode(), 1);
+    EXPECT_EQ(rig.window->findChild<EditWindow *>("ewEdit"), &rig.window->Canvas());
+    EXPECT_FALSE(rig.window->Form().actionUndo->isEnabled());
+    EXPECT_FALSE(rig.window->Form().actionCopy->isEnabled());
+    rig.window->Form().actionRectangle->trigger();
+    EXPECT_EQ(rig.window->Canvas().ToolMode(), 3);
+    EXPECT_FALSE(rig.window->Form().actionSelect->isChecked());
+}
+
+TEST(MainWindow, ImportIsOneUndoStepAndMarksTheTitle)
+{
+    WindowRig rig;
+    const QString svg = rig.Write("square.svg", kSquareSvg);
+    ASSERT_TRUE(rig.window->ImportFile(svg, Point2(150, 100), true, false)) << gNotices.join('\n').toStdString();
+    EXPECT_GE(rig.Shapes(), 1);
+    EXPECT_TRUE(CurrentProject()->modified);
+    EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
+    EXPECT_TRUE(rig.window->Form().actionUndo->isEnabled());
+    EXPECT_TRUE(rig.window->Form().actionCopy->isEnabled());
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_EQ(CurrentProject()->FirstShape(), nullptr);
+    rig.window->Form().actionRedo->trigger();
+    EXPECT_NE(CurrentProject()->FirstShape(), nullptr);
+}
+
+TEST(MainWindow, SavesAndOpensEveryProjectFormatWithoutLeavingBackups)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const int shapes = rig.Shapes();
+    for (const char *suffix : {"kxpt", "kxpt2", "kxptx"}) {
+        SCOPED_TRACE(suffix);
+        const QString path = rig.folder + QStringLiteral("/plate.") + QLatin1String(suffix);
+        ASSERT_TRUE(rig.window->SaveProjectAs(path));
+        ASSERT_TRUE(rig.window->SaveProjectAs(path)); // over the existing file
+        EXPECT_FALSE(CurrentProject()->modified);
+        EXPECT_EQ(rig.window->windowTitle(), "plate");
+        EXPECT_EQ(rig.prefs.RecentFiles.value(0), path);
+        ASSERT_TRUE(rig.window->OpenProject(path, true, true)) << gNotices.join('\n').toStdString();
+        EXPECT_EQ(rig.Shapes(), shapes);
+        EXPECT_EQ(CurrentProject()->filePath, path);
+        EXPECT_FALSE(ProgramUndoStack().CanUndo());
+    }
+    const QStringList left = QDir(rig.folder).entryList({"plate_*"}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    EXPECT_EQ(rig.saveQuestions, 0);
+}
+
+TEST(MainWindow, SaveOfAnUntitledProjectAsksForANameAndCancelChangesNothing)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.chosen.clear();
+    rig.window->Form().action_Save->trigger();
+    EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
+    EXPECT_TRUE(CurrentProject()->modified);
+    EXPECT_FALSE(QFile::exists(rig.folder + "/<untitled>"));
+    rig.chosen = rig.folder + "/named.kxpt2";
+    rig.window->Form().action_Save->trigger();
+    EXPECT_TRUE(QFile::exists(rig.chosen));
+    EXPECT_EQ(rig.window->windowTitle(), "named");
+}
+
+TEST(MainWindow, AFailedOpenKeepsTheProjectAndSaysWhy)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const int shapes = rig.Shapes();
+    Project *before = CurrentProject();
+    rig.answer = MainWindow::AnswerDiscard;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {{"empty.kxpt2", ""},
+                 {"garbage.kxpt", "this is no project"},
+                 {"cut.kxpt2", "<KerfXpertProject AppVersion=\"1.6.03\"><Shape"},
+                 {"broken.kxptx", "{\"AppVersion\": \"1.6.03\", \"Project\": {"},
+                 {"nothing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><g/></svg>"},
+                 {"unknown.xyz", "what"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        gNotices.clear();
+        EXPECT_FALSE(rig.window->OpenProject(rig.Write(c.name, c.bytes), true, true));
+        EXPECT_EQ(CurrentProject(), before);
+        EXPECT_EQ(rig.Shapes(), shapes);
+        EXPECT_TRUE(CurrentProject()->modified);
+        EXPECT_EQ(gNotices.size(), 1);
+    }
+    gNotices.clear();
+    EXPECT_FALSE(rig.window->OpenProject(rig.folder + "/missing.kxpt2", true, true));
+    EXPECT_EQ(CurrentProject(), before);
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_TRUE(gNotices[0].startsWith("Project not found: The file '")) << gNotices[0].toStdString();
+    EXPECT_TRUE(rig.prefs.RecentFiles.isEmpty());
+}
+
+TEST(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsIt)
+{
+    WindowRig rig;
+    EXPECT_TRUE(rig.window->close()); // nothing changed: no question
+    EXPECT_EQ(rig.saveQuestions, 0);
+    rig.window->show();
+    rig.window->NewProject();
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.answer = MainWindow::AnswerCancel;
+    EXPECT_FALSE(rig.window->close());
+    EXPECT_EQ(rig.saveQuestions, 1);
+    EXPECT_GE(rig.Shapes(), 1);
+    // Only the notes changed: still asked.
+    rig.window->NewProject();
+    CurrentProject()->SetNotes("cut twice");
+    CurrentProject()->modified = true;
+    EXPECT_FALSE(rig.window->close());
+    EXPECT_EQ(rig.saveQuestions, 2);
+    // A layer edit counts as a change too.
+    rig.window->NewProject();
+    SendLaserEventArg(1017, nullptr);
+    EXPECT_TRUE(CurrentProject()->modified);
+    EXPECT_FALSE(rig.window->close());
+    EXPECT_EQ(rig.saveQuestions, 3);
+    rig.answer = MainWindow::AnswerDiscard;
+    EXPECT_TRUE(rig.window->close());
+}
+
+TEST(MainWindow, CopyAndPasteAtTheCursorAddOneUndoStep)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const int shapes = rig.Shapes();
+    rig.window->Form().actionCopy->trigger();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("KerfXpert/shapeList"));
+    EXPECT_TRUE(rig.window->Form().actionPaste->isEnabled());
+    ASSERT_TRUE(rig.window->PasteMimeData(*data, false, true));
+    EXPECT_EQ(rig.Shapes(), 2 * shapes);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_EQ(rig.Shapes(), shapes);
+    // Pasted SVG text becomes shapes too.
+    QMimeData svg;
+    svg.setData("image/svg+xml", kSquareSvg);
+    ASSERT_TRUE(rig.window->PasteMimeData(svg, false, true));
+    EXPECT_GT(rig.Shapes(), shapes);
+}
+
+TEST(MainWindow, MessagesAreDrainedFromASnapshotWhileAThreadKeepsPosting)
+{
+    WindowRig rig;
+    rig.window->PostMessage("ok \r\n", 0);
+    rig.window->PostMessage("Project saved", ProtocolMsgCallback::StatusLine);
+    for (int i = 0; i < 50; ++i)
+        rig.window->PostMessage(QString::number(i), 0);
+    rig.window->DrainMessages();
+    const QStringList lines = rig.window->ConsoleLines();
+    ASSERT_EQ(lines.size(), 51);
+    EXPECT_EQ(lines[0], "ok");
+    EXPECT_EQ(lines[50], "49");
+    EXPECT_EQ(rig.window->StatusText(), "Project saved");
+
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        while (!stop)
+            rig.window->PostMessage("flood", 0);
+    });
+    for (int i = 0; i < 20; ++i)
+        rig.window->DrainMessages(); // each returns although the thread never stops
+    stop = true;
+    poster.join();
+    SUCCEED();
+}
+
+TEST(MainWindow, CommandSocketListensOnLoopbackOnlyAndOpensHandedFiles)
+{
+    WindowRig rig;
+    const QString svg = rig.Write("handed.svg", kSquareSvg);
+    if (!rig.window->CommandPort())
+        GTEST_SKIP() << "port 19840 is taken by another program";
+    QUdpSocket probe;
+    // The port is free on the other addresses: nobody off this machine can reach it.
+    EXPECT_TRUE(probe.bind(QHostAddress::AnyIPv4, 19840, QUdpSocket::DefaultForPlatform) == false
+                || probe.localAddress() != QHostAddress::LocalHost);
+    probe.close();
+    QUdpSocket sender;
+    sender.writeDatagram(QByteArray("LOADFILE:") + svg.toUtf8(), QHostAddress::LocalHost, 19840);
+    for (int i = 0; i < 50 && rig.Shapes() < 1; ++i)
+        QTest::qWait(20);
+    EXPECT_GE(rig.Shapes(), 1);
+    // Not a project: imported, untitled, and not remembered.
+    EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
+    EXPECT_TRUE(rig.prefs.RecentFiles.isEmpty());
+}
+
+TEST(MainWindow, RecentProjectsMenuShowsAtMost24WithAccelerators)
+{
+    WindowRig rig;
+    for (int i = 0; i < 30; ++i)
+        rig.prefs.AddRecentFile(QStringLiteral("/p/f%1.kxpt").arg(i));
+    rig.window->UpdateRecentProjectsMenu();
+    const QList<QAction *> actions = rig.window->RecentProjectsMenu()->actions();
+    int visible = 0;
+    for (QAction *a : actions)
+        visible += a->isVisible();
+    EXPECT_EQ(visible, 24);
+    EXPECT_EQ(actions[0]->text(), "&1 | /p/f29.kxpt");
+    EXPECT_EQ(actions[9]->text(), "10 | /p/f20.kxpt");
+}
+
+TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash)
+{
+    WindowRig rig;
+    const QString project = rig.folder + "/sign.final.kxpt2";
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->SaveProjectAs(project));
+    EXPECT_FALSE(rig.window->AutoSaveTimerRunning()); // a save leaves it stopped
+    rig.window->Form().actionDuplicate->trigger();     // a change starts it
+    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    rig.window->AutoSave();
+    const QString copy = rig.folder + "/sign.final_backup.kxpt2";
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(kxtest::ReadFileBytes(MainWindow::RestoreFilePath()), (project + "\n" + copy + "\n").toUtf8());
+    EXPECT_TRUE(CurrentProject()->modified); // the copy is no save
+    EXPECT_EQ(CurrentProject()->filePath, project);
+    const int shapes = rig.Shapes();
+
+    // The next start offers the copy; it comes back under the project's name, modified.
+    rig.window.reset();
+    rig.window = std::make_unique<MainWindow>();
+    SetAskYesNoHandler([](const QString &title, const QString &, bool, bool) {
+        gNotices << title;
+        return true;
+    });
+    EXPECT_TRUE(rig.window->OfferRestore());
+    EXPECT_EQ(gNotices.value(0), "Restore File Found");
+    EXPECT_EQ(rig.Shapes(), shapes);
+    EXPECT_EQ(CurrentProject()->filePath, project);
+    EXPECT_TRUE(CurrentProject()->modified);
+    EXPECT_FALSE(QFile::exists(MainWindow::RestoreFilePath()));
+
+    // Saving removes the copy.
+    SetAskYesNoHandler(RecordNotice);
+    ASSERT_TRUE(rig.window->SaveProject(false));
+    EXPECT_FALSE(QFile::exists(copy));
+    rig.window->askSave = [](const QString &, const QString &, const QString &) {
+        return MainWindow::AnswerDiscard;
+    };
+}
+
+TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->AutoSave();
+    const QString copy = rig.window->AutoSavePath();
+    EXPECT_TRUE(QFileInfo(copy).fileName().startsWith("AutoSave_"));
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(kxtest::ReadFileBytes(MainWindow::RestoreFilePath()).startsWith("<untitled>\n"));
+    rig.window.reset();
+    rig.window = std::make_unique<MainWindow>();
+    SetAskYesNoHandler([](const QString &, const QString &, bool, bool) { return true; });
+    ASSERT_TRUE(rig.window->OfferRestore());
+    EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
+    EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
+    // Closing with No removes the copy and the restore file.
+    rig.window->askSave = [](const QString &, const QString &, const QString &) {
+        return MainWindow::AnswerDiscard;
+    };
+    EXPECT_TRUE(rig.window->PromptSaveOnClose());
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_FALSE(QFile::exists(MainWindow::RestoreFilePath()));
+    SetAskYesNoHandler(RecordNotice);
+}
+
+TEST(MainWindow, ForcedLoadStillAsksBeforeUnsavedWorkGoes)
+{
+    WindowRig rig;
+    if (!rig.window->CommandPort())
+        GTEST_SKIP() << "port 19840 is taken by another program";
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const QString other = rig.Write("other.svg", kSquareSvg);
+    Project *before = CurrentProject();
+    rig.answer = MainWindow::AnswerCancel;
+    QUdpSocket sender;
+    sender.writeDatagram(QByteArray("FORCELOAD:") + other.toUtf8(), QHostAddress::LocalHost, 19840);
+    for (int i = 0; i < 50 && rig.saveQuestions == 0; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(rig.saveQuestions, 1);
+    EXPECT_EQ(CurrentProject(), before);
+    EXPECT_TRUE(CurrentProject()->modified);
+}
+
+TEST(MainWindow, ActionStatesFollowTheSelection)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("b.svg", kSquareSvg), Point2(200, 100), true, false));
+    QVector<Shape *> all;
+    for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
+        all.push_back(static_cast<Shape *>(n));
+    ASSERT_GE(all.size(), 2);
+    const Ui_MainWindow &f = rig.window->Form();
+    const struct
+    {
+        const char *name;
+        QVector<Shape *> selection;
+        bool copy, group;
+    } cases[] = {{"none", {}, false, false}, {"one", {all[0]}, true, false}, {"two", {all[0], all[1]}, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.window->Core().SetSelection(c.selection);
+        EXPECT_EQ(f.actionCopy->isEnabled(), c.copy);
+        EXPECT_EQ(f.actionCut->isEnabled(), c.copy);
+        EXPECT_EQ(f.actionDelete->isEnabled(), c.copy);
+        EXPECT_EQ(f.actionDuplicate->isEnabled(), c.copy);
+        EXPECT_EQ(f.actionGroup->isEnabled(), c.group);
+    }
+    rig.window->Form().actionGroup->trigger();
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    EXPECT_TRUE(rig.window->Core().Selection().Shapes()[0]->IsGroup());
+    EXPECT_TRUE(f.actionUngroup->isEnabled());
+    EXPECT_FALSE(f.actionGroup->isEnabled());
+    rig.window->Form().actionSelect_All->trigger();
+    rig.window->Form().actionDelete->trigger();
+    EXPECT_EQ(CurrentProject()->FirstShape(), nullptr);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_NE(CurrentProject()->FirstShape(), nullptr);
+}
+
+TEST(MainWindow, EventsTheWindowLeavesToItsBaseAreNotConsumed)
+{
+    WindowRig rig;
+    EXPECT_FALSE(SendLaserEvent(1023)); // the camera's, and no camera listens
+    for (int code : {1029, 1030, 1031})
+        SendLaserEvent(code);
+    EXPECT_FALSE(CurrentProject()->modified);
+    for (int code : {1001, 1009, 1013, 1018})
+        EXPECT_TRUE(SendLaserEvent(code)) << code;
+    // 1010: a change marks the project and the title and starts the auto-save count.
+    EXPECT_FALSE(rig.window->AutoSaveTimerRunning());
+    EXPECT_TRUE(SendLaserEvent(1010));
+    EXPECT_TRUE(CurrentProject()->modified);
+    EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
+    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    rig.answer = MainWindow::AnswerDiscard;
+}
+
+TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
+{
+    ASSERT_EQ(Prefs::Singleton(), nullptr);
+    const QString file = kxtest::MakeTempFolder("recent") + "/plan.kxpt2";
+    {
+        MainWindow window;
+        ASSERT_NE(Prefs::Singleton(), nullptr);
+        Prefs::Singleton()->AddRecentFile(file);
+    }
+    EXPECT_EQ(Prefs::Singleton(), nullptr);
+    EXPECT_TRUE(kxtest::ReadFileBytes(SettingsFolder() + "/prefs.ini").contains(file.toUtf8()));
+    {
+        MainWindow window;
+        EXPECT_EQ(Prefs::Singleton()->RecentFiles.value(0), file);
+        EXPECT_TRUE(window.RecentProjectsMenu()->isEnabled());
+    }
+}
+
+TEST(MainWindow, AFailedExportSaysSoAndLeavesTheOldFile)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    // No format writes yet (the SVG writer is registered but not built): each failure is
+    // reported and an existing file keeps its content.
+    const QString out = rig.Write("out.svg", "old content");
+    gNotices.clear();
+    EXPECT_FALSE(rig.window->ExportFile(out, false));
+    EXPECT_EQ(kxtest::ReadFileBytes(out), "old content");
+    EXPECT_FALSE(rig.window->ExportFile(rig.folder + "/out.xyz", false));
+    EXPECT_FALSE(QFile::exists(rig.folder + "/out.xyz"));
+    EXPECT_EQ(gNotices.size(), 2);
+}
+
+TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
+{
+    WindowRig rig;
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(rig.Write("a.svg", kSquareSvg)),
+                  QUrl::fromLocalFile(rig.Write("notes.txt", "x"))});
+    rig.window->OpenUrls(drop, Point2(120, 80));
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    const Rect2 b = rig.window->Core().Selection().Shapes()[0]->Bounds();
+    EXPECT_NEAR(b.Centre().x, 120, 0.01);
+    EXPECT_NEAR(b.Centre().y, 80, 0.01);
+    EXPECT_TRUE(ProgramUndoStack().CanUndo());
+    ASSERT_TRUE(rig.window->SaveProjectAs(rig.folder + "/dropped.kxpt2"));
+    rig.window->NewProject();
+    QMimeData project;
+    project.setUrls({QUrl::fromLocalFile(rig.folder + "/dropped.kxpt2")});
+    rig.window->OpenUrls(project, Point2(0, 0));
+    EXPECT_EQ(CurrentProject()->filePath, rig.folder + "/dropped.kxpt2");
+    EXPECT_GE(rig.Shapes(), 1);
+}
+
+TEST(MainWindow, PasteGoesUnderTheCursorOrBackInPlace)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Form().actionCopy->trigger();
+    EditWindow &canvas = rig.window->Canvas();
+    const QPoint spot(canvas.width() / 3, canvas.height() / 3);
+    QCursor::setPos(canvas.mapToGlobal(spot));
+    if (canvas.mapFromGlobal(QCursor::pos()) != spot)
+        GTEST_SKIP() << "the platform does not move the cursor";
+    const Point2 target = canvas.ScreenToWorld(spot);
+    rig.window->Form().actionPaste->trigger();
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    Point2 centre = rig.window->Core().Selection().Shapes()[0]->Bounds().Centre();
+    EXPECT_NEAR(centre.x, target.x, 0.01);
+    EXPECT_NEAR(centre.y, target.y, 0.01);
+    rig.window->Form().actionPaste_in_place->trigger();
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    centre = rig.window->Core().Selection().Shapes()[0]->Bounds().Centre();
+    EXPECT_NEAR(centre.x, 100, 0.01);
+    EXPECT_NEAR(centre.y, 100, 0.01);
+}

@@ -1,0 +1,368 @@
+// Construction, first showing, closing and the canvas host.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "core/base/LaserEvent.h"
+#include "core/base/WorkArea.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/DefaultLayers.h"
+#include "core/document/LayerTables.h"
+#include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
+#include "core/base/GlobalFlags.h"
+#include "core/platform/DebugLog.h"
+#include "core/platform/Folders.h"
+#include "core/device/DeviceProfile.h"
+#include "core/prefs/Prefs.h"
+#include "core/prefs/PrefsAppLink.h"
+#include "core/prefs/PrefsStartup.h"
+#include "core/shapes/Shape.h"
+#include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoStack.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+MainWindow *gInstance = nullptr;
+Prefs *gOwnedPrefs = nullptr; // made by the window when nobody set preferences up
+
+bool AskYesNoBox(const QString &title, const QString &text, bool question, bool defaultYes)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, MainWindow::Instance());
+    if (!question) {
+        box.addButton(QMessageBox::Ok);
+        box.exec();
+        return true;
+    }
+    box.addButton(QMessageBox::Yes);
+    box.addButton(QMessageBox::No);
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+MainWindow::SaveAnswer AskSaveBox(const QString &title, const QString &text, const QString &question)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, MainWindow::Instance());
+    box.setInformativeText(question);
+    box.setStyleSheet(QStringLiteral("QLabel{min-width: 300px;}"));
+    QPushButton *save = box.addButton(QMessageBox::Save);
+    save->setText(QCoreApplication::translate("MainWindow", "&Save"));
+    box.addButton(QMessageBox::Cancel);
+    QPushButton *no = box.addButton(QMessageBox::No);
+    no->setText(QCoreApplication::translate("MainWindow", "&No"));
+    box.setDefaultButton(save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return MainWindow::AnswerSave;
+    if (box.clickedButton() == no)
+        return MainWindow::AnswerDiscard;
+    return MainWindow::AnswerCancel;
+}
+
+} // namespace
+
+MainWindow *MainWindow::Instance()
+{
+    return gInstance;
+}
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainWindow)
+{
+    gInstance = this;
+    askSave = AskSaveBox;
+    setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
+    if (!Prefs::Singleton()) {
+        gOwnedPrefs = new Prefs;
+        Prefs::SetSingleton(gOwnedPrefs);
+        const StartupPrefsResult loaded =
+            LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
+        for (const QString &m : loaded.messages)
+            qWarning().noquote() << m;
+    }
+    form->setupUi(this);
+    if (DebugLogging)
+        qDebug() << "UI initialized";
+    Canvas().SetHost(this);
+    Canvas().setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+
+    MainWindowCore::SetCurrent(&core);
+    core.undoStack = &ProgramUndoStack();
+    SetLaserEventTarget(this);
+    SetAskYesNoHandler(AskYesNoBox);
+    if (LayerTables::Current().vectorCuts.empty())
+        LayerTables::Current().Build();
+    // The device's bed, or a common desktop size until a device is chosen.
+    if (ProgramWorkArea().SizeA().x <= 0 || ProgramWorkArea().SizeA().y <= 0) {
+        const DeviceProfile *device = PrefsAppLink::CurrentDevice();
+        const Point2 bed = device && device->Width > 0 && device->Height > 0
+                               ? Point2(device->Width, device->Height)
+                               : Point2(400, 400);
+        ProgramWorkArea().SetSizeB(bed);
+        ProgramWorkArea().SetSizeA(bed);
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        statusLabels[i] = new QLabel(this);
+        statusBar()->addWidget(statusLabels[i], i == 0 ? 5 : (i == 1 ? 6 : 2));
+    }
+    statusLabels[0]->setMinimumWidth(300);
+    for (QAction *a : {form->actionSelect, form->actionDraw_Lines, form->actionRectangle,
+                       form->actionEllipse, form->actionPolygon, form->actionEditText,
+                       form->actionPosition_Laser, form->actionRound_Corners,
+                       form->actionPan_Drag_View, form->actionEditNodes, form->actionStart_Points,
+                       form->actionAddTabs, form->actionMeasure})
+        connect(a, &QAction::triggered, this, &MainWindow::ToolActionTriggered);
+    if (DebugLogging)
+        qDebug() << "Window setup complete";
+    SetupRecentProjects();
+    SetupCommandSocket();
+
+    SetToolMode(1);
+    EnableProjectActions(true);
+    // The program always has a project.
+    auto project = std::make_unique<Project>();
+    project->SetPoolSharing(true);
+    MakeProjectCurrent(std::move(project));
+    UpdateClipboardActions();
+    UpdateUndoRedoLabels();
+    statusTimer = startTimer(250, Qt::CoarseTimer);
+    QTimer::singleShot(10, this, &MainWindow::main_first_shown);
+    SendLaserEvent(LE_ViewSettingsChanged);
+    ApplyDefaultLayers();
+    if (DebugLogging)
+        qDebug() << "Default layers loaded";
+    UpdateWindowTitle(true);
+}
+
+MainWindow::~MainWindow()
+{
+    if (statusTimer)
+        killTimer(statusTimer);
+    StopAutoSaveTimer();
+    ReleaseProject();
+    if (LaserEventTarget() == this)
+        SetLaserEventTarget(nullptr);
+    if (MainWindowCore::Current() == &core)
+        MainWindowCore::SetCurrent(nullptr);
+    SetAskYesNoHandler(nullptr);
+    if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
+        // The window loaded them, so it stores them again (recent files, window layout).
+        QString error;
+        if (!SaveUserPrefs(*gOwnedPrefs, WindowPrefsValues(), SettingsFolder(), PrefsBackupFolder(), &error))
+            qWarning().noquote() << error;
+        Prefs::SetSingleton(nullptr);
+        delete gOwnedPrefs;
+        gOwnedPrefs = nullptr;
+    }
+    gInstance = nullptr;
+}
+
+EditWindow &MainWindow::Canvas()
+{
+    return *form->ewEdit;
+}
+
+void MainWindow::main_first_shown()
+{
+    if (DebugLogging)
+        qDebug() << "Main window showing";
+    on_actionZoom_to_Page_triggered();
+    Canvas().setFocus();
+    OfferRestore();
+    if (DebugLogging)
+        qDebug() << "Show window complete";
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!firstShowing)
+        return;
+    firstShowing = false;
+    const Prefs *prefs = Prefs::Singleton();
+    if (!prefs || prefs->WindowState.isEmpty() || prefs->WindowSizeX <= 0 || prefs->WindowSizeY <= 0
+        || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
+        return;
+    restoreState(prefs->WindowState, 0);
+    const QPoint corner(int(prefs->WindowPosX), int(prefs->WindowPosY));
+    if (QGuiApplication::screenAt(corner)) {
+        move(corner);
+        resize(int(prefs->WindowSizeX), int(prefs->WindowSizeY));
+    } else if (DebugLogging) {
+        qDebug() << "WinPos" << corner << "not within known display bounds.";
+    }
+    if (prefs->WindowIsMaximized)
+        showMaximized();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (Prefs *prefs = Prefs::Singleton()) {
+        const bool maximized = isMaximized();
+        const QRect normal = maximized ? normalGeometry() : geometry();
+        const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+        prefs->WindowState = saveState(0);
+        prefs->WindowPosX = normal.x() - frameOffset.x();
+        prefs->WindowPosY = normal.y() - frameOffset.y();
+        prefs->WindowSizeX = normal.width();
+        prefs->WindowSizeY = normal.height();
+        prefs->WindowIsMaximized = maximized;
+    }
+    if (!PromptSaveOnClose()) {
+        event->ignore();
+        return;
+    }
+    closing = true;
+    event->accept();
+}
+
+bool MainWindow::PromptSaveOnClose(bool dispose)
+{
+    Canvas().CancelTool();
+    SetToolMode(1);
+    Project *project = CurrentProject();
+    // Notes and layer changes count too: a modified project is asked about even without
+    // shapes, unless nothing in it was ever set.
+    if (project && project->modified) {
+        const SaveAnswer answer =
+            askSave(tr("Save Project?"), tr("Your project has been modified"),
+                    tr("Would you like to save before closing?"));
+        if (answer == AnswerCancel)
+            return false;
+        if (answer == AnswerSave && !SaveProject(false))
+            return false;
+    }
+    if (dispose) {
+        DiscardAutoSave();
+        DisposeProject();
+    }
+    return true;
+}
+
+void MainWindow::DisposeProject()
+{
+    Canvas().ClearBackgroundCapture();
+    ReleaseProject();
+    SendLaserEvent(LE_SelectionChanged);
+    SendLaserEvent(LE_DocumentReplaced);
+    if (const int live = Shape::liveCount)
+        qDebug() << "Shape count after close (should be zero):" << live;
+}
+
+void MainWindow::ReleaseProject()
+{
+    core.SetSelection({});
+    ProgramUndoStack().Clear();
+    if (CurrentProject() == ownedProject.get())
+        CurrentProject() = nullptr;
+    core.project = nullptr;
+    ownedProject.reset();
+}
+
+void MainWindow::MakeProjectCurrent(std::unique_ptr<Project> project)
+{
+    ownedProject = std::move(project);
+    CurrentProject() = ownedProject.get();
+    core.project = ownedProject.get();
+}
+
+void MainWindow::SetToolMode(int mode)
+{
+    SetToolMode(Canvas(), mode);
+}
+
+void MainWindow::SetToolMode(EditWindow &canvas, int mode)
+{
+    QAction *action = ToolActionForMode(*form, mode);
+    if (!action && mode != 1)
+        return;
+    toolMode = mode;
+    canvas.SetTool(mode);
+    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
+        if (QAction *a = ToolActionForMode(*form, m))
+            a->setChecked(m == mode);
+}
+
+void MainWindow::ToolActionTriggered()
+{
+    if (const int mode = ToolModeOfAction(*form, qobject_cast<QAction *>(sender())))
+        SetToolMode(mode);
+}
+
+void MainWindow::DeleteSelection(EditWindow &canvas)
+{
+    EditWindowHost::DeleteSelection(canvas);
+}
+
+void MainWindow::ShowCursorPosition(EditWindow &, const QString &text)
+{
+    statusLabels[0]->setText(text);
+}
+
+void MainWindow::ShowMessage(const QString &title, const QString &text)
+{
+    AskYesNo(title, text, false, true);
+}
+
+Point2 MainWindow::WorkAreaCentre() const
+{
+    const Point2 size = ProgramWorkArea().SizeA();
+    return Point2(size.x * 0.5f, size.y * 0.5f);
+}
+
+void MainWindow::UpdateWindowTitle(bool force)
+{
+    const Project *project = CurrentProject();
+    const bool modified = project && project->modified;
+    if (!force && modified == titleModified && !titleText.isEmpty())
+        return;
+    QString name;
+    if (project)
+        name = project->filePath.isEmpty() ? tr("<untitled>")
+                                           : QFileInfo(project->filePath).completeBaseName();
+    titleModified = modified;
+    if (modified)
+        name += QStringLiteral(" *");
+    const Prefs *prefs = Prefs::Singleton();
+    if (prefs && prefs->SimpleMode)
+        name += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));
+    titleText = name;
+    setWindowTitle(name);
+}
+
+void MainWindow::UpdateUndoRedoLabels()
+{
+    core.UpdateUndoRedoLabels();
+    form->actionUndo->setText(core.undoText);
+    form->actionUndo->setEnabled(core.undoEnabled);
+    form->actionRedo->setText(core.redoText);
+    form->actionRedo->setEnabled(core.redoEnabled);
+    if (undoChanged)
+        undoChanged();
+}
+
+void MainWindow::EnableProjectActions(bool enabled)
+{
+    for (QAction *a : {form->action_Save, form->actionExport, form->actionImport,
+                       form->actionSelect, form->actionDraw_Lines, form->actionRectangle,
+                       form->actionEllipse, form->actionEditNodes, form->actionAddTabs,
+                       form->actionStart_Points, form->actionPan_Drag_View,
+                       form->actionPosition_Laser, form->actionEditText, form->actionRound_Corners})
+        a->setEnabled(enabled);
+}

@@ -1,0 +1,381 @@
+// Clipboard, import and export, and the edit commands of the Edit menu.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "core/base/LaserEvent.h"
+#include "core/base/WorkArea.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
+#include "core/prefs/Prefs.h"
+#include "core/projectio/ShapesDocument.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/Shape.h"
+#include "core/shapes/ShapeCloner.h"
+#include "core/shapes/ShapeList.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoGroupShapes.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
+#include "translators/Translator.h"
+#include "translators/TranslatorRegistry.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSaveFile>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const char kSvgMime[] = "image/svg+xml";
+
+std::vector<Shape *> ToVector(const QVector<Shape *> &shapes)
+{
+    return std::vector<Shape *>(shapes.begin(), shapes.end());
+}
+
+bool CanPaste(const QMimeData *data)
+{
+    return data
+           && (data->hasImage() || data->hasFormat(QLatin1String(kShapeListMimeType)) || data->hasText()
+               || data->hasFormat(QLatin1String(kSvgMime)) || data->hasUrls());
+}
+
+} // namespace
+
+Point2 MainWindow::CursorOrCentre() const
+{
+    const QPoint local = form->ewEdit->mapFromGlobal(QCursor::pos());
+    if (form->ewEdit->rect().contains(local))
+        return form->ewEdit->ScreenToWorld(local);
+    return WorkAreaCentre();
+}
+
+// --- import and export ---
+
+Shape *MainWindow::ReadImportFile(const QString &path, Project &project, QString *error)
+{
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = tr("The file '%1' could not be opened").arg(path);
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("kxpt") || suffix == QLatin1String("kxpt2")
+        || suffix == QLatin1String("kxptx"))
+        return ImportProjectAsGroup(bytes, project, error);
+    std::unique_ptr<Translator> translator(CreateTranslatorForExtension(suffix, TranslatorImport));
+    if (!translator) {
+        *error = tr("No importer reads '%1' files").arg(suffix);
+        return nullptr;
+    }
+    Shape *shape = translator->Import(bytes.constData(), bytes.size());
+    if (!shape)
+        *error = tr("'%1' holds nothing that could be imported").arg(info.fileName());
+    return shape;
+}
+
+bool MainWindow::CanImportFile(const QString &path, QString *error)
+{
+    // Read once into a project of its own, so that nothing of the current one changes.
+    Project scratch;
+    Project *previous = CurrentProject();
+    CurrentProject() = &scratch;
+    Shape *shape = ReadImportFile(path, scratch, error);
+    delete shape;
+    CurrentProject() = previous;
+    return shape != nullptr;
+}
+
+bool MainWindow::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
+{
+    Q_UNUSED(fromOpen);
+    Project *project = CurrentProject();
+    if (!project)
+        return false;
+    const QFileInfo info(path);
+    QString error;
+    Shape *shape = ReadImportFile(path, *project, &error);
+    if (!shape) {
+        AskYesNo(tr("Import failed"), error, false, true);
+        return false;
+    }
+    if (std::isfinite(position.x) && std::isfinite(position.y))
+        shape->MoveCentreTo(position);
+    if (withUndo)
+        ProgramUndoStack().Push(new UndoImportShape(shape, tr("Import %1").arg(info.fileName()), nullptr));
+    else
+        project->AddShape(shape, true);
+    core.SetSelection({shape});
+    SendLaserEvent(LE_ShapesChanged);
+    SendLaserEvent(LE_LayersInUseChanged);
+    return true;
+}
+
+bool MainWindow::ExportFile(const QString &path, bool selectionOnly)
+{
+    Project *project = CurrentProject();
+    if (!project)
+        return false;
+    std::vector<Shape *> shapes;
+    if (selectionOnly && !core.Selection().IsEmpty())
+        shapes = ToVector(core.Selection().Shapes());
+    else
+        for (MinNode *n = project->shapes.head; n; n = n->next)
+            shapes.push_back(static_cast<Shape *>(n));
+    std::unique_ptr<Translator> translator(
+        CreateTranslatorForExtension(QFileInfo(path).suffix(), TranslatorExport));
+    if (!translator) {
+        AskYesNo(tr("Export failed"), tr("No exporter writes '%1' files").arg(QFileInfo(path).suffix()),
+                 false, true);
+        return false;
+    }
+    // Written beside the target and put in place only when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !translator->Export(shapes, &file) || !file.commit()) {
+        AskYesNo(tr("Export failed"), tr("%1 could not be written").arg(path), false, true);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::on_actionImport_triggered()
+{
+    Prefs *prefs = Prefs::Singleton();
+    QStringList filters{tr("Importable Files (%1)").arg(TranslatorImportFilter())};
+    int index = 0;
+    const QString path = ChooseFile(tr("Import"), filters, index,
+                                    prefs ? prefs->LastImportPath : QString(), QString(), false);
+    if (path.isEmpty())
+        return;
+    if (prefs)
+        prefs->LastImportPath = QFileInfo(path).absolutePath();
+    ImportFile(path, WorkAreaCentre(), true, false);
+}
+
+void MainWindow::on_actionExport_triggered()
+{
+    const QStringList filters = TranslatorExportFilters();
+    if (filters.isEmpty())
+        return;
+    int index = 0;
+    const QString path = ChooseFile(tr("Export"), filters, index, QString(), QString(), true);
+    if (!path.isEmpty())
+        ExportFile(path, true);
+}
+
+// --- clipboard ---
+
+void MainWindow::CopySelection()
+{
+    Project *project = CurrentProject();
+    if (!project || core.Selection().IsEmpty())
+        return;
+    auto *data = new QMimeData;
+    data->setData(QLatin1String(kShapeListMimeType),
+                  WriteShapesDocumentBytes(*project, ToVector(core.Selection().Shapes())));
+    QApplication::clipboard()->setMimeData(data);
+    UpdateClipboardActions();
+}
+
+void MainWindow::CutSelection()
+{
+    if (core.Selection().IsEmpty())
+        return;
+    CopySelection();
+    const QVector<Shape *> shapes = core.Selection().Shapes();
+    core.SetSelection({});
+    ProgramUndoStack().Push(new UndoDeleteShapes(shapes, true));
+}
+
+bool MainWindow::PasteClipboard(bool atCursor)
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    return data && PasteMimeData(*data, true, atCursor);
+}
+
+bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor)
+{
+    Project *project = CurrentProject();
+    if (!project)
+        return false;
+    std::vector<Shape *> shapes;
+    if (data.hasFormat(QLatin1String(kShapeListMimeType))) {
+        if (!TakeShapesFromDocument(data.data(QLatin1String(kShapeListMimeType)), *project, shapes))
+            return false;
+    } else if (data.hasFormat(QLatin1String(kSvgMime))
+               || (data.hasText() && data.text().trimmed().startsWith(QLatin1String("<")))) {
+        const QByteArray bytes = data.hasFormat(QLatin1String(kSvgMime)) ? data.data(QLatin1String(kSvgMime))
+                                                                          : data.text().toUtf8();
+        std::unique_ptr<Translator> svg(CreateTranslatorForExtension(QStringLiteral("svg"), TranslatorImport));
+        Shape *shape = svg ? svg->Import(bytes.constData(), bytes.size()) : nullptr;
+        if (!shape)
+            return false;
+        shapes.push_back(shape);
+        atCursor = true;
+    } else if (data.hasUrls()) {
+        OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());
+        return true;
+    } else {
+        return false;
+    }
+    if (shapes.empty())
+        return false;
+    const QVector<Shape *> list(shapes.begin(), shapes.end());
+    Rect2 bounds;
+    if (atCursor && ShapesBounds(list, bounds)) {
+        const Point2 centre = bounds.Centre();
+        const Point2 target = inCanvas ? CursorOrCentre() : WorkAreaCentre();
+        for (Shape *s : shapes)
+            s->Translate(Point2(target.x - centre.x, target.y - centre.y));
+    }
+    ProgramUndoStack().Push(new UndoImportShape(list, tr("Paste"), nullptr));
+    core.SetSelection(list);
+    return true;
+}
+
+void MainWindow::on_actionCut_triggered() { CutSelection(); }
+void MainWindow::on_actionCopy_triggered() { CopySelection(); }
+void MainWindow::on_actionPaste_triggered() { PasteClipboard(true); }
+void MainWindow::on_actionPaste_in_place_triggered() { PasteClipboard(false); }
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    const QPoint local = form->ewEdit->mapFrom(this, event->pos());
+    OpenUrls(*event->mimeData(), form->ewEdit->ScreenToWorld(local));
+    event->acceptProposedAction();
+}
+
+// --- edit commands ---
+
+void MainWindow::on_actionUndo_triggered()
+{
+    Canvas().CancelTool();
+    ProgramUndoStack().Undo();
+    UpdateUndoRedoLabels();
+}
+
+void MainWindow::on_actionRedo_triggered()
+{
+    Canvas().CancelTool();
+    ProgramUndoStack().Redo();
+    UpdateUndoRedoLabels();
+}
+
+void MainWindow::on_actionDelete_triggered()
+{
+    DeleteSelection(Canvas());
+}
+
+void MainWindow::on_actionDuplicate_triggered()
+{
+    Project *project = CurrentProject();
+    if (!project || core.Selection().IsEmpty())
+        return;
+    ShapeCloner cloner;
+    cloner.project = project;
+    cloner.Clone(ToVector(core.Selection().Shapes()), 0);
+    cloner.RelinkClones();
+    const QVector<Shape *> clones(cloner.clones.begin(), cloner.clones.end());
+    cloner.clones.clear();
+    ProgramUndoStack().Push(new UndoImportShape(clones, tr("Duplicate"), nullptr));
+    core.SetSelection(clones);
+}
+
+void MainWindow::on_actionSelect_All_triggered()
+{
+    Project *project = CurrentProject();
+    if (!project)
+        return;
+    QVector<Shape *> all;
+    for (MinNode *n = project->shapes.head; n; n = n->next)
+        all.push_back(static_cast<Shape *>(n));
+    ProgramUndoStack().Push(new UndoChangeSelection(all));
+}
+
+void MainWindow::on_actionInvert_Selection_triggered()
+{
+    Project *project = CurrentProject();
+    if (!project)
+        return;
+    QVector<Shape *> inverse;
+    const QVector<Shape *> &selected = core.Selection().Shapes();
+    for (MinNode *n = project->shapes.head; n; n = n->next)
+        if (!selected.contains(static_cast<Shape *>(n)))
+            inverse.push_back(static_cast<Shape *>(n));
+    ProgramUndoStack().Push(new UndoChangeSelection(inverse));
+}
+
+void MainWindow::on_actionGroup_triggered()
+{
+    if (core.Selection().Count() < 2)
+        return;
+    ProgramUndoStack().Push(new UndoGroupShapes(core.Selection().Shapes()));
+}
+
+void MainWindow::on_actionUngroup_triggered()
+{
+    QVector<Shape *> groups;
+    for (Shape *s : core.Selection().Shapes())
+        if (s->IsGroup())
+            groups.push_back(s);
+    if (!groups.isEmpty())
+        ProgramUndoStack().Push(new UndoUngroupShapes(groups, true));
+}
+
+void MainWindow::on_actionZoom_In_triggered() { Canvas().Zoom(1.25f); }
+void MainWindow::on_actionZoom_Out_triggered() { Canvas().Zoom(0.8f); }
+
+void MainWindow::on_actionZoom_to_Page_triggered()
+{
+    const Point2 size = ProgramWorkArea().SizeA();
+    Canvas().ZoomToRect(Point2(0, 0), size);
+}
+
+void MainWindow::on_actionFrame_Selection_triggered()
+{
+    FrameSelection(Canvas());
+}
+
+// Which edit actions the selection and the clipboard allow.
+void MainWindow::UpdateClipboardActions()
+{
+    const QVector<Shape *> &selected = core.Selection().Shapes();
+    const bool any = !selected.isEmpty();
+    bool anyGroup = false;
+    for (Shape *s : selected)
+        anyGroup = anyGroup || s->IsGroup();
+    form->actionCut->setEnabled(any);
+    form->actionCopy->setEnabled(any);
+    form->actionDelete->setEnabled(any);
+    form->actionDuplicate->setEnabled(any);
+    form->actionFrame_Selection->setEnabled(any);
+    form->actionGroup->setEnabled(selected.size() > 1);
+    form->actionUngroup->setEnabled(anyGroup);
+    const bool paste = CanPaste(QApplication::clipboard()->mimeData());
+    form->actionPaste->setEnabled(paste);
+    form->actionPaste_in_place->setEnabled(paste);
+}

@@ -1,0 +1,358 @@
+// Project new, open and save, and the recent-projects menu.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "core/base/LaserEvent.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/DefaultLayers.h"
+#include "core/document/Project.h"
+#include "core/document/VersionStamp.h"
+#include "core/platform/AskYesNo.h"
+#include "core/base/GlobalFlags.h"
+#include "core/platform/DebugLog.h"
+#include "core/platform/Folders.h"
+#include "core/prefs/Prefs.h"
+#include "core/projectio/ProjectFile.h"
+#include "core/undo/UndoStack.h"
+#include "translators/TranslatorRegistry.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/platform/FileDialog.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+const int kRecentActions = 24;
+
+QString Product()
+{
+    return QStringLiteral("KerfXpert");
+}
+
+bool IsProjectSuffix(const QString &suffix)
+{
+    const QString s = suffix.toLower();
+    return s == QLatin1String("kxpt") || s == QLatin1String("kxpt2") || s == QLatin1String("kxptx");
+}
+
+} // namespace
+
+QString MainWindow::ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
+                               const QString &folder, const QString &defaultName, bool save)
+{
+    if (chooseFile)
+        return chooseFile(caption, filters, filterIndex, folder, defaultName, save);
+    const QStringList files = ExternalFileDialog(this, caption, filters, filterIndex, folder,
+                                                 save ? FileDialogMode::SaveFile : FileDialogMode::OpenFile,
+                                                 defaultName);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void MainWindow::on_action_New_triggered()
+{
+    if (PromptSaveOnClose())
+        NewProject();
+}
+
+void MainWindow::on_action_Open_triggered()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    QStringList filters{tr("%1 Projects (*.kxpt *.kxpt2 *.kxptx)").arg(Product())};
+    const QString importable = TranslatorImportFilter();
+    if (!importable.isEmpty())
+        filters << tr("Importable Files (%1)").arg(importable);
+    int index = 0;
+    const QString path = ChooseFile(
+        tr("Open Project"), filters, index, prefs ? prefs->LastProjectPath : QString(), QString(), false);
+    if (!path.isEmpty())
+        OpenProject(path, true, true);
+}
+
+void MainWindow::on_action_Save_triggered()
+{
+    if (CurrentProject())
+        SaveProject(false);
+}
+
+void MainWindow::on_actionSave_As_triggered()
+{
+    if (CurrentProject())
+        SaveProject(true);
+}
+
+void MainWindow::on_actionExit_triggered()
+{
+    close();
+}
+
+void MainWindow::NewProject()
+{
+    // The layers are reset only once no shape points at them any more.
+    ReleaseProject();
+    auto project = std::make_unique<Project>();
+    project->SetPoolSharing(true);
+    project->filePath.clear();
+    project->modified = false;
+    if (const Prefs *prefs = Prefs::Singleton()) {
+        project->hasMirrorSettings = true;
+        project->mirrorX = prefs->MirrorX;
+        project->mirrorY = prefs->MirrorY;
+    }
+    MakeProjectCurrent(std::move(project));
+    ApplyDefaultLayers();
+    SendLaserEvent(LE_DocumentReplaced);
+}
+
+bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
+{
+    Q_UNUSED(showNotes);
+    if (DebugLogging)
+        qDebug().noquote() << "Open project:" << path;
+    // Ask first, but keep the project until the new file is known to be readable.
+    if (!PromptSaveOnClose(false))
+        return false;
+    const QFileInfo info(path);
+    if (!info.isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
+        ShowMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path));
+        return false;
+    }
+    Prefs *prefs = Prefs::Singleton();
+    if (IsProjectSuffix(info.suffix())) {
+        QString error;
+        ProjectOpenOptions options;
+        options.acceptNewer = [](const QString &version) {
+            return AskYesNo(tr("Project created with newer version"),
+                            tr("This file was saved with a newer version of %1 (%2).\nIt may not "
+                               "load correctly and resaving it could cause data loss.\nContinue?")
+                                .arg(Product(), version),
+                            true, false);
+        };
+        // The old project goes only now that the file is readable.
+        options.beforeRead = [this] {
+            DiscardAutoSave();
+            DisposeProject();
+            ApplyDefaultLayers();
+        };
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<Project> project = OpenProjectFile(path, &error, options);
+        if (!project) {
+            // Refused before anything changed, or failed while reading after the old
+            // project went: say why, and in the second case start empty.
+            if (!CurrentProject())
+                NewProject();
+            ShowMessage(tr("Project not opened"), error);
+            return false;
+        }
+        const qint64 elapsed = timer.elapsed();
+        if (DebugLogging)
+            qDebug().noquote() << "Import: " << elapsed << " msecs";
+        project->SetPoolSharing(true);
+        project->modified = false;
+        MakeProjectCurrent(std::move(project));
+        if (remember && prefs)
+            prefs->LastProjectPath = info.absolutePath();
+        Project *current = CurrentProject();
+        if (current->loadWarnings.isEmpty()) {
+            PostMessage(tr("Project loaded in %1 milliseconds").arg(elapsed), 0);
+        } else {
+            QString text;
+            for (const QString &w : current->loadWarnings)
+                text += w + QLatin1Char('\n');
+            ShowMessage(tr("Project file warnings:"), text.trimmed());
+            current->loadWarnings.clear();
+        }
+        current->ApplyMirror();
+    } else {
+        QString error;
+        if (!CanImportFile(path, &error)) {
+            ShowMessage(tr("Project not opened"), error);
+            return false;
+        }
+        DiscardAutoSave();
+        DisposeProject();
+        NewProject();
+        if (!ImportFile(path, WorkAreaCentre(), false, true)) {
+            SendLaserEvent(LE_DocumentReplaced);
+            return false;
+        }
+        if (remember) {
+            CurrentProject()->filePath =
+                info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".kxpt2");
+            if (prefs)
+                prefs->LastImportPath = info.absolutePath();
+        }
+    }
+    if (remember && prefs) {
+        prefs->AddRecentFile(info.absoluteFilePath());
+        UpdateRecentProjectsMenu();
+    }
+    SendLaserEvent(LE_DocumentReplaced);
+    SendLaserEvent(LE_Redraw);
+    return true;
+}
+
+bool MainWindow::SaveProject(bool saveAs)
+{
+    Project *project = CurrentProject();
+    if (!project)
+        return false;
+    Canvas().setFocus();
+    QString path = project->filePath;
+    if (saveAs || path.isEmpty() || path == tr("<untitled>")) {
+        const Prefs *prefs = Prefs::Singleton();
+        QString folder;
+        if (!path.isEmpty() && path != tr("<untitled>"))
+            folder = QFileInfo(path).absolutePath();
+        else if (prefs && !prefs->LastProjectPath.isEmpty())
+            folder = prefs->LastProjectPath;
+        else
+            folder = DocumentsFolder();
+        const QString defaultName = path.isEmpty() ? QString() : QFileInfo(path).completeBaseName();
+        const QStringList filters{tr("%1 Legacy Project (*.%2)").arg(Product(), QStringLiteral("kxpt")),
+                                  tr("%1 Project (*.%2)").arg(Product(), QStringLiteral("kxpt2"))};
+        int index = 1;
+        if (prefs && prefs->ProjectSaveVersion != 0) {
+            const QString lower = path.toLower();
+            if (lower.endsWith(QLatin1String("kxpt")))
+                index = 0;
+            else if (lower.endsWith(QLatin1String("kxpt2")))
+                index = 1;
+        }
+        path = ChooseFile(tr("Save Project"), filters, index,
+                                                             folder, defaultName, true);
+        if (path.isEmpty())
+            return false;
+    }
+    return SaveProjectAs(path);
+}
+
+bool MainWindow::SaveProjectAs(const QString &path)
+{
+    Project *project = CurrentProject();
+    if (!project || path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    Prefs *prefs = Prefs::Singleton();
+    StopAutoSaveTimer();
+    if (prefs)
+        prefs->LastProjectPath = info.absolutePath();
+
+    // A copy of the old file stays until the new one is in place.
+    QString backup;
+    if (info.exists()) {
+        static const char *const kSuffixes[] = {"kxpt", "kxpt2", "kxptx"};
+        QTemporaryFile temp(info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+                            + QStringLiteral("_XXXXXX.")
+                            + QLatin1String(kSuffixes[ProjectFormatForPath(path)]));
+        if (temp.open()) {
+            backup = temp.fileName();
+            temp.close();
+            temp.remove();
+        }
+        if (backup.isEmpty() || !QFile::copy(path, backup)) {
+            ShowMessage(tr("Save failed"),
+                        tr("%1 was unable to make a backup copy of '%2'").arg(Product(), path));
+            backup.clear();
+        }
+    }
+    QString error;
+    const QString previousCopy = AutoSavePath();
+    const QString previousName = project->filePath;
+    project->filePath = path;
+    if (!SaveProjectFile(*project, path, &error)) {
+        project->filePath = previousName;
+        qWarning().noquote() << error;
+        ShowMessage(tr("Save failed"), tr("%1 encountered an error when saving '%2'").arg(Product(), path));
+        StartAutoSaveTimer();
+        return false;
+    }
+    if (prefs)
+        prefs->ProjectSaveVersion = path.toLower().endsWith(QLatin1String("kxpt")) ? 0 : 1;
+    if (!backup.isEmpty() && !QFile::remove(backup))
+        ShowMessage(tr("Couldn't remove backup"),
+                    tr("%1 was unable to remove the backup file '%2'").arg(Product(), backup));
+    DiscardAutoSave();
+    if (!previousCopy.isEmpty() && previousCopy != path)
+        QFile::remove(previousCopy);
+    lastSaveTime = QDateTime::currentSecsSinceEpoch();
+    PostMessage(tr("Project file saved as %1.").arg(info.completeBaseName()), StatusLine);
+    if (prefs) {
+        prefs->AddRecentFile(info.absoluteFilePath());
+        UpdateRecentProjectsMenu();
+    }
+    project->modified = false;
+    SendLaserEvent(LE_DocumentReplaced);
+    return true;
+}
+
+void MainWindow::SetupRecentProjects()
+{
+    recentMenu = new QMenu(tr("&Recent Projects", "recent project files menu item name"), this);
+    recentMenu->setIcon(QIcon(QStringLiteral(":/res/icons/blank.png")));
+    form->menu_File->insertMenu(form->action_Open, recentMenu);
+    for (QAction *&a : recentActions) {
+        a = recentMenu->addAction(QString());
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this, &MainWindow::OpenRecentProject);
+    }
+    UpdateRecentProjectsMenu();
+    if (DebugLogging)
+        qDebug() << "Recent projects initialized";
+}
+
+void MainWindow::UpdateRecentProjectsMenu()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    if (!prefs || prefs->RecentFiles.isEmpty()) {
+        recentMenu->setEnabled(false);
+        return;
+    }
+    recentMenu->setEnabled(true);
+    for (int i = 0; i < kRecentActions; ++i) {
+        QAction *a = recentActions[i];
+        if (i >= prefs->RecentFiles.size()) {
+            a->setVisible(false);
+            continue;
+        }
+        const QString &file = prefs->RecentFiles.at(i);
+        a->setText(QStringLiteral("%1%2 | %3").arg(i < 9 ? QStringLiteral("&") : QString()).arg(i + 1).arg(file));
+        a->setData(file);
+        a->setVisible(true);
+    }
+}
+
+void MainWindow::OpenRecentProject()
+{
+    if (auto *a = qobject_cast<QAction *>(sender()))
+        OpenProject(a->data().toString(), true, true);
+}
+
+void MainWindow::OpenUrls(const QMimeData &data, const Point2 &position)
+{
+    for (const QUrl &url : data.urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty())
+            continue;
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("kxpt") || suffix == QLatin1String("kxpt2")
+            || suffix == QLatin1String("kxptx")) {
+            OpenProject(path, true, true);
+            return;
+        }
+        if (IsImportableFile(suffix))
+            ImportFile(path, position, true, false);
+    }
+}
