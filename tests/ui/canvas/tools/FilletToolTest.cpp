@@ -19,12 +19,12 @@ public:
 
 } // namespace
 
-class FilletToolTest : public ToolTest
+class FilletToolTest : public ReshapeToolTest
 {
 protected:
     void SetUp() override
     {
-        ToolTest::SetUp();
+        ReshapeToolTest::SetUp();
         canvas->SetHost(&radiusHost);
     }
     FilletTool *Start()

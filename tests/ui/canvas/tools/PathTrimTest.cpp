@@ -28,7 +28,7 @@ void ExpectNear(const Point2 &a, const Point2 &b)
 
 } // namespace
 
-class PathTrimTest : public ToolTest
+class PathTrimTest : public ReshapeToolTest
 {
 protected:
     // Trims at a document point on the path, as the node editor's T does on its hit.

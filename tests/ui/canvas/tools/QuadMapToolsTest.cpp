@@ -3,13 +3,13 @@
 #include "core/shapes/ArrayShape.h"
 #include "ui/canvas/tools/QuadMapTools.h"
 
-class QuadMapToolsTest : public ToolTest
+class QuadMapToolsTest : public ReshapeToolTest
 {
 protected:
     void TearDown() override
     {
         SetToolModifiersOverride(false);
-        ToolTest::TearDown();
+        ReshapeToolTest::TearDown();
     }
     QuadMapTool *Start(int mode)
     {

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-class ShapeMakerToolTest : public ToolTest
+class ShapeMakerToolTest : public ReshapeToolTest
 {
 protected:
     ShapeMakerTool *Start()

@@ -5,7 +5,7 @@
 
 #include <QKeyEvent>
 
-class SlotResizerToolTest : public ToolTest
+class SlotResizerToolTest : public ReshapeToolTest
 {
 protected:
     // A plate with a notch 10 wide and 5 deep in its top edge.

@@ -3,19 +3,19 @@
 #include "core/shapes/GroupShape.h"
 #include "ui/canvas/tools/StartPointsTool.h"
 
-class StartPointsToolTest : public ToolTest
+class StartPointsToolTest : public ReshapeToolTest
 {
 protected:
     void SetUp() override
     {
-        ToolTest::SetUp();
+        ReshapeToolTest::SetUp();
         canvas->SetTool(13);
         ASSERT_NE(dynamic_cast<StartPointsTool *>(canvas->Tool()), nullptr);
     }
     void TearDown() override
     {
         SetToolModifiersOverride(false);
-        ToolTest::TearDown();
+        ReshapeToolTest::TearDown();
     }
     void ClickWith(const Point2 &p, Qt::KeyboardModifiers m)
     {

@@ -10,7 +10,7 @@
 
 // A document with its undo stack (UndoDocTest) shown on an 800 x 600 canvas over a
 // 300 x 200 mm work area; pointer helpers take document millimetres.
-class ToolTest : public UndoDocTest
+class ReshapeToolTest : public UndoDocTest
 {
 protected:
     void SetUp() override
