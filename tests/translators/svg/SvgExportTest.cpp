@@ -1,0 +1,198 @@
+#include "core/shapes/GroupShape.h"
+#include "tests/translators/ExportTestSupport.h"
+#include "translators/ExportFormat.h"
+#include "translators/svg/SVGTranslator.h"
+
+#include <QDomDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kxtest;
+
+namespace {
+
+QDomDocument ExportDom(const std::vector<Shape *> &shapes, bool plain = false)
+{
+    SVGTranslator t;
+    t.plainOutput = plain;
+    QDomDocument doc;
+    doc.setContent(ExportBytes(t, shapes), true);
+    return doc;
+}
+
+QStringList ElementNames(const QDomDocument &doc)
+{
+    QStringList names;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement())
+        names << e.tagName();
+    return names;
+}
+
+} // namespace
+
+TEST(SvgExport, NumberFormat)
+{
+    const std::pair<double, const char *> cases[] = {
+        {2.5, "2.5"}, {3.0, "3"}, {0.0, "0"}, {-2.5, "-2.5"}, {0.1234567, "0.123457"},
+        {-0.0000001, "0"}, {100.0, "100"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatSvgNumber(c.first), QString::fromLatin1(c.second)) << c.first;
+}
+
+TEST(SvgExport, RectangleSizeViewBoxAndTransform)
+{
+    ExportScene scene;
+    CutSetting *line = scene.Layer(0, CutType_Cut, Qt::black);
+    scene.Own(ExportScene::Rect(5, 2.5, 10, 5), line);
+    QDomDocument doc = ExportDom(scene.Shapes());
+    const QDomElement root = doc.documentElement();
+    EXPECT_EQ(root.attribute("width"), "10.000mm");
+    EXPECT_EQ(root.attribute("height"), "5.000mm");
+    EXPECT_EQ(root.attribute("viewBox"), "0.000000 -5.000000 10.000000 5.000000");
+    const QDomElement rect = root.firstChildElement();
+    ASSERT_EQ(rect.tagName(), "rect");
+    EXPECT_EQ(rect.attribute("x"), "-5");
+    EXPECT_EQ(rect.attribute("y"), "-2.5");
+    EXPECT_EQ(rect.attribute("width"), "10");
+    EXPECT_EQ(rect.attribute("height"), "5");
+    EXPECT_EQ(rect.attribute("transform"), "matrix(1,0,0,-1,5,-2.5)");
+    EXPECT_EQ(rect.attribute("style"), "stroke:#000000;stroke-width:0.050000mm;fill:none");
+
+    scene.env.prefs.MirrorY = true;
+    doc = ExportDom(scene.Shapes());
+    EXPECT_EQ(doc.documentElement().firstChildElement().attribute("transform"), "translate(5,2.5)");
+    EXPECT_EQ(doc.documentElement().attribute("viewBox"), "0.000000 0.000000 10.000000 5.000000");
+}
+
+TEST(SvgExport, CircleEllipseAndGroups)
+{
+    ExportScene scene;
+    CutSetting *line = scene.Layer(1, CutType_Cut, QColor(0, 0, 255));
+    scene.Own(ExportScene::Ellipse(0, 0, 3, 3), line);
+    scene.Own(ExportScene::Ellipse(10, 0, 3, 2), line);
+    auto *group = scene.Own(new GroupShape, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        PathShape *p = ExportScene::Square(20 + 5 * i, 0, 2);
+        p->cutSetting = line;
+        group->AddChild(p, false);
+    }
+    const QDomDocument doc = ExportDom(scene.Shapes());
+    EXPECT_EQ(ElementNames(doc), QStringList({"circle", "ellipse", "path", "path", "path"}));
+    const QDomElement circle = doc.documentElement().firstChildElement();
+    EXPECT_EQ(circle.attribute("r"), "3");
+    EXPECT_EQ(circle.attribute("cx"), "0");
+    EXPECT_EQ(circle.attribute("cy"), "0");
+    EXPECT_TRUE(circle.attribute("style").startsWith("stroke:#0000ff;stroke-width:"));
+    const QDomElement path = doc.documentElement().lastChildElement();
+    EXPECT_EQ(path.attribute("d"), "M30,0L32,0L32,2L30,2L30,0z");
+}
+
+TEST(SvgExport, FillLayerHolesBecomeOneEvenOddPath)
+{
+    ExportScene scene;
+    CutSetting *line = scene.Layer(5, CutType_Cut, Qt::black);
+    CutSetting *fill2 = scene.Layer(2, CutType_Scan, QColor(255, 0, 0));
+    CutSetting *fill5 = scene.Layer(3, CutType_Scan, QColor(0, 255, 0));
+    scene.Own(ExportScene::Square(100, 0, 10), fill5);
+    scene.Own(ExportScene::Square(0, 0, 20), fill2);
+    scene.Own(ExportScene::Square(5, 5, 10), fill2);
+    scene.Own(ExportScene::Square(50, 0, 5), line);
+
+    QDomDocument doc = ExportDom(scene.Shapes());
+    ASSERT_EQ(ElementNames(doc), QStringList({"path", "path", "path"}));
+    QDomElement e = doc.documentElement().firstChildElement();
+    EXPECT_TRUE(e.attribute("style").startsWith("stroke:#000000")); // direct first
+    e = e.nextSiblingElement();
+    EXPECT_EQ(e.attribute("style"), "stroke:none;fill:#ff0000;fill-rule:evenodd");
+    EXPECT_EQ(e.attribute("d").count('M'), 2); // square and its hole
+    e = e.nextSiblingElement();
+    EXPECT_EQ(e.attribute("style"), "stroke:none;fill:#00ff00;fill-rule:evenodd");
+
+    doc = ExportDom(scene.Shapes(), true);
+    EXPECT_EQ(ElementNames(doc).size(), 4);
+}
+
+TEST(SvgExport, EmptyListAndFailedWriteKeepTheOldFile)
+{
+    SVGTranslator t;
+    bool ok = true;
+    EXPECT_TRUE(ExportBytes(t, {}, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.svg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    QString error;
+    EXPECT_FALSE(ExportShapesToFile(t, {}, path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadFile(path), QByteArray("old contents"));
+    // A folder that cannot be written: the export fails and says so.
+    EXPECT_FALSE(ExportShapesToFile(t, {}, dir.filePath("missing/x.svg"), &error));
+
+    ExportScene scene;
+    scene.Own(ExportScene::Square(0, 0, 1), scene.Layer(0, CutType_Cut, Qt::black));
+    ASSERT_TRUE(ExportShapesToFile(t, scene.Shapes(), path, &error)) << qPrintable(error);
+    EXPECT_TRUE(ReadFile(path).contains("<svg"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"old.svg"}));
+}
+
+// The export of a fixed scene as svgelements reads it: the committed reader output holds
+// for the committed file, and the export must still produce that file byte for byte.
+TEST(SvgExport, IndependentReaderSeesTheSameGeometry)
+{
+    ExportScene scene;
+    CutSetting *line = scene.Layer(0, CutType_Cut, Qt::black);
+    CutSetting *fill = scene.Layer(2, CutType_Scan, QColor(255, 0, 0));
+    scene.Own(ExportScene::Rect(5, 2.5, 10, 5), line);
+    scene.Own(ExportScene::Ellipse(30, 10, 4, 4), line);
+    scene.Own(ExportScene::Polygon({{40, 0}, {50, 0}, {45, 8}}), line);
+    scene.Own(ExportScene::Square(60, 0, 20), fill);
+    scene.Own(ExportScene::Square(65, 5, 10), fill);
+    SVGTranslator t;
+    const QByteArray bytes = ExportBytes(t, scene.Shapes());
+    const QString dataDir = QStringLiteral(KX_TEST_DATA_DIR);
+    if (qEnvironmentVariableIsSet("KX_WRITE_FIXTURES")) {
+        QFile out(dataDir + "/export_scene.svg");
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    EXPECT_EQ(bytes, ReadFile(dataDir + "/export_scene.svg"))
+        << "export changed: run data/make_export_fixtures.sh and check the reader's output";
+
+    const QStringList expected = QString::fromUtf8(ReadFile(dataDir + "/export_scene.svg.txt"))
+                                     .split('\n', Qt::SkipEmptyParts);
+    // The reader gives page millimetres, y down from the top of the drawing (20 mm here):
+    // a document box (x, y, w, h) reads back as (x, 20 - y - h) to (x + w, 20 - y).
+    const struct {
+        const char *tag;
+        double box[4];
+    } boxes[] = {{"rect", {0, 15, 10, 20}},
+                 {"circle", {26, 6, 34, 14}},
+                 {"path", {40, 12, 50, 20}},
+                 {"path", {60, 0, 80, 20}}};
+    ASSERT_EQ(expected.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QStringList f = expected[i].split(' ');
+        ASSERT_GE(f.size(), 5);
+        EXPECT_EQ(f[0], QString::fromLatin1(boxes[i].tag));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(f[k + 1].toDouble(), boxes[i].box[k], 0.01) << qPrintable(expected[i]);
+    }
+    // The compound fill path holds the outer square and its hole.
+    EXPECT_TRUE(expected[3].contains("65.0000,5.0000")) << qPrintable(expected[3]);
+
+    if (!HavePythonModule("svgelements"))
+        GTEST_SKIP() << "python3-svgelements is not installed; checked the committed reading only";
+    QTemporaryDir dir;
+    const QString file = dir.filePath("scene.svg");
+    QString error;
+    ASSERT_TRUE(ExportShapesToFile(t, scene.Shapes(), file, &error));
+    const QString live = RunReader(dataDir + "/svg_reader.py", file, &error);
+    EXPECT_EQ(live.split('\n', Qt::SkipEmptyParts), expected) << qPrintable(error);
+}
