@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr double kPointsPerMm = 2.8346457;
+constexpr float kPointsPerMm = 2.8346457f;
 
 Point2D ToPoints(const Point2 &p)
 {
     const Prefs *prefs = Prefs::Singleton();
-    const double sx = prefs && prefs->MirrorX ? -kPointsPerMm : kPointsPerMm;
-    const double sy = prefs && prefs->MirrorY ? -kPointsPerMm : kPointsPerMm;
+    const float sx = prefs && prefs->MirrorX ? -kPointsPerMm : kPointsPerMm;
+    const float sy = prefs && prefs->MirrorY ? -kPointsPerMm : kPointsPerMm;
     return {p.x * sx, p.y * sy};
 }
 
