@@ -1,6 +1,8 @@
 #include "translators/TranslatorRegistry.h"
 
 #include "core/base/MinList.h"
+#include "translators/plot/GCodeTranslator.h"
+#include "translators/plot/HPGLTranslator.h"
 #include "translators/svg/SVGTranslator.h"
 
 namespace {
@@ -8,6 +10,16 @@ namespace {
 Translator *NewSvgTranslator()
 {
     return new SVGTranslator;
+}
+
+Translator *NewGCodeTranslator()
+{
+    return new GCodeTranslator;
+}
+
+Translator *NewHpglTranslator()
+{
+    return new HPGLTranslator;
 }
 
 QString Patterns(const QStringList &extensions)
@@ -62,10 +74,10 @@ static TranslatorDescriptor DXFDescriptor(QStringLiteral("AutoCAD DXF"),
 static TranslatorDescriptor GCodeDescriptor(QStringLiteral("GCode File"),
                                             {QStringLiteral("gc"), QStringLiteral("gcode"),
                                              QStringLiteral("nc")},
-                                            true, false, nullptr);
+                                            true, false, NewGCodeTranslator);
 static TranslatorDescriptor HPGLDescriptor(QStringLiteral("HPGL Plot"),
                                            {QStringLiteral("hpgl"), QStringLiteral("plt")}, true,
-                                           false, nullptr);
+                                           false, NewHpglTranslator);
 static TranslatorDescriptor RDDescriptor(QStringLiteral("Ruida UFile"), {QStringLiteral("rd")},
                                          true, false, nullptr);
 static TranslatorDescriptor SCProDescriptor(QStringLiteral("SignCut Pro"),
