@@ -1,6 +1,7 @@
 #include "translators/TranslatorRegistry.h"
 
 #include "core/base/MinList.h"
+#include "translators/dsp/RDTranslator.h"
 #include "translators/plot/GCodeTranslator.h"
 #include "translators/plot/HPGLTranslator.h"
 #include "translators/svg/SVGTranslator.h"
@@ -15,6 +16,11 @@ Translator *NewSvgTranslator()
 Translator *NewGCodeTranslator()
 {
     return new GCodeTranslator;
+}
+
+Translator *NewRdTranslator()
+{
+    return new RDTranslator;
 }
 
 Translator *NewHpglTranslator()
@@ -79,7 +85,7 @@ static TranslatorDescriptor HPGLDescriptor(QStringLiteral("HPGL Plot"),
                                            {QStringLiteral("hpgl"), QStringLiteral("plt")}, true,
                                            false, NewHpglTranslator);
 static TranslatorDescriptor RDDescriptor(QStringLiteral("Ruida UFile"), {QStringLiteral("rd")},
-                                         true, false, nullptr);
+                                         true, false, NewRdTranslator);
 static TranslatorDescriptor SCProDescriptor(QStringLiteral("SignCut Pro"),
                                             {QStringLiteral("scpro2")}, true, false, nullptr);
 static TranslatorDescriptor SVGDescriptor(QStringLiteral("SVG"), {QStringLiteral("svg")}, true,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreGui/laser/Protocol.h"
-#include "laser/dsp/DspScramble.h"
+#include "core/base/DspScramble.h"
 
 class CutSetting;
 class PathShape;

@@ -2,7 +2,7 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "laser/dsp/DspJobCommon.h"
-#include "laser/dsp/DspScramble.h"
+#include "core/base/DspScramble.h"
 
 class CutSetting;
 class PathShape;
