@@ -2,8 +2,10 @@
 
 #include "core/base/MinList.h"
 #include "translators/dsp/RDTranslator.h"
+#include "translators/dsp/SCProTranslator.h"
 #include "translators/plot/GCodeTranslator.h"
 #include "translators/plot/HPGLTranslator.h"
+#include "translators/project/KXPTTranslator.h"
 #include "translators/svg/SVGTranslator.h"
 
 namespace {
@@ -21,6 +23,16 @@ Translator *NewGCodeTranslator()
 Translator *NewRdTranslator()
 {
     return new RDTranslator;
+}
+
+Translator *NewSCProTranslator()
+{
+    return new SCProTranslator;
+}
+
+Translator *NewKxptTranslator()
+{
+    return new KXPTTranslator;
 }
 
 Translator *NewHpglTranslator()
@@ -87,13 +99,14 @@ static TranslatorDescriptor HPGLDescriptor(QStringLiteral("HPGL Plot"),
 static TranslatorDescriptor RDDescriptor(QStringLiteral("Ruida UFile"), {QStringLiteral("rd")},
                                          true, false, NewRdTranslator);
 static TranslatorDescriptor SCProDescriptor(QStringLiteral("SignCut Pro"),
-                                            {QStringLiteral("scpro2")}, true, false, nullptr);
+                                            {QStringLiteral("scpro2")}, true, false,
+                                            NewSCProTranslator);
 static TranslatorDescriptor SVGDescriptor(QStringLiteral("SVG"), {QStringLiteral("svg")}, true,
                                           true, NewSvgTranslator);
 static TranslatorDescriptor KXPTDescriptor(QStringLiteral("KXPT"),
                                            {QStringLiteral("kxpt"), QStringLiteral("kxpt2"),
                                             QStringLiteral("frnx")},
-                                           true, false, nullptr);
+                                           true, false, NewKxptTranslator);
 
 const TranslatorDescriptor *FindTranslatorDescriptor(const QString &extension, quint8 direction)
 {
