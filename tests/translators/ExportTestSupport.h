@@ -134,4 +134,16 @@ inline QByteArray ReadFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The committed export of a test scene, rewritten from bytes first when KX_WRITE_FIXTURES is
+// set (the fixture scripts of the data folders do that before running the reader).
+inline QByteArray CommittedExport(const QString &path, const QByteArray &bytes)
+{
+    if (qEnvironmentVariableIsSet("KX_WRITE_FIXTURES")) {
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    }
+    return ReadFile(path);
+}
+
 } // namespace kxtest

@@ -4,6 +4,7 @@
 #include "core/document/LayerTables.h"
 #include "core/document/PaletteMatch.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QByteArray>
@@ -81,11 +82,7 @@ public:
         y = ny;
         const int from = path->verts.size() - 1;
         Append();
-        Prim prim;
-        prim.kind = PRIM_LINE;
-        prim.start = from;
-        prim.end = from + 1;
-        path->prims.Writable().append(prim);
+        AppendOutlinePrim(*path, PRIM_LINE, from, from + 1);
     }
     void SwitchLayer(quint8 layer)
     {
@@ -123,10 +120,7 @@ private:
     }
     void Append()
     {
-        Vert v;
-        v.pos = Point2(float(x) / 1000.0f, float(y) / 1000.0f);
-        v.out = v.in = Point2(1, 0);
-        path->verts.Writable().append(v);
+        path->verts.Writable().append(PowerFactorVert(Point2(float(x) / 1000.0f, float(y) / 1000.0f)));
     }
 
     std::map<quint8, QRgb> &colours;
@@ -152,39 +146,31 @@ Shape *RDTranslator::Import(const char *data, qint64 length)
     while (!in.AtEnd()) {
         const quint8 command = in.ReadByte();
         if (command & 0x80) {
+            // 0x88..0x8B move, 0xA8..0xAB cut: absolute x y, relative dx dy, dx only, dy only.
+            if ((command & 0xDC) == 0x88) {
+                qint32 nx = reader.x, ny = reader.y;
+                switch (command & 0x03) {
+                case 0:
+                    nx = in.ReadAbs();
+                    ny = in.ReadAbs();
+                    break;
+                case 1:
+                    nx += in.ReadRel();
+                    ny += in.ReadRel();
+                    break;
+                case 2:
+                    nx += in.ReadRel();
+                    break;
+                default:
+                    ny += in.ReadRel();
+                    break;
+                }
+                if (command & 0x20)
+                    reader.CutTo(nx, ny);
+                else
+                    reader.MoveTo(nx, ny);
+            }
             switch (command) {
-            case 0x88: {
-                const qint32 nx = in.ReadAbs();
-                reader.MoveTo(nx, in.ReadAbs());
-                break;
-            }
-            case 0x89: {
-                const qint16 dx = in.ReadRel();
-                reader.MoveTo(reader.x + dx, reader.y + in.ReadRel());
-                break;
-            }
-            case 0x8A:
-                reader.MoveTo(reader.x + in.ReadRel(), reader.y);
-                break;
-            case 0x8B:
-                reader.MoveTo(reader.x, reader.y + in.ReadRel());
-                break;
-            case 0xA8: {
-                const qint32 nx = in.ReadAbs();
-                reader.CutTo(nx, in.ReadAbs());
-                break;
-            }
-            case 0xA9: {
-                const qint16 dx = in.ReadRel();
-                reader.CutTo(reader.x + dx, reader.y + in.ReadRel());
-                break;
-            }
-            case 0xAA:
-                reader.CutTo(reader.x + in.ReadRel(), reader.y);
-                break;
-            case 0xAB:
-                reader.CutTo(reader.x, reader.y + in.ReadRel());
-                break;
             case 0xCA:
                 if (in.PeekByte(0) == 0x06) {
                     in.ReadByte();

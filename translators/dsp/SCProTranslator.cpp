@@ -3,6 +3,7 @@
 #include "core/document/LayerTables.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QBuffer>
@@ -139,9 +140,6 @@ void SCProTranslator::ReadNode(QXmlStreamReader &reader, PathShape *path)
         return;
     const Vert &a = path->verts[previous];
     const Vert &b = path->verts[previous + 1];
-    Prim prim;
-    prim.kind = a.out == a.pos && b.in == b.pos ? PRIM_LINE : PRIM_CUBIC;
-    prim.start = previous;
-    prim.end = previous + 1;
-    path->prims.Writable().append(prim);
+    AppendOutlinePrim(*path, a.out == a.pos && b.in == b.pos ? PRIM_LINE : PRIM_CUBIC, previous,
+                      previous + 1);
 }

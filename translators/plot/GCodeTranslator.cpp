@@ -1,6 +1,7 @@
 #include "translators/plot/GCodeTranslator.h"
 
 #include "core/document/LayerTables.h"
+#include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QByteArray>
@@ -208,23 +209,12 @@ void GCodeTranslator::ReadLine(const char *line, int length)
 
 void GCodeTranslator::AddSegment(const Point2 &a, const Point2 &b)
 {
-    auto vert = [](const Point2 &p) {
-        Vert v;
-        v.pos = p;
-        v.out = Point2(1, 0);
-        v.in = Point2(1, 0);
-        return v;
-    };
     const int count = path->verts.size();
     int from = count - 1;
     if (count == 0 || !(path->verts[count - 1].pos == a)) {
-        path->verts.Writable().append(vert(a));
+        path->verts.Writable().append(PowerFactorVert(a));
         from = count;
     }
-    path->verts.Writable().append(vert(b));
-    Prim prim;
-    prim.kind = PRIM_LINE;
-    prim.start = from;
-    prim.end = path->verts.size() - 1;
-    path->prims.Writable().append(prim);
+    path->verts.Writable().append(PowerFactorVert(b));
+    AppendOutlinePrim(*path, PRIM_LINE, from, path->verts.size() - 1);
 }

@@ -5,6 +5,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QByteArray>
@@ -17,15 +18,6 @@
 #include <memory>
 
 namespace {
-
-Vert LineVert(const Point2 &p)
-{
-    Vert v;
-    v.pos = p;
-    v.out = Point2(1, 0);
-    v.in = Point2(1, 0);
-    return v;
-}
 
 Point2 ToMm(float x, float y)
 {
@@ -46,19 +38,15 @@ private:
     {
         path.reset(new PathShape);
         path->cutSetting = cut;
-        path->verts.Writable().append(LineVert(p));
+        path->verts.Writable().append(PowerFactorVert(p));
     }
     void LineTo(const Point2 &p)
     {
         if (!path)
             Start(last);
         const int from = path->verts.size() - 1;
-        path->verts.Writable().append(LineVert(p));
-        Prim prim;
-        prim.kind = PRIM_LINE;
-        prim.start = from;
-        prim.end = from + 1;
-        path->prims.Writable().append(prim);
+        path->verts.Writable().append(PowerFactorVert(p));
+        AppendOutlinePrim(*path, PRIM_LINE, from, from + 1);
     }
     void MoveStart(const Point2 &p) { path->verts.At(0).pos = p; }
     void FinishPath();
@@ -117,14 +105,10 @@ void PlotReader::Arc(const QVector<float> &params)
         for (int i = 0; i < n; ++i) {
             const int from = path->verts.size() - 1;
             path->verts.At(from).out = pts[4 * i + 1];
-            Vert v = LineVert(pts[4 * i + 3]);
+            Vert v = PowerFactorVert(pts[4 * i + 3]);
             v.in = pts[4 * i + 2];
             path->verts.Writable().append(v);
-            Prim prim;
-            prim.kind = PRIM_CUBIC;
-            prim.start = from;
-            prim.end = from + 1;
-            path->prims.Writable().append(prim);
+            AppendOutlinePrim(*path, PRIM_CUBIC, from, from + 1);
         }
     }
     last = end;

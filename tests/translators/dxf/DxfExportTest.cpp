@@ -145,12 +145,8 @@ TEST(DxfExport, IndependentReaderAuditsCleanly)
     scene.Own(ExportScene::Polygon({{50, 0}, {60, 0}, {55, 8}}), scene.Layer(0, CutType_Cut, Qt::black));
     const QByteArray bytes = ExportDxf(scene, true);
     const QString dataDir = QStringLiteral(KX_TEST_DATA_DIR);
-    if (qEnvironmentVariableIsSet("KX_WRITE_FIXTURES")) {
-        QFile out(dataDir + "/export_scene.dxf");
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
-    EXPECT_EQ(bytes, ReadFile(dataDir + "/export_scene.dxf"))
+    const QByteArray committed = CommittedExport(dataDir + "/export_scene.dxf", bytes);
+    EXPECT_EQ(bytes, committed)
         << "export changed: run data/make_export_fixtures.sh and check the reader's output";
     const QStringList expected = QString::fromUtf8(ReadFile(dataDir + "/export_scene.dxf.txt"))
                                      .split('\n', Qt::SkipEmptyParts);

@@ -147,23 +147,19 @@ TEST(AIExport, GhostscriptRenderingMatchesTheShapes)
     AIExporter t;
     const QByteArray bytes = ExportBytes(t, scene.Shapes());
     const QString dataDir = QStringLiteral(KX_TEST_DATA_DIR);
-    if (qEnvironmentVariableIsSet("KX_WRITE_FIXTURES")) {
-        QFile out(dataDir + "/export_scene.ai");
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
+    const QByteArray committed = CommittedExport(dataDir + "/export_scene.ai", bytes);
     // The creator line names the running program; the rest must match the committed file.
     const auto body = [](const QByteArray &b) {
         QList<QByteArray> l = b.split('\n');
         l.removeAt(1);
         return l.join('\n');
     };
-    EXPECT_EQ(body(bytes), body(ReadFile(dataDir + "/export_scene.ai")))
+    EXPECT_EQ(body(bytes), body(committed))
         << "export changed: run data/make_export_fixtures.sh and check the rendering";
     const QImage expected = RenderWithQt(scene.Shapes());
-    const QImage committed(dataDir + "/export_scene.ai.png");
-    ASSERT_FALSE(committed.isNull());
-    EXPECT_LT(Mismatch(committed.convertToFormat(QImage::Format_Grayscale8), expected), 0.02);
+    const QImage rendered(dataDir + "/export_scene.ai.png");
+    ASSERT_FALSE(rendered.isNull());
+    EXPECT_LT(Mismatch(rendered.convertToFormat(QImage::Format_Grayscale8), expected), 0.02);
 
     if (QStandardPaths::findExecutable("gs").isEmpty())
         GTEST_SKIP() << "Ghostscript is not installed; checked the committed rendering only";

@@ -157,12 +157,8 @@ TEST(SvgExport, IndependentReaderSeesTheSameGeometry)
     SVGTranslator t;
     const QByteArray bytes = ExportBytes(t, scene.Shapes());
     const QString dataDir = QStringLiteral(KX_TEST_DATA_DIR);
-    if (qEnvironmentVariableIsSet("KX_WRITE_FIXTURES")) {
-        QFile out(dataDir + "/export_scene.svg");
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
-    EXPECT_EQ(bytes, ReadFile(dataDir + "/export_scene.svg"))
+    const QByteArray committed = CommittedExport(dataDir + "/export_scene.svg", bytes);
+    EXPECT_EQ(bytes, committed)
         << "export changed: run data/make_export_fixtures.sh and check the reader's output";
 
     const QStringList expected = QString::fromUtf8(ReadFile(dataDir + "/export_scene.svg.txt"))
