@@ -155,6 +155,7 @@ TEST(SvgExport, IndependentReaderSeesTheSameGeometry)
     scene.Own(ExportScene::Square(60, 0, 20), fill);
     scene.Own(ExportScene::Square(65, 5, 10), fill);
     SVGTranslator t;
+    t.elementIds = 1;
     const QByteArray bytes = ExportBytes(t, scene.Shapes());
     const QString dataDir = QStringLiteral(KX_TEST_DATA_DIR);
     const QByteArray committed = CommittedExport(dataDir + "/export_scene.svg", bytes);
@@ -183,12 +184,47 @@ TEST(SvgExport, IndependentReaderSeesTheSameGeometry)
     // The compound fill path holds the outer square and its hole.
     EXPECT_TRUE(expected[3].contains("65.0000,5.0000")) << qPrintable(expected[3]);
 
-    if (!HavePythonModule("svgelements"))
-        GTEST_SKIP() << "python3-svgelements is not installed; checked the committed reading only";
+    // Inkscape's --query-all: "id,x,y,w,h" in px of the visual box (stroke included), so the
+    // centres are compared, and the sizes within a stroke width.
+    const QStringList queried = QString::fromUtf8(ReadFile(dataDir + "/export_scene.svg.query.txt"))
+                                    .split('\n', Qt::SkipEmptyParts);
+    const auto checkQuery = [&boxes](const QStringList &lines) {
+        const double px = 96.0 / 25.4;
+        int checked = 0;
+        for (const QString &line : lines) {
+            const QStringList f = line.split(',');
+            bool numeric = false;
+            const int id = f[0].toInt(&numeric);
+            if (!numeric || id < 1 || id > 4 || f.size() != 5)
+                continue;
+            // Ids follow the export order: the three direct shapes, then the compound path.
+            const double *b = boxes[id - 1].box;
+            const double x = f[1].toDouble() / px, y = f[2].toDouble() / px;
+            const double w = f[3].toDouble() / px, h = f[4].toDouble() / px;
+            // The triangle's sharp mitres reach out unevenly.
+            const double centreTol = id == 3 ? 0.5 : 0.01, sizeTol = id == 3 ? 0.5 : 0.2;
+            EXPECT_NEAR(x + w / 2, (b[0] + b[2]) / 2, centreTol) << qPrintable(line);
+            EXPECT_NEAR(y + h / 2, (b[1] + b[3]) / 2, centreTol) << qPrintable(line);
+            EXPECT_NEAR(w, b[2] - b[0], sizeTol) << qPrintable(line);
+            EXPECT_NEAR(h, b[3] - b[1], sizeTol) << qPrintable(line);
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4);
+    };
+    checkQuery(queried);
+
     QTemporaryDir dir;
     const QString file = dir.filePath("scene.svg");
     QString error;
     ASSERT_TRUE(ExportShapesToFile(t, scene.Shapes(), file, &error));
+    if (!QStandardPaths::findExecutable("inkscape").isEmpty()) {
+        QProcess inkscape;
+        inkscape.start("inkscape", {"--query-all", file});
+        ASSERT_TRUE(inkscape.waitForFinished(60000));
+        checkQuery(QString::fromUtf8(inkscape.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
+    }
+    if (!HavePythonModule("svgelements"))
+        GTEST_SKIP() << "python3-svgelements is not installed; checked the committed reading only";
     const QString live = RunReader(dataDir + "/svg_reader.py", file, &error);
     EXPECT_EQ(live.split('\n', Qt::SkipEmptyParts), expected) << qPrintable(error);
 }
