@@ -100,6 +100,15 @@ inline QByteArray ExportBytes(Translator &t, const std::vector<Shape *> &shapes,
     return bytes;
 }
 
+// Export into a device that refuses every write: the export must report failure.
+inline bool ExportToRefusingDevice(Translator &t, const std::vector<Shape *> &shapes)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return t.Export(shapes, &buffer);
+}
+
 // The system's Python, where Debian's python3-* readers install.
 inline QString Python()
 {

@@ -132,6 +132,11 @@ TEST(DxfExport, EmptyListWritesNothing)
     bool ok = true;
     EXPECT_TRUE(ExportBytes(t, {}, &ok).isEmpty());
     EXPECT_FALSE(ok);
+    {
+        ExportScene scene;
+        scene.Own(ExportScene::Square(0, 0, 1), scene.Layer(0, CutType_Cut, Qt::black));
+        EXPECT_FALSE(ExportToRefusingDevice(t, scene.Shapes())); // write errors are reported
+    }
 }
 
 // A fixed scene as ezdxf reads and audits it (committed reading), and the export must still

@@ -132,6 +132,11 @@ TEST(AIExport, EmptyListWritesNothing)
     bool ok = true;
     EXPECT_TRUE(ExportBytes(t, {}, &ok).isEmpty());
     EXPECT_FALSE(ok);
+    {
+        ExportScene scene;
+        scene.Own(ExportScene::Square(0, 0, 1), scene.Layer(0, CutType_Cut, Qt::black));
+        EXPECT_FALSE(ExportToRefusingDevice(t, scene.Shapes())); // write errors are reported
+    }
 }
 
 // The committed file rendered by Ghostscript (committed picture) matches Qt's drawing of the

@@ -120,6 +120,11 @@ TEST(SvgExport, EmptyListAndFailedWriteKeepTheOldFile)
     bool ok = true;
     EXPECT_TRUE(ExportBytes(t, {}, &ok).isEmpty());
     EXPECT_FALSE(ok);
+    {
+        ExportScene scene;
+        scene.Own(ExportScene::Square(0, 0, 1), scene.Layer(0, CutType_Cut, Qt::black));
+        EXPECT_FALSE(ExportToRefusingDevice(t, scene.Shapes())); // write errors are reported
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath("old.svg");
