@@ -3,6 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapImagingMask.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/GridArrayBuilder.h"
@@ -337,9 +338,17 @@ void SVGTranslator::WriteImage(QXmlStreamWriter &writer, Shape *shape)
     WriteId(writer, shape);
     QByteArray png;
     if (b->sourceImage) {
+        QImage image = *b->sourceImage;
+        if (b->mask) {
+            BitmapData data;
+            data.texture = image;
+            data.shapes = b->mask;
+            data.bitmap = b;
+            image = RenderShapesToMaskImage(data, false);
+        }
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        b->sourceImage->save(&buffer, "PNG");
+        image.save(&buffer, "PNG");
     }
     writer.writeAttribute(QStringLiteral("xlink:href"),
                           QStringLiteral("data:image/png;base64,")

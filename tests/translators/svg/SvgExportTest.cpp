@@ -1,3 +1,4 @@
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "tests/translators/ExportTestSupport.h"
 #include "translators/ExportFormat.h"
@@ -232,4 +233,28 @@ TEST(SvgExport, IndependentReaderSeesTheSameGeometry)
         GTEST_SKIP() << "python3-svgelements is not installed; checked the committed reading only";
     const QString live = RunReader(dataDir + "/svg_reader.py", file, &error);
     EXPECT_EQ(live.split('\n', Qt::SkipEmptyParts), expected) << qPrintable(error);
+}
+
+TEST(SvgExport, BitmapAsEmbeddedPng)
+{
+    ExportScene scene;
+    auto *bitmap = new BitmapShape;
+    QImage image(8, 4, QImage::Format_Grayscale8);
+    image.fill(90);
+    bitmap->SetImage(image, false, false, false);
+    bitmap->halfWidth = 4;
+    bitmap->halfHeight = 2;
+    bitmap->SetXForm(XForm::FromTranslation({4, 2}));
+    scene.Own(bitmap, nullptr);
+    const QDomDocument doc = ExportDom(scene.Shapes());
+    const QDomElement e = doc.documentElement().firstChildElement();
+    ASSERT_EQ(e.tagName(), "image");
+    EXPECT_FALSE(e.hasAttribute("style"));
+    EXPECT_EQ(e.attribute("x"), "-4");
+    EXPECT_EQ(e.attribute("width"), "8");
+    const QString href = e.attributeNS("http://www.w3.org/1999/xlink", "href");
+    ASSERT_TRUE(href.startsWith("data:image/png;base64,"));
+    const QImage back = QImage::fromData(QByteArray::fromBase64(href.mid(22).toLatin1()), "PNG");
+    EXPECT_EQ(back.size(), QSize(8, 4));
+    EXPECT_EQ(qGray(back.pixel(3, 2)), 90);
 }
