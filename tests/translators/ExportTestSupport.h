@@ -27,6 +27,16 @@ namespace kxtest {
 class ExportScene
 {
 public:
+    ExportScene() = default;
+    // Newest first: an array goes before the sources it repeats.
+    ~ExportScene()
+    {
+        while (!owned.empty())
+            owned.pop_back();
+    }
+    ExportScene(const ExportScene &) = delete;
+    ExportScene &operator=(const ExportScene &) = delete;
+
     // Layer index's vector setting, given a kind and a colour.
     CutSetting *Layer(int index, int cutType, const QColor &colour)
     {

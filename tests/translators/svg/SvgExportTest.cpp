@@ -1,3 +1,4 @@
+#include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "tests/translators/ExportTestSupport.h"
@@ -257,4 +258,19 @@ TEST(SvgExport, BitmapAsEmbeddedPng)
     const QImage back = QImage::fromData(QByteArray::fromBase64(href.mid(22).toLatin1()), "PNG");
     EXPECT_EQ(back.size(), QSize(8, 4));
     EXPECT_EQ(qGray(back.pixel(3, 2)), 90);
+}
+
+TEST(SvgExport, ArrayCopiesAreWrittenOneByOne)
+{
+    ExportScene scene;
+    // The source stays a shape of its own; the array adds the copies of the other cells.
+    PathShape *square = scene.Own(ExportScene::Square(0, 0, 2), scene.Layer(0, CutType_Cut, Qt::black));
+    auto *array = scene.Own(new ArrayShape, nullptr);
+    array->AddSources({square});
+    array->builder.columns = 3;
+    array->InvalidateAll();
+    const QDomDocument doc = ExportDom(scene.Shapes());
+    EXPECT_EQ(ElementNames(doc), QStringList({"path", "path", "path"}));
+    // Again: the array still makes its copies after an export.
+    EXPECT_EQ(ElementNames(ExportDom(scene.Shapes())).size(), 3);
 }
