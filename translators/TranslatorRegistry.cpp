@@ -1,8 +1,13 @@
 #include "translators/TranslatorRegistry.h"
 
 #include "core/base/MinList.h"
+#include "translators/dsp/RDTranslator.h"
+#include "translators/dsp/SCProTranslator.h"
+#include "translators/plot/GCodeTranslator.h"
+#include "translators/plot/HPGLTranslator.h"
 #include "translators/dxf/DXFTranslator.h"
 #include "translators/pdf/AITranslator.h"
+#include "translators/project/KXPTTranslator.h"
 #include "translators/svg/SVGTranslator.h"
 
 namespace {
@@ -20,6 +25,31 @@ Translator *NewSvgTranslator()
 Translator *NewDxfTranslator()
 {
     return new DXFTranslator;
+}
+
+Translator *NewGCodeTranslator()
+{
+    return new GCodeTranslator;
+}
+
+Translator *NewRdTranslator()
+{
+    return new RDTranslator;
+}
+
+Translator *NewSCProTranslator()
+{
+    return new SCProTranslator;
+}
+
+Translator *NewKxptTranslator()
+{
+    return new KXPTTranslator;
+}
+
+Translator *NewHpglTranslator()
+{
+    return new HPGLTranslator;
 }
 
 QString Patterns(const QStringList &extensions)
@@ -74,20 +104,21 @@ static TranslatorDescriptor DXFDescriptor(QStringLiteral("AutoCAD DXF"),
 static TranslatorDescriptor GCodeDescriptor(QStringLiteral("GCode File"),
                                             {QStringLiteral("gc"), QStringLiteral("gcode"),
                                              QStringLiteral("nc")},
-                                            true, false, nullptr);
+                                            true, false, NewGCodeTranslator);
 static TranslatorDescriptor HPGLDescriptor(QStringLiteral("HPGL Plot"),
                                            {QStringLiteral("hpgl"), QStringLiteral("plt")}, true,
-                                           false, nullptr);
+                                           false, NewHpglTranslator);
 static TranslatorDescriptor RDDescriptor(QStringLiteral("Ruida UFile"), {QStringLiteral("rd")},
-                                         true, false, nullptr);
+                                         true, false, NewRdTranslator);
 static TranslatorDescriptor SCProDescriptor(QStringLiteral("SignCut Pro"),
-                                            {QStringLiteral("scpro2")}, true, false, nullptr);
+                                            {QStringLiteral("scpro2")}, true, false,
+                                            NewSCProTranslator);
 static TranslatorDescriptor SVGDescriptor(QStringLiteral("SVG"), {QStringLiteral("svg")}, true,
                                           true, NewSvgTranslator);
 static TranslatorDescriptor KXPTDescriptor(QStringLiteral("KXPT"),
                                            {QStringLiteral("kxpt"), QStringLiteral("kxpt2"),
                                             QStringLiteral("frnx")},
-                                           true, false, nullptr);
+                                           true, false, NewKxptTranslator);
 
 const TranslatorDescriptor *FindTranslatorDescriptor(const QString &extension, quint8 direction)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreGui/laser/Protocol.h"
+#include "core/base/DspScramble.h"
 #include "laser/dsp/DspProgress.h"
-#include "laser/dsp/DspScramble.h"
 #include "laser/dsp/DspSettings.h"
 
 class CutSetting;

@@ -2,8 +2,8 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "laser/dsp/DspJobCommon.h"
+#include "core/base/DspScramble.h"
 #include "laser/dsp/DspProgress.h"
-#include "laser/dsp/DspScramble.h"
 #include "laser/dsp/DspSettings.h"
 
 #include <initializer_list>

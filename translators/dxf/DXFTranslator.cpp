@@ -1,4 +1,5 @@
 #include "translators/dxf/DXFTranslator.h"
+#include "translators/dxf/DxfR12Exporter.h"
 
 #include "core/geometry/DebugFlag.h"
 #include "core/platform/AskYesNo.h"
@@ -670,4 +671,10 @@ void DXFTranslator::AutoCloseShapes(GroupShape *result)
         group->InvalidateChildren();
         group->NotifyOwner();
     }
+}
+
+bool DXFTranslator::Export(const std::vector<Shape *> &shapes, QIODevice *device)
+{
+    DxfR12Exporter exporter;
+    return exporter.Export(shapes, device);
 }

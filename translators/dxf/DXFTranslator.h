@@ -84,6 +84,8 @@ public:
     // A GroupShape, or null: without an ENTITIES section or shapes, and after a message box
     // for a binary, damaged or cut-short file.
     Shape *Import(const char *data, qint64 length) override;
+    // An R12 drawing, written by DxfR12Exporter.
+    bool Export(const std::vector<Shape *> &shapes, QIODevice *device) override;
 
     // Millimetres per drawing unit of the DXFUnits codes.
     static float UnitScaleOf(int code);

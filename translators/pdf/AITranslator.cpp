@@ -1,4 +1,5 @@
 #include "translators/pdf/AITranslator.h"
+#include "translators/pdf/AIExporter.h"
 
 #include "core/base/WorkArea.h"
 #include "core/platform/AskYesNo.h"
@@ -381,4 +382,10 @@ PDFObject_Dictionary *AITranslator::PrivateDataOf(PDFObject_Dictionary *page) co
         GetDictEntry(piece, "Illustrator", PDFObject::Kind_Dictionary));
     return static_cast<PDFObject_Dictionary *>(
         GetDictEntry(illustrator, "Private", PDFObject::Kind_Dictionary));
+}
+
+bool AITranslator::Export(const std::vector<Shape *> &shapes, QIODevice *device)
+{
+    AIExporter exporter;
+    return exporter.Export(shapes, device);
 }

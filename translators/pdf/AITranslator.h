@@ -67,6 +67,8 @@ public:
 
     QString DisplayName() const override { return QStringLiteral("Illustrator"); }
     Shape *Import(const char *data, qint64 length) override;
+    // An Illustrator 5 file, written by AIExporter.
+    bool Export(const std::vector<Shape *> &shapes, QIODevice *device) override;
 
     // --- objects (AITranslator_Objects.cpp) ---
     bool ReadAllObjects();

@@ -14,8 +14,10 @@
 class BitmapShape;
 class GroupShape;
 class PathShape;
+struct PathTreeNode;
 class QDomElement;
 class QDomNode;
+class QXmlStreamWriter;
 class Shape;
 
 // A shape read from a definition, drawn through "use".
@@ -54,6 +56,28 @@ public:
     // A GroupShape, or null for a malformed file (after a message box saying where) and for
     // a file without shapes. Gzip-compressed data (.svgz) is inflated first.
     Shape *Import(const char *data, qint64 length) override;
+
+    // --- export (SVGTranslator_Export.cpp) ---
+    bool Export(const std::vector<Shape *> &shapes, QIODevice *device) override;
+    bool WriteDocument(const std::vector<Shape *> &shapes, QXmlStreamWriter &writer);
+    // Sorts one shape tree into shapes written as they are and document-space outlines of
+    // fill layers; made outlines and generated copies are kept in exportTemps.
+    void CollectShapes(Shape *shape, std::vector<Shape *> &fillList,
+                       std::vector<Shape *> &directList);
+    void WriteShape(QXmlStreamWriter &writer, Shape *shape);
+    void WritePath(QXmlStreamWriter &writer, Shape *shape);
+    void WriteEllipse(QXmlStreamWriter &writer, Shape *shape);
+    void WriteRect(QXmlStreamWriter &writer, Shape *shape);
+    void WriteImage(QXmlStreamWriter &writer, Shape *shape);
+    void WriteTransform(QXmlStreamWriter &writer, Shape *shape) const;
+    void WriteStyle(QXmlStreamWriter &writer, Shape *shape) const;
+    void WriteId(QXmlStreamWriter &writer, Shape *shape) const;
+    static void AppendNested(PathShape *target, const PathTreeNode *node,
+                             const QMap<Shape *, PathShape *> &map);
+
+    quint8 elementIds = 0;   // every element gets an "id"
+    quint8 plainOutput = 0;  // fill-layer shapes written as they are, no compound paths
+    qint32 exportCounter = 1;
 
     // --- lengths and document (SVGTranslator.cpp) ---
     static bool ParseLength(const QString &text, float &value, int &unit);
@@ -153,4 +177,7 @@ private:
     qint64 expandedShapes = 0;  // shapes copied by "use" so far
     QString warning;
     std::vector<std::pair<Shape *, Shape *>> maskLinks;
+    QMap<const Shape *, qint32> exportNumbers;
+    std::vector<Shape *> exportTemps; // owned while an export runs
+    std::vector<Shape *> arrayCopies; // generated copies, deleted after the export
 };

@@ -1,7 +1,7 @@
 // Numbers, powers and scrambling as the DSP controllers take them.
 #include "DspJobDecoder.h"
 #include "laser/dsp/DspNumbers.h"
-#include "laser/dsp/DspScramble.h"
+#include "core/base/DspScramble.h"
 #include "laser/dsp/RuidaPackets.h"
 
 #include <gtest/gtest.h>

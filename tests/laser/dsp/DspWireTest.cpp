@@ -12,7 +12,7 @@
 #include "CoreGui/laser/PortOpenGuard.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/device/DeviceProfile.h"
-#include "laser/dsp/DspScramble.h"
+#include "core/base/DspScramble.h"
 #include "laser/dsp/Protocol_Ruida.h"
 #include "laser/dsp/Protocol_Topwisdom.h"
 #include "laser/dsp/Protocol_Trocen.h"

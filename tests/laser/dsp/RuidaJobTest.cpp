@@ -5,7 +5,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/RectShape.h"
-#include "laser/dsp/DspScramble.h"
+#include "core/base/DspScramble.h"
 #include "laser/dsp/Protocol_Ruida.h"
 
 #include <gtest/gtest.h>

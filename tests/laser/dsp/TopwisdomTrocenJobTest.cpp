@@ -5,7 +5,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/document/LayerInfo.h"
 #include "core/shapes/PathShape.h"
-#include "laser/dsp/DspScramble.h"
+#include "core/base/DspScramble.h"
 #include "laser/dsp/Protocol_Topwisdom.h"
 #include "laser/dsp/Protocol_Trocen.h"
 

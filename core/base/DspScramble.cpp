@@ -1,4 +1,4 @@
-#include "laser/dsp/DspScramble.h"
+#include "core/base/DspScramble.h"
 
 namespace DspKeys {
 const quint8 RuidaCandidates[RuidaCandidateCount] = {0x88, 0x11, 0x38, 0x5D, 0x33, 0x9A,

@@ -1,0 +1,127 @@
+#include "core/base/DspScramble.h"
+#include "core/document/CutSetting.h"
+#include "core/document/PaletteMatch.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "tests/translators/ImportTestEnv.h"
+#include "translators/dsp/RDTranslator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kxtest;
+
+namespace {
+
+QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// A job stream (starting with D8) scrambled under the key as a controller's file holds it.
+std::unique_ptr<Shape> ImportStream(const QByteArray &plain, quint8 key = 0x88)
+{
+    QByteArray file = plain;
+    RuidaScrambleAll(file, key);
+    RDTranslator t;
+    return std::unique_ptr<Shape>(t.Import(file.constData(), file.size()));
+}
+
+std::vector<PathShape *> Paths(Shape *group)
+{
+    std::vector<PathShape *> out;
+    for (Shape *c = static_cast<GroupShape *>(group)->FirstChild(); c; c = GroupShape::NextSibling(c))
+        out.push_back(static_cast<PathShape *>(c));
+    return out;
+}
+
+QStringList Describe(const PathShape *p)
+{
+    QStringList out;
+    for (const Vert &v : p->verts.Data())
+        out << QStringLiteral("%1,%2").arg(v.pos.x).arg(v.pos.y);
+    for (const Prim &pr : p->prims.Data())
+        out << QStringLiteral("%1-%2").arg(pr.start).arg(pr.end);
+    return out;
+}
+
+} // namespace
+
+TEST(RdImport, ByteReaderValues)
+{
+    const struct {
+        const char *bytes;
+        int rel;
+    } rels[] = {{"4000", -8192}, {"3F7F", 8191}, {"0000", 0}, {"7F7F", -1}, {"0001", 1}};
+    for (const auto &c : rels) {
+        const QByteArray b = Hex(c.bytes);
+        RdByteReader r;
+        r.Init(reinterpret_cast<const quint8 *>(b.constData()), b.size());
+        EXPECT_EQ(r.ReadRel(), c.rel) << c.bytes;
+        EXPECT_EQ(r.position, 2);
+    }
+    const QByteArray abs = Hex("0000 0F 0A 08 7F");
+    RdByteReader r;
+    r.Init(reinterpret_cast<const quint8 *>(abs.constData()), abs.size());
+    EXPECT_EQ(r.ReadAbs(), (0x0F << 14) | (0x0A << 7) | 0x08);
+    EXPECT_EQ(r.ReadByte(), 0x7F);
+    // Past the end: zeros, no movement.
+    EXPECT_EQ(r.ReadByte(), 0);
+    EXPECT_EQ(r.PeekByte(3), 0);
+    EXPECT_EQ(r.ReadAbs(), 0);
+    EXPECT_EQ(r.position, abs.size());
+}
+
+TEST(RdImport, MovesCutsAndChains)
+{
+    ImportEnv env;
+    const struct {
+        const char *stream;
+        QStringList path;
+    } cases[] = {
+        // A cut first draws from the origin.
+        {"D8 A8 0000000000 0000003E40", {"0,0", "0,8", "0-1"}},
+        // A move then three relative cuts: one chain.
+        {"D8 88 0000003E40 0000000000 AA 0F50 AB 0F50 A9 7030 7030",
+         {"8,0", "10,0", "10,2", "8,0", "0-1", "1-2", "2-3"}},
+        // Two moves: the first vertex stays alone.
+        {"D8 88 0000000000 0000000000 8A 0F50 A9 0F50 0000", {"0,0", "2,0", "4,0", "1-2"}},
+        // Unknown commands and their parameters are skipped.
+        {"D8 C9 0102 E601 A8 0000000000 0000003E40", {"0,0", "0,8", "0-1"}},
+    };
+    for (const auto &c : cases) {
+        auto shape = ImportStream(Hex(c.stream));
+        ASSERT_TRUE(shape) << c.stream;
+        auto paths = Paths(shape.get());
+        ASSERT_EQ(paths.size(), 1u) << c.stream;
+        EXPECT_EQ(Describe(paths[0]), c.path) << c.stream;
+    }
+    EXPECT_FALSE(ImportStream(QByteArray()));
+    EXPECT_FALSE(ImportStream(Hex("D8 88 0000000000 0000000000 8A0F50")));
+    // Truncated parameters read as zeros and still end.
+    EXPECT_TRUE(ImportStream(Hex("D8 A8 0000000000 00")));
+    RDTranslator t;
+    EXPECT_EQ(t.Import("", 0), nullptr);
+}
+
+TEST(RdImport, LayerColoursChooseLayers)
+{
+    ImportEnv env;
+    // Layer 1 is red (red in the low byte), layer 2 has no colour, layer 3 holds only moves.
+    const QByteArray stream = Hex("D8 CA06 01 000000017F"   // colour 0x0000FF of layer 1
+                                  "CA02 01 A8 0000000000 0000003E40"
+                                  "CA02 02 AA 0F50"
+                                  "CA02 03 8A 0F50");
+    RDTranslator t;
+    QByteArray file = stream;
+    RuidaScrambleAll(file, 0x33);
+    std::unique_ptr<Shape> shape(t.Import(file.constData(), file.size()));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(t.layerColours.at(1), qRgb(255, 0, 0));
+    const auto paths = Paths(shape.get());
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0]->cutSetting->layer->index,
+              FindClosestPaletteIndex(QColor(255, 0, 0), true));
+    EXPECT_EQ(paths[1]->cutSetting, CutSettingForLayer(0, false));
+}

@@ -1,0 +1,91 @@
+#include "core/shapes/PathShape.h"
+#include "tests/translators/ImportTestEnv.h"
+#include "translators/plot/GCodeTranslator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kxtest;
+
+namespace {
+
+std::unique_ptr<PathShape> ImportGCode(const QByteArray &text)
+{
+    GCodeTranslator t;
+    return std::unique_ptr<PathShape>(static_cast<PathShape *>(t.Import(text.constData(), text.size())));
+}
+
+// Each primitive as "x0,y0-x1,y1".
+QStringList Segments(const PathShape *p)
+{
+    QStringList out;
+    if (!p)
+        return out;
+    for (const Prim &pr : p->prims.Data()) {
+        const Point2 a = p->verts[pr.start].pos, b = p->verts[pr.end].pos;
+        out << QStringLiteral("%1,%2-%3,%4").arg(a.x).arg(a.y).arg(b.x).arg(b.y);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(GCodeImport, ProgramsAndWhatTheyBurn)
+{
+    ImportEnv env;
+    const struct {
+        const char *program;
+        QStringList segments;
+    } cases[] = {
+        // Millimetres until a G20 says otherwise; inches where it does.
+        {"G21\nM3 S500\nG1 X10 Y0\n", {"0,0-10,0"}},
+        {"M3 S500\nG1 X10 Y0\n", {"0,0-10,0"}},
+        {"G20\nM3 S500\nG1 X10 Y0\n", {"0,0-254,0"}},
+        {"G20\nG21\nM3 S500\nG1 X10\n", {"0,0-10,0"}},
+        // Laser off, zero power, modal zero power.
+        {"G1 X10 S500\nM3\nG1 X20\n", {"10,0-20,0"}},
+        {"M3\nG1 X10 S0\nG1 X20\n", {}},
+        // Relative moves share the middle vertex.
+        {"G21\nG91\nM3 S100\nG1 X5\nG1 X5\n", {"0,0-5,0", "5,0-10,0"}},
+        // Per-step power lists.
+        {"G21\nM3\nG1 X40 S0:100:100:0\nG1 X50\n", {"10,0-30,0"}},
+        {"M3 S10\nG1 X40 S100:0:100:100\n", {"0,0-10,0", "20,0-40,0"}},
+        // Arcs move nothing; the next line starts where the arc started.
+        {"M3 S100\nG1 X5\nG2 X10 Y10 I5 J0\nG1 X5 Y5\n", {"0,0-5,0", "5,0-5,5"}},
+        // Fan commands switch the laser only in a Marlin or LinuxCNC dialect.
+        {"; Marlin\nM106\nG1 X5 S100\nM107\nG1 X9\n", {"0,0-5,0"}},
+        {"; Smoothieware Marlin\nM106\nG1 X5 S100\n", {}},
+        {"; Bounds: X0 Y0\n; Marlin\nM106\nG1 X5 S100\n", {}},
+        // Lower case and parentheses end the words read; N words are ignored.
+        {"M3 S100\ng1 x10\n", {}},
+        {"M3 S100\nN10 G1 X10\n", {"0,0-10,0"}},
+        {"M3 S100\nG1 X10 (note) Y5\n", {"0,0-10,0"}},
+        // Line ends.
+        {"M3 S100\rG1 X10\rG1 Y10\r", {"0,0-10,0", "10,0-10,10"}},
+        {"M3 S100\r\nG1 X10\r\n\r\nG1 Y10\r\n", {"0,0-10,0", "10,0-10,10"}},
+        // Garbage numbers end the line only.
+        {"M3 S100\nG1 X1e+e+\nG1 X3\n", {"0,0-3,0"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Segments(ImportGCode(c.program).get()), c.segments) << c.program;
+}
+
+TEST(GCodeImport, SharedVerticesEmptyResultsAndLayer)
+{
+    ImportEnv env;
+    auto path = ImportGCode("G91\nM3 S100\nG1 X5\nG1 X5\nM5\nG1 X5\nM3\nG1 X5\n");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->verts.size(), 5); // 0, 5, 10 then a gap: 15, 20
+    EXPECT_EQ(path->prims.size(), 3);
+    EXPECT_EQ(path->cutSetting, CutSettingForLayer(0, false));
+    EXPECT_FALSE(ImportGCode(""));
+    EXPECT_FALSE(ImportGCode("G0 X10\nG1 X20\n"));
+    // More than 16 power values keep the first 16.
+    QByteArray many = "M3\nG1 X17 S1";
+    for (int i = 0; i < 20; ++i)
+        many += ":1";
+    path = ImportGCode(many + "\n");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(Segments(path.get()), QStringList({"0,0-17,0"}));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "translators/Translator.h"
+
+// Reads HPGL plot files: each pen-down stroke a path, a one-point stroke a 0.1 mm dot, the
+// selected pen the layer, all in one group.
+class HPGLTranslator : public Translator
+{
+public:
+    QString DisplayName() const override { return QStringLiteral("HPGL"); }
+    Shape *Import(const char *data, qint64 length) override;
+};
