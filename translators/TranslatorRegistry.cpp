@@ -92,7 +92,6 @@ const TranslatorDescriptor *TranslatorDescriptor::First()
 }
 
 // The formats in registry order: the order of the file-dialog filters, and it decides ties.
-// Formats whose translator is not built yet have no factory.
 static TranslatorDescriptor AIDescriptor(QStringLiteral("Illustrator"), {QStringLiteral("ai")},
                                          true, true, NewAITranslator);
 static TranslatorDescriptor PDFDescriptor(QStringLiteral("PDF"), {QStringLiteral("pdf")}, true,

@@ -30,7 +30,7 @@ public:
     QStringList extensions; // lower case, without the dot
     quint8 importFlag = 0;
     quint8 exportFlag = 0;
-    Factory factory = nullptr; // null while the format's translator is not built
+    Factory factory = nullptr; // makes the format's translator
 };
 
 // The process-wide list of descriptors in registry order; it never owns them.

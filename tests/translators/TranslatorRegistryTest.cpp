@@ -58,8 +58,16 @@ TEST(TranslatorRegistry, CreatesOneTranslatorPerCall)
     std::unique_ptr<Translator> dxf(CreateTranslatorForExtension(QStringLiteral("DXF"), TranslatorImport));
     ASSERT_TRUE(dxf);
     EXPECT_EQ(dxf->DisplayName(), QStringLiteral("AutoCAD DXF"));
-    // Formats whose translator is not built yet give none.
-    EXPECT_EQ(CreateTranslatorForExtension(QStringLiteral("hpgl"), TranslatorImport), nullptr);
+    // Every format makes a translator for each direction it has.
+    for (const TranslatorDescriptor *d = TranslatorDescriptor::First(); d; d = d->Next()) {
+        for (quint8 direction : {TranslatorImport, TranslatorExport}) {
+            const bool has = direction == TranslatorImport ? d->importFlag : d->exportFlag;
+            if (!has)
+                continue;
+            std::unique_ptr<Translator> t(CreateTranslatorForExtension(d->extensions.first(), direction));
+            EXPECT_TRUE(t) << d->displayName.toStdString() << " " << int(direction);
+        }
+    }
 }
 
 TEST(TranslatorRegistry, TellsImagesAndImportableFiles)
