@@ -134,7 +134,8 @@ void GalvoCorrectionFile::ReadTable()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
         return;
-    const QByteArray bytes = file.readAll();
+    // Bounded: a device or pipe reports no size.
+    const QByteArray bytes = file.read(MaxFileSize + 1);
     file.close();
     if (bytes.size() > MaxFileSize)
         return;
