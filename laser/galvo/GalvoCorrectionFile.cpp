@@ -100,7 +100,7 @@ void GalvoCorrectionFile::Load()
         headerRead = true;
         version = 2;
         const double u = DoubleAt(head, 28);
-        if (!(u >= 5.0)) {
+        if (!(u >= 5.0) || std::isinf(u)) { // NaN and infinity give no field size
             unitsPerMm = -1.0;
             return;
         }

@@ -44,6 +44,7 @@ TEST(GalvoCorrectionFile, Version2HeaderAndScale)
         {5.0, true, 5.0, 13107.2},
         {595.78181818, true, 595.78181818, 110.0},
         {std::nan(""), false, -1.0, -1.0},
+        {HUGE_VAL, false, -1.0, -1.0},
     };
     for (const Case &c : cases) {
         GalvoCorrectionFile f;
