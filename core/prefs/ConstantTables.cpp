@@ -208,6 +208,21 @@ const QMap<int, bool> &GalvoFiberTypeSupported()
     return m;
 }
 
+const QMap<int, QString> &GalvoFiberSourceNames()
+{
+    static const QMap<int, QString> m = [] {
+        const char *names[] = {"RAYCUS",        "JPT",           "IPG_YLP",     "IPG_YLPM",
+                               "QUANTEL_M20HF", "QUANTEL_M20",   "MANLIGHT_PL", "VGEN_YPFL",
+                               "EO",            "QUANTEL_M20EG", "QUANTEL_M30EG", "IPG_YLP_E",
+                               "HFB",           "Orion Laser"};
+        QMap<int, QString> map;
+        for (int i = 0; i < int(sizeof names / sizeof *names); ++i)
+            map.insert(i, QString::fromLatin1(names[i]));
+        return map;
+    }();
+    return m;
+}
+
 const QMap<int, int> &EzcadLaserTypeMap()
 {
     static const QMap<int, int> m = MapOf<int>({{0, 0}, {1, 2}, {2, 2}, {3, 1}, {4, 3}});

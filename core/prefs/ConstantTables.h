@@ -49,6 +49,8 @@ QColor ContrastOutlineColor(const QColor &layerColor);
 // Galvo laser tables.
 const QMap<int, QString> &GalvoLaserTypeNames();
 const QMap<int, bool> &GalvoFiberTypeSupported();
+// Fibre source index to name (the device settings and the EZCad import list them).
+const QMap<int, QString> &GalvoFiberSourceNames();
 const QMap<int, int> &EzcadLaserTypeMap();
 const QMap<int, int> &EzcadFiberTypeMap();
 // EZCad values converted through their maps; -1 for a value that is not a key.

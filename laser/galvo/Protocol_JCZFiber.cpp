@@ -180,13 +180,13 @@ void Protocol_JCZFiber::LoadDeviceSettings()
     }
     if (laserType == 1)
         pwmEnabled = true;
+    // The transform (and the worker's rest point) depend on the file's validity; the
+    // worker gets its settings before it is asked to send them.
+    RebuildCorrectionTables();
     UpdateFieldTransform();
     if (worker)
         CopySettingsToWorker();
-    // Correction tables come from the lens correction support; none is loaded here.
-    correctionPending = true;
-    if (worker)
-        worker->PostRequest(Protocol_JCZFiber_Thread::Req_Params);
+    HandOverCorrectionTables();
 }
 
 void Protocol_JCZFiber::CopySettingsToWorker()
@@ -271,23 +271,8 @@ void Protocol_JCZFiber::ResetFieldCalibration()
         worker->fieldSize = 100.0f;
         worker->UpdateSpeedFactor();
     }
-    correctionPending = true;
+    UpdateCorrectionTables();
     UpdateFieldTransform();
-}
-
-void Protocol_JCZFiber::SetCorrectionTables(const QVector<quint16> &galvo1,
-                                            const QVector<quint16> &galvo2)
-{
-    if (galvo1.size() == 4225 && galvo2.size() == 4225) {
-        table1 = galvo1;
-        table2 = galvo2;
-    } else {
-        table1.clear();
-        table2.clear();
-    }
-    correctionPending = true;
-    if (worker)
-        worker->PostRequest(Protocol_JCZFiber_Thread::Req_Params);
 }
 
 bool Protocol_JCZFiber::ExternalFramePressed() { return worker && worker->frameTrigger.Take(); }

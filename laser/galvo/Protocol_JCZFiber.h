@@ -2,10 +2,13 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "laser/galvo/GalvoAxisSettings.h"
+#include "laser/galvo/GalvoCorrectionTables.h"
 #include "core/geometry/XForm.h"
 
+#include <QMutex>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 
 class PathShape;
@@ -122,10 +125,17 @@ public:
     void UpdateFieldTransform();
     float FieldSize() const { return fieldSize; }
     Protocol_JCZFiber_Thread *Worker() const { return worker; }
-    // Correction tables (65 × 65 sign-magnitude values each); both set or both empty.
-    void SetCorrectionTables(const QVector<quint16> &galvo1, const QVector<quint16> &galvo2);
-    bool HasCorrectionTables() const { return table1.size() == 4225 && table2.size() == 4225; }
-    const QVector<quint16> &CorrectionTable(int galvo) const { return galvo == 0 ? table1 : table2; }
+    // Reads the correction file into the tables (and the valid and has-tables flags).
+    void LoadCorrectionTables();
+    // The file's tables, else tables computed from the six factors, else none; then hands
+    // them to the worker (pending flag and the parameter request).
+    void UpdateCorrectionTables();
+    bool HasCorrectionTables() const;
+    // The tables as they are now; they stay alive as long as the caller holds them.
+    std::shared_ptr<const GalvoCorrectionTables> CorrectionTables() const;
+    // The worker's snapshot for an upload: the tables, with the pending flag cleared in the
+    // same step, so that a later update is never taken for sent.
+    std::shared_ptr<const GalvoCorrectionTables> TakeCorrectionTables();
     std::atomic<bool> correctionPending{true};
 
     // The USB controller firmware that boards without it receive; empty: the file beside
@@ -163,6 +173,7 @@ public:
     float redDotOffsetX = 0, redDotOffsetY = 0, redDotScaleX = 1, redDotScaleY = 1;
     float redDotRestX = 0, redDotRestY = 0;
     bool correctionFileValid = false;
+    bool correctionFileHasTables = false;
 
     // Frame-loop state.
     bool frameLoopRunning = false;
@@ -182,7 +193,13 @@ private:
     XForm fieldTransform;
     float fieldSize = 100.0f;
     bool jobQueued = false;
-    QVector<quint16> table1, table2;
+    // Replaced whole under the lock, never changed in place, so an upload in progress
+    // keeps reading the tables it started with.
+    mutable QMutex tablesMutex;
+    std::shared_ptr<const GalvoCorrectionTables> tables;
+    void InstallTables(std::shared_ptr<const GalvoCorrectionTables> next);
+    void RebuildCorrectionTables();
+    void HandOverCorrectionTables();
 };
 
 Protocol *CreateJCZFiberProtocol();

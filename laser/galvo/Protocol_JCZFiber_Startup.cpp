@@ -175,6 +175,7 @@ void Protocol_JCZFiber_Thread::SendParamsForKind()
         SendParamsLMC4();
         break;
     default:
+        ClearRequest(Req_Params);
         break;
     }
 }
@@ -227,20 +228,18 @@ void Protocol_JCZFiber_Thread::SendSharedParams()
 void Protocol_JCZFiber_Thread::SendCorrectionTable()
 {
     QByteArray reply;
-    if (owner->HasCorrectionTables()) {
+    const std::shared_ptr<const GalvoCorrectionTables> tables = owner->TakeCorrectionTables();
+    if (tables) {
         DebugLine("Sending correction table");
         SendAndRead(reply, Jcz::Cmd_CorrectionFollows, 1);
-        const QVector<quint16> &t1 = owner->CorrectionTable(0);
-        const QVector<quint16> &t2 = owner->CorrectionTable(1);
-        for (int i = 0; i < 4225 && !error; ++i)
-            SendCommand(Jcz::Cmd_CorrectionEntry, t1[i], t2[i], i == 0 ? 0 : 1);
+        for (int i = 0; i < GalvoCorrectionTables::Nodes && !error; ++i)
+            SendCommand(Jcz::Cmd_CorrectionEntry, tables->galvo1[size_t(i)],
+                        tables->galvo2[size_t(i)], i == 0 ? 0 : 1);
     } else {
         DebugLine("Sending null correction table");
         SendAndRead(reply, Jcz::Cmd_CorrectionFollows, 0);
     }
     SendAndRead(reply, Jcz::Cmd_EndCorrection);
-    owner->correctionPending = false;
-    ClearRequest(Req_Params);
 }
 
 void Protocol_JCZFiber_Thread::SendTickle(float kHz, float pulseNs, bool enable)
@@ -324,6 +323,9 @@ void Protocol_JCZFiber_Thread::FinishParams()
     IdleOutputs();
     PollStatus();
     MoveToRestPosition();
+    // Tables changed since the upload began keep the request for another round.
+    if (!owner->correctionPending)
+        ClearRequest(Req_Params);
 }
 
 void Protocol_JCZFiber_Thread::MoveToRestPosition()

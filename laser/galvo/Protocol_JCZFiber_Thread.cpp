@@ -245,8 +245,7 @@ void Protocol_JCZFiber_Thread::run()
         case State_Idle:
             switch (request.load()) {
             case Req_Params:
-                SendParamsForKind();
-                ClearRequest(Req_Params);
+                SendParamsForKind(); // clears the request when nothing changed meanwhile
                 break;
             case Req_Stop:
                 TerminateJob();

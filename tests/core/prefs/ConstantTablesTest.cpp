@@ -74,6 +74,10 @@ TEST(ConstantTables, GalvoTables)
     EXPECT_EQ(GalvoFiberTypeSupported().keys().last(), 13);
     for (int t = 0; t < 14; ++t)
         EXPECT_EQ(GalvoFiberTypeSupported().value(t), t <= 3) << t;
+    ASSERT_EQ(GalvoFiberSourceNames().size(), 14);
+    EXPECT_EQ(GalvoFiberSourceNames().value(0), QStringLiteral("RAYCUS"));
+    EXPECT_EQ(GalvoFiberSourceNames().value(4), QStringLiteral("QUANTEL_M20HF"));
+    EXPECT_EQ(GalvoFiberSourceNames().value(13), QStringLiteral("Orion Laser"));
 
     const int laser[][2] = {{0, 0}, {1, 2}, {2, 2}, {3, 1}, {4, 3}, {5, -1}, {-1, -1}};
     for (const auto &c : laser)

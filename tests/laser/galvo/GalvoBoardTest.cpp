@@ -1,5 +1,6 @@
 // Board detection and start-up, correction table upload, shutdown, firmware upload and
 // reconnection, against the emulated board.
+#include "tests/laser/galvo/CorFileBuilder.h"
 #include "tests/laser/galvo/GalvoRig.h"
 
 #include "CoreGui/laser/JobOptions.h"
@@ -126,13 +127,15 @@ TEST(GalvoBoard, CorrectionTableAndFieldParameters)
         }
     EXPECT_FALSE(plain.protocol->correctionPending);
 
-    GalvoRig tables;
-    QVector<quint16> t1(4225), t2(4225);
-    for (int i = 0; i < 4225; ++i) {
-        t1[i] = quint16(i);
-        t2[i] = quint16(0x8000 | i);
-    }
-    tables.protocol->SetCorrectionTables(t1, t2);
+    // Tables from a correction file: node i holds i and -i.
+    QTemporaryDir dir;
+    const QString cor = dir.filePath(QStringLiteral("lens.cor"));
+    ASSERT_TRUE(CorFile::Write(cor, CorFile::Version2(595.78181818, [](int i) {
+        return std::pair<double, double>(i, -i);
+    })));
+    QJsonObject keys;
+    keys.insert(QStringLiteral("CorrectionFile"), cor);
+    GalvoRig tables(keys);
     ASSERT_TRUE(tables.Start());
     const QVector<JczBoardEmulator::Command> tc = tables.board->Commands();
     QVector<JczBoardEmulator::Command> entries;
