@@ -460,18 +460,20 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
     }
 }
 
-TEST(MainWindow, AFailedExportSaysSoAndLeavesTheOldFile)
+TEST(MainWindow, ExportWritesTheFileAndAFailedExportSaysSo)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    // No format writes yet (the SVG writer is registered but not built): each failure is
-    // reported and an existing file keeps its content.
     const QString out = rig.Write("out.svg", "old content");
     gNotices.clear();
-    EXPECT_FALSE(rig.window->ExportFile(out, false));
-    EXPECT_EQ(kxtest::ReadFileBytes(out), "old content");
+    EXPECT_TRUE(rig.window->ExportFile(out, false));
+    EXPECT_TRUE(kxtest::ReadFileBytes(out).contains("<svg"));
+    EXPECT_TRUE(gNotices.empty());
+    // An unknown format and a folder that does not exist are reported, and nothing is left.
     EXPECT_FALSE(rig.window->ExportFile(rig.folder + "/out.xyz", false));
     EXPECT_FALSE(QFile::exists(rig.folder + "/out.xyz"));
+    EXPECT_FALSE(rig.window->ExportFile(rig.folder + "/missing/out.dxf", false));
+    EXPECT_FALSE(QFile::exists(rig.folder + "/missing/out.dxf"));
     EXPECT_EQ(gNotices.size(), 2);
 }
 
