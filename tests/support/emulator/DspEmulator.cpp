@@ -15,6 +15,7 @@
 // --stranger: every answer comes from another port of this host instead of the
 // controller's own. --short-id: the hardware register answers with 5 bytes only.
 // --drop-after K:N: after K answered packets the next N go unanswered ("DROP <hex>").
+// TopWisdom answers an XY move (85 x y) with its own 11 bytes.
 //
 // File memory: --file NAME[=MS] (repeatable) or --files N (JOB1 ... JOBN) stored files with
 // their running times; --bad-entry N (Trocen) gives file N a wrong name-list header;
@@ -505,6 +506,10 @@ int RunTopwisdom(Options &o)
             } else if (c[0] == 0xE1 && c[1] == 0x03) {
                 LogNumber("RUN", Get14(&c[2]));
                 i += 4;
+            } else if (c[0] == 0x85 && i + 11 <= pending.size()) {
+                // A move is answered when it was taken: its own 11 bytes.
+                reply.insert(reply.end(), c, c + 11);
+                i += 11;
             } else if (c[0] == 0xD4 && c[1] == 0x01 && i + 14 <= pending.size()) {
                 char t[64];
                 std::snprintf(t, sizeof t, "WRITE %04X %d", c[2] << 8 | c[3], Get5(&c[4]));
