@@ -36,6 +36,13 @@ QList<QByteArray> Sent(const DspEmulatorProcess &emulator, int from = 0)
     return out;
 }
 
+// The last of them, empty when nothing was sent.
+QByteArray LastSent(const DspEmulatorProcess &emulator, int from)
+{
+    const QList<QByteArray> sent = Sent(emulator, from);
+    return sent.isEmpty() ? QByteArray() : sent.last();
+}
+
 // Five 7-bit groups, the first with 4 bits.
 QByteArray G5(qint32 v)
 {
@@ -99,7 +106,7 @@ TEST(RuidaMotion, MovesJogsAndHome)
     EXPECT_FALSE(r.ruida.MoveTo(1.0f, 1.0f, 10.0f, 0.0f, false));
     EXPECT_EQ(emulator.Commands().size(), at);
     ASSERT_TRUE(r.ruida.MoveX(-1.5f, 10.0f, 0.0f, false));
-    EXPECT_EQ(Sent(emulator, at).last(), Hex("D90002") + G5(-1500));
+    EXPECT_EQ(LastSent(emulator, at), Hex("D90002") + G5(-1500));
     at = emulator.Commands().size();
     ASSERT_TRUE(r.ruida.MoveToXYZ(1.0f, 2.0f, 3.0f, 10.0f, 5.0f, 0.0f, true));
     EXPECT_EQ(Sent(emulator, at).mid(3),
@@ -289,18 +296,27 @@ TEST(RuidaMotion, FramesFromTheHeadAndFromTheUserOrigin)
 {
     struct Case
     {
+        quint32 hardware;
         int mode;
         float originX, originY;
-        QList<QByteArray> moves; // the outline from its nearest corner, closed
+        bool asks;                 // a point lies outside the bed
+        QList<QByteArray> first;   // the move to the nearest corner
+        QList<QByteArray> rest;    // round the outline and closed
+        QList<QByteArray> back;    // to the head
     };
+    auto X = [](qint32 x) { return Hex("D90000") + G5(x); };
+    auto Y = [](qint32 y) { return Hex("D90100") + G5(y); };
     // Head (12.345, -2), user origin (-50, -40), outline (10, 10) to (30, 20).
     const Case cases[] = {
-        {0, 35.0f, 25.0f,
-         {XY(7345, -7000), XY(-12655, -7000), XY(-12655, -17000), XY(7345, -17000),
-          XY(7345, -7000)}},
-        {1, 5.0f, 5.0f,
-         {XY(-25000, -25000), XY(-45000, -25000), XY(-45000, -35000), XY(-25000, -35000),
-          XY(-25000, -25000)}},
+        {0x6500, 0, 35.0f, 25.0f, true, {XY(7345, -7000)},
+         {XY(-12655, -7000), XY(-12655, -17000), XY(7345, -17000), XY(7345, -7000)},
+         {XY(12345, -2000)}},
+        {0x6500, 1, 5.0f, 5.0f, true, {XY(-25000, -25000)},
+         {XY(-45000, -25000), XY(-45000, -35000), XY(-25000, -35000), XY(-25000, -25000)},
+         {XY(12345, -2000)}},
+        // The RDC5121 moves one axis at a time, only those that change.
+        {0x7000, 2, 5.0f, 5.0f, false, {X(10000), Y(10000)},
+         {X(30000), Y(20000), X(10000), Y(10000)}, {X(12345), Y(-2000)}},
     };
     static int asked = 0;
     SetProtocolMessageBoxHandler([](const QString &, const QString &, bool, bool) {
@@ -309,9 +325,10 @@ TEST(RuidaMotion, FramesFromTheHeadAndFromTheUserOrigin)
     });
     for (const Case &c : cases) {
         DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
-                                    RuidaWithStatus(0)
+                                    RuidaWithStatus(0, c.hardware)
                                         + QStringList{QStringLiteral("--reg"), QStringLiteral("0424=-50000"),
-                                                      QStringLiteral("--reg"), QStringLiteral("0434=-40000")});
+                                                      QStringLiteral("--reg"), QStringLiteral("0434=-40000"),
+                                                      QStringLiteral("--text"), QStringLiteral("057F=1.0")});
         ASSERT_TRUE(emulator.Ready());
         RuidaOnUdp r;
         r.profile.Width = 600.0f;
@@ -325,13 +342,11 @@ TEST(RuidaMotion, FramesFromTheHeadAndFromTheUserOrigin)
         const int at = emulator.Commands().size();
         ASSERT_TRUE(r.ruida.Frame(Rect2::FromCorners(Point2(10.0f, 10.0f), Point2(30.0f, 20.0f)),
                                   options, 40.0f, 10.0f, false, false));
-        EXPECT_EQ(asked, 1) << c.mode; // outside the bed, answered Yes
+        EXPECT_EQ(asked, c.asks ? 1 : 0) << c.mode; // answered Yes
         const QByteArray power = G2(1638);
         QList<QByteArray> expected{Hex("C902") + G5(0), Hex("C601") + power, Hex("C602") + power,
-                                   Hex("C621") + power, Hex("C622") + power, c.moves[0],
-                                   Hex("C902") + G5(40000)};
-        expected += c.moves.mid(1);
-        expected << Hex("C902") + G5(0) << XY(12345, -2000);
+                                   Hex("C621") + power, Hex("C622") + power};
+        expected << c.first << Hex("C902") + G5(40000) << c.rest << Hex("C902") + G5(0) << c.back;
         EXPECT_EQ(Sent(emulator, at), expected) << c.mode;
         // The user origin is read only for mode 1.
         bool readOrigin = false;
@@ -376,7 +391,7 @@ TEST(RuidaMotion, KT332NDrivesZThroughTheFourthAxis)
                                      Hex("C621") + power, c.zAxis + Hex("02") + G5(-1000)}));
         at = emulator.Commands().size();
         ASSERT_TRUE(r.ruida.MoveToXYZ(1.0f, 2.0f, 3.0f, 10.0f, 5.0f, 0.0f, true));
-        EXPECT_EQ(Sent(emulator, at).last(), c.zAxis + Hex("00") + G5(3000));
+        EXPECT_EQ(LastSent(emulator, at), c.zAxis + Hex("00") + G5(3000));
 
         at = emulator.Commands().size();
         ASSERT_TRUE(r.ruida.StartContinuousJog('Z', 0, 5.0f));
