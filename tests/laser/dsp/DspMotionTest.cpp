@@ -270,8 +270,8 @@ TEST(TopwisdomMotion, AbsoluteMoveSendsTheOtherAxisToZero)
         return b;
     };
     const QByteArray preamble = Hex("C502") + G5W(50000) + Hex("C0010000 C0020000 C0080000 C0030000");
-    tw.MoveX(100.0f, 50.0f, 0.0f, true); // no move reply from the emulator
-    tw.MoveY(1.0f, 50.0f, 0.0f, false);
+    EXPECT_TRUE(tw.MoveX(100.0f, 50.0f, 0.0f, true));
+    EXPECT_TRUE(tw.MoveY(1.0f, 50.0f, 0.0f, false));
     EXPECT_FALSE(tw.StartContinuousJog('B', 1, 10.0f));
     EXPECT_TRUE(tw.StopContinuousJog('Z', 1));
     EXPECT_TRUE(tw.SetUserOriginHere());
