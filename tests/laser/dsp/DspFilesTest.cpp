@@ -345,6 +345,44 @@ TEST(RuidaFiles, UnnamedSendKeepsCommandsWholeAndIsPaced)
     EXPECT_LT(rate, 600.0 * 1.25);
 }
 
+TEST(RuidaFiles, SerialSendCarriesTheJobAloneAtTheSerialPace)
+{
+    QTemporaryDir dir;
+    const QString store = dir.path() + QStringLiteral("/job.bin");
+    DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+                                RuidaWithFiles({QStringLiteral("--serial"), QStringLiteral("--store"), store}));
+    ASSERT_TRUE(emulator.Ready());
+    Session s;
+    Messages messages;
+    DeviceProfile profile;
+    Connection_Serial_Sync serial;
+    serial.SetPortOrIds(emulator.Target());
+    Protocol_Ruida ruida;
+    ruida.SetMessageCallback(&messages);
+    ruida.SetDeviceProfile(&profile);
+    ruida.LoadDeviceSettings();
+    ruida.SetConnection(&serial);
+    ASSERT_TRUE(ruida.Connect());
+    const QByteArray job = CommandStream(1024 * 1024, 5);
+    ASSERT_EQ(ruida.SendJob(job, false, false), 0);
+    // The next command ends the job's last one in the stream.
+    float x = 0, y = 0;
+    ASSERT_TRUE(ruida.GetPositionXY(x, y));
+    EXPECT_FLOAT_EQ(x, 12.345f);
+    // No checksums or packet words on a serial line: the stream is the job's bytes.
+    QFile f(store);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == job);
+    // A pseudo-terminal takes far more; the sender holds the serial threshold.
+    const QVector<DataPacket> reads = DataPackets(emulator);
+    ASSERT_GT(reads.size(), 10);
+    const double ms = double(reads.last().micros - reads.first().micros) / 1000.0;
+    const double rate = double(job.size() - reads.first().length) / ms;
+    std::cout << "1 MB over a serial line: " << rate << " bytes/ms\n";
+    RecordProperty("serial_bytes_per_ms", std::to_string(rate));
+    EXPECT_LT(rate, 300.0 * 1.25);
+}
+
 TEST(TrocenFiles, SendUploadListAndTheNameWalk)
 {
     for (int files : {41, 0}) {

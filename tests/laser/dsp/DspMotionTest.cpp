@@ -36,6 +36,13 @@ QList<QByteArray> Sent(const DspEmulatorProcess &emulator, int from = 0)
     return out;
 }
 
+// The last of them, empty when nothing was sent.
+QByteArray LastSent(const DspEmulatorProcess &emulator, int from)
+{
+    const QList<QByteArray> sent = Sent(emulator, from);
+    return sent.isEmpty() ? QByteArray() : sent.last();
+}
+
 // Five 7-bit groups, the first with 4 bits.
 QByteArray G5(qint32 v)
 {
@@ -99,7 +106,7 @@ TEST(RuidaMotion, MovesJogsAndHome)
     EXPECT_FALSE(r.ruida.MoveTo(1.0f, 1.0f, 10.0f, 0.0f, false));
     EXPECT_EQ(emulator.Commands().size(), at);
     ASSERT_TRUE(r.ruida.MoveX(-1.5f, 10.0f, 0.0f, false));
-    EXPECT_EQ(Sent(emulator, at).last(), Hex("D90002") + G5(-1500));
+    EXPECT_EQ(LastSent(emulator, at), Hex("D90002") + G5(-1500));
     at = emulator.Commands().size();
     ASSERT_TRUE(r.ruida.MoveToXYZ(1.0f, 2.0f, 3.0f, 10.0f, 5.0f, 0.0f, true));
     EXPECT_EQ(Sent(emulator, at).mid(3),
@@ -263,8 +270,8 @@ TEST(TopwisdomMotion, AbsoluteMoveSendsTheOtherAxisToZero)
         return b;
     };
     const QByteArray preamble = Hex("C502") + G5W(50000) + Hex("C0010000 C0020000 C0080000 C0030000");
-    tw.MoveX(100.0f, 50.0f, 0.0f, true); // no move reply from the emulator
-    tw.MoveY(1.0f, 50.0f, 0.0f, false);
+    EXPECT_TRUE(tw.MoveX(100.0f, 50.0f, 0.0f, true));
+    EXPECT_TRUE(tw.MoveY(1.0f, 50.0f, 0.0f, false));
     EXPECT_FALSE(tw.StartContinuousJog('B', 1, 10.0f));
     EXPECT_TRUE(tw.StopContinuousJog('Z', 1));
     EXPECT_TRUE(tw.SetUserOriginHere());
@@ -274,4 +281,249 @@ TEST(TopwisdomMotion, AbsoluteMoveSendsTheOtherAxisToZero)
     EXPECT_TRUE(all.contains(preamble + Hex("85") + G5W(100000) + G5W(0))) << all.toHex().constData();
     EXPECT_TRUE(all.contains(Hex("D4000421 D4000431") + preamble + Hex("85") + G5W(3000) + G5W(5000)));
     EXPECT_TRUE(all.contains(Hex("D162 D112 D4000421")));
+}
+
+namespace {
+
+QByteArray XY(qint32 x, qint32 y)
+{
+    return Hex("D91000") + G5(x) + G5(y);
+}
+
+} // namespace
+
+TEST(RuidaMotion, FramesFromTheHeadAndFromTheUserOrigin)
+{
+    struct Case
+    {
+        quint32 hardware;
+        int mode;
+        float originX, originY;
+        bool asks;                 // a point lies outside the bed
+        QList<QByteArray> first;   // the move to the nearest corner
+        QList<QByteArray> rest;    // round the outline and closed
+        QList<QByteArray> back;    // to the head
+    };
+    auto X = [](qint32 x) { return Hex("D90000") + G5(x); };
+    auto Y = [](qint32 y) { return Hex("D90100") + G5(y); };
+    // Head (12.345, -2), user origin (-50, -40), outline (10, 10) to (30, 20).
+    const Case cases[] = {
+        {0x6500, 0, 35.0f, 25.0f, true, {XY(7345, -7000)},
+         {XY(-12655, -7000), XY(-12655, -17000), XY(7345, -17000), XY(7345, -7000)},
+         {XY(12345, -2000)}},
+        {0x6500, 1, 5.0f, 5.0f, true, {XY(-25000, -25000)},
+         {XY(-45000, -25000), XY(-45000, -35000), XY(-25000, -35000), XY(-25000, -25000)},
+         {XY(12345, -2000)}},
+        // The RDC5121 moves one axis at a time, only those that change.
+        {0x7000, 2, 5.0f, 5.0f, false, {X(10000), Y(10000)},
+         {X(30000), Y(20000), X(10000), Y(10000)}, {X(12345), Y(-2000)}},
+    };
+    static int asked = 0;
+    SetProtocolMessageBoxHandler([](const QString &, const QString &, bool, bool) {
+        ++asked;
+        return true;
+    });
+    for (const Case &c : cases) {
+        DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+                                    RuidaWithStatus(0, c.hardware)
+                                        + QStringList{QStringLiteral("--reg"), QStringLiteral("0424=-50000"),
+                                                      QStringLiteral("--reg"), QStringLiteral("0434=-40000"),
+                                                      QStringLiteral("--text"), QStringLiteral("057F=1.0")});
+        ASSERT_TRUE(emulator.Ready());
+        RuidaOnUdp r;
+        r.profile.Width = 600.0f;
+        r.profile.Height = 400.0f;
+        ASSERT_TRUE(r.ruida.Connect());
+        JobOptions options;
+        options.startFrom = c.mode;
+        options.originX = c.originX;
+        options.originY = c.originY;
+        asked = 0;
+        const int at = emulator.Commands().size();
+        ASSERT_TRUE(r.ruida.Frame(Rect2::FromCorners(Point2(10.0f, 10.0f), Point2(30.0f, 20.0f)),
+                                  options, 40.0f, 10.0f, false, false));
+        EXPECT_EQ(asked, c.asks ? 1 : 0) << c.mode; // answered Yes
+        const QByteArray power = G2(1638);
+        QList<QByteArray> expected{Hex("C902") + G5(0), Hex("C601") + power, Hex("C602") + power,
+                                   Hex("C621") + power, Hex("C622") + power};
+        expected << c.first << Hex("C902") + G5(40000) << c.rest << Hex("C902") + G5(0) << c.back;
+        EXPECT_EQ(Sent(emulator, at), expected) << c.mode;
+        // The user origin is read only for mode 1.
+        bool readOrigin = false;
+        for (const QByteArray &cmd : emulator.Commands().mid(at))
+            readOrigin = readOrigin || cmd == Hex("DA000424");
+        EXPECT_EQ(readOrigin, c.mode == 1);
+    }
+    SetProtocolMessageBoxHandler(nullptr);
+}
+
+TEST(RuidaMotion, KT332NDrivesZThroughTheFourthAxis)
+{
+    struct Case
+    {
+        quint32 hardware;
+        int model;
+        QByteArray zAxis; // D9 selector of a Z move
+        QByteArray zJog;  // start codes positive, negative
+    };
+    const Case cases[] = {{0x6500, 5, Hex("D902"), Hex("D9D824 D9D825 D9D834 D9D835")},
+                          {0x7710, 17, Hex("D903"), Hex("D9D826 D9D827 D9D836 D9D837")}};
+    for (const Case &c : cases) {
+        DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+                                    RuidaWithStatus(0, c.hardware));
+        ASSERT_TRUE(emulator.Ready());
+        RuidaOnUdp r;
+        ASSERT_TRUE(r.ruida.Connect());
+        ASSERT_EQ(r.ruida.ModelIndex(), c.model);
+        float x = 0, y = 0, z = 0, u = 0;
+        ASSERT_TRUE(r.ruida.GetPosition(x, y, z, u));
+        EXPECT_FLOAT_EQ(z, c.model == 17 ? 4.0f : 3.0f);
+        EXPECT_FLOAT_EQ(u, c.model == 17 ? 0.0f : 4.0f);
+
+        int at = emulator.Commands().size();
+        ASSERT_TRUE(r.ruida.MoveZ(2.5f, 10.0f, 20.0f, true));
+        ASSERT_TRUE(r.ruida.MoveZ(-1.0f, 10.0f, 20.0f, false));
+        const QByteArray power = G2(3277);
+        const QByteArray speed = Hex("C902") + G5(10000);
+        EXPECT_EQ(Sent(emulator, at),
+                  (QList<QByteArray>{speed, Hex("C601") + power, Hex("C621") + power,
+                                     c.zAxis + Hex("00") + G5(2500), speed, Hex("C601") + power,
+                                     Hex("C621") + power, c.zAxis + Hex("02") + G5(-1000)}));
+        at = emulator.Commands().size();
+        ASSERT_TRUE(r.ruida.MoveToXYZ(1.0f, 2.0f, 3.0f, 10.0f, 5.0f, 0.0f, true));
+        EXPECT_EQ(LastSent(emulator, at), c.zAxis + Hex("00") + G5(3000));
+
+        at = emulator.Commands().size();
+        ASSERT_TRUE(r.ruida.StartContinuousJog('Z', 0, 5.0f));
+        ASSERT_TRUE(r.ruida.StartContinuousJog('Z', -2, 5.0f));
+        ASSERT_TRUE(r.ruida.StopContinuousJog('Z', 0));
+        ASSERT_TRUE(r.ruida.StopContinuousJog('Z', -2));
+        QByteArray jogs;
+        for (const QByteArray &cmd : Sent(emulator, at))
+            if (cmd.startsWith(Hex("D9D8")))
+                jogs += cmd;
+        EXPECT_EQ(jogs, c.zJog);
+    }
+}
+
+TEST(RuidaMotion, MoveUGoesOnTheFourthAxis)
+{
+    DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+                                RuidaWithStatus(0));
+    ASSERT_TRUE(emulator.Ready());
+    RuidaOnUdp r;
+    ASSERT_TRUE(r.ruida.Connect());
+    int at = emulator.Commands().size();
+    ASSERT_TRUE(r.ruida.MoveU(90.0f, 30.0f, 0.0f, true));
+    ASSERT_TRUE(r.ruida.MoveU(-0.0004f, 30.0f, 0.0f, false));
+    ASSERT_TRUE(r.ruida.MoveU(-12.3456f, 30.0f, 100.0f, false));
+    const QByteArray speed = Hex("C902") + G5(30000);
+    EXPECT_EQ(Sent(emulator, at),
+              (QList<QByteArray>{speed, Hex("C601") + G2(0), Hex("C621") + G2(0),
+                                 Hex("D90300") + G5(90000), speed, Hex("C601") + G2(0),
+                                 Hex("C621") + G2(0), Hex("D90302") + G5(0), speed,
+                                 Hex("C601") + G2(16383), Hex("C621") + G2(16383),
+                                 Hex("D90302") + G5(-12346)}));
+}
+
+namespace {
+
+// Head (3, 4), user origin (-20, 10), options origin (25, 15), outline (10, 10) to (30, 20):
+// the frame's points in micrometres by start-from mode, from the nearest corner (of two
+// equally near the earlier), closed.
+struct FrameCase
+{
+    int mode;
+    QVector<QPoint> points;
+};
+const FrameCase kFrameCases[] = {
+    {0, {{8000, -1000}, {8000, 9000}, {-12000, 9000}, {-12000, -1000}, {8000, -1000}}},
+    {1, {{-15000, 5000}, {-15000, 15000}, {-35000, 15000}, {-35000, 5000}, {-15000, 5000}}},
+    {2, {{10000, 10000}, {30000, 10000}, {30000, 20000}, {10000, 20000}, {10000, 10000}}},
+};
+
+QStringList FrameRegisters()
+{
+    return {QStringLiteral("--reg"), QStringLiteral("0421=3000"), QStringLiteral("--reg"),
+            QStringLiteral("0431=4000"), QStringLiteral("--reg"), QStringLiteral("0422=-20000"),
+            QStringLiteral("--reg"), QStringLiteral("0432=10000")};
+}
+
+JobOptions FrameOptions(int mode)
+{
+    JobOptions options;
+    options.startFrom = mode;
+    options.originX = 25.0f;
+    options.originY = 15.0f;
+    return options;
+}
+
+const Rect2 kFrameOutline = Rect2::FromCorners(Point2(10.0f, 10.0f), Point2(30.0f, 20.0f));
+
+} // namespace
+
+TEST(TopwisdomMotion, FramesFromTheHeadTheUserOriginOrAsPlaced)
+{
+    for (const FrameCase &c : kFrameCases) {
+        DspEmulatorProcess emulator(QStringLiteral("topwisdom"), DspKeys::TopwisdomCandidates[0],
+                                    FrameRegisters());
+        ASSERT_TRUE(emulator.Ready());
+        Connection_Serial_Sync serial;
+        serial.SetPortOrIds(emulator.Target());
+        Protocol_Topwisdom tw;
+        tw.SetConnection(&serial);
+        ASSERT_TRUE(tw.Connect());
+        const int at = emulator.Commands().size();
+        ASSERT_TRUE(tw.Frame(kFrameOutline, FrameOptions(c.mode), 40.0f, 50.0f, false, true)) << c.mode;
+        QByteArray expected = Hex("D4000421 D4000431");
+        if (c.mode == 1)
+            expected += Hex("D4000422 D4000432");
+        // Speed and preamble, no power; then the moves and back to the head.
+        expected += Hex("C502") + G5(40000) + Hex("C0010000 C0020000 C0080000 C0030000");
+        for (const QPoint &p : c.points)
+            expected += Hex("85") + G5(p.x()) + G5(p.y());
+        expected += Hex("85") + G5(3000) + G5(4000);
+        EXPECT_EQ(emulator.Commands().mid(at).join().toHex(' '), expected.toHex(' ')) << c.mode;
+    }
+}
+
+TEST(TrocenMotion, FramesFromTheHeadTheUserOriginOrTheControllersMode)
+{
+    struct Case
+    {
+        int mode;
+        int originMode; // register 0x0579
+        int as;         // the frame it runs
+    };
+    // Mode 3 asks the controller: bits 1 and 2 of 0x0579 are 0 absolute, 1 user origin, 2 head.
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 2, 1}, {3, 4, 0}, {3, 0, 2}};
+    for (const Case &c : cases) {
+        DspEmulatorProcess emulator(QStringLiteral("trocen"), DspKeys::TrocenCandidates[0],
+                                    FrameRegisters()
+                                        + QStringList{QStringLiteral("--reg"),
+                                                      QStringLiteral("0579=%1").arg(c.originMode),
+                                                      QStringLiteral("--reg"), QStringLiteral("0451=1")});
+        ASSERT_TRUE(emulator.Ready());
+        auto udp = Udp(2031, 2027);
+        Protocol_Trocen trocen;
+        trocen.SetConnection(udp.get());
+        ASSERT_TRUE(trocen.Connect());
+        const int at = emulator.Commands().size();
+        ASSERT_TRUE(trocen.Frame(kFrameOutline, FrameOptions(c.mode), 40.0f, 50.0f, false, true));
+        // Moves only, each followed by a status read while the controller is busy.
+        QList<QByteArray> moves, expected;
+        const QList<QByteArray> sent = emulator.Commands().mid(at);
+        for (int i = 0; i < sent.size(); ++i) {
+            if (!sent[i].startsWith(Hex("0001D872")))
+                continue;
+            moves.append(sent[i]);
+            if (moves.size() <= 5) {
+                EXPECT_EQ(sent.value(i + 1), Hex("0001 D7000400 D7000401")) << c.mode << " " << i;
+            }
+        }
+        for (const QPoint &p : kFrameCases[c.as].points)
+            expected.append(Hex("0001D872") + G5(p.x()) + G5(p.y()));
+        expected.append(Hex("0001D872") + G5(3000) + G5(4000));
+        EXPECT_EQ(moves, expected) << c.mode << " " << c.originMode;
+    }
 }

@@ -1,11 +1,11 @@
 // A DSP laser controller played on this machine, written from the documented wire protocol:
-// a Ruida peer (UDP 127.0.0.1:50200), a Trocen peer (UDP 127.0.0.1:2027) or a TopWisdom
+// a Ruida peer (UDP 127.0.0.1:50200, or a pseudo-terminal with --serial), a Trocen peer (UDP 127.0.0.1:2027) or a TopWisdom
 // peer on a pseudo-terminal. It checks and unscrambles what arrives, acknowledges, answers
 // register reads and logs every command it received.
 //
 //   kx_dsp_emulator --family ruida|trocen|topwisdom --key HEX [--ack HEX] --log FILE
 //                   [--reg ADDR=VALUE]... [--text ADDR=STRING] [--stranger] [--short-id]
-//                   [--drop-after K:N]
+//                   [--drop-after K:N] [--serial]
 //
 // The first line on stdout is "READY <port or pseudo-terminal>". Log lines:
 //   "CMD <hex>"       a packet's plain command bytes
@@ -15,6 +15,7 @@
 // --stranger: every answer comes from another port of this host instead of the
 // controller's own. --short-id: the hardware register answers with 5 bytes only.
 // --drop-after K:N: after K answered packets the next N go unanswered ("DROP <hex>").
+// TopWisdom answers an XY move (85 x y) with its own 11 bytes.
 //
 // File memory: --file NAME[=MS] (repeatable) or --files N (JOB1 ... JOBN) stored files with
 // their running times; --bad-entry N (Trocen) gives file N a wrong name-list header;
@@ -61,6 +62,7 @@ struct Options
     std::map<uint16_t, std::string> texts;
     bool stranger = false;
     bool shortId = false;
+    bool serial = false;
     int dropAfter = -1;
     int dropCount = 0;
     int badEntry = -1;
@@ -220,6 +222,74 @@ void SendTo(int fd, const sockaddr_in &to, const Bytes &b)
     ::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
 }
 
+std::map<uint16_t, int32_t> RuidaRegisters(const Options &o)
+{
+    std::map<uint16_t, int32_t> regs = o.registers;
+    if (!regs.count(0x0407))
+        regs[0x0407] = 100000000;
+    return regs;
+}
+
+// The scrambled answer to the register read DA 00 <addr>.
+Bytes RuidaRead(const Options &o, std::map<uint16_t, int32_t> &regs, const uint8_t *c)
+{
+    const uint16_t a = uint16_t(c[2] << 8 | c[3]);
+    Bytes reply{0xDA, 0x01, c[2], c[3]};
+    if (a == 0x0405)
+        regs[a] = int32_t(gFiles.size());
+    if (a > 0x0710 && a <= 0x0710 + gFiles.size())
+        regs[a] = gFiles[a - 0x0711].ms;
+    const auto text = o.texts.find(a);
+    if (text != o.texts.end()) {
+        reply.insert(reply.end(), text->second.begin(), text->second.end());
+        reply.push_back(0);
+    } else {
+        const auto it = regs.find(a);
+        Put5(reply, it == regs.end() ? 0 : it->second);
+        if (o.shortId && a == 0x057E)
+            reply.resize(5);
+    }
+    for (uint8_t &b : reply)
+        b = RdScramble(o.key, b);
+    return reply;
+}
+
+// The register write DA 01 <addr> <value> <value>, taken when both copies agree.
+void RuidaWrite(std::map<uint16_t, int32_t> &regs, const uint8_t *c)
+{
+    const uint16_t a = uint16_t(c[2] << 8 | c[3]);
+    const int32_t v = Get5(&c[4]);
+    if (v != Get5(&c[9]))
+        return;
+    regs[a] = v;
+    char t[64];
+    std::snprintf(t, sizeof t, "WRITE %04X %d", a, v);
+    Log(t);
+}
+
+// A raw pseudo-terminal, announced on stdout; its master side, or -1.
+int OpenPty()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return -1;
+    const char *name = ::ptsname(master);
+    if (!name)
+        return -1;
+    const int slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave >= 0) {
+        termios t{};
+        if (::tcgetattr(slave, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(slave, TCSANOW, &t);
+        }
+        ::close(slave);
+    }
+    std::printf("READY %s\n", name);
+    std::fflush(stdout);
+    return master;
+}
+
 int RunRuida(Options &o)
 {
     const int fd = UdpSocket(50200);
@@ -229,9 +299,7 @@ int RunRuida(Options &o)
     std::printf("READY 50200\n");
     std::fflush(stdout);
     const int out = o.stranger ? other : fd;
-    std::map<uint16_t, int32_t> regs = o.registers;
-    if (!regs.count(0x0407))
-        regs[0x0407] = 100000000;
+    std::map<uint16_t, int32_t> regs = RuidaRegisters(o);
     bool receiving = false, silent = false;
     for (;;) {
         uint8_t buf[65536];
@@ -306,36 +374,70 @@ int RunRuida(Options &o)
             receiving = false;
             continue;
         }
-        if (plain.size() >= 4 && plain[0] == 0xDA && plain[1] == 0x00) {
-            const uint16_t a = uint16_t(plain[2] << 8 | plain[3]);
-            Bytes reply{0xDA, 0x01, plain[2], plain[3]};
-            if (a == 0x0405)
-                regs[a] = int32_t(gFiles.size());
-            if (a > 0x0710 && a <= 0x0710 + gFiles.size())
-                regs[a] = gFiles[a - 0x0711].ms;
-            const auto text = o.texts.find(a);
-            if (text != o.texts.end()) {
-                reply.insert(reply.end(), text->second.begin(), text->second.end());
-                reply.push_back(0);
-            } else {
-                const auto it = regs.find(a);
-                Put5(reply, it == regs.end() ? 0 : it->second);
-                if (o.shortId && a == 0x057E)
-                    reply.resize(5);
-            }
-            for (uint8_t &b : reply)
-                b = RdScramble(o.key, b);
-            SendTo(out, from, reply);
-        } else if (plain.size() >= 14 && plain[0] == 0xDA && plain[1] == 0x01) {
-            const uint16_t a = uint16_t(plain[2] << 8 | plain[3]);
-            const int32_t v = Get5(&plain[4]);
-            if (v == Get5(&plain[9])) {
-                regs[a] = v;
-                char t[64];
-                std::snprintf(t, sizeof t, "WRITE %04X %d", a, v);
-                Log(t);
-            }
+        if (plain.size() >= 4 && plain[0] == 0xDA && plain[1] == 0x00)
+            SendTo(out, from, RuidaRead(o, regs, plain.data()));
+        else if (plain.size() >= 14 && plain[0] == 0xDA && plain[1] == 0x01)
+            RuidaWrite(regs, plain.data());
+    }
+}
+
+// A Ruida on a pseudo-terminal: one scrambled byte stream without checksums or
+// acknowledgments. Register reads are answered as soon as their four bytes are in; other
+// commands end at the next byte with the top bit or a pause of 30 ms. With --store the
+// commands are job bytes: stored and counted per read in "DATA <bytes> <microseconds>".
+int RunRuidaSerial(Options &o)
+{
+    const int master = OpenPty();
+    if (master < 0)
+        return 2;
+    std::map<uint16_t, int32_t> regs = RuidaRegisters(o);
+    Bytes cmd;
+    size_t jobBytes = 0;
+    auto finish = [&]() {
+        if (cmd.empty())
+            return;
+        if (o.storePath.empty() || cmd[0] == 0xDA) {
+            Log("CMD " + Hex(cmd.data(), cmd.size()));
+        } else {
+            Store(o, cmd.data(), cmd.size());
+            jobBytes += cmd.size();
         }
+        cmd.clear();
+    };
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        const int r = ::poll(&p, 1, cmd.empty() ? 1000 : 30);
+        if (r > 0 && (p.revents & POLLIN)) {
+            uint8_t buf[4096];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i) {
+                const uint8_t b = RdUnscramble(o.key, buf[i]);
+                if (b & 0x80)
+                    finish();
+                cmd.push_back(b);
+                if (cmd[0] != 0xDA || cmd.size() < 2)
+                    continue;
+                if (cmd[1] == 0x00 && cmd.size() == 4) {
+                    Log("CMD " + Hex(cmd.data(), cmd.size()));
+                    const Bytes reply = RuidaRead(o, regs, cmd.data());
+                    if (::write(master, reply.data(), reply.size()) < 0)
+                        return 1;
+                    cmd.clear();
+                } else if (cmd[1] == 0x01 && cmd.size() == 14) {
+                    Log("CMD " + Hex(cmd.data(), cmd.size()));
+                    RuidaWrite(regs, cmd.data());
+                    cmd.clear();
+                }
+            }
+            if (jobBytes) {
+                Log("DATA " + std::to_string(jobBytes) + " " + std::to_string(Micros()));
+                jobBytes = 0;
+            }
+            continue;
+        }
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR)))
+            ::usleep(20000);
+        finish();
     }
 }
 
@@ -444,23 +546,9 @@ int RunTrocen(Options &o)
 
 int RunTopwisdom(Options &o)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+    const int master = OpenPty();
+    if (master < 0)
         return 2;
-    const char *name = ::ptsname(master);
-    if (!name)
-        return 2;
-    const int slave = ::open(name, O_RDWR | O_NOCTTY);
-    if (slave >= 0) {
-        termios t{};
-        if (::tcgetattr(slave, &t) == 0) {
-            ::cfmakeraw(&t);
-            ::tcsetattr(slave, TCSANOW, &t);
-        }
-        ::close(slave);
-    }
-    std::printf("READY %s\n", name);
-    std::fflush(stdout);
     Bytes pending;
     for (;;) {
         pollfd p{master, POLLIN, 0};
@@ -505,6 +593,10 @@ int RunTopwisdom(Options &o)
             } else if (c[0] == 0xE1 && c[1] == 0x03) {
                 LogNumber("RUN", Get14(&c[2]));
                 i += 4;
+            } else if (c[0] == 0x85 && i + 11 <= pending.size()) {
+                // A move is answered when it was taken: its own 11 bytes.
+                reply.insert(reply.end(), c, c + 11);
+                i += 11;
             } else if (c[0] == 0xD4 && c[1] == 0x01 && i + 14 <= pending.size()) {
                 char t[64];
                 std::snprintf(t, sizeof t, "WRITE %04X %d", c[2] << 8 | c[3], Get5(&c[4]));
@@ -581,6 +673,8 @@ int main(int argc, char **argv)
             o.silentAfterDelete = true;
         } else if (a == "--stranger") {
             o.stranger = true;
+        } else if (a == "--serial") {
+            o.serial = true;
         } else if (a == "--short-id") {
             o.shortId = true;
         }
@@ -588,7 +682,7 @@ int main(int argc, char **argv)
     if (!o.logPath.empty())
         gLog = std::fopen(o.logPath.c_str(), "a");
     if (o.family == "ruida")
-        return RunRuida(o);
+        return o.serial ? RunRuidaSerial(o) : RunRuida(o);
     if (o.family == "trocen")
         return RunTrocen(o);
     if (o.family == "topwisdom")
