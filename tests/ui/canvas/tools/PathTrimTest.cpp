@@ -1,4 +1,4 @@
-#include "ToolFixture.h"
+#include "ToolTestFixture.h"
 
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/DebugFlag.h"

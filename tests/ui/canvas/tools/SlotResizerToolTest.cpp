@@ -1,4 +1,4 @@
-#include "ToolFixture.h"
+#include "ToolTestFixture.h"
 
 #include "geometry/vector/SlotResizer.h"
 #include "ui/canvas/tools/SlotResizerTool.h"

@@ -1,4 +1,4 @@
-#include "ToolFixture.h"
+#include "ToolTestFixture.h"
 
 #include "core/shapes/GroupShape.h"
 #include "ui/canvas/tools/StartPointsTool.h"
