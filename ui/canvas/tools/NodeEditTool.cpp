@@ -456,13 +456,17 @@ void NodeEditTool::MouseRelease(const Point2 &p)
                 PathShape *path = PathOf(n.shape);
                 stack.BeginGroup();
                 stack.Push(live.release());
-                if (path && path == target && joinVertex >= 0
-                    && joinVertex < target->verts.size() && joinVertex != n.vertex) {
+                if (path && path->cutSetting == target->cutSetting && joinVertex >= 0
+                    && joinVertex < target->verts.size()
+                    && (path != target || joinVertex != n.vertex)) {
                     const Point2 a = path->FullTransform().Map(path->verts[n.vertex].pos);
                     const Point2 b = target->FullTransform().Map(target->verts[joinVertex].pos);
                     if (Point2::Length(a - b) < 0.005f) {
                         nodes.clear();
-                        stack.Push(new UndoClosePath(path, 0.006f));
+                        if (path == target)
+                            stack.Push(new UndoClosePath(path, 0.006f));
+                        else if (!path->parent && !target->parent)
+                            JoinPaths(path, target);
                     }
                 }
                 stack.EndGroup();
@@ -816,6 +820,17 @@ bool NodeEditTool::Command(QKeyEvent *event)
     }
     default: return false;
     }
+}
+
+void NodeEditTool::JoinPaths(PathShape *path, PathShape *target)
+{
+    PathShape *joined = JoinNearestPathEnds(path, target, 0.0025f, 0.0025f);
+    if (!joined)
+        return;
+    UndoStack &stack = ToolUndoStack();
+    stack.Push(new UndoAddNewShapes({joined}, nullptr));
+    stack.Push(new UndoDeleteShapes({path, target}, false));
+    stack.Push(new UndoChangeSelection({joined}));
 }
 
 void NodeEditTool::ExtendAt(const Point2 &at, QVector<UndoNode *> &commands)

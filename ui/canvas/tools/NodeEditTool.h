@@ -62,6 +62,8 @@ private:
     bool Command(QKeyEvent *event);
     // E: the open end under the point, or the ends of the segment under it.
     void ExtendAt(const Point2 &at, QVector<UndoNode *> &commands);
+    // A dragged end node dropped on another path's end: one new path replaces both.
+    void JoinPaths(PathShape *path, PathShape *target);
     Vert DraggedVertex(const SelectedNode &n, const Vert &current, const Point2 &d) const;
 
     Point2 pressPoint, anchor, current;

@@ -171,6 +171,48 @@ TEST_F(NodeEditToolTest, DraggingTheEndNodeOntoTheStartClosesThePath)
     EXPECT_EQ(SavedBytes(), before);
 }
 
+TEST_F(NodeEditToolTest, DraggingAnEndNodeOntoAnotherPathsEndJoinsThemInOneStep)
+{
+    PathShape *a = Open({{100, 100}, {140, 100}});
+    PathShape *b = Open({{150, 110}, {150, 140}, {120, 140}});
+    PathShape *other = Open({{200, 100}, {200, 140}});
+    other->cutSetting = CutSettingForLayer(1, false);
+    window.SetSelection({a, b, other});
+    prefs.SetObjSnapEnabled(true);
+    UseTool(11);
+    const QByteArray before = SavedBytes();
+    Press(Point2(140, 100));
+    Move(Point2(145, 105));
+    Move(Point2(150.2f, 110.2f));
+    Release(Point2(150.2f, 110.2f));
+    EXPECT_FALSE(project->ContainsShape(a));
+    EXPECT_FALSE(project->ContainsShape(b));
+    ASSERT_EQ(project->ShapeCount(), 2);
+    ASSERT_EQ(window.Selection().Count(), 1);
+    auto *joined = static_cast<PathShape *>(window.Selection().Shapes()[0]);
+    EXPECT_TRUE(project->ContainsShape(joined));
+    ASSERT_EQ(joined->prims.size(), 3);
+    EXPECT_FALSE(joined->IsClosed());
+    const Point2 ends[] = {joined->StartPoint(0), joined->EndPoint(2)};
+    EXPECT_TRUE((ends[0] == Point2(100, 100) && ends[1] == Point2(120, 140))
+                || (ends[0] == Point2(120, 140) && ends[1] == Point2(100, 100)));
+    EXPECT_TRUE(Tool().Nodes().isEmpty());
+    EXPECT_EQ(UndoCount(), 1);
+    ExpectUndoRedo(before, QString());
+
+    // A path on another layer is not joined: the node only moves onto its end.
+    Stack().Undo();
+    const QByteArray moved = SavedBytes();
+    Press(Point2(140, 100));
+    Move(Point2(170, 100));
+    Move(Point2(200.2f, 100.2f));
+    Release(Point2(200.2f, 100.2f));
+    EXPECT_TRUE(project->ContainsShape(a));
+    EXPECT_TRUE(project->ContainsShape(other));
+    EXPECT_EQ(a->EndPoint(0), Point2(200, 100));
+    ExpectUndoRedo(moved, QStringLiteral("Edit Vertices"));
+}
+
 TEST_F(NodeEditToolTest, AlignKeyTurnsTheSelectionSoTheSegmentLiesOnFortyFiveDegrees)
 {
     PathShape *a = Open({{100, 100}, {140, 103}});
