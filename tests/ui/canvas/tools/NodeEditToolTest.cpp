@@ -181,10 +181,7 @@ TEST_F(NodeEditToolTest, DraggingAnEndNodeOntoAnotherPathsEndJoinsThemInOneStep)
     prefs.SetObjSnapEnabled(true);
     UseTool(11);
     const QByteArray before = SavedBytes();
-    Press(Point2(140, 100));
-    Move(Point2(145, 105));
-    Move(Point2(150.2f, 110.2f));
-    Release(Point2(150.2f, 110.2f));
+    Drag(Point2(140, 100), Point2(150.2f, 110.2f));
     EXPECT_FALSE(project->ContainsShape(a));
     EXPECT_FALSE(project->ContainsShape(b));
     ASSERT_EQ(project->ShapeCount(), 2);
@@ -203,10 +200,7 @@ TEST_F(NodeEditToolTest, DraggingAnEndNodeOntoAnotherPathsEndJoinsThemInOneStep)
     // A path on another layer is not joined: the node only moves onto its end.
     Stack().Undo();
     const QByteArray moved = SavedBytes();
-    Press(Point2(140, 100));
-    Move(Point2(170, 100));
-    Move(Point2(200.2f, 100.2f));
-    Release(Point2(200.2f, 100.2f));
+    Drag(Point2(140, 100), Point2(200.2f, 100.2f));
     EXPECT_TRUE(project->ContainsShape(a));
     EXPECT_TRUE(project->ContainsShape(other));
     EXPECT_EQ(a->EndPoint(0), Point2(200, 100));
@@ -287,12 +281,7 @@ TEST_F(NodeEditToolTest, ExtendKeyOnAStraightNodeOrSegmentReachesTheWalls)
 TEST_F(NodeEditToolTest, ExtendKeyOnACurveExtendsBothEndsInOneExtendPathStep)
 {
     // A bow from (100, 100) to (140, 100) whose ends point down and out, over a floor at y 80.
-    auto *bow = new PathShape;
-    bow->verts.append(pathtest::C(100, 100, {110, 110}, {1, 0}));
-    bow->verts.append(pathtest::C(140, 100, {1, 0}, {130, 110}));
-    bow->prims.append(pathtest::B(0, 1));
-    bow->cutSetting = CutSettingForLayer(0, false);
-    project->AddShape(bow, true);
+    PathShape *bow = Curve({100, 100}, {110, 110}, {130, 110}, {140, 100});
     Open({{0, 80}, {300, 80}});
     window.SetSelection({bow});
     UseTool(11);

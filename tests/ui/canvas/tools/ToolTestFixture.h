@@ -132,6 +132,18 @@ protected:
         return p;
     }
 
+    // One cubic from a to b with the handles aOut and bIn, on layer 0.
+    PathShape *Curve(const Point2 &a, const Point2 &aOut, const Point2 &bIn, const Point2 &b)
+    {
+        PathShape *p = pathtest::MakePath({pathtest::C(a.x, a.y, aOut, {1, 0}),
+                                           pathtest::C(b.x, b.y, {1, 0}, bIn)},
+                                          {pathtest::B(0, 1)})
+                           .release();
+        p->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(p, true);
+        return p;
+    }
+
     std::vector<Shape *> TopShapes() const
     {
         std::vector<Shape *> out;
