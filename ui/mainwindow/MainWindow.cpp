@@ -290,10 +290,11 @@ void MainWindow::SetToolMode(int mode)
 void MainWindow::SetToolMode(EditWindow &canvas, int mode)
 {
     QAction *action = ToolActionForMode(*form, mode);
-    if (!action && mode != 1)
+    if (!action && !ToolModeWithoutAction(mode))
         return;
     toolMode = mode;
     canvas.SetTool(mode);
+    ToolChosen(canvas, mode);
     for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
         if (QAction *a = ToolActionForMode(*form, m))
             a->setChecked(m == mode);

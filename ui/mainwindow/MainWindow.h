@@ -19,6 +19,7 @@ class QMenu;
 class QMimeData;
 class QUdpSocket;
 class Shape;
+class SlotResizer;
 class Ui_MainWindow;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
@@ -86,6 +87,13 @@ public:
     void SetToolMode(EditWindow &canvas, int mode) override;
     void DeleteSelection(EditWindow &canvas) override;
     void ShowCursorPosition(EditWindow &canvas, const QString &text) override;
+    // MainWindow_Tools.cpp. The "Radius:" value of the fillet tool (millimetres) and whether
+    // it is shown; the slot resizer the mode 20 overlay draws, null before that mode.
+    float FilletRadius() override;
+    void SetToolPanelsValue(bool shown) override;
+    void SetFilletRadius(float millimetres);
+    bool FilletRadiusShown() const { return filletRadiusShown; }
+    SlotResizer *ToolSlotResizer();
 
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
@@ -158,6 +166,9 @@ protected:
 
 private:
     bool HandleLaserEvent(int code);
+    static bool ToolModeWithoutAction(int mode);
+    // Hands a new tool what the window keeps for it.
+    void ToolChosen(EditWindow &canvas, int mode);
     void SetupRecentProjects();
     void SetupCommandSocket();
     // Empties selection and undo stack, then deletes the project.
@@ -193,4 +204,7 @@ private:
     QString untitledAutoSavePath;
     bool firstInstance = true;
     bool firstShowing = true;
+    float filletRadius = 10.0f;
+    bool filletRadiusShown = false;
+    std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
 };

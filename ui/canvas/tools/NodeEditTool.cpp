@@ -19,6 +19,7 @@
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/PathTrim.h"
 #include "ui/canvas/tools/ToolSupport.h"
 
 #include <QCoreApplication>
@@ -455,13 +456,17 @@ void NodeEditTool::MouseRelease(const Point2 &p)
                 PathShape *path = PathOf(n.shape);
                 stack.BeginGroup();
                 stack.Push(live.release());
-                if (path && path == target && joinVertex >= 0
-                    && joinVertex < target->verts.size() && joinVertex != n.vertex) {
+                if (path && path->cutSetting == target->cutSetting && joinVertex >= 0
+                    && joinVertex < target->verts.size()
+                    && (path != target || joinVertex != n.vertex)) {
                     const Point2 a = path->FullTransform().Map(path->verts[n.vertex].pos);
                     const Point2 b = target->FullTransform().Map(target->verts[joinVertex].pos);
                     if (Point2::Length(a - b) < 0.005f) {
                         nodes.clear();
-                        stack.Push(new UndoClosePath(path, 0.006f));
+                        if (path == target)
+                            stack.Push(new UndoClosePath(path, 0.006f));
+                        else if (!path->parent && !target->parent)
+                            JoinPaths(path, target);
                     }
                 }
                 stack.EndGroup();
@@ -698,6 +703,16 @@ bool NodeEditTool::Command(QKeyEvent *event)
         }
         return true;
     }
+    case Qt::Key_E: {
+        QVector<UndoNode *> commands;
+        ExtendAt(at, commands);
+        if (!commands.isEmpty()) {
+            UndoGroupScope group(stack, QCoreApplication::translate("NodeEditTool", "Extend Path"));
+            for (UndoNode *c : commands)
+                stack.Push(c);
+        }
+        return true;
+    }
     case Qt::Key_I:
     case Qt::Key_M: {
         Point2 point = at;
@@ -794,8 +809,80 @@ bool NodeEditTool::Command(QKeyEvent *event)
         }
         return true;
     }
+    case Qt::Key_T: {
+        SegmentHit seg;
+        if (FindNearestSegment(at, seg, 6.0f, true, false) < 6.0f * px) {
+            Shape *trimmed = seg.shape;
+            if (TrimSegment(seg))
+                DeselectNodesOf(trimmed, -1);
+        }
+        return true;
+    }
     default: return false;
     }
+}
+
+void NodeEditTool::JoinPaths(PathShape *path, PathShape *target)
+{
+    PathShape *joined = JoinNearestPathEnds(path, target, 0.0025f, 0.0025f);
+    if (!joined)
+        return;
+    UndoStack &stack = ToolUndoStack();
+    stack.Push(new UndoAddNewShapes({joined}, nullptr));
+    stack.Push(new UndoDeleteShapes({path, target}, false));
+    stack.Push(new UndoChangeSelection({joined}));
+}
+
+void NodeEditTool::ExtendAt(const Point2 &at, QVector<UndoNode *> &commands)
+{
+    const float px = MmPerPixel;
+    SelectedNode n;
+    if (FindNearestNode(at, n, 6.0f, false) < 4.0f * px && (n.parts & SelectedNode::Position)) {
+        if (ExtendPathEnd(n, commands) && !InDocument(n.shape))
+            DeselectNodesOf(n.shape, -1);
+        return;
+    }
+    SegmentHit seg;
+    if (FindNearestSegment(at, seg, 6.0f, true, false) >= 6.0f * px)
+        return;
+    PathShape *path = PathOf(seg.shape);
+    if (!path)
+        return;
+    const Prim prim = path->prims[seg.primitive];
+    const Point2 endPos = path->verts[prim.end].pos;
+    if (seg.t >= 0.0f && seg.t < 0.7f) {
+        SelectedNode start;
+        start.shape = path;
+        start.vertex = prim.start;
+        start.parts = SelectedNode::WholeNode;
+        const int before = commands.size();
+        if (ExtendPathEnd(start, commands) && !InDocument(path)) {
+            // A curved end was extended on a new path: the other end goes on from that one.
+            DeselectNodesOf(path, -1);
+            path = nullptr;
+            for (int i = before; i < commands.size() && !path; ++i)
+                if (auto *added = dynamic_cast<UndoAddNewShapes *>(commands[i]))
+                    if (!added->shapes.isEmpty())
+                        path = PathOf(added->shapes.front());
+        }
+    }
+    if (!path || !(seg.t > 0.3f && seg.t <= 1.0f))
+        return;
+    // The end vertex keeps its place; its index may differ in a new path.
+    SelectedNode end;
+    end.shape = path;
+    end.parts = SelectedNode::WholeNode;
+    int endPrim = -1;
+    if (prim.end < path->verts.size() && path->verts[prim.end].pos == endPos
+        && path->FindOpenEnd(prim.end, endPrim))
+        end.vertex = prim.end;
+    for (int i = 0; i < path->verts.size() && end.vertex < 0; ++i)
+        if (path->verts[i].pos == endPos && path->FindOpenEnd(i, endPrim))
+            end.vertex = i;
+    if (end.vertex < 0)
+        return;
+    if (ExtendPathEnd(end, commands) && !InDocument(path))
+        DeselectNodesOf(path, -1);
 }
 
 void NodeEditTool::NudgeNodes(int key)

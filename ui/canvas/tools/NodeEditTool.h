@@ -16,8 +16,8 @@ class UndoNode;
 // Mode 11: edits the nodes, curve handles and segments of the selected paths. Nodes are
 // selected by click or rubber band and dragged (all selected ones together), handles and
 // segments are dragged, Ctrl on a segment inserts a node, and one-letter keys delete,
-// break, smooth, straighten and insert. A drag's result is held by a command that is
-// applied but not pushed until the release.
+// break, smooth, straighten, insert, trim and extend. A drag's result is held by a command
+// that is applied but not pushed until the release.
 class NodeEditTool : public UITool
 {
 public:
@@ -60,6 +60,10 @@ private:
     void ClickSelect(const Point2 &point);
     void NudgeNodes(int key);
     bool Command(QKeyEvent *event);
+    // E: the open end under the point, or the ends of the segment under it.
+    void ExtendAt(const Point2 &at, QVector<UndoNode *> &commands);
+    // A dragged end node dropped on another path's end: one new path replaces both.
+    void JoinPaths(PathShape *path, PathShape *target);
     Vert DraggedVertex(const SelectedNode &n, const Vert &current, const Point2 &d) const;
 
     Point2 pressPoint, anchor, current;

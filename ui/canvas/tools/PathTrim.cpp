@@ -232,7 +232,7 @@ bool ApplyTrim(TrimInput &in)
         v.pos = pos;
         v.out = Point2(1, 0);
         v.in = Point2(1, 0);
-        v.flag = 1;
+        v.flag = 0;
         c.verts.append(v);
         return c.verts.size() - 1;
     };
@@ -581,7 +581,7 @@ bool ExtendPathEnd(const SelectedNode &node, QVector<UndoNode *> &commands)
         added.pos = target;
         added.out = Point2(1, 0);
         added.in = Point2(1, 0);
-        added.flag = 1;
+        added.flag = 0;
         if (v == 0) {
             clone->InsertVertex(added, 0);
             clone->prims.insert(0, Prim{PRIM_LINE, 0, 1});

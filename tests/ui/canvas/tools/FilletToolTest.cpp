@@ -1,4 +1,4 @@
-#include "ToolFixture.h"
+#include "ToolTestFixture.h"
 
 #include "core/shapes/RectShape.h"
 #include "ui/canvas/tools/FilletTool.h"
@@ -19,12 +19,12 @@ public:
 
 } // namespace
 
-class FilletToolTest : public ReshapeToolTest
+class FilletToolTest : public ToolTest
 {
 protected:
     void SetUp() override
     {
-        ReshapeToolTest::SetUp();
+        ToolTest::SetUp();
         canvas->SetHost(&radiusHost);
     }
     FilletTool *Start()
@@ -64,7 +64,7 @@ TEST_F(FilletToolTest, RightAngleRoundsWithTangentsAtTheRadiusAndRadiusTooLargeR
 
     radiusHost.radius = 11;
     const QByteArray before = SavedBytes();
-    Move({50, 50});
+    Move({50, 50}, false);
     EXPECT_EQ(tool->CornerState(), 2);
     EXPECT_EQ(canvas->cursor().pixmap().cacheKey(), ToolCursor(6).pixmap().cacheKey());
     Click({50, 50});
@@ -154,9 +154,9 @@ TEST_F(FilletToolTest, CollinearCornersAndEmptyClicksChangeNothing)
 
     // A drag around another path selects it.
     PathShape *other = Line({{100, 100}, {110, 110}});
-    Move({95, 95});
+    Move({95, 95}, false);
     Press({95, 95});
-    Move({115, 115}, Qt::LeftButton);
+    Move({115, 115});
     Release({115, 115});
     EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{other});
 }
@@ -176,7 +176,7 @@ TEST_F(FilletToolTest, CornerOfALineAndACurveGetsAnArcTangentToBoth)
     const QByteArray before = SavedBytes();
     FilletTool *tool = Start();
     radiusHost.radius = 2;
-    Move({50, 50});
+    Move({50, 50}, false);
     EXPECT_EQ(tool->CornerState(), 0);
     const FilletTool::CurvedCorner c = FilletTool::FindCurvedCorner(path, 1, 2);
     ASSERT_EQ(c.state, 0);

@@ -171,6 +171,42 @@ TEST_F(NodeEditToolTest, DraggingTheEndNodeOntoTheStartClosesThePath)
     EXPECT_EQ(SavedBytes(), before);
 }
 
+TEST_F(NodeEditToolTest, DraggingAnEndNodeOntoAnotherPathsEndJoinsThemInOneStep)
+{
+    PathShape *a = Open({{100, 100}, {140, 100}});
+    PathShape *b = Open({{150, 110}, {150, 140}, {120, 140}});
+    PathShape *other = Open({{200, 100}, {200, 140}});
+    other->cutSetting = CutSettingForLayer(1, false);
+    window.SetSelection({a, b, other});
+    prefs.SetObjSnapEnabled(true);
+    UseTool(11);
+    const QByteArray before = SavedBytes();
+    Drag(Point2(140, 100), Point2(150.2f, 110.2f));
+    EXPECT_FALSE(project->ContainsShape(a));
+    EXPECT_FALSE(project->ContainsShape(b));
+    ASSERT_EQ(project->ShapeCount(), 2);
+    ASSERT_EQ(window.Selection().Count(), 1);
+    auto *joined = static_cast<PathShape *>(window.Selection().Shapes()[0]);
+    EXPECT_TRUE(project->ContainsShape(joined));
+    ASSERT_EQ(joined->prims.size(), 3);
+    EXPECT_FALSE(joined->IsClosed());
+    const Point2 ends[] = {joined->StartPoint(0), joined->EndPoint(2)};
+    EXPECT_TRUE((ends[0] == Point2(100, 100) && ends[1] == Point2(120, 140))
+                || (ends[0] == Point2(120, 140) && ends[1] == Point2(100, 100)));
+    EXPECT_TRUE(Tool().Nodes().isEmpty());
+    EXPECT_EQ(UndoCount(), 1);
+    ExpectUndoRedo(before, QString());
+
+    // A path on another layer is not joined: the node only moves onto its end.
+    Stack().Undo();
+    const QByteArray moved = SavedBytes();
+    Drag(Point2(140, 100), Point2(200.2f, 100.2f));
+    EXPECT_TRUE(project->ContainsShape(a));
+    EXPECT_TRUE(project->ContainsShape(other));
+    EXPECT_EQ(a->EndPoint(0), Point2(200, 100));
+    ExpectUndoRedo(moved, QStringLiteral("Edit Vertices"));
+}
+
 TEST_F(NodeEditToolTest, AlignKeyTurnsTheSelectionSoTheSegmentLiesOnFortyFiveDegrees)
 {
     PathShape *a = Open({{100, 100}, {140, 103}});
@@ -180,6 +216,95 @@ TEST_F(NodeEditToolTest, AlignKeyTurnsTheSelectionSoTheSegmentLiesOnFortyFiveDeg
     EXPECT_EQ(Stack().UndoName(), QStringLiteral("Rotate Selection"));
     const Rect2 b = a->Bounds();
     EXPECT_NEAR(b.height, 0.0f, 1e-3);
+}
+
+TEST_F(NodeEditToolTest, TrimKeyCutsTheSegmentBackToItsCrossings)
+{
+    PathShape *a = Open({{100, 100}, {200, 100}});
+    Open({{130, 80}, {130, 120}});
+    Open({{170, 80}, {170, 120}});
+    window.SetSelection({a});
+    UseTool(11);
+    const QByteArray before = SavedBytes();
+    KeyAt(Point2(120, 140), Qt::Key_T); // nothing under the point
+    EXPECT_EQ(UndoCount(), 0);
+    KeyAt(Point2(150, 100), Qt::Key_T);
+    EXPECT_FALSE(project->ContainsShape(a));
+    ASSERT_EQ(project->ShapeCount(), 4);
+    std::vector<float> ends;
+    for (Shape *s : window.Selection().Shapes()) {
+        auto *p = static_cast<PathShape *>(s);
+        ASSERT_EQ(p->prims.size(), 1);
+        ends.push_back(p->StartPoint(0).x);
+        ends.push_back(p->EndPoint(0).x);
+    }
+    std::sort(ends.begin(), ends.end());
+    const std::vector<float> expected{100, 130, 170, 200};
+    ASSERT_EQ(ends.size(), expected.size());
+    for (size_t i = 0; i < ends.size(); ++i)
+        EXPECT_NEAR(ends[i], expected[i], 1e-3f);
+    ExpectUndoRedo(before, QStringLiteral("Trim Path"));
+}
+
+TEST_F(NodeEditToolTest, ExtendKeyOnAStraightNodeOrSegmentReachesTheWalls)
+{
+    // Where E is pressed along the line: which ends reach the walls at x 50 and 250.
+    struct Case
+    {
+        float x; // on the line from (100, 100) to (200, 100)
+        float start, end;
+    } cases[] = {
+        {100, 50, 200},  // the start node
+        {200, 100, 250}, // the end node
+        {120, 50, 200},  // t 0.2: the start only
+        {150, 50, 250},  // t 0.5: both ends in one step
+        {185, 100, 250}, // t 0.85: the end only
+    };
+    Open({{50, 0}, {50, 200}});
+    Open({{250, 0}, {250, 200}});
+    PathShape *a = Open({{100, 100}, {200, 100}});
+    window.SetSelection({a});
+    UseTool(11);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x);
+        const QByteArray before = SavedBytes();
+        const int undos = UndoCount();
+        KeyAt(Point2(c.x, 100), Qt::Key_E);
+        EXPECT_EQ(UndoCount(), undos + 1);
+        EXPECT_NEAR(a->StartPoint(0).x, c.start, 1e-3f);
+        EXPECT_NEAR(a->EndPoint(0).x, c.end, 1e-3f);
+        ExpectUndoRedo(before, Stack().UndoName());
+        Stack().Undo();
+    }
+}
+
+TEST_F(NodeEditToolTest, ExtendKeyOnACurveExtendsBothEndsInOneExtendPathStep)
+{
+    // A bow from (100, 100) to (140, 100) whose ends point down and out, over a floor at y 80.
+    PathShape *bow = Curve({100, 100}, {110, 110}, {130, 110}, {140, 100});
+    Open({{0, 80}, {300, 80}});
+    window.SetSelection({bow});
+    UseTool(11);
+    const QByteArray before = SavedBytes();
+    KeyAt(CubicPoint(PrimCubic(bow->verts[0], bow->verts[1]), 0.5f), Qt::Key_E);
+    EXPECT_FALSE(project->ContainsShape(bow));
+    ASSERT_EQ(window.Selection().Count(), 1);
+    auto *result = static_cast<PathShape *>(window.Selection().Shapes()[0]);
+    EXPECT_TRUE(project->ContainsShape(result));
+    ASSERT_EQ(result->prims.size(), 3);
+    EXPECT_EQ(result->prims[0].kind, PRIM_LINE);
+    EXPECT_EQ(result->prims[1].kind, PRIM_CUBIC);
+    EXPECT_EQ(result->prims[2].kind, PRIM_LINE);
+    const Point2 from = result->StartPoint(0), to = result->EndPoint(2);
+    EXPECT_NEAR(from.x, 80, 1e-3f);
+    EXPECT_NEAR(from.y, 80, 1e-3f);
+    EXPECT_NEAR(to.x, 160, 1e-3f);
+    EXPECT_NEAR(to.y, 80, 1e-3f);
+    // The added ends are corners.
+    EXPECT_EQ(result->verts[result->prims[0].start].flag, 0);
+    EXPECT_EQ(result->verts[result->prims[2].end].flag, 0);
+    EXPECT_EQ(project->ShapeCount(), 2);
+    ExpectUndoRedo(before, QStringLiteral("Extend Path"));
 }
 
 } // namespace

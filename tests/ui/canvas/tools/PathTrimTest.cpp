@@ -1,4 +1,4 @@
-#include "ToolFixture.h"
+#include "ToolTestFixture.h"
 
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/DebugFlag.h"
@@ -28,7 +28,7 @@ void ExpectNear(const Point2 &a, const Point2 &b)
 
 } // namespace
 
-class PathTrimTest : public ReshapeToolTest
+class PathTrimTest : public ToolTest
 {
 protected:
     // Trims at a document point on the path, as the node editor's T does on its hit.
@@ -232,12 +232,7 @@ TEST_F(PathTrimTest, ExtendMovesAStraightEndOntoTheShapeAhead)
 
 TEST_F(PathTrimTest, ExtendACurvedEndAddsAStraightPieceOnANewPath)
 {
-    auto *curve = new PathShape;
-    curve->verts.append(pathtest::C(0, 50, {5, 60}, {1, 0}));
-    curve->verts.append(pathtest::C(20, 50, {1, 0}, {15, 50}));
-    curve->prims.append(pathtest::B(0, 1));
-    curve->cutSetting = CutSettingForLayer(0, false);
-    project->AddShape(curve, true);
+    PathShape *curve = Curve({0, 50}, {5, 60}, {15, 50}, {20, 50});
     Line({{70, 0}, {70, 100}});
     window.SetSelection({curve});
     const QByteArray before = SavedBytes();

@@ -1,15 +1,22 @@
-#include "ToolFixture.h"
+#include "ToolTestFixture.h"
 
 #include "core/shapes/ArrayShape.h"
 #include "ui/canvas/tools/QuadMapTools.h"
 
-class QuadMapToolsTest : public ReshapeToolTest
+class QuadMapToolsTest : public ToolTest
 {
 protected:
+    // Dragged points land on the grid, as with the program's default snapping.
+    void SetUp() override
+    {
+        ToolTest::SetUp();
+        prefs.SetGridSnapEnabled(true);
+        prefs.SetObjSnapEnabled(true);
+    }
     void TearDown() override
     {
         SetToolModifiersOverride(false);
-        ReshapeToolTest::TearDown();
+        ToolTest::TearDown();
     }
     QuadMapTool *Start(int mode)
     {
@@ -18,13 +25,14 @@ protected:
         EXPECT_NE(tool, nullptr);
         return tool;
     }
-    // A drag from a to b in pixel-sized steps past the drag threshold.
+    // A drag from a to b in pixel-sized steps past the drag threshold, with the modifiers
+    // held when it starts.
     void Drag(const Point2 &a, const Point2 &b)
     {
-        Move(a);
-        Press(a);
-        Move(a + (b - a) * 0.5f, Qt::LeftButton);
-        Move(b, Qt::LeftButton);
+        Move(a, false);
+        Press(a, ToolModifiers());
+        Move(a + (b - a) * 0.5f);
+        Move(b);
         Release(b);
     }
     PathShape *SelectedSquare()
@@ -84,14 +92,14 @@ TEST_F(QuadMapToolsTest, PressJumpsThenWaitsForTheThreshold)
     ASSERT_TRUE(tool);
     const Point2 corner(70, 70); // P(3, 3)
     const Point2 pressAt = corner + Point2(MmPerPixel * 3, 0);
-    Move(pressAt);
+    Move(pressAt, false);
     Press(pressAt);
-    const float pressed = canvas->ScreenToWorld(At(pressAt)).x; // whole pixels
+    const float pressed = canvas->ScreenToWorld(Px(pressAt)).x; // whole pixels
     EXPECT_FLOAT_EQ(tool->EditedPoints()[15].x, pressed); // jumped to the press
-    Move(pressAt + Point2(MmPerPixel * 3, 0), Qt::LeftButton); // under the threshold
+    Move(pressAt + Point2(MmPerPixel * 3, 0)); // under the threshold
     EXPECT_FLOAT_EQ(tool->EditedPoints()[15].x, pressed);
     const Point2 far = pressAt + Point2(MmPerPixel * 20, 0);
-    Move(far, Qt::LeftButton);
+    Move(far);
     EXPECT_NEAR(tool->EditedPoints()[15].x, far.x, MmPerPixel);
     Release(far);
     canvas->SetTool(7);

@@ -1,4 +1,4 @@
-#include "ToolFixture.h"
+#include "ToolTestFixture.h"
 
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/EllipseShape.h"
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-class ShapeMakerToolTest : public ReshapeToolTest
+class ShapeMakerToolTest : public ToolTest
 {
 protected:
     ShapeMakerTool *Start()
@@ -42,12 +42,12 @@ TEST_F(ShapeMakerToolTest, OverlappingSquaresGiveThreeRegionsAndADragJoinsTwo)
     EXPECT_NEAR(areas[2], 1200, 0.01);
 
     // Hover alone picks nothing permanent; a drag over the lower piece and the overlap joins.
-    Move({50, 50});
-    Move({10, 10});
+    Move({50, 50}, false);
+    Move({10, 10}, false);
     canvas->repaint(); // the hovered region filled
     Press({10, 10});
-    Move({30, 30}, Qt::LeftButton);
-    Move({30, 30}, Qt::LeftButton); // the same region twice in one drag
+    Move({30, 30});
+    Move({30, 30}); // the same region twice in one drag
     Release({30, 30});
     ASSERT_EQ(tool->Regions().size(), 2u);
     Shape *joined = nullptr;
@@ -59,7 +59,7 @@ TEST_F(ShapeMakerToolTest, OverlappingSquaresGiveThreeRegionsAndADragJoinsTwo)
     EXPECT_EQ(static_cast<PathShape *>(joined)->prims.size(), 4);
 
     // Releasing over empty canvas with nothing picked changes nothing.
-    Move({150, 150});
+    Move({150, 150}, false);
     Press({150, 150});
     Release({150, 150});
     EXPECT_EQ(tool->Regions().size(), 2u);
@@ -158,9 +158,9 @@ TEST_F(ShapeMakerToolTest, TwoCirclesGiveCrescentsAndALensAndBitmapsStayOut)
     for (const auto &r : tool->Regions())
         foundLens |= std::fabs(std::fabs(r.shape->SignedArea()) - lens) < 0.5;
     EXPECT_TRUE(foundLens);
-    Move({50, 50});
+    Move({50, 50}, false);
     Press({50, 50});
-    Move({75, 50}, Qt::LeftButton);
+    Move({75, 50});
     Release({75, 50});
     canvas->SetTool(7);
     // The lens and the right crescent make the right circle again.

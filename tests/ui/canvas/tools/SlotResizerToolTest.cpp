@@ -1,11 +1,11 @@
-#include "ToolFixture.h"
+#include "ToolTestFixture.h"
 
 #include "geometry/vector/SlotResizer.h"
 #include "ui/canvas/tools/SlotResizerTool.h"
 
 #include <QKeyEvent>
 
-class SlotResizerToolTest : public ReshapeToolTest
+class SlotResizerToolTest : public ToolTest
 {
 protected:
     // A plate with a notch 10 wide and 5 deep in its top edge.

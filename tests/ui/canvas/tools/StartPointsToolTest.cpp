@@ -1,21 +1,21 @@
-#include "ToolFixture.h"
+#include "ToolTestFixture.h"
 
 #include "core/shapes/GroupShape.h"
 #include "ui/canvas/tools/StartPointsTool.h"
 
-class StartPointsToolTest : public ReshapeToolTest
+class StartPointsToolTest : public ToolTest
 {
 protected:
     void SetUp() override
     {
-        ReshapeToolTest::SetUp();
+        ToolTest::SetUp();
         canvas->SetTool(13);
         ASSERT_NE(dynamic_cast<StartPointsTool *>(canvas->Tool()), nullptr);
     }
     void TearDown() override
     {
         SetToolModifiersOverride(false);
-        ReshapeToolTest::TearDown();
+        ToolTest::TearDown();
     }
     void ClickWith(const Point2 &p, Qt::KeyboardModifiers m)
     {

@@ -2,6 +2,7 @@
 
 #include "core/base/WorkArea.h"
 #include "tests/core/undo/UndoDocFixture.h"
+#include "tests/ui/canvas/CanvasFixture.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 
@@ -10,8 +11,10 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -19,7 +22,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 // A document with layer tables and the program's undo stack, and an 800 x 600 canvas over a
-// 300 x 200 mm work area, driven by mouse and key events at design positions.
+// 300 x 200 mm work area with a recording host, driven by mouse and key events at design
+// positions.
 class ToolTest : public UndoDocTest
 {
 protected:
@@ -29,6 +33,7 @@ protected:
         savedArea = ProgramWorkArea().SizeA();
         ProgramWorkArea().SetSizeA(Point2(300, 200));
         canvas = std::make_unique<EditWindow>();
+        canvas->SetHost(&host);
         canvas->resize(800, 600);
         canvas->UpdateViewTransform();
         // Snapping off unless a test turns it on: positions land where the pointer is.
@@ -71,6 +76,7 @@ protected:
         Modifiers(m);
         QTest::mousePress(canvas.get(), Qt::LeftButton, m, Px(p));
     }
+    // held: with the left button down; else a hover.
     void Move(const Point2 &p, bool held = true)
     {
         const QPoint pos = Px(p);
@@ -92,7 +98,13 @@ protected:
             Move(from + (to - from) * (float(i) / 4.0f));
         Release(to);
     }
-    void Click(const Point2 &p, Qt::KeyboardModifiers m = Qt::NoModifier) { Drag(p, p, m); }
+    // A hover onto the point, then press and release there.
+    void Click(const Point2 &p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        Modifiers(m);
+        Move(p, false);
+        Drag(p, p, m);
+    }
     void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier, const QString &text = QString())
     {
         Modifiers(m);
@@ -102,17 +114,58 @@ protected:
     }
     void Type(const QString &text) { QTest::keyClicks(canvas.get(), text); }
 
-    // Undo gives back before, redo after, byte for byte.
+    // A path of straight segments through the points (document millimetres), on layer 0.
+    PathShape *Line(std::initializer_list<Point2> points, bool closed = false)
+    {
+        auto *p = new PathShape;
+        const std::vector<Point2> v(points);
+        for (size_t i = 0; i + 1 < v.size(); ++i)
+            p->AddLine(v[i], v[i + 1]);
+        if (closed) {
+            p->AddLine(v.back(), v.front());
+            // AddLine appends a new vertex at the start; join the run by index.
+            p->prims.At(p->prims.size() - 1).end = p->prims[0].start;
+            p->Rebuild();
+        }
+        p->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(p, true);
+        return p;
+    }
+
+    // One cubic from a to b with the handles aOut and bIn, on layer 0.
+    PathShape *Curve(const Point2 &a, const Point2 &aOut, const Point2 &bIn, const Point2 &b)
+    {
+        PathShape *p = pathtest::MakePath({pathtest::C(a.x, a.y, aOut, {1, 0}),
+                                           pathtest::C(b.x, b.y, {1, 0}, bIn)},
+                                          {pathtest::B(0, 1)})
+                           .release();
+        p->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(p, true);
+        return p;
+    }
+
+    std::vector<Shape *> TopShapes() const
+    {
+        std::vector<Shape *> out;
+        for (MinNode *n = project->shapes.head; n; n = n->next)
+            out.push_back(static_cast<Shape *>(n));
+        return out;
+    }
+
+    // Undo gives back before, redo after, byte for byte; a null name is not checked.
     void ExpectUndoRedo(const QByteArray &before, const QString &name)
     {
         const QByteArray after = SavedBytes();
-        EXPECT_EQ(Stack().UndoName(), name);
+        if (!name.isNull()) {
+            EXPECT_EQ(Stack().UndoName(), name);
+        }
         Stack().Undo();
         EXPECT_EQ(SavedBytes(), before) << FirstDifference(SavedBytes(), before);
         Stack().Redo();
         EXPECT_EQ(SavedBytes(), after) << FirstDifference(SavedBytes(), after);
     }
 
+    RecordingHost host;
     std::unique_ptr<EditWindow> canvas;
     Point2 savedArea;
 };
