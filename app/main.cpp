@@ -10,6 +10,7 @@
 #include "core/state/AppState.h"
 #include "core/prefs/InstanceSettings.h"
 #include "laser/dsp/DspProtocols.h"
+#include "laser/VendorGCodeProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
     }
     // Device types whose protocols live above the protocol framework.
     RegisterDspProtocols();
+    RegisterVendorGCodeProtocols();
     RegisterJCZFiberProtocol();
 
     std::printf("%s %s: the engine is built; the main window is not built yet.\n",

@@ -157,6 +157,11 @@ void Protocol_GCode_Thread::run()
                 }
                 if (idleStep == 0) {
                     idleStep = 1;
+                    if (m100Mode) {
+                        TraceState("asking the device name");
+                        SendOutgoing(QByteArrayLiteral("M2002\nM100\n"));
+                        break;
+                    }
                     if (owner->IsGrblDialect()) {
                         TraceState("issuing buffer check");
                         SendOutgoing(QByteArrayLiteral("$I\n"));

@@ -9,12 +9,14 @@
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
 //                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
 //                     [--build-info LINES] [--sync-words W,W,...] [--home-moves N]
-//                     [--busy-every MS]
+//                     [--busy-every MS] [--xtool-name NAME] [--xtool-state WORD]
 // --build-info replaces the "[OPT:...]" answer to "$I" (lines split at line feeds).
 // --sync-words: with --planner, a line holding one of these words (such as M5 or G4) is
 // acknowledged only once every move before it is done, as GRBL does for such commands.
 // --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
 // --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
+// --xtool-name: an xTool machine (on the GRBL dialect): "M100" answers 'M100 "NAME"', and
+// with --xtool-state "M2002" answers "ok:WORD" (WORKING_ONLINE, IDLE).
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -68,6 +70,8 @@ struct Options
     std::vector<std::string> syncWords;
     int homeMoves = 0;
     int busyEvery = 0;
+    std::string xtoolName;
+    std::string xtoolState;
 };
 
 class Emulator
@@ -386,6 +390,8 @@ private:
             Write("ok");
             return true;
         }
+        if (!opt.xtoolName.empty() && XToolReply(raw, line))
+            return true;
         if (line[0] == '$')
             return Settings(line);
         if (state == State::Alarm) {
@@ -405,6 +411,23 @@ private:
         }
         Write("ok");
         return true;
+    }
+
+    // The xTool queries; false for a line the common dialect handles.
+    bool XToolReply(const std::string &raw, const std::string &line)
+    {
+        if (line == "M100") {
+            Log("L %s\n", raw);
+            Write("M100 \"" + opt.xtoolName + "\"");
+            Write("ok");
+            return true;
+        }
+        if (line == "M2002" && !opt.xtoolState.empty()) {
+            Log("L %s\n", raw);
+            Write("ok:" + opt.xtoolState);
+            return true;
+        }
+        return false;
     }
 
     bool Settings(const std::string &line)
@@ -542,6 +565,10 @@ int main(int argc, char **argv)
             opt.buildInfo = Split(value, '\n');
         else if (key == "--sync-words")
             opt.syncWords = Split(value, ',');
+        else if (key == "--xtool-name")
+            opt.xtoolName = value;
+        else if (key == "--xtool-state")
+            opt.xtoolState = value;
         else if (key == "--planner")
             opt.planner = size_t(std::atol(value.c_str()));
         else if (key == "--say-at") {
