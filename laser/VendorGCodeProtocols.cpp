@@ -1,6 +1,7 @@
 #include "laser/VendorGCodeProtocols.h"
 
 #include "CoreGui/laser/ProtocolDescriptor.h"
+#include "laser/vantorex/Protocol_Vantorex.h"
 #include "laser/xtool/Protocol_XTool.h"
 
 namespace {
@@ -15,5 +16,9 @@ Protocol *Make()
 
 void RegisterVendorGCodeProtocols()
 {
+    ProtocolDescriptor::SetFactory(QStringLiteral("Vantorex 1 A3"), &Make<Protocol_Vantorex1A3>);
+    ProtocolDescriptor::SetFactory(QStringLiteral("Vantorex 1 A4"), &Make<Protocol_Vantorex1A4>);
+    ProtocolDescriptor::SetFactory(QStringLiteral("Vantorex 2 / Core"), &Make<Protocol_Vantorex2>);
+    ProtocolDescriptor::SetFactory(QStringLiteral("Vantorex 3"), &Make<Protocol_Vantorex3>);
     ProtocolDescriptor::SetFactory(QStringLiteral("xTool"), &Make<Protocol_XTool>);
 }

@@ -26,6 +26,8 @@ public:
     virtual QByteArray GetAirAssistCommand(bool on);
     virtual QByteArray GetFocusCommand() { return QByteArray(); }
     virtual QByteArray GetPositionQuery() { return QByteArrayLiteral("?\n"); }
+    // What the streaming thread sends to wake the controller after the port opened.
+    virtual QByteArray GetConnectText();
     virtual QByteArray GetPauseCommand() { return QByteArray(); }
     virtual QByteArray GetResumeCommand() { return QByteArray(); }
     virtual QByteArray GetFinishCommands(int startFrom) { return QByteArray(); }
@@ -60,6 +62,13 @@ public:
     bool IsGCodeProtocol() override { return true; }
 
     bool SendCommandWithTimeout(const QByteArray &text, bool wait);
+    // Sends a console command (through SendRawCommand) and collects its reply lines until
+    // "ok" or an error; false when nothing ended the reply within ms.
+    bool CaptureReply(const QByteArray &command, QByteArray &reply, int ms = 3000);
+    // Sends a text as one command, and while the controller is still taking it (a long
+    // transfer) keeps waiting, processing events, as long as it makes progress; true only
+    // once the controller confirmed it.
+    bool SendConfirmed(const QByteArray &text);
     // A multi-line command text, sent line by line with one reply each.
     bool SendCommand(const QByteArray &text);
 
@@ -142,6 +151,8 @@ public:
     float workspaceSign = 1.0f;
     int coordDecimals = 3;
     int sDecimals = 1;
+    // The focus calibration kept on the machine is still to be read from it.
+    bool focusCalibrationPending = false;
     // Height of the up-and-down Z move that fires a timed test pulse (mm; 0 none).
     float pulseZStep = 0.0f;
     double currentX = 0.0, currentY = 0.0, currentZ = 100.0;

@@ -50,6 +50,14 @@ QByteArray Protocol_GCode_Thread::CollectedReplies()
     return collected;
 }
 
+QByteArray Protocol_GCode_Thread::TakeCollectedReplies()
+{
+    QMutexLocker lock(&dataMutex);
+    QByteArray text;
+    text.swap(collected);
+    return text;
+}
+
 QMap<int, float> Protocol_GCode_Thread::ControllerSettings()
 {
     QMutexLocker lock(&dataMutex);
@@ -104,7 +112,7 @@ void Protocol_GCode_Thread::run()
     elapsedSeconds = remainingSeconds = -1.0f;
     welcomeSeen = handshakeDone = false;
     statusQueryPending = false;
-    wakeText = owner->IsXToolDevice() ? QByteArrayLiteral("M116\n") : QByteArrayLiteral("G0\n");
+    wakeText = owner->GetConnectText();
     Post(Tr("Waiting for connection..."), 0);
     TraceState("starting");
 

@@ -51,6 +51,8 @@ public:
     std::atomic<bool> m100Mode{false};
 
     QByteArray CollectedReplies();
+    // The collected reply lines, emptying the buffer.
+    QByteArray TakeCollectedReplies();
     QMap<int, float> ControllerSettings();
 
 protected:

@@ -15,6 +15,11 @@
 // acknowledged only once every move before it is done, as GRBL does for such commands.
 // --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
 // --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
+// --console: the console commands of Smoothie-style firmware with a file store in memory
+// ("ls DIR", "cat PATH", "rm PATH", "mv FROM TO", "mkdir DIR", "upload PATH" + bytes up to
+// byte 26, "upbin PATH" then hexadecimal text up to byte 26, "reset", "fire P"); --file
+// PATH=TEXT puts a file in the store (repeatable); --refuse WORD answers "error" to console
+// commands beginning with WORD. The log gets "FILE <path> <size>" for every stored file.
 // --xtool-name: an xTool machine (on the GRBL dialect): "M100" answers 'M100 "NAME"', and
 // with --xtool-state "M2002" answers "ok:WORD" (WORKING_ONLINE, IDLE).
 #include <fcntl.h>
@@ -30,6 +35,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +76,9 @@ struct Options
     std::vector<std::string> syncWords;
     int homeMoves = 0;
     int busyEvery = 0;
+    bool console = false;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> refuse;
     std::string xtoolName;
     std::string xtoolState;
 };
@@ -261,6 +270,13 @@ private:
 
     bool Receive(uchar c)
     {
+        if (!uploadPath.empty())
+            return UploadByte(c);
+        if (swallowLineEnd) {
+            swallowLineEnd = false;
+            if (c == '\n')
+                return true;
+        }
         if (opt.dialect == Dialect::Grbl) {
             if (c == '?') {
                 StatusReport();
@@ -299,6 +315,14 @@ private:
         }
         if (c == '\r')
             return true;
+        if (c == '\n' && opt.console
+            && (current.rfind("upload ", 0) == 0 || current.rfind("upbin ", 0) == 0)) {
+            // The data follows at once: the transfer starts here, not when the line is run.
+            received -= current.size() + 1;
+            ConsoleCommand(current);
+            current.clear();
+            return true;
+        }
         if (c == '\n') {
             pending.push_back(current);
             current.clear();
@@ -392,6 +416,8 @@ private:
         }
         if (!opt.xtoolName.empty() && XToolReply(raw, line))
             return true;
+        if (opt.console && ConsoleCommand(raw))
+            return true;
         if (line[0] == '$')
             return Settings(line);
         if (state == State::Alarm) {
@@ -408,6 +434,110 @@ private:
         if (log) {
             std::fprintf(log, " | X%.3f Y%.3f laser=%s\n", x, y, laserOn ? "on" : "off");
             std::fflush(log);
+        }
+        Write("ok");
+        return true;
+    }
+
+    static std::string FromHex(const std::string &hex)
+    {
+        std::string out;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            out.push_back(char(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
+        return out;
+    }
+
+    // A byte of an "upload" or "upbin" transfer; byte 26 ends it.
+    bool UploadByte(uchar c)
+    {
+        if (c != 26) {
+            uploadData.push_back(char(c));
+            return true;
+        }
+        swallowLineEnd = !uploadHex;
+        if (uploadRefused) {
+            uploadRefused = false;
+            uploadPath.clear();
+            uploadData.clear();
+            Write("error:refused");
+            return true;
+        }
+        opt.files[uploadPath] = uploadHex ? FromHex(uploadData) : uploadData;
+        Log("FILE %s", uploadPath);
+        Log(" %s\n", std::to_string(opt.files[uploadPath].size()));
+        uploadPath.clear();
+        uploadData.clear();
+        Write("ok");
+        return true;
+    }
+
+    // Console commands; false for a line the G-code dialect handles.
+    bool ConsoleCommand(const std::string &raw)
+    {
+        static const char *const words[] = {"ls ", "cat ", "rm ", "mv ", "mkdir ", "upload ",
+                                            "upbin ", "reset", "fire ", "M23 "};
+        bool known = false;
+        for (const char *w : words)
+            known = known || raw.rfind(w, 0) == 0;
+        if (!known)
+            return false;
+        Log("C %s\n", raw);
+        const size_t space = raw.find(' ');
+        const std::string arg = space == std::string::npos ? std::string() : raw.substr(space + 1);
+        const bool transfer = raw.rfind("upload ", 0) == 0 || raw.rfind("upbin ", 0) == 0;
+        for (const std::string &w : opt.refuse) {
+            if (!w.empty() && raw.rfind(w, 0) == 0) {
+                if (transfer && raw[2] != 'b') {
+                    uploadPath = arg; // the data still comes: take it, then refuse
+                    uploadHex = false;
+                    uploadRefused = true;
+                    return true;
+                }
+                Write("error:refused");
+                return true;
+            }
+        }
+        if (raw.rfind("ls ", 0) == 0) {
+            const std::string dir = arg.back() == '/' ? arg : arg + "/";
+            bool any = false;
+            for (const auto &f : opt.files) {
+                if (f.first.rfind(dir, 0) == 0) {
+                    Write(f.first.substr(dir.size()));
+                    any = true;
+                }
+            }
+            if (!any && !dirs.count(arg))
+                Write("Could not open directory " + arg);
+        } else if (raw.rfind("cat ", 0) == 0) {
+            const auto f = opt.files.find(arg);
+            if (f == opt.files.end()) {
+                Write("File not found: " + arg);
+            } else {
+                for (const std::string &l : Split(f->second, '\n'))
+                    Write(l);
+            }
+        } else if (raw.rfind("rm ", 0) == 0) {
+            if (!opt.files.erase(arg)) {
+                Write("Could not delete " + arg);
+            }
+        } else if (raw.rfind("mv ", 0) == 0) {
+            const size_t gap = arg.find(' ');
+            const auto f = opt.files.find(arg.substr(0, gap));
+            if (gap == std::string::npos || f == opt.files.end()) {
+                Write("error:no such file");
+                return true;
+            }
+            const std::string text = f->second;
+            opt.files.erase(f);
+            opt.files[arg.substr(gap + 1)] = text;
+        } else if (raw.rfind("mkdir ", 0) == 0) {
+            dirs.insert(arg);
+        } else if (raw.rfind("upload ", 0) == 0 || raw.rfind("upbin ", 0) == 0) {
+            uploadPath = arg;
+            uploadHex = raw[2] == 'b';
+            uploadData.clear();
+            if (!uploadHex)
+                return true; // answered once the data is in
         }
         Write("ok");
         return true;
@@ -526,6 +656,11 @@ private:
     std::deque<std::string> pending;
     std::deque<std::string> planned;
     bool quietOk = false;
+    std::string uploadPath, uploadData;
+    bool uploadHex = false;
+    bool uploadRefused = false;
+    bool swallowLineEnd = false;
+    std::set<std::string> dirs;
     bool homingOkPending = false;
     std::string current;
     long executed = 0;
@@ -565,6 +700,14 @@ int main(int argc, char **argv)
             opt.buildInfo = Split(value, '\n');
         else if (key == "--sync-words")
             opt.syncWords = Split(value, ',');
+        else if (key == "--console") {
+            opt.console = value != "0";
+        } else if (key == "--file") {
+            const size_t eq = value.find('=');
+            if (eq != std::string::npos)
+                opt.files[value.substr(0, eq)] = value.substr(eq + 1);
+        } else if (key == "--refuse")
+            opt.refuse.push_back(value);
         else if (key == "--xtool-name")
             opt.xtoolName = value;
         else if (key == "--xtool-state")
