@@ -6,7 +6,7 @@
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/geometry/DebugFlag.h"
-#include "laser/DeviceFileName.h"
+#include "CoreGui/laser/DeviceFileName.h"
 
 #include <QCoreApplication>
 #include <QDebug>

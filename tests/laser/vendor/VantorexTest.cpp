@@ -5,7 +5,7 @@
 #include "core/base/DisplayUnits.h"
 #include "core/device/DeviceProfile.h"
 #include "core/document/Project.h"
-#include "laser/DeviceFileName.h"
+#include "CoreGui/laser/DeviceFileName.h"
 #include "laser/vantorex/Protocol_Vantorex.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"

@@ -20,6 +20,8 @@
 // byte 26, "upbin PATH" then hexadecimal text up to byte 26, "reset", "fire P"); --file
 // PATH=TEXT puts a file in the store (repeatable); --refuse WORD answers "error" to console
 // commands beginning with WORD. The log gets "FILE <path> <size>" for every stored file.
+// --ivorta-info TEXT / --ivorta-adc TEXT: the iVorta's answers to its query bytes 178 and
+// 177 (the line end that follows is acknowledged with "ok"); "SetCameraValue:" is logged.
 // --xtool-name: an xTool machine (on the GRBL dialect): "M100" answers 'M100 "NAME"', and
 // with --xtool-state "M2002" answers "ok:WORD" (WORKING_ONLINE, IDLE).
 #include <fcntl.h>
@@ -79,6 +81,7 @@ struct Options
     bool console = false;
     std::map<std::string, std::string> files;
     std::vector<std::string> refuse;
+    std::string ivortaInfo, ivortaAdc;
     std::string xtoolName;
     std::string xtoolState;
 };
@@ -299,6 +302,8 @@ private:
                 Greet();
                 return true;
             }
+            if (IVortaQuery(c))
+                return true;
             if (c >= 0x80) {
                 Log("OVERRIDE %s\n", std::to_string(int(c)));
                 return true;
@@ -391,6 +396,11 @@ private:
             Log("VANISH%s\n", "");
             return false;
         }
+        if (raw.rfind("SetCameraValue:", 0) == 0) {
+            Log("C %s\n", raw);
+            Write("ok");
+            return true;
+        }
         if (opt.dialect == Dialect::Grbl && raw.size() > 80) {
             Log("E11 %s\n", raw);
             Write("error:11");
@@ -468,6 +478,16 @@ private:
         uploadPath.clear();
         uploadData.clear();
         Write("ok");
+        return true;
+    }
+
+    bool IVortaQuery(uchar c)
+    {
+        const std::string &reply = c == 0xB2 ? opt.ivortaInfo : c == 0xB1 ? opt.ivortaAdc : empty;
+        if (reply.empty())
+            return false;
+        Log("Q %s\n", std::to_string(int(c)));
+        Write(reply);
         return true;
     }
 
@@ -659,6 +679,7 @@ private:
     std::string uploadPath, uploadData;
     bool uploadHex = false;
     bool uploadRefused = false;
+    const std::string empty;
     bool swallowLineEnd = false;
     std::set<std::string> dirs;
     bool homingOkPending = false;
@@ -708,6 +729,10 @@ int main(int argc, char **argv)
                 opt.files[value.substr(0, eq)] = value.substr(eq + 1);
         } else if (key == "--refuse")
             opt.refuse.push_back(value);
+        else if (key == "--ivorta-info")
+            opt.ivortaInfo = value;
+        else if (key == "--ivorta-adc")
+            opt.ivortaAdc = value;
         else if (key == "--xtool-name")
             opt.xtoolName = value;
         else if (key == "--xtool-state")

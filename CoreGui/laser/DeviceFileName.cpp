@@ -1,4 +1,6 @@
-#include "laser/DeviceFileName.h"
+#include "CoreGui/laser/DeviceFileName.h"
+
+#include <QList>
 
 bool IsPlainDeviceFileName(const QByteArray &name)
 {
@@ -9,5 +11,13 @@ bool IsPlainDeviceFileName(const QByteArray &name)
         if (b < 0x20 || b == 0x7F || c == '/' || c == '\\' || c == '"')
             return false;
     }
+    return true;
+}
+
+bool IsPlainDevicePath(const QByteArray &path)
+{
+    for (const QByteArray &part : path.split('/'))
+        if (!IsPlainDeviceFileName(part))
+            return false;
     return true;
 }
