@@ -17,6 +17,10 @@ public:
 
     virtual bool EndsCommandsWithM2() { return true; }
     virtual bool DwellInMilliseconds() { return true; }
+    // Written as each output shape of a job begins (after the layer heading).
+    virtual QByteArray ShapeLeadText(bool constantPower) { return QByteArray(); }
+    // With "OptimizeZ" the head stays down after the last shape too.
+    virtual bool OmitsLastZReturn() { return false; }
     virtual void WriteJobPreamble(CutPlan *plan, int startFrom, QByteArray &out);
     virtual void WriteJobEnding(CutPlan *plan, int startFrom, QByteArray &out);
     virtual void WriteMove(int kind, const Point2 &p, QByteArray &out, bool includeZ, float z,
@@ -102,6 +106,10 @@ public:
     bool SupportsTestFire() override { return false; }
 
 protected:
+    // Rotary output from the job options (axis letter, scale, circumference), or none.
+    void ApplyRotaryOptions(const JobOptions &options);
+    void StoreUserOrigin(float x, float y);
+    void StoreFinishPosition(float x, float y);
     // Units prologue: "G21 " (3 decimals) or "G20 " (4); sets the coordinate decimals.
     void AppendUnits(QByteArray &out);
     void AppendDistance(float mm, QByteArray &out) { AppendNumber(mm * DistanceScale(), coordDecimals, out); }

@@ -261,6 +261,16 @@ bool Protocol_GCode_Base::CaptureReply(const QByteArray &command, QByteArray &re
     return answered;
 }
 
+void Protocol_GCode_Base::WaitProcessingEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+    }
+}
+
 bool Protocol_GCode_Base::SendConfirmed(const QByteArray &text)
 {
     if (IsBusy() || !IsConnected())

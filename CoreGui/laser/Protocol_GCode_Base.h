@@ -70,6 +70,8 @@ public:
     // transfer) keeps waiting, processing events, as long as it makes progress; true only
     // once the controller confirmed it.
     bool SendConfirmed(const QByteArray &text);
+    // Waits ms in 100 ms steps, processing events.
+    static void WaitProcessingEvents(int ms);
     // The information query (byte 178): fills the device information below; false when
     // no reply came.
     bool ReadDeviceInfo();

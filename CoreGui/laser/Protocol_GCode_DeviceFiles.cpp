@@ -20,15 +20,6 @@ namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("gcode_thread", text); }
 
-void WaitProcessingEvents(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        QThread::msleep(100);
-    }
-}
 
 void Log(const char *text)
 {

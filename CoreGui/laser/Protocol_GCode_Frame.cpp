@@ -40,17 +40,7 @@ bool Protocol_GCode::SendFrame(const QVector<Point2> &points, const JobOptions &
             qy = reportedY;
         }
     }
-    if (options.rotaryOn) {
-        rotaryOn = true;
-        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < 5
-            ? axisLetters.at(options.rotaryAxis) : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = options.rotarySteps / rotaryCircumference;
-    } else {
-        rotaryOn = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
+    ApplyRotaryOptions(options);
     relativeMode = false;
     QByteArray out = "G00 G17 G40 ";
     motionKind = 0;
@@ -118,6 +108,21 @@ bool Protocol_GCode::SendFrame(const QVector<Point2> &points, const JobOptions &
         WaitForPosition(last.x, last.y, 0.1f, 30000);
     }
     return sent;
+}
+
+void Protocol_GCode::ApplyRotaryOptions(const JobOptions &options)
+{
+    if (options.rotaryOn) {
+        rotaryOn = true;
+        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < axisLetters.size()
+            ? axisLetters.at(options.rotaryAxis) : 'Y';
+        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
+        rotaryScale = options.rotarySteps / rotaryCircumference;
+    } else {
+        rotaryOn = false;
+        rotaryLetter = 'Y';
+        rotaryScale = 1.0f;
+    }
 }
 
 bool Protocol_GCode::WaitForPosition(float x, float y, float tolerance, int timeoutMs)

@@ -130,17 +130,7 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     if (clustering && thread)
         clusterSize = thread->clusterSize;
     out.reserve(out.size() + (1 << 20));
-    if (options.rotaryOn) {
-        rotaryOn = true;
-        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < 5
-            ? "XYZAB"[options.rotaryAxis] : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = options.rotarySteps / rotaryCircumference;
-    } else {
-        rotaryOn = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
+    ApplyRotaryOptions(options);
     float originX = options.originX, originY = options.originY;
     if (profile && profile->EnableProcessOffset) {
         originX -= profile->ProcessOffsetX;
@@ -294,6 +284,7 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
             out += GetAirAssistCommand(sub.runBlower);
             previous = cs;
         }
+        out += ShapeLeadText(sub.forceConstantPower);
         currentSpeed = sub.speed;
         const bool image = cs->IsImage();
         const float floor = image && cs->ditherMode == Dither_Grayscale ? sub.minPower : 0.0f;
@@ -399,7 +390,7 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
             else
                 WriteDwell(endDelay, out);
         }
-        if (zMoves && (!optimizeZ || si == shapes.size() - 1))
+        if (zMoves && (!optimizeZ || (si == shapes.size() - 1 && !OmitsLastZReturn())))
             WriteZMove(options.zStart * zSign, out);
     }
     if (variablePowerMode == 0)

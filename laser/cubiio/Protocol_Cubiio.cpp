@@ -145,22 +145,13 @@ bool Protocol_Cubiio::SetUserOriginHere()
     float x = 0, y = 0, z = 0, u = 0;
     if (!GetPosition(x, y, z, u))
         return false;
-    userOriginX = x;
-    userOriginY = y;
-    if (profile) {
-        profile->SetFloat("UserOriginX", x);
-        profile->SetFloat("UserOriginY", y);
-    }
+    StoreUserOrigin(x, y);
     return true;
 }
 
 bool Protocol_Cubiio::ClearUserOrigin()
 {
-    userOriginX = userOriginY = 0.0f;
-    if (profile) {
-        profile->SetFloat("UserOriginX", 0.0f);
-        profile->SetFloat("UserOriginY", 0.0f);
-    }
+    StoreUserOrigin(0.0f, 0.0f);
     return true;
 }
 
@@ -169,14 +160,7 @@ bool Protocol_Cubiio::SetFinishPositionHere()
     float x = 0, y = 0, z = 0, u = 0;
     if (!GetPosition(x, y, z, u))
         return false;
-    finishX = x;
-    finishY = y;
-    returnToFinish = true;
-    if (profile) {
-        profile->SetBool("EnableUserFinish", true);
-        profile->SetFloat("UserFinishX", x);
-        profile->SetFloat("UserFinishY", y);
-    }
+    StoreFinishPosition(x, y);
     return true;
 }
 

@@ -66,9 +66,7 @@ public:
     QByteArray GetResumeCommand() override;
     QByteArray GetFinishCommands(int startFrom) override;
     Protocol_GCode_Thread *CreateStreamingThread() override;
-
-protected:
-    virtual bool IsThird() const { return false; }
+    bool OmitsLastZReturn() override { return true; }
 };
 
 // The third generation keeps job files in "/jobs" on its controller.
@@ -87,6 +85,10 @@ public:
     QByteArray GetPauseCommand() override { return QByteArrayLiteral("!"); }
     QByteArray GetResumeCommand() override { return QByteArrayLiteral("~"); }
     QByteArray GetHomeCommand() override;
+    QByteArray ShapeLeadText(bool constantPower) override
+    {
+        return constantPower ? QByteArrayLiteral("M902\n") : QByteArrayLiteral("M901\n");
+    }
 
     bool SupportsControllerFiles() override { return true; }
     bool ListFiles(ControllerFileList &files, int flags) override;
@@ -99,7 +101,6 @@ public:
     bool DeleteAllFiles() override;
 
 protected:
-    bool IsThird() const override { return true; }
     // The console command for one stored job; false for a name that is not plain.
     bool JobCommand(const char *verb, const QByteArray &name);
 };

@@ -14,20 +14,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-namespace {
-
-void WaitProcessingEvents(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        QThread::msleep(100);
-    }
-}
-
-} // namespace
-
 bool Protocol_Vantorex3::ListFiles(ControllerFileList &files, int)
 {
     files.clear();

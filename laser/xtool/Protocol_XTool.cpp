@@ -223,17 +223,7 @@ bool Protocol_XTool::SendXToolFrame(const QVector<Point2> &points, const JobOpti
         qx = reportedX;
         qy = reportedY;
     }
-    if (options.rotaryOn) {
-        rotaryOn = true;
-        rotaryLetter = options.rotaryAxis >= 0 && options.rotaryAxis < axisLetters.size()
-            ? axisLetters.at(options.rotaryAxis) : 'Y';
-        rotaryCircumference = options.rotaryDiameter * 3.1415927f;
-        rotaryScale = options.rotarySteps / rotaryCircumference;
-    } else {
-        rotaryOn = false;
-        rotaryLetter = 'Y';
-        rotaryScale = 1.0f;
-    }
+    ApplyRotaryOptions(options);
     relativeMode = false;
     out += "G0\n";
     motionKind = 0;

@@ -4,7 +4,11 @@
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/base/DisplayUnits.h"
 #include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
 #include "core/document/Project.h"
+#include "core/shapes/PathShape.h"
+#include "jobs/CutPlan.h"
+#include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/DeviceFileName.h"
 #include "laser/vantorex/Protocol_Vantorex.h"
 #include "tests/support/ScopedSingletons.h"
@@ -184,4 +188,36 @@ TEST(Vantorex, RefusedUploadIsReportedAsFailed)
     kxtest::ScopedProject scope(&project);
     EXPECT_EQ(rig.v3.UploadJob("G0 X1\n", 0, 0), 2);
     EXPECT_TRUE(rig.messages.Has(QStringLiteral("KX: Upload failed"), 2));
+}
+
+TEST(Vantorex, ThirdGenerationMarksEachShapesPowerMode)
+{
+    SetDisplayUnits(0);
+    DeviceProfile profile;
+    Protocol_Vantorex3 v3;
+    v3.SetDeviceProfile(&profile);
+    v3.LoadDeviceSettings();
+    CutSetting dynamic, constant;
+    dynamic.name = QStringLiteral("A");
+    constant.name = QStringLiteral("B");
+    constant.Primary().forceConstantPower = true;
+    CutPlan plan;
+    for (CutSetting *cs : {&dynamic, &constant}) {
+        cs->Primary().numPasses = 1;
+        auto *line = new PathShape;
+        line->AddLine({0, 0}, {10, 0});
+        line->cutSetting = cs;
+        plan.output.push_back(line);
+    }
+    JobOptions options;
+    options.startFrom = 2;
+    QByteArray out;
+    ASSERT_TRUE(v3.GenerateCuts(&plan, options, out, false));
+    const int first = out.indexOf("M901\n"), second = out.indexOf("M902\n");
+    EXPECT_GT(first, 0) << out.toStdString();
+    EXPECT_GT(second, first) << out.toStdString();
+    QByteArray v2Out;
+    Protocol_Vantorex2 v2;
+    ASSERT_TRUE(v2.GenerateCuts(&plan, options, v2Out, false));
+    EXPECT_FALSE(v2Out.contains("M901") || v2Out.contains("M902"));
 }
