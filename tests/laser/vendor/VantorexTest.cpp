@@ -1,6 +1,7 @@
 // The Vantorex generations: texts, link set-up and the job files of the Vantorex 3,
 // against the G-code emulator's console on a pseudo-terminal.
 #include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/Connection_TCP.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/base/DisplayUnits.h"
 #include "core/device/DeviceProfile.h"
@@ -220,4 +221,34 @@ TEST(Vantorex, ThirdGenerationMarksEachShapesPowerMode)
     Protocol_Vantorex2 v2;
     ASSERT_TRUE(v2.GenerateCuts(&plan, options, v2Out, false));
     EXPECT_FALSE(v2Out.contains("M901") || v2Out.contains("M902"));
+}
+
+TEST(Vantorex, ThirdGenerationOverTcp)
+{
+    kxtest::GcodeEmulatorProcess emu(
+        QStringLiteral("smoothie"),
+        {QStringLiteral("--tcp"), QStringLiteral("1"), QStringLiteral("--console"), QStringLiteral("1"),
+         QStringLiteral("--file"), QStringLiteral("/jobs/GAMMA.gcode=G0")});
+    ASSERT_TRUE(emu.port().startsWith(QLatin1String("tcp:")));
+    const quint16 port = quint16(emu.port().mid(4).toUInt());
+    DeviceProfile profile;
+    profile.HomeOnStartup = false;
+    Connection_TCP tcp;
+    tcp.SetAddress(QStringLiteral("127.0.0.1"));
+    tcp.SetPorts(0, port);
+    Protocol_Vantorex3 v3;
+    v3.SetDeviceProfile(&profile);
+    v3.SetConnection(&tcp);
+    ASSERT_TRUE(v3.Connect());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !(v3.IsConnected() && !v3.IsBusy()))
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(v3.IsConnected());
+    ControllerFileList files;
+    ASSERT_TRUE(v3.ListFiles(files, 0));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].name, QByteArray("GAMMA"));
+    EXPECT_TRUE(v3.RunFileByName(QStringLiteral("GAMMA")));
 }

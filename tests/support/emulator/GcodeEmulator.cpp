@@ -22,9 +22,14 @@
 // commands beginning with WORD. The log gets "FILE <path> <size>" for every stored file.
 // --ivorta-info TEXT / --ivorta-adc TEXT: the iVorta's answers to its query bytes 178 and
 // 177 (the line end that follows is acknowledged with "ok"); "SetCameraValue:" is logged.
+// --tcp 1: serves TCP clients on 127.0.0.1 instead of a terminal; the first output line is
+// then "tcp:PORT".
 // --xtool-name: an xTool machine (on the GRBL dialect): "M100" answers 'M100 "NAME"', and
 // with --xtool-state "M2002" answers "ok:WORD" (WORKING_ONLINE, IDLE).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -81,6 +86,7 @@ struct Options
     bool console = false;
     std::map<std::string, std::string> files;
     std::vector<std::string> refuse;
+    bool tcp = false;
     std::string ivortaInfo, ivortaAdc;
     std::string xtoolName;
     std::string xtoolState;
@@ -115,6 +121,15 @@ public:
             if (!Serve())
                 return true; // vanished on purpose
         }
+    }
+
+    // One TCP client from greeting to hang-up.
+    void ServeSocket(int client)
+    {
+        fd = client;
+        Reset(false);
+        Greet();
+        Serve();
     }
 
 private:
@@ -693,6 +708,31 @@ private:
 
 } // namespace
 
+// Serves one client after another on a loopback port of its own.
+int ServeTcp(const Options &opt)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t size = sizeof addr;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+        || ::listen(listener, 1) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &size) != 0)
+        return 2;
+    std::printf("tcp:%d\n", int(ntohs(addr.sin_port)));
+    std::fflush(stdout);
+    Emulator emulator(-1, opt);
+    for (;;) {
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0)
+            return 1;
+        emulator.ServeSocket(client);
+        ::close(client);
+    }
+}
+
 int main(int argc, char **argv)
 {
     Options opt;
@@ -729,6 +769,8 @@ int main(int argc, char **argv)
                 opt.files[value.substr(0, eq)] = value.substr(eq + 1);
         } else if (key == "--refuse")
             opt.refuse.push_back(value);
+        else if (key == "--tcp")
+            opt.tcp = value != "0";
         else if (key == "--ivorta-info")
             opt.ivortaInfo = value;
         else if (key == "--ivorta-adc")
@@ -751,6 +793,8 @@ int main(int argc, char **argv)
                 opt.errorCode = std::atoi(value.c_str() + colon + 1);
         }
     }
+    if (opt.tcp)
+        return ServeTcp(opt);
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         return 2;
