@@ -110,8 +110,9 @@ protected:
     void ApplyRotaryOptions(const JobOptions &options);
     void StoreUserOrigin(float x, float y);
     void StoreFinishPosition(float x, float y);
-    // Units prologue: "G21 " (3 decimals) or "G20 " (4); sets the coordinate decimals.
-    void AppendUnits(QByteArray &out);
+    // Units prologue: "G21" (3 decimals) or "G20" (4) and the separator; sets the
+    // coordinate decimals.
+    void AppendUnits(QByteArray &out, char separator = ' ');
     void AppendDistance(float mm, QByteArray &out) { AppendNumber(mm * DistanceScale(), coordDecimals, out); }
     void AppendFeed(float mmPerSec, QByteArray &out);
     void AppendS(float percent, QByteArray &out) { AppendNumber(percent / 100.0f * sScale, sDecimals, out); }

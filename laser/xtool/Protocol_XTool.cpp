@@ -107,23 +107,12 @@ bool Protocol_XTool::Home(float)
     return SendCommandWithTimeout(GetHomeCommand(), false);
 }
 
-void Protocol_XTool::AppendUnitsLine(QByteArray &out)
-{
-    if (DisplayUnitIndex > 1) {
-        out += "G20\n";
-        coordDecimals = 4;
-    } else {
-        out += "G21\n";
-        coordDecimals = 3;
-    }
-}
-
 bool Protocol_XTool::MoveTo(float x, float y, float speed, float power, bool absolute)
 {
     if (!Ready())
         return false;
     QByteArray out = "M17 S1\nM106 S1\n";
-    AppendUnitsLine(out);
+    AppendUnits(out, '\n');
     out += absolute ? "G90\n" : "G91\n";
     AppendXYMove(x, y, speed, power, out);
     out += "\nG90\nM18\n";
@@ -136,7 +125,7 @@ bool Protocol_XTool::MoveToXYZ(float x, float y, float z, float xySpeed, float z
     if (!Ready())
         return false;
     QByteArray out = "M17 S1\nM106 S1\n";
-    AppendUnitsLine(out);
+    AppendUnits(out, '\n');
     out += "G54\n";
     out += absolute ? "G90\n" : "G91\n";
     AppendXYMove(x, y, xySpeed, power, out);
@@ -158,7 +147,7 @@ bool Protocol_XTool::MoveZ(float z, float speed, float power, bool absolute)
     if (profile)
         profile->GetBool("NegativeZ", negativeZ);
     QByteArray out;
-    AppendUnitsLine(out);
+    AppendUnits(out, '\n');
     out += "G54\n";
     out += absolute ? "G90\n" : "G91\n";
     out += speed != 0.0f ? "G1 Z " : "G0 Z ";
@@ -227,7 +216,7 @@ bool Protocol_XTool::SendXToolFrame(const QVector<Point2> &points, const JobOpti
     relativeMode = false;
     out += "G0\n";
     motionKind = 0;
-    AppendUnitsLine(out);
+    AppendUnits(out, '\n');
     out += "G54\n";
     if (mode == 2) {
         out += "G90\n";

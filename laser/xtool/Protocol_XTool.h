@@ -51,8 +51,6 @@ public:
 
 private:
     bool DeviceWorks() const;
-    // "G21"/"G20" with its line end; sets the coordinate decimals.
-    void AppendUnitsLine(QByteArray &out);
     bool SendXToolFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
                         float power, bool keepLaserOn, bool wait, bool tight);
 };

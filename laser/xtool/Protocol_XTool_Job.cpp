@@ -18,7 +18,7 @@ void Protocol_XTool::WritePrologue(int mode, QByteArray &out)
     out += "M9 S0 N0\nM101\nM17 S1\nM106 S0\nM3 S0\n";
     motionKind = 0;
     out += "G0 F3000\n";
-    AppendUnitsLine(out);
+    AppendUnits(out, '\n');
     if (mode == 0) {
         out += "G91\n";
         relativeMode = true;
