@@ -14,6 +14,7 @@
 #include "core/undo/UndoStack.h"
 #include "core/prefs/InstanceSettings.h"
 #include "laser/dsp/DspProtocols.h"
+#include "laser/VendorGCodeProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -98,6 +99,7 @@ int main(int argc, char *argv[])
     }
     // Device types whose protocols live above the protocol framework.
     RegisterDspProtocols();
+    RegisterVendorGCodeProtocols();
     RegisterJCZFiberProtocol();
 
     QPixmap picture(QStringLiteral(":/res/graphics/KERFXPERT_Splash.png"));

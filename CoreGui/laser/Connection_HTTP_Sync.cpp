@@ -54,6 +54,30 @@ void Connection_HTTP_Sync_Private::postJson(const QUrl &url, const QJsonObject &
     TrackReply(manager->post(request, QJsonDocument(object).toJson(QJsonDocument::Indented)));
 }
 
+namespace {
+
+// A file name inside a quoted form-data parameter: quotes, backslashes and line ends are
+// percent-encoded, as browsers do, so the name cannot end the header or add one.
+QByteArray EscapedFormName(const QByteArray &name)
+{
+    QByteArray out;
+    for (char c : name) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\\')
+            out += "%5C";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 void Connection_HTTP_Sync_Private::postFile(const QUrl &url, const QByteArray &fileName,
                                             const QByteArray &data)
 {
@@ -61,7 +85,8 @@ void Connection_HTTP_Sync_Private::postFile(const QUrl &url, const QByteArray &f
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArray("form-data; name=\"data\"; filename=\"") + fileName + '"');
+                   QByteArray("form-data; name=\"data\"; filename=\"") + EscapedFormName(fileName)
+                       + '"');
     part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
     part.setBody(data);
     multi->append(part);

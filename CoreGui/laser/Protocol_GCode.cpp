@@ -30,15 +30,12 @@ void Protocol_GCode::AppendFeed(float v, QByteArray &out)
     AppendNumber(FeedValue(v), coordDecimals - 1, out);
 }
 
-void Protocol_GCode::AppendUnits(QByteArray &out)
+void Protocol_GCode::AppendUnits(QByteArray &out, char separator)
 {
-    if (DisplayUnitIndex > 1) {
-        out += "G20 ";
-        coordDecimals = 4;
-    } else {
-        out += "G21 ";
-        coordDecimals = 3;
-    }
+    const bool inch = DisplayUnitIndex > 1;
+    out += inch ? "G20" : "G21";
+    out += separator;
+    coordDecimals = inch ? 4 : 3;
 }
 
 QByteArray Protocol_GCode::GetLaserCommand(bool on, bool) { return on ? "M3\n" : "M5\n"; }

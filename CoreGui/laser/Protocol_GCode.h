@@ -18,6 +18,10 @@ public:
 
     virtual bool EndsCommandsWithM2() { return true; }
     virtual bool DwellInMilliseconds() { return true; }
+    // Written as each output shape of a job begins (after the layer heading).
+    virtual QByteArray ShapeLeadText(bool constantPower) { return QByteArray(); }
+    // With "OptimizeZ" the head stays down after the last shape too.
+    virtual bool OmitsLastZReturn() { return false; }
     virtual void WriteJobPreamble(CutPlan *plan, int startFrom, QByteArray &out);
     virtual void WriteJobEnding(CutPlan *plan, int startFrom, QByteArray &out);
     virtual void WriteMove(int kind, const Point2 &p, QByteArray &out, bool includeZ, float z,
@@ -118,8 +122,11 @@ public:
     bool SupportsTestFire() override { return false; }
 
 protected:
-    // Units prologue: "G21 " (3 decimals) or "G20 " (4); sets the coordinate decimals.
-    void AppendUnits(QByteArray &out);
+    void StoreUserOrigin(float x, float y);
+    void StoreFinishPosition(float x, float y);
+    // Units prologue: "G21" (3 decimals) or "G20" (4) and the separator; sets the
+    // coordinate decimals.
+    void AppendUnits(QByteArray &out, char separator = ' ');
     void AppendDistance(float mm, QByteArray &out) { AppendNumber(mm * DistanceScale(), coordDecimals, out); }
     void AppendFeed(float mmPerSec, QByteArray &out);
     void AppendS(float percent, QByteArray &out) { AppendNumber(percent / 100.0f * sScale, sDecimals, out); }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <climits>
@@ -35,6 +36,10 @@ void Protocol_GCode_Base::StopThread()
 
 QByteArray Protocol_GCode_Base::GetLaserCommand(bool, bool) { return QByteArray(); }
 QByteArray Protocol_GCode_Base::GetAirAssistCommand(bool) { return QByteArray(); }
+QByteArray Protocol_GCode_Base::GetConnectText()
+{
+    return IsXToolDevice() ? QByteArrayLiteral("M116\n") : QByteArrayLiteral("G0\n");
+}
 
 float Protocol_GCode_Base::AppendNumber(float x, int decimals, QByteArray &out) const
 {
@@ -231,6 +236,64 @@ bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray &text, bool wa
         }
     }
     return commandAcknowledged;
+}
+
+bool Protocol_GCode_Base::CaptureReply(const QByteArray &command, QByteArray &reply, int ms)
+{
+    reply.clear();
+    if (!thread)
+        return false;
+    thread->TakeCollectedReplies();
+    thread->collectReplies = true;
+    if (!SendRawCommand(command, false)) {
+        thread->collectReplies = false;
+        thread->TakeCollectedReplies();
+        return false;
+    }
+    QElapsedTimer t;
+    t.start();
+    while (thread->collectReplies && t.elapsed() < ms)
+        QThread::msleep(20);
+    const bool answered = !thread->collectReplies;
+    thread->collectReplies = false;
+    QThread::msleep(30);
+    reply = thread->TakeCollectedReplies();
+    return answered;
+}
+
+void Protocol_GCode_Base::WaitProcessingEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+    }
+}
+
+bool Protocol_GCode_Base::SendConfirmed(const QByteArray &text)
+{
+    if (IsBusy() || !IsConnected())
+        return false;
+    if (SendCommandWithTimeout(text, true))
+        return true;
+    if (threadIdle)
+        return false; // answered with an error, or never taken
+    QElapsedTimer quiet;
+    quiet.start();
+    float seen = thread ? float(thread->progress) : 1.0f;
+    while (thread && !threadIdle && IsConnectionReady()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+        const float now = thread->progress;
+        if (now != seen) {
+            seen = now;
+            quiet.restart();
+        } else if (quiet.elapsed() > ReplyTimeout()) {
+            return false;
+        }
+    }
+    return threadIdle && commandAcknowledged;
 }
 
 bool Protocol_GCode_Base::SendCommand(const QByteArray &text)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <QVector>
 
 #include <atomic>
 
@@ -26,6 +27,8 @@ public:
     virtual QByteArray GetAirAssistCommand(bool on);
     virtual QByteArray GetFocusCommand() { return QByteArray(); }
     virtual QByteArray GetPositionQuery() { return QByteArrayLiteral("?\n"); }
+    // What the streaming thread sends to wake the controller after the port opened.
+    virtual QByteArray GetConnectText();
     virtual QByteArray GetPauseCommand() { return QByteArray(); }
     virtual QByteArray GetResumeCommand() { return QByteArray(); }
     virtual QByteArray GetFinishCommands(int startFrom) { return QByteArray(); }
@@ -60,6 +63,51 @@ public:
     bool IsGCodeProtocol() override { return true; }
 
     bool SendCommandWithTimeout(const QByteArray &text, bool wait);
+    // Sends a console command (through SendRawCommand) and collects its reply lines until
+    // "ok" or an error; false when nothing ended the reply within ms.
+    bool CaptureReply(const QByteArray &command, QByteArray &reply, int ms = 3000);
+    // Sends a text as one command, and while the controller is still taking it (a long
+    // transfer) keeps waiting, processing events, as long as it makes progress; true only
+    // once the controller confirmed it.
+    bool SendConfirmed(const QByteArray &text);
+    // Waits ms in 100 ms steps, processing events.
+    static void WaitProcessingEvents(int ms);
+    // The information query (byte 178): fills the device information below; false when
+    // no reply came.
+    bool ReadDeviceInfo();
+    // The analogue readings query (byte 177): fills the analogue values and, with at least
+    // four of them, the three temperatures; true.
+    bool ReadAdcValues();
+
+    // --- files and calibration data kept on the controller ("/sd/" card, "/" root) ---
+    // The file's text; false when the device said "File not found:", when the reply did
+    // not end in time, or for a name that is not a plain device path.
+    bool ReadCardFile(const QByteArray &name, QByteArray &out);
+    bool ReadRootFile(const QByteArray &name, QByteArray &out);
+    // Sends the bytes as hexadecimal text; true only when the device confirmed both the
+    // command and the data. Failures are also reported as messages.
+    bool UploadCardFile(const QByteArray &name, const QByteArray &bytes);
+    bool UploadRootFile(const QByteArray &name, const QByteArray &bytes);
+    // The focus calibration ("CalibrationZOffset" of "focusdata.txt"); true when an offset
+    // is known. An offset outside the plausible range is refused.
+    bool ReadFocusData(float &offset);
+    bool ReadFocusDataSystem(float &offset);
+    bool WriteFocusData(float offset);
+    bool WriteFocusDataSystem(float offset);
+    bool ReadLensDataFromCard();
+    bool ReadLensDataFromSystem();
+    bool ReadLensDataFromDevice();
+    bool WriteLensDataToCard();
+    bool WriteLensDataToSystem();
+    bool WriteLensDataToDevice();
+    // Asks the user first; true when every step was confirmed and the controller accepted
+    // the reset at the end.
+    bool UpdateFirmwareVantorex2(const QByteArray &firmware, const QByteArray &onBoot,
+                                 const QByteArray &config);
+    bool UpdateFirmwareVantorex3(const QByteArray &firmware, const QByteArray &onBoot,
+                                 const QByteArray &config);
+    // Largest focus calibration offset taken from a device (mm, either sign).
+    static constexpr float kMaxCalibrationZOffset = 50.0f;
     // A multi-line command text, sent line by line with one reply each.
     bool SendCommand(const QByteArray &text);
 
@@ -95,6 +143,15 @@ protected:
     // Every class of the family calls this first in its own destructor: the thread makes
     // virtual calls on the protocol, so it must end before any part of it is destroyed.
     void StopThread();
+    bool ReadDeviceFile(const QByteArray &folder, const QByteArray &name, QByteArray &out);
+    bool UploadDeviceFile(const QByteArray &folder, const QByteArray &name,
+                          const QByteArray &bytes, bool report);
+    bool ReadFocusFrom(bool system, float &offset);
+    bool WriteFocusTo(bool system, float offset);
+    bool ReadLensFrom(bool system);
+    bool WriteLensTo(bool system);
+    bool UpdateFirmware(const QByteArray &folder, const char *model, const QByteArray &firmware,
+                        const QByteArray &onBoot, const QByteArray &config);
 
 public:
     // --- state (read by the writers and the thread) ---
@@ -142,6 +199,13 @@ public:
     float workspaceSign = 1.0f;
     int coordDecimals = 3;
     int sDecimals = 1;
+    // Device information, filled by the controllers that answer the information query.
+    QByteArray deviceName, hardwareVersion, softwareVersion;
+    QVector<float> cameraValues;
+    QVector<int> adcValues;
+    float temperatures[3] = {};
+    // The focus calibration kept on the machine is still to be read from it.
+    bool focusCalibrationPending = false;
     // Height of the up-and-down Z move that fires a timed test pulse (mm; 0 none).
     float pulseZStep = 0.0f;
     double currentX = 0.0, currentY = 0.0, currentZ = 100.0;

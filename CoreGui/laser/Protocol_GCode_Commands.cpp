@@ -18,22 +18,23 @@ bool Protocol_GCode::SetUserOriginHere()
         return false;
     if (!SendCommandWithTimeout(GetPositionQuery() + '\n', true))
         return false;
-    userOriginX = reportedX;
-    userOriginY = reportedY;
-    if (profile) {
-        profile->SetFloat("UserOriginX", userOriginX);
-        profile->SetFloat("UserOriginY", userOriginY);
-    }
+    StoreUserOrigin(reportedX, reportedY);
     return true;
+}
+
+void Protocol_GCode::StoreUserOrigin(float x, float y)
+{
+    userOriginX = x;
+    userOriginY = y;
+    if (profile) {
+        profile->SetFloat("UserOriginX", x);
+        profile->SetFloat("UserOriginY", y);
+    }
 }
 
 bool Protocol_GCode::ClearUserOrigin()
 {
-    userOriginX = userOriginY = 0.0f;
-    if (profile) {
-        profile->SetFloat("UserOriginX", 0.0f);
-        profile->SetFloat("UserOriginY", 0.0f);
-    }
+    StoreUserOrigin(0.0f, 0.0f);
     return true;
 }
 
@@ -99,6 +100,12 @@ bool Protocol_GCode::SetFinishPositionFromQuery(const QByteArray &query, const c
                 false))
             return false;
     }
+    StoreFinishPosition(x, y);
+    return true;
+}
+
+void Protocol_GCode::StoreFinishPosition(float x, float y)
+{
     finishX = x;
     finishY = y;
     returnToFinish = true;
@@ -107,7 +114,6 @@ bool Protocol_GCode::SetFinishPositionFromQuery(const QByteArray &query, const c
         profile->SetFloat("UserFinishX", x);
         profile->SetFloat("UserFinishY", y);
     }
-    return true;
 }
 
 bool Protocol_GCode::StartContinuousJog(char axis, int direction, float speed)

@@ -316,6 +316,7 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
             out += GetAirAssistCommand(sub.runBlower);
             previous = cs;
         }
+        out += ShapeLeadText(sub.forceConstantPower);
         currentSpeed = sub.speed;
         const bool image = cs->IsImage();
         const float floor = image && cs->ditherMode == Dither_Grayscale ? sub.minPower : 0.0f;
@@ -421,7 +422,7 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
             else
                 WriteDwell(endDelay, out);
         }
-        if (zMoves && (!optimizeZ || si == shapes.size() - 1))
+        if (zMoves && (!optimizeZ || (si == shapes.size() - 1 && !OmitsLastZReturn())))
             WriteZMove(options.zStart * zSign, out);
     }
     if (variablePowerMode == 0)

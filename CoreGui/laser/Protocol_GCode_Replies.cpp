@@ -147,7 +147,7 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
         }
         return true;
     }
-    if (line.size() >= 2 && (line.startsWith("er") || line.startsWith("AL"))) {
+    if (line.startsWith("error") || line.startsWith("ALARM")) {
         owner->commandAcknowledged = false;
         if (!(state == Connecting && line == "error:9")) {
             Post(QString::fromLatin1(line), 2);
@@ -285,7 +285,7 @@ void Protocol_GCode_Thread::ReadReplies()
                 owner->controllerId = QStringLiteral("Smoothie");
             }
         }
-        const bool ack = line.startsWith("ok") || line.startsWith("er") || line.startsWith("AL")
+        const bool ack = line.startsWith("ok") || line.startsWith("error") || line.startsWith("ALARM")
             || (m100Mode && line.size() >= 2 && line[0] == 'M' && std::isdigit(uchar(line[1])))
             || (line.startsWith("Grbl ") && line.endsWith("['$' for help]"));
         if (ack) {

@@ -57,6 +57,14 @@ QByteArray Protocol_GCode_Thread::CollectedReplies()
     return collected;
 }
 
+QByteArray Protocol_GCode_Thread::TakeCollectedReplies()
+{
+    QMutexLocker lock(&dataMutex);
+    QByteArray text;
+    text.swap(collected);
+    return text;
+}
+
 QMap<int, float> Protocol_GCode_Thread::ControllerSettings()
 {
     QMutexLocker lock(&dataMutex);
@@ -111,7 +119,7 @@ void Protocol_GCode_Thread::run()
     elapsedSeconds = remainingSeconds = -1.0f;
     welcomeSeen = handshakeDone = false;
     statusQueryPending = false;
-    wakeText = owner->IsXToolDevice() ? QByteArrayLiteral("M116\n") : QByteArrayLiteral("G0\n");
+    wakeText = owner->GetConnectText();
     Post(Tr("Waiting for connection..."), 0);
     TraceState("starting");
 
@@ -164,6 +172,11 @@ void Protocol_GCode_Thread::run()
                 }
                 if (idleStep == 0) {
                     idleStep = 1;
+                    if (m100Mode) {
+                        TraceState("asking the device name");
+                        SendOutgoing(QByteArrayLiteral("M2002\nM100\n"));
+                        break;
+                    }
                     if (owner->IsGrblDialect()) {
                         TraceState("issuing buffer check");
                         SendOutgoing(QByteArrayLiteral("$I\n"));

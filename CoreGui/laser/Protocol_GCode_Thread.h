@@ -53,6 +53,8 @@ public:
     // Empties the collected reply text and collects the replies up to the next ok or error.
     void StartCollecting();
     QByteArray CollectedReplies();
+    // The collected reply lines, emptying the buffer.
+    QByteArray TakeCollectedReplies();
     QMap<int, float> ControllerSettings();
 
 protected:

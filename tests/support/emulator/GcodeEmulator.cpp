@@ -9,7 +9,8 @@
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
 //                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
 //                     [--build-info LINES] [--sync-words W,W,...] [--home-moves N]
-//                     [--busy-every MS] [--no-setting N]...
+//                     [--busy-every MS] [--no-setting N]... [--xtool-name NAME]
+//                     [--xtool-state WORD]
 // --build-info replaces the "[OPT:...]" answer to "$I" (lines split at line feeds).
 // --sync-words: with --planner, a line holding one of these words (such as M5 or G4) is
 // acknowledged only once every move before it is done, as GRBL does for such commands.
@@ -18,7 +19,21 @@
 // GRBL keeps its "$n" settings: "$$" lists them, "$n=v" writes a known one (logged as
 // "SET $n=v"), --no-setting leaves $N out. Marlin keeps M92, M201 and M203 to M206: M503
 // reports them, M500 logs "STORE", M114 tells the position.
+// --console: the console commands of Smoothie-style firmware with a file store in memory
+// ("ls DIR", "cat PATH", "rm PATH", "mv FROM TO", "mkdir DIR", "upload PATH" + bytes up to
+// byte 26, "upbin PATH" then hexadecimal text up to byte 26, "reset", "fire P"); --file
+// PATH=TEXT puts a file in the store (repeatable); --refuse WORD answers "error" to console
+// commands beginning with WORD. The log gets "FILE <path> <size>" for every stored file.
+// --ivorta-info TEXT / --ivorta-adc TEXT: the iVorta's answers to its query bytes 178 and
+// 177 (the line end that follows is acknowledged with "ok"); "SetCameraValue:" is logged.
+// --tcp 1: serves TCP clients on 127.0.0.1 instead of a terminal; the first output line is
+// then "tcp:PORT".
+// --xtool-name: an xTool machine (on the GRBL dialect): "M100" answers 'M100 "NAME"', and
+// with --xtool-state "M2002" answers "ok:WORD" (WORKING_ONLINE, IDLE).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +46,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +88,13 @@ struct Options
     int homeMoves = 0;
     int busyEvery = 0;
     std::vector<int> missingSettings;
+    bool console = false;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> refuse;
+    bool tcp = false;
+    std::string ivortaInfo, ivortaAdc;
+    std::string xtoolName;
+    std::string xtoolState;
 };
 
 class Emulator
@@ -114,6 +137,15 @@ public:
             if (!Serve())
                 return true; // vanished on purpose
         }
+    }
+
+    // One TCP client from greeting to hang-up.
+    void ServeSocket(int client)
+    {
+        fd = client;
+        Reset(false);
+        Greet();
+        Serve();
     }
 
 private:
@@ -272,6 +304,13 @@ private:
 
     bool Receive(uchar c)
     {
+        if (!uploadPath.empty())
+            return UploadByte(c);
+        if (swallowLineEnd) {
+            swallowLineEnd = false;
+            if (c == '\n')
+                return true;
+        }
         if (opt.dialect == Dialect::Grbl) {
             if (c == '?') {
                 StatusReport();
@@ -294,6 +333,8 @@ private:
                 Greet();
                 return true;
             }
+            if (IVortaQuery(c))
+                return true;
             if (c >= 0x80) {
                 Log("OVERRIDE %s\n", std::to_string(int(c)));
                 return true;
@@ -310,6 +351,14 @@ private:
         }
         if (c == '\r')
             return true;
+        if (c == '\n' && opt.console
+            && (current.rfind("upload ", 0) == 0 || current.rfind("upbin ", 0) == 0)) {
+            // The data follows at once: the transfer starts here, not when the line is run.
+            received -= current.size() + 1;
+            ConsoleCommand(current);
+            current.clear();
+            return true;
+        }
         if (c == '\n') {
             pending.push_back(current);
             current.clear();
@@ -378,6 +427,11 @@ private:
             Log("VANISH%s\n", "");
             return false;
         }
+        if (raw.rfind("SetCameraValue:", 0) == 0) {
+            Log("C %s\n", raw);
+            Write("ok");
+            return true;
+        }
         if (opt.dialect == Dialect::Grbl && raw.size() > 80) {
             Log("E11 %s\n", raw);
             Write("error:11");
@@ -401,6 +455,10 @@ private:
             Write("ok");
             return true;
         }
+        if (!opt.xtoolName.empty() && XToolReply(raw, line))
+            return true;
+        if (opt.console && ConsoleCommand(raw))
+            return true;
         if (line[0] == '$')
             return Settings(line);
         if (opt.dialect == Dialect::Marlin && MarlinSettings(line))
@@ -422,6 +480,137 @@ private:
         }
         Write("ok");
         return true;
+    }
+
+    static std::string FromHex(const std::string &hex)
+    {
+        std::string out;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            out.push_back(char(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
+        return out;
+    }
+
+    // A byte of an "upload" or "upbin" transfer; byte 26 ends it.
+    bool UploadByte(uchar c)
+    {
+        if (c != 26) {
+            uploadData.push_back(char(c));
+            return true;
+        }
+        swallowLineEnd = !uploadHex;
+        if (uploadRefused) {
+            uploadRefused = false;
+            uploadPath.clear();
+            uploadData.clear();
+            Write("error:refused");
+            return true;
+        }
+        opt.files[uploadPath] = uploadHex ? FromHex(uploadData) : uploadData;
+        Log("FILE %s", uploadPath);
+        Log(" %s\n", std::to_string(opt.files[uploadPath].size()));
+        uploadPath.clear();
+        uploadData.clear();
+        Write("ok");
+        return true;
+    }
+
+    bool IVortaQuery(uchar c)
+    {
+        const std::string &reply = c == 0xB2 ? opt.ivortaInfo : c == 0xB1 ? opt.ivortaAdc : empty;
+        if (reply.empty())
+            return false;
+        Log("Q %s\n", std::to_string(int(c)));
+        Write(reply);
+        return true;
+    }
+
+    // Console commands; false for a line the G-code dialect handles.
+    bool ConsoleCommand(const std::string &raw)
+    {
+        static const char *const words[] = {"ls ", "cat ", "rm ", "mv ", "mkdir ", "upload ",
+                                            "upbin ", "reset", "fire ", "M23 "};
+        bool known = false;
+        for (const char *w : words)
+            known = known || raw.rfind(w, 0) == 0;
+        if (!known)
+            return false;
+        Log("C %s\n", raw);
+        const size_t space = raw.find(' ');
+        const std::string arg = space == std::string::npos ? std::string() : raw.substr(space + 1);
+        const bool transfer = raw.rfind("upload ", 0) == 0 || raw.rfind("upbin ", 0) == 0;
+        for (const std::string &w : opt.refuse) {
+            if (!w.empty() && raw.rfind(w, 0) == 0) {
+                if (transfer && raw[2] != 'b') {
+                    uploadPath = arg; // the data still comes: take it, then refuse
+                    uploadHex = false;
+                    uploadRefused = true;
+                    return true;
+                }
+                Write("error:refused");
+                return true;
+            }
+        }
+        if (raw.rfind("ls ", 0) == 0) {
+            const std::string dir = arg.back() == '/' ? arg : arg + "/";
+            bool any = false;
+            for (const auto &f : opt.files) {
+                if (f.first.rfind(dir, 0) == 0) {
+                    Write(f.first.substr(dir.size()));
+                    any = true;
+                }
+            }
+            if (!any && !dirs.count(arg))
+                Write("Could not open directory " + arg);
+        } else if (raw.rfind("cat ", 0) == 0) {
+            const auto f = opt.files.find(arg);
+            if (f == opt.files.end()) {
+                Write("File not found: " + arg);
+            } else {
+                for (const std::string &l : Split(f->second, '\n'))
+                    Write(l);
+            }
+        } else if (raw.rfind("rm ", 0) == 0) {
+            if (!opt.files.erase(arg)) {
+                Write("Could not delete " + arg);
+            }
+        } else if (raw.rfind("mv ", 0) == 0) {
+            const size_t gap = arg.find(' ');
+            const auto f = opt.files.find(arg.substr(0, gap));
+            if (gap == std::string::npos || f == opt.files.end()) {
+                Write("error:no such file");
+                return true;
+            }
+            const std::string text = f->second;
+            opt.files.erase(f);
+            opt.files[arg.substr(gap + 1)] = text;
+        } else if (raw.rfind("mkdir ", 0) == 0) {
+            dirs.insert(arg);
+        } else if (raw.rfind("upload ", 0) == 0 || raw.rfind("upbin ", 0) == 0) {
+            uploadPath = arg;
+            uploadHex = raw[2] == 'b';
+            uploadData.clear();
+            if (!uploadHex)
+                return true; // answered once the data is in
+        }
+        Write("ok");
+        return true;
+    }
+
+    // The xTool queries; false for a line the common dialect handles.
+    bool XToolReply(const std::string &raw, const std::string &line)
+    {
+        if (line == "M100") {
+            Log("L %s\n", raw);
+            Write("M100 \"" + opt.xtoolName + "\"");
+            Write("ok");
+            return true;
+        }
+        if (line == "M2002" && !opt.xtoolState.empty()) {
+            Log("L %s\n", raw);
+            Write("ok:" + opt.xtoolState);
+            return true;
+        }
+        return false;
     }
 
     bool Settings(const std::string &line)
@@ -577,6 +766,12 @@ private:
     std::deque<std::string> pending;
     std::deque<std::string> planned;
     bool quietOk = false;
+    std::string uploadPath, uploadData;
+    bool uploadHex = false;
+    bool uploadRefused = false;
+    const std::string empty;
+    bool swallowLineEnd = false;
+    std::set<std::string> dirs;
     bool homingOkPending = false;
     std::string current;
     long executed = 0;
@@ -588,6 +783,31 @@ private:
 };
 
 } // namespace
+
+// Serves one client after another on a loopback port of its own.
+int ServeTcp(const Options &opt)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t size = sizeof addr;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+        || ::listen(listener, 1) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &size) != 0)
+        return 2;
+    std::printf("tcp:%d\n", int(ntohs(addr.sin_port)));
+    std::fflush(stdout);
+    Emulator emulator(-1, opt);
+    for (;;) {
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0)
+            return 1;
+        emulator.ServeSocket(client);
+        ::close(client);
+    }
+}
 
 int main(int argc, char **argv)
 {
@@ -619,6 +839,24 @@ int main(int argc, char **argv)
             opt.buildInfo = Split(value, '\n');
         else if (key == "--sync-words")
             opt.syncWords = Split(value, ',');
+        else if (key == "--console") {
+            opt.console = value != "0";
+        } else if (key == "--file") {
+            const size_t eq = value.find('=');
+            if (eq != std::string::npos)
+                opt.files[value.substr(0, eq)] = value.substr(eq + 1);
+        } else if (key == "--refuse")
+            opt.refuse.push_back(value);
+        else if (key == "--tcp")
+            opt.tcp = value != "0";
+        else if (key == "--ivorta-info")
+            opt.ivortaInfo = value;
+        else if (key == "--ivorta-adc")
+            opt.ivortaAdc = value;
+        else if (key == "--xtool-name")
+            opt.xtoolName = value;
+        else if (key == "--xtool-state")
+            opt.xtoolState = value;
         else if (key == "--planner")
             opt.planner = size_t(std::atol(value.c_str()));
         else if (key == "--say-at") {
@@ -633,6 +871,8 @@ int main(int argc, char **argv)
                 opt.errorCode = std::atoi(value.c_str() + colon + 1);
         }
     }
+    if (opt.tcp)
+        return ServeTcp(opt);
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         return 2;
