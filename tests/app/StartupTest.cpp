@@ -213,12 +213,19 @@ TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
     const QString topnm = QStandardPaths::findExecutable("xwdtopnm");
     if (xvfb.isEmpty() || xwd.isEmpty() || topnm.isEmpty())
         GTEST_SKIP() << "Xvfb, xwd or xwdtopnm is not installed (packages xvfb, x11-apps, netpbm)";
+    // The server picks a free display and writes its number once it accepts clients.
     QProcess server;
-    server.start(xvfb, {":97", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
     ASSERT_TRUE(server.waitForStarted());
-    QThread::msleep(500);
+    QByteArray number;
+    for (int i = 0; i < 100 && !number.endsWith('\n'); ++i) {
+        server.waitForReadyRead(100);
+        number += server.readAllStandardOutput();
+    }
+    ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb named no display";
+    const QString screen = ":" + QString::fromLatin1(number.trimmed());
     const QByteArray display = qgetenv("DISPLAY");
-    qputenv("DISPLAY", ":97");
+    qputenv("DISPLAY", screen.toLatin1());
     const QString home = kxtest::MakeTempFolder("start-xvfb");
     QImage shot;
     {
@@ -228,7 +235,7 @@ TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
         EXPECT_EQ(run.process.state(), QProcess::Running);
         QProcess grab;
         grab.setStandardOutputFile(home + "/shot.xwd");
-        grab.start(xwd, {"-root", "-silent", "-display", ":97"});
+        grab.start(xwd, {"-root", "-silent", "-display", screen});
         ASSERT_TRUE(grab.waitForFinished(10000));
         QProcess convert;
         convert.setStandardInputFile(home + "/shot.xwd");
