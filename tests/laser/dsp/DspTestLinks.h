@@ -4,7 +4,7 @@
 #include "CoreGui/laser/Connection_UDP.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/device/DeviceProfile.h"
-#include "laser/dsp/DspScramble.h"
+#include "core/base/DspScramble.h"
 #include "laser/dsp/Protocol_Ruida.h"
 
 #include <QStringList>
