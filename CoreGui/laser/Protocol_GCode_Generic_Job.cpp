@@ -353,23 +353,12 @@ bool Protocol_GCode_Generic::GenerateCuts(CutPlan *plan, const JobOptions &optio
     if (!plan)
         return false;
     ResetTemplateVars(jobVars);
-    if (clustering && thread)
-        clusterSize = thread->clusterSize;
-    out.reserve(out.size() + (1 << 20));
-    SetRotaryFromOptions(options);
-    float originX = options.originX, originY = options.originY;
-    if (profile && profile->EnableProcessOffset) {
-        originX -= profile->ProcessOffsetX;
-        originY -= profile->ProcessOffsetY;
-    }
     const QVector<PathShape *> paths = PlanPaths(plan);
-    const Rect2 bounds = PathBounds(paths);
+    const JobStart start = BeginJobText(paths, options, out);
+    const float originX = start.originX, originY = start.originY;
+    const Rect2 &bounds = start.bounds;
+    const float bx = start.bx, by = start.by;
     const int mode = options.startFrom;
-    float bx = bounds.x, by = bounds.y;
-    if (mode == 0) {
-        bx -= originX;
-        by -= originY;
-    }
     out += CommentLine(QCoreApplication::applicationName() + QLatin1Char(' ')
                        + QCoreApplication::applicationVersion());
     out += CommentLine(GetName() + QStringLiteral(" device profile, ") + QLatin1String(OriginModeText(mode)));

@@ -158,24 +158,37 @@ bool AddToCluster(int &count, float *values, Point2 &unit, const Point2 &newPoin
     return true;
 }
 
-void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
-                                        const JobOptions &options, QByteArray &out)
+Protocol_GCode::JobStart Protocol_GCode::BeginJobText(const QVector<PathShape *> &shapes,
+                                                      const JobOptions &options, QByteArray &out)
 {
     if (clustering && thread)
         clusterSize = thread->clusterSize;
     out.reserve(out.size() + (1 << 20));
     SetRotaryFromOptions(options);
-    float originX = options.originX, originY = options.originY;
+    JobStart start;
+    start.originX = options.originX;
+    start.originY = options.originY;
     if (profile && profile->EnableProcessOffset) {
-        originX -= profile->ProcessOffsetX;
-        originY -= profile->ProcessOffsetY;
+        start.originX -= profile->ProcessOffsetX;
+        start.originY -= profile->ProcessOffsetY;
     }
-    const Rect2 bounds = PathBounds(shapes);
-    float bx = bounds.x, by = bounds.y;
+    start.bounds = PathBounds(shapes);
+    start.bx = start.bounds.x;
+    start.by = start.bounds.y;
     if (options.startFrom == 0) {
-        bx -= originX;
-        by -= originY;
+        start.bx -= start.originX;
+        start.by -= start.originY;
     }
+    return start;
+}
+
+void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
+                                        const JobOptions &options, QByteArray &out)
+{
+    const JobStart start = BeginJobText(shapes, options, out);
+    const float originX = start.originX, originY = start.originY;
+    const Rect2 &bounds = start.bounds;
+    const float bx = start.bx, by = start.by;
     const int mode = options.startFrom;
     const int textStart = out.size();
     int countMark = -1; // where the text's line count goes
