@@ -36,6 +36,13 @@ bool Translator::Export(const std::vector<Shape *> &, QIODevice *)
     return false;
 }
 
+void Translator::ClearShapeColors()
+{
+    colorMap.clear();
+    shapeMap.clear();
+    buckets.clear();
+}
+
 void Translator::AddShapeColor(const QColor &colour, Shape *shape)
 {
     const QRgb key = colour.rgb();

@@ -69,6 +69,9 @@ public:
     const std::vector<ColorBucket> &Buckets() const { return buckets; }
 
 protected:
+    // Forgets every filed shape and bucket (after the shapes were deleted).
+    void ClearShapeColors();
+
     std::map<QRgb, int> colorMap;
     std::map<const Shape *, int> shapeMap;
     std::vector<ColorBucket> buckets;
