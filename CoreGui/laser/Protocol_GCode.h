@@ -139,6 +139,9 @@ protected:
     // tolerant: a Z within the coordinate tolerance counts as no move.
     bool BeginZMove(float z, bool tolerant, double &value, QByteArray &out);
     void FinishZMove(float z, double value, QByteArray &out);
+    // Leaves a cut move before a dwell: the laser off where its power is not in the moves,
+    // then G0.
+    void LeaveCutMotion(QByteArray &out);
     void BeginMoveCommand(bool absolute, float power, QByteArray &out);
     void EndMoveCommand(float power, QByteArray &out);
     void AppendXYWords(float x, float y, QByteArray &out);

@@ -264,12 +264,7 @@ void Protocol_GCode_Generic::EmitPierce(float power, float ms, QByteArray &out)
 
 void Protocol_GCode_Generic::EmitDwell(float ms, QByteArray &out)
 {
-    if (motionKind == 1) {
-        if (variablePowerMode == 0)
-            out += GetLaserCommand(false, true);
-        out += "G0\n";
-        motionKind = 0;
-    }
+    LeaveCutMotion(out);
     jobVars.Set(TemplateVarSet::Dwell, dwellMs ? ms : ms / 1000.0f);
     out += Render("dwell", jobVars);
 }

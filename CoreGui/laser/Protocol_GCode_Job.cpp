@@ -260,7 +260,7 @@ void Protocol_GCode::WriteComment(const QByteArray &text, QByteArray &out)
     out += '\n';
 }
 
-void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
+void Protocol_GCode::LeaveCutMotion(QByteArray &out)
 {
     if (motionKind == 1) {
         if (variablePowerMode == 0)
@@ -268,6 +268,11 @@ void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
         out += "G0\n";
         motionKind = 0;
     }
+}
+
+void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
+{
+    LeaveCutMotion(out);
     out += "G4 P";
     if (DwellInMilliseconds())
         AppendNumber(ms, 0, out);
