@@ -168,6 +168,8 @@ protected:
     // where the job starts.
     JobStart BeginJobText(const QVector<PathShape *> &shapes, const JobOptions &options,
                           QByteArray &out);
+    // "X.. Y.. to X.. Y..": the header's bounds of the job.
+    void AppendBounds(const JobStart &start, QByteArray &out);
     // Asks the controller where the head is (query) and makes that the finish position,
     // asking first when it lies outside the work area; context: the question's translation.
     bool SetFinishPositionFromQuery(const QByteArray &query, const char *context);

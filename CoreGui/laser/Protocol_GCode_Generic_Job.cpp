@@ -351,20 +351,12 @@ bool Protocol_GCode_Generic::GenerateCuts(CutPlan *plan, const JobOptions &optio
     const QVector<PathShape *> paths = PlanPaths(plan);
     const JobStart start = BeginJobText(paths, options, out);
     const float originX = start.originX, originY = start.originY;
-    const Rect2 &bounds = start.bounds;
-    const float bx = start.bx, by = start.by;
     const int mode = options.startFrom;
     out += CommentLine(QCoreApplication::applicationName() + QLatin1Char(' ')
                        + QCoreApplication::applicationVersion());
     out += CommentLine(GetName() + QStringLiteral(" device profile, ") + QLatin1String(OriginModeText(mode)));
-    QByteArray b = "Bounds: X";
-    AppendNumber(bx, 2, b);
-    b += " Y";
-    AppendNumber(by, 2, b);
-    b += " to X";
-    AppendNumber(bx + bounds.width, 2, b);
-    b += " Y";
-    AppendNumber(by + bounds.height, 2, b);
+    QByteArray b = "Bounds: ";
+    AppendBounds(start, b);
     out += CommentLine(QString::fromUtf8(b));
 
     auto script = [&](const char *block, const char *marker) {

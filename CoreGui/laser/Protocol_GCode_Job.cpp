@@ -182,6 +182,18 @@ Protocol_GCode::JobStart Protocol_GCode::BeginJobText(const QVector<PathShape *>
     return start;
 }
 
+void Protocol_GCode::AppendBounds(const JobStart &start, QByteArray &out)
+{
+    out += 'X';
+    AppendNumber(start.bx, 2, out);
+    out += " Y";
+    AppendNumber(start.by, 2, out);
+    out += " to X";
+    AppendNumber(start.bx + start.bounds.width, 2, out);
+    out += " Y";
+    AppendNumber(start.by + start.bounds.height, 2, out);
+}
+
 void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
                                         const JobOptions &options, QByteArray &out)
 {
@@ -214,14 +226,8 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     out += GetName().toUtf8();
     out += " device profile, ";
     out += OriginModeText(mode);
-    out += "\n; Bounds: X";
-    AppendNumber(bx, 2, out);
-    out += " Y";
-    AppendNumber(by, 2, out);
-    out += " to X";
-    AppendNumber(bx + bounds.width, 2, out);
-    out += " Y";
-    AppendNumber(by + bounds.height, 2, out);
+    out += "\n; Bounds: ";
+    AppendBounds(start, out);
     out += '\n';
     QString script;
     if (profile && profile->GetString("StartGCode", script) && !script.isEmpty()) {
