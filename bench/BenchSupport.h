@@ -2,6 +2,7 @@
 
 // Shared set-up of the benchmark programs.
 
+#include "core/document/CutSetting.h"
 #include "core/shapes/PathShape.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +42,16 @@ inline void BuildRaster(PathShape &path, int rows, int perRow)
             }
         }
     }
+}
+
+// The grayscale image layer of the raster job benchmarks: 200 mm/s, 60% power.
+inline void SetRasterLayer(CutSetting &layer)
+{
+    layer.name = QStringLiteral("C01");
+    layer.Primary().type = CutType_Image;
+    layer.ditherMode = Dither_Grayscale;
+    layer.Primary().speed = 200.0f;
+    layer.Primary().maxPower = 60.0f;
 }
 
 // Runs the benchmarks under a GUI application (offscreen unless a platform is set), for shapes

@@ -36,12 +36,8 @@ void RunRasterJob(benchmark::State &state, PathShape &path)
 {
     SetDisplayUnits(0);
     CutSetting layer;
-    layer.name = QStringLiteral("C01");
-    layer.Primary().type = CutType_Image;
-    layer.ditherMode = Dither_Grayscale;
-    layer.Primary().speed = 200.0f;
+    benchsupport::SetRasterLayer(layer);
     layer.Primary().minPower = 5.0f;
-    layer.Primary().maxPower = 60.0f;
     path.cutSetting = &layer;
     JobOptions options;
     options.startFrom = 2;

@@ -17,11 +17,7 @@ void BM_TemplateRasterJob(benchmark::State &state)
 {
     SetDisplayUnits(0);
     CutSetting layer;
-    layer.name = QStringLiteral("C01");
-    layer.Primary().type = CutType_Image;
-    layer.ditherMode = Dither_Grayscale;
-    layer.Primary().speed = 200.0f;
-    layer.Primary().maxPower = 60.0f;
+    benchsupport::SetRasterLayer(layer);
     const int perRow = 100;
     auto *path = new PathShape; // the plan owns it
     benchsupport::BuildRaster(*path, std::max(1, int(state.range(0)) / perRow), perRow);

@@ -4,6 +4,7 @@
 #include "core/document/PaletteMatch.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,14 @@ bool FiniteBounds(Shape *shape)
     const Rect2 &b = shape->Bounds();
     return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
            && std::isfinite(b.height);
+}
+
+void EndOnFirstVertex(PathShape &path)
+{
+    QVector<Vert> &vs = path.verts.Writable();
+    vs[0].in = vs.last().in;
+    vs.removeLast();
+    path.prims.Writable().last().end = 0;
 }
 
 Translator::~Translator() = default;
@@ -25,6 +34,13 @@ Shape *Translator::Import(const char *, qint64)
 bool Translator::Export(const std::vector<Shape *> &, QIODevice *)
 {
     return false;
+}
+
+void Translator::ClearShapeColors()
+{
+    colorMap.clear();
+    shapeMap.clear();
+    buckets.clear();
 }
 
 void Translator::AddShapeColor(const QColor &colour, Shape *shape)

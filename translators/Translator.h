@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+class PathShape;
 class QIODevice;
 class Shape;
 struct XForm;
@@ -16,6 +17,11 @@ struct XForm;
 // Finite numbers throughout: shapes whose numbers are too large for the design are left out
 // (FiniteXForm for transforms).
 bool FiniteBounds(Shape *shape);
+
+// Closes a path whose last vertex repeats vertex 0: the last prim ends on vertex 0 instead,
+// which takes over the copy's in-handle, and the copy goes. The path has a prim and two
+// vertices at least.
+void EndOnFirstVertex(PathShape &path);
 
 // Shapes of one imported colour and the layer they go to.
 struct ColorBucket
@@ -63,6 +69,9 @@ public:
     const std::vector<ColorBucket> &Buckets() const { return buckets; }
 
 protected:
+    // Forgets every filed shape and bucket (after the shapes were deleted).
+    void ClearShapeColors();
+
     std::map<QRgb, int> colorMap;
     std::map<const Shape *, int> shapeMap;
     std::vector<ColorBucket> buckets;

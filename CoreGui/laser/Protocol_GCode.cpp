@@ -102,15 +102,9 @@ void Protocol_GCode::SetConnection(Connection *c)
 
 void Protocol_GCode::LoadDeviceSettings()
 {
-    if (profile) {
-        profile->GetFloat("UserOriginX", userOriginX);
-        profile->GetFloat("UserOriginY", userOriginY);
-        profile->GetBool("EnableUserFinish", returnToFinish);
-        profile->GetFloat("UserFinishX", finishX);
-        profile->GetFloat("UserFinishY", finishY);
-        if (UsesSValue())
-            profile->GetFloat("S_Scale", sScale);
-    }
+    ReadUserPositionKeys();
+    if (profile && UsesSValue())
+        profile->GetFloat("S_Scale", sScale);
     ReadJobKeys();
     bool negative = false, swap = false;
     DeviceProfile *current = PrefsAppLink::CurrentDevice();
@@ -119,6 +113,17 @@ void Protocol_GCode::LoadDeviceSettings()
         current->GetBool("SwapXYOutput", swap);
     }
     SetJogAxisMapping(swap, negative);
+}
+
+void Protocol_GCode::ReadUserPositionKeys()
+{
+    if (!profile)
+        return;
+    profile->GetFloat("UserOriginX", userOriginX);
+    profile->GetFloat("UserOriginY", userOriginY);
+    profile->GetBool("EnableUserFinish", returnToFinish);
+    profile->GetFloat("UserFinishX", finishX);
+    profile->GetFloat("UserFinishY", finishY);
 }
 
 void Protocol_GCode::ReadJobKeys()

@@ -141,9 +141,14 @@ protected:
     // The keys every G-code device reads for its jobs: white skipping, overscan, jog
     // command, clustering, forced S words, Z optimisation, home on start-up, transfer mode.
     void ReadJobKeys();
+    // The user origin and the user finish position of the profile.
+    void ReadUserPositionKeys();
     // tolerant: a Z within the coordinate tolerance counts as no move.
     bool BeginZMove(float z, bool tolerant, double &value, QByteArray &out);
     void FinishZMove(float z, double value, QByteArray &out);
+    // Leaves a cut move before a dwell: the laser off where its power is not in the moves,
+    // then G0.
+    void LeaveCutMotion(QByteArray &out);
     void BeginMoveCommand(bool absolute, float power, QByteArray &out);
     void EndMoveCommand(float power, QByteArray &out);
     void AppendXYWords(float x, float y, QByteArray &out);
@@ -158,6 +163,20 @@ protected:
     static Rect2 PathBounds(const QVector<PathShape *> &shapes);
     // Rotary axis, circumference and scale of a job or frame (off: Y and scale 1).
     void SetRotaryFromOptions(const JobOptions &options);
+    // Where a job's text starts: the origin less the process offset, the bounds of the
+    // shapes, and their low corner as the header reports it in the start-from mode.
+    struct JobStart
+    {
+        float originX, originY;
+        Rect2 bounds;
+        float bx, by;
+    };
+    // Takes the cluster size and the rotary for a job, makes room in out, and reports
+    // where the job starts.
+    JobStart BeginJobText(const QVector<PathShape *> &shapes, const JobOptions &options,
+                          QByteArray &out);
+    // "X.. Y.. to X.. Y..": the header's bounds of the job.
+    void AppendBounds(const JobStart &start, QByteArray &out);
     // Asks the controller where the head is (query) and makes that the finish position,
     // asking first when it lies outside the work area; context: the question's translation.
     bool SetFinishPositionFromQuery(const QByteArray &query, const char *context);

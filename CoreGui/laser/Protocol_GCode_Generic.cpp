@@ -122,14 +122,9 @@ void Protocol_GCode_Generic::LoadDeviceSettings()
 {
     SelectFlavor();
     ReadGenericSettings();
-    if (profile) {
-        profile->GetFloat("UserOriginX", userOriginX);
-        profile->GetFloat("UserOriginY", userOriginY);
-        profile->GetBool("EnableUserFinish", returnToFinish);
-        profile->GetFloat("UserFinishX", finishX);
-        profile->GetFloat("UserFinishY", finishY);
+    ReadUserPositionKeys();
+    if (profile)
         profile->GetFloat("S_Scale", sScale);
-    }
     ReadJobKeys();
     if (Flavor() == 4) {
         engine.powerDecimals = 3;

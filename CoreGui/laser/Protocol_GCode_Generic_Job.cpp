@@ -264,12 +264,7 @@ void Protocol_GCode_Generic::EmitPierce(float power, float ms, QByteArray &out)
 
 void Protocol_GCode_Generic::EmitDwell(float ms, QByteArray &out)
 {
-    if (motionKind == 1) {
-        if (variablePowerMode == 0)
-            out += GetLaserCommand(false, true);
-        out += "G0\n";
-        motionKind = 0;
-    }
+    LeaveCutMotion(out);
     jobVars.Set(TemplateVarSet::Dwell, dwellMs ? ms : ms / 1000.0f);
     out += Render("dwell", jobVars);
 }
@@ -353,34 +348,15 @@ bool Protocol_GCode_Generic::GenerateCuts(CutPlan *plan, const JobOptions &optio
     if (!plan)
         return false;
     ResetTemplateVars(jobVars);
-    if (clustering && thread)
-        clusterSize = thread->clusterSize;
-    out.reserve(out.size() + (1 << 20));
-    SetRotaryFromOptions(options);
-    float originX = options.originX, originY = options.originY;
-    if (profile && profile->EnableProcessOffset) {
-        originX -= profile->ProcessOffsetX;
-        originY -= profile->ProcessOffsetY;
-    }
     const QVector<PathShape *> paths = PlanPaths(plan);
-    const Rect2 bounds = PathBounds(paths);
+    const JobStart start = BeginJobText(paths, options, out);
+    const float originX = start.originX, originY = start.originY;
     const int mode = options.startFrom;
-    float bx = bounds.x, by = bounds.y;
-    if (mode == 0) {
-        bx -= originX;
-        by -= originY;
-    }
     out += CommentLine(QCoreApplication::applicationName() + QLatin1Char(' ')
                        + QCoreApplication::applicationVersion());
     out += CommentLine(GetName() + QStringLiteral(" device profile, ") + QLatin1String(OriginModeText(mode)));
-    QByteArray b = "Bounds: X";
-    AppendNumber(bx, 2, b);
-    b += " Y";
-    AppendNumber(by, 2, b);
-    b += " to X";
-    AppendNumber(bx + bounds.width, 2, b);
-    b += " Y";
-    AppendNumber(by + bounds.height, 2, b);
+    QByteArray b = "Bounds: ";
+    AppendBounds(start, b);
     out += CommentLine(QString::fromUtf8(b));
 
     auto script = [&](const char *block, const char *marker) {

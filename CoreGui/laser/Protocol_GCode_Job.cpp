@@ -158,24 +158,49 @@ bool AddToCluster(int &count, float *values, Point2 &unit, const Point2 &newPoin
     return true;
 }
 
-void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
-                                        const JobOptions &options, QByteArray &out)
+Protocol_GCode::JobStart Protocol_GCode::BeginJobText(const QVector<PathShape *> &shapes,
+                                                      const JobOptions &options, QByteArray &out)
 {
     if (clustering && thread)
         clusterSize = thread->clusterSize;
     out.reserve(out.size() + (1 << 20));
     SetRotaryFromOptions(options);
-    float originX = options.originX, originY = options.originY;
+    JobStart start;
+    start.originX = options.originX;
+    start.originY = options.originY;
     if (profile && profile->EnableProcessOffset) {
-        originX -= profile->ProcessOffsetX;
-        originY -= profile->ProcessOffsetY;
+        start.originX -= profile->ProcessOffsetX;
+        start.originY -= profile->ProcessOffsetY;
     }
-    const Rect2 bounds = PathBounds(shapes);
-    float bx = bounds.x, by = bounds.y;
+    start.bounds = PathBounds(shapes);
+    start.bx = start.bounds.x;
+    start.by = start.bounds.y;
     if (options.startFrom == 0) {
-        bx -= originX;
-        by -= originY;
+        start.bx -= start.originX;
+        start.by -= start.originY;
     }
+    return start;
+}
+
+void Protocol_GCode::AppendBounds(const JobStart &start, QByteArray &out)
+{
+    out += 'X';
+    AppendNumber(start.bx, 2, out);
+    out += " Y";
+    AppendNumber(start.by, 2, out);
+    out += " to X";
+    AppendNumber(start.bx + start.bounds.width, 2, out);
+    out += " Y";
+    AppendNumber(start.by + start.bounds.height, 2, out);
+}
+
+void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
+                                        const JobOptions &options, QByteArray &out)
+{
+    const JobStart start = BeginJobText(shapes, options, out);
+    const float originX = start.originX, originY = start.originY;
+    const Rect2 &bounds = start.bounds;
+    const float bx = start.bx, by = start.by;
     const int mode = options.startFrom;
     const int textStart = out.size();
     int countMark = -1; // where the text's line count goes
@@ -201,14 +226,8 @@ void Protocol_GCode::BuildJobFromShapes(const QVector<PathShape *> &shapes,
     out += GetName().toUtf8();
     out += " device profile, ";
     out += OriginModeText(mode);
-    out += "\n; Bounds: X";
-    AppendNumber(bx, 2, out);
-    out += " Y";
-    AppendNumber(by, 2, out);
-    out += " to X";
-    AppendNumber(bx + bounds.width, 2, out);
-    out += " Y";
-    AppendNumber(by + bounds.height, 2, out);
+    out += "\n; Bounds: ";
+    AppendBounds(start, out);
     out += '\n';
     QString script;
     if (profile && profile->GetString("StartGCode", script) && !script.isEmpty()) {
@@ -247,7 +266,7 @@ void Protocol_GCode::WriteComment(const QByteArray &text, QByteArray &out)
     out += '\n';
 }
 
-void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
+void Protocol_GCode::LeaveCutMotion(QByteArray &out)
 {
     if (motionKind == 1) {
         if (variablePowerMode == 0)
@@ -255,6 +274,11 @@ void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
         out += "G0\n";
         motionKind = 0;
     }
+}
+
+void Protocol_GCode::WriteDwell(float ms, QByteArray &out)
+{
+    LeaveCutMotion(out);
     out += "G4 P";
     if (DwellInMilliseconds())
         AppendNumber(ms, 0, out);

@@ -116,12 +116,7 @@ void Protocol_JCZFiber_Thread::StartupLMC2Lite()
             SendAndRead(reply, Jcz::Cmd_ReadRegister, quint16(i));
         SendAndRead(reply, Jcz::Cmd_Reset);
     } else {
-        SendAndRead(reply, Jcz::Cmd_BoardInfo);
-        PollStatus();
-        SendAndRead(reply, Jcz::Cmd_BoardInfo);
-        if (FiberSource13())
-            SendAndRead(reply, Jcz::Cmd_Fiber34);
-        SendAndRead(reply, Jcz::Cmd_Reset);
+        WakeBoard(1, true);
     }
     if (!error)
         SendAndRead(reply, Jcz::Cmd_Param40, 1);
@@ -132,31 +127,28 @@ void Protocol_JCZFiber_Thread::StartupLMC4()
 {
     DebugLine(boardKind == Board_LMC4 ? "Running startup sequence (LMC4)"
                                       : "Running startup sequence (LMC4_Digi)");
-    QByteArray reply;
-    for (int i = 0; i < 2; ++i) {
-        SendAndRead(reply, Jcz::Cmd_BoardInfo);
-        PollStatus();
-        SendAndRead(reply, Jcz::Cmd_BoardInfo);
-        if (boardKind == Board_LMC4 && FiberSource13())
-            SendAndRead(reply, Jcz::Cmd_Fiber34);
-    }
-    SendAndRead(reply, Jcz::Cmd_Reset);
+    WakeBoard(2, boardKind == Board_LMC4);
     SendParamsLMC4();
 }
 
 void Protocol_JCZFiber_Thread::StartupUSBLite()
 {
     DebugLine("Running startup sequence (USB_Lite)");
+    WakeBoard(2, true);
+    SendParamsUSBLite();
+}
+
+void Protocol_JCZFiber_Thread::WakeBoard(int rounds, bool fiber)
+{
     QByteArray reply;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         SendAndRead(reply, Jcz::Cmd_BoardInfo);
         PollStatus();
         SendAndRead(reply, Jcz::Cmd_BoardInfo);
-        if (FiberSource13())
+        if (fiber && FiberSource13())
             SendAndRead(reply, Jcz::Cmd_Fiber34);
     }
     SendAndRead(reply, Jcz::Cmd_Reset);
-    SendParamsUSBLite();
 }
 
 void Protocol_JCZFiber_Thread::SendParamsForKind()

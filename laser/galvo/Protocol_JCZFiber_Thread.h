@@ -191,6 +191,9 @@ private:
     void StartupLMC2Lite();
     void StartupLMC4();
     void StartupUSBLite();
+    // Rounds of board info, status and board info again (then the fibre source's query,
+    // where fiber and the source has one), and a reset.
+    void WakeBoard(int rounds, bool fiber);
     void SendParamsForKind();
     void SendParamsLMC2Lite();
     void SendParamsLMC4();

@@ -295,18 +295,14 @@ Shape *DXFTranslator::Import(const char *data, qint64 length)
 
     if (damaged) {
         result.reset();
-        colorMap.clear();
-        shapeMap.clear();
-        buckets.clear();
+        ClearShapeColors();
         error = Tr("The file is damaged or incomplete: its %1 section does not end.")
                     .arg(damagedSection);
         AskYesNo(Tr("Error reading DXF"), error, false, false);
         return nullptr;
     }
     if (!result || !result->FirstChild()) {
-        colorMap.clear();
-        shapeMap.clear();
-        buckets.clear();
+        ClearShapeColors();
         if (!warning.isEmpty())
             AskYesNo(Tr("DXF import"), warning, false, false);
         return nullptr;

@@ -52,10 +52,7 @@ void WeldEnds(PathShape &path)
     if (path.prims.isEmpty() || path.verts.size() < 2
         || !PointsWithin(path.verts.last().pos, path.verts.first().pos, 1e-4f))
         return;
-    QVector<Vert> &vs = path.verts.Writable();
-    vs[0].in = vs.last().in;
-    vs.removeLast();
-    path.prims.Writable().last().end = 0;
+    EndOnFirstVertex(path);
 }
 
 } // namespace

@@ -28,10 +28,7 @@ bool MergeClosingVertex(PathShape &path)
     if (path.prims.isEmpty() || path.verts.size() < 2
         || path.verts.first().pos != path.verts.last().pos)
         return false;
-    QVector<Vert> &vs = path.verts.Writable();
-    vs[0].in = vs.last().in;
-    path.prims.Writable().last().end = 0;
-    vs.removeLast();
+    EndOnFirstVertex(path);
     return true;
 }
 

@@ -230,9 +230,7 @@ Shape *AITranslator::FinishRoot(bool keepEmpty)
     if (!failure.isEmpty() || (!group->FirstChild() && !keepEmpty)) {
         delete group;
         root = current = nullptr;
-        colorMap.clear();
-        shapeMap.clear();
-        buckets.clear();
+        ClearShapeColors();
         return nullptr;
     }
     AssignLayersByColor();

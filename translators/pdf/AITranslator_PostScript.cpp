@@ -149,9 +149,7 @@ Shape *AITranslator::ImportPostScript()
         ClearPending();
         delete root;
         root = current = nullptr;
-        colorMap.clear();
-        shapeMap.clear();
-        buckets.clear();
+        ClearShapeColors();
         return ImportNested(bytes);
     };
     QByteArray line;

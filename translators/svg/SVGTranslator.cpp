@@ -179,9 +179,7 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     ReadChildren(root, documentTransform, result.get(), QColor());
     if (!result->FirstChild()) {
         // Nothing that was filed is part of a result.
-        colorMap.clear();
-        shapeMap.clear();
-        buckets.clear();
+        ClearShapeColors();
         maskLinks.clear();
         return nullptr;
     }

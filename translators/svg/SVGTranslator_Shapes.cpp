@@ -44,15 +44,6 @@ bool ReadCentre(const QDomElement &element, float &cx, float &cy)
            && !(!cys.isEmpty() && !SVGTranslator::ParseLength(cys, cy, u));
 }
 
-// A last prim that ends on the first vertex instead of the copy of it at the end.
-void EndOnFirstVertex(PathShape &path)
-{
-    QVector<Vert> &vs = path.verts.Writable();
-    vs[0].in = vs.last().in;
-    vs.removeLast();
-    path.prims.Writable().last().end = 0;
-}
-
 } // namespace
 
 bool SVGTranslator::BeginElement(const QDomElement &element, const XForm &parent,

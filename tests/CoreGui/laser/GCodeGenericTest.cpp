@@ -27,18 +27,15 @@
 
 namespace {
 
+using kxtest::SetFinishAtZero;
+using kxtest::SetSquareCutLayer;
 using kxtest::Square;
 
 struct Job
 {
     Job()
     {
-        layer.name = QStringLiteral("C00");
-        layer.Primary().type = CutType_Cut;
-        layer.Primary().speed = 10.0f;
-        layer.Primary().maxPower = 50.0f;
-        layer.Primary().numPasses = 1;
-        layer.Primary().runBlower = false;
+        SetSquareCutLayer(layer);
         plan.output.push_back(Square(&layer, 10, 10, 10));
     }
     QByteArray Text(Protocol_GCode_Generic &p, int startFrom = 2)
@@ -187,9 +184,7 @@ TEST(GCodeGeneric, JobTextFollowsTheTemplates)
     SetDisplayUnits(0);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.6.03"));
     DeviceProfile profile;
-    profile.Settings[QStringLiteral("EnableUserFinish")] = true;
-    profile.Settings[QStringLiteral("UserFinishX")] = 0.0;
-    profile.Settings[QStringLiteral("UserFinishY")] = 0.0;
+    SetFinishAtZero(profile);
     Protocol_GCode_Generic p;
     p.SetDeviceProfile(&profile);
     p.LoadDeviceSettings();

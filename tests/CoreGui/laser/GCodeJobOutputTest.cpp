@@ -15,6 +15,8 @@
 
 namespace {
 
+using kxtest::SetFinishAtZero;
+using kxtest::SetSquareCutLayer;
 using kxtest::Square;
 
 } // namespace
@@ -24,19 +26,12 @@ TEST(GCodeJobOutput, GrblSquareJobIsWrittenLineForLine)
     SetDisplayUnits(0);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.6.03"));
     DeviceProfile profile;
-    profile.Settings[QStringLiteral("EnableUserFinish")] = true;
-    profile.Settings[QStringLiteral("UserFinishX")] = 0.0;
-    profile.Settings[QStringLiteral("UserFinishY")] = 0.0;
+    SetFinishAtZero(profile);
     Protocol_GRBL grbl;
     grbl.SetDeviceProfile(&profile);
     grbl.LoadDeviceSettings();
     CutSetting layer;
-    layer.name = QStringLiteral("C00");
-    layer.Primary().type = CutType_Cut;
-    layer.Primary().speed = 10.0f;
-    layer.Primary().maxPower = 50.0f;
-    layer.Primary().numPasses = 1;
-    layer.Primary().runBlower = false;
+    SetSquareCutLayer(layer);
     std::unique_ptr<PathShape> square(Square(&layer, 10, 10, 10));
     JobOptions options;
     options.startFrom = 2;

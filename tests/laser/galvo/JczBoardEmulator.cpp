@@ -66,9 +66,8 @@ void JczBoardEmulator::SetPlugged(bool on)
 void JczBoardEmulator::PowerCycle()
 {
     QMutexLocker lock(&mutex);
-    buffer.clear();
-    packetEntries.clear();
-    executing = listEnded = paused = false;
+    DropList();
+    listEnded = false;
     output = 0;
     open = false;
 }
@@ -188,6 +187,13 @@ quint8 JczBoardEmulator::StatusByte() const
     return s;
 }
 
+void JczBoardEmulator::DropList()
+{
+    buffer.clear();
+    packetEntries.clear();
+    executing = paused = false;
+}
+
 void JczBoardEmulator::HandleCommand(const Command &c)
 {
     QByteArray r(8, '\0');
@@ -214,20 +220,15 @@ void JczBoardEmulator::HandleCommand(const Command &c)
         }
         break;
     case 0x0012:
-        buffer.clear();
-        packetEntries.clear();
-        executing = listEnded = paused = false;
+        DropList();
+        listEnded = false;
         break;
     case 0x0013: paused = false; break;
     case 0x0016:
         if (c.args[0] == 1)
             listEnded = true;
         break;
-    case 0x001F:
-        buffer.clear();
-        packetEntries.clear();
-        executing = paused = false;
-        break;
+    case 0x001F: DropList(); break;
     case 0x0020: paused = true; break;
     case 0x0021:
         output = quint16(c.args[0]);

@@ -100,6 +100,7 @@ private:
     void Execute(const ListOp &op) const;
     void HandleCommand(const Command &c);
     quint8 StatusByte() const;
+    void DropList(); // empties the list and stops it; lock held
     int PacketsPending() const;
 
     mutable QMutex mutex;

@@ -67,6 +67,18 @@ std::vector<std::string> Split(const std::string &text, char separator)
         from = end + 1;
     }
 }
+
+// The G-code word at line[i]: its letter and the number after it; i moves past both.
+double ReadWord(const std::string &line, size_t &i, char &letter)
+{
+    letter = line[i++];
+    const size_t start = i;
+    while (i < line.size()
+           && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '.' || line[i] == '-'))
+        ++i;
+    return std::atof(line.substr(start, i - start).c_str());
+}
+
 enum class State { Idle, Run, Hold, Alarm };
 
 struct Options
@@ -710,11 +722,9 @@ private:
         if (group == marlin.end())
             return false;
         for (size_t i = end; i < line.size();) {
-            const char letter = line[i++];
-            const size_t start = i;
-            while (i < line.size() && (std::isdigit(uchar(line[i])) || line[i] == '.' || line[i] == '-'))
-                ++i;
-            group->second[letter] = std::atof(line.substr(start, i - start).c_str());
+            char letter = 0;
+            const double v = ReadWord(line, i, letter);
+            group->second[letter] = v;
         }
         Log("SET %s\n", line);
         Write("ok");
@@ -729,11 +739,8 @@ private:
         bool hasXY = false;
         double nx = x, ny = y;
         while (i < line.size()) {
-            const char letter = line[i++];
-            const size_t start = i;
-            while (i < line.size() && (std::isdigit(uchar(line[i])) || line[i] == '.' || line[i] == '-'))
-                ++i;
-            const double v = std::atof(line.substr(start, i - start).c_str());
+            char letter = 0;
+            const double v = ReadWord(line, i, letter);
             switch (letter) {
             case 'G': g = int(v); if (g == 0 || g == 1 || g == 2 || g == 3) motion = g; break;
             case 'M':
