@@ -1,5 +1,7 @@
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 
+#include "core/document/SubLayer.h"
+
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "core/base/CompactDecimal.h"
@@ -36,6 +38,11 @@ void Protocol_GCode_Base::StopThread()
 
 QByteArray Protocol_GCode_Base::GetLaserCommand(bool, bool) { return QByteArray(); }
 QByteArray Protocol_GCode_Base::GetAirAssistCommand(bool) { return QByteArray(); }
+
+QByteArray Protocol_GCode_Base::GetLayerAirAssistCommand(const SubLayer &layer)
+{
+    return GetAirAssistCommand(layer.runBlower);
+}
 QByteArray Protocol_GCode_Base::GetConnectText()
 {
     return IsXToolDevice() ? QByteArrayLiteral("M116\n") : QByteArrayLiteral("G0\n");

@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+struct SubLayer;
+
 class Protocol_GCode_Thread;
 
 // State and hand-off of every G-code back-end. The streaming thread alone talks to the
@@ -25,6 +27,8 @@ public:
     virtual QByteArray GetLaserCommand(bool on, bool dynamic);
     virtual QByteArray GetLaserOnWord() { return QByteArrayLiteral("M4"); }
     virtual QByteArray GetAirAssistCommand(bool on);
+    // Air assist at the start of a layer; machines with a blower speed take it from the layer.
+    virtual QByteArray GetLayerAirAssistCommand(const SubLayer &layer);
     virtual QByteArray GetFocusCommand() { return QByteArray(); }
     virtual QByteArray GetPositionQuery() { return QByteArrayLiteral("?\n"); }
     // What the streaming thread sends to wake the controller after the port opened.

@@ -337,7 +337,7 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
             AppendNumber(sub.maxPower, 1, line);
             line += "% power";
             WriteComment(line, out);
-            out += GetAirAssistCommand(sub.runBlower);
+            out += GetLayerAirAssistCommand(sub);
             previous = cs;
         }
         out += ShapeLeadText(sub.forceConstantPower);

@@ -1,6 +1,8 @@
 // The Vantorex generations: link set-up, texts and the job finish.
 #include "laser/vantorex/Protocol_Vantorex.h"
 
+#include "core/document/SubLayer.h"
+
 #include "CoreGui/laser/Connection_Serial.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "core/base/DisplayUnits.h"
@@ -114,6 +116,13 @@ QByteArray Protocol_Vantorex2::GetLaserCommand(bool on, bool) { return on ? "M3\
 QByteArray Protocol_Vantorex2::GetAirAssistCommand(bool on)
 {
     return on ? "M08\n" : "M09\n";
+}
+
+QByteArray Protocol_Vantorex2::GetLayerAirAssistCommand(const SubLayer &layer)
+{
+    if (!layer.runBlower || !layer.blowerSpeedOverride)
+        return GetAirAssistCommand(layer.runBlower);
+    return "M08 S" + QByteArray::number(qRound(layer.blowerSpeedPercent * BlowerSpeedScale())) + '\n';
 }
 
 QByteArray Protocol_Vantorex2::GetPauseCommand()

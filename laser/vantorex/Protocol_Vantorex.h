@@ -61,12 +61,17 @@ public:
     QByteArray GetAbortCommand() override { return QByteArray(1, '\x18'); }
     QByteArray GetLaserCommand(bool on, bool dynamic) override;
     QByteArray GetAirAssistCommand(bool on) override;
+    QByteArray GetLayerAirAssistCommand(const SubLayer &layer) override;
     QByteArray GetPositionQuery() override { return QByteArrayLiteral("G21\n?\n"); }
     QByteArray GetPauseCommand() override;
     QByteArray GetResumeCommand() override;
     QByteArray GetFinishCommands(int startFrom) override;
     Protocol_GCode_Thread *CreateStreamingThread() override;
     bool OmitsLastZReturn() override { return true; }
+
+protected:
+    // S value of M08 per percent of blower speed.
+    virtual float BlowerSpeedScale() const { return 2.55f; }
 };
 
 // The third generation keeps job files in "/jobs" on its controller.
@@ -84,6 +89,8 @@ public:
     void LoadDeviceSettings() override;
     QByteArray GetPauseCommand() override { return QByteArrayLiteral("!"); }
     QByteArray GetResumeCommand() override { return QByteArrayLiteral("~"); }
+    // The blower speed goes as a percentage, not on the 0-255 scale.
+    float BlowerSpeedScale() const override { return 1.0f; }
     QByteArray GetHomeCommand() override;
     QByteArray ShapeLeadText(bool constantPower) override
     {

@@ -223,6 +223,49 @@ TEST(Vantorex, ThirdGenerationMarksEachShapesPowerMode)
     EXPECT_FALSE(v2Out.contains("M901") || v2Out.contains("M902"));
 }
 
+// A layer with its own blower speed sends it on M08: 0-255 on the second generation, the
+// percentage itself on the third; without the override plain M08, with the blower off M09.
+TEST(Vantorex, LayerBlowerSpeedGoesOnTheAirAssistCommand)
+{
+    SetDisplayUnits(0);
+    DeviceProfile profile;
+    Protocol_Vantorex2 v2;
+    Protocol_Vantorex3 v3;
+    v2.SetDeviceProfile(&profile);
+    v3.SetDeviceProfile(&profile);
+    v3.LoadDeviceSettings();
+    struct Case
+    {
+        bool blower, override;
+        float percent;
+        const char *second, *third;
+    } cases[] = {
+        {true, true, 40.0f, "M08 S102\n", "M08 S40\n"},
+        {true, false, 40.0f, "M08\n", "M08\n"},
+        {false, true, 40.0f, "M09\n", "M09\n"},
+    };
+    for (const Case &c : cases) {
+        CutSetting cs;
+        cs.name = QStringLiteral("A");
+        cs.Primary().numPasses = 1;
+        cs.Primary().runBlower = c.blower;
+        cs.Primary().blowerSpeedOverride = c.override;
+        cs.Primary().blowerSpeedPercent = c.percent;
+        CutPlan plan;
+        auto *line = new PathShape;
+        line->AddLine({0, 0}, {10, 0});
+        line->cutSetting = &cs;
+        plan.output.push_back(line);
+        JobOptions options;
+        options.startFrom = 2;
+        QByteArray second, third;
+        ASSERT_TRUE(v2.GenerateCuts(&plan, options, second, false));
+        ASSERT_TRUE(v3.GenerateCuts(&plan, options, third, false));
+        EXPECT_TRUE(second.contains(c.second)) << second.toStdString();
+        EXPECT_TRUE(third.contains(c.third)) << third.toStdString();
+    }
+}
+
 TEST(Vantorex, ThirdGenerationOverTcp)
 {
     kxtest::GcodeEmulatorProcess emu(
