@@ -47,6 +47,7 @@ public:
     QAction *actionZoom_to_Page = nullptr;
     QAction *actionFrame_Selection = nullptr;
     QAction *action_ShowNotes = nullptr;
+    QAction *actionLock_Aspect = nullptr; // made with the numeric edit bar
     // Tools, checkable.
     QAction *actionSelect = nullptr;
     QAction *actionDraw_Lines = nullptr;
@@ -72,6 +73,7 @@ public:
     QMenu *menuWindow = nullptr;
     QToolBar *tbMain = nullptr;
     QToolBar *tbTools = nullptr;
+    QToolBar *tbNumericEdits = nullptr;
     QDockWidget *dwCuts = nullptr;
     QDockWidget *dwLaser = nullptr;
     QStatusBar *statusBar = nullptr;

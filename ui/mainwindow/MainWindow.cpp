@@ -95,6 +95,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
             qWarning().noquote() << m;
     }
     form->setupUi(this);
+    SetupNumericEdits();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -140,6 +141,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     project->SetPoolSharing(true);
     MakeProjectCurrent(std::move(project));
     UpdateClipboardActions();
+    UpdateSelectionInfo();
     UpdateUndoRedoLabels();
     statusTimer = startTimer(250, Qt::CoarseTimer);
     QTimer::singleShot(10, this, &MainWindow::main_first_shown);

@@ -4,6 +4,7 @@
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
 #include "ui/canvas/EditWindowHost.h"
+#include "ui/mainwindow/NumericFields.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,13 +19,20 @@ class QLabel;
 class QMenu;
 class QMimeData;
 class QUdpSocket;
+class OriginWidget;
+class SelectionFields;
 class Shape;
+class UndoNode;
 class Ui_MainWindow;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
 // concern (MainWindow_File.cpp, MainWindow_Edit.cpp, MainWindow_Events.cpp, ...).
-class MainWindow : public QMainWindow, public EditWindowHost, public ProtocolMsgCallback
+class MainWindow : public QMainWindow,
+                   public QNumEditChange,
+                   public QXYControlChange,
+                   public EditWindowHost,
+                   public ProtocolMsgCallback
 {
     Q_OBJECT
 
@@ -81,6 +89,16 @@ public:
     void EnableProjectActions(bool enabled);
     void SetToolMode(int mode);
     int ToolMode() const { return toolMode; }
+
+    // --- numeric edit bar (MainWindow_Selection.cpp) ---
+    void UpdateSelectionInfo();
+    void OnXYChanged(QXYControl *control, bool first, float value) override;
+    void OnNumEditChanged(QNumEdit *edit, float value) override;
+    QXYControl *PositionControl() const { return xyPosition; }
+    QXYControl *SizeControl() const { return xySize; }
+    QXYControl *ScaleControl() const { return xyScale; }
+    QNumEdit *RotateField() const { return neRotate; }
+    OriginWidget *EditOrigin() const { return owEditOrigin; }
 
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
@@ -147,6 +165,7 @@ private slots:
     void OpenRecentProject();
     void readCommandData();
     void ToolActionTriggered();
+    void on_EditOriginChanged(int h, int v);
 
 protected:
     bool event(QEvent *event) override;
@@ -159,6 +178,10 @@ protected:
 private:
     bool HandleLaserEvent(int code);
     void SetupRecentProjects();
+    void SetupNumericEdits();
+    bool ToolAllowsSelectionEdit() const;
+    SelectionFields CurrentSelectionFields() const;
+    void PushSelectionEdit(UndoNode *command);
     void SetupCommandSocket();
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
@@ -179,6 +202,11 @@ private:
     QStringList consoleLines;
     QLabel *statusLabels[3] = {nullptr, nullptr, nullptr};
     QMenu *recentMenu = nullptr;
+    QXYControl *xyPosition = nullptr;
+    QXYControl *xySize = nullptr;
+    QXYControl *xyScale = nullptr;
+    QNumEdit *neRotate = nullptr;
+    OriginWidget *owEditOrigin = nullptr;
     QAction *recentActions[24] = {};
     QUdpSocket *commandSocket = nullptr;
     std::unique_ptr<Project> ownedProject; // the current project

@@ -378,4 +378,9 @@ void MainWindow::UpdateClipboardActions()
     const bool paste = CanPaste(QApplication::clipboard()->mimeData());
     form->actionPaste->setEnabled(paste);
     form->actionPaste_in_place->setEnabled(paste);
+    const bool fields = any && ToolAllowsSelectionEdit();
+    for (QWidget *w : {static_cast<QWidget *>(xyPosition), static_cast<QWidget *>(xySize),
+                       static_cast<QWidget *>(xyScale), static_cast<QWidget *>(neRotate)})
+        if (w)
+            w->setEnabled(fields);
 }
