@@ -48,6 +48,13 @@ public:
     QAction *actionFrame_Selection = nullptr;
     QAction *action_ShowNotes = nullptr;
     QAction *actionLock_Aspect = nullptr; // made with the numeric edit bar
+    // Made with the arranging commands.
+    QAction *actionDock_Left = nullptr;
+    QAction *actionDock_Right = nullptr;
+    QAction *actionDock_Up = nullptr;
+    QAction *actionDock_Down = nullptr;
+    QAction *actionAuto_Join_selected_shapes = nullptr;
+    QAction *actionRubber_band_outline_from_selection = nullptr;
     // Tools, checkable.
     QAction *actionSelect = nullptr;
     QAction *actionDraw_Lines = nullptr;
@@ -74,6 +81,7 @@ public:
     QToolBar *tbMain = nullptr;
     QToolBar *tbTools = nullptr;
     QToolBar *tbNumericEdits = nullptr;
+    QToolBar *tbDocking = nullptr;
     QDockWidget *dwCuts = nullptr;
     QDockWidget *dwLaser = nullptr;
     QStatusBar *statusBar = nullptr;

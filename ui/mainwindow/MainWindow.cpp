@@ -96,6 +96,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     }
     form->setupUi(this);
     SetupNumericEdits();
+    SetupArrangeActions();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);

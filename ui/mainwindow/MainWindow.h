@@ -100,6 +100,10 @@ public:
     QNumEdit *RotateField() const { return neRotate; }
     OriginWidget *EditOrigin() const { return owEditOrigin; }
 
+    // --- arranging (MainWindow_Arrange.cpp) ---
+    // Docks the selection: 0 left, 1 right, 2 up, 3 down (swapped for mirrored output).
+    bool DockSelection(int action);
+
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
     void DeleteSelection(EditWindow &canvas) override;
@@ -159,6 +163,8 @@ public slots:
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionRubber_band_outline_from_selection_triggered();
 
 private slots:
     void main_first_shown();
@@ -179,6 +185,7 @@ private:
     bool HandleLaserEvent(int code);
     void SetupRecentProjects();
     void SetupNumericEdits();
+    void SetupArrangeActions();
     bool ToolAllowsSelectionEdit() const;
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);
