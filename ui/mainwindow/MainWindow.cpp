@@ -300,6 +300,7 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
         if (QAction *a = ToolActionForMode(*form, m))
             a->setChecked(m == mode);
+    UpdateClipboardActions();
 }
 
 void MainWindow::ToolActionTriggered()

@@ -103,6 +103,9 @@ public:
     // --- arranging (MainWindow_Arrange.cpp) ---
     // Docks the selection: 0 left, 1 right, 2 up, 3 down (swapped for mirrored output).
     bool DockSelection(int action);
+    // Connected when the actions are made (after the form's connections by name).
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionRubber_band_outline_from_selection_triggered();
 
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
@@ -163,8 +166,6 @@ public slots:
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
-    void on_actionAuto_Join_selected_shapes_triggered();
-    void on_actionRubber_band_outline_from_selection_triggered();
 
 private slots:
     void main_first_shown();

@@ -8,6 +8,7 @@
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/NumericFields.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,16 @@ struct ArrangeRig : WindowRig
     PathShape *Add(std::initializer_list<Point2> points, bool closed = false)
     {
         auto *path = new PathShape;
-        const std::vector<Point2> p(points);
-        for (size_t i = 0; i + 1 < p.size(); ++i)
-            path->AddLine(p[i], p[i + 1]);
+        for (const Point2 &c : points) {
+            Vert v;
+            v.pos = c;
+            path->verts.append(v);
+        }
+        const int n = int(points.size());
+        for (int i = 0; i + 1 < n; ++i)
+            path->prims.append(Prim{PRIM_LINE, i, i + 1});
         if (closed)
-            path->AddLine(p.back(), p.front());
+            path->prims.append(Prim{PRIM_LINE, n - 1, 0});
         path->cutSetting = CurrentCutSetting(false);
         ProgramUndoStack().Push(new UndoAddNewShapes(path, nullptr));
         return path;
@@ -78,6 +84,7 @@ TEST(Arrange, AutoJoinMakesOnePathOfTouchingOpenPathsAsOneStep)
     Shape *a = rig.Add({Point2(0, 0), Point2(50, 0)});
     Shape *b = rig.Add({Point2(50.02f, 0), Point2(50, 50)});
     Shape *closed = rig.Square(100, 100, 10);
+    ASSERT_TRUE(closed->IsClosed());
     rig.window->Core().SetSelection({closed});
     const int before = rig.UndoSteps();
     rig.window->Form().actionAuto_Join_selected_shapes->trigger();
@@ -117,4 +124,22 @@ TEST(Arrange, RubberBandOutlineIsOneClosedPathAroundTheSelection)
     EXPECT_NEAR(r.height, 60, 1e-3);
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(rig.TopLevel().size(), 2);
+}
+
+TEST(Arrange, ALockedShapeAloneIsCopiedAndUnlockedButNotMoved)
+{
+    ArrangeRig rig;
+    Shape *square = rig.Square(10, 10, 20);
+    square->SetLocked(true);
+    rig.window->Core().SetSelection({square});
+    const Ui_MainWindow &f = rig.window->Form();
+    EXPECT_TRUE(f.actionCopy->isEnabled());
+    EXPECT_TRUE(f.actionDelete->isEnabled());
+    EXPECT_FALSE(f.actionDock_Left->isEnabled());
+    EXPECT_FALSE(rig.window->PositionControl()->isEnabled());
+    EXPECT_FALSE(rig.window->SizeControl()->isEnabled());
+    square->SetLocked(false);
+    rig.window->Core().SetSelection({square});
+    EXPECT_TRUE(f.actionDock_Left->isEnabled());
+    EXPECT_TRUE(rig.window->PositionControl()->isEnabled());
 }
