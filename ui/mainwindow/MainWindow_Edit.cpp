@@ -371,6 +371,7 @@ void MainWindow::UpdateClipboardActions()
     ActionInputs inputs;
     inputs.toolReady = ToolAllowsSelectionEdit();
     inputs.canPaste = CanPaste(QApplication::clipboard()->mimeData());
+    inputs.oneWithGaps = OneShapeWithGaps(core.Selection().Shapes());
     QHash<QString, QObject *> byName;
     for (QAction *a : findChildren<QAction *>())
         byName.insert(a->objectName(), a);

@@ -103,6 +103,14 @@ bool IsClosedShapeTree(Shape *shape)
     return outline && outline->IsClosed();
 }
 
+bool OneShapeWithGaps(const QVector<Shape *> &selection)
+{
+    if (selection.size() != 1 || !selection.first())
+        return false;
+    PathShape *outline = selection.first()->OutlinePath();
+    return outline && outline->HasGaps();
+}
+
 void AnalyseSelection(const QVector<Shape *> &sel, SelectionSummary &s)
 {
     s = SelectionSummary();

@@ -12,6 +12,8 @@ class Shape;
 void AnalyseSelection(const QVector<Shape *> &selection, SelectionSummary &summary);
 // A group all of whose children are closed (recursively), or a shape with a closed outline.
 bool IsClosedShapeTree(Shape *shape);
+// Exactly one shape selected and its outline has gaps between its prims.
+bool OneShapeWithGaps(const QVector<Shape *> &selection);
 
 // What the action states depend on besides the selection.
 struct ActionInputs

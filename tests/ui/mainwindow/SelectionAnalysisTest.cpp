@@ -50,6 +50,14 @@ struct Kit
         p->prims.append(Prim{PRIM_CUBIC, 0, 1});
         return p;
     }
+    // Two lines that are not joined, in one path.
+    PathShape *TwoRuns()
+    {
+        auto *p = Own(new PathShape);
+        p->AddLine(Point2(0, 0), Point2(10, 0));
+        p->AddLine(Point2(0, 5), Point2(10, 5));
+        return p;
+    }
     BitmapShape *Bitmap() { return Own(new BitmapShape); }
     TextShape *Text() { return Own(new TextShape); }
     template <class T> T *Own(T *shape)
@@ -73,6 +81,7 @@ QMap<QString, bool> States(const QVector<Shape *> &selection, bool toolReady = t
     ActionInputs inputs;
     inputs.toolReady = toolReady;
     inputs.canPaste = true;
+    inputs.oneWithGaps = OneShapeWithGaps(selection);
     QMap<QString, bool> out;
     for (const ActionState &s : SelectionActionStates(summary, inputs))
         out.insert(QLatin1String(s.name), s.enabled);
@@ -131,8 +140,9 @@ TEST(SelectionAnalysis, ActionStatesForATableOfSelections)
         {"a bent curve last", {kit.Square(0), kit.Cubic(5)}, true, {{"actionMirror_Across_Line", false}}},
         {"a text and a square", {kit.Text(), kit.Square(0)}, true,
          {{"actionApply_Path_to_Text", true}, {"actionConvert_to_Path", true}}},
+        {"a path of two runs", {kit.TwoRuns()}, true, {{"actionWeld_Shapes", true}}},
         {"a closed shape", {kit.Square(0)}, true,
-         {{"actionSelect_Contained_Shapes", true}, {"actionSet_First_Target_Position", true},
+         {{"actionWeld_Shapes", false}, {"actionSelect_Contained_Shapes", true}, {"actionSet_First_Target_Position", true},
           {"actionBreak_apart", true}}},
     };
     for (const auto &c : cases) {
