@@ -84,6 +84,8 @@ public:
     bool JoinGaps(float tol, bool average);
     // One new path per run, appended to out; this path is unchanged.
     void SplitSubpaths(QVector<Shape *> &out) const;
+    // Some prim does not start where the one before it ended (several runs).
+    bool HasGaps() const;
     // Renumbers: vertices in order of first use, equal records merged, unused ones dropped;
     // startVertex follows its vertex (-1 when dropped).
     void Rebuild();

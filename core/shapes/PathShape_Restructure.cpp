@@ -169,6 +169,14 @@ bool PathShape::JoinGaps(float tol, bool average)
     return changed;
 }
 
+bool PathShape::HasGaps() const
+{
+    for (int i = 1; i < prims.size(); ++i)
+        if (prims[i].start != prims[i - 1].end)
+            return true;
+    return false;
+}
+
 void PathShape::SplitSubpaths(QVector<Shape *> &out) const
 {
     const int n = prims.size();

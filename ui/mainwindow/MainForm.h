@@ -47,6 +47,14 @@ public:
     QAction *actionZoom_to_Page = nullptr;
     QAction *actionFrame_Selection = nullptr;
     QAction *action_ShowNotes = nullptr;
+    QAction *actionLock_Aspect = nullptr; // made with the numeric edit bar
+    // Made with the arranging commands.
+    QAction *actionDock_Left = nullptr;
+    QAction *actionDock_Right = nullptr;
+    QAction *actionDock_Up = nullptr;
+    QAction *actionDock_Down = nullptr;
+    QAction *actionAuto_Join_selected_shapes = nullptr;
+    QAction *actionRubber_band_outline_from_selection = nullptr;
     // Tools, checkable.
     QAction *actionSelect = nullptr;
     QAction *actionDraw_Lines = nullptr;
@@ -72,6 +80,8 @@ public:
     QMenu *menuWindow = nullptr;
     QToolBar *tbMain = nullptr;
     QToolBar *tbTools = nullptr;
+    QToolBar *tbNumericEdits = nullptr;
+    QToolBar *tbDocking = nullptr;
     QDockWidget *dwCuts = nullptr;
     QDockWidget *dwLaser = nullptr;
     QStatusBar *statusBar = nullptr;

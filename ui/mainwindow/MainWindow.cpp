@@ -95,6 +95,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
             qWarning().noquote() << m;
     }
     form->setupUi(this);
+    SetupNumericEdits();
+    SetupArrangeActions();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -140,6 +142,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     project->SetPoolSharing(true);
     MakeProjectCurrent(std::move(project));
     UpdateClipboardActions();
+    UpdateSelectionInfo();
     UpdateUndoRedoLabels();
     statusTimer = startTimer(250, Qt::CoarseTimer);
     QTimer::singleShot(10, this, &MainWindow::main_first_shown);
@@ -298,6 +301,7 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
         if (QAction *a = ToolActionForMode(*form, m))
             a->setChecked(m == mode);
+    UpdateClipboardActions();
 }
 
 void MainWindow::ToolActionTriggered()

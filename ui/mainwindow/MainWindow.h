@@ -4,6 +4,7 @@
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
 #include "ui/canvas/EditWindowHost.h"
+#include "ui/mainwindow/NumericFields.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,14 +19,21 @@ class QLabel;
 class QMenu;
 class QMimeData;
 class QUdpSocket;
+class OriginWidget;
+class SelectionFields;
 class Shape;
 class SlotResizer;
+class UndoNode;
 class Ui_MainWindow;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
 // concern (MainWindow_File.cpp, MainWindow_Edit.cpp, MainWindow_Events.cpp, ...).
-class MainWindow : public QMainWindow, public EditWindowHost, public ProtocolMsgCallback
+class MainWindow : public QMainWindow,
+                   public QNumEditChange,
+                   public QXYControlChange,
+                   public EditWindowHost,
+                   public ProtocolMsgCallback
 {
     Q_OBJECT
 
@@ -82,6 +90,23 @@ public:
     void EnableProjectActions(bool enabled);
     void SetToolMode(int mode);
     int ToolMode() const { return toolMode; }
+
+    // --- numeric edit bar (MainWindow_Selection.cpp) ---
+    void UpdateSelectionInfo();
+    void OnXYChanged(QXYControl *control, bool first, float value) override;
+    void OnNumEditChanged(QNumEdit *edit, float value) override;
+    QXYControl *PositionControl() const { return xyPosition; }
+    QXYControl *SizeControl() const { return xySize; }
+    QXYControl *ScaleControl() const { return xyScale; }
+    QNumEdit *RotateField() const { return neRotate; }
+    OriginWidget *EditOrigin() const { return owEditOrigin; }
+
+    // --- arranging (MainWindow_Arrange.cpp) ---
+    // Docks the selection: 0 left, 1 right, 2 up, 3 down (swapped for mirrored output).
+    bool DockSelection(int action);
+    // Connected when the actions are made (after the form's connections by name).
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionRubber_band_outline_from_selection_triggered();
 
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
@@ -155,6 +180,7 @@ private slots:
     void OpenRecentProject();
     void readCommandData();
     void ToolActionTriggered();
+    void on_EditOriginChanged(int h, int v);
 
 protected:
     bool event(QEvent *event) override;
@@ -170,6 +196,11 @@ private:
     // Hands a new tool what the window keeps for it.
     void ToolChosen(EditWindow &canvas, int mode);
     void SetupRecentProjects();
+    void SetupNumericEdits();
+    void SetupArrangeActions();
+    bool ToolAllowsSelectionEdit() const;
+    SelectionFields CurrentSelectionFields() const;
+    void PushSelectionEdit(UndoNode *command);
     void SetupCommandSocket();
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
@@ -190,6 +221,11 @@ private:
     QStringList consoleLines;
     QLabel *statusLabels[3] = {nullptr, nullptr, nullptr};
     QMenu *recentMenu = nullptr;
+    QXYControl *xyPosition = nullptr;
+    QXYControl *xySize = nullptr;
+    QXYControl *xyScale = nullptr;
+    QNumEdit *neRotate = nullptr;
+    OriginWidget *owEditOrigin = nullptr;
     QAction *recentActions[24] = {};
     QUdpSocket *commandSocket = nullptr;
     std::unique_ptr<Project> ownedProject; // the current project

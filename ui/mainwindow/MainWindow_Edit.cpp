@@ -12,6 +12,7 @@
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeCloner.h"
 #include "core/shapes/ShapeList.h"
+#include "core/state/AppState.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoGroupShapes.h"
@@ -21,6 +22,7 @@
 #include "translators/TranslatorRegistry.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/SelectionAnalysis.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeData>
 #include <QSaveFile>
 
@@ -363,19 +366,24 @@ void MainWindow::on_actionFrame_Selection_triggered()
 // Which edit actions the selection and the clipboard allow.
 void MainWindow::UpdateClipboardActions()
 {
-    const QVector<Shape *> &selected = core.Selection().Shapes();
-    const bool any = !selected.isEmpty();
-    bool anyGroup = false;
-    for (Shape *s : selected)
-        anyGroup = anyGroup || s->IsGroup();
-    form->actionCut->setEnabled(any);
-    form->actionCopy->setEnabled(any);
-    form->actionDelete->setEnabled(any);
-    form->actionDuplicate->setEnabled(any);
-    form->actionFrame_Selection->setEnabled(any);
-    form->actionGroup->setEnabled(selected.size() > 1);
-    form->actionUngroup->setEnabled(anyGroup);
-    const bool paste = CanPaste(QApplication::clipboard()->mimeData());
-    form->actionPaste->setEnabled(paste);
-    form->actionPaste_in_place->setEnabled(paste);
+    SelectionSummary &summary = App().SelectionSummary;
+    AnalyseSelection(core.Selection().Shapes(), summary);
+    ActionInputs inputs;
+    inputs.toolReady = ToolAllowsSelectionEdit();
+    inputs.canPaste = CanPaste(QApplication::clipboard()->mimeData());
+    inputs.oneWithGaps = OneShapeWithGaps(core.Selection().Shapes());
+    QHash<QString, QObject *> byName;
+    for (QAction *a : findChildren<QAction *>())
+        byName.insert(a->objectName(), a);
+    for (QWidget *w : {static_cast<QWidget *>(xyPosition), static_cast<QWidget *>(xySize),
+                       static_cast<QWidget *>(xyScale), static_cast<QWidget *>(neRotate)})
+        if (w)
+            byName.insert(w->objectName(), w);
+    for (const ActionState &state : SelectionActionStates(summary, inputs)) {
+        QObject *target = byName.value(QLatin1String(state.name));
+        if (auto *action = qobject_cast<QAction *>(target))
+            action->setEnabled(state.enabled);
+        else if (auto *widget = qobject_cast<QWidget *>(target))
+            widget->setEnabled(state.enabled);
+    }
 }

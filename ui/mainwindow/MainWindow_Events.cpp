@@ -120,6 +120,9 @@ bool MainWindow::HandleLaserEvent(int code)
     default:
         break;
     }
+    if (code == LE_ShapesChanged || code == LE_GeometryEdited || code == LE_SelectionChanged
+        || code == LE_ShapePropertiesChanged)
+        UpdateSelectionInfo();
     return true;
 }
 

@@ -1,0 +1,181 @@
+// Action states for a table of selections, without a window.
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/TextShape.h"
+#include "ui/mainwindow/SelectionAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Kit
+{
+    // Owned by the kit unless it goes into a group.
+    PathShape *Square(float x, bool own = true)
+    {
+        auto *p = own ? Own(new PathShape) : new PathShape;
+        for (const Point2 &c : {Point2(x, 0), Point2(x + 10, 0), Point2(x + 10, 10), Point2(x, 10)}) {
+            Vert v;
+            v.pos = c;
+            p->verts.append(v);
+        }
+        for (int i = 0; i < 4; ++i)
+            p->prims.append(Prim{PRIM_LINE, i, (i + 1) % 4});
+        return p;
+    }
+    PathShape *Line(float y, bool own = true)
+    {
+        auto *p = own ? Own(new PathShape) : new PathShape;
+        p->AddLine(Point2(0, y), Point2(10, y));
+        return p;
+    }
+    // One cubic from (0, 0) to (10, 0) whose handles stand `bulge` off the chord.
+    PathShape *Cubic(float bulge)
+    {
+        auto *p = Own(new PathShape);
+        Vert a, b;
+        a.pos = Point2(0, 0);
+        a.out = Point2(3, bulge);
+        b.pos = Point2(10, 0);
+        b.in = Point2(7, bulge);
+        p->verts.append(a);
+        p->verts.append(b);
+        p->prims.append(Prim{PRIM_CUBIC, 0, 1});
+        return p;
+    }
+    // Two lines that are not joined, in one path.
+    PathShape *TwoRuns()
+    {
+        auto *p = Own(new PathShape);
+        p->AddLine(Point2(0, 0), Point2(10, 0));
+        p->AddLine(Point2(0, 5), Point2(10, 5));
+        return p;
+    }
+    BitmapShape *Bitmap() { return Own(new BitmapShape); }
+    TextShape *Text() { return Own(new TextShape); }
+    template <class T> T *Own(T *shape)
+    {
+        shapes.emplace_back(shape);
+        return shape;
+    }
+    ~Kit()
+    {
+        for (auto &s : shapes)
+            s->arrayUser = nullptr;
+    }
+    ArrayShape arrayA, arrayB;
+    std::vector<std::unique_ptr<Shape>> shapes;
+};
+
+QMap<QString, bool> States(const QVector<Shape *> &selection, bool toolReady = true)
+{
+    SelectionSummary summary;
+    AnalyseSelection(selection, summary);
+    ActionInputs inputs;
+    inputs.toolReady = toolReady;
+    inputs.canPaste = true;
+    inputs.oneWithGaps = OneShapeWithGaps(selection);
+    QMap<QString, bool> out;
+    for (const ActionState &s : SelectionActionStates(summary, inputs))
+        out.insert(QLatin1String(s.name), s.enabled);
+    return out;
+}
+
+} // namespace
+
+TEST(SelectionAnalysis, ActionStatesForATableOfSelections)
+{
+    Kit kit;
+    PathShape *locked = kit.Square(0);
+    locked->SetLocked(true);
+    PathShape *inA1 = kit.Square(20), *inA2 = kit.Square(40), *inB = kit.Square(60);
+    inA1->arrayUser = inA2->arrayUser = &kit.arrayA;
+    inB->arrayUser = &kit.arrayB;
+    const struct
+    {
+        const char *name;
+        QVector<Shape *> selection;
+        bool toolReady;
+        std::vector<std::pair<const char *, bool>> expect;
+    } cases[] = {
+        {"nothing", {}, true,
+         {{"actionCopy", false}, {"actionDelete", false}, {"actionPaste", true},
+          {"actionFrame_Selection", true}, {"actionLock_Selected_Shapes", false}}},
+        {"a locked shape", {locked}, true,
+         {{"actionCopy", true}, {"actionDelete", true}, {"actionUnlock_Selected_Shapes", true},
+          {"actionLock_Selected_Shapes", false}, {"actionFlip_Horizontal", false},
+          {"actionRotate_90_Clockwise", false}, {"actionMove_to_Page_Center", false},
+          {"actionDock_Left", false}, {"xyPosition", false}, {"xySize", false},
+          {"actionMove_Laser_to_Selection_Center", true}}},
+        {"two squares", {kit.Square(0), kit.Square(20)}, true,
+         {{"actionUnion", true}, {"actionSubtract", true}, {"actionIntersection", true},
+          {"actionGroup", true}, {"actionAlign_Left", true}, {"actionDistribute_Vertically", false},
+          {"actionWeld_Shapes", true}, {"actionCut_Shapes", true}, {"xyPosition", true}}},
+        {"a square and a bitmap", {kit.Square(0), kit.Bitmap()}, true,
+         {{"actionUnion", false}, {"actionAdjust_Image", false}, {"actionConvert_to_Bitmap", true},
+          {"actionRefresh_Image", false}}},
+        {"a bitmap", {kit.Bitmap()}, true,
+         {{"actionAdjust_Image", true}, {"actionTrace_Image", true}, {"actionOffset", false},
+          {"actionConvert_to_Bitmap", false}, {"actionRefresh_Image", true}}},
+        {"three squares", {kit.Square(0), kit.Square(20), kit.Square(40)}, true,
+         {{"actionDistribute_Vertically", true}, {"actionUnion", false}}},
+        {"tool busy", {kit.Square(0), kit.Square(20)}, false,
+         {{"actionDuplicate", false}, {"actionDelete", false}, {"actionPaste", false},
+          {"actionAlign_Left", false}, {"actionCopy", true}, {"actionLock_Selected_Shapes", true}}},
+        {"one array", {inA1, inA2}, true, {{"actionGroup", true}}},
+        {"two arrays", {inA1, inB}, true, {{"actionGroup", false}}},
+        {"open lines", {kit.Line(0), kit.Line(5)}, true,
+         {{"actionAuto_Join_selected_shapes", true}, {"actionClose_Path", true},
+          {"actionMirror_Across_Line", true}, {"actionUnion", false}}},
+        {"a line last", {kit.Square(0), kit.Line(5)}, true,
+         {{"actionMirror_Across_Line", true}, {"actionAuto_Join_selected_shapes", false}}},
+        {"a straight curve last", {kit.Square(0), kit.Cubic(0.2f)}, true, {{"actionMirror_Across_Line", true}}},
+        {"a bent curve last", {kit.Square(0), kit.Cubic(5)}, true, {{"actionMirror_Across_Line", false}}},
+        {"a text and a square", {kit.Text(), kit.Square(0)}, true,
+         {{"actionApply_Path_to_Text", true}, {"actionConvert_to_Path", true}}},
+        {"a path of two runs", {kit.TwoRuns()}, true, {{"actionWeld_Shapes", true}}},
+        {"a closed shape", {kit.Square(0)}, true,
+         {{"actionWeld_Shapes", false}, {"actionSelect_Contained_Shapes", true}, {"actionSet_First_Target_Position", true},
+          {"actionBreak_apart", true}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, bool> states = States(c.selection, c.toolReady);
+        for (const auto &e : c.expect) {
+            ASSERT_TRUE(states.contains(QLatin1String(e.first))) << e.first;
+            EXPECT_EQ(states.value(QLatin1String(e.first)), e.second) << e.first;
+        }
+    }
+}
+
+TEST(SelectionAnalysis, ClosedTreesAndCounts)
+{
+    Kit kit;
+    auto *group = kit.Own(new GroupShape);
+    group->AddChild(kit.Square(0, false), false);
+    group->AddChild(kit.Square(20, false), false);
+    EXPECT_TRUE(IsClosedShapeTree(group));
+    auto *mixed = kit.Own(new GroupShape);
+    mixed->AddChild(kit.Square(0, false), false);
+    mixed->AddChild(kit.Line(3, false), false);
+    EXPECT_FALSE(IsClosedShapeTree(mixed));
+
+    SelectionSummary s;
+    s.arrayCount = 7;
+    AnalyseSelection({}, s);
+    EXPECT_EQ(s.arrayCount, 0);
+    EXPECT_TRUE(s.noneMovable);
+    EXPECT_FALSE(s.sameArray);
+    AnalyseSelection({group, kit.Square(40)}, s);
+    EXPECT_TRUE(s.twoClosed);
+    EXPECT_TRUE(s.anyUnlockedGroup);
+    EXPECT_FALSE(s.noGroupOrBitmap);
+    EXPECT_EQ(s.movableCount, 2);
+}

@@ -1,0 +1,149 @@
+// The numeric edit bar: the selection's position, size, scale and rotation fields.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "core/base/LaserEvent.h"
+#include "core/document/CurrentProject.h"
+#include "core/prefs/Prefs.h"
+#include "core/undo/UndoNode.h"
+#include "core/undo/UndoStack.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/UITool.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/NumericFields.h"
+#include "ui/mainwindow/SelectionFields.h"
+
+#include <QAction>
+#include <QToolBar>
+
+void MainWindow::SetupNumericEdits()
+{
+    QToolBar *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbNumericEdits"));
+    bar->setWindowTitle(tr("Numeric Edits"));
+    form->tbNumericEdits = bar;
+    form->actionLock_Aspect = new QAction(this);
+    form->actionLock_Aspect->setObjectName(QStringLiteral("actionLock_Aspect"));
+    form->actionLock_Aspect->setText(tr("Lock Aspect"));
+    form->actionLock_Aspect->setCheckable(true);
+
+    xyPosition = new QXYControl(this, bar);
+    xyPosition->setObjectName(QStringLiteral("xyPosition"));
+    xyPosition->SetLabels(tr("XPos"), tr("YPos"));
+    xyPosition->SetMillimetreRange(-9000, 9000, -354, 354);
+    xySize = new QXYControl(this, bar);
+    xySize->setObjectName(QStringLiteral("xySize"));
+    xySize->SetLabels(tr("Width"), tr("Height"));
+    xySize->SetMillimetreRange(0, 20000, 0, 780);
+    xyScale = new QXYControl(this, bar);
+    xyScale->setObjectName(QStringLiteral("xyScale"));
+    xyScale->FirstEntry()->SetUnit(2);
+    xyScale->SecondEntry()->SetUnit(2);
+    xyScale->SetRange(0, 9000);
+    xyScale->SetLabels(QStringLiteral(" "), QStringLiteral(" "));
+    xyScale->SetUnitLabel(QStringLiteral("%"));
+    xyScale->SetValues(100, 100, 2);
+    owEditOrigin = new OriginWidget(bar);
+    owEditOrigin->setObjectName(QStringLiteral("owEditOrigin"));
+    owEditOrigin->setMinimumSize(50, 54);
+    neRotate = new QNumEdit(this, bar);
+    neRotate->setObjectName(QStringLiteral("neRotate"));
+    neRotate->SetLabel(tr("Rotate"));
+    neRotate->SetDecimals(2);
+    neRotate->SetRange(-360, 360);
+
+    bar->addWidget(xyPosition);
+    bar->addAction(form->actionLock_Aspect);
+    bar->addWidget(xySize);
+    bar->addWidget(xyScale);
+    bar->addWidget(owEditOrigin);
+    bar->addWidget(neRotate);
+    addToolBar(Qt::TopToolBarArea, bar);
+    for (QWidget *w : {static_cast<QWidget *>(xyPosition), static_cast<QWidget *>(xySize),
+                       static_cast<QWidget *>(xyScale), static_cast<QWidget *>(neRotate)})
+        w->setEnabled(false);
+    // Shift+Tab from the width goes back to the Y position, from the scale to the height.
+    setTabOrder(xyPosition->SecondEntry(), xySize->FirstEntry());
+    setTabOrder(xySize->SecondEntry(), xyScale->FirstEntry());
+
+    const Prefs *prefs = Prefs::Singleton();
+    owEditOrigin->SetOrigin(1, 1);
+    if (prefs) {
+        form->actionLock_Aspect->setChecked(prefs->LockAspect);
+        owEditOrigin->SetOrigin(prefs->AnchorV, prefs->AnchorH);
+    }
+    connect(owEditOrigin, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
+}
+
+bool MainWindow::ToolAllowsSelectionEdit() const
+{
+    UITool *tool = form->ewEdit->Tool();
+    return !tool || tool->AcceptsCommands();
+}
+
+SelectionFields MainWindow::CurrentSelectionFields() const
+{
+    int h = 1, v = 1;
+    owEditOrigin->GetOrigin(h, v);
+    return SelectionFields(core.Selection().Shapes(), h, v, Prefs::Singleton());
+}
+
+void MainWindow::UpdateSelectionInfo()
+{
+    if (!xyPosition)
+        return;
+    const bool allowed = ToolAllowsSelectionEdit();
+    const SelectionFields fields = CurrentSelectionFields();
+    if (!fields.IsEmpty()) {
+        const SelectionFields::Values values = fields.Current();
+        xySize->SetValues(values.width, values.height, 0);
+        xyScale->SetValues(100, 100, 2);
+        xyPosition->SetValues(values.position.x, values.position.y, 0);
+        neRotate->SetValue(0);
+    }
+    const bool editable = !fields.IsEmpty() && allowed;
+    form->actionLock_Aspect->setEnabled(editable);
+    owEditOrigin->setEnabled(editable);
+}
+
+void MainWindow::PushSelectionEdit(UndoNode *command)
+{
+    if (!command)
+        return;
+    ProgramUndoStack().Push(command);
+    SendLaserEvent(LE_SelectionGeometryChanged);
+    UpdateSelectionInfo();
+}
+
+void MainWindow::OnXYChanged(QXYControl *control, bool first, float value)
+{
+    if (!CurrentProject())
+        return;
+    const SelectionFields fields = CurrentSelectionFields();
+    const bool lock = form->actionLock_Aspect->isChecked();
+    UndoNode *command = nullptr;
+    if (control == xySize)
+        command = fields.Edit(SelectionFields::Size, first, value, lock);
+    else if (control == xyScale)
+        command = fields.Edit(SelectionFields::Scale, first, value, lock);
+    else if (control == xyPosition)
+        command = fields.Edit(SelectionFields::Position, first, value, lock);
+    PushSelectionEdit(command);
+    if (!command)
+        UpdateSelectionInfo(); // puts back what an ignored value replaced
+}
+
+void MainWindow::OnNumEditChanged(QNumEdit *edit, float value)
+{
+    if (!CurrentProject() || edit != neRotate)
+        return;
+    PushSelectionEdit(CurrentSelectionFields().Rotate(value));
+}
+
+void MainWindow::on_EditOriginChanged(int, int)
+{
+    if (core.Selection().IsEmpty())
+        return;
+    const Point2 anchor = CurrentSelectionFields().Anchor();
+    xyPosition->SetValue(anchor.x, false);
+    xyPosition->SetValue(anchor.y, true);
+}

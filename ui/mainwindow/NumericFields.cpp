@@ -1,0 +1,233 @@
+#include "ui/mainwindow/NumericFields.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+QNumEntry::QNumEntry(QWidget *parent) : QDoubleSpinBox(parent)
+{
+    setKeyboardTracking(false);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+}
+
+float QNumEntry::ValueInUnits() const
+{
+    return unit == 1 ? float(value() * 25.4) : float(value());
+}
+
+// --- QXYControl ---
+
+QXYControl::QXYControl(QXYControlChange *o, QWidget *parent) : QWidget(parent), owner(o)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    for (int i = 0; i < 2; ++i) {
+        labels[i] = new QLabel(this);
+        entries[i] = new QNumEntry(this);
+        entries[i]->setDecimals(3);
+        entries[i]->setMinimumWidth(70);
+        layout->addWidget(labels[i]);
+        layout->addWidget(entries[i]);
+        connect(entries[i], &QAbstractSpinBox::editingFinished, this, [this, i] { EntryEdited(i); });
+    }
+    unitLabel = new QLabel(QStringLiteral("mm"), this);
+    layout->addWidget(unitLabel);
+    ApplyRange();
+}
+
+void QXYControl::EntryEdited(int index)
+{
+    if (changing || !owner)
+        return;
+    QNumEntry *entry = entries[index];
+    // Leaving a field that was not changed reports nothing.
+    if (entry->text() == entry->property("shownText").toString())
+        return;
+    entry->setProperty("shownText", entry->text());
+    owner->OnXYChanged(this, index == 0, entry->ValueInUnits());
+}
+
+void QXYControl::SetValues(float a, float b, int unit)
+{
+    changing = true;
+    const float given[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        const int shown = entries[i]->Unit();
+        double v = given[i];
+        if (unit == shown || unit == 2 || shown == 2)
+            ;
+        else if (unit == 0 && shown == 1)
+            v = given[i] / 25.4;
+        else if (unit == 1 && shown == 0)
+            v = given[i] * 25.4;
+        entries[i]->setValue(v);
+        entries[i]->setProperty("shownText", entries[i]->text());
+        values[i] = given[i];
+    }
+    changing = false;
+}
+
+void QXYControl::SetValue(float value, bool second)
+{
+    changing = true;
+    QNumEntry *entry = entries[second ? 1 : 0];
+    entry->setValue(value);
+    entry->setProperty("shownText", entry->text());
+    values[second ? 1 : 0] = value;
+    changing = false;
+}
+
+void QXYControl::SetLabels(const QString &first, const QString &second)
+{
+    labels[0]->setText(first);
+    labels[1]->setText(second);
+}
+
+void QXYControl::SetUnitLabel(const QString &text)
+{
+    unitLabel->setText(text);
+}
+
+void QXYControl::SetUnits(int unit)
+{
+    changing = true;
+    for (QNumEntry *entry : entries) {
+        if (entry->Unit() == 2)
+            continue;
+        const double mm = entry->ValueInUnits();
+        entry->SetUnit(unit == 1 ? 1 : 0);
+        ApplyRange();
+        entry->setValue(unit == 1 ? mm / 25.4 : mm);
+        entry->setProperty("shownText", entry->text());
+    }
+    if (entries[0]->Unit() != 2)
+        unitLabel->setText(unit == 1 ? QStringLiteral("in") : QStringLiteral("mm"));
+    changing = false;
+}
+
+void QXYControl::SetRange(double minimum, double maximum)
+{
+    SetMillimetreRange(minimum, maximum, minimum, maximum);
+}
+
+void QXYControl::SetMillimetreRange(double minimum, double maximum, double inchMinimum,
+                                    double inchMaximum)
+{
+    mmRange[0] = minimum;
+    mmRange[1] = maximum;
+    inchRange[0] = inchMinimum;
+    inchRange[1] = inchMaximum;
+    ApplyRange();
+}
+
+void QXYControl::ApplyRange()
+{
+    const bool was = changing;
+    changing = true;
+    for (QNumEntry *entry : entries) {
+        const bool inches = entry->Unit() == 1;
+        entry->setRange(inches ? inchRange[0] : mmRange[0], inches ? inchRange[1] : mmRange[1]);
+        entry->setDecimals(inches ? 4 : 3);
+        entry->setSingleStep(inches ? 0.0625 : 1.0);
+    }
+    changing = was;
+}
+
+// --- QNumEdit ---
+
+QNumEdit::QNumEdit(QNumEditChange *o, QWidget *parent) : QWidget(parent), owner(o)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    label = new QLabel(this);
+    spin = new QDoubleSpinBox(this);
+    spin->setKeyboardTracking(false);
+    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    layout->addWidget(label);
+    layout->addWidget(spin);
+    lastText = spin->text();
+    connect(spin, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (changing || !owner || spin->text() == lastText)
+            return;
+        lastText = spin->text();
+        owner->OnNumEditChanged(this, float(spin->value()));
+    });
+}
+
+void QNumEdit::SetDecimals(int decimals)
+{
+    changing = true;
+    spin->setDecimals(decimals);
+    lastText = spin->text();
+    changing = false;
+}
+
+void QNumEdit::SetRange(double minimum, double maximum)
+{
+    changing = true;
+    spin->setRange(minimum, maximum);
+    lastText = spin->text();
+    changing = false;
+}
+
+void QNumEdit::SetValue(double value)
+{
+    if (value == spin->value())
+        return;
+    changing = true;
+    spin->setValue(value);
+    lastText = spin->text();
+    changing = false;
+}
+
+void QNumEdit::SetLabel(const QString &text)
+{
+    label->setText(text);
+}
+
+double QNumEdit::Value() const
+{
+    return spin->value();
+}
+
+// --- OriginWidget ---
+
+OriginWidget::OriginWidget(QWidget *parent) : QFrame(parent), group(new QButtonGroup(this))
+{
+    static const char *const names[9] = {"rb_UL", "rb_UM", "rb_UR", "rb_ML", "rb_MM",
+                                         "rb_MR", "rb_BL", "rb_BM", "rb_BR"};
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    for (int i = 0; i < 9; ++i) {
+        buttons[i] = new QRadioButton(this);
+        buttons[i]->setObjectName(QLatin1String(names[i]));
+        group->addButton(buttons[i], i);
+        grid->addWidget(buttons[i], i / 3, i % 3);
+    }
+    buttons[6]->setChecked(true);
+    connect(group, &QButtonGroup::idClicked, this, [this](int) {
+        int h = 0, v = 0;
+        GetOrigin(h, v);
+        emit originChanged(h, v);
+    });
+}
+
+void OriginWidget::SetOrigin(int row, int column)
+{
+    if (row < 0 || row > 2 || column < 0 || column > 2)
+        return;
+    buttons[row * 3 + column]->setChecked(true);
+}
+
+void OriginWidget::GetOrigin(int &h, int &v) const
+{
+    const int id = std::max(0, group->checkedId());
+    h = id % 3;
+    v = id / 3;
+}

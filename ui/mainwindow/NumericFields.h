@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+class QButtonGroup;
+class QLabel;
+class QNumEdit;
+class QRadioButton;
+class QXYControl;
+
+// Owners told of the user's edits (never of values set by the program).
+class QXYControlChange
+{
+public:
+    virtual ~QXYControlChange() = default;
+    // value: millimetres for distance entries, percent for percent entries.
+    virtual void OnXYChanged(QXYControl *control, bool first, float value) = 0;
+};
+
+class QNumEditChange
+{
+public:
+    virtual ~QNumEditChange() = default;
+    virtual void OnNumEditChanged(QNumEdit *edit, float value) = 0;
+};
+
+// A number field with a unit: 0 millimetres, 1 inches, 2 percent.
+class QNumEntry : public QDoubleSpinBox
+{
+public:
+    explicit QNumEntry(QWidget *parent = nullptr);
+    int Unit() const { return unit; }
+    void SetUnit(int u) { unit = u; }
+    // Millimetres or percent for the value shown.
+    float ValueInUnits() const;
+
+private:
+    int unit = 0;
+};
+
+// Two entries (X or width, Y or height) with labels and a unit text.
+class QXYControl : public QWidget
+{
+public:
+    QXYControl(QXYControlChange *owner, QWidget *parent = nullptr);
+
+    QNumEntry *FirstEntry() const { return entries[0]; }
+    QNumEntry *SecondEntry() const { return entries[1]; }
+    // Shows a and b given in unit (converted to each entry's unit); reports nothing.
+    void SetValues(float a, float b, int unit);
+    // Sets one entry as given, without conversion.
+    void SetValue(float value, bool second);
+    float Value(bool second) const { return values[second ? 1 : 0]; }
+    void SetLabels(const QString &first, const QString &second);
+    void SetUnitLabel(const QString &text);
+    // Unit 1 switches both entries to inches, otherwise millimetres, with their ranges.
+    void SetUnits(int unit);
+    void SetRange(double minimum, double maximum);
+    void SetMillimetreRange(double minimum, double maximum, double inchMinimum, double inchMaximum);
+
+private:
+    void EntryEdited(int index);
+    void ApplyRange();
+
+    QXYControlChange *owner;
+    QNumEntry *entries[2];
+    QLabel *labels[2];
+    QLabel *unitLabel;
+    float values[2] = {0.0f, 0.0f};
+    double mmRange[2] = {-9000, 9000};
+    double inchRange[2] = {-354, 354};
+    bool changing = false;
+};
+
+// A labelled spin box (the rotate field).
+class QNumEdit : public QWidget
+{
+public:
+    QNumEdit(QNumEditChange *owner, QWidget *parent = nullptr);
+
+    void SetDecimals(int decimals);
+    void SetRange(double minimum, double maximum);
+    void SetValue(double value);
+    void SetLabel(const QString &text);
+    double Value() const;
+    QDoubleSpinBox *SpinBox() const { return spin; }
+
+private:
+    QNumEditChange *owner;
+    QDoubleSpinBox *spin;
+    QLabel *label;
+    QString lastText;
+    bool changing = false;
+};
+
+// The nine-point anchor picker ("rb_UL" ... "rb_BR" in a 3 x 3 grid).
+class OriginWidget : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit OriginWidget(QWidget *parent = nullptr);
+    // row 0 top .. 2 bottom, column 0 left .. 2 right.
+    void SetOrigin(int row, int column);
+    // Horizontal and vertical anchor in the codes of Rect2::AnchorPoint.
+    void GetOrigin(int &h, int &v) const;
+
+signals:
+    void originChanged(int h, int v);
+
+private:
+    QButtonGroup *group;
+    QRadioButton *buttons[9];
+};

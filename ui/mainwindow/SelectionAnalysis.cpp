@@ -1,0 +1,247 @@
+#include "ui/mainwindow/SelectionAnalysis.h"
+
+#include "core/geometry/CubicBezier.h"
+#include "core/geometry/Distance.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/Shape.h"
+
+#include <set>
+
+namespace {
+
+bool IsTextOnPath(const Shape *s)
+{
+    return s->Type() == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked);
+}
+
+bool IsMovable(const Shape *s)
+{
+    return !s->IsLocked() && !IsTextOnPath(s);
+}
+
+bool IsOpenPath(Shape *s)
+{
+    return s->Type() == Shape::Type_Path && !s->IsClosed();
+}
+
+bool IsBitmap(const Shape *s)
+{
+    return s->Type() == Shape::Type_Bitmap;
+}
+
+// A path of two vertices and one prim: its single prim, else null.
+const Prim *SinglePrim(Shape *s)
+{
+    if (s->Type() != Shape::Type_Path)
+        return nullptr;
+    auto *path = static_cast<PathShape *>(s);
+    if (path->verts.size() != 2 || path->prims.size() != 1)
+        return nullptr;
+    return &path->prims[0];
+}
+
+bool IsStraightCubic(Shape *s)
+{
+    const Prim *prim = SinglePrim(s);
+    if (!prim || prim->kind != PRIM_CUBIC)
+        return false;
+    auto *path = static_cast<PathShape *>(s);
+    const XForm xf = s->FullTransform();
+    const CubicBezier local = PrimCubic(path->verts[prim->start], path->verts[prim->end]);
+    const CubicBezier c(xf.Map(local.p0), xf.Map(local.c1), xf.Map(local.c2), xf.Map(local.p3));
+    for (float t : {0.25f, 0.5f, 0.75f}) {
+        const Point2 p = CubicBezier::SplitAt(c, t)[3];
+        if (PointLineDistance(p, c.p0, c.p3) > 0.25f)
+            return false;
+    }
+    return true;
+}
+
+bool HasOutline(Shape *s)
+{
+    return s->OutlinePath() != nullptr;
+}
+
+bool CanTakePartInWeld(Shape *s)
+{
+    return !IsBitmap(s) && !s->IsGroup() && HasOutline(s);
+}
+
+bool TextAndPath(const QVector<Shape *> &sel)
+{
+    if (sel.size() != 2)
+        return false;
+    Shape *text = sel.first();
+    Shape *path = sel.last();
+    Shape *last = sel.last();
+    if (last->Type() == Shape::Type_Text && !last->IsLocked() && !IsTextOnPath(last)) {
+        text = last;
+        path = sel.first();
+    }
+    if (text->Type() != Shape::Type_Text || !path)
+        return false;
+    const int t = path->Type();
+    if (t == Shape::Type_Group || t == Shape::Type_Bitmap || t == Shape::Type_Text)
+        return false;
+    return !(path->editFlags & Shape::Edit_Linked) && HasOutline(path);
+}
+
+} // namespace
+
+bool IsClosedShapeTree(Shape *shape)
+{
+    if (!shape)
+        return false;
+    if (shape->IsGroup()) {
+        for (MinNode *n = static_cast<GroupShape *>(shape)->children.head; n; n = n->next)
+            if (!IsClosedShapeTree(static_cast<Shape *>(n)))
+                return false;
+        return true;
+    }
+    PathShape *outline = shape->OutlinePath();
+    return outline && outline->IsClosed();
+}
+
+bool OneShapeWithGaps(const QVector<Shape *> &selection)
+{
+    if (selection.size() != 1 || !selection.first())
+        return false;
+    PathShape *outline = selection.first()->OutlinePath();
+    return outline && outline->HasGaps();
+}
+
+void AnalyseSelection(const QVector<Shape *> &sel, SelectionSummary &s)
+{
+    s = SelectionSummary();
+    const int n = sel.size();
+    s.anySelected = n > 0;
+    s.severalSelected = n >= 2;
+    s.twoSelected = n == 2;
+    s.threeOrMore = n >= 3;
+    if (n > 0) {
+        const Prim *prim = SinglePrim(sel.last());
+        s.lastIsLine = prim && prim->kind == PRIM_LINE;
+        s.lastIsStraightCurve = IsStraightCubic(sel.last());
+    }
+
+    std::set<const Shape *> owners;
+    s.sameArray = n > 0;
+    s.noneMovable = true;
+    s.noGroupOrBitmap = true;
+    s.allBitmaps = n > 0;
+    s.allWeldable = true;
+    int openPaths = 0;
+    for (Shape *shape : sel) {
+        if (shape->arrayUser)
+            owners.insert(reinterpret_cast<const Shape *>(shape->arrayUser));
+        if (!shape->arrayUser || shape->arrayUser != sel.first()->arrayUser)
+            s.sameArray = false;
+        const bool movable = IsMovable(shape);
+        s.noneMovable = s.noneMovable && !movable;
+        s.movableCount += movable ? 1 : 0;
+        s.anyLocked = s.anyLocked || shape->IsLocked();
+        s.anyUnlocked = s.anyUnlocked || !shape->IsLocked();
+        const bool bitmap = IsBitmap(shape);
+        const bool group = shape->IsGroup();
+        s.anyBitmap = s.anyBitmap || bitmap;
+        s.anyNonBitmap = s.anyNonBitmap || !bitmap;
+        s.allBitmaps = s.allBitmaps && bitmap;
+        s.noGroupOrBitmap = s.noGroupOrBitmap && !group && !bitmap;
+        s.anyUnlockedGroup = s.anyUnlockedGroup || (group && !shape->IsLocked());
+        s.anyConvertible = s.anyConvertible
+                           || (!shape->IsLocked() && !group && !bitmap && shape->Type() != Shape::Type_Path);
+        if (!shape->IsLocked() && IsOpenPath(shape))
+            ++openPaths;
+        s.allWeldable = s.allWeldable && CanTakePartInWeld(shape);
+    }
+    s.arrayCount = int(owners.size());
+    s.anyOpenPath = openPaths > 0;
+    s.severalOpenPaths = openPaths >= 2;
+    s.textAndPath = TextAndPath(sel);
+    s.lastHasOutline = n == 2 && HasOutline(sel.last());
+
+    s.twoClosed = n == 2;
+    for (Shape *shape : sel)
+        s.twoClosed = s.twoClosed && !IsBitmap(shape) && IsClosedShapeTree(shape);
+    s.lastClosedOfSeveral = n >= 2 && HasOutline(sel.last()) && sel.last()->IsClosed();
+    s.oneClosedShape = n == 1 && !sel.first()->IsGroup() && !IsBitmap(sel.first())
+                       && sel.first()->IsClosed();
+}
+
+QVector<ActionState> SelectionActionStates(const SelectionSummary &s, const ActionInputs &in)
+{
+    const bool t = in.toolReady;
+    const bool any = s.anySelected;
+    const bool moves = any && !s.noneMovable && t;
+    const bool one = any && !s.severalSelected;
+    QVector<ActionState> out;
+    auto set = [&out](std::initializer_list<const char *> names, bool on) {
+        for (const char *name : names)
+            out.push_back({name, on});
+    };
+    set({"actionCopy"}, any);
+    set({"actionDuplicate", "actionCut", "actionDelete"}, any && t);
+    set({"actionPaste", "actionPaste_in_place"}, in.canPaste && t);
+    set({"actionPush_backward_in_draw_order", "actionPush_forward_in_draw_order",
+         "actionPush_to_front", "actionPush_to_back"},
+        any && t);
+    set({"actionGroup"}, s.severalSelected && s.movableCount >= 2 && (s.sameArray || s.arrayCount == 0) && t);
+    set({"actionClose_Path", "actionClose_selected_shapes_with_tolerance"}, s.anyOpenPath && t);
+    set({"actionAuto_Join_selected_shapes"}, s.severalOpenPaths && t);
+    set({"actionUngroup"}, s.anyUnlockedGroup && t);
+    set({"actionConvert_to_Path"}, s.anyConvertible && t);
+    set({"actionConvert_to_Bitmap"}, s.anyNonBitmap && t);
+    set({"actionBreak_apart"}, s.noGroupOrBitmap && s.movableCount > 0 && t);
+    set({"actionApply_Path_to_Text"}, s.textAndPath && t);
+    set({"actionApply_Crop_Path_to_Image"}, in.canApplyCrop && t);
+    set({"actionCopy_Along_Path"}, s.lastHasOutline && t);
+    set({"actionRefresh_Image", "actionReplace_Image", "actionReplace_Image_To_Fit"}, s.allBitmaps && t);
+    set({"xyPosition", "xySize", "xyScale", "neRotate"}, moves);
+    set({"actionFrame_Selection"}, true);
+    set({"actionFlip_Horizontal", "actionFlip_Vertical", "actionRotate_90_Clockwise",
+         "actionRotate_90_Counter_Clockwise"},
+        moves);
+    set({"actionMirror_Across_Line"}, s.severalSelected && (s.lastIsLine || s.lastIsStraightCurve) && t);
+    set({"actionTwo_Point_Rotate_Scale"}, moves);
+    set({"actionAlignment_Tools", "actionAlign_Centers", "actionAlign_Bottom", "actionAlign_Top",
+         "actionAlign_Left", "actionAlign_Right", "actionAlign_Horizontal_Centers",
+         "actionAlign_Vertical_Centers", "actionAlign_Vertically", "actionAlign_Horizontally"},
+        s.severalSelected && t);
+    set({"actionDistribute_Vertically", "actionDistribute_Horizontally",
+         "actionDistribute_Horizontal_Centered", "actionDistribute_Horizontal_Spaced",
+         "actionDistribute_Vertical_Centered", "actionDistribute_Vertical_Spaced"},
+        s.threeOrMore && t);
+    set({"actionMove_H_Together", "actionMove_V_Together", "actionMake_same_width",
+         "actionMake_same_height"},
+        s.severalSelected && !s.noneMovable && t);
+    set({"actionMove_Selection", "actionMove_to_Lower_Left", "actionMove_to_Lower_Right",
+         "actionMove_to_Upper_Left", "actionMove_to_Upper_Right", "actionMove_to_Left",
+         "actionMove_to_Right", "actionMove_to_Top", "actionMove_to_Bottom",
+         "actionMove_to_Page_Center", "actionMove_to_Laser_Position"},
+        moves);
+    set({"actionMove_Laser_to_Selection_Center", "actionMove_Laser_to_Top_of_Selection",
+         "actionMove_Laser_to_Bottom_of_Selection", "actionMove_Laser_to_Left_of_Selection",
+         "actionMove_Laser_to_Right_of_Selection", "actionMove_Laser_to_Lower_Left_of_Selection",
+         "actionMove_Laser_to_Upper_Left_of_Selection", "actionMove_Laser_to_Lower_Right_of_Selection",
+         "actionMove_Laser_to_Upper_Right_of_Selection"},
+        any);
+    set({"actionDock_Left", "actionDock_Right", "actionDock_Up", "actionDock_Down"}, moves);
+    set({"actionGrid_Array", "actionCircularArray"}, any && t);
+    set({"actionOffset"}, any && !s.allBitmaps && t);
+    set({"actionSet_First_Target_Position", "actionSet_Second_Target_Position"}, one && t);
+    set({"actionResize_Slots"}, moves && !s.allBitmaps);
+    set({"actionWeld_Shapes"}, ((s.allWeldable && s.severalSelected) || (one && in.oneWithGaps)) && t);
+    set({"actionCut_Shapes"}, s.lastClosedOfSeveral && t);
+    set({"actionLock_Selected_Shapes"}, s.anyUnlocked);
+    set({"actionUnlock_Selected_Shapes"}, s.anyLocked);
+    set({"actionBoolean_Tools", "actionUnion", "actionSubtract", "actionIntersection"}, s.twoClosed && t);
+    set({"actionWarp_Selection", "actionDeform_Selection"}, any && t);
+    set({"actionTrace_Image", "actionSave_Processed_Bitmap"}, one && s.allBitmaps && t);
+    set({"actionRubber_band_outline_from_selection"}, any && t);
+    set({"actionSelect_layer_vectors"}, in.layerSelected && t);
+    set({"actionSelect_Contained_Shapes"}, s.oneClosedShape && t);
+    set({"actionAdjust_Image"}, s.anyBitmap && one && t);
+    set({"actionSelect_shapes_smaller_than_selected"}, one && t);
+    return out;
+}
