@@ -1,5 +1,7 @@
 #include "laser/dsp/DspFrame.h"
 
+#include "CoreGui/laser/Protocol.h"
+
 namespace DspFrame {
 
 QVector<Point2> Prepare(const QVector<Point2> &outline, const Point2 &offset, const Point2 &head)
@@ -36,6 +38,18 @@ int JogSlot(char axis)
     case 'A': return 3;
     default: return -1;
     }
+}
+
+bool AbsoluteTarget(Protocol &device, bool absolute, float &x, float &y)
+{
+    if (absolute)
+        return true;
+    float cx = 0.0f, cy = 0.0f;
+    if (!device.GetPositionXY(cx, cy))
+        return false;
+    x += cx;
+    y += cy;
+    return true;
 }
 
 } // namespace DspFrame

@@ -1,5 +1,6 @@
 #include "laser/dsp/DspJobCommon.h"
 
+#include "CoreGui/laser/JobOptions.h"
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
@@ -240,6 +241,40 @@ std::vector<OvercutStep> Overcut(const PathShape *path, float overcutMm, Point2 
         }
     }
     return steps;
+}
+
+void WalkPath(PathShape *path, const SubLayer &m, const JobOptions &options, int shape,
+              bool variable, const PathMoves &moves)
+{
+    const auto &prims = path->prims;
+    const auto &verts = path->verts;
+    bool haveLast = false;
+    Point2 last;
+    for (int k = 0; k < m.numPasses; ++k) {
+        const int from = PassStart(options.resume, options.resumeShape, options.resumePass,
+                                   options.resumePrimitives, shape, k);
+        if (from < 0)
+            continue;
+        for (int j = from; j < prims.size(); ++j) {
+            const Vert &a = verts[prims[j].start];
+            const Vert &b = verts[prims[j].end];
+            if (!haveLast || !(a.pos == last))
+                moves.jump(a, b, k, j);
+            if (variable && !(a.pos == b.pos))
+                moves.power(b);
+            moves.cut(b.pos);
+            last = b.pos;
+            haveLast = true;
+        }
+    }
+    if (m.overcut > 0.0f && path->IsClosed()) {
+        Point2 at = haveLast ? last : verts[prims[0].start].pos;
+        for (const OvercutStep &step : Overcut(path, m.overcut, at)) {
+            if (step.travel)
+                moves.overcutTravel(step.start);
+            moves.cut(step.end);
+        }
+    }
 }
 
 } // namespace DspJob

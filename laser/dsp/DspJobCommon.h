@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QtGlobal>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -15,6 +16,8 @@ class DeviceProfile;
 class CutSetting;
 class PathShape;
 class Shape;
+struct JobOptions;
+struct SubLayer;
 struct Vert;
 
 // What the three DSP job encoders read from a plan the same way.
@@ -92,5 +95,21 @@ struct OvercutStep
 // round the path from primitive 0, each step measured from its primitive's start vertex;
 // `at` is where the head stands and is moved on. A path of no length stops after one round.
 std::vector<OvercutStep> Overcut(const PathShape *path, float overcutMm, Point2 &at);
+
+// What a TopWisdom or Trocen encoder writes while a path is walked.
+struct PathMoves
+{
+    // The travel to a before a cut to b, in pass k at primitive j.
+    std::function<void(const Vert &a, const Vert &b, int k, int j)> jump;
+    // The power before a cut of some length to b (variable-power paths only).
+    std::function<void(const Vert &b)> power;
+    std::function<void(const Point2 &to)> cut;
+    // The travel to an overcut step that does not start where the head is.
+    std::function<void(const Point2 &to)> overcutTravel;
+};
+// The passes of output shape `shape` (from the resume point), then its overcut when closed;
+// the path has primitives and vertices.
+void WalkPath(PathShape *path, const SubLayer &m, const JobOptions &options, int shape,
+              bool variable, const PathMoves &moves);
 
 } // namespace DspJob

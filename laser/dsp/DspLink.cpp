@@ -4,6 +4,7 @@
 #include "CoreGui/laser/Connection_LibUSB.h"
 #include "CoreGui/laser/Connection_Serial.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -100,6 +101,21 @@ bool IsAck(const QByteArray &reply, quint16 ack)
 {
     return reply.size() >= 4 && reply.at(0) == '\0' && reply.at(1) == '\0'
         && quint16(quint8(reply.at(2)) << 8 | quint8(reply.at(3))) == ack;
+}
+
+bool SendUntilAcked(Connection *link, const QByteArray &packet, QByteArray &reply,
+                    quint16 keyWord, int attempts, const std::function<bool()> &readReply)
+{
+    DiscardInput(link);
+    const quint16 ack = AckWord(packet, keyWord);
+    for (int a = 0; a < attempts; ++a) {
+        if (link->Write(packet) != packet.size())
+            continue;
+        if (readReply() && IsAck(reply, ack))
+            return true;
+        qDebug() << "Comm received a non-ack - bad";
+    }
+    return false;
 }
 
 } // namespace DspLink

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class Connection;
@@ -36,5 +37,9 @@ bool ReadReply(Connection *link, QByteArray &reply, int expected, int timeoutMs)
 quint16 AckWord(const QByteArray &packet, quint16 keyWord);
 // A reply that starts 00 00 and the acknowledgment word.
 bool IsAck(const QByteArray &reply, quint16 ack);
+// The TopWisdom and Trocen UDP send: drops waiting input, then writes the packet up to
+// attempts times until readReply fills reply with its acknowledgment.
+bool SendUntilAcked(Connection *link, const QByteArray &packet, QByteArray &reply,
+                    quint16 keyWord, int attempts, const std::function<bool()> &readReply);
 
 } // namespace DspLink

@@ -78,6 +78,24 @@ bool MotionLimits(const MachineSettingValues &values, MotionSimParams &params);
 // gives false.
 bool WriteList(Protocol *protocol, const DspSettingsSpec &spec, const MachineSettingValues &values,
                RegisterValueList &out);
+// A device's setting registers read and named by spec; false when the read fails.
+template <class Device>
+bool ReadValues(Device &device, const DspSettingsSpec &spec, MachineSettingValues &values)
+{
+    RegisterValueList registers;
+    if (!device.ReadSettingRegisters(registers))
+        return false;
+    values.clear();
+    spec.ToValues(registers, values);
+    return true;
+}
+// The values written to a device's setting registers (see WriteList).
+template <class Device>
+bool WriteValues(Device &device, const DspSettingsSpec &spec, const MachineSettingValues &values)
+{
+    RegisterValueList registers;
+    return WriteList(&device, spec, values, registers) && device.WriteSettingRegisters(registers);
+}
 // The 9-byte records <tag> 01 <address> <value> of a batched register reply, from offset on.
 void ParseRecords(const QByteArray &reply, int offset, quint8 tag, RegisterValueList &out);
 // Asks each register with <tag> 00 <address>, after the packet's head bytes.

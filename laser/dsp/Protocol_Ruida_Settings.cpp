@@ -198,12 +198,7 @@ bool Protocol_Ruida::ReadSettingRegisters(RegisterValueList &registers)
 
 bool Protocol_Ruida::ReadMachineSettings(MachineSettingValues &values)
 {
-    RegisterValueList registers;
-    if (!ReadSettingRegisters(registers))
-        return false;
-    values.clear();
-    RuidaSpec(modelIndex).ToValues(registers, values);
-    return true;
+    return DspSettings::ReadValues(*this, RuidaSpec(modelIndex), values);
 }
 
 bool Protocol_Ruida::WriteSettingRegisters(const RegisterValueList &registers)
@@ -225,9 +220,7 @@ bool Protocol_Ruida::WriteSettingRegisters(const RegisterValueList &registers)
 
 bool Protocol_Ruida::WriteMachineSettings(const MachineSettingValues &values)
 {
-    RegisterValueList registers;
-    return DspSettings::WriteList(this, RuidaSpec(modelIndex), values, registers)
-        && WriteSettingRegisters(registers);
+    return DspSettings::WriteValues(*this, RuidaSpec(modelIndex), values);
 }
 
 bool Protocol_Ruida::GetMotionParams(MotionSimParams &params)

@@ -143,44 +143,25 @@ void Protocol_Topwisdom::BuildJob(CutPlan *plan, const JobOptions &options, QByt
             continue;
         const bool variable = raster && DspJob::HasVariablePower(path);
         lastRasterPower = -1;
-        bool haveLast = false;
-        Point2 last;
-        for (int k = 0; k < m.numPasses; ++k) {
-            const int from = DspJob::PassStart(options.resume, options.resumeShape,
-                                               options.resumePass, options.resumePrimitives, i, k);
-            if (from < 0)
-                continue;
-            for (int j = from; j < prims.size(); ++j) {
-                const Vert &a = verts[prims[j].start];
-                const Vert &b = verts[prims[j].end];
-                if (!haveLast || !(a.pos == last)) {
-                    WriteTravel(a.pos, out);
-                    if (!raster || (j == 0 && k == 0))
-                        AppendBytes(out, {0x82, 0x00, 0x00});
-                }
-                if (variable && !(a.pos == b.pos)) {
-                    const qint32 v = DspRound(DspJob::PowerScale(b) * 16383.0f);
-                    if (quint16(v) != quint16(lastRasterPower)) {
-                        AppendBytes(out, {0xC1});
-                        PutNumber2(out, v);
-                        AppendBytes(out, {0xC2});
-                        PutNumber2(out, v);
-                        lastRasterPower = v;
-                    }
-                }
-                WriteMove(true, b.pos, out);
-                last = b.pos;
-                haveLast = true;
+        DspJob::PathMoves moves;
+        moves.jump = [&](const Vert &from, const Vert &, int k, int j) {
+            WriteTravel(from.pos, out);
+            if (!raster || (j == 0 && k == 0))
+                AppendBytes(out, {0x82, 0x00, 0x00});
+        };
+        moves.power = [&](const Vert &to) {
+            const qint32 v = DspRound(DspJob::PowerScale(to) * 16383.0f);
+            if (quint16(v) != quint16(lastRasterPower)) {
+                AppendBytes(out, {0xC1});
+                PutNumber2(out, v);
+                AppendBytes(out, {0xC2});
+                PutNumber2(out, v);
+                lastRasterPower = v;
             }
-        }
-        if (m.overcut > 0.0f && path->IsClosed()) {
-            Point2 at = haveLast ? last : verts[prims[0].start].pos;
-            for (const DspJob::OvercutStep &step : DspJob::Overcut(path, m.overcut, at)) {
-                if (step.travel)
-                    WriteTravel(step.start, out);
-                WriteMove(true, step.end, out);
-            }
-        }
+        };
+        moves.cut = [&](const Point2 &to) { WriteMove(true, to, out); };
+        moves.overcutTravel = [&](const Point2 &to) { WriteTravel(to, out); };
+        DspJob::WalkPath(path, m, options, i, variable, moves);
     }
     AppendBytes(out, {0xE0, 0x00, 0xD0});
 }

@@ -63,13 +63,8 @@ bool Protocol_Topwisdom::MoveAxis(bool xAxis, float value, float speed, float po
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
     float tx = xAxis ? value : 0.0f, ty = xAxis ? 0.0f : value;
-    if (!absolute) {
-        float cx = 0.0f, cy = 0.0f;
-        if (!GetPositionXY(cx, cy))
-            return false;
-        tx += cx;
-        ty += cy;
-    }
+    if (!DspFrame::AbsoluteTarget(*this, absolute, tx, ty))
+        return false;
     return MoveTo(tx, ty, speed, power, true);
 }
 
@@ -86,13 +81,8 @@ bool Protocol_Topwisdom::MoveY(float y, float speed, float power, bool absolute)
 bool Protocol_Topwisdom::MoveTo(float x, float y, float speed, float, bool absolute)
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    if (!absolute) {
-        float cx = 0.0f, cy = 0.0f;
-        if (!GetPositionXY(cx, cy))
-            return false;
-        x += cx;
-        y += cy;
-    }
+    if (!DspFrame::AbsoluteTarget(*this, absolute, x, y))
+        return false;
     QByteArray p = MovePreamble(speed);
     p.append(char(0x85));
     PutMasked(p, Um(x));

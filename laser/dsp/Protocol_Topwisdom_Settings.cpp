@@ -114,12 +114,7 @@ bool Protocol_Topwisdom::ReadSettingRegisters(RegisterValueList &registers)
 
 bool Protocol_Topwisdom::ReadMachineSettings(MachineSettingValues &values)
 {
-    RegisterValueList registers;
-    if (!ReadSettingRegisters(registers))
-        return false;
-    values.clear();
-    TopwisdomSpec().ToValues(registers, values);
-    return true;
+    return DspSettings::ReadValues(*this, TopwisdomSpec(), values);
 }
 
 bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &registers)
@@ -142,9 +137,7 @@ bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &register
 
 bool Protocol_Topwisdom::WriteMachineSettings(const MachineSettingValues &values)
 {
-    RegisterValueList registers;
-    return DspSettings::WriteList(this, TopwisdomSpec(), values, registers)
-        && WriteSettingRegisters(registers);
+    return DspSettings::WriteValues(*this, TopwisdomSpec(), values);
 }
 
 QMap<char, qint32> Protocol_Topwisdom::GetAxisStepSettings(const MachineSettingValues &values)

@@ -45,17 +45,9 @@ bool Protocol_Topwisdom::SendPacket(const QByteArray &packet, QByteArray &reply,
             return ReadReply(reply, expected, timeout * attempts);
         return true;
     }
-    DspLink::DiscardInput(connection);
     reply.clear();
-    const quint16 ack = DspLink::AckWord(packet, ackKeyWord);
-    for (int a = 0; a < attempts; ++a) {
-        if (connection->Write(packet) != packet.size())
-            continue;
-        if (ReadReply(reply, expected, timeout) && DspLink::IsAck(reply, ack))
-            return true;
-        qDebug() << "Comm received a non-ack - bad";
-    }
-    return false;
+    return DspLink::SendUntilAcked(connection, packet, reply, ackKeyWord, attempts,
+                                   [&] { return ReadReply(reply, expected, timeout); });
 }
 
 bool Protocol_Topwisdom::SendCodeByte(quint8 code)

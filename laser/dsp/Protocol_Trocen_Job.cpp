@@ -165,8 +165,7 @@ void Protocol_Trocen::BuildJob(CutPlan *plan, const JobOptions &options, QByteAr
             continue;
         const bool variable = raster && DspJob::HasVariablePower(path);
         lastRasterPower = -1;
-        bool haveLast = false, moved = false;
-        Point2 last;
+        bool moved = false;
         auto travel = [&](const Point2 &to) {
             if (clone && moved)
                 AppendBytes(out, {0xD6});
@@ -175,36 +174,19 @@ void Protocol_Trocen::BuildJob(CutPlan *plan, const JobOptions &options, QByteAr
                 AppendBytes(out, {0xD6});
             moved = true;
         };
-        for (int k = 0; k < m.numPasses; ++k) {
-            const int from = DspJob::PassStart(options.resume, options.resumeShape,
-                                               options.resumePass, options.resumePrimitives, i, k);
-            if (from < 0)
-                continue;
-            for (int j = from; j < prims.size(); ++j) {
-                const Vert &a = verts[prims[j].start];
-                const Vert &b = verts[prims[j].end];
-                if (!haveLast || !(a.pos == last)) {
-                    if (variable)
-                        WriteImmediatePower(DspJob::PowerScale(b), out);
-                    travel(a.pos);
-                }
-                if (variable && !(a.pos == b.pos))
-                    WriteImmediatePower(DspJob::PowerScale(b), out);
-                WriteMove(true, b.pos, out);
-                moved = true;
-                last = b.pos;
-                haveLast = true;
-            }
-        }
-        if (m.overcut > 0.0f && path->IsClosed()) {
-            Point2 at = haveLast ? last : verts[prims[0].start].pos;
-            for (const DspJob::OvercutStep &step : DspJob::Overcut(path, m.overcut, at)) {
-                if (step.travel)
-                    travel(step.start);
-                WriteMove(true, step.end, out);
-                moved = true;
-            }
-        }
+        DspJob::PathMoves moves;
+        moves.jump = [&](const Vert &from, const Vert &to, int, int) {
+            if (variable)
+                WriteImmediatePower(DspJob::PowerScale(to), out);
+            travel(from.pos);
+        };
+        moves.power = [&](const Vert &to) { WriteImmediatePower(DspJob::PowerScale(to), out); };
+        moves.cut = [&](const Point2 &to) {
+            WriteMove(true, to, out);
+            moved = true;
+        };
+        moves.overcutTravel = travel;
+        DspJob::WalkPath(path, m, options, i, variable, moves);
         if (clone && moved)
             AppendBytes(out, {0xD6});
     }

@@ -55,13 +55,8 @@ bool Protocol_Trocen::MoveAxis(bool xAxis, float value, bool absolute)
     if (!LinkOpen() || !ReadStatusWord(status) || (status & 1))
         return false;
     float tx = xAxis ? value : 0.0f, ty = xAxis ? 0.0f : value;
-    if (!absolute) {
-        float cx = 0.0f, cy = 0.0f;
-        if (!GetPositionXY(cx, cy))
-            return false;
-        tx += cx;
-        ty += cy;
-    }
+    if (!DspFrame::AbsoluteTarget(*this, absolute, tx, ty))
+        return false;
     return MoveTo(tx, ty, 0.0f, 0.0f, true);
 }
 
@@ -81,13 +76,8 @@ bool Protocol_Trocen::MoveTo(float x, float y, float, float, bool absolute)
     qint32 status = 0;
     if (!LinkOpen() || !ReadStatusWord(status))
         return false;
-    if (!absolute) {
-        float cx = 0.0f, cy = 0.0f;
-        if (!GetPositionXY(cx, cy))
-            return false;
-        x += cx;
-        y += cy;
-    }
+    if (!DspFrame::AbsoluteTarget(*this, absolute, x, y))
+        return false;
     return SendXYMove(Um(x), Um(y));
 }
 

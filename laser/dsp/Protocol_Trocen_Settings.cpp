@@ -114,12 +114,7 @@ bool Protocol_Trocen::ReadSettingRegisters(RegisterValueList &registers)
 
 bool Protocol_Trocen::ReadMachineSettings(MachineSettingValues &values)
 {
-    RegisterValueList registers;
-    if (!ReadSettingRegisters(registers))
-        return false;
-    values.clear();
-    TrocenSpec().ToValues(registers, values);
-    return true;
+    return DspSettings::ReadValues(*this, TrocenSpec(), values);
 }
 
 bool Protocol_Trocen::WriteSettingRegisters(const RegisterValueList &registers)
@@ -143,9 +138,7 @@ bool Protocol_Trocen::WriteSettingRegisters(const RegisterValueList &registers)
 
 bool Protocol_Trocen::WriteMachineSettings(const MachineSettingValues &values)
 {
-    RegisterValueList registers;
-    return DspSettings::WriteList(this, TrocenSpec(), values, registers)
-        && WriteSettingRegisters(registers);
+    return DspSettings::WriteValues(*this, TrocenSpec(), values);
 }
 
 bool Protocol_Trocen::GetMotionParams(MotionSimParams &params)

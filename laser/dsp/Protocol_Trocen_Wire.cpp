@@ -51,18 +51,10 @@ bool Protocol_Trocen::SendPacket(const QByteArray &packet, QByteArray &reply, in
             return ReadReply(reply, expected - 4, 500);
         return true;
     }
-    DspLink::DiscardInput(connection);
     const int timeout = longOperation ? networkTimeout : 1000;
     const int attempts = longOperation ? 2 : 1;
-    const quint16 ack = DspLink::AckWord(packet, ackKeyWord);
-    for (int a = 0; a < attempts; ++a) {
-        if (connection->Write(packet) != packet.size())
-            continue;
-        if (ReadReply(reply, expected, timeout) && DspLink::IsAck(reply, ack))
-            return true;
-        qDebug() << "Comm received a non-ack - bad";
-    }
-    return false;
+    return DspLink::SendUntilAcked(connection, packet, reply, ackKeyWord, attempts,
+                                   [&] { return ReadReply(reply, expected, timeout); });
 }
 
 bool Protocol_Trocen::SendScrambled(QByteArray &packet)
