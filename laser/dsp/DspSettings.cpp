@@ -36,11 +36,11 @@ bool MotionLimits(const MachineSettingValues &v, MotionSimParams &params)
     return true;
 }
 
-bool WriteList(Protocol *protocol, const DspSettingsSpec &spec, const MachineSettingValues &values,
+bool WriteList(Protocol *protocol, const DspSettingsLayout &layout, const MachineSettingValues &values,
                RegisterValueList &out)
 {
     QString error;
-    if (spec.ToRegisters(values, out, error))
+    if (layout.ToRegisters(values, out, error))
         return true;
     protocol->PostMessage(error, 0);
     return false;
@@ -70,7 +70,7 @@ void AppendReads(QByteArray &packet, quint8 tag, const QVector<quint16> &registe
 
 } // namespace DspSettings
 
-void DspSettingsSpec::Heading(qint32 id, const char *label)
+void DspSettingsLayout::Heading(qint32 id, const char *label)
 {
     MachineSettingDef d;
     d.id = id;
@@ -79,7 +79,7 @@ void DspSettingsSpec::Heading(qint32 id, const char *label)
     table.append(d);
 }
 
-void DspSettingsSpec::Real(quint16 reg, const char *label, double minimum, double maximum,
+void DspSettingsLayout::Real(quint16 reg, const char *label, double minimum, double maximum,
                            int decimals, double scale)
 {
     MachineSettingDef d;
@@ -93,7 +93,7 @@ void DspSettingsSpec::Real(quint16 reg, const char *label, double minimum, doubl
     scales.insert(reg, {scale, false, 0});
 }
 
-void DspSettingsSpec::Whole(quint16 reg, const char *label, double minimum, double maximum,
+void DspSettingsLayout::Whole(quint16 reg, const char *label, double minimum, double maximum,
                             double scale)
 {
     MachineSettingDef d;
@@ -106,7 +106,7 @@ void DspSettingsSpec::Whole(quint16 reg, const char *label, double minimum, doub
     scales.insert(reg, {scale, scale == 1.0, 0});
 }
 
-void DspSettingsSpec::OnOff(quint16 reg, qint32 selector, const QString &label, FieldKind kind,
+void DspSettingsLayout::OnOff(quint16 reg, qint32 selector, const QString &label, FieldKind kind,
                             int shift)
 {
     MachineSettingDef d;
@@ -117,7 +117,7 @@ void DspSettingsSpec::OnOff(quint16 reg, qint32 selector, const QString &label, 
     HiddenField(reg, selector, kind, shift);
 }
 
-void DspSettingsSpec::Choice(quint16 reg, qint32 selector, const QString &label,
+void DspSettingsLayout::Choice(quint16 reg, qint32 selector, const QString &label,
                              const QVector<MachineSettingChoice> &choices, FieldKind kind,
                              int shift)
 {
@@ -130,13 +130,13 @@ void DspSettingsSpec::Choice(quint16 reg, qint32 selector, const QString &label,
     HiddenField(reg, selector, kind, shift);
 }
 
-void DspSettingsSpec::HiddenField(quint16 reg, qint32 selector, FieldKind kind, int shift)
+void DspSettingsLayout::HiddenField(quint16 reg, qint32 selector, FieldKind kind, int shift)
 {
     if (!FindField(reg, selector))
         fields.append({reg, selector, kind, shift});
 }
 
-void DspSettingsSpec::ShiftedWhole(quint16 reg, const char *label,
+void DspSettingsLayout::ShiftedWhole(quint16 reg, const char *label,
                                    const QVector<MachineSettingChoice> &choices, int shift)
 {
     MachineSettingDef d;
@@ -148,7 +148,7 @@ void DspSettingsSpec::ShiftedWhole(quint16 reg, const char *label,
     scales.insert(reg, {1.0, true, shift});
 }
 
-const DspSettingsSpec::Field *DspSettingsSpec::FindField(quint16 reg, qint32 selector) const
+const DspSettingsLayout::Field *DspSettingsLayout::FindField(quint16 reg, qint32 selector) const
 {
     for (const Field &f : fields)
         if (f.reg == reg && f.selector == selector)
@@ -156,7 +156,7 @@ const DspSettingsSpec::Field *DspSettingsSpec::FindField(quint16 reg, qint32 sel
     return nullptr;
 }
 
-void DspSettingsSpec::ToValues(const RegisterValueList &registers,
+void DspSettingsLayout::ToValues(const RegisterValueList &registers,
                                MachineSettingValues &values) const
 {
     for (const auto &pair : registers) {
@@ -189,7 +189,7 @@ void DspSettingsSpec::ToValues(const RegisterValueList &registers,
     }
 }
 
-bool DspSettingsSpec::ToRegisters(const MachineSettingValues &values, RegisterValueList &out,
+bool DspSettingsLayout::ToRegisters(const MachineSettingValues &values, RegisterValueList &out,
                                   QString &error) const
 {
     out.clear();

@@ -12,7 +12,7 @@ using RegisterValueList = QVector<QPair<quint16, qint32>>;
 
 // A controller kind's settings: the rows the editor shows and how each row maps onto the
 // registers. Whole-register rows scale the register; word registers carry fields.
-class DspSettingsSpec
+class DspSettingsLayout
 {
 public:
     enum FieldKind { Bit, BitChoice, Shifted, Masked, AxisIndex };
@@ -76,25 +76,25 @@ namespace DspSettings {
 bool MotionLimits(const MachineSettingValues &values, MotionSimParams &params);
 // The write list of the values; a value that cannot be written posts its reason and
 // gives false.
-bool WriteList(Protocol *protocol, const DspSettingsSpec &spec, const MachineSettingValues &values,
+bool WriteList(Protocol *protocol, const DspSettingsLayout &layout, const MachineSettingValues &values,
                RegisterValueList &out);
-// A device's setting registers read and named by spec; false when the read fails.
+// A device's setting registers read and named by layout; false when the read fails.
 template <class Device>
-bool ReadValues(Device &device, const DspSettingsSpec &spec, MachineSettingValues &values)
+bool ReadValues(Device &device, const DspSettingsLayout &layout, MachineSettingValues &values)
 {
     RegisterValueList registers;
     if (!device.ReadSettingRegisters(registers))
         return false;
     values.clear();
-    spec.ToValues(registers, values);
+    layout.ToValues(registers, values);
     return true;
 }
 // The values written to a device's setting registers (see WriteList).
 template <class Device>
-bool WriteValues(Device &device, const DspSettingsSpec &spec, const MachineSettingValues &values)
+bool WriteValues(Device &device, const DspSettingsLayout &layout, const MachineSettingValues &values)
 {
     RegisterValueList registers;
-    return WriteList(&device, spec, values, registers) && device.WriteSettingRegisters(registers);
+    return WriteList(&device, layout, values, registers) && device.WriteSettingRegisters(registers);
 }
 // The 9-byte records <tag> 01 <address> <value> of a batched register reply, from offset on.
 void ParseRecords(const QByteArray &reply, int offset, quint8 tag, RegisterValueList &out);

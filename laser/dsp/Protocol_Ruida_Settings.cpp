@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kSettleMs = 150;
-using S = DspSettingsSpec;
+using S = DspSettingsLayout;
 
 QString T(const char *text)
 {
@@ -30,7 +30,7 @@ bool WideModel(int model)
     }
 }
 
-DspSettingsSpec RuidaSpec(int model)
+DspSettingsLayout RuidaLayout(int model)
 {
     const bool m = WideModel(model);
     S s;
@@ -172,7 +172,7 @@ QVector<quint16> RuidaSettingRegisters(int model)
 
 void Protocol_Ruida::GetMachineSettingsTable(MachineSettingTable &table)
 {
-    table = RuidaSpec(modelIndex).table;
+    table = RuidaLayout(modelIndex).table;
 }
 
 bool Protocol_Ruida::ReadSettingRegisters(RegisterValueList &registers)
@@ -198,7 +198,7 @@ bool Protocol_Ruida::ReadSettingRegisters(RegisterValueList &registers)
 
 bool Protocol_Ruida::ReadMachineSettings(MachineSettingValues &values)
 {
-    return DspSettings::ReadValues(*this, RuidaSpec(modelIndex), values);
+    return DspSettings::ReadValues(*this, RuidaLayout(modelIndex), values);
 }
 
 bool Protocol_Ruida::WriteSettingRegisters(const RegisterValueList &registers)
@@ -220,7 +220,7 @@ bool Protocol_Ruida::WriteSettingRegisters(const RegisterValueList &registers)
 
 bool Protocol_Ruida::WriteMachineSettings(const MachineSettingValues &values)
 {
-    return DspSettings::WriteValues(*this, RuidaSpec(modelIndex), values);
+    return DspSettings::WriteValues(*this, RuidaLayout(modelIndex), values);
 }
 
 bool Protocol_Ruida::GetMotionParams(MotionSimParams &params)

@@ -6,14 +6,14 @@
 namespace {
 
 constexpr int kSettleMs = 150;
-using S = DspSettingsSpec;
+using S = DspSettingsLayout;
 
 QString T(const char *text)
 {
     return DspSettings::Tr(text);
 }
 
-DspSettingsSpec TopwisdomSpec()
+DspSettingsLayout TopwisdomLayout()
 {
     S s;
     s.Heading(0, "User Settings");
@@ -87,7 +87,7 @@ QVector<quint16> TopwisdomSettingRegisters()
 
 void Protocol_Topwisdom::GetMachineSettingsTable(MachineSettingTable &table)
 {
-    table = TopwisdomSpec().table;
+    table = TopwisdomLayout().table;
 }
 
 bool Protocol_Topwisdom::ReadSettingRegisters(RegisterValueList &registers)
@@ -114,7 +114,7 @@ bool Protocol_Topwisdom::ReadSettingRegisters(RegisterValueList &registers)
 
 bool Protocol_Topwisdom::ReadMachineSettings(MachineSettingValues &values)
 {
-    return DspSettings::ReadValues(*this, TopwisdomSpec(), values);
+    return DspSettings::ReadValues(*this, TopwisdomLayout(), values);
 }
 
 bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &registers)
@@ -137,7 +137,7 @@ bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &register
 
 bool Protocol_Topwisdom::WriteMachineSettings(const MachineSettingValues &values)
 {
-    return DspSettings::WriteValues(*this, TopwisdomSpec(), values);
+    return DspSettings::WriteValues(*this, TopwisdomLayout(), values);
 }
 
 QMap<char, qint32> Protocol_Topwisdom::GetAxisStepSettings(const MachineSettingValues &values)

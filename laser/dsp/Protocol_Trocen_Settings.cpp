@@ -9,14 +9,14 @@
 namespace {
 
 constexpr int kSettleMs = 150;
-using S = DspSettingsSpec;
+using S = DspSettingsLayout;
 
 QString T(const char *text)
 {
     return DspSettings::Tr(text);
 }
 
-DspSettingsSpec TrocenSpec()
+DspSettingsLayout TrocenLayout()
 {
     S s;
     s.Heading(0, "User Settings");
@@ -77,7 +77,7 @@ QVector<quint16> TrocenSettingRegisters()
 
 void Protocol_Trocen::GetMachineSettingsTable(MachineSettingTable &table)
 {
-    table = TrocenSpec().table;
+    table = TrocenLayout().table;
 }
 
 bool Protocol_Trocen::MachineIdle()
@@ -114,7 +114,7 @@ bool Protocol_Trocen::ReadSettingRegisters(RegisterValueList &registers)
 
 bool Protocol_Trocen::ReadMachineSettings(MachineSettingValues &values)
 {
-    return DspSettings::ReadValues(*this, TrocenSpec(), values);
+    return DspSettings::ReadValues(*this, TrocenLayout(), values);
 }
 
 bool Protocol_Trocen::WriteSettingRegisters(const RegisterValueList &registers)
@@ -138,7 +138,7 @@ bool Protocol_Trocen::WriteSettingRegisters(const RegisterValueList &registers)
 
 bool Protocol_Trocen::WriteMachineSettings(const MachineSettingValues &values)
 {
-    return DspSettings::WriteValues(*this, TrocenSpec(), values);
+    return DspSettings::WriteValues(*this, TrocenLayout(), values);
 }
 
 bool Protocol_Trocen::GetMotionParams(MotionSimParams &params)
