@@ -222,9 +222,13 @@ void EditWindow::DrawRulers(QPainter &p)
     const int w = width(), h = height();
     p.setPen(QColor(130, 130, 130, 255));
     p.setFont(font());
+    // The corners belong to the side rulers: top and bottom labels keep out of their width,
+    // side labels out of the top and bottom rows.
+    const int row = p.fontMetrics().height() + 6;
+    const int column = p.fontMetrics().horizontalAdvance(QStringLiteral("-0000")) + 8;
     ForMultiples(std::floor(visibleDoc.x / s) * s, visibleDoc.Right(), s, [&](double v) {
         const double x = view.view.map(QPointF(v, 0)).x();
-        if (x < 0 || x > w)
+        if (x < column || x > w - column)
             return;
         const QString text = QString::number(v * u, 'f', decimals);
         p.drawText(QRectF(x - 32, 4, 64, 64), Qt::AlignHCenter | Qt::AlignTop, text);
@@ -232,7 +236,7 @@ void EditWindow::DrawRulers(QPainter &p)
     });
     ForMultiples(std::floor(visibleDoc.y / s) * s, visibleDoc.Top(), s, [&](double v) {
         const double y = view.view.map(QPointF(0, v)).y();
-        if (y < 0 || y > h)
+        if (y < row || y > h - row)
             return;
         const QString text = QString::number(v * u, 'f', decimals);
         p.drawText(QRectF(4, y - 32, 64, 64), Qt::AlignLeft | Qt::AlignVCenter, text);
