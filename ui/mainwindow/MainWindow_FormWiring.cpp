@@ -2,7 +2,9 @@
 // dialog or panel is not built yet say so in the status bar and do nothing else.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "core/platform/AskThreeWay.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ThreeWayBox.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -108,6 +110,7 @@ void MainWindow::SetupFormWiring()
     for (QToolBar *bar : {f.tbMain, f.tbArrangement, f.tbArrangeLong, f.tbCutPalette, f.tbNumericEdits,
                           f.tbText, f.tbBoolTools, f.tbTools, f.tbModes, f.tbDocking})
         f.menuWindow->addAction(bar->toggleViewAction());
+    SetAskThreeWayHandler(ShowThreeWayBox);
     addToolBar(Qt::LeftToolBarArea, f.tbTools);
     addToolBar(Qt::LeftToolBarArea, f.tbBoolTools);
 
