@@ -26,17 +26,15 @@
 
 namespace {
 
-bool MirroredX()
+// The view's mirror flag (Prefs::MirrorX or Prefs::MirrorY).
+bool Mirrored(bool Prefs::*flag)
 {
     const Prefs *prefs = Prefs::Singleton();
-    return prefs && prefs->MirrorX;
+    return prefs && prefs->*flag;
 }
 
-bool MirroredY()
-{
-    const Prefs *prefs = Prefs::Singleton();
-    return prefs && prefs->MirrorY;
-}
+bool MirroredX() { return Mirrored(&Prefs::MirrorX); }
+bool MirroredY() { return Mirrored(&Prefs::MirrorY); }
 
 } // namespace
 

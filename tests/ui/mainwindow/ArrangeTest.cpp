@@ -6,6 +6,7 @@
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoClock.h"
+#include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/canvas/EditWindow.h"
@@ -296,6 +297,22 @@ TEST(Arrange, GroupUngroupAndBreakApartSlotsLeaveLockedShapesAlone)
     EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Break apart"));
     EXPECT_EQ(rig.window->Core().Selection().Count(), 4);
     EXPECT_TRUE(CurrentProject()->shapes.Contains(locked));
+
+    // Ungroup takes the unlocked groups only; their children become the selection.
+    Shape *p1 = rig.Box(100, 0, 110, 10), *p2 = rig.Box(120, 0, 130, 10), *p3 = rig.Box(140, 0, 150, 10),
+          *p4 = rig.Box(160, 0, 170, 10), *path = rig.Box(180, 0, 190, 10);
+    ProgramUndoStack().Push(new UndoGroupShapes({p1, p2}));
+    Shape *g1 = rig.window->Core().Selection().Shapes().value(0);
+    ProgramUndoStack().Push(new UndoGroupShapes({p3, p4}));
+    Shape *g2 = rig.window->Core().Selection().Shapes().value(0);
+    ASSERT_TRUE(g1 && g2 && g1->IsGroup() && g2->IsGroup() && g1 != g2);
+    g2->SetLocked(true);
+    rig.window->Core().SetSelection({g1, path, g2});
+    rig.Run(rig.F().actionUngroup);
+    EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Ungroup shapes"));
+    EXPECT_EQ(rig.window->Core().Selection().Shapes(), (QVector<Shape *>{p1, p2}));
+    EXPECT_TRUE(CurrentProject()->shapes.Contains(g2));
+    EXPECT_TRUE(CurrentProject()->shapes.Contains(path));
 }
 
 TEST(Arrange, PageMovesPlaceTheSelectionBoxAndMergeWithin300ms)
