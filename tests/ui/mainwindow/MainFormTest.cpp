@@ -11,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QTranslator>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWidgetAction>
@@ -443,4 +445,43 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     EXPECT_EQ(rig.Shapes(), 0);
     EXPECT_FALSE(ProgramUndoStack().CanUndo());
     EXPECT_TRUE(gNotices.isEmpty());
+}
+
+namespace {
+
+// A language that renames New and moves its key.
+class Renaming : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "MainWindow") != 0)
+            return QString();
+        if (qstrcmp(source, "Ctrl+N") == 0)
+            return QStringLiteral("Ctrl+M");
+        if (qstrcmp(source, "&New") == 0)
+            return QStringLiteral("&Neu");
+        if (qstrcmp(source, "Cuts / Layers") == 0)
+            return QStringLiteral("Schnitte");
+        return QString();
+    }
+};
+
+} // namespace
+
+TEST(MainForm, TheTextPassFollowsTheLanguage)
+{
+    QMainWindow window;
+    Ui_MainWindow form;
+    form.setupUi(&window);
+    Renaming language;
+    QCoreApplication::installTranslator(&language);
+    form.retranslateUi(&window);
+    QCoreApplication::removeTranslator(&language);
+    EXPECT_EQ(form.action_New->text(), QStringLiteral("&Neu"));
+    EXPECT_EQ(form.action_New->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    EXPECT_EQ(form.dwCuts->windowTitle(), QStringLiteral("Schnitte"));
+    form.retranslateUi(&window);
+    EXPECT_EQ(form.action_New->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
 }
