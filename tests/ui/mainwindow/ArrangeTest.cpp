@@ -20,27 +20,32 @@
 
 namespace {
 
+// A polyline through the points, closed when asked, added to the project.
+PathShape *AddPolyline(std::initializer_list<Point2> points, bool closed)
+{
+    auto *path = new PathShape;
+    for (const Point2 &c : points) {
+        Vert v;
+        v.pos = c;
+        path->verts.append(v);
+    }
+    const int n = int(points.size());
+    for (int i = 0; i + 1 < n; ++i)
+        path->prims.append(Prim{PRIM_LINE, i, i + 1});
+    if (closed)
+        path->prims.append(Prim{PRIM_LINE, n - 1, 0});
+    path->cutSetting = CurrentCutSetting(false);
+    ProgramUndoStack().Push(new UndoAddNewShapes(path, nullptr));
+    return path;
+}
+
 struct ArrangeRig : WindowRig
 {
     ArrangeRig() { ProgramWorkArea().SetSizeB(Point2(400, 400)); }
 
-    // A polyline through the points, closed when asked, added to the project.
     PathShape *Add(std::initializer_list<Point2> points, bool closed = false)
     {
-        auto *path = new PathShape;
-        for (const Point2 &c : points) {
-            Vert v;
-            v.pos = c;
-            path->verts.append(v);
-        }
-        const int n = int(points.size());
-        for (int i = 0; i + 1 < n; ++i)
-            path->prims.append(Prim{PRIM_LINE, i, i + 1});
-        if (closed)
-            path->prims.append(Prim{PRIM_LINE, n - 1, 0});
-        path->cutSetting = CurrentCutSetting(false);
-        ProgramUndoStack().Push(new UndoAddNewShapes(path, nullptr));
-        return path;
+        return AddPolyline(points, closed);
     }
     PathShape *Square(float x, float y, float size)
     {
@@ -190,16 +195,7 @@ struct PageRig
     }
     PathShape *Box(float x0, float y0, float x1, float y1, bool locked = false)
     {
-        auto *path = new PathShape;
-        for (const Point2 &c : {Point2(x0, y0), Point2(x1, y0), Point2(x1, y1), Point2(x0, y1)}) {
-            Vert v;
-            v.pos = c;
-            path->verts.append(v);
-        }
-        for (int i = 0; i < 4; ++i)
-            path->prims.append(Prim{PRIM_LINE, i, (i + 1) % 4});
-        path->cutSetting = CurrentCutSetting(false);
-        ProgramUndoStack().Push(new UndoAddNewShapes(path, nullptr));
+        PathShape *path = AddPolyline({Point2(x0, y0), Point2(x1, y0), Point2(x1, y1), Point2(x0, y1)}, true);
         path->SetLocked(locked);
         gClock += 1000;
         return path;
