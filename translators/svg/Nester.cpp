@@ -188,6 +188,8 @@ void Nester::ApplyPlacement(const PathTreeNode *node, const XForm &placed, QVect
 UndoNode *Nester::NestSelected(const QVector<Shape *> &shapes, const QString &folder,
                                const Steps &steps)
 {
+    // A fresh account may have no downloads folder yet.
+    QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("KerfXpertNest.svg"));
     if (!WriteExport(shapes, path))
         return nullptr;

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -157,6 +158,7 @@ MainWindow::~MainWindow()
 {
     if (statusTimer)
         killTimer(statusTimer);
+    ClearInternalClipboard();
     StopAutoSaveTimer();
     ReleaseProject();
     if (LaserEventTarget() == this)
@@ -295,12 +297,15 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     QAction *action = ToolActionForMode(*form, mode);
     if (!action && !ToolModeWithoutAction(mode))
         return;
+    // The measure dialog belongs to the measure tool.
+    if (toolMode == 19 && modelessDialog)
+        modelessDialog->done(0);
     toolMode = mode;
+    positionLaserTimeout = mode == 7 ? 15000 : 0;
+    toolTimerStart = MonotonicMs();
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
-    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
-        if (QAction *a = ToolActionForMode(*form, m))
-            a->setChecked(m == mode);
+    UpdateToolButtons();
     UpdateClipboardActions();
 }
 

@@ -15,6 +15,7 @@
 
 class EditWindow;
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -150,6 +151,36 @@ public:
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
 
+    // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
+    // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
+    static bool UsesSystemClipboard();
+    const QVector<Shape *> &InternalClipboard() const { return internalClipboard; }
+    // A layer row is selected in the cut list.
+    bool LayerRowSelected() const;
+    // Nests the selection, or every top-level shape, through the external page. chooser
+    // picks the nested file (a file dialog unless a test sets it).
+    void NestSelected();
+    std::function<QString(const QString &folder)> chooseNestedFile;
+    void SetSelection(const QVector<Shape *> &shapes);
+    // Shows the one modeless dialog: every other widget of the window is disabled until it
+    // finishes, then onClose runs with its result.
+    void ShowModelessDialog(QDialog *dialog, const QVector<QWidget *> &keep,
+                            std::function<void(int)> onClose);
+    void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, std::function<void(int)> onClose);
+    QDialog *ModelessDialog() const;
+    void UpdateToolButtons();
+    // Milliseconds after which the position-laser tool gives way to the selection tool.
+    int PositionLaserTimeout() const { return positionLaserTimeout; }
+    qint64 ToolTimerElapsed() const;
+    void ReloadShxFonts();
+    bool ShxFolderMissing() const { return shxFolderMissing; }
+    void SetCanvasToolFlag(bool on);
+    bool AutoAdvanceVariableText();
+    void EnableCaptureAction(bool on);
+    void SetFirstTargetChecked(bool on);
+    // The project notes dialog; replaceable until the dialog is part of the window.
+    std::function<void()> ShowNotesDialog;
+
 public slots:
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -243,4 +274,15 @@ private:
     float filletRadius = 10.0f;
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
+    // nesting, clipboard choice, services, modeless dialogs
+    void ClearInternalClipboard();
+    static qint64 MonotonicMs();
+    void modeless_closed(int result);
+    QVector<Shape *> internalClipboard; // owned copies
+    QPointer<QDialog> modelessDialog;
+    QVector<QPointer<QWidget>> disabledForDialog;
+    std::function<void(int)> modelessClosed;
+    int positionLaserTimeout = 0;
+    qint64 toolTimerStart = 0;
+    bool shxFolderMissing = false;
 };

@@ -154,6 +154,9 @@ void MainWindow::timerEvent(QTimerEvent *event)
         readCommandData();
         // A crash keeps the log's last lines.
         FlushDebugLog();
+        // The position-laser tool gives way to the selection tool after its time-out.
+        if (positionLaserTimeout > 0 && ToolTimerElapsed() > positionLaserTimeout)
+            SetToolMode(1);
         return;
     }
     if (event->timerId() == autoSaveTimer) {

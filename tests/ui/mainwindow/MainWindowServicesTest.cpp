@@ -1,0 +1,176 @@
+// The window's services: the clipboard choice, nesting through the page, the one modeless
+// dialog, the tool time-out and the SHX fonts.
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/platform/DesktopServices.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/Shape.h"
+#include "core/undo/UndoStack.h"
+#include "tests/ui/mainwindow/WindowRig.h"
+#include "translators/svg/Nester.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+QVector<Shape *> TopShapes()
+{
+    QVector<Shape *> out;
+    for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
+        out << static_cast<Shape *>(n);
+    return out;
+}
+
+} // namespace
+
+TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNotUsed)
+{
+    WindowRig rig;
+    rig.prefs.UseSystemClipboard = false;
+    QApplication::clipboard()->setText(QStringLiteral("someone else's text"));
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const Ui_MainWindow &f = rig.window->Form();
+    rig.window->Core().SetSelection({});
+    rig.window->UpdateClipboardActions();
+    // The system clipboard's text does not count: the internal one is empty.
+    EXPECT_FALSE(f.actionPaste->isEnabled());
+    rig.window->Form().actionSelect_All->trigger();
+    const int shapes = TopShapes().size();
+    rig.window->Form().actionCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("someone else's text"));
+    ASSERT_EQ(rig.window->InternalClipboard().size(), 1);
+    EXPECT_TRUE(f.actionPaste->isEnabled());
+    // The copy does not follow later edits of the original.
+    Shape *original = rig.window->Core().Selection().Shapes()[0];
+    const Rect2 copied = rig.window->InternalClipboard()[0]->Bounds();
+    original->Translate(Point2(30, 0));
+    rig.window->Form().actionPaste_in_place->trigger();
+    rig.window->Form().actionPaste_in_place->trigger();
+    EXPECT_EQ(TopShapes().size(), shapes + 2);
+    const QVector<Shape *> all = TopShapes();
+    EXPECT_NEAR(all.last()->Bounds().x, copied.x, 1e-3);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_EQ(TopShapes().size(), shapes + 1);
+}
+
+TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
+{
+    WindowRig rig;
+    QList<QUrl> opened;
+    const DesktopOpener previous = SetDesktopOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const QVector<Shape *> before = TopShapes();
+    ASSERT_EQ(before.size(), 1);
+    const Rect2 was = before[0]->Bounds();
+    QString written;
+    rig.window->chooseNestedFile = [&](const QString &folder) {
+        written = QDir(folder).filePath("KerfXpertNest.svg");
+        QFile in(written);
+        if (!in.open(QIODevice::ReadOnly))
+            return QString();
+        QByteArray svg = in.readAll();
+        // The service moves the part 10 mm right.
+        const int root = svg.indexOf('>', svg.indexOf("<svg"));
+        svg.insert(root + 1, "<g transform=\"translate(10,0)\">");
+        svg.insert(svg.lastIndexOf("</svg>"), "</g>");
+        const QString placed = rig.folder + QStringLiteral("/placed.svg");
+        QFile out(placed);
+        out.open(QIODevice::WriteOnly);
+        out.write(svg);
+        return placed;
+    };
+    rig.window->Core().SetSelection({});
+    rig.window->NestSelected();
+    SetDesktopOpener(previous);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], NestingPageUrl());
+    EXPECT_EQ(QApplication::clipboard()->text(), QDir::toNativeSeparators(written));
+    EXPECT_TRUE(gNotices.join('\n').contains("Waiting for nesting..."));
+    EXPECT_FALSE(QFile::exists(written));
+    EXPECT_NEAR(before[0]->Bounds().x, was.x + 10, 1e-3);
+    EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Nest Shapes"));
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_NEAR(before[0]->Bounds().x, was.x, 1e-3);
+}
+
+TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishes)
+{
+    WindowRig rig;
+    auto disabled = [&] {
+        QSet<QWidget *> out;
+        for (QWidget *w : rig.window->findChildren<QWidget *>())
+            if (!w->isEnabled())
+                out.insert(w);
+        return out;
+    };
+    const QSet<QWidget *> before = disabled();
+    auto *dialog = new QDialog(rig.window.get());
+    auto *button = new QPushButton(dialog);
+    QWidget *canvas = &rig.window->Canvas();
+    int closedWith = -1;
+    rig.window->ShowModelessDialogKeeping(dialog, canvas, [&](int result) { closedWith = result; });
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(canvas->isEnabled());
+    EXPECT_FALSE(rig.window->EditOrigin()->isEnabled());
+    EXPECT_FALSE(rig.window->menuBar()->isEnabled());
+    QPointer<QDialog> watch(dialog);
+    dialog->done(3);
+    EXPECT_EQ(closedWith, 3);
+    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    // Back as it was: what the selection keeps disabled stays so, the rest is usable.
+    EXPECT_EQ(disabled(), before);
+}
+
+TEST(MainWindowServices, PositionLaserToolTimesOutAndToolButtonsFollowTheMode)
+{
+    WindowRig rig;
+    const Ui_MainWindow &f = rig.window->Form();
+    rig.window->SetToolMode(7);
+    EXPECT_EQ(rig.window->PositionLaserTimeout(), 15000);
+    EXPECT_TRUE(f.actionPosition_Laser->isChecked());
+    EXPECT_FALSE(f.actionSelect->isChecked());
+    rig.window->SetToolMode(3);
+    EXPECT_EQ(rig.window->PositionLaserTimeout(), 0);
+    EXPECT_TRUE(f.actionRectangle->isChecked());
+    EXPECT_FALSE(f.actionPosition_Laser->isChecked());
+}
+
+TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->SetSelection(TopShapes());
+    EXPECT_EQ(rig.window->Core().Selection().Count(), 1);
+    EXPECT_TRUE(rig.window->Form().actionCopy->isEnabled());
+
+    QSignalSpy fonts(qApp, &QGuiApplication::fontDatabaseChanged);
+    rig.prefs.SHXPath = rig.folder + QStringLiteral("/no such folder");
+    rig.window->ReloadShxFonts();
+    EXPECT_TRUE(rig.window->ShxFolderMissing());
+    rig.prefs.SHXPath = rig.folder;
+    rig.window->ReloadShxFonts();
+    EXPECT_FALSE(rig.window->ShxFolderMissing());
+    EXPECT_EQ(fonts.count(), 2);
+}
