@@ -16,6 +16,8 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/shapes/Shape.h"
+#include "core/state/AppState.h"
+#include "CoreGui/laser/Protocol.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
@@ -218,6 +220,18 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol && protocol->IsGCodeProtocol() && protocol->IsBusy()
+        && !AskYesNo(tr("Confirm Close"),
+                     tr("You are currently streaming to your device. Are you sure you want to close?"),
+                     true, false)) {
+        event->ignore();
+        return;
+    }
+    if (modelessDialog) {
+        modelessDialog->done(0);
+        QCoreApplication::processEvents();
+    }
     if (Prefs *prefs = Prefs::Singleton()) {
         const bool maximized = isMaximized();
         const QRect normal = maximized ? normalGeometry() : geometry();

@@ -1,10 +1,12 @@
 // The window's services: the clipboard choice, nesting through the page, the one modeless
 // dialog, the tool time-out and the SHX fonts.
+#include "CoreGui/laser/Protocol.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/DesktopServices.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
+#include "core/state/AppState.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "translators/svg/Nester.h"
@@ -19,6 +21,10 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QDomDocument>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
@@ -173,4 +179,91 @@ TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
     rig.window->ReloadShxFonts();
     EXPECT_FALSE(rig.window->ShxFolderMissing());
     EXPECT_EQ(fonts.count(), 2);
+}
+
+namespace {
+
+// A G-code machine that is busy streaming until told otherwise.
+class StreamingProtocol : public Protocol
+{
+public:
+    void SetConnection(Connection *) override {}
+    bool Connect() override { return true; }
+    QString GetName() override { return QStringLiteral("Streaming test"); }
+    bool GetPosition(float &, float &, float &, float &) override { return false; }
+    bool MoveX(float, float, float, bool) override { return false; }
+    bool MoveY(float, float, float, bool) override { return false; }
+    bool MoveZ(float, float, float, bool) override { return false; }
+    QString GetJobFileType() override { return QString(); }
+    QStringList GetJobFileExtensions() override { return {}; }
+    bool Home(float) override { return false; }
+    int SendJob(const QByteArray &, bool, bool) override { return 0; }
+    bool GenerateCuts(CutPlan *, const JobOptions &, QByteArray &, bool) override { return false; }
+    bool IsGCodeProtocol() override { return true; }
+    bool IsBusy() override { return busy; }
+    bool busy = true;
+};
+
+} // namespace
+
+TEST(MainWindowServices, ClosingWhileAJobStreamsAsksFirstAndNoKeepsTheWindow)
+{
+    WindowRig rig;
+    StreamingProtocol protocol;
+    Protocol *previous = App().CurrentProtocol;
+    App().CurrentProtocol = &protocol;
+    EXPECT_FALSE(rig.window->close()); // the recorded question answers No, its default
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_TRUE(gNotices[0].startsWith("Confirm Close: You are currently streaming"));
+    EXPECT_TRUE(rig.window->isVisible());
+    protocol.busy = false;
+    EXPECT_TRUE(rig.window->close());
+    EXPECT_EQ(gNotices.size(), 1);
+    App().CurrentProtocol = previous;
+}
+
+TEST(MainWindowServices, SavedProjectsCarryAThumbnailOfTheDesign)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    for (const char *name : {"thumb.kxpt2", "thumb.kxptx"}) {
+        SCOPED_TRACE(name);
+        const QString path = rig.folder + "/" + name;
+        ASSERT_TRUE(rig.window->SaveProjectAs(path));
+        const QByteArray file = kxtest::ReadFileBytes(path);
+        QByteArray source;
+        if (QByteArray(name).endsWith("x")) {
+            const QJsonObject thumb = QJsonDocument::fromJson(file).object().value("Project").toObject().value("Thumbnail").toObject();
+            source = thumb.value("Source").toString().toLatin1();
+        } else {
+            QDomDocument doc;
+            ASSERT_TRUE(doc.setContent(file));
+            source = doc.elementsByTagName("Thumbnail").item(0).toElement().attribute("Source").toLatin1();
+        }
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(QByteArray::fromBase64(source), "PNG"));
+        EXPECT_EQ(image.size(), QSize(256, 256));
+        // The square's outline is drawn on the white ground.
+        int dark = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        EXPECT_GT(dark, 256);
+    }
+}
+
+TEST(MainWindowServices, OpeningAProjectWithNotesToShowCallsTheNotesDialog)
+{
+    WindowRig rig;
+    int shown = 0;
+    rig.window->ShowNotesDialog = [&] { ++shown; };
+    CurrentProject()->SetNotes(QStringLiteral("Use 3 mm birch"));
+    CurrentProject()->SetShowOnLoad(1);
+    const QString path = rig.folder + "/notes.kxpt2";
+    ASSERT_TRUE(rig.window->SaveProjectAs(path));
+    ASSERT_TRUE(rig.window->OpenProject(path, true, true));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(CurrentProject()->notes, QStringLiteral("Use 3 mm birch"));
+    ASSERT_TRUE(rig.window->OpenProject(path, false, false)); // a restore shows no notes
+    EXPECT_EQ(shown, 1);
 }
