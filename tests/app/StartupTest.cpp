@@ -2,6 +2,7 @@
 #include "app/StartupArguments.h"
 #include "core/platform/FileAssociation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -247,17 +248,9 @@ TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
     const QString topnm = QStandardPaths::findExecutable("xwdtopnm");
     if (xvfb.isEmpty() || xwd.isEmpty() || topnm.isEmpty())
         GTEST_SKIP() << "Xvfb, xwd or xwdtopnm is not installed (packages xvfb, x11-apps, netpbm)";
-    // The server picks a free display and writes its number once it accepts clients.
-    QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForStarted());
-    QByteArray number;
-    for (int i = 0; i < 100 && !number.endsWith('\n'); ++i) {
-        server.waitForReadyRead(100);
-        number += server.readAllStandardOutput();
-    }
-    ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb named no display";
-    const QString screen = ":" + QString::fromLatin1(number.trimmed());
+    kxtest::XvfbServer server;
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb named no display";
+    const QString screen = server.Display();
     const QByteArray display = qgetenv("DISPLAY");
     qputenv("DISPLAY", screen.toLatin1());
     const QString home = kxtest::MakeTempFolder("start-xvfb");
@@ -278,8 +271,6 @@ TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
         shot.loadFromData(convert.readAllStandardOutput(), "PPM");
     }
     qputenv("DISPLAY", display);
-    server.kill();
-    server.waitForFinished();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(1280, 800));
     // Kept beside the build's programs as an artifact.
