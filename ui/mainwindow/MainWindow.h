@@ -181,6 +181,12 @@ public:
     // The project notes dialog; replaceable until the dialog is part of the window.
     std::function<void()> ShowNotesDialog;
 
+    // --- form wiring (MainWindow_FormWiring.cpp) ---
+    // Actions whose dialog or panel is not built yet: they only say so in the status bar.
+    static QStringList NotBuiltActionNames();
+    // Whether the window has the slot the form connects the action to by name.
+    bool HasSlotByName(const QString &actionName) const;
+
 public slots:
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -212,6 +218,7 @@ private slots:
     void readCommandData();
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
+    void ActionNotBuiltYet();
 
 protected:
     bool event(QEvent *event) override;
@@ -229,6 +236,7 @@ private:
     void SetupRecentProjects();
     void SetupNumericEdits();
     void SetupArrangeActions();
+    void SetupFormWiring();
     bool ToolAllowsSelectionEdit() const;
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);
