@@ -7,6 +7,7 @@
 #include "ui/mainwindow/NumericFields.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
@@ -164,9 +165,9 @@ public:
     void SetSelection(const QVector<Shape *> &shapes);
     // Shows the one modeless dialog: every other widget of the window is disabled until it
     // finishes, then onClose runs with its result.
-    void ShowModelessDialog(QDialog *dialog, const QVector<QWidget *> &keep,
-                            std::function<void(int)> onClose);
-    void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, std::function<void(int)> onClose);
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                            const std::function<void(int)> &onClose);
+    void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
     QDialog *ModelessDialog() const;
     void UpdateToolButtons();
     // Milliseconds after which the position-laser tool gives way to the selection tool.

@@ -68,30 +68,29 @@ void MainWindow::SetSelection(const QVector<Shape *> &shapes)
 }
 
 void MainWindow::ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep,
-                                           std::function<void(int)> onClose)
+                                           const std::function<void(int)> &onClose)
 {
-    ShowModelessDialog(dialog, QVector<QWidget *>{keep}, std::move(onClose));
+    ShowModelessDialog(dialog, QList<QWidget *>{keep}, onClose);
 }
 
-void MainWindow::ShowModelessDialog(QDialog *dialog, const QVector<QWidget *> &keep,
-                                    std::function<void(int)> onClose)
+void MainWindow::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose)
 {
     if (!dialog)
         return;
     modelessDialog = dialog;
-    modelessClosed = std::move(onClose);
+    modelessClosed = onClose;
     connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed, Qt::UniqueConnection);
-    for (QWidget *w : findChildren<QWidget *>()) {
-        if (w == dialog || dialog->isAncestorOf(w) || keep.contains(w))
+    // Disabling the window's own widgets disables everything inside them; what they hold
+    // keeps its own state for when they come back.
+    for (QObject *child : children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w == dialog || w->isWindow() || !w->isEnabled())
             continue;
-        // A kept widget's own children stay usable with it.
         bool kept = false;
         for (QWidget *k : keep)
-            kept = kept || (k && k->isAncestorOf(w));
-        // Disabling a widget's ancestors would disable the kept one with them.
-        for (QWidget *k : keep)
-            kept = kept || (k && w->isAncestorOf(k));
-        if (!kept && w->isEnabled()) {
+            kept = kept || (k && (k == w || w->isAncestorOf(k)));
+        if (!kept) {
             w->setEnabled(false);
             disabledForDialog << w;
         }
@@ -108,7 +107,7 @@ void MainWindow::modeless_closed(int result)
 {
     if (DebugLogging)
         qDebug() << "Modeless Closed " << result;
-    // Only what the dialog disabled: a tool button of a disabled action stays disabled.
+    // Only what the dialog disabled: what was off before stays off.
     for (const QPointer<QWidget> &w : disabledForDialog)
         if (w)
             w->setEnabled(true);
