@@ -17,6 +17,7 @@
 class EditWindow;
 class QAction;
 class QDialog;
+class QPushButton;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -181,6 +182,10 @@ public:
     void SetFirstTargetChecked(bool on);
     // The project notes dialog; replaceable until the dialog is part of the window.
     std::function<void()> ShowNotesDialog;
+    // The display units button of the numeric edit bar switches mm and inches.
+    QPushButton *UnitsButton() const { return pbUnits; }
+    void SwitchUnits();
+    void UpdateNumericEditUnits();
 
     // --- form wiring (MainWindow_FormWiring.cpp) ---
     // Actions whose dialog or panel is not built yet: they only say so in the status bar.
@@ -219,6 +224,7 @@ private slots:
     void readCommandData();
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
+    void pbUnits_clicked();
     void ActionNotBuiltYet();
 
 protected:
@@ -289,6 +295,7 @@ private:
     void modeless_closed(int result);
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
+    QPushButton *pbUnits = nullptr;
     QVector<QPointer<QWidget>> disabledForDialog;
     std::function<void(int)> modelessClosed;
     int positionLaserTimeout = 0;

@@ -1,11 +1,13 @@
 // The window's services: the clipboard choice, nesting through the page, the one modeless
 // dialog, the tool time-out and the SHX fonts.
 #include "CoreGui/laser/Protocol.h"
+#include "core/base/DisplayUnits.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/DesktopServices.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/state/AppState.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSignalSpy>
 #include <QMenuBar>
 #include <QSet>
@@ -266,4 +269,27 @@ TEST(MainWindowServices, OpeningAProjectWithNotesToShowCallsTheNotesDialog)
     EXPECT_EQ(CurrentProject()->notes, QStringLiteral("Use 3 mm birch"));
     ASSERT_TRUE(rig.window->OpenProject(path, false, false)); // a restore shows no notes
     EXPECT_EQ(shown, 1);
+}
+
+TEST(MainWindowServices, UnitsButtonSwitchesToInchesAndTheOriginShowsTheAnchorInThem)
+{
+    WindowRig rig;
+    ASSERT_EQ(DisplayUnitIndex, 0);
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Form().actionSelect_All->trigger();
+    const Rect2 bounds = ShapesBounds(rig.window->Core().Selection().Shapes());
+    QTest::mouseClick(rig.window->UnitsButton(), Qt::LeftButton);
+    EXPECT_EQ(DisplayUnitIndex, 0); // the switch comes a moment later
+    QTRY_COMPARE(DisplayUnitIndex, 4);
+    EXPECT_EQ(rig.window->UnitsButton()->text(), "in");
+    EXPECT_EQ(rig.prefs.Units(), 4);
+    EXPECT_NEAR(rig.window->SizeControl()->FirstEntry()->value(), bounds.width / 25.4, 1e-3);
+    // The left edge as the anchor: its x in inches.
+    rig.window->EditOrigin()->SetOrigin(1, 0);
+    QMetaObject::invokeMethod(rig.window.get(), "on_EditOriginChanged", Q_ARG(int, 0), Q_ARG(int, 1));
+    EXPECT_NEAR(rig.window->PositionControl()->FirstEntry()->value(), bounds.x / 25.4, 1e-3);
+    rig.window->SwitchUnits();
+    EXPECT_EQ(DisplayUnitIndex, 0);
+    EXPECT_EQ(rig.window->UnitsButton()->text(), "mm");
+    EXPECT_NEAR(rig.window->SizeControl()->FirstEntry()->value(), bounds.width, 1e-3);
 }
