@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     }
     form->setupUi(this);
     SetupNumericEdits();
+    SetupServices();
     SetupArrangeActions();
     SetupFormWiring();
     if (DebugLogging)

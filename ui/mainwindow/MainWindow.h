@@ -225,6 +225,7 @@ private slots:
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
     void pbUnits_clicked();
+    void on_actionNest_Selected_triggered();
     void ActionNotBuiltYet();
 
 protected:
@@ -291,6 +292,7 @@ private:
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
     // nesting, clipboard choice, services, modeless dialogs
     void ClearInternalClipboard();
+    void SetupServices();
     static qint64 MonotonicMs();
     void modeless_closed(int result);
     QVector<Shape *> internalClipboard; // owned copies

@@ -18,6 +18,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/platform/FileDialog.h"
+#include "ui/widgets/QDragTreeWidget.h"
 
 #include <QAction>
 #include <QDebug>
@@ -169,5 +170,18 @@ void MainWindow::SetFirstTargetChecked(bool on)
 
 bool MainWindow::LayerRowSelected() const
 {
-    return false;
+    return form->tvCutSettings && !form->tvCutSettings->selectedItems().isEmpty();
+}
+
+void MainWindow::SetupServices()
+{
+    // Select Layer Vectors needs a layer row.
+    if (form->tvCutSettings)
+        connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this,
+                &MainWindow::UpdateClipboardActions);
+}
+
+void MainWindow::on_actionNest_Selected_triggered()
+{
+    NestSelected();
 }

@@ -15,6 +15,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/QDragTreeWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -108,7 +110,7 @@ TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
         return placed;
     };
     rig.window->Core().SetSelection({});
-    rig.window->NestSelected();
+    rig.window->Form().actionNest_Selected->trigger();
     SetDesktopOpener(previous);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], NestingPageUrl());
@@ -292,4 +294,19 @@ TEST(MainWindowServices, UnitsButtonSwitchesToInchesAndTheOriginShowsTheAnchorIn
     EXPECT_EQ(DisplayUnitIndex, 0);
     EXPECT_EQ(rig.window->UnitsButton()->text(), "mm");
     EXPECT_NEAR(rig.window->SizeControl()->FirstEntry()->value(), bounds.width, 1e-3);
+}
+
+TEST(MainWindowServices, SelectLayerVectorsNeedsALayerRow)
+{
+    WindowRig rig;
+    QTreeWidget *list = rig.window->Form().tvCutSettings;
+    QAction *action = rig.window->Form().actionSelect_layer_vectors;
+    list->clear();
+    auto *row = new QTreeWidgetItem(list, QStringList{"C00"});
+    list->clearSelection();
+    EXPECT_FALSE(action->isEnabled());
+    row->setSelected(true);
+    EXPECT_TRUE(action->isEnabled());
+    list->clearSelection();
+    EXPECT_FALSE(action->isEnabled());
 }
