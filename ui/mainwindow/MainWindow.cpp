@@ -96,9 +96,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
             LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
+        preferencesNotFound = !loaded.loaded;
     }
     form->setupUi(this);
     SetupNumericEdits();
+    SetupDockingOptions();
     SetupServices();
     SetupArrangeActions();
     SetupFormWiring();
@@ -155,7 +157,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ApplyDefaultLayers();
     if (DebugLogging)
         qDebug() << "Default layers loaded";
-    UpdateWindowTitle(true);
+    LoadPreferences(false);
+    ApplyPreferencesToPanels();
+    UpdateOutputControls();
 }
 
 MainWindow::~MainWindow()
@@ -172,9 +176,7 @@ MainWindow::~MainWindow()
     SetAskYesNoHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
         // The window loaded them, so it stores them again (recent files, window layout).
-        QString error;
-        if (!SaveUserPrefs(*gOwnedPrefs, WindowPrefsValues(), SettingsFolder(), PrefsBackupFolder(), &error))
-            qWarning().noquote() << error;
+        StoreWindowPreferences();
         Prefs::SetSingleton(nullptr);
         delete gOwnedPrefs;
         gOwnedPrefs = nullptr;
@@ -365,6 +367,8 @@ void MainWindow::UpdateWindowTitle(bool force)
     titleModified = modified;
     if (modified)
         name += QStringLiteral(" *");
+    if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
+        name += QStringLiteral(" - ") + device->Name;
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         name += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));

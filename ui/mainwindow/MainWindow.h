@@ -3,6 +3,7 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
+#include "core/prefs/PrefsStartup.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/NumericFields.h"
 
@@ -16,7 +17,9 @@
 
 class EditWindow;
 class QAction;
+class QCheckBox;
 class QDialog;
+class QToolBar;
 class QPushButton;
 class QLabel;
 class QMenu;
@@ -182,6 +185,37 @@ public:
     void SetFirstTargetChecked(bool on);
     // The project notes dialog; replaceable until the dialog is part of the window.
     std::function<void()> ShowNotesDialog;
+    // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
+    // Takes the preferences over; unless forced, reloads them first through
+    // reloadPreferences (when set), which answers false when no preferences file was read.
+    void LoadPreferences(bool force);
+    void ApplyPreferencesToPanels();
+    // Copies the window's values into the preferences and saves them with their backup.
+    bool StoreWindowPreferences();
+    WindowPrefsValues LiveWindowValues() const;
+    std::function<bool()> reloadPreferences;
+    bool PreferencesNotFound() const { return preferencesNotFound; }
+    void SetToolbarIconSize(int step);
+    void ApplyToolbarIconStep(QToolBar *bar, int step);
+    static void SetToolButtonSize(QToolBar *bar, int size);
+    static int ToolBarIconPixels(int step);
+    static int MoveDockIconPixels(int step);
+    // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
+    int MoveDockIconSize() const { return moveDockIconPixels; }
+    std::function<void(int pixels)> moveDockIconSize;
+    QList<QToolBar *> MainToolBars() const;
+    void ApplyFontScale(float height);
+    void UpdateOutputControls();
+    bool WindowSizeCheck() const;
+    static bool ScreenTooSmall(int screenHeight, int minimumHeight);
+    void ResetDockLayout(bool compact);
+    void SetupDockingOptions();
+    void RetranslateDockingOptions();
+    void UpdateDockPaddingUnits();
+    QCheckBox *DockMoveAsGroupBox() const { return cbDockMoveAsGroup; }
+    QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
+    QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
+
     // The display units button of the numeric edit bar switches mm and inches.
     QPushButton *UnitsButton() const { return pbUnits; }
     void SwitchUnits();
@@ -226,6 +260,10 @@ private slots:
     void on_EditOriginChanged(int h, int v);
     void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
+    void on_actionReset_to_Default_Layout_triggered();
+    void DockMoveAsGroup_Clicked(bool on);
+    void DockLockInner_Clicked(bool on);
+    void DockPadding_Clicked(const QString &text);
     void ActionNotBuiltYet();
 
 protected:
@@ -298,6 +336,12 @@ private:
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
+    QCheckBox *cbDockMoveAsGroup = nullptr;
+    QCheckBox *cbDockLockInner = nullptr;
+    QLabel *lblDockPadding = nullptr;
+    QNumEntry *sbDockPadding = nullptr;
+    int moveDockIconPixels = 18;
+    bool preferencesNotFound = false;
     QVector<QPointer<QWidget>> disabledForDialog;
     std::function<void(int)> modelessClosed;
     int positionLaserTimeout = 0;
