@@ -216,6 +216,11 @@ public:
     QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
     QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
 
+    // --- shape-tool commands (MainWindow_ToolDialogs.cpp) ---
+    // The offset with the stored settings, no dialog (Offset with Ctrl held); false when
+    // nothing was made.
+    bool FinalizeOffset();
+
     // The display units button of the numeric edit bar switches mm and inches.
     QPushButton *UnitsButton() const { return pbUnits; }
     void SwitchUnits();
@@ -260,6 +265,7 @@ private slots:
     void on_EditOriginChanged(int h, int v);
     void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
+    void on_actionOffset_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);

@@ -310,3 +310,35 @@ TEST(MainWindowServices, SelectLayerVectorsNeedsALayerRow)
     list->clearSelection();
     EXPECT_FALSE(action->isEnabled());
 }
+
+TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Form().actionSelect_All->trigger();
+    const QVector<Shape *> sources = rig.window->Core().Selection().Shapes();
+    const Rect2 was = ShapesBounds(sources);
+
+    rig.prefs.OffsetDirection = 2; // both ways
+    rig.prefs.OffsetDistance = 2.0f;
+    rig.prefs.OffsetSelectOutput = true;
+    rig.prefs.OffsetDeleteOriginals = true;
+    rig.window->Core().SetSelection(sources);
+    const int before = TopShapes().size();
+    ASSERT_TRUE(rig.window->FinalizeOffset());
+    EXPECT_EQ(ProgramUndoStack().UndoName(), "Offset shapes");
+    // The originals went, the two rings came and are selected.
+    const QVector<Shape *> made = rig.window->Core().Selection().Shapes();
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(TopShapes().size(), before - 1 + 2);
+    const Rect2 inner = made[0]->Bounds(), outer = made[1]->Bounds();
+    EXPECT_NEAR(inner.width, was.width - 4, 0.05);
+    EXPECT_NEAR(outer.width, was.width + 4, 0.05);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_EQ(TopShapes().size(), before);
+    // Nothing selected: nothing made, nothing recorded.
+    rig.window->Core().SetSelection({});
+    const QString last = ProgramUndoStack().UndoName();
+    EXPECT_FALSE(rig.window->FinalizeOffset());
+    EXPECT_EQ(ProgramUndoStack().UndoName(), last);
+}
