@@ -19,6 +19,7 @@ class EditWindow;
 class QAction;
 class QCheckBox;
 class QDialog;
+class QTextOptions;
 class QToolBar;
 class QPushButton;
 class QLabel;
@@ -221,6 +222,9 @@ public:
     // nothing was made.
     bool FinalizeOffset();
 
+    // The text options bar of "tbText".
+    QTextOptions *TextOptions() const { return textOptions; }
+
     // The display units button of the numeric edit bar switches mm and inches.
     QPushButton *UnitsButton() const { return pbUnits; }
     void SwitchUnits();
@@ -342,6 +346,7 @@ private:
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
+    QTextOptions *textOptions = nullptr;
     QCheckBox *cbDockMoveAsGroup = nullptr;
     QCheckBox *cbDockLockInner = nullptr;
     QLabel *lblDockPadding = nullptr;

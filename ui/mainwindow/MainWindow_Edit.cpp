@@ -10,6 +10,8 @@
 #include "core/projectio/ShapesDocument.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/TextShape.h"
+#include "core/document/LayerTables.h"
 #include "core/shapes/ShapeCloner.h"
 #include "core/shapes/ShapeList.h"
 #include "core/state/AppState.h"
@@ -21,6 +23,7 @@
 #include "translators/Translator.h"
 #include "translators/TranslatorRegistry.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 
@@ -264,6 +267,15 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
         atCursor = true;
     } else if (data.hasUrls()) {
         OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());
+        return true;
+    } else if (data.hasText() && !data.text().isEmpty() && textOptions) {
+        // Plain text becomes a text shape in the text bar's font and settings.
+        TextShape *text = textOptions->CreateTextShape();
+        text->SetText(data.text());
+        text->cutSetting = CurrentCutSetting(false);
+        text->SetXForm(XForm::FromTranslation(inCanvas ? CursorOrCentre() : Canvas().ScreenToWorld(Canvas().rect().center())));
+        ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, tr("Paste Text"), nullptr));
+        core.SetSelection({text});
         return true;
     } else {
         return false;

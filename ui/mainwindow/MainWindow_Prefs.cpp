@@ -14,6 +14,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsStartup.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -303,6 +304,11 @@ void MainWindow::ApplyPreferencesToPanels()
     if (DebugLogging)
         qDebug() << "SHX fonts loaded";
     UpdateWindowTitle(true);
+    if (const Prefs *prefs = Prefs::Singleton(); prefs && textOptions && textOptions->LoadedShapes().isEmpty()) {
+        textOptions->SetCurrentFontName(prefs->DefaultFontName);
+        textOptions->SetHeight(prefs->DefaultFontHeight);
+        textOptions->UpdateControls();
+    }
     if (const Prefs *prefs = Prefs::Singleton(); prefs && cbDockMoveAsGroup) {
         const QSignalBlocker a(cbDockMoveAsGroup), b(cbDockLockInner), c(sbDockPadding);
         cbDockMoveAsGroup->setChecked(prefs->DockMoveAsGroup);

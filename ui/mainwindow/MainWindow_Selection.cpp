@@ -5,10 +5,12 @@
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/Shape.h"
 #include "core/undo/UndoNode.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
+#include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
 #include "ui/mainwindow/SelectionFields.h"
@@ -57,6 +59,10 @@ void MainWindow::SetupNumericEdits()
     pbUnits->setFocusPolicy(Qt::NoFocus);
     connect(pbUnits, &QPushButton::clicked, this, &MainWindow::pbUnits_clicked);
 
+    textOptions = new QTextOptions(form->tbText);
+    textOptions->setEnabled(false);
+    form->tbText->addWidget(textOptions);
+
     bar->insertWidget(form->actionLock_Aspect, xyPosition);
     bar->addWidget(xySize);
     bar->addWidget(xyScale);
@@ -88,6 +94,7 @@ void MainWindow::UpdateNumericEditUnits()
     xyPosition->SetUnitLabel(DistanceUnitLabel);
     xySize->SetUnitLabel(DistanceUnitLabel);
     pbUnits->setText(unit == 0 ? QStringLiteral("mm") : QStringLiteral("in"));
+    textOptions->UpdateUnits();
     UpdateSelectionInfo();
 }
 
@@ -132,6 +139,16 @@ void MainWindow::UpdateSelectionInfo()
         return;
     const bool allowed = ToolAllowsSelectionEdit();
     const SelectionFields fields = CurrentSelectionFields();
+    const QVector<Shape *> selected = core.Selection().Shapes();
+    bool allText = !selected.isEmpty();
+    for (const Shape *s : selected)
+        allText = allText && s->Type() == Shape::Type_Text;
+    if (toolMode == 6)
+        textOptions->setEnabled(true);
+    else if (allText && allowed)
+        textOptions->SetFromSelection(selected);
+    else
+        textOptions->LoadFromShape(nullptr, true);
     if (!fields.IsEmpty()) {
         const SelectionFields::Values values = fields.Current();
         xySize->SetValues(values.width, values.height, 0);

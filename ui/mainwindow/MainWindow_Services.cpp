@@ -16,6 +16,7 @@
 #include "core/undo/UndoStack.h"
 #include "translators/svg/Nester.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/platform/FileDialog.h"
 #include "ui/widgets/QDragTreeWidget.h"
@@ -127,6 +128,9 @@ void MainWindow::UpdateToolButtons()
     for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
         if (QAction *a = ToolActionForMode(*form, m))
             a->setChecked(m == toolMode);
+    // The text tool types with the bar's settings.
+    if (toolMode == 6 && textOptions)
+        textOptions->setEnabled(true);
 }
 
 void MainWindow::ReloadShxFonts()
