@@ -3,10 +3,12 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
+#include "core/prefs/PrefsStartup.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/NumericFields.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
@@ -15,6 +17,11 @@
 
 class EditWindow;
 class QAction;
+class QCheckBox;
+class QDialog;
+class QTextOptions;
+class QToolBar;
+class QPushButton;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -150,6 +157,79 @@ public:
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
 
+    // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
+    // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
+    static bool UsesSystemClipboard();
+    const QVector<Shape *> &InternalClipboard() const { return internalClipboard; }
+    // A layer row is selected in the cut list.
+    bool LayerRowSelected() const;
+    // Nests the selection, or every top-level shape, through the external page. chooser
+    // picks the nested file (a file dialog unless a test sets it).
+    void NestSelected();
+    std::function<QString(const QString &folder)> chooseNestedFile;
+    void SetSelection(const QVector<Shape *> &shapes);
+    // Shows the one modeless dialog: every other widget of the window is disabled until it
+    // finishes, then onClose runs with its result.
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                            const std::function<void(int)> &onClose);
+    void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
+    QDialog *ModelessDialog() const;
+    void UpdateToolButtons();
+    // Milliseconds after which the position-laser tool gives way to the selection tool.
+    int PositionLaserTimeout() const { return positionLaserTimeout; }
+    qint64 ToolTimerElapsed() const;
+    void ReloadShxFonts();
+    bool ShxFolderMissing() const { return shxFolderMissing; }
+    void SetCanvasToolFlag(bool on);
+    bool AutoAdvanceVariableText();
+    void EnableCaptureAction(bool on);
+    void SetFirstTargetChecked(bool on);
+    // The project notes dialog; replaceable until the dialog is part of the window.
+    std::function<void()> ShowNotesDialog;
+    // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
+    // Takes the preferences over; unless forced, reloads them first through
+    // reloadPreferences (when set), which answers false when no preferences file was read.
+    void LoadPreferences(bool force);
+    void ApplyPreferencesToPanels();
+    // Copies the window's values into the preferences and saves them with their backup.
+    bool StoreWindowPreferences();
+    WindowPrefsValues LiveWindowValues() const;
+    std::function<bool()> reloadPreferences;
+    bool PreferencesNotFound() const { return preferencesNotFound; }
+    void SetToolbarIconSize(int step);
+    void ApplyToolbarIconStep(QToolBar *bar, int step);
+    static void SetToolButtonSize(QToolBar *bar, int size);
+    static int ToolBarIconPixels(int step);
+    static int MoveDockIconPixels(int step);
+    // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
+    int MoveDockIconSize() const { return moveDockIconPixels; }
+    std::function<void(int pixels)> moveDockIconSize;
+    QList<QToolBar *> MainToolBars() const;
+    void ApplyFontScale(float height);
+    void UpdateOutputControls();
+    bool WindowSizeCheck() const;
+    static bool ScreenTooSmall(int screenHeight, int minimumHeight);
+    void ResetDockLayout(bool compact);
+    void SetupDockingOptions();
+    void RetranslateDockingOptions();
+    void UpdateDockPaddingUnits();
+    QCheckBox *DockMoveAsGroupBox() const { return cbDockMoveAsGroup; }
+    QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
+    QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
+
+    // --- shape-tool commands (MainWindow_ToolDialogs.cpp) ---
+    // The offset with the stored settings, no dialog (Offset with Ctrl held); false when
+    // nothing was made.
+    bool FinalizeOffset();
+
+    // The text options bar of "tbText".
+    QTextOptions *TextOptions() const { return textOptions; }
+
+    // The display units button of the numeric edit bar switches mm and inches.
+    QPushButton *UnitsButton() const { return pbUnits; }
+    void SwitchUnits();
+    void UpdateNumericEditUnits();
+
     // --- form wiring (MainWindow_FormWiring.cpp) ---
     // Actions whose dialog or panel is not built yet: they only say so in the status bar.
     static QStringList NotBuiltActionNames();
@@ -259,6 +339,13 @@ private slots:
     void readCommandData();
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
+    void pbUnits_clicked();
+    void on_actionNest_Selected_triggered();
+    void on_actionOffset_triggered();
+    void on_actionReset_to_Default_Layout_triggered();
+    void DockMoveAsGroup_Clicked(bool on);
+    void DockLockInner_Clicked(bool on);
+    void DockPadding_Clicked(const QString &text);
     void ActionNotBuiltYet();
 
 protected:
@@ -323,4 +410,24 @@ private:
     float filletRadius = 10.0f;
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
+    // nesting, clipboard choice, services, modeless dialogs
+    void ClearInternalClipboard();
+    void SetupServices();
+    static qint64 MonotonicMs();
+    void modeless_closed(int result);
+    QVector<Shape *> internalClipboard; // owned copies
+    QPointer<QDialog> modelessDialog;
+    QPushButton *pbUnits = nullptr;
+    QTextOptions *textOptions = nullptr;
+    QCheckBox *cbDockMoveAsGroup = nullptr;
+    QCheckBox *cbDockLockInner = nullptr;
+    QLabel *lblDockPadding = nullptr;
+    QNumEntry *sbDockPadding = nullptr;
+    int moveDockIconPixels = 18;
+    bool preferencesNotFound = false;
+    QVector<QPointer<QWidget>> disabledForDialog;
+    std::function<void(int)> modelessClosed;
+    int positionLaserTimeout = 0;
+    qint64 toolTimerStart = 0;
+    bool shxFolderMissing = false;
 };
