@@ -8,6 +8,7 @@
 #include "core/document/LayerInfo.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "ui/layers/CutSettingEditFormCommon.h"
@@ -1103,17 +1104,9 @@ bool CutSettingEditBase::ClearTabs()
 
 // --- dialog -----------------------------------------------------------------------------------
 
-bool CutSettingEditBase::AskQuestion(QWidget *parent, const QString &title, const QString &text)
+bool CutSettingEditBase::AskQuestion(QWidget *, const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton *yes = box.addButton(QCoreApplication::translate("AskYesNo", "&Yes"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QCoreApplication::translate("AskYesNo", "&No"), QMessageBox::NoRole);
-    yes->setShortcut(QKeySequence(Qt::Key_Y));
-    no->setShortcut(QKeySequence(Qt::Key_N));
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return AskYesNo(title, text, true, false);
 }
 
 void CutSettingEditBase::keyPressEvent(QKeyEvent *event)
