@@ -13,6 +13,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
+#include "core/state/AppState.h"
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoTabs.h"
 #include "core/undo/UndoStack.h"
@@ -301,12 +302,11 @@ void LayerListPanel::FillRow(QTreeWidgetItem *item, CutSetting *s, bool highLowA
                   highLowAir ? Tc("Set high/low air assist for this layer")
                              : Tc("Enable/Disable air assist for this layer"));
     const bool tool = s->IsTool();
-    if (QWidget *c = t->itemWidget(item, 4))
-        c->setVisible(!tool);
-    if (QWidget *c = t->itemWidget(item, 6)) {
-        c->setVisible(!tool);
-        if (CutCheckBox *b = CutCheckBox::InCell(c))
-            b->SetEnabledQuietly(!linked);
+    if (CutCheckBox *b = CutCheckBox::InCell(t->itemWidget(item, 4)))
+        b->setVisible(!tool);
+    if (CutCheckBox *b = CutCheckBox::InCell(t->itemWidget(item, 6))) {
+        b->setVisible(!tool);
+        b->SetEnabledQuietly(!linked);
     }
 }
 
@@ -606,12 +606,14 @@ void LayerListPanel::UpdatePaletteActionTooltip(int slot)
 
 void LayerListPanel::SetCurrentPaletteIndex(int slot)
 {
-    LayerTables &tables = LayerTables::Current();
-    if (slot != tables.currentLayerIndex) {
-        if (tables.currentLayerIndex >= 0 && tables.currentLayerIndex < paletteActions.size())
-            paletteActions[tables.currentLayerIndex]->setChecked(false);
-        tables.currentLayerIndex = slot;
+    // The undo command has already moved the tables' index; the checked action is ours.
+    int &checked = App().CurrentPaletteSlot;
+    if (slot != checked) {
+        if (checked >= 0 && checked < paletteActions.size())
+            paletteActions[checked]->setChecked(false);
+        checked = slot;
     }
+    LayerTables::Current().currentLayerIndex = slot;
     if (slot >= 0 && slot < paletteActions.size())
         paletteActions[slot]->setChecked(true);
 }
@@ -636,7 +638,7 @@ void LayerListPanel::AssignSelectionToLayer(int slot)
         paletteReset = true;
         if (slot >= 0 && slot < paletteActions.size())
             paletteActions[slot]->setChecked(false);
-        const int current = tables.currentLayerIndex;
+        const int current = App().CurrentPaletteSlot;
         if (current >= 0 && current < paletteActions.size())
             paletteActions[current]->setChecked(true);
         paletteReset = false;
