@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -88,7 +89,7 @@ void CutSettingEditBase::InitCommon(CutSettingEditFormCommon *form, const QStrin
             lockable.push_back(w);
     }
     for (const QString &path : iconPaths)
-        tabIcons.push_back(QIcon(path));
+        tabIcons.push_back(QFile::exists(path) ? QIcon(path) : QIcon());
     f->tabCuts->setMaximumHeight(int(0.8 * f->tabCuts->height()));
     connect(f->tabCuts, &QTabBar::tabMoved, this, &CutSettingEditBase::on_tabMoved);
     setMinimumHeight(minimumSizeHint().height());

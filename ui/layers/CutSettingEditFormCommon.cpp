@@ -27,7 +27,7 @@ QToolButton *ToolButton(QWidget *parent, const char *name, const char *icon)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(QIcon(QString::fromLatin1(icon)));
+    b->setIcon(ResourceIcon(QString::fromLatin1(icon)));
     return b;
 }
 
@@ -53,7 +53,7 @@ void CutSettingEditFormCommon::BuildHeader(QDialog *dialog, QVBoxLayout *mainCol
     lblLinkPath->setSizePolicy(grow);
     pbUnlink = new QPushButton(dialog);
     pbUnlink->setObjectName(QStringLiteral("pbUnlink"));
-    pbUnlink->setIcon(QIcon(QStringLiteral(":/res/icons/ban-128.svg")));
+    pbUnlink->setIcon(ResourceIcon(QStringLiteral(":/res/icons/ban-128.svg")));
     linkRow->addWidget(lblLinkPath);
     linkRow->addWidget(pbUnlink);
     mainColumn->addLayout(linkRow);

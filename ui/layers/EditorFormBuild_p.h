@@ -3,6 +3,8 @@
 // Internal: small builders for the layer editor forms.
 
 #include <QCheckBox>
+#include <QFile>
+#include <QIcon>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QLabel>
@@ -10,6 +12,12 @@
 #include <QSpinBox>
 
 namespace editorform {
+
+// The icon of a resource path; none when the resource is not built in (no warning either).
+inline QIcon ResourceIcon(const QString &path)
+{
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
 
 // A label left of a field: right-aligned and vertically centred.
 inline QLabel *FieldLabel(QWidget *parent, const char *name)
