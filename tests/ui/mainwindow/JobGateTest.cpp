@@ -1,0 +1,468 @@
+// The job road without the window: shapes gathered, bounds, discard, generation, output.
+#include "CoreGui/laser/Protocol_GCode.h"
+#include "CoreGui/laser/ProtocolProgress.h"
+#include "core/base/ProgressSink.h"
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+#include "core/document/LayerTables.h"
+#include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
+#include "jobs/CutPlan.h"
+#include "tests/CoreGui/laser/GCodeTestShapes.h"
+#include "tests/support/ScopedSingletons.h"
+#include "tests/support/TestSupport.h"
+#include "ui/mainwindow/JobGate.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+QStringList gAsked;
+QMap<QString, bool> gAnswers; // title -> answer; unlisted questions take their default
+
+bool Answer(const QString &title, const QString &text, bool question, bool defaultYes)
+{
+    gAsked << title + QStringLiteral(": ") + text;
+    if (question && gAnswers.contains(title))
+        return gAnswers.value(title);
+    return defaultYes;
+}
+
+bool AskedAbout(const QString &title)
+{
+    for (const QString &a : gAsked)
+        if (a.startsWith(title + QLatin1Char(':')))
+            return true;
+    return false;
+}
+
+// The extent of the lit G1 moves of a G-code text (absolute millimetres), read apart from
+// the encoder: the laser is lit from M3/M4 with S above 0 to M5.
+struct Decoded
+{
+    Rect2 extent;
+    int cuts = 0;
+};
+Decoded DecodeCuts(const QByteArray &gcode)
+{
+    Decoded d;
+    double x = 0, y = 0;
+    bool lit = false;
+    const QRegularExpression word(QStringLiteral("([A-Z])(-?[0-9]*\\.?[0-9]+)"));
+    for (const QString &raw : QString::fromLatin1(gcode).split(QLatin1Char('\n'))) {
+        const QString line = raw.section(QLatin1Char(';'), 0, 0).toUpper();
+        int g = -1;
+        double nx = x, ny = y, s = -1;
+        auto it = word.globalMatch(line);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const QChar c = m.captured(1).at(0);
+            const double v = m.captured(2).toDouble();
+            if (c == QLatin1Char('G'))
+                g = int(v);
+            else if (c == QLatin1Char('X'))
+                nx = v;
+            else if (c == QLatin1Char('Y'))
+                ny = v;
+            else if (c == QLatin1Char('S'))
+                s = v;
+            else if (c == QLatin1Char('M') && (v == 3 || v == 4))
+                lit = true;
+            else if (c == QLatin1Char('M') && v == 5)
+                lit = false;
+        }
+        if (s == 0)
+            lit = false;
+        if (g == 1 && lit && (nx != x || ny != y)) {
+            const Rect2 seg = Rect2::FromCorners(Point2(float(x), float(y)), Point2(float(nx), float(ny)));
+            if (d.cuts++ == 0)
+                d.extent = seg;
+            else
+                Rect2::Unite(d.extent, seg);
+        }
+        x = nx;
+        y = ny;
+    }
+    return d;
+}
+
+struct GateRig
+{
+    GateRig()
+    {
+        gAsked.clear();
+        gAnswers.clear();
+        SetAskYesNoHandler(Answer);
+        device.Name = QStringLiteral("GRBL");
+        device.DisplayName = QStringLiteral("Shop GRBL");
+        device.Width = 300;
+        device.Height = 200;
+        grbl.SetDeviceProfile(&device);
+        grbl.LoadDeviceSettings();
+        if (LayerTables::Current().Table(false).empty())
+            LayerTables::Current().Build();
+        cut = CutSettingForLayer(0, false);
+        kxtest::SetSquareCutLayer(*cut);
+        tool = CutSettingForLayer(30, false);
+        gate.project = &project;
+        gate.selection = &selection;
+        gate.protocol = &grbl;
+        gate.device = &device;
+        gate.prefs = &prefs;
+        gate.workSize = Point2(300, 200);
+        gate.startFrom = JobGate::AbsoluteCoords;
+        gate.jobLogFolder = folder;
+        gate.askConfirm = [this](const QString &title, const QString &, const QString &, bool) {
+            gAsked << title;
+            return confirmOk;
+        };
+        gate.chooseSaveFile = [this](const QString &caption, const QString &filter,
+                                     const QString &, const QString &) {
+            saveCaption = caption;
+            saveFilter = filter;
+            return savePath;
+        };
+    }
+    ~GateRig() { SetAskYesNoHandler(nullptr); }
+
+    PathShape *Square(float x, float y, float side, CutSetting *layer = nullptr)
+    {
+        PathShape *p = kxtest::Square(layer ? layer : cut, x, y, side);
+        project.AddShape(p, true);
+        return p;
+    }
+    PathShape *Guide(float y)
+    {
+        auto *p = new PathShape;
+        p->AddLine(Point2(-40000, y), Point2(40000, y));
+        p->cutSetting = tool;
+        project.AddShape(p, true);
+        return p;
+    }
+    QByteArray Saved() const
+    {
+        QFile f(savePath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    Project project;
+    kxtest::ScopedProject projectScope{&project};
+    ShapeList selection{ShapeList::Selection};
+    DeviceProfile device;
+    Protocol_GRBL grbl;
+    CutSetting *cut = nullptr;
+    CutSetting *tool = nullptr;
+    JobGate gate;
+    QString folder = kxtest::MakeTempFolder("jobgate");
+    QString savePath = folder + QStringLiteral("/job.gc");
+    QString saveCaption, saveFilter;
+    bool confirmOk = true;
+};
+
+} // namespace
+
+TEST(JobGate, RefusesWithTheMessageOfEachMissingPiece)
+{
+    struct Case
+    {
+        const char *name;
+        bool protocol, shapes, cutSelected, confirmOk;
+        QString said;
+        bool cutSelectedAfter;
+    } cases[] = {
+        {"no device", false, true, false, true, QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device."), false},
+        {"nothing to output", true, false, false, true, QStringLiteral("No Layers set to Output: You have no layers in your project set to output."), false},
+        {"cut selected, keep it", true, true, true, true, QStringLiteral("Nothing Selected"), true},
+        {"cut selected, turn it off", true, true, true, false, QStringLiteral("Nothing Selected"), false},
+    };
+    for (const Case &c : cases) {
+        GateRig rig;
+        if (c.shapes)
+            rig.Square(10, 10, 20);
+        rig.Guide(50); // never output: no help against "No Layers set to Output"
+        if (!c.protocol)
+            rig.gate.protocol = nullptr;
+        rig.gate.cutSelected = c.cutSelected;
+        rig.confirmOk = c.confirmOk;
+        EXPECT_FALSE(rig.gate.Run(JobGate::SaveJob)) << c.name;
+        EXPECT_EQ(gAsked, QStringList{c.said}) << c.name;
+        EXPECT_EQ(rig.gate.cutSelected, c.cutSelectedAfter) << c.name;
+        EXPECT_EQ(rig.gate.turnedOffCutSelected, c.cutSelected && !c.confirmOk) << c.name;
+        EXPECT_TRUE(rig.saveCaption.isEmpty()) << c.name << ": nothing was offered for saving";
+    }
+}
+
+TEST(JobGate, SelectedGuideLineAloneIsNothingToOutput)
+{
+    GateRig rig;
+    rig.Square(10, 10, 20);
+    rig.selection.Add(rig.Guide(50));
+    rig.gate.cutSelected = true;
+    EXPECT_FALSE(rig.gate.Run(JobGate::SaveJob));
+    EXPECT_EQ(gAsked, QStringList{QStringLiteral("No Layers set to Output: You have no layers in your project set to output.")});
+}
+
+TEST(JobGate, GuideLinesStayOutOfTheJobItsFrameAndItsBoundsCheck)
+{
+    GateRig rig;
+    rig.Square(10, 20, 30);
+    rig.Square(100, 120, 5, rig.tool); // a frame mark on the tool layer: framed, not cut
+    rig.Guide(60);
+    auto *vertical = new PathShape;
+    vertical->AddLine(Point2(150, -40000), Point2(150, 40000));
+    vertical->cutSetting = rig.tool;
+    rig.project.AddShape(vertical, true);
+
+    Rect2 placement, frame;
+    ASSERT_TRUE(rig.gate.CollectOutputShapes(placement, true, false));
+    ASSERT_TRUE(rig.gate.CollectOutputShapes(frame, false, false));
+    for (const Rect2 &r : {placement, frame}) {
+        EXPECT_FLOAT_EQ(r.x, 10);
+        EXPECT_FLOAT_EQ(r.y, 20);
+        EXPECT_FLOAT_EQ(r.Right(), 105);
+        EXPECT_FLOAT_EQ(r.y + r.height, 125);
+    }
+
+    rig.prefs.DiscardOutOfBoundsShapes = false;
+    ASSERT_TRUE(rig.gate.Run(JobGate::SaveJob)) << gAsked.join('\n').toStdString();
+    EXPECT_FALSE(AskedAbout(QStringLiteral("Cut out of bounds"))) << gAsked.join('\n').toStdString();
+    const Decoded d = DecodeCuts(rig.Saved());
+    ASSERT_GT(d.cuts, 0) << rig.Saved().constData();
+    EXPECT_NEAR(d.extent.x, 10, 0.01);
+    EXPECT_NEAR(d.extent.y, 20, 0.01);
+    EXPECT_NEAR(d.extent.Right(), 40, 0.01);
+    EXPECT_NEAR(d.extent.y + d.extent.height, 50, 0.01);
+}
+
+TEST(JobGate, OutputExtentCoversEveryOutputShape)
+{
+    CutPlan plan;
+    EXPECT_EQ(JobGate::PlanOutputExtent(plan).width, 0.0f);
+    CutSetting layer;
+    plan.output.push_back(kxtest::Square(&layer, -50, 10, 20)); // outside on the left
+    plan.output.push_back(kxtest::Square(&layer, 100, 100, 5)); // the last one
+    const Rect2 e = JobGate::PlanOutputExtent(plan);
+    EXPECT_FLOAT_EQ(e.x, -50);
+    EXPECT_FLOAT_EQ(e.y, 10);
+    EXPECT_FLOAT_EQ(e.Right(), 105);
+    EXPECT_FLOAT_EQ(e.y + e.height, 105);
+}
+
+TEST(JobGate, CutOutOfBoundsAsksAndNoSendsNothing)
+{
+    for (bool yes : {false, true}) {
+        GateRig rig;
+        rig.prefs.DiscardOutOfBoundsShapes = false;
+        rig.Square(280, 10, 40); // crosses the right edge at 300
+        gAnswers[QStringLiteral("Cut out of bounds")] = yes;
+        EXPECT_EQ(rig.gate.Run(JobGate::SaveJob), yes);
+        EXPECT_TRUE(gAsked.contains(QStringLiteral("Cut out of bounds: Cut might be out of bounds - Continue anyway?")));
+        EXPECT_EQ(QFile::exists(rig.savePath), yes);
+    }
+}
+
+TEST(JobGate, DiscardsShapesOutsideTheWorkAreaWithItsTolerance)
+{
+    struct Case
+    {
+        const char *name;
+        float x, y, side;
+        bool kept, asked;
+    } cases[] = {
+        {"inside", 10, 10, 20, true, false},
+        {"on the edge", 280, 180, 20, true, false},
+        {"0.0001 mm outside", 280.0001f, 10, 20, true, false},
+        {"0.01 mm outside", 280.01f, 10, 20, false, true},
+        {"wholly outside", 400, 10, 20, false, false},
+        {"crossing", 290, 10, 20, false, true},
+    };
+    for (const Case &c : cases) {
+        GateRig rig;
+        rig.Square(50, 50, 10); // a keeper, so that the job never runs empty
+        PathShape *s = rig.Square(c.x, c.y, c.side);
+        QVector<Shape *> shapes{rig.project.shapes.head ? static_cast<Shape *>(rig.project.shapes.head) : nullptr, s};
+        EXPECT_TRUE(rig.gate.DiscardOutOfBounds(shapes, rig.gate.AllowedArea())) << c.name;
+        EXPECT_EQ(shapes.contains(s), c.kept) << c.name;
+        EXPECT_EQ(AskedAbout(QStringLiteral("Shapes crossing machine bounds")), c.asked) << c.name;
+    }
+}
+
+TEST(JobGate, CrossingGroupIsReplacedByItsMembersInsideAndNoStops)
+{
+    GateRig rig;
+    auto *group = new GroupShape;
+    PathShape *in = kxtest::Square(rig.cut, 10, 10, 10);
+    PathShape *out = kxtest::Square(rig.cut, 295, 10, 10);
+    group->AddChild(in, false);
+    group->AddChild(out, false);
+    rig.project.AddShape(group, true);
+    QVector<Shape *> shapes{group};
+    EXPECT_TRUE(rig.gate.DiscardOutOfBounds(shapes, rig.gate.AllowedArea()));
+    EXPECT_EQ(shapes, QVector<Shape *>{in});
+    EXPECT_TRUE(AskedAbout(QStringLiteral("Shapes crossing machine bounds")));
+
+    gAsked.clear();
+    gAnswers[QStringLiteral("Shapes crossing machine bounds")] = false;
+    EXPECT_FALSE(rig.gate.Run(JobGate::SaveJob));
+    EXPECT_TRUE(AskedAbout(QStringLiteral("Shapes crossing machine bounds")));
+    EXPECT_TRUE(rig.saveCaption.isEmpty());
+
+    // With the rotary on nothing is dropped along y.
+    rig.device.SetBool("rotaryMode", true);
+    PathShape *high = rig.Square(10, 500, 10);
+    QVector<Shape *> rotary{high};
+    EXPECT_TRUE(rig.gate.DiscardOutOfBounds(rotary, rig.gate.AllowedArea()));
+    EXPECT_EQ(rotary, QVector<Shape *>{high});
+}
+
+TEST(JobGate, JobThatFailsToBuildSaysWhyAndSendsNothing)
+{
+    GateRig rig;
+    CutSetting *scan = CutSettingForLayer(1, false);
+    scan->Primary().type = CutType_Scan;
+    scan->Primary().speed = 100;
+    scan->Primary().interval = 0.0f; // cannot be engraved
+    rig.Square(10, 10, 20, scan);
+    EXPECT_FALSE(rig.gate.Run(JobGate::SaveJob));
+    ASSERT_FALSE(rig.gate.lastError.isEmpty());
+    EXPECT_TRUE(AskedAbout(QStringLiteral("Job not sent"))) << gAsked.join('\n').toStdString();
+    EXPECT_TRUE(rig.gate.lastJob.isEmpty());
+    EXPECT_TRUE(rig.saveCaption.isEmpty());
+    scan->Primary().type = CutType_Cut;
+}
+
+TEST(JobGate, SaveOffersTheLastExtensionFirstAndCompletesATypedName)
+{
+    GateRig rig;
+    rig.Square(10, 10, 20);
+    rig.project.filePath = rig.folder + QStringLiteral("/Sign.kxpt");
+    rig.device.SetString("LastExportExt", QStringLiteral("nc"));
+    rig.device.SetString("LastMachineFileExtension", QStringLiteral("GCode (*.gcode)"));
+    rig.savePath = rig.folder + QStringLiteral("/typed");
+    ASSERT_TRUE(rig.gate.Run(JobGate::SaveJob));
+    EXPECT_TRUE(rig.saveFilter.contains(QStringLiteral("(*.nc *.gc *.g *.gcode *.txt *.ngc)")))
+        << rig.saveFilter.toStdString();
+    EXPECT_EQ(rig.saveCaption, QStringLiteral("Save ") + rig.grbl.GetJobFileType());
+    QString ext = QStringLiteral("x");
+    rig.device.GetString("LastExportExt", ext);
+    EXPECT_TRUE(ext.isEmpty());
+    EXPECT_EQ(rig.gate.lastSavedPath, rig.folder + QStringLiteral("/typed.gcode"));
+    EXPECT_EQ(kxtest::ReadFileBytes(rig.gate.lastSavedPath), rig.gate.lastJob);
+}
+
+TEST(JobGate, WritesLargeFilesInChunksWithProgress)
+{
+    static QVector<int> values;
+    static QStringList labels;
+    static int maximum = -1;
+    struct Sink : ProgressSink
+    {
+        void SetValue(int v) override { values << v; }
+        void SetLabelText(const QString &t) override { labels << t; }
+        bool WasCancelled() const override { return false; }
+    };
+    SetProtocolProgressFactory([](const QString &label, int max, bool) -> std::unique_ptr<ProgressSink> {
+        maximum = max;
+        labels << label;
+        return std::make_unique<Sink>();
+    });
+    {
+        GateRig rig;
+        const QByteArray bytes(1048576, 'G');
+        ASSERT_TRUE(rig.gate.WriteJobFile(rig.savePath, bytes));
+        EXPECT_EQ(kxtest::ReadFileBytes(rig.savePath), bytes);
+        EXPECT_EQ(maximum, 4);
+        EXPECT_EQ(values, (QVector<int>{1, 2, 3, 4, 4}));
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.first(), QStringLiteral("Writing ..."));
+        EXPECT_EQ(labels.last(), QStringLiteral("Writing 1 of 1 Mb..."));
+        EXPECT_FALSE(rig.gate.WriteJobFile(rig.folder + QStringLiteral("/no/such/dir/job.gc"), bytes));
+        EXPECT_TRUE(AskedAbout(QStringLiteral("Save failed")));
+    }
+    SetProtocolProgressFactory(nullptr);
+}
+
+TEST(JobGate, JobsLogStartsWithItsHeaderAndQuotesItsFields)
+{
+    GateRig rig;
+    rig.device.DisplayName = QStringLiteral("Shop, \"big\" GRBL");
+    rig.project.filePath = QStringLiteral("/home/me/signs, v2.kxpt");
+    rig.gate.AppendJobLog(QString());
+    rig.gate.AppendJobLog(QStringLiteral("JOB100"));
+    const QStringList lines = QString::fromUtf8(kxtest::ReadFileBytes(rig.gate.JobLogPath()))
+                                  .split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4); // two lines, the header and the empty rest after the last break
+    EXPECT_EQ(lines[0], QStringLiteral("Timestamp,Device,Project,Sent File"));
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d,"));
+    EXPECT_TRUE(stamp.match(lines[1]).hasMatch()) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",\"Shop, \"\"big\"\" GRBL\",\"/home/me/signs, v2.kxpt\",")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",JOB100")));
+}
+
+TEST(JobGate, IncrementTrailingNumberKeepsTheWidth)
+{
+    const char *cases[][2] = {{"JOB099", "JOB100"}, {"JOB999", "JOB000"}, {"x009", "x010"},
+                              {"ab99", "ab00"},     {"NAME", "NAME"},     {"", ""},
+                              {"A1B2.", "A1B3."}};
+    for (const auto &c : cases)
+        EXPECT_EQ(JobGate::IncrementTrailingNumber(c[0]), QByteArray(c[1])) << c[0];
+}
+
+TEST(JobGate, PrintAndCutAlignsTheTwoTargets)
+{
+    const Point2 d1(50, 50), d2(150, 50);
+    struct Case
+    {
+        const char *name;
+        Point2 m1, m2, offset;
+        bool scale;
+        float expectScale, expectTurnDegrees;
+    } cases[] = {
+        {"101 mm apart, scaled", {20, 30}, {121, 30}, {}, true, 1.01f, 0},
+        {"101 mm apart, unscaled", {20, 30}, {121, 30}, {}, false, 1.0f, 0},
+        {"sheet turned 90 degrees", {200, 20}, {200, 120}, {}, true, 1.0f, 90},
+        {"process offset", {20, 30}, {120, 30}, {3, -2}, true, 1.0f, 0},
+    };
+    for (const Case &c : cases) {
+        const XForm xf = JobGate::AlignmentTransform(d1, d2, c.m1, c.m2, c.offset, c.scale);
+        const Point2 p1 = xf.Map(d1);
+        EXPECT_NEAR(p1.x, c.m1.x + c.offset.x, 1e-3) << c.name;
+        EXPECT_NEAR(p1.y, c.m1.y + c.offset.y, 1e-3) << c.name;
+        const Point2 dir = xf.MapVector(Point2(1, 0));
+        EXPECT_NEAR(std::hypot(dir.x, dir.y), c.expectScale, 1e-5) << c.name;
+        EXPECT_NEAR(std::atan2(dir.y, dir.x) * 180.0 / M_PI, c.expectTurnDegrees, 1e-3) << c.name;
+        // The second target lands on its mark when scaled (or the marks are as far apart).
+        if (c.scale) {
+            const Point2 p2 = xf.Map(d2);
+            EXPECT_NEAR(p2.x, c.m2.x + c.offset.x, 1e-3) << c.name;
+            EXPECT_NEAR(p2.y, c.m2.y + c.offset.y, 1e-3) << c.name;
+        }
+    }
+    const XForm mirror = JobGate::RotaryMirrorTransform(200);
+    EXPECT_FLOAT_EQ(mirror.Map(Point2(10, 30)).y, 170);
+}
+
+TEST(JobGate, PlanOnlyFillsTheCallersPlanWithAnchorAndBounds)
+{
+    GateRig rig;
+    rig.Square(10, 20, 30);
+    CutPlan plan;
+    ASSERT_TRUE(rig.gate.Run(JobGate::PlanOnly, &plan));
+    EXPECT_FALSE(plan.output.empty());
+    EXPECT_TRUE(rig.gate.lastJob.isEmpty()) << "a plan-only run encodes nothing";
+    EXPECT_FLOAT_EQ(plan.jobBounds.x, 10);
+    EXPECT_FLOAT_EQ(plan.jobBounds.width, 30);
+}
