@@ -466,3 +466,103 @@ TEST(JobGate, PlanOnlyFillsTheCallersPlanWithAnchorAndBounds)
     EXPECT_FLOAT_EQ(plan.jobBounds.x, 10);
     EXPECT_FLOAT_EQ(plan.jobBounds.width, 30);
 }
+
+#include "CoreGui/laser/Connection_Serial_Async.h"
+#include "tests/support/emulator/GcodeEmulatorProcess.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+// The gate on a GRBL device connected to the controller emulator.
+struct EmulatedRig : GateRig
+{
+    EmulatedRig()
+    {
+        device.HomeOnStartup = false;
+        device.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle wait
+        serial.SetPortOrIds(emu.port());
+        grbl.SetConnection(&serial);
+        grbl.Connect();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !grbl.IsReady())
+            QThread::msleep(5);
+        QThread::msleep(100);
+    }
+    ~EmulatedRig() { grbl.SetConnection(nullptr); }
+    // The executed lines that the last frame added, once the log stands still.
+    QStringList FrameLines()
+    {
+        QElapsedTimer t;
+        t.start();
+        QStringList out;
+        int last = -1, still = 0;
+        while (t.elapsed() < 5000 && still < 15) {
+            out.clear();
+            for (const QString &l : emu.LogLines())
+                if (l.startsWith(QLatin1String("L ")))
+                    out << l.mid(2).section(QLatin1String(" |"), 0, 0);
+            still = out.size() > seen && out.size() == last ? still + 1 : 0;
+            last = out.size();
+            QThread::msleep(10);
+        }
+        const QStringList added = out.mid(seen);
+        seen = out.size();
+        return added;
+    }
+    kxtest::GcodeEmulatorProcess emu{QStringLiteral("grbl"), {QStringLiteral("--ms-per-line"), QStringLiteral("0")}};
+    Connection_Serial_Async serial;
+    int seen = 0;
+};
+
+} // namespace
+
+TEST(JobGate, FramesTheOutputAtJogSpeedWithThePowerTheFireSettingsGive)
+{
+    EmulatedRig rig;
+    ASSERT_TRUE(rig.grbl.IsReady());
+    rig.FrameLines(); // the start-up exchange
+    rig.Square(10, 20, 30);
+    rig.Guide(60);
+    rig.Square(100, 120, 5, rig.tool); // frame mark on the tool layer
+    rig.device.SetBool("LaserFire_Enable", true);
+    struct Case
+    {
+        const char *name;
+        JobGate::FrameControls controls;
+        const char *feed;
+        bool lit;
+    } cases[] = {
+        {"jog speed unset", {0.0f, 10.0f, true, false, false}, "F3000", false},
+        {"jog speed 20", {20.0f, 10.0f, true, false, false}, "F1200", false},
+        {"shift fires", {20.0f, 10.0f, true, false, true}, "F1200", true},
+        {"frame with fire", {20.0f, 10.0f, true, true, false}, "F1200", true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(rig.gate.FrameCurrentJob(c.controls)) << c.name;
+        const QString text = rig.FrameLines().join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QLatin1String(c.feed))) << c.name << "\n" << text.toStdString();
+        // Absolute coordinates: the head traces the corners of the output, guides left out.
+        for (const char *corner : {"X10", "Y20", "X105", "Y125"})
+            EXPECT_TRUE(text.contains(QLatin1String(corner))) << c.name << " " << corner << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("40000"))) << c.name;
+        EXPECT_EQ(text.contains(QRegularExpression(QStringLiteral("M[34]"))), c.lit) << c.name << "\n" << text.toStdString();
+    }
+}
+
+TEST(JobGate, FrameSaysWhyNothingIsFramedExceptInAnEmptyProject)
+{
+    GateRig rig;
+    EXPECT_FALSE(rig.gate.FrameCurrentJob({}));
+    EXPECT_TRUE(gAsked.isEmpty());
+    rig.Guide(50);
+    EXPECT_FALSE(rig.gate.FrameCurrentJob({}));
+    EXPECT_EQ(gAsked, QStringList{QStringLiteral("No Layers set to Output: You have no layers in your project set to output.")});
+    gAsked.clear();
+    rig.Square(10, 10, 10);
+    rig.gate.cutSelected = true;
+    EXPECT_FALSE(rig.gate.FrameCurrentJob({}));
+    EXPECT_EQ(gAsked, QStringList{QStringLiteral("Nothing Selected: You have 'Cut Selected Graphics' enabled, but have not selected anything.")});
+}
