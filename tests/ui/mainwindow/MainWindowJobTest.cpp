@@ -5,13 +5,23 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/WorkArea.h"
 #include "core/device/DeviceProfile.h"
+#include "CoreGui/laser/Protocol_GCode.h"
+#include "core/geometry/XForm.h"
 #include "core/state/AppState.h"
+#include "geometry/vector/PrintCutRegistration.h"
+#include "ui/mainwindow/LaserStatus.h"
+#include "ui/widgets/QDynamicComboBox.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "core/document/LayerTables.h"
+#include "core/undo/UndoAddShapes.h"
+#include "tests/CoreGui/laser/GCodeTestShapes.h"
+#include "tests/ui/mainwindow/GCodeCuts.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -184,15 +194,127 @@ TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
     EXPECT_EQ(form.pbPause->text(), QStringLiteral("Pause"));
 }
 
-TEST(MainWindowJob, WithoutADeviceStartDoesNothingAndSaveSaysWhy)
+namespace {
+
+// A GRBL whose door switch the test sets (GRBL reports no door of its own).
+class DoorGrbl : public Protocol_GRBL
+{
+public:
+    bool DoorOpen() override { return doorOpen; }
+    bool doorOpen = false;
+};
+
+} // namespace
+
+TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 {
     WindowRig rig;
     ProgramWorkArea().SetSizeB(Point2(300, 200));
     Ui_MainWindow &form = rig.window->Form();
-    // No protocol: Start does nothing, Save says why.
+    DeviceProfile device;
+    device.Name = QStringLiteral("GRBL");
+    device.ConnectionType = ConnKind_Serial;
+    DoorGrbl grbl;
+    grbl.SetDeviceProfile(&device);
+    App().CurrentDeviceProfile = &device;
+    struct Case
+    {
+        const char *name;
+        bool protocol, choosePort, door, checklist;
+        QString said;
+    } cases[] = {
+        {"no device, port unchosen", false, true, false, false, QStringLiteral("No communication port chosen: Please choose a communication port to connect to\nin the drop down that says '(Choose)' in the Laser window.")},
+        {"no device, port chosen", false, false, false, false, QString()},
+        {"door open", true, false, true, true, QStringLiteral("Cannot start with door open: Please close door / check the door switch and try again")},
+        {"checklist", true, false, false, true, QStringLiteral("Confirm Start: Lid closed?\nAir on?")},
+        {"not connected", true, false, false, false, QStringLiteral("No device found: The laser does not appear to be connected to your computer.\nMake sure it is plugged in, and any required drivers are installed.")},
+    };
+    for (const Case &c : cases) {
+        gNotices.clear();
+        App().CurrentProtocol = c.protocol ? &grbl : nullptr;
+        form.cbSerialPort->clear();
+        form.cbSerialPort->addItem(c.choosePort ? QStringLiteral("(Choose)") : QStringLiteral("/dev/ttyUSB0"));
+        grbl.doorOpen = c.door;
+        device.SetBool("Checklist", c.checklist);
+        device.Checklist = QStringLiteral("Lid closed?\nAir on?");
+        QTest::mouseClick(form.pbStart, Qt::LeftButton);
+        EXPECT_EQ(gNotices, c.said.isEmpty() ? QStringList() : QStringList{c.said}) << c.name;
+    }
     App().CurrentProtocol = nullptr;
-    QTest::mouseClick(form.pbStart, Qt::LeftButton);
-    EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
-    QTest::mouseClick(form.pbSaveToUFile, Qt::LeftButton);
+    App().CurrentDeviceProfile = nullptr;
+}
+
+TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
+{
+    WindowRig rig;
+    App().CurrentProtocol = nullptr;
+    QTest::mouseClick(rig.window->Form().pbSaveToUFile, Qt::LeftButton);
     EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
+}
+
+TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
+{
+    WindowRig rig;
+    ProgramWorkArea().SetSizeA(Point2(300, 200));
+    ProgramWorkArea().SetSizeB(Point2(300, 200));
+    Ui_MainWindow &form = rig.window->Form();
+    MainWindow &w = *rig.window;
+    PrintCutRegistration &r = w.PrintCut();
+    // Targets 100 mm apart in the design, found 101 mm apart on the sheet.
+    r.firstCenter = Point2(50, 50);
+    r.secondCenter = Point2(150, 50);
+    r.firstActual = Point2(60, 40);
+    r.secondActual = Point2(161, 40);
+    r.firstValid = true;
+    r.secondValid = false;
+    form.actionAlign_Output_to_Targets->setChecked(true);
+    w.UpdatePrintAndCutState();
+    EXPECT_FALSE(form.actionAlign_Output_to_Targets->isChecked()) << "one target is not enough";
+    EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
+
+    r.secondValid = true;
+    struct Case { QAction *action; float scale; bool scaledMark; } cases[] = {
+        {form.actionAlign_Output_to_Targets, 1.01f, true},
+        {form.actionAlign_Output_to_Targets_no_scaling, 1.0f, false},
+    };
+    for (const Case &c : cases) {
+        form.actionAlign_Output_to_Targets->setChecked(false);
+        form.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+        c.action->setChecked(true);
+        w.UpdatePrintAndCutState();
+        const XForm &xf = w.OutputTransform();
+        const Point2 p1 = xf.Map(r.firstCenter);
+        EXPECT_NEAR(p1.x, 60, 1e-3);
+        EXPECT_NEAR(p1.y, 40, 1e-3);
+        EXPECT_NEAR(xf.Map(r.secondCenter).x, 60 + 100 * c.scale, 1e-3);
+        EXPECT_TRUE(form.lsLaserStatus->printAndCut);
+        EXPECT_EQ(form.lsLaserStatus->scaled, c.scaledMark);
+        EXPECT_EQ(w.CurrentStartFromMode(), 2);
+    }
+
+    // A saved job lands on the sheet: the 10 mm square at the first target grows to 10.1 mm.
+    auto *square = kxtest::Square(CutSettingForLayer(0, false), 50, 50, 10);
+    ProgramUndoStack().Push(new UndoAddNewShapes(square, nullptr));
+    DeviceProfile device;
+    device.Name = QStringLiteral("GRBL");
+    Protocol_GRBL grbl;
+    grbl.SetDeviceProfile(&device);
+    App().CurrentProtocol = &grbl;
+    form.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+    form.actionAlign_Output_to_Targets->setChecked(true);
+    w.UpdatePrintAndCutState();
+    rig.chosen = rig.folder + QStringLiteral("/aligned.gc");
+    QTest::mouseClick(form.pbSaveToUFile, Qt::LeftButton);
+    App().CurrentProtocol = nullptr;
+    const kxtest::Decoded d = kxtest::DecodeCuts(kxtest::ReadFileBytes(rig.chosen));
+    ASSERT_GT(d.cuts, 0) << gNotices.join('\n').toStdString();
+    EXPECT_NEAR(d.extent.x, 60, 0.01);
+    EXPECT_NEAR(d.extent.y, 40, 0.01);
+    EXPECT_NEAR(d.extent.width, 10.1, 0.01);
+    EXPECT_NEAR(d.extent.height, 10.1, 0.01);
+
+    form.actionAlign_Output_to_Targets->setChecked(false);
+    w.UpdatePrintAndCutState();
+    EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
+    EXPECT_FALSE(form.lsLaserStatus->printAndCut);
 }
