@@ -186,6 +186,14 @@ TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
     QTest::mouseClick(form.pbStart, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return rig.LaserOnNow() && rig.JobLines().size() > 20; }, 20000))
         << gNotices.join('\n').toStdString();
+    // Pause holds the stream and relabels the button once the controller says so.
+    QTest::mouseClick(form.pbPause, Qt::LeftButton);
+    EXPECT_TRUE(rig.Protocol()->IsPaused());
+    EXPECT_EQ(form.pbPause->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(form.pbPause, Qt::LeftButton);
+    EXPECT_FALSE(rig.Protocol()->IsPaused());
+    EXPECT_EQ(form.pbPause->text(), QStringLiteral("Pause"));
+    QTest::mouseClick(form.pbPause, Qt::LeftButton);
     QTest::mouseClick(form.pbStop, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 10000));
     WaitFor([] { return false; }, 300);
