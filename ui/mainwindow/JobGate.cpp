@@ -276,26 +276,26 @@ bool JobGate::DiscardOutOfBounds(QVector<Shape *> &shapes, const Rect2 &allowed)
 {
     int crossing = 0;
     QVector<GroupShape *> groups;
-    for (int i = shapes.size() - 1; i >= 0; --i) {
-        Shape *s = shapes.at(i);
+    QVector<Shape *> kept;
+    kept.reserve(shapes.size());
+    for (Shape *s : shapes) {
         Rect2 b;
         bool found = false;
         // Both flags waived: a layer left out of framing is still cut.
         s->AddOutputBounds(outputTransform, b, found, true, true);
-        if (!found) {
-            shapes.removeAt(i);
+        if (!found)
             continue;
-        }
-        if (Rect2::ContainsRectExpanded(allowed, b, kBoundsTolerance))
-            continue;
-        shapes.removeAt(i);
-        if (s->IsGroup())
+        if (Rect2::ContainsRectExpanded(allowed, b, kBoundsTolerance)) {
+            kept.append(s);
+        } else if (s->IsGroup()) {
             groups.append(static_cast<GroupShape *>(s));
-        else if (Rect2::Intersects(allowed, b))
+        } else if (Rect2::Intersects(allowed, b)) {
             ++crossing;
+        }
     }
     for (GroupShape *g : groups)
-        CollectChildrenInside(g, allowed, shapes, crossing);
+        CollectChildrenInside(g, allowed, kept, crossing);
+    shapes = kept;
     if (crossing > 0
         && !Ask(Tr("Shapes crossing machine bounds"),
                 Tr("One or more shapes are crossing the edge of the machine workspace\nand will "
