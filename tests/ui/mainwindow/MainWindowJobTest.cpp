@@ -178,6 +178,29 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     EXPECT_GE(cuts, 6 * 4);
 }
 
+TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
+{
+    JobWindowRig rig(6, 0);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    Ui_MainWindow &form = rig.window->Form();
+    // Six squares of 5 mm, 8 mm apart in one row, centred in the 300 x 200 work area.
+    const float left = 150 - 22.5f, bottom = 100 - 2.5f;
+    for (QPushButton *button : {form.pbFrame, form.pbOFrame}) {
+        const int before = rig.Executed().size();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return rig.Executed().size() > before + 4 && !rig.Protocol()->IsBusy(); }, 5000))
+            << button->objectName().toStdString() << gNotices.join('\n').toStdString();
+        const QString frame = rig.Executed().mid(before).join(QLatin1Char('\n'));
+        EXPECT_TRUE(frame.contains(QStringLiteral("X%1").arg(double(left))))
+            << button->objectName().toStdString() << "\n" << frame.toStdString();
+        EXPECT_TRUE(frame.contains(QStringLiteral("Y%1").arg(double(bottom))))
+            << button->objectName().toStdString() << "\n" << frame.toStdString();
+        EXPECT_TRUE(frame.contains(QLatin1String("F3000"))) << "50 mm/s without a jog speed";
+        EXPECT_FALSE(rig.LaserOnNow());
+    }
+    EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+}
+
 TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
 {
     JobWindowRig rig(120, 15);
