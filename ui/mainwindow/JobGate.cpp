@@ -305,23 +305,6 @@ bool JobGate::DiscardOutOfBounds(QVector<Shape *> &shapes, const Rect2 &allowed)
     return true;
 }
 
-Rect2 JobGate::PlanOutputExtent(const CutPlan &plan)
-{
-    Rect2 extent;
-    bool any = false;
-    for (Shape *s : plan.output) {
-        if (!s)
-            continue;
-        const Rect2 &b = s->Bounds();
-        if (any)
-            Rect2::Unite(extent, b);
-        else
-            extent = b;
-        any = true;
-    }
-    return extent;
-}
-
 // --- the gate ---
 
 bool JobGate::Run(int mode, CutPlan *plan)
@@ -429,7 +412,7 @@ bool JobGate::BoundsCheck(const CutPlan &plan, int mode, int from, bool discard)
     }
     Rect2 design;
     CollectOutputShapes(design, false, discard);
-    Rect2 output = PlanOutputExtent(plan);
+    Rect2 output = plan.GetBounds(); // every output shape, not only the last one
     if (from != AbsoluteCoords) {
         const Point2 anchor = JobAnchor(design);
         const Point2 shift = origin - anchor;
@@ -545,8 +528,6 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
 bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVector<Shape *> &shapes,
                      const Rect2 &bounds)
 {
-    const QString busy = Tr("There was a problem sending data to the laser.\nThe machine may be "
-                            "busy or paused.");
     switch (mode) {
     case StartJob: {
         if (protocol->IsGCodeProtocol()) {
@@ -561,11 +542,8 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
         generating = true;
         const int result = protocol->SendJob(lastJob, false, false);
         generating = false;
-        if (result != 0) {
-            lastError = busy;
-            Tell(Tr("Transfer failed"), busy);
+        if (!Transferred(result))
             return false;
-        }
         // Logged once the controller took the job, so a refused transfer leaves no line.
         if (prefs && prefs->SaveJobLog)
             AppendJobLog(QString());
@@ -578,11 +556,8 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
         generating = true;
         const int result = protocol->UploadJob(lastJob, 0, shift ? 1 : 0);
         generating = false;
-        if (result != 0) {
-            lastError = busy;
-            Tell(Tr("Transfer failed"), busy);
+        if (!Transferred(result))
             return false;
-        }
         if (prefs && prefs->SaveJobLog)
             AppendJobLog(project ? QString::fromLocal8Bit(project->controllerFileName) : QString());
         break;
@@ -649,6 +624,16 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
     }
     AfterJob(mode == PlanOnly);
     return true;
+}
+
+bool JobGate::Transferred(int result)
+{
+    if (result == 0)
+        return true;
+    lastError = Tr("There was a problem sending data to the laser.\nThe machine may be busy or "
+                   "paused.");
+    Tell(Tr("Transfer failed"), lastError);
+    return false;
 }
 
 void JobGate::AfterJob(bool)

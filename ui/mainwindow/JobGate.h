@@ -104,8 +104,6 @@ public:
     static void CollectChildrenInside(GroupShape *group, const Rect2 &area,
                                       QVector<Shape *> &list, int &count);
     static QByteArray IncrementTrailingNumber(const QByteArray &name);
-    // The bounds of every output shape of the plan (the empty rectangle at (0, 0) for none).
-    static Rect2 PlanOutputExtent(const CutPlan &plan);
     // The print-and-cut alignment: d1 lands on m1 + offset and the direction d1 -> d2 turns
     // into m1 -> m2, scaled by |m2 - m1| / |d2 - d1| when scale is set.
     static XForm AlignmentTransform(const Point2 &d1, const Point2 &d2, const Point2 &m1,
@@ -140,5 +138,7 @@ private:
     bool BoundsCheck(const CutPlan &plan, int mode, int startFrom, bool discard);
     bool Output(int mode, CutPlan &plan, const Point2 &anchor, const QVector<Shape *> &shapes,
                 const Rect2 &bounds);
+    // False, after saying so, for a transfer the controller refused.
+    bool Transferred(int result);
     void AfterJob(bool planOnly);
 };

@@ -267,6 +267,7 @@ private:
     bool ConfirmChecklist();
     bool PortStillToChoose(const DeviceProfile *device) const;
     bool IgnoresButtonsWhileAsleep() const;
+    Protocol *ReadyForPauseOrStop(const char *logText) const;
     void ShowPauseText(bool pause);
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameReady();

@@ -362,14 +362,20 @@ void MainWindow::on_pbStart_clicked()
     StartJob();
 }
 
-void MainWindow::on_pbPause_clicked()
+Protocol *MainWindow::ReadyForPauseOrStop(const char *logText) const
 {
     if (IgnoresButtonsWhileAsleep())
-        return;
+        return nullptr;
     if (DebugLogging)
-        qInfo() << "Pause clicked";
+        qInfo() << logText;
     Protocol *p = CurrentProtocol();
-    if (!p || !p->IsReady())
+    return p && p->IsReady() ? p : nullptr;
+}
+
+void MainWindow::on_pbPause_clicked()
+{
+    Protocol *p = ReadyForPauseOrStop("Pause clicked");
+    if (!p)
         return;
     if (!p->IsPaused()) {
         p->Pause();
@@ -393,12 +399,8 @@ void MainWindow::on_pbPause_clicked()
 
 void MainWindow::on_pbStop_clicked()
 {
-    if (IgnoresButtonsWhileAsleep())
-        return;
-    if (DebugLogging)
-        qInfo() << "Stop clicked";
-    Protocol *p = CurrentProtocol();
-    if (!p || !p->IsReady())
+    Protocol *p = ReadyForPauseOrStop("Stop clicked");
+    if (!p)
         return;
     if (form->pbPause && form->pbPause->text() != tr("Pause"))
         ShowPauseText(true);

@@ -197,18 +197,26 @@ TEST(JobGate, GuideLinesStayOutOfTheJobItsFrameAndItsBoundsCheck)
     EXPECT_NEAR(d.extent.y + d.extent.height, 50, 0.01);
 }
 
-TEST(JobGate, OutputExtentCoversEveryOutputShape)
+TEST(JobGate, OverscanPastTheEdgeIsAskedAboutWhateverShapeIsOutputLast)
 {
-    CutPlan plan;
-    EXPECT_EQ(JobGate::PlanOutputExtent(plan).width, 0.0f);
-    CutSetting layer;
-    plan.output.push_back(kxtest::Square(&layer, -50, 10, 20)); // outside on the left
-    plan.output.push_back(kxtest::Square(&layer, 100, 100, 5)); // the last one
-    const Rect2 e = JobGate::PlanOutputExtent(plan);
-    EXPECT_FLOAT_EQ(e.x, -50);
-    EXPECT_FLOAT_EQ(e.y, 10);
-    EXPECT_FLOAT_EQ(e.Right(), 105);
-    EXPECT_FLOAT_EQ(e.y + e.height, 105);
+    GateRig rig;
+    rig.prefs.DiscardOutOfBoundsShapes = false;
+    CutSetting *scan = CutSettingForLayer(1, false);
+    scan->Primary().type = CutType_Scan;
+    scan->Primary().speed = 100;
+    scan->Primary().interval = 0.5f;
+    scan->Primary().overscan = true;
+    scan->Primary().overscanPercent = 10.0f; // 10 mm past each end at 100 mm/s
+    scan->priority = 0;
+    rig.cut->priority = 1;
+    rig.Square(285, 10, 10, scan); // inside, its overscan is not
+    rig.Square(100, 100, 10);      // cut after the scan: the last output shape
+    EXPECT_FALSE(rig.gate.Run(JobGate::SaveJob)); // "No" is the default answer
+    EXPECT_TRUE(gAsked.contains(QStringLiteral("Cut out of bounds: Cut might be out of bounds due to overscan settings - Continue anyway?")))
+        << gAsked.join('\n').toStdString();
+    EXPECT_TRUE(rig.saveCaption.isEmpty());
+    scan->Primary().type = CutType_Cut;
+    scan->Primary().overscan = false;
 }
 
 TEST(JobGate, CutOutOfBoundsAsksAndNoSendsNothing)
