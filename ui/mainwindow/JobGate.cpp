@@ -3,6 +3,7 @@
 #include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolProgress.h"
+#include "core/base/DisplayUnits.h"
 #include "core/base/GlobalFlags.h"
 #include "core/base/ProgressSink.h"
 #include "core/device/DeviceProfile.h"
@@ -19,6 +20,11 @@
 #include "core/shapes/ShapeList.h"
 #include "core/shapes/ShapeTreeIterator.h"
 #include "core/shapes/VariableTextData.h"
+#include "core/undo/UndoCreateShapes.h"
+#include "core/undo/UndoGroup.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
+#include "geometry/vector/CylinderWarp.h"
 #include "jobs/CutBuilder.h"
 #include "jobs/CutPlan.h"
 #include "jobs/JobProtocolInfo.h"
@@ -305,6 +311,54 @@ bool JobGate::DiscardOutOfBounds(QVector<Shape *> &shapes, const Rect2 &allowed)
     return true;
 }
 
+int JobGate::CheckCylinderCorrection(const QVector<Shape *> &shapes, Rect2 &validArea, bool ask,
+                                     bool force)
+{
+    if (!protocol || !protocol->SupportsCylinderCorrection())
+        return 0;
+    bool on = false, convex = true;
+    int axis = 0;
+    float diameter = 50.0f, focus = 100.0f;
+    if (!protocol->GetCylinderCorrection(on, axis, diameter, focus, convex) || !on)
+        return 0;
+    const bool galvo = protocol->IsGalvo();
+    CylinderWarp warp(galvo, axis, diameter, convex, focus,
+                      galvo ? std::max(workSize.x, workSize.y) : 0.0f);
+    float low = 0.0f, high = 0.0f;
+    if (warp.CheckDesign(shapes, low, high) && !force)
+        return 0;
+    validArea = warp.ValidArea(int(workSize.x), int(workSize.y));
+    if (!ask)
+        return 1;
+    auto shown = [](float mm) {
+        return QString::number(ToDisplayDistance(mm), 'g', 6) + DistanceUnitLabel;
+    };
+    const QString text =
+        Tr("With the given cylinder correction parameters (%1 %2, mirror dist %3, %4)\n")
+            .arg(QString(QChar(0x2300)), shown(diameter), shown(focus),
+                 axis == 0 ? Tr("X axis") : Tr("Y axis"))
+        + Tr("and the current design size and placement, it is impossible to output the entire design.\n")
+        + Tr("Would you like to continue anyway?\n\n")
+        + Tr("You may also click Show Valid Area to be shown the valid boundaries");
+    const QStringList buttons{Tr("&Yes"), Tr("&No"), Tr("&Show Valid Area")};
+    const int choice = askChoice ? askChoice(Tr("Impossible Cylinder Correction"), text, buttons) : 1;
+    return choice == 0 ? 2 : choice == 2 ? 4 : 3;
+}
+
+void JobGate::ShowValidCorrectionArea(const Rect2 &area)
+{
+    auto *group = new UndoGroup;
+    group->text = Tr("Show Valid Correction Area");
+    auto *rect = new UndoCreateRect(Point2(area.x + area.width / 2, area.y + area.height / 2),
+                                    Point2(area.width, area.height), 30, 0.0f);
+    rect->Redo();
+    group->commands.AddHead(rect);
+    auto *select = new UndoChangeSelection(rect->shape);
+    select->Redo();
+    group->commands.AddHead(select);
+    ProgramUndoStack().Push(group);
+}
+
 // --- the gate ---
 
 bool JobGate::Run(int mode, CutPlan *plan)
@@ -319,6 +373,16 @@ bool JobGate::Run(int mode, CutPlan *plan)
     QVector<Shape *> list;
     if (!GatherJobShapes(list))
         return false;
+    Rect2 validArea;
+    switch (CheckCylinderCorrection(list, validArea, true, false)) {
+    case 3:
+        return false;
+    case 4:
+        ShowValidCorrectionArea(validArea);
+        return false;
+    default:
+        break;
+    }
     if (project)
         VariableTextData::Global().LoadCsv(false, QFileInfo(project->filePath).absolutePath());
     EvaluateVariableText = true;

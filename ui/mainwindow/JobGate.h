@@ -63,6 +63,9 @@ public:
     std::function<QString(const QString &caption, const QString &filter, const QString &folder,
                           const QString &name)>
         chooseSaveFile;
+    // A question of several buttons: the index of the one chosen.
+    std::function<int(const QString &title, const QString &text, const QStringList &buttons)>
+        askChoice;
     // The preview dialog on the plan: the from-here action (1 start, 2 send, 3 save) or 0.
     std::function<int(CutPlan &plan, const Point2 &anchor, qint32 position[3])> preview;
 
@@ -82,6 +85,12 @@ public:
     bool GatherJobShapes(QVector<Shape *> &list);
     // Grows bounds by what will be output; whether anything contributed.
     bool CollectOutputShapes(Rect2 &bounds, bool includeAll, bool insideWorkAreaOnly) const;
+    // Galvo cylinder correction: 0 nothing to say, 1 the design does not fit (no question),
+    // 2 continue, 3 cancel, 4 show the valid area (written to validArea).
+    int CheckCylinderCorrection(const QVector<Shape *> &shapes, Rect2 &validArea, bool ask,
+                                bool force);
+    // One undo step that adds the area as a rectangle on tool layer T1 and selects it.
+    static void ShowValidCorrectionArea(const Rect2 &area);
     bool GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode, int startFrom,
                      CutPlan *plan);
     void FillJobOptions(JobOptions &options, const Point2 &anchor, float zStart,

@@ -24,6 +24,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -64,6 +65,17 @@ void TellUser(const QString &title, const QString &text)
         jobGate->askConfirm = [this](const QString &title, const QString &text,
                                      const QString &other, bool defaultOk) {
             return AskConfirm(title, text, other, defaultOk);
+        };
+        jobGate->askChoice = [this](const QString &title, const QString &text,
+                                    const QStringList &buttons) {
+            QMessageBox box(this);
+            box.setWindowTitle(title);
+            box.setText(text);
+            QVector<QAbstractButton *> made;
+            for (const QString &b : buttons)
+                made.append(box.addButton(b, QMessageBox::ActionRole));
+            box.exec();
+            return int(made.indexOf(box.clickedButton()));
         };
         jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                          const QString &folder, const QString &name) {

@@ -525,3 +525,71 @@ TEST(JobGate, FrameSaysWhyNothingIsFramedExceptInAnEmptyProject)
     EXPECT_FALSE(rig.gate.FrameCurrentJob({}));
     EXPECT_EQ(gAsked, QStringList{QStringLiteral("Nothing Selected: You have 'Cut Selected Graphics' enabled, but have not selected anything.")});
 }
+
+#include "core/document/MainWindowCore.h"
+#include "core/undo/UndoNode.h"
+#include "core/undo/UndoStack.h"
+#include "laser/galvo/Protocol_JCZFiber.h"
+
+TEST(JobGate, ImpossibleCylinderCorrectionAsksAndCanShowTheValidArea)
+{
+    struct Case
+    {
+        int choice; // Yes, No, Show Valid Area
+        int result;
+    } cases[] = {{0, 2}, {1, 3}, {2, 4}};
+    for (const Case &c : cases) {
+        GateRig rig;
+        MainWindowCore core;
+        core.project = &rig.project;
+        core.undoStack = &ProgramUndoStack();
+        MainWindowCore::SetCurrent(&core);
+        DeviceProfile galvoDevice;
+        galvoDevice.Name = QStringLiteral("JCZFiber");
+        Protocol_JCZFiber galvo;
+        galvo.SetDeviceProfile(&galvoDevice);
+        ASSERT_TRUE(galvo.SetCylinderCorrection(true, 0, 20.0f, 100.0f, true));
+        rig.gate.protocol = &galvo;
+        rig.gate.device = &galvoDevice;
+        rig.gate.workSize = Point2(110, 110);
+        PathShape *wide = rig.Square(5, 40, 100); // far more than a 20 mm cylinder shows
+        QString asked;
+        rig.gate.askChoice = [&](const QString &title, const QString &text, const QStringList &buttons) {
+            asked = title + QStringLiteral(": ") + text;
+            EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Show Valid Area")}));
+            return c.choice;
+        };
+        Rect2 valid;
+        EXPECT_EQ(rig.gate.CheckCylinderCorrection({wide}, valid, true, false), c.result);
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("Impossible Cylinder Correction: With the given cylinder correction parameters (")))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("X axis")));
+        EXPECT_GT(valid.width, 0.0f);
+        EXPECT_LT(valid.width, 100.0f);
+        EXPECT_EQ(rig.gate.CheckCylinderCorrection({wide}, valid, false, false), 1);
+
+        if (c.choice != 1) {
+            galvo.SetCylinderCorrectionEnabled(false);
+            EXPECT_EQ(rig.gate.CheckCylinderCorrection({wide}, valid, true, false), 0);
+            galvo.SetCylinderCorrectionEnabled(true);
+        }
+        if (c.choice == 2) {
+            const int shapes = rig.project.ShapeCount();
+            const int steps = ProgramUndoStack().undoList.count;
+            EXPECT_FALSE(rig.gate.Run(JobGate::SaveJob));
+            EXPECT_EQ(rig.project.ShapeCount(), shapes + 1);
+            EXPECT_EQ(ProgramUndoStack().undoList.count, steps + 1);
+            EXPECT_EQ(ProgramUndoStack().undoList.head
+                          ? static_cast<UndoNode *>(ProgramUndoStack().undoList.head)->Name() : QString(),
+                      QStringLiteral("Show Valid Correction Area"));
+            ASSERT_EQ(core.Selection().Count(), 1);
+            Shape *area = core.Selection().At(0);
+            EXPECT_EQ(area->cutSetting, CutSettingForLayer(30, false));
+            EXPECT_NEAR(area->Bounds().width, valid.width, 0.01);
+            EXPECT_TRUE(rig.saveCaption.isEmpty());
+            ProgramUndoStack().undoList.DeleteAll();
+            core.SetSelection({});
+        }
+        MainWindowCore::SetCurrent(nullptr);
+    }
+}
