@@ -1,18 +1,17 @@
+// The job gate: the shapes a job takes, its bounds, the plan, the encoding and the output.
 #include "ui/mainwindow/JobGate.h"
+#include "ui/mainwindow/JobGate_p.h"
 
 #include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/Protocol.h"
-#include "CoreGui/laser/ProtocolProgress.h"
 #include "core/base/DisplayUnits.h"
 #include "core/base/GlobalFlags.h"
-#include "core/base/ProgressSink.h"
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/platform/AskYesNo.h"
-#include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
@@ -32,59 +31,19 @@
 #include "laser/dsp/Protocol_Ruida.h"
 #include "laser/galvo/GalvoAxisSettings.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <cmath>
 #include <memory>
 
+using namespace JobGateDetail;
+
 namespace {
 
 constexpr float kBoundsTolerance = 0.0002f; // mm a shape may stand outside the work area
-constexpr qint64 kWriteChunk = 262144;
 constexpr float kRotaryOpen = 1e10f;
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-bool DeviceBool(const DeviceProfile *device, const char *key, bool fallback)
-{
-    bool v = fallback;
-    if (device && !device->GetBool(key, v))
-        v = fallback;
-    return v;
-}
-
-float DeviceFloat(const DeviceProfile *device, const char *key, float fallback)
-{
-    float v = fallback;
-    if (device && !device->GetFloat(key, v))
-        v = fallback;
-    return v;
-}
-
-int DeviceInt(const DeviceProfile *device, const char *key, int fallback)
-{
-    int v = fallback;
-    if (device && !device->GetInt(key, v))
-        v = fallback;
-    return v;
-}
-
-QString DeviceString(const DeviceProfile *device, const char *key)
-{
-    QString v;
-    if (device && !device->GetString(key, v))
-        v.clear();
-    return v;
-}
 
 JobProtocolInfo InfoOf(Protocol &p)
 {
@@ -102,18 +61,6 @@ bool RotaryOn(Protocol *p)
 {
     bool on = false;
     return p && p->GetRotaryEnabled(on) && on;
-}
-
-// The CSV field as a spreadsheet reads it back: quoted when it holds a separator, a quote
-// or a line break, inner quotes doubled.
-QString CsvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
-        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 } // namespace
@@ -383,19 +330,27 @@ bool JobGate::Run(int mode, CutPlan *plan)
     default:
         break;
     }
-    if (project)
-        VariableTextData::Global().LoadCsv(false, QFileInfo(project->filePath).absolutePath());
-    EvaluateVariableText = true;
-    if (project)
-        project->RefreshTextShapes();
+    LoadVariableText();
+    SetVariableTextOutput(true);
     const bool discard = DiscardsOutOfBounds() && !RotaryOn(protocol);
     Rect2 bounds;
     CollectOutputShapes(bounds, true, discard);
     const bool ok = GenerateJob(list, bounds, mode, startFrom, plan);
-    EvaluateVariableText = false;
+    SetVariableTextOutput(false);
+    return ok;
+}
+
+void JobGate::LoadVariableText() const
+{
+    if (project)
+        VariableTextData::Global().LoadCsv(false, QFileInfo(project->filePath).absolutePath());
+}
+
+void JobGate::SetVariableTextOutput(bool on) const
+{
+    EvaluateVariableText = on;
     if (project)
         project->RefreshTextShapes();
-    return ok;
 }
 
 Point2 JobGate::JobAnchor(const Rect2 &bounds) const
@@ -755,197 +710,6 @@ void JobGate::FillJobOptions(JobOptions &options, const Point2 &anchor, float zS
         }
         options.feedDistance = distance;
     }
-}
-
-// --- the jobs log and the file ---
-
-QString JobGate::JobLogPath() const
-{
-    const QString folder = jobLogFolder.isEmpty() ? DocumentsFolder() : jobLogFolder;
-    return folder + QStringLiteral("/%1Jobs.csv").arg(QStringLiteral("KerfXpert"));
-}
-
-void JobGate::AppendJobLog(const QString &sentFile) const
-{
-    const QString path = JobLogPath();
-    const bool existed = QFileInfo::exists(path);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    if (!existed)
-        f.write("Timestamp,Device,Project,Sent File\n");
-    const QStringList fields{
-        QDateTime::currentDateTime().toString(Qt::ISODate),
-        device ? device->DisplayName : QString(),
-        project ? project->filePath : QString(),
-        sentFile,
-    };
-    QStringList quoted;
-    for (const QString &f : fields)
-        quoted << CsvField(f);
-    f.write(quoted.join(QLatin1Char(',')).toUtf8() + "\n");
-}
-
-bool JobGate::WriteJobFile(const QString &path, const QByteArray &bytes)
-{
-    // QSaveFile: a failed write leaves whatever file was there untouched.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        lastError = Tr("%1 was unable to write to '%2'").arg(QStringLiteral("KerfXpert"), path);
-        Tell(Tr("Save failed"), lastError);
-        return false;
-    }
-    const qint64 size = bytes.size();
-    const int maximum = int(size / kWriteChunk);
-    std::unique_ptr<ProgressSink> progress =
-        CreateProtocolProgress(Tr("Writing ..."), maximum, false);
-    generating = true;
-    qint64 written = 0;
-    bool ok = true;
-    while (written < size && ok) {
-        const qint64 n = std::min(kWriteChunk, size - written);
-        ok = f.write(bytes.constData() + written, n) == n;
-        written += n;
-        if (progress) {
-            progress->SetValue(int(written / kWriteChunk));
-            progress->SetLabelText(Tr("Writing %1 of %2 Mb...")
-                                       .arg(written / 1048576)
-                                       .arg(size / 1048576));
-        }
-    }
-    if (progress)
-        progress->SetValue(maximum);
-    ok = ok && f.commit();
-    generating = false;
-    if (!ok) {
-        lastError = Tr("%1 was unable to write to '%2'").arg(QStringLiteral("KerfXpert"), path);
-        Tell(Tr("Save failed"), lastError);
-    }
-    return ok;
-}
-
-QByteArray JobGate::IncrementTrailingNumber(const QByteArray &name)
-{
-    int end = name.size();
-    while (end > 0 && !std::isdigit(static_cast<unsigned char>(name.at(end - 1))))
-        --end;
-    if (end == 0)
-        return name;
-    int start = end;
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(name.at(start - 1))))
-        --start;
-    const QByteArray run = name.mid(start, end - start);
-    bool ok = false;
-    const qulonglong value = run.toULongLong(&ok);
-    if (!ok)
-        return name;
-    QByteArray next = QByteArray::number(value + 1);
-    if (next.size() < run.size())
-        next = QByteArray(run.size() - next.size(), '0') + next;
-    else if (next.size() > run.size())
-        next = next.right(run.size());
-    return name.left(start) + next + name.mid(end);
-}
-
-// --- print and cut, rotary mirror ---
-
-XForm JobGate::AlignmentTransform(const Point2 &d1, const Point2 &d2, const Point2 &m1,
-                                  const Point2 &m2, const Point2 &offset, bool scale)
-{
-    const Point2 d = d2 - d1, m = m2 - m1;
-    auto length = [](const Point2 &v) {
-        const double sq = double(v.x) * v.x + double(v.y) * v.y;
-        return sq < 1e-11 ? 0.0 : std::sqrt(sq);
-    };
-    double s = 1.0;
-    if (scale) {
-        const double ld = length(d);
-        s = ld > 0.0 ? length(m) / ld : 0.0;
-    }
-    const double turn = std::atan2(double(m.y), double(m.x)) - std::atan2(double(d.y), double(d.x));
-    const double c = std::cos(turn) * s, sn = std::sin(turn) * s;
-    // p' = R S (p - d1) + m1 + offset, with x' = c x - s y, y' = s x + c y.
-    XForm xf(float(c), float(sn), float(-sn), float(c), 0.0f, 0.0f);
-    const Point2 moved = xf.MapVector(Point2(-d1.x, -d1.y));
-    xf.dx = moved.x + m1.x + offset.x;
-    xf.dy = moved.y + m1.y + offset.y;
-    return xf;
-}
-
-XForm JobGate::RotaryMirrorTransform(float workHeight)
-{
-    return XForm(1.0f, 0.0f, 0.0f, -1.0f, 0.0f, workHeight);
-}
-
-// --- framing ---
-
-void JobGate::FramePower(float &power, bool &fire, const FrameControls &controls) const
-{
-    fire = false;
-    if (DeviceBool(device, "LaserFire_Enable", false) && power == 0.0f) {
-        if (controls.frameWithFire || controls.shiftHeld)
-            power = controls.firePower;
-        fire = controls.fireOn;
-    }
-}
-
-bool JobGate::FrameJob(const Rect2 &placement, const Rect2 &frameRect, float speed, float power,
-                       bool keepFire, const FrameControls &controls)
-{
-    if (!protocol)
-        return false;
-    const Point2 anchor = startFrom == AbsoluteCoords ? Point2() : JobAnchor(placement);
-    JobOptions options;
-    FillJobOptions(options, anchor, 0.0f, placement);
-    if (speed <= 0.0f)
-        speed = controls.jogSpeed;
-    if (speed <= 0.0f)
-        speed = 50.0f;
-    bool fire = false;
-    FramePower(power, fire, controls);
-    // A continuous frame needs its dialog; without it the device frames once.
-    return protocol->Frame(frameRect, options, speed, power, fire || keepFire, false);
-}
-
-bool JobGate::FrameOutline(const QVector<Point2> &points, const Rect2 &placement,
-                           const FrameControls &controls)
-{
-    if (!protocol)
-        return false;
-    const Point2 anchor = startFrom == AbsoluteCoords ? Point2() : JobAnchor(placement);
-    JobOptions options;
-    FillJobOptions(options, anchor, 0.0f, placement);
-    const float speed = controls.jogSpeed > 0.0f ? controls.jogSpeed : 50.0f;
-    float power = 0.0f;
-    bool fire = false;
-    FramePower(power, fire, controls);
-    return protocol->ShowTightFrame(points, options, speed, power, fire, false);
-}
-
-bool JobGate::FrameCurrentJob(const FrameControls &controls)
-{
-    if (project)
-        VariableTextData::Global().LoadCsv(false, QFileInfo(project->filePath).absolutePath());
-    EvaluateVariableText = true;
-    if (project)
-        project->RefreshTextShapes();
-    const bool discard = DiscardsOutOfBounds();
-    Rect2 placement, frame;
-    const bool anyPlacement = CollectOutputShapes(placement, true, discard);
-    const bool anyFrame = CollectOutputShapes(frame, false, discard);
-    EvaluateVariableText = false;
-    if (project)
-        project->RefreshTextShapes();
-    if (anyPlacement && anyFrame)
-        return FrameJob(placement, frame, 0.0f, 0.0f, false, controls);
-    if (!anyPlacement && (!project || project->ShapeCount() == 0))
-        return false;
-    if (cutSelected)
-        Tell(Tr("Nothing Selected"),
-             Tr("You have 'Cut Selected Graphics' enabled, but have not selected anything."));
-    else
-        Tell(Tr("No Layers set to Output"), Tr("You have no layers in your project set to output."));
-    return false;
 }
 
 // --- messages ---

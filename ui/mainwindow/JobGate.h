@@ -14,6 +14,7 @@
 class CutPlan;
 class DeviceProfile;
 class GroupShape;
+class HullBuilder;
 class PreflightUi;
 class Prefs;
 class PrintCutRegistration;
@@ -103,6 +104,11 @@ public:
     // their members inside and asks about shapes crossing the edge; false when refused.
     bool DiscardOutOfBounds(QVector<Shape *> &shapes, const Rect2 &allowed);
 
+    // Variable text: the project's data file reloaded; while output is on, text and QR
+    // codes show what will be output.
+    void LoadVariableText() const;
+    void SetVariableTextOutput(bool on) const;
+
     void AppendJobLog(const QString &sentFile) const;
     QString JobLogPath() const;
     // Writes bytes in 256 KiB chunks with the write progress; false with lastError set.
@@ -134,15 +140,20 @@ public:
                   bool keepFire, const FrameControls &controls);
     bool FrameOutline(const QVector<Point2> &points, const Rect2 &placement,
                       const FrameControls &controls);
-    // The frame button's road on a non-galvo device: false, after saying why, when there
-    // is nothing to frame (silently for an empty project).
+    // The frame button's road on a non-galvo device (the variable-text data loaded): false,
+    // after saying why, when there is nothing to frame (silently for an empty project).
     bool FrameCurrentJob(const FrameControls &controls);
+    // The outline-frame button's road: the hull of the selection (with its arrays) or of
+    // the framed output layers, traced through the protocol.
+    bool FrameCurrentOutline(const FrameControls &controls);
 
 private:
     Point2 JobAnchor(const Rect2 &bounds) const;
     bool Ask(const QString &title, const QString &text, bool defaultYes) const;
     void Tell(const QString &title, const QString &text) const;
     void FramePower(float &power, bool &fire, const FrameControls &controls) const;
+    bool AddSelectionToHull(HullBuilder &hull, float tolerance) const;
+    bool AddOutputToHull(HullBuilder &hull, bool discard) const;
     float ZStart(int mode, int startFrom, bool &go);
     bool BoundsCheck(const CutPlan &plan, int mode, int startFrom, bool discard);
     bool Output(int mode, CutPlan &plan, const Point2 &anchor, const QVector<Shape *> &shapes,

@@ -7,16 +7,11 @@
 #include "core/base/WorkArea.h"
 #include "core/device/DeviceProfile.h"
 #include "core/document/CurrentProject.h"
-#include "core/document/CutSetting.h"
 #include "core/document/Project.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
-#include "core/shapes/ArrayShape.h"
-#include "core/shapes/ShapeTreeIterator.h"
-#include "core/shapes/VariableTextData.h"
 #include "core/state/AppState.h"
-#include "geometry/vector/HullBuilder.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/JobGate.h"
@@ -30,7 +25,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -438,8 +432,8 @@ bool MainWindow::FrameReady()
         TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
         return false;
     }
-    if (CurrentProject())
-        VariableTextData::Global().LoadCsv(false, QFileInfo(CurrentProject()->filePath).absolutePath());
+    FillJobGate();
+    Jobs().LoadVariableText();
     // The galvo frames through its runner dialog, which is not part of this window yet.
     if (p->IsGalvo())
         return false;
@@ -452,10 +446,8 @@ bool MainWindow::FrameReady()
 
 void MainWindow::on_pbFrame_clicked()
 {
-    if (!FrameReady())
-        return;
-    FillJobGate();
-    Jobs().FrameCurrentJob(FrameControlsNow());
+    if (FrameReady())
+        Jobs().FrameCurrentJob(FrameControlsNow());
 }
 
 void MainWindow::on_pbOFrame_clicked()
@@ -463,74 +455,8 @@ void MainWindow::on_pbOFrame_clicked()
     Project *project = CurrentProject();
     if (!project || project->ShapeCount() == 0 || !CurrentProtocol())
         return;
-    if (!FrameReady())
-        return;
-    FillJobGate();
-    ::JobGate &g = Jobs();
-    Protocol *p = CurrentProtocol();
-    const bool discard = g.DiscardsOutOfBounds();
-    HullBuilder hull;
-    hull.output = outputTransform;
-    const Prefs *prefs = Prefs::Singleton();
-    const float selectedTolerance = (prefs ? prefs->OutputTolerance : 0.05f) * (p->IsGCodeProtocol() ? 1.0f : 4.0f);
-    Rect2 placement;
-    bool taken = false;
-    if (g.CollectOutputShapes(placement, true, discard)) {
-        if (g.cutSelected) {
-            if (core.Selection().IsEmpty()) {
-                TellUser(tr("Nothing Selected"),
-                         tr("You have 'Cut Selected Graphics' enabled, but have not selected anything."));
-                return;
-            }
-            QVector<ArrayShape *> arrays;
-            for (Shape *s : core.Selection().Shapes()) {
-                if (::JobGate::IsGuideLine(s))
-                    continue;
-                hull.AddShape(s, selectedTolerance);
-                taken = true;
-                if (s->arrayUser && !arrays.contains(s->arrayUser))
-                    arrays.append(s->arrayUser);
-            }
-            for (ArrayShape *a : arrays)
-                hull.AddShape(a, selectedTolerance);
-        } else {
-            const Rect2 work{0.0f, 0.0f, g.workSize.x, g.workSize.y};
-            ShapeTreeIterator it(project->shapes);
-            std::vector<std::unique_ptr<Shape>> copies;
-            for (Shape *s = it.Current(); s; s = it.Next(true) ? it.Current() : nullptr) {
-                if (s->IsGroup())
-                    continue;
-                std::vector<Shape *> parts{s};
-                if (s->IsArray()) {
-                    parts = static_cast<ArrayShape *>(s)->TakeGeneratedShapes();
-                    for (Shape *c : parts)
-                        copies.emplace_back(c);
-                }
-                for (Shape *c : parts) {
-                    const CutSetting *layer = c->cutSetting;
-                    if (::JobGate::IsGuideLine(c))
-                        continue;
-                    if (layer && !(layer->frame && (layer->doOutput || layer->IsTool())))
-                        continue;
-                    const Rect2 &b = c->Bounds();
-                    if (discard && !Rect2::ContainsPoint(work, Point2(b.x, b.y)))
-                        continue;
-                    hull.AddShape(c, 0.5f);
-                    taken = true;
-                }
-            }
-            if (!taken) {
-                TellUser(tr("No Layers set to Output"),
-                         discard ? tr("You have no layers in your project set to output\nor all "
-                                      "shapes are crossing or outside the workspace boundary.")
-                                 : tr("You have no layers in your project set to output."));
-                return;
-            }
-        }
-    }
-    if (!taken || !hull.Compute() || hull.hull.size() < 2)
-        return;
-    g.FrameOutline(hull.hull, placement, FrameControlsNow()); // mapped by hull.output
+    if (FrameReady())
+        Jobs().FrameCurrentOutline(FrameControlsNow());
 }
 
 void MainWindow::on_pbSendFile_clicked()
