@@ -4,7 +4,9 @@
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
 #include "core/prefs/PrefsStartup.h"
+#include "geometry/vector/PrintCutRegistration.h"
 #include "ui/canvas/EditWindowHost.h"
+#include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/NumericFields.h"
 
 #include <QMainWindow>
@@ -15,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class CutPlan;
+class DeviceProfile;
 class EditWindow;
 class QAction;
 class QCheckBox;
@@ -26,6 +30,7 @@ class QLabel;
 class QMenu;
 class QMimeData;
 class QUdpSocket;
+class Protocol;
 class OriginWidget;
 class SelectionFields;
 class Shape;
@@ -236,6 +241,30 @@ public:
     // Whether the window has the slot the form connects the action to by name.
     bool HasSlotByName(const QString &actionName) const;
 
+    // --- jobs: start, gate, framing, print and cut (MainWindow_Job.cpp) ---
+    // The Start road after the Start button's own checks: checklist, connection, the gate.
+    void StartJob();
+    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
+    // mode 0. True when the job was output (or planned).
+    bool JobGate(int mode, CutPlan *plan = nullptr);
+    ::JobGate &Jobs();
+    int CurrentStartFromMode() override;
+    // OK (true) or the other button; Escape means OK.
+    bool AskConfirm(const QString &title, const QString &text, const QString &other, bool defaultOk);
+    bool SetCutSelected(bool on);
+    bool SetOptimizeCuts(bool on);
+    void RefreshHeightFields();
+    void RefreshRotaryState(bool updateMirror);
+    void SetRotaryMirror(bool on);
+    void UpdatePrintAndCutState();
+    PrintCutRegistration &PrintCut() { return printCut; }
+    const XForm &OutputTransform() const { return outputTransform; }
+    // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
+    // test fire off before a job.
+    std::function<::JobGate::FrameControls()> frameControls;
+    std::function<void()> fireOffBeforeJob;
+    std::function<bool()> monitorAsleepNow;
+
 public slots:
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -260,6 +289,14 @@ public slots:
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
+    // jobs (MainWindow_Job.cpp)
+    void on_pbStart_clicked();
+    void on_pbPause_clicked();
+    void on_pbStop_clicked();
+    void on_pbFrame_clicked();
+    void on_pbOFrame_clicked();
+    void on_pbSendFile_clicked();
+    void on_pbSaveToUFile_clicked();
 
     // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
     void on_actionAlign_Left_triggered();
@@ -381,6 +418,22 @@ private:
                        const QString &folder, const QString &defaultName, bool save);
     Point2 WorkAreaCentre() const;
     Point2 CursorOrCentre() const;
+
+    // jobs (MainWindow_Job.cpp)
+    Protocol *CurrentProtocol() const;
+    DeviceProfile *CurrentDevice() const;
+    void FillJobGate();
+    bool ConfirmChecklist();
+    bool PortStillToChoose(const DeviceProfile *device) const;
+    bool IgnoresButtonsWhileAsleep() const;
+    Protocol *ReadyForPauseOrStop(const char *logText) const;
+    void ShowPauseText(bool pause);
+    ::JobGate::FrameControls FrameControlsNow() const;
+    bool FrameReady();
+    void SetStartFromMode(int mode);
+    std::unique_ptr<::JobGate> jobGate;
+    XForm outputTransform;
+    PrintCutRegistration printCut;
 
     std::unique_ptr<Ui_MainWindow> form;
     MainWindowCore core;
