@@ -106,6 +106,15 @@ void LaserStatus::SetAutoFeed(bool on)
     RefreshText();
 }
 
+int LaserStatus::StateFor(int online, bool busy, float elapsed, bool galvo, bool paused)
+{
+    if (online == 0)
+        return 0;
+    if (elapsed == -1.0f && galvo && !paused)
+        return busy ? 3 : 1;
+    return busy ? 2 : 1;
+}
+
 QString LaserStatus::Text() const
 {
     return lblStatus->text();

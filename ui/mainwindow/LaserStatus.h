@@ -28,6 +28,10 @@ public:
     void SetMirrorOutput(bool on);
     void SetAutoFeed(bool on);
 
+    // The state the main window's tick shows: disconnected while offline; a galvo device
+    // busy without a job clock (and not paused) is tracing a frame.
+    static int StateFor(int online, bool busy, float elapsed, bool galvo, bool paused);
+
     QString Text() const;
     bool ProgressShown() const { return barVisible; }
     int State() const { return state; }

@@ -85,6 +85,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
 {
     gInstance = this;
     askSave = AskSaveBox;
+    quitApplication = [] { QCoreApplication::quit(); };
+    connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
     if (!Prefs::Singleton()) {
         gOwnedPrefs = new Prefs;
@@ -157,6 +159,8 @@ MainWindow::~MainWindow()
 {
     if (statusTimer)
         killTimer(statusTimer);
+    if (externalInputTimer)
+        killTimer(externalInputTimer);
     StopAutoSaveTimer();
     ReleaseProject();
     if (LaserEventTarget() == this)
@@ -296,6 +300,9 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     if (!action && !ToolModeWithoutAction(mode))
         return;
     toolMode = mode;
+    // The position-laser tool gives way to the selection tool after 15 s (status tick).
+    positionLaserTimeout = mode == 7 ? 15000 : 0;
+    positionLaserClock.start();
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
     for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})

@@ -6,6 +6,9 @@
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/NumericFields.h"
 
+#include <QColor>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -20,6 +23,7 @@ class QMenu;
 class QMimeData;
 class QUdpSocket;
 class OriginWidget;
+class Protocol;
 class SelectionFields;
 class Shape;
 class SlotResizer;
@@ -51,9 +55,6 @@ public:
 
     // --- messages (any thread posts, the status timer shows them) ---
     void PostMessage(const QString &text, int kind) override;
-    // Shows the messages queued up to now; later ones wait for the next drain.
-    void DrainMessages();
-    QString StatusText() const;
     QStringList ConsoleLines() const { return consoleLines; }
 
     // --- project ---
@@ -147,8 +148,30 @@ public:
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
 
+    // --- timers, local commands, status messages, window handlers (h32b) ---
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
+    // Queues a protocol message (any thread); the status tick routes it.
+    void QueueProtocolMessage(const QString &text, int level);
+    // Routes the messages queued up to now; later ones wait for the next drain.
+    void DrainMessages();
+    QString StatusText() const;
+    // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
+    void SetStatusText(const QString &text, bool prompt);
+    bool StatusHighlighted() const;
+    QColor StatusBackground() const;
+    // The job gate with its output mode (1 run on the machine), as the local "START" reaches it.
+    std::function<void(int mode)> jobGateHook;
+    // Every console line as it is routed, with its error flag (the console dock shows them).
+    std::function<void(const QString &text, bool error)> consoleOutput;
+    // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
+    std::function<void()> quitApplication;
+    // The one modeless tool dialog and its close handler (set by ShowModelessDialog).
+    QDialog *ModelessDialog() const { return modelessDialog; }
+    void SetModelessDialog(QDialog *dialog, void (MainWindow::*closeHandler)(int));
+    bool MonitorAsleep() const { return monitorAsleep; }
+    bool ModalRunActive() const { return modalRunActive; }
+    void SetModalRunActive(bool on) { modalRunActive = on; }
 
 public slots:
     void on_action_New_triggered();
@@ -178,7 +201,13 @@ public slots:
 private slots:
     void main_first_shown();
     void OpenRecentProject();
+    // h32b: local commands, status messages, help prompts, modeless close.
     void readCommandData();
+    void ClearHighlitMessage_Slot();
+    void ShowAlarm2Help();
+    void ShowConnectionLostHelp();
+    void modeless_closed(int result);
+    void CheckWinArch() {}
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
 
@@ -201,7 +230,22 @@ private:
     bool ToolAllowsSelectionEdit() const;
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);
+    // h32b: timers and local commands.
     void SetupCommandSocket();
+    bool CommandAllowed(const QByteArray &command) const;
+    void StatusTick();
+    void ExternalInputTick();
+    void AutoSaveTick();
+    void AppendConsoleLine(const QString &text, bool error);
+    void RaiseConsole();
+    void ShowStripState(int state);
+    void ShowPauseLabel(bool pause);
+    void UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,
+                                   float elapsed, float remaining);
+    bool CutSelectedChecked() const;
+    static bool HasOutputLayer();
+    void RunFrameButton();
+    void RunStartButton();
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
     void DisposeProject();
@@ -228,6 +272,18 @@ private:
     OriginWidget *owEditOrigin = nullptr;
     QAction *recentActions[24] = {};
     QUdpSocket *commandSocket = nullptr;
+    // h32b: timers, status highlight, modeless dialog.
+    int externalInputTimer = 0;
+    qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
+    QElapsedTimer positionLaserClock;
+    bool pauseShowsPause = true; // pbPause reads "Pause" (false: "Resume")
+    bool modalRunActive = false; // a job or frame runner dialog of the window is open
+    bool statusHighlighted = false;
+    QColor normalStatusColour;
+    QString connectionLostText; // "Connection lost" of the G-code thread, translated once
+    QPointer<QDialog> modelessDialog;
+    void (MainWindow::*modelessCloseHandler)(int) = nullptr;
+    bool monitorAsleep = false;
     std::unique_ptr<Project> ownedProject; // the current project
     int statusTimer = 0;
     int toolMode = 1;
