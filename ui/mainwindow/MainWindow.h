@@ -208,6 +208,8 @@ private slots:
     void ShowConnectionLostHelp();
     void modeless_closed(int result);
     void CheckWinArch() {}
+    // No form action is bound to it yet; game controllers are not read in this version.
+    void on_actionEdit_GameControllers_triggered() {}
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
 
