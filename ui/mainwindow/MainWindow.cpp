@@ -1,6 +1,7 @@
 // Construction, first showing, closing and the canvas host.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/ConnectionKinds.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
@@ -136,6 +137,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         qDebug() << "Window setup complete";
     SetupRecentProjects();
     SetupCommandSocket();
+    RegisterConnectionKinds();
 
     SetToolMode(1);
     EnableProjectActions(true);
@@ -157,6 +159,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
 
 MainWindow::~MainWindow()
 {
+    ReleaseDevice();
     if (statusTimer)
         killTimer(statusTimer);
     if (externalInputTimer)

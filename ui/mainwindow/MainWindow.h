@@ -22,6 +22,7 @@ class QLabel;
 class QMenu;
 class QMimeData;
 class QUdpSocket;
+class DeviceProfile;
 class OriginWidget;
 class Protocol;
 class SelectionFields;
@@ -170,6 +171,22 @@ public:
     QDialog *ModelessDialog() const { return modelessDialog; }
     void SetModelessDialog(QDialog *dialog, void (MainWindow::*closeHandler)(int));
     bool MonitorAsleep() const { return monitorAsleep; }
+    // --- the current device (h32b) ---
+    // Drops the current device: status text, input poll, protocol and connection.
+    void ReleaseDevice();
+    // Makes device current (none hides the device controls): builds its protocol and
+    // connection, points the connection at portText (or the device's own address) and
+    // with connectNow connects, then shows what the device can do.
+    void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
+    void UpdateDeviceSpecificUi(bool simpleMode);
+    void RefreshStartFromModes();
+    void SetStartFromMode(int mode, bool askTrocen);
+    void UpdateUnitLabels();
+    // Fills the port list for the current device, keeping the shown port when present.
+    void EnumeratePorts();
+    // A serial or FTDI device whose protocol cannot find the port itself, without a port.
+    static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
+    bool ExternalInputPolling() const { return externalInputTimer != 0; }
     bool ModalRunActive() const { return modalRunActive; }
     void SetModalRunActive(bool on) { modalRunActive = on; }
 
@@ -248,6 +265,12 @@ private:
     static bool HasOutputLayer();
     void RunFrameButton();
     void RunStartButton();
+    // h32b: the device-dependent parts of the window.
+    void ShowNoDeviceUi(bool noDevice);
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ShowLaserSelection(Protocol &protocol);
+    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ApplyDockVisibility();
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
     void DisposeProject();
@@ -286,6 +309,9 @@ private:
     QPointer<QDialog> modelessDialog;
     void (MainWindow::*modelessCloseHandler)(int) = nullptr;
     bool monitorAsleep = false;
+    bool notGalvo = true;
+    bool refreshingStartFrom = false;
+    bool fillingPorts = false; // set while the port or device list is refilled
     std::unique_ptr<Project> ownedProject; // the current project
     int statusTimer = 0;
     int toolMode = 1;
