@@ -190,6 +190,12 @@ public:
     bool ModalRunActive() const { return modalRunActive; }
     void SetModalRunActive(bool on) { modalRunActive = on; }
 
+    // --- form wiring (MainWindow_FormWiring.cpp) ---
+    // Actions whose dialog or panel is not built yet: they only say so in the status bar.
+    static QStringList NotBuiltActionNames();
+    // Whether the window has the slot the form connects the action to by name.
+    bool HasSlotByName(const QString &actionName) const;
+
 public slots:
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -229,6 +235,7 @@ private slots:
     void on_actionEdit_GameControllers_triggered() {}
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
+    void ActionNotBuiltYet();
 
 protected:
     bool event(QEvent *event) override;
@@ -246,6 +253,7 @@ private:
     void SetupRecentProjects();
     void SetupNumericEdits();
     void SetupArrangeActions();
+    void SetupFormWiring();
     bool ToolAllowsSelectionEdit() const;
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);
