@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -18,6 +19,7 @@
 
 class EditWindow;
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -187,6 +189,8 @@ public:
     // A serial or FTDI device whose protocol cannot find the port itself, without a port.
     static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
+    // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
+    int CurrentStartFromMode() const;
     bool ModalRunActive() const { return modalRunActive; }
     void SetModalRunActive(bool on) { modalRunActive = on; }
 
@@ -233,6 +237,8 @@ private slots:
     void CheckWinArch() {}
     // No form action is bound to it yet; game controllers are not read in this version.
     void on_actionEdit_GameControllers_triggered() {}
+    void on_cbSerialPort_popupShown();
+    void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
     void ActionNotBuiltYet();
@@ -279,6 +285,7 @@ private:
     void ShowLaserSelection(Protocol &protocol);
     void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
     void ApplyDockVisibility();
+    void ArrangeSimpleModeTools(bool simpleMode);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
     void DisposeProject();
@@ -320,6 +327,9 @@ private:
     bool notGalvo = true;
     bool refreshingStartFrom = false;
     bool fillingPorts = false; // set while the port or device list is refilled
+    bool updatingUnits = false;
+    // Docks whose visibility each device stores, by key ("DockState_Move", ...).
+    QMap<QString, QDockWidget *> dockStates;
     std::unique_ptr<Project> ownedProject; // the current project
     int statusTimer = 0;
     int toolMode = 1;

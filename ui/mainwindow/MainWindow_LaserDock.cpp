@@ -7,29 +7,43 @@
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include <QCheckBox>
+#include <QDockWidget>
 #include <QMetaObject>
+#include <QPushButton>
 
 void MainWindow::ShowStripState(int state)
 {
-    Q_UNUSED(state);
+    form->lsLaserStatus->SetState(state);
 }
 
 void MainWindow::ShowPauseLabel(bool pause)
 {
+    form->pbPause->setText(pause ? tr("Pause") : tr("Resume"));
     pauseShowsPause = pause;
 }
 
-void MainWindow::UpdateLaserPanelsFromTick(Protocol &, int, bool, float, float, float)
+void MainWindow::UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool, float progress,
+                                           float elapsed, float remaining)
 {
+    if (protocol.SupportsRotary())
+        form->cbRotaryEnabled->setEnabled(online != 0 || !protocol.RotaryNeedsConnection());
+    form->lsLaserStatus->SetProgress(progress);
+    form->lsLaserStatus->SetTimes(elapsed, remaining);
 }
 
 bool MainWindow::CutSelectedChecked() const
 {
-    return false;
+    return form->cbCutSelected->isChecked();
 }
 
 void MainWindow::RaiseConsole()
 {
+    // The console dock registers itself under "DockState_Console" when it is built.
+    if (QDockWidget *console = dockStates.value(QStringLiteral("DockState_Console"))) {
+        console->show();
+        console->raise();
+    }
 }
 
 bool MainWindow::HasOutputLayer()
