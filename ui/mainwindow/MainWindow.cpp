@@ -21,6 +21,7 @@
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/NumericFields.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -139,6 +140,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupRecentProjects();
     SetupCommandSocket();
     RegisterConnectionKinds();
+    connect(form->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
 
     SetToolMode(1);
     EnableProjectActions(true);

@@ -24,6 +24,7 @@ class QLabel;
 class QMenu;
 class QMimeData;
 class QUdpSocket;
+class QUrl;
 class DeviceProfile;
 class OriginWidget;
 class Protocol;
@@ -191,6 +192,18 @@ public:
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
     // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
     int CurrentStartFromMode() const;
+    // Special output modes: 0 rotary, 1 print and cut, 2 cylinder correction. Keeping one
+    // switches the other two off.
+    void MakeModeExclusive(int mode);
+    // The mode label, the mode icons and cbCylCorEnabled from the device's state.
+    void UpdateModeIndicators();
+    QString ModeLabelText() const;
+    // The rotary mirror mark of the status strip.
+    void SetMirrorOutput(bool on);
+    // The three-choice question of the help prompts: the index of the chosen button.
+    std::function<int(const QString &title, const QString &text, const QString &first,
+                      const QString &second, const QString &third, int defaultIndex)>
+        askThreeWay;
     bool ModalRunActive() const { return modalRunActive; }
     void SetModalRunActive(bool on) { modalRunActive = on; }
 
@@ -239,6 +252,14 @@ private slots:
     void on_actionEdit_GameControllers_triggered() {}
     void on_cbSerialPort_popupShown();
     void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
+    void on_cbRotaryEnabled_stateChanged(int state);
+    void on_cbCylCorEnabled_stateChanged(int state);
+    void on_cbCutSelected_clicked(bool checked);
+    void on_cbSelectionOrigin_clicked(bool checked);
+    void on_cbOptimize_clicked(bool checked);
+    void on_pbShowLaserPos_clicked(bool checked);
+    void on_JobOriginChanged(int h, int v);
+    void on_actionGet_Controller_Info_triggered();
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
     void ActionNotBuiltYet();
@@ -328,6 +349,7 @@ private:
     bool refreshingStartFrom = false;
     bool fillingPorts = false; // set while the port or device list is refilled
     bool updatingUnits = false;
+    bool settingRotaryBox = false;
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
     QMap<QString, QDockWidget *> dockStates;
     std::unique_ptr<Project> ownedProject; // the current project
@@ -346,3 +368,7 @@ private:
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
 };
+
+// Opens url (with open, or the desktop's browser) when the mouse cursor is on widget.
+bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
+                                  const std::function<bool(const QUrl &)> &open = nullptr);

@@ -1,4 +1,4 @@
-// The one modeless tool dialog, help prompts and other window-system handlers.
+// The one modeless tool dialog and other window-system handlers.
 #include "ui/mainwindow/MainWindow.h"
 
 #include <QDebug>
@@ -26,12 +26,4 @@ void MainWindow::modeless_closed(int result)
     dialog->deleteLater();
     modelessDialog = nullptr;
     modelessCloseHandler = nullptr;
-}
-
-void MainWindow::ShowAlarm2Help()
-{
-}
-
-void MainWindow::ShowConnectionLostHelp()
-{
 }
