@@ -141,6 +141,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupCommandSocket();
     RegisterConnectionKinds();
     connect(form->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
+    ShowViewMode();
 
     SetToolMode(1);
     EnableProjectActions(true);
