@@ -156,6 +156,9 @@ public:
     // --- timers, local commands, status messages, window handlers (h32b) ---
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
+    // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
+    void StatusTick();
+    void ExternalInputTick();
     // Queues a protocol message (any thread); the status tick routes it.
     void QueueProtocolMessage(const QString &text, int level);
     // Routes the messages queued up to now; later ones wait for the next drain.
@@ -309,8 +312,6 @@ private:
     // h32b: timers and local commands.
     void SetupCommandSocket();
     bool CommandAllowed(const QByteArray &command) const;
-    void StatusTick();
-    void ExternalInputTick();
     void AutoSaveTick();
     void AppendConsoleLine(const QString &text, bool error);
     void RaiseConsole();

@@ -10,6 +10,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "ui/mainwindow/LaserStatus.h"
+#include "ui/mainwindow/MainForm.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -71,6 +72,8 @@ void MainWindow::StatusTick()
     Protocol *protocol = App().CurrentProtocol;
     if (!protocol) {
         ShowStripState(0);
+        // No device, no job time.
+        form->lsLaserStatus->SetTimes(-1.0f, -1.0f);
         // The local commands are still served: a second copy hands its files over this way.
         readCommandData();
         return;

@@ -4,12 +4,20 @@
 
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/state/AppState.h"
+#include "core/document/CutSetting.h"
+#include "core/document/LayerTables.h"
 #include "ui/mainwindow/LaserStatus.h"
+#include "ui/mainwindow/MainForm.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QCheckBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +143,94 @@ TEST(StatusTick, ModelessCloseRunsItsHandlerOnceAndEnablesTheWindow)
     gClosedWith = -1;
     QMetaObject::invokeMethod(rig.window.get(), "modeless_closed", Q_ARG(int, 3));
     EXPECT_EQ(gClosedWith, -1);
+}
+
+namespace {
+
+class InputProtocol : public Protocol_Dummy
+{
+public:
+    bool IsGalvo() override { return true; }
+    bool ExternalStartPressed() override { return std::exchange(start, false); }
+    bool ExternalFramePressed() override { return std::exchange(frame, false); }
+    bool IsPaused() override { return paused; }
+    bool DoorOpen() override { return door; }
+    bool IsBusy() override { return busy; }
+    int GetConnectionState() override { return online; }
+    float GetElapsedSeconds() override { return elapsed; }
+    float GetRemainingSeconds() override { return remaining; }
+    float GetProgress() override { return 0.25f; }
+    bool start = false, frame = false, paused = false, door = false, busy = false;
+    int online = 1;
+    float elapsed = -1, remaining = -1;
+};
+
+} // namespace
+
+TEST(StatusTick, StripAndPauseButtonFollowTheDevice)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    rig.window->StatusTick();
+    EXPECT_EQ(f.lsLaserStatus->Text(), "Disconnected");
+    InputProtocol protocol;
+    ScopedProtocol scope(&protocol);
+    protocol.busy = true;
+    protocol.elapsed = 125;
+    protocol.remaining = 3;
+    rig.window->StatusTick();
+    EXPECT_EQ(f.lsLaserStatus->Text(), "Busy : 2:05 (0:03)");
+    EXPECT_EQ(f.lsLaserStatus->progressBar->value(), 250);
+    // A galvo busy without a job clock traces a frame.
+    protocol.elapsed = -1;
+    rig.window->StatusTick();
+    EXPECT_EQ(f.lsLaserStatus->Text(), "Framing");
+
+    // The controller pauses on its own with the door open; idle again, the button comes back.
+    protocol.paused = true;
+    protocol.door = true;
+    rig.window->ExternalInputTick();
+    EXPECT_EQ(rig.window->StatusText(), "Door opened - automatically paused.");
+    EXPECT_EQ(f.pbPause->text(), "Resume");
+    protocol.paused = false;
+    protocol.busy = false;
+    rig.window->StatusTick();
+    EXPECT_EQ(f.pbPause->text(), "Pause");
+    EXPECT_EQ(f.lsLaserStatus->Text(), "Ready");
+}
+
+TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    InputProtocol protocol;
+    ScopedProtocol scope(&protocol);
+    // Cut selected with nothing selected: only the warning, and the press is used up.
+    f.cbCutSelected->setChecked(true);
+    protocol.start = true;
+    rig.window->ExternalInputTick();
+    EXPECT_EQ(rig.window->StatusText(), "Start Marking triggered, but nothing selected.");
+    EXPECT_TRUE(rig.window->StatusHighlighted());
+    EXPECT_FALSE(protocol.start);
+    QTest::qWait(2500);
+    EXPECT_FALSE(rig.window->StatusHighlighted());
+
+    // Every layer a tool layer or off: nothing to output.
+    f.cbCutSelected->setChecked(false);
+    for (bool image : {false, true})
+        for (CutSetting *c : CutSettingTableCopy(image))
+            c->doOutput = false;
+    protocol.frame = true;
+    rig.window->ExternalInputTick();
+    EXPECT_EQ(rig.window->StatusText(), "Start Marking triggered, but no layers set to output.");
+    for (bool image : {false, true})
+        for (CutSetting *c : CutSettingTableCopy(image))
+            c->doOutput = true;
+
+    // While the window runs a job dialog of its own the inputs are not read.
+    rig.window->SetModalRunActive(true);
+    protocol.start = true;
+    rig.window->ExternalInputTick();
+    EXPECT_TRUE(protocol.start);
+    rig.window->SetModalRunActive(false);
 }
