@@ -203,28 +203,6 @@ void MainWindow::main_first_shown()
         qDebug() << "Show window complete";
 }
 
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!firstShowing)
-        return;
-    firstShowing = false;
-    const Prefs *prefs = Prefs::Singleton();
-    if (!prefs || prefs->WindowState.isEmpty() || prefs->WindowSizeX <= 0 || prefs->WindowSizeY <= 0
-        || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
-        return;
-    restoreState(prefs->WindowState, 0);
-    const QPoint corner(int(prefs->WindowPosX), int(prefs->WindowPosY));
-    if (QGuiApplication::screenAt(corner)) {
-        move(corner);
-        resize(int(prefs->WindowSizeX), int(prefs->WindowSizeY));
-    } else if (DebugLogging) {
-        qDebug() << "WinPos" << corner << "not within known display bounds.";
-    }
-    if (prefs->WindowIsMaximized)
-        showMaximized();
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (Prefs *prefs = Prefs::Singleton()) {
