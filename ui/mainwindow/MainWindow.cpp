@@ -144,6 +144,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ShowViewMode();
 
     SetToolMode(1);
+    // No device until one is chosen.
+    UpdateDeviceUi(nullptr, QString(), false);
     EnableProjectActions(true);
     // The program always has a project.
     auto project = std::make_unique<Project>();
