@@ -331,6 +331,7 @@ private:
     void ApplyDockVisibility();
     void ArrangeSimpleModeTools(bool simpleMode);
     void SetViewMode(bool antialiasing, bool filled);
+    void SelectionOptionChanged();
     void ShowViewMode();
     void RunLaserButton(QPushButton *button, const char *slot, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.

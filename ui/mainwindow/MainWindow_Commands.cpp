@@ -67,20 +67,24 @@ void MainWindow::readCommandData()
             reply("!");
             continue;
         }
-        if (data == "PING") {
-            reply("OK");
-        } else if (data.startsWith("LOADFILE:")) {
-            const QString path = QString::fromUtf8(data.mid(9));
+        // The path after a prefix, with the window brought to the front for it.
+        QString path;
+        auto fileCommand = [&](const char *prefix) {
+            if (!data.startsWith(prefix))
+                return false;
+            path = QString::fromUtf8(data.mid(int(qstrlen(prefix))));
             raise();
             activateWindow();
+            return true;
+        };
+        if (data == "PING") {
+            reply("OK");
+        } else if (fileCommand("LOADFILE:")) {
             if (!path.isEmpty())
                 OpenProject(path, IsProjectPath(path), true);
             reply("OK");
-        } else if (data.startsWith("FORCELOAD:")) {
+        } else if (fileCommand("FORCELOAD:")) {
             // Unsaved work is still asked about: another program may not throw it away.
-            const QString path = QString::fromUtf8(data.mid(10));
-            raise();
-            activateWindow();
             if (!path.isEmpty())
                 OpenProject(path, false, false);
             reply("OK");
@@ -95,10 +99,7 @@ void MainWindow::readCommandData()
                 AutoSave();
             quitApplication();
             return;
-        } else if (data.startsWith("IMPORT:")) {
-            const QString path = QString::fromUtf8(data.mid(7));
-            raise();
-            activateWindow();
+        } else if (fileCommand("IMPORT:")) {
             if (!path.isEmpty())
                 ImportFile(path, WorkAreaCentre(), true, false);
             reply("OK");

@@ -220,17 +220,19 @@ void MainWindow::on_cbCutSelected_clicked(bool checked)
         if (project)
             project->optimization.SetOrderFlagB(false);
     }
-    const Prefs *prefs = Prefs::Singleton();
-    if (project && prefs && prefs->SaveSelectionPrefsToProject)
-        project->modified = true;
-    SendLaserEvent(LE_Redraw);
+    SelectionOptionChanged();
 }
 
 void MainWindow::on_cbSelectionOrigin_clicked(bool checked)
 {
-    Project *project = CurrentProject();
-    if (project)
+    if (Project *project = CurrentProject())
         project->optimization.SetOrderFlagB(checked);
+    SelectionOptionChanged();
+}
+
+void MainWindow::SelectionOptionChanged()
+{
+    Project *project = CurrentProject();
     const Prefs *prefs = Prefs::Singleton();
     if (project && prefs && prefs->SaveSelectionPrefsToProject)
         project->modified = true;

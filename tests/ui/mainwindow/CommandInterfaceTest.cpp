@@ -26,13 +26,7 @@ public:
     bool door = false;
 };
 
-// The current protocol for the scope.
-struct ScopedProtocol
-{
-    explicit ScopedProtocol(Protocol *p) : previous(App().CurrentProtocol) { App().CurrentProtocol = p; }
-    ~ScopedProtocol() { App().CurrentProtocol = previous; }
-    Protocol *previous;
-};
+using kxtest::ScopedProtocol;
 
 struct CommandRig : WindowRig
 {

@@ -37,12 +37,7 @@ public:
 
 struct ModeRig : WindowRig
 {
-    ModeRig()
-    {
-        protocol.SetDeviceProfile(&device);
-        App().CurrentProtocol = &protocol;
-    }
-    ~ModeRig() { App().CurrentProtocol = nullptr; }
+    ModeRig() { protocol.SetDeviceProfile(&device); }
     Ui_MainWindow &f() { return window->Form(); }
     bool Cylinder()
     {
@@ -52,6 +47,7 @@ struct ModeRig : WindowRig
     }
     DeviceProfile device;
     RotaryProtocol protocol;
+    kxtest::ScopedProtocol scope{&protocol};
 };
 
 } // namespace

@@ -31,12 +31,7 @@ public:
     bool console = true;
 };
 
-struct ScopedProtocol
-{
-    explicit ScopedProtocol(Protocol *p) : previous(App().CurrentProtocol) { App().CurrentProtocol = p; }
-    ~ScopedProtocol() { App().CurrentProtocol = previous; }
-    Protocol *previous;
-};
+using kxtest::ScopedProtocol;
 
 } // namespace
 
