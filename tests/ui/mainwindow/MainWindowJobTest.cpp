@@ -268,7 +268,8 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
         grbl.doorOpen = c.door;
         device.SetBool("Checklist", c.checklist);
         device.Checklist = QStringLiteral("Lid closed?\nAir on?");
-        QTest::mouseClick(form.pbStart, Qt::LeftButton);
+        // The device's interface may hide the button; the gate behind it is what's tested.
+        QMetaObject::invokeMethod(rig.window.get(), "on_pbStart_clicked");
         EXPECT_EQ(gNotices, c.said.isEmpty() ? QStringList() : QStringList{c.said}) << c.name;
     }
     App().CurrentProtocol = nullptr;
@@ -279,7 +280,8 @@ TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
 {
     WindowRig rig;
     App().CurrentProtocol = nullptr;
-    QTest::mouseClick(rig.window->Form().pbSaveToUFile, Qt::LeftButton);
+    // Without a device the button is disabled; shortcuts and commands still reach the slot.
+    QMetaObject::invokeMethod(rig.window.get(), "on_pbSaveToUFile_clicked");
     EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
 }
 
@@ -318,8 +320,8 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
         EXPECT_NEAR(p1.x, 60, 1e-3);
         EXPECT_NEAR(p1.y, 40, 1e-3);
         EXPECT_NEAR(xf.Map(r.secondCenter).x, 60 + 100 * c.scale, 1e-3);
-        EXPECT_TRUE(form.lsLaserStatus->printAndCut);
-        EXPECT_EQ(form.lsLaserStatus->scaled, c.scaledMark);
+        EXPECT_TRUE(form.lsLaserStatus->PrintAndCutMark());
+        EXPECT_EQ(form.lsLaserStatus->ScaledMark(), c.scaledMark);
         EXPECT_EQ(w.CurrentStartFromMode(), 2);
     }
 
@@ -347,5 +349,5 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     form.actionAlign_Output_to_Targets->setChecked(false);
     w.UpdatePrintAndCutState();
     EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
-    EXPECT_FALSE(form.lsLaserStatus->printAndCut);
+    EXPECT_FALSE(form.lsLaserStatus->PrintAndCutMark());
 }
