@@ -3,17 +3,27 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
+#include "core/geometry/Rect2.h"
+#include "core/geometry/XForm.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/NumericFields.h"
 
 #include <QMainWindow>
+#include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class Connection;
+class CutSetting;
+class DeviceProfile;
 class EditWindow;
+class PrintCutRegistration;
+class Protocol;
+class QDialog;
 class QAction;
 class QLabel;
 class QMenu;
@@ -22,6 +32,7 @@ class QUdpSocket;
 class OriginWidget;
 class SelectionFields;
 class Shape;
+class ShapeBitmapRenderer;
 class SlotResizer;
 class UndoNode;
 class Ui_MainWindow;
@@ -120,6 +131,67 @@ public:
     bool FilletRadiusShown() const { return filletRadiusShown; }
     SlotResizer *ToolSlotResizer();
 
+    // --- shape commands, print and cut, device selection, canvas menu ---
+    // The layer list's chosen row; set by the layer list, null until it is built.
+    std::function<CutSetting *()> selectedCutSetting;
+    CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
+    // The bounds of every shape the project would output, no work-area filter; false when
+    // nothing would be output.
+    bool ProjectOutputBounds(Rect2 &bounds) const;
+    PrintCutRegistration &PrintCut();
+    const XForm &PrintCutTransform() const { return printCutTransform; }
+    void ResetPrintAndCut();
+    void UpdatePrintAndCutState();
+    // Reads the laser position for a print-and-cut target; null when no laser answers.
+    std::function<bool(Point2 &)> queryLaserPosition;
+    // One modeless tool dialog at a time; the rest of the window is disabled meanwhile.
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keepEnabled,
+                            const std::function<void(int)> &closed);
+    QDialog *ModelessDialog() const { return modelessDialog; }
+    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
+    // it closes.
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep);
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
+    // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
+    std::function<QDialog *(QWidget *parent)> makePnCDialog;
+    std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
+    bool ContextMenuOpen() const { return contextMenuOpen; }
+    QPoint ContextMenuPosition() const { return contextMenuPosition; }
+    // The canvas menu for a click at pos, before it runs; null outside the selection tool.
+    QMenu *BuildCanvasMenu(const QPoint &pos);
+    // Shows the menu; tests replace it to inspect and close it.
+    std::function<void(QMenu &, const QPoint &)> runMenu;
+    // Asked when the port saved for a serial device is not on this computer (or none was
+    // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
+    std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
+    // The device set-up of the laser dock, called by the device and port handlers. Until it
+    // is wired these do nothing: closeDevice releases protocol and connection, setUpDevice
+    // builds them for the current profile (port name, connect), enumeratePorts refills
+    // cbSerialPort.
+    struct DeviceHooks
+    {
+        std::function<void()> closeDevice;
+        std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
+        std::function<void()> enumeratePorts;
+    } deviceHooks;
+    // The connection's kind; the camera dock's choice; the excluded-ports list read again;
+    // the iVorta device information dialog. Unset until those are built.
+    std::function<int(Connection *)> connectionKind;
+    std::function<void(const QString &camera)> selectCamera;
+    std::function<void()> rereadExcludedPorts;
+    std::function<void(Protocol *)> showIVortaInfo;
+    // Clears Locked on every locked shape and every group, descending into groups.
+    void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
+    // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
+    // Unset until the dialog is built: the defaults are used.
+    std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
+    // Runs the device switch for cbDeviceList's current item.
+    void SwitchToListedDevice();
+    // The nesting session's entry; unset until the nesting service is built.
+    std::function<void(const QVector<Shape *> &)> nestSelected;
+    bool portRefill = false;   // the port box is being refilled
+    bool panelRefresh = false; // the panels are being refreshed
+
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
     std::function<SaveAnswer(const QString &title, const QString &text, const QString &question)>
@@ -174,6 +246,38 @@ public slots:
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
+    // shape commands, print and cut, device selection, canvas menu
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionAuto_Group_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionConvert_to_cut_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionClose_Path_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionNest_Selected_triggered();
+    void on_actionApply_Crop_Path_to_Image_triggered();
+    void on_actionApply_Path_to_Text_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionRemove_Backup_Path_triggered();
+    void on_actionSet_First_Target_Position_triggered();
+    void on_actionSet_Second_Target_Position_triggered();
+    void on_actionReset_Print_Cut_triggered();
+    void on_actionPnCWizard_triggered();
+    void on_actionCenter_Finder_triggered();
+    void on_actionExport_Prefs_triggered();
+    void on_cbCutOrigin_currentIndexChanged(int index);
+    void on_cbDeviceList_currentIndexChanged(int index);
+    void on_cbSerialPort_currentIndexChanged(int index);
+    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
+    void on_actionIVorta_Device_Information_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint &pos);
+    void modeless_closed(int result);
 
 private slots:
     void main_first_shown();
@@ -243,4 +347,12 @@ private:
     float filletRadius = 10.0f;
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
+    // shape commands, print and cut, device selection, canvas menu
+    std::shared_ptr<PrintCutRegistration> printCut; // shared: its type stays incomplete here
+    XForm printCutTransform;
+    QDialog *modelessDialog = nullptr;
+    std::function<void(int)> modelessClosed;
+    int savedToolMode = 1;
+    bool contextMenuOpen = false;
+    QPoint contextMenuPosition;
 };

@@ -1,0 +1,214 @@
+// Print-and-cut targets and the one modeless tool dialog of the window.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/LaserEvent.h"
+#include "core/platform/AskYesNo.h"
+#include "core/shapes/Shape.h"
+#include "core/state/AppState.h"
+#include "geometry/vector/PrintCutRegistration.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QDialog>
+#include <QDockWidget>
+
+namespace {
+
+QAction *NamedAction(QObject *window, const char *name)
+{
+    return window->findChild<QAction *>(QLatin1String(name));
+}
+
+void SetChecked(QObject *window, const char *name, bool on)
+{
+    if (QAction *a = NamedAction(window, name))
+        a->setChecked(on);
+}
+
+} // namespace
+
+PrintCutRegistration &MainWindow::PrintCut()
+{
+    if (!printCut) {
+        printCut = std::make_shared<PrintCutRegistration>();
+        form->ewEdit->SetPrintCutRegistration(printCut.get());
+    }
+    return *printCut;
+}
+
+namespace {
+
+PrintCutRegistration::PositionQuery LaserPosition(const std::function<bool(Point2 &)> &hook)
+{
+    if (hook)
+        return hook;
+    return [](Point2 &p) {
+        Protocol *protocol = App().CurrentProtocol;
+        return protocol && protocol->GetPositionXY(p.x, p.y);
+    };
+}
+
+} // namespace
+
+void MainWindow::on_actionSet_First_Target_Position_triggered()
+{
+    const QVector<Shape *> &selection = core.Selection().Shapes();
+    if (selection.isEmpty())
+        return;
+    if (selection.size() > 1) {
+        AskYesNo(tr("Print and Cut"),
+                 tr("Must only have one shape selected. Please group multiple shapes to use as a target"),
+                 false, true);
+        return;
+    }
+    PrintCutRegistration &reg = PrintCut();
+    reg.SetFirstTarget(selection.first(), LaserPosition(queryLaserPosition), App().CurrentDeviceProfile);
+    SetChecked(this, "actionSet_First_Target_Position", reg.firstValid);
+    if (!reg.firstValid)
+        AskYesNo(tr("Communication failed"), tr("Unable to query the current position of the laser"),
+                 false, true);
+    UpdatePrintAndCutState();
+}
+
+void MainWindow::on_actionSet_Second_Target_Position_triggered()
+{
+    const QVector<Shape *> &selection = core.Selection().Shapes();
+    if (selection.isEmpty())
+        return;
+    if (selection.size() > 1) {
+        AskYesNo(tr("Print and Cut"),
+                 tr("Must only have one shape selected. Please group multiple shapes to use as a target"),
+                 false, true);
+        return;
+    }
+    PrintCutRegistration &reg = PrintCut();
+    reg.SetSecondTarget(selection.first(), LaserPosition(queryLaserPosition), App().CurrentDeviceProfile);
+    if (!reg.secondValid) {
+        QString text;
+        if (selection.first() == reg.firstTarget)
+            text = tr("You need to select a different target for the second position");
+        else if (reg.secondActual.x == reg.firstActual.x && reg.secondActual.y == reg.firstActual.y)
+            text = tr("You must move the laser to the location of the second target");
+        else
+            text = tr("Insufficient seperation between targets");
+        AskYesNo(tr("Target Set Failed"), text, false, true);
+    }
+    SetChecked(this, "actionSet_Second_Target_Position", reg.secondValid);
+    UpdatePrintAndCutState();
+}
+
+void MainWindow::on_actionReset_Print_Cut_triggered()
+{
+    ResetPrintAndCut();
+}
+
+void MainWindow::ResetPrintAndCut()
+{
+    PrintCut().Clear();
+    SetChecked(this, "actionSet_First_Target_Position", false);
+    SetChecked(this, "actionSet_Second_Target_Position", false);
+    UpdatePrintAndCutState();
+    SendLaserEvent(LE_Redraw);
+}
+
+// Stands in for the output alignment of the job start until that lands: the transform is the
+// identity unless an align action is on with both targets valid.
+void MainWindow::UpdatePrintAndCutState()
+{
+    printCutTransform = XForm();
+    QAction *scaled = NamedAction(this, "actionAlign_Output_to_Targets");
+    QAction *unscaled = NamedAction(this, "actionAlign_Output_to_Targets_no_scaling");
+    const bool on = (scaled && scaled->isChecked()) || (unscaled && unscaled->isChecked());
+    const PrintCutRegistration &reg = PrintCut();
+    if (on && !(reg.firstValid && reg.secondValid)) {
+        if (scaled)
+            scaled->setChecked(false);
+        if (unscaled)
+            unscaled->setChecked(false);
+    }
+}
+
+// --- the modeless tool dialog ---
+
+void MainWindow::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keepEnabled,
+                                    const std::function<void(int)> &closed)
+{
+    if (!dialog)
+        return;
+    if (modelessDialog) {
+        // One at a time: the new one is not shown.
+        dialog->deleteLater();
+        return;
+    }
+    modelessDialog = dialog;
+    modelessClosed = closed;
+    connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed);
+    for (QObject *child : children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w == dialog || keepEnabled.contains(w) || !w->isWidgetType() || w->isWindow())
+            continue;
+        w->setEnabled(false);
+    }
+    dialog->show();
+}
+
+void MainWindow::modeless_closed(int result)
+{
+    qDebug() << "Modeless Closed " << result;
+    for (QObject *child : children())
+        if (auto *w = qobject_cast<QWidget *>(child))
+            w->setEnabled(true);
+    QDialog *dialog = modelessDialog;
+    const std::function<void(int)> handler = modelessClosed;
+    modelessDialog = nullptr;
+    modelessClosed = nullptr;
+    if (handler)
+        handler(result);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+void MainWindow::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep)
+{
+    if (!dialog)
+        return;
+    StopAutoSaveTimer();
+    savedToolMode = toolMode;
+    SetToolMode(mode);
+    if (mode == 1)
+        Canvas().CancelTool(); // no drag of the selection tool carries on
+    if (moveDock) {
+        if (auto *dock = findChild<QDockWidget *>(QStringLiteral("MoveLaserWidget"))) {
+            dock->show();
+            dock->raise();
+        }
+    }
+    ShowModelessDialog(dialog, keep, [this](int) {
+        SetToolMode(savedToolMode);
+        StartAutoSaveTimer();
+    });
+}
+
+QList<QWidget *> MainWindow::ToolDialogKeeps(bool moveDock) const
+{
+    QList<QWidget *> keep{form->centralWidget};
+    if (moveDock)
+        if (auto *dock = findChild<QDockWidget *>(QStringLiteral("MoveLaserWidget")))
+            keep << dock;
+    return keep;
+}
+
+void MainWindow::on_actionPnCWizard_triggered()
+{
+    if (makePnCDialog)
+        OpenToolDialog(makePnCDialog(this), 1, true, ToolDialogKeeps(true));
+}
+
+void MainWindow::on_actionCenter_Finder_triggered()
+{
+    if (makeCenterFinderDialog)
+        OpenToolDialog(makeCenterFinderDialog(this), 1, true, ToolDialogKeeps(true));
+}
