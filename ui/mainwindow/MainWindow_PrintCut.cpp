@@ -56,6 +56,8 @@ PrintCutRegistration::PositionQuery LaserPosition(const std::function<bool(Point
 void MainWindow::on_actionSet_First_Target_Position_triggered()
 {
     const QVector<Shape *> &selection = core.Selection().Shapes();
+    // The check mark mirrors the target's state, whatever a click on the action did to it.
+    SetChecked(this, "actionSet_First_Target_Position", PrintCut().firstValid);
     if (selection.isEmpty())
         return;
     if (selection.size() > 1) {
@@ -76,6 +78,8 @@ void MainWindow::on_actionSet_First_Target_Position_triggered()
 void MainWindow::on_actionSet_Second_Target_Position_triggered()
 {
     const QVector<Shape *> &selection = core.Selection().Shapes();
+    // The check mark mirrors the target's state, whatever a click on the action did to it.
+    SetChecked(this, "actionSet_Second_Target_Position", PrintCut().secondValid);
     if (selection.isEmpty())
         return;
     if (selection.size() > 1) {
