@@ -23,8 +23,9 @@
 #include "jobs/CutBuilder.h"
 #include "jobs/CutPlan.h"
 #include "jobs/JobProtocolInfo.h"
+#include "ui/mainwindow/MainForm.h"
 
-#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDebug>
 #include <QSet>
 
@@ -48,8 +49,7 @@ void MainWindow::on_actionConvert_to_cut_triggered()
     const Point2 anchor = prefs ? prefs->AnchorPoint(bounds.x, bounds.y, bounds.width, bounds.height) : bounds.Centre();
 
     CutPlan plan;
-    auto *optimize = findChild<QAbstractButton *>(QStringLiteral("cbOptimize"));
-    if (optimize && optimize->isChecked()) {
+    if (form->cbOptimize->isChecked()) {
         plan.SetOption(CutPlan::OptimizeOrder, true);
         plan.SetOption(CutPlan::InnerToOuter, true);
         plan.SetOption(CutPlan::RemoveOverlaps, project->optimization.removeOverlaps);

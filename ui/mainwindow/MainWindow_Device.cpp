@@ -15,8 +15,11 @@
 #include "core/state/AppState.h"
 #include "translators/TranslatorRegistry.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/QDeviceComboBox.h"
+#include "ui/widgets/QDynamicComboBox.h"
 
-#include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QPalette>
@@ -24,11 +27,6 @@
 namespace {
 
 const QString kProduct = QStringLiteral("KerfXpert");
-
-QComboBox *Combo(QObject *window, const char *name)
-{
-    return window->findChild<QComboBox *>(QLatin1String(name));
-}
 
 // The device of a cbDeviceList item: its data is an index of the preferences' device list.
 DeviceProfile *ListedDevice(QComboBox *box, int index)
@@ -85,9 +83,7 @@ void MainWindow::on_actionExport_Prefs_triggered()
 
 void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
 {
-    QComboBox *box = Combo(this, "cbCutOrigin");
-    if (!box)
-        return;
+    QComboBox *box = form->cbCutOrigin;
     bool ok = false;
     int mode = box->itemData(index).toInt(&ok);
     if (!ok)
@@ -99,8 +95,7 @@ void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
         if (prefs && prefs->SaveJobOriginPrefsToProject)
             project->modified = true;
         SendLaserEvent(LE_Redraw);
-        if (QWidget *origin = findChild<QWidget *>(QStringLiteral("owJobOrigin")))
-            origin->setEnabled(project->optimization.CutOrigin() != 2);
+        form->owJobOrigin->setEnabled(project->optimization.CutOrigin() != 2);
     }
     QColor colour = palette().color(QPalette::Text);
     if (mode == 2)
@@ -111,19 +106,15 @@ void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
     tinted.setColor(QPalette::Text, colour);
     tinted.setColor(QPalette::ButtonText, colour);
     box->setPalette(tinted);
-    if (QWidget *selectionOrigin = findChild<QWidget *>(QStringLiteral("cbSelectionOrigin"))) {
-        auto *cutSelected = findChild<QAbstractButton *>(QStringLiteral("cbCutSelected"));
-        if (mode == 2)
-            selectionOrigin->setEnabled(false);
-        else if (cutSelected && cutSelected->isChecked())
-            selectionOrigin->setEnabled(true);
-    }
+    if (mode == 2)
+        form->cbSelectionOrigin->setEnabled(false);
+    else if (form->cbCutSelected->isChecked())
+        form->cbSelectionOrigin->setEnabled(true);
 }
 
 void MainWindow::SwitchToListedDevice()
 {
-    if (QComboBox *box = Combo(this, "cbDeviceList"))
-        on_cbDeviceList_currentIndexChanged(box->currentIndex());
+    on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
 }
 
 void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
@@ -134,7 +125,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
         deviceHooks.closeDevice();
     SendLaserEvent(LE_DeviceOrUnitsChanged);
     App().CurrentDeviceProfile = nullptr;
-    DeviceProfile *device = ListedDevice(Combo(this, "cbDeviceList"), index);
+    DeviceProfile *device = ListedDevice(form->cbDeviceList, index);
     if (!device)
         return;
     App().CurrentDeviceProfile = device;
@@ -146,9 +137,9 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
 
     QString saved;
     const bool hasPort = device->GetString("CommPort", saved);
-    QComboBox *ports = Combo(this, "cbSerialPort");
+    QComboBox *ports = form->cbSerialPort;
     const int kind = device->ConnectionType;
-    if (ports && (kind == ConnKind_Serial || kind == ConnKind_CDM)) {
+    if (kind == ConnKind_Serial || kind == ConnKind_CDM) {
         int item = ports->count() ? 0 : -1;
         if (hasPort && !saved.isEmpty()) {
             for (int i = 0; i < ports->count(); ++i)
@@ -197,14 +188,14 @@ void MainWindow::on_cbSerialPort_currentIndexChanged(int index)
         if (kind != ConnKind_Serial && kind != ConnKind_CDM && kind != ConnKind_LibUSB)
             return;
     }
-    QComboBox *ports = Combo(this, "cbSerialPort");
-    QComboBox *devices = Combo(this, "cbDeviceList");
-    if (!ports || index < 0 || index >= ports->count())
+    QComboBox *ports = form->cbSerialPort;
+    QComboBox *devices = form->cbDeviceList;
+    if (index < 0 || index >= ports->count())
         return;
     QString port = ports->itemData(index).toString();
     if (port == QLatin1String("(Auto)"))
         port.clear();
-    DeviceProfile *device = ListedDevice(devices, devices ? devices->currentIndex() : -1);
+    DeviceProfile *device = ListedDevice(devices, devices->currentIndex());
     if (!device)
         return;
     if (deviceHooks.closeDevice)

@@ -17,17 +17,6 @@
 
 namespace {
 
-QAction *NamedAction(QObject *window, const char *name)
-{
-    return window->findChild<QAction *>(QLatin1String(name));
-}
-
-void SetChecked(QObject *window, const char *name, bool on)
-{
-    if (QAction *a = NamedAction(window, name))
-        a->setChecked(on);
-}
-
 } // namespace
 
 PrintCutRegistration &MainWindow::PrintCut()
@@ -57,7 +46,7 @@ void MainWindow::on_actionSet_First_Target_Position_triggered()
 {
     const QVector<Shape *> &selection = core.Selection().Shapes();
     // The check mark mirrors the target's state, whatever a click on the action did to it.
-    SetChecked(this, "actionSet_First_Target_Position", PrintCut().firstValid);
+    form->actionSet_First_Target_Position->setChecked(PrintCut().firstValid);
     if (selection.isEmpty())
         return;
     if (selection.size() > 1) {
@@ -68,7 +57,7 @@ void MainWindow::on_actionSet_First_Target_Position_triggered()
     }
     PrintCutRegistration &reg = PrintCut();
     reg.SetFirstTarget(selection.first(), LaserPosition(queryLaserPosition), App().CurrentDeviceProfile);
-    SetChecked(this, "actionSet_First_Target_Position", reg.firstValid);
+    form->actionSet_First_Target_Position->setChecked(reg.firstValid);
     if (!reg.firstValid)
         AskYesNo(tr("Communication failed"), tr("Unable to query the current position of the laser"),
                  false, true);
@@ -79,7 +68,7 @@ void MainWindow::on_actionSet_Second_Target_Position_triggered()
 {
     const QVector<Shape *> &selection = core.Selection().Shapes();
     // The check mark mirrors the target's state, whatever a click on the action did to it.
-    SetChecked(this, "actionSet_Second_Target_Position", PrintCut().secondValid);
+    form->actionSet_Second_Target_Position->setChecked(PrintCut().secondValid);
     if (selection.isEmpty())
         return;
     if (selection.size() > 1) {
@@ -100,7 +89,7 @@ void MainWindow::on_actionSet_Second_Target_Position_triggered()
             text = tr("Insufficient seperation between targets");
         AskYesNo(tr("Target Set Failed"), text, false, true);
     }
-    SetChecked(this, "actionSet_Second_Target_Position", reg.secondValid);
+    form->actionSet_Second_Target_Position->setChecked(reg.secondValid);
     UpdatePrintAndCutState();
 }
 
@@ -112,8 +101,8 @@ void MainWindow::on_actionReset_Print_Cut_triggered()
 void MainWindow::ResetPrintAndCut()
 {
     PrintCut().Clear();
-    SetChecked(this, "actionSet_First_Target_Position", false);
-    SetChecked(this, "actionSet_Second_Target_Position", false);
+    form->actionSet_First_Target_Position->setChecked(false);
+    form->actionSet_Second_Target_Position->setChecked(false);
     UpdatePrintAndCutState();
     SendLaserEvent(LE_Redraw);
 }
@@ -123,15 +112,13 @@ void MainWindow::ResetPrintAndCut()
 void MainWindow::UpdatePrintAndCutState()
 {
     printCutTransform = XForm();
-    QAction *scaled = NamedAction(this, "actionAlign_Output_to_Targets");
-    QAction *unscaled = NamedAction(this, "actionAlign_Output_to_Targets_no_scaling");
-    const bool on = (scaled && scaled->isChecked()) || (unscaled && unscaled->isChecked());
+    QAction *scaled = form->actionAlign_Output_to_Targets;
+    QAction *unscaled = form->actionAlign_Output_to_Targets_no_scaling;
+    const bool on = scaled->isChecked() || unscaled->isChecked();
     const PrintCutRegistration &reg = PrintCut();
     if (on && !(reg.firstValid && reg.secondValid)) {
-        if (scaled)
-            scaled->setChecked(false);
-        if (unscaled)
-            unscaled->setChecked(false);
+        scaled->setChecked(false);
+        unscaled->setChecked(false);
     }
 }
 

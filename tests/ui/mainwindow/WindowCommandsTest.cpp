@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDockWidget>
 #include <QMenu>
@@ -447,8 +448,12 @@ TEST(CanvasMenu, OnlyTheSelectionToolOpensItWithTheTwentyToggles)
     EXPECT_EQ(rig.opened, 0);
 
     rig.window->SetToolMode(1);
-    const QStringList nothing = rig.Open();
+    // A right click on the canvas asks for the menu.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100));
+    QApplication::sendEvent(&rig.window->Canvas(), &click);
     EXPECT_EQ(rig.opened, 1);
+    const QStringList nothing = rig.Open();
+    EXPECT_EQ(rig.opened, 2);
     EXPECT_EQ(nothing, (QStringList{"", "actionCut", "actionCopy", "actionPaste", "actionDuplicate", "|",
                                     "actionDelete", "|", "actionSelect_All", "actionGroup", "actionUngroup",
                                     "|", "actionConvert_to_Path", "actionConvert_to_Bitmap", "|",
