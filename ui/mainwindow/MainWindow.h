@@ -138,16 +138,21 @@ public:
     // The bounds of every shape the project would output, no work-area filter; false when
     // nothing would be output.
     bool ProjectOutputBounds(Rect2 &bounds) const;
+    // Clears Locked on every locked shape and every group, descending into groups.
+    void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
+    // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
+    // Unset until the dialog is built: the defaults are used.
+    std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
+    // The nesting session's entry; unset until the nesting service is built.
+    std::function<void(const QVector<Shape *> &)> nestSelected;
+
+    // Print and cut (MainWindow_PrintCut.cpp).
     PrintCutRegistration &PrintCut();
     const XForm &PrintCutTransform() const { return printCutTransform; }
     void ResetPrintAndCut();
     void UpdatePrintAndCutState();
-    // Reads the laser position for a print-and-cut target; null when no laser answers.
+    // Reads the laser position for a print-and-cut target; unset: the current protocol's.
     std::function<bool(Point2 &)> queryLaserPosition;
-    // One modeless tool dialog at a time; the rest of the window is disabled meanwhile.
-    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keepEnabled,
-                            const std::function<void(int)> &closed);
-    QDialog *ModelessDialog() const { return modelessDialog; }
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
     void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep);
@@ -155,19 +160,27 @@ public:
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
     std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
+    // The one modeless dialog (MainWindow_Modeless.cpp): every other child widget of the
+    // window is disabled until it finishes, then closed runs with its result.
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keepEnabled,
+                            const std::function<void(int)> &closed);
+    QDialog *ModelessDialog() const { return modelessDialog; }
+
+    // The canvas menu (MainWindow_ContextMenu.cpp).
     bool ContextMenuOpen() const { return contextMenuOpen; }
     QPoint ContextMenuPosition() const { return contextMenuPosition; }
-    // The canvas menu for a click at pos, before it runs; null outside the selection tool.
+    // The menu for a click at pos, before it runs; null outside the selection tool.
     QMenu *BuildCanvasMenu(const QPoint &pos);
     // Shows the menu; tests replace it to inspect and close it.
     std::function<void(QMenu &, const QPoint &)> runMenu;
+
+    // Device and port choice (MainWindow_Device.cpp).
     // Asked when the port saved for a serial device is not on this computer (or none was
     // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
     std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
-    // The device set-up of the laser dock, called by the device and port handlers. Until it
-    // is wired these do nothing: closeDevice releases protocol and connection, setUpDevice
-    // builds them for the current profile (port name, connect), enumeratePorts refills
-    // cbSerialPort.
+    // The device set-up of the laser dock, called by the device and port handlers; each does
+    // nothing until wired: closeDevice releases protocol and connection, setUpDevice builds
+    // them for a profile (port name, connect), enumeratePorts refills cbSerialPort.
     struct DeviceHooks
     {
         std::function<void()> closeDevice;
@@ -180,15 +193,8 @@ public:
     std::function<void(const QString &camera)> selectCamera;
     std::function<void()> rereadExcludedPorts;
     std::function<void(Protocol *)> showIVortaInfo;
-    // Clears Locked on every locked shape and every group, descending into groups.
-    void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
-    // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
-    // Unset until the dialog is built: the defaults are used.
-    std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
     // Runs the device switch for cbDeviceList's current item.
     void SwitchToListedDevice();
-    // The nesting session's entry; unset until the nesting service is built.
-    std::function<void(const QVector<Shape *> &)> nestSelected;
     bool portRefill = false;   // the port box is being refilled
     bool panelRefresh = false; // the panels are being refreshed
 

@@ -16,7 +16,7 @@
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/OverlapFinder.h"
 #include "ui/mainwindow/ProgressDialogSink.h"
-#include "ui/mainwindow/SelectionAnalysis.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 #include <memory>
 

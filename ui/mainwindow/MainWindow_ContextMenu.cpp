@@ -7,7 +7,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/SelectionAnalysis.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 #include <QAction>
 #include <QCursor>

@@ -8,7 +8,7 @@
 #include "core/undo/UndoBitmapFlatten.h"
 #include "core/undo/UndoStack.h"
 #include "core/undo/UndoTextPath.h"
-#include "ui/mainwindow/SelectionAnalysis.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 namespace {
 
