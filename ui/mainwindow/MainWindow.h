@@ -18,6 +18,7 @@
 #include <memory>
 
 class Connection;
+class ArrayShape;
 class CutSetting;
 class DeviceProfile;
 class EditWindow;
@@ -160,6 +161,9 @@ public:
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
     std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
+    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
+    void EditSelectedArray();
+    std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
     // The one modeless dialog (MainWindow_Modeless.cpp): every other child widget of the
     // window is disabled until it finishes, then closed runs with its result.
     void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keepEnabled,

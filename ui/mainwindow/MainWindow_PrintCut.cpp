@@ -9,6 +9,7 @@
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 #include <QAction>
 #include <QDebug>
@@ -139,10 +140,23 @@ void MainWindow::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const 
             dock->raise();
         }
     }
+    // While it is open the canvas keeps only its zoom keys in the pan tool.
+    Canvas().SetViewOnlyLock(true);
     ShowModelessDialog(dialog, keep, [this](int) {
         SetToolMode(savedToolMode);
+        Canvas().SetViewOnlyLock(false);
         StartAutoSaveTimer();
     });
+}
+
+void MainWindow::EditSelectedArray()
+{
+    bool inArray = false, mixed = false, arrayOnly = false;
+    ArrayShape *array = nullptr;
+    ClassifyArraySelection(core.Selection().Shapes(), inArray, mixed, arrayOnly, array);
+    if (!inArray || !array || !makeGridArrayDialog)
+        return;
+    OpenToolDialog(makeGridArrayDialog(this, array), 10, false, ToolDialogKeeps(false));
 }
 
 QList<QWidget *> MainWindow::ToolDialogKeeps(bool moveDock) const

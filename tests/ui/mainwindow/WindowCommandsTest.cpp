@@ -4,11 +4,13 @@
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/device/DeviceProfile.h"
 #include "core/platform/Folders.h"
+#include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/TextShape.h"
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/mainwindow/MainForm.h"
@@ -162,6 +164,44 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
     w.makeCenterFinderDialog = nullptr;
+}
+
+TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
+{
+    CommandRig rig;
+    MainWindow &w = *rig.window;
+    Shape *source = rig.Square(100, 100, 10);
+    auto *array = rig.Add(new ArrayShape);
+    array->AddSources({source});
+    Shape *other = rig.Square(200, 100, 10);
+    auto *second = rig.Add(new ArrayShape);
+    second->AddSources({other});
+    ArrayShape *edited = nullptr;
+    QPointer<QDialog> dialog;
+    w.makeGridArrayDialog = [&](QWidget *parent, ArrayShape *a) {
+        edited = a;
+        return dialog = new QDialog(parent);
+    };
+    // Sources of two arrays: nothing.
+    rig.Select({source, other});
+    w.EditSelectedArray();
+    EXPECT_FALSE(dialog);
+
+    rig.Select({source});
+    w.EditSelectedArray();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(edited, array);
+    EXPECT_EQ(w.ToolMode(), 10);
+    EditWindow &canvas = w.Canvas();
+    const float zoom = canvas.View().zoom;
+    const Rect2 before = source->Bounds();
+    QTest::keyClick(&canvas, Qt::Key_Right);
+    EXPECT_EQ(source->Bounds().x, before.x);
+    QTest::keyClick(&canvas, Qt::Key_Plus);
+    EXPECT_GT(canvas.View().zoom, zoom);
+    dialog->accept();
+    EXPECT_EQ(w.ToolMode(), 1);
+    w.makeGridArrayDialog = nullptr;
 }
 
 TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCancel)
