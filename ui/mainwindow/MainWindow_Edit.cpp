@@ -23,6 +23,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -344,6 +345,7 @@ void MainWindow::UpdateClipboardActions()
     inputs.toolReady = ToolAllowsSelectionEdit();
     inputs.canPaste = CanPaste(QApplication::clipboard()->mimeData());
     inputs.oneWithGaps = OneShapeWithGaps(core.Selection().Shapes());
+    inputs.canApplyCrop = CanApplyCropPath(core.Selection().Shapes());
     QHash<QString, QObject *> byName;
     for (QAction *a : findChildren<QAction *>())
         byName.insert(a->objectName(), a);

@@ -15,6 +15,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include <functional>
 
@@ -74,7 +75,12 @@ struct CommandRig : WindowRig
         else
             (window.get()->*slot)();
     }
-    void Select(const QVector<Shape *> &shapes) { window->Core().SetSelection(shapes); }
+    // As a click would: the window refreshes its action states from the new selection.
+    void Select(const QVector<Shape *> &shapes)
+    {
+        window->Core().SetSelection(shapes);
+        QApplication::processEvents();
+    }
     QVector<Shape *> Selected() const { return window->Core().Selection().Shapes(); }
     QVector<Shape *> TopLevel() const
     {

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QLineEdit>
+#include <QTest>
 
 TEST(SelectCommands, SelectAllSkipsHiddenShapesAndInvertTakesThem)
 {
@@ -47,14 +49,16 @@ TEST(SelectCommands, SelectAllInANumericFieldSelectsItsText)
     CommandRig rig;
     Shape *a = rig.Square(10, 10, 10);
     rig.Select({a});
-    auto *field = new QNumEntry(rig.window.get());
-    field->show();
-    field->setValue(12.5);
+    // The laser dock's interval field, after the window has settled its own focus.
+    QTest::qWait(30);
+    QNumEntry *field = rig.window->Form().sbInterval;
+    rig.window->Form().dwLaser->show();
+    rig.window->activateWindow();
     field->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), field);
     const int steps = rig.Steps();
-    rig.window->on_actionSelect_All_triggered();
+    rig.Run("actionSelect_All", &MainWindow::on_actionSelect_All_triggered);
     EXPECT_EQ(field->findChild<QLineEdit *>()->selectedText(), field->text());
     EXPECT_EQ(rig.Steps(), steps);
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{a});
