@@ -286,3 +286,41 @@ TEST(LinkCommands, RemoveBackupPathIsOneEntryPerSelection)
     rig.Undo();
     EXPECT_NE(saved->backupPath, nullptr);
 }
+
+TEST(CleanUpCommands, JoinAndOutlineThroughTheirActions)
+{
+    CommandRig rig;
+    rig.prefs.AutoSaveSeconds = 60;
+    rig.window->StartAutoSaveTimer();
+    Shape *closed = rig.Square(0, 0, 10);
+    rig.Select({closed});
+    rig.Run("actionAuto_Join_selected_shapes", &MainWindow::on_actionAuto_Join_selected_shapes_triggered);
+    EXPECT_EQ(rig.Steps(), 0);
+    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+
+    Shape *a = rig.Line(Point2(50, 0), Point2(60, 0));
+    Shape *b = rig.Line(Point2(60, 0), Point2(60, 10));
+    rig.Select({a, b});
+    rig.Run("actionAuto_Join_selected_shapes", &MainWindow::on_actionAuto_Join_selected_shapes_triggered);
+    EXPECT_EQ(rig.Newest(), "Join shapes");
+    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+
+    Shape *c1 = rig.Circle(200, 200, 10);
+    Shape *c2 = rig.Circle(300, 200, 10);
+    rig.Select({c1, c2});
+    rig.Run("actionRubber_band_outline_from_selection",
+            &MainWindow::on_actionRubber_band_outline_from_selection_triggered);
+    EXPECT_EQ(rig.Newest(), "Commputed Hull");
+    EXPECT_EQ(rig.NewestSteps(), (QStringList{"Commputed Hull", "Select object"}));
+    ASSERT_EQ(rig.Selected().size(), 1);
+    EXPECT_TRUE(rig.Selected()[0]->IsClosed());
+    EXPECT_NEAR(rig.Selected()[0]->Bounds().width, 120, 0.2);
+
+    // Nesting hands over the selection, or every shape without one.
+    QVector<Shape *> handed;
+    rig.window->nestSelected = [&handed](const QVector<Shape *> &list) { handed = list; };
+    rig.Select({});
+    rig.Run("actionNest_Selected", &MainWindow::on_actionNest_Selected_triggered);
+    EXPECT_EQ(handed, rig.TopLevel());
+    rig.window->nestSelected = nullptr;
+}

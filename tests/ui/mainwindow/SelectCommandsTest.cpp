@@ -291,6 +291,12 @@ TEST(WeldAndCut, WeldReplacesTheSelectionByTheUnion)
     rig.Undo();
     EXPECT_EQ(rig.TopLevel(), (QVector<Shape *>{a, b, line}));
 
+    // Only an open line: nothing to weld.
+    const int steps = rig.Steps();
+    rig.Select({line});
+    rig.Run("actionWeld_Shapes", &MainWindow::on_actionWeld_Shapes_triggered);
+    EXPECT_EQ(rig.Steps(), steps);
+
     // Two apart: a group of two outlines.
     Shape *c1 = rig.Circle(200, 200, 10);
     Shape *c2 = rig.Circle(260, 200, 10);
