@@ -366,6 +366,8 @@ private:
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
     // shape commands, print and cut, device selection, canvas menu
+    // The one selected shape a target action registers; null (asking about several) else.
+    Shape *TargetShape(QAction *action, bool valid);
     std::shared_ptr<PrintCutRegistration> printCut; // shared: its type stays incomplete here
     XForm printCutTransform;
     QDialog *modelessDialog = nullptr;

@@ -43,21 +43,25 @@ PrintCutRegistration::PositionQuery LaserPosition(const std::function<bool(Point
 
 } // namespace
 
-void MainWindow::on_actionSet_First_Target_Position_triggered()
+Shape *MainWindow::TargetShape(QAction *action, bool valid)
 {
-    const QVector<Shape *> &selection = core.Selection().Shapes();
     // The check mark mirrors the target's state, whatever a click on the action did to it.
-    form->actionSet_First_Target_Position->setChecked(PrintCut().firstValid);
-    if (selection.isEmpty())
-        return;
-    if (selection.size() > 1) {
+    action->setChecked(valid);
+    const QVector<Shape *> &selection = core.Selection().Shapes();
+    if (selection.size() > 1)
         AskYesNo(tr("Print and Cut"),
                  tr("Must only have one shape selected. Please group multiple shapes to use as a target"),
                  false, true);
-        return;
-    }
+    return selection.size() == 1 ? selection.first() : nullptr;
+}
+
+void MainWindow::on_actionSet_First_Target_Position_triggered()
+{
     PrintCutRegistration &reg = PrintCut();
-    reg.SetFirstTarget(selection.first(), LaserPosition(queryLaserPosition), App().CurrentDeviceProfile);
+    Shape *target = TargetShape(form->actionSet_First_Target_Position, reg.firstValid);
+    if (!target)
+        return;
+    reg.SetFirstTarget(target, LaserPosition(queryLaserPosition), App().CurrentDeviceProfile);
     form->actionSet_First_Target_Position->setChecked(reg.firstValid);
     if (!reg.firstValid)
         AskYesNo(tr("Communication failed"), tr("Unable to query the current position of the laser"),
@@ -67,22 +71,14 @@ void MainWindow::on_actionSet_First_Target_Position_triggered()
 
 void MainWindow::on_actionSet_Second_Target_Position_triggered()
 {
-    const QVector<Shape *> &selection = core.Selection().Shapes();
-    // The check mark mirrors the target's state, whatever a click on the action did to it.
-    form->actionSet_Second_Target_Position->setChecked(PrintCut().secondValid);
-    if (selection.isEmpty())
-        return;
-    if (selection.size() > 1) {
-        AskYesNo(tr("Print and Cut"),
-                 tr("Must only have one shape selected. Please group multiple shapes to use as a target"),
-                 false, true);
-        return;
-    }
     PrintCutRegistration &reg = PrintCut();
-    reg.SetSecondTarget(selection.first(), LaserPosition(queryLaserPosition), App().CurrentDeviceProfile);
+    Shape *target = TargetShape(form->actionSet_Second_Target_Position, reg.secondValid);
+    if (!target)
+        return;
+    reg.SetSecondTarget(target, LaserPosition(queryLaserPosition), App().CurrentDeviceProfile);
     if (!reg.secondValid) {
         QString text;
-        if (selection.first() == reg.firstTarget)
+        if (target == reg.firstTarget)
             text = tr("You need to select a different target for the second position");
         else if (reg.secondActual.x == reg.firstActual.x && reg.secondActual.y == reg.firstActual.y)
             text = tr("You must move the laser to the location of the second target");

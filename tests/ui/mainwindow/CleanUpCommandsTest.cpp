@@ -18,19 +18,6 @@
 
 namespace {
 
-BitmapShape *Picture(CommandRig &rig, float x, float y)
-{
-    auto *bitmap = new BitmapShape;
-    QImage grey(40, 20, QImage::Format_Grayscale8);
-    grey.fill(100);
-    bitmap->SetImage(grey, false, false, false);
-    bitmap->halfWidth = 20;
-    bitmap->halfHeight = 10;
-    bitmap->xform = XForm::FromTranslation(Point2(x, y));
-    bitmap->InvalidateAll();
-    return rig.Add(bitmap);
-}
-
 // A protocol made current for the test's lifetime.
 struct CurrentProtocolScope
 {
@@ -213,7 +200,7 @@ TEST(CleanUpCommands, ClosePathAndFlattenArray)
 TEST(LinkCommands, CropPathsAndTextPaths)
 {
     CommandRig rig;
-    BitmapShape *image = Picture(rig, 50, 50);
+    BitmapShape *image = rig.Picture(50, 50);
     Shape *circle = rig.Circle(50, 50, 8);
     // Either order links the circle as the crop path.
     for (const QVector<Shape *> &order : {QVector<Shape *>{image, circle}, QVector<Shape *>{circle, image}}) {

@@ -5,6 +5,7 @@
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 
 #include <functional>
 
@@ -66,6 +68,19 @@ struct CommandRig : WindowRig
         e->xform = XForm::FromTranslation(Point2(cx, cy));
         e->InvalidateAll();
         return Add(e);
+    }
+    // A 40 x 20 mm grey picture centred at (x, y).
+    BitmapShape *Picture(float x, float y)
+    {
+        auto *bitmap = new BitmapShape;
+        QImage grey(40, 20, QImage::Format_Grayscale8);
+        grey.fill(100);
+        bitmap->SetImage(grey, false, false, false);
+        bitmap->halfWidth = 20;
+        bitmap->halfHeight = 10;
+        bitmap->xform = XForm::FromTranslation(Point2(x, y));
+        bitmap->InvalidateAll();
+        return Add(bitmap);
     }
     // Runs a command through its form action when the form has it, else its slot.
     void Run(const char *action, void (MainWindow::*slot)())

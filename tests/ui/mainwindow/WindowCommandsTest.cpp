@@ -534,13 +534,7 @@ TEST(CanvasMenu, EntriesFollowTheSelection)
     EXPECT_FALSE(rig.Act("actionEdit_Text")->isEnabled());
     EXPECT_TRUE(got.contains("actionRemove_Backup_Path"));
 
-    auto *bitmap = new BitmapShape;
-    QImage grey(40, 20, QImage::Format_Grayscale8);
-    grey.fill(100);
-    bitmap->SetImage(grey, false, false, false);
-    bitmap->halfWidth = 20;
-    bitmap->halfHeight = 10;
-    rig.Add(bitmap);
+    BitmapShape *bitmap = rig.Picture(200, 200);
     rig.Select({bitmap});
     got = rig.Open();
     const int preview = got.indexOf("actionPreview");
