@@ -241,10 +241,23 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     App().SettingsFolderCache = settings;
     rig.prefs.LastProjectPath = QStringLiteral("/some/folder");
     const QString target = rig.Write("mine.kxprefs", "old contents");
+    QString caption, folder;
+    QStringList filters;
+    rig.window->chooseFile = [&](const QString &c, const QStringList &f, int &, const QString &start,
+                                 const QString &, bool save) {
+        caption = c;
+        filters = f;
+        folder = start;
+        EXPECT_TRUE(save);
+        return rig.chosen;
+    };
     rig.chosen = target;
     gNotices.clear();
     rig.Run("actionExport_Prefs", &MainWindow::on_actionExport_Prefs_triggered);
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join("\n").toStdString();
+    EXPECT_EQ(caption, "Export Prefences");
+    EXPECT_EQ(filters, QStringList{"KerfXpert Preferences (*.kxprefs)"});
+    EXPECT_EQ(folder, DocumentsFolder());
     QFile exported(target), source(settings + "/prefs.ini");
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
