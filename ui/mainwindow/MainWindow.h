@@ -136,8 +136,8 @@ public:
     // The layer list's chosen row; set by the layer list, null until it is built.
     std::function<CutSetting *()> selectedCutSetting;
     CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
-    // The bounds of every shape the project would output, no work-area filter; false when
-    // nothing would be output.
+    // The output bounds of every shape of the project (output switches waived, no work-area
+    // filter, through the print-and-cut transform); false when no shape has any.
     bool ProjectOutputBounds(Rect2 &bounds) const;
     // Clears Locked on every locked shape and every group, descending into groups.
     void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);

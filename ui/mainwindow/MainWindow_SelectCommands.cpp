@@ -40,8 +40,11 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds) const
     bool found = false;
     if (!project)
         return false;
-    for (MinNode *n = project->shapes.head; n; n = n->next)
-        static_cast<Shape *>(n)->AddOutputBounds(XForm(), bounds, found, false, false);
+    // Every shape whatever its layer's output switch; groups count through their members.
+    ShapeTreeIterator it(project->shapes);
+    for (Shape *s = it.Current(); s; s = it.Next(true) ? it.Current() : nullptr)
+        if (!s->IsGroup())
+            s->AddOutputBounds(printCutTransform, bounds, found, true, false);
     return found;
 }
 
