@@ -182,6 +182,7 @@ public:
     // Asked when the port saved for a serial device is not on this computer (or none was
     // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
     std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
+    QString AskForPort(const QString &saved, const QStringList &ports);
     // The device set-up of the laser dock, called by the device and port handlers; each does
     // nothing until wired: closeDevice releases protocol and connection, setUpDevice builds
     // them for a profile (port name, connect), enumeratePorts refills cbSerialPort.

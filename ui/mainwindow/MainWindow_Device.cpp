@@ -112,6 +112,19 @@ void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
         form->cbSelectionOrigin->setEnabled(true);
 }
 
+QString MainWindow::AskForPort(const QString &saved, const QStringList &ports)
+{
+    const QString question = tr("Which port is the laser connected to?");
+    const QString text = saved.isEmpty()
+                             ? question
+                             : tr("The port %1 chosen for this laser is not on this computer.").arg(saved)
+                                   + QLatin1Char('\n') + question;
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(this, tr("Choose the laser's port"), text, ports, 0, false, &ok);
+    return ok ? chosen : QString();
+}
+
 void MainWindow::SwitchToListedDevice()
 {
     on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
@@ -153,7 +166,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
             QStringList listed;
             for (int i = 1; i < ports->count(); ++i)
                 listed << ports->itemText(i);
-            const QString chosen = choosePort ? choosePort(saved, listed) : QString();
+            const QString chosen = choosePort ? choosePort(saved, listed) : AskForPort(saved, listed);
             const int at = chosen.isEmpty() ? -1 : ports->findText(chosen);
             if (at > 0) {
                 item = at;
