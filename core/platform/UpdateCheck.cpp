@@ -1,5 +1,7 @@
 #include "core/platform/UpdateCheck.h"
 
+#include "core/base/GlobalFlags.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
@@ -193,7 +195,8 @@ bool UpdateRequest::Start(const QUrl &address)
 
 void UpdateRequest::downloadProgress(qint64 received, qint64 total)
 {
-    qDebug().noquote() << logPrefix + QStringLiteral("downloaded") << received << "of" << total;
+    if (DebugLogging)
+        qDebug().noquote() << logPrefix + QStringLiteral("downloaded") << received << "of" << total;
 }
 
 void UpdateRequest::downloadHttpReadyRead()
