@@ -2,7 +2,10 @@
 
 #include "core/base/GlobalFlags.h"
 
+#include "core/platform/AskYesNo.h"
+
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,6 +97,24 @@ bool IsSafeDownloadAddress(const QString &address)
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
+namespace {
+QList<QSslCertificate> &TrustedCertificates()
+{
+    static QList<QSslCertificate> list;
+    return list;
+}
+} // namespace
+
+void SetTrustedCertificates(const QList<QSslCertificate> &certificates)
+{
+    TrustedCertificates() = certificates;
+}
+
+bool AutomaticCheckDue(bool autoCheck, bool helpDue, int deviceCount, int lastCheckDay, const QDate &today)
+{
+    return autoCheck && !helpDue && deviceCount > 0 && lastCheckDay != CheckDay(today);
+}
+
 int CheckDay(const QDate &date)
 {
     return date.year() * 1000 + date.dayOfYear();
@@ -158,6 +179,43 @@ QString BrowserNoteText(const char *context)
 
 } // namespace UpdateCheck
 
+AutomaticUpdateCheck::AutomaticUpdateCheck(const QString &server, const QString &currentVersion, QObject *parent)
+    : QObject(parent), request(new UpdateRequest(server, QStringLiteral("CFU: "), this)), version(currentVersion)
+{
+    connect(request, &UpdateRequest::finished, this, &AutomaticUpdateCheck::Finished);
+}
+
+bool AutomaticUpdateCheck::Start()
+{
+    return request->Start();
+}
+
+void AutomaticUpdateCheck::Finished(bool ok, const QByteArray &body, const QString &error)
+{
+    using UpdateCheck::Decision;
+    Decision d;
+    if (!ok) {
+        emit done(d);
+        return;
+    }
+    d = UpdateCheck::Decide(body, version);
+    if (!d.parseError.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("CFU failed due to error:") << d.parseError
+                             << QString::fromUtf8(body.left(2000));
+    } else if (d.kind == Decision::UpToDate) {
+        qInfo().noquote() << UpdateCheck::UpToDateText(version, "MainWindow");
+    } else if (d.kind != Decision::Nothing) {
+        if (d.unsafeFile)
+            qWarning().noquote() << QStringLiteral("CFU: refused a download address that is not https");
+        const QString title = QCoreApplication::translate("MainWindow", "Check version");
+        if (!d.file.isEmpty() && AskYesNo(title, UpdateCheck::OfferText(d, "MainWindow"), true, true)) {
+            QDesktopServices::openUrl(QUrl(d.file));
+            AskYesNo(title, UpdateCheck::BrowserNoteText("MainWindow"), false, true);
+        }
+    }
+    emit done(d);
+}
+
 UpdateRequest::UpdateRequest(const QString &serverAddress, const QString &prefix, QObject *parent)
     : QObject(parent), server(serverAddress.trimmed()), logPrefix(prefix)
 {
@@ -182,8 +240,13 @@ bool UpdateRequest::Start(const QUrl &address)
     manager = new QNetworkAccessManager(this);
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (sslSet)
+    if (sslSet) {
         request.setSslConfiguration(ssl);
+    } else if (!UpdateCheck::TrustedCertificates().isEmpty()) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setCaCertificates(UpdateCheck::TrustedCertificates());
+        request.setSslConfiguration(config);
+    }
     reply = manager->get(request);
     connect(reply, &QNetworkReply::downloadProgress, this, &UpdateRequest::downloadProgress);
     connect(reply, &QIODevice::readyRead, this, &UpdateRequest::downloadHttpReadyRead);

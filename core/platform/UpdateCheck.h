@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <QList>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -45,6 +47,14 @@ bool IsSafeDownloadAddress(const QString &address);
 // later year counts as a new day.
 int CheckDay(const QDate &date);
 
+// Whether the automatic check runs at this start: switched on, the help dialog not due,
+// a device configured, and not yet run today.
+bool AutomaticCheckDue(bool autoCheck, bool helpDue, int deviceCount, int lastCheckDay, const QDate &today);
+
+// Certificates every request trusts in place of the system's when not empty (a private
+// update server, and tests).
+void SetTrustedCertificates(const QList<QSslCertificate> &certificates);
+
 struct Decision
 {
     enum Kind { Nothing, UpToDate, NewerVersion, CriticalPatch };
@@ -69,6 +79,30 @@ QString BrowserNoteText(const char *context);
 
 // One update check: fetches the description (following redirect pages on the same
 // server), then reports once through finished. Runs on the event loop, never blocks.
+class UpdateRequest;
+
+// The automatic check of the main window: silent unless it has something to offer, then
+// asks with AskYesNo and opens the https download in the browser.
+class AutomaticUpdateCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    AutomaticUpdateCheck(const QString &server, const QString &currentVersion, QObject *parent = nullptr);
+    // False when a check runs already (logs "CFU already active") or the server is refused.
+    bool Start();
+    UpdateRequest *Request() const { return request; }
+
+signals:
+    void done(const UpdateCheck::Decision &decision);
+
+private:
+    void Finished(bool ok, const QByteArray &body, const QString &error);
+
+    UpdateRequest *request;
+    QString version;
+};
+
 class UpdateRequest : public QObject
 {
     Q_OBJECT

@@ -50,6 +50,7 @@ public:
         c.setCaCertificates({certificate});
         return c;
     }
+    QSslCertificate Certificate() const { return certificate; }
     // The body served for a path (404 for any other).
     void Serve(const QString &path, const QByteArray &body) { bodies.insert(path, body); }
     QList<QString> Requests() const { return requests; }
