@@ -11,6 +11,7 @@
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
+#include "core/platform/Languages.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -91,6 +93,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         Prefs::SetSingleton(gOwnedPrefs);
         const StartupPrefsResult loaded =
             LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
+        firstRun = !loaded.loaded && loaded.messages.isEmpty();
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
     }
@@ -98,6 +101,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupNumericEdits();
     SetupArrangeActions();
     SetupFormWiring();
+    BuildLanguageMenu();
+    if (const Prefs *prefs = Prefs::Singleton()) {
+        const QString language = prefs->Language.isEmpty()
+                                     ? Languages::SystemLanguageCode(QLocale::system().name())
+                                     : prefs->Language;
+        LoadLanguage(language);
+        CheckLanguageAction(language);
+    }
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -189,6 +200,7 @@ void MainWindow::main_first_shown()
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
     OfferRestore();
+    MaybeStartAutomaticUpdateCheck(firstRun);
     if (DebugLogging)
         qDebug() << "Show window complete";
 }

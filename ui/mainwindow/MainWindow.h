@@ -3,10 +3,12 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
+#include "core/platform/WebLinks.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/NumericFields.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 
@@ -14,7 +16,10 @@
 #include <memory>
 
 class EditWindow;
+class AutomaticUpdateCheck;
 class QAction;
+class QNetworkAccessManager;
+class QTranslator;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -24,6 +29,7 @@ class SelectionFields;
 class Shape;
 class SlotResizer;
 class UndoNode;
+struct WindowPrefsValues;
 class Ui_MainWindow;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
@@ -181,6 +187,71 @@ public slots:
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
 
+    // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
+    // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
+    void on_actionSettings_triggered();
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
+    void on_action_ShowNotes_triggered();
+    void on_actionHelp_and_Notes_triggered();
+    void on_actionAbout_KerfXpert_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionImport_Prefs_triggered();
+    void on_actionExport_Prefs_triggered();
+    void on_actionOnline_Documentation_triggered();
+    void on_actionPDF_Documentation_Link_triggered();
+    void on_actionOnline_Video_Tutorials_triggered();
+    void on_actionSupport_Forum_triggered();
+    void on_actionCorelDraw_macro_setup_help_triggered();
+    void on_actionVisit_the_Fenwold_Labs_Community_triggered();
+    void on_actionFenwoldCommunity_triggered();
+    void on_actionVisit_the_Fenwold_Labs_Help_Center_triggered();
+    void on_actionFenwold_Labs_Help_Center_triggered();
+    void on_actionIVorta_Help_Center_triggered();
+    void on_actionContact_HulmLaser_Support_triggered();
+    void on_actionContact_QuarnelLaser_Support_triggered();
+    void ContactSecondOemSupport();
+    void help_action_triggered();
+    void CFU_StartCheckForUpdates();
+    void slotLanguageChanged(QAction *action);
+
+public:
+    void BuildLanguageMenu();
+    void LoadLanguage(const QString &code);
+    void CheckLanguageAction(const QString &code);
+    QString CurrentLanguage() const { return currentLanguage; }
+    // The folder BuildLanguageMenu lists (the program's "languages" folder unless set).
+    void SetLanguagesFolder(const QString &folder) { languagesFolder = folder; }
+    QMap<QString, QAction *> LanguageActions() const { return languageActions; }
+    void SetToolbarIconSize(int step);
+    void ApplyFontScale(float pixels);
+    // The automatic check at the first showing, when it is due (started 2 s later).
+    void MaybeStartAutomaticUpdateCheck(bool helpDue);
+    AutomaticUpdateCheck *UpdateCheckRequest() const { return autoUpdate; }
+    // The online probe's address (WebLinks::OnlineProbe unless set).
+    QString onlineProbe;
+    // Ctrl and Shift held (the support data viewer); replaceable for tests.
+    std::function<Qt::KeyboardModifiers()> modifiers;
+
+private:
+    void OpenWebPage(const QString &address);
+    void ContactVendor(const WebLinks::Vendor &vendor);
+    void SaveInstanceSettings();
+    // What the window holds of the preferences, for a save of the preferences file.
+    WindowPrefsValues LiveWindowValues() const;
+    bool HelpForWidget(QWidget *widget, const char *page);
+    void RunHelpDialog(int tab);
+
+    QString languagesFolder;
+    QString currentLanguage;
+    QMap<QString, QAction *> languageActions;
+    QTranslator *programTranslator = nullptr;
+    QTranslator *toolkitTranslator = nullptr;
+    AutomaticUpdateCheck *autoUpdate = nullptr;
+    QNetworkAccessManager *onlineManager = nullptr;
+    bool firstRun = false;
+
 private slots:
     void main_first_shown();
     void OpenRecentProject();
@@ -190,6 +261,7 @@ private slots:
     void ActionNotBuiltYet();
 
 protected:
+    void changeEvent(QEvent *event) override; // language and locale (MainWindow_Language.cpp)
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -1,0 +1,63 @@
+#include "ui/settings/ActionRegistry.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QWidget>
+
+namespace {
+
+const char kMenuBar[] = "menuBar";
+const char kSkippedToolBar[] = "tbArrangement";
+
+bool IsGroupMenu(const QWidget *w)
+{
+    return qobject_cast<const QMenu *>(w) && w->objectName() != QLatin1String(kMenuBar);
+}
+
+} // namespace
+
+QString ActionRegistry::GroupName(QWidget *widget)
+{
+    if (IsGroupMenu(widget)) {
+        QWidget *outer = widget;
+        for (QWidget *p = widget->parentWidget(); p && IsGroupMenu(p); p = p->parentWidget())
+            outer = p;
+        return outer->objectName();
+    }
+    if (qobject_cast<QToolBar *>(widget))
+        return widget->objectName();
+    return QString();
+}
+
+void ActionRegistry::CollectActions(QWidget *widget, int depth)
+{
+    if (!widget)
+        return;
+    if (qobject_cast<QToolBar *>(widget) && widget->objectName() == QLatin1String(kSkippedToolBar))
+        return;
+    const QString group = GroupName(widget);
+    std::shared_ptr<ActionGroupEntry> &entry = groups[group];
+    if (!entry) {
+        entry = std::make_shared<ActionGroupEntry>();
+        entry->name = group;
+        entry->widget = group.isEmpty() ? nullptr : widget;
+    }
+    for (QAction *action : widget->actions()) {
+        const QString name = action->objectName();
+        if (name.isEmpty())
+            continue;
+        if (group.isEmpty() && registeredActions.contains(action))
+            continue;
+        if (excludedNames.contains(name))
+            continue;
+        entry->actions.insert(name, action);
+        registeredActions.insert(action);
+        actionsByName.insert(name, action);
+        if (!action->shortcut().isEmpty())
+            actionsByShortcut.insert(action->shortcut(), action);
+    }
+    for (QObject *child : widget->children())
+        if (auto *w = qobject_cast<QWidget *>(child))
+            CollectActions(w, depth + 1);
+}
