@@ -1,6 +1,7 @@
 #include "ui/dialogs/HelpData.h"
 
 #include "core/platform/AskYesNo.h"
+#include "core/platform/Profiles.h"
 #include "core/prefs/SupportData.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardItemModel>
@@ -53,11 +53,6 @@ void AddRows(QStandardItem *parent, const QString &key, const QJsonValue &v)
             AddRows(k, QString::number(i), a.at(i));
     }
     parent->appendRow({k, value});
-}
-
-bool LaunchProgram(const QStringList &arguments)
-{
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
 }
 
 } // namespace
@@ -129,7 +124,7 @@ void Ui_HelpData::retranslateUi(QDialog *dialog)
     pbExportJson->setText(tr("Copy JSON to Clipboard"));
 }
 
-HelpData::HelpData(QWidget *parent) : QDialog(parent), launch(LaunchProgram)
+HelpData::HelpData(QWidget *parent) : QDialog(parent)
 {
     ui.setupUi(this);
     auto *copy = new QShortcut(QKeySequence::Copy, this);
@@ -229,6 +224,5 @@ void HelpData::on_pbLaunchWithPrefs_clicked()
     if (file.write(json) != json.size())
         return;
     file.close();
-    if (launch)
-        launch({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), folder.path()});
+    LaunchNewInstance(folder.path(), false, QString());
 }

@@ -4,8 +4,6 @@
 #include <QJsonDocument>
 #include <QStringList>
 
-#include <functional>
-
 class QGroupBox;
 class QHBoxLayout;
 class QModelIndex;
@@ -45,8 +43,6 @@ public:
 
     Ui_HelpData &Form() { return ui; }
     QJsonDocument DecodedDocument() const;
-    // Starts the program with these arguments; replaceable so that tests see the call.
-    std::function<bool(const QStringList &arguments)> launch;
 
 protected:
     void showEvent(QShowEvent *event) override;

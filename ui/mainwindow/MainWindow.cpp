@@ -21,6 +21,7 @@
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/settings/ActionRegistry.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -101,6 +102,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupNumericEdits();
     SetupArrangeActions();
     SetupFormWiring();
+    shortcuts = std::make_unique<ActionRegistry>();
+    shortcuts->RegisterMainWindowActions(this);
+    shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
     BuildLanguageMenu();
     if (const Prefs *prefs = Prefs::Singleton()) {
         const QString language = prefs->Language.isEmpty()
@@ -200,6 +204,7 @@ void MainWindow::main_first_shown()
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
     OfferRestore();
+    RebuildProfilesMenu();
     MaybeStartAutomaticUpdateCheck(firstRun);
     if (DebugLogging)
         qDebug() << "Show window complete";

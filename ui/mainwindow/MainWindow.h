@@ -16,6 +16,7 @@
 #include <memory>
 
 class EditWindow;
+class ActionRegistry;
 class AutomaticUpdateCheck;
 class QAction;
 class QNetworkAccessManager;
@@ -215,6 +216,7 @@ public slots:
     void help_action_triggered();
     void CFU_StartCheckForUpdates();
     void slotLanguageChanged(QAction *action);
+    void ProfileSelect_Triggered();
 
 public:
     void BuildLanguageMenu();
@@ -224,6 +226,8 @@ public:
     // The folder BuildLanguageMenu lists (the program's "languages" folder unless set).
     void SetLanguagesFolder(const QString &folder) { languagesFolder = folder; }
     QMap<QString, QAction *> LanguageActions() const { return languageActions; }
+    void RebuildProfilesMenu();
+    ActionRegistry &Shortcuts() { return *shortcuts; }
     void SetToolbarIconSize(int step);
     void ApplyFontScale(float pixels);
     // The automatic check at the first showing, when it is due (started 2 s later).
@@ -249,6 +253,7 @@ private:
     QTranslator *programTranslator = nullptr;
     QTranslator *toolkitTranslator = nullptr;
     AutomaticUpdateCheck *autoUpdate = nullptr;
+    std::unique_ptr<ActionRegistry> shortcuts;
     QNetworkAccessManager *onlineManager = nullptr;
     bool firstRun = false;
 

@@ -3,9 +3,11 @@
 
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
+#include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
 #include "core/prefs/Prefs.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/settings/ActionRegistry.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -108,6 +110,9 @@ void MainWindow::changeEvent(QEvent *event)
         }
         if (neRotate)
             neRotate->SetLabel(tr("Rotate"));
+        // retranslateUi put the form's shortcuts back: the user's own win again.
+        if (shortcuts)
+            shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
     } else if (event->type() == QEvent::LocaleChange) {
         LoadLanguage(Languages::SystemLanguageCode(QLocale::system().name()));
     }

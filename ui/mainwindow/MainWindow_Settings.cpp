@@ -9,6 +9,7 @@
 #include "core/fonts/ReloadShxFonts.h"
 #include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
+#include "core/platform/Profiles.h"
 #include "core/prefs/InstanceSettings.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsStartup.h"
@@ -25,6 +26,8 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QDoubleSpinBox>
+#include <QJsonObject>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QToolBar>
 
@@ -117,6 +120,48 @@ void MainWindow::on_actionSettings_triggered()
         const QSignalBlocker guard(f.sbMaterialHeight);
         f.sbMaterialHeight->setValue(ToDisplayDistance(CurrentProject()->materialHeight));
     }
+}
+
+void MainWindow::RebuildProfilesMenu()
+{
+    QMenu *menu = form->menuProfiles;
+    if (!menu)
+        return;
+    menu->clear();
+    if (form->actionProfile_Manager)
+        menu->addAction(form->actionProfile_Manager);
+    QMap<QString, QJsonValue> profiles;
+    QString error;
+    if (!LoadProfilesConfig(profiles, &error)) {
+        qWarning().noquote() << QStringLiteral("Profile load error:") << error;
+        return;
+    }
+    if (profiles.isEmpty())
+        return;
+    menu->addSeparator();
+    for (auto it = profiles.begin(); it != profiles.end(); ++it) {
+        if (it.key() == QLatin1String("**ShowAtStart**"))
+            continue;
+        const QJsonObject entry = it.value().toObject();
+        QAction *action = menu->addAction(
+            QIcon(QStringLiteral(":/res/icons/%1.svg").arg(entry.value(QStringLiteral("icon")).toString())),
+            entry.value(QStringLiteral("name")).toString());
+        action->setData(it.key());
+        connect(action, &QAction::triggered, this, &MainWindow::ProfileSelect_Triggered);
+    }
+}
+
+void MainWindow::ProfileSelect_Triggered()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    QString key = action->data().toString();
+    if (key.isEmpty())
+        return;
+    if (key == QLatin1String("**default**"))
+        key.clear();
+    LaunchWithProfile(key, false);
 }
 
 WindowPrefsValues MainWindow::LiveWindowValues() const

@@ -1,6 +1,10 @@
 #include "ui/settings/ActionRegistry.h"
 
 #include <QAction>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QToolBar>
 #include <QWidget>
@@ -16,6 +20,51 @@ bool IsGroupMenu(const QWidget *w)
 }
 
 } // namespace
+
+void ActionRegistry::RegisterMainWindowActions(QWidget *mainWindow)
+{
+    excludedNames = {QStringLiteral("actionView_Style"), QStringLiteral("actionTest_Fire_Vantorex")};
+    viewStyleNames = {QStringLiteral("actionView_Wireframe_Coarse"), QStringLiteral("actionView_Wireframe_Smooth"),
+                      QStringLiteral("actionView_Filled_Coarse"), QStringLiteral("actionView_Filled_Smooth")};
+    CollectActions(mainWindow);
+}
+
+void ActionRegistry::SetShortcut(QAction *action, const QKeySequence &sequence)
+{
+    if (!action)
+        return;
+    const QKeySequence old = action->shortcut();
+    if (!old.isEmpty() && actionsByShortcut.value(old) == action)
+        actionsByShortcut.remove(old);
+    action->setShortcut(sequence);
+    if (!sequence.isEmpty())
+        actionsByShortcut.insert(sequence, action);
+}
+
+bool ActionRegistry::LoadHotkeys(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!doc.isObject()) {
+        qWarning().noquote() << error.errorString();
+        return false;
+    }
+    const QJsonObject keys = doc.object();
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        QAction *action = actionsByName.value(it.key());
+        if (!action) {
+            qWarning().noquote() << QStringLiteral("Action not found:") << it.key();
+            continue;
+        }
+        SetShortcut(action, QKeySequence(it.value().toString(), QKeySequence::PortableText));
+    }
+    return true;
+}
 
 QString ActionRegistry::GroupName(QWidget *widget)
 {

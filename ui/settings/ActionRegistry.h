@@ -23,6 +23,14 @@ struct ActionGroupEntry
 class ActionRegistry
 {
 public:
+    // Fills the excluded names and collects the main window's actions.
+    void RegisterMainWindowActions(QWidget *mainWindow);
+    // Applies the user's shortcuts from a hotkeys file ({action object name: key text in
+    // the portable form}); names of no registered action are logged. False when the file
+    // exists but is not a JSON object.
+    bool LoadHotkeys(const QString &path);
+    // Sets a registered action's shortcut and keeps the shortcut map.
+    void SetShortcut(QAction *action, const QKeySequence &sequence);
     // Walks the widget tree once from root (depth counts the levels walked).
     void CollectActions(QWidget *widget, int depth = 0);
     // Group name of a widget: the outermost menu (not "menuBar") above a menu, a tool bar's
@@ -30,6 +38,7 @@ public:
     static QString GroupName(QWidget *widget);
 
     QSet<QString> excludedNames;
+    QSet<QString> viewStyleNames; // the view-style actions, kept apart by the editor
     QMap<QString, std::shared_ptr<ActionGroupEntry>> groups;
     QMap<QString, QAction *> actionsByName;
     QMap<QKeySequence, QAction *> actionsByShortcut;

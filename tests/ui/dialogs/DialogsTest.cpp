@@ -2,6 +2,7 @@
 #include "core/base/LaserEvent.h"
 #include "core/document/Project.h"
 #include "core/platform/AskYesNo.h"
+#include "core/platform/Profiles.h"
 #include "core/platform/UpdateCheck.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/SupportData.h"
@@ -44,6 +45,13 @@ public slots:
 namespace {
 
 QStringList gNotices;
+QStringList gLaunched;
+bool RecordLaunch(const QString &, const QStringList &arguments)
+{
+    gLaunched = arguments;
+    return true;
+}
+
 bool Record(const QString &title, const QString &text, bool, bool defaultYes)
 {
     gNotices << title + QStringLiteral(": ") + text;
@@ -156,8 +164,8 @@ TEST(HelpDataViewer, ShowsTheClipboardsReportAndCopiesRows)
     QCoreApplication::setApplicationVersion(QStringLiteral("1.6.03"));
     QApplication::clipboard()->setText(QStringLiteral("  ") + BuildSupportData(QStringLiteral("1.6.03"), prefs) + QStringLiteral("\n"));
     HelpData d;
-    QStringList launched;
-    d.launch = [&](const QStringList &args) { launched = args; return true; };
+    gLaunched.clear();
+    SetLaunchHandler(RecordLaunch);
     d.show();
     QTest::qWait(10);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Support Data Viewer"));
@@ -179,6 +187,8 @@ TEST(HelpDataViewer, ShowsTheClipboardsReportAndCopiesRows)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Language: fr"));
 
     d.Form().pbLaunchWithPrefs->click();
+    SetLaunchHandler(nullptr);
+    const QStringList launched = gLaunched;
     ASSERT_EQ(launched.size(), 3);
     EXPECT_EQ(launched[0], QStringLiteral("--forcenew"));
     EXPECT_EQ(launched[1], QStringLiteral("--prefsdir"));
@@ -194,14 +204,15 @@ TEST(HelpDataViewer, TextThatIsNotSupportDataShowsNothingAndLaunchesNothing)
 {
     QApplication::clipboard()->setText(QStringLiteral("hello"));
     HelpData d;
-    bool launched = false;
-    d.launch = [&](const QStringList &) { return launched = true; };
+    gLaunched.clear();
+    SetLaunchHandler(RecordLaunch);
     d.show();
     QTest::qWait(10);
     ASSERT_NE(d.Form().treeView->model(), nullptr);
     EXPECT_EQ(d.Form().treeView->model()->rowCount(), 0);
     d.Form().pbLaunchWithPrefs->click();
-    EXPECT_FALSE(launched);
+    SetLaunchHandler(nullptr);
+    EXPECT_TRUE(gLaunched.isEmpty());
     d.Form().pbExportJson->click();
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
 }

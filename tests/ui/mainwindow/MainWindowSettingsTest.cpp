@@ -3,7 +3,11 @@
 
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
+#include "core/device/DeviceProfile.h"
 #include "core/platform/Folders.h"
+#include "core/platform/Profiles.h"
+#include "core/platform/UpdateCheck.h"
+#include "tests/support/LocalHttpsServer.h"
 #include "core/prefs/InstanceSettings.h"
 #include "core/state/AppState.h"
 #include "ui/dialogs/HelpData.h"
@@ -223,6 +227,93 @@ TEST(MainWindowSettings, VendorContactProbeDoesNotBlockTheWindow)
         QTest::qWait(10);
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].startsWith(QStringLiteral("Contact HulmLaser Support: "))) << gNotices[0].toStdString();
+}
+
+TEST(MainWindowSettings, UsersShortcutsSurviveALanguageSwitch)
+{
+    const QString hotkeys = SettingsFolder() + QStringLiteral("/hotkeys.json");
+    kxtest::WriteFileBytes(hotkeys, "{\"action_New\": \"Ctrl+Alt+N\", \"actionNoSuchThing\": \"F9\"}");
+    WindowRig rig;
+    MainWindow &w = *rig.window;
+    EXPECT_EQ(w.Form().action_New->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
+    EXPECT_EQ(w.Shortcuts().actionsByShortcut.value(QKeySequence(QStringLiteral("Ctrl+Alt+N"))), w.Form().action_New);
+    const QString folder = kxtest::MakeTempFolder(QStringLiteral("languages"));
+    QFile::copy(kxtest::FixturePath(KX_TEST_DATA_DIR, QStringLiteral("KerfXpert_de.qm")),
+                folder + QStringLiteral("/KerfXpert_de.qm"));
+    w.SetLanguagesFolder(folder);
+    w.LoadLanguage(QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&Neu"));
+    EXPECT_EQ(w.Form().action_New->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
+    w.LoadLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    QFile::remove(hotkeys);
+}
+
+TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
+{
+    kxtest::WriteFileBytes(SettingsFolder() + QStringLiteral("/profiles.json"),
+                           "{\"**ShowAtStart**\": false, \"**default**\": {\"name\": \"Default\", \"icon\": \"home\"},"
+                           " \"shop\": {\"name\": \"Shop\", \"icon\": \"tool\"}}");
+    WindowRig rig;
+    static QStringList launched;
+    launched.clear();
+    SetLaunchHandler([](const QString &, const QStringList &args) {
+        launched = args;
+        return true;
+    });
+    MainWindow &w = *rig.window;
+    w.RebuildProfilesMenu();
+    const QList<QAction *> entries = w.Form().menuProfiles->actions();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0], w.Form().actionProfile_Manager);
+    EXPECT_TRUE(entries[1]->isSeparator());
+    EXPECT_EQ(entries[2]->text(), QStringLiteral("Default"));
+    EXPECT_EQ(entries[3]->text(), QStringLiteral("Shop"));
+    entries[3]->trigger();
+    EXPECT_EQ(launched, (QStringList{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), ProfilesFolder(QStringLiteral("shop"))}));
+    entries[2]->trigger();
+    EXPECT_EQ(launched.value(2), ProfilesFolder(QString()));
+    SetLaunchHandler(nullptr);
+
+    // A malformed file leaves the manager action alone.
+    kxtest::WriteFileBytes(SettingsFolder() + QStringLiteral("/profiles.json"), "[not an object");
+    w.RebuildProfilesMenu();
+    EXPECT_EQ(w.Form().menuProfiles->actions().size(), 1);
+    QFile::remove(SettingsFolder() + QStringLiteral("/profiles.json"));
+}
+
+TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
+{
+    kxtest::LocalHttpsServer server(kxtest::MakeTempFolder(QStringLiteral("https")));
+    if (!server.Ready())
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    server.Serve(QString::fromLatin1(UpdateCheck::DescriptionPath),
+                 "{\"win64\":{\"ver\":\"1.10.0\",\"file\":\"https://127.0.0.1/setup.exe\"}}");
+    UpdateCheck::SetTrustedCertificates({server.Certificate()});
+    UrlSink sink;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.6.03"));
+    WindowRig rig;
+    rig.prefs.UpdateServer = server.Origin();
+    gNotices.clear();
+    rig.window->CFU_StartCheckForUpdates();
+    rig.window->CFU_StartCheckForUpdates(); // already running: only logged
+    for (int i = 0; i < 400 && sink.urls.isEmpty(); ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(sink.urls.size(), 1);
+    EXPECT_EQ(sink.urls[0].toString(), QStringLiteral("https://127.0.0.1/setup.exe"));
+    ASSERT_EQ(gNotices.size(), 2);
+    EXPECT_EQ(gNotices[0], QStringLiteral("Check version: A newer version (1.10.0) is available - would you like to download it?"));
+    EXPECT_EQ(server.Requests().size(), 1);
+
+    // The stored day keeps its year: a check ran today, so none is due again today.
+    rig.prefs.DeviceList.push_back(new DeviceProfile);
+    rig.prefs.LastUpdateCheck = UpdateCheck::CheckDay(QDate::currentDate().addYears(-1));
+    rig.window->MaybeStartAutomaticUpdateCheck(false);
+    EXPECT_EQ(rig.prefs.LastUpdateCheck, UpdateCheck::CheckDay(QDate::currentDate()));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    UpdateCheck::SetTrustedCertificates({});
 }
 
 TEST(ActionRegistry, CollectsTheWindowsActionsByGroup)
