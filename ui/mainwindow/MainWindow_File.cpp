@@ -117,7 +117,6 @@ void MainWindow::NewProject()
 
 bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
 {
-    Q_UNUSED(showNotes);
     if (DebugLogging)
         qDebug().noquote() << "Open project:" << path;
     // Ask first, but keep the project until the new file is known to be readable.
@@ -175,6 +174,8 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
             current->loadWarnings.clear();
         }
         current->ApplyMirror();
+        if (showNotes && current->showNotesOnLoad == 1)
+            on_action_ShowNotes_triggered();
     } else {
         QString error;
         if (!CanImportFile(path, &error)) {

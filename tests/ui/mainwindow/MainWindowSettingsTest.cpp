@@ -11,6 +11,7 @@
 #include "core/prefs/InstanceSettings.h"
 #include "core/state/AppState.h"
 #include "ui/dialogs/HelpData.h"
+#include "ui/dialogs/NotesDialog.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/settings/ActionRegistry.h"
 #include "ui/settings/SettingsDialog.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -314,6 +316,33 @@ TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
     EXPECT_EQ(rig.prefs.LastUpdateCheck, UpdateCheck::CheckDay(QDate::currentDate()));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     UpdateCheck::SetTrustedCertificates({});
+}
+
+TEST(MainWindowSettings, NotesShowOnOpenAndOkStoresThem)
+{
+    WindowRig rig;
+    MainWindow &w = *rig.window;
+    CurrentProject()->notes = QStringLiteral("Birch 3 mm, two passes");
+    CurrentProject()->showNotesOnLoad = 1;
+    const QString path = rig.folder + QStringLiteral("/noted.kxpt2");
+    ASSERT_TRUE(w.SaveProjectAs(path));
+    bool shown = false;
+    OnNextDialog<NotesDialog>([&](NotesDialog *d) {
+        shown = true;
+        EXPECT_TRUE(d->Form().cbShowOnLoad->isChecked());
+        EXPECT_EQ(d->Form().textEdit->toPlainText(), QStringLiteral("Birch 3 mm, two passes"));
+        d->Form().cbShowOnLoad->click();
+        d->Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(w.OpenProject(path, true, true));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(CurrentProject()->showNotesOnLoad, 0);
+    EXPECT_TRUE(CurrentProject()->modified);
+    // Opened without notes (an auto-save restore): no dialog.
+    rig.answer = MainWindow::AnswerDiscard;
+    ASSERT_TRUE(w.OpenProject(path, false, false));
+    EXPECT_EQ(CurrentProject()->showNotesOnLoad, 1);
 }
 
 TEST(ActionRegistry, CollectsTheWindowsActionsByGroup)
