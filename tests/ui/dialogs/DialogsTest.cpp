@@ -7,8 +7,10 @@
 #include "core/prefs/Prefs.h"
 #include "core/prefs/SupportData.h"
 #include "tests/support/LocalHttpsServer.h"
+#include "tests/support/LaserEventCounter.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/widgets/UrlRecorder.h"
 #include "ui/dialogs/CheckForUpdatesDialog.h"
 #include "ui/dialogs/HelpData.h"
 #include "ui/dialogs/HelpDialog.h"
@@ -32,15 +34,6 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 namespace {
 
@@ -91,7 +84,7 @@ struct UpdateDialogRig : ::testing::Test
     }
 
     kxtest::LocalHttpsServer server{kxtest::MakeTempFolder(QStringLiteral("https"))};
-    UrlRecorder urls;
+    kxtest::UrlRecorder urls;
     const QString path = QString::fromLatin1(UpdateCheck::DescriptionPath);
 };
 
@@ -238,23 +231,9 @@ TEST(HelpDialogs, HelpTabsAndAboutText)
     EXPECT_FALSE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
 }
 
-class EventCounter : public QObject
-{
-public:
-    bool event(QEvent *e) override
-    {
-        if (LaserEvent::From(e)) {
-            codes << int(e->type());
-            return true;
-        }
-        return QObject::event(e);
-    }
-    QList<int> codes;
-};
-
 TEST(HelpDialogs, NotesAreStoredOnOkOnly)
 {
-    EventCounter events;
+    kxtest::LaserEventCounter events;
     SetLaserEventTarget(&events);
     Project project;
     project.notes = QStringLiteral("Use 3 mm birch");
@@ -287,4 +266,3 @@ TEST(HelpDialogs, NotesAreStoredOnOkOnly)
 
 } // namespace
 
-#include "DialogsTest.moc"

@@ -1,5 +1,6 @@
 // The main window's settings, help, language, support data and preference file commands.
 #include "WindowRig.h"
+#include "tests/support/widgets/UrlRecorder.h"
 
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
@@ -34,15 +35,6 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
-
-class UrlSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 namespace {
 
@@ -197,7 +189,7 @@ TEST(MainWindowSettings, PreferencesImportIsRefusedWithAProject)
 TEST(MainWindowSettings, ContextHelpOpensThePageUnderTheMouse)
 {
     WindowRig rig;
-    UrlSink sink;
+    kxtest::UrlRecorder sink;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
     Ui_MainWindow &f = rig.window->Form();
     QWidget *button = f.tbTools->widgetForAction(f.actionSelect);
@@ -293,7 +285,7 @@ TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
     server.Serve(QString::fromLatin1(UpdateCheck::DescriptionPath),
                  "{\"win64\":{\"ver\":\"1.10.0\",\"file\":\"https://127.0.0.1/setup.exe\"}}");
     UpdateCheck::SetTrustedCertificates({server.Certificate()});
-    UrlSink sink;
+    kxtest::UrlRecorder sink;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
     QCoreApplication::setApplicationVersion(QStringLiteral("1.6.03"));
     WindowRig rig;
@@ -367,4 +359,3 @@ TEST(ActionRegistry, CollectsTheWindowsActionsByGroup)
 
 } // namespace
 
-#include "MainWindowSettingsTest.moc"

@@ -5,6 +5,7 @@
 #include "core/prefs/InstanceSettings.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
+#include "tests/support/LaserEventCounter.h"
 #include "tests/support/ScopedSingletons.h"
 #include "ui/mainwindow/NumericFields.h"
 #include "ui/settings/SettingsDialog.h"
@@ -27,20 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class EventCounter : public QObject
-{
-public:
-    bool event(QEvent *e) override
-    {
-        if (LaserEvent::From(e)) {
-            codes << int(e->type());
-            return true;
-        }
-        return QObject::event(e);
-    }
-    QList<int> codes;
-};
 
 int gQuestions = 0;
 bool AnswerYes(const QString &, const QString &, bool question, bool)
@@ -79,7 +66,7 @@ struct SettingsRig : ::testing::Test
     Prefs prefs;
     kxtest::ScopedPrefs scope{&prefs};
     InstanceSettings instance;
-    EventCounter events;
+    kxtest::LaserEventCounter events;
     QList<int> iconSizes;
     int shxReloads = 0;
     QStringList chosenFolders;
