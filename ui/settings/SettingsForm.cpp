@@ -43,6 +43,15 @@ QIcon ResourceIcon(const char *path)
     return QFile::exists(name) ? QIcon(name) : QIcon();
 }
 
+// A new widget placed in a grid cell.
+template <typename T>
+T *Put(QGridLayout *grid, QWidget *parent, const char *name, int row, int column, int rows = 1, int columns = 1)
+{
+    T *w = Make<T>(parent, name);
+    grid->addWidget(w, row, column, rows, columns);
+    return w;
+}
+
 QFrame *Line(QWidget *parent, const char *name, bool vertical)
 {
     QFrame *f = Make<QFrame>(parent, name);
@@ -138,39 +147,25 @@ void Ui_SettingsDialog::setupUi(QDialog *dialog)
 
     groupBox = Make<QGroupBox>(pgDisplay, "groupBox");
     auto *g = new QGridLayout(groupBox);
-    cbSimpleMode = Make<QCheckBox>(groupBox, "cbSimpleMode");
-    g->addWidget(cbSimpleMode, 0, 0);
+    cbSimpleMode = Put<QCheckBox>(g, groupBox, "cbSimpleMode", 0, 0);
     label = Make<QLabel>(groupBox, "label");
     hsCurveQuality = Slider(groupBox, "hsCurveQuality", 0, 3, 3);
     lblCurveQuality = ValueLabel(groupBox, "lblCurveQuality");
     g->addLayout(SliderRow(label, hsCurveQuality, lblCurveQuality), 0, 1);
-    cbAntialias = Make<QCheckBox>(groupBox, "cbAntialias");
-    g->addWidget(cbAntialias, 1, 0);
-    cbUseSystemClipboard = Make<QCheckBox>(groupBox, "cbUseSystemClipboard");
-    g->addWidget(cbUseSystemClipboard, 1, 1);
-    cbFilledRendering = Make<QCheckBox>(groupBox, "cbFilledRendering");
-    g->addWidget(cbFilledRendering, 2, 0);
-    cbInvertZoom = Make<QCheckBox>(groupBox, "cbInvertZoom");
-    g->addWidget(cbInvertZoom, 2, 1);
-    cbReduceMotion = Make<QCheckBox>(groupBox, "cbReduceMotion");
-    g->addWidget(cbReduceMotion, 3, 0);
-    cbFullScreenCursor = Make<QCheckBox>(groupBox, "cbFullScreenCursor");
-    g->addWidget(cbFullScreenCursor, 3, 1);
-    cbDarkBackground = Make<QCheckBox>(groupBox, "cbDarkBackground");
-    g->addWidget(cbDarkBackground, 4, 0);
-    cbShowRotarySettingOnMain = Make<QCheckBox>(groupBox, "cbShowRotarySettingOnMain");
-    g->addWidget(cbShowRotarySettingOnMain, 4, 1);
-    cbShowPaletteLabels = Make<QCheckBox>(groupBox, "cbShowPaletteLabels");
-    g->addWidget(cbShowPaletteLabels, 5, 0);
-    cbShowCCSettingOnMain = Make<QCheckBox>(groupBox, "cbShowCCSettingOnMain");
-    g->addWidget(cbShowCCSettingOnMain, 5, 1);
-    cbDiscardOutOfBounds = Make<QCheckBox>(groupBox, "cbDiscardOutOfBounds");
+    cbAntialias = Put<QCheckBox>(g, groupBox, "cbAntialias", 1, 0);
+    cbUseSystemClipboard = Put<QCheckBox>(g, groupBox, "cbUseSystemClipboard", 1, 1);
+    cbFilledRendering = Put<QCheckBox>(g, groupBox, "cbFilledRendering", 2, 0);
+    cbInvertZoom = Put<QCheckBox>(g, groupBox, "cbInvertZoom", 2, 1);
+    cbReduceMotion = Put<QCheckBox>(g, groupBox, "cbReduceMotion", 3, 0);
+    cbFullScreenCursor = Put<QCheckBox>(g, groupBox, "cbFullScreenCursor", 3, 1);
+    cbDarkBackground = Put<QCheckBox>(g, groupBox, "cbDarkBackground", 4, 0);
+    cbShowRotarySettingOnMain = Put<QCheckBox>(g, groupBox, "cbShowRotarySettingOnMain", 4, 1);
+    cbShowPaletteLabels = Put<QCheckBox>(g, groupBox, "cbShowPaletteLabels", 5, 0);
+    cbShowCCSettingOnMain = Put<QCheckBox>(g, groupBox, "cbShowCCSettingOnMain", 5, 1);
+    cbDiscardOutOfBounds = Put<QCheckBox>(g, groupBox, "cbDiscardOutOfBounds", 6, 0);
     cbDiscardOutOfBounds->setChecked(true);
-    g->addWidget(cbDiscardOutOfBounds, 6, 0);
-    cbShowCenterCross = Make<QCheckBox>(groupBox, "cbShowCenterCross");
-    g->addWidget(cbShowCenterCross, 6, 1);
-    label_7 = Make<QLabel>(groupBox, "label_7");
-    g->addWidget(label_7, 7, 0);
+    cbShowCenterCross = Put<QCheckBox>(g, groupBox, "cbShowCenterCross", 6, 1);
+    label_7 = Put<QLabel>(g, groupBox, "label_7", 7, 0);
     label_12 = Make<QLabel>(groupBox, "label_12");
     hsIconSize = Slider(groupBox, "hsIconSize", 0, 6, 2);
     lblIconSize = ValueLabel(groupBox, "lblIconSize");
@@ -186,60 +181,47 @@ void Ui_SettingsDialog::setupUi(QDialog *dialog)
     auto *ug = new QGridLayout(grpUnitAndGrids);
     ug->setHorizontalSpacing(6);
     ug->setContentsMargins(6, 2, 6, 2);
-    label_10 = Make<QLabel>(grpUnitAndGrids, "label_10");
-    ug->addWidget(label_10, 0, 0);
-    label_11 = Make<QLabel>(grpUnitAndGrids, "label_11");
-    ug->addWidget(label_11, 0, 2);
+    label_10 = Put<QLabel>(ug, grpUnitAndGrids, "label_10", 0, 0);
+    label_11 = Put<QLabel>(ug, grpUnitAndGrids, "label_11", 0, 2);
     label_8 = RightLabel(grpUnitAndGrids, "label_8");
     ug->addWidget(label_8, 0, 3);
-    cbGridContrast = Make<QComboBox>(grpUnitAndGrids, "cbGridContrast");
-    ug->addWidget(cbGridContrast, 0, 4);
+    cbGridContrast = Put<QComboBox>(ug, grpUnitAndGrids, "cbGridContrast", 0, 4);
     line = Line(grpUnitAndGrids, "line", true);
     ug->addWidget(line, 0, 1, 5, 1);
     line_2 = Line(grpUnitAndGrids, "line_2", false);
     ug->addWidget(line_2, 1, 0);
     line_3 = Line(grpUnitAndGrids, "line_3", false);
     ug->addWidget(line_3, 1, 2);
-    rbMmSec = Make<QRadioButton>(grpUnitAndGrids, "rbMmSec");
+    rbMmSec = Put<QRadioButton>(ug, grpUnitAndGrids, "rbMmSec", 2, 0);
     rbMmSec->setChecked(true);
-    ug->addWidget(rbMmSec, 2, 0);
-    rbMmMin = Make<QRadioButton>(grpUnitAndGrids, "rbMmMin");
-    ug->addWidget(rbMmMin, 2, 2);
+    rbMmMin = Put<QRadioButton>(ug, grpUnitAndGrids, "rbMmMin", 2, 2);
     label_2 = RightLabel(grpUnitAndGrids, "label_2");
     ug->addWidget(label_2, 2, 3);
-    sbGridSpacing = Make<QDoubleSpinBox>(grpUnitAndGrids, "sbGridSpacing");
+    sbGridSpacing = Put<QDoubleSpinBox>(ug, grpUnitAndGrids, "sbGridSpacing", 2, 4);
     sbGridSpacing->setMaximum(100);
     sbGridSpacing->setValue(10);
-    ug->addWidget(sbGridSpacing, 2, 4);
-    rbInSec = Make<QRadioButton>(grpUnitAndGrids, "rbInSec");
-    ug->addWidget(rbInSec, 3, 0);
-    rbInMin = Make<QRadioButton>(grpUnitAndGrids, "rbInMin");
-    ug->addWidget(rbInMin, 3, 2);
+    rbInSec = Put<QRadioButton>(ug, grpUnitAndGrids, "rbInSec", 3, 0);
+    rbInMin = Put<QRadioButton>(ug, grpUnitAndGrids, "rbInMin", 3, 2);
     label_5 = RightLabel(grpUnitAndGrids, "label_5");
     ug->addWidget(label_5, 3, 3);
-    sbGridSnap = Make<QDoubleSpinBox>(grpUnitAndGrids, "sbGridSnap");
+    sbGridSnap = Put<QDoubleSpinBox>(ug, grpUnitAndGrids, "sbGridSnap", 3, 4);
     sbGridSnap->setDecimals(1);
     sbGridSnap->setValue(1);
-    ug->addWidget(sbGridSnap, 3, 4);
-    rbMixedUnitsSec = Make<QRadioButton>(grpUnitAndGrids, "rbMixedUnitsSec");
-    ug->addWidget(rbMixedUnitsSec, 4, 0);
-    rbMixedUnitsMin = Make<QRadioButton>(grpUnitAndGrids, "rbMixedUnitsMin");
-    ug->addWidget(rbMixedUnitsMin, 4, 2);
+    rbMixedUnitsSec = Put<QRadioButton>(ug, grpUnitAndGrids, "rbMixedUnitsSec", 4, 0);
+    rbMixedUnitsMin = Put<QRadioButton>(ug, grpUnitAndGrids, "rbMixedUnitsMin", 4, 2);
     label_9 = RightLabel(grpUnitAndGrids, "label_9");
     ug->addWidget(label_9, 4, 3);
-    sbClickSelTolerance = Make<QDoubleSpinBox>(grpUnitAndGrids, "sbClickSelTolerance");
+    sbClickSelTolerance = Put<QDoubleSpinBox>(ug, grpUnitAndGrids, "sbClickSelTolerance", 4, 4);
     sbClickSelTolerance->setDecimals(1);
     sbClickSelTolerance->setRange(0.5, 20);
     sbClickSelTolerance->setSingleStep(0.5);
     sbClickSelTolerance->setValue(3);
-    ug->addWidget(sbClickSelTolerance, 4, 4);
     label_4 = RightLabel(grpUnitAndGrids, "label_4");
     ug->addWidget(label_4, 5, 3);
-    sbObjectSnap = Make<QDoubleSpinBox>(grpUnitAndGrids, "sbObjectSnap");
+    sbObjectSnap = Put<QDoubleSpinBox>(ug, grpUnitAndGrids, "sbObjectSnap", 5, 4);
     sbObjectSnap->setDecimals(1);
     sbObjectSnap->setMinimum(1);
     sbObjectSnap->setValue(1);
-    ug->addWidget(sbObjectSnap, 5, 4);
     dg->addWidget(grpUnitAndGrids, 1, 0, 1, 2);
 
     groupBox_4 = Make<QGroupBox>(pgDisplay, "groupBox_4");
@@ -285,8 +267,7 @@ void Ui_SettingsDialog::setupUi(QDialog *dialog)
              rbUseHighCameraRes, "rbUseHighCameraRes");
     camGroup(groupBox_5, "groupBox_5", rbCamGray, "rbCamGray", rbCamColor, "rbCamColor");
     dg->addLayout(camRow, 4, 0, 1, 2);
-    cbCameraRotate90 = Make<QCheckBox>(pgDisplay, "cbCameraRotate90");
-    dg->addWidget(cbCameraRotate90, 5, 0, 1, 2);
+    cbCameraRotate90 = Put<QCheckBox>(dg, pgDisplay, "cbCameraRotate90", 5, 0, 1, 2);
     dg->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 6, 0);
     swPage->addWidget(pgDisplay);
 
@@ -298,48 +279,36 @@ void Ui_SettingsDialog::setupUi(QDialog *dialog)
 
     groupBox_7 = Make<QGroupBox>(pgImport, "groupBox_7");
     auto *gi = new QGridLayout(groupBox_7);
-    cbAutoGroupImportedFiles = Make<QCheckBox>(groupBox_7, "cbAutoGroupImportedFiles");
-    gi->addWidget(cbAutoGroupImportedFiles, 0, 0);
-    cbAutoSelectImportedFiles = Make<QCheckBox>(groupBox_7, "cbAutoSelectImportedFiles");
+    cbAutoGroupImportedFiles = Put<QCheckBox>(gi, groupBox_7, "cbAutoGroupImportedFiles", 0, 0);
+    cbAutoSelectImportedFiles = Put<QCheckBox>(gi, groupBox_7, "cbAutoSelectImportedFiles", 0, 1);
     cbAutoSelectImportedFiles->setChecked(true);
-    gi->addWidget(cbAutoSelectImportedFiles, 0, 1);
-    cbImportHiddenAIShapes = Make<QCheckBox>(groupBox_7, "cbImportHiddenAIShapes");
-    gi->addWidget(cbImportHiddenAIShapes, 1, 0);
-    cbMatchToolLayerColors = Make<QCheckBox>(groupBox_7, "cbMatchToolLayerColors");
-    gi->addWidget(cbMatchToolLayerColors, 1, 1);
+    cbImportHiddenAIShapes = Put<QCheckBox>(gi, groupBox_7, "cbImportHiddenAIShapes", 1, 0);
+    cbMatchToolLayerColors = Put<QCheckBox>(gi, groupBox_7, "cbMatchToolLayerColors", 1, 1);
     fg->addWidget(groupBox_7, 0, 0, 1, 3);
 
     groupFont = Make<QGroupBox>(pgImport, "groupFont");
     auto *gf = new QGridLayout(groupFont);
     label_13 = RightLabel(groupFont, "label_13");
     gf->addWidget(label_13, 0, 0);
-    fcFont = Make<QKXFontComboBox>(groupFont, "fcFont");
+    fcFont = Put<QKXFontComboBox>(gf, groupFont, "fcFont", 0, 2);
     fcFont->setMinimumWidth(110);
     fcFont->setFontFilters(13);
-    gf->addWidget(fcFont, 0, 2);
     lblDefaultFontHeight = RightLabel(groupFont, "lblDefaultFontHeight");
     gf->addWidget(lblDefaultFontHeight, 0, 3);
-    sbDefaultFontHeight = Make<QNumEntry>(groupFont, "sbDefaultFontHeight");
+    sbDefaultFontHeight = Put<QNumEntry>(gf, groupFont, "sbDefaultFontHeight", 0, 4);
     sbDefaultFontHeight->setFocusPolicy(Qt::WheelFocus);
-    gf->addWidget(sbDefaultFontHeight, 0, 4);
-    pbSetSHXPath = Make<QPushButton>(groupFont, "pbSetSHXPath");
-    gf->addWidget(pbSetSHXPath, 1, 0);
-    pbClearSHXFonts = Make<QToolButton>(groupFont, "pbClearSHXFonts");
+    pbSetSHXPath = Put<QPushButton>(gf, groupFont, "pbSetSHXPath", 1, 0);
+    pbClearSHXFonts = Put<QToolButton>(gf, groupFont, "pbClearSHXFonts", 1, 1);
     pbClearSHXFonts->setIcon(ResourceIcon(":/res/icons/ban-128.svg"));
-    gf->addWidget(pbClearSHXFonts, 1, 1);
-    lblSHXPath = Make<QLabel>(groupFont, "lblSHXPath");
-    gf->addWidget(lblSHXPath, 1, 2, 1, 3);
-    cbEnableRTL = Make<QCheckBox>(groupFont, "cbEnableRTL");
-    gf->addWidget(cbEnableRTL, 2, 0, 1, 3);
-    cbAlwaysTextDlg = Make<QCheckBox>(groupFont, "cbAlwaysTextDlg");
-    gf->addWidget(cbAlwaysTextDlg, 2, 3, 1, 2);
+    lblSHXPath = Put<QLabel>(gf, groupFont, "lblSHXPath", 1, 2, 1, 3);
+    cbEnableRTL = Put<QCheckBox>(gf, groupFont, "cbEnableRTL", 2, 0, 1, 3);
+    cbAlwaysTextDlg = Put<QCheckBox>(gf, groupFont, "cbAlwaysTextDlg", 2, 3, 1, 2);
     fg->addWidget(groupFont, 1, 0, 1, 3);
 
     groupBox_3 = Make<QGroupBox>(pgImport, "groupBox_3");
     auto *gd = new QGridLayout(groupBox_3);
-    cbDxfAutoDetectUnits = Make<QCheckBox>(groupBox_3, "cbDxfAutoDetectUnits");
+    cbDxfAutoDetectUnits = Put<QCheckBox>(gd, groupBox_3, "cbDxfAutoDetectUnits", 0, 0, 1, 2);
     cbDxfAutoDetectUnits->setChecked(true);
-    gd->addWidget(cbDxfAutoDetectUnits, 0, 0, 1, 2);
     struct { QRadioButton **button; const char *name; int r, c; } dxf[] = {
         {&rb_dxf_mm, "rb_dxf_mm", 1, 0}, {&rb_dxf_mics, "rb_dxf_mics", 1, 1},
         {&rb_dxf_cm, "rb_dxf_cm", 2, 0}, {&rb_dxf_in, "rb_dxf_in", 2, 1},
