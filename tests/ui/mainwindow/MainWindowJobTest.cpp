@@ -241,7 +241,9 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 {
     WindowRig rig;
     ProgramWorkArea().SetSizeB(Point2(300, 200));
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
     Ui_MainWindow &form = rig.window->Form();
+    ASSERT_TRUE(form.pbStart->isEnabled());
     DeviceProfile device;
     device.Name = QStringLiteral("GRBL");
     device.ConnectionType = ConnKind_Serial;
@@ -278,6 +280,8 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
 {
     WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
+    ASSERT_TRUE(rig.window->Form().pbSaveToUFile->isEnabled());
     App().CurrentProtocol = nullptr;
     QTest::mouseClick(rig.window->Form().pbSaveToUFile, Qt::LeftButton);
     EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
