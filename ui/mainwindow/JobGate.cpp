@@ -590,12 +590,8 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
             extensions.removeAll(lastExt);
             extensions.prepend(lastExt);
         }
-        QStringList patterns;
-        for (const QString &e : extensions)
-            patterns << QStringLiteral("*.") + e;
         const QString type = protocol->GetJobFileType();
-        const QString filter = type + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
-            + QLatin1Char(')');
+        const QString filter = JobFileFilter(type, extensions);
         QString name;
         if (project && !project->filePath.isEmpty()
             && project->filePath != QLatin1String("<untitled>"))

@@ -247,6 +247,13 @@ public:
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
     // mode 0. True when the job was output (or planned).
     bool JobGate(int mode, CutPlan *plan = nullptr);
+    // The job of shapes a dialog brings, from the start-from mode of the laser dock.
+    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                      int mode, CutPlan *plan = nullptr);
+    // A controller job file the user picks, streamed (or stored in the controller).
+    void SendMachineFile(bool upload);
+    // Console and macro bytes to the device as a job; empty bytes do nothing.
+    void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
     ::JobGate &Jobs();
     int CurrentStartFromMode() override;
     // OK (true) or the other button; Escape means OK.

@@ -232,6 +232,45 @@ bool MainWindow::JobGate(int mode, CutPlan *plan)
     return ok;
 }
 
+bool MainWindow::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                              int mode, CutPlan *plan)
+{
+    FillJobGate();
+    return Jobs().GenerateJob(shapes, bounds, mode, CurrentStartFromMode(), plan);
+}
+
+void MainWindow::SendMachineFile(bool upload)
+{
+    Protocol *p = CurrentProtocol();
+    if (!p || (!p->IsReady() && !p->IsConnectionReady())) {
+        TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
+        return;
+    }
+    const QString type = p->GetJobFileType();
+    int index = 0;
+    QString folder;
+    if (DeviceProfile *device = CurrentDevice())
+        device->GetString("LastMachineFilePath", folder);
+    const QString path = ChooseFile(tr("Open %1").arg(type),
+                                    {::JobGate::JobFileFilter(type, p->GetJobFileExtensions())},
+                                    index, folder, QString(), false);
+    if (path.isEmpty())
+        return;
+    FillJobGate();
+    Jobs().SendMachineFile(path, upload);
+}
+
+void MainWindow::SendGCodeText(const QByteArray &bytes, int flag, bool upload)
+{
+    Protocol *p = CurrentProtocol();
+    if (!p || bytes.isEmpty())
+        return;
+    if (upload)
+        p->UploadJob(bytes, flag, 0);
+    else
+        p->SendJob(bytes, flag != 0, false);
+}
+
 // --- rotary and print and cut ---
 
 void MainWindow::RefreshRotaryState(bool updateMirror)

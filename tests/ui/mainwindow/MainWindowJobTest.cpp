@@ -171,6 +171,17 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
             fileLines << l;
     EXPECT_EQ(rig.JobLines().join(QLatin1Char('\n')).toStdString(),
               fileLines.join(QLatin1Char('\n')).toStdString());
+    // The saved file runs again as a controller file, line for line.
+    const int before = rig.JobLines().size();
+    rig.window->SendMachineFile(false);
+    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() >= before + fileLines.size() && !rig.Protocol()->IsBusy(); }, 20000))
+        << gNotices.join('\n').toStdString();
+    EXPECT_EQ(rig.JobLines().mid(before).join(QLatin1Char('\n')).toStdString(),
+              fileLines.join(QLatin1Char('\n')).toStdString());
+    rig.chosen = rig.folder + QStringLiteral("/missing.gc");
+    rig.window->SendMachineFile(false);
+    EXPECT_TRUE(gNotices.contains(QStringLiteral("Open failed: KerfXpert was unable to open '") + rig.chosen + QLatin1Char('\'')))
+        << gNotices.join('\n').toStdString();
     // Every square was cut: four sides each.
     int cuts = 0;
     for (const QString &l : fileLines)
