@@ -9,6 +9,10 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/NumericFields.h"
 
+#include <QColor>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QMainWindow>
 #include <QList>
 #include <QPointer>
@@ -20,23 +24,25 @@
 class CutPlan;
 class DeviceProfile;
 class EditWindow;
+class OriginWidget;
+class Protocol;
 class QAction;
 class QCheckBox;
 class QDialog;
-class QTextOptions;
-class QToolBar;
-class QPushButton;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QMimeData;
+class QPushButton;
+class QTextOptions;
+class QToolBar;
 class QUdpSocket;
-class Protocol;
-class OriginWidget;
+class QUrl;
 class SelectionFields;
 class Shape;
 class SlotResizer;
-class UndoNode;
 class Ui_MainWindow;
+class UndoNode;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
@@ -63,9 +69,6 @@ public:
 
     // --- messages (any thread posts, the status timer shows them) ---
     void PostMessage(const QString &text, int kind) override;
-    // Shows the messages queued up to now; later ones wait for the next drain.
-    void DrainMessages();
-    QString StatusText() const;
     QStringList ConsoleLines() const { return consoleLines; }
 
     // --- project ---
@@ -159,8 +162,63 @@ public:
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
 
+    // --- timers, local commands, status messages, window handlers (h32b) ---
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
+    // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
+    void StatusTick();
+    void ExternalInputTick();
+    // Queues a protocol message (any thread); the status tick routes it.
+    void QueueProtocolMessage(const QString &text, int level);
+    // Routes the messages queued up to now; later ones wait for the next drain.
+    void DrainMessages();
+    QString StatusText() const;
+    // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
+    void SetStatusText(const QString &text, bool prompt);
+    bool StatusHighlighted() const;
+    QColor StatusBackground() const;
+    // The job gate with its output mode (1 run on the machine), as the local "START" reaches it.
+    std::function<void(int mode)> jobGateHook;
+    // Every console line as it is routed, with its error flag (the console dock shows them).
+    std::function<void(const QString &text, bool error)> consoleOutput;
+    // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
+    std::function<void()> quitApplication;
+    // The one modeless tool dialog and its close handler (set by ShowModelessDialog).
+    QDialog *ModelessDialog() const { return modelessDialog; }
+    void SetModelessDialog(QDialog *dialog, void (MainWindow::*closeHandler)(int));
+    bool MonitorAsleep() const { return monitorAsleep; }
+    // --- the current device (h32b) ---
+    // Drops the current device: status text, input poll, protocol and connection.
+    void ReleaseDevice();
+    // Makes device current (none hides the device controls): builds its protocol and
+    // connection, points the connection at portText (or the device's own address) and
+    // with connectNow connects, then shows what the device can do.
+    void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
+    void UpdateDeviceSpecificUi(bool simpleMode);
+    void RefreshStartFromModes();
+    void SetStartFromMode(int mode, bool askTrocen);
+    void UpdateUnitLabels();
+    // Fills the port list for the current device, keeping the shown port when present.
+    void EnumeratePorts();
+    // A serial or FTDI device whose protocol cannot find the port itself, without a port.
+    static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
+    bool ExternalInputPolling() const { return externalInputTimer != 0; }
+    // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
+    int CurrentStartFromMode() const;
+    // Special output modes: 0 rotary, 1 print and cut, 2 cylinder correction. Keeping one
+    // switches the other two off.
+    void MakeModeExclusive(int mode);
+    // The mode label, the mode icons and cbCylCorEnabled from the device's state.
+    void UpdateModeIndicators();
+    QString ModeLabelText() const;
+    // The rotary mirror mark of the status strip.
+    void SetMirrorOutput(bool on);
+    // The three-choice question of the help prompts: the index of the chosen button.
+    std::function<int(const QString &title, const QString &text, const QString &first,
+                      const QString &second, const QString &third, int defaultIndex)>
+        askThreeWay;
+    bool ModalRunActive() const { return modalRunActive; }
+    void SetModalRunActive(bool on) { modalRunActive = on; }
 
     // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
     // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
@@ -380,7 +438,46 @@ private:
 private slots:
     void main_first_shown();
     void OpenRecentProject();
+    // h32b: local commands, status messages, help prompts, modeless close.
     void readCommandData();
+    void ClearHighlitMessage_Slot();
+    void ShowAlarm2Help();
+    void ShowConnectionLostHelp();
+    void modeless_closed(int result);
+    void CheckWinArch() {}
+    // No form action is bound to it yet; game controllers are not read in this version.
+    void on_actionEdit_GameControllers_triggered() {}
+    void on_cbSerialPort_popupShown();
+    void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
+    void on_cbRotaryEnabled_stateChanged(int state);
+    void on_cbCylCorEnabled_stateChanged(int state);
+    void on_cbCutSelected_clicked(bool checked);
+    void on_cbSelectionOrigin_clicked(bool checked);
+    void on_cbOptimize_clicked(bool checked);
+    void on_pbShowLaserPos_clicked(bool checked);
+    void on_JobOriginChanged(int h, int v);
+    void on_actionGet_Controller_Info_triggered();
+    void on_actionEnable_Debug_Log_toggled(bool on);
+    void on_actionOpen_prefs_folder_triggered();
+    void on_actionView_Wireframe_Coarse_triggered();
+    void on_actionView_Wireframe_Smooth_triggered();
+    void on_actionView_Filled_Coarse_triggered();
+    void on_actionView_Filled_Smooth_triggered();
+    void on_actionToggle_Wireframe_Filled_triggered();
+    void on_actionDebug_Drawing_triggered(bool on);
+    void on_actionDebug_BezierPoints_triggered(bool on);
+    void on_actionDebug_BoundingBox_triggered(bool on);
+    void on_actionDebug_ClosingPrim_triggered(bool on);
+    void on_actionConvert_to_Path_triggered();
+    void on_actionInspect_Project_Shapes_triggered();
+    void on_actionStartLaser_triggered();
+    void on_actionSend_to_Laser_triggered();
+    void on_actionFrame_Laser_triggered();
+    void on_actionRubber_Band_Frame_Laser_triggered();
+    void on_actionGo_to_User_Origin_triggered();
+    void on_actionPause_Laser_triggered();
+    void on_actionStop_Laser_triggered();
+    void on_actionHome_Laser_triggered();
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
     void pbUnits_clicked();
@@ -412,7 +509,31 @@ private:
     bool ToolAllowsSelectionEdit() const;
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);
+    // h32b: timers and local commands.
     void SetupCommandSocket();
+    bool CommandAllowed(const QByteArray &command) const;
+    void AutoSaveTick();
+    void AppendConsoleLine(const QString &text, bool error);
+    void RaiseConsole();
+    void ShowStripState(int state);
+    void ShowPauseLabel(bool pause);
+    void UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,
+                                   float elapsed, float remaining);
+    bool CutSelectedChecked() const;
+    static bool HasOutputLayer();
+    void RunFrameButton();
+    void RunStartButton();
+    // h32b: the device-dependent parts of the window.
+    void ShowNoDeviceUi(bool noDevice);
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ShowLaserSelection(Protocol &protocol);
+    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ApplyDockVisibility();
+    void ArrangeSimpleModeTools(bool simpleMode);
+    void SetViewMode(bool antialiasing, bool filled);
+    void SelectionOptionChanged();
+    void ShowViewMode();
+    void RunLaserButton(QPushButton *button, const char *slot, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
     void DisposeProject();
@@ -455,6 +576,25 @@ private:
     OriginWidget *owEditOrigin = nullptr;
     QAction *recentActions[24] = {};
     QUdpSocket *commandSocket = nullptr;
+    // h32b: timers, status highlight, modeless dialog.
+    int externalInputTimer = 0;
+    qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
+    QElapsedTimer positionLaserClock;
+    bool pauseShowsPause = true; // pbPause reads "Pause" (false: "Resume")
+    bool modalRunActive = false; // a job or frame runner dialog of the window is open
+    bool statusHighlighted = false;
+    QColor normalStatusColour;
+    QString connectionLostText; // "Connection lost" of the G-code thread, translated once
+    QPointer<QDialog> modelessDialog;
+    void (MainWindow::*modelessCloseHandler)(int) = nullptr;
+    bool monitorAsleep = false;
+    bool notGalvo = true;
+    bool refreshingStartFrom = false;
+    bool fillingPorts = false; // set while the port or device list is refilled
+    bool updatingUnits = false;
+    bool settingRotaryBox = false;
+    // Docks whose visibility each device stores, by key ("DockState_Move", ...).
+    QMap<QString, QDockWidget *> dockStates;
     std::unique_ptr<Project> ownedProject; // the current project
     int statusTimer = 0;
     int toolMode = 1;
@@ -487,7 +627,9 @@ private:
     bool preferencesNotFound = false;
     QVector<QPointer<QWidget>> disabledForDialog;
     std::function<void(int)> modelessClosed;
-    int positionLaserTimeout = 0;
-    qint64 toolTimerStart = 0;
     bool shxFolderMissing = false;
 };
+
+// Opens url (with open, or the desktop's browser) when the mouse cursor is on widget.
+bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
+                                  const std::function<bool(const QUrl &)> &open = nullptr);

@@ -37,7 +37,7 @@ qint64 MainWindow::MonotonicMs()
 
 qint64 MainWindow::ToolTimerElapsed() const
 {
-    return MonotonicMs() - toolTimerStart;
+    return positionLaserClock.isValid() ? positionLaserClock.elapsed() : 0;
 }
 
 void MainWindow::NestSelected()
