@@ -183,9 +183,6 @@ public:
     std::function<void(const QString &text, bool error)> consoleOutput;
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
     std::function<void()> quitApplication;
-    // The one modeless tool dialog and its close handler (set by ShowModelessDialog).
-    QDialog *ModelessDialog() const { return modelessDialog; }
-    void SetModelessDialog(QDialog *dialog, void (MainWindow::*closeHandler)(int));
     bool MonitorAsleep() const { return monitorAsleep; }
     // --- the current device (h32b) ---
     // Drops the current device: status text, input poll, protocol and connection.
@@ -443,7 +440,6 @@ private slots:
     void ClearHighlitMessage_Slot();
     void ShowAlarm2Help();
     void ShowConnectionLostHelp();
-    void modeless_closed(int result);
     void CheckWinArch() {}
     // No form action is bound to it yet; game controllers are not read in this version.
     void on_actionEdit_GameControllers_triggered() {}
@@ -585,8 +581,6 @@ private:
     bool statusHighlighted = false;
     QColor normalStatusColour;
     QString connectionLostText; // "Connection lost" of the G-code thread, translated once
-    QPointer<QDialog> modelessDialog;
-    void (MainWindow::*modelessCloseHandler)(int) = nullptr;
     bool monitorAsleep = false;
     bool notGalvo = true;
     bool refreshingStartFrom = false;

@@ -281,7 +281,8 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
         grbl.doorOpen = c.door;
         device.SetBool("Checklist", c.checklist);
         device.Checklist = QStringLiteral("Lid closed?\nAir on?");
-        QTest::mouseClick(form.pbStart, Qt::LeftButton);
+        // The device's interface may hide the button; the gate behind it is what's tested.
+        QMetaObject::invokeMethod(rig.window.get(), "on_pbStart_clicked");
         EXPECT_EQ(gNotices, c.said.isEmpty() ? QStringList() : QStringList{c.said}) << c.name;
     }
     App().CurrentProtocol = nullptr;
@@ -294,7 +295,8 @@ TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
     ASSERT_TRUE(rig.window->Form().pbSaveToUFile->isEnabled());
     App().CurrentProtocol = nullptr;
-    QTest::mouseClick(rig.window->Form().pbSaveToUFile, Qt::LeftButton);
+    // Without a device the button is disabled; shortcuts and commands still reach the slot.
+    QMetaObject::invokeMethod(rig.window.get(), "on_pbSaveToUFile_clicked");
     EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
 }
 
@@ -333,8 +335,8 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
         EXPECT_NEAR(p1.x, 60, 1e-3);
         EXPECT_NEAR(p1.y, 40, 1e-3);
         EXPECT_NEAR(xf.Map(r.secondCenter).x, 60 + 100 * c.scale, 1e-3);
-        EXPECT_TRUE(form.lsLaserStatus->printAndCut);
-        EXPECT_EQ(form.lsLaserStatus->scaled, c.scaledMark);
+        EXPECT_TRUE(form.lsLaserStatus->PrintAndCutMark());
+        EXPECT_EQ(form.lsLaserStatus->ScaledMark(), c.scaledMark);
         EXPECT_EQ(w.CurrentStartFromMode(), 2);
     }
 
@@ -362,5 +364,5 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     form.actionAlign_Output_to_Targets->setChecked(false);
     w.UpdatePrintAndCutState();
     EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
-    EXPECT_FALSE(form.lsLaserStatus->printAndCut);
+    EXPECT_FALSE(form.lsLaserStatus->PrintAndCutMark());
 }
