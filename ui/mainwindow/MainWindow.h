@@ -325,7 +325,6 @@ public:
     // test fire off before a job.
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
-    std::function<bool()> monitorAsleepNow;
 
 public slots:
     void on_action_New_triggered();
@@ -551,7 +550,6 @@ private:
     bool PortStillToChoose(const DeviceProfile *device) const;
     bool IgnoresButtonsWhileAsleep() const;
     Protocol *ReadyForPauseOrStop(const char *logText) const;
-    void ShowPauseText(bool pause);
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameReady();
     void SetStartFromMode(int mode);

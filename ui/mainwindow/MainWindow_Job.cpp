@@ -364,17 +364,11 @@ void MainWindow::SetStartFromMode(int mode)
 bool MainWindow::IgnoresButtonsWhileAsleep() const
 {
     const Prefs *prefs = Prefs::Singleton();
-    if (monitorAsleepNow && monitorAsleepNow() && prefs && prefs->IgnoreStartIfMonitorOff) {
+    if (MonitorAsleep() && prefs && prefs->IgnoreStartIfMonitorOff) {
         qInfo() << "Ignoring start button - monitor is off";
         return true;
     }
     return false;
-}
-
-void MainWindow::ShowPauseText(bool pause)
-{
-    if (form->pbPause)
-        form->pbPause->setText(pause ? tr("Pause") : tr("Resume"));
 }
 
 void MainWindow::on_pbStart_clicked()
@@ -426,7 +420,7 @@ void MainWindow::on_pbPause_clicked()
         p->Pause();
         QThread::msleep(100);
         if (p->IsPaused())
-            ShowPauseText(false);
+            ShowPauseLabel(false);
         return;
     }
     if (p->IsGalvo() && p->DoorOpen()) {
@@ -434,12 +428,11 @@ void MainWindow::on_pbPause_clicked()
                  tr("Please close door / check the door switch and try again"));
         return;
     }
-    if (statusLabels[0])
-        statusLabels[0]->clear(); // it may still say the door paused the job
+    SetStatusText(QString(), false); // it may still say the door paused the job
     p->Resume();
     QThread::msleep(100);
     if (!p->IsPaused())
-        ShowPauseText(true);
+        ShowPauseLabel(true);
 }
 
 void MainWindow::on_pbStop_clicked()
@@ -447,8 +440,8 @@ void MainWindow::on_pbStop_clicked()
     Protocol *p = ReadyForPauseOrStop("Stop clicked");
     if (!p)
         return;
-    if (form->pbPause && form->pbPause->text() != tr("Pause"))
-        ShowPauseText(true);
+    if (!pauseShowsPause)
+        ShowPauseLabel(true);
     p->Stop();
 }
 

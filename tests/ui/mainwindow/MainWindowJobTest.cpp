@@ -26,7 +26,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QHostAddress>
 #include <QTest>
+#include <QUdpSocket>
 #include <QThread>
 
 #include <functional>
@@ -147,6 +149,8 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     const QByteArray streamed = rig.window->Jobs().lastJob;
     ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 5000));
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("OVERFLOW")));
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Ready")); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
     EXPECT_FALSE(rig.LaserOnNow());
 
     // One jobs log line: the device, the project, no sent file.
@@ -189,6 +193,19 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     EXPECT_GE(cuts, 6 * 4);
 }
 
+TEST(MainWindowJob, LocalStartCommandRunsTheJobThroughTheGate)
+{
+    JobWindowRig rig(6, 0);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    if (!rig.window->CommandPort())
+        GTEST_SKIP() << "port 19840 is taken by another program";
+    QUdpSocket sender;
+    sender.writeDatagram("START", QHostAddress::LocalHost, 19840);
+    sender.waitForBytesWritten(1000);
+    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().contains(QStringLiteral("M2")); }, 20000))
+        << gNotices.join('\n').toStdString();
+}
+
 TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
 {
     JobWindowRig rig(6, 0);
@@ -220,6 +237,9 @@ TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
     QTest::mouseClick(form.pbStart, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return rig.LaserOnNow() && rig.JobLines().size() > 20; }, 20000))
         << gNotices.join('\n').toStdString();
+    // The status strip follows the job on the window's status tick.
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Busy")); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
     // Pause holds the stream and relabels the button once the controller says so.
     QTest::mouseClick(form.pbPause, Qt::LeftButton);
     EXPECT_TRUE(rig.Protocol()->IsPaused());
@@ -234,6 +254,8 @@ TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
     EXPECT_FALSE(rig.LaserOnNow()) << rig.emu.LogLines().mid(-5).join('\n').toStdString();
     EXPECT_FALSE(rig.JobLines().contains(QStringLiteral("M2"))) << "the job ended early";
     EXPECT_EQ(form.pbPause->text(), QStringLiteral("Pause"));
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Ready")); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
 }
 
 namespace {
