@@ -593,3 +593,25 @@ TEST(JobGate, ImpossibleCylinderCorrectionAsksAndCanShowTheValidArea)
         MainWindowCore::SetCurrent(nullptr);
     }
 }
+
+TEST(JobGate, PreviewNeverEncodesAndSavesFromTheChosenPoint)
+{
+    for (int action : {0, 3}) {
+        GateRig rig;
+        rig.Square(10, 20, 30);
+        int previews = 0;
+        rig.gate.preview = [&](CutPlan &plan, const Point2 &, qint32 position[3]) {
+            ++previews;
+            EXPECT_TRUE(plan.HasOption(CutPlan::PreviewJob));
+            EXPECT_TRUE(rig.gate.lastJob.isEmpty()) << "the preview is not encoded";
+            position[0] = 1;
+            position[1] = 0;
+            position[2] = 2;
+            return action;
+        };
+        EXPECT_TRUE(rig.gate.Run(JobGate::PreviewJob));
+        EXPECT_EQ(previews, 1);
+        EXPECT_EQ(QFile::exists(rig.savePath), action == 3);
+        EXPECT_FALSE(rig.gate.fromHere) << "cleared after the run";
+    }
+}
