@@ -499,6 +499,14 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
     context.workSize = workSize;
     context.mirrorX = prefs && prefs->MirrorX;
     context.mirrorY = prefs && prefs->MirrorY;
+    context.finish.outputTolerance = context.tolerance;
+    context.finish.simpleMode = prefs && prefs->SimpleMode;
+    if (protocol->SupportsCylinderCorrection()) {
+        FinishContext &f = context.finish;
+        if (!protocol->GetCylinderCorrection(f.cylinderEnabled, f.cylinderAxis, f.cylinderDiameter,
+                                             f.cylinderMirrorDistance, f.cylinderConvex))
+            f.cylinderEnabled = false;
+    }
     generating = true;
     QString error;
     const bool built = CutBuilder::Build(plan, shapes, anchor, context, outputTransform, &error);

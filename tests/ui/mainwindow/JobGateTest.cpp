@@ -615,3 +615,29 @@ TEST(JobGate, PreviewNeverEncodesAndSavesFromTheChosenPoint)
         EXPECT_FALSE(rig.gate.fromHere) << "cleared after the run";
     }
 }
+
+TEST(JobGate, GalvoPlanIsWarpedWhenCylinderCorrectionIsOn)
+{
+    for (bool on : {false, true}) {
+        GateRig rig;
+        DeviceProfile galvoDevice;
+        galvoDevice.Name = QStringLiteral("JCZFiber");
+        Protocol_JCZFiber galvo;
+        galvo.SetDeviceProfile(&galvoDevice);
+        ASSERT_TRUE(galvo.SetCylinderCorrection(on, 0, 60.0f, 150.0f, true));
+        rig.gate.protocol = &galvo;
+        rig.gate.device = &galvoDevice;
+        rig.gate.workSize = Point2(110, 110);
+        rig.Square(45, 45, 20); // fits on a 60 mm cylinder
+        CutPlan plan;
+        ASSERT_TRUE(rig.gate.Run(JobGate::PlanOnly, &plan)) << gAsked.join('\n').toStdString();
+        int verts = 0;
+        for (Shape *s : plan.output)
+            if (s && s->Type() == Shape::Type_Path)
+                verts += static_cast<PathShape *>(s)->verts.size();
+        if (on)
+            EXPECT_GT(verts, 20) << "the sides are cut in short steps around the cylinder";
+        else
+            EXPECT_LE(verts, 8);
+    }
+}
