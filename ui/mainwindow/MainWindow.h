@@ -5,6 +5,8 @@
 #include "core/geometry/Point2.h"
 #include "core/prefs/PrefsStartup.h"
 #include "geometry/vector/PrintCutRegistration.h"
+#include "core/geometry/Rect2.h"
+#include "core/geometry/XForm.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -15,16 +17,21 @@
 #include <QMap>
 #include <QMainWindow>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class ArrayShape;
+class Connection;
 class CutPlan;
+class CutSetting;
 class DeviceProfile;
 class EditWindow;
 class OriginWidget;
+class PrintCutRegistration;
 class Protocol;
 class QAction;
 class QCheckBox;
@@ -40,6 +47,7 @@ class QUdpSocket;
 class QUrl;
 class SelectionFields;
 class Shape;
+class ShapeBitmapRenderer;
 class SlotResizer;
 class Ui_MainWindow;
 class UndoNode;
@@ -134,6 +142,67 @@ public:
     void SetFilletRadius(float millimetres);
     bool FilletRadiusShown() const { return filletRadiusShown; }
     SlotResizer *ToolSlotResizer();
+
+    // --- shape commands, print and cut, device selection, canvas menu ---
+    // The layer list's chosen row; set by the layer list, null until it is built.
+    std::function<CutSetting *()> selectedCutSetting;
+    CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
+    // The output bounds of every shape of the project (output switches waived, no work-area
+    // filter, through the print-and-cut transform); false when no shape has any.
+    bool ProjectOutputBounds(Rect2 &bounds) const;
+    // Clears Locked on every locked shape and every group, descending into groups.
+    void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
+    // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
+    // Unset until the dialog is built: the defaults are used.
+    std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
+
+    // Print and cut (MainWindow_PrintCut.cpp).
+    void ResetPrintAndCut();
+    // Reads the laser position for a print-and-cut target; unset: the current protocol's.
+    std::function<bool(Point2 &)> queryLaserPosition;
+    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
+    // it closes.
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep);
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
+    // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
+    std::function<QDialog *(QWidget *parent)> makePnCDialog;
+    std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
+    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
+    void EditSelectedArray();
+    std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
+
+    // The canvas menu (MainWindow_ContextMenu.cpp).
+    bool ContextMenuOpen() const { return contextMenuOpen; }
+    QPoint ContextMenuPosition() const { return contextMenuPosition; }
+    // The menu for a click at pos, before it runs; null outside the selection tool.
+    QMenu *BuildCanvasMenu(const QPoint &pos);
+    // Shows the menu; tests replace it to inspect and close it.
+    std::function<void(QMenu &, const QPoint &)> runMenu;
+
+    // Device and port choice (MainWindow_Device.cpp).
+    // Asked when the port saved for a serial device is not on this computer (or none was
+    // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
+    std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
+    QString AskForPort(const QString &saved, const QStringList &ports);
+    // The device set-up of the laser dock, called by the device and port handlers; each does
+    // nothing until wired: closeDevice releases protocol and connection, setUpDevice builds
+    // them for a profile (port name, connect), enumeratePorts refills cbSerialPort.
+    struct DeviceHooks
+    {
+        std::function<void()> closeDevice;
+        std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
+        std::function<void()> enumeratePorts;
+    } deviceHooks;
+    // The connection's kind; the camera dock's choice; the excluded-ports list read again;
+    // the iVorta device information dialog. Unset until those are built.
+    std::function<int(Connection *)> connectionKind;
+    std::function<void(const QString &camera)> selectCamera;
+    std::function<void()> rereadExcludedPorts;
+    std::function<void(Protocol *)> showIVortaInfo;
+    // Runs the device switch for cbDeviceList's current item.
+    void SwitchToListedDevice();
+    bool portRefill = false;   // the port box is being refilled
+    bool panelRefresh = false; // the panels are being refreshed
 
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
@@ -319,7 +388,8 @@ public:
     void RefreshRotaryState(bool updateMirror);
     void SetRotaryMirror(bool on);
     void UpdatePrintAndCutState();
-    PrintCutRegistration &PrintCut() { return printCut; }
+    // The targets; the canvas shows them from the first use on.
+    PrintCutRegistration &PrintCut();
     const XForm &OutputTransform() const { return outputTransform; }
     // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
     // test fire off before a job.
@@ -430,6 +500,39 @@ public:
 private:
     void RunPopup(const QList<QAction *> &actions);
     bool ReadLaserPosition(float &x, float &y, float &z, float &u);
+
+public slots:
+    // shape commands, print and cut, device selection, canvas menu
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionAuto_Group_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionConvert_to_cut_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionClose_Path_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionApply_Crop_Path_to_Image_triggered();
+    void on_actionApply_Path_to_Text_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionRemove_Backup_Path_triggered();
+    void on_actionSet_First_Target_Position_triggered();
+    void on_actionSet_Second_Target_Position_triggered();
+    void on_actionReset_Print_Cut_triggered();
+    void on_actionPnCWizard_triggered();
+    void on_actionCenter_Finder_triggered();
+    void on_actionExport_Prefs_triggered();
+    void on_cbCutOrigin_currentIndexChanged(int index);
+    void on_cbDeviceList_currentIndexChanged(int index);
+    void on_cbSerialPort_currentIndexChanged(int index);
+    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
+    void on_actionIVorta_Device_Information_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint &pos);
+    void modeless_closed(int result);
 
 private slots:
     void main_first_shown();
@@ -606,7 +709,6 @@ private:
     void ClearInternalClipboard();
     void SetupServices();
     static qint64 MonotonicMs();
-    void modeless_closed(int result);
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
@@ -620,6 +722,13 @@ private:
     QVector<QPointer<QWidget>> disabledForDialog;
     std::function<void(int)> modelessClosed;
     bool shxFolderMissing = false;
+    // shape commands, print and cut, device selection, canvas menu
+    // The one selected shape a target action registers; null (asking about several) else.
+    Shape *TargetShape(QAction *action, bool valid);
+    bool printCutShown = false;
+    int savedToolMode = 1;
+    bool contextMenuOpen = false;
+    QPoint contextMenuPosition;
 };
 
 // Opens url (with open, or the desktop's browser) when the mouse cursor is on widget.
