@@ -48,6 +48,22 @@ QByteArray SquaresSvg(int count)
     return svg + "</svg>";
 }
 
+// The work area of a 300 x 200 mm machine while the scope lives; the previous sizes after.
+struct ScopedWorkArea
+{
+    ScopedWorkArea() : sizeA(ProgramWorkArea().SizeA()), sizeB(ProgramWorkArea().SizeB())
+    {
+        ProgramWorkArea().SetSizeA(Point2(300, 200)); // an import lands in the middle
+        ProgramWorkArea().SetSizeB(Point2(300, 200));
+    }
+    ~ScopedWorkArea()
+    {
+        ProgramWorkArea().SetSizeB(sizeB);
+        ProgramWorkArea().SetSizeA(sizeA);
+    }
+    Point2 sizeA, sizeB;
+};
+
 bool WaitFor(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
@@ -67,8 +83,6 @@ struct JobWindowRig : WindowRig
     explicit JobWindowRig(int squares, int msPerLine)
         : emu(QStringLiteral("grbl"), {QStringLiteral("--ms-per-line"), QString::number(msPerLine)})
     {
-        ProgramWorkArea().SetSizeA(Point2(300, 200)); // the import lands in the middle
-        ProgramWorkArea().SetSizeB(Point2(300, 200));
         const QString svg = Write(QStringLiteral("squares.svg"), SquaresSvg(squares));
         window->OpenProject(svg, false, false);
         projectPath = folder + QStringLiteral("/squares.kxpt2");
@@ -128,6 +142,7 @@ struct JobWindowRig : WindowRig
         return false;
     }
 
+    ScopedWorkArea workArea;
     kxtest::GcodeEmulatorProcess emu;
     DeviceLink link;
     QString projectPath;
@@ -273,7 +288,7 @@ public:
 TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 {
     WindowRig rig;
-    ProgramWorkArea().SetSizeB(Point2(300, 200));
+    ScopedWorkArea workArea;
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
     Ui_MainWindow &form = rig.window->Form();
     ASSERT_TRUE(form.pbStart->isEnabled());
@@ -325,8 +340,7 @@ TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
 TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
 {
     WindowRig rig;
-    ProgramWorkArea().SetSizeA(Point2(300, 200));
-    ProgramWorkArea().SetSizeB(Point2(300, 200));
+    ScopedWorkArea workArea;
     Ui_MainWindow &form = rig.window->Form();
     MainWindow &w = *rig.window;
     PrintCutRegistration &r = w.PrintCut();
