@@ -379,6 +379,13 @@ public:
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
     // mode 0. True when the job was output (or planned).
     bool JobGate(int mode, CutPlan *plan = nullptr);
+    // The job of shapes a dialog brings, from the start-from mode of the laser dock.
+    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                      int mode, CutPlan *plan = nullptr);
+    // A controller job file the user picks, streamed (or stored in the controller).
+    void SendMachineFile(bool upload);
+    // Console and macro bytes to the device as a job; empty bytes do nothing.
+    void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
     ::JobGate &Jobs();
     int CurrentStartFromMode() override;
     // OK (true) or the other button; Escape means OK.
@@ -396,7 +403,6 @@ public:
     // test fire off before a job.
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
-    std::function<bool()> monitorAsleepNow;
 
 public slots:
     void on_action_New_triggered();
@@ -721,7 +727,6 @@ private:
     bool PortStillToChoose(const DeviceProfile *device) const;
     bool IgnoresButtonsWhileAsleep() const;
     Protocol *ReadyForPauseOrStop(const char *logText) const;
-    void ShowPauseText(bool pause);
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameReady();
     void SetStartFromMode(int mode);
