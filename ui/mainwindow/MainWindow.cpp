@@ -97,6 +97,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     form->setupUi(this);
     SetupNumericEdits();
     SetupArrangeActions();
+    SetupFormWiring();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);

@@ -150,6 +150,12 @@ public:
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
 
+    // --- form wiring (MainWindow_FormWiring.cpp) ---
+    // Actions whose dialog or panel is not built yet: they only say so in the status bar.
+    static QStringList NotBuiltActionNames();
+    // Whether the window has the slot the form connects the action to by name.
+    bool HasSlotByName(const QString &actionName) const;
+
 public slots:
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -181,6 +187,7 @@ private slots:
     void readCommandData();
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
+    void ActionNotBuiltYet();
 
 protected:
     bool event(QEvent *event) override;
@@ -198,6 +205,7 @@ private:
     void SetupRecentProjects();
     void SetupNumericEdits();
     void SetupArrangeActions();
+    void SetupFormWiring();
     bool ToolAllowsSelectionEdit() const;
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);

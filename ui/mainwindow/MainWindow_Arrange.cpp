@@ -16,44 +16,9 @@
 #include <QMenu>
 #include <QToolBar>
 
-namespace {
-
-QAction *MakeAction(QObject *parent, const char *name, const QString &text, const char *keys = nullptr)
-{
-    auto *action = new QAction(parent);
-    action->setObjectName(QLatin1String(name));
-    action->setText(text);
-    if (keys)
-        action->setShortcut(QKeySequence(QLatin1String(keys)));
-    return action;
-}
-
-} // namespace
-
 void MainWindow::SetupArrangeActions()
 {
     Ui_MainWindow &f = *form;
-    f.actionDock_Left = MakeAction(this, "actionDock_Left", tr("Dock Left"), "Meta+Ctrl+Shift+A");
-    f.actionDock_Right = MakeAction(this, "actionDock_Right", tr("Dock Right"), "Meta+Ctrl+Shift+D");
-    f.actionDock_Up = MakeAction(this, "actionDock_Up", tr("Dock Up"), "Meta+Ctrl+Shift+W");
-    f.actionDock_Down = MakeAction(this, "actionDock_Down", tr("Dock Down"), "Meta+Ctrl+Shift+S");
-    f.actionDock_Left->setToolTip(tr("Dock objects leftward"));
-    f.actionAuto_Join_selected_shapes =
-        MakeAction(this, "actionAuto_Join_selected_shapes", tr("Auto-&Join selected shapes"), "Alt+J");
-    f.actionAuto_Join_selected_shapes->setToolTip(
-        tr("Try to connect shapes together if they have lines that touch"));
-    f.actionRubber_band_outline_from_selection =
-        MakeAction(this, "actionRubber_band_outline_from_selection",
-                   tr("Create rubber-band outline from selection"));
-
-    f.tbDocking = new QToolBar(tr("Docking"), this);
-    f.tbDocking->setObjectName(QStringLiteral("tbDocking"));
-    f.tbDocking->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    f.tbDocking->addActions({f.actionDock_Left, f.actionDock_Right, f.actionDock_Up, f.actionDock_Down});
-    addToolBar(Qt::TopToolBarArea, f.tbDocking);
-    f.menu_Edit->addSeparator();
-    f.menu_Edit->addActions({f.actionAuto_Join_selected_shapes, f.actionRubber_band_outline_from_selection});
-
     QAction *docks[4] = {f.actionDock_Left, f.actionDock_Right, f.actionDock_Up, f.actionDock_Down};
     for (int i = 0; i < 4; ++i)
         connect(docks[i], &QAction::triggered, this, [this, i] { DockSelection(i); });

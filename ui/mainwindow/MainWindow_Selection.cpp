@@ -17,14 +17,7 @@
 
 void MainWindow::SetupNumericEdits()
 {
-    QToolBar *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("tbNumericEdits"));
-    bar->setWindowTitle(tr("Numeric Edits"));
-    form->tbNumericEdits = bar;
-    form->actionLock_Aspect = new QAction(this);
-    form->actionLock_Aspect->setObjectName(QStringLiteral("actionLock_Aspect"));
-    form->actionLock_Aspect->setText(tr("Lock Aspect"));
-    form->actionLock_Aspect->setCheckable(true);
+    QToolBar *bar = form->tbNumericEdits;
 
     xyPosition = new QXYControl(this, bar);
     xyPosition->setObjectName(QStringLiteral("xyPosition"));
@@ -51,13 +44,11 @@ void MainWindow::SetupNumericEdits()
     neRotate->SetDecimals(2);
     neRotate->SetRange(-360, 360);
 
-    bar->addWidget(xyPosition);
-    bar->addAction(form->actionLock_Aspect);
+    bar->insertWidget(form->actionLock_Aspect, xyPosition);
     bar->addWidget(xySize);
     bar->addWidget(xyScale);
     bar->addWidget(owEditOrigin);
     bar->addWidget(neRotate);
-    addToolBar(Qt::TopToolBarArea, bar);
     for (QWidget *w : {static_cast<QWidget *>(xyPosition), static_cast<QWidget *>(xySize),
                        static_cast<QWidget *>(xyScale), static_cast<QWidget *>(neRotate)})
         w->setEnabled(false);

@@ -1,0 +1,3 @@
+#include "ui/mainwindow/LaserStatus.h"
+
+LaserStatus::LaserStatus(QWidget *parent) : QFrame(parent) {}
