@@ -19,6 +19,7 @@
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -98,6 +99,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupNumericEdits();
     SetupArrangeActions();
     SetupFormWiring();
+    SetupMachineDocks();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -233,6 +235,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     closing = true;
+    if (machineControl)
+        machineControl->ProtocolChanging(); // the laser never stays on past the program
     event->accept();
 }
 

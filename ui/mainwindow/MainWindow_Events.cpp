@@ -139,6 +139,7 @@ void MainWindow::DrainMessages()
             statusLabels[1]->setText(m.text);
         else
             consoleLines.append(m.text);
+        ShowInConsole(m.text, m.kind);
     }
 }
 

@@ -1,0 +1,179 @@
+// The machine control docks (move, console, file list) and the device and machine set-up
+// commands. The work lives in ui/machine; these slots find it and call it.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "core/device/DeviceProfile.h"
+#include "core/platform/AskYesNo.h"
+#include "core/prefs/Prefs.h"
+#include "core/state/AppState.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/machine/ConsoleWidget.h"
+#include "ui/machine/Core_MachineControl.h"
+#include "ui/machine/GetTargetFilenameDialog.h"
+#include "ui/machine/LaserFilesWidget.h"
+#include "ui/machine/MachineSetupActions.h"
+#include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/platform/FileDialog.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdlib>
+
+void MainWindow::SetupMachineDocks()
+{
+    movePanel = new MoveLaserWidget(this);
+    addDockWidget(Qt::RightDockWidgetArea, movePanel);
+    ConnectMoveControls();
+    consolePanel = new ConsoleWidget(this);
+    consolePanel->SetEchoTarget(this);
+    consolePanel->SetVerboseHandler([](bool on) {
+        Protocol *p = App().CurrentProtocol;
+        if (auto *gcode = qobject_cast<Protocol_GCode_Base *>(p); gcode && p->HasConsole())
+            gcode->verboseConsole = on;
+    });
+    addDockWidget(Qt::RightDockWidgetArea, consolePanel);
+    filesPanel = new LaserFilesWidget(this);
+    addDockWidget(Qt::RightDockWidgetArea, filesPanel);
+    // Shown only for a device that has a console or keeps files.
+    Protocol *p = App().CurrentProtocol;
+    consolePanel->setVisible(p && p->HasConsole());
+    consolePanel->SetInputEnabled(p && p->HasConsole());
+    filesPanel->setVisible(p && p->SupportsControllerFiles());
+    filesPanel->SetControlsEnabled(p && p->SupportsControllerFiles());
+    InstallTargetFilenameDialog(this);
+}
+
+void MainWindow::ConnectMoveControls()
+{
+    // The one jog wiring: every arrow's pressed, clicked and released, then the position,
+    // home, origin, finish and focus buttons.
+    machineControl = std::make_unique<Core_MachineControl>(*movePanel);
+    ::ConnectMoveControls(*movePanel, *machineControl);
+    machineControl->SetMarkerHandler([this](const Point2 &p) { Canvas().SetLaserPosition(p); });
+}
+
+void MainWindow::ShowInConsole(const QString &text, int kind)
+{
+    Protocol *p = App().CurrentProtocol;
+    if (!consolePanel || kind == StatusLine || !p || !p->HasConsole())
+        return;
+    consolePanel->AddMessage(text, kind > 0);
+    if (kind > 0 && !p->IsQuietError(text)) {
+        consolePanel->show();
+        consolePanel->raise();
+    }
+}
+
+void MainWindow::ReportNotBuilt(const QString &what)
+{
+    PostMessage(tr("\"%1\" is not built yet").arg(what), StatusLine);
+}
+
+void MainWindow::on_actionJog_Laser_Left_triggered() { machineControl->JogBy(-1, 0, false); }
+void MainWindow::on_actionJog_Laser_Right_triggered() { machineControl->JogBy(1, 0, false); }
+void MainWindow::on_actionJog_Laser_Down_triggered() { machineControl->JogBy(0, -1, false); }
+void MainWindow::on_actionJog_Laser_Up_triggered() { machineControl->JogBy(0, 1, false); }
+
+void MainWindow::on_pbHome_clicked()
+{
+    Protocol *p = App().CurrentProtocol;
+    if (p && !p->IsGalvo())
+        machineControl->HomeXY_clicked();
+}
+
+void MainWindow::on_pbHomeAlternate_clicked() { on_pbHome_clicked(); }
+
+void MainWindow::on_pbGotoUserOrigin_clicked() { machineControl->GoToUserOrigin(); }
+
+void MainWindow::on_actionUpload_new_Firmware_triggered()
+{
+    Protocol *p = App().CurrentProtocol;
+    if (!MachineSetup::IsVantorexModel(p))
+        return;
+    QString path;
+    if (chooseFirmwareFile) {
+        path = chooseFirmwareFile();
+    } else {
+        const char *comment = p->GetName() == QLatin1String("Vantorex 3")
+            ? "Filename filter for Vantorex3 firmware files - (*.bin) portion cannot change"
+            : "Filename filter for Vantorex2 firmware files - (*.bin) portion cannot change";
+        const QString filter = QCoreApplication::translate("MainWindow", "Firmware files (*.bin)", comment);
+        const QStringList chosen = ShowFileDialog(this, tr("Select a firmware file"), filter,
+                                                  QString(), OpenFile);
+        path = chosen.isEmpty() ? QString() : chosen.first();
+    }
+    if (!path.isEmpty())
+        MachineSetup::UploadFirmware(this, p, path);
+}
+
+void MainWindow::on_actionDevice_Settings_triggered()
+{
+    if (!App().CurrentProtocol) {
+        AskYesNo(tr("No device selected"), tr("You cannot change device settings without a device selected"),
+                 false, true);
+        return;
+    }
+    ReportNotBuilt(form->actionDevice_Settings->text());
+}
+
+void MainWindow::on_actionRotary_Setup_triggered()
+{
+    if (!App().CurrentProtocol) {
+        AskYesNo(tr("No device configured"), tr("You have not selected a device from the devices list"),
+                 false, true);
+        return;
+    }
+    ReportNotBuilt(form->actionRotary_Setup->text());
+}
+
+void MainWindow::on_actionCylinderProject_triggered()
+{
+    Protocol *p = App().CurrentProtocol;
+    if (!p) {
+        AskYesNo(tr("No device configured"), tr("You have not selected a device from the devices list"),
+                 false, true);
+        return;
+    }
+    if (p->SupportsCylinderCorrection())
+        ReportNotBuilt(form->actionCylinderProject->text());
+}
+
+void MainWindow::on_actionCalibrate_Camera_triggered()
+{
+    // The camera dock and the calibration wizards come with the camera; until then only
+    // the head is moved out of the way.
+    MachineSetup::MoveHeadOutOfCameraView(App().CurrentProtocol, App().CurrentDeviceProfile);
+    ReportNotBuilt(form->actionCalibrate_Camera->text());
+}
+
+void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
+{
+    ReportNotBuilt(form->actionCalibrate_Camera_Alignment->text());
+}
+
+void MainWindow::on_actionEdit_Calibration_Value_triggered()
+{
+    MachineSetup::EditCalibrationValue(this, App().CurrentProtocol, {});
+}
+
+void MainWindow::promptForDeviceCreate()
+{
+    Prefs *prefs = Prefs::Singleton();
+    if (!prefs || !runInitialDeviceDialog)
+        return;
+    switch (MachineSetup::PromptForDeviceCreate(*prefs, runDevicesDialog, runInitialDeviceDialog)) {
+    case 1:
+        QTimer::singleShot(0, this, &MainWindow::promptForDeviceCreate);
+        break;
+    case 2:
+        QCoreApplication::exit(0);
+        ::exit(0);
+    default:
+        break;
+    }
+}
