@@ -73,7 +73,9 @@ bool UploadFirmware(QWidget *parent, Protocol *protocol, const QString &path)
     const bool done = protocol->GetName() == QLatin1String(kVantorex2)
         ? gcode->UpdateFirmwareVantorex2(firmware, onBoot, config)
         : gcode->UpdateFirmwareVantorex3(firmware, onBoot, config);
-    protocol->PostMessage(done ? Tr("Firmware update finished") : Tr("Firmware update failed"), 2);
+    // Success is the protocol's own report; a failure is said here whatever step it was.
+    if (!done)
+        protocol->PostMessage(Tr("Firmware update failed"), 2);
     return done;
 }
 
