@@ -2,6 +2,9 @@
 // G-code emulator's console on a pseudo-terminal.
 #include "tests/ui/machine/MachineRig.h"
 #include "CoreGui/laser/TargetFilenamePrompt.h"
+#include "core/platform/AskYesNo.h"
+#include "tests/laser/dsp/DspTestLinks.h"
+#include "tests/support/emulator/DspEmulatorProcess.h"
 #include "laser/vantorex/Protocol_Vantorex.h"
 #include "ui/machine/GetTargetFilenameDialog.h"
 #include "ui/machine/LaserFilesWidget.h"
@@ -201,4 +204,54 @@ TEST(TargetFilenameDialog, CutsAtTheMaximumKeepsLatin1AndCancelKeepsTheCallersVa
     EXPECT_EQ(name, QByteArray("KEEP"));
     EXPECT_TRUE(overwrite);
     SetTargetFilenamePromptHandler(nullptr);
+}
+
+// A Ruida addresses its files by position: a position that no longer holds the listed file
+// is not run or deleted.
+TEST(FileList, PositionThatNoLongerHoldsTheListedFileIsNotUsed)
+{
+    QStringList args = dsptest::RuidaRegisters(0x6500);
+    args.replaceInStrings(QStringLiteral("0400=6"), QStringLiteral("0400=0"));
+    for (const char *f : {"A=1000", "B=2000", "C=3000"})
+        args << QStringLiteral("--file") << QLatin1String(f);
+    kxtest::DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], args);
+    ASSERT_TRUE(emulator.Ready());
+    dsptest::RuidaOnUdp r;
+    ASSERT_TRUE(r.ruida.Connect());
+    App().CurrentProtocol = &r.ruida;
+    auto lines = [&emulator](const char *prefix) {
+        QStringList out;
+        for (const QString &l : emulator.LogLines())
+            if (l.startsWith(QLatin1String(prefix)))
+                out << l;
+        return out;
+    };
+    LaserFilesWidget panel;
+    panel.show();
+    panel.RefreshList();
+    ASSERT_EQ(panel.twFiles->topLevelItemCount(), 3);
+    panel.twFiles->topLevelItem(2)->setSelected(true); // "C", third as listed
+    EXPECT_TRUE(panel.pbCalcTime->isEnabled());
+    QTest::mouseClick(panel.pbRun, Qt::LeftButton);
+    EXPECT_EQ(lines("RUN"), QStringList({QStringLiteral("RUN 3")}));
+
+    // Someone removes "A" at the machine: "C" now sits at the second place.
+    ASSERT_TRUE(r.ruida.DeleteFileByIndex(0));
+    QStringList notices;
+    static QStringList *sink;
+    sink = &notices;
+    SetAskYesNoHandler([](const QString &title, const QString &, bool, bool) {
+        *sink << title;
+        return true;
+    });
+    QTest::mouseClick(panel.pbRun, Qt::LeftButton);
+    QTest::mouseClick(panel.pbDelete, Qt::LeftButton, Qt::ShiftModifier);
+    SetAskYesNoHandler(nullptr);
+    EXPECT_EQ(lines("RUN").size(), 1);
+    EXPECT_EQ(lines("DELETE"), QStringList({QStringLiteral("DELETE 1 1")}));
+    EXPECT_EQ(notices, QStringList({QStringLiteral("File list changed"), QStringLiteral("File list changed")}));
+    // The refresh after the refused deletion shows what the controller holds now.
+    ASSERT_EQ(panel.twFiles->topLevelItemCount(), 2);
+    EXPECT_EQ(panel.twFiles->topLevelItem(1)->text(1), QStringLiteral("C"));
+    App().CurrentProtocol = nullptr;
 }

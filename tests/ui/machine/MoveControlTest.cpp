@@ -298,12 +298,10 @@ TEST(MoveControl, SavedPositionIsVisitedInsideTheBedZIncluded)
     rig.panel->RefreshSavedPositions();
     ASSERT_EQ(rig.panel->cbSavedPositions->itemText(0), QStringLiteral("Far {Z}"));
     rig.Skip();
-    QTest::keyClick(rig.panel->cbSavedPositions, Qt::Key_Space); // opens the list
-    QApplication::processEvents();
     QMetaObject::invokeMethod(rig.panel, "on_cbSavedPositions_activated", Q_ARG(int, 0));
     const QStringList lines = rig.NewLines();
     EXPECT_TRUE(HasLine(lines, QStringLiteral("L G1  X600 Y100"))) << lines.join('\n').toStdString();
     EXPECT_TRUE(HasLine(lines, QStringLiteral("L G1  Z10000 "))) << lines.join('\n').toStdString();
-    EXPECT_EQ(rig.panel->sbXCoord->value(), 2000.0 > 3000 ? 3000.0 : 2000.0);
+    EXPECT_EQ(rig.panel->sbXCoord->value(), 2000.0); // the field keeps the stored value
     EXPECT_EQ(rig.panel->lblXPos->text(), QStringLiteral("X: 600.00"));
 }
