@@ -8,6 +8,7 @@
 #include "core/state/AppState.h"
 #include "ui/machine/ConsoleLineEdit.h"
 #include "ui/machine/ConsoleMacro.h"
+#include "ui/machine/MachineLooks_p.h"
 #include "core/device/MacroReview.h"
 
 #include <QCheckBox>
@@ -19,14 +20,7 @@
 
 namespace {
 
-const char kSwitchStyle[] =
-    "QCheckBox::indicator { width: 16px; height: 16px; }"
-    "QCheckBox::indicator:checked, QCheckBox::indicator:checked:hover, QCheckBox::indicator:checked:pressed"
-    " { image: url(:/res/icons/switch-on-128-g.png); }"
-    "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover, QCheckBox::indicator:unchecked:pressed"
-    " { image: url(:/res/icons/switch-off-128-r.png); }"
-    "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }"
-    "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }";
+using machinelooks::kSwitchStyle;
 
 QByteArray Key(const QByteArray &name, const char *suffix) { return name + suffix; }
 

@@ -166,33 +166,19 @@ bool Core_MachineControl::StepZA(bool zAxis, float direction)
 bool Core_MachineControl::JogZStep(float direction) { return StepZA(true, direction); }
 bool Core_MachineControl::JogAStep(float direction) { return StepZA(false, direction); }
 
-void Core_MachineControl::JogZPos_clicked()
+void Core_MachineControl::ClickZA(bool zAxis, float direction)
 {
     Protocol *p;
-    if (Ready(p) && p->SupportsZJog() && !ContinuousZ(p))
-        JogZStep(1.0f);
+    if (!Ready(p))
+        return;
+    if (zAxis ? p->SupportsZJog() && !ContinuousZ(p) : p->SupportsAJog() && !ContinuousA(p))
+        StepZA(zAxis, direction);
 }
 
-void Core_MachineControl::JogZNeg_clicked()
-{
-    Protocol *p;
-    if (Ready(p) && p->SupportsZJog() && !ContinuousZ(p))
-        JogZStep(-1.0f);
-}
-
-void Core_MachineControl::JogAPos_clicked()
-{
-    Protocol *p;
-    if (Ready(p) && p->SupportsAJog() && !ContinuousA(p))
-        JogAStep(1.0f);
-}
-
-void Core_MachineControl::JogANeg_clicked()
-{
-    Protocol *p;
-    if (Ready(p) && p->SupportsAJog() && !ContinuousA(p))
-        JogAStep(-1.0f);
-}
+void Core_MachineControl::JogZPos_clicked() { ClickZA(true, 1.0f); }
+void Core_MachineControl::JogZNeg_clicked() { ClickZA(true, -1.0f); }
+void Core_MachineControl::JogAPos_clicked() { ClickZA(false, 1.0f); }
+void Core_MachineControl::JogANeg_clicked() { ClickZA(false, -1.0f); }
 
 void Core_MachineControl::PressXY(char axis, float sign)
 {
@@ -372,34 +358,35 @@ void Core_MachineControl::HomeXY_clicked()
     p->Home(panel.JogSpeed());
 }
 
-void Core_MachineControl::SetOrigin_clicked()
+Protocol *Core_MachineControl::ReadyAndIdle() const
 {
     Protocol *p = Current();
-    if (p && p->SupportsUserOrigin() && p->IsReady() && !p->IsBusy())
+    return p && p->IsReady() && !p->IsBusy() ? p : nullptr;
+}
+
+void Core_MachineControl::SetOrigin_clicked()
+{
+    if (Protocol *p = ReadyAndIdle(); p && p->SupportsUserOrigin())
         p->SetUserOriginHere();
 }
 
 void Core_MachineControl::ClearOrigin_clicked()
 {
-    Protocol *p = Current();
-    if (p && p->SupportsUserOrigin() && p->IsReady() && !p->IsBusy())
+    if (Protocol *p = ReadyAndIdle(); p && p->SupportsUserOrigin())
         p->ClearUserOrigin();
 }
 
 void Core_MachineControl::SetFinishPos_clicked()
 {
-    Protocol *p = Current();
-    if (p && p->SupportsFinishPosition() && p->IsReady() && !p->IsBusy())
+    if (Protocol *p = ReadyAndIdle(); p && p->SupportsFinishPosition())
         p->SetFinishPositionHere();
 }
 
 void Core_MachineControl::GoToUserOrigin()
 {
-    Protocol *p = Current();
-    if (!p || !p->SupportsGoToOrigin() || !p->IsReady() || p->IsBusy())
-        return;
+    Protocol *p = ReadyAndIdle();
     float x, y;
-    if (!p->GetUserOrigin(x, y))
+    if (!p || !p->SupportsGoToOrigin() || !p->GetUserOrigin(x, y))
         return;
     Point2 origin(x, y);
     MoveLaserTo(origin);

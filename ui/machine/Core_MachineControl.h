@@ -86,6 +86,7 @@ public slots:
 
 private:
     bool Ready(Protocol *&p) const;
+    Protocol *ReadyAndIdle() const;
     bool ContinuousXY(Protocol *p) const;
     bool ContinuousZ(Protocol *p) const;
     bool ContinuousA(Protocol *p) const;
@@ -95,6 +96,7 @@ private:
     void PressZA(char axis, float sign);
     void ReleaseZA(char axis, float sign);
     bool StepZA(bool zAxis, float direction);
+    void ClickZA(bool zAxis, float direction);
     void ShowZeroDistance();
     void SetMarker(const Point2 &p);
     void WatchFire();

@@ -3,6 +3,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/platform/AskYesNo.h"
 #include "core/state/AppState.h"
+#include "ui/machine/MachineLooks_p.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,11 +23,7 @@ namespace {
 
 const int kNameRole = Qt::UserRole + 1;
 
-QIcon ResourceIcon(const char *path)
-{
-    const QString name = QString::fromLatin1(path);
-    return QFile::exists(name) ? QIcon(name) : QIcon();
-}
+using machinelooks::ResourceIcon;
 
 QPushButton *Button(QWidget *parent, const char *name, const char *icon)
 {
@@ -212,19 +209,23 @@ void LaserFilesWidget::on_twFiles_itemSelectionChanged()
     pbDownload->setEnabled(n == 1 && p && p->SupportsFileDownload());
 }
 
-void LaserFilesWidget::on_pbRun_clicked()
+bool LaserFilesWidget::ActOnSelected(const std::function<bool(Protocol *, int)> &byIndex,
+                                     const std::function<bool(Protocol *, const QString &)> &byName)
 {
     Protocol *p = App().CurrentProtocol;
     const QByteArray name = SelectedName();
     if (!p || name.isEmpty())
-        return;
-    if (p->FilesByIndex()) {
-        const int index = SelectedIndex();
-        if (StillListed(index, name))
-            p->RunFileByIndex(index);
-    } else {
-        p->RunFileByName(QString::fromLatin1(name));
-    }
+        return false;
+    if (!p->FilesByIndex())
+        return byName(p, QString::fromLatin1(name));
+    const int index = SelectedIndex();
+    return StillListed(index, name) && byIndex(p, index);
+}
+
+void LaserFilesWidget::on_pbRun_clicked()
+{
+    ActOnSelected([](Protocol *p, int i) { return p->RunFileByIndex(i); },
+                  [](Protocol *p, const QString &n) { return p->RunFileByName(n); });
 }
 
 void LaserFilesWidget::on_pbDelete_clicked()
@@ -276,18 +277,10 @@ void LaserFilesWidget::on_pbDeleteAll_clicked()
 
 void LaserFilesWidget::on_pbCalcTime_clicked()
 {
-    Protocol *p = App().CurrentProtocol;
-    const QByteArray name = SelectedName();
-    if (!p || name.isEmpty())
+    if (!App().CurrentProtocol || SelectedName().isEmpty())
         return;
-    if (p->FilesByIndex()) {
-        const int index = SelectedIndex();
-        if (!StillListed(index, name))
-            return;
-        p->CalcFileTimeByIndex(index);
-    } else {
-        p->CalcFileTimeByName(QString::fromLatin1(name));
-    }
+    ActOnSelected([](Protocol *p, int i) { return p->CalcFileTimeByIndex(i); },
+                  [](Protocol *p, const QString &n) { return p->CalcFileTimeByName(n); });
     Pause(200);
     RefreshList();
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class Protocol;
 class QPushButton;
 class QTreeWidget;
 
@@ -40,6 +41,10 @@ private slots:
 
 private:
     bool StillListed(int index, const QByteArray &name);
+    // The selected file by its listed position or by its listed name; false when nothing
+    // was asked of the controller or it refused.
+    bool ActOnSelected(const std::function<bool(Protocol *, int)> &byIndex,
+                       const std::function<bool(Protocol *, const QString &)> &byName);
 
     std::function<void()> upload;
 };

@@ -7,6 +7,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "ui/machine/Core_MachineControl.h"
+#include "ui/machine/MachineLooks_p.h"
 #include "ui/machine/StoredCoordinatesEditor.h"
 
 #include <QCheckBox>
@@ -29,20 +30,14 @@
 
 namespace {
 
+using machinelooks::ResourceIcon;
+using machinelooks::kSwitchStyle;
+
 const char kJogButtonStyle[] =
     "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, stop:1 #d8d8d8);"
     " border: 1px solid grey; border-radius: 2px; }"
     "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, stop:1 #bcd8f0); }"
     "QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #bcd8f0, stop:1 white); }";
-
-const char kSwitchStyle[] =
-    "QCheckBox::indicator { width: 16px; height: 16px; }"
-    "QCheckBox::indicator:checked, QCheckBox::indicator:checked:hover, QCheckBox::indicator:checked:pressed"
-    " { image: url(:/res/icons/switch-on-128-g.png); }"
-    "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover, QCheckBox::indicator:unchecked:pressed"
-    " { image: url(:/res/icons/switch-off-128-r.png); }"
-    "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }"
-    "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }";
 
 const QColor kFireOnColour(255, 96, 96);
 
@@ -52,13 +47,6 @@ float Limit(float v, float low, float high)
     if (!(v >= low))
         return low;
     return v > high ? high : v;
-}
-
-// An icon of the program's resources; none where this build lacks the picture.
-QIcon ResourceIcon(const char *path)
-{
-    const QString name = QString::fromLatin1(path);
-    return QFile::exists(name) ? QIcon(name) : QIcon();
 }
 
 QPushButton *JogButton(QWidget *parent, const char *name, const char *icon, const QString &fallback)

@@ -1,6 +1,7 @@
 #include "ui/machine/StoredCoordinatesEditor.h"
 
 #include "core/base/DisplayUnits.h"
+#include "ui/machine/MachineLooks_p.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -51,9 +52,9 @@ StoredCoordinatesEditor::StoredCoordinatesEditor(QWidget *parent) : QDialog(pare
     row->addWidget(twList, 1);
 
     auto *side = new QVBoxLayout;
-    pbAddNew = new QPushButton(QIcon(QStringLiteral(":/res/icons/plus-5-128.png")), tr("Add New"), this);
+    pbAddNew = new QPushButton(machinelooks::ResourceIcon(":/res/icons/plus-5-128.png"), tr("Add New"), this);
     pbAddNew->setObjectName(QStringLiteral("pbAddNew"));
-    pbDelete = new QPushButton(QIcon(QStringLiteral(":/res/icons/delete-128.png")), tr("Delete"), this);
+    pbDelete = new QPushButton(machinelooks::ResourceIcon(":/res/icons/delete-128.png"), tr("Delete"), this);
     pbDelete->setObjectName(QStringLiteral("pbDelete"));
     pbSortByName = new QPushButton(tr("Sort by Name"), this);
     pbSortByName->setObjectName(QStringLiteral("pbSortByName"));
@@ -198,11 +199,8 @@ void StoredCoordinatesEditor::on_pbDelete_clicked()
     const int row = twList->indexOfTopLevelItem(item);
     if (row >= 0 && row < list.size())
         list.removeAt(row);
-    rebuilding = true;
     delete item;
-    for (int i = 0; i < twList->topLevelItemCount(); ++i)
-        twList->topLevelItem(i)->setData(0, kEntryRole, i);
-    rebuilding = false;
+    Renumber();
     if (QTreeWidgetItem *next = twList->currentItem()) {
         Choose(next);
     } else {
@@ -218,44 +216,37 @@ void StoredCoordinatesEditor::on_buttonBox_accepted()
         profile->UserCoords = list;
 }
 
-void StoredCoordinatesEditor::on_leName_textChanged(const QString &text)
+void StoredCoordinatesEditor::EditEntry(const std::function<void(UserCoord &)> &change)
 {
     if (UserCoord *c = Editing()) {
-        c->Name = text;
+        change(*c);
         FillItem(twList->topLevelItem(editing), *c);
     }
+}
+
+void StoredCoordinatesEditor::on_leName_textChanged(const QString &text)
+{
+    EditEntry([&](UserCoord &c) { c.Name = text; });
 }
 
 void StoredCoordinatesEditor::on_sbXPos_valueChanged(double value)
 {
-    if (UserCoord *c = Editing()) {
-        c->XPos = float(FromDisplayDistance(value));
-        FillItem(twList->topLevelItem(editing), *c);
-    }
+    EditEntry([&](UserCoord &c) { c.XPos = float(FromDisplayDistance(value)); });
 }
 
 void StoredCoordinatesEditor::on_sbYPos_valueChanged(double value)
 {
-    if (UserCoord *c = Editing()) {
-        c->YPos = float(FromDisplayDistance(value));
-        FillItem(twList->topLevelItem(editing), *c);
-    }
+    EditEntry([&](UserCoord &c) { c.YPos = float(FromDisplayDistance(value)); });
 }
 
 void StoredCoordinatesEditor::on_sbZPos_valueChanged(double value)
 {
-    if (UserCoord *c = Editing()) {
-        c->ZPos = float(FromDisplayDistance(value));
-        FillItem(twList->topLevelItem(editing), *c);
-    }
+    EditEntry([&](UserCoord &c) { c.ZPos = float(FromDisplayDistance(value)); });
 }
 
 void StoredCoordinatesEditor::on_cbIncludeZ_stateChanged(int state)
 {
-    if (UserCoord *c = Editing()) {
-        c->IncludeZ = state != Qt::Unchecked;
-        FillItem(twList->topLevelItem(editing), *c);
-    }
+    EditEntry([&](UserCoord &c) { c.IncludeZ = state != Qt::Unchecked; });
 }
 
 void StoredCoordinatesEditor::on_pbSortByName_clicked()
@@ -272,6 +263,11 @@ void StoredCoordinatesEditor::on_twList_itemMoved(int from, int to)
     if (from < 0 || from >= list.size() || to < 0 || to >= list.size())
         return;
     list.move(from, to);
+    Renumber();
+}
+
+void StoredCoordinatesEditor::Renumber()
+{
     rebuilding = true;
     for (int i = 0; i < twList->topLevelItemCount(); ++i)
         twList->topLevelItem(i)->setData(0, kEntryRole, i);
@@ -292,8 +288,5 @@ void StoredCoordinatesEditor::RowsDropped()
         reordered.append(list.at(from));
     }
     list = reordered;
-    rebuilding = true;
-    for (int i = 0; i < twList->topLevelItemCount(); ++i)
-        twList->topLevelItem(i)->setData(0, kEntryRole, i);
-    rebuilding = false;
+    Renumber();
 }

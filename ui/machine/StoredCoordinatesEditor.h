@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QVector>
 
+#include <functional>
+
 class QCheckBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
@@ -63,6 +65,9 @@ private:
     void Choose(QTreeWidgetItem *item);
     UserCoord *Editing();
     void RowsDropped();
+    // Row positions into the rows, so a drop can tell which entry went where.
+    void Renumber();
+    void EditEntry(const std::function<void(UserCoord &)> &change);
 
     DeviceProfile *profile = nullptr;
     float curX = 0, curY = 0, curZ = 0;

@@ -121,25 +121,25 @@ void MainWindow::on_actionDevice_Settings_triggered()
     ReportNotBuilt(form->actionDevice_Settings->text());
 }
 
+// The notice of the commands that need a configured device; false without one.
+static bool DeviceConfigured()
+{
+    if (App().CurrentProtocol)
+        return true;
+    AskYesNo(MainWindow::tr("No device configured"),
+             MainWindow::tr("You have not selected a device from the devices list"), false, true);
+    return false;
+}
+
 void MainWindow::on_actionRotary_Setup_triggered()
 {
-    if (!App().CurrentProtocol) {
-        AskYesNo(tr("No device configured"), tr("You have not selected a device from the devices list"),
-                 false, true);
-        return;
-    }
-    ReportNotBuilt(form->actionRotary_Setup->text());
+    if (DeviceConfigured())
+        ReportNotBuilt(form->actionRotary_Setup->text());
 }
 
 void MainWindow::on_actionCylinderProject_triggered()
 {
-    Protocol *p = App().CurrentProtocol;
-    if (!p) {
-        AskYesNo(tr("No device configured"), tr("You have not selected a device from the devices list"),
-                 false, true);
-        return;
-    }
-    if (p->SupportsCylinderCorrection())
+    if (DeviceConfigured() && App().CurrentProtocol->SupportsCylinderCorrection())
         ReportNotBuilt(form->actionCylinderProject->text());
 }
 

@@ -24,26 +24,13 @@ using namespace machinetest;
 
 namespace {
 
-struct FileRig
+struct FileRig : VantorexRig
 {
     FileRig()
-        : emu(QStringLiteral("smoothie"),
-              {QStringLiteral("--console"), QStringLiteral("1"),
-               QStringLiteral("--file"), QStringLiteral("/jobs/ALPHA.gcode=G0"),
-               QStringLiteral("--file"), QStringLiteral("/jobs/BETA.gcode=G1"),
-               QStringLiteral("--file"), QStringLiteral("/jobs/GAMMA.gcode=G2")})
+        : VantorexRig({QStringLiteral("--file"), QStringLiteral("/jobs/ALPHA.gcode=G0"),
+                       QStringLiteral("--file"), QStringLiteral("/jobs/BETA.gcode=G1"),
+                       QStringLiteral("--file"), QStringLiteral("/jobs/GAMMA.gcode=G2")})
     {
-        profile.HomeOnStartup = false;
-        serial.SetPortOrIds(emu.port());
-        v3.SetDeviceProfile(&profile);
-        v3.SetMessageCallback(&messages);
-        v3.SetConnection(&serial);
-        v3.Connect();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !(v3.IsConnected() && !v3.IsBusy()))
-            QThread::msleep(5);
-        QThread::msleep(300);
         App().CurrentProtocol = &v3;
         App().CurrentDeviceProfile = &profile;
         panel.show();
@@ -54,14 +41,7 @@ struct FileRig
         App().CurrentProtocol = nullptr;
         App().CurrentDeviceProfile = nullptr;
     }
-    QStringList Console()
-    {
-        QStringList out;
-        for (const QString &l : emu.LogLines())
-            if (l.startsWith(QLatin1String("C ")) || l.startsWith(QLatin1String("FILE ")))
-                out.append(l);
-        return out;
-    }
+    QStringList Console() { return Log("C ") + Log("FILE "); }
     QStringList Names()
     {
         QStringList out;
@@ -76,11 +56,6 @@ struct FileRig
             panel.twFiles->topLevelItem(r)->setSelected(true);
     }
 
-    kxtest::GcodeEmulatorProcess emu;
-    Messages messages;
-    DeviceProfile profile;
-    Connection_Serial_Async serial;
-    Protocol_Vantorex3 v3;
     LaserFilesWidget panel;
 };
 

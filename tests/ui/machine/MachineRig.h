@@ -9,6 +9,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
+#include "laser/vantorex/Protocol_Vantorex.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "ui/machine/Core_MachineControl.h"
@@ -162,6 +163,43 @@ struct Rig
     Point2 marker;
     int markerMoves = 0;
     int seen = 0;
+};
+
+// A Vantorex 3 on the emulator's console, past its start-up exchange.
+struct VantorexRig
+{
+    explicit VantorexRig(const QStringList &files = {})
+        : emu(QStringLiteral("smoothie"), QStringList{QStringLiteral("--console"), QStringLiteral("1")} + files)
+    {
+        profile.HomeOnStartup = false;
+        profile.Width = 600;
+        profile.Height = 400;
+        serial.SetPortOrIds(emu.port());
+        v3.SetDeviceProfile(&profile);
+        v3.SetMessageCallback(&messages);
+        v3.SetConnection(&serial);
+        v3.Connect();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !(v3.IsConnected() && !v3.IsBusy()))
+            QThread::msleep(5);
+        QThread::msleep(300);
+    }
+    // The emulator's log lines that start with prefix.
+    QStringList Log(const char *prefix)
+    {
+        QStringList out;
+        for (const QString &l : emu.LogLines())
+            if (l.startsWith(QLatin1String(prefix)))
+                out.append(l);
+        return out;
+    }
+
+    kxtest::GcodeEmulatorProcess emu;
+    Messages messages;
+    DeviceProfile profile;
+    Connection_Serial_Async serial;
+    Protocol_Vantorex3 v3;
 };
 
 } // namespace machinetest

@@ -23,24 +23,10 @@ bool Answer(const QString &title, const QString &text, bool, bool)
     return gAnswer;
 }
 
-struct V3
+struct V3 : VantorexRig
 {
     V3()
-        : emu(QStringLiteral("smoothie"), {QStringLiteral("--console"), QStringLiteral("1")})
     {
-        profile.HomeOnStartup = false;
-        profile.Width = 600;
-        profile.Height = 400;
-        serial.SetPortOrIds(emu.port());
-        v3.SetDeviceProfile(&profile);
-        v3.SetMessageCallback(&messages);
-        v3.SetConnection(&serial);
-        v3.Connect();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !(v3.IsConnected() && !v3.IsBusy()))
-            QThread::msleep(5);
-        QThread::msleep(300);
         gQuestions.clear();
         gAnswer = true;
         SetAskYesNoHandler(Answer);
@@ -51,19 +37,6 @@ struct V3
         SetAskYesNoHandler(nullptr);
         SetProtocolMessageBoxHandler(nullptr);
     }
-    QStringList Log(const char *prefix)
-    {
-        QStringList out;
-        for (const QString &l : emu.LogLines())
-            if (l.startsWith(QLatin1String(prefix)))
-                out.append(l);
-        return out;
-    }
-    kxtest::GcodeEmulatorProcess emu;
-    Messages messages;
-    DeviceProfile profile;
-    Connection_Serial_Async serial;
-    Protocol_Vantorex3 v3;
 };
 
 } // namespace
