@@ -175,6 +175,12 @@ public:
     std::function<int()> runInitialDeviceDialog;
     // The firmware file chooser, replaceable so that tests answer it.
     std::function<QString()> chooseFirmwareFile;
+    // The canvas's keypad jogs and laser positioning, through the machine control.
+    bool KeyJogIsContinuous() override;
+    void JogBy(int xStep, int yStep, bool fromKey) override;
+    void JogPressed(int direction) override;
+    void JogReleased(int direction) override;
+    void MoveLaserTo(const Point2 &position) override;
 
 public slots:
     void on_action_New_triggered();

@@ -74,6 +74,42 @@ void MainWindow::ReportNotBuilt(const QString &what)
     PostMessage(tr("\"%1\" is not built yet").arg(what), StatusLine);
 }
 
+bool MainWindow::KeyJogIsContinuous() { return machineControl->IsContinuousJogActive(); }
+
+void MainWindow::JogBy(int xStep, int yStep, bool fromKey)
+{
+    machineControl->JogBy(float(xStep), float(yStep), fromKey);
+}
+
+// Keypad 4, 6, 2 and 8 in continuous mode: the X-, X+, Y- and Y+ arrows' press and release.
+void MainWindow::JogPressed(int direction)
+{
+    switch (direction) {
+    case 0: machineControl->JogXNeg_pressed(); break;
+    case 1: machineControl->JogXPos_pressed(); break;
+    case 2: machineControl->JogYNeg_pressed(); break;
+    case 3: machineControl->JogYPos_pressed(); break;
+    default: break;
+    }
+}
+
+void MainWindow::JogReleased(int direction)
+{
+    switch (direction) {
+    case 0: machineControl->JogXNeg_released(); break;
+    case 1: machineControl->JogXPos_released(); break;
+    case 2: machineControl->JogYNeg_released(); break;
+    case 3: machineControl->JogYPos_released(); break;
+    default: break;
+    }
+}
+
+void MainWindow::MoveLaserTo(const Point2 &position)
+{
+    Point2 target = position;
+    machineControl->MoveLaserTo(target);
+}
+
 void MainWindow::on_actionJog_Laser_Left_triggered() { machineControl->JogBy(-1, 0, false); }
 void MainWindow::on_actionJog_Laser_Right_triggered() { machineControl->JogBy(1, 0, false); }
 void MainWindow::on_actionJog_Laser_Down_triggered() { machineControl->JogBy(0, -1, false); }

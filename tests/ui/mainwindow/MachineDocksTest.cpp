@@ -1,6 +1,7 @@
 // The main window's machine docks and commands on a GRBL that is the controller emulator.
 #include "tests/ui/machine/MachineRig.h"
 #include "core/platform/AskYesNo.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/mainwindow/MainForm.h"
@@ -39,6 +40,12 @@ TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
     window->Form().actionJog_Laser_Up->trigger();
     lines = rig.NewLines();
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^L G1\\s+X10 Y10"))).size() == 1)
+        << lines.join('\n').toStdString();
+
+    // Keypad 3 on the canvas: one step right and down, as an absolute move.
+    QTest::keyClick(&window->Canvas(), Qt::Key_3, Qt::KeypadModifier);
+    lines = rig.NewLines();
+    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^L G1\\s+X20 Y0 .*"))).size() == 1)
         << lines.join('\n').toStdString();
 
     // The window's move dock buttons reach its machine control.
