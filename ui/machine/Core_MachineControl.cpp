@@ -422,8 +422,8 @@ void Core_MachineControl::WatchFire()
     }
     if (fireOffOwed) {
         Protocol *target = firedOn ? firedOn.data() : Current();
-        if (!target || !target->IsConnected()) {
-            fireOffOwed = false; // nothing left to talk to
+        if (!target || !target->IsConnected() || !target->SupportsTestFire()) {
+            fireOffOwed = false; // nothing left to talk to, or no beam to switch
         } else if (!target->IsBusy()
                    && target->SendRawCommand(target->GetFireOffCommand(), false)) {
             fireOffOwed = false;
