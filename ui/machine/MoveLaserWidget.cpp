@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -438,6 +439,44 @@ void MoveLaserWidget::UpdateJogControls(bool continuous)
     const bool a = continuous ? p->SupportsContinuousJogA() : p->SupportsJogA();
     pbJogANeg->setEnabled(a);
     pbJogAPos->setEnabled(a);
+}
+
+void MoveLaserWidget::ConfigureForDevice()
+{
+    Protocol *p = App().CurrentProtocol;
+    DeviceProfile *profile = App().CurrentDeviceProfile;
+    setEnabled(!(p && p->IsGalvo()));
+    auto flag = [profile](const char *key) {
+        bool v = false;
+        return profile && profile->GetBool(key, v) && v;
+    };
+    const bool origin = p && p->SupportsUserOrigin();
+    pbSetOrigin->setVisible(origin);
+    pbClearOrigin->setVisible(origin);
+    pbSetFinishPos->setVisible(p && p->SupportsFinishPosition());
+    pbFocusZ->setVisible(p && p->SupportsAutoFocus());
+    const bool z = p && p->SupportsZJog();
+    for (QWidget *w : {static_cast<QWidget *>(pbFocusZ), static_cast<QWidget *>(pbJogZNeg),
+                       static_cast<QWidget *>(pbJogZPos), static_cast<QWidget *>(sbJogZSpeed)})
+        w->setEnabled(z);
+    pbJogANeg->setEnabled(p && p->SupportsAJog());
+    pbJogAPos->setEnabled(p && p->SupportsAJog());
+    // Test fire only where the device has it and its settings switch it on.
+    const bool fire = p && p->SupportsTestFire() && flag("LaserFire_Enable");
+    for (QWidget *w : {static_cast<QWidget *>(lblPower), static_cast<QWidget *>(sbFirePower),
+                       static_cast<QWidget *>(pbFire)})
+        w->setVisible(fire);
+    float power = 0.0f;
+    if (profile && profile->GetFloat("LaserFire_Power", power)) {
+        const QSignalBlocker quiet(sbFirePower);
+        sbFirePower->setValue(power);
+    }
+    const bool continuous = p && p->SupportsContinuousJog()
+        && (!p->IsGCodeProtocol() || flag("EnableGrblJCommand"));
+    cbJogContinuous->setVisible(continuous);
+    cbJogContinuous->setChecked(continuous && Prefs::Singleton() && Prefs::Singleton()->JogContinuous);
+    UpdateJogControls(cbJogContinuous->isChecked());
+    RefreshSavedPositions();
 }
 
 void MoveLaserWidget::on_cbJogContinuous_clicked()

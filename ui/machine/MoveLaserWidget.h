@@ -34,6 +34,9 @@ public:
     void ShowPosition(float x, float y, float z, float u, bool copy);
     void ShowPositionXY(float x, float y, bool copy);
 
+    // Shows and enables the controls the current device has, loads its fire power and the
+    // continuous-jog switch; a galvo device disables the panel. Called on a device change.
+    void ConfigureForDevice();
     void UpdateUnits();
     void UpdateJogControls(bool continuous);
     void RefreshSavedPositions();

@@ -29,6 +29,7 @@ void MainWindow::SetupMachineDocks()
     movePanel = new MoveLaserWidget(this);
     addDockWidget(Qt::RightDockWidgetArea, movePanel);
     ConnectMoveControls();
+    movePanel->ConfigureForDevice();
     consolePanel = new ConsoleWidget(this);
     consolePanel->SetEchoTarget(this);
     consolePanel->SetVerboseHandler([](bool on) {

@@ -305,3 +305,30 @@ TEST(MoveControl, SavedPositionIsVisitedInsideTheBedZIncluded)
     EXPECT_EQ(rig.panel->sbXCoord->value(), 2000.0); // the field keeps the stored value
     EXPECT_EQ(rig.panel->lblXPos->text(), QStringLiteral("X: 600.00"));
 }
+
+TEST(MoveControl, PanelShowsWhatTheDeviceHas)
+{
+    Rig rig({}, [](DeviceProfile &p) {
+        p.SetFloat("LaserFire_Power", 3.5f);
+        p.SetBool("EnableGrblJCommand", true);
+    });
+    ASSERT_TRUE(rig.Ready());
+    rig.prefs.JogContinuous = true;
+    rig.panel->ConfigureForDevice();
+    EXPECT_FALSE(rig.panel->pbSetOrigin->isHidden());
+    EXPECT_FALSE(rig.panel->pbSetFinishPos->isHidden());
+    EXPECT_TRUE(rig.panel->pbFocusZ->isHidden()); // GRBL has no auto-focus
+    EXPECT_FALSE(rig.panel->pbJogZPos->isEnabled()); // GRBL jogs Z only in steps
+    EXPECT_TRUE(rig.panel->pbFire->isHidden()) << "test fire is off in the device's settings";
+    EXPECT_EQ(rig.panel->sbFirePower->value(), 3.5);
+    EXPECT_TRUE(rig.panel->cbJogContinuous->isChecked());
+    EXPECT_FALSE(rig.panel->sbJogDistance->isEnabled()); // continuous jogs have no distance
+    rig.profile.SetBool("LaserFire_Enable", true);
+    rig.profile.SetBool("EnableGrblJCommand", false);
+    rig.panel->ConfigureForDevice();
+    EXPECT_FALSE(rig.panel->pbFire->isHidden());
+    EXPECT_TRUE(rig.panel->cbJogContinuous->isHidden());
+    EXPECT_FALSE(rig.panel->cbJogContinuous->isChecked());
+    EXPECT_TRUE(rig.panel->sbJogDistance->isEnabled());
+    EXPECT_TRUE(rig.panel->pbJogZPos->isEnabled());
+}

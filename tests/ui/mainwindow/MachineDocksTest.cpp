@@ -19,7 +19,7 @@ using namespace machinetest;
 
 TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
 {
-    Rig rig;
+    Rig rig({}, [](DeviceProfile &p) { p.SetBool("LaserFire_Enable", true); });
     ASSERT_TRUE(rig.Ready());
     auto window = std::make_unique<MainWindow>();
     rig.grbl.SetMessageCallback(window.get());
