@@ -342,6 +342,15 @@ void MoveLaserWidget::RetranslateUi()
         lblSpeedPercent->setText(QStringLiteral("100%"));
 }
 
+void MoveLaserWidget::SetJogIconSize(int pixels)
+{
+    if (pixels <= 0)
+        return;
+    for (QPushButton *b : {pbJogANeg, pbJogYPos, pbJogAPos, pbJogXNeg, pbHomeXY, pbJogXPos, pbJogZNeg,
+                           pbJogYNeg, pbJogZPos})
+        b->setIconSize(QSize(pixels + 2, pixels));
+}
+
 int MoveLaserWidget::Decimals() const { return DisplayUnitsMetricDistance() ? 2 : 3; }
 
 void MoveLaserWidget::UpdateUnits()

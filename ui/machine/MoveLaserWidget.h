@@ -43,6 +43,8 @@ public:
     void InitOverrides();
     void ShowMovePage();
     void RetranslateUi();
+    // Edge of the jog and home buttons' icons (pixels).
+    void SetJogIconSize(int pixels);
 
     int SpeedOverride() const { return speedOverride; }
     int PowerOverride() const { return powerOverride; }
