@@ -1,12 +1,14 @@
 // Construction, first showing, closing and the canvas host.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/ConnectionKinds.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/DefaultLayers.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
+#include "core/platform/AskThreeWay.h"
 #include "core/platform/AskYesNo.h"
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
@@ -16,15 +18,19 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/shapes/Shape.h"
+#include "core/state/AppState.h"
+#include "CoreGui/laser/Protocol.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/NumericFields.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -86,6 +92,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
 {
     gInstance = this;
     askSave = AskSaveBox;
+    quitApplication = [] { QCoreApplication::quit(); };
+    connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
     if (!Prefs::Singleton()) {
         gOwnedPrefs = new Prefs;
@@ -94,9 +102,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
             LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
+        preferencesNotFound = !loaded.loaded;
     }
     form->setupUi(this);
     SetupNumericEdits();
+    SetupDockingOptions();
+    SetupServices();
     SetupArrangeActions();
     SetupFormWiring();
     SetupMachineDocks();
@@ -137,8 +148,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         qDebug() << "Window setup complete";
     SetupRecentProjects();
     SetupCommandSocket();
+    RegisterConnectionKinds();
+    connect(form->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
+    ShowViewMode();
 
     SetToolMode(1);
+    // No device until one is chosen.
+    UpdateDeviceUi(nullptr, QString(), false);
     EnableProjectActions(true);
     // The program always has a project.
     auto project = std::make_unique<Project>();
@@ -153,13 +169,19 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ApplyDefaultLayers();
     if (DebugLogging)
         qDebug() << "Default layers loaded";
-    UpdateWindowTitle(true);
+    LoadPreferences(false);
+    ApplyPreferencesToPanels();
+    UpdateOutputControls();
 }
 
 MainWindow::~MainWindow()
 {
+    ReleaseDevice();
     if (statusTimer)
         killTimer(statusTimer);
+    ClearInternalClipboard();
+    if (externalInputTimer)
+        killTimer(externalInputTimer);
     StopAutoSaveTimer();
     ReleaseProject();
     if (LaserEventTarget() == this)
@@ -167,11 +189,10 @@ MainWindow::~MainWindow()
     if (MainWindowCore::Current() == &core)
         MainWindowCore::SetCurrent(nullptr);
     SetAskYesNoHandler(nullptr);
+    SetAskThreeWayHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
         // The window loaded them, so it stores them again (recent files, window layout).
-        QString error;
-        if (!SaveUserPrefs(*gOwnedPrefs, WindowPrefsValues(), SettingsFolder(), PrefsBackupFolder(), &error))
-            qWarning().noquote() << error;
+        StoreWindowPreferences();
         Prefs::SetSingleton(nullptr);
         delete gOwnedPrefs;
         gOwnedPrefs = nullptr;
@@ -195,30 +216,20 @@ void MainWindow::main_first_shown()
         qDebug() << "Show window complete";
 }
 
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!firstShowing)
-        return;
-    firstShowing = false;
-    const Prefs *prefs = Prefs::Singleton();
-    if (!prefs || prefs->WindowState.isEmpty() || prefs->WindowSizeX <= 0 || prefs->WindowSizeY <= 0
-        || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
-        return;
-    restoreState(prefs->WindowState, 0);
-    const QPoint corner(int(prefs->WindowPosX), int(prefs->WindowPosY));
-    if (QGuiApplication::screenAt(corner)) {
-        move(corner);
-        resize(int(prefs->WindowSizeX), int(prefs->WindowSizeY));
-    } else if (DebugLogging) {
-        qDebug() << "WinPos" << corner << "not within known display bounds.";
-    }
-    if (prefs->WindowIsMaximized)
-        showMaximized();
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol && protocol->IsGCodeProtocol() && protocol->IsBusy()
+        && !AskYesNo(tr("Confirm Close"),
+                     tr("You are currently streaming to your device. Are you sure you want to close?"),
+                     true, false)) {
+        event->ignore();
+        return;
+    }
+    if (modelessDialog) {
+        modelessDialog->done(0);
+        QCoreApplication::processEvents();
+    }
     if (Prefs *prefs = Prefs::Singleton()) {
         const bool maximized = isMaximized();
         const QRect normal = maximized ? normalGeometry() : geometry();
@@ -300,12 +311,16 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     QAction *action = ToolActionForMode(*form, mode);
     if (!action && !ToolModeWithoutAction(mode))
         return;
+    // The measure dialog belongs to the measure tool.
+    if (toolMode == 19 && modelessDialog)
+        modelessDialog->done(0);
     toolMode = mode;
+    // The position-laser tool gives way to the selection tool after 15 s (status tick).
+    positionLaserTimeout = mode == 7 ? 15000 : 0;
+    positionLaserClock.start();
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
-    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
-        if (QAction *a = ToolActionForMode(*form, m))
-            a->setChecked(m == mode);
+    UpdateToolButtons();
     UpdateClipboardActions();
 }
 
@@ -349,6 +364,8 @@ void MainWindow::UpdateWindowTitle(bool force)
     titleModified = modified;
     if (modified)
         name += QStringLiteral(" *");
+    if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
+        name += QStringLiteral(" - ") + device->Name;
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         name += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));

@@ -15,10 +15,13 @@
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MachineSetupActions.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/platform/FileDialog.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -29,7 +32,6 @@ void MainWindow::SetupMachineDocks()
     movePanel = new MoveLaserWidget(this);
     addDockWidget(Qt::RightDockWidgetArea, movePanel);
     ConnectMoveControls();
-    movePanel->ConfigureForDevice();
     consolePanel = new ConsoleWidget(this);
     consolePanel->SetEchoTarget(this);
     consolePanel->SetVerboseHandler([](bool on) {
@@ -40,13 +42,53 @@ void MainWindow::SetupMachineDocks()
     addDockWidget(Qt::RightDockWidgetArea, consolePanel);
     filesPanel = new LaserFilesWidget(this);
     addDockWidget(Qt::RightDockWidgetArea, filesPanel);
-    // Shown only for a device that has a console or keeps files.
-    Protocol *p = App().CurrentProtocol;
-    consolePanel->setVisible(p && p->HasConsole());
-    consolePanel->SetInputEnabled(p && p->HasConsole());
-    filesPanel->setVisible(p && p->SupportsControllerFiles());
-    filesPanel->SetControlsEnabled(p && p->SupportsControllerFiles());
+    // Tabs behind the laser dock: the window keeps its minimum height.
+    if (form->dwLaser && dockWidgetArea(form->dwLaser) != Qt::NoDockWidgetArea) {
+        tabifyDockWidget(form->dwLaser, movePanel);
+        tabifyDockWidget(movePanel, consolePanel);
+        tabifyDockWidget(consolePanel, filesPanel);
+        form->dwLaser->raise();
+    }
+    dockStates.insert(QStringLiteral("DockState_Move"), movePanel);
+    dockStates.insert(QStringLiteral("DockState_Console"), consolePanel);
+    dockStates.insert(QStringLiteral("DockState_LaserFiles"), filesPanel);
+
+    consoleOutput = [this](const QString &text, bool error) { consolePanel->AddMessage(text, error); };
+    fireOffBeforeJob = [this] { machineControl->FireOff(); };
+    frameControls = [this] {
+        ::JobGate::FrameControls c;
+        c.jogSpeed = movePanel->JogSpeed();
+        c.firePower = movePanel->FirePower();
+        c.fireOn = movePanel->IsFireOn();
+        return c;
+    };
+    moveDockIconSize = [this](int pixels) { movePanel->SetJogIconSize(pixels); };
+    movePanel->SetJogIconSize(MoveDockIconSize());
     InstallTargetFilenameDialog(this);
+    UpdateMachineDocks();
+}
+
+void MainWindow::UpdateMachineDocks()
+{
+    Protocol *p = App().CurrentProtocol;
+    const DeviceProfile *device = App().CurrentDeviceProfile;
+    movePanel->ConfigureForDevice();
+    // The console and the file list exist only for devices that have them, shown unless
+    // the device keeps them closed.
+    auto place = [device](QDockWidget *dock, const char *key, bool has) {
+        bool shown = true;
+        if (device)
+            device->GetBool(key, shown);
+        dock->setVisible(has && shown);
+    };
+    const bool console = p && p->HasConsole();
+    consolePanel->SetInputEnabled(console);
+    place(consolePanel, "DockState_Console", console);
+    consolePanel->UpdateMacroButtons();
+    const bool files = p && p->SupportsControllerFiles();
+    filesPanel->SetControlsEnabled(files);
+    place(filesPanel, "DockState_LaserFiles", files);
+    filesPanel->UpdateRunButton();
 }
 
 void MainWindow::ConnectMoveControls()
@@ -56,18 +98,6 @@ void MainWindow::ConnectMoveControls()
     machineControl = std::make_unique<Core_MachineControl>(*movePanel);
     ::ConnectMoveControls(*movePanel, *machineControl);
     machineControl->SetMarkerHandler([this](const Point2 &p) { Canvas().SetLaserPosition(p); });
-}
-
-void MainWindow::ShowInConsole(const QString &text, int kind)
-{
-    Protocol *p = App().CurrentProtocol;
-    if (!consolePanel || kind == StatusLine || !p || !p->HasConsole())
-        return;
-    consolePanel->AddMessage(text, kind > 0);
-    if (kind > 0 && !p->IsQuietError(text)) {
-        consolePanel->show();
-        consolePanel->raise();
-    }
 }
 
 void MainWindow::ReportNotBuilt(const QString &what)

@@ -21,7 +21,11 @@ TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
 {
     Rig rig({}, [](DeviceProfile &p) { p.SetBool("LaserFire_Enable", true); });
     ASSERT_TRUE(rig.Ready());
+    // The window takes no device it did not make: the test's protocol comes after it.
+    App().CurrentProtocol = nullptr;
     auto window = std::make_unique<MainWindow>();
+    App().CurrentProtocol = &rig.grbl;
+    window->UpdateMachineDocks();
     rig.grbl.SetMessageCallback(window.get());
     window->show();
     ASSERT_TRUE(window->MovePanel());
@@ -65,6 +69,7 @@ TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
     };
     window->close();
     EXPECT_TRUE(rig.NewLines().filter(QRegularExpression(QStringLiteral("^L S0.*"))).size() >= 1);
+    App().CurrentProtocol = nullptr;
     window.reset();
 }
 

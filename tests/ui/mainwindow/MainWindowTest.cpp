@@ -193,9 +193,11 @@ TEST(MainWindow, MessagesAreDrainedFromASnapshotWhileAThreadKeepsPosting)
         rig.window->PostMessage(QString::number(i), 0);
     rig.window->DrainMessages();
     const QStringList lines = rig.window->ConsoleLines();
-    ASSERT_EQ(lines.size(), 51);
+    // A status line is a console line too.
+    ASSERT_EQ(lines.size(), 52);
     EXPECT_EQ(lines[0], "ok");
-    EXPECT_EQ(lines[50], "49");
+    EXPECT_EQ(lines[1], "Project saved");
+    EXPECT_EQ(lines[51], "49");
     EXPECT_EQ(rig.window->StatusText(), "Project saved");
 
     std::atomic<bool> stop{false};
@@ -392,6 +394,9 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
         MainWindow window;
         ASSERT_NE(Prefs::Singleton(), nullptr);
         Prefs::Singleton()->AddRecentFile(file);
+        // The window's own values go with them, not the defaults.
+        window.Form().actionLock_Aspect->setChecked(false);
+        window.EditOrigin()->SetOrigin(2, 0);
     }
     EXPECT_EQ(Prefs::Singleton(), nullptr);
     EXPECT_TRUE(kxtest::ReadFileBytes(SettingsFolder() + "/prefs.ini").contains(file.toUtf8()));
@@ -399,6 +404,10 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
         MainWindow window;
         EXPECT_EQ(Prefs::Singleton()->RecentFiles.value(0), file);
         EXPECT_TRUE(window.RecentProjectsMenu()->isEnabled());
+        EXPECT_FALSE(Prefs::Singleton()->LockAspect);
+        EXPECT_EQ(Prefs::Singleton()->AnchorH, 0);
+        EXPECT_EQ(Prefs::Singleton()->AnchorV, 2);
+        EXPECT_FALSE(window.Form().actionLock_Aspect->isChecked());
     }
 }
 
