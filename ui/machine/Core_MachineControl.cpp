@@ -101,18 +101,26 @@ void Core_MachineControl::ShowZeroDistance()
     box.exec();
 }
 
+bool Core_MachineControl::BeginXYStep(Protocol *&p, float (&pos)[4], float &distance, float &speed,
+                                      float &power, bool &absolute)
+{
+    if (!Ready(p) || !p->GetPosition(pos[0], pos[1], pos[2], pos[3]))
+        return false;
+    panel.GetJogParams(distance, speed, power, absolute, false);
+    power = LitPower(power);
+    return true;
+}
+
 void Core_MachineControl::StepXY(bool xAxis, float sign)
 {
     Protocol *p;
-    if (!Ready(p) || ContinuousXY(p))
-        return;
-    float x, y, z, u;
-    if (!p->GetPosition(x, y, z, u))
-        return;
-    float distance, speed, power;
+    float pos[4], distance, speed, power;
     bool absolute;
-    panel.GetJogParams(distance, speed, power, absolute, false);
-    power = LitPower(power);
+    if (Ready(p) && ContinuousXY(p))
+        return;
+    if (!BeginXYStep(p, pos, distance, speed, power, absolute))
+        return;
+    float &x = pos[0], &y = pos[1], &z = pos[2], &u = pos[3];
     float step = distance * sign;
     if (xAxis ? MirrorX() : MirrorY())
         step = -step;
@@ -270,15 +278,11 @@ bool Core_MachineControl::QueryPosition(float &x, float &y, float &z, float &u)
 void Core_MachineControl::JogBy(float directionX, float directionY, bool useModifiers)
 {
     Protocol *p;
-    if (!Ready(p))
-        return;
-    float x, y, z, u;
-    if (!p->GetPosition(x, y, z, u))
-        return;
-    float distance, speed, power;
+    float pos[4], distance, speed, power;
     bool absolute;
-    panel.GetJogParams(distance, speed, power, absolute, false);
-    power = LitPower(power);
+    if (!BeginXYStep(p, pos, distance, speed, power, absolute))
+        return;
+    const float x = pos[0], y = pos[1], z = pos[2], u = pos[3];
     float step = useModifiers ? ApplyJogModifiers(distance) : distance;
     float dx = step * directionX, dy = step * directionY;
     if (MirrorX())

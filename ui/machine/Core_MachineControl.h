@@ -90,6 +90,9 @@ private:
     bool ContinuousXY(Protocol *p) const;
     bool ContinuousZ(Protocol *p) const;
     bool ContinuousA(Protocol *p) const;
+    // Ready, the head position read (x, y, z, u) and the jog values; false when either fails.
+    bool BeginXYStep(Protocol *&p, float (&pos)[4], float &distance, float &speed, float &power,
+                     bool &absolute);
     void StepXY(bool xAxis, float sign);
     void PressXY(char axis, float sign);
     void ReleaseXY(char axis, float sign);
