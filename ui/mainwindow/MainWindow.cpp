@@ -24,6 +24,7 @@
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
 #include "ui/settings/ActionRegistry.h"
@@ -124,6 +125,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         LoadLanguage(language);
         CheckLanguageAction(language);
     }
+    SetupMachineDocks();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -261,6 +263,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     closing = true;
+    if (machineControl)
+        machineControl->ProtocolChanging(); // the laser never stays on past the program
     event->accept();
 }
 

@@ -28,10 +28,14 @@
 
 class ArrayShape;
 class Connection;
+class ConsoleWidget;
+class Core_MachineControl;
 class CutPlan;
 class CutSetting;
 class DeviceProfile;
 class EditWindow;
+class LaserFilesWidget;
+class MoveLaserWidget;
 class OriginWidget;
 class PrintCutRegistration;
 class Protocol;
@@ -373,6 +377,29 @@ public:
     // Whether the window has the slot the form connects the action to by name.
     bool HasSlotByName(const QString &actionName) const;
 
+    // --- machine control docks and set-up actions (MainWindow_Machine.cpp) ---
+    MoveLaserWidget *MovePanel() const { return movePanel; }
+    ConsoleWidget *ConsolePanel() const { return consolePanel; }
+    LaserFilesWidget *FilesPanel() const { return filesPanel; }
+    Core_MachineControl *MachineControl() const { return machineControl.get(); }
+    // Makes the one machine control object for the move dock and connects its buttons.
+    void ConnectMoveControls();
+    // Shows, enables and relabels the move, console and file list docks for the device.
+    void UpdateMachineDocks();
+    // The first device prompt; repeats through the event loop until a device exists.
+    void promptForDeviceCreate();
+    // The devices dialog and the first-run device dialog (0 go back, 1 no machine, 2 quit);
+    // unset until those dialogs exist, and then the prompt does nothing.
+    std::function<void()> runDevicesDialog;
+    std::function<int()> runInitialDeviceDialog;
+    // The firmware file chooser, replaceable so that tests answer it.
+    std::function<QString()> chooseFirmwareFile;
+    // The canvas's keypad jogs and laser positioning, through the machine control.
+    bool KeyJogIsContinuous() override;
+    void JogBy(int xStep, int yStep, bool fromKey) override;
+    void JogPressed(int direction) override;
+    void JogReleased(int direction) override;
+    void MoveLaserTo(const Point2 &position) override;
     // --- jobs: start, gate, framing, print and cut (MainWindow_Job.cpp) ---
     // The Start road after the Start button's own checks: checklist, connection, the gate.
     void StartJob();
@@ -428,6 +455,21 @@ public slots:
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
+    // Machine control and set-up (MainWindow_Machine.cpp).
+    void on_actionJog_Laser_Left_triggered();
+    void on_actionJog_Laser_Right_triggered();
+    void on_actionJog_Laser_Down_triggered();
+    void on_actionJog_Laser_Up_triggered();
+    void on_pbHome_clicked();
+    void on_pbHomeAlternate_clicked();
+    void on_pbGotoUserOrigin_clicked();
+    void on_actionUpload_new_Firmware_triggered();
+    void on_actionDevice_Settings_triggered();
+    void on_actionRotary_Setup_triggered();
+    void on_actionCylinderProject_triggered();
+    void on_actionCalibrate_Camera_triggered();
+    void on_actionCalibrate_Camera_Alignment_triggered();
+    void on_actionEdit_Calibration_Value_triggered();
     // jobs (MainWindow_Job.cpp)
     void on_pbStart_clicked();
     void on_pbPause_clicked();
@@ -779,6 +821,14 @@ private:
     float filletRadius = 10.0f;
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
+
+    // Machine control docks (MainWindow_Machine.cpp).
+    void SetupMachineDocks();
+    void ReportNotBuilt(const QString &what);
+    MoveLaserWidget *movePanel = nullptr;
+    ConsoleWidget *consolePanel = nullptr;
+    LaserFilesWidget *filesPanel = nullptr;
+    std::unique_ptr<Core_MachineControl> machineControl;
     // nesting, clipboard choice, services, modeless dialogs
     void ClearInternalClipboard();
     void SetupServices();

@@ -19,6 +19,9 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include "core/base/DisplayUnits.h"
+#include "ui/machine/MoveLaserWidget.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -226,6 +229,7 @@ TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
     JobWindowRig rig(6, 0);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
     Ui_MainWindow &form = rig.window->Form();
+    rig.window->MovePanel()->sbJogSpeed->setValue(50 * SpeedUnitScale);
     // Six squares of 5 mm, 8 mm apart in one row, centred in the 300 x 200 work area.
     const float left = 150 - 22.5f, bottom = 100 - 2.5f;
     for (QPushButton *button : {form.pbFrame, form.pbOFrame}) {
@@ -238,7 +242,7 @@ TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
             << button->objectName().toStdString() << "\n" << frame.toStdString();
         EXPECT_TRUE(frame.contains(QStringLiteral("Y%1").arg(double(bottom))))
             << button->objectName().toStdString() << "\n" << frame.toStdString();
-        EXPECT_TRUE(frame.contains(QLatin1String("F3000"))) << "50 mm/s without a jog speed";
+        EXPECT_TRUE(frame.contains(QLatin1String("F3000"))) << "the move dock's jog speed";
         EXPECT_FALSE(rig.LaserOnNow());
     }
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
