@@ -174,6 +174,9 @@ QColor SimulationWidget::LineColour(float power) const
 bool SimulationWidget::DrawSegments(QPainter &painter, bool sliced)
 {
     sim.targetTime = PreviewTimeline::StepSeconds(currentStep);
+    // the last step may round below the total: the end shows the whole job
+    if (currentStep >= stepCount)
+        sim.targetTime = qMax(sim.targetTime, totalTime * 1.001f + 0.001f);
     QElapsedTimer clock;
     clock.start();
     QVector<QLineF> batch;
