@@ -1,4 +1,5 @@
 #include "ui/machine/FrameAdvanced.h"
+#include "ui/machine/MachineResources.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
@@ -56,6 +57,7 @@ QString DisplayLength(float mm)
 
 FrameAdvanced::FrameAdvanced(QWidget *parent) : QDialog(parent)
 {
+    InitMachineResources();
     SetupUi();
     QMetaObject::connectSlotsByName(this);
     const Prefs &prefs = CurrentPrefs();

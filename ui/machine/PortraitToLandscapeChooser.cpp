@@ -1,4 +1,5 @@
 #include "ui/machine/PortraitToLandscapeChooser.h"
+#include "ui/machine/MachineResources.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -10,6 +11,7 @@
 
 PortraitToLandscapeChooser::PortraitToLandscapeChooser(QWidget *parent) : QDialog(parent)
 {
+    InitMachineResources();
     setObjectName(QStringLiteral("PortraitToLandscapeChooser"));
     setWindowTitle(tr("Choose Orientation"));
     resize(541, 234);

@@ -1,4 +1,5 @@
 #include "ui/machine/PreviewDialog.h"
+#include "ui/machine/MachineResources.h"
 
 #include "core/base/DisplayUnits.h"
 #include "core/prefs/Prefs.h"
@@ -37,6 +38,7 @@ Prefs &CurrentPrefs()
 
 PreviewDialog::PreviewDialog(QWidget *parent) : QDialog(parent)
 {
+    InitMachineResources();
     SetupUi();
     QMetaObject::connectSlotsByName(this);
     askImageFileName = [](QWidget *owner, const QString &folder) {
