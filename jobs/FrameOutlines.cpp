@@ -1,10 +1,12 @@
 #include "jobs/FrameOutlines.h"
 
 #include "core/document/CutSetting.h"
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
 #include "core/shapes/Shape.h"
+#include "geometry/raster/BitmapTracer.h"
 #include "geometry/vector/CylinderWarp.h"
 #include "geometry/vector/HullBuilder.h"
 #include "jobs/BandSlice.h"
@@ -98,11 +100,54 @@ int FrameOutlines::SelectList(bool toolLayersOnly, int mode, bool individually, 
     }
 }
 
-void FrameOutlines::CollectFrameShapes(Shape *shape, QVector<Shape *> &out)
+bool FrameOutlines::TraceBitmapContent(Shape *shape, QVector<Shape *> &out)
+{
+    auto *bitmap = static_cast<BitmapShape *>(shape);
+    const QImage source = bitmap->AdjustedImage().convertToFormat(QImage::Format_ARGB32);
+    if (source.isNull())
+        return false;
+    const bool negative = bitmap->cutSetting && bitmap->cutSetting->negative;
+    // what the laser engraves: dark, opaque pixels (light ones for a negative image)
+    QImage engraved(source.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < source.height(); ++y) {
+        const QRgb *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        uchar *o = engraved.scanLine(y);
+        for (int x = 0; x < source.width(); ++x) {
+            const bool opaque = qAlpha(in[x]) >= 128;
+            const bool dark = qGray(in[x]) < 224;
+            o[x] = opaque && (dark != negative) ? 0 : 255;
+        }
+    }
+    BitmapTracer tracer;
+    tracer.threshold = 128;
+    tracer.cutSetting = shape->cutSetting;
+    tracer.SetImage(engraved);
+    if (!tracer.Trace())
+        return false;
+    std::vector<PathShape *> traced = tracer.TakeResults();
+    if (traced.empty())
+        return false;
+    // pixels (y down from the top row) onto the bitmap's frame, then its transform
+    const float sx = 2.0f * bitmap->halfWidth / float(source.width());
+    const float sy = 2.0f * bitmap->halfHeight / float(source.height());
+    XForm place(sx, 0.0f, 0.0f, -sy, -bitmap->halfWidth, bitmap->halfHeight);
+    place = XForm::Multiply(place, bitmap->FullTransform());
+    for (PathShape *p : traced) {
+        PathShape *flat = p->ToFlatPath(kFlattenTolerance, place);
+        flat->cutSetting = shape->cutSetting;
+        out.append(flat);
+        delete p;
+    }
+    return true;
+}
+
+void FrameOutlines::CollectFrameShapes(Shape *shape, QVector<Shape *> &out, bool imageBounds)
 {
     if (!shape)
         return;
     if (shape->Type() == Shape::Type_Bitmap) {
+        if (imageBounds && TraceBitmapContent(shape, out))
+            return;
         // framed by its rectangle
         PathShape *p = shape->ToFlatPath(kFlattenTolerance, XForm::Identity);
         p->cutSetting = shape->cutSetting;
@@ -175,7 +220,8 @@ Point2 FrameOutlines::TopLevelCentre() const
 }
 
 void FrameOutlines::Compute(const QVector<Shape *> &sources, const QSet<Shape *> &skip,
-                            const Point2 &moveOffset, ProgressSink *progress)
+                            const Point2 &moveOffset, bool imageBounds,
+                            ProgressSink *progress)
 {
     if (sources.isEmpty())
         return;
@@ -184,7 +230,7 @@ void FrameOutlines::Compute(const QVector<Shape *> &sources, const QSet<Shape *>
     QSet<Shape *> seen;
     topLevel.clear();
     for (Shape *s : sources) {
-        CollectFrameShapes(s, frameShapes);
+        CollectFrameShapes(s, frameShapes, imageBounds);
         if (skip.contains(s))
             continue;
         Shape *top = s;

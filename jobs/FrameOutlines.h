@@ -50,14 +50,19 @@ public:
     void SetCorrection(const Correction &c);
     // Rebuilds everything from the sources (not owned); skipped shapes are framed but not
     // moved. Lists and bounds come out shifted by -moveOffset. Nothing happens without sources.
+    // imageBounds: bitmaps are framed by the traced outline of what they engrave.
     void Compute(const QVector<Shape *> &sources, const QSet<Shape *> &skip,
-                 const Point2 &moveOffset, ProgressSink *progress = nullptr);
+                 const Point2 &moveOffset, bool imageBounds = false,
+                 ProgressSink *progress = nullptr);
     void Clear();
 
     // The list for the dialog's options, or -1 for a mode outside 1 to 3.
     static int SelectList(bool toolLayersOnly, int mode, bool individually, bool outsideOnly);
     // Flattened copies of what a shape frames, appended to out (owned by the caller).
-    static void CollectFrameShapes(Shape *shape, QVector<Shape *> &out);
+    static void CollectFrameShapes(Shape *shape, QVector<Shape *> &out, bool imageBounds);
+    // The dark content of a bitmap as engraved, traced and placed on it; false when there
+    // is none or tracing fails.
+    static bool TraceBitmapContent(Shape *bitmap, QVector<Shape *> &out);
     // Nearest neighbour from the origin, by each shape's first and last point.
     static void OrderFrameShapes(QVector<Shape *> &shapes);
     // Bounds of rect turned by angle (radians) and scaled by scale about centre.

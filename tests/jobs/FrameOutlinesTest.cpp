@@ -2,6 +2,7 @@
 // shift by the move offset.
 #include "JobFixtures.h"
 
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "jobs/FrameOutlines.h"
 
@@ -188,4 +189,48 @@ TEST(FrameOutlines, TurnedAndScaledBounds)
     EXPECT_NEAR(quarter.x, 5.0f, 1e-4);
     const Rect2 doubled = FrameOutlines::TransformedBounds(r, r.Centre(), 2.0f, 0.0f);
     EXPECT_EQ(doubled, Rect2(-10, -5, 40, 20));
+}
+
+TEST(FrameOutlines, ImageBoundsFrameTheDarkContentOrFallBackToTheRectangle)
+{
+    auto layer = Layer(0, 0, {CutType_Image});
+    auto make = [&](bool withContent) {
+        QImage img(100, 100, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        if (withContent)
+            for (int y = 10; y < 30; ++y)
+                for (int x = 10; x < 40; ++x)
+                    img.setPixel(x, y, qRgb(0, 0, 0));
+        auto b = std::make_unique<BitmapShape>();
+        b->SetImage(img, false, false, false);
+        b->cutSetting = layer.get();
+        b->halfWidth = b->halfHeight = 50.0f; // one pixel a millimetre
+        b->xform = XForm::FromTranslation({100, 100});
+        b->InvalidateAll();
+        return b;
+    };
+    auto dark = make(true);
+    FrameOutlines traced;
+    traced.Compute({dark.get()}, {}, Point2(), true);
+    // the block's top rows are the high y of the design, as the canvas shows the image
+    const Rect2 b = traced.Get(FrameOutlines::JobBounds).Bounds();
+    EXPECT_NEAR(b.x, 60.0f, 0.6f);
+    EXPECT_NEAR(b.width, 30.0f, 1.2f);
+    EXPECT_NEAR(b.y, 120.0f, 0.6f);
+    EXPECT_NEAR(b.height, 20.0f, 1.2f);
+
+    FrameOutlines off;
+    off.Compute({dark.get()}, {}, Point2(), false);
+    EXPECT_EQ(off.Get(FrameOutlines::JobBounds).Bounds(), Rect2(50, 50, 100, 100));
+
+    auto white = make(false);
+    FrameOutlines fallback;
+    fallback.Compute({white.get()}, {}, Point2(), true);
+    EXPECT_EQ(fallback.Get(FrameOutlines::JobBounds).Bounds(), Rect2(50, 50, 100, 100));
+
+    // a negative image engraves the light pixels: the whole frame but for the block
+    layer->negative = true;
+    FrameOutlines negative;
+    negative.Compute({dark.get()}, {}, Point2(), true);
+    EXPECT_NEAR(negative.Get(FrameOutlines::JobBounds).Bounds().width, 100.0f, 1.2f);
 }

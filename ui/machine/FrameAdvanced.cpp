@@ -276,7 +276,7 @@ void FrameAdvanced::ComputeOutlines()
     if (sources.isEmpty())
         return;
     imageBounds = cbImageBounds->isChecked();
-    outlines.Compute(sources, skip, moveOffset);
+    outlines.Compute(sources, skip, moveOffset, imageBounds);
     lastScale = scale;
     lastAngle = angle;
 }
