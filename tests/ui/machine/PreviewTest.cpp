@@ -11,6 +11,8 @@
 #include "ui/machine/SimulationWidget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -360,4 +362,64 @@ TEST(PreviewDialog, AutomaticInversionAndStoredPreferences)
     EXPECT_EQ(rig.prefs.PreviewPlaySpeed, 3);
     EXPECT_TRUE(rig.prefs.PreviewInverted);
     EXPECT_GT(rig.prefs.PreviewSizeX, 0.0f);
+}
+
+TEST(PreviewDialog, WheelKeepsThePointUnderThePointerAndDragFollowsIt)
+{
+    PreviewRig rig;
+    for (bool mirrorX : {false, true}) {
+        SCOPED_TRACE(mirrorX);
+        rig.prefs.MirrorX = mirrorX;
+        auto plan = MakePlan(kTwoSquares);
+        SimulationWidget w;
+        w.resize(300, 240);
+        w.Simulate(plan.get(), Point2(0, 0), true);
+        const QPointF at(90, 70);
+        const QPointF design = w.ViewTransform().inverted().map(at);
+        QWheelEvent wheel(at, w.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&w, &wheel);
+        EXPECT_NEAR(w.Zoom(), 0.92f * 1.1764705f, 1e-4);
+        const QPointF after = w.ViewTransform().map(design);
+        EXPECT_NEAR(after.x(), at.x(), 0.05);
+        EXPECT_NEAR(after.y(), at.y(), 0.05);
+
+        const QPointF grabbed = w.ViewTransform().inverted().map(QPointF(100, 100));
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QMouseEvent move(QEvent::MouseMove, QPointF(130, 80), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &move);
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(130, 80));
+        const QPointF moved = w.ViewTransform().map(grabbed);
+        EXPECT_NEAR(moved.x(), 130.0, 0.05);
+        EXPECT_NEAR(moved.y(), 80.0, 0.05);
+
+        QTest::mouseDClick(&w, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        EXPECT_FLOAT_EQ(w.Zoom(), 0.92f);
+        EXPECT_EQ(w.ViewCentre(), Point2(35, 35));
+    }
+}
+
+TEST(PreviewDialog, RapidMovesArePaleRedAndCanBeHidden)
+{
+    PreviewRig rig;
+    auto plan = MakePlan(kTwoSquares);
+    SimulationWidget w;
+    w.resize(300, 240);
+    w.Simulate(plan.get(), Point2(0, 0), true);
+    const QTransform view = ExpectedView(w.size(), Rect2(10, 10, 50, 50), false);
+    // the move from the outer square's end (10, 10) to the inner one's start (20, 20)
+    const QPoint onRapid = view.map(QPointF(15, 15)).toPoint();
+    auto paleRedNear = [&](const QImage &img) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor c(img.pixel(onRapid + QPoint(dx, dy)));
+                // red at alpha 64 over white
+                if (c.red() == 255 && std::abs(c.green() - 191) <= 2 && std::abs(c.blue() - 191) <= 2)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(paleRedNear(w.RenderImage(false)));
+    w.SetShowTraversals(false);
+    EXPECT_FALSE(paleRedNear(w.RenderImage(false)));
 }
