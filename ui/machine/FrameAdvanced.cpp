@@ -4,6 +4,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
 #include "core/device/DeviceProfile.h"
+#include "core/base/ProgressSink.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -52,6 +54,25 @@ QString DisplayLength(float mm)
 {
     return QString::number(double(mm) * double(DistanceUnitScale), 'g', 6) + DistanceUnitLabel;
 }
+
+// The nesting pass of a large job shows its progress after 100 ms; it cannot be cancelled.
+class OutlineProgress : public ProgressSink
+{
+public:
+    explicit OutlineProgress(QWidget *parent)
+        : dialog(FrameAdvanced::tr("Computing Inner/Outer shapes..."), QString(), 0, 1000, parent)
+    {
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setMinimumWidth(300);
+        dialog.setMinimumDuration(100);
+        dialog.setCancelButton(nullptr);
+    }
+    void SetValue(int value) override { dialog.setValue(value); }
+    bool WasCancelled() const override { return false; }
+
+private:
+    QProgressDialog dialog;
+};
 
 } // namespace
 
@@ -276,7 +297,8 @@ void FrameAdvanced::ComputeOutlines()
     if (sources.isEmpty())
         return;
     imageBounds = cbImageBounds->isChecked();
-    outlines.Compute(sources, skip, moveOffset, imageBounds);
+    OutlineProgress progress(parentWidget() ? parentWidget() : this);
+    outlines.Compute(sources, skip, moveOffset, imageBounds, &progress);
     lastScale = scale;
     lastAngle = angle;
 }
