@@ -3,7 +3,11 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
+#include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/LayerTables.h"
+#include "core/document/Project.h"
 #include "core/base/ProgressSink.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
@@ -296,6 +300,9 @@ void FrameAdvanced::ComputeOutlines()
 {
     if (sources.isEmpty())
         return;
+    // variable text is framed with the values it will have in the output
+    if (Project *project = CurrentProject())
+        project->RefreshTextShapes();
     imageBounds = cbImageBounds->isChecked();
     OutlineProgress progress(parentWidget() ? parentWidget() : this);
     outlines.Compute(sources, skip, moveOffset, imageBounds, &progress);
@@ -668,10 +675,33 @@ void FrameAdvanced::Tick()
         ShowCounter();
         const bool again = (cbRepeat->isChecked() && repeatCounter < sbRepeatCount->value()) ||
                            cbContinuous->isChecked();
-        if (again && plan && runJob) {
-            runJob(plan);
-            return;
+        if (again) {
+            // fills that turn between runs need a new plan
+            if (LayerTables::Current().AdvanceAutoRotateAngles()) {
+                delete plan;
+                plan = buildJob ? buildJob() : nullptr;
+                if (plan && plan->cancelled && plan->showProblemShapes) {
+                    delete plan;
+                    plan = nullptr;
+                    accept();
+                    return;
+                }
+                if (plan && plan->cancelled) {
+                    delete plan;
+                    plan = nullptr;
+                }
+            }
+            if (plan && runJob) {
+                runJob(plan);
+                return;
+            }
         }
+    }
+    PostLaserEvent(LE_JobFinished);
+    if (plan && LayerTables::Current().AnyLayerAutoRotates()) {
+        delete plan;
+        plan = nullptr;
+        ComputeOutlines();
     }
     qDebug() << "Restarting frame";
     pbPause->setEnabled(false);
