@@ -118,6 +118,19 @@ struct PreviewRig
     kxtest::ScopedPrefs scope{&prefs};
 };
 
+// The two squares simulated on a bare widget of 300 x 240 pixels.
+struct SimulatedSquares
+{
+    explicit SimulatedSquares(bool showTraversals)
+    {
+        w.SetShowTraversals(showTraversals);
+        w.resize(300, 240);
+        w.Simulate(plan.get(), Point2(0, 0), true);
+    }
+    std::unique_ptr<CutPlan> plan = MakePlan(kTwoSquares);
+    SimulationWidget w;
+};
+
 } // namespace
 
 TEST(PreviewTimeline, StepCountsAndTimeTexts)
@@ -232,11 +245,8 @@ TEST(PreviewDialog, DrawingMatchesAnIndependentRendering)
     for (bool mirrorX : {false, true}) {
         SCOPED_TRACE(mirrorX);
         rig.prefs.MirrorX = mirrorX;
-        auto plan = MakePlan(kTwoSquares);
-        SimulationWidget w;
-        w.SetShowTraversals(false);
-        w.resize(300, 240);
-        w.Simulate(plan.get(), Point2(0, 0), true);
+        SimulatedSquares scene(false);
+        SimulationWidget &w = scene.w;
         const QTransform view = ExpectedView(w.size(), Rect2(10, 10, 50, 50), mirrorX);
         const QImage want = IndependentRendering(w.size(), kTwoSquares, view, Qt::black, Qt::white);
         // the paint is sliced: repaint until every segment is in
@@ -254,11 +264,8 @@ TEST(PreviewDialog, DrawingMatchesAnIndependentRendering)
 TEST(PreviewDialog, ScrubbingBackRedrawsOnlyWhatWasReached)
 {
     PreviewRig rig;
-    auto plan = MakePlan(kTwoSquares);
-    SimulationWidget w;
-    w.SetShowTraversals(false);
-    w.resize(300, 240);
-    w.Simulate(plan.get(), Point2(0, 0), true);
+    SimulatedSquares scene(false);
+    SimulationWidget &w = scene.w;
     const QTransform view = ExpectedView(w.size(), Rect2(10, 10, 50, 50), false);
     w.grab();
     // back to the start: nothing but the first rapid move's beginning is drawn
@@ -370,10 +377,8 @@ TEST(PreviewDialog, WheelKeepsThePointUnderThePointerAndDragFollowsIt)
     for (bool mirrorX : {false, true}) {
         SCOPED_TRACE(mirrorX);
         rig.prefs.MirrorX = mirrorX;
-        auto plan = MakePlan(kTwoSquares);
-        SimulationWidget w;
-        w.resize(300, 240);
-        w.Simulate(plan.get(), Point2(0, 0), true);
+        SimulatedSquares scene(true);
+        SimulationWidget &w = scene.w;
         const QPointF at(90, 70);
         const QPointF design = w.ViewTransform().inverted().map(at);
         QWheelEvent wheel(at, w.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -402,10 +407,8 @@ TEST(PreviewDialog, WheelKeepsThePointUnderThePointerAndDragFollowsIt)
 TEST(PreviewDialog, RapidMovesArePaleRedAndCanBeHidden)
 {
     PreviewRig rig;
-    auto plan = MakePlan(kTwoSquares);
-    SimulationWidget w;
-    w.resize(300, 240);
-    w.Simulate(plan.get(), Point2(0, 0), true);
+    SimulatedSquares scene(true);
+    SimulationWidget &w = scene.w;
     const QTransform view = ExpectedView(w.size(), Rect2(10, 10, 50, 50), false);
     // the move from the outer square's end (10, 10) to the inner one's start (20, 20)
     const QPoint onRapid = view.map(QPointF(15, 15)).toPoint();
