@@ -574,8 +574,8 @@ void FrameAdvanced::on_pbStart_clicked()
     while (protocol->IsConnected() && protocol->IsBusy()) {
         if (waited.elapsed() >= idleWaitMs) {
             qDebug() << "Device still busy, start refused";
-            lblModeStatus->setText(tr("The device is busy; try again when it is idle"));
             StartFraming();
+            lblModeStatus->setText(tr("The device is busy; try again when it is idle"));
             return;
         }
         QThread::msleep(10);

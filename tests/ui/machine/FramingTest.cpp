@@ -241,6 +241,34 @@ TEST(FrameAdvanced, StartNeverWaitsWithoutLimitForABusyDevice)
     EXPECT_EQ(built, 0);
     EXPECT_TRUE(dlg->TimerActive());    // framing again
     EXPECT_EQ(rig.protocol.begins, 2);
+    EXPECT_FALSE(dlg->lblModeStatus->text().isEmpty());
+}
+
+TEST(FrameAdvanced, ContinuousRunsUntilStopAndTheStoppedRunIsNotCounted)
+{
+    FramingRig rig;
+    auto box = Box(&rig.layer, 40, 40, 20, 10);
+    auto dlg = rig.Open({box.get()});
+    int runsOnDevice = 0;
+    dlg->buildJob = [] { return new CutPlan(); };
+    dlg->runJob = [&](CutPlan *) {
+        ++runsOnDevice;
+        rig.protocol.busyPolls = 3;
+    };
+    dlg->cbContinuous->setChecked(true);
+    QTest::mouseClick(dlg->pbStart, Qt::LeftButton);
+    for (int i = 0; i < 20; ++i)
+        dlg->Tick();
+    EXPECT_GE(runsOnDevice, 4);
+    EXPECT_TRUE(dlg->JobRunning());
+    const int counted = FrameAdvanced::repeatCounter;
+    dlg->Tick(); // mid-run
+    QTest::mouseClick(dlg->pbStop, Qt::LeftButton);
+    dlg->Tick();
+    EXPECT_FALSE(dlg->JobRunning());
+    EXPECT_EQ(rig.protocol.stops, 1);
+    EXPECT_LE(FrameAdvanced::repeatCounter, counted + 1);
+    EXPECT_EQ(FrameAdvanced::repeatCounter, runsOnDevice - 1);
 }
 
 TEST(FrameAdvanced, RepeatRunsTheJobThreeTimesThenFramesAgain)
