@@ -17,6 +17,7 @@
 #include "core/undo/UndoTransform.h"
 #include "jobs/CutPlan.h"
 #include "laser/galvo/GalvoAxisSettings.h"
+#include "laser/galvo/GalvoRunnerActive.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -36,7 +37,6 @@
 #include <cmath>
 
 int FrameAdvanced::repeatCounter = 0;
-bool FrameAdvanced::liveFramingOpen = false;
 int FrameAdvanced::idleWaitMs = 5000;
 std::function<void(QWidget *, const QList<QWidget *> &)> FrameAdvanced::installArrowKeyFilter;
 
@@ -101,7 +101,8 @@ FrameAdvanced::FrameAdvanced(QWidget *parent) : QDialog(parent)
                                      cbIndividually, cbOutsideOnly, cbImageBounds, cbContinuous,
                                      cbRepeat, pbResetCounter,
                                      buttonBox->button(QDialogButtonBox::Close)});
-    liveFramingOpen = true;
+    // the dialog reports the end of its own runs
+    GalvoRunnerActive = true;
 }
 
 FrameAdvanced::~FrameAdvanced()
@@ -123,7 +124,7 @@ FrameAdvanced::~FrameAdvanced()
         stack.EndGroup();
     }
     ClearOutlines();
-    liveFramingOpen = false;
+    GalvoRunnerActive = false;
 }
 
 void FrameAdvanced::SetupUi()

@@ -66,8 +66,6 @@ public:
 
     // Process-wide: survives the dialog; reset only by Reset Count.
     static int repeatCounter;
-    // Set while a dialog exists.
-    static bool liveFramingOpen;
     // Longest wait for a busy device to become idle before a start (ms).
     static int idleWaitMs;
 

@@ -10,6 +10,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/undo/UndoStack.h"
 #include "jobs/CutPlan.h"
+#include "laser/galvo/GalvoRunnerActive.h"
 #include "ui/machine/FrameAdvanced.h"
 #include "ui/machine/FrameContinuous.h"
 
@@ -348,4 +349,15 @@ TEST(FrameContinuous, LitTracesAreBoundedAndANotReadyDeviceCloses)
     rig.protocol.connected = false;
     dlg.Tick();
     EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST(FrameAdvanced, TheBoardLeavesTheJobFinishedReportToTheOpenDialog)
+{
+    FramingRig rig;
+    ASSERT_FALSE(GalvoRunnerActive);
+    {
+        FrameAdvanced dlg;
+        EXPECT_TRUE(GalvoRunnerActive);
+    }
+    EXPECT_FALSE(GalvoRunnerActive);
 }
