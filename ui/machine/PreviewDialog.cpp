@@ -2,6 +2,7 @@
 #include "ui/machine/MachineResources.h"
 
 #include "core/base/DisplayUnits.h"
+#include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "jobs/CutPlan.h"
 #include "ui/machine/PreviewTimeline.h"
@@ -306,7 +307,8 @@ void PreviewDialog::on_pbSaveImage_clicked()
     if (name.isEmpty())
         return;
     prefs.LastExportPath = QFileInfo(name).absolutePath();
-    widget->RenderToFile(name, transparent);
+    if (!widget->RenderToFile(name, transparent))
+        AskYesNo(tr("Save Image"), tr("The image could not be saved as %1").arg(name), false, true);
 }
 
 QList<QAction *> PreviewDialog::RunFromHereActions() const

@@ -7,6 +7,8 @@
 #include "jobs/CutPlan.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -289,7 +291,19 @@ QImage SimulationWidget::RenderImage(bool transparent)
 
 bool SimulationWidget::RenderToFile(const QString &fileName, bool transparent)
 {
-    return RenderImage(transparent).save(fileName);
+    const QImage image = RenderImage(transparent);
+    QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (format.isEmpty())
+        format = "png";
+    // written whole or not at all
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image.save(&file, format.constData())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 void SimulationWidget::timerEvent(QTimerEvent *event)

@@ -4,6 +4,7 @@
 #include "../../support/TestSupport.h"
 
 #include "core/document/CutSetting.h"
+#include "core/platform/AskYesNo.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
 #include "ui/machine/PreviewDialog.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QWheelEvent>
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -303,6 +305,18 @@ TEST(PreviewDialog, ShiftSaveGivesTransparentPngAndInvertedLinesAreWhite)
     asked = folder + QStringLiteral("/clear.png");
     QTest::mouseClick(dlg.pbSaveImage, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(rig.prefs.LastExportPath, folder);
+
+    // a folder that does not exist: a notice, no file
+    static QString notice;
+    SetAskYesNoHandler([](const QString &, const QString &text, bool, bool) {
+        notice = text;
+        return true;
+    });
+    asked = folder + QStringLiteral("/missing/none.png");
+    QTest::mouseClick(dlg.pbSaveImage, Qt::LeftButton);
+    SetAskYesNoHandler(nullptr);
+    EXPECT_TRUE(notice.contains(QStringLiteral("none.png")));
+    EXPECT_FALSE(QFile::exists(asked));
 
     const QImage plain(folder + QStringLiteral("/plain.png"));
     const QImage clear(folder + QStringLiteral("/clear.png"));
