@@ -121,6 +121,16 @@ struct FramingRig
         return dlg;
     }
 
+    // Each run keeps the device busy for a number of polls and is counted.
+    void CountRuns(FrameAdvanced &dlg, int &runs, int busyPollsPerRun)
+    {
+        dlg.buildJob = [] { return new CutPlan(); };
+        dlg.runJob = [this, &runs, busyPollsPerRun](CutPlan *) {
+            ++runs;
+            protocol.busyPolls = busyPollsPerRun;
+        };
+    }
+
     Prefs prefs;
     kxtest::ScopedPrefs scope{&prefs};
     DeviceProfile device;
@@ -251,11 +261,7 @@ TEST(FrameAdvanced, ContinuousRunsUntilStopAndTheStoppedRunIsNotCounted)
     auto box = Box(&rig.layer, 40, 40, 20, 10);
     auto dlg = rig.Open({box.get()});
     int runsOnDevice = 0;
-    dlg->buildJob = [] { return new CutPlan(); };
-    dlg->runJob = [&](CutPlan *) {
-        ++runsOnDevice;
-        rig.protocol.busyPolls = 3;
-    };
+    rig.CountRuns(*dlg, runsOnDevice, 3);
     dlg->cbContinuous->setChecked(true);
     QTest::mouseClick(dlg->pbStart, Qt::LeftButton);
     for (int i = 0; i < 20; ++i)
@@ -278,11 +284,7 @@ TEST(FrameAdvanced, RepeatRunsTheJobThreeTimesThenFramesAgain)
     auto box = Box(&rig.layer, 40, 40, 20, 10);
     auto dlg = rig.Open({box.get()});
     int runsOnDevice = 0;
-    dlg->buildJob = [] { return new CutPlan(); };
-    dlg->runJob = [&](CutPlan *) {
-        ++runsOnDevice;
-        rig.protocol.busyPolls = 2;
-    };
+    rig.CountRuns(*dlg, runsOnDevice, 2);
     dlg->cbRepeat->setChecked(true);
     dlg->sbRepeatCount->setValue(3);
     QTest::mouseClick(dlg->pbStart, Qt::LeftButton);
