@@ -159,8 +159,24 @@ void SimulationWidget::SetInverted(bool on)
     update();
 }
 
-bool SimulationWidget::CurrentPlanPosition(int &job, int &pass, int &prim) const
+bool SimulationWidget::CurrentPlanPosition(int &job, int &pass, int &prim)
 {
+    if (!drawingDone) {
+        if (needsFullRedraw || cache.isNull() || cache.size() != size()) {
+            // nothing drawn yet for this view: step through without a picture
+            sim.Restart(false);
+            QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&scratch);
+            DrawSegments(p, false);
+            needsFullRedraw = true;
+            drawingDone = false;
+        } else {
+            QPainter p(&cache);
+            p.setRenderHint(QPainter::Antialiasing, CurrentPrefs().Antialiasing);
+            DrawSegments(p, false);
+        }
+        update();
+    }
     return sim.CurrentTags(job, pass, prim);
 }
 
@@ -250,6 +266,7 @@ void SimulationWidget::paintEvent(QPaintEvent *)
         cache.fill(background);
         UpdateTransform();
         needsFullRedraw = false;
+        drawingDone = false;
         sim.Restart(false);
         if (const DeviceProfile *device = PrefsAppLink::CurrentDevice()) {
             QPainter p(&cache);

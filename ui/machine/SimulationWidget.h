@@ -34,8 +34,9 @@ public:
     // size and saves it; the format follows the suffix.
     bool RenderToFile(const QString &fileName, bool transparent);
     QImage RenderImage(bool transparent);
-    // The path index, pass and point index of the segment under the cursor.
-    bool CurrentPlanPosition(int &job, int &pass, int &prim) const;
+    // The path index, pass and point index of the segment under the cursor; a drawing still
+    // on its way there is finished first.
+    bool CurrentPlanPosition(int &job, int &pass, int &prim);
 
     int StepCount() const { return stepCount; }
     int CurrentStep() const { return currentStep; }

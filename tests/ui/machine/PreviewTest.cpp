@@ -208,19 +208,25 @@ TEST(PreviewDialog, SetJobFillsSliderStatisticsAndStartHere)
     dlg.hsProgress->setValue(steps / 2);
     EXPECT_TRUE(dlg.pbRunFromHere->isEnabled());
     EXPECT_EQ(dlg.lblTime->text(), PreviewTimeline::FormatPreviewTime(float(steps / 2) / 200.0f));
-    dlg.grab(); // draws up to the cursor, so the simulator stands at it
 
     EXPECT_EQ(dlg.RunFromHereActions().size(), 2);
     dlg.sendAllowed = true;
     ASSERT_EQ(dlg.RunFromHereActions().size(), 3);
     EXPECT_EQ(dlg.RunFromHereActions()[1], dlg.actionSendFromHere);
 
+    // chosen before any paint caught up with the cursor: still the segment at the cursor
     dlg.actionSendFromHere->trigger();
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
     EXPECT_TRUE(dlg.fromHere);
     EXPECT_EQ(dlg.action, 2);
+    SimulatedSquares reference(true);
+    reference.w.SetCurrentStep(steps / 2);
+    reference.w.grab(); // a small job: one paint reaches the cursor
+    ASSERT_TRUE(reference.w.DrawingDone());
     int job = -1, pass = -1, prim = -1;
-    ASSERT_TRUE(dlg.widget->CurrentPlanPosition(job, pass, prim));
+    ASSERT_TRUE(reference.w.CurrentPlanPosition(job, pass, prim));
+    EXPECT_EQ(job, 0);
+    EXPECT_GT(prim, 0);
     EXPECT_EQ(dlg.planJob, job);
     EXPECT_EQ(dlg.planPrim, prim);
 }
