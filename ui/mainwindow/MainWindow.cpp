@@ -44,6 +44,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
+// The window's "&Ok" + second button box (MainWindow_Job.cpp).
+bool AskConfirmBox(const QString &title, const QString &text, const QString &other, bool defaultOk);
+
 namespace {
 
 MainWindow *gInstance = nullptr;
@@ -126,6 +129,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         CheckLanguageAction(language);
     }
     SetupMachineDocks();
+    SetupLibraryDock();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -136,6 +140,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     core.undoStack = &ProgramUndoStack();
     SetLaserEventTarget(this);
     SetAskYesNoHandler(AskYesNoBox);
+    SetAskConfirmHandler(AskConfirmBox);
     if (LayerTables::Current().vectorCuts.empty())
         LayerTables::Current().Build();
     // The device's bed, or a common desktop size until a device is chosen.
@@ -204,6 +209,7 @@ MainWindow::~MainWindow()
     if (MainWindowCore::Current() == &core)
         MainWindowCore::SetCurrent(nullptr);
     SetAskYesNoHandler(nullptr);
+    SetAskConfirmHandler(nullptr);
     SetAskThreeWayHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
         // The window loaded them, so it stores them again (recent files, window layout).
@@ -227,6 +233,7 @@ void MainWindow::main_first_shown()
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
     OfferRestore();
+    LoadLibraryAtFirstShow();
     RebuildProfilesMenu();
     MaybeStartAutomaticUpdateCheck(firstRun);
     if (DebugLogging)
@@ -240,6 +247,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         && !AskYesNo(tr("Confirm Close"),
                      tr("You are currently streaming to your device. Are you sure you want to close?"),
                      true, false)) {
+        event->ignore();
+        return;
+    }
+    if (!LibraryAllowsClose()) {
         event->ignore();
         return;
     }

@@ -30,6 +30,7 @@ class ArrayShape;
 class Connection;
 class ConsoleWidget;
 class Core_MachineControl;
+class CutLibraryWidget;
 class CutPlan;
 class CutSetting;
 class DeviceProfile;
@@ -431,7 +432,18 @@ public:
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
 
+    // --- cut library dock and optimisation settings (MainWindow_Library.cpp) ---
+    void SetupLibraryDock();
+    CutLibraryWidget *LibraryDock() const { return libraryDock; }
+    // The device's library, or the last one used, once the window is first shown.
+    void LoadLibraryAtFirstShow();
+    // The dock's list and library follow a change of the current device.
+    void LibraryFollowsDevice();
+    // Asks to save a modified library; false when its save failed (closing stops).
+    bool LibraryAllowsClose();
+
 public slots:
+    void on_pbOptimizationSettings_clicked();
     void on_action_New_triggered();
     void on_action_Open_triggered();
     void on_action_Save_triggered();
@@ -853,6 +865,7 @@ private:
     int savedToolMode = 1;
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
+    CutLibraryWidget *libraryDock = nullptr;
 };
 
 // Opens url (with open, or the desktop's browser) when the mouse cursor is on widget.

@@ -110,6 +110,7 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
         externalInputTimer = startTimer(50, Qt::CoarseTimer);
     notGalvo = !protocol->IsGalvo();
     FinishDeviceUi(*device, *protocol);
+    LibraryFollowsDevice();
     UpdateMachineDocks();
     on_actionZoom_to_Page_triggered();
     SendLaserEvent(LE_Redraw);

@@ -1,6 +1,8 @@
 // Application events.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/library/CutLibraryWidget.h"
+
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
@@ -45,6 +47,12 @@ bool MainWindow::HandleLaserEvent(int code)
         break;
     }
     core.Handle(LaserEvent(code));
+    if (libraryDock) {
+        LaserEvent forwarded(code);
+        QCoreApplication::sendEvent(libraryDock, &forwarded);
+        if (code == LE_DeviceOrUnitsChanged)
+            libraryDock->UpdateUnits();
+    }
     switch (code) {
     case LE_Redraw:
         Canvas().update();
