@@ -12,7 +12,6 @@
 #include "core/platform/Profiles.h"
 #include "core/prefs/InstanceSettings.h"
 #include "core/prefs/Prefs.h"
-#include "core/prefs/PrefsStartup.h"
 #include "core/prefs/PrefsTransfer.h"
 #include "core/prefs/SupportData.h"
 #include "core/state/AppState.h"
@@ -33,9 +32,6 @@
 
 namespace {
 
-// Tool bar icon edge by size step 0 ("Smallest") to 6 ("Largest").
-const int kIconSizes[] = {16, 20, 24, 32, 40, 48, 64};
-
 QString PrefsFilter()
 {
     return QCoreApplication::translate("MainWindow", "%1 Preferences (*.%2)")
@@ -43,22 +39,6 @@ QString PrefsFilter()
 }
 
 } // namespace
-
-void MainWindow::SetToolbarIconSize(int step)
-{
-    const int edge = kIconSizes[qBound(0, step, 6)];
-    for (QToolBar *bar : findChildren<QToolBar *>())
-        bar->setIconSize(QSize(edge, edge));
-}
-
-void MainWindow::ApplyFontScale(float pixels)
-{
-    QFont font = QApplication::font();
-    // 7 or less is the platform's own size.
-    if (pixels > 7.0f)
-        font.setPixelSize(int(pixels));
-    setFont(font);
-}
 
 void MainWindow::on_actionSettingsMenu_triggered()
 {
@@ -85,7 +65,7 @@ void MainWindow::on_actionSettings_triggered()
     SettingsDialogHost &host = SettingsDialog::Host();
     host.setToolbarIconSize = [this](int step) { SetToolbarIconSize(step); };
     host.applyFontScale = [this](int pixels) { ApplyFontScale(float(pixels)); };
-    host.reloadShxFonts = [] { ReloadShxFonts(); };
+    host.reloadShxFonts = [this] { ReloadShxFonts(); };
     {
         SettingsDialog dialog;
         dialog.setStyleSheet(styleSheet());
@@ -164,25 +144,6 @@ void MainWindow::ProfileSelect_Triggered()
     LaunchWithProfile(key, false);
 }
 
-WindowPrefsValues MainWindow::LiveWindowValues() const
-{
-    WindowPrefsValues values;
-    const Prefs *prefs = Prefs::Singleton();
-    if (prefs) {
-        values.supportHeightShown = float(ToDisplayDistance(prefs->SupportHeight));
-        values.lockAspect = prefs->LockAspect;
-        values.anchorH = prefs->AnchorH;
-        values.anchorV = prefs->AnchorV;
-    }
-    if (form->sbSupportHeight)
-        values.supportHeightShown = float(form->sbSupportHeight->value());
-    if (form->actionLock_Aspect)
-        values.lockAspect = form->actionLock_Aspect->isChecked();
-    if (owEditOrigin)
-        owEditOrigin->GetOrigin(values.anchorH, values.anchorV);
-    return values;
-}
-
 void MainWindow::SaveInstanceSettings()
 {
     const InstanceSettings *instance = App().InstanceSettings;
@@ -195,7 +156,7 @@ void MainWindow::SaveInstanceSettings()
 
 void MainWindow::on_actionGenerate_Support_Data_triggered()
 {
-    const Qt::KeyboardModifiers held = modifiers ? modifiers() : QApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers held = keyboardModifiers ? keyboardModifiers() : QApplication::keyboardModifiers();
     if ((held & Qt::ControlModifier) && (held & Qt::ShiftModifier)) {
         HelpData viewer(this);
         viewer.exec();
@@ -226,12 +187,12 @@ void MainWindow::on_actionImport_Prefs_triggered()
             && !AskYesNo(tr("Import Preferences"), tr("Current preferences will be overwritten. Continue?"), true, true))
             path.clear();
     }
+    StoreWindowPreferences();
     QString error;
-    if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error))
-        qWarning().noquote() << error;
     if (!path.isEmpty() && !PrefsTransfer::ImportPrefsFrom(path, SettingsFolder(), &error))
         ShowMessage(tr("Import Preferences"), error);
     if (PrefsTransfer::ReloadPrefs(*prefs, SettingsFolder(), ApplicationFolder())) {
+        LoadPreferences(true);
         SetDisplayUnits(prefs->Units());
         SendLaserEvent(LE_PrefsReplaced);
         SendLaserEvent(LE_DeviceOrUnitsChanged);
@@ -247,11 +208,11 @@ void MainWindow::on_actionExport_Prefs_triggered()
     const QString path = ChooseFile(tr("Export Prefences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), true);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
-        ShowMessage(tr("Export Preferences"), error);
+    if (!StoreWindowPreferences()) {
+        ShowMessage(tr("Export Preferences"), tr("The preferences could not be saved before the export."));
         return;
     }
+    QString error;
     if (!PrefsTransfer::ExportPrefsTo(path, SettingsFolder(), &error))
         ShowMessage(tr("Export Preferences"), error);
 }

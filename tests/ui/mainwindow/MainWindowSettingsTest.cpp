@@ -136,7 +136,7 @@ TEST(MainWindowSettings, SupportDataGoesToTheClipboardOrOpensTheViewer)
 {
     WindowRig rig;
     MainWindow &w = *rig.window;
-    w.modifiers = [] { return Qt::KeyboardModifiers(); };
+    w.keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
     w.Form().actionGenerate_Support_Data->trigger();
     const QString text = QApplication::clipboard()->text();
     EXPECT_FALSE(text.isEmpty());
@@ -145,7 +145,7 @@ TEST(MainWindowSettings, SupportDataGoesToTheClipboardOrOpensTheViewer)
     EXPECT_EQ(gNotices.last(), QStringLiteral("Support Data: Support Data has been copied to the clipboard. Please paste into support ticket."));
 
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    w.modifiers = [] { return Qt::ControlModifier | Qt::ShiftModifier; };
+    w.keyboardModifiers = [] { return Qt::ControlModifier | Qt::ShiftModifier; };
     bool viewerShown = false;
     OnNextDialog<HelpData>([&](HelpData *d) {
         viewerShown = true;
