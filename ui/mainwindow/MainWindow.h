@@ -343,7 +343,6 @@ private:
 public slots:
     // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
     // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
-    void on_actionSettings_triggered();
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
     void on_action_ShowNotes_triggered();
@@ -372,6 +371,8 @@ public slots:
     void ProfileSelect_Triggered();
 
 public:
+    // The preferences command (the menu and tool bar slots call it).
+    void on_actionSettings_triggered();
     void BuildLanguageMenu();
     void LoadLanguage(const QString &code);
     void CheckLanguageAction(const QString &code);

@@ -62,6 +62,8 @@ void MainWindow::on_actionSettings_triggered()
     const bool paletteLabels = prefs->ShowPaletteLabels;
     const float fontHeight = prefs->DisplayFontHeight;
 
+    // The dialog reaches the window through the host only while it runs.
+    const SettingsDialogHost previous = SettingsDialog::Host();
     SettingsDialogHost &host = SettingsDialog::Host();
     host.setToolbarIconSize = [this](int step) { SetToolbarIconSize(step); };
     host.applyFontScale = [this](int pixels) { ApplyFontScale(float(pixels)); };
@@ -71,6 +73,7 @@ void MainWindow::on_actionSettings_triggered()
         dialog.setStyleSheet(styleSheet());
         dialog.exec();
     }
+    SettingsDialog::Host() = previous;
 
     SetDisplayUnits(prefs->Units());
     if (prefs->DisplayFontHeight != fontHeight)
