@@ -201,21 +201,3 @@ void MainWindow::on_actionImport_Prefs_triggered()
         SendLaserEvent(LE_DeviceOrUnitsChanged);
     }
 }
-
-void MainWindow::on_actionExport_Prefs_triggered()
-{
-    Prefs *prefs = Prefs::Singleton();
-    if (!prefs)
-        return;
-    int filterIndex = 0;
-    const QString path = ChooseFile(tr("Export Prefences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), true);
-    if (path.isEmpty())
-        return;
-    if (!StoreWindowPreferences()) {
-        ShowMessage(tr("Export Preferences"), tr("The preferences could not be saved before the export."));
-        return;
-    }
-    QString error;
-    if (!PrefsTransfer::ExportPrefsTo(path, SettingsFolder(), &error))
-        ShowMessage(tr("Export Preferences"), error);
-}
