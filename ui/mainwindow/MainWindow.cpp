@@ -106,7 +106,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         Prefs::SetSingleton(gOwnedPrefs);
         const StartupPrefsResult loaded =
             LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
-        firstRun = !loaded.loaded && loaded.messages.isEmpty();
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
         preferencesNotFound = !loaded.loaded;
@@ -120,6 +119,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     shortcuts = std::make_unique<ActionRegistry>();
     shortcuts->RegisterMainWindowActions(this);
     shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+    ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
     BuildLanguageMenu();
     if (const Prefs *prefs = Prefs::Singleton()) {
         const QString language = prefs->Language.isEmpty()
@@ -235,7 +235,7 @@ void MainWindow::main_first_shown()
     OfferRestore();
     LoadLibraryAtFirstShow();
     RebuildProfilesMenu();
-    MaybeStartAutomaticUpdateCheck(firstRun);
+    MaybeStartAutomaticUpdateCheck(preferencesNotFound);
     if (DebugLogging)
         qDebug() << "Show window complete";
 }

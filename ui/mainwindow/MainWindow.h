@@ -3,6 +3,7 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
+#include "core/platform/WebLinks.h"
 #include "core/prefs/PrefsStartup.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "core/geometry/Rect2.h"
@@ -596,9 +597,9 @@ public slots:
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
+public slots:
     // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
     // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
-    void on_actionSettings_triggered();
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
     void on_action_ShowNotes_triggered();
@@ -626,6 +627,8 @@ public slots:
     void ProfileSelect_Triggered();
 
 public:
+    // The preferences command (the menu and tool bar slots call it).
+    void on_actionSettings_triggered();
     void BuildLanguageMenu();
     void LoadLanguage(const QString &code);
     void CheckLanguageAction(const QString &code);
@@ -636,12 +639,13 @@ public:
     void RebuildProfilesMenu();
     ActionRegistry &Shortcuts() { return *shortcuts; }
     // The automatic check at the first showing, when it is due (started 2 s later).
+    // The automatic check at the first showing, when it is due (started 2 s later). Only
+    // the program switches it on, so that windows made by tests stay off the network.
     void MaybeStartAutomaticUpdateCheck(bool helpDue);
+    void SetAutomaticUpdateCheck(bool on) { automaticUpdateCheck = on; }
     AutomaticUpdateCheck *UpdateCheckRequest() const { return autoUpdate; }
     // The online probe's address (WebLinks::OnlineProbe unless set).
     QString onlineProbe;
-    // Ctrl and Shift held (the support data viewer); replaceable for tests.
-    std::function<Qt::KeyboardModifiers()> modifiers;
 
 private:
     void OpenWebPage(const QString &address);
@@ -659,7 +663,7 @@ private:
     AutomaticUpdateCheck *autoUpdate = nullptr;
     std::unique_ptr<ActionRegistry> shortcuts;
     QNetworkAccessManager *onlineManager = nullptr;
-    bool firstRun = false;
+    bool automaticUpdateCheck = false;
 
 private slots:
     void main_first_shown();

@@ -104,7 +104,7 @@ void MainWindow::RunHelpDialog(int tab)
 
 void MainWindow::on_actionHelp_and_Notes_triggered()
 {
-    RunHelpDialog(firstRun ? 1 : 0);
+    RunHelpDialog(preferencesNotFound ? 1 : 0);
 }
 
 void MainWindow::on_actionAbout_KerfXpert_triggered()
@@ -256,7 +256,7 @@ void MainWindow::help_action_triggered()
         if (HelpForWidget(candidate, c.page))
             return;
     }
-    RunHelpDialog(firstRun ? 1 : 0);
+    RunHelpDialog(preferencesNotFound ? 1 : 0);
 }
 
 // --- update check ---
@@ -281,7 +281,7 @@ void MainWindow::MaybeStartAutomaticUpdateCheck(bool helpDue)
 {
     Prefs *prefs = Prefs::Singleton();
     const QDate today = QDate::currentDate();
-    if (!prefs
+    if (!prefs || !automaticUpdateCheck
         || !UpdateCheck::AutomaticCheckDue(prefs->AutoCheckForUpdates, helpDue, prefs->DeviceList.size(),
                                            prefs->LastUpdateCheck, today))
         return;
