@@ -125,6 +125,7 @@ public:
     void SetToolPanelsValue(bool shown) override;
     void SetFilletRadius(float millimetres);
     bool FilletRadiusShown() const { return filletRadiusShown; }
+    QNumEntry *FilletRadiusEntry() const { return sbRadius; }
     SlotResizer *ToolSlotResizer();
 
     // Choices the window asks of the user, replaceable so that tests answer them.
@@ -335,12 +336,16 @@ private:
     QString untitledAutoSavePath;
     bool firstInstance = true;
     bool firstShowing = true;
-    float filletRadius = 10.0f;
+    QLabel *lblRadius = nullptr;
+    QNumEntry *sbRadius = nullptr;
+    QAction *radiusActions[2] = {nullptr, nullptr};
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
     // nesting, clipboard choice, services, modeless dialogs
     void ClearInternalClipboard();
     void SetupServices();
+    void SetupFilletRadius();
+    void UpdateFilletRadiusUnits();
     static qint64 MonotonicMs();
     void modeless_closed(int result);
     QVector<Shape *> internalClipboard; // owned copies

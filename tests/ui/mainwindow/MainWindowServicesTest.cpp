@@ -36,6 +36,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
@@ -341,4 +342,26 @@ TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
     const QString last = ProgramUndoStack().UndoName();
     EXPECT_FALSE(rig.window->FinalizeOffset());
     EXPECT_EQ(ProgramUndoStack().UndoName(), last);
+}
+
+TEST(MainWindowServices, FilletRadiusEntryLivesInTheBooleanBarAndWorksOnlyWithTheFilletTool)
+{
+    WindowRig rig;
+    QNumEntry *radius = rig.window->FilletRadiusEntry();
+    ASSERT_NE(radius, nullptr);
+    QToolBar *bar = rig.window->Form().tbBoolTools;
+    // Shown as the bar's last entry (a short window may fold it into the bar's overflow).
+    QAction *entry = bar->actions().value(bar->actions().size() - 1);
+    ASSERT_EQ(bar->widgetForAction(entry), radius);
+    EXPECT_FALSE(entry->isVisible());
+    EXPECT_FALSE(radius->isEnabled());
+    EXPECT_FLOAT_EQ(rig.window->FilletRadius(), 10.0f);
+    rig.window->SetToolMode(8);
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_TRUE(radius->isEnabled());
+    radius->setValue(3.5);
+    EXPECT_FLOAT_EQ(rig.window->FilletRadius(), 3.5f);
+    rig.window->SetToolMode(1);
+    EXPECT_FALSE(entry->isVisible());
+    EXPECT_FALSE(radius->isEnabled());
 }
