@@ -7,6 +7,7 @@
 #include "core/document/DefaultLayers.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
+#include "core/platform/AskThreeWay.h"
 #include "core/platform/AskYesNo.h"
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
@@ -174,6 +175,7 @@ MainWindow::~MainWindow()
     if (MainWindowCore::Current() == &core)
         MainWindowCore::SetCurrent(nullptr);
     SetAskYesNoHandler(nullptr);
+    SetAskThreeWayHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
         // The window loaded them, so it stores them again (recent files, window layout).
         StoreWindowPreferences();

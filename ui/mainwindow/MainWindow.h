@@ -262,6 +262,78 @@ public slots:
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
 
+    // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
+    void on_actionAlign_Left_triggered();
+    void on_actionAlign_Right_triggered();
+    void on_actionAlign_Vertical_Centers_triggered();
+    void on_actionAlign_Top_triggered();
+    void on_actionAlign_Bottom_triggered();
+    void on_actionAlign_Horizontal_Centers_triggered();
+    void on_actionAlign_Centers_triggered();
+    void on_actionDistribute_Horizontal_Centered_triggered();
+    void on_actionDistribute_Horizontal_Spaced_triggered();
+    void on_actionDistribute_Vertical_Centered_triggered();
+    void on_actionDistribute_Vertical_Spaced_triggered();
+    void on_actionMake_same_width_triggered();
+    void on_actionMake_same_height_triggered();
+    void on_actionMove_H_Together_triggered();
+    void on_actionMove_V_Together_triggered();
+    void on_actionAlign_Horizontally_triggered();
+    void on_actionAlign_Vertically_triggered();
+    void on_actionDistribute_Horizontally_triggered();
+    void on_actionDistribute_Vertically_triggered();
+    void on_actionFlip_Horizontal_triggered();
+    void on_actionFlip_Vertical_triggered();
+    void on_actionMirror_Across_Line_triggered();
+    void on_actionRotate_90_Clockwise_triggered();
+    void on_actionRotate_90_Counter_Clockwise_triggered();
+    void on_actionPush_forward_in_draw_order_triggered();
+    void on_actionPush_backward_in_draw_order_triggered();
+    void on_actionPush_to_front_triggered();
+    void on_actionPush_to_back_triggered();
+    void on_actionBreak_apart_triggered();
+    void on_actionMove_to_Upper_Left_triggered();
+    void on_actionMove_to_Upper_Right_triggered();
+    void on_actionMove_to_Lower_Left_triggered();
+    void on_actionMove_to_Lower_Right_triggered();
+    void on_actionMove_to_Page_Center_triggered();
+    void on_actionMove_to_Left_triggered();
+    void on_actionMove_to_Right_triggered();
+    void on_actionMove_to_Top_triggered();
+    void on_actionMove_to_Bottom_triggered();
+    void on_actionMove_Laser_to_Selection_Center_triggered();
+    void on_actionMove_Laser_to_Upper_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Upper_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Top_of_Selection_triggered();
+    void on_actionMove_Laser_to_Bottom_of_Selection_triggered();
+    void on_actionMove_Laser_to_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Right_of_Selection_triggered();
+    void on_actionMove_to_Laser_Position_triggered();
+    void on_actionMove_Selection_triggered();
+
+public:
+    // Turns the unlocked selected shapes about the selection's centre (radians, positive
+    // clockwise on an unmirrored view), as one undo step.
+    void RotateSelection(float radians);
+    void RotateSelection(EditWindow &canvas, float degrees) override;
+    void RunSelectionAction(EditWindow &canvas, SelectionAction action) override;
+    // hx, vy: -1 minimum side, 0 centre, +1 maximum side. With laser set, or Ctrl held, the
+    // head goes to that point of the selection instead of the shapes to the page's.
+    void MoveSelectionToPageAnchor(float hx, float vy, bool laser);
+    void MoveSelectionToPageEdge(float hx, float vy, bool laser);
+    // Runs a pop-up menu of the window at the cursor (replaceable, so that tests pick).
+    std::function<void(QMenu &menu)> runPopup;
+    // The keyboard modifiers at the moment a command runs (replaceable for tests).
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+    // The device's position (x, y, z, u); false when no device answers.
+    std::function<bool(float &x, float &y, float &z, float &u)> readLaserPosition;
+
+private:
+    void RunPopup(const QList<QAction *> &actions);
+    bool ReadLaserPosition(float &x, float &y, float &z, float &u);
+
 private slots:
     void main_first_shown();
     void OpenRecentProject();

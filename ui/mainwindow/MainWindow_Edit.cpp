@@ -22,6 +22,7 @@
 #include "core/undo/UndoStack.h"
 #include "translators/Translator.h"
 #include "translators/TranslatorRegistry.h"
+#include "geometry/vector/ShapeArrange.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
@@ -379,16 +380,17 @@ void MainWindow::on_actionInvert_Selection_triggered()
 
 void MainWindow::on_actionGroup_triggered()
 {
-    if (core.Selection().Count() < 2)
+    const QVector<Shape *> list = ShapeArrange::CollectUnlockedShapes(core.Selection().Shapes());
+    if (list.size() < 2)
         return;
-    ProgramUndoStack().Push(new UndoGroupShapes(core.Selection().Shapes()));
+    ProgramUndoStack().Push(new UndoGroupShapes(list));
 }
 
 void MainWindow::on_actionUngroup_triggered()
 {
     QVector<Shape *> groups;
     for (Shape *s : core.Selection().Shapes())
-        if (s->IsGroup())
+        if (s->IsGroup() && !s->IsLocked())
             groups.push_back(s);
     if (!groups.isEmpty())
         ProgramUndoStack().Push(new UndoUngroupShapes(groups, true));
