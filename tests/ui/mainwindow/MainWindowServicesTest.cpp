@@ -39,18 +39,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-namespace {
-
-QVector<Shape *> TopShapes()
-{
-    QVector<Shape *> out;
-    for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
-        out << static_cast<Shape *>(n);
-    return out;
-}
-
-} // namespace
-
 TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNotUsed)
 {
     WindowRig rig;
@@ -63,7 +51,7 @@ TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNot
     // The system clipboard's text does not count: the internal one is empty.
     EXPECT_FALSE(f.actionPaste->isEnabled());
     rig.window->Form().actionSelect_All->trigger();
-    const int shapes = TopShapes().size();
+    const int shapes = TopLevelShapes().size();
     rig.window->Form().actionCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("someone else's text"));
     ASSERT_EQ(rig.window->InternalClipboard().size(), 1);
@@ -74,11 +62,11 @@ TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNot
     original->Translate(Point2(30, 0));
     rig.window->Form().actionPaste_in_place->trigger();
     rig.window->Form().actionPaste_in_place->trigger();
-    EXPECT_EQ(TopShapes().size(), shapes + 2);
-    const QVector<Shape *> all = TopShapes();
+    EXPECT_EQ(TopLevelShapes().size(), shapes + 2);
+    const QVector<Shape *> all = TopLevelShapes();
     EXPECT_NEAR(all.last()->Bounds().x, copied.x, 1e-3);
     rig.window->Form().actionUndo->trigger();
-    EXPECT_EQ(TopShapes().size(), shapes + 1);
+    EXPECT_EQ(TopLevelShapes().size(), shapes + 1);
 }
 
 TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
@@ -90,7 +78,7 @@ TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
         return true;
     });
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    const QVector<Shape *> before = TopShapes();
+    const QVector<Shape *> before = TopLevelShapes();
     ASSERT_EQ(before.size(), 1);
     const Rect2 was = before[0]->Bounds();
     QString written;
@@ -173,7 +161,7 @@ TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.window->SetSelection(TopShapes());
+    rig.window->SetSelection(TopLevelShapes());
     EXPECT_EQ(rig.window->Core().Selection().Count(), 1);
     EXPECT_TRUE(rig.window->Form().actionCopy->isEnabled());
 
@@ -325,18 +313,18 @@ TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
     rig.prefs.OffsetSelectOutput = true;
     rig.prefs.OffsetDeleteOriginals = true;
     rig.window->Core().SetSelection(sources);
-    const int before = TopShapes().size();
+    const int before = TopLevelShapes().size();
     ASSERT_TRUE(rig.window->FinalizeOffset());
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Offset shapes");
     // The originals went, the two rings came and are selected.
     const QVector<Shape *> made = rig.window->Core().Selection().Shapes();
     ASSERT_EQ(made.size(), 2);
-    EXPECT_EQ(TopShapes().size(), before - 1 + 2);
+    EXPECT_EQ(TopLevelShapes().size(), before - 1 + 2);
     const Rect2 inner = made[0]->Bounds(), outer = made[1]->Bounds();
     EXPECT_NEAR(inner.width, was.width - 4, 0.05);
     EXPECT_NEAR(outer.width, was.width + 4, 0.05);
     rig.window->Form().actionUndo->trigger();
-    EXPECT_EQ(TopShapes().size(), before);
+    EXPECT_EQ(TopLevelShapes().size(), before);
     // Nothing selected: nothing made, nothing recorded.
     rig.window->Core().SetSelection({});
     const QString last = ProgramUndoStack().UndoName();
