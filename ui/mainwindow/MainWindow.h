@@ -3,6 +3,7 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
+#include "core/geometry/XForm.h"
 #include "core/prefs/PrefsStartup.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 class EditWindow;
+class BitmapShape;
 class QAction;
 class QCheckBox;
 class QDialog;
@@ -222,6 +224,12 @@ public:
     // The offset with the stored settings, no dialog (Offset with Ctrl held); false when
     // nothing was made.
     bool FinalizeOffset();
+    // The accepted trace of a bitmap: the traced shapes (image pixel coordinates, owned by
+    // the window from here on) in one group on the current layer, placed on the bitmap, as
+    // one "Trace Bitmap" step that removes the bitmap too when asked (never the camera
+    // background). False, taking nothing, without shapes.
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
+    static XForm TracedShapesTransform(const BitmapShape &bitmap);
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const { return textOptions; }

@@ -3,13 +3,17 @@
 
 #include "core/document/CurrentProject.h"
 #include "core/prefs/Prefs.h"
+#include "core/document/LayerTables.h"
 #include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/OffsetBuilder.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QGuiApplication>
@@ -67,5 +71,40 @@ bool MainWindow::FinalizeOffset()
         if (prefs->OffsetSelectOutput)
             stack.Push(new UndoChangeSelection(results));
     }
+    return true;
+}
+
+XForm MainWindow::TracedShapesTransform(const BitmapShape &bitmap)
+{
+    const float w = 2.0f * bitmap.halfWidth, h = 2.0f * bitmap.halfHeight;
+    const int pw = bitmap.sourceImage ? bitmap.sourceImage->width() : 0;
+    const int ph = bitmap.sourceImage ? bitmap.sourceImage->height() : 0;
+    if (pw <= 0 || ph <= 0)
+        return bitmap.xform;
+    // Pixels to millimetres, pixel (0, 0) on the image's corner, then the bitmap's own
+    // placement: the pixel scale is applied before the bitmap's turn, so that a rotated
+    // bitmap with pixels that are not square keeps its outline.
+    const XForm pixels(w / float(pw), 0, 0, h / float(ph), -0.5f * w, -0.5f * h);
+    return XForm::Multiply(pixels, bitmap.xform);
+}
+
+bool MainWindow::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap)
+{
+    if (!bitmap || traced.isEmpty() || !CurrentProject())
+        return false;
+    auto *group = new GroupShape;
+    CutSetting *layer = CurrentCutSetting(false);
+    for (Shape *s : traced) {
+        s->cutSetting = layer;
+        group->AddChild(s, false);
+    }
+    group->SetXForm(TracedShapesTransform(*bitmap));
+    group->UpdateBounds();
+    UndoStack &stack = ProgramUndoStack();
+    UndoGroupScope scope(stack, tr("Trace Bitmap", "undo name for 'Trace Bitmap'"));
+    if (deleteBitmap && bitmap != Canvas().BackgroundCapture())
+        stack.Push(new UndoDeleteShapes(QVector<Shape *>{bitmap}, false));
+    stack.Push(new UndoImportShape(group, tr("Trace Bitmap", "undo name for 'Trace Bitmap'"), nullptr));
+    stack.Push(new UndoChangeSelection(static_cast<Shape *>(group)));
     return true;
 }

@@ -6,6 +6,10 @@
 #include "core/document/Project.h"
 #include "core/platform/DesktopServices.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/document/LayerTables.h"
+#include "core/undo/UndoAddShapes.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/state/AppState.h"
@@ -352,4 +356,50 @@ TEST(MainWindowServices, FilletRadiusEntryLivesInTheBooleanBarAndWorksOnlyWithTh
     rig.window->SetToolMode(1);
     EXPECT_FALSE(entry->isVisible());
     EXPECT_FALSE(radius->isEnabled());
+}
+
+TEST(MainWindowServices, ATraceLandsOnItsTurnedBitmapAndCanTakeTheBitmapAlongInOneStep)
+{
+    WindowRig rig;
+    auto *bitmap = new BitmapShape;
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(bitmap->SetImage(image, false, false, false));
+    // 20 by 10 mm: pixels twice as wide as tall; turned a quarter and moved.
+    bitmap->halfWidth = 10.0f;
+    bitmap->halfHeight = 5.0f;
+    bitmap->SetXForm(XForm(0, 1, -1, 0, 50, 60));
+    bitmap->cutSetting = CurrentCutSetting(true);
+    ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{bitmap}, QStringLiteral("Add"), nullptr));
+    // The image's corners in design space, by hand: local (x, y) -> (50 - y, 60 + x).
+    const XForm placed = MainWindow::TracedShapesTransform(*bitmap);
+    const struct
+    {
+        Point2 pixel, design;
+    } corners[] = {{{0, 0}, {55, 50}}, {{100, 0}, {55, 70}}, {{0, 100}, {45, 50}}, {{100, 100}, {45, 70}}};
+    for (const auto &c : corners) {
+        const Point2 p = placed.Map(c.pixel);
+        EXPECT_NEAR(p.x, c.design.x, 1e-4) << c.pixel.x << "," << c.pixel.y;
+        EXPECT_NEAR(p.y, c.design.y, 1e-4) << c.pixel.x << "," << c.pixel.y;
+    }
+    auto *traced = new PathShape;
+    traced->AddLine(Point2(0, 0), Point2(100, 0));
+    const int before = TopLevelShapes().size();
+    ASSERT_TRUE(rig.window->CommitTrace(bitmap, {traced}, true));
+    EXPECT_EQ(ProgramUndoStack().UndoName(), "Trace Bitmap");
+    const QVector<Shape *> after = TopLevelShapes();
+    EXPECT_EQ(after.size(), before); // the bitmap went, the group came
+    EXPECT_FALSE(after.contains(bitmap));
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    Shape *group = rig.window->Core().Selection().Shapes()[0];
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_EQ(traced->cutSetting, CurrentCutSetting(false));
+    const Rect2 b = group->Bounds();
+    EXPECT_NEAR(b.x, 55.0f, 1e-3);
+    EXPECT_NEAR(b.y, 50.0f, 1e-3);
+    EXPECT_NEAR(b.height, 20.0f, 1e-3);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_TRUE(TopLevelShapes().contains(bitmap));
+    EXPECT_FALSE(TopLevelShapes().contains(group));
+    EXPECT_FALSE(rig.window->CommitTrace(bitmap, {}, true));
 }
