@@ -35,6 +35,17 @@ class SlotResizer;
 class UndoNode;
 class Ui_MainWindow;
 
+// The values of the image adjustment, as the bitmap and its layer hold them.
+struct ImageAdjustment
+{
+    float interval = 0.0f, dpi = 0.0f, halftoneAngle = 0.0f, cellsPerInch = 0.0f;
+    int imageMode = 0;
+    bool negative = false;
+    QString linkPath;
+    float gamma = 1.0f, contrast = 0.0f, brightness = 0.0f, enhanceAmount = 0.0f;
+    int enhanceRadius = 0;
+};
+
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
 // concern (MainWindow_File.cpp, MainWindow_Edit.cpp, MainWindow_Events.cpp, ...).
@@ -230,6 +241,13 @@ public:
     // background). False, taking nothing, without shapes.
     bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
     static XForm TracedShapesTransform(const BitmapShape &bitmap);
+    // What the image adjustment edits: the bitmap's layer values and its own adjustments
+    // (contrast, brightness and enhance amount in percent).
+    static ImageAdjustment ImageAdjustmentOf(BitmapShape &bitmap);
+    // The accepted adjustment as one "Adjust Image" step: a changed layer value replaces the
+    // layer's settings once, each changed adjustment is one property change. False (and no
+    // step) when nothing changed.
+    bool CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &adjustment);
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const { return textOptions; }
@@ -351,6 +369,7 @@ private slots:
     void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
     void on_actionOffset_triggered();
+    void on_actionAdjust_Image_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);

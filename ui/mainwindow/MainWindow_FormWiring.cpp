@@ -60,7 +60,7 @@ const char *const kNotBuiltYet[] = {
     "actionPathTree_Debug", "actionReset_Print_Cut", "actionEdit_QR_Code",
     "actionInspect_Project_Shapes", "actionSave_cut_file", "actionPrint", "actionPrint_Color",
     "actionInterval_Test", "actionContact_QuarnelLaser_Support",
-    "actionAlign_Output_to_Targets_no_scaling", "actionAdjust_Image", 
+    "actionAlign_Output_to_Targets_no_scaling", 
     "actionExport_Prefs", "actionImport_Prefs", "actionBoolean_Tools", "actionAlignment_Tools",
     "actionPnCWizard", "actionEnable_all_air", "actionDisable_all_air", "actionInvert_all_air",
     "actionTwo_Point_Rotate_Scale", "actionSort_Cuts_Last", "actionAbout_KerfXpert",

@@ -3,6 +3,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
 #include "core/document/CurrentProject.h"
+#include "core/document/CutSetting.h"
 #include "core/document/Project.h"
 #include "core/platform/DesktopServices.h"
 #include "core/prefs/Prefs.h"
@@ -402,4 +403,39 @@ TEST(MainWindowServices, ATraceLandsOnItsTurnedBitmapAndCanTakeTheBitmapAlongInO
     EXPECT_TRUE(TopLevelShapes().contains(bitmap));
     EXPECT_FALSE(TopLevelShapes().contains(group));
     EXPECT_FALSE(rig.window->CommitTrace(bitmap, {}, true));
+}
+
+TEST(MainWindowServices, AnAcceptedImageAdjustmentIsOneStepOfWhatChanged)
+{
+    WindowRig rig;
+    auto *bitmap = new BitmapShape;
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(bitmap->SetImage(image, false, false, false));
+    bitmap->cutSetting = CurrentCutSetting(true);
+    ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{bitmap}, QStringLiteral("Add"), nullptr));
+    CutSetting *layer = bitmap->cutSetting;
+    const QString added = ProgramUndoStack().UndoName();
+
+    ImageAdjustment a = MainWindow::ImageAdjustmentOf(*bitmap);
+    EXPECT_FALSE(rig.window->CommitImageAdjustment(bitmap, a));
+    EXPECT_EQ(ProgramUndoStack().UndoName(), added); // an empty step is dropped
+
+    const float dpi = layer->dpi;
+    a.contrast += 20.0f;
+    ASSERT_TRUE(rig.window->CommitImageAdjustment(bitmap, a));
+    float contrast = 0.0f;
+    bitmap->GetFloatProperty(4, contrast);
+    EXPECT_NEAR(contrast, a.contrast, 1e-3);
+    EXPECT_FLOAT_EQ(layer->dpi, dpi); // the layer untouched
+
+    const int mode = layer->ditherMode;
+    a.imageMode = mode == 0 ? 1 : 0;
+    ASSERT_TRUE(rig.window->CommitImageAdjustment(bitmap, a));
+    EXPECT_EQ(layer->ditherMode, a.imageMode);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_EQ(layer->ditherMode, mode);
+    rig.window->Form().actionUndo->trigger();
+    bitmap->GetFloatProperty(4, contrast);
+    EXPECT_NEAR(contrast, a.contrast - 20.0f, 1e-3);
 }
