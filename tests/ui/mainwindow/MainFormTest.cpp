@@ -2,11 +2,9 @@
 // docks and dock widgets, then the running window's wiring of every action.
 #include "tests/ui/mainwindow/WindowRig.h"
 
-#include "core/prefs/Prefs.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/NumericFields.h"
 
 #include <QAbstractButton>
@@ -213,10 +211,10 @@ void CheckMenusAndToolBars(QMainWindow &window, const Golden &g, bool running)
         EXPECT_EQ(tb->windowTitle(), t[1]);
         EXPECT_EQ(AreaName(window.toolBarArea(tb)), t[2]);
         // The running window gives every bar the preferences' icon size step.
-        const int icon = running && Prefs::Singleton()
+        const int edge = running && Prefs::Singleton()
                              ? MainWindow::ToolBarIconPixels(Prefs::Singleton()->ToolButtonSize)
                              : t[3].toInt();
-        EXPECT_EQ(tb->iconSize(), QSize(icon, icon));
+        EXPECT_EQ(tb->iconSize(), QSize(edge, edge));
         if (t[4] == QLatin1String("top,bottom"))
             EXPECT_EQ(tb->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
         else
