@@ -4,6 +4,7 @@
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
 #include "core/platform/WebLinks.h"
+#include "core/geometry/XForm.h"
 #include "core/prefs/PrefsStartup.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "core/geometry/Rect2.h"
@@ -38,6 +39,7 @@ class DeviceProfile;
 class EditWindow;
 class LaserFilesWidget;
 class MoveLaserWidget;
+class BitmapShape;
 class OriginWidget;
 class PrintCutRegistration;
 class Protocol;
@@ -65,6 +67,17 @@ class UndoNode;
 struct WindowPrefsValues;
 class Ui_MainWindow;
 class UndoNode;
+
+// The values of the image adjustment, as the bitmap and its layer hold them.
+struct ImageAdjustment
+{
+    float interval = 0.0f, dpi = 0.0f, halftoneAngle = 0.0f, cellsPerInch = 0.0f;
+    int imageMode = 0;
+    bool negative = false;
+    QString linkPath;
+    float gamma = 1.0f, contrast = 0.0f, brightness = 0.0f, enhanceAmount = 0.0f;
+    int enhanceRadius = 0;
+};
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
@@ -155,6 +168,7 @@ public:
     void SetToolPanelsValue(bool shown) override;
     void SetFilletRadius(float millimetres);
     bool FilletRadiusShown() const { return filletRadiusShown; }
+    QNumEntry *FilletRadiusEntry() const { return sbRadius; }
     SlotResizer *ToolSlotResizer();
 
     // --- shape commands, print and cut, device selection, canvas menu ---
@@ -364,6 +378,19 @@ public:
     // The offset with the stored settings, no dialog (Offset with Ctrl held); false when
     // nothing was made.
     bool FinalizeOffset();
+    // The accepted trace of a bitmap: the traced shapes (image pixel coordinates, owned by
+    // the window from here on) in one group on the current layer, placed on the bitmap, as
+    // one "Trace Bitmap" step that removes the bitmap too when asked (never the camera
+    // background). False, taking nothing, without shapes.
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
+    static XForm TracedShapesTransform(const BitmapShape &bitmap);
+    // What the image adjustment edits: the bitmap's layer values and its own adjustments
+    // (contrast, brightness and enhance amount in percent).
+    static ImageAdjustment ImageAdjustmentOf(BitmapShape &bitmap);
+    // The accepted adjustment as one "Adjust Image" step: a changed layer value replaces the
+    // layer's settings once, each changed adjustment is one property change. False (and no
+    // step) when nothing changed.
+    bool CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &adjustment);
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const { return textOptions; }
@@ -712,6 +739,7 @@ private slots:
     void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
     void on_actionOffset_triggered();
+    void on_actionAdjust_Image_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
@@ -834,7 +862,9 @@ private:
     QString untitledAutoSavePath;
     bool firstInstance = true;
     bool firstShowing = true;
-    float filletRadius = 10.0f;
+    QLabel *lblRadius = nullptr;
+    QNumEntry *sbRadius = nullptr;
+    QAction *radiusActions[2] = {nullptr, nullptr};
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
 
@@ -848,6 +878,8 @@ private:
     // nesting, clipboard choice, services, modeless dialogs
     void ClearInternalClipboard();
     void SetupServices();
+    void SetupFilletRadius();
+    void UpdateFilletRadiusUnits();
     static qint64 MonotonicMs();
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;

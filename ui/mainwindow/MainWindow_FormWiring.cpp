@@ -40,14 +40,14 @@ const char *const kNotBuiltYet[] = {
     "actionFeeder_Setup", "actionCamera_Chooser", "actionLock_Selected_Shapes",
     "actionUnlock_Selected_Shapes", "actionPathTree_Debug", "actionEdit_QR_Code",
     "actionSave_cut_file", "actionPrint", "actionPrint_Color", "actionInterval_Test",
-    "actionAlign_Output_to_Targets_no_scaling", "actionAdjust_Image", "actionBoolean_Tools",
-    "actionAlignment_Tools", "actionEnable_all_air", "actionDisable_all_air",
-    "actionInvert_all_air", "actionTwo_Point_Rotate_Scale", "actionSort_Cuts_Last",
-    "actionLoad_Prefs_Backup", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionLens_Correction_Test", "actionResize_Slots", "actionEdit_Hotkeys", "actionNew_Window",
-    "actionProfile_Manager", "actionRepeat_Marking", "actionWarp_Selection",
-    "actionDeform_Selection", "actionShape_Maker", "actionTaper_Warp", "action9_Point_Correction",
-    "actionExport_Bundle", "actionImport_Bundle", "actionExport_Vendor_Bundle",
+    "actionAlign_Output_to_Targets_no_scaling", "actionBoolean_Tools", "actionAlignment_Tools",
+    "actionEnable_all_air", "actionDisable_all_air", "actionInvert_all_air",
+    "actionTwo_Point_Rotate_Scale", "actionSort_Cuts_Last", "actionLoad_Prefs_Backup",
+    "actionPrint_and_Cut", "actionMaterial_Test_Galvo", "actionLens_Correction_Test",
+    "actionResize_Slots", "actionEdit_Hotkeys", "actionNew_Window", "actionProfile_Manager",
+    "actionRepeat_Marking", "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
+    "actionTaper_Warp", "action9_Point_Correction", "actionExport_Bundle", "actionImport_Bundle",
+    "actionExport_Vendor_Bundle",
 };
 // clang-format on
 
