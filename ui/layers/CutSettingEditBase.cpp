@@ -1,3 +1,4 @@
+#include "core/platform/DesktopServices.h"
 #include "ui/layers/CutSettingEditBase.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -1113,7 +1113,7 @@ bool CutSettingEditBase::AskQuestion(QWidget *, const QString &title, const QStr
 void CutSettingEditBase::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://kerfxpert.org/docs/CutSettingsWindow.html")));
+        OpenOnDesktop(QUrl(QStringLiteral("https://kerfxpert.org/docs/CutSettingsWindow.html")));
         return;
     }
     QDialog::keyPressEvent(event);

@@ -1,5 +1,6 @@
 // The special output modes (rotary, cylinder correction, print and cut), the help prompts,
 // and the laser dock's switches.
+#include "core/platform/DesktopServices.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -53,7 +53,7 @@ bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
     if (open)
         open(url);
     else
-        QDesktopServices::openUrl(url);
+        OpenOnDesktop(url);
     return true;
 }
 
@@ -144,7 +144,7 @@ void MainWindow::ShowAlarm2Help()
            "this setting, to understand why?"),
         tr("Yes"), tr("Don't ask again"), tr("No"), 0);
     if (answer == 0)
-        QDesktopServices::openUrl(DocumentationPage(QStringLiteral("CoordinatesOrigin.html")));
+        OpenOnDesktop(DocumentationPage(QStringLiteral("CoordinatesOrigin.html")));
     else if (answer == 1 && Prefs::Singleton())
         Prefs::Singleton()->ShowAlarm2Helper = false;
 }
@@ -162,7 +162,7 @@ void MainWindow::ShowConnectionLostHelp()
            "see help on troubleshooting this issue?"),
         tr("Yes"), tr("Don't ask again"), tr("No"), 0);
     if (answer == 0)
-        QDesktopServices::openUrl(
+        OpenOnDesktop(
             DocumentationPage(QStringLiteral("Troubleshooting-Connection.html"), QStringLiteral("losing-connection")));
     else if (answer == 1 && Prefs::Singleton())
         Prefs::Singleton()->ShowConnectionLostHelper = false;

@@ -1,5 +1,6 @@
 // Slots whose few steps are their own: view modes, debug switches, convert to path, the
 // laser actions and their function keys.
+#include "core/platform/DesktopServices.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QUrl>
@@ -28,7 +28,7 @@ void MainWindow::on_actionEnable_Debug_Log_toggled(bool on)
 
 void MainWindow::on_actionOpen_prefs_folder_triggered()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(SettingsFolder()));
+    OpenOnDesktop(QUrl::fromLocalFile(SettingsFolder()));
 }
 
 void MainWindow::SetViewMode(bool antialiasing, bool filled)
