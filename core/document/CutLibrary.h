@@ -70,12 +70,15 @@ public:
     // new link path and updates its setting's link.
     void RekeyEntry(CutLibraryEntry *entry, const QString &oldLinkPath);
     void RebuildLinkIndex();
+    // Link paths of the index, ascending.
+    QStringList LinkPaths() const { return linkIndex.keys(); }
 
     void AddMaterialRef(const QString &material);
     void ReleaseMaterialRef(const QString &material);
     QStringList Materials() const { return materials.keys(); }
 
     const QString &Path() const { return path; }
+    void SetPath(const QString &file) { path = file; }
     const QString &Name() const { return name; }
     void SetName(const QString &text) { name = text; }
     bool IsModified() const { return modified; }

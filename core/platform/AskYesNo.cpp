@@ -6,6 +6,7 @@
 
 namespace {
 std::atomic<AskYesNoHandler> g_handler{nullptr};
+std::atomic<AskConfirmHandler> g_confirmHandler{nullptr};
 }
 
 void SetAskYesNoHandler(AskYesNoHandler handler)
@@ -20,4 +21,19 @@ bool AskYesNo(const QString &title, const QString &text, bool question, bool def
         return handler(title, text, question, defaultYes);
     qWarning().noquote() << title << ":" << text;
     return question ? defaultYes : true;
+}
+
+void SetAskConfirmHandler(AskConfirmHandler handler)
+{
+    g_confirmHandler = handler;
+}
+
+bool AskConfirm(const QString &title, const QString &text, const QString &otherButtonText,
+                bool defaultOk)
+{
+    const AskConfirmHandler handler = g_confirmHandler;
+    if (handler)
+        return handler(title, text, otherButtonText, defaultOk);
+    qWarning().noquote() << title << ":" << text;
+    return defaultOk;
 }

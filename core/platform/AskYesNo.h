@@ -10,3 +10,11 @@ using AskYesNoHandler = bool (*)(const QString &title, const QString &text, bool
                                  bool defaultYes);
 void SetAskYesNoHandler(AskYesNoHandler handler);
 bool AskYesNo(const QString &title, const QString &text, bool question, bool defaultYes);
+
+// A box with "&Ok" and a second button of the given text; true when OK was pressed (Escape
+// means OK). Without a handler the answer is defaultOk.
+using AskConfirmHandler = bool (*)(const QString &title, const QString &text,
+                                   const QString &otherButtonText, bool defaultOk);
+void SetAskConfirmHandler(AskConfirmHandler handler);
+bool AskConfirm(const QString &title, const QString &text, const QString &otherButtonText,
+                bool defaultOk);

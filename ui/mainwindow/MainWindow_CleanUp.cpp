@@ -1,10 +1,12 @@
-// Clean-up commands: duplicates, overlapping lines, closing paths, flattening an array and
-// nesting. Auto-join and the rubber-band outline live with the arranging commands.
+// Clean-up commands: duplicates, overlapping lines, closing paths and flattening an array.
+// Auto-join and the rubber-band outline live with the arranging commands, nesting with the
+// services.
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/AskYesNo.h"
+#include "core/shapes/ArraySelection.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
@@ -16,7 +18,6 @@
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/OverlapFinder.h"
 #include "ui/mainwindow/ProgressDialogSink.h"
-#include "ui/mainwindow/SelectionLinks.h"
 
 #include <memory>
 
@@ -122,7 +123,7 @@ void MainWindow::on_actionFlatten_Array_triggered()
     bool inArray = false, mixed = false, arrayOnly = false;
     ArrayShape *array = nullptr;
     ClassifyArraySelection(core.Selection().Shapes(), inArray, mixed, arrayOnly, array);
-    if (!inArray || !array)
+    if (!array)
         return;
     array->Rebuild(true);
     const std::vector<Shape *> copies = array->TakeGeneratedShapes();
@@ -132,18 +133,4 @@ void MainWindow::on_actionFlatten_Array_triggered()
         stack.Push(new UndoImportShape(QVector<Shape *>(copies.begin(), copies.end()),
                                        QStringLiteral("Flatten Grid Array"), nullptr));
     stack.Push(new UndoDeleteShapes(array));
-}
-
-void MainWindow::on_actionNest_Selected_triggered()
-{
-    // The nesting service hand-off is not built yet; the list is what it will receive.
-    Project *project = CurrentProject();
-    if (!project)
-        return;
-    QVector<Shape *> list = core.Selection().Shapes();
-    if (list.isEmpty())
-        for (MinNode *n = project->shapes.head; n; n = n->next)
-            list.push_back(static_cast<Shape *>(n));
-    if (nestSelected)
-        nestSelected(list);
 }

@@ -303,11 +303,4 @@ TEST(CleanUpCommands, JoinAndOutlineThroughTheirActions)
     EXPECT_TRUE(rig.Selected()[0]->IsClosed());
     EXPECT_NEAR(rig.Selected()[0]->Bounds().width, 120, 0.2);
 
-    // Nesting hands over the selection, or every shape without one.
-    QVector<Shape *> handed;
-    rig.window->nestSelected = [&handed](const QVector<Shape *> &list) { handed = list; };
-    rig.Select({});
-    rig.Run("actionNest_Selected", &MainWindow::on_actionNest_Selected_triggered);
-    EXPECT_EQ(handed, rig.TopLevel());
-    rig.window->nestSelected = nullptr;
 }
