@@ -76,7 +76,7 @@ void MainWindow::on_actionConvert_to_cut_triggered()
     context.mirrorX = prefs && prefs->MirrorX;
     context.mirrorY = prefs && prefs->MirrorY;
     QString error;
-    const bool built = CutBuilder::Build(plan, shapes, anchor, context, printCutTransform, &error);
+    const bool built = CutBuilder::Build(plan, shapes, anchor, context, outputTransform, &error);
     if (plan.cancelled || !built) {
         if (!error.isEmpty())
             PostMessage(error, StatusLine);

@@ -20,15 +20,6 @@ namespace {
 
 } // namespace
 
-PrintCutRegistration &MainWindow::PrintCut()
-{
-    if (!printCut) {
-        printCut = std::make_shared<PrintCutRegistration>();
-        form->ewEdit->SetPrintCutRegistration(printCut.get());
-    }
-    return *printCut;
-}
-
 namespace {
 
 PrintCutRegistration::PositionQuery LaserPosition(const std::function<bool(Point2 &)> &hook)
@@ -102,21 +93,6 @@ void MainWindow::ResetPrintAndCut()
     form->actionSet_Second_Target_Position->setChecked(false);
     UpdatePrintAndCutState();
     SendLaserEvent(LE_Redraw);
-}
-
-// Stands in for the output alignment of the job start until that lands: the transform is the
-// identity unless an align action is on with both targets valid.
-void MainWindow::UpdatePrintAndCutState()
-{
-    printCutTransform = XForm();
-    QAction *scaled = form->actionAlign_Output_to_Targets;
-    QAction *unscaled = form->actionAlign_Output_to_Targets_no_scaling;
-    const bool on = scaled->isChecked() || unscaled->isChecked();
-    const PrintCutRegistration &reg = PrintCut();
-    if (on && !(reg.firstValid && reg.secondValid)) {
-        scaled->setChecked(false);
-        unscaled->setChecked(false);
-    }
 }
 
 // --- the tool dialogs that work beside the canvas ---

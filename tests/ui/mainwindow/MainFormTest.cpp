@@ -210,7 +210,11 @@ void CheckMenusAndToolBars(QMainWindow &window, const Golden &g, bool running)
         ASSERT_NE(tb, nullptr);
         EXPECT_EQ(tb->windowTitle(), t[1]);
         EXPECT_EQ(AreaName(window.toolBarArea(tb)), t[2]);
-        EXPECT_EQ(tb->iconSize(), QSize(t[3].toInt(), t[3].toInt()));
+        // The running window gives every bar the preferences' icon size step.
+        const int edge = running && Prefs::Singleton()
+                             ? MainWindow::ToolBarIconPixels(Prefs::Singleton()->ToolButtonSize)
+                             : t[3].toInt();
+        EXPECT_EQ(tb->iconSize(), QSize(edge, edge));
         if (t[4] == QLatin1String("top,bottom"))
             EXPECT_EQ(tb->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
         else
