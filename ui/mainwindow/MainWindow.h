@@ -3,10 +3,11 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
-#include "core/geometry/Rect2.h"
-#include "core/geometry/XForm.h"
 #include "core/prefs/PrefsStartup.h"
 #include "geometry/vector/PrintCutRegistration.h"
+#include "core/geometry/Rect2.h"
+#include "core/geometry/XForm.h"
+#include "core/platform/WebLinks.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -18,6 +19,7 @@
 #include <QMainWindow>
 #include <QList>
 #include <QPoint>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 
@@ -25,6 +27,7 @@
 #include <memory>
 
 class ArrayShape;
+class Connection;
 class CutPlan;
 class CutSetting;
 class DeviceProfile;
@@ -36,6 +39,10 @@ class QAction;
 class QCheckBox;
 class QDialog;
 class QDockWidget;
+class ActionRegistry;
+class AutomaticUpdateCheck;
+class QNetworkAccessManager;
+class QTranslator;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -48,6 +55,8 @@ class SelectionFields;
 class Shape;
 class ShapeBitmapRenderer;
 class SlotResizer;
+class UndoNode;
+struct WindowPrefsValues;
 class Ui_MainWindow;
 class UndoNode;
 
@@ -147,7 +156,7 @@ public:
     std::function<CutSetting *()> selectedCutSetting;
     CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
     // The output bounds of every shape of the project (output switches waived, no work-area
-    // filter, through the output transform); false when no shape has any.
+    // filter, through the print-and-cut transform); false when no shape has any.
     bool ProjectOutputBounds(Rect2 &bounds);
     // Clears Locked on every locked shape and every group, descending into groups.
     void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
@@ -155,7 +164,8 @@ public:
     // Unset until the dialog is built: the defaults are used.
     std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
 
-    // Print-and-cut targets (MainWindow_PrintCut.cpp).
+    // Print and cut (MainWindow_PrintCut.cpp).
+    void ResetPrintAndCut();
     // Reads the laser position for a print-and-cut target; unset: the current protocol's.
     std::function<bool(Point2 &)> queryLaserPosition;
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
@@ -307,7 +317,7 @@ public:
     bool AutoAdvanceVariableText();
     void EnableCaptureAction(bool on);
     void SetFirstTargetChecked(bool on);
-    // The project notes dialog; replaceable until the dialog is part of the window.
+    // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
     // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
     // Takes the preferences over; unless forced, reloads them first through
@@ -365,6 +375,13 @@ public:
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
     // mode 0. True when the job was output (or planned).
     bool JobGate(int mode, CutPlan *plan = nullptr);
+    // The job of shapes a dialog brings, from the start-from mode of the laser dock.
+    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                      int mode, CutPlan *plan = nullptr);
+    // A controller job file the user picks, streamed (or stored in the controller).
+    void SendMachineFile(bool upload);
+    // Console and macro bytes to the device as a job; empty bytes do nothing.
+    void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
     ::JobGate &Jobs();
     int CurrentStartFromMode() override;
     // OK (true) or the other button; Escape means OK.
@@ -375,13 +392,13 @@ public:
     void RefreshRotaryState(bool updateMirror);
     void SetRotaryMirror(bool on);
     void UpdatePrintAndCutState();
-    PrintCutRegistration &PrintCut() { return printCut; }
+    // The targets; the canvas shows them from the first use on.
+    PrintCutRegistration &PrintCut();
     const XForm &OutputTransform() const { return outputTransform; }
     // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
     // test fire off before a job.
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
-    std::function<bool()> monitorAsleepNow;
 
 public slots:
     void on_action_New_triggered();
@@ -415,38 +432,6 @@ public slots:
     void on_pbOFrame_clicked();
     void on_pbSendFile_clicked();
     void on_pbSaveToUFile_clicked();
-    // shape commands, print and cut, device selection, canvas menu
-    void on_actionSelect_layer_vectors_triggered();
-    void on_actionSelect_shapes_smaller_than_selected_triggered();
-    void on_actionSelect_Contained_Shapes_triggered();
-    void on_actionAuto_Group_triggered();
-    void on_actionWeld_Shapes_triggered();
-    void on_actionCut_Shapes_triggered();
-    void on_actionConvert_to_cut_triggered();
-    void on_actionConvert_to_Bitmap_triggered();
-    void on_actionDelete_Duplicate_Shapes_triggered();
-    void on_actionDelete_Overlapping_Lines_triggered();
-    void on_actionClose_Path_triggered();
-    void on_actionFlatten_Array_triggered();
-    void on_actionApply_Crop_Path_to_Image_triggered();
-    void on_actionApply_Path_to_Text_triggered();
-    void on_actionFlatten_Image_Crop_triggered();
-    void on_actionRemove_Crop_from_Image_triggered();
-    void on_actionRemove_Backup_Path_triggered();
-    void on_actionSet_First_Target_Position_triggered();
-    void on_actionSet_Second_Target_Position_triggered();
-    void on_actionReset_Print_Cut_triggered();
-    void on_actionPnCWizard_triggered();
-    void on_actionCenter_Finder_triggered();
-    void on_actionExport_Prefs_triggered();
-    void on_cbCutOrigin_currentIndexChanged(int index);
-    void on_cbDeviceList_currentIndexChanged(int index);
-    void on_cbSerialPort_currentIndexChanged(int index);
-    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
-    void on_actionIVorta_Device_Information_triggered();
-    void on_ewEdit_customContextMenuRequested(const QPoint &pos);
-    // Forgets both print-and-cut targets (also when the device is released).
-    void ResetPrintAndCut();
 
     // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
     void on_actionAlign_Left_triggered();
@@ -520,6 +505,104 @@ private:
     void RunPopup(const QList<QAction *> &actions);
     bool ReadLaserPosition(float &x, float &y, float &z, float &u);
 
+public slots:
+    // shape commands, print and cut, device selection, canvas menu
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionAuto_Group_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionConvert_to_cut_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionClose_Path_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionApply_Crop_Path_to_Image_triggered();
+    void on_actionApply_Path_to_Text_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionRemove_Backup_Path_triggered();
+    void on_actionSet_First_Target_Position_triggered();
+    void on_actionSet_Second_Target_Position_triggered();
+    void on_actionReset_Print_Cut_triggered();
+    void on_actionPnCWizard_triggered();
+    void on_actionCenter_Finder_triggered();
+    void on_actionExport_Prefs_triggered();
+    void on_cbCutOrigin_currentIndexChanged(int index);
+    void on_cbDeviceList_currentIndexChanged(int index);
+    void on_cbSerialPort_currentIndexChanged(int index);
+    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
+    void on_actionIVorta_Device_Information_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint &pos);
+    void modeless_closed(int result);
+
+    // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
+    // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
+    void on_actionSettings_triggered();
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
+    void on_action_ShowNotes_triggered();
+    void on_actionHelp_and_Notes_triggered();
+    void on_actionAbout_KerfXpert_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionImport_Prefs_triggered();
+    void on_actionOnline_Documentation_triggered();
+    void on_actionPDF_Documentation_Link_triggered();
+    void on_actionOnline_Video_Tutorials_triggered();
+    void on_actionSupport_Forum_triggered();
+    void on_actionCorelDraw_macro_setup_help_triggered();
+    void on_actionVisit_the_Fenwold_Labs_Community_triggered();
+    void on_actionFenwoldCommunity_triggered();
+    void on_actionVisit_the_Fenwold_Labs_Help_Center_triggered();
+    void on_actionFenwold_Labs_Help_Center_triggered();
+    void on_actionIVorta_Help_Center_triggered();
+    void on_actionContact_HulmLaser_Support_triggered();
+    void on_actionContact_QuarnelLaser_Support_triggered();
+    void ContactSecondOemSupport();
+    void help_action_triggered();
+    void CFU_StartCheckForUpdates();
+    void slotLanguageChanged(QAction *action);
+    void ProfileSelect_Triggered();
+
+public:
+    void BuildLanguageMenu();
+    void LoadLanguage(const QString &code);
+    void CheckLanguageAction(const QString &code);
+    QString CurrentLanguage() const { return currentLanguage; }
+    // The folder BuildLanguageMenu lists (the program's "languages" folder unless set).
+    void SetLanguagesFolder(const QString &folder) { languagesFolder = folder; }
+    QMap<QString, QAction *> LanguageActions() const { return languageActions; }
+    void RebuildProfilesMenu();
+    ActionRegistry &Shortcuts() { return *shortcuts; }
+    // The automatic check at the first showing, when it is due (started 2 s later).
+    void MaybeStartAutomaticUpdateCheck(bool helpDue);
+    AutomaticUpdateCheck *UpdateCheckRequest() const { return autoUpdate; }
+    // The online probe's address (WebLinks::OnlineProbe unless set).
+    QString onlineProbe;
+    // Ctrl and Shift held (the support data viewer); replaceable for tests.
+    std::function<Qt::KeyboardModifiers()> modifiers;
+
+private:
+    void OpenWebPage(const QString &address);
+    void ContactVendor(const WebLinks::Vendor &vendor);
+    void SaveInstanceSettings();
+    // What the window holds of the preferences, for a save of the preferences file.
+    bool HelpForWidget(QWidget *widget, const char *page);
+    void RunHelpDialog(int tab);
+
+    QString languagesFolder;
+    QString currentLanguage;
+    QMap<QString, QAction *> languageActions;
+    QTranslator *programTranslator = nullptr;
+    QTranslator *toolkitTranslator = nullptr;
+    AutomaticUpdateCheck *autoUpdate = nullptr;
+    std::unique_ptr<ActionRegistry> shortcuts;
+    QNetworkAccessManager *onlineManager = nullptr;
+    bool firstRun = false;
+
 private slots:
     void main_first_shown();
     void OpenRecentProject();
@@ -574,6 +657,7 @@ private slots:
     void ActionNotBuiltYet();
 
 protected:
+    void changeEvent(QEvent *event) override; // language and locale (MainWindow_Language.cpp)
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -639,7 +723,6 @@ private:
     bool PortStillToChoose(const DeviceProfile *device) const;
     bool IgnoresButtonsWhileAsleep() const;
     Protocol *ReadyForPauseOrStop(const char *logText) const;
-    void ShowPauseText(bool pause);
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameReady();
     void SetStartFromMode(int mode);
@@ -696,7 +779,6 @@ private:
     void ClearInternalClipboard();
     void SetupServices();
     static qint64 MonotonicMs();
-    void modeless_closed(int result);
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
@@ -715,6 +797,7 @@ private:
     Shape *TargetShape(QAction *action, bool valid);
     void CloseDeviceForSwitch();
     void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
+    bool printCutShown = false;
     int savedToolMode = 1;
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;

@@ -1,12 +1,10 @@
-// Clean-up commands: duplicates, overlapping lines, closing paths and flattening an array.
-// Auto-join and the rubber-band outline live with the arranging commands, nesting with the
-// services.
+// Clean-up commands: duplicates, overlapping lines, closing paths, flattening an array and
+// nesting. Auto-join and the rubber-band outline live with the arranging commands.
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/AskYesNo.h"
-#include "core/shapes/ArraySelection.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
@@ -18,6 +16,7 @@
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/OverlapFinder.h"
 #include "ui/mainwindow/ProgressDialogSink.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 #include <memory>
 
@@ -123,7 +122,7 @@ void MainWindow::on_actionFlatten_Array_triggered()
     bool inArray = false, mixed = false, arrayOnly = false;
     ArrayShape *array = nullptr;
     ClassifyArraySelection(core.Selection().Shapes(), inArray, mixed, arrayOnly, array);
-    if (!array)
+    if (!inArray || !array)
         return;
     array->Rebuild(true);
     const std::vector<Shape *> copies = array->TakeGeneratedShapes();
@@ -134,3 +133,4 @@ void MainWindow::on_actionFlatten_Array_triggered()
                                        QStringLiteral("Flatten Grid Array"), nullptr));
     stack.Push(new UndoDeleteShapes(array));
 }
+

@@ -2,13 +2,12 @@
 // fit the selection. It holds the form's own actions, so an entry runs the menu bar's slot.
 #include "ui/mainwindow/MainWindow.h"
 
-#include "core/shapes/ArraySelection.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/TextShape.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/SelectionAnalysis.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 #include <QAction>
 #include <QCursor>
@@ -109,7 +108,7 @@ QMenu *MainWindow::BuildCanvasMenu(const QPoint &pos)
         add("actionRemove_Backup_Path");
 
     const bool canCrop = CanApplyCropPath(selection);
-    const bool removable = SelectionInvolvesImageCrop(selection);
+    const bool removable = HasRemovableCrop(selection);
     if (QAction *a = action("actionApply_Crop_Path_to_Image")) {
         a->setEnabled(canCrop);
         if (canCrop)

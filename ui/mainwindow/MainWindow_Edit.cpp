@@ -27,6 +27,7 @@
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 #include <QAction>
 #include <QApplication>

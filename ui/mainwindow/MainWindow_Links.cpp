@@ -8,6 +8,7 @@
 #include "core/undo/UndoBitmapFlatten.h"
 #include "core/undo/UndoStack.h"
 #include "core/undo/UndoTextPath.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 namespace {
 
@@ -28,32 +29,6 @@ bool PickPair(const QVector<Shape *> &selection, int type, Shape *&typed, Shape 
         return false;
     }
     return true;
-}
-
-BitmapShape *AsBitmap(Shape *s)
-{
-    return s && s->Type() == Shape::Type_Bitmap ? static_cast<BitmapShape *>(s) : nullptr;
-}
-
-// The image whose crop the selection names: a selected bitmap, the bitmap whose crop path
-// is the one selected shape, or of two selected shapes the one bitmap; null when that
-// image has no crop path.
-BitmapShape *SelectedCroppedImage(const QVector<Shape *> &selection)
-{
-    BitmapShape *image = nullptr;
-    if (selection.size() == 1) {
-        Shape *s = selection[0];
-        image = AsBitmap(s);
-        if (!image && (s->editFlags & Shape::Edit_Linked) && AsBitmap(s->owner)
-            && static_cast<BitmapShape *>(s->owner)->mask == s)
-            image = static_cast<BitmapShape *>(s->owner);
-    } else if (selection.size() == 2) {
-        BitmapShape *a = AsBitmap(selection[0]);
-        BitmapShape *b = AsBitmap(selection[1]);
-        if (!a != !b)
-            image = a ? a : b;
-    }
-    return image && image->mask ? image : nullptr;
 }
 
 } // namespace
@@ -81,13 +56,13 @@ void MainWindow::on_actionApply_Path_to_Text_triggered()
 
 void MainWindow::on_actionFlatten_Image_Crop_triggered()
 {
-    if (BitmapShape *image = SelectedCroppedImage(core.Selection().Shapes()))
+    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(core.Selection().Shapes())))
         ProgramUndoStack().Push(new UndoFlattenImageCrop(image));
 }
 
 void MainWindow::on_actionRemove_Crop_from_Image_triggered()
 {
-    if (BitmapShape *image = SelectedCroppedImage(core.Selection().Shapes()))
+    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(core.Selection().Shapes())))
         ProgramUndoStack().Push(new UndoRemoveCropFromImage(image, image->mask));
 }
 

@@ -4,12 +4,12 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
 #include "core/platform/AskYesNo.h"
-#include "core/shapes/ArraySelection.h"
 #include "core/shapes/Shape.h"
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 #include <QAction>
 #include <QDebug>
@@ -19,6 +19,15 @@
 namespace {
 
 } // namespace
+
+PrintCutRegistration &MainWindow::PrintCut()
+{
+    if (!printCutShown) {
+        form->ewEdit->SetPrintCutRegistration(&printCut);
+        printCutShown = true;
+    }
+    return printCut;
+}
 
 namespace {
 
@@ -126,7 +135,7 @@ void MainWindow::EditSelectedArray()
     bool inArray = false, mixed = false, arrayOnly = false;
     ArrayShape *array = nullptr;
     ClassifyArraySelection(core.Selection().Shapes(), inArray, mixed, arrayOnly, array);
-    if (!array || !makeGridArrayDialog)
+    if (!inArray || !array || !makeGridArrayDialog)
         return;
     OpenToolDialog(makeGridArrayDialog(this, array), 10, false, ToolDialogKeeps(false));
 }
