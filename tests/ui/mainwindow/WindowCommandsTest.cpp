@@ -382,6 +382,11 @@ TEST(DeviceChoice, NetworkDevicesAutoAndBadItems)
     EXPECT_EQ(rig.calls, (QStringList{"close", "setup  -", "setup  connect"}));
     EXPECT_EQ(rig.ports->count(), 3);
 
+    // The devices button's menu reconnects the current device.
+    rig.calls.clear();
+    rig.window->on_pbDevices_customContextMenuRequested(QPoint());
+    EXPECT_EQ(rig.calls, (QStringList{"close", "setup  -", "setup  connect"}));
+
     // "(Auto)" removes the remembered port.
     DeviceProfile *diode = rig.prefs.DeviceList[0];
     rig.Choose(0);
