@@ -177,7 +177,7 @@ public:
     CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
     // The output bounds of every shape of the project (output switches waived, no work-area
     // filter, through the print-and-cut transform); false when no shape has any.
-    bool ProjectOutputBounds(Rect2 &bounds) const;
+    bool ProjectOutputBounds(Rect2 &bounds);
     // Clears Locked on every locked shape and every group, descending into groups.
     void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
     // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
@@ -212,25 +212,21 @@ public:
     // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
     std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
     QString AskForPort(const QString &saved, const QStringList &ports);
-    // The device set-up of the laser dock, called by the device and port handlers; each does
-    // nothing until wired: closeDevice releases protocol and connection, setUpDevice builds
-    // them for a profile (port name, connect), enumeratePorts refills cbSerialPort.
+    // Replace the device set-up of the device and port handlers (tests without machines):
+    // closeDevice for ReleaseDevice, setUpDevice for UpdateDeviceUi, enumeratePorts for
+    // EnumeratePorts. Unset: those are called.
     struct DeviceHooks
     {
         std::function<void()> closeDevice;
         std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
         std::function<void()> enumeratePorts;
     } deviceHooks;
-    // The connection's kind; the camera dock's choice; the excluded-ports list read again;
-    // the iVorta device information dialog. Unset until those are built.
-    std::function<int(Connection *)> connectionKind;
+    // The camera dock's choice and the iVorta device information dialog; unset until those
+    // are built.
     std::function<void(const QString &camera)> selectCamera;
-    std::function<void()> rereadExcludedPorts;
     std::function<void(Protocol *)> showIVortaInfo;
     // Runs the device switch for cbDeviceList's current item.
     void SwitchToListedDevice();
-    bool portRefill = false;   // the port box is being refilled
-    bool panelRefresh = false; // the panels are being refreshed
 
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
@@ -897,6 +893,8 @@ private:
     // shape commands, print and cut, device selection, canvas menu
     // The one selected shape a target action registers; null (asking about several) else.
     Shape *TargetShape(QAction *action, bool valid);
+    void CloseDeviceForSwitch();
+    void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
     bool printCutShown = false;
     int savedToolMode = 1;
     bool contextMenuOpen = false;
