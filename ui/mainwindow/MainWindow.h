@@ -456,6 +456,11 @@ public:
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
 
+    // The job preview on a plan (MainWindow_Preview.cpp): the from-here action (1 start,
+    // 2 send, 3 save) and its place in the plan, or 0. runPreview replaces the dialog.
+    int RunPreview(CutPlan &plan, const Point2 &anchor, qint32 position[3]);
+    std::function<int(CutPlan &plan, const Point2 &anchor, qint32 position[3])> runPreview;
+
     // --- cut library dock and optimisation settings (MainWindow_Library.cpp) ---
     void SetupLibraryDock();
     CutLibraryWidget *LibraryDock() const { return libraryDock; }
@@ -467,6 +472,8 @@ public:
     bool LibraryAllowsClose();
 
 public slots:
+    void on_actionPreview_triggered();
+    void on_actionSave_cut_file_triggered();
     void on_pbOptimizationSettings_clicked();
     void on_action_New_triggered();
     void on_action_Open_triggered();

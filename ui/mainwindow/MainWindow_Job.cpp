@@ -60,6 +60,9 @@ void TellUser(const QString &title, const QString &text)
                                      const QString &other, bool defaultOk) {
             return AskConfirm(title, text, other, defaultOk);
         };
+        jobGate->preview = [this](CutPlan &plan, const Point2 &anchor, qint32 position[3]) {
+            return RunPreview(plan, anchor, position);
+        };
         jobGate->askChoice = [this](const QString &title, const QString &text,
                                     const QStringList &buttons) {
             QMessageBox box(this);
