@@ -194,6 +194,10 @@ public:
     // A serial or FTDI device whose protocol cannot find the port itself, without a port.
     static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
+    // After a device profile import: the device list again, the new device chosen, and
+    // what the import did (SetDeviceImportResult) told once.
+    void SetDeviceImportResult(const QString &importedName, const QString &existingName);
+    void ShowDeviceProfileImported();
     // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
     int CurrentStartFromMode() const;
     // Special output modes: 0 rotary, 1 print and cut, 2 cylinder correction. Keeping one
@@ -377,6 +381,8 @@ private:
     bool fillingPorts = false; // set while the port or device list is refilled
     bool updatingUnits = false;
     bool settingRotaryBox = false;
+    QString importedDeviceName; // a device import waiting to be told
+    QString importRenamedFrom;  // the name the import found taken
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
     QMap<QString, QDockWidget *> dockStates;
     std::unique_ptr<Project> ownedProject; // the current project

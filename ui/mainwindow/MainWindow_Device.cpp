@@ -14,6 +14,8 @@
 #include "core/geometry/DebugFlag.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/QDeviceComboBox.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -105,6 +107,33 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
     notGalvo = !protocol->IsGalvo();
     FinishDeviceUi(*device, *protocol);
     on_actionZoom_to_Page_triggered();
+    UpdateModeIndicators();
     SendLaserEvent(LE_Redraw);
     SendLaserEvent(LE_LayersInUseChanged);
+}
+
+void MainWindow::SetDeviceImportResult(const QString &importedName, const QString &existingName)
+{
+    importedDeviceName = importedName;
+    importRenamedFrom = existingName;
+}
+
+void MainWindow::ShowDeviceProfileImported()
+{
+    fillingPorts = true;
+    FillDeviceComboBox(form->cbDeviceList);
+    fillingPorts = false;
+    if (metaObject()->indexOfSlot("on_cbDeviceList_currentIndexChanged(int)") >= 0)
+        QMetaObject::invokeMethod(this, "on_cbDeviceList_currentIndexChanged",
+                                  Q_ARG(int, form->cbDeviceList->currentIndex()));
+    if (importedDeviceName.isEmpty())
+        return;
+    QString text = tr("<p>The provided device profile has been imported as \"%1\" and is now activated.</p>")
+                       .arg(importedDeviceName);
+    if (!importRenamedFrom.isEmpty())
+        text += tr("<p>Note: A counter has been appended to your device name because \"%1\" already exists. </p>")
+                    .arg(importRenamedFrom);
+    importRenamedFrom.clear();
+    importedDeviceName.clear();
+    ShowMessage(tr("Device Profile Imported"), text);
 }
