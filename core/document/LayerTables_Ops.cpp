@@ -46,13 +46,27 @@ int KindRank(int kind)
     }
 }
 
-// Passes times maximum power over speed; a zero speed sorts last instead of giving NaN.
-double WorkLoad(const CutSetting &cs)
+// Passes times maximum power over speed, as a key without infinities or NaNs: a layer run
+// at a speed of 0 (or less) outweighs every layer that moves, whatever its power, and such
+// layers keep their table order among themselves.
+struct WorkLoadKey
+{
+    int unbounded;
+    double energy;
+    bool operator<(const WorkLoadKey &o) const
+    {
+        return unbounded != o.unbounded ? unbounded < o.unbounded : energy < o.energy;
+    }
+};
+
+WorkLoadKey WorkLoad(const CutSetting &cs)
 {
     const SubLayer &p = cs.Primary();
     const double power = p.enableLaser1 ? p.maxPower : p.maxPower2;
+    if (!(double(p.speed) > 0.0))
+        return {1, 0.0};
     const double load = double(p.numPasses) * power / double(p.speed);
-    return std::isnan(load) ? std::numeric_limits<double>::infinity() : load;
+    return std::isfinite(load) ? WorkLoadKey{0, load} : WorkLoadKey{1, 0.0};
 }
 
 void CountShapes(const Shape *s, std::map<const CutSetting *, int> &counts)

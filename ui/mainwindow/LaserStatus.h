@@ -34,6 +34,8 @@ public:
 
     QString Text() const;
     bool ProgressShown() const { return barVisible; }
+    bool PrintAndCutMark() const { return printAndCut; }
+    bool ScaledMark() const { return scaled; }
     int State() const { return state; }
 
     QVBoxLayout *verticalLayout = nullptr;

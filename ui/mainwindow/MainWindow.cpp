@@ -8,6 +8,7 @@
 #include "core/document/DefaultLayers.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
+#include "core/platform/AskThreeWay.h"
 #include "core/platform/AskYesNo.h"
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
@@ -17,6 +18,8 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/shapes/Shape.h"
+#include "core/state/AppState.h"
+#include "CoreGui/laser/Protocol.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
@@ -26,6 +29,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -97,9 +101,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
             LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
+        preferencesNotFound = !loaded.loaded;
     }
     form->setupUi(this);
     SetupNumericEdits();
+    SetupDockingOptions();
+    SetupServices();
     SetupArrangeActions();
     SetupFormWiring();
     if (DebugLogging)
@@ -160,7 +167,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ApplyDefaultLayers();
     if (DebugLogging)
         qDebug() << "Default layers loaded";
-    UpdateWindowTitle(true);
+    LoadPreferences(false);
+    ApplyPreferencesToPanels();
+    UpdateOutputControls();
 }
 
 MainWindow::~MainWindow()
@@ -168,6 +177,7 @@ MainWindow::~MainWindow()
     ReleaseDevice();
     if (statusTimer)
         killTimer(statusTimer);
+    ClearInternalClipboard();
     if (externalInputTimer)
         killTimer(externalInputTimer);
     StopAutoSaveTimer();
@@ -177,11 +187,10 @@ MainWindow::~MainWindow()
     if (MainWindowCore::Current() == &core)
         MainWindowCore::SetCurrent(nullptr);
     SetAskYesNoHandler(nullptr);
+    SetAskThreeWayHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
         // The window loaded them, so it stores them again (recent files, window layout).
-        QString error;
-        if (!SaveUserPrefs(*gOwnedPrefs, WindowPrefsValues(), SettingsFolder(), PrefsBackupFolder(), &error))
-            qWarning().noquote() << error;
+        StoreWindowPreferences();
         Prefs::SetSingleton(nullptr);
         delete gOwnedPrefs;
         gOwnedPrefs = nullptr;
@@ -207,6 +216,18 @@ void MainWindow::main_first_shown()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol && protocol->IsGCodeProtocol() && protocol->IsBusy()
+        && !AskYesNo(tr("Confirm Close"),
+                     tr("You are currently streaming to your device. Are you sure you want to close?"),
+                     true, false)) {
+        event->ignore();
+        return;
+    }
+    if (modelessDialog) {
+        modelessDialog->done(0);
+        QCoreApplication::processEvents();
+    }
     if (Prefs *prefs = Prefs::Singleton()) {
         const bool maximized = isMaximized();
         const QRect normal = maximized ? normalGeometry() : geometry();
@@ -286,15 +307,16 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     QAction *action = ToolActionForMode(*form, mode);
     if (!action && !ToolModeWithoutAction(mode))
         return;
+    // The measure dialog belongs to the measure tool.
+    if (toolMode == 19 && modelessDialog)
+        modelessDialog->done(0);
     toolMode = mode;
     // The position-laser tool gives way to the selection tool after 15 s (status tick).
     positionLaserTimeout = mode == 7 ? 15000 : 0;
     positionLaserClock.start();
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
-    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
-        if (QAction *a = ToolActionForMode(*form, m))
-            a->setChecked(m == mode);
+    UpdateToolButtons();
     UpdateClipboardActions();
 }
 
@@ -338,6 +360,8 @@ void MainWindow::UpdateWindowTitle(bool force)
     titleModified = modified;
     if (modified)
         name += QStringLiteral(" *");
+    if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
+        name += QStringLiteral(" - ") + device->Name;
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         name += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));

@@ -113,11 +113,20 @@ bool MainWindow::HandleLaserEvent(int code)
     case LE_OneShotToolFinished:
         SetToolMode(1);
         break;
+    case LE_StoreLiveValues:
+        StoreWindowPreferences();
+        break;
+    case LE_PrefsReplaced:
+        LoadPreferences(true);
+        ApplyPreferencesToPanels();
+        break;
     default:
         break;
     }
     if (code == LE_ShapesChanged || code == LE_GeometryEdited || code == LE_SelectionChanged
         || code == LE_ShapePropertiesChanged)
         UpdateSelectionInfo();
+    if (code == LE_ShapesChanged || code == LE_DocumentReplaced || code == LE_UndoRedoDone)
+        UpdateOutputControls();
     return true;
 }

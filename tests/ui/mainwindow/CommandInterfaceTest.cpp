@@ -163,7 +163,7 @@ TEST(CommandInterface, OnlyPingIsServedWhileADialogIsOpen)
 
     // A modeless tool dialog refuses the same way until it closes.
     auto *tool = new QDialog(rig.window.get());
-    rig.window->SetModelessDialog(tool, nullptr);
+    rig.window->ShowModelessDialog(tool, {}, nullptr);
     rig.Send("STATUS");
     rig.Tick();
     EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"!"});

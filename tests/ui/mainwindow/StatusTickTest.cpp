@@ -117,16 +117,14 @@ TEST(StatusTick, ModelessCloseRunsItsHandlerOnceAndEnablesTheWindow)
     WindowRig rig;
     auto *dialog = new QDialog(rig.window.get());
     QPointer<QDialog> watch(dialog);
-    QList<QWidget *> children = rig.window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *w : children)
-        if (w != dialog)
-            w->setDisabled(true);
-    struct Probe : MainWindow
-    {
-        void Closed(int result) { gClosedWith = result; }
-    };
+    QList<QWidget *> children;
+    for (QWidget *w : rig.window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != dialog && w->isEnabled())
+            children << w;
     gClosedWith = -1;
-    rig.window->SetModelessDialog(dialog, static_cast<void (MainWindow::*)(int)>(&Probe::Closed));
+    rig.window->ShowModelessDialog(dialog, {}, [](int result) { gClosedWith = result; });
+    for (QWidget *w : children)
+        EXPECT_FALSE(w->isEnabled());
     dialog->done(7);
     EXPECT_EQ(gClosedWith, 7);
     EXPECT_EQ(rig.window->ModelessDialog(), nullptr);

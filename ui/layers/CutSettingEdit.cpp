@@ -1,0 +1,888 @@
+#include "ui/layers/CutSettingEdit.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/DisplayUnits.h"
+#include "core/document/LayerInfo.h"
+#include "core/prefs/Prefs.h"
+#include "laser/dsp/Protocol_Ruida.h"
+#include "ui/layers/CutSettingEditForm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+QString T(const char *text, const char *comment = nullptr)
+{
+    return QCoreApplication::translate("CutSettingEdit", text, comment);
+}
+
+// Dither mode descriptions, by mode.
+QString DitherDescription(int mode)
+{
+    switch (mode) {
+    case 0: return T("Threshold: simple black/white - use for outlines,\nor images dithered outside of %1.").arg(QStringLiteral("KerfXpert"));
+    case 1: return T("Ordered: Good for cartoon or simple, unshaded\nimages. Good shading, but visibly patterned.", "ordered, as in regular / patterned");
+    case 2: return T("Atkinson: A good 'in-between' mode for solid-color\n or smooth shaded images.");
+    case 3: return T("Dithered: Floyd-Steinberg diffusion dithering.\nGood choice for smooth shaded or photo images.");
+    case 4: return T("Stucki: High quality dithering. Slightly faster than Jarvis\na good choice for smooth shaded or photo images.");
+    case 5: return T("Jarvis: High quality dithering. Usually the best\nchoice for smooth shaded or photo images.");
+    case 6: return T("Newsprint: Emulates newspaper halftone. Good shading, but visibly\npatterned. Good for higher DPI settings, or Smoothie controllers.");
+    case 7: return T("Halftone: Good quality shading for high DPI.\nLike newsprint but with variable cell size.");
+    case 8: return T("Sketch: Useful for line drawings or handwriting - tries to detect edges.");
+    case 9: return T("With a CO2 laser, this is variable depth (3D), not shading.\nWith a diode this can give great shading, but is harder to use than dithering.");
+    case 11: return T("Pause and fire the laser at constant power, but varying the time.\nSimilar to grayscale, slower, but excellent results.");
+    case 12: return T("HackTone: A new shading mode designed for CO2 lasers.");
+    default: return QString();
+    }
+}
+
+bool ProfileBool(DeviceProfile *p, const char *key)
+{
+    bool v = false;
+    return p && p->GetBool(key, v) && v;
+}
+
+bool IsFillType(int t) { return t == CutType_Scan || t == CutType_Offset; }
+
+} // namespace
+
+CutSettingEdit::CutSettingEdit(QWidget *parent)
+    : CutSettingEditBase(parent, "CutSettingEdit"), ui(std::make_unique<Ui_CutSettingEdit>())
+{
+    ui->setupUi(this);
+    InitCommon(ui.get(),
+               {QStringLiteral("swTypePane"), QStringLiteral("rbLaser1"), QStringLiteral("rbLaser2"),
+                QStringLiteral("sbSpeed"), QStringLiteral("cbDefaultSpeed"), QStringLiteral("sbMaxPower"),
+                QStringLiteral("sbMaxPower_L2"), QStringLiteral("cbAirAssist"),
+                QStringLiteral("cbAutoAirAssist"), QStringLiteral("sbMinPower"),
+                QStringLiteral("sbMinPower_L2"), QStringLiteral("cbAirAssistPowerOverride"),
+                QStringLiteral("swPowerMode"), QStringLiteral("cbCutMode"),
+                QStringLiteral("sbAirAssistPower"), QStringLiteral("tabCuts"),
+                QStringLiteral("btnAddSubLayer"), QStringLiteral("btnCloneSubLayer"),
+                QStringLiteral("btnRemoveSubLayer"), QStringLiteral("lblSubLayerName"),
+                QStringLiteral("txtSubLayerName"), QStringLiteral("cbSubOutput"),
+                QStringLiteral("sbPulseFrequency"), QStringLiteral("sbQPulseWidth")},
+               {QStringLiteral(":/res/icons/type_cut.png"), QStringLiteral(":/res/icons/type_fill.png"),
+                QStringLiteral(":/res/icons/type_offset_fill.png")});
+}
+
+CutSettingEdit::~CutSettingEdit() = default;
+
+bool CutSettingEdit::IsVantorex3() const
+{
+    return device && device->GetName() == QLatin1String("Vantorex 3");
+}
+
+QWidget *CutSettingEdit::ScanPatternPaletteSource() { return ui->groupBox_2; }
+
+// --- loading ----------------------------------------------------------------------------------
+
+void CutSettingEdit::LoadFromSetting()
+{
+    if (loading)
+        return;
+    Ui_CutSettingEdit &u = *ui;
+    ClearAdjustedMarks();
+    bool linked = false;
+    LoadLinkRow(linked);
+    SetLinkedControlsEnabled(true);
+    RebuildSubLayerTabs(-1);
+    currentSub = u.tabCuts->currentIndex();
+    if (currentSub < 0 || currentSub >= int(working.subLayers.size()))
+        currentSub = 0;
+    const SubLayer &s = working.subLayers[size_t(currentSub)];
+    const bool imageOrTool = s.type == CutType_Image || s.type == CutType_Tool;
+    for (QWidget *w : {static_cast<QWidget *>(u.btnAddSubLayer), static_cast<QWidget *>(u.btnRemoveSubLayer),
+                       static_cast<QWidget *>(u.btnCloneSubLayer), static_cast<QWidget *>(u.tabCuts),
+                       static_cast<QWidget *>(u.txtSubLayerName), static_cast<QWidget *>(u.lblSubLayerName),
+                       static_cast<QWidget *>(u.cbSubOutput)})
+        w->setVisible(!imageOrTool);
+
+    loading = true;
+    const Prefs *prefs = Prefs::Singleton();
+    const bool simple = prefs && prefs->SimpleMode;
+    Protocol *dev = device;
+    DeviceProfile *profile = Profile();
+    const double D = DistanceUnitScale, V = SpeedUnitScale;
+    const QString dl = DistanceUnitLabel;
+
+    const QColor c = working.layer ? working.layer->color : QColor();
+    u.frColor->setStyleSheet(QStringLiteral("QFrame {background-color: #%1%2%3}")
+                                 .arg(c.red(), 2, 16, QLatin1Char('0'))
+                                 .arg(c.green(), 2, 16, QLatin1Char('0'))
+                                 .arg(c.blue(), 2, 16, QLatin1Char('0')));
+    u.leLayerName->setText(working.name);
+    u.lblSpeed->setText(T("Speed (%1)").arg(SpeedUnitLabel));
+    ConfigureSpeedSpinBox(u.sbSpeed, 0.02f, 15000.0f, 5.0f, 2);
+    const bool metricIntervals = DisplayUnitIndex == 4 || DisplayUnitIndex == 5;
+    if (!metricIntervals) {
+        u.lblLineInterval->setText(T("Line Interval (%1)").arg(dl));
+        u.lblImgInterval->setText(T("Line Interval (%1)").arg(dl));
+        ConfigureDistanceSpinBox(u.sbInterval, 0.01f, 100.0f, 0.01f, 4);
+        ConfigureDistanceSpinBox(u.sbImgInterval, 0.01f, 100.0f, 0.01f, 4);
+    }
+
+    // Step 9: Z and Q-pulse keys of the device profile.
+    const bool enableZ = ProfileBool(profile, "EnableZ");
+    const bool qPulse = ProfileBool(profile, "EnableQPulse");
+    QWidget *zControls[] = {u.lblZOffset, u.sbZOffset, u.lblZOffsetDir, u.lblZOffset_Scan,
+                            u.sbZOffset_Scan, u.lblScanZOffsetDir, u.lblZOffset_Img, u.sbZOffset_Img,
+                            u.lblImgZOffsetDir, u.lblZPassStep, u.sbZPassStep, u.lblZStepDir,
+                            u.lblZPassStep_Scan, u.sbZPassStep_Scan, u.lblScanZStepDir};
+    for (QWidget *w : zControls)
+        w->setEnabled(enableZ);
+    for (QWidget *w : {static_cast<QWidget *>(u.sbPulseFrequency), static_cast<QWidget *>(u.lblPulseFrequency),
+                       static_cast<QWidget *>(u.lblPulseFrequency_Unit), static_cast<QWidget *>(u.sbQPulseWidth),
+                       static_cast<QWidget *>(u.lblQPulseWidth), static_cast<QWidget *>(u.lblQPulseUnit)})
+        w->setVisible(qPulse);
+    if (qPulse) {
+        LoadFrequencyBox(u.sbPulseFrequency, s.frequency, true);
+        u.sbQPulseWidth->setValue(s.QPulseWidth);
+    }
+
+    // Step 10: Z and U labels and ranges.
+    u.lblZOffset->setText(T("Z Offset (%1)").arg(dl));
+    u.lblZOffset_Scan->setText(T("Z Offset (%1)").arg(dl));
+    u.lblZOffset_Img->setText(T("Z Offset (%1)").arg(dl));
+    for (QDoubleSpinBox *b : {u.sbZOffset, u.sbZOffset_Scan, u.sbZOffset_Img})
+        ConfigureDistanceSpinBox(b, -100.0f, 100.0f, 1.0f, 2);
+    u.lblZPassStep->setText(T("Z step per pass (%1)").arg(dl));
+    u.lblZPassStep_Scan->setText(T("Z step per pass (%1)").arg(dl));
+    ConfigureDistanceSpinBox(u.sbZPassStep, -10.0f, 10.0f, 0.5f, 2);
+    ConfigureDistanceSpinBox(u.sbZPassStep_Scan, -10.0f, 10.0f, 0.5f, 2);
+    for (QDoubleSpinBox *b : {u.sbUOffset, u.sbUOffset_Scan, u.sbUOffset_Img})
+        ConfigureDistanceSpinBox(b, -500.0f, 500.0f, 1.0f, 2);
+
+    // Step 11: the Advanced tabs.
+    const auto setAdvanced = [simple](QTabWidget *tw, QWidget *tab) {
+        const int i = tw->indexOf(tab);
+        if (simple && i >= 0)
+            tw->removeTab(i);
+        else if (!simple && i < 0)
+            tw->addTab(tab, T("Advanced"));
+    };
+    setAdvanced(u.twLine, u.tab_LineAdvanced);
+    setAdvanced(u.twFill, u.tab_FillAdvanced);
+
+    // Step 12: frequency; only the box of the sub-layer's pane is stored.
+    QCheckBox *freqChecks[] = {u.cbOverrideFrequency, u.cbOverrideFrequency_Scan, u.cbOverrideFrequency_Img};
+    QDoubleSpinBox *freqBoxes[] = {u.sbFrequency, u.sbFrequency_Scan, u.sbFrequency_Img};
+    QLabel *freqLabels[] = {u.lblFrequency, u.lblFrequency_Scan, u.lblFrequency_Img};
+    const int pane = s.type == CutType_Image ? 2 : IsFillType(s.type) ? 1 : 0;
+    const bool freq = dev && dev->SupportsFrequency();
+    for (int i = 0; i < 3; ++i) {
+        freqChecks[i]->setVisible(freq);
+        freqBoxes[i]->setVisible(freq);
+        freqLabels[i]->setVisible(freq);
+        if (freq) {
+            freqChecks[i]->setChecked(s.overrideFrequency);
+            LoadFrequencyBox(freqBoxes[i], s.frequency, i == pane && !qPulse);
+            freqBoxes[i]->setEnabled(s.overrideFrequency);
+        }
+    }
+
+    // Step 13: pulses per inch.
+    const bool ppi = !dev || dev->SupportsPPI();
+    for (QWidget *w : {static_cast<QWidget *>(u.cbEnablePPI), static_cast<QWidget *>(u.sbPPI),
+                       static_cast<QWidget *>(u.lblPPI), static_cast<QWidget *>(u.cbEnablePPI_Scan),
+                       static_cast<QWidget *>(u.sbPPI_Scan), static_cast<QWidget *>(u.lblPPI_Scan)})
+        w->setVisible(ppi);
+    if (ppi) {
+        u.cbEnablePPI->setChecked(s.enablePPI);
+        u.cbEnablePPI_Scan->setChecked(s.enablePPI);
+        u.sbPPI->setValue(s.PPI);
+        u.sbPPI_Scan->setValue(s.PPI);
+    }
+
+    // Step 14: kerf and overcut.
+    if (simple) {
+        u.lblKerf->hide();
+        u.lblKerfDir->hide();
+        u.sbKerf->hide();
+    } else {
+        u.lblKerf->setText(T("Kerf offset (%1)").arg(dl));
+        ConfigureDistanceSpinBox(u.sbKerf, -5.0f, 5.0f, 0.025f, 3);
+        u.lblOvercut->setText(T("Overcut (%1)", "over-cut - cut past the end of a shape").arg(dl));
+        ConfigureDistanceSpinBox(u.sbOvercut, 0.0f, 50.0f, 0.05f, 2);
+    }
+
+    // Step 15: defaults, speed, powers, passes.
+    const bool defSpeed = !dev || dev->SupportsDefaultSpeed();
+    const bool defPower = !dev || dev->SupportsDefaultPower();
+    if (!defSpeed)
+        u.cbDefaultSpeed->hide();
+    if (!defPower) {
+        u.cbDefaultPower->hide();
+        u.cbDefaultPower_L2->hide();
+    }
+    u.sbSpeed->setValue(s.speed * V);
+    u.sbSpeed->setEnabled(!(defSpeed && s.defaultSpeed));
+    u.cbDefaultSpeed->setChecked(s.defaultSpeed);
+    u.sbMinPower->setValue(s.minPower);
+    u.sbMaxPower->setValue(s.maxPower);
+    u.cbDefaultPower->setChecked(s.defaultPower1);
+    u.sbMinPower_L2->setValue(s.minPower2);
+    u.sbMaxPower_L2->setValue(s.maxPower2);
+    u.cbDefaultPower_L2->setChecked(s.defaultPower2);
+    if (defPower) {
+        u.sbMinPower->setEnabled(!s.defaultPower1);
+        u.sbMaxPower->setEnabled(!s.defaultPower1);
+        u.sbMinPower_L2->setEnabled(!s.defaultPower2);
+        u.sbMaxPower_L2->setEnabled(!s.defaultPower2);
+    }
+    u.sbNumPasses->setValue(s.numPasses);
+
+    // Steps 16, 17.
+    if (dev && !dev->SupportsZAxis())
+        for (QWidget *w : zControls)
+            w->hide();
+    u.sbZPassStep->setValue(s.zPerPass * D);
+    u.sbKerf->setValue(s.kerf * D);
+    u.sbZOffset->setValue(s.zOffset * D);
+    u.sbOvercut->setValue(s.overcut * D);
+    const bool uAxis = dev && dev->SupportsUAxis();
+    for (QWidget *w : {static_cast<QWidget *>(u.lblUOffset), static_cast<QWidget *>(u.sbUOffset),
+                       static_cast<QWidget *>(u.lblUOffset_Scan), static_cast<QWidget *>(u.sbUOffset_Scan),
+                       static_cast<QWidget *>(u.lblUOffset_Img), static_cast<QWidget *>(u.sbUOffset_Img)})
+        w->setVisible(uAxis);
+    if (uAxis)
+        for (QDoubleSpinBox *b : {u.sbUOffset, u.sbUOffset_Scan, u.sbUOffset_Img})
+            b->setValue(s.uOffset * D);
+
+    // Steps 18 to 20: perforation and tabs.
+    ConfigureDistanceSpinBox(u.sbPerfCut, 0.01f, 1000.0f, 0.1f, 2);
+    ConfigureDistanceSpinBox(u.sbPerfSkip, 0.01f, 1000.0f, 0.1f, 2);
+    ConfigureDistanceSpinBox(u.sbDotSpacing, 0.01f, 1000.0f, 0.05f, 2);
+    u.lblTabSize->setText(T("Tab Size (%1)").arg(dl));
+    ConfigureDistanceSpinBox(u.sbTabSize, 0.1f, 100.0f, 0.1f, 2);
+    if (simple) {
+        for (QWidget *w : {static_cast<QWidget *>(u.line_Perf), static_cast<QWidget *>(u.cbPerforationMode),
+                           static_cast<QWidget *>(u.sbPerfCut), static_cast<QWidget *>(u.sbPerfSkip),
+                           static_cast<QWidget *>(u.lblPerfCut), static_cast<QWidget *>(u.lblPerfSkip),
+                           static_cast<QWidget *>(u.grp_Tabs)})
+            w->hide();
+    } else {
+        LoadTabControls();
+    }
+    u.grp_Tabs->setChecked(s.tabsEnabled);
+
+    // Step 21: dot mode.
+    const bool dot = dev && dev->SupportsDotMode();
+    for (QWidget *w : {static_cast<QWidget *>(u.cbDotMode), static_cast<QWidget *>(u.sbDotTime),
+                       static_cast<QWidget *>(u.sbDotSpacing), static_cast<QWidget *>(u.lblDotTime),
+                       static_cast<QWidget *>(u.lblDotSpacing)})
+        w->setVisible(dot);
+    if (dev) {
+        u.cbDotMode->setChecked(s.dotMode);
+        u.sbDotTime->setValue(s.dotTime);
+        if (dot && double(s.dotTime) != u.sbDotTime->value()) {
+            const float stored = s.dotTime;
+            MarkAdjusted(u.sbDotTime, QString::number(double(stored)),
+                         [stored](CutSetting &, SubLayer &x) { x.dotTime = stored; }, false);
+        }
+        u.sbDotSpacing->setValue(s.dotSpacing * D);
+        u.sbDotTime->setEnabled(s.dotMode);
+        u.sbDotSpacing->setEnabled(s.dotMode);
+        if (s.dotMode)
+            u.cbPerforationMode->setChecked(false);
+    }
+
+    // Step 22: leads.
+    u.cbLeadIn->setChecked(s.leadIn);
+    u.cbLeadOut->setChecked(s.leadOut);
+    u.sbLeadAngle->setValue(s.leadAngle);
+    ConfigureDistanceSpinBox(u.sbLeadLength, 0.0f, 50.0f, 0.1f, 1);
+    u.sbLeadLength->setValue(s.leadLength * D);
+    EnableLeadControls(s.leadIn || s.leadOut);
+    u.rbLeadLine->setChecked(s.leadStyle == 0);
+    u.rbLeadArc->setChecked(s.leadStyle == 1);
+
+    // Step 23.
+    u.cbDotSizeCorrection_Img->setChecked(s.useDotCorrection);
+    u.sbDotSize_Img->setValue(s.dotWidth);
+    u.sbDotSize_Img->setEnabled(s.useDotCorrection);
+
+    // Step 24: the mode box.
+    const bool minPowerShown = !dev || dev->UsesMinPower();
+    u.cbCutMode->clear();
+    if (s.type == CutType_Image) {
+        u.cbCutMode->addItem(CutTypeName(CutType_Image));
+        u.cbCutMode->setEnabled(false);
+        u.lblMinPower->show();
+        u.sbMinPower->show();
+        u.sbMinPower_L2->show();
+    } else {
+        u.cbCutMode->setEnabled(true);
+        for (int t = 0; t < 3; ++t)
+            u.cbCutMode->addItem(TabIcon(t), CutTypeName(t));
+        u.cbCutMode->setCurrentIndex(s.type);
+        u.lblMinPower->setVisible(minPowerShown);
+        u.sbMinPower->setVisible(minPowerShown);
+        u.sbMinPower_L2->setVisible(minPowerShown);
+    }
+
+    // Step 25: constant or high power, power mode page.
+    const bool vantorex = IsVantorex3();
+    u.cbHighPower->setVisible(vantorex);
+    u.cbConstantPower->setVisible(!vantorex && dev && dev->SupportsConstantPower());
+    (vantorex ? u.cbHighPower : u.cbConstantPower)->setChecked(s.forceConstantPower);
+    u.swPowerMode->setCurrentIndex(dev && dev->SupportsDefaultPower() ? 1 : 0);
+
+    UpdateTypePane();
+
+    // Steps 27 to 31.
+    const bool entryMode = libraryEntryMode;
+    for (QWidget *w : {static_cast<QWidget *>(u.cbOutput), static_cast<QWidget *>(u.pbResetToDefault),
+                       static_cast<QWidget *>(u.pbMakeDefault), static_cast<QWidget *>(u.pbMakeDefaultForAll)})
+        w->setVisible(!entryMode);
+    u.cbOutput->setChecked(working.doOutput);
+    u.cbAirAssist->setChecked(s.runBlower);
+    auto *ruida = qobject_cast<Protocol_Ruida *>(dev);
+    if (ruida && dev->GetName() == QLatin1String("Ruida")
+        && (ruida->ModelIndex() == 6 || ruida->ModelIndex() == 7)) {
+        u.cbAirAssist->setText(T("High Air", "enable high air output"));
+        u.cbAirAssist->setToolTip(T("Choose between high or low air assist output"));
+    }
+    u.cbAutoAirAssist->setVisible(dev && dev->SupportsAutoAirAssist());
+    u.cbAutoAirAssist->setChecked(s.autoBlower);
+    const bool airPower = dev && dev->SupportsAirAssistPower() && !simple;
+    for (QWidget *w : {static_cast<QWidget *>(u.cbAirAssistPowerOverride),
+                       static_cast<QWidget *>(u.lblAirAssistPower), static_cast<QWidget *>(u.sbAirAssistPower)})
+        w->setVisible(airPower);
+    if (airPower) {
+        u.cbAirAssistPowerOverride->setEnabled(s.runBlower);
+        u.cbAirAssistPowerOverride->setChecked(s.blowerSpeedOverride);
+        u.lblAirAssistPower->setEnabled(s.runBlower && s.blowerSpeedOverride);
+        u.sbAirAssistPower->setEnabled(s.runBlower && s.blowerSpeedOverride);
+        u.sbAirAssistPower->setValue(s.blowerSpeedPercent);
+    }
+    const bool twoLasers = dev && dev->GetLaserCount() > 1 && dev->GetLaserMask() != 1;
+    for (QWidget *w : {static_cast<QWidget *>(u.rbLaser1), static_cast<QWidget *>(u.rbLaser2),
+                       static_cast<QWidget *>(u.sbMinPower_L2), static_cast<QWidget *>(u.sbMaxPower_L2),
+                       static_cast<QWidget *>(u.cbDefaultPower_L2)})
+        w->setVisible(twoLasers);
+    if (twoLasers) {
+        u.rbLaser1->setChecked(s.enableLaser1);
+        u.rbLaser2->setChecked(s.enableLaser2);
+    } else {
+        u.rbLaser1->setChecked(true);
+        u.rbLaser2->setChecked(false);
+    }
+    const bool cutThrough = dev && dev->SupportsCutThrough();
+    const bool pauses = dev && (dev->SupportsStartEndPause() || dev->SupportsCutThrough());
+    for (QWidget *w : {static_cast<QWidget *>(u.label_throughPower), static_cast<QWidget *>(u.cbCutThroughStart),
+                       static_cast<QWidget *>(u.cbCutThroughEnd), static_cast<QWidget *>(u.sbThroughPower)})
+        w->setVisible(cutThrough);
+    for (QWidget *w : {static_cast<QWidget *>(u.label_startPause), static_cast<QWidget *>(u.sbStartPause),
+                       static_cast<QWidget *>(u.label_endPause), static_cast<QWidget *>(u.sbEndPause)})
+        w->setVisible(pauses);
+    u.cbCutThroughStart->setChecked(s.enableCutThroughStart);
+    u.cbCutThroughEnd->setChecked(s.enableCutThroughEnd);
+    u.sbStartPause->setValue(s.startDelay);
+    u.sbEndPause->setValue(s.endDelay);
+    u.sbThroughPower->setValue(s.throughPower);
+
+    // Steps 32 to 35: fill page.
+    u.cbBiDirectional->setChecked(s.bidir);
+    u.cbCrossHatch->setChecked(s.crossHatch);
+    if (simple)
+        for (QWidget *w : {static_cast<QWidget *>(u.cbBiDirectional), static_cast<QWidget *>(u.cbCrossHatch),
+                           static_cast<QWidget *>(u.cbFloodFill), static_cast<QWidget *>(u.sbAngle),
+                           static_cast<QWidget *>(u.sbImgAngle), static_cast<QWidget *>(u.lblScanAngle),
+                           static_cast<QWidget *>(u.lblScanAngle_Img), static_cast<QWidget *>(u.lblRampLength_Image),
+                           static_cast<QWidget *>(u.sbRampLength_Image)})
+            w->hide();
+    if (dev && !dev->SupportsFloodFill())
+        u.cbFloodFill->hide();
+    if (dev && !dev->SupportsOverscan())
+        for (QWidget *w : {static_cast<QWidget *>(u.cbOverscan), static_cast<QWidget *>(u.sbOverscan),
+                           static_cast<QWidget *>(u.lblOverscanSuffix), static_cast<QWidget *>(u.cbOverscan_Image),
+                           static_cast<QWidget *>(u.sbOverscan_Image), static_cast<QWidget *>(u.lblOverscanSuffix_Image)})
+            w->hide();
+    if (s.type == CutType_Offset)
+        u.sbAngle->setEnabled(false);
+    u.cbOverscan->setChecked(s.overscan);
+    u.sbOverscan->setValue(s.overscanPercent);
+    u.cbFloodFill->setChecked(s.floodFill);
+    on_cbFloodFill_stateChanged(s.floodFill ? 2 : 0);
+    u.rbIndependent->setChecked(s.scanOpt == 0);
+    u.rbMergeGroups->setChecked(s.scanOpt == 1);
+    u.rbMergeAll->setChecked(s.scanOpt == 2);
+    u.rbIndependent_Image->setChecked(s.scanOpt == 0);
+    u.rbMergeGroups_Image->setChecked(s.scanOpt == 1);
+    u.rbMergeAll_Image->setChecked(s.scanOpt == 2);
+    if (simple)
+        for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
+                           static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll)})
+            w->hide();
+    const double is = IntervalScale();
+    u.sbInterval->setValue(s.interval * is);
+    if (s.interval > 0)
+        u.sbLinesPerInch->setValue(25.4 / s.interval);
+    u.sbAngle->setValue(int(s.angle));
+
+    // Steps 36 to 38.
+    ConfigureDistanceSpinBox(u.sbRampLength, 0.0f, 10.0f, 0.25f, 2);
+    u.sbRampLength->setValue(s.rampLength * D);
+    u.cbRampOuter->setChecked(s.rampOuter);
+    u.cbRampOuter->setEnabled(s.rampLength != 0.0f);
+    ConfigureDistanceSpinBox(u.sbRampLength_Image, 0.0f, 10.0f, 0.25f, 2);
+    u.sbRampLength_Image->setValue(s.rampLength * D);
+    u.sbRampLength_Image->setEnabled(working.ditherMode == 0);
+    u.sbZOffset_Scan->setValue(s.zOffset * D);
+    u.sbZOffset_Img->setValue(s.zOffset * D);
+    u.sbNumPasses_Scan->setValue(s.numPasses);
+    u.sbZPassStep_Scan->setValue(s.zPerPass * D);
+    u.cbNegative->setChecked(working.negative);
+    u.cbPassThrough->setChecked(working.passThrough);
+    u.cbImgMode->setCurrentIndex(working.ditherMode);
+    u.sbImgDPI->setValue(int(working.dpi));
+    UpdateResolutionFromDpi(int(working.dpi));
+    u.sbImgAngle->setValue(int(s.angle));
+    u.cbImgBiDir->setChecked(s.bidir);
+    u.cbOverscan_Image->setChecked(s.overscan);
+    u.sbOverscan_Image->setValue(s.overscanPercent);
+    u.sbNumPasses_Image->setValue(s.numPasses);
+    u.sbHalftoneCells->setValue(working.cellsPerInch);
+    u.sbHalftoneAngle->setValue(working.halftoneAngle);
+
+    // Steps 39 to 42.
+    on_cbPassThrough_clicked(working.passThrough);
+    on_cbCutThroughStart_clicked(s.enableCutThroughStart);
+    on_cbCutThroughEnd_clicked(s.enableCutThroughEnd);
+    u.sbOverscan->setEnabled(s.overscan);
+    u.sbOverscan_Image->setEnabled(s.overscan);
+    UpdateOverscanLabels();
+    if (s.type == CutType_Image) {
+        UpdateScanPattern(true, false);
+        on_cbImgMode_currentIndexChanged(working.ditherMode);
+    } else if (IsFillType(s.type)) {
+        UpdateScanPattern(false, s.type == CutType_Offset);
+    }
+    UpdateOverscanLabels();
+    on_sbKerf_valueChanged(u.sbKerf->value());
+    UpdateZOffsetLabel(u.sbZOffset->value(), u.lblZOffsetDir);
+    UpdateZOffsetLabel(u.sbZOffset_Scan->value(), u.lblScanZOffsetDir);
+    UpdateZOffsetLabel(u.sbZOffset_Img->value(), u.lblImgZOffsetDir);
+    UpdateZOffsetLabel(u.sbZPassStep->value(), u.lblZStepDir);
+    UpdateZOffsetLabel(u.sbZPassStep_Scan->value(), u.lblScanZStepDir);
+    TabsUpdateLimitsFor(working.tabSize);
+    UpdateTabsUI();
+
+    if (linked)
+        SetLinkedControlsEnabled(false);
+    LoadSubLayerOutput();
+    loading = false;
+}
+
+void CutSettingEdit::UpdateTypePane()
+{
+    Ui_CutSettingEdit &u = *ui;
+    const int type = CurrentSub().type;
+    const Prefs *prefs = Prefs::Singleton();
+    const bool simple = prefs && prefs->SimpleMode;
+    if (type == CutType_Image) {
+        u.swTypePane->setCurrentIndex(2);
+        UpdateDitherPreview();
+        u.grp_Tabs->hide();
+    } else if (type == CutType_Cut) {
+        u.swTypePane->setCurrentIndex(0);
+        if (!simple)
+            u.grp_Tabs->show();
+    } else if (IsFillType(type)) {
+        u.swTypePane->setCurrentIndex(1);
+        u.grp_Tabs->hide();
+        const bool fill = type == CutType_Scan;
+        for (QWidget *w : {static_cast<QWidget *>(u.rbMergeAll), static_cast<QWidget *>(u.rbMergeGroups),
+                           static_cast<QWidget *>(u.rbIndependent), static_cast<QWidget *>(u.cbBiDirectional),
+                           static_cast<QWidget *>(u.cbCrossHatch), static_cast<QWidget *>(u.lblScanAngle),
+                           static_cast<QWidget *>(u.sbAngle), static_cast<QWidget *>(u.cbOverscan),
+                           static_cast<QWidget *>(u.sbOverscan), static_cast<QWidget *>(u.lblOverscanSuffix),
+                           static_cast<QWidget *>(u.lblRampLength), static_cast<QWidget *>(u.sbRampLength),
+                           static_cast<QWidget *>(u.cbFloodFill)})
+            w->setEnabled(fill);
+    }
+}
+
+// --- storing ----------------------------------------------------------------------------------
+
+void CutSettingEdit::StoreControls(SubLayer &s, int t)
+{
+    Ui_CutSettingEdit &u = *ui;
+    const double D = DistanceUnitScale, V = SpeedUnitScale;
+    Protocol *dev = device;
+    s.suboutput = u.cbSubOutput->isChecked();
+    s.speed = float(u.sbSpeed->value() / V);
+    s.defaultSpeed = u.cbDefaultSpeed->isChecked();
+    s.minPower = float(u.sbMinPower->value());
+    s.maxPower = float(u.sbMaxPower->value());
+    s.defaultPower1 = u.cbDefaultPower->isChecked();
+    s.minPower2 = float(u.sbMinPower_L2->value());
+    s.maxPower2 = float(u.sbMaxPower_L2->value());
+    s.defaultPower2 = u.cbDefaultPower_L2->isChecked();
+    s.kerf = float(u.sbKerf->value() / D);
+    s.enableLaser1 = u.rbLaser1->isChecked();
+    s.enableLaser2 = u.rbLaser2->isChecked();
+    QDoubleSpinBox *uBox = u.sbUOffset;
+    if (t == CutType_Image) {
+        s.numPasses = u.sbNumPasses_Image->value();
+        s.zOffset = float(u.sbZOffset_Img->value() / D);
+        s.zPerPass = 0.0f;
+        uBox = u.sbUOffset_Img;
+    } else {
+        s.type = u.cbCutMode->currentIndex() >= 0 ? u.cbCutMode->currentIndex() : s.type;
+        if (IsFillType(t)) {
+            s.numPasses = u.sbNumPasses_Scan->value();
+            s.zPerPass = float(u.sbZPassStep_Scan->value() / D);
+            s.zOffset = float(u.sbZOffset_Scan->value() / D);
+            uBox = u.sbUOffset_Scan;
+        } else {
+            s.numPasses = u.sbNumPasses->value();
+            s.zPerPass = float(u.sbZPassStep->value() / D);
+            s.zOffset = float(u.sbZOffset->value() / D);
+            s.overcut = float(u.sbOvercut->value() / D);
+        }
+    }
+    s.uOffset = float(uBox->value() / D);
+    s.forceConstantPower = (IsVantorex3() ? u.cbHighPower : u.cbConstantPower)->isChecked();
+    working.doOutput = u.cbOutput->isChecked();
+    s.runBlower = u.cbAirAssist->isChecked();
+    s.autoBlower = u.cbAutoAirAssist->isChecked();
+    if (dev && dev->SupportsAirAssistPower()) {
+        s.blowerSpeedOverride = u.cbAirAssistPowerOverride->isChecked();
+        s.blowerSpeedPercent = float(u.sbAirAssistPower->value());
+    }
+    s.enableCutThroughStart = u.cbCutThroughStart->isChecked();
+    s.enableCutThroughEnd = u.cbCutThroughEnd->isChecked();
+    s.startDelay = float(u.sbStartPause->value());
+    s.endDelay = float(u.sbEndPause->value());
+    s.throughPower = float(u.sbThroughPower->value());
+    if (dev && dev->SupportsFrequency()) {
+        QCheckBox *check = t == CutType_Image ? u.cbOverrideFrequency_Img
+                           : IsFillType(t)    ? u.cbOverrideFrequency_Scan
+                                              : u.cbOverrideFrequency;
+        QDoubleSpinBox *box = t == CutType_Image ? u.sbFrequency_Img
+                              : IsFillType(t)    ? u.sbFrequency_Scan
+                                                 : u.sbFrequency;
+        s.overrideFrequency = check->isChecked();
+        s.frequency = RoundHertz(box->value());
+    }
+    if (dev && dev->SupportsPPI()) {
+        if (t == CutType_Cut) {
+            s.enablePPI = u.cbEnablePPI->isChecked();
+            s.PPI = u.sbPPI->value();
+        } else if (IsFillType(t)) {
+            s.enablePPI = u.cbEnablePPI_Scan->isChecked();
+            s.PPI = u.sbPPI_Scan->value();
+        } else {
+            s.enablePPI = false;
+        }
+    }
+    s.crossHatch = u.cbCrossHatch->isChecked();
+    if (t == CutType_Image) {
+        s.rampLength = float(u.sbRampLength_Image->value() / D);
+        s.rampOuter = false;
+    } else {
+        s.rampLength = float(u.sbRampLength->value() / D);
+        s.rampOuter = u.cbRampOuter->isChecked();
+    }
+    s.leadIn = u.cbLeadIn->isChecked();
+    s.leadOut = u.cbLeadOut->isChecked();
+    s.leadAngle = float(u.sbLeadAngle->value());
+    s.leadLength = float(u.sbLeadLength->value() / D);
+    if (u.rbLeadArc->isChecked())
+        s.leadStyle = 1;
+    else if (u.rbLeadLine->isChecked())
+        s.leadStyle = 0;
+    QRadioButton *const *radios = nullptr;
+    QRadioButton *fill[] = {u.rbIndependent, u.rbMergeGroups, u.rbMergeAll};
+    QRadioButton *img[] = {u.rbIndependent_Image, u.rbMergeGroups_Image, u.rbMergeAll_Image};
+    radios = t == CutType_Image ? img : fill;
+    for (int i = 0; i < 3; ++i)
+        if (radios[i]->isChecked()) {
+            s.scanOpt = i;
+            break;
+        }
+    s.tabsEnabled = u.grp_Tabs->isChecked();
+    working.manualTabs = u.rbTabsManual->isChecked();
+    working.tabSize = float(u.sbTabSize->value() / D);
+    working.tabCutPower = float(u.sbTabCutPower->value());
+    working.skipInnerTabs = u.cbSkipInner->isChecked();
+    working.tabsUseSpacing = u.rbTabUseSpacing->isChecked();
+    working.tabCount = u.sbTabCount->value();
+    working.tabCountMax = u.sbTabCountMax->value();
+    working.limitMaxTabs = u.cbTabsLimitMax->isChecked();
+    working.tabSpacing = float(u.sbTabSpacing->value() / D);
+    s.perforate = u.cbPerforationMode->isChecked();
+    if (s.perforate) {
+        s.perfLen = float(u.sbPerfCut->value() / D);
+        s.perfSkip = float(u.sbPerfSkip->value() / D);
+    }
+    if (dev && dev->SupportsDotMode()) {
+        s.dotMode = u.cbDotMode->isChecked();
+        s.dotTime = float(u.sbDotTime->value());
+        s.dotSpacing = float(u.sbDotSpacing->value() / D);
+    }
+    working.negative = u.cbNegative->isChecked();
+    working.passThrough = u.cbPassThrough->isChecked();
+    working.ditherMode = u.cbImgMode->currentIndex();
+    const double is = IntervalScale();
+    if (t == CutType_Image) {
+        s.interval = float(u.sbImgInterval->value() / is);
+        s.angle = float(u.sbImgAngle->value());
+        working.cellsPerInch = float(u.sbHalftoneCells->value());
+        working.halftoneAngle = float(u.sbHalftoneAngle->value());
+        s.overscan = u.cbOverscan_Image->isChecked();
+        s.overscanPercent = float(u.sbOverscan_Image->value());
+        s.bidir = u.cbImgBiDir->isChecked();
+        s.useDotCorrection = u.cbDotSizeCorrection_Img->isChecked();
+        s.dotWidth = float(u.sbDotSize_Img->value());
+    } else {
+        s.interval = float(u.sbInterval->value() / is);
+        s.angle = float(u.sbAngle->value());
+        s.overscan = u.cbOverscan->isChecked();
+        s.overscanPercent = float(u.sbOverscan->value());
+        s.floodFill = u.cbFloodFill->isChecked();
+        s.bidir = u.cbBiDirectional->isChecked();
+    }
+    working.dpi = float(u.sbImgDPI->value());
+    if (ProfileBool(Profile(), "EnableQPulse")) {
+        s.QPulseWidth = float(u.sbQPulseWidth->value());
+        s.frequency = RoundHertz(u.sbPulseFrequency->value());
+    }
+}
+
+// --- behaviours -------------------------------------------------------------------------------
+
+void CutSettingEdit::done(int result)
+{
+    if (result == QDialog::Accepted && working.IsImage()) {
+        const int dpi = ui->sbImgDPI->value();
+        const int mode = ui->cbImgMode->currentIndex();
+        const Prefs *prefs = Prefs::Singleton();
+        const bool simple = prefs && prefs->SimpleMode;
+        const int limit = (!simple && (mode == 0 || mode == 6 || mode == 7)) ? 1000 : 600;
+        if (dpi > limit) {
+            QMessageBox box(QMessageBox::NoIcon, T("Setting sanity check"),
+                            T("Your DPI setting is over %1, and very few lasers are physically capable of this.\n500 DPI is the highest most CO2 lasers are able to achieve without customized lenses.\nDid you intend to set it this high?").arg(limit),
+                            QMessageBox::NoButton, this);
+            QPushButton *yes = box.addButton(T("&Yes"), QMessageBox::YesRole);
+            QPushButton *no = box.addButton(T("&No"), QMessageBox::NoRole);
+            yes->setShortcut(QKeySequence(Qt::Key_Y));
+            no->setShortcut(QKeySequence(Qt::Key_N));
+            box.setEscapeButton(yes);
+            box.setDefaultButton(no);
+            box.exec();
+            if (box.clickedButton() == no)
+                return;
+        }
+    }
+    CutSettingEditBase::done(result);
+}
+
+void CutSettingEdit::UpdateDitherPreview()
+{
+    const int mode = ui->cbImgMode->currentIndex();
+    ui->lblDitherDesc->setText(DitherDescription(mode));
+    for (QRadioButton *r : {ui->rbMergeAll_Image, ui->rbMergeGroups_Image, ui->rbIndependent_Image})
+        r->setEnabled(mode != 9);
+    const bool halftone = mode == 7 && !ui->cbPassThrough->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(ui->lblHalftoneCells), static_cast<QWidget *>(ui->sbHalftoneCells),
+                       static_cast<QWidget *>(ui->lblHalftoneAngle), static_cast<QWidget *>(ui->sbHalftoneAngle)})
+        w->setEnabled(halftone);
+}
+
+void CutSettingEdit::on_cbImgMode_currentIndexChanged(int index)
+{
+    UpdateDitherPreview();
+    ui->lblRampLength_Image->setEnabled(index == 0);
+    ui->sbRampLength_Image->setEnabled(index == 0);
+    if (device && !device->UsesMinPower()) {
+        ui->lblMinPower->setEnabled(index == 9);
+        ui->sbMinPower->setEnabled(index == 9);
+    }
+}
+
+void CutSettingEdit::PerforationChecked()
+{
+    ui->cbDotMode->setChecked(false);
+}
+
+void CutSettingEdit::on_cbDotMode_clicked(bool checked)
+{
+    ui->sbDotTime->setEnabled(checked);
+    ui->sbDotSpacing->setEnabled(checked);
+    if (checked)
+        ui->cbPerforationMode->setChecked(false);
+}
+
+void CutSettingEdit::on_cbCutThroughStart_clicked(bool checked)
+{
+    if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
+        ui->label_startPause->setEnabled(checked);
+        ui->sbStartPause->setEnabled(checked);
+    }
+    const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
+    ui->label_throughPower->setEnabled(any);
+    ui->sbThroughPower->setEnabled(any);
+}
+
+void CutSettingEdit::on_cbCutThroughEnd_clicked(bool checked)
+{
+    if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
+        ui->label_endPause->setEnabled(checked);
+        ui->sbEndPause->setEnabled(checked);
+    }
+    const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
+    ui->label_throughPower->setEnabled(any);
+    ui->sbThroughPower->setEnabled(any);
+}
+
+void CutSettingEdit::on_cbOverscan_clicked(bool checked)
+{
+    ui->sbOverscan->setEnabled(checked);
+    UpdateOverscanLabels();
+}
+
+void CutSettingEdit::on_cbOverscan_Image_clicked(bool checked)
+{
+    ui->sbOverscan_Image->setEnabled(checked);
+    UpdateOverscanLabels();
+}
+
+void CutSettingEdit::on_sbOverscan_valueChanged(double) { UpdateOverscanLabels(); }
+void CutSettingEdit::on_sbOverscan_Image_valueChanged(double) { UpdateOverscanLabels(); }
+void CutSettingEdit::on_sbSpeed_valueChanged(double) { UpdateOverscanLabels(); }
+
+void CutSettingEdit::UpdateOverscanLabels()
+{
+    if (device && !device->SupportsOverscan())
+        return;
+    const double speed = ui->sbSpeed->value() / SpeedUnitScale;
+    const int mode = working.subLayers.empty() ? 0 : CurrentSub().type;
+    const auto text = [&](double percent) {
+        return QString::asprintf("%2.2f", percent * speed / 100.0 * DistanceUnitScale) + DistanceUnitLabel;
+    };
+    if (ui->cbOverscan->isChecked() && mode == CutType_Scan) {
+        ui->lblOverscanSuffix->setText(text(ui->sbOverscan->value()));
+    } else if (ui->cbOverscan_Image->isChecked() && mode == CutType_Image) {
+        ui->lblOverscanSuffix_Image->setText(text(ui->sbOverscan_Image->value()));
+    } else {
+        ui->lblOverscanSuffix->clear();
+        ui->lblOverscanSuffix_Image->clear();
+    }
+}
+
+void CutSettingEdit::on_sbMaxPower_L2_editingFinished()
+{
+    if (loading)
+        return;
+    SubLayer &s = CurrentSub();
+    s.maxPower2 = float(ui->sbMaxPower_L2->value());
+    if (ui->sbMaxPower_L2->value() < ui->sbMinPower_L2->value()) {
+        loading = true;
+        ui->sbMinPower_L2->setValue(ui->sbMaxPower_L2->value());
+        loading = false;
+        s.minPower2 = float(ui->sbMinPower_L2->value());
+    }
+}
+
+void CutSettingEdit::on_sbMinPower_L2_editingFinished()
+{
+    if (loading)
+        return;
+    SubLayer &s = CurrentSub();
+    s.minPower2 = float(ui->sbMinPower_L2->value());
+    if (ui->sbMinPower_L2->value() > ui->sbMaxPower_L2->value()) {
+        loading = true;
+        ui->sbMaxPower_L2->setValue(ui->sbMinPower_L2->value());
+        loading = false;
+        s.maxPower2 = float(ui->sbMaxPower_L2->value());
+    }
+}
+
+void CutSettingEdit::UpdateZOffsetLabel(double value, QLabel *label)
+{
+    if (value < 0)
+        label->setText(T("Out", "Z axis (vertical) offset is out of material"));
+    else if (value > 0)
+        label->setText(T("In", "Z axis (vertical) offset is into material"));
+    else
+        label->setText(T("(none)", "no Z offset"));
+}
+
+void CutSettingEdit::on_sbZOffset_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblZOffsetDir); }
+void CutSettingEdit::on_sbZOffset_Scan_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblScanZOffsetDir); }
+void CutSettingEdit::on_sbZOffset_Img_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblImgZOffsetDir); }
+void CutSettingEdit::on_sbZPassStep_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblZStepDir); }
+void CutSettingEdit::on_sbZPassStep_Scan_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblScanZStepDir); }
+
+void CutSettingEdit::on_cbAirAssist_stateChanged(int state)
+{
+    const bool on = state != 0;
+    ui->cbAutoAirAssist->setEnabled(on);
+    ui->cbAirAssistPowerOverride->setEnabled(on);
+    const bool power = on && ui->cbAirAssistPowerOverride->isChecked();
+    ui->lblAirAssistPower->setEnabled(power);
+    ui->sbAirAssistPower->setEnabled(power);
+}
+
+void CutSettingEdit::on_cbAirAssistPowerOverride_stateChanged(int state)
+{
+    ui->lblAirAssistPower->setEnabled(state != 0);
+    ui->sbAirAssistPower->setEnabled(state != 0);
+}
+
+void CutSettingEdit::on_cbDefaultSpeed_stateChanged(int state)
+{
+    if (device && device->SupportsDefaultSpeed())
+        ui->sbSpeed->setEnabled(state == 0);
+}
+
+void CutSettingEdit::on_cbDefaultPower_stateChanged(int state)
+{
+    if (device && device->SupportsDefaultPower()) {
+        ui->sbMinPower->setEnabled(state == 0);
+        ui->sbMaxPower->setEnabled(state == 0);
+    }
+}
+
+void CutSettingEdit::on_cbDefaultPower_L2_stateChanged(int state)
+{
+    if (device && device->SupportsDefaultPower()) {
+        ui->sbMinPower_L2->setEnabled(state == 0);
+        ui->sbMaxPower_L2->setEnabled(state == 0);
+    }
+}
+
+void CutSettingEdit::on_cbOverrideFrequency_stateChanged(int state) { ui->sbFrequency->setEnabled(state != 0); }
+void CutSettingEdit::on_cbOverrideFrequency_Scan_stateChanged(int state) { ui->sbFrequency_Scan->setEnabled(state != 0); }
+void CutSettingEdit::on_cbOverrideFrequency_Img_stateChanged(int state) { ui->sbFrequency_Img->setEnabled(state != 0); }
+void CutSettingEdit::on_cbDotSizeCorrection_Img_stateChanged(int state) { ui->sbDotSize_Img->setEnabled(state != 0); }
+
+void CutSettingEdit::EnableLeadControls(bool on)
+{
+    for (QWidget *w : {static_cast<QWidget *>(ui->sbLeadAngle), static_cast<QWidget *>(ui->sbLeadLength),
+                       static_cast<QWidget *>(ui->rbLeadArc), static_cast<QWidget *>(ui->rbLeadLine)})
+        w->setEnabled(on);
+}
+
+void CutSettingEdit::on_cbLeadIn_clicked() { EnableLeadControls(ui->cbLeadIn->isChecked() || ui->cbLeadOut->isChecked()); }
+void CutSettingEdit::on_cbLeadOut_clicked() { on_cbLeadIn_clicked(); }

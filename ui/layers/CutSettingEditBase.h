@@ -1,0 +1,203 @@
+#pragma once
+
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class CutSettingEditFormCommon;
+class Protocol;
+class QAbstractSpinBox;
+class QWidget;
+
+// What the two layer settings editors share: the edited copies of the layers and their
+// working copy, the opening operations, the layer list at the left edge, the tab preview,
+// the sub-layer strip, the device defaults and the behaviours of the controls both forms
+// have. Each editor builds its own form and fills and stores its own controls.
+//
+// The editor never changes a layer: it edits copies, which the opener reads after exec().
+// It writes only the tab preview of the layers it was given and their clear-tabs request.
+class CutSettingEditBase : public QDialog
+{
+    Q_OBJECT
+public:
+    ~CutSettingEditBase() override;
+
+    // One setting; after an accepted exec() the caller takes WorkingCopy().
+    void SetCutSetting(CutSetting *setting, Protocol *device);
+    // Every layer of the list; after an accepted exec() the caller reads EditedCopies(),
+    // parallel to its list.
+    void SetCutSettingList(const std::vector<CutSetting *> &layers, int index, Protocol *device);
+    void SetLayerList(const std::vector<CutSetting *> &layers, int index, Protocol *device)
+    {
+        SetCutSettingList(layers, index, device);
+    }
+
+    const CutSetting &WorkingCopy() const { return working; }
+    const std::vector<CutSetting> &EditedCopies() const { return edited; }
+    int CurrentLayerIndex() const { return currentLayer; }
+    int CurrentSubLayerIndex() const { return currentSub; }
+
+    virtual void LoadFromSetting() = 0;
+    void LoadWorkingCopy(const CutSetting &copy);
+    void UpdateTabPreview();
+    void FillLayerList();
+
+    // The controls whose shown value was adjusted on load (held in range or repaired) and
+    // that the user has not changed since; they are marked, and the store keeps the
+    // stored value for them.
+    std::vector<QWidget *> AdjustedControls() const;
+
+    bool libraryEntryMode = false;
+
+public slots:
+    // Stores the controls into the working copy and its edited copy.
+    void on_buttonBox_accepted();
+    bool ClearTabs();
+
+    void on_lwPalette_currentRowChanged(int row);
+    void on_pbUnlink_clicked();
+    void on_pbMakeDefault_clicked();
+    void on_pbMakeDefaultForAll_clicked();
+    void on_pbResetToDefault_clicked();
+
+    void on_tabCuts_currentChanged(int index);
+    void on_tabMoved(int from, int to);
+    void on_btnAddSubLayer_clicked();
+    void on_btnCloneSubLayer_clicked();
+    void on_btnRemoveSubLayer_clicked();
+    void on_txtSubLayerName_textChanged(const QString &text);
+    void on_cbSubOutput_toggled(bool checked);
+
+    void on_cbCutMode_currentIndexChanged(int index);
+    void on_sbMaxPower_editingFinished();
+    void on_sbMinPower_editingFinished();
+    void on_sbImgDPI_valueChanged(int dpi);
+    void on_sbImgInterval_valueChanged(double value);
+    void on_sbLinesPerInch_valueChanged(double lpi);
+    void on_sbInterval_valueChanged(double value);
+    void on_cbImgBiDir_clicked();
+    void on_sbImgAngle_valueChanged(int);
+    void on_sbAngle_valueChanged(int);
+    void on_cbBiDirectional_clicked();
+    void on_cbCrossHatch_clicked();
+    void on_cbPassThrough_clicked(bool checked);
+    void on_cbPerforationMode_clicked(bool checked);
+    void on_cbFloodFill_stateChanged(int state);
+    void on_sbRampLength_valueChanged(double value);
+    void on_sbHalftoneCells_valueChanged(double);
+    void on_sbHalftoneAngle_valueChanged(double);
+    void on_sbKerf_valueChanged(double value);
+
+    void on_rbTabsAuto_clicked(bool checked);
+    void on_rbTabsManual_clicked(bool checked);
+    void on_rbTabUseSpacing_clicked();
+    void on_rbTabUseCount_clicked();
+    void on_cbSkipInner_clicked(bool);
+    void on_sbTabSize_valueChanged(double value);
+    void on_sbTabSpacing_valueChanged(double value);
+    void on_sbTabCount_valueChanged(int n);
+    void on_sbTabCountMax_valueChanged(int n);
+    void on_cbTabsLimitMax_clicked(bool checked);
+    void on_grp_Tabs_clicked(bool checked);
+    void on_pbClearAllTabs_clicked() { ClearTabs(); }
+
+    void UpdateScanPattern(bool image, bool offset);
+
+public:
+    void done(int result) override;
+
+protected:
+    CutSettingEditBase(QWidget *parent, const char *helpContext);
+    // Called by the derived constructor once its form is built.
+    void InitCommon(CutSettingEditFormCommon *form, const QStringList &lockableNames,
+                    const QStringList &iconPaths);
+
+    // Writes the controls into the current sub-layer and the working copy's layer fields.
+    virtual void StoreControls(SubLayer &sub, int type) = 0;
+    virtual void UpdateTypePane() = 0;
+    virtual void UpdateTabsUI();
+    virtual void UpdateDitherPreview() {}
+    virtual void ImageModeChanged(int) {}
+    // The galvo editor has an image tab icon; the standard one names image tabs by nothing.
+    virtual bool NamesImageTabs() const { return false; }
+    virtual bool ImageStripMovable() const { return true; }
+    // Whether perforation unchecks dot mode (the standard editor's cbDotMode).
+    virtual void PerforationChecked() {}
+    virtual bool MirrorsScanPattern() const { return true; }
+    virtual QWidget *ScanPatternPaletteSource();
+    virtual bool KeepsFillTips() const { return true; }
+    virtual QString KerfOffText() const;
+
+    void RebuildSubLayerTabs(int select);
+    void SetLinkedControlsEnabled(bool on);
+    void TabGenChanged(bool enabled, bool manual, bool forceManual = false);
+    void TabsTypeChanged();
+    void TabsUpdateLimits();
+    void TabsUpdateLimitsFor(float tabSizeMm);
+    void NotifyLayerShapes();
+    void Repaint();
+    void SetTabText(int index);
+    QIcon TabIcon(int type) const;
+    DeviceProfile *Profile() const;
+    // The device's default list of the working copy's kind, with the pending changes of
+    // this opening (they reach the device on OK).
+    DeviceProfile::CutList &PendingDefaults(bool image);
+    CutSetting *SourceRecord() const;
+    SubLayer &CurrentSub();
+
+    // Load helpers for both forms.
+    void LoadLinkRow(bool &linked);
+    void LoadTabControls();
+    void LoadSubLayerOutput();
+    // Shows kHz of a stored frequency within the box's range; marks a held value.
+    void LoadFrequencyBox(QAbstractSpinBox *box, int hertz, bool galvoField = false);
+    // Marks a control whose value the load adjusted; restore puts the stored value back.
+    // Invisible marks keep values the box cannot hold (the -1 of an unused count) silently.
+    void MarkAdjusted(QAbstractSpinBox *box, const QString &stored,
+                      std::function<void(CutSetting &, SubLayer &)> restore,
+                      bool visible = true);
+    void ClearAdjustedMarks();
+    void ApplyAdjustedRestores(SubLayer &sub);
+    void UpdateResolutionFromDpi(int dpi);
+
+    static int RoundHertz(double kHz);
+    static double IntervalScale();
+    static bool AskQuestion(QWidget *parent, const QString &title, const QString &text);
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    CutSettingEditFormCommon *f = nullptr;
+    CutSetting working;
+    std::vector<CutSetting> edited;
+    std::vector<CutSetting *> sources;
+    int currentLayer = 0;
+    int currentSub = 0;
+    Protocol *device = nullptr;
+    bool singleSetting = false;
+    bool loading = false;
+    bool subSwitching = false;
+    bool tabMoved = false;
+    std::vector<QWidget *> lockable;
+    std::vector<QIcon> tabIcons; // cut, fill, offset fill[, image]
+    QString fillTips[3];
+    const char *helpContext;
+
+private:
+    struct Adjusted
+    {
+        QAbstractSpinBox *box;
+        QString oldToolTip;
+        std::function<void(CutSetting &, SubLayer &)> restore;
+        bool visible;
+    };
+    std::vector<Adjusted> adjusted;
+    bool pendingSet[2] = {false, false};
+    DeviceProfile::CutList pending[2];
+};

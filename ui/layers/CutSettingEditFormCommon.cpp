@@ -1,0 +1,342 @@
+#include "ui/layers/CutSettingEditFormCommon.h"
+
+#include "ui/layers/EditorFormBuild_p.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace editorform;
+
+namespace {
+
+QToolButton *ToolButton(QWidget *parent, const char *name, const char *icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(ResourceIcon(QString::fromLatin1(icon)));
+    return b;
+}
+
+QPushButton *ClickFocusButton(QWidget *parent, const char *name)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::ClickFocus);
+    return b;
+}
+
+} // namespace
+
+void CutSettingEditFormCommon::BuildHeader(QDialog *dialog, QVBoxLayout *mainColumn,
+                                           bool indentSubName)
+{
+    auto *linkRow = new QHBoxLayout;
+    linkRow->setObjectName(QStringLiteral("layoutLinkPath"));
+    lblLinkPath = new QLabel(dialog);
+    lblLinkPath->setObjectName(QStringLiteral("lblLinkPath"));
+    QSizePolicy grow(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    grow.setHorizontalStretch(1);
+    lblLinkPath->setSizePolicy(grow);
+    pbUnlink = new QPushButton(dialog);
+    pbUnlink->setObjectName(QStringLiteral("pbUnlink"));
+    pbUnlink->setIcon(ResourceIcon(QStringLiteral(":/res/icons/ban-128.svg")));
+    linkRow->addWidget(lblLinkPath);
+    linkRow->addWidget(pbUnlink);
+    mainColumn->addLayout(linkRow);
+
+    auto *gridHeader = new QGridLayout;
+    gridHeader->setObjectName(QStringLiteral("gridHeader"));
+    frColor = new QFrame(dialog);
+    frColor->setObjectName(QStringLiteral("frColor"));
+    frColor->setFrameShape(QFrame::StyledPanel);
+    frColor->setFrameShadow(QFrame::Raised);
+    frColor->setLineWidth(1);
+    frColor->setMinimumHeight(16);
+    frColor->setAutoFillBackground(true);
+    auto *frLayout = new QHBoxLayout(frColor);
+    lblColorName = new QLabel(frColor);
+    lblColorName->setObjectName(QStringLiteral("lblColorName"));
+    frLayout->addWidget(lblColorName);
+    leLayerName = new QLineEdit(dialog);
+    leLayerName->setObjectName(QStringLiteral("leLayerName"));
+    cbOutput = Check(dialog, "cbOutput", true, false);
+    gridHeader->addWidget(frColor, 0, 0);
+    gridHeader->addWidget(leLayerName, 0, 1);
+    gridHeader->addWidget(cbOutput, 0, 2);
+    gridHeader->setColumnStretch(0, 1);
+    mainColumn->addLayout(gridHeader);
+
+    auto *tabsRow = new QHBoxLayout;
+    tabsRow->setObjectName(QStringLiteral("layoutTabs"));
+    tabCuts = new QTabBar(dialog);
+    tabCuts->setObjectName(QStringLiteral("tabCuts"));
+    btnAddSubLayer = ToolButton(dialog, "btnAddSubLayer", ":/res/icons/plus-5-128.png");
+    btnCloneSubLayer = ToolButton(dialog, "btnCloneSubLayer", ":/res/icons/copy-128.svg");
+    btnRemoveSubLayer = ToolButton(dialog, "btnRemoveSubLayer", ":/res/icons/minus-5-128.png");
+    tabsRow->addWidget(tabCuts, 1);
+    tabsRow->addWidget(btnAddSubLayer);
+    tabsRow->addWidget(btnCloneSubLayer);
+    tabsRow->addWidget(btnRemoveSubLayer);
+    mainColumn->addLayout(tabsRow);
+
+    auto *subRow = new QHBoxLayout;
+    subRow->setObjectName(QStringLiteral("layoutSubName"));
+    lblSubLayerName = new QLabel(dialog);
+    lblSubLayerName->setObjectName(QStringLiteral("lblSubLayerName"));
+    if (indentSubName)
+        lblSubLayerName->setIndent(5);
+    txtSubLayerName = new QLineEdit(dialog);
+    txtSubLayerName->setObjectName(QStringLiteral("txtSubLayerName"));
+    txtSubLayerName->setMaxLength(16);
+    cbSubOutput = Check(dialog, "cbSubOutput", true, false);
+    subRow->addWidget(lblSubLayerName);
+    subRow->addWidget(txtSubLayerName);
+    subRow->addStretch();
+    subRow->addWidget(cbSubOutput);
+    mainColumn->addLayout(subRow);
+}
+
+void CutSettingEditFormCommon::BuildTabsGroup(QWidget *parent, int r, int s0, int s1, int s2)
+{
+    grp_Tabs = new QGroupBox(parent);
+    grp_Tabs->setObjectName(QStringLiteral("grp_Tabs"));
+    grp_Tabs->setCheckable(true);
+    grp_Tabs->setChecked(false);
+    grp_Tabs->setMinimumHeight(100);
+    gridTabs = new QGridLayout(grp_Tabs);
+    gridTabs->setHorizontalSpacing(4);
+    gridTabs->setVerticalSpacing(2);
+    gridTabs->setContentsMargins(0, 0, 0, 0);
+    gridTabs->setColumnStretch(0, s0);
+    gridTabs->setColumnStretch(1, s1);
+    gridTabs->setColumnStretch(2, s2);
+    QWidget *g = grp_Tabs;
+
+    lblTabWarning = CentredLabel(g, "lblTabWarning");
+    QFont bold = lblTabWarning->font();
+    bold.setBold(true);
+    bold.setPointSize(10);
+    lblTabWarning->setFont(bold);
+    gridTabs->addWidget(lblTabWarning, r + 0, 0, 1, 3);
+    lblTabGen = FieldLabel(g, "lblTabGen");
+    rbTabsAuto = Radio(g, "rbTabsAuto", false, false);
+    rbTabsManual = Radio(g, "rbTabsManual", false, false);
+    gridTabs->addWidget(lblTabGen, r + 1, 0);
+    gridTabs->addWidget(rbTabsAuto, r + 1, 1);
+    gridTabs->addWidget(rbTabsManual, r + 1, 2);
+    lblTabSize = FieldLabel(g, "lblTabSize");
+    sbTabSize = DSpin(g, "sbTabSize", 0.1, 100, 0.1, 2, 0.2);
+    gridTabs->addWidget(lblTabSize, r + 2, 0);
+    gridTabs->addWidget(sbTabSize, r + 2, 1);
+    rbTabUseSpacing = Radio(g, "rbTabUseSpacing");
+    sbTabSpacing = DSpin(g, "sbTabSpacing", 0.1, 10000, 1, 2, 100);
+    lblTabSpacing = UnitLabel(g, "lblTabSpacing");
+    gridTabs->addWidget(rbTabUseSpacing, r + 3, 0);
+    gridTabs->addWidget(sbTabSpacing, r + 3, 1);
+    gridTabs->addWidget(lblTabSpacing, r + 3, 2);
+    rbTabUseCount = Radio(g, "rbTabUseCount", true);
+    sbTabCount = Spin(g, "sbTabCount", 1, 50000);
+    lblMinTabs = UnitLabel(g, "lblMinTabs");
+    gridTabs->addWidget(rbTabUseCount, r + 4, 0);
+    gridTabs->addWidget(sbTabCount, r + 4, 1);
+    gridTabs->addWidget(lblMinTabs, r + 4, 2);
+    auto *limitRow = new QHBoxLayout;
+    limitRow->addStretch();
+    cbTabsLimitMax = Check(g, "cbTabsLimitMax", false, false);
+    limitRow->addWidget(cbTabsLimitMax);
+    sbTabCountMax = Spin(g, "sbTabCountMax", 1, 50000);
+    lblMaxTabs = UnitLabel(g, "lblMaxTabs");
+    gridTabs->addLayout(limitRow, r + 5, 0);
+    gridTabs->addWidget(sbTabCountMax, r + 5, 1);
+    gridTabs->addWidget(lblMaxTabs, r + 5, 2);
+    lblTabCutPower = FieldLabel(g, "lblTabCutPower");
+    sbTabCutPower = Spin(g, "sbTabCutPower", 0, 90);
+    lblTabCutPowerDesc = UnitLabel(g, "lblTabCutPowerDesc");
+    gridTabs->addWidget(lblTabCutPower, r + 6, 0);
+    gridTabs->addWidget(sbTabCutPower, r + 6, 1);
+    gridTabs->addWidget(lblTabCutPowerDesc, r + 6, 2);
+    auto *clearRow = new QHBoxLayout;
+    clearRow->addStretch();
+    pbClearAllTabs = ClickFocusButton(g, "pbClearAllTabs");
+    clearRow->addWidget(pbClearAllTabs);
+    cbSkipInner = Check(g, "cbSkipInner", false, false);
+    gridTabs->addLayout(clearRow, r + 7, 0);
+    gridTabs->addWidget(cbSkipInner, r + 7, 1, 1, 2);
+
+    btnGroupTabGen = new QButtonGroup(grp_Tabs);
+    btnGroupTabGen->setObjectName(QStringLiteral("btnGroupTabGen"));
+    btnGroupTabGen->addButton(rbTabsManual);
+    btnGroupTabGen->addButton(rbTabsAuto);
+    btnGroupAutoTabType = new QButtonGroup(grp_Tabs);
+    btnGroupAutoTabType->setObjectName(QStringLiteral("btnGroupAutoTabType"));
+    btnGroupAutoTabType->addButton(rbTabUseCount);
+    btnGroupAutoTabType->addButton(rbTabUseSpacing);
+}
+
+void CutSettingEditFormCommon::BuildButtonRow(QDialog *dialog, QVBoxLayout *outer)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(-1, -1, -1, 0);
+    pbResetToDefault = ClickFocusButton(dialog, "pbResetToDefault");
+    pbMakeDefault = ClickFocusButton(dialog, "pbMakeDefault");
+    pbMakeDefaultForAll = ClickFocusButton(dialog, "pbMakeDefaultForAll");
+    buttonBox = new QDialogButtonBox(dialog);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    buttonBox->setOrientation(Qt::Horizontal);
+    buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    row->addWidget(pbResetToDefault, 1);
+    row->addWidget(pbMakeDefault);
+    row->addWidget(pbMakeDefaultForAll);
+    row->addWidget(buttonBox, 3);
+    outer->addLayout(row);
+}
+
+void CutSettingEditFormCommon::RetranslateCommon(const char *c)
+{
+    const auto T = [c](const char *text) { return QCoreApplication::translate(c, text); };
+    lblLinkPath->setText(T("Library Link Path"));
+    pbUnlink->setText(T("Unlink"));
+    lblColorName->setText(T("Name"));
+    cbOutput->setText(T("Output"));
+    cbOutput->setToolTip(T("<html><head/><body><p>Un-check this to disable cutting anything on this layer</p></body></html>"));
+    for (QToolButton *b : {btnAddSubLayer, btnCloneSubLayer, btnRemoveSubLayer})
+        b->setText(T("..."));
+    btnAddSubLayer->setToolTip(T("Add new sub-layer"));
+    btnCloneSubLayer->setToolTip(T("Clone current sub-layer"));
+    btnRemoveSubLayer->setToolTip(T("Remove current sub-layer"));
+    lblSubLayerName->setText(T("Sub-Layer Name"));
+    cbSubOutput->setText(T("Output Sub-Layer"));
+    cbSubOutput->setToolTip(T("Enable or disable this sublayer"));
+
+    sbSpeed->setToolTip(T("Maximum travel speed for the laser during this cut"));
+    sbMaxPower->setToolTip(T("Power to use when the laser is traveling at the desired speed"));
+    sbMinPower->setToolTip(T("Lowest power the laser will use when slowing for corners"));
+    lblQPulseWidth->setText(T("Q-Pulse Width"));
+    lblQPulseUnit->setText(T("ns"));
+
+    sbNumPasses->setToolTip(T("Number of times to repeat this cut"));
+    lblPerfCut->setText(T("Cut"));
+    lblPerfSkip->setText(T("Skip"));
+    cbPerforationMode->setText(T("Perforation Mode"));
+    cbPerforationMode->setToolTip(T("When enabled, creates a dashed cut line"));
+    const QString perf = T("When Perforation Mode is enabled, the laser will alternate between cutting and not cutting\nfor the lengths specified by Cut and Skip, creating a dashed line");
+    for (QWidget *w : {static_cast<QWidget *>(sbPerfCut), static_cast<QWidget *>(lblPerfCut),
+                       static_cast<QWidget *>(sbPerfSkip), static_cast<QWidget *>(lblPerfSkip)})
+        w->setToolTip(perf);
+    lblKerf->setText(T("Kerf offset (mm)"));
+    lblKerfDir->setText(T("(off)"));
+    const QString kerf = T("Amount to offset cutting of closed shapes to account for beam thickness");
+    lblKerf->setToolTip(kerf);
+    sbKerf->setToolTip(kerf);
+
+    grp_Tabs->setTitle(T("Tabs / Bridges"));
+    lblTabGen->setText(T("Tab Generation"));
+    rbTabsAuto->setText(T("Automatic"));
+    rbTabsManual->setText(T("Manual"));
+    rbTabUseCount->setText(T("Tabs Per Shape"));
+    rbTabUseSpacing->setText(T("Even Spacing"));
+    lblTabSpacing->setText(T("Spacing"));
+    lblMinTabs->setText(T("Min Tabs"));
+    lblMaxTabs->setText(T("Max Tabs"));
+    cbTabsLimitMax->setText(T("Limit Max Tabs"));
+    cbTabsLimitMax->setToolTip(T("Do no exceed given number of tabs per shape when using the Even Spacing option"));
+    lblTabSize->setText(T("Tab Size"));
+    lblTabCutPower->setText(T("Tab Cut Power"));
+    lblTabCutPowerDesc->setText(T("% of max power"));
+    sbTabCutPower->setToolTip(T("This will approximate a lower cut power on tabs by pulsing over the length of the tab instead of just skipping it."));
+    cbSkipInner->setText(T("Skip Inner Shapes"));
+    cbSkipInner->setToolTip(T("Do not generate automatic tabs for inner shapes"));
+    pbClearAllTabs->setText(T("Clear Tabs"));
+    pbClearAllTabs->setToolTip(T("Clear all tabs in the current layer"));
+    lblTabWarning->setText(T("Note: Parameters below are shared with all Cut Sub-Layers."));
+
+    const QString angleHtml = T("<html><head/><body><p>Scan Angle (deg)</p></body></html>");
+    lblScanAngle->setText(angleHtml);
+    lblScanAngle_Img->setText(angleHtml);
+    const QString angleTip = T("Angle to scan (0 = horizontal, 90 = vertical)");
+    for (QWidget *w : {static_cast<QWidget *>(lblScanAngle), static_cast<QWidget *>(sbAngle),
+                       static_cast<QWidget *>(sbImgAngle)})
+        w->setToolTip(angleTip);
+    lblLineInterval->setText(T("Line Interval (mm)"));
+    lblImgInterval->setText(T("Line Interval (mm)"));
+    const QString intervalTip = T("Spacing between sucessive lines emitted by the laser");
+    for (QWidget *w : {static_cast<QWidget *>(lblLineInterval), static_cast<QWidget *>(sbInterval),
+                       static_cast<QWidget *>(lblImgInterval), static_cast<QWidget *>(sbImgInterval)})
+        w->setToolTip(intervalTip);
+    label_9->setText(T("Lines per Inch"));
+    rbIndependent->setText(T("Fill shapes individually"));
+    rbIndependent_Image->setText(T("Fill shapes individually"));
+    rbMergeGroups->setText(T("Fill groups together"));
+    rbMergeGroups_Image->setText(T("Fill groups together"));
+    rbMergeAll->setText(T("Fill all shapes at once"));
+    rbMergeAll_Image->setText(T("Fill all shapes at once"));
+    const QString indTip = T("Good for scanning shapes that are spread out from each other, or running at lower speeds");
+    rbIndependent->setToolTip(indTip);
+    rbIndependent_Image->setToolTip(indTip);
+    const QString grpTip = T("Fill all shapes in root-level groups at once, independent of other groups");
+    rbMergeGroups->setToolTip(grpTip);
+    rbMergeGroups_Image->setToolTip(grpTip);
+    const QString allTip = T("The best choice when scanning shapes at higher speeds, unless they are very far apart");
+    rbMergeAll->setToolTip(allTip);
+    rbMergeAll_Image->setToolTip(allTip);
+    cbBiDirectional->setText(T("Bi-directional fill"));
+    cbBiDirectional->setToolTip(T("Scan in both directions"));
+    cbImgBiDir->setToolTip(T("Scan in both directions"));
+    cbCrossHatch->setText(T("Cross-Hatch"));
+    cbCrossHatch->setToolTip(T("Scan a cross-hatch pattern (horizontal then vertical) - best with a large interval value"));
+    cbFloodFill->setText(T("Flood Fill"));
+    cbFloodFill->setToolTip(T("Useful when scanning at lower speeds - avoids long traversals over empty space"));
+    lblRampLength->setText(T("Ramp Length"));
+    lblRampLength_Image->setText(T("Ramp Length"));
+    const QString rampTip = T("Ramp Length for ramped sides, used for stamps");
+    for (QWidget *w : {static_cast<QWidget *>(lblRampLength), static_cast<QWidget *>(sbRampLength),
+                       static_cast<QWidget *>(lblRampLength_Image),
+                       static_cast<QWidget *>(sbRampLength_Image)})
+        w->setToolTip(rampTip);
+    cbRampOuter->setText(T("Ramp Outer Edge"));
+    cbRampOuter->setToolTip(T("Also ramp the outer line (Disable this for stamp making)"));
+
+    label_22->setText(T("Image Mode"));
+    label_21->setText(T("DPI"));
+    label_8->setText(T("Number of Passes"));
+    lblHalftoneCells->setText(T("Cells per inch"));
+    lblHalftoneAngle->setText(T("Halftone angle"));
+    const QString cellsTip = T("Number of halftone shading dots to compute per inch");
+    lblHalftoneCells->setToolTip(cellsTip);
+    sbHalftoneCells->setToolTip(cellsTip);
+    const QString htAngleTip = T("Angle of halftone shading pattern");
+    lblHalftoneAngle->setToolTip(htAngleTip);
+    sbHalftoneAngle->setToolTip(htAngleTip);
+    cbImgBiDir->setText(T("Bi-directional scanning"));
+    cbPassThrough->setText(T("Pass-Through"));
+    cbPassThrough->setToolTip(T("Do not resample the image internally - DPI / interval will be directly tied to the size of the image"));
+    cbNegative->setText(T("Negative Image"));
+    cbNegative->setToolTip(T("Invert or negate the image. Useful for engraving acrylic, mirrors, or dark surfaces"));
+    sbImgDPI->setToolTip(T("How many horizontal dots to cut per inch"));
+    cbImgMode->setToolTip(T("Threshold is a dumb black & white mode, dithered is better for shaded images"));
+    label_2->setText(T("Dither Sample"));
+    static const char *const modes[] = {"Threshold", "Ordered", "Atkinson", "Dither", "Stucki",
+                                        "Jarvis", "Newsprint", "Halftone", "Sketch", "Grayscale"};
+    for (int i = 0; i < 10 && i < cbImgMode->count(); ++i)
+        cbImgMode->setItemText(i, T(modes[i]));
+
+    pbResetToDefault->setText(T("Reset to Default"));
+    pbMakeDefault->setText(T("Make Default"));
+    pbMakeDefault->setToolTip(T("Make the current settings the default for this layer color on the current device. (Image and Non-Image settings have independent defaults.)"));
+    pbMakeDefaultForAll->setText(T("Make Default for All"));
+    pbMakeDefaultForAll->setToolTip(T("Make the current settings the default for ALL layers on the current device. (Image and Non-Image settings have independent defaults.)"));
+}

@@ -1,0 +1,574 @@
+#include "ui/layers/CutSettingEditGalvo.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/DisplayUnits.h"
+#include "core/document/LayerInfo.h"
+#include "core/prefs/Prefs.h"
+#include "ui/layers/CutSettingEditGalvoForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+QString T(const char *text, const char *comment = nullptr)
+{
+    return QCoreApplication::translate("CutSettingEditGalvo", text, comment);
+}
+
+bool IsFillType(int t) { return t == CutType_Scan || t == CutType_Offset; }
+
+constexpr int kTimingPage = 3;
+
+} // namespace
+
+CutSettingEditGalvo::CutSettingEditGalvo(QWidget *parent)
+    : CutSettingEditBase(parent, "CutSettingEditGalvo"),
+      ui(std::make_unique<Ui_CutSettingEditGalvo>())
+{
+    ui->setupUi(this);
+    InitCommon(ui.get(),
+               {QStringLiteral("swTypePane"), QStringLiteral("sbSpeed"), QStringLiteral("sbMaxPower"),
+                QStringLiteral("sbMinPower"), QStringLiteral("cbCutMode"), QStringLiteral("sbFrequency"),
+                QStringLiteral("sbQPulseWidth"), QStringLiteral("pbEditTiming"), QStringLiteral("tabCuts"),
+                QStringLiteral("btnAddSubLayer"), QStringLiteral("btnCloneSubLayer"),
+                QStringLiteral("btnRemoveSubLayer"), QStringLiteral("lblSubLayerName"),
+                QStringLiteral("txtSubLayerName"), QStringLiteral("cbSubOutput")},
+               {QStringLiteral(":/res/icons/type_cut.png"), QStringLiteral(":/res/icons/type_fill.png"),
+                QStringLiteral(":/res/icons/type_offset_fill.png"),
+                QStringLiteral(":/res/icons/type_image.png")});
+    ui->cbImgMode->removeItem(11);
+    ui->swTypePane->setCurrentIndex(0);
+}
+
+CutSettingEditGalvo::~CutSettingEditGalvo() = default;
+
+void CutSettingEditGalvo::LoadFromSetting()
+{
+    if (loading)
+        return;
+    Ui_CutSettingEditGalvo &u = *ui;
+    ClearAdjustedMarks();
+    bool linked = false;
+    LoadLinkRow(linked);
+    SetLinkedControlsEnabled(true);
+    RebuildSubLayerTabs(-1);
+    currentSub = u.tabCuts->currentIndex();
+    if (currentSub < 0 || currentSub >= int(working.subLayers.size()))
+        currentSub = 0;
+    const SubLayer &s = working.subLayers[size_t(currentSub)];
+    const SubLayer &p = working.Primary();
+    const bool imageOrTool = s.type == CutType_Image || s.type == CutType_Tool;
+    for (QWidget *w : {static_cast<QWidget *>(u.btnAddSubLayer), static_cast<QWidget *>(u.btnRemoveSubLayer),
+                       static_cast<QWidget *>(u.btnCloneSubLayer), static_cast<QWidget *>(u.tabCuts),
+                       static_cast<QWidget *>(u.txtSubLayerName), static_cast<QWidget *>(u.lblSubLayerName),
+                       static_cast<QWidget *>(u.cbSubOutput)})
+        w->setVisible(!imageOrTool);
+    const bool image = p.type == CutType_Image;
+    for (QWidget *w : {static_cast<QWidget *>(u.lblCutMode), static_cast<QWidget *>(u.cbCutMode),
+                       static_cast<QWidget *>(u.lblNumPasses_global), static_cast<QWidget *>(u.sbNumPasses_global)})
+        w->setVisible(!image);
+
+    loading = true;
+    const Prefs *prefs = Prefs::Singleton();
+    const bool simple = prefs && prefs->SimpleMode;
+    Protocol *dev = device;
+    DeviceProfile *profile = Profile();
+    const double D = DistanceUnitScale, V = SpeedUnitScale;
+    const QString dl = DistanceUnitLabel;
+
+    const QColor c = working.layer ? working.layer->color : QColor();
+    u.frColor->setStyleSheet(QStringLiteral("QFrame {background-color: #%1%2%3}")
+                                 .arg(c.red(), 2, 16, QLatin1Char('0'))
+                                 .arg(c.green(), 2, 16, QLatin1Char('0'))
+                                 .arg(c.blue(), 2, 16, QLatin1Char('0')));
+    u.leLayerName->setText(working.name);
+    u.sbNumPasses_global->setValue(working.globalRepeat);
+    u.lblSpeed_Unit->setText(SpeedUnitLabel);
+    ConfigureSpeedSpinBox(u.sbSpeed, 0.1f, 15000.0f, 5.0f, 1);
+    if (DisplayUnitIndex != 4 && DisplayUnitIndex != 5) {
+        u.lblLineInterval->setText(T("Line Interval (%1)").arg(dl));
+        u.lblImgInterval->setText(T("Line Interval (%1)").arg(dl));
+        ConfigureDistanceSpinBox(u.sbInterval, 0.001f, 100.0f, 0.01f, 4);
+        ConfigureDistanceSpinBox(u.sbImgInterval, 0.001f, 100.0f, 0.01f, 4);
+    }
+    u.sbLinesPerInch->setDecimals(3);
+    u.sbLinesPerInch->setRange(1.0, double(25.4f / 0.001f));
+    u.sbLinesPerInch->setSingleStep(20);
+
+    if (dev && dev->SupportsFrequency()) {
+        float lo = 20.0f, hi = 80.0f;
+        if (profile) {
+            profile->GetFloat("Laser_MinFreq", lo);
+            profile->GetFloat("Laser_MaxFreq", hi);
+        }
+        u.sbFrequency->setRange(lo, hi);
+        LoadFrequencyBox(u.sbFrequency, s.frequency, true);
+    } else {
+        u.sbFrequency->hide();
+        u.lblFrequency->hide();
+        u.lblFrequency_Unit->hide();
+    }
+    if (!dev || dev->PowerAdjustable()) {
+        u.sbMinPower->setEnabled(true);
+        u.sbMaxPower->setEnabled(true);
+    } else {
+        u.sbMaxPower->setEnabled(false);
+        u.lblMaxPower->setEnabled(false);
+        u.lblMaxPower_Unit->setEnabled(false);
+    }
+    if (dev && dev->SupportsPulseWidth()) {
+        const bool fine = dev->HasFinePulseWidth();
+        u.sbQPulseWidth->setDecimals(fine ? 2 : 0);
+        u.sbQPulseWidth->setMinimum(fine ? 0.05 : 1.0);
+        u.sbQPulseWidth->setValue(s.QPulseWidth);
+    } else {
+        u.lblQPulseWidth->hide();
+        u.sbQPulseWidth->hide();
+        u.lblQPulseUnit->hide();
+    }
+    {
+        QSignalBlocker block(u.cbOverrideTiming);
+        u.cbOverrideTiming->setChecked(s.OverrideGalvoTimings);
+    }
+    UpdateTimingFields(false);
+    u.lblKerf->setText(T("Kerf offset (%1)").arg(dl));
+    ConfigureDistanceSpinBox(u.sbKerf, -5.0f, 5.0f, 0.025f, 3);
+    u.sbKerf->setValue(s.kerf * D);
+    UpdateKerfLabel(float(u.sbKerf->value()));
+    u.sbSpeed->setEnabled(!s.defaultSpeed);
+    u.sbSpeed->setValue(s.speed * V);
+    u.sbMinPower->setValue(s.minPower);
+    u.sbMaxPower->setValue(s.maxPower);
+    u.sbNumPasses->setValue(s.numPasses);
+    u.sbAnglePerPass->setValue(s.anglePerPass);
+
+    ConfigureDistanceSpinBox(u.sbPerfCut, 0.01f, 1000.0f, 0.1f, 2);
+    ConfigureDistanceSpinBox(u.sbPerfSkip, 0.01f, 1000.0f, 0.1f, 2);
+    u.lblTabSize->setText(T("Tab Size (%1)").arg(dl));
+    ConfigureDistanceSpinBox(u.sbTabSize, 0.1f, 100.0f, 0.1f, 2);
+    LoadTabControls();
+    u.grp_Tabs->setChecked(s.tabsEnabled);
+
+    u.cbCutMode->clear();
+    if (s.type == CutType_Image) {
+        u.cbCutMode->addItem(CutTypeName(CutType_Image));
+        u.cbCutMode->setEnabled(false);
+        u.lblMinPower->show();
+        u.lblMinPower_Unit->show();
+        u.sbMinPower->show();
+    } else {
+        u.cbCutMode->setEnabled(true);
+        for (int t = 0; t < 3; ++t)
+            u.cbCutMode->addItem(TabIcon(t), CutTypeName(t));
+        u.cbCutMode->setCurrentIndex(s.type);
+        u.cbAutoRotate->setChecked(s.autoRotate);
+        const bool minPower = !(dev && !dev->UsesMinPower());
+        u.lblMinPower->setVisible(minPower);
+        u.lblMinPower_Unit->setVisible(minPower);
+        u.sbMinPower->setVisible(minPower);
+    }
+    if (u.swTypePane->currentIndex() != kTimingPage)
+        UpdateTypePane();
+    u.cbOutput->setVisible(!libraryEntryMode);
+    u.pbResetToDefault->setVisible(!libraryEntryMode);
+    u.pbMakeDefault->setVisible(!libraryEntryMode);
+    u.pbMakeDefaultForAll->setVisible(!libraryEntryMode);
+    u.cbOutput->setChecked(working.doOutput);
+
+    u.cbBiDirectional->setChecked(s.bidir);
+    u.cbCrossHatch->setChecked(s.crossHatch);
+    u.sbAngle->setEnabled(s.type != CutType_Offset);
+    u.sbAnglePerPass->setEnabled(s.type != CutType_Offset);
+    u.cbFloodFill->setChecked(s.floodFill);
+    on_cbFloodFill_stateChanged(s.floodFill ? 2 : 0);
+    u.rbIndependent->setChecked(s.scanOpt == 0);
+    u.rbMergeGroups->setChecked(s.scanOpt == 1);
+    u.rbMergeAll->setChecked(s.scanOpt == 2);
+    u.rbIndependent_Image->setChecked(s.scanOpt == 0);
+    u.rbMergeGroups_Image->setChecked(s.scanOpt == 1);
+    u.rbMergeAll_Image->setChecked(s.scanOpt == 2);
+    if (simple)
+        for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
+                           static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll),
+                           static_cast<QWidget *>(u.cbBiDirectional), static_cast<QWidget *>(u.cbCrossHatch),
+                           static_cast<QWidget *>(u.cbFloodFill), static_cast<QWidget *>(u.sbAngle),
+                           static_cast<QWidget *>(u.sbImgAngle), static_cast<QWidget *>(u.lblScanAngle),
+                           static_cast<QWidget *>(u.lblScanAngle_Img), static_cast<QWidget *>(u.lblRampLength_Image),
+                           static_cast<QWidget *>(u.sbRampLength_Image)})
+            w->hide();
+    if (s.isCleanup) {
+        for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.lineRamp),
+                           static_cast<QWidget *>(u.lineCutAfter), static_cast<QWidget *>(u.rbIndependent),
+                           static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll),
+                           static_cast<QWidget *>(u.lblRampLength), static_cast<QWidget *>(u.sbRampLength),
+                           static_cast<QWidget *>(u.cbRampOuter), static_cast<QWidget *>(u.cbWobble_Scan),
+                           static_cast<QWidget *>(u.sbWobbleSize_Scan), static_cast<QWidget *>(u.sbWobbleStep_Scan),
+                           static_cast<QWidget *>(u.lblWobbleSize_Scan), static_cast<QWidget *>(u.lblWobbleStep_Scan),
+                           static_cast<QWidget *>(u.cbEnableDotWidthAdjust_Scan),
+                           static_cast<QWidget *>(u.sbDotWidth_Scan), static_cast<QWidget *>(u.lblDotWidth_Scan)})
+            w->hide();
+        u.cbFloodFill->setText(T("Clean whole image"));
+        u.cbFloodFill->setToolTip(T("When enabled, cleans the entire image instead of just the recent passes"));
+        u.lblNumPasses_Scan->setText(T("Clean after # passes"));
+    }
+    const double is = IntervalScale();
+    u.sbInterval->setValue(s.interval * is);
+    if (s.interval > 0)
+        u.sbLinesPerInch->setValue(25.4 / s.interval);
+    u.sbAngle->setValue(int(s.angle));
+    ConfigureDistanceSpinBox(u.sbRampLength, 0.0f, 10.0f, 0.25f, 2);
+    u.sbRampLength->setValue(s.rampLength * D);
+    u.cbRampOuter->setChecked(s.rampOuter);
+    u.cbRampOuter->setEnabled(s.rampLength != 0.0f);
+    ConfigureDistanceSpinBox(u.sbRampLength_Image, 0.0f, 10.0f, 0.25f, 2);
+    u.sbRampLength_Image->setValue(s.rampLength * D);
+    u.sbRampLength_Image->setEnabled(working.ditherMode == 0);
+    u.sbNumPasses_Scan->setValue(s.numPasses);
+
+    u.cbNegative->setChecked(working.negative);
+    u.cbPassThrough->setChecked(working.passThrough);
+    u.cbImgMode->setCurrentIndex(working.ditherMode);
+    u.cbEnableCleanUpPass->setChecked(working.cleanupPass);
+    u.sbImgDPI->setValue(int(working.dpi));
+    UpdateResolutionFromDpi(int(working.dpi));
+    u.cbEnableDotWidthAdjust_Scan->setChecked(s.useDotCorrection);
+    u.cbEnableDotWidthAdjust_Image->setChecked(s.useDotCorrection);
+    u.sbDotWidth_Scan->setValue(s.dotWidth);
+    u.sbDotWidth_Image->setValue(s.dotWidth);
+    u.sbImgAngle->setValue(int(s.angle));
+    u.cbImgBiDir->setChecked(s.bidir);
+    u.sbNumPasses_Image->setValue(s.numPasses);
+    u.sbHalftoneCells->setValue(working.cellsPerInch);
+    u.sbHalftoneAngle->setValue(working.halftoneAngle);
+    on_cbPassThrough_clicked(working.passThrough);
+    u.sbMinDotDelay->setValue(s.startDelay);
+    u.sbMaxDotDelay->setValue(s.endDelay);
+    if (s.type == CutType_Image) {
+        UpdateScanPattern(true, false);
+        on_cbImgMode_currentIndexChanged(working.ditherMode);
+    } else if (IsFillType(s.type)) {
+        UpdateScanPattern(false, s.type == CutType_Offset);
+    }
+    u.cbWobble->setChecked(s.wobbleEnable);
+    u.cbWobble_Scan->setChecked(s.wobbleEnable);
+    u.sbWobbleStep->setValue(s.wobbleStep);
+    u.sbWobbleStep_Scan->setValue(s.wobbleStep);
+    u.sbWobbleSize->setValue(s.wobbleSize);
+    u.sbWobbleSize_Scan->setValue(s.wobbleSize);
+    EnableWobble(s.wobbleEnable);
+    TabsUpdateLimitsFor(working.tabSize);
+    UpdateTabsUI();
+    if (linked)
+        SetLinkedControlsEnabled(false);
+    LoadSubLayerOutput();
+    u.cbSubOutput->setVisible(!image);
+    const bool strip = image && working.ditherMode == Dither_3DSlice;
+    if (image || p.type == CutType_Tool) {
+        for (QWidget *w : {static_cast<QWidget *>(u.btnAddSubLayer), static_cast<QWidget *>(u.btnRemoveSubLayer),
+                           static_cast<QWidget *>(u.btnCloneSubLayer), static_cast<QWidget *>(u.txtSubLayerName),
+                           static_cast<QWidget *>(u.lblSubLayerName)})
+            w->hide();
+        u.tabCuts->setVisible(strip);
+    } else {
+        for (QWidget *w : {static_cast<QWidget *>(u.btnAddSubLayer), static_cast<QWidget *>(u.btnRemoveSubLayer),
+                           static_cast<QWidget *>(u.btnCloneSubLayer), static_cast<QWidget *>(u.txtSubLayerName),
+                           static_cast<QWidget *>(u.lblSubLayerName), static_cast<QWidget *>(u.tabCuts)})
+            w->show();
+    }
+    loading = false;
+    on_cbEnableCleanUpPass_clicked();
+}
+
+void CutSettingEditGalvo::UpdateTypePane()
+{
+    Ui_CutSettingEditGalvo &u = *ui;
+    const int type = CurrentSub().type;
+    if (type == CutType_Image) {
+        u.swTypePane->setCurrentIndex(2);
+        UpdateDitherPreview();
+    } else if (type == CutType_Cut) {
+        u.swTypePane->setCurrentIndex(0);
+    } else if (IsFillType(type)) {
+        u.swTypePane->setCurrentIndex(1);
+        const bool fill = type == CutType_Scan;
+        for (QWidget *w : {static_cast<QWidget *>(u.rbMergeAll), static_cast<QWidget *>(u.rbMergeGroups),
+                           static_cast<QWidget *>(u.rbIndependent), static_cast<QWidget *>(u.cbBiDirectional),
+                           static_cast<QWidget *>(u.cbCrossHatch), static_cast<QWidget *>(u.lblScanAngle),
+                           static_cast<QWidget *>(u.sbAngle), static_cast<QWidget *>(u.lblRampLength),
+                           static_cast<QWidget *>(u.sbRampLength), static_cast<QWidget *>(u.cbFloodFill),
+                           static_cast<QWidget *>(u.lblAnglePerPass), static_cast<QWidget *>(u.sbAnglePerPass)})
+            w->setEnabled(fill);
+        u.lineCutAfter->setEnabled(false);
+    }
+    u.pbEditTiming->setText(T("Show Timings"));
+}
+
+void CutSettingEditGalvo::StoreControls(SubLayer &s, int t)
+{
+    Ui_CutSettingEditGalvo &u = *ui;
+    const double D = DistanceUnitScale, V = SpeedUnitScale;
+    Protocol *dev = device;
+    working.globalRepeat = u.sbNumPasses_global->value();
+    s.suboutput = u.cbSubOutput->isChecked();
+    s.speed = float(u.sbSpeed->value() / V);
+    s.minPower = float(u.sbMinPower->value());
+    s.maxPower = float(u.sbMaxPower->value());
+    s.kerf = float(u.sbKerf->value() / D);
+    if (t == CutType_Image) {
+        s.numPasses = u.sbNumPasses_Image->value();
+        s.zPerPass = 0.0f;
+        s.anglePerPass = 0.0f;
+    } else {
+        s.type = u.cbCutMode->currentIndex() >= 0 ? u.cbCutMode->currentIndex() : s.type;
+        if (IsFillType(t)) {
+            s.numPasses = u.sbNumPasses_Scan->value();
+            if (t == CutType_Scan)
+                s.anglePerPass = float(u.sbAnglePerPass->value());
+        } else {
+            s.numPasses = u.sbNumPasses->value();
+        }
+    }
+    working.doOutput = u.cbOutput->isChecked();
+    if (dev && dev->SupportsFrequency())
+        s.frequency = RoundHertz(u.sbFrequency->value());
+    if (dev && dev->SupportsPulseWidth())
+        s.QPulseWidth = float(u.sbQPulseWidth->value());
+    s.OverrideGalvoTimings = u.cbOverrideTiming->isChecked();
+    if (s.OverrideGalvoTimings || timingSwitch) {
+        s.LaserOn_TC = u.sbLaserOnTC->value();
+        s.LaserOff_TC = u.sbLaserOffTC->value();
+        s.End_TC = u.sbEndTC->value();
+        s.Polygon_TC = u.sbPolyTC->value();
+        s.JumpSpeed = float(u.sbJumpSpeed->value());
+        s.MinJumpDelay = u.sbMinJumpDelay->value();
+        s.MaxJumpDelay = u.sbMaxJumpDelay->value();
+        s.JumpDistLimit = float(u.sbJumpDistLimit->value());
+    }
+    s.crossHatch = u.cbCrossHatch->isChecked();
+    QRadioButton *fill[] = {u.rbIndependent, u.rbMergeGroups, u.rbMergeAll};
+    QRadioButton *img[] = {u.rbIndependent_Image, u.rbMergeGroups_Image, u.rbMergeAll_Image};
+    QRadioButton *const *radios = t == CutType_Image ? img : fill;
+    if (t == CutType_Image) {
+        s.rampLength = float(u.sbRampLength_Image->value() / D);
+        s.rampOuter = false;
+    } else {
+        s.rampLength = float(u.sbRampLength->value() / D);
+        s.rampOuter = u.cbRampOuter->isChecked();
+    }
+    for (int i = 0; i < 3; ++i)
+        if (radios[i]->isChecked()) {
+            s.scanOpt = i;
+            break;
+        }
+    s.tabsEnabled = u.grp_Tabs->isChecked();
+    working.manualTabs = u.rbTabsManual->isChecked();
+    working.tabSize = float(u.sbTabSize->value() / D);
+    working.tabCutPower = float(u.sbTabCutPower->value());
+    working.skipInnerTabs = u.cbSkipInner->isChecked();
+    working.tabsUseSpacing = u.rbTabUseSpacing->isChecked();
+    working.tabCount = u.sbTabCount->value();
+    working.tabCountMax = u.sbTabCountMax->value();
+    working.limitMaxTabs = u.cbTabsLimitMax->isChecked();
+    working.tabSpacing = float(u.sbTabSpacing->value() / D);
+    s.perforate = u.cbPerforationMode->isChecked();
+    if (s.perforate) {
+        s.perfLen = float(u.sbPerfCut->value() / D);
+        s.perfSkip = float(u.sbPerfSkip->value() / D);
+    }
+    working.negative = u.cbNegative->isChecked();
+    working.passThrough = u.cbPassThrough->isChecked();
+    working.ditherMode = u.cbImgMode->currentIndex();
+    working.cleanupPass = u.cbEnableCleanUpPass->isChecked();
+    const double is = IntervalScale();
+    if (t == CutType_Image) {
+        s.interval = float(u.sbImgInterval->value() / is);
+        s.angle = float(u.sbImgAngle->value());
+        working.cellsPerInch = float(u.sbHalftoneCells->value());
+        working.halftoneAngle = float(u.sbHalftoneAngle->value());
+        s.bidir = u.cbImgBiDir->isChecked();
+        s.startDelay = float(u.sbMinDotDelay->value());
+        s.endDelay = float(u.sbMaxDotDelay->value());
+        s.dotWidth = float(u.sbDotWidth_Image->value());
+        s.useDotCorrection = u.cbEnableDotWidthAdjust_Image->isChecked();
+        working.dpi = float(u.sbImgDPI->value());
+    } else {
+        s.interval = float(u.sbInterval->value() / is);
+        s.angle = float(u.sbAngle->value());
+        s.floodFill = u.cbFloodFill->isChecked();
+        s.bidir = u.cbBiDirectional->isChecked();
+        s.dotWidth = float(u.sbDotWidth_Scan->value());
+        s.useDotCorrection = u.cbEnableDotWidthAdjust_Scan->isChecked();
+        working.dpi = float(u.sbImgDPI->value());
+        if (t == CutType_Cut) {
+            s.wobbleEnable = u.cbWobble->isChecked();
+            s.wobbleStep = float(u.sbWobbleStep->value());
+            s.wobbleSize = float(u.sbWobbleSize->value());
+        } else if (IsFillType(t)) {
+            s.wobbleEnable = u.cbWobble_Scan->isChecked();
+            s.wobbleStep = float(u.sbWobbleStep_Scan->value());
+            s.wobbleSize = float(u.sbWobbleSize_Scan->value());
+            if (t == CutType_Scan)
+                s.autoRotate = u.cbAutoRotate->isChecked();
+        }
+    }
+}
+
+void CutSettingEditGalvo::UpdateTimingFields(bool fromCheckBox)
+{
+    Ui_CutSettingEditGalvo &u = *ui;
+    const bool on = u.cbOverrideTiming->isChecked();
+    QWidget *fields[] = {u.sbLaserOnTC, u.sbLaserOffTC, u.sbEndTC, u.sbPolyTC,
+                         u.sbJumpSpeed, u.sbMinJumpDelay, u.sbMaxJumpDelay, u.sbJumpDistLimit};
+    for (QWidget *w : fields)
+        w->setEnabled(on);
+    const bool was = loading;
+    loading = true;
+    if (on) {
+        const SubLayer &s = currentSub < int(working.subLayers.size())
+                                ? working.subLayers[size_t(currentSub)] : working.Primary();
+        u.sbLaserOnTC->setValue(s.LaserOn_TC);
+        u.sbLaserOffTC->setValue(s.LaserOff_TC);
+        u.sbEndTC->setValue(s.End_TC);
+        u.sbPolyTC->setValue(s.Polygon_TC);
+        u.sbJumpSpeed->setValue(int(s.JumpSpeed));
+        u.sbMinJumpDelay->setValue(s.MinJumpDelay);
+        u.sbMaxJumpDelay->setValue(s.MaxJumpDelay);
+        u.sbJumpDistLimit->setValue(s.JumpDistLimit);
+    } else if (DeviceProfile *p = device ? Profile() : nullptr) {
+        int v = 0;
+        float fv = 0.0f;
+        if (p->GetInt("Default_LaserOn_TC", v)) u.sbLaserOnTC->setValue(v);
+        if (p->GetInt("Default_LaserOff_TC", v)) u.sbLaserOffTC->setValue(v);
+        if (p->GetInt("Default_End_TC", v)) u.sbEndTC->setValue(v);
+        if (p->GetInt("Default_Polygon_TC", v)) u.sbPolyTC->setValue(v);
+        if (p->GetInt("Default_MinJumpDelay", v)) u.sbMinJumpDelay->setValue(v);
+        if (p->GetInt("Default_MaxJumpDelay", v)) u.sbMaxJumpDelay->setValue(v);
+        if (p->GetFloat("Default_JumpSpeed", fv)) u.sbJumpSpeed->setValue(int(fv));
+        if (p->GetFloat("Default_MaxJumpDistance", fv)) u.sbJumpDistLimit->setValue(fv);
+    }
+    loading = was;
+    (void)fromCheckBox;
+}
+
+void CutSettingEditGalvo::on_cbOverrideTiming_stateChanged(int)
+{
+    if (loading)
+        return;
+    // Stored with the switch flag, the sub-layer keeps the values last shown.
+    timingSwitch = true;
+    subSwitching = true;
+    on_buttonBox_accepted();
+    subSwitching = false;
+    timingSwitch = false;
+    UpdateTimingFields(true);
+}
+
+void CutSettingEditGalvo::on_pbEditTiming_clicked()
+{
+    if (ui->swTypePane->currentIndex() == kTimingPage) {
+        ui->pbEditTiming->setText(T("Show Timings"));
+        UpdateTypePane();
+    } else {
+        ui->pbEditTiming->setText(T("Hide Timings"));
+        ui->swTypePane->setCurrentIndex(kTimingPage);
+    }
+}
+
+void CutSettingEditGalvo::EnableWobble(bool on)
+{
+    for (QWidget *w : {static_cast<QWidget *>(ui->sbWobbleStep), static_cast<QWidget *>(ui->sbWobbleSize),
+                       static_cast<QWidget *>(ui->sbWobbleStep_Scan), static_cast<QWidget *>(ui->sbWobbleSize_Scan)})
+        w->setEnabled(on);
+}
+
+void CutSettingEditGalvo::on_cbWobble_stateChanged(int state) { EnableWobble(state != 0); }
+void CutSettingEditGalvo::on_cbWobble_Scan_stateChanged(int state) { EnableWobble(state != 0); }
+
+void CutSettingEditGalvo::UpdateKerfLabel(float value)
+{
+    on_sbKerf_valueChanged(double(value));
+}
+
+void CutSettingEditGalvo::on_cbImgMode_currentIndexChanged(int index)
+{
+    UpdateDitherPreview();
+    ui->cbEnableCleanUpPass->setVisible(index == Dither_3DSlice);
+    ui->lblRampLength_Image->setEnabled(index == 0);
+    ui->sbRampLength_Image->setEnabled(index == 0);
+    if (device && !device->UsesMinPower()) {
+        ui->lblMinPower->setEnabled(index == 9 || index == 11);
+        ui->sbMinPower->setEnabled(index == 9 || index == 11);
+    }
+    if (!loading)
+        on_cbEnableCleanUpPass_clicked();
+}
+
+void CutSettingEditGalvo::UpdateDitherPreview()
+{
+    Ui_CutSettingEditGalvo &u = *ui;
+    const int mode = u.cbImgMode->currentIndex();
+    if (mode == Dither_3DSlice) {
+        QImage black(384, 138, QImage::Format_ARGB32_Premultiplied);
+        black.fill(Qt::black);
+        u.lblDitherPreview->setPixmap(QPixmap::fromImage(black));
+        u.lblDitherDesc->setText(T("Used for deep engraving with a grayscale 3D Relief image"));
+    } else {
+        u.lblDitherDesc->clear();
+    }
+    for (QRadioButton *r : {u.rbMergeAll_Image, u.rbMergeGroups_Image, u.rbIndependent_Image})
+        r->setEnabled(mode != 9 && mode != 11);
+    const bool pass = u.cbPassThrough->isChecked();
+    const bool halftone = mode == 7 && !pass;
+    for (QWidget *w : {static_cast<QWidget *>(u.lblHalftoneCells), static_cast<QWidget *>(u.sbHalftoneCells),
+                       static_cast<QWidget *>(u.lblHalftoneAngle), static_cast<QWidget *>(u.sbHalftoneAngle)})
+        w->setEnabled(halftone);
+    const bool dots = mode == 11 && !pass;
+    if (halftone)
+        u.swHalftoneOrDot->setCurrentIndex(0);
+    else if (dots)
+        u.swHalftoneOrDot->setCurrentIndex(1);
+    for (QWidget *w : {static_cast<QWidget *>(u.lblMinDotDelay), static_cast<QWidget *>(u.lblMaxDotDelay),
+                       static_cast<QWidget *>(u.sbMinDotDelay), static_cast<QWidget *>(u.sbMaxDotDelay)})
+        w->setEnabled(dots);
+}
+
+void CutSettingEditGalvo::on_cbEnableCleanUpPass_clicked()
+{
+    if (!working.IsImage())
+        return;
+    auto &subs = working.subLayers;
+    if (ui->cbImgMode->currentIndex() == Dither_3DSlice && ui->cbEnableCleanUpPass->isChecked()) {
+        if (subs.size() < 2) {
+            SubLayer clean;
+            clean.subname = T("Cleanup");
+            clean.type = CutType_Scan;
+            clean.isCleanup = true;
+            subs.push_back(clean);
+        }
+        subs[1].suboutput = true;
+        if (subs[0].subname.isEmpty())
+            subs[0].subname = QStringLiteral("3D Slice");
+        ui->tabCuts->show();
+        RebuildSubLayerTabs(-1);
+    } else {
+        if (subs.size() >= 2 && subs[1].isCleanup)
+            subs[1].suboutput = false;
+        ui->tabCuts->hide();
+    }
+}
