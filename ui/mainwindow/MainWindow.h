@@ -177,8 +177,6 @@ public:
     void SetStatusText(const QString &text, bool prompt);
     bool StatusHighlighted() const;
     QColor StatusBackground() const;
-    // The job gate with its output mode (1 run on the machine), as the local "START" reaches it.
-    std::function<void(int mode)> jobGateHook;
     // Every console line as it is routed, with its error flag (the console dock shows them).
     std::function<void(const QString &text, bool error)> consoleOutput;
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
@@ -214,10 +212,7 @@ public:
     QString ModeLabelText() const;
     // The rotary mirror mark of the status strip.
     void SetMirrorOutput(bool on);
-    // The three-choice question of the help prompts: the index of the chosen button.
-    std::function<int(const QString &title, const QString &text, const QString &first,
-                      const QString &second, const QString &third, int defaultIndex)>
-        askThreeWay;
+
     bool ModalRunActive() const { return modalRunActive; }
     void SetModalRunActive(bool on) { modalRunActive = on; }
 

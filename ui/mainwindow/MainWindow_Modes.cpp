@@ -5,6 +5,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
+#include "core/platform/AskThreeWay.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
@@ -133,9 +134,9 @@ void MainWindow::ShowAlarm2Help()
 {
     // Two alarms in one drain ask once when the first answer was "Don't ask again".
     const Prefs *prefs = Prefs::Singleton();
-    if (CurrentStartFromMode() == 2 || !askThreeWay || !prefs || !prefs->ShowAlarm2Helper)
+    if (CurrentStartFromMode() == 2 || !prefs || !prefs->ShowAlarm2Helper)
         return;
-    const int answer = askThreeWay(
+    const int answer = AskThreeWay(
         tr("ALARM:2 - Common user error"),
         tr("ALARM:2 is a GRBL error that means you have tried to send your laser\n"
            "out of its usable work area, and the laser has prevented this.\n"
@@ -152,9 +153,9 @@ void MainWindow::ShowAlarm2Help()
 void MainWindow::ShowConnectionLostHelp()
 {
     const Prefs *prefs = Prefs::Singleton();
-    if (!askThreeWay || !prefs || !prefs->ShowConnectionLostHelper)
+    if (!prefs || !prefs->ShowConnectionLostHelper)
         return;
-    const int answer = askThreeWay(
+    const int answer = AskThreeWay(
         tr("Connection Lost - Common hardware issue"),
         tr("Connection lost means that your USB connection was dropped, either\n"
            "by your controller, or your computer. This is relatively common and\n"

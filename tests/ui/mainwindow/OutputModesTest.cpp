@@ -3,6 +3,7 @@
 
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/device/DeviceProfile.h"
+#include "core/platform/AskThreeWay.h"
 #include "core/state/AppState.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
@@ -49,6 +50,19 @@ struct ModeRig : WindowRig
     RotaryProtocol protocol;
     kxtest::ScopedProtocol scope{&protocol};
 };
+
+QStringList gThreeWayTitles;
+int gThreeWayAnswer = 1;
+int RecordThreeWay(const QString &title, const QString &, const QString &first, const QString &second,
+                   const QString &third, int defaultIndex)
+{
+    gThreeWayTitles << title;
+    EXPECT_EQ(first, "Yes");
+    EXPECT_EQ(second, "Don't ask again");
+    EXPECT_EQ(third, "No");
+    EXPECT_EQ(defaultIndex, 0);
+    return gThreeWayAnswer;
+}
 
 } // namespace
 
@@ -98,17 +112,11 @@ TEST(OutputModes, AFailedRotarySwitchPutsTheBoxBack)
 TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
 {
     ModeRig rig;
-    QStringList titles;
-    int answer = 1;
-    rig.window->askThreeWay = [&](const QString &title, const QString &, const QString &first,
-                                  const QString &second, const QString &third, int defaultIndex) {
-        titles << title;
-        EXPECT_EQ(first, "Yes");
-        EXPECT_EQ(second, "Don't ask again");
-        EXPECT_EQ(third, "No");
-        EXPECT_EQ(defaultIndex, 0);
-        return answer;
-    };
+    QStringList &titles = gThreeWayTitles;
+    int &answer = gThreeWayAnswer;
+    titles.clear();
+    answer = 1;
+    SetAskThreeWayHandler(RecordThreeWay);
     // The start-from mode is not absolute coordinates.
     rig.f().cbCutOrigin->clear();
     rig.f().cbCutOrigin->addItem("Current Position", 0);
@@ -138,6 +146,7 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     rig.window->DrainMessages();
     QTest::qWait(120);
     EXPECT_TRUE(titles.isEmpty());
+    SetAskThreeWayHandler(nullptr);
 }
 
 TEST(OutputModes, HelpUnderTheCursorOnlyForTheWidgetThere)
