@@ -618,6 +618,5 @@ private:
     bool shxFolderMissing = false;
 };
 
-// Opens url (with open, or the desktop's browser) when the mouse cursor is on widget.
-bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
-                                  const std::function<bool(const QUrl &)> &open = nullptr);
+// Opens url on the desktop when the mouse cursor is on widget.
+bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url);

@@ -6,6 +6,7 @@
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
 #include "core/platform/AskThreeWay.h"
+#include "core/platform/DesktopServices.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +28,7 @@
 
 namespace {
 
-const char kDocumentationSite[] = "https://docs.kerfxpert.org/";
+const char kDocumentationSite[] = "https://kerfxpert.org/docs/";
 
 QUrl DocumentationPage(const QString &page, const QString &anchor = QString())
 {
@@ -40,8 +40,7 @@ QUrl DocumentationPage(const QString &page, const QString &anchor = QString())
 
 } // namespace
 
-bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
-                                  const std::function<bool(const QUrl &)> &open)
+bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url)
 {
     if (!widget)
         return false;
@@ -51,10 +50,7 @@ bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
                        frame.size());
     if (!global.contains(QCursor::pos()))
         return false;
-    if (open)
-        open(url);
-    else
-        QDesktopServices::openUrl(url);
+    OpenOnDesktop(url);
     return true;
 }
 
@@ -145,7 +141,7 @@ void MainWindow::ShowAlarm2Help()
            "this setting, to understand why?"),
         tr("Yes"), tr("Don't ask again"), tr("No"), 0);
     if (answer == 0)
-        QDesktopServices::openUrl(DocumentationPage(QStringLiteral("CoordinatesOrigin.html")));
+        OpenOnDesktop(DocumentationPage(QStringLiteral("CoordinatesOrigin.html")));
     else if (answer == 1 && Prefs::Singleton())
         Prefs::Singleton()->ShowAlarm2Helper = false;
 }
@@ -163,7 +159,7 @@ void MainWindow::ShowConnectionLostHelp()
            "see help on troubleshooting this issue?"),
         tr("Yes"), tr("Don't ask again"), tr("No"), 0);
     if (answer == 0)
-        QDesktopServices::openUrl(
+        OpenOnDesktop(
             DocumentationPage(QStringLiteral("Troubleshooting-Connection.html"), QStringLiteral("losing-connection")));
     else if (answer == 1 && Prefs::Singleton())
         Prefs::Singleton()->ShowConnectionLostHelper = false;

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
 #include "core/platform/DebugLog.h"
+#include "core/platform/DesktopServices.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QUrl>
@@ -28,7 +28,7 @@ void MainWindow::on_actionEnable_Debug_Log_toggled(bool on)
 
 void MainWindow::on_actionOpen_prefs_folder_triggered()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(SettingsFolder()));
+    OpenOnDesktop(QUrl::fromLocalFile(SettingsFolder()));
 }
 
 void MainWindow::SetViewMode(bool antialiasing, bool filled)

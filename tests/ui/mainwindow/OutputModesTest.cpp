@@ -4,6 +4,7 @@
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/device/DeviceProfile.h"
 #include "core/platform/AskThreeWay.h"
+#include "core/platform/DesktopServices.h"
 #include "core/state/AppState.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
@@ -129,6 +130,21 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     EXPECT_EQ(titles, QStringList{"ALARM:2 - Common user error"});
     EXPECT_FALSE(rig.prefs.ShowAlarm2Helper);
 
+    // "Yes" opens the troubleshooting page.
+    QList<QUrl> opened;
+    const DesktopOpener previous = SetDesktopOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    titles.clear();
+    answer = 0;
+    rig.window->QueueProtocolMessage("Connection lost", 2);
+    rig.window->DrainMessages();
+    QTest::qWait(120);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().toString().endsWith("Troubleshooting-Connection.html#losing-connection"));
+    SetDesktopOpener(previous);
+
     titles.clear();
     answer = 2; // "No": asked again next time
     rig.window->QueueProtocolMessage("Connection lost", 2);
@@ -153,16 +169,17 @@ TEST(OutputModes, HelpUnderTheCursorOnlyForTheWidgetThere)
 {
     WindowRig rig;
     QList<QUrl> opened;
-    auto record = [&](const QUrl &url) {
+    const DesktopOpener previous = SetDesktopOpener([&](const QUrl &url) {
         opened << url;
         return true;
-    };
-    EXPECT_FALSE(OpenHelpForWidgetUnderCursor(nullptr, QUrl("https://example.org/a"), record));
+    });
+    EXPECT_FALSE(OpenHelpForWidgetUnderCursor(nullptr, QUrl("https://example.org/a")));
     QWidget *canvas = rig.window->Form().centralWidget;
     QCursor::setPos(canvas->mapToGlobal(canvas->rect().center()));
-    if (!canvas->rect().contains(canvas->mapFromGlobal(QCursor::pos())))
-        GTEST_SKIP() << "the platform does not move the cursor";
-    EXPECT_TRUE(OpenHelpForWidgetUnderCursor(canvas, QUrl("https://example.org/b"), record));
-    EXPECT_FALSE(OpenHelpForWidgetUnderCursor(rig.window->Form().cbCutOrigin, QUrl("https://example.org/c"), record));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/b")});
+    if (canvas->rect().contains(canvas->mapFromGlobal(QCursor::pos()))) {
+        EXPECT_TRUE(OpenHelpForWidgetUnderCursor(canvas, QUrl("https://example.org/b")));
+        EXPECT_FALSE(OpenHelpForWidgetUnderCursor(rig.window->Form().cbCutOrigin, QUrl("https://example.org/c")));
+        EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/b")});
+    }
+    SetDesktopOpener(previous);
 }
