@@ -198,6 +198,9 @@ public:
     // A serial or FTDI device whose protocol cannot find the port itself, without a port.
     static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
+    // The once-only rotary refresh of the first Start or Send: done when a device connects,
+    // due again when it is released.
+    void SetRotaryRefreshed(bool done);
     // After a device profile import: the device list again, the new device chosen, and
     // what the import did (SetDeviceImportResult) told once.
     void SetDeviceImportResult(const QString &importedName, const QString &existingName);
@@ -210,8 +213,6 @@ public:
     // The mode label, the mode icons and cbCylCorEnabled from the device's state.
     void UpdateModeIndicators();
     QString ModeLabelText() const;
-    // The rotary mirror mark of the status strip.
-    void SetMirrorOutput(bool on);
 
     bool ModalRunActive() const { return modalRunActive; }
     void SetModalRunActive(bool on) { modalRunActive = on; }
@@ -521,7 +522,7 @@ private:
     void SetViewMode(bool antialiasing, bool filled);
     void SelectionOptionChanged();
     void ShowViewMode();
-    void RunLaserButton(QPushButton *button, const char *slot, bool needEnabled);
+    static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
     void DisposeProject();

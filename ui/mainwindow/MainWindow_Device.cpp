@@ -34,6 +34,7 @@ void MainWindow::ReleaseDevice()
     delete app.CurrentProtocol;
     app.CurrentProtocol = nullptr;
     app.ProtocolSetUp = false;
+    SetRotaryRefreshed(false);
     delete app.CurrentConnection;
     app.CurrentConnection = nullptr;
     // Print and cut targets belong to the device that placed them.
@@ -61,6 +62,7 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
         device->AsyncSerial = protocol->UsesAsyncSerial();
         device->IsGalvo = protocol->IsGalvo();
         App().ProtocolSetUp = false;
+        SetRotaryRefreshed(false);
     }
     Connection *connection = CreateConnection(device->ConnectionType, device->AsyncSerial);
     if (!connection || !protocol) {
@@ -97,8 +99,11 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
     if (connectNow) {
         protocol->SetConnection(connection);
         QThread::msleep(50);
-        if (protocol->Connect())
+        if (protocol->Connect()) {
             App().ProtocolSetUp = true;
+            RefreshRotaryState(true);
+            SetRotaryRefreshed(true);
+        }
     }
     ShowLaserSelection(*protocol);
     RefreshStartFromModes();

@@ -487,6 +487,7 @@ void MainWindow::UpdateUnitLabels()
     for (QXYControl *xy : {xyPosition, xySize})
         if (xy)
             xy->SetUnits(units > 1 ? 1 : 0);
+    RefreshHeightFields();
     updatingUnits = false;
 }
 

@@ -69,8 +69,7 @@ void MainWindow::MakeModeExclusive(int mode)
     f.actionAlign_Output_to_Targets->setChecked(false);
     f.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
     f.lsLaserStatus->SetIndicators(false, false);
-    if (metaObject()->indexOfMethod("UpdatePrintAndCutState()") >= 0)
-        QMetaObject::invokeMethod(this, "UpdatePrintAndCutState");
+    UpdatePrintAndCutState();
     SendLaserEvent(LE_Redraw);
 }
 
@@ -118,12 +117,6 @@ void MainWindow::UpdateModeIndicators()
 QString MainWindow::ModeLabelText() const
 {
     return statusLabels[2]->text();
-}
-
-void MainWindow::SetMirrorOutput(bool on)
-{
-    form->lsLaserStatus->SetMirrorOutput(on);
-    SendLaserEvent(LE_Redraw);
 }
 
 void MainWindow::ShowAlarm2Help()
@@ -179,7 +172,7 @@ void MainWindow::on_cbRotaryEnabled_stateChanged(int state)
     if (Protocol *protocol = App().CurrentProtocol) {
         if (protocol->SetRotaryEnabled(on)) {
             AppendConsoleLine(tr("Rotary setting update successful"), false);
-            SetMirrorOutput(on && mirror);
+            SetRotaryMirror(on && mirror);
         } else {
             AppendConsoleLine(tr("Rotary setting update failed"), true);
             on = !on;
