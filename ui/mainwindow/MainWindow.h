@@ -5,6 +5,9 @@
 #include "core/geometry/Point2.h"
 #include "core/prefs/PrefsStartup.h"
 #include "geometry/vector/PrintCutRegistration.h"
+#include "core/geometry/Rect2.h"
+#include "core/geometry/XForm.h"
+#include "core/platform/WebLinks.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -15,21 +18,31 @@
 #include <QMap>
 #include <QMainWindow>
 #include <QList>
+#include <QPoint>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class ArrayShape;
+class Connection;
 class CutPlan;
+class CutSetting;
 class DeviceProfile;
 class EditWindow;
 class OriginWidget;
+class PrintCutRegistration;
 class Protocol;
 class QAction;
 class QCheckBox;
 class QDialog;
 class QDockWidget;
+class ActionRegistry;
+class AutomaticUpdateCheck;
+class QNetworkAccessManager;
+class QTranslator;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -40,7 +53,10 @@ class QUdpSocket;
 class QUrl;
 class SelectionFields;
 class Shape;
+class ShapeBitmapRenderer;
 class SlotResizer;
+class UndoNode;
+struct WindowPrefsValues;
 class Ui_MainWindow;
 class UndoNode;
 
@@ -134,6 +150,67 @@ public:
     void SetFilletRadius(float millimetres);
     bool FilletRadiusShown() const { return filletRadiusShown; }
     SlotResizer *ToolSlotResizer();
+
+    // --- shape commands, print and cut, device selection, canvas menu ---
+    // The layer list's chosen row; set by the layer list, null until it is built.
+    std::function<CutSetting *()> selectedCutSetting;
+    CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
+    // The output bounds of every shape of the project (output switches waived, no work-area
+    // filter, through the print-and-cut transform); false when no shape has any.
+    bool ProjectOutputBounds(Rect2 &bounds) const;
+    // Clears Locked on every locked shape and every group, descending into groups.
+    void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
+    // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
+    // Unset until the dialog is built: the defaults are used.
+    std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
+
+    // Print and cut (MainWindow_PrintCut.cpp).
+    void ResetPrintAndCut();
+    // Reads the laser position for a print-and-cut target; unset: the current protocol's.
+    std::function<bool(Point2 &)> queryLaserPosition;
+    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
+    // it closes.
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep);
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
+    // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
+    std::function<QDialog *(QWidget *parent)> makePnCDialog;
+    std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
+    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
+    void EditSelectedArray();
+    std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
+
+    // The canvas menu (MainWindow_ContextMenu.cpp).
+    bool ContextMenuOpen() const { return contextMenuOpen; }
+    QPoint ContextMenuPosition() const { return contextMenuPosition; }
+    // The menu for a click at pos, before it runs; null outside the selection tool.
+    QMenu *BuildCanvasMenu(const QPoint &pos);
+    // Shows the menu; tests replace it to inspect and close it.
+    std::function<void(QMenu &, const QPoint &)> runMenu;
+
+    // Device and port choice (MainWindow_Device.cpp).
+    // Asked when the port saved for a serial device is not on this computer (or none was
+    // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
+    std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
+    QString AskForPort(const QString &saved, const QStringList &ports);
+    // The device set-up of the laser dock, called by the device and port handlers; each does
+    // nothing until wired: closeDevice releases protocol and connection, setUpDevice builds
+    // them for a profile (port name, connect), enumeratePorts refills cbSerialPort.
+    struct DeviceHooks
+    {
+        std::function<void()> closeDevice;
+        std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
+        std::function<void()> enumeratePorts;
+    } deviceHooks;
+    // The connection's kind; the camera dock's choice; the excluded-ports list read again;
+    // the iVorta device information dialog. Unset until those are built.
+    std::function<int(Connection *)> connectionKind;
+    std::function<void(const QString &camera)> selectCamera;
+    std::function<void()> rereadExcludedPorts;
+    std::function<void(Protocol *)> showIVortaInfo;
+    // Runs the device switch for cbDeviceList's current item.
+    void SwitchToListedDevice();
+    bool portRefill = false;   // the port box is being refilled
+    bool panelRefresh = false; // the panels are being refreshed
 
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
@@ -244,7 +321,7 @@ public:
     bool AutoAdvanceVariableText();
     void EnableCaptureAction(bool on);
     void SetFirstTargetChecked(bool on);
-    // The project notes dialog; replaceable until the dialog is part of the window.
+    // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
     // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
     // Takes the preferences over; unless forced, reloads them first through
@@ -302,6 +379,13 @@ public:
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
     // mode 0. True when the job was output (or planned).
     bool JobGate(int mode, CutPlan *plan = nullptr);
+    // The job of shapes a dialog brings, from the start-from mode of the laser dock.
+    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                      int mode, CutPlan *plan = nullptr);
+    // A controller job file the user picks, streamed (or stored in the controller).
+    void SendMachineFile(bool upload);
+    // Console and macro bytes to the device as a job; empty bytes do nothing.
+    void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
     ::JobGate &Jobs();
     int CurrentStartFromMode() override;
     // OK (true) or the other button; Escape means OK.
@@ -312,13 +396,13 @@ public:
     void RefreshRotaryState(bool updateMirror);
     void SetRotaryMirror(bool on);
     void UpdatePrintAndCutState();
-    PrintCutRegistration &PrintCut() { return printCut; }
+    // The targets; the canvas shows them from the first use on.
+    PrintCutRegistration &PrintCut();
     const XForm &OutputTransform() const { return outputTransform; }
     // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
     // test fire off before a job.
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
-    std::function<bool()> monitorAsleepNow;
 
 public slots:
     void on_action_New_triggered();
@@ -425,6 +509,104 @@ private:
     void RunPopup(const QList<QAction *> &actions);
     bool ReadLaserPosition(float &x, float &y, float &z, float &u);
 
+public slots:
+    // shape commands, print and cut, device selection, canvas menu
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionAuto_Group_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionConvert_to_cut_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionClose_Path_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionApply_Crop_Path_to_Image_triggered();
+    void on_actionApply_Path_to_Text_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionRemove_Backup_Path_triggered();
+    void on_actionSet_First_Target_Position_triggered();
+    void on_actionSet_Second_Target_Position_triggered();
+    void on_actionReset_Print_Cut_triggered();
+    void on_actionPnCWizard_triggered();
+    void on_actionCenter_Finder_triggered();
+    void on_actionExport_Prefs_triggered();
+    void on_cbCutOrigin_currentIndexChanged(int index);
+    void on_cbDeviceList_currentIndexChanged(int index);
+    void on_cbSerialPort_currentIndexChanged(int index);
+    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
+    void on_actionIVorta_Device_Information_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint &pos);
+    void modeless_closed(int result);
+
+    // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
+    // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
+    void on_actionSettings_triggered();
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
+    void on_action_ShowNotes_triggered();
+    void on_actionHelp_and_Notes_triggered();
+    void on_actionAbout_KerfXpert_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionImport_Prefs_triggered();
+    void on_actionOnline_Documentation_triggered();
+    void on_actionPDF_Documentation_Link_triggered();
+    void on_actionOnline_Video_Tutorials_triggered();
+    void on_actionSupport_Forum_triggered();
+    void on_actionCorelDraw_macro_setup_help_triggered();
+    void on_actionVisit_the_Fenwold_Labs_Community_triggered();
+    void on_actionFenwoldCommunity_triggered();
+    void on_actionVisit_the_Fenwold_Labs_Help_Center_triggered();
+    void on_actionFenwold_Labs_Help_Center_triggered();
+    void on_actionIVorta_Help_Center_triggered();
+    void on_actionContact_HulmLaser_Support_triggered();
+    void on_actionContact_QuarnelLaser_Support_triggered();
+    void ContactSecondOemSupport();
+    void help_action_triggered();
+    void CFU_StartCheckForUpdates();
+    void slotLanguageChanged(QAction *action);
+    void ProfileSelect_Triggered();
+
+public:
+    void BuildLanguageMenu();
+    void LoadLanguage(const QString &code);
+    void CheckLanguageAction(const QString &code);
+    QString CurrentLanguage() const { return currentLanguage; }
+    // The folder BuildLanguageMenu lists (the program's "languages" folder unless set).
+    void SetLanguagesFolder(const QString &folder) { languagesFolder = folder; }
+    QMap<QString, QAction *> LanguageActions() const { return languageActions; }
+    void RebuildProfilesMenu();
+    ActionRegistry &Shortcuts() { return *shortcuts; }
+    // The automatic check at the first showing, when it is due (started 2 s later).
+    void MaybeStartAutomaticUpdateCheck(bool helpDue);
+    AutomaticUpdateCheck *UpdateCheckRequest() const { return autoUpdate; }
+    // The online probe's address (WebLinks::OnlineProbe unless set).
+    QString onlineProbe;
+    // Ctrl and Shift held (the support data viewer); replaceable for tests.
+    std::function<Qt::KeyboardModifiers()> modifiers;
+
+private:
+    void OpenWebPage(const QString &address);
+    void ContactVendor(const WebLinks::Vendor &vendor);
+    void SaveInstanceSettings();
+    // What the window holds of the preferences, for a save of the preferences file.
+    bool HelpForWidget(QWidget *widget, const char *page);
+    void RunHelpDialog(int tab);
+
+    QString languagesFolder;
+    QString currentLanguage;
+    QMap<QString, QAction *> languageActions;
+    QTranslator *programTranslator = nullptr;
+    QTranslator *toolkitTranslator = nullptr;
+    AutomaticUpdateCheck *autoUpdate = nullptr;
+    std::unique_ptr<ActionRegistry> shortcuts;
+    QNetworkAccessManager *onlineManager = nullptr;
+    bool firstRun = false;
+
 private slots:
     void main_first_shown();
     void OpenRecentProject();
@@ -479,6 +661,7 @@ private slots:
     void ActionNotBuiltYet();
 
 protected:
+    void changeEvent(QEvent *event) override; // language and locale (MainWindow_Language.cpp)
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -544,7 +727,6 @@ private:
     bool PortStillToChoose(const DeviceProfile *device) const;
     bool IgnoresButtonsWhileAsleep() const;
     Protocol *ReadyForPauseOrStop(const char *logText) const;
-    void ShowPauseText(bool pause);
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameReady();
     void SetStartFromMode(int mode);
@@ -603,7 +785,6 @@ private:
     void ClearInternalClipboard();
     void SetupServices();
     static qint64 MonotonicMs();
-    void modeless_closed(int result);
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
@@ -617,6 +798,13 @@ private:
     QVector<QPointer<QWidget>> disabledForDialog;
     std::function<void(int)> modelessClosed;
     bool shxFolderMissing = false;
+    // shape commands, print and cut, device selection, canvas menu
+    // The one selected shape a target action registers; null (asking about several) else.
+    Shape *TargetShape(QAction *action, bool valid);
+    bool printCutShown = false;
+    int savedToolMode = 1;
+    bool contextMenuOpen = false;
+    QPoint contextMenuPosition;
 };
 
 // Opens url on the desktop when the mouse cursor is on widget.

@@ -115,7 +115,7 @@ void MainWindow::readCommandData()
                 return;
             }
             // The Start button's own checks are not made here; the gate reports its problems.
-            JobGate(1);
+            JobGate(::JobGate::StartJob);
             reply("OK");
         } else if (data == "STATUS") {
             Protocol *protocol = App().CurrentProtocol;

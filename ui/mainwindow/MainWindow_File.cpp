@@ -67,20 +67,6 @@ void MainWindow::on_action_New_triggered()
         NewProject();
 }
 
-void MainWindow::on_action_Open_triggered()
-{
-    const Prefs *prefs = Prefs::Singleton();
-    QStringList filters{tr("%1 Projects (*.kxpt *.kxpt2 *.kxptx)").arg(Product())};
-    const QString importable = TranslatorImportFilter();
-    if (!importable.isEmpty())
-        filters << tr("Importable Files (%1)").arg(importable);
-    int index = 0;
-    const QString path = ChooseFile(
-        tr("Open Project"), filters, index, prefs ? prefs->LastProjectPath : QString(), QString(), false);
-    if (!path.isEmpty())
-        OpenProject(path, true, true);
-}
-
 void MainWindow::on_action_Save_triggered()
 {
     if (CurrentProject())
@@ -201,8 +187,12 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
     }
     SendLaserEvent(LE_DocumentReplaced);
     SendLaserEvent(LE_Redraw);
-    if (showNotes && CurrentProject() && CurrentProject()->showNotesOnLoad == 1 && ShowNotesDialog)
-        ShowNotesDialog();
+    if (showNotes && CurrentProject() && CurrentProject()->showNotesOnLoad == 1) {
+        if (ShowNotesDialog)
+            ShowNotesDialog();
+        else
+            on_action_ShowNotes_triggered();
+    }
     return true;
 }
 

@@ -80,6 +80,11 @@ void MainWindow::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &kee
 {
     if (!dialog)
         return;
+    if (modelessDialog && modelessDialog != dialog) {
+        // One at a time: the new one is not shown.
+        dialog->deleteLater();
+        return;
+    }
     modelessDialog = dialog;
     modelessClosed = onClose;
     connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed, Qt::UniqueConnection);
