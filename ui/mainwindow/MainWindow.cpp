@@ -1,7 +1,9 @@
 // Construction, first showing, closing and the canvas host.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/ConnectionKinds.h"
+#include "CoreGui/laser/SerialPortList_p.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
@@ -166,6 +168,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ShowViewMode();
 
     SetToolMode(1);
+    // The device switch of the laser dock reaches the device code through these.
+    deviceHooks.closeDevice = [this] { ReleaseDevice(); };
+    deviceHooks.setUpDevice = [this](DeviceProfile *device, const QString &port, bool connect) {
+        UpdateDeviceUi(device, port, connect);
+    };
+    deviceHooks.enumeratePorts = [this] { EnumeratePorts(); };
+    connectionKind = [](Connection *c) { return c ? c->GetType() : -1; };
+    rereadExcludedPorts = [] { ReloadPortExcludeList(); };
     // No device until one is chosen.
     UpdateDeviceUi(nullptr, QString(), false);
     EnableProjectActions(true);

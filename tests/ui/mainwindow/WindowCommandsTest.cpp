@@ -297,6 +297,8 @@ struct DeviceRig : CommandRig
             if (connect)
                 App().CurrentProtocol = protocol.get();
         };
+        // The port question is answered "none" unless a test answers it.
+        window->choosePort = [](const QString &, const QStringList &) { return QString(); };
         window->deviceHooks.enumeratePorts = [this] {
             window->portRefill = true;
             ports->clear();
