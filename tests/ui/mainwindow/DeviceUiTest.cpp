@@ -28,6 +28,7 @@ namespace {
 
 struct DeviceRig : WindowRig
 {
+    kxtest::KeepWorkArea keepWorkArea;
     DeviceRig()
     {
         static const bool registered = [] {
