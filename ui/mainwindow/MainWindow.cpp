@@ -1,7 +1,9 @@
 // Construction, first showing, closing and the canvas host.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/ConnectionKinds.h"
+#include "CoreGui/laser/SerialPortList.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"

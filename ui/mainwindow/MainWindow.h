@@ -270,8 +270,6 @@ public:
     void SetStatusText(const QString &text, bool prompt);
     bool StatusHighlighted() const;
     QColor StatusBackground() const;
-    // The job gate with its output mode (1 run on the machine), as the local "START" reaches it.
-    std::function<void(int mode)> jobGateHook;
     // Every console line as it is routed, with its error flag (the console dock shows them).
     std::function<void(const QString &text, bool error)> consoleOutput;
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
@@ -293,6 +291,13 @@ public:
     // A serial or FTDI device whose protocol cannot find the port itself, without a port.
     static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
+    // The once-only rotary refresh of the first Start or Send: done when a device connects,
+    // due again when it is released.
+    void SetRotaryRefreshed(bool done);
+    // After a device profile import: the device list again, the new device chosen, and
+    // what the import did (SetDeviceImportResult) told once.
+    void SetDeviceImportResult(const QString &importedName, const QString &existingName);
+    void ShowDeviceProfileImported();
     // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
     int CurrentStartFromMode() const;
     // Special output modes: 0 rotary, 1 print and cut, 2 cylinder correction. Keeping one
@@ -301,12 +306,7 @@ public:
     // The mode label, the mode icons and cbCylCorEnabled from the device's state.
     void UpdateModeIndicators();
     QString ModeLabelText() const;
-    // The rotary mirror mark of the status strip.
-    void SetMirrorOutput(bool on);
-    // The three-choice question of the help prompts: the index of the chosen button.
-    std::function<int(const QString &title, const QString &text, const QString &first,
-                      const QString &second, const QString &third, int defaultIndex)>
-        askThreeWay;
+
     bool ModalRunActive() const { return modalRunActive; }
     void SetModalRunActive(bool on) { modalRunActive = on; }
 
@@ -794,7 +794,7 @@ private:
     void SetViewMode(bool antialiasing, bool filled);
     void SelectionOptionChanged();
     void ShowViewMode();
-    void RunLaserButton(QPushButton *button, const char *slot, bool needEnabled);
+    static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
     void DisposeProject();
@@ -851,6 +851,8 @@ private:
     bool fillingPorts = false; // set while the port or device list is refilled
     bool updatingUnits = false;
     bool settingRotaryBox = false;
+    QString importedDeviceName; // a device import waiting to be told
+    QString importRenamedFrom;  // the name the import found taken
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
     QMap<QString, QDockWidget *> dockStates;
     std::unique_ptr<Project> ownedProject; // the current project
@@ -909,6 +911,5 @@ private:
     CutLibraryWidget *libraryDock = nullptr;
 };
 
-// Opens url (with open, or the desktop's browser) when the mouse cursor is on widget.
-bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
-                                  const std::function<bool(const QUrl &)> &open = nullptr);
+// Opens url on the desktop when the mouse cursor is on widget.
+bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url);

@@ -50,6 +50,11 @@ void TellUser(const QString &title, const QString &text)
 
 } // namespace
 
+void MainWindow::SetRotaryRefreshed(bool done)
+{
+    gRotaryRefreshed = done;
+}
+
 // --- state handed to the gate ---
 
 ::JobGate &MainWindow::Jobs()

@@ -301,6 +301,8 @@ struct DeviceRig : CommandRig
             if (connect)
                 App().CurrentProtocol = protocol.get();
         };
+        // The port question is answered "none" unless a test answers it.
+        window->choosePort = [](const QString &, const QStringList &) { return QString(); };
         window->deviceHooks.enumeratePorts = [this] {
             const QSignalBlocker quiet(ports);
             ports->clear();
