@@ -545,6 +545,8 @@ bool LayerListPanel::HandleEvent(int code, void *argument)
 {
     switch (code) {
     case LE_DocumentReplaced:
+        // Counts left by the project that went would keep its layers listed.
+        RecountLayerUsage();
         RebuildCutList();
         SelectFirstCutListItem();
         UpdatePaletteActions();

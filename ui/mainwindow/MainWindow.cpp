@@ -11,6 +11,7 @@
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
+#include "ui/layers/LayerListPanel.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -108,8 +109,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     core.undoStack = &ProgramUndoStack();
     SetLaserEventTarget(this);
     SetAskYesNoHandler(AskYesNoBox);
-    if (LayerTables::Current().vectorCuts.empty())
+    if (LayerTables::Current().vectorCuts.empty()) {
+        LoadLayerPaletteFile(SettingsFolder() + QStringLiteral("/palette.json"));
         LayerTables::Current().Build();
+    }
+    SetupLayerPanel();
     // The device's bed, or a common desktop size until a device is chosen.
     if (ProgramWorkArea().SizeA().x <= 0 || ProgramWorkArea().SizeA().y <= 0) {
         const DeviceProfile *device = PrefsAppLink::CurrentDevice();

@@ -25,6 +25,8 @@ class Shape;
 class SlotResizer;
 class UndoNode;
 class Ui_MainWindow;
+class LaserEvent;
+class LayerListPanel;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
@@ -251,4 +253,12 @@ private:
     float filletRadius = 10.0f;
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
+
+    // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
+public:
+    LayerListPanel *LayerPanel() const { return layerPanel.get(); }
+private:
+    void SetupLayerPanel();
+    void HandleLayerEvent(const LaserEvent &event);
+    std::unique_ptr<LayerListPanel> layerPanel;
 };

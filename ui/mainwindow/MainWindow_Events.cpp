@@ -29,7 +29,9 @@ const quint16 kCommandPort = 19840;
 bool MainWindow::event(QEvent *event)
 {
     if (LaserEvent *laser = LaserEvent::From(event)) {
-        if (HandleLaserEvent(laser->Code()))
+        const bool handled = HandleLaserEvent(laser->Code());
+        HandleLayerEvent(*laser);
+        if (handled)
             return true;
     } else if (event->type() == QEvent::WindowActivate) {
         UpdateClipboardActions();
