@@ -123,12 +123,7 @@ void CutSettingEdit::LoadFromSetting()
     const double D = DistanceUnitScale, V = SpeedUnitScale;
     const QString dl = DistanceUnitLabel;
 
-    const QColor c = working.layer ? working.layer->color : QColor();
-    u.frColor->setStyleSheet(QStringLiteral("QFrame {background-color: #%1%2%3}")
-                                 .arg(c.red(), 2, 16, QLatin1Char('0'))
-                                 .arg(c.green(), 2, 16, QLatin1Char('0'))
-                                 .arg(c.blue(), 2, 16, QLatin1Char('0')));
-    u.leLayerName->setText(working.name);
+    LoadLayerColour();
     u.lblSpeed->setText(T("Speed (%1)").arg(SpeedUnitLabel));
     ConfigureSpeedSpinBox(u.sbSpeed, 0.02f, 15000.0f, 5.0f, 2);
     const bool metricIntervals = DisplayUnitIndex == 4 || DisplayUnitIndex == 5;
@@ -420,14 +415,7 @@ void CutSettingEdit::LoadFromSetting()
         u.sbAngle->setEnabled(false);
     u.cbOverscan->setChecked(s.overscan);
     u.sbOverscan->setValue(s.overscanPercent);
-    u.cbFloodFill->setChecked(s.floodFill);
-    on_cbFloodFill_stateChanged(s.floodFill ? 2 : 0);
-    u.rbIndependent->setChecked(s.scanOpt == 0);
-    u.rbMergeGroups->setChecked(s.scanOpt == 1);
-    u.rbMergeAll->setChecked(s.scanOpt == 2);
-    u.rbIndependent_Image->setChecked(s.scanOpt == 0);
-    u.rbMergeGroups_Image->setChecked(s.scanOpt == 1);
-    u.rbMergeAll_Image->setChecked(s.scanOpt == 2);
+    LoadScanOrder(s);
     if (simple)
         for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
                            static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll)})
@@ -596,13 +584,7 @@ void CutSettingEdit::StoreControls(SubLayer &s, int t)
         }
     }
     s.crossHatch = u.cbCrossHatch->isChecked();
-    if (t == CutType_Image) {
-        s.rampLength = float(u.sbRampLength_Image->value() / D);
-        s.rampOuter = false;
-    } else {
-        s.rampLength = float(u.sbRampLength->value() / D);
-        s.rampOuter = u.cbRampOuter->isChecked();
-    }
+    StoreRampAndScanOrder(s, t);
     s.leadIn = u.cbLeadIn->isChecked();
     s.leadOut = u.cbLeadOut->isChecked();
     s.leadAngle = float(u.sbLeadAngle->value());
@@ -611,30 +593,7 @@ void CutSettingEdit::StoreControls(SubLayer &s, int t)
         s.leadStyle = 1;
     else if (u.rbLeadLine->isChecked())
         s.leadStyle = 0;
-    QRadioButton *const *radios = nullptr;
-    QRadioButton *fill[] = {u.rbIndependent, u.rbMergeGroups, u.rbMergeAll};
-    QRadioButton *img[] = {u.rbIndependent_Image, u.rbMergeGroups_Image, u.rbMergeAll_Image};
-    radios = t == CutType_Image ? img : fill;
-    for (int i = 0; i < 3; ++i)
-        if (radios[i]->isChecked()) {
-            s.scanOpt = i;
-            break;
-        }
-    s.tabsEnabled = u.grp_Tabs->isChecked();
-    working.manualTabs = u.rbTabsManual->isChecked();
-    working.tabSize = float(u.sbTabSize->value() / D);
-    working.tabCutPower = float(u.sbTabCutPower->value());
-    working.skipInnerTabs = u.cbSkipInner->isChecked();
-    working.tabsUseSpacing = u.rbTabUseSpacing->isChecked();
-    working.tabCount = u.sbTabCount->value();
-    working.tabCountMax = u.sbTabCountMax->value();
-    working.limitMaxTabs = u.cbTabsLimitMax->isChecked();
-    working.tabSpacing = float(u.sbTabSpacing->value() / D);
-    s.perforate = u.cbPerforationMode->isChecked();
-    if (s.perforate) {
-        s.perfLen = float(u.sbPerfCut->value() / D);
-        s.perfSkip = float(u.sbPerfSkip->value() / D);
-    }
+    StoreTabsAndPerforation(s);
     if (dev && dev->SupportsDotMode()) {
         s.dotMode = u.cbDotMode->isChecked();
         s.dotTime = float(u.sbDotTime->value());

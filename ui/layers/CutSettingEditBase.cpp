@@ -315,6 +315,70 @@ double CutSettingEditBase::IntervalScale()
     return (DisplayUnitIndex == 4 || DisplayUnitIndex == 5) ? 1.0 : double(DistanceUnitScale);
 }
 
+// --- store and load helpers -----------------------------------------------------------------
+
+void CutSettingEditBase::StoreRampAndScanOrder(SubLayer &s, int t)
+{
+    const double D = DistanceUnitScale;
+    if (t == CutType_Image) {
+        s.rampLength = float(f->sbRampLength_Image->value() / D);
+        s.rampOuter = false;
+    } else {
+        s.rampLength = float(f->sbRampLength->value() / D);
+        s.rampOuter = f->cbRampOuter->isChecked();
+    }
+    QRadioButton *fill[] = {f->rbIndependent, f->rbMergeGroups, f->rbMergeAll};
+    QRadioButton *img[] = {f->rbIndependent_Image, f->rbMergeGroups_Image, f->rbMergeAll_Image};
+    QRadioButton *const *radios = t == CutType_Image ? img : fill;
+    for (int i = 0; i < 3; ++i)
+        if (radios[i]->isChecked()) {
+            s.scanOpt = i;
+            break;
+        }
+}
+
+void CutSettingEditBase::StoreTabsAndPerforation(SubLayer &s)
+{
+    const double D = DistanceUnitScale;
+    s.tabsEnabled = f->grp_Tabs->isChecked();
+    working.manualTabs = f->rbTabsManual->isChecked();
+    working.tabSize = float(f->sbTabSize->value() / D);
+    working.tabCutPower = float(f->sbTabCutPower->value());
+    working.skipInnerTabs = f->cbSkipInner->isChecked();
+    working.tabsUseSpacing = f->rbTabUseSpacing->isChecked();
+    working.tabCount = f->sbTabCount->value();
+    working.tabCountMax = f->sbTabCountMax->value();
+    working.limitMaxTabs = f->cbTabsLimitMax->isChecked();
+    working.tabSpacing = float(f->sbTabSpacing->value() / D);
+    s.perforate = f->cbPerforationMode->isChecked();
+    if (s.perforate) {
+        s.perfLen = float(f->sbPerfCut->value() / D);
+        s.perfSkip = float(f->sbPerfSkip->value() / D);
+    }
+}
+
+void CutSettingEditBase::LoadLayerColour()
+{
+    const QColor c = working.layer ? working.layer->color : QColor();
+    f->frColor->setStyleSheet(QStringLiteral("QFrame {background-color: #%1%2%3}")
+                                  .arg(c.red(), 2, 16, QLatin1Char('0'))
+                                  .arg(c.green(), 2, 16, QLatin1Char('0'))
+                                  .arg(c.blue(), 2, 16, QLatin1Char('0')));
+    f->leLayerName->setText(working.name);
+}
+
+void CutSettingEditBase::LoadScanOrder(const SubLayer &s)
+{
+    f->cbFloodFill->setChecked(s.floodFill);
+    on_cbFloodFill_stateChanged(s.floodFill ? 2 : 0);
+    f->rbIndependent->setChecked(s.scanOpt == 0);
+    f->rbMergeGroups->setChecked(s.scanOpt == 1);
+    f->rbMergeAll->setChecked(s.scanOpt == 2);
+    f->rbIndependent_Image->setChecked(s.scanOpt == 0);
+    f->rbMergeGroups_Image->setChecked(s.scanOpt == 1);
+    f->rbMergeAll_Image->setChecked(s.scanOpt == 2);
+}
+
 // --- load helpers ---------------------------------------------------------------------------
 
 void CutSettingEditBase::LoadLinkRow(bool &linked)

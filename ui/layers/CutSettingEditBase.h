@@ -151,7 +151,13 @@ protected:
     CutSetting *SourceRecord() const;
     SubLayer &CurrentSub();
 
+    // Store helpers for both forms: the ramp and fill order of the pane of kind t, and
+    // the tab rules with perforation.
+    void StoreRampAndScanOrder(SubLayer &sub, int t);
+    void StoreTabsAndPerforation(SubLayer &sub);
     // Load helpers for both forms.
+    void LoadLayerColour();
+    void LoadScanOrder(const SubLayer &sub);
     void LoadLinkRow(bool &linked);
     void LoadTabControls();
     void LoadSubLayerOutput();

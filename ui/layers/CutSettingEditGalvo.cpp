@@ -92,12 +92,7 @@ void CutSettingEditGalvo::LoadFromSetting()
     const double D = DistanceUnitScale, V = SpeedUnitScale;
     const QString dl = DistanceUnitLabel;
 
-    const QColor c = working.layer ? working.layer->color : QColor();
-    u.frColor->setStyleSheet(QStringLiteral("QFrame {background-color: #%1%2%3}")
-                                 .arg(c.red(), 2, 16, QLatin1Char('0'))
-                                 .arg(c.green(), 2, 16, QLatin1Char('0'))
-                                 .arg(c.blue(), 2, 16, QLatin1Char('0')));
-    u.leLayerName->setText(working.name);
+    LoadLayerColour();
     u.sbNumPasses_global->setValue(working.globalRepeat);
     u.lblSpeed_Unit->setText(SpeedUnitLabel);
     ConfigureSpeedSpinBox(u.sbSpeed, 0.1f, 15000.0f, 5.0f, 1);
@@ -195,14 +190,7 @@ void CutSettingEditGalvo::LoadFromSetting()
     u.cbCrossHatch->setChecked(s.crossHatch);
     u.sbAngle->setEnabled(s.type != CutType_Offset);
     u.sbAnglePerPass->setEnabled(s.type != CutType_Offset);
-    u.cbFloodFill->setChecked(s.floodFill);
-    on_cbFloodFill_stateChanged(s.floodFill ? 2 : 0);
-    u.rbIndependent->setChecked(s.scanOpt == 0);
-    u.rbMergeGroups->setChecked(s.scanOpt == 1);
-    u.rbMergeAll->setChecked(s.scanOpt == 2);
-    u.rbIndependent_Image->setChecked(s.scanOpt == 0);
-    u.rbMergeGroups_Image->setChecked(s.scanOpt == 1);
-    u.rbMergeAll_Image->setChecked(s.scanOpt == 2);
+    LoadScanOrder(s);
     if (simple)
         for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
                            static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll),
@@ -361,36 +349,8 @@ void CutSettingEditGalvo::StoreControls(SubLayer &s, int t)
         s.JumpDistLimit = float(u.sbJumpDistLimit->value());
     }
     s.crossHatch = u.cbCrossHatch->isChecked();
-    QRadioButton *fill[] = {u.rbIndependent, u.rbMergeGroups, u.rbMergeAll};
-    QRadioButton *img[] = {u.rbIndependent_Image, u.rbMergeGroups_Image, u.rbMergeAll_Image};
-    QRadioButton *const *radios = t == CutType_Image ? img : fill;
-    if (t == CutType_Image) {
-        s.rampLength = float(u.sbRampLength_Image->value() / D);
-        s.rampOuter = false;
-    } else {
-        s.rampLength = float(u.sbRampLength->value() / D);
-        s.rampOuter = u.cbRampOuter->isChecked();
-    }
-    for (int i = 0; i < 3; ++i)
-        if (radios[i]->isChecked()) {
-            s.scanOpt = i;
-            break;
-        }
-    s.tabsEnabled = u.grp_Tabs->isChecked();
-    working.manualTabs = u.rbTabsManual->isChecked();
-    working.tabSize = float(u.sbTabSize->value() / D);
-    working.tabCutPower = float(u.sbTabCutPower->value());
-    working.skipInnerTabs = u.cbSkipInner->isChecked();
-    working.tabsUseSpacing = u.rbTabUseSpacing->isChecked();
-    working.tabCount = u.sbTabCount->value();
-    working.tabCountMax = u.sbTabCountMax->value();
-    working.limitMaxTabs = u.cbTabsLimitMax->isChecked();
-    working.tabSpacing = float(u.sbTabSpacing->value() / D);
-    s.perforate = u.cbPerforationMode->isChecked();
-    if (s.perforate) {
-        s.perfLen = float(u.sbPerfCut->value() / D);
-        s.perfSkip = float(u.sbPerfSkip->value() / D);
-    }
+    StoreRampAndScanOrder(s, t);
+    StoreTabsAndPerforation(s);
     working.negative = u.cbNegative->isChecked();
     working.passThrough = u.cbPassThrough->isChecked();
     working.ditherMode = u.cbImgMode->currentIndex();

@@ -200,6 +200,8 @@ private:
     void SendCutListChanged();
     void PushLayerValue(int fieldId, const QVariant &value);
     void ApplyPowerLimit(bool minimum);
+    // Shows the power pair and switch of one laser, without an undo step.
+    void ShowLaserValues(bool second);
     bool IsImageLayer(const CutSetting &s) const { return s.IsImage(); }
 
     LayerPanelWidgets w;

@@ -208,7 +208,7 @@ const FieldCase kGalvoFields[] = {
 
 // Fields no editor control stands for.
 const std::set<QString> kNotEdited = {"throughPower2", "isCleanup", "LinkPath", "priority", "hide",
-                                      "usePen", "linkDPItoInterval", "frame", "QPulseWidth_std"};
+                                      "usePen", "linkDPItoInterval", "frame"};
 
 template <class Editor>
 void CheckFieldCase(LayerPanelRig &rig, const FieldCase &c)
@@ -310,12 +310,16 @@ TEST(CutSettingEdit, EveryFieldReachesTheLayerAndTheProjectFile)
         CheckFieldCase<CutSettingEditGalvo>(rig, c);
         covered.insert(QLatin1String(c.key));
     }
-    for (const auto &d : CutFields::SubLayerFields())
-        if (*d.key)
+    for (const auto &d : CutFields::SubLayerFields()) {
+        if (*d.key) {
             EXPECT_TRUE(covered.count(QLatin1String(d.key))) << "no editor field for " << d.key;
-    for (const auto &d : CutFields::LayerFields())
-        if (*d.key)
+        }
+    }
+    for (const auto &d : CutFields::LayerFields()) {
+        if (*d.key) {
             EXPECT_TRUE(covered.count(QLatin1String(d.key))) << "no editor field for " << d.key;
+        }
+    }
 }
 
 TEST(CutSettingEdit, OkWithoutChangesChangesNothing)
