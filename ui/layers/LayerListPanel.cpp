@@ -90,6 +90,27 @@ void LayerListPanel::SetDevice(Protocol *dev)
     device = dev;
     airColumnShown = !(dev && dev->IsGalvo());
     UpdateCutListColumns();
+    const auto show = [](QWidget *widget, bool on) {
+        if (widget)
+            widget->setVisible(on);
+    };
+    const bool twoLasers = dev && dev->GetLaserCount() > 1 && (dev->GetLaserMask() & 3) == 3;
+    show(w.rbLaser1, twoLasers);
+    show(w.rbLaser2, twoLasers);
+    show(w.cbLaserEnabled, twoLasers);
+    if (w.rbLaser1)
+        w.rbLaser1->setChecked(true);
+    const bool galvo = dev && dev->IsGalvo();
+    show(w.lblFrequency, galvo);
+    show(w.sbFrequency, galvo);
+    const bool pulse = galvo && dev->SupportsPulseWidth();
+    show(w.lblQPulseWidth, pulse);
+    show(w.sbQPulseWidth, pulse);
+    show(w.lblMaterialHeight, dev && dev->SupportsMaterialHeight());
+    show(w.sbMaterialHeight, dev && dev->SupportsMaterialHeight());
+    show(w.lblSupportHeight, dev && dev->SupportsSupportHeight());
+    show(w.sbSupportHeight, dev && dev->SupportsSupportHeight());
+    RedrawQuickCutSettings();
 }
 
 void LayerListPanel::ConnectSignals()

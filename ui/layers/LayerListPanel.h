@@ -53,8 +53,12 @@ struct LayerPanelWidgets
     QDoubleSpinBox *sbInterval = nullptr; // a QNumEntry in the form
     QDoubleSpinBox *sbSupportHeight = nullptr;
     QDoubleSpinBox *sbMaterialHeight = nullptr;
+    QLabel *lblQPulseWidth = nullptr;
     QDoubleSpinBox *sbQPulseWidth = nullptr;
+    QLabel *lblFrequency = nullptr;
     QDoubleSpinBox *sbFrequency = nullptr;
+    QLabel *lblSupportHeight = nullptr;
+    QLabel *lblMaterialHeight = nullptr;
     QLabel *lblLinkPath = nullptr;
     QPushButton *pbUnlinkLayer = nullptr;
     QToolBar *tbCutPalette = nullptr;
@@ -87,7 +91,8 @@ public:
     // Connects the widgets' signals to the operations below (the palette actions, the list,
     // the buttons and the quick fields); the window calls it once instead of slots by name.
     void ConnectSignals();
-    // The device in use (null without one).
+    // The device in use (null without one): the Air column, the interval range and which
+    // quick fields the device has (laser choice, galvo pulses, heights, minimum power).
     void SetDevice(Protocol *device);
     Protocol *Device() const { return device; }
 

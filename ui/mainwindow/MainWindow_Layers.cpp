@@ -33,8 +33,12 @@ void MainWindow::SetupLayerPanel()
     w.sbInterval = f.sbInterval;
     w.sbSupportHeight = f.sbSupportHeight;
     w.sbMaterialHeight = f.sbMaterialHeight;
+    w.lblQPulseWidth = f.lblQPulseWidth;
     w.sbQPulseWidth = f.sbQPulseWidth;
+    w.lblFrequency = f.lblFrequency;
     w.sbFrequency = f.sbFrequency;
+    w.lblSupportHeight = f.lblSupportHeight;
+    w.lblMaterialHeight = f.lblMaterialHeight;
     w.lblLinkPath = f.lblLinkPath;
     w.pbUnlinkLayer = f.pbUnlinkLayer;
     w.tbCutPalette = f.tbCutPalette;
