@@ -99,21 +99,8 @@ void CutSettingEdit::LoadFromSetting()
     if (loading)
         return;
     Ui_CutSettingEdit &u = *ui;
-    ClearAdjustedMarks();
     bool linked = false;
-    LoadLinkRow(linked);
-    SetLinkedControlsEnabled(true);
-    RebuildSubLayerTabs(-1);
-    currentSub = u.tabCuts->currentIndex();
-    if (currentSub < 0 || currentSub >= int(working.subLayers.size()))
-        currentSub = 0;
-    const SubLayer &s = working.subLayers[size_t(currentSub)];
-    const bool imageOrTool = s.type == CutType_Image || s.type == CutType_Tool;
-    for (QWidget *w : {static_cast<QWidget *>(u.btnAddSubLayer), static_cast<QWidget *>(u.btnRemoveSubLayer),
-                       static_cast<QWidget *>(u.btnCloneSubLayer), static_cast<QWidget *>(u.tabCuts),
-                       static_cast<QWidget *>(u.txtSubLayerName), static_cast<QWidget *>(u.lblSubLayerName),
-                       static_cast<QWidget *>(u.cbSubOutput)})
-        w->setVisible(!imageOrTool);
+    const SubLayer &s = BeginLoad(linked);
 
     loading = true;
     const Prefs *prefs = Prefs::Singleton();
@@ -420,20 +407,7 @@ void CutSettingEdit::LoadFromSetting()
         for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
                            static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll)})
             w->hide();
-    const double is = IntervalScale();
-    u.sbInterval->setValue(s.interval * is);
-    if (s.interval > 0)
-        u.sbLinesPerInch->setValue(25.4 / s.interval);
-    u.sbAngle->setValue(int(s.angle));
-
-    // Steps 36 to 38.
-    ConfigureDistanceSpinBox(u.sbRampLength, 0.0f, 10.0f, 0.25f, 2);
-    u.sbRampLength->setValue(s.rampLength * D);
-    u.cbRampOuter->setChecked(s.rampOuter);
-    u.cbRampOuter->setEnabled(s.rampLength != 0.0f);
-    ConfigureDistanceSpinBox(u.sbRampLength_Image, 0.0f, 10.0f, 0.25f, 2);
-    u.sbRampLength_Image->setValue(s.rampLength * D);
-    u.sbRampLength_Image->setEnabled(working.ditherMode == 0);
+    LoadIntervalAndRamp(s);
     u.sbZOffset_Scan->setValue(s.zOffset * D);
     u.sbZOffset_Img->setValue(s.zOffset * D);
     u.sbNumPasses_Scan->setValue(s.numPasses);

@@ -357,6 +357,41 @@ void CutSettingEditBase::StoreTabsAndPerforation(SubLayer &s)
     }
 }
 
+const SubLayer &CutSettingEditBase::BeginLoad(bool &linked)
+{
+    ClearAdjustedMarks();
+    LoadLinkRow(linked);
+    SetLinkedControlsEnabled(true);
+    RebuildSubLayerTabs(-1);
+    currentSub = f->tabCuts->currentIndex();
+    if (currentSub < 0 || currentSub >= int(working.subLayers.size()))
+        currentSub = 0;
+    const SubLayer &s = working.subLayers[size_t(currentSub)];
+    const bool imageOrTool = s.type == CutType_Image || s.type == CutType_Tool;
+    for (QWidget *w : {static_cast<QWidget *>(f->btnAddSubLayer), static_cast<QWidget *>(f->btnRemoveSubLayer),
+                       static_cast<QWidget *>(f->btnCloneSubLayer), static_cast<QWidget *>(f->tabCuts),
+                       static_cast<QWidget *>(f->txtSubLayerName), static_cast<QWidget *>(f->lblSubLayerName),
+                       static_cast<QWidget *>(f->cbSubOutput)})
+        w->setVisible(!imageOrTool);
+    return s;
+}
+
+void CutSettingEditBase::LoadIntervalAndRamp(const SubLayer &s)
+{
+    const double D = DistanceUnitScale;
+    f->sbInterval->setValue(s.interval * IntervalScale());
+    if (s.interval > 0)
+        f->sbLinesPerInch->setValue(25.4 / s.interval);
+    f->sbAngle->setValue(int(s.angle));
+    ConfigureDistanceSpinBox(f->sbRampLength, 0.0f, 10.0f, 0.25f, 2);
+    f->sbRampLength->setValue(s.rampLength * D);
+    f->cbRampOuter->setChecked(s.rampOuter);
+    f->cbRampOuter->setEnabled(s.rampLength != 0.0f);
+    ConfigureDistanceSpinBox(f->sbRampLength_Image, 0.0f, 10.0f, 0.25f, 2);
+    f->sbRampLength_Image->setValue(s.rampLength * D);
+    f->sbRampLength_Image->setEnabled(working.ditherMode == 0);
+}
+
 void CutSettingEditBase::LoadLayerColour()
 {
     const QColor c = working.layer ? working.layer->color : QColor();

@@ -155,7 +155,10 @@ protected:
     // the tab rules with perforation.
     void StoreRampAndScanOrder(SubLayer &sub, int t);
     void StoreTabsAndPerforation(SubLayer &sub);
-    // Load helpers for both forms.
+    // Load helpers for both forms. BeginLoad: the link row, the sub-layer strip and the
+    // current sub-layer (returned), whose kind hides the strip for images and tools.
+    const SubLayer &BeginLoad(bool &linked);
+    void LoadIntervalAndRamp(const SubLayer &sub);
     void LoadLayerColour();
     void LoadScanOrder(const SubLayer &sub);
     void LoadLinkRow(bool &linked);

@@ -63,22 +63,9 @@ void CutSettingEditGalvo::LoadFromSetting()
     if (loading)
         return;
     Ui_CutSettingEditGalvo &u = *ui;
-    ClearAdjustedMarks();
     bool linked = false;
-    LoadLinkRow(linked);
-    SetLinkedControlsEnabled(true);
-    RebuildSubLayerTabs(-1);
-    currentSub = u.tabCuts->currentIndex();
-    if (currentSub < 0 || currentSub >= int(working.subLayers.size()))
-        currentSub = 0;
-    const SubLayer &s = working.subLayers[size_t(currentSub)];
+    const SubLayer &s = BeginLoad(linked);
     const SubLayer &p = working.Primary();
-    const bool imageOrTool = s.type == CutType_Image || s.type == CutType_Tool;
-    for (QWidget *w : {static_cast<QWidget *>(u.btnAddSubLayer), static_cast<QWidget *>(u.btnRemoveSubLayer),
-                       static_cast<QWidget *>(u.btnCloneSubLayer), static_cast<QWidget *>(u.tabCuts),
-                       static_cast<QWidget *>(u.txtSubLayerName), static_cast<QWidget *>(u.lblSubLayerName),
-                       static_cast<QWidget *>(u.cbSubOutput)})
-        w->setVisible(!imageOrTool);
     const bool image = p.type == CutType_Image;
     for (QWidget *w : {static_cast<QWidget *>(u.lblCutMode), static_cast<QWidget *>(u.cbCutMode),
                        static_cast<QWidget *>(u.lblNumPasses_global), static_cast<QWidget *>(u.sbNumPasses_global)})
@@ -215,18 +202,7 @@ void CutSettingEditGalvo::LoadFromSetting()
         u.cbFloodFill->setToolTip(T("When enabled, cleans the entire image instead of just the recent passes"));
         u.lblNumPasses_Scan->setText(T("Clean after # passes"));
     }
-    const double is = IntervalScale();
-    u.sbInterval->setValue(s.interval * is);
-    if (s.interval > 0)
-        u.sbLinesPerInch->setValue(25.4 / s.interval);
-    u.sbAngle->setValue(int(s.angle));
-    ConfigureDistanceSpinBox(u.sbRampLength, 0.0f, 10.0f, 0.25f, 2);
-    u.sbRampLength->setValue(s.rampLength * D);
-    u.cbRampOuter->setChecked(s.rampOuter);
-    u.cbRampOuter->setEnabled(s.rampLength != 0.0f);
-    ConfigureDistanceSpinBox(u.sbRampLength_Image, 0.0f, 10.0f, 0.25f, 2);
-    u.sbRampLength_Image->setValue(s.rampLength * D);
-    u.sbRampLength_Image->setEnabled(working.ditherMode == 0);
+    LoadIntervalAndRamp(s);
     u.sbNumPasses_Scan->setValue(s.numPasses);
 
     u.cbNegative->setChecked(working.negative);
