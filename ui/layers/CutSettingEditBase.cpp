@@ -1212,7 +1212,7 @@ bool CutSettingEditBase::AskQuestion(QWidget *, const QString &title, const QStr
 void CutSettingEditBase::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://kerfxpert.org/docs/CutSettingsWindow.html")));
+        QDesktopServices::openUrl(QUrl(QStringLiteral("https://docs.kerfxpert.org/CutSettingsWindow.html")));
         return;
     }
     QDialog::keyPressEvent(event);
