@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "app/StartupArguments.h"
+
 #include "core/base/GlobalFlags.h"
 #include "core/platform/Folders.h"
 
@@ -75,7 +77,7 @@ bool SendToRunningInstance(const QStringList &arguments, const QString &file)
         return false;
     if (NoInstanceRunning())
         return false;
-    const QString path = QFileInfo(file).absoluteFilePath();
+    const QString path = CommandLineFilePath(file);
     QUdpSocket socket;
     const QByteArray datagram = HandOffDatagram(path);
     if (socket.writeDatagram(datagram, QHostAddress::LocalHost, kHandOffPort) != datagram.size()) {

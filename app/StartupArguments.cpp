@@ -1,5 +1,8 @@
 #include "app/StartupArguments.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 StartupArguments ParseStartupArguments(const QStringList &arguments)
 {
     StartupArguments a;
@@ -46,4 +49,14 @@ QString StartupUsage(const QString &program)
                "  -h, --help             show this help and exit\n"
                "  -v, --version          show the version and exit\n")
         .arg(program);
+}
+
+QString CommandLineFilePath(const QString &argument)
+{
+    QString path = argument;
+    if (path == QLatin1String("~"))
+        path = QDir::homePath();
+    else if (path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    return QFileInfo(path).absoluteFilePath();
 }

@@ -20,3 +20,7 @@ struct StartupArguments
 StartupArguments ParseStartupArguments(const QStringList &arguments);
 // The text of "--help".
 QString StartupUsage(const QString &program);
+// A file named on the command line as an absolute path: a leading "~" or "~/" (left
+// unexpanded by a launcher or a quoted argument) stands for the home folder; a "~" anywhere
+// else is part of the name.
+QString CommandLineFilePath(const QString &argument);

@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
             qDebug() << "Main window shown";
         splash.finish(&window);
         if (!options.files.isEmpty()) {
-            const QString file = QFileInfo(options.files.last()).absoluteFilePath();
+            const QString file = CommandLineFilePath(options.files.last());
             QTimer::singleShot(0, &window, [&window, file] { window.OpenProject(file, true, true); });
         }
         result = app.exec();

@@ -99,6 +99,11 @@ QString DocumentsFolder()
     return RepairUntitled(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
+QString DownloadsFolder()
+{
+    return RepairUntitled(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+}
+
 QString ApplicationFolder()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();

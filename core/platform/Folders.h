@@ -24,6 +24,8 @@ QString RepairUntitled(const QString &path);
 
 // The user's documents folder (not cached, not created).
 QString DocumentsFolder();
+// The user's downloads folder (not cached, not created).
+QString DownloadsFolder();
 // The folder of the running executable.
 QString ApplicationFolder();
 

@@ -2,6 +2,7 @@
 #include "app/StartupArguments.h"
 #include "core/platform/FileAssociation.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ struct ProgramRun
 };
 
 // Runs the program in a home of its own; nothing of the user's is read or written.
-ProgramRun Start(const QString &home, const QStringList &args)
+ProgramRun Start(const QString &home, const QStringList &args, const QString &workingDir = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -41,7 +42,7 @@ ProgramRun Start(const QString &home, const QStringList &args)
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
+    p.setWorkingDirectory(workingDir.isEmpty() ? home : workingDir);
     p.start(kProgram, args);
     ProgramRun r;
     if (!p.waitForFinished(30000))
@@ -188,6 +189,40 @@ TEST(Startup, ASecondCopyHandsItsFileToTheFirstAndExits)
         << log.constData();
 }
 
+TEST(StartupArguments, ATildeAtTheStartMeansTheHomeFolder)
+{
+    const QString home = QDir::homePath();
+    EXPECT_EQ(CommandLineFilePath("~"), home);
+    EXPECT_EQ(CommandLineFilePath("~/plates/a.kxpt"), home + "/plates/a.kxpt");
+    // Elsewhere a tilde is part of the name.
+    EXPECT_EQ(CommandLineFilePath("/srv/a~1/b~.kxpt"), "/srv/a~1/b~.kxpt");
+    EXPECT_EQ(CommandLineFilePath("b~.kxpt"), QDir::current().absoluteFilePath("b~.kxpt"));
+    EXPECT_EQ(CommandLineFilePath("~other/a.kxpt"), QDir::current().absoluteFilePath("~other/a.kxpt"));
+}
+
+TEST(Startup, ASecondCopyHandsAPathWithATildeOverExpanded)
+{
+    const QString home = kxtest::MakeTempFolder("start-tilde");
+    RunningProgram first(home, {"-d"});
+    ASSERT_TRUE(first.WaitShown());
+    QDir().mkpath(home + "/plates");
+    QFile svg(home + "/plates/tilde~name.svg");
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" viewBox=\"0 0 50 50\">"
+              "<rect x=\"5\" y=\"5\" width=\"20\" height=\"20\" fill=\"none\" stroke=\"#000\"/></svg>");
+    svg.close();
+    // Run from another folder, as a launcher would: only the home folder makes the path.
+    const ProgramRun second = Start(home, {"~/plates/tilde~name.svg"}, home + "/plates");
+    EXPECT_EQ(second.exitCode, 0) << second.err.constData();
+    QByteArray log;
+    for (int i = 0; i < 40 && !log.contains("Open project:"); ++i) {
+        QThread::msleep(100);
+        log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
+    }
+    EXPECT_TRUE(log.contains("Open project: " + QFileInfo(home + "/plates/tilde~name.svg").absoluteFilePath().toLocal8Bit()))
+        << log.constData();
+}
+
 TEST(Startup, ACrashWritesTheCrashLog)
 {
     const QString home = kxtest::MakeTempFolder("start-crash");
@@ -213,17 +248,9 @@ TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
     const QString topnm = QStandardPaths::findExecutable("xwdtopnm");
     if (xvfb.isEmpty() || xwd.isEmpty() || topnm.isEmpty())
         GTEST_SKIP() << "Xvfb, xwd or xwdtopnm is not installed (packages xvfb, x11-apps, netpbm)";
-    // The server picks a free display and writes its number once it accepts clients.
-    QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForStarted());
-    QByteArray number;
-    for (int i = 0; i < 100 && !number.endsWith('\n'); ++i) {
-        server.waitForReadyRead(100);
-        number += server.readAllStandardOutput();
-    }
-    ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb named no display";
-    const QString screen = ":" + QString::fromLatin1(number.trimmed());
+    kxtest::XvfbServer server;
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb named no display";
+    const QString screen = server.Display();
     const QByteArray display = qgetenv("DISPLAY");
     qputenv("DISPLAY", screen.toLatin1());
     const QString home = kxtest::MakeTempFolder("start-xvfb");
@@ -244,8 +271,6 @@ TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
         shot.loadFromData(convert.readAllStandardOutput(), "PPM");
     }
     qputenv("DISPLAY", display);
-    server.kill();
-    server.waitForFinished();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(1280, 800));
     // Kept beside the build's programs as an artifact.

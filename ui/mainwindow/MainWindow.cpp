@@ -7,6 +7,7 @@
 #include "core/document/DefaultLayers.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
+#include "core/platform/AskThreeWay.h"
 #include "core/platform/AskYesNo.h"
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
@@ -17,6 +18,8 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/shapes/Shape.h"
+#include "core/state/AppState.h"
+#include "CoreGui/laser/Protocol.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
@@ -25,6 +28,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -94,9 +98,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
             LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
+        preferencesNotFound = !loaded.loaded;
     }
     form->setupUi(this);
     SetupNumericEdits();
+    SetupDockingOptions();
+    SetupServices();
     SetupArrangeActions();
     SetupFormWiring();
     if (DebugLogging)
@@ -155,13 +162,16 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ApplyDefaultLayers();
     if (DebugLogging)
         qDebug() << "Default layers loaded";
-    UpdateWindowTitle(true);
+    LoadPreferences(false);
+    ApplyPreferencesToPanels();
+    UpdateOutputControls();
 }
 
 MainWindow::~MainWindow()
 {
     if (statusTimer)
         killTimer(statusTimer);
+    ClearInternalClipboard();
     StopAutoSaveTimer();
     ReleaseProject();
     if (LaserEventTarget() == this)
@@ -169,11 +179,10 @@ MainWindow::~MainWindow()
     if (MainWindowCore::Current() == &core)
         MainWindowCore::SetCurrent(nullptr);
     SetAskYesNoHandler(nullptr);
+    SetAskThreeWayHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
         // The window loaded them, so it stores them again (recent files, window layout).
-        QString error;
-        if (!SaveUserPrefs(*gOwnedPrefs, WindowPrefsValues(), SettingsFolder(), PrefsBackupFolder(), &error))
-            qWarning().noquote() << error;
+        StoreWindowPreferences();
         Prefs::SetSingleton(nullptr);
         delete gOwnedPrefs;
         gOwnedPrefs = nullptr;
@@ -221,6 +230,18 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol && protocol->IsGCodeProtocol() && protocol->IsBusy()
+        && !AskYesNo(tr("Confirm Close"),
+                     tr("You are currently streaming to your device. Are you sure you want to close?"),
+                     true, false)) {
+        event->ignore();
+        return;
+    }
+    if (modelessDialog) {
+        modelessDialog->done(0);
+        QCoreApplication::processEvents();
+    }
     if (Prefs *prefs = Prefs::Singleton()) {
         const bool maximized = isMaximized();
         const QRect normal = maximized ? normalGeometry() : geometry();
@@ -300,12 +321,15 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     QAction *action = ToolActionForMode(*form, mode);
     if (!action && !ToolModeWithoutAction(mode))
         return;
+    // The measure dialog belongs to the measure tool.
+    if (toolMode == 19 && modelessDialog)
+        modelessDialog->done(0);
     toolMode = mode;
+    positionLaserTimeout = mode == 7 ? 15000 : 0;
+    toolTimerStart = MonotonicMs();
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
-    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
-        if (QAction *a = ToolActionForMode(*form, m))
-            a->setChecked(m == mode);
+    UpdateToolButtons();
     UpdateClipboardActions();
 }
 
@@ -349,6 +373,8 @@ void MainWindow::UpdateWindowTitle(bool force)
     titleModified = modified;
     if (modified)
         name += QStringLiteral(" *");
+    if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
+        name += QStringLiteral(" - ") + device->Name;
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         name += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));

@@ -3,10 +3,12 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
+#include "core/prefs/PrefsStartup.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/NumericFields.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
@@ -15,6 +17,11 @@
 
 class EditWindow;
 class QAction;
+class QCheckBox;
+class QDialog;
+class QTextOptions;
+class QToolBar;
+class QPushButton;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -152,6 +159,79 @@ public:
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
 
+    // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
+    // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
+    static bool UsesSystemClipboard();
+    const QVector<Shape *> &InternalClipboard() const { return internalClipboard; }
+    // A layer row is selected in the cut list.
+    bool LayerRowSelected() const;
+    // Nests the selection, or every top-level shape, through the external page. chooser
+    // picks the nested file (a file dialog unless a test sets it).
+    void NestSelected();
+    std::function<QString(const QString &folder)> chooseNestedFile;
+    void SetSelection(const QVector<Shape *> &shapes);
+    // Shows the one modeless dialog: every other widget of the window is disabled until it
+    // finishes, then onClose runs with its result.
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                            const std::function<void(int)> &onClose);
+    void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
+    QDialog *ModelessDialog() const;
+    void UpdateToolButtons();
+    // Milliseconds after which the position-laser tool gives way to the selection tool.
+    int PositionLaserTimeout() const { return positionLaserTimeout; }
+    qint64 ToolTimerElapsed() const;
+    void ReloadShxFonts();
+    bool ShxFolderMissing() const { return shxFolderMissing; }
+    void SetCanvasToolFlag(bool on);
+    bool AutoAdvanceVariableText();
+    void EnableCaptureAction(bool on);
+    void SetFirstTargetChecked(bool on);
+    // The project notes dialog; replaceable until the dialog is part of the window.
+    std::function<void()> ShowNotesDialog;
+    // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
+    // Takes the preferences over; unless forced, reloads them first through
+    // reloadPreferences (when set), which answers false when no preferences file was read.
+    void LoadPreferences(bool force);
+    void ApplyPreferencesToPanels();
+    // Copies the window's values into the preferences and saves them with their backup.
+    bool StoreWindowPreferences();
+    WindowPrefsValues LiveWindowValues() const;
+    std::function<bool()> reloadPreferences;
+    bool PreferencesNotFound() const { return preferencesNotFound; }
+    void SetToolbarIconSize(int step);
+    void ApplyToolbarIconStep(QToolBar *bar, int step);
+    static void SetToolButtonSize(QToolBar *bar, int size);
+    static int ToolBarIconPixels(int step);
+    static int MoveDockIconPixels(int step);
+    // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
+    int MoveDockIconSize() const { return moveDockIconPixels; }
+    std::function<void(int pixels)> moveDockIconSize;
+    QList<QToolBar *> MainToolBars() const;
+    void ApplyFontScale(float height);
+    void UpdateOutputControls();
+    bool WindowSizeCheck() const;
+    static bool ScreenTooSmall(int screenHeight, int minimumHeight);
+    void ResetDockLayout(bool compact);
+    void SetupDockingOptions();
+    void RetranslateDockingOptions();
+    void UpdateDockPaddingUnits();
+    QCheckBox *DockMoveAsGroupBox() const { return cbDockMoveAsGroup; }
+    QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
+    QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
+
+    // --- shape-tool commands (MainWindow_ToolDialogs.cpp) ---
+    // The offset with the stored settings, no dialog (Offset with Ctrl held); false when
+    // nothing was made.
+    bool FinalizeOffset();
+
+    // The text options bar of "tbText".
+    QTextOptions *TextOptions() const { return textOptions; }
+
+    // The display units button of the numeric edit bar switches mm and inches.
+    QPushButton *UnitsButton() const { return pbUnits; }
+    void SwitchUnits();
+    void UpdateNumericEditUnits();
+
     // --- form wiring (MainWindow_FormWiring.cpp) ---
     // Actions whose dialog or panel is not built yet: they only say so in the status bar.
     static QStringList NotBuiltActionNames();
@@ -183,12 +263,91 @@ public slots:
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
 
+    // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
+    void on_actionAlign_Left_triggered();
+    void on_actionAlign_Right_triggered();
+    void on_actionAlign_Vertical_Centers_triggered();
+    void on_actionAlign_Top_triggered();
+    void on_actionAlign_Bottom_triggered();
+    void on_actionAlign_Horizontal_Centers_triggered();
+    void on_actionAlign_Centers_triggered();
+    void on_actionDistribute_Horizontal_Centered_triggered();
+    void on_actionDistribute_Horizontal_Spaced_triggered();
+    void on_actionDistribute_Vertical_Centered_triggered();
+    void on_actionDistribute_Vertical_Spaced_triggered();
+    void on_actionMake_same_width_triggered();
+    void on_actionMake_same_height_triggered();
+    void on_actionMove_H_Together_triggered();
+    void on_actionMove_V_Together_triggered();
+    void on_actionAlign_Horizontally_triggered();
+    void on_actionAlign_Vertically_triggered();
+    void on_actionDistribute_Horizontally_triggered();
+    void on_actionDistribute_Vertically_triggered();
+    void on_actionFlip_Horizontal_triggered();
+    void on_actionFlip_Vertical_triggered();
+    void on_actionMirror_Across_Line_triggered();
+    void on_actionRotate_90_Clockwise_triggered();
+    void on_actionRotate_90_Counter_Clockwise_triggered();
+    void on_actionPush_forward_in_draw_order_triggered();
+    void on_actionPush_backward_in_draw_order_triggered();
+    void on_actionPush_to_front_triggered();
+    void on_actionPush_to_back_triggered();
+    void on_actionBreak_apart_triggered();
+    void on_actionMove_to_Upper_Left_triggered();
+    void on_actionMove_to_Upper_Right_triggered();
+    void on_actionMove_to_Lower_Left_triggered();
+    void on_actionMove_to_Lower_Right_triggered();
+    void on_actionMove_to_Page_Center_triggered();
+    void on_actionMove_to_Left_triggered();
+    void on_actionMove_to_Right_triggered();
+    void on_actionMove_to_Top_triggered();
+    void on_actionMove_to_Bottom_triggered();
+    void on_actionMove_Laser_to_Selection_Center_triggered();
+    void on_actionMove_Laser_to_Upper_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Upper_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Top_of_Selection_triggered();
+    void on_actionMove_Laser_to_Bottom_of_Selection_triggered();
+    void on_actionMove_Laser_to_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Right_of_Selection_triggered();
+    void on_actionMove_to_Laser_Position_triggered();
+    void on_actionMove_Selection_triggered();
+
+public:
+    // Turns the unlocked selected shapes about the selection's centre (radians, positive
+    // clockwise on an unmirrored view), as one undo step.
+    void RotateSelection(float radians);
+    void RotateSelection(EditWindow &canvas, float degrees) override;
+    void RunSelectionAction(EditWindow &canvas, SelectionAction action) override;
+    // hx, vy: -1 minimum side, 0 centre, +1 maximum side. With laser set, or Ctrl held, the
+    // head goes to that point of the selection instead of the shapes to the page's.
+    void MoveSelectionToPageAnchor(float hx, float vy, bool laser);
+    void MoveSelectionToPageEdge(float hx, float vy, bool laser);
+    // Runs a pop-up menu of the window at the cursor (replaceable, so that tests pick).
+    std::function<void(QMenu &menu)> runPopup;
+    // The keyboard modifiers at the moment a command runs (replaceable for tests).
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+    // The device's position (x, y, z, u); false when no device answers.
+    std::function<bool(float &x, float &y, float &z, float &u)> readLaserPosition;
+
+private:
+    void RunPopup(const QList<QAction *> &actions);
+    bool ReadLaserPosition(float &x, float &y, float &z, float &u);
+
 private slots:
     void main_first_shown();
     void OpenRecentProject();
     void readCommandData();
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
+    void pbUnits_clicked();
+    void on_actionNest_Selected_triggered();
+    void on_actionOffset_triggered();
+    void on_actionReset_to_Default_Layout_triggered();
+    void DockMoveAsGroup_Clicked(bool on);
+    void DockLockInner_Clicked(bool on);
+    void DockPadding_Clicked(const QString &text);
     void ActionNotBuiltYet();
 
 protected:
@@ -253,6 +412,26 @@ private:
     float filletRadius = 10.0f;
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
+    // nesting, clipboard choice, services, modeless dialogs
+    void ClearInternalClipboard();
+    void SetupServices();
+    static qint64 MonotonicMs();
+    void modeless_closed(int result);
+    QVector<Shape *> internalClipboard; // owned copies
+    QPointer<QDialog> modelessDialog;
+    QPushButton *pbUnits = nullptr;
+    QTextOptions *textOptions = nullptr;
+    QCheckBox *cbDockMoveAsGroup = nullptr;
+    QCheckBox *cbDockLockInner = nullptr;
+    QLabel *lblDockPadding = nullptr;
+    QNumEntry *sbDockPadding = nullptr;
+    int moveDockIconPixels = 18;
+    bool preferencesNotFound = false;
+    QVector<QPointer<QWidget>> disabledForDialog;
+    std::function<void(int)> modelessClosed;
+    int positionLaserTimeout = 0;
+    qint64 toolTimerStart = 0;
+    bool shxFolderMissing = false;
 
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:

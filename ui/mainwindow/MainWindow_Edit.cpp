@@ -10,6 +10,8 @@
 #include "core/projectio/ShapesDocument.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/TextShape.h"
+#include "core/document/LayerTables.h"
 #include "core/shapes/ShapeCloner.h"
 #include "core/shapes/ShapeList.h"
 #include "core/state/AppState.h"
@@ -20,7 +22,9 @@
 #include "core/undo/UndoStack.h"
 #include "translators/Translator.h"
 #include "translators/TranslatorRegistry.h"
+#include "geometry/vector/ShapeArrange.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 
@@ -187,6 +191,13 @@ void MainWindow::CopySelection()
     Project *project = CurrentProject();
     if (!project || core.Selection().IsEmpty())
         return;
+    if (!UsesSystemClipboard()) {
+        ClearInternalClipboard();
+        for (Shape *s : core.Selection().Shapes())
+            internalClipboard << s->Clone();
+        UpdateClipboardActions();
+        return;
+    }
     auto *data = new QMimeData;
     data->setData(QLatin1String(kShapeListMimeType),
                   WriteShapesDocumentBytes(*project, ToVector(core.Selection().Shapes())));
@@ -204,8 +215,34 @@ void MainWindow::CutSelection()
     ProgramUndoStack().Push(new UndoDeleteShapes(shapes, true));
 }
 
+bool MainWindow::UsesSystemClipboard()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    return !prefs || prefs->UseSystemClipboard;
+}
+
+void MainWindow::ClearInternalClipboard()
+{
+    qDeleteAll(internalClipboard);
+    internalClipboard.clear();
+}
+
 bool MainWindow::PasteClipboard(bool atCursor)
 {
+    if (!UsesSystemClipboard()) {
+        if (internalClipboard.isEmpty() || !CurrentProject())
+            return false;
+        // The command adds copies, so the clipboard can be pasted again.
+        Point2 offset(atCursor ? 5.0f : 0.0f, 0.0f);
+        Rect2 bounds;
+        const QPoint local = form->ewEdit->mapFromGlobal(QCursor::pos());
+        if (atCursor && form->ewEdit->rect().contains(local) && ShapesBounds(internalClipboard, bounds)) {
+            const Point2 target = form->ewEdit->ScreenToWorld(local);
+            offset = Point2(target.x - bounds.Centre().x, target.y - bounds.Centre().y);
+        }
+        ProgramUndoStack().Push(new UndoPasteShapes(internalClipboard, offset));
+        return true;
+    }
     const QMimeData *data = QApplication::clipboard()->mimeData();
     return data && PasteMimeData(*data, true, atCursor);
 }
@@ -231,6 +268,15 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
         atCursor = true;
     } else if (data.hasUrls()) {
         OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());
+        return true;
+    } else if (data.hasText() && !data.text().isEmpty() && textOptions) {
+        // Plain text becomes a text shape in the text bar's font and settings.
+        TextShape *text = textOptions->CreateTextShape();
+        text->SetText(data.text());
+        text->cutSetting = CurrentCutSetting(false);
+        text->SetXForm(XForm::FromTranslation(inCanvas ? CursorOrCentre() : Canvas().ScreenToWorld(Canvas().rect().center())));
+        ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, tr("Paste Text"), nullptr));
+        core.SetSelection({text});
         return true;
     } else {
         return false;
@@ -334,16 +380,17 @@ void MainWindow::on_actionInvert_Selection_triggered()
 
 void MainWindow::on_actionGroup_triggered()
 {
-    if (core.Selection().Count() < 2)
+    const QVector<Shape *> list = ShapeArrange::CollectUnlockedShapes(core.Selection().Shapes());
+    if (list.size() < 2)
         return;
-    ProgramUndoStack().Push(new UndoGroupShapes(core.Selection().Shapes()));
+    ProgramUndoStack().Push(new UndoGroupShapes(list));
 }
 
 void MainWindow::on_actionUngroup_triggered()
 {
     QVector<Shape *> groups;
     for (Shape *s : core.Selection().Shapes())
-        if (s->IsGroup())
+        if (s->IsGroup() && !s->IsLocked())
             groups.push_back(s);
     if (!groups.isEmpty())
         ProgramUndoStack().Push(new UndoUngroupShapes(groups, true));
@@ -370,8 +417,11 @@ void MainWindow::UpdateClipboardActions()
     AnalyseSelection(core.Selection().Shapes(), summary);
     ActionInputs inputs;
     inputs.toolReady = ToolAllowsSelectionEdit();
-    inputs.canPaste = CanPaste(QApplication::clipboard()->mimeData());
+    inputs.canPaste = UsesSystemClipboard() ? CanPaste(QApplication::clipboard()->mimeData())
+                                            : !internalClipboard.isEmpty();
     inputs.oneWithGaps = OneShapeWithGaps(core.Selection().Shapes());
+    inputs.canApplyCrop = CanApplyCropPath(core.Selection().Shapes());
+    inputs.layerSelected = LayerRowSelected();
     QHash<QString, QObject *> byName;
     for (QAction *a : findChildren<QAction *>())
         byName.insert(a->objectName(), a);

@@ -119,12 +119,21 @@ bool MainWindow::HandleLaserEvent(int code)
     case LE_OneShotToolFinished:
         SetToolMode(1);
         break;
+    case LE_StoreLiveValues:
+        StoreWindowPreferences();
+        break;
+    case LE_PrefsReplaced:
+        LoadPreferences(true);
+        ApplyPreferencesToPanels();
+        break;
     default:
         break;
     }
     if (code == LE_ShapesChanged || code == LE_GeometryEdited || code == LE_SelectionChanged
         || code == LE_ShapePropertiesChanged)
         UpdateSelectionInfo();
+    if (code == LE_ShapesChanged || code == LE_DocumentReplaced || code == LE_UndoRedoDone)
+        UpdateOutputControls();
     return true;
 }
 
@@ -156,6 +165,9 @@ void MainWindow::timerEvent(QTimerEvent *event)
         readCommandData();
         // A crash keeps the log's last lines.
         FlushDebugLog();
+        // The position-laser tool gives way to the selection tool after its time-out.
+        if (positionLaserTimeout > 0 && ToolTimerElapsed() > positionLaserTimeout)
+            SetToolMode(1);
         return;
     }
     if (event->timerId() == autoSaveTimer) {

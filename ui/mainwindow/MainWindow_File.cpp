@@ -12,6 +12,7 @@
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ProjectFile.h"
+#include "geometry/raster/JobThumbnail.h"
 #include "core/undo/UndoStack.h"
 #include "translators/TranslatorRegistry.h"
 #include "ui/canvas/EditWindow.h"
@@ -117,7 +118,6 @@ void MainWindow::NewProject()
 
 bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
 {
-    Q_UNUSED(showNotes);
     if (DebugLogging)
         qDebug().noquote() << "Open project:" << path;
     // Ask first, but keep the project until the new file is known to be readable.
@@ -201,6 +201,8 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
     }
     SendLaserEvent(LE_DocumentReplaced);
     SendLaserEvent(LE_Redraw);
+    if (showNotes && CurrentProject() && CurrentProject()->showNotesOnLoad == 1 && ShowNotesDialog)
+        ShowNotesDialog();
     return true;
 }
 
@@ -272,7 +274,7 @@ bool MainWindow::SaveProjectAs(const QString &path)
     const QString previousCopy = AutoSavePath();
     const QString previousName = project->filePath;
     project->filePath = path;
-    if (!SaveProjectFile(*project, path, &error)) {
+    if (!SaveProjectFile(*project, path, &error, RenderProjectThumbnail)) {
         project->filePath = previousName;
         qWarning().noquote() << error;
         ShowMessage(tr("Save failed"), tr("%1 encountered an error when saving '%2'").arg(Product(), path));

@@ -2,7 +2,9 @@
 // dialog or panel is not built yet say so in the status bar and do nothing else.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "core/platform/AskThreeWay.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ThreeWayBox.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -16,48 +18,29 @@ namespace {
 // lands (an action that has such a slot is never connected here, so a stale entry is harmless).
 // clang-format off
 const char *const kNotBuiltYet[] = {
-    "actionSettingsTool", "actionFlip_Vertical", "actionFlip_Horizontal", "actionGrid_Array",
-    "actionAlign_Left", "actionAlign_Right", "actionAlign_Top", "actionAlign_Bottom",
-    "actionAlign_Vertical_Centers", "actionAlign_Horizontal_Centers", "actionConvert_to_Path",
-    "actionConvert_to_Bitmap", "actionOffset", "actionDebug_Drawing", "actionDebug_BezierPoints",
-    "actionDebug_BoundingBox", "actionDebug_ClosingPrim", "actionConvert_to_cut",
-    "actionCircularArray", "actionClose_Path", "actionPreview", "actionHelp_and_Notes",
-    "actionOptimize_selected_shapes", "actionEnable_Debug_Log", "actionCalibrate_Your_Vantorex2",
-    "actionMake_same_width", "actionMake_same_height", "actionClean_Your_Vantorex2_Lens",
+    "actionSettingsTool", "actionGrid_Array", "actionConvert_to_Path", "actionConvert_to_Bitmap",
+    "actionDebug_Drawing", "actionDebug_BezierPoints", "actionDebug_BoundingBox",
+    "actionDebug_ClosingPrim", "actionConvert_to_cut", "actionCircularArray", "actionClose_Path",
+    "actionPreview", "actionHelp_and_Notes", "actionOptimize_selected_shapes",
+    "actionEnable_Debug_Log", "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens",
     "actionWeld_Shapes", "actionTest_Fire_Vantorex", "actionCalibrate_Camera",
-    "actionCheck_for_Updates", "actionReset_to_Default_Layout", "actionOnline_Documentation",
-    "actionOnline_Video_Tutorials", "actionVisit_the_Fenwold_Labs_Community",
-    "actionDelete_Duplicate_Shapes", "actionMove_to_Upper_Left", "actionMove_to_Upper_Right",
-    "actionMove_to_Lower_Left", "actionMove_to_Page_Center", "actionDevice_Settings",
-    "actionUpload_new_Firmware", "actionMove_to_Laser_Position", "actionTrace_Image",
+    "actionCheck_for_Updates", "actionOnline_Documentation", "actionOnline_Video_Tutorials",
+    "actionVisit_the_Fenwold_Labs_Community", "actionDelete_Duplicate_Shapes",
+    "actionDevice_Settings", "actionUpload_new_Firmware", "actionTrace_Image",
     "actionEdit_Calibration_Value", "actionRotary_Setup", "actionSelect_open_vectors",
     "actionSelect_layer_vectors", "actionSelect_open_shapes_set_to_scan", "actionMachine_Settings",
-    "actionPush_forward_in_draw_order", "actionPush_backward_in_draw_order",
-    "actionMirror_Across_Line", "actionCalibrate_Camera_Alignment",
-    "actionScan_for_WIFI_Vantorex_2_devices", "actionOpen_prefs_folder",
-    "actionDistribute_Horizontal_Centered", "actionDistribute_Horizontal_Spaced",
-    "actionDistribute_Vertical_Spaced", "actionDistribute_Vertical_Centered",
-    "actionAlign_Vertically", "actionAlign_Horizontally", "actionMove_Selection",
-    "actionDistribute_Horizontally", "actionDistribute_Vertically", "actionSubtract",
-    "actionIntersection", "actionUnion", "action_ShowNotes", "actionRefresh_Image",
-    "actionReplace_Image", "actionReplace_Image_To_Fit", "actionView_Wireframe_Coarse",
-    "actionView_Wireframe_Smooth", "actionView_Filled_Coarse", "actionView_Filled_Smooth",
-    "actionClean_Your_Vantorex2_Lens_2", "actionPDF_Documentation_Link", "actionAlign_Centers",
-    "actionPush_to_front", "actionPush_to_back", "actionDelete_Overlapping_Lines",
-    "actionTest_QNumEntry", "actionBreak_apart", "actionMove_H_Together", "actionMove_V_Together",
-    "actionSelect_Contained_Shapes", "actionApply_Path_to_Text", "actionEdit_Text",
-    "actionApply_Crop_Path_to_Image", "actionRemove_Crop_from_Image", "actionFlatten_Image_Crop",
-    "actionEdit_Array", "actionAdd_To_Array", "actionRemove_From_Array", "actionDuplicate_Array",
-    "actionFlatten_Array", "actionExit_Array", "actionCopy_Along_Path",
-    "actionCapture_Camera_Image", "actionFind_Wifi_Device", "actionFenwold_Labs_Help_Center",
-    "actionFenwoldCommunity", "actionVisit_the_Fenwold_Labs_Help_Center",
-    "actionRotate_90_Clockwise", "actionRotate_90_Counter_Clockwise", "actionGet_Controller_Info",
-    "actionMove_to_Left", "actionMove_to_Right", "actionMove_to_Bottom",
-    "actionMove_to_Lower_Right", "actionMove_to_Top", "actionMove_Laser_to_Selection_Center",
-    "actionMove_Laser_to_Upper_Left_of_Selection", "actionMove_Laser_to_Upper_Right_of_Selection",
-    "actionMove_Laser_to_Lower_Left_of_Selection", "actionMove_Laser_to_Lower_Right_of_Selection",
-    "actionMove_Laser_to_Top_of_Selection", "actionMove_Laser_to_Bottom_of_Selection",
-    "actionMove_Laser_to_Left_of_Selection", "actionMove_Laser_to_Right_of_Selection",
+    "actionCalibrate_Camera_Alignment", "actionScan_for_WIFI_Vantorex_2_devices",
+    "actionOpen_prefs_folder", "actionSubtract", "actionIntersection", "actionUnion",
+    "action_ShowNotes", "actionRefresh_Image", "actionReplace_Image", "actionReplace_Image_To_Fit",
+    "actionView_Wireframe_Coarse", "actionView_Wireframe_Smooth", "actionView_Filled_Coarse",
+    "actionView_Filled_Smooth", "actionClean_Your_Vantorex2_Lens_2", "actionPDF_Documentation_Link",
+    "actionDelete_Overlapping_Lines", "actionTest_QNumEntry", "actionSelect_Contained_Shapes",
+    "actionApply_Path_to_Text", "actionEdit_Text", "actionApply_Crop_Path_to_Image",
+    "actionRemove_Crop_from_Image", "actionFlatten_Image_Crop", "actionEdit_Array",
+    "actionAdd_To_Array", "actionRemove_From_Array", "actionDuplicate_Array", "actionFlatten_Array",
+    "actionExit_Array", "actionCopy_Along_Path", "actionCapture_Camera_Image",
+    "actionFind_Wifi_Device", "actionFenwold_Labs_Help_Center", "actionFenwoldCommunity",
+    "actionVisit_the_Fenwold_Labs_Help_Center", "actionGet_Controller_Info",
     "actionIVorta_Device_Information", "actionIVorta_Help_Center",
     "actionCorelDraw_macro_setup_help", "actionSupport_Forum",
     "actionClose_selected_shapes_with_tolerance", "actionFocus_Test", "actionSave_Processed_Bitmap",
@@ -69,12 +52,12 @@ const char *const kNotBuiltYet[] = {
     "actionPathTree_Debug", "actionReset_Print_Cut", "actionEdit_QR_Code",
     "actionInspect_Project_Shapes", "actionSave_cut_file", "actionPrint", "actionPrint_Color",
     "actionInterval_Test", "actionContact_QuarnelLaser_Support",
-    "actionAlign_Output_to_Targets_no_scaling", "actionAdjust_Image", "actionNest_Selected",
-    "actionExport_Prefs", "actionImport_Prefs", "actionBoolean_Tools", "actionAlignment_Tools",
-    "actionPnCWizard", "actionTwo_Point_Rotate_Scale", "actionAbout_KerfXpert",
-    "actionLoad_Prefs_Backup", "actionRemove_Backup_Path", "actionCenter_Finder",
-    "actionAuto_Group", "actionCylinderProject", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionJog_Laser_Left", "actionJog_Laser_Right", "actionJog_Laser_Down", "actionJog_Laser_Up",
+    "actionAlign_Output_to_Targets_no_scaling", "actionAdjust_Image", "actionExport_Prefs",
+    "actionImport_Prefs", "actionBoolean_Tools", "actionAlignment_Tools", "actionPnCWizard",
+    "actionTwo_Point_Rotate_Scale", "actionAbout_KerfXpert", "actionLoad_Prefs_Backup",
+    "actionRemove_Backup_Path", "actionCenter_Finder", "actionAuto_Group", "actionCylinderProject",
+    "actionPrint_and_Cut", "actionMaterial_Test_Galvo", "actionJog_Laser_Left",
+    "actionJog_Laser_Right", "actionJog_Laser_Down", "actionJog_Laser_Up",
     "actionLens_Correction_Test", "actionResize_Slots", "actionEdit_Hotkeys", "actionStartLaser",
     "actionSend_to_Laser", "actionPause_Laser", "actionStop_Laser", "actionHome_Laser",
     "actionGo_to_User_Origin", "actionFrame_Laser", "actionRubber_Band_Frame_Laser",
@@ -118,6 +101,7 @@ void MainWindow::SetupFormWiring()
     for (QToolBar *bar : {f.tbMain, f.tbArrangement, f.tbArrangeLong, f.tbCutPalette, f.tbNumericEdits,
                           f.tbText, f.tbBoolTools, f.tbTools, f.tbModes, f.tbDocking})
         f.menuWindow->addAction(bar->toggleViewAction());
+    SetAskThreeWayHandler(ShowThreeWayBox);
     addToolBar(Qt::LeftToolBarArea, f.tbTools);
     addToolBar(Qt::LeftToolBarArea, f.tbBoolTools);
 

@@ -1,18 +1,27 @@
 // The numeric edit bar: the selection's position, size, scale and rotation fields.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/Shape.h"
 #include "core/undo/UndoNode.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
+#include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
 #include "ui/mainwindow/SelectionFields.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QDoubleSpinBox>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 void MainWindow::SetupNumericEdits()
@@ -44,11 +53,22 @@ void MainWindow::SetupNumericEdits()
     neRotate->SetDecimals(2);
     neRotate->SetRange(-360, 360);
 
+    pbUnits = new QPushButton(QStringLiteral("mm"), bar);
+    pbUnits->setObjectName(QStringLiteral("pbUnits"));
+    pbUnits->setToolTip(tr("Switch between mm and inches for the values displayed here"));
+    pbUnits->setFocusPolicy(Qt::NoFocus);
+    connect(pbUnits, &QPushButton::clicked, this, &MainWindow::pbUnits_clicked);
+
+    textOptions = new QTextOptions(form->tbText);
+    textOptions->setEnabled(false);
+    form->tbText->addWidget(textOptions);
+
     bar->insertWidget(form->actionLock_Aspect, xyPosition);
     bar->addWidget(xySize);
     bar->addWidget(xyScale);
     bar->addWidget(owEditOrigin);
     bar->addWidget(neRotate);
+    bar->addWidget(pbUnits);
     for (QWidget *w : {static_cast<QWidget *>(xyPosition), static_cast<QWidget *>(xySize),
                        static_cast<QWidget *>(xyScale), static_cast<QWidget *>(neRotate)})
         w->setEnabled(false);
@@ -63,6 +83,41 @@ void MainWindow::SetupNumericEdits()
         owEditOrigin->SetOrigin(prefs->AnchorV, prefs->AnchorH);
     }
     connect(owEditOrigin, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
+    UpdateNumericEditUnits();
+}
+
+void MainWindow::UpdateNumericEditUnits()
+{
+    const int unit = DisplayUnitsMetricDistance() ? 0 : 1;
+    xyPosition->SetUnits(unit);
+    xySize->SetUnits(unit);
+    xyPosition->SetUnitLabel(DistanceUnitLabel);
+    xySize->SetUnitLabel(DistanceUnitLabel);
+    pbUnits->setText(unit == 0 ? QStringLiteral("mm") : QStringLiteral("in"));
+    textOptions->UpdateUnits();
+    UpdateSelectionInfo();
+}
+
+void MainWindow::pbUnits_clicked()
+{
+    QTimer::singleShot(10, this, &MainWindow::SwitchUnits);
+}
+
+void MainWindow::SwitchUnits()
+{
+    Prefs *prefs = Prefs::Singleton();
+    if (form->sbSupportHeight && prefs)
+        prefs->SupportHeight = float(FromDisplayDistance(form->sbSupportHeight->value()));
+    // Metric and imperial pairs: mm/s with in/s, mm/min with in/min.
+    static const int next[DisplayUnitChoiceCount] = {4, 5, 0, 1, 0, 1};
+    const int index = DisplayUnitIndex >= 0 && DisplayUnitIndex < DisplayUnitChoiceCount
+                          ? next[DisplayUnitIndex]
+                          : 0;
+    SetDisplayUnits(index);
+    if (prefs)
+        prefs->SetUnits(index);
+    UpdateNumericEditUnits();
+    SendLaserEvent(LE_Redraw);
 }
 
 bool MainWindow::ToolAllowsSelectionEdit() const
@@ -84,6 +139,16 @@ void MainWindow::UpdateSelectionInfo()
         return;
     const bool allowed = ToolAllowsSelectionEdit();
     const SelectionFields fields = CurrentSelectionFields();
+    const QVector<Shape *> selected = core.Selection().Shapes();
+    bool allText = !selected.isEmpty();
+    for (const Shape *s : selected)
+        allText = allText && s->Type() == Shape::Type_Text;
+    if (toolMode == 6)
+        textOptions->setEnabled(true);
+    else if (allText && allowed)
+        textOptions->SetFromSelection(selected);
+    else
+        textOptions->LoadFromShape(nullptr, true);
     if (!fields.IsEmpty()) {
         const SelectionFields::Values values = fields.Current();
         xySize->SetValues(values.width, values.height, 0);
@@ -91,9 +156,16 @@ void MainWindow::UpdateSelectionInfo()
         xyPosition->SetValues(values.position.x, values.position.y, 0);
         neRotate->SetValue(0);
     }
+    // The art library's import button wants a library and something to put in it.
+    if (auto *import = findChild<QAbstractButton *>(QStringLiteral("pbImportFromProject"))) {
+        auto *libraries = findChild<QAbstractItemView *>(QStringLiteral("twLibs"));
+        import->setEnabled(libraries && libraries->selectionModel()
+                           && libraries->selectionModel()->hasSelection() && !fields.IsEmpty());
+    }
     const bool editable = !fields.IsEmpty() && allowed;
     form->actionLock_Aspect->setEnabled(editable);
     owEditOrigin->setEnabled(editable);
+    form->actionOptimize_selected_shapes->setEnabled(editable);
 }
 
 void MainWindow::PushSelectionEdit(UndoNode *command)
@@ -134,7 +206,8 @@ void MainWindow::on_EditOriginChanged(int, int)
 {
     if (core.Selection().IsEmpty())
         return;
+    // SetValue shows the value as given: it goes in display units.
     const Point2 anchor = CurrentSelectionFields().Anchor();
-    xyPosition->SetValue(anchor.x, false);
-    xyPosition->SetValue(anchor.y, true);
+    xyPosition->SetValue(float(ToDisplayDistance(anchor.x)), false);
+    xyPosition->SetValue(float(ToDisplayDistance(anchor.y)), true);
 }

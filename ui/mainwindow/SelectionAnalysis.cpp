@@ -2,6 +2,8 @@
 
 #include "core/geometry/CubicBezier.h"
 #include "core/geometry/Distance.h"
+#include "core/document/CutSetting.h"
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
@@ -87,7 +89,112 @@ bool TextAndPath(const QVector<Shape *> &sel)
     return !(path->editFlags & Shape::Edit_Linked) && HasOutline(path);
 }
 
+bool CropLayer(const CutSetting *cut)
+{
+    return cut && (cut->HasCut() || cut->IsTool());
+}
+
+// Every non-group shape below the group is on layer; false when there is none.
+bool AllOnOneLayer(Shape *group, const CutSetting *&layer)
+{
+    for (Shape *c = static_cast<GroupShape *>(group)->FirstChild(); c; c = GroupShape::NextSibling(c)) {
+        if (c->IsGroup()) {
+            if (!AllOnOneLayer(c, layer))
+                return false;
+            continue;
+        }
+        if (!c->cutSetting || (layer && c->cutSetting->layer != layer->layer))
+            return false;
+        if (!layer)
+            layer = c->cutSetting;
+    }
+    return true;
+}
+
+bool CanCrop(Shape *shape)
+{
+    if (shape->IsGroup()) {
+        const CutSetting *layer = nullptr;
+        return AllOnOneLayer(shape, layer) && CropLayer(layer) && GroupHasClosedShape(shape);
+    }
+    return CropLayer(shape->cutSetting) && HasOutline(shape) && shape->IsClosed();
+}
+
+// The bitmap a shape crops, else null.
+BitmapShape *CroppedBitmap(const Shape *shape)
+{
+    if (!(shape->editFlags & Shape::Edit_Linked) || !shape->owner || !IsBitmap(shape->owner))
+        return nullptr;
+    return static_cast<BitmapShape *>(shape->owner);
+}
+
+// A bitmap and a shape that is not one, in either order.
+bool BitmapAndOther(const QVector<Shape *> &sel, BitmapShape *&bitmap, Shape *&other)
+{
+    if (sel.size() != 2 || IsBitmap(sel[0]) == IsBitmap(sel[1]))
+        return false;
+    const int b = IsBitmap(sel[0]) ? 0 : 1;
+    bitmap = static_cast<BitmapShape *>(sel[b]);
+    other = sel[1 - b];
+    return true;
+}
+
 } // namespace
+
+bool GroupHasClosedShape(Shape *group)
+{
+    if (!group || !group->IsGroup())
+        return false;
+    for (Shape *c = static_cast<GroupShape *>(group)->FirstChild(); c; c = GroupShape::NextSibling(c)) {
+        if (c->IsGroup() ? GroupHasClosedShape(c) : (HasOutline(c) && c->IsClosed()))
+            return true;
+    }
+    return false;
+}
+
+bool CanApplyCropPath(const QVector<Shape *> &selection)
+{
+    BitmapShape *bitmap = nullptr;
+    Shape *other = nullptr;
+    return BitmapAndOther(selection, bitmap, other) && !bitmap->mask && CanCrop(other);
+}
+
+bool SelectionInvolvesImageCrop(const QVector<Shape *> &selection)
+{
+    if (selection.size() == 1) {
+        Shape *s = selection.first();
+        return (IsBitmap(s) && static_cast<BitmapShape *>(s)->mask) || CroppedBitmap(s);
+    }
+    BitmapShape *bitmap = nullptr;
+    Shape *other = nullptr;
+    if (!BitmapAndOther(selection, bitmap, other))
+        return false;
+    return bitmap->mask || CroppedBitmap(other) == bitmap;
+}
+
+ArraySplit SplitSelectionByArray(const QVector<Shape *> &selection)
+{
+    ArraySplit out;
+    QVector<Shape *> members, others;
+    for (Shape *s : selection) {
+        if (!s->arrayUser) {
+            others << s;
+            continue;
+        }
+        if (out.array && out.array != s->arrayUser)
+            return ArraySplit();
+        out.array = s->arrayUser;
+        members << s;
+    }
+    out.someInArray = out.array != nullptr;
+    out.canAdd = out.array && !others.isEmpty();
+    out.onlyArrayMembers = others.isEmpty() && !members.isEmpty();
+    if (out.canAdd)
+        out.list = others;
+    else if (out.onlyArrayMembers)
+        out.list = members;
+    return out;
+}
 
 bool IsClosedShapeTree(Shape *shape)
 {

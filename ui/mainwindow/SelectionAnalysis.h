@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+class ArrayShape;
 class GroupShape;
 class Shape;
 
@@ -14,6 +15,27 @@ void AnalyseSelection(const QVector<Shape *> &selection, SelectionSummary &summa
 bool IsClosedShapeTree(Shape *shape);
 // Exactly one shape selected and its outline has gaps between its prims.
 bool OneShapeWithGaps(const QVector<Shape *> &selection);
+
+// A group holding at least one closed shape at any depth.
+bool GroupHasClosedShape(Shape *group);
+// Exactly a bitmap without crop mask and a shape (in either order) that can crop it: a
+// closed shape, or a group with a closed shape whose shapes are all on one layer, on a
+// layer that cuts lines or is a tool layer.
+bool CanApplyCropPath(const QVector<Shape *> &selection);
+// The selection is a cropped bitmap, a bitmap's crop path, or a bitmap with its crop path.
+bool SelectionInvolvesImageCrop(const QVector<Shape *> &selection);
+
+// How the selection stands to arrays, for the array commands.
+struct ArraySplit
+{
+    QVector<Shape *> list;       // the shapes to add when canAdd, else the members
+    bool someInArray = false;
+    bool canAdd = false;         // an array's members and shapes outside it
+    bool onlyArrayMembers = false;
+    ArrayShape *array = nullptr;
+};
+// Shapes of two different arrays give an empty split with every flag false.
+ArraySplit SplitSelectionByArray(const QVector<Shape *> &selection);
 
 // What the action states depend on besides the selection.
 struct ActionInputs

@@ -5,38 +5,47 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoClock.h"
+#include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 
 namespace {
+
+// A polyline through the points, closed when asked, added to the project.
+PathShape *AddPolyline(std::initializer_list<Point2> points, bool closed)
+{
+    auto *path = new PathShape;
+    for (const Point2 &c : points) {
+        Vert v;
+        v.pos = c;
+        path->verts.append(v);
+    }
+    const int n = int(points.size());
+    for (int i = 0; i + 1 < n; ++i)
+        path->prims.append(Prim{PRIM_LINE, i, i + 1});
+    if (closed)
+        path->prims.append(Prim{PRIM_LINE, n - 1, 0});
+    path->cutSetting = CurrentCutSetting(false);
+    ProgramUndoStack().Push(new UndoAddNewShapes(path, nullptr));
+    return path;
+}
 
 struct ArrangeRig : WindowRig
 {
     ArrangeRig() { ProgramWorkArea().SetSizeB(Point2(400, 400)); }
 
-    // A polyline through the points, closed when asked, added to the project.
     PathShape *Add(std::initializer_list<Point2> points, bool closed = false)
     {
-        auto *path = new PathShape;
-        for (const Point2 &c : points) {
-            Vert v;
-            v.pos = c;
-            path->verts.append(v);
-        }
-        const int n = int(points.size());
-        for (int i = 0; i + 1 < n; ++i)
-            path->prims.append(Prim{PRIM_LINE, i, i + 1});
-        if (closed)
-            path->prims.append(Prim{PRIM_LINE, n - 1, 0});
-        path->cutSetting = CurrentCutSetting(false);
-        ProgramUndoStack().Push(new UndoAddNewShapes(path, nullptr));
-        return path;
+        return AddPolyline(points, closed);
     }
     PathShape *Square(float x, float y, float size)
     {
@@ -142,4 +151,236 @@ TEST(Arrange, ALockedShapeAloneIsCopiedAndUnlockedButNotMoved)
     rig.window->Core().SetSelection({square});
     EXPECT_TRUE(f.actionDock_Left->isEnabled());
     EXPECT_TRUE(rig.window->PositionControl()->isEnabled());
+}
+
+namespace {
+
+qint32 gClock = 0;
+qint32 TestClock() { return gClock; }
+
+// The window with its laser moves recorded and the device's answer given by the test.
+class LaserWindow : public MainWindow
+{
+public:
+    void MoveLaserTo(const Point2 &p) override { laserMoves.push_back(p); }
+    QVector<Point2> laserMoves;
+};
+
+struct PageRig
+{
+    PageRig()
+    {
+        SetUndoClockSource(&TestClock);
+        window = std::make_unique<LaserWindow>();
+        SetAskYesNoHandler(RecordNotice);
+        window->askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindow::AnswerDiscard;
+        };
+        window->readLaserPosition = [this](float &x, float &y, float &z, float &u) {
+            if (!device)
+                return false;
+            x = reported.x;
+            y = reported.y;
+            z = u = 0;
+            return true;
+        };
+        window->keyboardModifiers = [this] { return modifiers; };
+        ProgramWorkArea().SetSizeB(Point2(400, 300));
+        window->show();
+    }
+    ~PageRig()
+    {
+        window.reset();
+        SetUndoClockSource(nullptr);
+    }
+    PathShape *Box(float x0, float y0, float x1, float y1, bool locked = false)
+    {
+        PathShape *path = AddPolyline({Point2(x0, y0), Point2(x1, y0), Point2(x1, y1), Point2(x0, y1)}, true);
+        path->SetLocked(locked);
+        gClock += 1000;
+        return path;
+    }
+    void Run(QAction *action)
+    {
+        action->trigger();
+        gClock += 1000;
+    }
+    int UndoSteps() const { return ProgramUndoStack().undoList.count; }
+    Ui_MainWindow &F() { return window->Form(); }
+
+    Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    std::unique_ptr<LaserWindow> window;
+    bool device = false;
+    Point2 reported;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+void ExpectBox(Shape *s, float x, float y)
+{
+    EXPECT_NEAR(s->Bounds().x, x, 1e-3);
+    EXPECT_NEAR(s->Bounds().y, y, 1e-3);
+}
+
+} // namespace
+
+TEST(Arrange, AlignSlotsFollowTheMirroredView)
+{
+    PageRig rig;
+    Shape *a = rig.Box(0, 0, 10, 10), *ref = rig.Box(50, 40, 70, 60);
+    rig.window->Core().SetSelection({a, ref});
+    rig.Run(rig.F().actionAlign_Left);
+    ExpectBox(a, 50, 0);
+    EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Align lefts"));
+    rig.prefs.MirrorX = true;
+    rig.Run(rig.F().actionAlign_Left);
+    ExpectBox(a, 60, 0); // right edges meet
+    rig.prefs.MirrorY = true;
+    rig.Run(rig.F().actionAlign_Top);
+    ExpectBox(a, 60, 40); // bottom edges meet
+    rig.Run(rig.F().actionAlign_Centers);
+    ExpectBox(a, 55, 45);
+
+    // Shift makes the same width proportional.
+    rig.modifiers = Qt::ShiftModifier;
+    rig.Run(rig.F().actionMake_same_width);
+    EXPECT_NEAR(a->Bounds().height, 20, 1e-3);
+}
+
+TEST(Arrange, PopUpMenusOfferTheirCommandsInOrder)
+{
+    PageRig rig;
+    QStringList shown;
+    QString pick;
+    rig.window->runPopup = [&](QMenu &menu) {
+        shown.clear();
+        for (QAction *a : menu.actions())
+            shown << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        for (QAction *a : menu.actions())
+            if (a->objectName() == pick)
+                a->trigger();
+    };
+    Shape *a = rig.Box(0, 0, 10, 10), *ref = rig.Box(30, 30, 40, 50);
+    rig.window->Core().SetSelection({a, ref});
+    pick = QStringLiteral("actionAlign_Bottom");
+    rig.Run(rig.F().actionAlign_Horizontally);
+    EXPECT_EQ(shown, (QStringList{"actionAlign_Top", "actionAlign_Horizontal_Centers", "actionAlign_Bottom"}));
+    ExpectBox(a, 0, 30);
+    rig.Run(rig.F().actionAlign_Vertically);
+    EXPECT_EQ(shown, (QStringList{"actionAlign_Left", "actionAlign_Vertical_Centers", "actionAlign_Right"}));
+    rig.Run(rig.F().actionDistribute_Horizontally);
+    EXPECT_EQ(shown, (QStringList{"actionDistribute_Horizontal_Spaced", "actionDistribute_Horizontal_Centered"}));
+    rig.Run(rig.F().actionDistribute_Vertically);
+    EXPECT_EQ(shown, (QStringList{"actionDistribute_Vertical_Spaced", "actionDistribute_Vertical_Centered"}));
+    pick = QStringLiteral("actionMove_to_Lower_Left");
+    rig.Run(rig.F().actionMove_Selection);
+    ASSERT_EQ(shown.size(), 20);
+    EXPECT_EQ(shown.first(), QStringLiteral("actionMove_to_Page_Center"));
+    EXPECT_EQ(shown[10], QStringLiteral("-"));
+    EXPECT_EQ(shown.last(), QStringLiteral("actionMove_Laser_to_Right_of_Selection"));
+    ExpectBox(a, 0, 0);
+}
+
+TEST(Arrange, GroupUngroupAndBreakApartSlotsLeaveLockedShapesAlone)
+{
+    PageRig rig;
+    Shape *a = rig.Box(0, 0, 10, 10), *locked = rig.Box(20, 0, 30, 10, true);
+    rig.window->Core().SetSelection({a, locked});
+    const int steps = rig.UndoSteps();
+    rig.Run(rig.F().actionGroup);
+    EXPECT_EQ(rig.UndoSteps(), steps) << "one unlocked shape: no group";
+    rig.Run(rig.F().actionBreak_apart);
+    EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Break apart"));
+    EXPECT_EQ(rig.window->Core().Selection().Count(), 4);
+    EXPECT_TRUE(CurrentProject()->shapes.Contains(locked));
+
+    // Ungroup takes the unlocked groups only; their children become the selection.
+    Shape *p1 = rig.Box(100, 0, 110, 10), *p2 = rig.Box(120, 0, 130, 10), *p3 = rig.Box(140, 0, 150, 10),
+          *p4 = rig.Box(160, 0, 170, 10), *path = rig.Box(180, 0, 190, 10);
+    ProgramUndoStack().Push(new UndoGroupShapes({p1, p2}));
+    Shape *g1 = rig.window->Core().Selection().Shapes().value(0);
+    ProgramUndoStack().Push(new UndoGroupShapes({p3, p4}));
+    Shape *g2 = rig.window->Core().Selection().Shapes().value(0);
+    ASSERT_TRUE(g1 && g2 && g1->IsGroup() && g2->IsGroup() && g1 != g2);
+    g2->SetLocked(true);
+    rig.window->Core().SetSelection({g1, path, g2});
+    rig.Run(rig.F().actionUngroup);
+    EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Ungroup shapes"));
+    EXPECT_EQ(rig.window->Core().Selection().Shapes(), (QVector<Shape *>{p1, p2}));
+    EXPECT_TRUE(CurrentProject()->shapes.Contains(g2));
+    EXPECT_TRUE(CurrentProject()->shapes.Contains(path));
+}
+
+TEST(Arrange, PageMovesPlaceTheSelectionBoxAndMergeWithin300ms)
+{
+    PageRig rig;
+    Shape *a = rig.Box(100, 100, 110, 120), *locked = rig.Box(150, 80, 160, 90, true);
+    rig.window->Core().SetSelection({a, locked});
+    const int steps = rig.UndoSteps();
+    rig.Run(rig.F().actionMove_to_Upper_Left);
+    // The box (100..160 x 80..120) goes to x 0 and its top to 300; the locked shape stays.
+    ExpectBox(a, 0, 280);
+    ExpectBox(locked, 150, 80);
+    EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Move selection"));
+
+    rig.window->Core().SetSelection({a});
+    rig.prefs.MirrorX = true;
+    rig.Run(rig.F().actionMove_to_Upper_Left);
+    ExpectBox(a, 390, 280); // the mirrored view's upper left
+    rig.prefs.MirrorX = false;
+    rig.Run(rig.F().actionMove_to_Left);
+    ExpectBox(a, 0, 280);
+    rig.Run(rig.F().actionMove_to_Bottom);
+    ExpectBox(a, 0, 0);
+    rig.Run(rig.F().actionMove_to_Page_Center);
+    ExpectBox(a, 195, 140);
+    EXPECT_EQ(rig.UndoSteps(), steps + 5);
+
+    // Two moves less than 300 ms apart are one step.
+    rig.F().actionMove_to_Right->trigger();
+    gClock += 100;
+    rig.F().actionMove_to_Top->trigger();
+    EXPECT_EQ(rig.UndoSteps(), steps + 6);
+    ExpectBox(a, 390, 280);
+    rig.F().actionUndo->trigger();
+    ExpectBox(a, 195, 140);
+    EXPECT_TRUE(rig.window->laserMoves.isEmpty());
+}
+
+TEST(Arrange, LaserMovesGoToThePointOfTheSelection)
+{
+    PageRig rig;
+    Shape *a = rig.Box(100, 100, 120, 140);
+    rig.window->Core().SetSelection({a});
+    const int steps = rig.UndoSteps();
+    rig.Run(rig.F().actionMove_Laser_to_Upper_Left_of_Selection);
+    rig.modifiers = Qt::ControlModifier;
+    rig.Run(rig.F().actionMove_to_Lower_Right);
+    rig.Run(rig.F().actionMove_to_Left);
+    rig.modifiers = Qt::NoModifier;
+    rig.Run(rig.F().actionMove_Laser_to_Top_of_Selection);
+    rig.device = true;
+    rig.reported = Point2(12, 30);
+    rig.Run(rig.F().actionMove_Laser_to_Top_of_Selection);
+    EXPECT_EQ(rig.window->laserMoves,
+              (QVector<Point2>{Point2(100, 140), Point2(120, 100), Point2(100, 120), Point2(110, 140),
+                               Point2(12, 140)}));
+    EXPECT_EQ(rig.UndoSteps(), steps) << "the shapes stay";
+    EXPECT_EQ(rig.window->Canvas().LaserPosition(), Point2(12, 30));
+}
+
+TEST(Arrange, MoveToLaserPositionUsesTheJobOriginCorner)
+{
+    PageRig rig;
+    Shape *a = rig.Box(100, 100, 120, 140);
+    rig.window->Core().SetSelection({a});
+    rig.F().owJobOrigin->SetOrigin(1, 1);
+    rig.Run(rig.F().actionMove_to_Laser_Position);
+    ExpectBox(a, 190, 130); // its centre on the work area's centre (200, 150)
+
+    rig.device = true;
+    rig.reported = Point2(50, 40);
+    rig.F().owJobOrigin->SetOrigin(2, 0); // bottom left: h 0, v 2
+    rig.Run(rig.F().actionMove_to_Laser_Position);
+    ExpectBox(a, 50, 40);
 }

@@ -392,6 +392,9 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
         MainWindow window;
         ASSERT_NE(Prefs::Singleton(), nullptr);
         Prefs::Singleton()->AddRecentFile(file);
+        // The window's own values go with them, not the defaults.
+        window.Form().actionLock_Aspect->setChecked(false);
+        window.EditOrigin()->SetOrigin(2, 0);
     }
     EXPECT_EQ(Prefs::Singleton(), nullptr);
     EXPECT_TRUE(kxtest::ReadFileBytes(SettingsFolder() + "/prefs.ini").contains(file.toUtf8()));
@@ -399,6 +402,10 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
         MainWindow window;
         EXPECT_EQ(Prefs::Singleton()->RecentFiles.value(0), file);
         EXPECT_TRUE(window.RecentProjectsMenu()->isEnabled());
+        EXPECT_FALSE(Prefs::Singleton()->LockAspect);
+        EXPECT_EQ(Prefs::Singleton()->AnchorH, 0);
+        EXPECT_EQ(Prefs::Singleton()->AnchorV, 2);
+        EXPECT_FALSE(window.Form().actionLock_Aspect->isChecked());
     }
 }
 

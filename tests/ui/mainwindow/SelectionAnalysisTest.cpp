@@ -1,4 +1,6 @@
 // Action states for a table of selections, without a window.
+#include "core/document/CutSetting.h"
+#include "core/document/LayerTables.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -178,4 +180,95 @@ TEST(SelectionAnalysis, ClosedTreesAndCounts)
     EXPECT_TRUE(s.anyUnlockedGroup);
     EXPECT_FALSE(s.noGroupOrBitmap);
     EXPECT_EQ(s.movableCount, 2);
+}
+
+TEST(SelectionAnalysis, CropPathNeedsABitmapWithoutMaskAndAClosedShapeOnALineOrToolLayer)
+{
+    Kit kit;
+    LayerTables tables;
+    tables.Build();
+    CutSetting *line = tables.CutSettingForLayer(0, false);
+    line->Primary().type = CutType_Cut;
+    CutSetting *tool = tables.CutSettingForLayer(1, false);
+    tool->Primary().type = CutType_Tool;
+    CutSetting *fill = tables.CutSettingForLayer(2, false);
+    fill->Primary().type = CutType_Scan;
+    auto on = [](Shape *s, CutSetting *cut) {
+        s->cutSetting = cut;
+        return s;
+    };
+    BitmapShape *bitmap = kit.Bitmap();
+    BitmapShape *masked = kit.Bitmap();
+    Shape *mask = on(kit.Square(50), line);
+    masked->mask = mask;
+    auto group = [&](CutSetting *a, CutSetting *b, bool closed) {
+        auto *g = kit.Own(new GroupShape);
+        g->AddChild(on(closed ? kit.Square(0, false) : kit.Line(0, false), a), false);
+        g->AddChild(on(kit.Line(5, false), b), false);
+        return g;
+    };
+    struct Case
+    {
+        const char *what;
+        QVector<Shape *> selection;
+        bool canCrop;
+    };
+    const Case cases[] = {
+        {"square on a line layer, bitmap first", {bitmap, on(kit.Square(0), line)}, true},
+        {"square on a line layer, bitmap last", {on(kit.Square(0), line), bitmap}, true},
+        {"square on a tool layer", {bitmap, on(kit.Square(0), tool)}, true},
+        {"square on a fill layer", {bitmap, on(kit.Square(0), fill)}, false},
+        {"open line", {bitmap, on(kit.Line(0), line)}, false},
+        {"bitmap already cropped", {masked, on(kit.Square(0), line)}, false},
+        {"two bitmaps", {bitmap, masked}, false},
+        {"bitmap alone", {bitmap}, false},
+        {"three shapes", {bitmap, on(kit.Square(0), line), on(kit.Square(20), line)}, false},
+        {"group on one layer with a closed shape", {bitmap, group(line, line, true)}, true},
+        {"group on two layers", {bitmap, group(line, tool, true)}, false},
+        {"group without a closed shape", {bitmap, group(line, line, false)}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CanApplyCropPath(c.selection), c.canCrop) << c.what;
+
+    // The crop tests of the context menu.
+    mask->owner = masked;
+    mask->editFlags |= Shape::Edit_Linked;
+    EXPECT_TRUE(SelectionInvolvesImageCrop({masked}));
+    EXPECT_TRUE(SelectionInvolvesImageCrop({mask}));
+    EXPECT_TRUE(SelectionInvolvesImageCrop({mask, masked}));
+    EXPECT_FALSE(SelectionInvolvesImageCrop({bitmap}));
+    EXPECT_FALSE(SelectionInvolvesImageCrop({bitmap, on(kit.Square(0), line)}));
+    EXPECT_FALSE(SelectionInvolvesImageCrop({mask, bitmap}));
+    masked->mask = nullptr;
+    mask->owner = nullptr;
+}
+
+TEST(SelectionAnalysis, SplitByArrayForTheArrayCommands)
+{
+    Kit kit;
+    Shape *a1 = kit.Square(0), *a2 = kit.Square(20), *b1 = kit.Square(40), *free1 = kit.Square(60);
+    a1->arrayUser = &kit.arrayA;
+    a2->arrayUser = &kit.arrayA;
+    b1->arrayUser = &kit.arrayB;
+
+    ArraySplit s = SplitSelectionByArray({a1, free1, a2});
+    EXPECT_TRUE(s.someInArray);
+    EXPECT_TRUE(s.canAdd);
+    EXPECT_FALSE(s.onlyArrayMembers);
+    EXPECT_EQ(s.array, &kit.arrayA);
+    EXPECT_EQ(s.list, (QVector<Shape *>{free1}));
+
+    s = SplitSelectionByArray({a2, a1});
+    EXPECT_FALSE(s.canAdd);
+    EXPECT_TRUE(s.onlyArrayMembers);
+    EXPECT_EQ(s.list, (QVector<Shape *>{a2, a1}));
+
+    s = SplitSelectionByArray({a1, free1, b1});
+    EXPECT_FALSE(s.someInArray || s.canAdd || s.onlyArrayMembers);
+    EXPECT_EQ(s.array, nullptr);
+    EXPECT_TRUE(s.list.isEmpty());
+
+    s = SplitSelectionByArray({free1});
+    EXPECT_FALSE(s.someInArray || s.canAdd || s.onlyArrayMembers);
+    EXPECT_TRUE(s.list.isEmpty());
 }

@@ -1,0 +1,344 @@
+// The window's services: the clipboard choice, nesting through the page, the one modeless
+// dialog, the tool time-out and the SHX fonts.
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/DisplayUnits.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/platform/DesktopServices.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/Shape.h"
+#include "core/shapes/ShapeList.h"
+#include "core/state/AppState.h"
+#include "core/undo/UndoStack.h"
+#include "tests/ui/mainwindow/WindowRig.h"
+#include "translators/svg/Nester.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/QDragTreeWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QDomDocument>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSignalSpy>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QVector<Shape *> TopShapes()
+{
+    QVector<Shape *> out;
+    for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
+        out << static_cast<Shape *>(n);
+    return out;
+}
+
+} // namespace
+
+TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNotUsed)
+{
+    WindowRig rig;
+    rig.prefs.UseSystemClipboard = false;
+    QApplication::clipboard()->setText(QStringLiteral("someone else's text"));
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const Ui_MainWindow &f = rig.window->Form();
+    rig.window->Core().SetSelection({});
+    rig.window->UpdateClipboardActions();
+    // The system clipboard's text does not count: the internal one is empty.
+    EXPECT_FALSE(f.actionPaste->isEnabled());
+    rig.window->Form().actionSelect_All->trigger();
+    const int shapes = TopShapes().size();
+    rig.window->Form().actionCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("someone else's text"));
+    ASSERT_EQ(rig.window->InternalClipboard().size(), 1);
+    EXPECT_TRUE(f.actionPaste->isEnabled());
+    // The copy does not follow later edits of the original.
+    Shape *original = rig.window->Core().Selection().Shapes()[0];
+    const Rect2 copied = rig.window->InternalClipboard()[0]->Bounds();
+    original->Translate(Point2(30, 0));
+    rig.window->Form().actionPaste_in_place->trigger();
+    rig.window->Form().actionPaste_in_place->trigger();
+    EXPECT_EQ(TopShapes().size(), shapes + 2);
+    const QVector<Shape *> all = TopShapes();
+    EXPECT_NEAR(all.last()->Bounds().x, copied.x, 1e-3);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_EQ(TopShapes().size(), shapes + 1);
+}
+
+TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
+{
+    WindowRig rig;
+    QList<QUrl> opened;
+    const DesktopOpener previous = SetDesktopOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const QVector<Shape *> before = TopShapes();
+    ASSERT_EQ(before.size(), 1);
+    const Rect2 was = before[0]->Bounds();
+    QString written;
+    rig.window->chooseNestedFile = [&](const QString &folder) {
+        written = QDir(folder).filePath("KerfXpertNest.svg");
+        QFile in(written);
+        if (!in.open(QIODevice::ReadOnly))
+            return QString();
+        QByteArray svg = in.readAll();
+        // The service moves the part 10 mm right.
+        const int root = svg.indexOf('>', svg.indexOf("<svg"));
+        svg.insert(root + 1, "<g transform=\"translate(10,0)\">");
+        svg.insert(svg.lastIndexOf("</svg>"), "</g>");
+        const QString placed = rig.folder + QStringLiteral("/placed.svg");
+        QFile out(placed);
+        out.open(QIODevice::WriteOnly);
+        out.write(svg);
+        return placed;
+    };
+    rig.window->Core().SetSelection({});
+    rig.window->Form().actionNest_Selected->trigger();
+    SetDesktopOpener(previous);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], NestingPageUrl());
+    EXPECT_EQ(QApplication::clipboard()->text(), QDir::toNativeSeparators(written));
+    EXPECT_TRUE(gNotices.join('\n').contains("Waiting for nesting..."));
+    EXPECT_FALSE(QFile::exists(written));
+    EXPECT_NEAR(before[0]->Bounds().x, was.x + 10, 1e-3);
+    EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Nest Shapes"));
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_NEAR(before[0]->Bounds().x, was.x, 1e-3);
+}
+
+TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishes)
+{
+    WindowRig rig;
+    auto disabled = [&] {
+        QSet<QWidget *> out;
+        for (QWidget *w : rig.window->findChildren<QWidget *>())
+            if (!w->isEnabled())
+                out.insert(w);
+        return out;
+    };
+    const QSet<QWidget *> before = disabled();
+    auto *dialog = new QDialog(rig.window.get());
+    auto *button = new QPushButton(dialog);
+    QWidget *canvas = &rig.window->Canvas();
+    int closedWith = -1;
+    rig.window->ShowModelessDialogKeeping(dialog, canvas, [&](int result) { closedWith = result; });
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(canvas->isEnabled());
+    EXPECT_FALSE(rig.window->EditOrigin()->isEnabled());
+    EXPECT_FALSE(rig.window->menuBar()->isEnabled());
+    QPointer<QDialog> watch(dialog);
+    dialog->done(3);
+    EXPECT_EQ(closedWith, 3);
+    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    // Back as it was: what the selection keeps disabled stays so, the rest is usable.
+    EXPECT_EQ(disabled(), before);
+}
+
+TEST(MainWindowServices, PositionLaserToolTimesOutAndToolButtonsFollowTheMode)
+{
+    WindowRig rig;
+    const Ui_MainWindow &f = rig.window->Form();
+    rig.window->SetToolMode(7);
+    EXPECT_EQ(rig.window->PositionLaserTimeout(), 15000);
+    EXPECT_TRUE(f.actionPosition_Laser->isChecked());
+    EXPECT_FALSE(f.actionSelect->isChecked());
+    rig.window->SetToolMode(3);
+    EXPECT_EQ(rig.window->PositionLaserTimeout(), 0);
+    EXPECT_TRUE(f.actionRectangle->isChecked());
+    EXPECT_FALSE(f.actionPosition_Laser->isChecked());
+}
+
+TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->SetSelection(TopShapes());
+    EXPECT_EQ(rig.window->Core().Selection().Count(), 1);
+    EXPECT_TRUE(rig.window->Form().actionCopy->isEnabled());
+
+    QSignalSpy fonts(qApp, &QGuiApplication::fontDatabaseChanged);
+    rig.prefs.SHXPath = rig.folder + QStringLiteral("/no such folder");
+    rig.window->ReloadShxFonts();
+    EXPECT_TRUE(rig.window->ShxFolderMissing());
+    rig.prefs.SHXPath = rig.folder;
+    rig.window->ReloadShxFonts();
+    EXPECT_FALSE(rig.window->ShxFolderMissing());
+    EXPECT_EQ(fonts.count(), 2);
+}
+
+namespace {
+
+// A G-code machine that is busy streaming until told otherwise.
+class StreamingProtocol : public Protocol
+{
+public:
+    void SetConnection(Connection *) override {}
+    bool Connect() override { return true; }
+    QString GetName() override { return QStringLiteral("Streaming test"); }
+    bool GetPosition(float &, float &, float &, float &) override { return false; }
+    bool MoveX(float, float, float, bool) override { return false; }
+    bool MoveY(float, float, float, bool) override { return false; }
+    bool MoveZ(float, float, float, bool) override { return false; }
+    QString GetJobFileType() override { return QString(); }
+    QStringList GetJobFileExtensions() override { return {}; }
+    bool Home(float) override { return false; }
+    int SendJob(const QByteArray &, bool, bool) override { return 0; }
+    bool GenerateCuts(CutPlan *, const JobOptions &, QByteArray &, bool) override { return false; }
+    bool IsGCodeProtocol() override { return true; }
+    bool IsBusy() override { return busy; }
+    bool busy = true;
+};
+
+} // namespace
+
+TEST(MainWindowServices, ClosingWhileAJobStreamsAsksFirstAndNoKeepsTheWindow)
+{
+    WindowRig rig;
+    StreamingProtocol protocol;
+    Protocol *previous = App().CurrentProtocol;
+    App().CurrentProtocol = &protocol;
+    EXPECT_FALSE(rig.window->close()); // the recorded question answers No, its default
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_TRUE(gNotices[0].startsWith("Confirm Close: You are currently streaming"));
+    EXPECT_TRUE(rig.window->isVisible());
+    protocol.busy = false;
+    EXPECT_TRUE(rig.window->close());
+    EXPECT_EQ(gNotices.size(), 1);
+    App().CurrentProtocol = previous;
+}
+
+TEST(MainWindowServices, SavedProjectsCarryAThumbnailOfTheDesign)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    for (const char *name : {"thumb.kxpt2", "thumb.kxptx"}) {
+        SCOPED_TRACE(name);
+        const QString path = rig.folder + "/" + name;
+        ASSERT_TRUE(rig.window->SaveProjectAs(path));
+        const QByteArray file = kxtest::ReadFileBytes(path);
+        QByteArray source;
+        if (QByteArray(name).endsWith("x")) {
+            const QJsonObject thumb = QJsonDocument::fromJson(file).object().value("Project").toObject().value("Thumbnail").toObject();
+            source = thumb.value("Source").toString().toLatin1();
+        } else {
+            QDomDocument doc;
+            ASSERT_TRUE(doc.setContent(file));
+            source = doc.elementsByTagName("Thumbnail").item(0).toElement().attribute("Source").toLatin1();
+        }
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(QByteArray::fromBase64(source), "PNG"));
+        EXPECT_EQ(image.size(), QSize(256, 256));
+        // The square's outline is drawn on the white ground.
+        int dark = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        EXPECT_GT(dark, 256);
+    }
+}
+
+TEST(MainWindowServices, OpeningAProjectWithNotesToShowCallsTheNotesDialog)
+{
+    WindowRig rig;
+    int shown = 0;
+    rig.window->ShowNotesDialog = [&] { ++shown; };
+    CurrentProject()->SetNotes(QStringLiteral("Use 3 mm birch"));
+    CurrentProject()->SetShowOnLoad(1);
+    const QString path = rig.folder + "/notes.kxpt2";
+    ASSERT_TRUE(rig.window->SaveProjectAs(path));
+    ASSERT_TRUE(rig.window->OpenProject(path, true, true));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(CurrentProject()->notes, QStringLiteral("Use 3 mm birch"));
+    ASSERT_TRUE(rig.window->OpenProject(path, false, false)); // a restore shows no notes
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(MainWindowServices, UnitsButtonSwitchesToInchesAndTheOriginShowsTheAnchorInThem)
+{
+    WindowRig rig;
+    ASSERT_EQ(DisplayUnitIndex, 0);
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Form().actionSelect_All->trigger();
+    const Rect2 bounds = ShapesBounds(rig.window->Core().Selection().Shapes());
+    QTest::mouseClick(rig.window->UnitsButton(), Qt::LeftButton);
+    EXPECT_EQ(DisplayUnitIndex, 0); // the switch comes a moment later
+    QTRY_COMPARE(DisplayUnitIndex, 4);
+    EXPECT_EQ(rig.window->UnitsButton()->text(), "in");
+    EXPECT_EQ(rig.prefs.Units(), 4);
+    EXPECT_NEAR(rig.window->SizeControl()->FirstEntry()->value(), bounds.width / 25.4, 1e-3);
+    // The left edge as the anchor: its x in inches.
+    rig.window->EditOrigin()->SetOrigin(1, 0);
+    QMetaObject::invokeMethod(rig.window.get(), "on_EditOriginChanged", Q_ARG(int, 0), Q_ARG(int, 1));
+    EXPECT_NEAR(rig.window->PositionControl()->FirstEntry()->value(), bounds.x / 25.4, 1e-3);
+    rig.window->SwitchUnits();
+    EXPECT_EQ(DisplayUnitIndex, 0);
+    EXPECT_EQ(rig.window->UnitsButton()->text(), "mm");
+    EXPECT_NEAR(rig.window->SizeControl()->FirstEntry()->value(), bounds.width, 1e-3);
+}
+
+TEST(MainWindowServices, SelectLayerVectorsNeedsALayerRow)
+{
+    WindowRig rig;
+    QTreeWidget *list = rig.window->Form().tvCutSettings;
+    QAction *action = rig.window->Form().actionSelect_layer_vectors;
+    list->clear();
+    auto *row = new QTreeWidgetItem(list, QStringList{"C00"});
+    list->clearSelection();
+    EXPECT_FALSE(action->isEnabled());
+    row->setSelected(true);
+    EXPECT_TRUE(action->isEnabled());
+    list->clearSelection();
+    EXPECT_FALSE(action->isEnabled());
+}
+
+TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Form().actionSelect_All->trigger();
+    const QVector<Shape *> sources = rig.window->Core().Selection().Shapes();
+    const Rect2 was = ShapesBounds(sources);
+
+    rig.prefs.OffsetDirection = 2; // both ways
+    rig.prefs.OffsetDistance = 2.0f;
+    rig.prefs.OffsetSelectOutput = true;
+    rig.prefs.OffsetDeleteOriginals = true;
+    rig.window->Core().SetSelection(sources);
+    const int before = TopShapes().size();
+    ASSERT_TRUE(rig.window->FinalizeOffset());
+    EXPECT_EQ(ProgramUndoStack().UndoName(), "Offset shapes");
+    // The originals went, the two rings came and are selected.
+    const QVector<Shape *> made = rig.window->Core().Selection().Shapes();
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(TopShapes().size(), before - 1 + 2);
+    const Rect2 inner = made[0]->Bounds(), outer = made[1]->Bounds();
+    EXPECT_NEAR(inner.width, was.width - 4, 0.05);
+    EXPECT_NEAR(outer.width, was.width + 4, 0.05);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_EQ(TopShapes().size(), before);
+    // Nothing selected: nothing made, nothing recorded.
+    rig.window->Core().SetSelection({});
+    const QString last = ProgramUndoStack().UndoName();
+    EXPECT_FALSE(rig.window->FinalizeOffset());
+    EXPECT_EQ(ProgramUndoStack().UndoName(), last);
+}

@@ -1,0 +1,497 @@
+#include "ui/dialogs/QTextOptions.h"
+
+#include "core/base/DisplayUnits.h"
+#include "core/base/LaserEvent.h"
+#include "core/fonts/FontLibrary.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/TextShape.h"
+#include "core/undo/UndoStack.h"
+#include "core/undo/UndoText.h"
+#include "ui/canvas/tools/TextTool.h"
+#include "ui/mainwindow/NumericFields.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputMethod>
+#include <QLabel>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+KXFont SystemFont(const QFont &qfont)
+{
+    if (const KXFont *known = FontLibrary::Global().FindSystemFont(qfont.family()))
+        return *known;
+    KXFont f;
+    f.Family = qfont.family();
+    f.Name = qfont.family().toLower();
+    f.Font = qfont;
+    return f;
+}
+
+bool SameFont(const KXFont &a, const KXFont &b)
+{
+    return a.Flags == b.Flags && a.Name == b.Name;
+}
+
+bool OnPath(const TextShape *t)
+{
+    return t->editFlags & Shape::Edit_HasLinked;
+}
+
+QLabel *RightLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+QTextOptions::QTextOptions(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("QTextOptions"));
+    BuildForm();
+    const Prefs *prefs = Prefs::Singleton();
+    SetCurrentFontName(prefs ? prefs->DefaultFontName : QStringLiteral("Arial"));
+    height = prefs ? prefs->DefaultFontHeight : 25.0f;
+    UpdateUnits();
+    StoreNewTextSettings();
+}
+
+void QTextOptions::BuildForm()
+{
+    setFrameShadow(QFrame::Raised);
+    setLineWidth(0);
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(2);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *left = new QGridLayout;
+    auto *right = new QGridLayout;
+    right->setContentsMargins(10, -1, -1, -1);
+    row->addLayout(left);
+    row->addLayout(right);
+
+    fcFont = new QFontComboBox(this);
+    fcFont->setObjectName(QStringLiteral("fcFont"));
+    fcFont->setMinimumWidth(110);
+    sbHeight = new QNumEntry(this);
+    sbHeight->setObjectName(QStringLiteral("sbHeight"));
+    left->addWidget(RightLabel(tr("Font"), this), 0, 0);
+    left->addWidget(fcFont, 0, 1);
+    left->addWidget(RightLabel(tr("Height"), this), 0, 2);
+    left->addWidget(sbHeight, 0, 3);
+    auto *switches = new QGridLayout;
+    switches->setVerticalSpacing(2);
+    left->addLayout(switches, 1, 1, 1, 3);
+    auto box = [this](const char *name, const QString &text, const QString &tip) {
+        auto *b = new QCheckBox(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        return b;
+    };
+    cbBold = box("cbBold", tr("Bold"), QString());
+    cbForceUpperCase = box("cbForceUpperCase", tr("Upper Case"), tr("Force text to be upper case"));
+    cbWeld = box("cbWeld", tr("Welded"), tr("Automatically weld resulting text if the shapes overlap"));
+    cbItalic = box("cbItalic", tr("Italic"), QString());
+    cbDistort = box("cbDistort", tr("Distort"), tr("Enable this to distort the letters slightly when bending text"));
+    cbRTL = box("cbRTL", tr("Right-to-Left"), tr("Render text Right-to-Left, such as for Hebrew or Arabic"));
+    switches->addWidget(cbBold, 0, 0);
+    switches->addWidget(cbForceUpperCase, 0, 2);
+    switches->addWidget(cbWeld, 0, 3);
+    switches->addWidget(cbItalic, 1, 0);
+    switches->addWidget(cbDistort, 1, 2);
+    switches->addWidget(cbRTL, 1, 3);
+
+    sbLetterSpacing = new QNumEntry(this);
+    sbLetterSpacing->setObjectName(QStringLiteral("sbLetterSpacing"));
+    sbLetterSpacing->setToolTip(tr("Space to add or remove between characters"));
+    sbLetterSpacing->setRange(-50, 150);
+    sbLetterSpacing->setSingleStep(1);
+    sbLetterSpacing->setDecimals(2);
+    sbLineSpacing = new QNumEntry(this);
+    sbLineSpacing->setObjectName(QStringLiteral("sbLineSpacing"));
+    sbLineSpacing->setToolTip(tr("Space to add or remove between lines"));
+    sbLineSpacing->setRange(-100, 300);
+    sbLineSpacing->setSingleStep(2.5);
+    sbLineSpacing->setDecimals(2);
+    cbHAlign = new QComboBox(this);
+    cbHAlign->setObjectName(QStringLiteral("cbHAlign"));
+    cbHAlign->addItems({tr("Left"), tr("Middle"), tr("Right")});
+    cbHAlign->setCurrentIndex(1);
+    cbVAlign = new QComboBox(this);
+    cbVAlign->setObjectName(QStringLiteral("cbVAlign"));
+    cbVAlign->addItems({tr("Top"), tr("Middle"), tr("Bottom")});
+    cbVAlign->setCurrentIndex(1);
+    cbEvalType = new QComboBox(this);
+    cbEvalType->setObjectName(QStringLiteral("cbEvalType"));
+    cbEvalType->addItems({tr("Normal"), tr("Date/Time"), tr("Merge/CSV"), tr("Serial Number"), tr("Cut Setting")});
+    cbEvalType->setToolTip(tr("Text type for variable text serial numbers, dates, or CSV merge feature"));
+    sbVariableOffset = new QSpinBox(this);
+    sbVariableOffset->setObjectName(QStringLiteral("sbVariableOffset"));
+    sbVariableOffset->setMaximum(200000000);
+    sbVariableOffset->setToolTip(tr("Variable text offset used to increase the serial number for this entry, \n"
+                                    " or in CSV/Merge to look up text from a different row of the file"));
+    right->addWidget(RightLabel(tr("HSpace"), this), 0, 0);
+    right->addWidget(sbLetterSpacing, 0, 1);
+    right->addWidget(RightLabel(tr("Align X"), this), 0, 2);
+    right->addWidget(cbHAlign, 0, 3);
+    right->addWidget(cbEvalType, 0, 4, 1, 2);
+    right->addWidget(RightLabel(tr("VSpace"), this), 1, 0);
+    right->addWidget(sbLineSpacing, 1, 1);
+    right->addWidget(RightLabel(tr("Align Y"), this), 1, 2);
+    right->addWidget(cbVAlign, 1, 3);
+    right->addWidget(new QLabel(tr("Offset"), this), 1, 4);
+    right->addWidget(sbVariableOffset, 1, 5);
+    setTabOrder(fcFont, sbHeight);
+    setTabOrder(sbHeight, cbBold);
+    setTabOrder(cbBold, sbLetterSpacing);
+    setTabOrder(sbLetterSpacing, sbLineSpacing);
+    setTabOrder(sbLineSpacing, cbHAlign);
+    setTabOrder(cbHAlign, cbVAlign);
+    cbWeld->setChecked(true);
+
+    connect(sbHeight, &QNumEntry::editingFinished, this, &QTextOptions::on_sbHeight_editingFinished);
+    connect(sbLetterSpacing, &QNumEntry::editingFinished, this, &QTextOptions::on_sbLetterSpacing_editingFinished);
+    connect(sbLineSpacing, &QNumEntry::editingFinished, this, &QTextOptions::on_sbLineSpacing_editingFinished);
+    connect(cbHAlign, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbHAlign_currentIndexChanged);
+    connect(cbVAlign, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbVAlign_currentIndexChanged);
+    connect(cbEvalType, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbEvalType_currentIndexChanged);
+    connect(sbVariableOffset, qOverload<int>(&QSpinBox::valueChanged), this, &QTextOptions::on_sbVariableOffset_valueChanged);
+    connect(fcFont, &QFontComboBox::currentFontChanged, this, &QTextOptions::onCurrentFontChanged);
+    const struct
+    {
+        QCheckBox *box;
+        bool QTextOptions::*field;
+        int kind;
+    } switchesTable[] = {
+        {cbBold, &QTextOptions::bold, UndoChangeTextProperty::Bold},
+        {cbItalic, &QTextOptions::italic, UndoChangeTextProperty::Italic},
+        {cbWeld, &QTextOptions::weld, UndoChangeTextProperty::Weld},
+        {cbDistort, &QTextOptions::distort, UndoChangeTextProperty::BendDistort},
+        {cbForceUpperCase, &QTextOptions::upperCase, UndoChangeTextProperty::ForceCase},
+        {cbRTL, &QTextOptions::rightToLeft, UndoChangeTextProperty::RightToLeft},
+    };
+    for (const auto &s : switchesTable) {
+        const auto field = s.field;
+        const int kind = s.kind;
+        connect(s.box, &QCheckBox::clicked, this, [this, field, kind](bool on) { ChangeBool(this->*field, on, kind); });
+    }
+}
+
+void QTextOptions::SetCurrentFontName(const QString &family)
+{
+    updating = true;
+    fcFont->setCurrentFont(QFont(family));
+    updating = false;
+    font = SystemFont(fcFont->currentFont());
+    font.Font.setKerning(true);
+}
+
+void QTextOptions::SetHeight(float millimetres)
+{
+    height = millimetres;
+    if (loaded.isEmpty())
+        StoreNewTextSettings();
+}
+
+void QTextOptions::UpdateUnits()
+{
+    const bool inches = !DisplayUnitsMetricDistance();
+    updating = true;
+    sbHeight->SetUnit(inches ? 1 : 0);
+    sbHeight->setDecimals(inches ? 4 : 2);
+    sbHeight->setRange(inches ? 0.001 : 0.01, inches ? 75 : 2000);
+    sbHeight->setSingleStep(inches ? 0.0625 : 2.5);
+    updating = false;
+    UpdateControls();
+}
+
+void QTextOptions::TakeFrom(const TextShape &t)
+{
+    font = t.font;
+    font.Font.setKerning(true);
+    height = t.height;
+    letterSpacing = t.letterSpacing;
+    lineSpacing = t.lineSpacing;
+    alignH = t.alignH;
+    alignV = t.alignV;
+    evalType = t.variableKind;
+    bold = t.bold;
+    italic = t.italic;
+    distort = t.bendDistort;
+    weld = t.weld;
+    rightToLeft = t.rightToLeft;
+    upperCase = t.forceCase;
+    variableOffset = t.variableOffset;
+}
+
+void QTextOptions::LoadFromShape(::Shape *shape, bool withUndo)
+{
+    auto *text = shape && shape->Type() == ::Shape::Type_Text ? static_cast<TextShape *>(shape) : nullptr;
+    if (text && text->fontMissing)
+        text = nullptr;
+    loaded.clear();
+    useUndo = withUndo;
+    std::fill(std::begin(differs), std::end(differs), false);
+    if (!text) {
+        setEnabled(false);
+        return;
+    }
+    loaded << text;
+    setEnabled(true);
+    TakeFrom(*text);
+    UpdateControls();
+}
+
+void QTextOptions::SetFromSelection(const QVector<::Shape *> &selection)
+{
+    QVector<TextShape *> texts;
+    for (::Shape *s : selection)
+        if (s && s->Type() == ::Shape::Type_Text)
+            texts << static_cast<TextShape *>(s);
+    if (texts.size() < 2) {
+        LoadFromShape(texts.isEmpty() ? nullptr : texts.first(), true);
+        return;
+    }
+    loaded = texts;
+    useUndo = true;
+    setEnabled(true);
+    const TextShape &first = *texts.first();
+    TakeFrom(first);
+    std::fill(std::begin(differs), std::end(differs), false);
+    for (int i = 1; i < texts.size(); ++i) {
+        const TextShape &t = *texts[i];
+        differs[OptFont] |= !SameFont(t.font, first.font);
+        differs[OptHeight] |= t.height != first.height;
+        differs[OptLetterSpacing] |= t.letterSpacing != first.letterSpacing;
+        differs[OptLineSpacing] |= t.lineSpacing != first.lineSpacing;
+        differs[OptAlignH] |= t.alignH != first.alignH;
+        differs[OptAlignV] |= t.alignV != first.alignV;
+        differs[OptEval] |= t.variableKind != first.variableKind;
+        differs[OptBold] |= t.bold != first.bold;
+        differs[OptItalic] |= t.italic != first.italic;
+        differs[OptWeld] |= t.weld != first.weld;
+        differs[OptDistort] |= t.bendDistort != first.bendDistort;
+        differs[OptUpperCase] |= t.forceCase != first.forceCase;
+        differs[OptVariableOffset] |= t.variableOffset != first.variableOffset;
+    }
+    UpdateControls();
+}
+
+void QTextOptions::UpdateControls()
+{
+    bool locked = false, lockedOrOnPath = false;
+    for (const TextShape *t : loaded) {
+        locked = locked || t->IsLocked();
+        lockedOrOnPath = lockedOrOnPath || t->IsLocked() || OnPath(t);
+    }
+    updating = true;
+    fcFont->setCurrentFont(font.Font);
+    sbHeight->setValue(sbHeight->Unit() == 1 ? height / 25.4 : height);
+    sbLetterSpacing->setValue(letterSpacing);
+    sbLineSpacing->setValue(lineSpacing);
+    cbHAlign->setCurrentIndex(alignH);
+    cbVAlign->setCurrentIndex(alignV);
+    cbEvalType->setCurrentIndex(evalType);
+    cbBold->setChecked(bold);
+    cbItalic->setChecked(italic);
+    cbWeld->setChecked(weld);
+    cbDistort->setChecked(distort);
+    cbForceUpperCase->setChecked(upperCase);
+    cbRTL->setChecked(rightToLeft);
+    sbVariableOffset->setValue(variableOffset);
+    // An option the selected texts disagree on is marked; the first one's value is shown.
+    const struct
+    {
+        QWidget *w;
+        Option o;
+    } marks[] = {{fcFont, OptFont}, {sbHeight, OptHeight}, {sbLetterSpacing, OptLetterSpacing},
+                 {sbLineSpacing, OptLineSpacing}, {cbHAlign, OptAlignH}, {cbVAlign, OptAlignV},
+                 {cbEvalType, OptEval}, {cbBold, OptBold}, {cbItalic, OptItalic}, {cbWeld, OptWeld},
+                 {cbDistort, OptDistort}, {cbForceUpperCase, OptUpperCase},
+                 {sbVariableOffset, OptVariableOffset}};
+    for (const auto &m : marks) {
+        m.w->setProperty("differs", differs[m.o]);
+        m.w->setStyleSheet(differs[m.o] ? QStringLiteral("background-color: #fff2b3;") : QString());
+    }
+    for (QWidget *w : findChildren<QWidget *>())
+        w->setEnabled(!locked);
+    if (lockedOrOnPath)
+        sbLineSpacing->setEnabled(false);
+    if (font.IsShx())
+        cbBold->setEnabled(false);
+    const Prefs *prefs = Prefs::Singleton();
+    cbRTL->setVisible(prefs && prefs->EnableRTL);
+    updating = false;
+}
+
+TextShape *QTextOptions::CreateTextShape() const
+{
+    auto *t = new TextShape;
+    bool rtl = rightToLeft;
+    const Prefs *prefs = Prefs::Singleton();
+    if (prefs && prefs->EnableRTL)
+        rtl = QGuiApplication::inputMethod()->locale().textDirection() == Qt::RightToLeft;
+    t->font = font;
+    t->height = height;
+    t->letterSpacing = letterSpacing;
+    t->lineSpacing = lineSpacing;
+    t->alignH = alignH;
+    t->alignV = alignV;
+    t->bold = bold;
+    t->italic = italic;
+    t->weld = weld;
+    t->bendDistort = distort;
+    t->rightToLeft = rtl;
+    t->forceCase = upperCase;
+    t->variableOffset = variableOffset;
+    t->variableKind = 0;
+    return t;
+}
+
+void QTextOptions::StoreNewTextSettings() const
+{
+    std::unique_ptr<TextShape> made(CreateTextShape());
+    TextShape &settings = TextTool::NewTextSettings();
+    settings.font = made->font;
+    settings.height = made->height;
+    settings.letterSpacing = made->letterSpacing;
+    settings.lineSpacing = made->lineSpacing;
+    settings.alignH = made->alignH;
+    settings.alignV = made->alignV;
+    settings.bold = made->bold;
+    settings.italic = made->italic;
+    settings.weld = made->weld;
+    settings.bendDistort = made->bendDistort;
+    settings.rightToLeft = made->rightToLeft;
+    settings.forceCase = made->forceCase;
+    settings.variableOffset = made->variableOffset;
+}
+
+void QTextOptions::Change(UndoNode *command)
+{
+    if (useUndo) {
+        ProgramUndoStack().Push(command);
+        return;
+    }
+    command->Redo();
+    delete command;
+    SendLaserEvent(LE_Redraw);
+    SendLaserEvent(LE_SelectionGeometryChanged);
+}
+
+void QTextOptions::ChangeFloat(float &field, float value, int kind)
+{
+    field = value;
+    bool anyDifferent = false;
+    for (const TextShape *t : loaded) {
+        const float current = kind == UndoChangeTextProperty::Height          ? t->height
+                              : kind == UndoChangeTextProperty::LetterSpacing ? t->letterSpacing
+                                                                               : t->lineSpacing;
+        anyDifferent = anyDifferent || current != value;
+    }
+    if (loaded.isEmpty()) {
+        StoreNewTextSettings();
+        return;
+    }
+    if (anyDifferent)
+        Change(new UndoChangeTextProperty(loaded, value, qint32(kind)));
+}
+
+void QTextOptions::ChangeBool(bool &field, bool value, int kind)
+{
+    if (updating)
+        return;
+    field = value;
+    if (loaded.isEmpty())
+        StoreNewTextSettings();
+    else
+        Change(new UndoChangeTextProperty(loaded, value, qint32(kind)));
+}
+
+void QTextOptions::on_sbHeight_editingFinished()
+{
+    if (updating)
+        return;
+    ChangeFloat(height, sbHeight->ValueInUnits(), UndoChangeTextProperty::Height);
+}
+
+void QTextOptions::on_sbLetterSpacing_editingFinished()
+{
+    if (!updating)
+        ChangeFloat(letterSpacing, float(sbLetterSpacing->value()), UndoChangeTextProperty::LetterSpacing);
+}
+
+void QTextOptions::on_sbLineSpacing_editingFinished()
+{
+    if (!updating)
+        ChangeFloat(lineSpacing, float(sbLineSpacing->value()), UndoChangeTextProperty::LineSpacing);
+}
+
+void QTextOptions::on_cbHAlign_currentIndexChanged(int index)
+{
+    if (updating || index < 0)
+        return;
+    alignH = index;
+    if (loaded.isEmpty())
+        StoreNewTextSettings();
+    else
+        Change(new UndoChangeTextProperty(loaded, qint32(index)));
+}
+
+void QTextOptions::on_cbVAlign_currentIndexChanged(int index)
+{
+    if (updating || index < 0)
+        return;
+    alignV = index;
+    if (loaded.isEmpty())
+        StoreNewTextSettings();
+    else
+        Change(UndoChangeTextProperty::AlignVertical(loaded, qint32(index)));
+}
+
+void QTextOptions::on_cbEvalType_currentIndexChanged(int index)
+{
+    if (updating || index < 0)
+        return;
+    evalType = index;
+    if (!loaded.isEmpty())
+        Change(new UndoChangeTextProperty(loaded, qint32(index), qint32(UndoChangeTextProperty::Eval)));
+}
+
+void QTextOptions::on_sbVariableOffset_valueChanged(int value)
+{
+    if (updating)
+        return;
+    variableOffset = value;
+    if (loaded.isEmpty())
+        StoreNewTextSettings();
+    else
+        Change(new UndoChangeTextProperty(loaded, qint32(value), qint32(UndoChangeTextProperty::VariableOffset)));
+}
+
+void QTextOptions::onCurrentFontChanged(const QFont &chosen)
+{
+    if (updating || chosen.family().isEmpty())
+        return;
+    const KXFont picked = SystemFont(chosen);
+    QVector<TextShape *> different;
+    for (TextShape *t : loaded)
+        if (!SameFont(t->font, picked))
+            different << t;
+    font = picked;
+    font.Font.setKerning(true);
+    if (loaded.isEmpty())
+        StoreNewTextSettings();
+    else if (!different.isEmpty())
+        Change(new UndoChangeTextProperty(different, font));
+    UpdateControls();
+}

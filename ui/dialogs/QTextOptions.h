@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/fonts/KXFont.h"
+
+#include <QFrame>
+#include <QVector>
+
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QNumEntry;
+class QSpinBox;
+class Shape;
+class TextShape;
+class UndoNode;
+
+// The text settings bar: font, height, spacing, alignment, style switches and variable
+// text. It edits the loaded text shapes (through the undo stack when asked) and, with none
+// loaded, holds the settings new text takes.
+class QTextOptions : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // The options a multiple selection can disagree on.
+    enum Option {
+        OptFont, OptHeight, OptLetterSpacing, OptLineSpacing, OptAlignH, OptAlignV, OptEval,
+        OptBold, OptItalic, OptWeld, OptDistort, OptUpperCase, OptVariableOffset, OptCount
+    };
+
+    explicit QTextOptions(QWidget *parent = nullptr);
+
+    // Loads one text shape (anything else, or a text whose font is missing, counts as none:
+    // the bar is disabled).
+    void LoadFromShape(::Shape *shape, bool useUndo);
+    // Loads the text shapes of the selection, the first one's values shown; each option in
+    // which a later one differs is marked.
+    void SetFromSelection(const QVector<::Shape *> &selection);
+    void UpdateControls();
+    // sbHeight in inches on an inch display, else millimetres.
+    void UpdateUnits();
+    // A new text shape (not in a project) with the bar's settings.
+    TextShape *CreateTextShape() const;
+    void SetCurrentFontName(const QString &family);
+    // The height (mm) new text takes while no shape is loaded.
+    void SetHeight(float millimetres);
+
+    bool Differs(Option option) const { return differs[option]; }
+    const QVector<TextShape *> &LoadedShapes() const { return loaded; }
+    const KXFont &CurrentFont() const { return font; }
+    float Height() const { return height; }
+
+    QFontComboBox *fcFont = nullptr;
+    QNumEntry *sbHeight = nullptr;
+    QNumEntry *sbLetterSpacing = nullptr;
+    QNumEntry *sbLineSpacing = nullptr;
+    QComboBox *cbHAlign = nullptr;
+    QComboBox *cbVAlign = nullptr;
+    QComboBox *cbEvalType = nullptr;
+    QCheckBox *cbBold = nullptr;
+    QCheckBox *cbItalic = nullptr;
+    QCheckBox *cbWeld = nullptr;
+    QCheckBox *cbDistort = nullptr;
+    QCheckBox *cbForceUpperCase = nullptr;
+    QCheckBox *cbRTL = nullptr;
+    QSpinBox *sbVariableOffset = nullptr;
+
+private slots:
+    void on_sbHeight_editingFinished();
+    void on_sbLetterSpacing_editingFinished();
+    void on_sbLineSpacing_editingFinished();
+    void on_cbHAlign_currentIndexChanged(int index);
+    void on_cbVAlign_currentIndexChanged(int index);
+    void on_cbEvalType_currentIndexChanged(int index);
+    void on_sbVariableOffset_valueChanged(int value);
+    void onCurrentFontChanged(const QFont &chosen);
+
+private:
+    void BuildForm();
+    void TakeFrom(const TextShape &text);
+    // Pushes the command over the loaded shapes, or applies it at once without undo.
+    void Change(UndoNode *command);
+    void ChangeFloat(float &field, float value, int kind);
+    void ChangeBool(bool &field, bool value, int kind);
+    // The settings new text takes, kept in step while no shape is loaded.
+    void StoreNewTextSettings() const;
+
+    bool updating = false;
+    bool useUndo = true;
+    QVector<TextShape *> loaded;
+    KXFont font;
+    float height = 25.0f;
+    float letterSpacing = 0.0f;
+    float lineSpacing = 0.0f;
+    int alignH = 1;
+    int alignV = 1;
+    int evalType = 0;
+    bool bold = false, italic = false, weld = true, distort = false, rightToLeft = false,
+         upperCase = false;
+    int variableOffset = 0;
+    bool differs[OptCount] = {};
+};

@@ -1,0 +1,191 @@
+// Services the tools, docks and dialogs call on the window: nesting, the selection, the one
+// modeless dialog, the tool buttons, the SHX fonts and small switches.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "core/base/LaserEvent.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/fonts/ReloadShxFonts.h"
+#include "core/base/GlobalFlags.h"
+#include "core/platform/DebugLog.h"
+#include "core/prefs/Prefs.h"
+#include "core/platform/Folders.h"
+#include "core/shapes/Shape.h"
+#include "core/shapes/ShapeList.h"
+#include "core/shapes/VariableTextData.h"
+#include "core/undo/UndoStack.h"
+#include "translators/svg/Nester.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/dialogs/QTextOptions.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/platform/FileDialog.h"
+#include "ui/widgets/QDragTreeWidget.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+qint64 MainWindow::MonotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+qint64 MainWindow::ToolTimerElapsed() const
+{
+    return MonotonicMs() - toolTimerStart;
+}
+
+void MainWindow::NestSelected()
+{
+    Project *project = CurrentProject();
+    if (!project)
+        return;
+    QVector<Shape *> shapes = core.Selection().Shapes();
+    if (shapes.isEmpty())
+        for (MinNode *n = project->shapes.head; n; n = n->next)
+            shapes << static_cast<Shape *>(n);
+    Nester::Steps steps;
+    steps.handOff = &Nester::DesktopHandOff;
+    steps.chooseResult = [this](const QString &folder) {
+        if (chooseNestedFile)
+            return chooseNestedFile(folder);
+        const QStringList chosen = ShowFileDialog(this, tr("Import Nested SVG"), tr("SVG files (*.svg)"),
+                                                  folder, OpenFile);
+        return chosen.isEmpty() ? QString() : chosen.first();
+    };
+    Nester nester;
+    if (UndoNode *command = nester.NestSelected(shapes, DownloadsFolder(), steps))
+        ProgramUndoStack().Push(command);
+}
+
+void MainWindow::SetSelection(const QVector<Shape *> &shapes)
+{
+    core.Selection().SetShapes(shapes);
+    SendLaserEvent(LE_SelectionChanged);
+}
+
+void MainWindow::ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep,
+                                           const std::function<void(int)> &onClose)
+{
+    ShowModelessDialog(dialog, QList<QWidget *>{keep}, onClose);
+}
+
+void MainWindow::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose)
+{
+    if (!dialog)
+        return;
+    modelessDialog = dialog;
+    modelessClosed = onClose;
+    connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed, Qt::UniqueConnection);
+    // Disabling the window's own widgets disables everything inside them; what they hold
+    // keeps its own state for when they come back.
+    for (QObject *child : children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w == dialog || w->isWindow() || !w->isEnabled())
+            continue;
+        bool kept = false;
+        for (QWidget *k : keep)
+            kept = kept || (k && (k == w || w->isAncestorOf(k)));
+        if (!kept) {
+            w->setEnabled(false);
+            disabledForDialog << w;
+        }
+    }
+    dialog->show();
+}
+
+QDialog *MainWindow::ModelessDialog() const
+{
+    return modelessDialog.data();
+}
+
+void MainWindow::modeless_closed(int result)
+{
+    if (DebugLogging)
+        qDebug() << "Modeless Closed " << result;
+    // Only what the dialog disabled: what was off before stays off.
+    for (const QPointer<QWidget> &w : disabledForDialog)
+        if (w)
+            w->setEnabled(true);
+    disabledForDialog.clear();
+    const std::function<void(int)> onClose = std::move(modelessClosed);
+    modelessClosed = nullptr;
+    if (modelessDialog)
+        modelessDialog->deleteLater();
+    modelessDialog = nullptr;
+    if (onClose)
+        onClose(result);
+}
+
+void MainWindow::UpdateToolButtons()
+{
+    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
+        if (QAction *a = ToolActionForMode(*form, m))
+            a->setChecked(m == toolMode);
+    // The text tool types with the bar's settings.
+    if (toolMode == 6 && textOptions)
+        textOptions->setEnabled(true);
+}
+
+void MainWindow::ReloadShxFonts()
+{
+    shxFolderMissing = ::ReloadShxFonts() < 0 && Prefs::Singleton()
+                       && !Prefs::Singleton()->SHXPath.isEmpty();
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        emit app->fontDatabaseChanged();
+}
+
+void MainWindow::SetCanvasToolFlag(bool on)
+{
+    Canvas().SetKeyCapture(on);
+}
+
+bool MainWindow::AutoAdvanceVariableText()
+{
+    const Project *project = CurrentProject();
+    if (!project || !project->UsesVariableText())
+        return false;
+    VariableTextData &data = VariableTextData::Global();
+    if (data.autoAdvance) {
+        data.current += data.increment;
+        if (data.current > data.end)
+            data.current = data.start;
+    }
+    return true;
+}
+
+void MainWindow::EnableCaptureAction(bool on)
+{
+    if (QAction *a = findChild<QAction *>(QStringLiteral("actionCapture_Camera_Image")))
+        a->setEnabled(on);
+}
+
+void MainWindow::SetFirstTargetChecked(bool on)
+{
+    if (QAction *a = findChild<QAction *>(QStringLiteral("actionSet_First_Target_Position")))
+        a->setChecked(on);
+}
+
+bool MainWindow::LayerRowSelected() const
+{
+    return form->tvCutSettings && !form->tvCutSettings->selectedItems().isEmpty();
+}
+
+void MainWindow::SetupServices()
+{
+    // Select Layer Vectors needs a layer row.
+    if (form->tvCutSettings)
+        connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this,
+                &MainWindow::UpdateClipboardActions);
+}
+
+void MainWindow::on_actionNest_Selected_triggered()
+{
+    NestSelected();
+}
