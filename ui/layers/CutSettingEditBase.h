@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QStringList>
 
 #include <functional>
@@ -175,6 +177,11 @@ protected:
     void ApplyAdjustedRestores(SubLayer &sub);
     void UpdateResolutionFromDpi(int dpi);
 
+    // The dithering preview of an image mode on the preview picture (384 x 138); galvo: the
+    // 3D Sliced mode shows black. Null when the mode gives no picture.
+    QPixmap DitherPreview(int mode, bool galvo);
+    // The description of an image mode under the preview.
+    QString DitherDescription(int mode, bool galvo) const;
     static int RoundHertz(double kHz);
     static double IntervalScale();
     static bool AskQuestion(QWidget *parent, const QString &title, const QString &text);
@@ -196,6 +203,7 @@ protected:
     std::vector<QWidget *> lockable;
     std::vector<QIcon> tabIcons; // cut, fill, offset fill[, image]
     QString fillTips[3];
+    QImage previewSource;
     const char *helpContext;
 
 private:

@@ -15,6 +15,8 @@
 #include "core/shapes/Shape.h"
 #include "ui/layers/CutSettingEditFormCommon.h"
 #include "ui/layers/LayerPaletteIcons.h"
+#include "geometry/raster/ImageModes.h"
+#include "geometry/raster/ImageTables.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -234,4 +236,61 @@ void CutSettingEditBase::on_sbKerf_valueChanged(double value)
         f->lblKerfDir->setText(QCoreApplication::translate(helpContext, "Inward", "kerf offset inward toward shape"));
     else
         f->lblKerfDir->setText(QCoreApplication::translate(helpContext, "Outward", "kerf offset outward from shape"));
+}
+
+QPixmap CutSettingEditBase::DitherPreview(int mode, bool galvo)
+{
+    if (previewSource.isNull()) {
+        QImage picture(QStringLiteral(":/res/icons/DitherPreview.png"));
+        if (picture.isNull()) {
+            // Without the picture, a grey ramp shows how the mode renders shading.
+            picture = QImage(384, 138, QImage::Format_ARGB32);
+            for (int x = 0; x < picture.width(); ++x)
+                for (int y = 0; y < picture.height(); ++y) {
+                    const int grey = (x * 255) / (picture.width() - 1);
+                    picture.setPixel(x, y, qRgb(grey, grey, grey));
+                }
+        }
+        previewSource = picture.scaled(384, 138, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    ImageTables tables;
+    InitImageTables(tables, 1.0f);
+    QImage out;
+    if (mode == Dither_Halftone) {
+        const double cells = f->sbHalftoneCells->value();
+        if (cells > 0)
+            out = HalftoneImage(previewSource, float(200.0 / cells), float(f->sbHalftoneAngle->value()));
+    } else if (galvo && mode == Dither_3DSlice) {
+        out = QImage(384, 138, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::black);
+    } else {
+        out = ApplyImageMode(tables, previewSource, mode, 128);
+        if (mode == Dither_Hacktone && !out.isNull())
+            out = out.scaled(out.width() / 8, out.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return out.isNull() ? QPixmap() : QPixmap::fromImage(out);
+}
+
+QString CutSettingEditBase::DitherDescription(int mode, bool galvo) const
+{
+    const auto T = [this](const char *text, const char *comment = nullptr) {
+        return QCoreApplication::translate(helpContext, text, comment);
+    };
+    switch (mode) {
+    case 0: return T("Threshold: simple black/white - use for outlines,\nor images dithered outside of %1.").arg(QStringLiteral("KerfXpert"));
+    case 1: return T("Ordered: Good for cartoon or simple, unshaded\nimages. Good shading, but visibly patterned.", "ordered, as in regular / patterned");
+    case 2: return T("Atkinson: A good 'in-between' mode for solid-color\n or smooth shaded images.");
+    case 3: return T("Dithered: Floyd-Steinberg diffusion dithering.\nGood choice for smooth shaded or photo images.");
+    case 4: return T("Stucki: High quality dithering. Slightly faster than Jarvis\na good choice for smooth shaded or photo images.");
+    case 5: return T("Jarvis: High quality dithering. Usually the best\nchoice for smooth shaded or photo images.");
+    case 6: return T("Newsprint: Emulates newspaper halftone. Good shading, but visibly\npatterned. Good for higher DPI settings, or Smoothie controllers.");
+    case 7: return T("Halftone: Good quality shading for high DPI.\nLike newsprint but with variable cell size.");
+    case 8: return T("Sketch: Useful for line drawings or handwriting - tries to detect edges.");
+    case 9: return T("With a CO2 laser, this is variable depth (3D), not shading.\nWith a diode this can give great shading, but is harder to use than dithering.");
+    case 10: return galvo ? T("Used for deep engraving with a grayscale 3D Relief image") : QString();
+    case 11: return T("Pause and fire the laser at constant power, but varying the time.\nSimilar to grayscale, slower, but excellent results.");
+    case 12: return T("HackTone: A new shading mode designed for CO2 lasers.");
+    default: return QString();
+    }
 }

@@ -459,14 +459,10 @@ void CutSettingEditGalvo::UpdateDitherPreview()
 {
     Ui_CutSettingEditGalvo &u = *ui;
     const int mode = u.cbImgMode->currentIndex();
-    if (mode == Dither_3DSlice) {
-        QImage black(384, 138, QImage::Format_ARGB32_Premultiplied);
-        black.fill(Qt::black);
-        u.lblDitherPreview->setPixmap(QPixmap::fromImage(black));
-        u.lblDitherDesc->setText(T("Used for deep engraving with a grayscale 3D Relief image"));
-    } else {
-        u.lblDitherDesc->clear();
-    }
+    const QPixmap preview = DitherPreview(mode, true);
+    if (!preview.isNull())
+        u.lblDitherPreview->setPixmap(preview);
+    u.lblDitherDesc->setText(DitherDescription(mode, true));
     for (QRadioButton *r : {u.rbMergeAll_Image, u.rbMergeGroups_Image, u.rbIndependent_Image})
         r->setEnabled(mode != 9 && mode != 11);
     const bool pass = u.cbPassThrough->isChecked();

@@ -35,26 +35,6 @@ QString T(const char *text, const char *comment = nullptr)
     return QCoreApplication::translate("CutSettingEdit", text, comment);
 }
 
-// Dither mode descriptions, by mode.
-QString DitherDescription(int mode)
-{
-    switch (mode) {
-    case 0: return T("Threshold: simple black/white - use for outlines,\nor images dithered outside of %1.").arg(QStringLiteral("KerfXpert"));
-    case 1: return T("Ordered: Good for cartoon or simple, unshaded\nimages. Good shading, but visibly patterned.", "ordered, as in regular / patterned");
-    case 2: return T("Atkinson: A good 'in-between' mode for solid-color\n or smooth shaded images.");
-    case 3: return T("Dithered: Floyd-Steinberg diffusion dithering.\nGood choice for smooth shaded or photo images.");
-    case 4: return T("Stucki: High quality dithering. Slightly faster than Jarvis\na good choice for smooth shaded or photo images.");
-    case 5: return T("Jarvis: High quality dithering. Usually the best\nchoice for smooth shaded or photo images.");
-    case 6: return T("Newsprint: Emulates newspaper halftone. Good shading, but visibly\npatterned. Good for higher DPI settings, or Smoothie controllers.");
-    case 7: return T("Halftone: Good quality shading for high DPI.\nLike newsprint but with variable cell size.");
-    case 8: return T("Sketch: Useful for line drawings or handwriting - tries to detect edges.");
-    case 9: return T("With a CO2 laser, this is variable depth (3D), not shading.\nWith a diode this can give great shading, but is harder to use than dithering.");
-    case 11: return T("Pause and fire the laser at constant power, but varying the time.\nSimilar to grayscale, slower, but excellent results.");
-    case 12: return T("HackTone: A new shading mode designed for CO2 lasers.");
-    default: return QString();
-    }
-}
-
 } // namespace
 
 // --- behaviours -------------------------------------------------------------------------------
@@ -88,7 +68,10 @@ void CutSettingEdit::done(int result)
 void CutSettingEdit::UpdateDitherPreview()
 {
     const int mode = ui->cbImgMode->currentIndex();
-    ui->lblDitherDesc->setText(DitherDescription(mode));
+    const QPixmap preview = DitherPreview(mode, false);
+    if (!preview.isNull())
+        ui->lblDitherPreview->setPixmap(preview);
+    ui->lblDitherDesc->setText(DitherDescription(mode, false));
     for (QRadioButton *r : {ui->rbMergeAll_Image, ui->rbMergeGroups_Image, ui->rbIndependent_Image})
         r->setEnabled(mode != 9);
     const bool halftone = mode == 7 && !ui->cbPassThrough->isChecked();

@@ -501,6 +501,10 @@ TEST(CutSettingEditGalvo, TimingPageModesAndIntervals)
 
     ASSERT_EQ(f->cbImgMode->count(), 11);
     EXPECT_EQ(f->cbImgMode->itemText(10), "3D Sliced");
+    f->cbImgMode->setCurrentIndex(Dither_3DSlice);
+    EXPECT_EQ(f->lblDitherDesc->text(), "Used for deep engraving with a grayscale 3D Relief image");
+    ASSERT_FALSE(f->lblDitherPreview->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(f->lblDitherPreview->pixmap(Qt::ReturnByValue).toImage().pixelColor(100, 50), QColor(Qt::black));
     EXPECT_EQ(f->cbImgMode->itemText(9), "Grayscale");
     EXPECT_EQ(f->sbLaserOnTC->minimum(), -20000);
     EXPECT_EQ(f->sbLaserOffTC->minimum(), 0);
@@ -579,6 +583,17 @@ TEST(CutSettingEdit, ControlsKeepTheirPairsAndLimits)
         EXPECT_EQ(f->sbImgAngle->value(), a.snapped) << a.angle;
     }
     editor.on_cbPassThrough_clicked(false);
+
+    // The image mode shows its description and its dithering of the preview picture.
+    f->cbImgMode->setCurrentIndex(Dither_Dithered);
+    EXPECT_TRUE(f->lblDitherDesc->text().startsWith("Dithered: Floyd-Steinberg"));
+    ASSERT_FALSE(f->lblDitherPreview->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(f->lblDitherPreview->pixmap(Qt::ReturnByValue).width(), 384);
+    const QImage dithered = f->lblDitherPreview->pixmap(Qt::ReturnByValue).toImage();
+    std::set<QRgb> colours;
+    for (int x = 0; x < dithered.width(); x += 7)
+        colours.insert(dithered.pixel(x, 60) | 0xff000000u);
+    EXPECT_EQ(colours.size(), 2u) << "black and white dots";
 
     // A line layer holds at most 11 sub-layers; the last one left is always output.
     CutSetting line(*rig.Layer(3));
