@@ -32,6 +32,10 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
     EXPECT_TRUE(f.actionCut_5->isChecked());
     EXPECT_FALSE(rig.window->StatusText().contains("not built"));
 
+    // Without a device the layer editor does not open.
+    emit f.tvCutSettings->itemDoubleClicked(f.tvCutSettings->topLevelItem(0), 0);
+    EXPECT_TRUE(gNotices.join('\n').contains("No device selected")) << gNotices.join('\n').toStdString();
+
     f.tvCutSettings->topLevelItem(0)->setSelected(true);
     f.sbSpeed->setValue(75);
     EXPECT_FLOAT_EQ(CutSettingForLayer(5, false)->Primary().speed, 75.0f);
