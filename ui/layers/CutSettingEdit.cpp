@@ -282,23 +282,7 @@ void CutSettingEdit::LoadFromSetting()
     u.sbDotSize_Img->setEnabled(s.useDotCorrection);
 
     // Step 24: the mode box.
-    const bool minPowerShown = !dev || dev->UsesMinPower();
-    u.cbCutMode->clear();
-    if (s.type == CutType_Image) {
-        u.cbCutMode->addItem(CutTypeName(CutType_Image));
-        u.cbCutMode->setEnabled(false);
-        u.lblMinPower->show();
-        u.sbMinPower->show();
-        u.sbMinPower_L2->show();
-    } else {
-        u.cbCutMode->setEnabled(true);
-        for (int t = 0; t < 3; ++t)
-            u.cbCutMode->addItem(TabIcon(t), CutTypeName(t));
-        u.cbCutMode->setCurrentIndex(s.type);
-        u.lblMinPower->setVisible(minPowerShown);
-        u.sbMinPower->setVisible(minPowerShown);
-        u.sbMinPower_L2->setVisible(minPowerShown);
-    }
+    u.sbMinPower_L2->setVisible(LoadModeBox(s));
 
     // Step 25: constant or high power, power mode page.
     const bool vantorex = IsVantorex3();

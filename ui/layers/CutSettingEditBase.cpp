@@ -370,6 +370,25 @@ void CutSettingEditBase::LoadIntervalAndRamp(const SubLayer &s)
     f->sbRampLength_Image->setEnabled(working.ditherMode == 0);
 }
 
+bool CutSettingEditBase::LoadModeBox(const SubLayer &s)
+{
+    f->cbCutMode->clear();
+    bool minPower = true;
+    if (s.type == CutType_Image) {
+        f->cbCutMode->addItem(CutTypeName(CutType_Image));
+        f->cbCutMode->setEnabled(false);
+    } else {
+        f->cbCutMode->setEnabled(true);
+        for (int t = 0; t < 3; ++t)
+            f->cbCutMode->addItem(TabIcon(t), CutTypeName(t));
+        f->cbCutMode->setCurrentIndex(s.type);
+        minPower = !device || device->UsesMinPower();
+    }
+    f->lblMinPower->setVisible(minPower);
+    f->sbMinPower->setVisible(minPower);
+    return minPower;
+}
+
 void CutSettingEditBase::LoadLayerColour()
 {
     const QColor c = working.layer ? working.layer->color : QColor();

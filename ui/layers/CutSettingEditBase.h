@@ -161,6 +161,9 @@ protected:
     // current sub-layer (returned), whose kind hides the strip for images and tools.
     const SubLayer &BeginLoad(bool &linked);
     void LoadIntervalAndRamp(const SubLayer &sub);
+    // Fills the mode box (one disabled "Image" item for an image sub-layer) and shows the
+    // minimum power where it applies; returns whether it is shown.
+    bool LoadModeBox(const SubLayer &sub);
     void LoadLayerColour();
     void LoadScanOrder(const SubLayer &sub);
     void LoadLinkRow(bool &linked);

@@ -147,24 +147,9 @@ void CutSettingEditGalvo::LoadFromSetting()
     LoadTabControls();
     u.grp_Tabs->setChecked(s.tabsEnabled);
 
-    u.cbCutMode->clear();
-    if (s.type == CutType_Image) {
-        u.cbCutMode->addItem(CutTypeName(CutType_Image));
-        u.cbCutMode->setEnabled(false);
-        u.lblMinPower->show();
-        u.lblMinPower_Unit->show();
-        u.sbMinPower->show();
-    } else {
-        u.cbCutMode->setEnabled(true);
-        for (int t = 0; t < 3; ++t)
-            u.cbCutMode->addItem(TabIcon(t), CutTypeName(t));
-        u.cbCutMode->setCurrentIndex(s.type);
+    u.lblMinPower_Unit->setVisible(LoadModeBox(s));
+    if (s.type != CutType_Image)
         u.cbAutoRotate->setChecked(s.autoRotate);
-        const bool minPower = !(dev && !dev->UsesMinPower());
-        u.lblMinPower->setVisible(minPower);
-        u.lblMinPower_Unit->setVisible(minPower);
-        u.sbMinPower->setVisible(minPower);
-    }
     if (u.swTypePane->currentIndex() != kTimingPage)
         UpdateTypePane();
     u.cbOutput->setVisible(!libraryEntryMode);
