@@ -1,13 +1,18 @@
-// Opening a project of many paths in the main window and showing it, and saving it again.
+// Opening a project of many paths in the main window and showing it, saving it again, and
+// saving its job as a G-code file through the window.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
+#include "CoreGui/laser/Protocol_GCode.h"
+#include "core/base/WorkArea.h"
+#include "core/device/DeviceProfile.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
 #include "core/projectio/ProjectFile.h"
 #include "core/shapes/PathShape.h"
 #include "core/prefs/Prefs.h"
+#include "core/state/AppState.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include <QApplication>
@@ -85,8 +90,39 @@ void BM_SaveOpenedProject(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The window's job road in save mode: shapes gathered, bounds, plan, G-code, file.
+void BM_SaveJobFromWindow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = WriteProject(dir, int(state.range(0)));
+    MainWindow &w = Window();
+    ProgramWorkArea().SetSizeB(Point2(400, 400));
+    w.OpenProject(path, false, false);
+    DeviceProfile device;
+    device.Name = QStringLiteral("GRBL");
+    Protocol_GRBL grbl;
+    grbl.SetDeviceProfile(&device);
+    App().CurrentProtocol = &grbl;
+    const QString target = dir.filePath(QStringLiteral("job.gc"));
+    w.chooseFile = [&](const QString &, const QStringList &, int &, const QString &,
+                       const QString &, bool) { return target; };
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        if (!w.JobGate(3)) {
+            state.SkipWithError("the job was not saved");
+            break;
+        }
+        bytes += w.Jobs().lastJob.size();
+    }
+    App().CurrentProtocol = nullptr;
+    w.chooseFile = nullptr;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(bytes);
+}
+
 BENCHMARK(BM_OpenAndShowProject)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOpenedProject)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveJobFromWindow)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -180,3 +180,12 @@ QString ImageFileFilter()
 {
     return Patterns(ImageFileExtensions());
 }
+
+QStringList ImportFileFilters()
+{
+    const QString vectors = TranslatorImportFilter();
+    const QString images = ImageFileFilter();
+    return {QStringLiteral("All supported (%1)").arg(vectors + QLatin1Char(' ') + images),
+            QStringLiteral("Image files (%1)").arg(images),
+            QStringLiteral("Vector files (%1)").arg(vectors)};
+}

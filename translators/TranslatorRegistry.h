@@ -58,3 +58,6 @@ bool IsImportableFile(const QString &suffix);
 QString TranslatorImportFilter();
 QStringList TranslatorExportFilters();
 QString ImageFileFilter();
+// "All supported (...)" (vector patterns, a blank, image patterns), "Image files (...)",
+// "Vector files (...)".
+QStringList ImportFileFilters();

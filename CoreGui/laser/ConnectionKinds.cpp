@@ -9,14 +9,15 @@
 #include "CoreGui/laser/Connection_TCP.h"
 #include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/Connection_UDP.h"
+#include "core/device/DeviceProfile.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-QVector<ConnectionKindRow> &Table()
+QVector<ConnectionKindInfo> &Table()
 {
-    static QVector<ConnectionKindRow> table;
+    static QVector<ConnectionKindInfo> table;
     return table;
 }
 
@@ -26,48 +27,48 @@ const char kBridgeIcon[] = ":/res/icons/kx_bridge-128.png";
 
 } // namespace
 
-const QVector<ConnectionKindRow> &ConnectionKinds()
+const QVector<ConnectionKindInfo> &ConnectionKinds()
 {
     return Table();
 }
 
 void RegisterConnectionKinds()
 {
-    QVector<ConnectionKindRow> &table = Table();
+    QVector<ConnectionKindInfo> &table = Table();
     if (!table.isEmpty())
         return;
-    auto add = [&table](const char *name, const char *display, const char *icon, int code,
+    // The key text is the device profile's own name of the kind.
+    auto add = [&table](int kind, const char *label, const char *icon,
                         std::function<Connection *(bool)> factory) {
-        table.append({QString::fromLatin1(name),
-                      QCoreApplication::translate("Connection", display),
-                      QString::fromLatin1(icon), code, std::move(factory)});
+        table.append({ConnectionKindName(kind), QCoreApplication::translate("Connection", label),
+                      QString::fromLatin1(icon), kind, std::move(factory)});
     };
-    add("CDM", QT_TRANSLATE_NOOP("Connection", "Packet/USB"), kUsbIcon, 1,
+    add(ConnKind_CDM, QT_TRANSLATE_NOOP("Connection", "Packet/USB"), kUsbIcon,
         [](bool) -> Connection * { return new Connection_CDM; });
-    add("LibUSB", QT_TRANSLATE_NOOP("Connection", "USB"), kUsbIcon, 5,
+    add(ConnKind_LibUSB, QT_TRANSLATE_NOOP("Connection", "USB"), kUsbIcon,
         [](bool) -> Connection * { return new Connection_LibUSB; });
-    add("TCP", QT_TRANSLATE_NOOP("Connection", "Ethernet/TCP"), kEthernetIcon, 3,
+    add(ConnKind_TCP, QT_TRANSLATE_NOOP("Connection", "Ethernet/TCP"), kEthernetIcon,
         [](bool) -> Connection * { return new Connection_TCP; });
-    add("UDP", QT_TRANSLATE_NOOP("Connection", "Ethernet/UDP"), kEthernetIcon, 2,
+    add(ConnKind_UDP, QT_TRANSLATE_NOOP("Connection", "Ethernet/UDP"), kEthernetIcon,
         [](bool) -> Connection * { return new Connection_UDP; });
-    add("Serial", QT_TRANSLATE_NOOP("Connection", "Serial/USB"), kUsbIcon, 0,
+    add(ConnKind_Serial, QT_TRANSLATE_NOOP("Connection", "Serial/USB"), kUsbIcon,
         [](bool threaded) -> Connection * {
             if (threaded)
                 return new Connection_Serial_Async;
             return new Connection_Serial_Sync;
         });
-    add("HTTP", QT_TRANSLATE_NOOP("Connection", "Ethernet/HTTP"), kEthernetIcon, 7,
+    add(ConnKind_HTTP, QT_TRANSLATE_NOOP("Connection", "Ethernet/HTTP"), kEthernetIcon,
         [](bool) -> Connection * { return new Connection_HTTP_Sync; });
-    add("TCP_R", QT_TRANSLATE_NOOP("Connection", "KerfXpert Bridge"), kBridgeIcon, 4,
+    add(ConnKind_TCP_R, QT_TRANSLATE_NOOP("Connection", "KerfXpert Bridge"), kBridgeIcon,
         [](bool) -> Connection * { return new Connection_TCP_Relay; });
-    add("None", QT_TRANSLATE_NOOP("Connection", "None"), kUsbIcon, 10,
+    add(ConnKind_None, QT_TRANSLATE_NOOP("Connection", "None"), kUsbIcon,
         [](bool) -> Connection * { return new Connection_None; });
 }
 
-const ConnectionKindRow *FindConnectionKind(int kindCode)
+const ConnectionKindInfo *FindConnectionKind(int kindCode)
 {
-    for (const ConnectionKindRow &row : Table())
-        if (row.kindCode == kindCode)
+    for (const ConnectionKindInfo &row : Table())
+        if (row.kind == kindCode)
             return &row;
     return nullptr;
 }
@@ -75,7 +76,7 @@ const ConnectionKindRow *FindConnectionKind(int kindCode)
 Connection *CreateConnection(int kindCode, bool threadedSerial)
 {
     RegisterConnectionKinds();
-    const ConnectionKindRow *row = FindConnectionKind(kindCode);
+    const ConnectionKindInfo *row = FindConnectionKind(kindCode);
     return row && row->factory ? row->factory(threadedSerial) : nullptr;
 }
 

@@ -28,7 +28,7 @@ QList<QSerialPortInfo> Connection_Serial::ListSerialPortsFiltered()
     return ::ListSerialPortsFiltered();
 }
 
-QList<SerialPortCandidate> Connection_Serial::SystemCandidates() const
+QList<SerialPortCandidate> ListSerialPortCandidates(const QString &wantedPortName)
 {
     QList<SerialPortCandidate> list;
     const QList<QSerialPortInfo> ports = ::ListSerialPortsFiltered();
@@ -40,6 +40,7 @@ QList<SerialPortCandidate> Connection_Serial::SystemCandidates() const
         c.productId = info.hasProductIdentifier() ? info.productIdentifier() : 0;
         c.manufacturer = info.manufacturer();
         c.description = info.description();
+        c.serialNumber = info.serialNumber();
         list.append(c);
     }
     // The system does not list pseudo-terminals and the like: a wanted name that names an
@@ -59,6 +60,11 @@ QList<SerialPortCandidate> Connection_Serial::SystemCandidates() const
         }
     }
     return list;
+}
+
+QList<SerialPortCandidate> Connection_Serial::SystemCandidates() const
+{
+    return ListSerialPortCandidates(wantedPortName);
 }
 
 QList<SerialPortCandidate> Connection_Serial::Candidates() const

@@ -22,7 +22,12 @@ struct SerialPortCandidate
     quint16 productId = 0;
     QString manufacturer;
     QString description;
+    QString serialNumber;
 };
+
+// The system's serial ports less the excluded ones, then wantedPortName when it names an
+// existing device the system does not list (a pseudo-terminal) and is not excluded.
+QList<SerialPortCandidate> ListSerialPortCandidates(const QString &wantedPortName);
 
 // Serial controllers (kind 0): settings, the allowed-id list and the port search shared
 // by the threaded and the direct form.

@@ -2,6 +2,7 @@
 
 #include "core/document/CurrentProject.h"
 #include "core/prefs/Prefs.h"
+#include "core/state/AppState.h"
 
 namespace kxtest {
 
@@ -30,6 +31,22 @@ public:
 
 private:
     Project *previous;
+};
+
+// The same for the current protocol (the scope does not own it).
+class ScopedProtocol
+{
+public:
+    explicit ScopedProtocol(Protocol *protocol) : previous(App().CurrentProtocol)
+    {
+        App().CurrentProtocol = protocol;
+    }
+    ~ScopedProtocol() { App().CurrentProtocol = previous; }
+    ScopedProtocol(const ScopedProtocol &) = delete;
+    ScopedProtocol &operator=(const ScopedProtocol &) = delete;
+
+private:
+    Protocol *previous;
 };
 
 } // namespace kxtest

@@ -1,3 +1,178 @@
 #include "ui/mainwindow/LaserStatus.h"
 
-LaserStatus::LaserStatus(QWidget *parent) : QFrame(parent) {}
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const char kContext[] = "CoreGui/laserstatus";
+
+QString Tr(const char *text, const char *comment)
+{
+    return QCoreApplication::translate(kContext, text, comment);
+}
+
+const QString kGap = QStringLiteral("    ");
+
+} // namespace
+
+LaserStatus::LaserStatus(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("LaserStatus"));
+    resize(298, 22);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFrameShape(QFrame::NoFrame);
+    verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(12);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setMinimumHeight(20);
+    lblStatus->setText(Tr("Ready", "laser is connected and idle"));
+    horizontalLayout->addWidget(lblStatus);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    progressBar->setMaximumHeight(20);
+    progressBar->setRange(0, 1000);
+    progressBar->setValue(0);
+    progressBar->setInvertedAppearance(false);
+    horizontalLayout->addWidget(progressBar, 1);
+    verticalLayout->addLayout(horizontalLayout);
+}
+
+void LaserStatus::SetState(int newState)
+{
+    if (newState == stateShown)
+        return;
+    state = newState;
+    RefreshText();
+}
+
+void LaserStatus::SetTimes(float newElapsed, float newEstimate)
+{
+    const int e = int(std::lround(newElapsed));
+    if (e == elapsedShown)
+        return;
+    elapsed = e;
+    estimate = int(std::lround(newEstimate));
+    RefreshText();
+}
+
+void LaserStatus::SetProgress(float fraction)
+{
+    const int value = int(std::trunc(fraction * 1000.0f));
+    if (value == progressShown)
+        return;
+    progressBar->setValue(value);
+    progressShown = value;
+}
+
+void LaserStatus::SetIndicators(bool newPrintAndCut, bool newScaled)
+{
+    if (newPrintAndCut == printAndCut && newScaled == scaled)
+        return;
+    printAndCut = newPrintAndCut;
+    scaled = newScaled;
+    if (printAndCut)
+        mirrorOutput = false;
+    RefreshText();
+}
+
+void LaserStatus::SetMirrorOutput(bool on)
+{
+    if (on == mirrorOutput)
+        return;
+    mirrorOutput = on;
+    if (on)
+        printAndCut = false;
+    RefreshText();
+}
+
+void LaserStatus::SetAutoFeed(bool on)
+{
+    if (on == autoFeed)
+        return;
+    autoFeed = on;
+    RefreshText();
+}
+
+int LaserStatus::StateFor(int online, bool busy, float elapsed, bool galvo, bool paused)
+{
+    if (online == 0)
+        return 0;
+    if (elapsed == -1.0f && galvo && !paused)
+        return busy ? 3 : 1;
+    return busy ? 2 : 1;
+}
+
+QString LaserStatus::Text() const
+{
+    return lblStatus->text();
+}
+
+QString LaserStatus::StateText(int state)
+{
+    switch (state) {
+    case 0:
+        return Tr("Disconnected", "laser is not connected");
+    case 1:
+        return Tr("Ready", "laser is connected and idle");
+    case 2:
+        return Tr("Busy", "laser is busy or working");
+    case 3:
+        return Tr("Framing", "laser is moving in a frame around the job");
+    default:
+        return Tr("Unknown", "laser status is unknown");
+    }
+}
+
+QString LaserStatus::FormatTime(int seconds)
+{
+    const int h = seconds / 3600;
+    const int m = seconds / 60 - 60 * h;
+    const int s = seconds % 60;
+    if (h < 1)
+        return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3")
+        .arg(h)
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+void LaserStatus::RefreshText()
+{
+    const bool busy = state == 2;
+    if (busy != barVisible) {
+        progressBar->setVisible(busy);
+        barVisible = busy;
+    }
+    QString text = StateText(state);
+    if (elapsed != -1) {
+        text += QStringLiteral(" : ") + FormatTime(elapsed);
+        if (estimate != -1)
+            text += QStringLiteral(" (%1)").arg(FormatTime(estimate));
+    } else {
+        if (printAndCut) {
+            text += kGap + Tr("(Print & Cut)", "print and cut mode is enabled");
+            if (!scaled)
+                text += QLatin1Char(' ') + Tr("(Unscaled)", "print and cut scaling is disabled");
+        }
+        if (mirrorOutput)
+            text += kGap + Tr("(Mirror output)", "Mirrored output enabled for rotary");
+    }
+    if (autoFeed)
+        text += kGap + Tr("(Auto Feed)", "automatic feed mode is enabled");
+    lblStatus->setText(text);
+    stateShown = state;
+    elapsedShown = elapsed;
+}

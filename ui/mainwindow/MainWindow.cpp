@@ -1,6 +1,7 @@
 // Construction, first showing, closing and the canvas host.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/ConnectionKinds.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
@@ -24,6 +25,7 @@
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/NumericFields.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -90,6 +92,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
 {
     gInstance = this;
     askSave = AskSaveBox;
+    quitApplication = [] { QCoreApplication::quit(); };
+    connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
     if (!Prefs::Singleton()) {
         gOwnedPrefs = new Prefs;
@@ -146,8 +150,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         qDebug() << "Window setup complete";
     SetupRecentProjects();
     SetupCommandSocket();
+    RegisterConnectionKinds();
+    connect(form->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
+    ShowViewMode();
 
     SetToolMode(1);
+    // No device until one is chosen.
+    UpdateDeviceUi(nullptr, QString(), false);
     EnableProjectActions(true);
     // The program always has a project.
     auto project = std::make_unique<Project>();
@@ -169,9 +178,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
 
 MainWindow::~MainWindow()
 {
+    ReleaseDevice();
     if (statusTimer)
         killTimer(statusTimer);
     ClearInternalClipboard();
+    if (externalInputTimer)
+        killTimer(externalInputTimer);
     StopAutoSaveTimer();
     ReleaseProject();
     if (LaserEventTarget() == this)
@@ -204,28 +216,6 @@ void MainWindow::main_first_shown()
     OfferRestore();
     if (DebugLogging)
         qDebug() << "Show window complete";
-}
-
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!firstShowing)
-        return;
-    firstShowing = false;
-    const Prefs *prefs = Prefs::Singleton();
-    if (!prefs || prefs->WindowState.isEmpty() || prefs->WindowSizeX <= 0 || prefs->WindowSizeY <= 0
-        || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
-        return;
-    restoreState(prefs->WindowState, 0);
-    const QPoint corner(int(prefs->WindowPosX), int(prefs->WindowPosY));
-    if (QGuiApplication::screenAt(corner)) {
-        move(corner);
-        resize(int(prefs->WindowSizeX), int(prefs->WindowSizeY));
-    } else if (DebugLogging) {
-        qDebug() << "WinPos" << corner << "not within known display bounds.";
-    }
-    if (prefs->WindowIsMaximized)
-        showMaximized();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -325,8 +315,9 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     if (toolMode == 19 && modelessDialog)
         modelessDialog->done(0);
     toolMode = mode;
+    // The position-laser tool gives way to the selection tool after 15 s (status tick).
     positionLaserTimeout = mode == 7 ? 15000 : 0;
-    toolTimerStart = MonotonicMs();
+    positionLaserClock.start();
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
     UpdateToolButtons();

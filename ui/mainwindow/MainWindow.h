@@ -4,36 +4,55 @@
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
 #include "core/prefs/PrefsStartup.h"
+#include "geometry/vector/PrintCutRegistration.h"
+#include "core/geometry/Rect2.h"
+#include "core/geometry/XForm.h"
 #include "ui/canvas/EditWindowHost.h"
+#include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/NumericFields.h"
 
+#include <QColor>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QMainWindow>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class ArrayShape;
+class Connection;
+class CutPlan;
+class CutSetting;
+class DeviceProfile;
 class EditWindow;
+class OriginWidget;
+class PrintCutRegistration;
+class Protocol;
 class QAction;
 class QCheckBox;
 class QDialog;
-class QTextOptions;
-class QToolBar;
-class QPushButton;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QMimeData;
+class QPushButton;
+class QTextOptions;
+class QToolBar;
 class QUdpSocket;
-class OriginWidget;
+class QUrl;
 class SelectionFields;
 class Shape;
+class ShapeBitmapRenderer;
 class SlotResizer;
-class UndoNode;
 class Ui_MainWindow;
 class LaserEvent;
 class LayerListPanel;
+class UndoNode;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
@@ -60,9 +79,6 @@ public:
 
     // --- messages (any thread posts, the status timer shows them) ---
     void PostMessage(const QString &text, int kind) override;
-    // Shows the messages queued up to now; later ones wait for the next drain.
-    void DrainMessages();
-    QString StatusText() const;
     QStringList ConsoleLines() const { return consoleLines; }
 
     // --- project ---
@@ -129,6 +145,67 @@ public:
     bool FilletRadiusShown() const { return filletRadiusShown; }
     SlotResizer *ToolSlotResizer();
 
+    // --- shape commands, print and cut, device selection, canvas menu ---
+    // The layer list's chosen row; set by the layer list, null until it is built.
+    std::function<CutSetting *()> selectedCutSetting;
+    CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
+    // The output bounds of every shape of the project (output switches waived, no work-area
+    // filter, through the print-and-cut transform); false when no shape has any.
+    bool ProjectOutputBounds(Rect2 &bounds) const;
+    // Clears Locked on every locked shape and every group, descending into groups.
+    void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
+    // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
+    // Unset until the dialog is built: the defaults are used.
+    std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
+
+    // Print and cut (MainWindow_PrintCut.cpp).
+    void ResetPrintAndCut();
+    // Reads the laser position for a print-and-cut target; unset: the current protocol's.
+    std::function<bool(Point2 &)> queryLaserPosition;
+    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
+    // it closes.
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep);
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
+    // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
+    std::function<QDialog *(QWidget *parent)> makePnCDialog;
+    std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
+    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
+    void EditSelectedArray();
+    std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
+
+    // The canvas menu (MainWindow_ContextMenu.cpp).
+    bool ContextMenuOpen() const { return contextMenuOpen; }
+    QPoint ContextMenuPosition() const { return contextMenuPosition; }
+    // The menu for a click at pos, before it runs; null outside the selection tool.
+    QMenu *BuildCanvasMenu(const QPoint &pos);
+    // Shows the menu; tests replace it to inspect and close it.
+    std::function<void(QMenu &, const QPoint &)> runMenu;
+
+    // Device and port choice (MainWindow_Device.cpp).
+    // Asked when the port saved for a serial device is not on this computer (or none was
+    // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
+    std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
+    QString AskForPort(const QString &saved, const QStringList &ports);
+    // The device set-up of the laser dock, called by the device and port handlers; each does
+    // nothing until wired: closeDevice releases protocol and connection, setUpDevice builds
+    // them for a profile (port name, connect), enumeratePorts refills cbSerialPort.
+    struct DeviceHooks
+    {
+        std::function<void()> closeDevice;
+        std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
+        std::function<void()> enumeratePorts;
+    } deviceHooks;
+    // The connection's kind; the camera dock's choice; the excluded-ports list read again;
+    // the iVorta device information dialog. Unset until those are built.
+    std::function<int(Connection *)> connectionKind;
+    std::function<void(const QString &camera)> selectCamera;
+    std::function<void()> rereadExcludedPorts;
+    std::function<void(Protocol *)> showIVortaInfo;
+    // Runs the device switch for cbDeviceList's current item.
+    void SwitchToListedDevice();
+    bool portRefill = false;   // the port box is being refilled
+    bool panelRefresh = false; // the panels are being refreshed
+
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
     std::function<SaveAnswer(const QString &title, const QString &text, const QString &question)>
@@ -156,8 +233,60 @@ public:
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
 
+    // --- timers, local commands, status messages, window handlers (h32b) ---
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
+    // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
+    void StatusTick();
+    void ExternalInputTick();
+    // Queues a protocol message (any thread); the status tick routes it.
+    void QueueProtocolMessage(const QString &text, int level);
+    // Routes the messages queued up to now; later ones wait for the next drain.
+    void DrainMessages();
+    QString StatusText() const;
+    // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
+    void SetStatusText(const QString &text, bool prompt);
+    bool StatusHighlighted() const;
+    QColor StatusBackground() const;
+    // The job gate with its output mode (1 run on the machine), as the local "START" reaches it.
+    std::function<void(int mode)> jobGateHook;
+    // Every console line as it is routed, with its error flag (the console dock shows them).
+    std::function<void(const QString &text, bool error)> consoleOutput;
+    // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
+    std::function<void()> quitApplication;
+    bool MonitorAsleep() const { return monitorAsleep; }
+    // --- the current device (h32b) ---
+    // Drops the current device: status text, input poll, protocol and connection.
+    void ReleaseDevice();
+    // Makes device current (none hides the device controls): builds its protocol and
+    // connection, points the connection at portText (or the device's own address) and
+    // with connectNow connects, then shows what the device can do.
+    void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
+    void UpdateDeviceSpecificUi(bool simpleMode);
+    void RefreshStartFromModes();
+    void SetStartFromMode(int mode, bool askTrocen);
+    void UpdateUnitLabels();
+    // Fills the port list for the current device, keeping the shown port when present.
+    void EnumeratePorts();
+    // A serial or FTDI device whose protocol cannot find the port itself, without a port.
+    static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
+    bool ExternalInputPolling() const { return externalInputTimer != 0; }
+    // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
+    int CurrentStartFromMode() const;
+    // Special output modes: 0 rotary, 1 print and cut, 2 cylinder correction. Keeping one
+    // switches the other two off.
+    void MakeModeExclusive(int mode);
+    // The mode label, the mode icons and cbCylCorEnabled from the device's state.
+    void UpdateModeIndicators();
+    QString ModeLabelText() const;
+    // The rotary mirror mark of the status strip.
+    void SetMirrorOutput(bool on);
+    // The three-choice question of the help prompts: the index of the chosen button.
+    std::function<int(const QString &title, const QString &text, const QString &first,
+                      const QString &second, const QString &third, int defaultIndex)>
+        askThreeWay;
+    bool ModalRunActive() const { return modalRunActive; }
+    void SetModalRunActive(bool on) { modalRunActive = on; }
 
     // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
     // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
@@ -238,6 +367,31 @@ public:
     // Whether the window has the slot the form connects the action to by name.
     bool HasSlotByName(const QString &actionName) const;
 
+    // --- jobs: start, gate, framing, print and cut (MainWindow_Job.cpp) ---
+    // The Start road after the Start button's own checks: checklist, connection, the gate.
+    void StartJob();
+    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
+    // mode 0. True when the job was output (or planned).
+    bool JobGate(int mode, CutPlan *plan = nullptr);
+    ::JobGate &Jobs();
+    int CurrentStartFromMode() override;
+    // OK (true) or the other button; Escape means OK.
+    bool AskConfirm(const QString &title, const QString &text, const QString &other, bool defaultOk);
+    bool SetCutSelected(bool on);
+    bool SetOptimizeCuts(bool on);
+    void RefreshHeightFields();
+    void RefreshRotaryState(bool updateMirror);
+    void SetRotaryMirror(bool on);
+    void UpdatePrintAndCutState();
+    // The targets; the canvas shows them from the first use on.
+    PrintCutRegistration &PrintCut();
+    const XForm &OutputTransform() const { return outputTransform; }
+    // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
+    // test fire off before a job.
+    std::function<::JobGate::FrameControls()> frameControls;
+    std::function<void()> fireOffBeforeJob;
+    std::function<bool()> monitorAsleepNow;
+
 public slots:
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -262,6 +416,14 @@ public slots:
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
+    // jobs (MainWindow_Job.cpp)
+    void on_pbStart_clicked();
+    void on_pbPause_clicked();
+    void on_pbStop_clicked();
+    void on_pbFrame_clicked();
+    void on_pbOFrame_clicked();
+    void on_pbSendFile_clicked();
+    void on_pbSaveToUFile_clicked();
 
     // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
     void on_actionAlign_Left_triggered();
@@ -335,10 +497,81 @@ private:
     void RunPopup(const QList<QAction *> &actions);
     bool ReadLaserPosition(float &x, float &y, float &z, float &u);
 
+public slots:
+    // shape commands, print and cut, device selection, canvas menu
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionAuto_Group_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionConvert_to_cut_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionClose_Path_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionApply_Crop_Path_to_Image_triggered();
+    void on_actionApply_Path_to_Text_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionRemove_Backup_Path_triggered();
+    void on_actionSet_First_Target_Position_triggered();
+    void on_actionSet_Second_Target_Position_triggered();
+    void on_actionReset_Print_Cut_triggered();
+    void on_actionPnCWizard_triggered();
+    void on_actionCenter_Finder_triggered();
+    void on_actionExport_Prefs_triggered();
+    void on_cbCutOrigin_currentIndexChanged(int index);
+    void on_cbDeviceList_currentIndexChanged(int index);
+    void on_cbSerialPort_currentIndexChanged(int index);
+    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
+    void on_actionIVorta_Device_Information_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint &pos);
+    void modeless_closed(int result);
+
 private slots:
     void main_first_shown();
     void OpenRecentProject();
+    // h32b: local commands, status messages, help prompts, modeless close.
     void readCommandData();
+    void ClearHighlitMessage_Slot();
+    void ShowAlarm2Help();
+    void ShowConnectionLostHelp();
+    void CheckWinArch() {}
+    // No form action is bound to it yet; game controllers are not read in this version.
+    void on_actionEdit_GameControllers_triggered() {}
+    void on_cbSerialPort_popupShown();
+    void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
+    void on_cbRotaryEnabled_stateChanged(int state);
+    void on_cbCylCorEnabled_stateChanged(int state);
+    void on_cbCutSelected_clicked(bool checked);
+    void on_cbSelectionOrigin_clicked(bool checked);
+    void on_cbOptimize_clicked(bool checked);
+    void on_pbShowLaserPos_clicked(bool checked);
+    void on_JobOriginChanged(int h, int v);
+    void on_actionGet_Controller_Info_triggered();
+    void on_actionEnable_Debug_Log_toggled(bool on);
+    void on_actionOpen_prefs_folder_triggered();
+    void on_actionView_Wireframe_Coarse_triggered();
+    void on_actionView_Wireframe_Smooth_triggered();
+    void on_actionView_Filled_Coarse_triggered();
+    void on_actionView_Filled_Smooth_triggered();
+    void on_actionToggle_Wireframe_Filled_triggered();
+    void on_actionDebug_Drawing_triggered(bool on);
+    void on_actionDebug_BezierPoints_triggered(bool on);
+    void on_actionDebug_BoundingBox_triggered(bool on);
+    void on_actionDebug_ClosingPrim_triggered(bool on);
+    void on_actionConvert_to_Path_triggered();
+    void on_actionInspect_Project_Shapes_triggered();
+    void on_actionStartLaser_triggered();
+    void on_actionSend_to_Laser_triggered();
+    void on_actionFrame_Laser_triggered();
+    void on_actionRubber_Band_Frame_Laser_triggered();
+    void on_actionGo_to_User_Origin_triggered();
+    void on_actionPause_Laser_triggered();
+    void on_actionStop_Laser_triggered();
+    void on_actionHome_Laser_triggered();
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
     void pbUnits_clicked();
@@ -370,7 +603,31 @@ private:
     bool ToolAllowsSelectionEdit() const;
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);
+    // h32b: timers and local commands.
     void SetupCommandSocket();
+    bool CommandAllowed(const QByteArray &command) const;
+    void AutoSaveTick();
+    void AppendConsoleLine(const QString &text, bool error);
+    void RaiseConsole();
+    void ShowStripState(int state);
+    void ShowPauseLabel(bool pause);
+    void UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,
+                                   float elapsed, float remaining);
+    bool CutSelectedChecked() const;
+    static bool HasOutputLayer();
+    void RunFrameButton();
+    void RunStartButton();
+    // h32b: the device-dependent parts of the window.
+    void ShowNoDeviceUi(bool noDevice);
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ShowLaserSelection(Protocol &protocol);
+    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ApplyDockVisibility();
+    void ArrangeSimpleModeTools(bool simpleMode);
+    void SetViewMode(bool antialiasing, bool filled);
+    void SelectionOptionChanged();
+    void ShowViewMode();
+    void RunLaserButton(QPushButton *button, const char *slot, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
     void DisposeProject();
@@ -383,6 +640,22 @@ private:
                        const QString &folder, const QString &defaultName, bool save);
     Point2 WorkAreaCentre() const;
     Point2 CursorOrCentre() const;
+
+    // jobs (MainWindow_Job.cpp)
+    Protocol *CurrentProtocol() const;
+    DeviceProfile *CurrentDevice() const;
+    void FillJobGate();
+    bool ConfirmChecklist();
+    bool PortStillToChoose(const DeviceProfile *device) const;
+    bool IgnoresButtonsWhileAsleep() const;
+    Protocol *ReadyForPauseOrStop(const char *logText) const;
+    void ShowPauseText(bool pause);
+    ::JobGate::FrameControls FrameControlsNow() const;
+    bool FrameReady();
+    void SetStartFromMode(int mode);
+    std::unique_ptr<::JobGate> jobGate;
+    XForm outputTransform;
+    PrintCutRegistration printCut;
 
     std::unique_ptr<Ui_MainWindow> form;
     MainWindowCore core;
@@ -397,6 +670,23 @@ private:
     OriginWidget *owEditOrigin = nullptr;
     QAction *recentActions[24] = {};
     QUdpSocket *commandSocket = nullptr;
+    // h32b: timers, status highlight, modeless dialog.
+    int externalInputTimer = 0;
+    qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
+    QElapsedTimer positionLaserClock;
+    bool pauseShowsPause = true; // pbPause reads "Pause" (false: "Resume")
+    bool modalRunActive = false; // a job or frame runner dialog of the window is open
+    bool statusHighlighted = false;
+    QColor normalStatusColour;
+    QString connectionLostText; // "Connection lost" of the G-code thread, translated once
+    bool monitorAsleep = false;
+    bool notGalvo = true;
+    bool refreshingStartFrom = false;
+    bool fillingPorts = false; // set while the port or device list is refilled
+    bool updatingUnits = false;
+    bool settingRotaryBox = false;
+    // Docks whose visibility each device stores, by key ("DockState_Move", ...).
+    QMap<QString, QDockWidget *> dockStates;
     std::unique_ptr<Project> ownedProject; // the current project
     int statusTimer = 0;
     int toolMode = 1;
@@ -416,7 +706,6 @@ private:
     void ClearInternalClipboard();
     void SetupServices();
     static qint64 MonotonicMs();
-    void modeless_closed(int result);
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
@@ -429,9 +718,14 @@ private:
     bool preferencesNotFound = false;
     QVector<QPointer<QWidget>> disabledForDialog;
     std::function<void(int)> modelessClosed;
-    int positionLaserTimeout = 0;
-    qint64 toolTimerStart = 0;
     bool shxFolderMissing = false;
+    // shape commands, print and cut, device selection, canvas menu
+    // The one selected shape a target action registers; null (asking about several) else.
+    Shape *TargetShape(QAction *action, bool valid);
+    bool printCutShown = false;
+    int savedToolMode = 1;
+    bool contextMenuOpen = false;
+    QPoint contextMenuPosition;
 
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:
@@ -441,3 +735,7 @@ private:
     void HandleLayerEvent(const LaserEvent &event);
     std::unique_ptr<LayerListPanel> layerPanel;
 };
+
+// Opens url (with open, or the desktop's browser) when the mouse cursor is on widget.
+bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
+                                  const std::function<bool(const QUrl &)> &open = nullptr);

@@ -86,7 +86,7 @@ void MainWindow::AutoSave()
         untitledAutoSavePath = path;
     if (DebugLogging)
         qDebug().noquote() << "DoAutoSave:" << path;
-    statusLabels[1]->setText(tr("Auto-save in progress..."));
+    SetStatusText(tr("Auto-save in progress..."), false);
     // The copy is written beside its place and renamed over the old one, and the restore
     // file is written only once the copy is complete, so it never names a half copy.
     const QString name = project->filePath;
@@ -109,7 +109,7 @@ void MainWindow::AutoSave()
     } else if (DebugLogging) {
         qDebug().noquote() << "Auto-save failed:" << error;
     }
-    statusLabels[1]->clear();
+    ClearHighlitMessage_Slot();
     if (!autoSaveTimer && AutoSaveSeconds() > 0) {
         autoSaveTimer = startTimer(kAutoSaveTick, Qt::CoarseTimer);
         lastAutoSaveTime = Now();

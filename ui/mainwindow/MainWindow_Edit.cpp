@@ -27,6 +27,7 @@
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
+#include "ui/mainwindow/SelectionLinks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,7 +63,8 @@ bool CanPaste(const QMimeData *data)
 
 Point2 MainWindow::CursorOrCentre() const
 {
-    const QPoint local = form->ewEdit->mapFromGlobal(QCursor::pos());
+    // While the canvas menu runs, its entries paste where it was opened.
+    const QPoint local = form->ewEdit->mapFromGlobal(contextMenuOpen ? contextMenuPosition : QCursor::pos());
     if (form->ewEdit->rect().contains(local))
         return form->ewEdit->ScreenToWorld(local);
     return WorkAreaCentre();
@@ -354,30 +356,6 @@ void MainWindow::on_actionDuplicate_triggered()
     core.SetSelection(clones);
 }
 
-void MainWindow::on_actionSelect_All_triggered()
-{
-    Project *project = CurrentProject();
-    if (!project)
-        return;
-    QVector<Shape *> all;
-    for (MinNode *n = project->shapes.head; n; n = n->next)
-        all.push_back(static_cast<Shape *>(n));
-    ProgramUndoStack().Push(new UndoChangeSelection(all));
-}
-
-void MainWindow::on_actionInvert_Selection_triggered()
-{
-    Project *project = CurrentProject();
-    if (!project)
-        return;
-    QVector<Shape *> inverse;
-    const QVector<Shape *> &selected = core.Selection().Shapes();
-    for (MinNode *n = project->shapes.head; n; n = n->next)
-        if (!selected.contains(static_cast<Shape *>(n)))
-            inverse.push_back(static_cast<Shape *>(n));
-    ProgramUndoStack().Push(new UndoChangeSelection(inverse));
-}
-
 void MainWindow::on_actionGroup_triggered()
 {
     const QVector<Shape *> list = ShapeArrange::CollectUnlockedShapes(core.Selection().Shapes());
@@ -403,11 +381,6 @@ void MainWindow::on_actionZoom_to_Page_triggered()
 {
     const Point2 size = ProgramWorkArea().SizeA();
     Canvas().ZoomToRect(Point2(0, 0), size);
-}
-
-void MainWindow::on_actionFrame_Selection_triggered()
-{
-    FrameSelection(Canvas());
 }
 
 // Which edit actions the selection and the clipboard allow.

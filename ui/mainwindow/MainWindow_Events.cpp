@@ -1,4 +1,4 @@
-// Application events, protocol messages and the local command socket.
+// Application events.
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/base/LaserEvent.h"
@@ -21,10 +21,6 @@
 #include <QNetworkDatagram>
 #include <QTimerEvent>
 #include <QUdpSocket>
-
-namespace {
-const quint16 kCommandPort = 19840;
-}
 
 bool MainWindow::event(QEvent *event)
 {
@@ -135,100 +131,4 @@ bool MainWindow::HandleLaserEvent(int code)
     if (code == LE_ShapesChanged || code == LE_DocumentReplaced || code == LE_UndoRedoDone)
         UpdateOutputControls();
     return true;
-}
-
-void MainWindow::PostMessage(const QString &text, int kind)
-{
-    messages.PostMessage(text, kind);
-}
-
-void MainWindow::DrainMessages()
-{
-    // Only what is queued now: a thread that keeps posting cannot keep the window here.
-    for (const ProtocolMessageQueue::Message &m : messages.TakeAll()) {
-        if (m.kind == StatusLine)
-            statusLabels[1]->setText(m.text);
-        else
-            consoleLines.append(m.text);
-    }
-}
-
-QString MainWindow::StatusText() const
-{
-    return statusLabels[1]->text();
-}
-
-void MainWindow::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == statusTimer) {
-        DrainMessages();
-        readCommandData();
-        // A crash keeps the log's last lines.
-        FlushDebugLog();
-        // The position-laser tool gives way to the selection tool after its time-out.
-        if (positionLaserTimeout > 0 && ToolTimerElapsed() > positionLaserTimeout)
-            SetToolMode(1);
-        return;
-    }
-    if (event->timerId() == autoSaveTimer) {
-        const Project *project = CurrentProject();
-        if (project && project->modified) {
-            if (QApplication::activeModalWidget())
-                lastAutoSaveTime += 10;
-            else if (const Prefs *prefs = Prefs::Singleton(); prefs && prefs->AutoSaveSeconds > 0
-                     && QDateTime::currentSecsSinceEpoch() - lastAutoSaveTime >= prefs->AutoSaveSeconds)
-                AutoSave();
-        }
-        return;
-    }
-    QMainWindow::timerEvent(event);
-}
-
-void MainWindow::SetupCommandSocket()
-{
-    // Loopback only: the commands open files (and later start jobs), which nobody else on
-    // the network may ask for.
-    auto *socket = new QUdpSocket(this);
-    if (!socket->bind(QHostAddress::LocalHost, kCommandPort)) {
-        delete socket;
-        return;
-    }
-    commandSocket = socket;
-    connect(commandSocket, &QUdpSocket::readyRead, this, &MainWindow::readCommandData);
-}
-
-quint16 MainWindow::CommandPort() const
-{
-    return commandSocket ? commandSocket->localPort() : 0;
-}
-
-void MainWindow::readCommandData()
-{
-    if (!commandSocket)
-        return;
-    while (commandSocket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = commandSocket->receiveDatagram();
-        if (!datagram.senderAddress().isLoopback())
-            continue;
-        const QByteArray data = datagram.data();
-        const bool force = data.startsWith("FORCELOAD:");
-        if (!data.startsWith("LOADFILE:") && !force) {
-            if (DebugLogging)
-                qDebug() << "Ignored command" << data.left(32);
-            continue;
-        }
-        const QString path = QString::fromUtf8(data.mid(force ? 10 : 9));
-        if (path.isEmpty())
-            continue;
-        raise();
-        activateWindow();
-        if (force) {
-            // A forced load still asks before unsaved work goes.
-            OpenProject(path, false, false);
-        } else {
-            const QString lower = path.toLower();
-            OpenProject(path, lower.endsWith(QLatin1String(".kxpt")) || lower.endsWith(QLatin1String(".kxpt2")),
-                        true);
-        }
-    }
 }

@@ -67,20 +67,6 @@ void MainWindow::on_action_New_triggered()
         NewProject();
 }
 
-void MainWindow::on_action_Open_triggered()
-{
-    const Prefs *prefs = Prefs::Singleton();
-    QStringList filters{tr("%1 Projects (*.kxpt *.kxpt2 *.kxptx)").arg(Product())};
-    const QString importable = TranslatorImportFilter();
-    if (!importable.isEmpty())
-        filters << tr("Importable Files (%1)").arg(importable);
-    int index = 0;
-    const QString path = ChooseFile(
-        tr("Open Project"), filters, index, prefs ? prefs->LastProjectPath : QString(), QString(), false);
-    if (!path.isEmpty())
-        OpenProject(path, true, true);
-}
-
 void MainWindow::on_action_Save_triggered()
 {
     if (CurrentProject())

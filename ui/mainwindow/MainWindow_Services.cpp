@@ -37,7 +37,7 @@ qint64 MainWindow::MonotonicMs()
 
 qint64 MainWindow::ToolTimerElapsed() const
 {
-    return MonotonicMs() - toolTimerStart;
+    return positionLaserClock.isValid() ? positionLaserClock.elapsed() : 0;
 }
 
 void MainWindow::NestSelected()
@@ -80,6 +80,11 @@ void MainWindow::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &kee
 {
     if (!dialog)
         return;
+    if (modelessDialog && modelessDialog != dialog) {
+        // One at a time: the new one is not shown.
+        dialog->deleteLater();
+        return;
+    }
     modelessDialog = dialog;
     modelessClosed = onClose;
     connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed, Qt::UniqueConnection);
@@ -107,8 +112,9 @@ QDialog *MainWindow::ModelessDialog() const
 
 void MainWindow::modeless_closed(int result)
 {
-    if (DebugLogging)
-        qDebug() << "Modeless Closed " << result;
+    if (!modelessDialog)
+        return;
+    qDebug().noquote() << "Modeless Closed " + QString::number(result);
     // Only what the dialog disabled: what was off before stays off.
     for (const QPointer<QWidget> &w : disabledForDialog)
         if (w)
@@ -116,11 +122,11 @@ void MainWindow::modeless_closed(int result)
     disabledForDialog.clear();
     const std::function<void(int)> onClose = std::move(modelessClosed);
     modelessClosed = nullptr;
-    if (modelessDialog)
-        modelessDialog->deleteLater();
+    QDialog *dialog = modelessDialog;
     modelessDialog = nullptr;
     if (onClose)
         onClose(result);
+    dialog->deleteLater();
 }
 
 void MainWindow::UpdateToolButtons()

@@ -1,5 +1,6 @@
 #include "CoreGui/laser/ByteRingBuffer.h"
 #include "CoreGui/laser/ConnectionKinds.h"
+#include "core/device/DeviceProfile.h"
 #include "CoreGui/laser/Connection_CDM.h"
 #include "CoreGui/laser/Connection_LibUSB.h"
 #include "CoreGui/laser/Connection_Serial_Async.h"
@@ -70,20 +71,20 @@ TEST(ConnectionKinds, FactoryMakesEachRegisteredKind)
 {
     RegisterConnectionKinds();
     RegisterConnectionKinds();
-    const QVector<ConnectionKindRow> &kinds = ConnectionKinds();
+    const QVector<ConnectionKindInfo> &kinds = ConnectionKinds();
     ASSERT_EQ(kinds.size(), 8);
     const char *order[] = {"CDM", "LibUSB", "TCP", "UDP", "Serial", "HTTP", "TCP_R", "None"};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(kinds[i].name, QString::fromLatin1(order[i]));
-    EXPECT_EQ(FindConnectionKind(4)->displayName, QStringLiteral("KerfXpert Bridge"));
+        EXPECT_EQ(kinds[i].key, QString::fromLatin1(order[i]));
+    EXPECT_EQ(FindConnectionKind(4)->label, QStringLiteral("KerfXpert Bridge"));
 
     for (int code : {6, 8, 9, -1})
         EXPECT_EQ(CreateConnection(code, true), nullptr) << code;
-    for (const ConnectionKindRow &row : kinds) {
+    for (const ConnectionKindInfo &row : kinds) {
         for (bool threaded : {false, true}) {
-            std::unique_ptr<Connection> c(CreateConnection(row.kindCode, threaded));
+            std::unique_ptr<Connection> c(CreateConnection(row.kind, threaded));
             ASSERT_TRUE(c);
-            EXPECT_EQ(c->GetType(), row.kindCode);
+            EXPECT_EQ(c->GetType(), row.kind);
             EXPECT_FALSE(c->IsOpen());
         }
     }
@@ -93,6 +94,19 @@ TEST(ConnectionKinds, FactoryMakesEachRegisteredKind)
     EXPECT_TRUE(dynamic_cast<Connection_Serial_Sync *>(direct.get()));
     EXPECT_TRUE(IsNetworkConnectionKind(4));
     EXPECT_FALSE(IsNetworkConnectionKind(0));
+}
+
+TEST(ConnectionKinds, KeysAreTheProfileTypeNames)
+{
+    RegisterConnectionKinds();
+    for (const ConnectionKindInfo &row : ConnectionKinds()) {
+        int kind = -2;
+        EXPECT_TRUE(ConnectionKindFromName(row.key, kind)) << row.key.toStdString();
+        EXPECT_EQ(kind, row.kind);
+    }
+    int kind = -2;
+    EXPECT_FALSE(ConnectionKindFromName(QStringLiteral("tcp"), kind));
+    EXPECT_FALSE(ConnectionKindFromName(QString(), kind));
 }
 
 TEST(AllowedIds, ParsedPerKind)

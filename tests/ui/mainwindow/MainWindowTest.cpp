@@ -193,9 +193,11 @@ TEST(MainWindow, MessagesAreDrainedFromASnapshotWhileAThreadKeepsPosting)
         rig.window->PostMessage(QString::number(i), 0);
     rig.window->DrainMessages();
     const QStringList lines = rig.window->ConsoleLines();
-    ASSERT_EQ(lines.size(), 51);
+    // A status line is a console line too.
+    ASSERT_EQ(lines.size(), 52);
     EXPECT_EQ(lines[0], "ok");
-    EXPECT_EQ(lines[50], "49");
+    EXPECT_EQ(lines[1], "Project saved");
+    EXPECT_EQ(lines[51], "49");
     EXPECT_EQ(rig.window->StatusText(), "Project saved");
 
     std::atomic<bool> stop{false};

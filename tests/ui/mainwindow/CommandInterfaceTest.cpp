@@ -1,0 +1,237 @@
+// The local UDP command interface, driven through real sockets on 127.0.0.1.
+#include "tests/ui/mainwindow/WindowRig.h"
+
+#include "CoreGui/laser/Protocol_Dummy.h"
+#include "core/state/AppState.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMetaObject>
+#include <QNetworkDatagram>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestProtocol : public Protocol_Dummy
+{
+public:
+    bool IsBusy() override { return busy; }
+    bool DoorOpen() override { return door; }
+    bool busy = false;
+    bool door = false;
+};
+
+using kxtest::ScopedProtocol;
+
+struct CommandRig : WindowRig
+{
+    CommandRig()
+    {
+        replies.bind(QHostAddress::LocalHost, 19841);
+        window->jobGateHook = [this](int mode) { gateModes << mode; };
+        window->quitApplication = [this] { ++quits; };
+    }
+    bool Ready() { return window->CommandPort() && replies.state() == QAbstractSocket::BoundState; }
+    void Send(const QByteArray &datagram)
+    {
+        sender.writeDatagram(datagram, QHostAddress::LocalHost, 19840);
+        sender.waitForBytesWritten(1000);
+    }
+    // Reads the queued datagrams now, as one status tick does. Neither this nor Replies
+    // runs the event loop, so the window's own tick cannot read in between.
+    void Tick()
+    {
+        QThread::msleep(20); // the datagrams reach the socket
+        QMetaObject::invokeMethod(window.get(), "readCommandData");
+    }
+    QList<QByteArray> Replies(int want)
+    {
+        QList<QByteArray> got;
+        for (int i = 0; i < 10 && got.size() < want; ++i) {
+            if (!replies.hasPendingDatagrams())
+                replies.waitForReadyRead(100);
+            while (replies.hasPendingDatagrams())
+                got << replies.receiveDatagram().data();
+        }
+        QThread::msleep(20);
+        while (replies.hasPendingDatagrams())
+            got << replies.receiveDatagram().data();
+        return got;
+    }
+
+    QUdpSocket sender;
+    QUdpSocket replies;
+    QList<int> gateModes;
+    int quits = 0;
+};
+
+} // namespace
+
+TEST(CommandInterface, TableOfCommandsAndReplies)
+{
+    CommandRig rig;
+    if (!rig.Ready())
+        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    TestProtocol protocol;
+    const struct
+    {
+        const char *name;
+        bool withProtocol;
+        bool busy;
+        bool door;
+        QByteArray command;
+        QByteArray reply;
+        int gateCalls;
+    } cases[] = {
+        {"ping", false, false, false, "PING", "OK", 0},
+        {"status without device", false, false, false, "STATUS", "!", 0},
+        {"status idle", true, false, false, "STATUS", "OK", 0},
+        {"status busy", true, true, false, "STATUS", "!", 0},
+        {"start without device", false, false, false, "START", "!", 0},
+        {"start busy", true, true, false, "START", "!", 0},
+        {"start door open", true, false, true, "START", "!", 0},
+        {"start", true, false, false, "START", "OK", 1},
+        {"lower case", true, false, false, "start", "?", 0},
+        {"line end", true, false, false, "START\n", "?", 0},
+        {"unknown", false, false, false, "FOO", "?", 0},
+    };
+    for (const auto &c : cases) {
+        ScopedProtocol scope(c.withProtocol ? &protocol : nullptr);
+        protocol.busy = c.busy;
+        protocol.door = c.door;
+        rig.gateModes.clear();
+        rig.Send(c.command);
+        rig.Tick();
+        EXPECT_EQ(rig.Replies(1), QList<QByteArray>{c.reply}) << c.name;
+        EXPECT_EQ(rig.gateModes.size(), c.gateCalls) << c.name;
+        if (c.gateCalls)
+            EXPECT_EQ(rig.gateModes.first(), 1) << c.name;
+    }
+    // The door refusal says why in the status bar.
+    EXPECT_TRUE(rig.window->StatusHighlighted());
+}
+
+TEST(CommandInterface, StoppingAnswersLeaveTheRestForTheNextTick)
+{
+    CommandRig rig;
+    if (!rig.Ready())
+        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    rig.Send("PING");
+    rig.Send("FOO");
+    rig.Send("PING");
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(2), (QList<QByteArray>{"OK", "?"}));
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
+
+    TestProtocol protocol;
+    protocol.busy = true;
+    ScopedProtocol scope(&protocol);
+    rig.Send("START");
+    rig.Send("PING");
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"!"});
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
+}
+
+TEST(CommandInterface, OnlyPingIsServedWhileADialogIsOpen)
+{
+    CommandRig rig;
+    if (!rig.Ready())
+        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    TestProtocol protocol;
+    ScopedProtocol scope(&protocol);
+    QList<QByteArray> got;
+    QDialog modal(rig.window.get());
+    QTimer::singleShot(0, [&] {
+        rig.Send("PING");
+        rig.Send("START");
+        rig.Send("STATUS");
+        rig.Tick();
+        got = rig.Replies(3);
+        modal.reject();
+    });
+    modal.exec();
+    EXPECT_EQ(got, (QList<QByteArray>{"OK", "!", "!"}));
+    EXPECT_TRUE(rig.gateModes.isEmpty());
+
+    // A modeless tool dialog refuses the same way until it closes.
+    auto *tool = new QDialog(rig.window.get());
+    rig.window->ShowModelessDialog(tool, {}, nullptr);
+    rig.Send("STATUS");
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"!"});
+    tool->done(QDialog::Accepted);
+    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
+    rig.Send("STATUS");
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
+}
+
+TEST(CommandInterface, FileCommandsOpenImportAndRemember)
+{
+    CommandRig rig;
+    if (!rig.Ready())
+        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    const QString svg = rig.Write("art.svg", kSquareSvg);
+    ASSERT_TRUE(rig.window->SaveProjectAs(rig.folder + "/Saved.KXPT2"));
+    rig.prefs.RecentFiles.clear();
+
+    // A project path with the suffix in capitals is remembered.
+    rig.Send("LOADFILE:" + (rig.folder + "/Saved.KXPT2").toUtf8());
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
+    EXPECT_EQ(rig.prefs.RecentFiles.size(), 1);
+
+    // IMPORT adds to the open project, as one undo step; LOADFILE of the same file replaces it.
+    Project *before = CurrentProject();
+    rig.Send("IMPORT:" + svg.toUtf8());
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
+    EXPECT_EQ(CurrentProject(), before);
+    const int one = rig.Shapes();
+    EXPECT_GE(one, 1);
+    rig.Send("IMPORT:" + svg.toUtf8());
+    rig.Tick();
+    rig.Replies(1);
+    EXPECT_EQ(rig.Shapes(), 2 * one);
+    rig.answer = MainWindow::AnswerDiscard;
+    rig.Send("LOADFILE:" + svg.toUtf8());
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
+    EXPECT_EQ(rig.Shapes(), one);
+    EXPECT_EQ(rig.prefs.RecentFiles.size(), 1); // an imported file is not remembered
+
+    // A missing file is reported by the open itself; the answer is still "OK".
+    gNotices.clear();
+    rig.Send("LOADFILE:" + (rig.folder + "/missing.kxptx").toUtf8());
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
+    EXPECT_FALSE(gNotices.isEmpty());
+}
+
+TEST(CommandInterface, ForceCloseQuitsWithoutQuestionsAndKeepsUnsavedWork)
+{
+    CommandRig rig;
+    if (!rig.Ready())
+        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    rig.prefs.AutoSaveSeconds = 60;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(CurrentProject()->modified);
+    QFile::remove(MainWindow::RestoreFilePath());
+    rig.Send("FORCECLOSE");
+    rig.Send("PING");
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
+    EXPECT_EQ(rig.quits, 1);
+    EXPECT_EQ(rig.saveQuestions, 0);
+    EXPECT_TRUE(QFile::exists(MainWindow::RestoreFilePath()));
+    rig.window->DiscardAutoSave();
+    rig.Replies(0);
+}

@@ -1,0 +1,100 @@
+// Choosing a device on the real window: its protocol and connection, the port it is
+// pointed at, and the galvo input poll.
+#include "tests/ui/mainwindow/WindowRig.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/Connection_Serial.h"
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolDescriptor.h"
+#include "core/base/WorkArea.h"
+#include "core/device/DeviceProfile.h"
+#include "core/state/AppState.h"
+#include "laser/galvo/Protocol_JCZFiber.h"
+#include "tests/support/emulator/GcodeEmulatorProcess.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DeviceProfile Device(const char *type)
+{
+    const ProtocolDescriptor *descriptor = ProtocolDescriptor::FindByName(QString::fromLatin1(type));
+    DeviceProfile device = descriptor ? DeviceProfile::FromDescriptor(*descriptor) : DeviceProfile();
+    device.Name = QString::fromLatin1(type);
+    device.DisplayName = device.Name + QStringLiteral(" test");
+    device.HomeOnStartup = false;
+    device.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle time
+    return device;
+}
+
+} // namespace
+
+TEST(DeviceSelection, GrblOnTheEmulatorConnectsAndReleases)
+{
+    WindowRig rig;
+    kxtest::GcodeEmulatorProcess emu;
+    ASSERT_FALSE(emu.port().isEmpty());
+    DeviceProfile device = Device("GRBL");
+    device.ConnectionType = ConnKind_Serial;
+    device.Width = 420;
+    device.Height = 310;
+    rig.window->UpdateDeviceUi(&device, emu.port(), true);
+    Protocol *protocol = App().CurrentProtocol;
+    ASSERT_TRUE(protocol);
+    ASSERT_TRUE(App().CurrentConnection);
+    EXPECT_TRUE(device.AsyncSerial);
+    EXPECT_FALSE(device.IsGalvo);
+    EXPECT_FALSE(rig.window->ExternalInputPolling());
+    EXPECT_EQ(ProgramWorkArea().SizeA(), Point2(420, 310));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && !protocol->IsConnected())
+        QTest::qWait(20);
+    EXPECT_TRUE(protocol->IsConnected());
+    EXPECT_EQ(qobject_cast<Connection_Serial *>(App().CurrentConnection)->WantedPortName(), emu.port());
+
+    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    EXPECT_EQ(App().CurrentProtocol, nullptr);
+    EXPECT_EQ(App().CurrentConnection, nullptr);
+}
+
+TEST(DeviceSelection, APortTheProtocolCannotFindIsAskedForNotGuessed)
+{
+    WindowRig rig;
+    kxtest::GcodeEmulatorProcess emu; // a port is there, but it is not the device's choice
+    DeviceProfile device = Device("GRBL");
+    device.ConnectionType = ConnKind_Serial;
+    rig.window->UpdateDeviceUi(&device, QString(), true);
+    ASSERT_TRUE(App().CurrentProtocol);
+    EXPECT_TRUE(MainWindow::PortMustBeChosen(device, App().CurrentProtocol, QString()));
+    EXPECT_TRUE(rig.window->StatusHighlighted());
+    EXPECT_TRUE(rig.window->StatusText().contains(device.DisplayName));
+    QTest::qWait(300);
+    EXPECT_FALSE(App().CurrentProtocol->IsConnected());
+}
+
+TEST(DeviceSelection, GalvoDevicesPollTheExternalInputsOthersDoNot)
+{
+    ASSERT_TRUE(RegisterJCZFiberProtocol());
+    WindowRig rig;
+    DeviceProfile galvo = Device("JCZFiber");
+    rig.window->UpdateDeviceUi(&galvo, QString(), false);
+    ASSERT_TRUE(App().CurrentProtocol);
+    EXPECT_TRUE(galvo.IsGalvo);
+    EXPECT_TRUE(rig.window->ExternalInputPolling());
+
+    DeviceProfile grbl = Device("GRBL");
+    grbl.ConnectionType = ConnKind_Serial;
+    rig.window->UpdateDeviceUi(&grbl, QString(), false);
+    EXPECT_FALSE(rig.window->ExternalInputPolling());
+
+    // An unknown device type leaves the program without a device.
+    DeviceProfile unknown = Device("NoSuchLaser");
+    unknown.ConnectionType = ConnKind_Serial;
+    rig.window->UpdateDeviceUi(&unknown, QString(), true);
+    EXPECT_EQ(App().CurrentProtocol, nullptr);
+    EXPECT_EQ(App().CurrentConnection, nullptr);
+}

@@ -1,0 +1,185 @@
+// The laser dock after a device is chosen: what is shown, hidden, relabelled and offered.
+#include "tests/ui/mainwindow/WindowRig.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolDescriptor.h"
+#include "core/base/DisplayUnits.h"
+#include "core/device/DeviceProfile.h"
+#include "core/prefs/PrefsAppLink.h"
+#include "core/state/AppState.h"
+#include "laser/VendorGCodeProtocols.h"
+#include "laser/dsp/DspProtocols.h"
+#include "laser/galvo/Protocol_JCZFiber.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/QDynamicComboBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DeviceRig : WindowRig
+{
+    DeviceRig()
+    {
+        static const bool registered = [] {
+            RegisterDspProtocols();
+            RegisterVendorGCodeProtocols();
+            RegisterJCZFiberProtocol();
+            return true;
+        }();
+        Q_UNUSED(registered);
+    }
+    ~DeviceRig()
+    {
+        window->UpdateDeviceUi(nullptr, QString(), false);
+        PrefsAppLink::SetCurrentDevice(nullptr);
+    }
+    // Makes a device of the type current, without connecting.
+    void Choose(const char *type, int kind = -1)
+    {
+        const ProtocolDescriptor *d = ProtocolDescriptor::FindByName(QString::fromLatin1(type));
+        ASSERT_TRUE(d) << type;
+        device = DeviceProfile::FromDescriptor(*d);
+        if (kind >= 0)
+            device.ConnectionType = kind;
+        PrefsAppLink::SetCurrentDevice(&device);
+        window->UpdateDeviceUi(&device, QString(), false);
+        ASSERT_TRUE(App().CurrentProtocol) << type;
+    }
+    QStringList StartFromItems()
+    {
+        QStringList items;
+        for (int i = 0; i < form().cbCutOrigin->count(); ++i)
+            items << form().cbCutOrigin->itemText(i);
+        return items;
+    }
+    Ui_MainWindow &form() { return window->Form(); }
+    DeviceProfile device;
+};
+
+} // namespace
+
+TEST(DeviceUi, StartFromModesFollowTheProtocol)
+{
+    DeviceRig rig;
+    rig.Choose("GRBL", ConnKind_Serial);
+    EXPECT_EQ(rig.StartFromItems(), (QStringList{"Current Position", "User Origin", "Absolute Coords"}));
+    EXPECT_TRUE(rig.form().cbCutOrigin->isEnabled());
+
+    // Trocen uses the controller's own origin: offered first and chosen.
+    rig.Choose("Trocen-AWC");
+    ASSERT_GE(rig.StartFromItems().size(), 1);
+    EXPECT_EQ(rig.StartFromItems().first(), "Controller Setting");
+    EXPECT_EQ(rig.form().cbCutOrigin->currentIndex(), 0);
+    EXPECT_EQ(CurrentProject()->optimization.CutOrigin(), 3);
+
+    // No choice at all: absolute coordinates only, fixed.
+    rig.Choose("Cubiio 2");
+    EXPECT_EQ(rig.StartFromItems(), QStringList{"Absolute Coords"});
+    EXPECT_FALSE(rig.form().cbCutOrigin->isEnabled());
+    EXPECT_EQ(CurrentProject()->optimization.CutOrigin(), 2);
+    EXPECT_FALSE(rig.form().owJobOrigin->isEnabled());
+}
+
+TEST(DeviceUi, GalvoForcesAbsoluteCoordinatesAndPollsItsInputs)
+{
+    DeviceRig rig;
+    rig.Choose("JCZFiber");
+    EXPECT_EQ(rig.window->CurrentStartFromMode(), 2);
+    // Whatever the project asked for, the galvo pass picks absolute coordinates.
+    rig.form().cbCutOrigin->setCurrentIndex(0);
+    ASSERT_EQ(rig.window->CurrentStartFromMode(), 0);
+    rig.window->UpdateDeviceSpecificUi(false);
+    EXPECT_EQ(rig.window->CurrentStartFromMode(), 2);
+    EXPECT_TRUE(rig.window->ExternalInputPolling());
+    EXPECT_TRUE(rig.form().actionRepeat_Marking->isVisible());
+    EXPECT_TRUE(rig.form().cbCutOrigin->isHidden());
+    rig.Choose("GRBL", ConnKind_Serial);
+    EXPECT_FALSE(rig.window->ExternalInputPolling());
+    EXPECT_FALSE(rig.form().actionRepeat_Marking->isVisible());
+}
+
+TEST(DeviceUi, ButtonsNamedAndShownByWhatTheDeviceDoes)
+{
+    DeviceRig rig;
+    rig.Choose("GRBL", ConnKind_Serial);
+    const QString type = App().CurrentProtocol->GetJobFileType();
+    EXPECT_EQ(rig.form().pbSaveToUFile->text(), "Save " + type);
+    EXPECT_EQ(rig.form().pbRunFile->text(), "Run " + type);
+    EXPECT_FALSE(rig.form().pbStart->isHidden());
+    EXPECT_TRUE(rig.form().pbRescan->isHidden());
+
+    rig.Choose("Vantorex 3");
+    EXPECT_TRUE(rig.form().pbStart->isHidden());
+    EXPECT_EQ(rig.form().pbSendFile->text(), "Send && Queue");
+
+    // A relay device talks through the bridge: the rescan button, no port list.
+    rig.Choose("Ruida", ConnKind_TCP_R);
+    EXPECT_FALSE(rig.form().pbRescan->isHidden());
+    rig.window->EnumeratePorts();
+    EXPECT_TRUE(rig.form().cbSerialPort->isHidden());
+}
+
+TEST(DeviceUi, PortListOfASerialDevice)
+{
+    DeviceRig rig;
+    rig.Choose("GRBL", ConnKind_Serial);
+    rig.window->EnumeratePorts();
+    EXPECT_FALSE(rig.form().cbSerialPort->isHidden());
+    ASSERT_GE(rig.form().cbSerialPort->count(), 1);
+    EXPECT_EQ(rig.form().cbSerialPort->itemData(0).toString(), "(Choose)");
+
+    // Opening the list without a protocol lists through a temporary one and keeps none.
+    rig.window->ReleaseDevice();
+    emit rig.form().cbSerialPort->popupShown();
+    EXPECT_EQ(App().CurrentProtocol, nullptr);
+    EXPECT_EQ(rig.form().cbSerialPort->itemData(0).toString(), "(Choose)");
+}
+
+TEST(DeviceUi, UnitLabels)
+{
+    DeviceRig rig;
+    const int before = DisplayUnitIndex;
+    SetDisplayUnits(4);
+    rig.window->UpdateUnitLabels();
+    EXPECT_EQ(rig.form().lblInterval->text(), "Interval (mm)");
+    SetDisplayUnits(2);
+    rig.window->UpdateUnitLabels();
+    EXPECT_EQ(rig.form().lblInterval->text(), "Interval (" + DistanceUnitLabel + ")");
+    EXPECT_EQ(rig.form().lblSpeed->text(), "Speed (" + SpeedUnitLabel + ")");
+    SetDisplayUnits(before);
+    rig.window->UpdateUnitLabels();
+}
+
+TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
+{
+    DeviceRig rig;
+    rig.Choose("GRBL", ConnKind_Serial);
+    Ui_MainWindow &f = rig.form();
+    rig.window->UpdateDeviceSpecificUi(true);
+    const QList<QAction *> bools = f.tbBoolTools->actions();
+    ASSERT_TRUE(bools.contains(f.actionBoolean_Tools));
+    EXPECT_EQ(bools.indexOf(f.actionBoolean_Tools) + 1, bools.indexOf(f.actionUnion));
+    EXPECT_FALSE(f.actionUnion->isVisible());
+    EXPECT_TRUE(f.tbArrangement->actions().contains(f.actionAlignment_Tools));
+    EXPECT_FALSE(f.menuAlign->menuAction()->isVisible());
+    EXPECT_EQ(f.dwLaser->minimumHeight(), 120);
+    EXPECT_TRUE(f.cbOptimize->isChecked());
+    rig.window->UpdateDeviceSpecificUi(true); // once only
+    EXPECT_EQ(f.tbBoolTools->actions().count(f.actionBoolean_Tools), 1);
+
+    rig.window->UpdateDeviceSpecificUi(false);
+    EXPECT_FALSE(f.tbBoolTools->actions().contains(f.actionBoolean_Tools));
+    EXPECT_TRUE(f.actionUnion->isVisible());
+    EXPECT_TRUE(f.menuAlign->menuAction()->isVisible());
+    EXPECT_EQ(f.dwLaser->minimumHeight(), 270);
+}

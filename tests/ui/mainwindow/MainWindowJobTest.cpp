@@ -1,0 +1,353 @@
+// The whole job road on the real window: a project opened, a GRBL device on the controller
+// emulator, Start clicked, the job streamed, logged, saved and stopped.
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/DeviceSetup.h"
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/WorkArea.h"
+#include "core/device/DeviceProfile.h"
+#include "CoreGui/laser/Protocol_GCode.h"
+#include "core/geometry/XForm.h"
+#include "core/state/AppState.h"
+#include "geometry/vector/PrintCutRegistration.h"
+#include "ui/mainwindow/LaserStatus.h"
+#include "ui/widgets/QDynamicComboBox.h"
+#include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "core/document/LayerTables.h"
+#include "core/undo/UndoAddShapes.h"
+#include "tests/CoreGui/laser/GCodeTestShapes.h"
+#include "tests/ui/mainwindow/GCodeCuts.h"
+#include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+// Rows of 5 mm squares, count of them, as an SVG drawing in millimetres.
+QByteArray SquaresSvg(int count)
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"150mm\" "
+                     "viewBox=\"0 0 200 150\">";
+    for (int i = 0; i < count; ++i) {
+        const int x = 10 + (i % 20) * 8, y = 10 + (i / 20) * 8;
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"5\" height=\"5\" fill=\"none\" "
+                              "stroke=\"#ff0000\"/>").arg(x).arg(y).toUtf8();
+    }
+    return svg + "</svg>";
+}
+
+bool WaitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (done())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+// The window on a project of squares, with a GRBL device chosen on the emulator's port.
+struct JobWindowRig : WindowRig
+{
+    explicit JobWindowRig(int squares, int msPerLine)
+        : emu(QStringLiteral("grbl"), {QStringLiteral("--ms-per-line"), QString::number(msPerLine)})
+    {
+        ProgramWorkArea().SetSizeA(Point2(300, 200)); // the import lands in the middle
+        ProgramWorkArea().SetSizeB(Point2(300, 200));
+        const QString svg = Write(QStringLiteral("squares.svg"), SquaresSvg(squares));
+        window->OpenProject(svg, false, false);
+        projectPath = folder + QStringLiteral("/squares.kxpt2");
+        window->SaveProjectAs(projectPath);
+        window->OpenProject(projectPath, false, false);
+
+        auto *device = new DeviceProfile;
+        device->Name = QStringLiteral("GRBL");
+        device->DisplayName = QStringLiteral("Emulated GRBL");
+        device->ConnectionType = ConnKind_Serial;
+        device->HomeOnStartup = false;
+        device->Width = 300;
+        device->Height = 200;
+        device->Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle wait
+        prefs.DeviceList.append(device);
+        prefs.SaveJobLog = true;
+        SetUpDevice(link, *device, emu.port(), window.get(), true);
+        App().CurrentProtocol = link.protocol.get();
+        App().CurrentDeviceProfile = device;
+        window->Jobs().jobLogFolder = folder;
+        WaitFor([this] { return Protocol() && Protocol()->IsReady(); }, 5000);
+        WaitFor([this] {
+            for (const QString &l : window->ConsoleLines())
+                if (l.startsWith(QLatin1String("Target buffer size found")))
+                    return true;
+            return false;
+        }, 5000); // the start-up exchange
+        startupLines = Executed().size();
+    }
+    ~JobWindowRig()
+    {
+        App().CurrentProtocol = nullptr;
+        App().CurrentDeviceProfile = nullptr;
+        link.Reset();
+    }
+
+    ::Protocol *Protocol() const { return link.protocol.get(); }
+    // The lines the emulator executed, as they came.
+    QStringList Executed() const
+    {
+        QStringList out;
+        for (const QString &l : emu.LogLines())
+            if (l.startsWith(QLatin1String("L ")))
+                out << l.mid(2).section(QLatin1String(" | "), 0, 0);
+        return out;
+    }
+    QStringList JobLines() const { return Executed().mid(startupLines); }
+    bool LaserOnNow() const
+    {
+        const QStringList log = emu.LogLines();
+        for (int i = log.size() - 1; i >= 0; --i) {
+            if (log[i].contains(QLatin1String("laser=on")))
+                return true;
+            if (log[i].contains(QLatin1String("laser=off")))
+                return false;
+        }
+        return false;
+    }
+
+    kxtest::GcodeEmulatorProcess emu;
+    DeviceLink link;
+    QString projectPath;
+    int startupLines = 0;
+};
+
+} // namespace
+
+TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
+{
+    JobWindowRig rig(6, 0);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    ASSERT_GE(rig.Shapes(), 1);
+    Ui_MainWindow &form = rig.window->Form();
+    QTest::mouseClick(form.pbStart, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().contains(QStringLiteral("M2")); }, 20000))
+        << gNotices.join(QLatin1Char('\n')).toStdString()
+        << rig.emu.LogLines().join(QLatin1Char('\n')).toStdString();
+    const QByteArray streamed = rig.window->Jobs().lastJob;
+    ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 5000));
+    EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("OVERFLOW")));
+    EXPECT_FALSE(rig.LaserOnNow());
+
+    // One jobs log line: the device, the project, no sent file.
+    const QStringList log = QString::fromUtf8(kxtest::ReadFileBytes(rig.window->Jobs().JobLogPath()))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], QStringLiteral("Timestamp,Device,Project,Sent File"));
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral(",Emulated GRBL,") + rig.projectPath + QLatin1Char(',')))
+        << log[1].toStdString();
+
+    // Saved to a file, the job is what was streamed, line for line.
+    const QString saved = rig.folder + QStringLiteral("/squares.gc");
+    rig.chosen = saved;
+    QTest::mouseClick(form.pbSaveToUFile, Qt::LeftButton);
+    const QByteArray file = kxtest::ReadFileBytes(saved);
+    ASSERT_FALSE(file.isEmpty()) << gNotices.join('\n').toStdString();
+    EXPECT_EQ(file, streamed);
+    // The controller ran every line of it but the comments, in order.
+    QStringList fileLines;
+    for (const QString &l : QString::fromLatin1(file).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!l.startsWith(QLatin1Char(';')))
+            fileLines << l;
+    EXPECT_EQ(rig.JobLines().join(QLatin1Char('\n')).toStdString(),
+              fileLines.join(QLatin1Char('\n')).toStdString());
+    // Every square was cut: four sides each.
+    int cuts = 0;
+    for (const QString &l : fileLines)
+        cuts += l.startsWith(QLatin1String("G1")) ? 1 : 0;
+    EXPECT_GE(cuts, 6 * 4);
+}
+
+TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
+{
+    JobWindowRig rig(6, 0);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    Ui_MainWindow &form = rig.window->Form();
+    // Six squares of 5 mm, 8 mm apart in one row, centred in the 300 x 200 work area.
+    const float left = 150 - 22.5f, bottom = 100 - 2.5f;
+    for (QPushButton *button : {form.pbFrame, form.pbOFrame}) {
+        const int before = rig.Executed().size();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return rig.Executed().size() > before + 4 && !rig.Protocol()->IsBusy(); }, 5000))
+            << button->objectName().toStdString() << gNotices.join('\n').toStdString();
+        const QString frame = rig.Executed().mid(before).join(QLatin1Char('\n'));
+        EXPECT_TRUE(frame.contains(QStringLiteral("X%1").arg(double(left))))
+            << button->objectName().toStdString() << "\n" << frame.toStdString();
+        EXPECT_TRUE(frame.contains(QStringLiteral("Y%1").arg(double(bottom))))
+            << button->objectName().toStdString() << "\n" << frame.toStdString();
+        EXPECT_TRUE(frame.contains(QLatin1String("F3000"))) << "50 mm/s without a jog speed";
+        EXPECT_FALSE(rig.LaserOnNow());
+    }
+    EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+}
+
+TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
+{
+    JobWindowRig rig(120, 15);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    Ui_MainWindow &form = rig.window->Form();
+    QTest::mouseClick(form.pbStart, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return rig.LaserOnNow() && rig.JobLines().size() > 20; }, 20000))
+        << gNotices.join('\n').toStdString();
+    // Pause holds the stream and relabels the button once the controller says so.
+    QTest::mouseClick(form.pbPause, Qt::LeftButton);
+    EXPECT_TRUE(rig.Protocol()->IsPaused());
+    EXPECT_EQ(form.pbPause->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(form.pbPause, Qt::LeftButton);
+    EXPECT_FALSE(rig.Protocol()->IsPaused());
+    EXPECT_EQ(form.pbPause->text(), QStringLiteral("Pause"));
+    QTest::mouseClick(form.pbPause, Qt::LeftButton);
+    QTest::mouseClick(form.pbStop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 10000));
+    WaitFor([] { return false; }, 300);
+    EXPECT_FALSE(rig.LaserOnNow()) << rig.emu.LogLines().mid(-5).join('\n').toStdString();
+    EXPECT_FALSE(rig.JobLines().contains(QStringLiteral("M2"))) << "the job ended early";
+    EXPECT_EQ(form.pbPause->text(), QStringLiteral("Pause"));
+}
+
+namespace {
+
+// A GRBL whose door switch the test sets (GRBL reports no door of its own).
+class DoorGrbl : public Protocol_GRBL
+{
+public:
+    bool DoorOpen() override { return doorOpen; }
+    bool doorOpen = false;
+};
+
+} // namespace
+
+TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
+{
+    WindowRig rig;
+    ProgramWorkArea().SetSizeB(Point2(300, 200));
+    Ui_MainWindow &form = rig.window->Form();
+    DeviceProfile device;
+    device.Name = QStringLiteral("GRBL");
+    device.ConnectionType = ConnKind_Serial;
+    DoorGrbl grbl;
+    grbl.SetDeviceProfile(&device);
+    App().CurrentDeviceProfile = &device;
+    struct Case
+    {
+        const char *name;
+        bool protocol, choosePort, door, checklist;
+        QString said;
+    } cases[] = {
+        {"no device, port unchosen", false, true, false, false, QStringLiteral("No communication port chosen: Please choose a communication port to connect to\nin the drop down that says '(Choose)' in the Laser window.")},
+        {"no device, port chosen", false, false, false, false, QString()},
+        {"door open", true, false, true, true, QStringLiteral("Cannot start with door open: Please close door / check the door switch and try again")},
+        {"checklist", true, false, false, true, QStringLiteral("Confirm Start: Lid closed?\nAir on?")},
+        {"not connected", true, false, false, false, QStringLiteral("No device found: The laser does not appear to be connected to your computer.\nMake sure it is plugged in, and any required drivers are installed.")},
+    };
+    for (const Case &c : cases) {
+        gNotices.clear();
+        App().CurrentProtocol = c.protocol ? &grbl : nullptr;
+        form.cbSerialPort->clear();
+        form.cbSerialPort->addItem(c.choosePort ? QStringLiteral("(Choose)") : QStringLiteral("/dev/ttyUSB0"));
+        grbl.doorOpen = c.door;
+        device.SetBool("Checklist", c.checklist);
+        device.Checklist = QStringLiteral("Lid closed?\nAir on?");
+        // The device's interface may hide the button; the gate behind it is what's tested.
+        QMetaObject::invokeMethod(rig.window.get(), "on_pbStart_clicked");
+        EXPECT_EQ(gNotices, c.said.isEmpty() ? QStringList() : QStringList{c.said}) << c.name;
+    }
+    App().CurrentProtocol = nullptr;
+    App().CurrentDeviceProfile = nullptr;
+}
+
+TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
+{
+    WindowRig rig;
+    App().CurrentProtocol = nullptr;
+    // Without a device the button is disabled; shortcuts and commands still reach the slot.
+    QMetaObject::invokeMethod(rig.window.get(), "on_pbSaveToUFile_clicked");
+    EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
+}
+
+TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
+{
+    WindowRig rig;
+    ProgramWorkArea().SetSizeA(Point2(300, 200));
+    ProgramWorkArea().SetSizeB(Point2(300, 200));
+    Ui_MainWindow &form = rig.window->Form();
+    MainWindow &w = *rig.window;
+    PrintCutRegistration &r = w.PrintCut();
+    // Targets 100 mm apart in the design, found 101 mm apart on the sheet.
+    r.firstCenter = Point2(50, 50);
+    r.secondCenter = Point2(150, 50);
+    r.firstActual = Point2(60, 40);
+    r.secondActual = Point2(161, 40);
+    r.firstValid = true;
+    r.secondValid = false;
+    form.actionAlign_Output_to_Targets->setChecked(true);
+    w.UpdatePrintAndCutState();
+    EXPECT_FALSE(form.actionAlign_Output_to_Targets->isChecked()) << "one target is not enough";
+    EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
+
+    r.secondValid = true;
+    struct Case { QAction *action; float scale; bool scaledMark; } cases[] = {
+        {form.actionAlign_Output_to_Targets, 1.01f, true},
+        {form.actionAlign_Output_to_Targets_no_scaling, 1.0f, false},
+    };
+    for (const Case &c : cases) {
+        form.actionAlign_Output_to_Targets->setChecked(false);
+        form.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+        c.action->setChecked(true);
+        w.UpdatePrintAndCutState();
+        const XForm &xf = w.OutputTransform();
+        const Point2 p1 = xf.Map(r.firstCenter);
+        EXPECT_NEAR(p1.x, 60, 1e-3);
+        EXPECT_NEAR(p1.y, 40, 1e-3);
+        EXPECT_NEAR(xf.Map(r.secondCenter).x, 60 + 100 * c.scale, 1e-3);
+        EXPECT_TRUE(form.lsLaserStatus->PrintAndCutMark());
+        EXPECT_EQ(form.lsLaserStatus->ScaledMark(), c.scaledMark);
+        EXPECT_EQ(w.CurrentStartFromMode(), 2);
+    }
+
+    // A saved job lands on the sheet: the 10 mm square at the first target grows to 10.1 mm.
+    auto *square = kxtest::Square(CutSettingForLayer(0, false), 50, 50, 10);
+    ProgramUndoStack().Push(new UndoAddNewShapes(square, nullptr));
+    DeviceProfile device;
+    device.Name = QStringLiteral("GRBL");
+    Protocol_GRBL grbl;
+    grbl.SetDeviceProfile(&device);
+    App().CurrentProtocol = &grbl;
+    form.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+    form.actionAlign_Output_to_Targets->setChecked(true);
+    w.UpdatePrintAndCutState();
+    rig.chosen = rig.folder + QStringLiteral("/aligned.gc");
+    QTest::mouseClick(form.pbSaveToUFile, Qt::LeftButton);
+    App().CurrentProtocol = nullptr;
+    const kxtest::Decoded d = kxtest::DecodeCuts(kxtest::ReadFileBytes(rig.chosen));
+    ASSERT_GT(d.cuts, 0) << gNotices.join('\n').toStdString();
+    EXPECT_NEAR(d.extent.x, 60, 0.01);
+    EXPECT_NEAR(d.extent.y, 40, 0.01);
+    EXPECT_NEAR(d.extent.width, 10.1, 0.01);
+    EXPECT_NEAR(d.extent.height, 10.1, 0.01);
+
+    form.actionAlign_Output_to_Targets->setChecked(false);
+    w.UpdatePrintAndCutState();
+    EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
+    EXPECT_FALSE(form.lsLaserStatus->PrintAndCutMark());
+}

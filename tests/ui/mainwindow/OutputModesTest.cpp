@@ -1,0 +1,159 @@
+// The special output modes, their indicators and the help prompts, on the real window.
+#include "tests/ui/mainwindow/WindowRig.h"
+
+#include "CoreGui/laser/Protocol_Dummy.h"
+#include "core/device/DeviceProfile.h"
+#include "core/state/AppState.h"
+#include "ui/mainwindow/LaserStatus.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RotaryProtocol : public Protocol_Dummy
+{
+public:
+    bool HasConsole() override { return true; }
+    bool SupportsRotary() override { return true; }
+    bool SupportsCylinderCorrection() override { return true; }
+    bool GetRotaryEnabled(bool &on) override { on = rotary; return true; }
+    bool SetRotaryEnabled(bool on) override
+    {
+        if (!accepts)
+            return false;
+        rotary = on;
+        return true;
+    }
+    bool rotary = false;
+    bool accepts = true;
+};
+
+struct ModeRig : WindowRig
+{
+    ModeRig() { protocol.SetDeviceProfile(&device); }
+    Ui_MainWindow &f() { return window->Form(); }
+    bool Cylinder()
+    {
+        bool on = false;
+        protocol.GetCylinderCorrectionEnabled(on);
+        return on;
+    }
+    DeviceProfile device;
+    RotaryProtocol protocol;
+    kxtest::ScopedProtocol scope{&protocol};
+};
+
+} // namespace
+
+TEST(OutputModes, KeepingOneModeSwitchesTheOthersOff)
+{
+    ModeRig rig;
+    rig.window->UpdateModeIndicators();
+    EXPECT_EQ(rig.window->ModeLabelText(), "");
+
+    rig.protocol.SetCylinderCorrectionEnabled(true);
+    rig.f().actionAlign_Output_to_Targets->setChecked(true);
+    rig.window->Form().lsLaserStatus->SetIndicators(true, true);
+    // Rotary on: cylinder correction off, both align actions unchecked, the marks gone.
+    rig.f().cbRotaryEnabled->setChecked(true);
+    EXPECT_TRUE(rig.protocol.rotary);
+    EXPECT_FALSE(rig.Cylinder());
+    EXPECT_FALSE(rig.f().actionAlign_Output_to_Targets->isChecked());
+    EXPECT_FALSE(rig.f().lsLaserStatus->Text().contains("Print & Cut"));
+    EXPECT_EQ(rig.window->ModeLabelText(), "Enabled Mode(s): Rotary");
+    EXPECT_TRUE(rig.window->ConsoleLines().contains("Rotary setting update successful"));
+
+    // Keeping print and cut switches rotary and cylinder off but leaves the actions.
+    rig.protocol.SetCylinderCorrectionEnabled(true);
+    rig.f().actionAlign_Output_to_Targets_no_scaling->setChecked(true);
+    rig.window->MakeModeExclusive(1);
+    EXPECT_FALSE(rig.protocol.rotary);
+    EXPECT_FALSE(rig.Cylinder());
+    EXPECT_TRUE(rig.f().actionAlign_Output_to_Targets_no_scaling->isChecked());
+    rig.window->UpdateModeIndicators();
+    EXPECT_EQ(rig.window->ModeLabelText(), "Enabled Mode(s): Print and Cut");
+
+    rig.protocol.rotary = true;
+    rig.window->UpdateModeIndicators();
+    EXPECT_EQ(rig.window->ModeLabelText(), "Enabled Mode(s): Rotary, Print and Cut");
+}
+
+TEST(OutputModes, AFailedRotarySwitchPutsTheBoxBack)
+{
+    ModeRig rig;
+    rig.protocol.accepts = false;
+    rig.f().cbRotaryEnabled->setChecked(true);
+    EXPECT_FALSE(rig.f().cbRotaryEnabled->isChecked());
+    EXPECT_TRUE(rig.window->ConsoleLines().contains("Rotary setting update failed"));
+    EXPECT_EQ(rig.window->ModeLabelText(), "");
+}
+
+TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
+{
+    ModeRig rig;
+    QStringList titles;
+    int answer = 1;
+    rig.window->askThreeWay = [&](const QString &title, const QString &, const QString &first,
+                                  const QString &second, const QString &third, int defaultIndex) {
+        titles << title;
+        EXPECT_EQ(first, "Yes");
+        EXPECT_EQ(second, "Don't ask again");
+        EXPECT_EQ(third, "No");
+        EXPECT_EQ(defaultIndex, 0);
+        return answer;
+    };
+    // The start-from mode is not absolute coordinates.
+    rig.f().cbCutOrigin->clear();
+    rig.f().cbCutOrigin->addItem("Current Position", 0);
+    rig.window->QueueProtocolMessage("ALARM:2\r\n", 1);
+    rig.window->QueueProtocolMessage("ALARM:2 ", 1); // trimmed as well
+    rig.window->QueueProtocolMessage("ALARM:22", 1);
+    rig.window->DrainMessages();
+    QTest::qWait(120);
+    // Both lines count, but after "Don't ask again" the second one asks nothing.
+    EXPECT_EQ(titles, QStringList{"ALARM:2 - Common user error"});
+    EXPECT_FALSE(rig.prefs.ShowAlarm2Helper);
+
+    titles.clear();
+    answer = 2; // "No": asked again next time
+    rig.window->QueueProtocolMessage("Connection lost", 2);
+    rig.window->DrainMessages();
+    QTest::qWait(120);
+    EXPECT_EQ(titles, QStringList{"Connection Lost - Common hardware issue"});
+    EXPECT_TRUE(rig.prefs.ShowConnectionLostHelper);
+
+    // With absolute coordinates ALARM:2 has another cause: no prompt.
+    titles.clear();
+    rig.prefs.ShowAlarm2Helper = true;
+    rig.f().cbCutOrigin->clear();
+    rig.f().cbCutOrigin->addItem("Absolute Coords", 2);
+    rig.window->QueueProtocolMessage("ALARM:2", 1);
+    rig.window->DrainMessages();
+    QTest::qWait(120);
+    EXPECT_TRUE(titles.isEmpty());
+}
+
+TEST(OutputModes, HelpUnderTheCursorOnlyForTheWidgetThere)
+{
+    WindowRig rig;
+    QList<QUrl> opened;
+    auto record = [&](const QUrl &url) {
+        opened << url;
+        return true;
+    };
+    EXPECT_FALSE(OpenHelpForWidgetUnderCursor(nullptr, QUrl("https://example.org/a"), record));
+    QWidget *canvas = rig.window->Form().centralWidget;
+    QCursor::setPos(canvas->mapToGlobal(canvas->rect().center()));
+    if (!canvas->rect().contains(canvas->mapFromGlobal(QCursor::pos())))
+        GTEST_SKIP() << "the platform does not move the cursor";
+    EXPECT_TRUE(OpenHelpForWidgetUnderCursor(canvas, QUrl("https://example.org/b"), record));
+    EXPECT_FALSE(OpenHelpForWidgetUnderCursor(rig.window->Form().cbCutOrigin, QUrl("https://example.org/c"), record));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/b")});
+}

@@ -1,0 +1,725 @@
+// The job gate: the shapes a job takes, its bounds, the plan, the encoding and the output.
+#include "ui/mainwindow/JobGate.h"
+#include "ui/mainwindow/JobGate_p.h"
+
+#include "CoreGui/laser/JobOptions.h"
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/DisplayUnits.h"
+#include "core/base/GlobalFlags.h"
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+#include "core/document/LayerTables.h"
+#include "core/document/Project.h"
+#include "core/geometry/DebugFlag.h"
+#include "core/platform/AskYesNo.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/ArrayShape.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapeTreeIterator.h"
+#include "core/shapes/VariableTextData.h"
+#include "core/undo/UndoCreateShapes.h"
+#include "core/undo/UndoGroup.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
+#include "geometry/vector/CylinderWarp.h"
+#include "jobs/CutBuilder.h"
+#include "jobs/CutPlan.h"
+#include "jobs/JobProtocolInfo.h"
+#include "jobs/MotionSim.h"
+#include "laser/dsp/Protocol_Ruida.h"
+#include "laser/galvo/GalvoAxisSettings.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <cmath>
+#include <memory>
+
+using namespace JobGateDetail;
+
+namespace {
+
+constexpr float kBoundsTolerance = 0.0002f; // mm a shape may stand outside the work area
+constexpr float kRotaryOpen = 1e10f;
+
+JobProtocolInfo InfoOf(Protocol &p)
+{
+    JobProtocolInfo info;
+    info.isGalvo = p.IsGalvo();
+    info.isGCode = p.IsGCodeProtocol();
+    info.supportsPowerScale = p.SupportsPowerScale();
+    info.supportsFloodFill = p.SupportsFloodFill();
+    info.supportsOverscan = p.SupportsOverscan();
+    info.ignoresFastPausing = p.IgnoresFastPausing();
+    return info;
+}
+
+bool RotaryOn(Protocol *p)
+{
+    bool on = false;
+    return p && p->GetRotaryEnabled(on) && on;
+}
+
+} // namespace
+
+// --- shapes and bounds ---
+
+bool JobGate::IsGuideLine(const Shape *shape)
+{
+    if (!shape || shape->Type() != Shape::Type_Path || !shape->cutSetting
+        || !shape->cutSetting->IsTool())
+        return false;
+    const auto *path = static_cast<const PathShape *>(shape);
+    if (path->prims.size() != 1 || path->verts.size() != 2)
+        return false;
+    const XForm xf = path->FullTransform();
+    const Point2 a = xf.Map(path->verts.at(0).pos);
+    const Point2 b = xf.Map(path->verts.at(1).pos);
+    // Far longer than any machine, along one axis.
+    const float dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
+    return (dx >= 40000.0f && dy < 0.001f) || (dy >= 40000.0f && dx < 0.001f);
+}
+
+bool JobGate::GatherJobShapes(QVector<Shape *> &list)
+{
+    list.clear();
+    turnedOffCutSelected = false;
+    if (cutSelected && selection) {
+        QVector<ArrayShape *> arrays;
+        for (Shape *s : selection->Shapes()) {
+            if (s->IsOutputEnabled() && !IsGuideLine(s))
+                list.append(s);
+            if (s->arrayUser && !arrays.contains(s->arrayUser))
+                arrays.append(s->arrayUser);
+        }
+        for (ArrayShape *a : arrays) {
+            a->selectedSourcesOnly = true;
+            if (!list.contains(a))
+                list.append(a);
+        }
+    } else if (project) {
+        for (MinNode *n = project->shapes.head; n; n = n->next) {
+            Shape *s = static_cast<Shape *>(n);
+            if (s->IsArray())
+                static_cast<ArrayShape *>(s)->selectedSourcesOnly = false;
+            if (s->IsOutputEnabled() && !IsGuideLine(s))
+                list.append(s);
+        }
+    }
+    if (!list.isEmpty())
+        return true;
+    if (!cutSelected || (selection && !selection->IsEmpty())) {
+        Tell(Tr("No Layers set to Output"), Tr("You have no layers in your project set to output."));
+    } else {
+        const bool ok = askConfirm
+            ? askConfirm(Tr("Nothing Selected"),
+                         Tr("You have 'Cut Selected Graphics' enabled, but have not selected anything."),
+                         Tr("Turn off Cut Selected"), true)
+            : true;
+        if (!ok) {
+            cutSelected = false;
+            turnedOffCutSelected = true;
+        }
+    }
+    return false;
+}
+
+bool JobGate::CollectOutputShapes(Rect2 &bounds, bool includeAll, bool insideWorkAreaOnly) const
+{
+    bool started = false;
+    const Rect2 work{0.0f, 0.0f, workSize.x, workSize.y};
+    auto addSelected = [&]() {
+        if (!selection)
+            return;
+        QVector<ArrayShape *> arrays;
+        for (Shape *s : selection->Shapes()) {
+            if (!IsGuideLine(s))
+                s->AddOutputBounds(outputTransform, bounds, started, true, false);
+            if (s->arrayUser && !arrays.contains(s->arrayUser))
+                arrays.append(s->arrayUser);
+        }
+        for (ArrayShape *a : arrays) {
+            const bool was = a->selectedSourcesOnly;
+            a->selectedSourcesOnly = true;
+            a->AddOutputBounds(outputTransform, bounds, started, true, false);
+            a->selectedSourcesOnly = was;
+        }
+    };
+    auto walk = [&](bool waiveOutput, bool outputLayersOnly) {
+        if (!project)
+            return;
+        ShapeTreeIterator it(project->shapes);
+        for (Shape *s = it.Current(); s; s = it.Next(true) ? it.Current() : nullptr) {
+            if (s->IsGroup() || IsGuideLine(s))
+                continue;
+            bool waive = waiveOutput;
+            if (outputLayersOnly) {
+                const CutSetting *layer = s->cutSetting;
+                const bool framedTool = layer && layer->IsTool() && layer->frame;
+                if (!framedTool && !(layer && layer->doOutput))
+                    continue;
+                waive = framedTool; // a tool layer frames without output of its own
+            }
+            if (insideWorkAreaOnly && !Rect2::ContainsRect(work, s->Bounds()))
+                continue;
+            s->AddOutputBounds(outputTransform, bounds, started, waive, false);
+        }
+    };
+    if (cutSelected && selectionOrigin)
+        addSelected();
+    else if (includeAll)
+        walk(true, false);
+    else if (cutSelected)
+        addSelected();
+    else
+        walk(false, true);
+    return started;
+}
+
+void JobGate::CollectChildrenInside(GroupShape *group, const Rect2 &area, QVector<Shape *> &list,
+                                    int &count)
+{
+    if (!group)
+        return;
+    for (Shape *c = group->FirstChild(); c; c = GroupShape::NextSibling(c)) {
+        if (IsGuideLine(c))
+            continue;
+        const Rect2 &b = c->Bounds();
+        if (Rect2::ContainsRectExpanded(area, b, kBoundsTolerance))
+            list.append(c);
+        else if (c->IsGroup())
+            CollectChildrenInside(static_cast<GroupShape *>(c), area, list, count);
+        else if (Rect2::Intersects(area, b))
+            ++count;
+    }
+}
+
+bool JobGate::DiscardsOutOfBounds() const
+{
+    return startFrom == AbsoluteCoords && prefs && prefs->DiscardOutOfBoundsShapes;
+}
+
+Rect2 JobGate::AllowedArea() const
+{
+    Rect2 area{0.0f, 0.0f, workSize.x, workSize.y};
+    if (!RotaryOn(protocol))
+        return area;
+    if (protocol->IsGalvo()) {
+        // The galvo's rotary settings name the axis (x for 0, y for 1); unread, nothing opens.
+        GalvoRotarySettings settings;
+        const int axis = protocol->GetGalvoRotary(settings) ? settings.axis : -1;
+        if (axis == 0) {
+            area.x = -kRotaryOpen;
+            area.width = 2 * kRotaryOpen;
+        } else if (axis == 1) {
+            area.y = -kRotaryOpen;
+            area.height = 2 * kRotaryOpen;
+        }
+        return area;
+    }
+    area.y = -kRotaryOpen;
+    area.height = 2 * kRotaryOpen;
+    return area;
+}
+
+bool JobGate::DiscardOutOfBounds(QVector<Shape *> &shapes, const Rect2 &allowed)
+{
+    int crossing = 0;
+    QVector<GroupShape *> groups;
+    QVector<Shape *> kept;
+    kept.reserve(shapes.size());
+    for (Shape *s : shapes) {
+        Rect2 b;
+        bool found = false;
+        // Both flags waived: a layer left out of framing is still cut.
+        s->AddOutputBounds(outputTransform, b, found, true, true);
+        if (!found)
+            continue;
+        if (Rect2::ContainsRectExpanded(allowed, b, kBoundsTolerance)) {
+            kept.append(s);
+        } else if (s->IsGroup()) {
+            groups.append(static_cast<GroupShape *>(s));
+        } else if (Rect2::Intersects(allowed, b)) {
+            ++crossing;
+        }
+    }
+    for (GroupShape *g : groups)
+        CollectChildrenInside(g, allowed, kept, crossing);
+    shapes = kept;
+    if (crossing > 0
+        && !Ask(Tr("Shapes crossing machine bounds"),
+                Tr("One or more shapes are crossing the edge of the machine workspace\nand will "
+                   "not be sent. Continue?"),
+                true))
+        return false;
+    return true;
+}
+
+int JobGate::CheckCylinderCorrection(const QVector<Shape *> &shapes, Rect2 &validArea, bool ask,
+                                     bool force)
+{
+    if (!protocol || !protocol->SupportsCylinderCorrection())
+        return 0;
+    bool on = false, convex = true;
+    int axis = 0;
+    float diameter = 50.0f, focus = 100.0f;
+    if (!protocol->GetCylinderCorrection(on, axis, diameter, focus, convex) || !on)
+        return 0;
+    const bool galvo = protocol->IsGalvo();
+    CylinderWarp warp(galvo, axis, diameter, convex, focus,
+                      galvo ? std::max(workSize.x, workSize.y) : 0.0f);
+    float low = 0.0f, high = 0.0f;
+    if (warp.CheckDesign(shapes, low, high) && !force)
+        return 0;
+    validArea = warp.ValidArea(int(workSize.x), int(workSize.y));
+    if (!ask)
+        return 1;
+    auto shown = [](float mm) {
+        return QString::number(ToDisplayDistance(mm), 'g', 6) + DistanceUnitLabel;
+    };
+    const QString text =
+        Tr("With the given cylinder correction parameters (%1 %2, mirror dist %3, %4)\n")
+            .arg(QString(QChar(0x2300)), shown(diameter), shown(focus),
+                 axis == 0 ? Tr("X axis") : Tr("Y axis"))
+        + Tr("and the current design size and placement, it is impossible to output the entire design.\n")
+        + Tr("Would you like to continue anyway?\n\n")
+        + Tr("You may also click Show Valid Area to be shown the valid boundaries");
+    const QStringList buttons{Tr("&Yes"), Tr("&No"), Tr("&Show Valid Area")};
+    const int choice = askChoice ? askChoice(Tr("Impossible Cylinder Correction"), text, buttons) : 1;
+    return choice == 0 ? 2 : choice == 2 ? 4 : 3;
+}
+
+void JobGate::ShowValidCorrectionArea(const Rect2 &area)
+{
+    auto *group = new UndoGroup;
+    group->text = Tr("Show Valid Correction Area");
+    auto *rect = new UndoCreateRect(Point2(area.x + area.width / 2, area.y + area.height / 2),
+                                    Point2(area.width, area.height), 30, 0.0f);
+    rect->Redo();
+    group->commands.AddHead(rect);
+    auto *select = new UndoChangeSelection(rect->shape);
+    select->Redo();
+    group->commands.AddHead(select);
+    ProgramUndoStack().Push(group);
+}
+
+// --- the gate ---
+
+bool JobGate::Run(int mode, CutPlan *plan)
+{
+    lastError.clear();
+    lastJob.clear();
+    if (!protocol) {
+        Tell(Tr("No device selected"),
+             Tr("In order to perform this operation, you need to set up and select a device."));
+        return false;
+    }
+    QVector<Shape *> list;
+    if (!GatherJobShapes(list))
+        return false;
+    Rect2 validArea;
+    switch (CheckCylinderCorrection(list, validArea, true, false)) {
+    case 3:
+        return false;
+    case 4:
+        ShowValidCorrectionArea(validArea);
+        return false;
+    default:
+        break;
+    }
+    LoadVariableText();
+    SetVariableTextOutput(true);
+    const bool discard = DiscardsOutOfBounds() && !RotaryOn(protocol);
+    Rect2 bounds;
+    CollectOutputShapes(bounds, true, discard);
+    const bool ok = GenerateJob(list, bounds, mode, startFrom, plan);
+    SetVariableTextOutput(false);
+    return ok;
+}
+
+void JobGate::LoadVariableText() const
+{
+    if (project)
+        VariableTextData::Global().LoadCsv(false, QFileInfo(project->filePath).absolutePath());
+}
+
+void JobGate::SetVariableTextOutput(bool on) const
+{
+    EvaluateVariableText = on;
+    if (project)
+        project->RefreshTextShapes();
+}
+
+Point2 JobGate::JobAnchor(const Rect2 &bounds) const
+{
+    return prefs ? prefs->AnchorPoint(bounds.x, bounds.y, bounds.width, bounds.height)
+                 : Point2(bounds.x, bounds.y);
+}
+
+float JobGate::ZStart(int mode, int from, bool &go)
+{
+    go = true;
+    if (mode == PreviewJob)
+        return 0.0f;
+    const bool enableZ = DeviceBool(device, "EnableZ", false);
+    const bool relativeZ = protocol->DefaultRelativeZOnly();
+    const bool relativeOnly = DeviceBool(device, "RelativeZOnly", relativeZ);
+    if (DebugLogging)
+        qInfo() << "EnableZ:" << enableZ << "Relative:" << relativeOnly;
+    float z = 0.0f;
+    float x = 0, y = 0, qz = 0, u = 0;
+    if (from != AbsoluteCoords && enableZ && relativeZ
+        && protocol->GetName().startsWith(QLatin1String("Vantorex"))) {
+        if (protocol->GetPosition(x, y, qz, u)) {
+            z = -qz;
+            if (DebugLogging)
+                qInfo() << "Relative moves supported - Queried Z:" << qz << "(negated for ZStart)";
+        }
+    }
+    if (enableZ && !relativeZ && (relativeOnly || from != AbsoluteCoords)) {
+        if (protocol->GetPosition(x, y, qz, u)) {
+            z = qz;
+            if (DebugLogging)
+                qInfo() << "Relative moves not supported - Queried Z:" << qz << "(used for ZStart)";
+        } else if (!Ask(Tr("Could not connect to laser"),
+                        Tr("I was unable to ask your laser it's current Z height value, so\nthe "
+                           "starting Z height will be the Material Height setting in the main "
+                           "cut list.\nDo you wish to continue?"),
+                        true)) {
+            go = false;
+            return 0.0f;
+        }
+    }
+    if (!relativeOnly) {
+        if (protocol->SupportsSupportHeight())
+            z += supportHeight;
+        if (protocol->SupportsMaterialHeight())
+            z += materialHeight;
+    }
+    z += DeviceFloat(device, "CalibrationZOffset", 0.0f);
+    if (auto *ruida = qobject_cast<Protocol_Ruida *>(protocol)) {
+        if (ruida->ModelIndex() == 14 && z < 0.1f
+            && !Ask(Tr("Material Thickness set near zero"),
+                    Tr("You are using a GWeike Cloud controller, and have your material thickness "
+                       "set very close to zero.\nIf this is incorrect, it could cause your laser "
+                       "head to impact the material. Do you want to continue?"),
+                    true)) {
+            go = false;
+            return 0.0f;
+        }
+    }
+    return z;
+}
+
+bool JobGate::BoundsCheck(const CutPlan &plan, int mode, int from, bool discard)
+{
+    if (protocol->ControllerChecksBounds() || !DeviceBool(device, "EnableBoundsCheck", true))
+        return true;
+    if (!(mode == PlanOnly || mode == StartJob
+          || (mode == SaveJob && (from == UserOrigin || from == AbsoluteCoords))))
+        return true;
+    Point2 origin;
+    if (from == UserOrigin) {
+        if (!protocol->SupportsUserOrigin() || !protocol->GetUserOrigin(origin.x, origin.y))
+            return true;
+    } else if (from == CurrentPosition) {
+        if (!protocol->GetPositionXY(origin.x, origin.y))
+            return true;
+    }
+    Rect2 design;
+    CollectOutputShapes(design, false, discard);
+    Rect2 output = plan.GetBounds(); // every output shape, not only the last one
+    if (from != AbsoluteCoords) {
+        const Point2 anchor = JobAnchor(design);
+        const Point2 shift = origin - anchor;
+        design.x += shift.x;
+        design.y += shift.y;
+        output.x += shift.x;
+        output.y += shift.y;
+    }
+    const Rect2 allowed = AllowedArea();
+    QString text;
+    if (!Rect2::ContainsRectExpanded(allowed, design, kBoundsTolerance))
+        text = Tr("Cut might be out of bounds - Continue anyway?");
+    else if (!Rect2::ContainsRectExpanded(allowed, output, kBoundsTolerance))
+        text = Tr("Cut might be out of bounds due to overscan settings - Continue anyway?");
+    return text.isEmpty() || Ask(Tr("Cut out of bounds"), text, false);
+}
+
+bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode, int from,
+                          CutPlan *givenPlan)
+{
+    lastError.clear();
+    if (!protocol || !device)
+        return false;
+    const Point2 anchor = JobAnchor(bounds);
+    const bool discard = from == AbsoluteCoords && prefs && prefs->DiscardOutOfBoundsShapes;
+    if (discard && !DiscardOutOfBounds(shapes, AllowedArea()))
+        return false;
+    bool go = true;
+    const float z = ZStart(mode, from, go);
+    if (!go)
+        return false;
+
+    std::unique_ptr<CutPlan> localPlan;
+    if (!givenPlan)
+        localPlan = std::make_unique<CutPlan>();
+    CutPlan &plan = givenPlan ? *givenPlan : *localPlan;
+    const OptimizationSettings defaults;
+    const OptimizationSettings &o = project ? project->optimization : defaults;
+    const bool optimize = !prefs || prefs->Optimize_OptimizeCuts;
+    plan.SetOption(CutPlan::OptimizeOrder, optimize);
+    if (optimize) {
+        plan.SetOption(CutPlan::InnerToOuter, o.innerToOuter);
+        plan.SetOption(CutPlan::ByLayer, !prefs || prefs->Optimize_CutPriority);
+        plan.SetOption(CutPlan::ReduceTravel, o.reduceTravel);
+        plan.SetOption(CutPlan::OptimalEntryPoint, o.optimalEntryPoint);
+        plan.SetOption(CutPlan::ReduceDirChanges, o.reduceDirChanges);
+        plan.SetOption(CutPlan::AllowReverse, o.allowReverse);
+        plan.SetOption(CutPlan::RemoveOverlaps, o.removeOverlaps);
+    }
+    if (mode == PreviewJob)
+        plan.SetOption(CutPlan::PreviewJob, true);
+    if (!protocol->IgnoresFastPausing() && DeviceBool(device, "FastPausing", true))
+        plan.fastPauseInterval = 0.1f;
+
+    const JobProtocolInfo info = InfoOf(*protocol);
+    JobBuildContext context;
+    context.protocol = &info;
+    context.profile = device;
+    context.optimization = project ? &project->optimization : nullptr;
+    context.prefs = prefs;
+    context.project = project;
+    context.ui = preflight;
+    context.progress = buildProgress;
+    context.tolerance = prefs ? prefs->OutputTolerance : 0.05f;
+    context.workSize = workSize;
+    context.mirrorX = prefs && prefs->MirrorX;
+    context.mirrorY = prefs && prefs->MirrorY;
+    generating = true;
+    QString error;
+    const bool built = CutBuilder::Build(plan, shapes, anchor, context, outputTransform, &error);
+    generating = false;
+    if (!built || plan.cancelled) {
+        if (!error.isEmpty()) {
+            lastError = error;
+            Tell(Tr("Job not sent"), Tr("The job could not be built:\n%1").arg(error));
+        }
+        return false;
+    }
+    if (!BoundsCheck(plan, mode, from, discard))
+        return false;
+
+    JobOptions options;
+    // Absolute coordinates leave the design where it is: the encoders subtract the origin.
+    FillJobOptions(options, from == AbsoluteCoords ? Point2() : anchor, z, bounds);
+    options.startFrom = from;
+    if (fromHere) {
+        options.resume = true;
+        options.resumeShape = fromHereValues[0];
+        options.resumePass = fromHereValues[1];
+        options.resumePrimitives = fromHereValues[2];
+    }
+    plan.jobOrigin = anchor;
+    plan.startZ = z;
+    plan.jobBounds = bounds;
+
+    if (mode == StartJob || mode == SendJob || mode == SaveJob) {
+        generating = true;
+        QElapsedTimer timer;
+        timer.start();
+        const bool encoded = protocol->GenerateCuts(&plan, options, lastJob, mode == SaveJob);
+        qInfo() << "Protocol::GenerateCuts time:" << timer.elapsed();
+        generating = false;
+        if (!encoded) {
+            lastError = Tr("The device could not encode the job.");
+            Tell(Tr("Job not sent"), lastError);
+            lastJob.clear();
+            return false;
+        }
+    }
+    return Output(mode, plan, anchor, shapes, bounds);
+}
+
+bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVector<Shape *> &shapes,
+                     const Rect2 &bounds)
+{
+    switch (mode) {
+    case StartJob: {
+        if (protocol->IsGCodeProtocol()) {
+            MotionSim sim;
+            sim.LoadDeviceSettings(device);
+            for (Shape *s : plan.output)
+                if (s && s->Type() == Shape::Type_Path)
+                    sim.jobList.emplace_back(s, s->cutSetting);
+            sim.startPoint = anchor;
+            protocol->SetJobTimeEstimate(sim.EstimateJob());
+        }
+        generating = true;
+        const int result = protocol->SendJob(lastJob, false, false);
+        generating = false;
+        if (!Transferred(result))
+            return false;
+        // Logged once the controller took the job, so a refused transfer leaves no line.
+        if (prefs && prefs->SaveJobLog)
+            AppendJobLog(QString());
+        break;
+    }
+    case SendJob: {
+        if (project && DeviceBool(device, "AutoIncrementFilename", false))
+            project->controllerFileName = IncrementTrailingNumber(project->controllerFileName);
+        const bool shift = device->Name == QLatin1String("Vantorex 3") || shiftOnly;
+        generating = true;
+        const int result = protocol->UploadJob(lastJob, 0, shift ? 1 : 0);
+        generating = false;
+        if (!Transferred(result))
+            return false;
+        if (prefs && prefs->SaveJobLog)
+            AppendJobLog(project ? QString::fromLocal8Bit(project->controllerFileName) : QString());
+        break;
+    }
+    case SaveJob: {
+        QStringList extensions = protocol->GetJobFileExtensions();
+        const QString folder = DeviceString(device, "LastMachineFilePath");
+        const QString lastExtText = DeviceString(device, "LastMachineFileExtension");
+        const QString lastExt = DeviceString(device, "LastExportExt");
+        if (!lastExt.isEmpty() && extensions.contains(lastExt)) {
+            extensions.removeAll(lastExt);
+            extensions.prepend(lastExt);
+        }
+        QStringList patterns;
+        for (const QString &e : extensions)
+            patterns << QStringLiteral("*.") + e;
+        const QString type = protocol->GetJobFileType();
+        const QString filter = type + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+            + QLatin1Char(')');
+        QString name;
+        if (project && !project->filePath.isEmpty()
+            && project->filePath != QLatin1String("<untitled>"))
+            name = QFileInfo(project->filePath).completeBaseName();
+        QString path = chooseSaveFile
+            ? chooseSaveFile(Tr("Save %1").arg(type), filter, folder, name) : QString();
+        if (path.isEmpty())
+            return false;
+        const QFileInfo chosen(path);
+        device->SetString("LastMachineFilePath", chosen.absolutePath());
+        device->SetString("LastExportExt", chosen.suffix());
+        if (chosen.suffix().isEmpty()) {
+            const int at = lastExtText.indexOf(QLatin1String("(*."));
+            const int end = at >= 0 ? lastExtText.indexOf(QLatin1Char(')'), at) : -1;
+            const QString ext = end > at ? lastExtText.mid(at + 3, end - at - 3)
+                                         : extensions.value(0);
+            if (!ext.isEmpty())
+                path += (path.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + ext;
+        }
+        if (!WriteJobFile(path, lastJob))
+            return false;
+        lastSavedPath = path;
+        break;
+    }
+    case PreviewJob: {
+        if (!preview)
+            return true;
+        generating = true;
+        qint32 position[3] = {0, 0, 0};
+        const int action = preview(plan, anchor, position);
+        generating = false;
+        if (action >= 1 && action <= 3) {
+            for (int i = 0; i < 3; ++i)
+                fromHereValues[i] = position[i];
+            fromHere = true;
+            plan.Clear();
+            const bool ok = GenerateJob(shapes, bounds, action, startFrom, nullptr);
+            fromHere = false;
+            return ok;
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    AfterJob(mode == PlanOnly);
+    return true;
+}
+
+bool JobGate::Transferred(int result)
+{
+    if (result == 0)
+        return true;
+    lastError = Tr("There was a problem sending data to the laser.\nThe machine may be busy or "
+                   "paused.");
+    Tell(Tr("Transfer failed"), lastError);
+    return false;
+}
+
+void JobGate::AfterJob(bool)
+{
+    if (!fromHere) {
+        VariableTextData &data = VariableTextData::Global();
+        if (project && project->UsesVariableText() && data.autoAdvance) {
+            data.current += data.increment;
+            if (data.current > data.end)
+                data.current = data.start;
+        }
+        if (protocol && protocol->IsGalvo())
+            LayerTables::Current().AdvanceAutoRotateAngles();
+    }
+    fromHere = false;
+}
+
+void JobGate::FillJobOptions(JobOptions &options, const Point2 &anchor, float zStart,
+                             const Rect2 &bounds) const
+{
+    options.startFrom = startFrom;
+    options.originX = anchor.x;
+    options.originY = anchor.y;
+    const OptimizationSettings defaults;
+    const OptimizationSettings &o = project ? project->optimization : defaults;
+    options.alignH = o.alignH;
+    options.alignV = o.alignV;
+    options.mirrorX = prefs && prefs->MirrorX;
+    options.mirrorY = prefs && prefs->MirrorY;
+    options.zStart = zStart;
+    if (protocol && protocol->SupportsRotary()) {
+        bool on = false;
+        if (device && device->GetBool("rotaryMode", on)) {
+            options.rotaryOn = on;
+            options.rotaryAxis = DeviceInt(device, "rotaryAxis", 1);
+            options.rotarySteps = DeviceFloat(device, "rotarySteps", 360.0f);
+            options.rotaryDiameter = DeviceFloat(device, "rotaryDiameter", 100.0f);
+        }
+    }
+    if (protocol && protocol->SupportsFeeder()) {
+        options.feederEnable = DeviceBool(device, "Feeder_Enable", false);
+        options.feedFirst = DeviceBool(device, "Feeder_FeedFirst", false);
+        options.feedPause = DeviceBool(device, "Feeder_FeedPause", false);
+        options.feedDelay = DeviceFloat(device, "Feeder_FeedDelay", 0.0f);
+        options.feedRepeat = DeviceInt(device, "Feeder_RepeatCount", 0);
+        const int type = DeviceInt(device, "Feeder_DistanceType", 0);
+        float distance = type == 0 ? bounds.height
+            : type == 1            ? workSize.y
+                                   : DeviceFloat(device, "Feeder_ManualDistance", 0.0f);
+        distance += DeviceFloat(device, "Feeder_DistanceAdjust", 0.0f);
+        if (distance <= 0.0f) {
+            distance = 0.0f;
+            options.feederEnable = false;
+            options.feedRepeat = 0;
+        }
+        options.feedDistance = distance;
+    }
+}
+
+// --- messages ---
+
+bool JobGate::Ask(const QString &title, const QString &text, bool defaultYes) const
+{
+    return AskYesNo(title, text, true, defaultYes);
+}
+
+void JobGate::Tell(const QString &title, const QString &text) const
+{
+    AskYesNo(title, text, false, true);
+}

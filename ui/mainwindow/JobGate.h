@@ -1,0 +1,164 @@
+#pragma once
+
+#include "core/geometry/Point2.h"
+#include "core/geometry/Rect2.h"
+#include "core/geometry/XForm.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class CutPlan;
+class DeviceProfile;
+class GroupShape;
+class HullBuilder;
+class PreflightUi;
+class Prefs;
+class PrintCutRegistration;
+class ProgressSink;
+class Project;
+class Protocol;
+class Shape;
+class ShapeList;
+struct JobOptions;
+
+// The main window's road from a request to the bytes that leave for the machine, without
+// widgets: which shapes a job takes, the bounds it covers, the plan, the encoding, and the
+// streaming, upload or file it ends in. The window fills the state from its controls
+// before each call; tests fill it directly.
+class JobGate
+{
+public:
+    enum Mode { PlanOnly = 0, StartJob = 1, SendJob = 2, SaveJob = 3, PreviewJob = 4 };
+    enum StartFrom { CurrentPosition = 0, UserOrigin = 1, AbsoluteCoords = 2, ControllerSetting = 3 };
+
+    // --- the window's state for a run ---
+    Project *project = nullptr;
+    const ShapeList *selection = nullptr;
+    Protocol *protocol = nullptr;
+    DeviceProfile *device = nullptr;
+    Prefs *prefs = nullptr;
+    Point2 workSize;            // the work area's width and height
+    bool cutSelected = false;   // "Cut Selected Graphics"
+    bool selectionOrigin = false;
+    int startFrom = AbsoluteCoords;
+    XForm outputTransform;      // everything that leaves for the machine
+    float supportHeight = 0.0f; // mm
+    float materialHeight = 0.0f;
+    bool shiftOnly = false;     // exactly the Shift key held
+    bool fromHere = false;      // restart at a point chosen in the preview
+    qint32 fromHereValues[3] = {0, 0, 0};
+    QString jobLogFolder;       // where the jobs log goes; empty: the documents folder
+    PreflightUi *preflight = nullptr;
+    ProgressSink *buildProgress = nullptr;
+
+    // --- answers the window (or a test) gives ---
+    // OK (true) or the other button (false).
+    std::function<bool(const QString &title, const QString &text, const QString &other,
+                       bool defaultOk)>
+        askConfirm;
+    // The chosen path, empty when cancelled.
+    std::function<QString(const QString &caption, const QString &filter, const QString &folder,
+                          const QString &name)>
+        chooseSaveFile;
+    // A question of several buttons: the index of the one chosen.
+    std::function<int(const QString &title, const QString &text, const QStringList &buttons)>
+        askChoice;
+    // The preview dialog on the plan: the from-here action (1 start, 2 send, 3 save) or 0.
+    std::function<int(CutPlan &plan, const Point2 &anchor, qint32 position[3])> preview;
+
+    // --- results ---
+    bool generating = false;      // set while building, encoding, sending and writing
+    bool turnedOffCutSelected = false; // the user chose "Turn off Cut Selected"
+    QString lastError;            // why the last run sent nothing, when it says so
+    QByteArray lastJob;           // the bytes the last encoding produced
+    QString lastSavedPath;
+
+    // Steps 2 to 9 of the gate: device, shapes, bounds, generation. The variable-text flag is
+    // set around the generation. True when the job was output (or planned).
+    bool Run(int mode, CutPlan *plan = nullptr);
+
+    // The job's shapes (the selection with its arrays, or the project's output shapes);
+    // false, after saying why, when the job must not start.
+    bool GatherJobShapes(QVector<Shape *> &list);
+    // Grows bounds by what will be output; whether anything contributed.
+    bool CollectOutputShapes(Rect2 &bounds, bool includeAll, bool insideWorkAreaOnly) const;
+    // Galvo cylinder correction: 0 nothing to say, 1 the design does not fit (no question),
+    // 2 continue, 3 cancel, 4 show the valid area (written to validArea).
+    int CheckCylinderCorrection(const QVector<Shape *> &shapes, Rect2 &validArea, bool ask,
+                                bool force);
+    // One undo step that adds the area as a rectangle on tool layer T1 and selects it.
+    static void ShowValidCorrectionArea(const Rect2 &area);
+    bool GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode, int startFrom,
+                     CutPlan *plan);
+    void FillJobOptions(JobOptions &options, const Point2 &anchor, float zStart,
+                        const Rect2 &bounds) const;
+    // The discard preference as the gate applies it in absolute-coordinates mode.
+    bool DiscardsOutOfBounds() const;
+    // The area jobs may cover: the work area, opened along the rotary axis when it is on.
+    Rect2 AllowedArea() const;
+    // Drops the shapes outside allowed (0.0002 mm of tolerance), replaces crossing groups by
+    // their members inside and asks about shapes crossing the edge; false when refused.
+    bool DiscardOutOfBounds(QVector<Shape *> &shapes, const Rect2 &allowed);
+
+    // Variable text: the project's data file reloaded; while output is on, text and QR
+    // codes show what will be output.
+    void LoadVariableText() const;
+    void SetVariableTextOutput(bool on) const;
+
+    void AppendJobLog(const QString &sentFile) const;
+    QString JobLogPath() const;
+    // Writes bytes in 256 KiB chunks with the write progress; false with lastError set.
+    bool WriteJobFile(const QString &path, const QByteArray &bytes);
+
+    // A shape the user pulled out of a ruler: it is never output, framed or bounds-checked.
+    static bool IsGuideLine(const Shape *shape);
+    static void CollectChildrenInside(GroupShape *group, const Rect2 &area,
+                                      QVector<Shape *> &list, int &count);
+    static QByteArray IncrementTrailingNumber(const QByteArray &name);
+    // The print-and-cut alignment: d1 lands on m1 + offset and the direction d1 -> d2 turns
+    // into m1 -> m2, scaled by |m2 - m1| / |d2 - d1| when scale is set.
+    static XForm AlignmentTransform(const Point2 &d1, const Point2 &d2, const Point2 &m1,
+                                    const Point2 &m2, const Point2 &offset, bool scale);
+    // The rotary mirror: y' = height - y.
+    static XForm RotaryMirrorTransform(float workHeight);
+
+    // --- framing ---
+    struct FrameControls
+    {
+        float jogSpeed = 0.0f;  // mm/s, the move panel's jog speed
+        float firePower = 0.0f; // the fire power field
+        bool fireOn = false;    // the fire toggle
+        bool frameWithFire = false;
+        bool shiftHeld = false;
+    };
+    // Frames the rectangle (or, with outline points, the hull) through the protocol.
+    bool FrameJob(const Rect2 &placement, const Rect2 &frameRect, float speed, float power,
+                  bool keepFire, const FrameControls &controls);
+    bool FrameOutline(const QVector<Point2> &points, const Rect2 &placement,
+                      const FrameControls &controls);
+    // The frame button's road on a non-galvo device (the variable-text data loaded): false,
+    // after saying why, when there is nothing to frame (silently for an empty project).
+    bool FrameCurrentJob(const FrameControls &controls);
+    // The outline-frame button's road: the hull of the selection (with its arrays) or of
+    // the framed output layers, traced through the protocol.
+    bool FrameCurrentOutline(const FrameControls &controls);
+
+private:
+    Point2 JobAnchor(const Rect2 &bounds) const;
+    bool Ask(const QString &title, const QString &text, bool defaultYes) const;
+    void Tell(const QString &title, const QString &text) const;
+    void FramePower(float &power, bool &fire, const FrameControls &controls) const;
+    bool AddSelectionToHull(HullBuilder &hull, float tolerance) const;
+    bool AddOutputToHull(HullBuilder &hull, bool discard) const;
+    float ZStart(int mode, int startFrom, bool &go);
+    bool BoundsCheck(const CutPlan &plan, int mode, int startFrom, bool discard);
+    bool Output(int mode, CutPlan &plan, const Point2 &anchor, const QVector<Shape *> &shapes,
+                const Rect2 &bounds);
+    // False, after saying so, for a transfer the controller refused.
+    bool Transferred(int result);
+    void AfterJob(bool planOnly);
+};

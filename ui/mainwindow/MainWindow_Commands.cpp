@@ -1,0 +1,133 @@
+// The local UDP command interface: short text commands from programs on this computer.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/state/AppState.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+namespace {
+
+const quint16 kCommandPort = 19840;
+const quint16 kReplyPort = 19841;
+
+bool IsProjectPath(const QString &path)
+{
+    const QString lower = path.toLower();
+    return lower.endsWith(QLatin1String(".kxpt")) || lower.endsWith(QLatin1String(".kxpt2"));
+}
+
+} // namespace
+
+void MainWindow::SetupCommandSocket()
+{
+    // Loopback only: the commands open files and start jobs, which nobody else on the
+    // network may ask for.
+    auto *socket = new QUdpSocket(this);
+    if (!socket->bind(QHostAddress::LocalHost, kCommandPort)) {
+        delete socket;
+        return;
+    }
+    // Read by the status tick only (readCommandData).
+    commandSocket = socket;
+}
+
+quint16 MainWindow::CommandPort() const
+{
+    return commandSocket ? commandSocket->localPort() : 0;
+}
+
+bool MainWindow::CommandAllowed(const QByteArray &command) const
+{
+    return command == "PING" || (!QApplication::activeModalWidget() && !modelessDialog);
+}
+
+void MainWindow::readCommandData()
+{
+    if (!commandSocket)
+        return;
+    while (commandSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = commandSocket->receiveDatagram();
+        const QByteArray data = datagram.data();
+        // Bound to the loopback address already; a stray sender is still never served.
+        if (data.isEmpty() || !datagram.senderAddress().isLoopback())
+            continue;
+        qDebug() << "DGRec:" << data;
+        const QHostAddress sender = datagram.senderAddress();
+        auto reply = [this, &sender](const char *answer) {
+            commandSocket->writeDatagram(QByteArray(answer), sender, kReplyPort);
+        };
+        if (!CommandAllowed(data)) {
+            reply("!");
+            continue;
+        }
+        // The path after a prefix, with the window brought to the front for it.
+        QString path;
+        auto fileCommand = [&](const char *prefix) {
+            if (!data.startsWith(prefix))
+                return false;
+            path = QString::fromUtf8(data.mid(int(qstrlen(prefix))));
+            raise();
+            activateWindow();
+            return true;
+        };
+        if (data == "PING") {
+            reply("OK");
+        } else if (fileCommand("LOADFILE:")) {
+            if (!path.isEmpty())
+                OpenProject(path, IsProjectPath(path), true);
+            reply("OK");
+        } else if (fileCommand("FORCELOAD:")) {
+            // Unsaved work is still asked about: another program may not throw it away.
+            if (!path.isEmpty())
+                OpenProject(path, false, false);
+            reply("OK");
+        } else if (data == "CLOSE") {
+            reply("OK");
+            QApplication::closeAllWindows();
+            return;
+        } else if (data == "FORCECLOSE") {
+            reply("OK");
+            // No questions, but unsaved work stays as the auto-save copy the next start offers.
+            if (CurrentProject() && CurrentProject()->modified)
+                AutoSave();
+            quitApplication();
+            return;
+        } else if (fileCommand("IMPORT:")) {
+            if (!path.isEmpty())
+                ImportFile(path, WorkAreaCentre(), true, false);
+            reply("OK");
+        } else if (data == "START") {
+            Protocol *protocol = App().CurrentProtocol;
+            if (!protocol || protocol->IsBusy()) {
+                reply("!");
+                return;
+            }
+            if (protocol->DoorOpen()) {
+                SetStatusText(tr("Cannot start with door open"), true);
+                reply("!");
+                return;
+            }
+            // The Start button's own checks are not made here; the gate reports its problems.
+            if (jobGateHook)
+                jobGateHook(1);
+            reply("OK");
+        } else if (data == "STATUS") {
+            Protocol *protocol = App().CurrentProtocol;
+            if (!protocol || protocol->IsBusy()) {
+                reply("!");
+                return;
+            }
+            reply("OK");
+        } else {
+            reply("?");
+            return;
+        }
+    }
+}

@@ -1,0 +1,164 @@
+// The canvas's right-click menu: the window toggles, the edit commands and the commands that
+// fit the selection. It holds the form's own actions, so an entry runs the menu bar's slot.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "core/shapes/Shape.h"
+#include "core/shapes/TextShape.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/UITool.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/SelectionLinks.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDockWidget>
+#include <QMenu>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+// The docks and tool bars of the "Windows" submenu, in menu order.
+const char *const kWindowToggles[] = {
+    "ArtBrowser",     "tbArrangement",    "tbArrangeLong",         "tbBoolTools",
+    "CameraControlWidget", "ConsoleWidget", "dwCuts",              "tbCutPalette",
+    "tbDocking",      "dwLaser",          "LaserFilesWidget",      "CutLibraryWidget",
+    "tbMain",         "tbModes",          "tbNumericEdits",        "MoveLaserWidget",
+    "ShapePropertiesWidget", "tbText",    "tbTools",               "VariableTextWidget",
+};
+
+// The show-or-hide action of a dock or tool bar of that object name, or of the dock that
+// holds a panel of that name.
+QAction *ToggleAction(QMainWindow *window, const QString &name)
+{
+    for (QDockWidget *dock : window->findChildren<QDockWidget *>()) {
+        if (dock->objectName() == name || (dock->widget() && dock->widget()->objectName() == name))
+            return dock->toggleViewAction();
+    }
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        if (bar->objectName() == name)
+            return bar->toggleViewAction();
+    return nullptr;
+}
+
+} // namespace
+
+QMenu *MainWindow::BuildCanvasMenu(const QPoint &pos)
+{
+    EditWindow &canvas = Canvas();
+    if (toolMode != 1)
+        return nullptr;
+    if (UITool *tool = canvas.Tool(); tool && tool->IsBusy())
+        tool->MouseRelease(canvas.ScreenToWorld(pos));
+
+    auto action = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
+    auto *menu = new QMenu(this);
+    auto add = [menu, &action](const char *name) {
+        QAction *a = action(name);
+        if (a)
+            menu->addAction(a);
+        return a;
+    };
+    QMenu *windows = menu->addMenu(tr("Windows"));
+    for (const char *name : kWindowToggles)
+        if (QAction *toggle = ToggleAction(this, QLatin1String(name)))
+            windows->addAction(toggle);
+
+    const QVector<Shape *> &selection = core.Selection().Shapes();
+    bool anyLocked = false, anyUnlocked = false, anyBackup = false;
+    for (Shape *s : selection) {
+        (s->IsLocked() ? anyLocked : anyUnlocked) = true;
+        if (s->Type() == Shape::Type_Text && static_cast<TextShape *>(s)->backupPath)
+            anyBackup = true;
+    }
+    const int count = selection.size();
+    Shape *only = count == 1 ? selection.first() : nullptr;
+    auto backup = [](Shape *s) {
+        return s && s->Type() == Shape::Type_Text && static_cast<TextShape *>(s)->backupPath;
+    };
+
+    for (const char *name : {"actionCut", "actionCopy", "actionPaste", "actionDuplicate"})
+        add(name);
+    menu->addSeparator();
+    add("actionDelete");
+    menu->addSeparator();
+    for (const char *name : {"actionSelect_All", "actionGroup", "actionUngroup"})
+        add(name);
+    if (anyUnlocked)
+        add("actionLock_Selected_Shapes");
+    if (anyLocked)
+        add("actionUnlock_Selected_Shapes");
+    menu->addSeparator();
+    add("actionConvert_to_Path");
+    add("actionConvert_to_Bitmap");
+    if (count == 2) {
+        Shape *a = selection[0], *b = selection[1];
+        const bool oneText = (a->Type() == Shape::Type_Text) != (b->Type() == Shape::Type_Text);
+        if (oneText && a->OutlinePath() && b->OutlinePath())
+            if (QAction *apply = add("actionApply_Path_to_Text"))
+                apply->setEnabled(!backup(a) && !backup(b));
+    }
+    if (only && only->Type() == Shape::Type_QrCode)
+        add("actionEdit_QR_Code");
+    if (only && only->Type() == Shape::Type_Text)
+        if (QAction *edit = add("actionEdit_Text"))
+            edit->setEnabled(!backup(only));
+    if (anyBackup)
+        add("actionRemove_Backup_Path");
+
+    const bool canCrop = CanApplyCropPath(selection);
+    const bool removable = HasRemovableCrop(selection);
+    if (QAction *a = action("actionApply_Crop_Path_to_Image")) {
+        a->setEnabled(canCrop);
+        if (canCrop)
+            menu->addAction(a);
+    }
+    for (const char *name : {"actionRemove_Crop_from_Image", "actionFlatten_Image_Crop"}) {
+        if (QAction *a = action(name)) {
+            a->setEnabled(removable);
+            if (removable)
+                menu->addAction(a);
+        }
+    }
+    bool inArray = false, mixed = false, arrayOnly = false;
+    ClassifyArraySelection(selection, inArray, mixed, arrayOnly);
+    const struct
+    {
+        const char *name;
+        bool shown;
+    } arrayEntries[] = {
+        {"actionEdit_Array", inArray},       {"actionDuplicate_Array", inArray},
+        {"actionFlatten_Array", inArray},    {"actionAdd_To_Array", mixed},
+        {"actionRemove_From_Array", arrayOnly}, {"actionExit_Array", inArray},
+    };
+    for (const auto &entry : arrayEntries) {
+        if (QAction *a = action(entry.name)) {
+            a->setEnabled(entry.shown);
+            if (entry.shown)
+                menu->addAction(a);
+        }
+    }
+    menu->addSeparator();
+    add("actionPreview");
+    if (only && only->Type() == Shape::Type_Bitmap)
+        for (const char *name : {"actionTrace_Image", "actionAdjust_Image", "actionSave_Processed_Bitmap"})
+            add(name);
+    menu->addSeparator();
+    add("actionShow_Properties");
+    return menu;
+}
+
+void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint &pos)
+{
+    std::unique_ptr<QMenu> menu(BuildCanvasMenu(pos));
+    if (!menu)
+        return;
+    contextMenuPosition = QCursor::pos();
+    contextMenuOpen = true;
+    if (runMenu)
+        runMenu(*menu, contextMenuPosition);
+    else
+        menu->exec(contextMenuPosition);
+    contextMenuOpen = false;
+}

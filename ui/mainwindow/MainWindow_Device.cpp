@@ -1,0 +1,110 @@
+// The current device: its protocol and connection, and the window's device-dependent parts.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "CoreGui/laser/ConnectionKinds.h"
+#include "CoreGui/laser/ConnectionSetup.h"
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/PortChoices.h"
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolDescriptor.h"
+#include "core/base/DisplayUnits.h"
+#include "core/base/LaserEvent.h"
+#include "core/base/WorkArea.h"
+#include "core/device/DeviceProfile.h"
+#include "core/geometry/DebugFlag.h"
+#include "core/prefs/Prefs.h"
+#include "core/state/AppState.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QMetaObject>
+#include <QThread>
+
+void MainWindow::ReleaseDevice()
+{
+    statusLabels[1]->clear();
+    if (externalInputTimer) {
+        killTimer(externalInputTimer);
+        externalInputTimer = 0;
+    }
+    AppState &app = App();
+    // The protocol's thread uses the connection: the protocol goes first.
+    delete app.CurrentProtocol;
+    app.CurrentProtocol = nullptr;
+    app.ProtocolSetUp = false;
+    delete app.CurrentConnection;
+    app.CurrentConnection = nullptr;
+    // Print and cut targets belong to the device that placed them.
+    if (metaObject()->indexOfMethod("ResetPrintAndCut()") >= 0)
+        QMetaObject::invokeMethod(this, "ResetPrintAndCut");
+}
+
+bool MainWindow::PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText)
+{
+    const bool portKind = device.ConnectionType == ConnKind_Serial || device.ConnectionType == ConnKind_CDM;
+    return portKind && portText.isEmpty() && !(protocol && protocol->FindsPortItself());
+}
+
+void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow)
+{
+    ReleaseDevice();
+    ShowNoDeviceUi(device == nullptr);
+    if (!device)
+        return;
+    ApplyDockVisibility();
+    Protocol *protocol = CreateProtocolByName(device->Name);
+    if (protocol) {
+        protocol->SetMessageCallback(this);
+        protocol->SetDeviceProfile(device);
+        device->AsyncSerial = protocol->UsesAsyncSerial();
+        device->IsGalvo = protocol->IsGalvo();
+        App().ProtocolSetUp = false;
+    }
+    Connection *connection = CreateConnection(device->ConnectionType, device->AsyncSerial);
+    if (!connection || !protocol) {
+        if (DebugLogging)
+            qDebug().noquote() << "No protocol or connection for the device" << device->Name;
+        delete protocol;
+        delete connection;
+        return;
+    }
+    App().CurrentProtocol = protocol;
+    App().CurrentConnection = connection;
+
+    if (device->Width > 0 && device->Height > 0) {
+        ProgramWorkArea().SetSizeB(Point2(device->Width, device->Height));
+        ProgramWorkArea().SetSizeA(Point2(device->Width, device->Height));
+    }
+    if (Prefs *prefs = Prefs::Singleton()) {
+        prefs->MirrorX = device->MirrorX;
+        prefs->MirrorY = device->MirrorY;
+        if (prefs->Units() != DisplayUnitIndex) {
+            SetDisplayUnits(prefs->Units());
+            UpdateUnitLabels();
+        }
+    }
+    ShowDeviceUi(*device, *protocol);
+
+    PointConnectionAtDevice(connection, protocol, *device, portText);
+    // A device whose port the protocol cannot find waits for the user's choice: it is
+    // never connected to whatever port happens to be there.
+    if (connectNow && PortMustBeChosen(*device, protocol, portText)) {
+        SetStatusText(tr("Choose the port %1 is attached to in the Laser window.").arg(device->DisplayName), true);
+        connectNow = false;
+    }
+    if (connectNow) {
+        protocol->SetConnection(connection);
+        QThread::msleep(50);
+        if (protocol->Connect())
+            App().ProtocolSetUp = true;
+    }
+    ShowLaserSelection(*protocol);
+    RefreshStartFromModes();
+    if (protocol->IsGalvo())
+        externalInputTimer = startTimer(50, Qt::CoarseTimer);
+    notGalvo = !protocol->IsGalvo();
+    FinishDeviceUi(*device, *protocol);
+    on_actionZoom_to_Page_triggered();
+    SendLaserEvent(LE_Redraw);
+    SendLaserEvent(LE_LayersInUseChanged);
+}

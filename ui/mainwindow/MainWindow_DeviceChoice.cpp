@@ -1,0 +1,239 @@
+// Opening a project, exporting the preferences, the start-from mode and the device and
+// port choice of the laser dock.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/LaserEvent.h"
+#include "core/device/DeviceProfile.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
+#include "core/platform/Folders.h"
+#include "core/prefs/Prefs.h"
+#include "core/prefs/PrefsExport.h"
+#include "core/prefs/PrefsStartup.h"
+#include "core/state/AppState.h"
+#include "translators/TranslatorRegistry.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/QDeviceComboBox.h"
+#include "ui/widgets/QDynamicComboBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QPalette>
+
+namespace {
+
+const QString kProduct = QStringLiteral("KerfXpert");
+
+// The device of a cbDeviceList item: its data is an index of the preferences' device list.
+DeviceProfile *ListedDevice(QComboBox *box, int index)
+{
+    Prefs *prefs = Prefs::Singleton();
+    if (!box || !prefs || index < 0 || index >= box->count())
+        return nullptr;
+    bool ok = false;
+    const int device = box->itemData(index).toInt(&ok);
+    if (!ok || device < 0 || device >= prefs->DeviceList.size())
+        return nullptr;
+    return prefs->DeviceList[device];
+}
+
+bool ProtocolFindsPort()
+{
+    Protocol *protocol = App().CurrentProtocol;
+    return protocol && protocol->FindsPortItself();
+}
+
+} // namespace
+
+void MainWindow::on_action_Open_triggered()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    QString patterns;
+    for (const char *ext : {"kxpt2", "kxpt", "kxptx"})
+        patterns += QStringLiteral("*.%1 ").arg(QLatin1String(ext));
+    QStringList filters{tr("%1 Files (%2)").arg(kProduct, patterns)};
+    filters << ImportFileFilters();
+    int index = 0;
+    const QString path = ChooseFile(tr("Open Project"), filters, index,
+                                    prefs ? prefs->LastProjectPath : QString(), QString(), false);
+    if (!path.isEmpty() && PromptSaveOnClose(false))
+        OpenProject(path, true, true);
+}
+
+void MainWindow::on_actionExport_Prefs_triggered()
+{
+    int index = 0;
+    const QStringList filters{tr("%1 Preferences (*.%2)").arg(kProduct, QStringLiteral("kxprefs"))};
+    const QString path = ChooseFile(tr("Export Prefences"), filters, index, DocumentsFolder(), QString(), true);
+    if (path.isEmpty())
+        return;
+    QString error;
+    Prefs *prefs = Prefs::Singleton();
+    if (prefs && !SaveUserPrefs(*prefs, WindowPrefsValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
+        AskYesNo(tr("Export failed"), error, false, true);
+        return;
+    }
+    if (!ExportPrefsFile(SettingsFolder(), path, &error))
+        AskYesNo(tr("Export failed"), error, false, true);
+}
+
+void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
+{
+    QComboBox *box = form->cbCutOrigin;
+    bool ok = false;
+    int mode = box->itemData(index).toInt(&ok);
+    if (!ok)
+        mode = 2;
+    Project *project = CurrentProject();
+    if (project && index >= 0 && !panelRefresh) {
+        project->optimization.SetCutOrigin(mode);
+        const Prefs *prefs = Prefs::Singleton();
+        if (prefs && prefs->SaveJobOriginPrefsToProject)
+            project->modified = true;
+        SendLaserEvent(LE_Redraw);
+        form->owJobOrigin->setEnabled(project->optimization.CutOrigin() != 2);
+    }
+    QColor colour = palette().color(QPalette::Text);
+    if (mode == 2)
+        colour.setGreen(qMin(255, colour.green() + 64));
+    else
+        colour.setRed(qMin(255, colour.red() + 64));
+    QPalette tinted = box->palette();
+    tinted.setColor(QPalette::Text, colour);
+    tinted.setColor(QPalette::ButtonText, colour);
+    box->setPalette(tinted);
+    if (mode == 2)
+        form->cbSelectionOrigin->setEnabled(false);
+    else if (form->cbCutSelected->isChecked())
+        form->cbSelectionOrigin->setEnabled(true);
+}
+
+QString MainWindow::AskForPort(const QString &saved, const QStringList &ports)
+{
+    const QString question = tr("Which port is the laser connected to?");
+    const QString text = saved.isEmpty()
+                             ? question
+                             : tr("The port %1 chosen for this laser is not on this computer.").arg(saved)
+                                   + QLatin1Char('\n') + question;
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(this, tr("Choose the laser's port"), text, ports, 0, false, &ok);
+    return ok ? chosen : QString();
+}
+
+void MainWindow::SwitchToListedDevice()
+{
+    on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
+}
+
+void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
+{
+    if (portRefill)
+        return;
+    if (deviceHooks.closeDevice)
+        deviceHooks.closeDevice();
+    SendLaserEvent(LE_DeviceOrUnitsChanged);
+    App().CurrentDeviceProfile = nullptr;
+    DeviceProfile *device = ListedDevice(form->cbDeviceList, index);
+    if (!device)
+        return;
+    App().CurrentDeviceProfile = device;
+    if (deviceHooks.setUpDevice)
+        deviceHooks.setUpDevice(device, QString(), false);
+    UpdateWindowTitle(true);
+    if (deviceHooks.enumeratePorts)
+        deviceHooks.enumeratePorts();
+
+    QString saved;
+    const bool hasPort = device->GetString("CommPort", saved);
+    QComboBox *ports = form->cbSerialPort;
+    const int kind = device->ConnectionType;
+    if (kind == ConnKind_Serial || kind == ConnKind_CDM) {
+        int item = ports->count() ? 0 : -1;
+        if (hasPort && !saved.isEmpty()) {
+            for (int i = 0; i < ports->count(); ++i)
+                if (ports->itemText(i).compare(saved, Qt::CaseInsensitive) == 0)
+                    item = i;
+        }
+        // A serial device never falls back to whatever port is listed first: that port may
+        // belong to another machine. The user picks one instead.
+        bool runHandler = item > 0;
+        if (kind == ConnKind_Serial && item <= 0 && !ProtocolFindsPort() && ports->count() > 1) {
+            QStringList listed;
+            for (int i = 1; i < ports->count(); ++i)
+                listed << ports->itemText(i);
+            const QString chosen = choosePort ? choosePort(saved, listed) : AskForPort(saved, listed);
+            const int at = chosen.isEmpty() ? -1 : ports->findText(chosen);
+            if (at > 0) {
+                item = at;
+                runHandler = true;
+            }
+        } else if (kind == ConnKind_Serial && item == 0) {
+            runHandler = true; // "(Auto)": the protocol finds the port
+        }
+        if (item >= 0) {
+            portRefill = true;
+            ports->setCurrentIndex(item);
+            portRefill = false;
+            if (runHandler)
+                on_cbSerialPort_currentIndexChanged(item);
+        }
+        ports->show();
+    }
+    if (!device->LastCamera.isEmpty() && selectCamera)
+        selectCamera(device->LastCamera);
+    QString stillSaved;
+    if (!device->GetString("CommPort", stillSaved) && deviceHooks.setUpDevice)
+        deviceHooks.setUpDevice(device, QString(), true);
+}
+
+void MainWindow::on_cbSerialPort_currentIndexChanged(int index)
+{
+    if (portRefill)
+        return;
+    Connection *connection = App().CurrentConnection;
+    if (connection && connectionKind) {
+        const int kind = connectionKind(connection);
+        if (kind != ConnKind_Serial && kind != ConnKind_CDM && kind != ConnKind_LibUSB)
+            return;
+    }
+    QComboBox *ports = form->cbSerialPort;
+    QComboBox *devices = form->cbDeviceList;
+    if (index < 0 || index >= ports->count())
+        return;
+    QString port = ports->itemData(index).toString();
+    if (port == QLatin1String("(Auto)"))
+        port.clear();
+    DeviceProfile *device = ListedDevice(devices, devices->currentIndex());
+    if (!device)
+        return;
+    if (deviceHooks.closeDevice)
+        deviceHooks.closeDevice();
+    if (deviceHooks.setUpDevice)
+        deviceHooks.setUpDevice(device, port, true);
+    if (App().CurrentProtocol) {
+        if (port.isEmpty())
+            device->RemoveKey("CommPort");
+        else
+            device->SetString("CommPort", port);
+    }
+}
+
+void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
+{
+    if (rereadExcludedPorts)
+        rereadExcludedPorts();
+    SwitchToListedDevice();
+}
+
+void MainWindow::on_actionIVorta_Device_Information_triggered()
+{
+    Protocol *protocol = App().CurrentProtocol;
+    if (!protocol || protocol->GetName() != QLatin1String("iVorta") || !showIVortaInfo)
+        return;
+    showIVortaInfo(protocol);
+}

@@ -1,0 +1,172 @@
+// Commands that replace the selection, each as an undo step, and framing the selection.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "core/base/WorkArea.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/Shape.h"
+#include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapeTreeIterator.h"
+#include "core/undo/UndoGroupShapes.h"
+#include "core/undo/UndoSelection.h"
+#include "core/undo/UndoStack.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <cmath>
+
+namespace {
+
+QVector<Shape *> TopLevelShapes(const Project &project)
+{
+    QVector<Shape *> all;
+    for (MinNode *n = project.shapes.head; n; n = n->next)
+        all.push_back(static_cast<Shape *>(n));
+    return all;
+}
+
+} // namespace
+
+bool MainWindow::ProjectOutputBounds(Rect2 &bounds) const
+{
+    const Project *project = CurrentProject();
+    bool found = false;
+    if (!project)
+        return false;
+    // Every shape whatever its layer's output switch; groups count through their members.
+    ShapeTreeIterator it(project->shapes);
+    for (Shape *s = it.Current(); s; s = it.Next(true) ? it.Current() : nullptr)
+        if (!s->IsGroup())
+            s->AddOutputBounds(outputTransform, bounds, found, true, false);
+    return found;
+}
+
+void MainWindow::on_actionSelect_All_triggered()
+{
+    // In a numeric field the command selects the field's text.
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget())) {
+        if (qobject_cast<QDoubleSpinBox *>(spin) || qobject_cast<QSpinBox *>(spin)) {
+            spin->selectAll();
+            return;
+        }
+    }
+    Project *project = CurrentProject();
+    if (!project || !project->shapes.head)
+        return;
+    Canvas().CancelTool();
+    SetToolMode(1);
+    QVector<Shape *> shown;
+    for (Shape *s : TopLevelShapes(*project))
+        if (!s->IsHidden())
+            shown.push_back(s);
+    ProgramUndoStack().Push(new UndoChangeSelection(shown));
+}
+
+void MainWindow::on_actionInvert_Selection_triggered()
+{
+    Project *project = CurrentProject();
+    if (!project || !project->shapes.head)
+        return;
+    Canvas().CancelTool();
+    SetToolMode(1);
+    QVector<Shape *> inverse;
+    for (Shape *s : TopLevelShapes(*project))
+        if (!s->IsSelected())
+            inverse.push_back(s);
+    ProgramUndoStack().Push(new UndoChangeSelection(inverse));
+}
+
+void MainWindow::on_actionSelect_layer_vectors_triggered()
+{
+    Project *project = CurrentProject();
+    CutSetting *layer = SelectedCutSetting();
+    if (!project || !layer || !project->shapes.head)
+        return;
+    project->SelectCutSettingShapes(layer);
+}
+
+void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
+{
+    Project *project = CurrentProject();
+    if (!project || core.Selection().Count() != 1)
+        return;
+    const Rect2 reference = core.Selection().Shapes().first()->Bounds();
+    const float limit = reference.width * reference.height;
+    QVector<Shape *> taken, nested;
+    for (ShapeTreeIterator it(project->shapes); it.Current();) {
+        Shape *s = it.Current();
+        const int type = s->Type();
+        if (type != Shape::Type_Group && type != Shape::Type_Array) {
+            const Rect2 &b = s->Bounds();
+            const float area = b.width * b.height;
+            // A NaN area fails the comparison and is not taken.
+            if (area <= limit) {
+                taken.push_back(s);
+                if (s->parent)
+                    nested.push_back(s);
+            }
+        }
+        if (!it.Next(type == Shape::Type_Group))
+            break;
+    }
+    UndoStack &stack = ProgramUndoStack();
+    if (nested.isEmpty()) {
+        stack.Push(new UndoChangeSelection(taken));
+        return;
+    }
+    UndoGroupScope group(stack, QStringLiteral("Select smaller shapes"));
+    stack.Push(new UndoUngroupSingleShapes(nested));
+    stack.Push(new UndoChangeSelection(taken));
+}
+
+void MainWindow::on_actionSelect_Contained_Shapes_triggered()
+{
+    Project *project = CurrentProject();
+    if (!project || core.Selection().IsEmpty())
+        return;
+    Shape *container = core.Selection().Shapes().first();
+    if (container->Type() == Shape::Type_Group || container->Type() == Shape::Type_Bitmap) {
+        AskYesNo(tr("Not a compatible shape"),
+                 tr("The selected object is either a group or bitmap\nYou must select a basic closed path."),
+                 false, true);
+        return;
+    }
+    PathShape *outline = container->OutlinePath();
+    if (!outline || !container->IsClosed() || outline->HasBreaks()) {
+        AskYesNo(tr("Not a compatible shape"),
+                 tr("The selected object is either a compound shape or an open shape\nYou must select a basic closed path."),
+                 false, true);
+        return;
+    }
+    QVector<Shape *> chosen{container};
+    for (Shape *s : TopLevelShapes(*project)) {
+        if (s == container)
+            continue;
+        PathShape *inner = s->OutlinePath();
+        if (inner && outline->ContainsPath(inner))
+            chosen.push_back(s);
+    }
+    ProgramUndoStack().Push(new UndoChangeSelection(chosen));
+}
+
+void MainWindow::on_actionFrame_Selection_triggered()
+{
+    Rect2 r;
+    const Project *project = CurrentProject();
+    if (!ShapesBounds(core.Selection().Shapes(), r)) {
+        if (!project || !project->shapes.head) {
+            const Point2 size = ProgramWorkArea().SizeA();
+            r = Rect2(0, 0, size.x, size.y);
+        } else if (!ProjectOutputBounds(r)) {
+            r = ShapesBounds(TopLevelShapes(*project));
+        }
+    }
+    Canvas().ZoomToRect(Point2(r.x, r.y), Point2(r.Right(), r.Top()));
+}
