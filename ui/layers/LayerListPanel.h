@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CoreGui/laser/Protocol.h"
 #include "core/document/CutSetting.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -210,7 +212,7 @@ private:
     bool IsImageLayer(const CutSetting &s) const { return s.IsImage(); }
 
     LayerPanelWidgets w;
-    Protocol *device = nullptr;
+    QPointer<Protocol> device; // the device may go at any time
     QList<QAction *> paletteActions;
     bool rebuilding = false;
     bool quickRefresh = false;
