@@ -16,6 +16,7 @@
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
+#include "ui/layers/LayerListPanel.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -143,8 +144,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetLaserEventTarget(this);
     SetAskYesNoHandler(AskYesNoBox);
     SetAskConfirmHandler(AskConfirmBox);
-    if (LayerTables::Current().vectorCuts.empty())
+    if (LayerTables::Current().vectorCuts.empty()) {
+        LoadLayerPaletteFile(SettingsFolder() + QStringLiteral("/palette.json"));
         LayerTables::Current().Build();
+    }
+    SetupLayerPanel();
     // The device's bed, or a common desktop size until a device is chosen.
     if (ProgramWorkArea().SizeA().x <= 0 || ProgramWorkArea().SizeA().y <= 0) {
         const DeviceProfile *device = PrefsAppLink::CurrentDevice();

@@ -66,6 +66,8 @@ class SlotResizer;
 class UndoNode;
 struct WindowPrefsValues;
 class Ui_MainWindow;
+class LaserEvent;
+class LayerListPanel;
 class UndoNode;
 
 // The values of the image adjustment, as the bitmap and its layer hold them.
@@ -909,6 +911,14 @@ private:
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
     CutLibraryWidget *libraryDock = nullptr;
+
+    // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
+public:
+    LayerListPanel *LayerPanel() const { return layerPanel.get(); }
+private:
+    void SetupLayerPanel();
+    void HandleLayerEvent(const LaserEvent &event);
+    std::unique_ptr<LayerListPanel> layerPanel;
 };
 
 // Opens url on the desktop when the mouse cursor is on widget.

@@ -27,7 +27,9 @@
 bool MainWindow::event(QEvent *event)
 {
     if (LaserEvent *laser = LaserEvent::From(event)) {
-        if (HandleLaserEvent(laser->Code()))
+        const bool handled = HandleLaserEvent(laser->Code());
+        HandleLayerEvent(*laser);
+        if (handled)
             return true;
     } else if (event->type() == QEvent::WindowActivate) {
         UpdateClipboardActions();

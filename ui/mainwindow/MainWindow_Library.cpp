@@ -6,6 +6,9 @@
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
+#include "core/state/AppState.h"
+#include "ui/layers/CutSettingEditors.h"
+#include "ui/layers/LayerListPanel.h"
 #include "ui/library/CutLibraryWidget.h"
 #include "ui/library/OptimizationSettingsDialog2.h"
 #include "ui/mainwindow/MainForm.h"
@@ -23,6 +26,13 @@ void MainWindow::SetupLibraryDock()
     dockStates.insert(QStringLiteral("DockState_CutLibrary"), libraryDock);
     connect(libraryDock, &CutLibraryWidget::statusText, this,
             [this](const QString &text) { SetStatusText(text, false); });
+    // The selected layer comes from the layer list; entries are edited in the layer editor.
+    if (!selectedCutSetting)
+        selectedCutSetting = [this] { return layerPanel ? layerPanel->SelectedCutSetting() : nullptr; };
+    libraryDock->selectedLayer = [this] { return SelectedCutSetting(); };
+    libraryDock->editEntrySetting = [](CutSetting &setting, QWidget *parent) {
+        return EditCutSettingModal(setting, App().CurrentProtocol, parent, true);
+    };
 }
 
 void MainWindow::LoadLibraryAtFirstShow()
