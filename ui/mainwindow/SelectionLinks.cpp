@@ -6,39 +6,6 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
 
-QVector<Shape *> ClassifyArraySelection(const QVector<Shape *> &shapes, bool &inArray, bool &mixed,
-                                        bool &arrayOnly, ArrayShape *&array)
-{
-    inArray = mixed = arrayOnly = false;
-    array = nullptr;
-    QVector<Shape *> members, others;
-    for (Shape *s : shapes) {
-        if (!s->arrayUser) {
-            others.push_back(s);
-            continue;
-        }
-        if (array && s->arrayUser != array) {
-            array = nullptr;
-            return {};
-        }
-        array = s->arrayUser;
-        members.push_back(s);
-    }
-    inArray = !members.isEmpty();
-    mixed = inArray && !others.isEmpty();
-    arrayOnly = others.isEmpty() && !members.isEmpty();
-    if (mixed)
-        return others;
-    return arrayOnly ? members : QVector<Shape *>();
-}
-
-QVector<Shape *> ClassifyArraySelection(const QVector<Shape *> &shapes, bool &inArray, bool &mixed,
-                                        bool &arrayOnly)
-{
-    ArrayShape *array = nullptr;
-    return ClassifyArraySelection(shapes, inArray, mixed, arrayOnly, array);
-}
-
 namespace {
 
 BitmapShape *AsBitmap(Shape *s)
