@@ -167,6 +167,8 @@ public:
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
     std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
+    // The centre finder on the current protocol, moving the head through the window.
+    QDialog *MakeCenterFinderDialog();
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
     void EditSelectedArray();
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
@@ -579,6 +581,8 @@ private slots:
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
     void DockPadding_Clicked(const QString &text);
+    // h38b: machine test and set-up dialogs (MainWindow_MachineDialogs.cpp).
+    void on_actionTaper_Warp_triggered();
     void ActionNotBuiltYet();
 
 protected:

@@ -57,7 +57,7 @@ const char *const kNotBuiltYet[] = {
     "actionJog_Laser_Down", "actionJog_Laser_Up", "actionLens_Correction_Test",
     "actionResize_Slots", "actionEdit_Hotkeys", "actionNew_Window", "actionProfile_Manager",
     "actionRepeat_Marking", "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
-    "actionTaper_Warp", "action9_Point_Correction", "actionExport_Bundle", "actionImport_Bundle",
+    "action9_Point_Correction", "actionExport_Bundle", "actionImport_Bundle",
     "actionExport_Vendor_Bundle", "actionSettingsMenu",
 };
 // clang-format on

@@ -157,6 +157,6 @@ void MainWindow::on_actionPnCWizard_triggered()
 
 void MainWindow::on_actionCenter_Finder_triggered()
 {
-    if (makeCenterFinderDialog)
-        OpenToolDialog(makeCenterFinderDialog(this), 1, true, ToolDialogKeeps(true));
+    QDialog *dialog = makeCenterFinderDialog ? makeCenterFinderDialog(this) : MakeCenterFinderDialog();
+    OpenToolDialog(dialog, 1, true, ToolDialogKeeps(true));
 }
