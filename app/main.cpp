@@ -13,6 +13,8 @@
 #include "core/state/AppState.h"
 #include "core/undo/UndoStack.h"
 #include "core/prefs/InstanceSettings.h"
+#include "core/prefs/Prefs.h"
+#include "core/prefs/SupportData.h"
 #include "laser/dsp/DspProtocols.h"
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
@@ -127,6 +129,8 @@ int main(int argc, char *argv[])
         MainWindow window;
         window.SetFirstInstance(IsFirstInstance());
         window.undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
+        if (const Prefs *prefs = Prefs::Singleton())
+            SetCrashSupportData(BuildSupportData(QLatin1String(kVersion), *prefs).toLatin1());
         if (DebugLogging)
             qDebug() << "Main window created";
         // The splash stays up at least 1.25 s.

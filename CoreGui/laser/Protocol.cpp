@@ -186,3 +186,7 @@ bool ShowMessageBoxForProtocol(const QString &title, const QString &text, bool q
         return handler(title, text, question, defaultYes);
     return AskYesNo(title, text, question, defaultYes);
 }
+
+void Protocol::SetLiveFramePath(const FramePath &, const Point2 &)
+{
+}

@@ -16,6 +16,7 @@ class CutPlan;
 class DeviceProfile;
 class ProtocolMsgCallback;
 struct ExternalAxisSettings;
+struct FramePath;
 struct GalvoRotarySettings;
 struct JobOptions;
 struct MotionSimParams;
@@ -185,6 +186,12 @@ public:
     virtual bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options,
                                 float speed, float power, bool keepLaserOn, bool wait);
     virtual bool SupportsContinuousFrame() { return false; }
+    // Live framing: the pointer traces the path over and over, each polyline shifted by the
+    // offset (mm). Only galvo back-ends trace; the base class does nothing.
+    virtual void BeginLiveFrame() {}
+    virtual void SetLiveFramePath(const FramePath &path, const Point2 &offset);
+    virtual void RunLiveFrame() {}
+    virtual void EndLiveFrame() {}
     virtual bool UsesRedLightFrame() { return false; }
     virtual void StartRedLightFrame() {}
     virtual float UpdateRedLightFrame(const QString &text, const QVector<float> &values);

@@ -79,6 +79,8 @@ public:
     // The information query (byte 178): fills the device information below; false when
     // no reply came.
     bool ReadDeviceInfo();
+    // Empty until the information query was answered.
+    QByteArray HardwareVersion() const { return hardwareVersion; }
     // The analogue readings query (byte 177): fills the analogue values and, with at least
     // four of them, the three temperatures; true.
     bool ReadAdcValues();

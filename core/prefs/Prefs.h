@@ -281,9 +281,10 @@ public:
 
     // Application behaviour and notices
     bool PlayFailedTransferSound = true;
-    int LastUpdateCheck = 0;
+    int LastUpdateCheck = 0; // year x 1000 + day of the year of the last automatic check
     int AutoSaveSeconds = 120;
     bool AutoCheckForUpdates = true;
+    QString UpdateServer = QStringLiteral("https://update.kerfxpert.com"); // https only
     bool SaveJobLog = false;
     bool IgnoreStartIfMonitorOff = false;
     bool ShowAlarm2Helper = true;

@@ -183,6 +183,7 @@ const Entry<QString> StringKeys[] = {
     {"LastExportPath", &Prefs::LastExportPath},
     {"LastExportType", &Prefs::LastExportType},
     {"LastMachineSettingsPath", &Prefs::LastMachineSettingsPath},
+    {"UpdateServer", &Prefs::UpdateServer},
 };
 const int StringKeyCount = int(sizeof(StringKeys) / sizeof(StringKeys[0]));
 

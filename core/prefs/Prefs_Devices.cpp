@@ -1,6 +1,7 @@
 // Device list: parsing, adding and importing devices, identifiers.
 
 #include "core/prefs/Prefs.h"
+#include "core/device/MacroReview.h"
 
 #include "core/device/DeviceProfile.h"
 
@@ -138,7 +139,13 @@ DeviceProfile *Prefs::ImportDeviceFile(const QString &path)
         qDebug().noquote() << "Device profile parse error:" << err.errorString() << err.offset;
         return nullptr;
     }
-    return AddDevicesFromJson(doc.object());
+    const int before = DeviceList.size();
+    DeviceProfile *added = AddDevicesFromJson(doc.object());
+    // Macros from a file nobody here wrote are shown before they first run.
+    for (int i = before; i < DeviceList.size(); ++i)
+        if (DeviceList.at(i))
+            MarkImportedMacrosForReview(*DeviceList.at(i));
+    return added;
 }
 
 QString Prefs::NewId() const

@@ -80,6 +80,11 @@ public:
     float UpdateRedLightFrame(const QString &text, const QVector<float> &values) override;
     void RestartRedLightFrame() override { RunFrameLoop(); }
     void StopRedLightFrame() override { EndFrameLoop(); }
+    // Live framing: the loop below with the path's own polyline starts.
+    void BeginLiveFrame() override { BeginFrameLoop(); }
+    void SetLiveFramePath(const FramePath &path, const Point2 &offset) override;
+    void RunLiveFrame() override { RunFrameLoop(); }
+    void EndLiveFrame() override { EndFrameLoop(); }
     void SetRedLight(bool on) override;
     bool GetPosition(float &, float &, float &, float &) override { return false; }
     bool MoveX(float x, float, float, bool) override { return MoveTo(x, 0, 0, 0, true); }
@@ -112,7 +117,10 @@ public:
 
     // Framing with the red light.
     void BeginFrameLoop();
+    // A point stored negated (x below 0) starts a polyline at (-x, -y).
     float SetFrameOutline(const QVector<Point2> &outline, const Point2 &origin);
+    float SetFrameOutline(const QVector<Point2> &outline, const QVector<bool> &starts,
+                          const Point2 &origin);
     void RunFrameLoop();
     void EndFrameLoop();
     // Traces the outline for the given time (2000 ms for the user's tight frame).
@@ -180,6 +188,7 @@ public:
     float frameOffsetX = 0, frameOffsetY = 0;
     int frameNext = 0;
     QVector<Point2> frameOutline;
+    QVector<bool> frameStarts; // per point: reached with the light off
 
 private:
     void CopySettingsToWorker();

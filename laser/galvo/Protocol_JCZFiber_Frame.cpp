@@ -5,6 +5,7 @@
 #include "laser/galvo/Protocol_JCZFiber_Thread.h"
 
 #include "core/device/DeviceProfile.h"
+#include "jobs/FramePath.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,6 +18,7 @@ void Protocol_JCZFiber::BeginFrameLoop()
     frameOffsetY = redDotOffsetY - fieldSize / 2.0f;
     frameNext = 0;
     frameOutline.clear();
+    frameStarts.clear();
     frameLoopRunning = false;
 }
 
@@ -33,11 +35,30 @@ void Protocol_JCZFiber::StopRunningList(int maxMs)
 
 float Protocol_JCZFiber::SetFrameOutline(const QVector<Point2> &outline, const Point2 &origin)
 {
+    QVector<Point2> points = outline;
+    QVector<bool> starts(outline.size(), false);
+    for (int i = 0; i < points.size(); ++i)
+        if (points[i].x < 0) {
+            points[i] = -points[i];
+            starts[i] = true;
+        }
+    return SetFrameOutline(points, starts, origin);
+}
+
+void Protocol_JCZFiber::SetLiveFramePath(const FramePath &path, const Point2 &offset)
+{
+    SetFrameOutline(path.points, path.starts, offset);
+}
+
+float Protocol_JCZFiber::SetFrameOutline(const QVector<Point2> &outline,
+                                         const QVector<bool> &starts, const Point2 &origin)
+{
     if (frameLoopRunning) {
         frameLoopRunning = false;
         StopRunningList(4999);
     }
     frameOutline = outline;
+    frameStarts = starts;
     frameNext = 0;
     frameOffsetX = redDotOffsetX - fieldSize / 2.0f + origin.x;
     frameOffsetY = redDotOffsetY - fieldSize / 2.0f + origin.y;
@@ -84,14 +105,13 @@ void Protocol_JCZFiber::RunFrameLoop()
     while (w.QueuedPacketCount() < 4 && guard++ < 100000) {
         if (frameNext >= n)
             frameNext = 0;
+        const bool start = frameStarts.value(frameNext, false);
         const Point2 &q = frameOutline[frameNext++];
-        if (q.x >= 0) {
-            const Point2 p = Board({(q.x + frameOffsetX) * redDotScaleX,
-                                    (q.y + frameOffsetY) * redDotScaleY});
+        const Point2 p = Board({(q.x + frameOffsetX) * redDotScaleX,
+                                (q.y + frameOffsetY) * redDotScaleY});
+        if (!start) {
             w.QueueJump(p.x, p.y, false);
         } else {
-            const Point2 p = Board({(frameOffsetX - q.x) * redDotScaleX,
-                                    (frameOffsetY - q.y) * redDotScaleY});
             if (blanking) {
                 if (redLightJumpDelay > 0)
                     w.QueueDelay(redLightJumpDelay);
@@ -116,6 +136,7 @@ void Protocol_JCZFiber::EndFrameLoop()
         worker->PostRequest(Thread::Req_Stop);
     frameLoopRunning = false;
     frameOutline.clear();
+    frameStarts.clear();
     frameNext = 0;
 }
 

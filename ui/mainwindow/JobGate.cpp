@@ -499,6 +499,14 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
     context.workSize = workSize;
     context.mirrorX = prefs && prefs->MirrorX;
     context.mirrorY = prefs && prefs->MirrorY;
+    context.finish.outputTolerance = context.tolerance;
+    context.finish.simpleMode = prefs && prefs->SimpleMode;
+    if (protocol->SupportsCylinderCorrection()) {
+        FinishContext &f = context.finish;
+        if (!protocol->GetCylinderCorrection(f.cylinderEnabled, f.cylinderAxis, f.cylinderDiameter,
+                                             f.cylinderMirrorDistance, f.cylinderConvex))
+            f.cylinderEnabled = false;
+    }
     generating = true;
     QString error;
     const bool built = CutBuilder::Build(plan, shapes, anchor, context, outputTransform, &error);
@@ -590,12 +598,8 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
             extensions.removeAll(lastExt);
             extensions.prepend(lastExt);
         }
-        QStringList patterns;
-        for (const QString &e : extensions)
-            patterns << QStringLiteral("*.") + e;
         const QString type = protocol->GetJobFileType();
-        const QString filter = type + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
-            + QLatin1Char(')');
+        const QString filter = JobFileFilter(type, extensions);
         QString name;
         if (project && !project->filePath.isEmpty()
             && project->filePath != QLatin1String("<untitled>"))

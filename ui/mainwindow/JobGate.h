@@ -109,6 +109,13 @@ public:
     void LoadVariableText() const;
     void SetVariableTextOutput(bool on) const;
 
+    // A controller job file from disk, sent as it is (or stored with upload) under the file's
+    // base name in capitals; false, after saying why, when it cannot be read or sent.
+    bool SendMachineFile(const QString &path, bool upload);
+
+    // "type (*.a *.b)" of a protocol's job files.
+    static QString JobFileFilter(const QString &type, const QStringList &extensions);
+
     void AppendJobLog(const QString &sentFile) const;
     QString JobLogPath() const;
     // Writes bytes in 256 KiB chunks with the write progress; false with lastError set.

@@ -2,6 +2,7 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/JobGate_p.h"
 
+#include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolProgress.h"
 #include "core/base/ProgressSink.h"
 #include "core/device/DeviceProfile.h"
@@ -124,4 +125,37 @@ QByteArray JobGate::IncrementTrailingNumber(const QByteArray &name)
     else if (next.size() > run.size())
         next = next.right(run.size());
     return name.left(start) + next + name.mid(end);
+}
+
+bool JobGate::SendMachineFile(const QString &path, bool upload)
+{
+    if (!protocol)
+        return false;
+    if (device)
+        device->SetString("LastMachineFilePath", QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        lastError = Tr("%1 was unable to open '%2'").arg(QStringLiteral("KerfXpert"), path);
+        Tell(Tr("Open failed"), lastError);
+        return false;
+    }
+    // A file past the largest byte array is not read at all.
+    const QByteArray bytes = f.size() < 2147483647 ? f.readAll() : QByteArray();
+    const QByteArray kept = project ? project->controllerFileName : QByteArray();
+    if (project)
+        project->controllerFileName = QFileInfo(path).completeBaseName().toUpper().toLocal8Bit();
+    bool sent = false;
+    if (!bytes.isEmpty())
+        sent = Transferred(upload ? protocol->UploadJob(bytes, 1, 0) : protocol->SendJob(bytes, true, false));
+    if (project)
+        project->controllerFileName = kept;
+    return sent;
+}
+
+QString JobGate::JobFileFilter(const QString &type, const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &e : extensions)
+        patterns << QStringLiteral("*.") + e;
+    return type + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }

@@ -13,6 +13,7 @@
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
+#include "core/platform/Languages.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -23,8 +24,10 @@
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
+#include "ui/settings/ActionRegistry.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,6 +39,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -99,6 +103,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         Prefs::SetSingleton(gOwnedPrefs);
         const StartupPrefsResult loaded =
             LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
+        firstRun = !loaded.loaded && loaded.messages.isEmpty();
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
         preferencesNotFound = !loaded.loaded;
@@ -109,6 +114,18 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupServices();
     SetupArrangeActions();
     SetupFormWiring();
+    shortcuts = std::make_unique<ActionRegistry>();
+    shortcuts->RegisterMainWindowActions(this);
+    shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+    BuildLanguageMenu();
+    if (const Prefs *prefs = Prefs::Singleton()) {
+        const QString language = prefs->Language.isEmpty()
+                                     ? Languages::SystemLanguageCode(QLocale::system().name())
+                                     : prefs->Language;
+        LoadLanguage(language);
+        CheckLanguageAction(language);
+    }
+    SetupMachineDocks();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -210,6 +227,8 @@ void MainWindow::main_first_shown()
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
     OfferRestore();
+    RebuildProfilesMenu();
+    MaybeStartAutomaticUpdateCheck(firstRun);
     if (DebugLogging)
         qDebug() << "Show window complete";
 }
@@ -244,6 +263,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     closing = true;
+    if (machineControl)
+        machineControl->ProtocolChanging(); // the laser never stays on past the program
     event->accept();
 }
 

@@ -7,6 +7,7 @@
 #include "geometry/vector/PrintCutRegistration.h"
 #include "core/geometry/Rect2.h"
 #include "core/geometry/XForm.h"
+#include "core/platform/WebLinks.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -18,6 +19,7 @@
 #include <QMainWindow>
 #include <QList>
 #include <QPoint>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 
@@ -26,10 +28,14 @@
 
 class ArrayShape;
 class Connection;
+class ConsoleWidget;
+class Core_MachineControl;
 class CutPlan;
 class CutSetting;
 class DeviceProfile;
 class EditWindow;
+class LaserFilesWidget;
+class MoveLaserWidget;
 class OriginWidget;
 class PrintCutRegistration;
 class Protocol;
@@ -37,6 +43,10 @@ class QAction;
 class QCheckBox;
 class QDialog;
 class QDockWidget;
+class ActionRegistry;
+class AutomaticUpdateCheck;
+class QNetworkAccessManager;
+class QTranslator;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -49,6 +59,8 @@ class SelectionFields;
 class Shape;
 class ShapeBitmapRenderer;
 class SlotResizer;
+class UndoNode;
+struct WindowPrefsValues;
 class Ui_MainWindow;
 class UndoNode;
 
@@ -315,7 +327,7 @@ public:
     bool AutoAdvanceVariableText();
     void EnableCaptureAction(bool on);
     void SetFirstTargetChecked(bool on);
-    // The project notes dialog; replaceable until the dialog is part of the window.
+    // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
     // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
     // Takes the preferences over; unless forced, reloads them first through
@@ -367,12 +379,42 @@ public:
     // Whether the window has the slot the form connects the action to by name.
     bool HasSlotByName(const QString &actionName) const;
 
+    // --- machine control docks and set-up actions (MainWindow_Machine.cpp) ---
+    MoveLaserWidget *MovePanel() const { return movePanel; }
+    ConsoleWidget *ConsolePanel() const { return consolePanel; }
+    LaserFilesWidget *FilesPanel() const { return filesPanel; }
+    Core_MachineControl *MachineControl() const { return machineControl.get(); }
+    // Makes the one machine control object for the move dock and connects its buttons.
+    void ConnectMoveControls();
+    // Shows, enables and relabels the move, console and file list docks for the device.
+    void UpdateMachineDocks();
+    // The first device prompt; repeats through the event loop until a device exists.
+    void promptForDeviceCreate();
+    // The devices dialog and the first-run device dialog (0 go back, 1 no machine, 2 quit);
+    // unset until those dialogs exist, and then the prompt does nothing.
+    std::function<void()> runDevicesDialog;
+    std::function<int()> runInitialDeviceDialog;
+    // The firmware file chooser, replaceable so that tests answer it.
+    std::function<QString()> chooseFirmwareFile;
+    // The canvas's keypad jogs and laser positioning, through the machine control.
+    bool KeyJogIsContinuous() override;
+    void JogBy(int xStep, int yStep, bool fromKey) override;
+    void JogPressed(int direction) override;
+    void JogReleased(int direction) override;
+    void MoveLaserTo(const Point2 &position) override;
     // --- jobs: start, gate, framing, print and cut (MainWindow_Job.cpp) ---
     // The Start road after the Start button's own checks: checklist, connection, the gate.
     void StartJob();
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
     // mode 0. True when the job was output (or planned).
     bool JobGate(int mode, CutPlan *plan = nullptr);
+    // The job of shapes a dialog brings, from the start-from mode of the laser dock.
+    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                      int mode, CutPlan *plan = nullptr);
+    // A controller job file the user picks, streamed (or stored in the controller).
+    void SendMachineFile(bool upload);
+    // Console and macro bytes to the device as a job; empty bytes do nothing.
+    void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
     ::JobGate &Jobs();
     int CurrentStartFromMode() override;
     // OK (true) or the other button; Escape means OK.
@@ -390,7 +432,6 @@ public:
     // test fire off before a job.
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
-    std::function<bool()> monitorAsleepNow;
 
 public slots:
     void on_action_New_triggered();
@@ -416,6 +457,21 @@ public slots:
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
     void on_actionFrame_Selection_triggered();
+    // Machine control and set-up (MainWindow_Machine.cpp).
+    void on_actionJog_Laser_Left_triggered();
+    void on_actionJog_Laser_Right_triggered();
+    void on_actionJog_Laser_Down_triggered();
+    void on_actionJog_Laser_Up_triggered();
+    void on_pbHome_clicked();
+    void on_pbHomeAlternate_clicked();
+    void on_pbGotoUserOrigin_clicked();
+    void on_actionUpload_new_Firmware_triggered();
+    void on_actionDevice_Settings_triggered();
+    void on_actionRotary_Setup_triggered();
+    void on_actionCylinderProject_triggered();
+    void on_actionCalibrate_Camera_triggered();
+    void on_actionCalibrate_Camera_Alignment_triggered();
+    void on_actionEdit_Calibration_Value_triggered();
     // jobs (MainWindow_Job.cpp)
     void on_pbStart_clicked();
     void on_pbPause_clicked();
@@ -530,6 +586,71 @@ public slots:
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
+    // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
+    // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
+    void on_actionSettings_triggered();
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
+    void on_action_ShowNotes_triggered();
+    void on_actionHelp_and_Notes_triggered();
+    void on_actionAbout_KerfXpert_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionImport_Prefs_triggered();
+    void on_actionOnline_Documentation_triggered();
+    void on_actionPDF_Documentation_Link_triggered();
+    void on_actionOnline_Video_Tutorials_triggered();
+    void on_actionSupport_Forum_triggered();
+    void on_actionCorelDraw_macro_setup_help_triggered();
+    void on_actionVisit_the_Fenwold_Labs_Community_triggered();
+    void on_actionFenwoldCommunity_triggered();
+    void on_actionVisit_the_Fenwold_Labs_Help_Center_triggered();
+    void on_actionFenwold_Labs_Help_Center_triggered();
+    void on_actionIVorta_Help_Center_triggered();
+    void on_actionContact_HulmLaser_Support_triggered();
+    void on_actionContact_QuarnelLaser_Support_triggered();
+    void ContactSecondOemSupport();
+    void help_action_triggered();
+    void CFU_StartCheckForUpdates();
+    void slotLanguageChanged(QAction *action);
+    void ProfileSelect_Triggered();
+
+public:
+    void BuildLanguageMenu();
+    void LoadLanguage(const QString &code);
+    void CheckLanguageAction(const QString &code);
+    QString CurrentLanguage() const { return currentLanguage; }
+    // The folder BuildLanguageMenu lists (the program's "languages" folder unless set).
+    void SetLanguagesFolder(const QString &folder) { languagesFolder = folder; }
+    QMap<QString, QAction *> LanguageActions() const { return languageActions; }
+    void RebuildProfilesMenu();
+    ActionRegistry &Shortcuts() { return *shortcuts; }
+    // The automatic check at the first showing, when it is due (started 2 s later).
+    void MaybeStartAutomaticUpdateCheck(bool helpDue);
+    AutomaticUpdateCheck *UpdateCheckRequest() const { return autoUpdate; }
+    // The online probe's address (WebLinks::OnlineProbe unless set).
+    QString onlineProbe;
+    // Ctrl and Shift held (the support data viewer); replaceable for tests.
+    std::function<Qt::KeyboardModifiers()> modifiers;
+
+private:
+    void OpenWebPage(const QString &address);
+    void ContactVendor(const WebLinks::Vendor &vendor);
+    void SaveInstanceSettings();
+    // What the window holds of the preferences, for a save of the preferences file.
+    bool HelpForWidget(QWidget *widget, const char *page);
+    void RunHelpDialog(int tab);
+
+    QString languagesFolder;
+    QString currentLanguage;
+    QMap<QString, QAction *> languageActions;
+    QTranslator *programTranslator = nullptr;
+    QTranslator *toolkitTranslator = nullptr;
+    AutomaticUpdateCheck *autoUpdate = nullptr;
+    std::unique_ptr<ActionRegistry> shortcuts;
+    QNetworkAccessManager *onlineManager = nullptr;
+    bool firstRun = false;
+
 private slots:
     void main_first_shown();
     void OpenRecentProject();
@@ -586,6 +707,7 @@ private slots:
     void ActionNotBuiltYet();
 
 protected:
+    void changeEvent(QEvent *event) override; // language and locale (MainWindow_Language.cpp)
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -651,7 +773,6 @@ private:
     bool PortStillToChoose(const DeviceProfile *device) const;
     bool IgnoresButtonsWhileAsleep() const;
     Protocol *ReadyForPauseOrStop(const char *logText) const;
-    void ShowPauseText(bool pause);
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameReady();
     void SetStartFromMode(int mode);
@@ -704,6 +825,14 @@ private:
     float filletRadius = 10.0f;
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
+
+    // Machine control docks (MainWindow_Machine.cpp).
+    void SetupMachineDocks();
+    void ReportNotBuilt(const QString &what);
+    MoveLaserWidget *movePanel = nullptr;
+    ConsoleWidget *consolePanel = nullptr;
+    LaserFilesWidget *filesPanel = nullptr;
+    std::unique_ptr<Core_MachineControl> machineControl;
     // nesting, clipboard choice, services, modeless dialogs
     void ClearInternalClipboard();
     void SetupServices();

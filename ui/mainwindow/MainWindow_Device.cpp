@@ -14,6 +14,7 @@
 #include "core/geometry/DebugFlag.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
+#include "ui/machine/Core_MachineControl.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -27,6 +28,9 @@ void MainWindow::ReleaseDevice()
         killTimer(externalInputTimer);
         externalInputTimer = 0;
     }
+    // A test fire left on goes off while its device can still hear it.
+    if (machineControl)
+        machineControl->ProtocolChanging();
     AppState &app = App();
     // The protocol's thread uses the connection: the protocol goes first.
     delete app.CurrentProtocol;
@@ -49,8 +53,10 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
 {
     ReleaseDevice();
     ShowNoDeviceUi(device == nullptr);
-    if (!device)
+    if (!device) {
+        UpdateMachineDocks();
         return;
+    }
     ApplyDockVisibility();
     Protocol *protocol = CreateProtocolByName(device->Name);
     if (protocol) {
@@ -104,6 +110,7 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
         externalInputTimer = startTimer(50, Qt::CoarseTimer);
     notGalvo = !protocol->IsGalvo();
     FinishDeviceUi(*device, *protocol);
+    UpdateMachineDocks();
     on_actionZoom_to_Page_triggered();
     SendLaserEvent(LE_Redraw);
     SendLaserEvent(LE_LayersInUseChanged);

@@ -10,7 +10,6 @@
 #include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
-#include "core/prefs/PrefsExport.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/state/AppState.h"
 #include "translators/TranslatorRegistry.h"
@@ -62,23 +61,6 @@ void MainWindow::on_action_Open_triggered()
                                     prefs ? prefs->LastProjectPath : QString(), QString(), false);
     if (!path.isEmpty() && PromptSaveOnClose(false))
         OpenProject(path, true, true);
-}
-
-void MainWindow::on_actionExport_Prefs_triggered()
-{
-    int index = 0;
-    const QStringList filters{tr("%1 Preferences (*.%2)").arg(kProduct, QStringLiteral("kxprefs"))};
-    const QString path = ChooseFile(tr("Export Prefences"), filters, index, DocumentsFolder(), QString(), true);
-    if (path.isEmpty())
-        return;
-    QString error;
-    Prefs *prefs = Prefs::Singleton();
-    if (prefs && !SaveUserPrefs(*prefs, WindowPrefsValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
-        AskYesNo(tr("Export failed"), error, false, true);
-        return;
-    }
-    if (!ExportPrefsFile(SettingsFolder(), path, &error))
-        AskYesNo(tr("Export failed"), error, false, true);
 }
 
 void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)

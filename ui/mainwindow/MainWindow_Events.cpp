@@ -56,6 +56,9 @@ bool MainWindow::HandleLaserEvent(int code)
     case LE_DeviceOrUnitsChanged:
         UpdateWindowTitle(true);
         break;
+    case LE_InstanceSettingsChanged:
+        SaveInstanceSettings();
+        break;
     case LE_ModifierKeyChanged:
         Canvas().ForwardMouseMove();
         break;

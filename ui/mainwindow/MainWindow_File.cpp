@@ -187,8 +187,12 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
     }
     SendLaserEvent(LE_DocumentReplaced);
     SendLaserEvent(LE_Redraw);
-    if (showNotes && CurrentProject() && CurrentProject()->showNotesOnLoad == 1 && ShowNotesDialog)
-        ShowNotesDialog();
+    if (showNotes && CurrentProject() && CurrentProject()->showNotesOnLoad == 1) {
+        if (ShowNotesDialog)
+            ShowNotesDialog();
+        else
+            on_action_ShowNotes_triggered();
+    }
     return true;
 }
 

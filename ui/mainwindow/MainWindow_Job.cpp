@@ -232,6 +232,45 @@ bool MainWindow::JobGate(int mode, CutPlan *plan)
     return ok;
 }
 
+bool MainWindow::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                              int mode, CutPlan *plan)
+{
+    FillJobGate();
+    return Jobs().GenerateJob(shapes, bounds, mode, CurrentStartFromMode(), plan);
+}
+
+void MainWindow::SendMachineFile(bool upload)
+{
+    Protocol *p = CurrentProtocol();
+    if (!p || (!p->IsReady() && !p->IsConnectionReady())) {
+        TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
+        return;
+    }
+    const QString type = p->GetJobFileType();
+    int index = 0;
+    QString folder;
+    if (DeviceProfile *device = CurrentDevice())
+        device->GetString("LastMachineFilePath", folder);
+    const QString path = ChooseFile(tr("Open %1").arg(type),
+                                    {::JobGate::JobFileFilter(type, p->GetJobFileExtensions())},
+                                    index, folder, QString(), false);
+    if (path.isEmpty())
+        return;
+    FillJobGate();
+    Jobs().SendMachineFile(path, upload);
+}
+
+void MainWindow::SendGCodeText(const QByteArray &bytes, int flag, bool upload)
+{
+    Protocol *p = CurrentProtocol();
+    if (!p || bytes.isEmpty())
+        return;
+    if (upload)
+        p->UploadJob(bytes, flag, 0);
+    else
+        p->SendJob(bytes, flag != 0, false);
+}
+
 // --- rotary and print and cut ---
 
 void MainWindow::RefreshRotaryState(bool updateMirror)
@@ -325,17 +364,11 @@ void MainWindow::SetStartFromMode(int mode)
 bool MainWindow::IgnoresButtonsWhileAsleep() const
 {
     const Prefs *prefs = Prefs::Singleton();
-    if (monitorAsleepNow && monitorAsleepNow() && prefs && prefs->IgnoreStartIfMonitorOff) {
+    if (MonitorAsleep() && prefs && prefs->IgnoreStartIfMonitorOff) {
         qInfo() << "Ignoring start button - monitor is off";
         return true;
     }
     return false;
-}
-
-void MainWindow::ShowPauseText(bool pause)
-{
-    if (form->pbPause)
-        form->pbPause->setText(pause ? tr("Pause") : tr("Resume"));
 }
 
 void MainWindow::on_pbStart_clicked()
@@ -387,7 +420,7 @@ void MainWindow::on_pbPause_clicked()
         p->Pause();
         QThread::msleep(100);
         if (p->IsPaused())
-            ShowPauseText(false);
+            ShowPauseLabel(false);
         return;
     }
     if (p->IsGalvo() && p->DoorOpen()) {
@@ -395,12 +428,11 @@ void MainWindow::on_pbPause_clicked()
                  tr("Please close door / check the door switch and try again"));
         return;
     }
-    if (statusLabels[0])
-        statusLabels[0]->clear(); // it may still say the door paused the job
+    SetStatusText(QString(), false); // it may still say the door paused the job
     p->Resume();
     QThread::msleep(100);
     if (!p->IsPaused())
-        ShowPauseText(true);
+        ShowPauseLabel(true);
 }
 
 void MainWindow::on_pbStop_clicked()
@@ -408,8 +440,8 @@ void MainWindow::on_pbStop_clicked()
     Protocol *p = ReadyForPauseOrStop("Stop clicked");
     if (!p)
         return;
-    if (form->pbPause && form->pbPause->text() != tr("Pause"))
-        ShowPauseText(true);
+    if (!pauseShowsPause)
+        ShowPauseLabel(true);
     p->Stop();
 }
 

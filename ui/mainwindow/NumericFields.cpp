@@ -1,6 +1,7 @@
 #include "ui/mainwindow/NumericFields.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,58 @@ QNumEntry::QNumEntry(QWidget *parent) : QDoubleSpinBox(parent)
 float QNumEntry::ValueInUnits() const
 {
     return unit == 1 ? float(value() * 25.4) : float(value());
+}
+
+void QNumEntry::SetRange(double minimum, double maximum, double step, int decimals, int mode)
+{
+    ModeRange &r = ranges[qBound(0, mode, 2)];
+    r = {minimum, maximum, step, decimals, true};
+    if (mode == unit)
+        ApplyModeRange();
+    int widest = 0;
+    const QFontMetrics metrics(font());
+    for (const ModeRange &m : ranges) {
+        if (!m.set)
+            continue;
+        for (double v : {m.minimum, m.maximum})
+            widest = qMax(widest, metrics.horizontalAdvance(QString::number(v, 'f', m.decimals)));
+    }
+    setMinimumWidth(qMax(minimumWidth(), widest + 16));
+}
+
+void QNumEntry::ApplyModeRange()
+{
+    const ModeRange &r = ranges[qBound(0, unit, 2)];
+    if (!r.set)
+        return;
+    setDecimals(r.decimals);
+    setRange(r.minimum, r.maximum);
+    setSingleStep(r.step);
+}
+
+void QNumEntry::SetValueInUnits(double v, int units)
+{
+    if (units != unit && (units == 0 || units == 1) && (unit == 0 || unit == 1))
+        v = unit == 1 ? v / 25.4 : v * 25.4;
+    setValue(v);
+}
+
+void QNumEntry::SwitchUnits(int mode)
+{
+    if (mode == unit)
+        return;
+    double v = value();
+    if ((mode == 0 || mode == 1) && (unit == 0 || unit == 1))
+        v = mode == 1 ? v / 25.4 : v * 25.4;
+    unit = mode;
+    ApplyModeRange();
+    setValue(v);
+}
+
+void SetSpinBoxUnits(QNumEntry *entry, int mode)
+{
+    if (entry)
+        entry->SwitchUnits(mode);
 }
 
 // --- QXYControl ---

@@ -36,10 +36,31 @@ public:
     void SetUnit(int u) { unit = u; }
     // Millimetres or percent for the value shown.
     float ValueInUnits() const;
+    // Range, step and decimals of one mode (0 millimetres, 1 inches, 2 unit-less); applied at
+    // once when the entry is in that mode, then the entry is widened to fit its bounds.
+    void SetRange(double minimum, double maximum, double step, int decimals, int mode);
+    // Shows a value given in units (0 millimetres, 1 inches, 2 none), converted between the
+    // two length units and clamped to the entry's range.
+    void SetValueInUnits(double value, int units);
+    // Switches the mode, converting the shown value between the length units; applies the
+    // mode's range. Nothing happens when the mode is unchanged.
+    void SwitchUnits(int mode);
 
 private:
+    struct ModeRange
+    {
+        double minimum = 0, maximum = 99.99, step = 1;
+        int decimals = 2;
+        bool set = false;
+    };
+    void ApplyModeRange();
+
     int unit = 0;
+    ModeRange ranges[3];
 };
+
+// Switches a QNumEntry between millimetres (0), inches (1) and unit-less (2).
+void SetSpinBoxUnits(QNumEntry *entry, int mode);
 
 // Two entries (X or width, Y or height) with labels and a unit text.
 class QXYControl : public QWidget

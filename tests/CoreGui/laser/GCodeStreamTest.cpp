@@ -311,9 +311,9 @@ TEST(GCodeStream, GrblJogIsClampedToTheBed)
     EXPECT_EQ(position(), QPointF(0, 200));
     ASSERT_TRUE(rig.grbl.MoveTo(290, 0, 50, 0, true));
     EXPECT_EQ(position(), QPointF(290, 0));
-    // +20 from 290 on a 300 mm bed is cut to +10: the emulator shows the written step.
+    // +20 from 290 on a 300 mm bed is cut to +10, which ends at the edge.
     ASSERT_TRUE(rig.grbl.MoveTo(20, 0, 50, 0, false));
-    EXPECT_EQ(position().x(), 10.0);
+    EXPECT_EQ(position().x(), 300.0);
 }
 
 TEST(GCodeStream, LineByLineModeWaitsForEachReply)

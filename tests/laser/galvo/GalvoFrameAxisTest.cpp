@@ -2,6 +2,7 @@
 #include "tests/laser/galvo/GalvoRig.h"
 
 #include "CoreGui/laser/JobOptions.h"
+#include "jobs/FramePath.h"
 #include "laser/galvo/InputTrigger.h"
 
 #include <gtest/gtest.h>
@@ -211,4 +212,47 @@ TEST(GalvoInputs, DebouncedStartStopAndDoor)
     ASSERT_TRUE(WaitUntil([&] { return rig.protocol->ExternalStartPressed(); }));
     EXPECT_EQ(rig.protocol->ReadInputPort(), 0x0006);
     EXPECT_FALSE(rig.protocol->ExternalStartPressed()); // consumed
+}
+
+TEST(GalvoFrame, LivePathStartsSurviveNegativeCoordinates)
+{
+    // Outlines shifted back by the move offset reach negative coordinates; only the flagged
+    // point starts a polyline with the light off, the negative ones stay lit.
+    GalvoRig rig(Keys(R"({"RedLightPortBit": 2, "RedLightBlanking": true,
+                          "RedLightJumpDelay": 100, "RedDotOffsetX": 1})"));
+    ASSERT_TRUE(rig.Start());
+    rig.board->SetCapacity(0);
+    Protocol_JCZFiber &p = *rig.protocol;
+    FramePath path;
+    path.Append({5, 5}, true);
+    path.Append({-3, 2});
+    path.Append({-3, -3});
+    path.Append({5, -3});
+    p.BeginLiveFrame();
+    p.SetLiveFramePath(path, Point2(55, 55));
+    p.RunLiveFrame();
+    const QVector<ListOp> ops = Queued(rig.Worker()).WithoutPadding();
+    const XForm &t = p.FieldTransform();
+    auto near = [](const ListOp &op, const Point2 &b) {
+        return std::abs(op.x - std::lround(b.x)) <= 1 && std::abs(op.y - std::lround(b.y)) <= 1;
+    };
+    int at = 0;
+    while (at < ops.size() && ops[at].kind != ListOp::Delay)
+        ++at;
+    ASSERT_LT(at + 8, ops.size());
+    // delay, light off, jump to the start, delay, light on, then three lit jumps
+    EXPECT_EQ(ops[at + 1].kind, ListOp::WritePort);
+    EXPECT_EQ(ops[at + 1].args[0], 0u);
+    EXPECT_TRUE(near(ops[at + 2], t.Map({5 + 1, 5})));
+    EXPECT_EQ(ops[at + 4].kind, ListOp::WritePort);
+    EXPECT_EQ(ops[at + 4].args[0], 4u);
+    ASSERT_EQ(ops[at + 5].kind, ListOp::Jump);
+    EXPECT_TRUE(near(ops[at + 5], t.Map({-3 + 1, 2})));
+    ASSERT_EQ(ops[at + 6].kind, ListOp::Jump);
+    EXPECT_TRUE(near(ops[at + 6], t.Map({-3 + 1, -3})));
+    ASSERT_EQ(ops[at + 7].kind, ListOp::Jump);
+    EXPECT_TRUE(near(ops[at + 7], t.Map({5 + 1, -3})));
+    p.EndLiveFrame();
+    rig.board->SetCapacity(3);
+    ASSERT_TRUE(rig.WaitIdle());
 }

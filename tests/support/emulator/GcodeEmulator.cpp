@@ -16,6 +16,7 @@
 // acknowledged only once every move before it is done, as GRBL does for such commands.
 // --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
 // --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
+// G91 makes X and Y words relative until G90; a "$J=" jog is logged "JOG <words>".
 // GRBL keeps its "$n" settings: "$$" lists them, "$n=v" writes a known one (logged as
 // "SET $n=v"), --no-setting leaves $N out. Marlin keeps M92, M201 and M203 to M206: M503
 // reports them, M500 logs "STORE", M114 tells the position.
@@ -205,6 +206,7 @@ private:
             state = State::Idle;
         }
         received = 0;
+        relative = false;
         homingOkPending = false;
         pending.clear();
         planned.clear();
@@ -663,7 +665,11 @@ private:
             x = y = 0;
             state = State::Idle;
         } else if (line.rfind("$J=", 0) == 0) {
+            // A jog's G90/G91 holds for the jog line alone.
+            const bool wasRelative = relative;
             Motion(line.substr(3));
+            relative = wasRelative;
+            Log("JOG %s\n", line.substr(3));
         } else {
             const size_t eq = line.find('=');
             if (eq == std::string::npos || eq < 2) {
@@ -742,13 +748,19 @@ private:
             char letter = 0;
             const double v = ReadWord(line, i, letter);
             switch (letter) {
-            case 'G': g = int(v); if (g == 0 || g == 1 || g == 2 || g == 3) motion = g; break;
+            case 'G':
+                g = int(v);
+                if (g == 0 || g == 1 || g == 2 || g == 3)
+                    motion = g;
+                else if (g == 90 || g == 91)
+                    relative = g == 91;
+                break;
             case 'M':
                 if (v == 3 || v == 4) { spindle = true; laserMode = v == 4; }
                 else if (v == 5) spindle = false;
                 break;
-            case 'X': nx = v; hasXY = true; break;
-            case 'Y': ny = v; hasXY = true; break;
+            case 'X': nx = relative ? x + v : v; hasXY = true; break;
+            case 'Y': ny = relative ? y + v : v; hasXY = true; break;
             case 'Z': case 'I': case 'J': case 'N': case 'T': case 'P': break;
             case 'F': feed = v; break;
             case 'S': power = v; break;
@@ -773,6 +785,7 @@ private:
     std::deque<std::string> pending;
     std::deque<std::string> planned;
     bool quietOk = false;
+    bool relative = false; // G91
     std::string uploadPath, uploadData;
     bool uploadHex = false;
     bool uploadRefused = false;

@@ -531,6 +531,27 @@ TEST(JobGate, FrameSaysWhyNothingIsFramedExceptInAnEmptyProject)
 #include "core/undo/UndoStack.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 
+namespace {
+
+// The rig's gate on an unconnected JCZ galvo board with cylinder correction set.
+struct GalvoOnRig
+{
+    GalvoOnRig(GateRig &rig, bool on, float diameter, float mirrorDistance)
+    {
+        device.Name = QStringLiteral("JCZFiber");
+        galvo.SetDeviceProfile(&device);
+        ok = galvo.SetCylinderCorrection(on, 0, diameter, mirrorDistance, true);
+        rig.gate.protocol = &galvo;
+        rig.gate.device = &device;
+        rig.gate.workSize = Point2(110, 110);
+    }
+    DeviceProfile device;
+    Protocol_JCZFiber galvo;
+    bool ok = false;
+};
+
+} // namespace
+
 TEST(JobGate, ImpossibleCylinderCorrectionAsksAndCanShowTheValidArea)
 {
     struct Case
@@ -544,14 +565,9 @@ TEST(JobGate, ImpossibleCylinderCorrectionAsksAndCanShowTheValidArea)
         core.project = &rig.project;
         core.undoStack = &ProgramUndoStack();
         MainWindowCore::SetCurrent(&core);
-        DeviceProfile galvoDevice;
-        galvoDevice.Name = QStringLiteral("JCZFiber");
-        Protocol_JCZFiber galvo;
-        galvo.SetDeviceProfile(&galvoDevice);
-        ASSERT_TRUE(galvo.SetCylinderCorrection(true, 0, 20.0f, 100.0f, true));
-        rig.gate.protocol = &galvo;
-        rig.gate.device = &galvoDevice;
-        rig.gate.workSize = Point2(110, 110);
+        GalvoOnRig galvoRig(rig, true, 20.0f, 100.0f);
+        ASSERT_TRUE(galvoRig.ok);
+        Protocol_JCZFiber &galvo = galvoRig.galvo;
         PathShape *wide = rig.Square(5, 40, 100); // far more than a 20 mm cylinder shows
         QString asked;
         rig.gate.askChoice = [&](const QString &title, const QString &text, const QStringList &buttons) {
@@ -591,5 +607,47 @@ TEST(JobGate, ImpossibleCylinderCorrectionAsksAndCanShowTheValidArea)
             core.SetSelection({});
         }
         MainWindowCore::SetCurrent(nullptr);
+    }
+}
+
+TEST(JobGate, PreviewNeverEncodesAndSavesFromTheChosenPoint)
+{
+    for (int action : {0, 3}) {
+        GateRig rig;
+        rig.Square(10, 20, 30);
+        int previews = 0;
+        rig.gate.preview = [&](CutPlan &plan, const Point2 &, qint32 position[3]) {
+            ++previews;
+            EXPECT_TRUE(plan.HasOption(CutPlan::PreviewJob));
+            EXPECT_TRUE(rig.gate.lastJob.isEmpty()) << "the preview is not encoded";
+            position[0] = 1;
+            position[1] = 0;
+            position[2] = 2;
+            return action;
+        };
+        EXPECT_TRUE(rig.gate.Run(JobGate::PreviewJob));
+        EXPECT_EQ(previews, 1);
+        EXPECT_EQ(QFile::exists(rig.savePath), action == 3);
+        EXPECT_FALSE(rig.gate.fromHere) << "cleared after the run";
+    }
+}
+
+TEST(JobGate, GalvoPlanIsWarpedWhenCylinderCorrectionIsOn)
+{
+    for (bool on : {false, true}) {
+        GateRig rig;
+        GalvoOnRig galvoRig(rig, on, 60.0f, 150.0f);
+        ASSERT_TRUE(galvoRig.ok);
+        rig.Square(45, 45, 20); // fits on a 60 mm cylinder
+        CutPlan plan;
+        ASSERT_TRUE(rig.gate.Run(JobGate::PlanOnly, &plan)) << gAsked.join('\n').toStdString();
+        int verts = 0;
+        for (Shape *s : plan.output)
+            if (s && s->Type() == Shape::Type_Path)
+                verts += static_cast<PathShape *>(s)->verts.size();
+        if (on)
+            EXPECT_GT(verts, 20) << "the sides are cut in short steps around the cylinder";
+        else
+            EXPECT_LE(verts, 8);
     }
 }

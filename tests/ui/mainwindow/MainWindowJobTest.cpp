@@ -19,6 +19,9 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include "core/base/DisplayUnits.h"
+#include "ui/machine/MoveLaserWidget.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -26,7 +29,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QHostAddress>
 #include <QTest>
+#include <QUdpSocket>
 #include <QThread>
 
 #include <functional>
@@ -45,6 +50,22 @@ QByteArray SquaresSvg(int count)
     }
     return svg + "</svg>";
 }
+
+// The work area of a 300 x 200 mm machine while the scope lives; the previous sizes after.
+struct ScopedWorkArea
+{
+    ScopedWorkArea() : sizeA(ProgramWorkArea().SizeA()), sizeB(ProgramWorkArea().SizeB())
+    {
+        ProgramWorkArea().SetSizeA(Point2(300, 200)); // an import lands in the middle
+        ProgramWorkArea().SetSizeB(Point2(300, 200));
+    }
+    ~ScopedWorkArea()
+    {
+        ProgramWorkArea().SetSizeB(sizeB);
+        ProgramWorkArea().SetSizeA(sizeA);
+    }
+    Point2 sizeA, sizeB;
+};
 
 bool WaitFor(const std::function<bool()> &done, int ms)
 {
@@ -65,8 +86,6 @@ struct JobWindowRig : WindowRig
     explicit JobWindowRig(int squares, int msPerLine)
         : emu(QStringLiteral("grbl"), {QStringLiteral("--ms-per-line"), QString::number(msPerLine)})
     {
-        ProgramWorkArea().SetSizeA(Point2(300, 200)); // the import lands in the middle
-        ProgramWorkArea().SetSizeB(Point2(300, 200));
         const QString svg = Write(QStringLiteral("squares.svg"), SquaresSvg(squares));
         window->OpenProject(svg, false, false);
         projectPath = folder + QStringLiteral("/squares.kxpt2");
@@ -126,6 +145,7 @@ struct JobWindowRig : WindowRig
         return false;
     }
 
+    ScopedWorkArea workArea;
     kxtest::GcodeEmulatorProcess emu;
     DeviceLink link;
     QString projectPath;
@@ -147,6 +167,8 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     const QByteArray streamed = rig.window->Jobs().lastJob;
     ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 5000));
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("OVERFLOW")));
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Ready")); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
     EXPECT_FALSE(rig.LaserOnNow());
 
     // One jobs log line: the device, the project, no sent file.
@@ -171,6 +193,17 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
             fileLines << l;
     EXPECT_EQ(rig.JobLines().join(QLatin1Char('\n')).toStdString(),
               fileLines.join(QLatin1Char('\n')).toStdString());
+    // The saved file runs again as a controller file, line for line.
+    const int before = rig.JobLines().size();
+    rig.window->SendMachineFile(false);
+    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() >= before + fileLines.size() && !rig.Protocol()->IsBusy(); }, 20000))
+        << gNotices.join('\n').toStdString();
+    EXPECT_EQ(rig.JobLines().mid(before).join(QLatin1Char('\n')).toStdString(),
+              fileLines.join(QLatin1Char('\n')).toStdString());
+    rig.chosen = rig.folder + QStringLiteral("/missing.gc");
+    rig.window->SendMachineFile(false);
+    EXPECT_TRUE(gNotices.contains(QStringLiteral("Open failed: KerfXpert was unable to open '") + rig.chosen + QLatin1Char('\'')))
+        << gNotices.join('\n').toStdString();
     // Every square was cut: four sides each.
     int cuts = 0;
     for (const QString &l : fileLines)
@@ -178,11 +211,25 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     EXPECT_GE(cuts, 6 * 4);
 }
 
+TEST(MainWindowJob, LocalStartCommandRunsTheJobThroughTheGate)
+{
+    JobWindowRig rig(6, 0);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    if (!rig.window->CommandPort())
+        GTEST_SKIP() << "port 19840 is taken by another program";
+    QUdpSocket sender;
+    sender.writeDatagram("START", QHostAddress::LocalHost, 19840);
+    sender.waitForBytesWritten(1000);
+    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().contains(QStringLiteral("M2")); }, 20000))
+        << gNotices.join('\n').toStdString();
+}
+
 TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
 {
     JobWindowRig rig(6, 0);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
     Ui_MainWindow &form = rig.window->Form();
+    rig.window->MovePanel()->sbJogSpeed->setValue(50 * SpeedUnitScale);
     // Six squares of 5 mm, 8 mm apart in one row, centred in the 300 x 200 work area.
     const float left = 150 - 22.5f, bottom = 100 - 2.5f;
     for (QPushButton *button : {form.pbFrame, form.pbOFrame}) {
@@ -195,7 +242,7 @@ TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
             << button->objectName().toStdString() << "\n" << frame.toStdString();
         EXPECT_TRUE(frame.contains(QStringLiteral("Y%1").arg(double(bottom))))
             << button->objectName().toStdString() << "\n" << frame.toStdString();
-        EXPECT_TRUE(frame.contains(QLatin1String("F3000"))) << "50 mm/s without a jog speed";
+        EXPECT_TRUE(frame.contains(QLatin1String("F3000"))) << "the move dock's jog speed";
         EXPECT_FALSE(rig.LaserOnNow());
     }
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
@@ -209,6 +256,9 @@ TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
     QTest::mouseClick(form.pbStart, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return rig.LaserOnNow() && rig.JobLines().size() > 20; }, 20000))
         << gNotices.join('\n').toStdString();
+    // The status strip follows the job on the window's status tick.
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Busy")); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
     // Pause holds the stream and relabels the button once the controller says so.
     QTest::mouseClick(form.pbPause, Qt::LeftButton);
     EXPECT_TRUE(rig.Protocol()->IsPaused());
@@ -223,6 +273,8 @@ TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
     EXPECT_FALSE(rig.LaserOnNow()) << rig.emu.LogLines().mid(-5).join('\n').toStdString();
     EXPECT_FALSE(rig.JobLines().contains(QStringLiteral("M2"))) << "the job ended early";
     EXPECT_EQ(form.pbPause->text(), QStringLiteral("Pause"));
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Ready")); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
 }
 
 namespace {
@@ -240,8 +292,10 @@ public:
 TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 {
     WindowRig rig;
-    ProgramWorkArea().SetSizeB(Point2(300, 200));
+    ScopedWorkArea workArea;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
     Ui_MainWindow &form = rig.window->Form();
+    ASSERT_TRUE(form.pbStart->isEnabled());
     DeviceProfile device;
     device.Name = QStringLiteral("GRBL");
     device.ConnectionType = ConnKind_Serial;
@@ -279,6 +333,8 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
 {
     WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
+    ASSERT_TRUE(rig.window->Form().pbSaveToUFile->isEnabled());
     App().CurrentProtocol = nullptr;
     // Without a device the button is disabled; shortcuts and commands still reach the slot.
     QMetaObject::invokeMethod(rig.window.get(), "on_pbSaveToUFile_clicked");
@@ -288,8 +344,7 @@ TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
 TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
 {
     WindowRig rig;
-    ProgramWorkArea().SetSizeA(Point2(300, 200));
-    ProgramWorkArea().SetSizeB(Point2(300, 200));
+    ScopedWorkArea workArea;
     Ui_MainWindow &form = rig.window->Form();
     MainWindow &w = *rig.window;
     PrintCutRegistration &r = w.PrintCut();

@@ -10,7 +10,7 @@ TEST(SlotDispatch, SlotsByNameMatchAFormObjectAndItsSignal)
 {
     WindowRig rig;
     // Connected by hand, not by name (the origin pickers), or bound to no action yet.
-    const QStringList byHand{"on_EditOriginChanged", "on_JobOriginChanged",
+    const QStringList byHand{"on_EditOriginChanged", "on_actionSettings_triggered", "on_JobOriginChanged",
                              "on_actionEdit_GameControllers_triggered"};
     const QMetaObject *meta = rig.window->metaObject();
     QStringList unmatched;

@@ -267,7 +267,7 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     rig.chosen = rig.folder + "/missing/folder/out.kxprefs";
     rig.Run("actionExport_Prefs", &MainWindow::on_actionExport_Prefs_triggered);
     ASSERT_EQ(gNotices.size(), 1);
-    EXPECT_TRUE(gNotices[0].startsWith("Export failed: The preferences could not be written to"));
+    EXPECT_TRUE(gNotices[0].startsWith("Export Preferences: Unable to write")) << gNotices[0].toStdString();
     App().SettingsFolderCache = savedCache;
 }
 

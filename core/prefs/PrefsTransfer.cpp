@@ -1,0 +1,91 @@
+#include "core/prefs/PrefsTransfer.h"
+
+#include "core/prefs/PrefsStartup.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace PrefsTransfer {
+
+namespace {
+
+QString PrefsPath(const QString &settingsFolder)
+{
+    return settingsFolder + QStringLiteral("/prefs.ini");
+}
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("PrefsTransfer", text);
+}
+
+bool Fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Reads a whole file; false with *error.
+bool ReadAll(const QString &path, QByteArray &bytes, QString *error)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return Fail(error, Tr("Unable to read %1: %2").arg(path, in.errorString()));
+    bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return Fail(error, Tr("Unable to read %1: %2").arg(path, in.errorString()));
+    return true;
+}
+
+// Writes bytes to a temporary file beside path and renames it over path.
+bool WriteReplacing(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return Fail(error, Tr("Unable to write %1: %2").arg(path, out.errorString()));
+    if (out.write(bytes) != bytes.size()) {
+        const QString why = out.errorString();
+        out.cancelWriting();
+        return Fail(error, Tr("Unable to write %1: %2").arg(path, why));
+    }
+    if (!out.commit())
+        return Fail(error, Tr("Unable to write %1: %2").arg(path, out.errorString()));
+    return true;
+}
+
+} // namespace
+
+bool ImportPrefsFrom(const QString &path, const QString &settingsFolder, QString *error)
+{
+    if (path.isEmpty())
+        return true;
+    if (!QFileInfo::exists(path))
+        return Fail(error, Tr("The preferences file %1 no longer exists.").arg(path));
+    QByteArray bytes;
+    if (!ReadAll(path, bytes, error))
+        return false;
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject())
+        return Fail(error, Tr("%1 is not a preferences file.").arg(path));
+    return WriteReplacing(PrefsPath(settingsFolder), bytes, error);
+}
+
+bool ExportPrefsTo(const QString &path, const QString &settingsFolder, QString *error)
+{
+    QByteArray bytes;
+    if (!ReadAll(PrefsPath(settingsFolder), bytes, error))
+        return false;
+    return WriteReplacing(path, bytes, error);
+}
+
+bool ReloadPrefs(Prefs &prefs, const QString &settingsFolder, const QString &applicationFolder)
+{
+    return LoadStartupPrefs(prefs, settingsFolder, applicationFolder).loaded;
+}
+
+} // namespace PrefsTransfer

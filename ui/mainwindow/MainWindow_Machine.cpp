@@ -1,0 +1,246 @@
+// The machine control docks (move, console, file list) and the device and machine set-up
+// commands. The work lives in ui/machine; these slots find it and call it.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "core/device/DeviceProfile.h"
+#include "core/platform/AskYesNo.h"
+#include "core/prefs/Prefs.h"
+#include "core/state/AppState.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/machine/ConsoleWidget.h"
+#include "ui/machine/Core_MachineControl.h"
+#include "ui/machine/GetTargetFilenameDialog.h"
+#include "ui/machine/LaserFilesWidget.h"
+#include "ui/machine/MachineSetupActions.h"
+#include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/JobGate.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/platform/FileDialog.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdlib>
+
+void MainWindow::SetupMachineDocks()
+{
+    movePanel = new MoveLaserWidget(this);
+    addDockWidget(Qt::RightDockWidgetArea, movePanel);
+    ConnectMoveControls();
+    consolePanel = new ConsoleWidget(this);
+    consolePanel->SetEchoTarget(this);
+    consolePanel->SetVerboseHandler([](bool on) {
+        Protocol *p = App().CurrentProtocol;
+        if (auto *gcode = qobject_cast<Protocol_GCode_Base *>(p); gcode && p->HasConsole())
+            gcode->verboseConsole = on;
+    });
+    addDockWidget(Qt::RightDockWidgetArea, consolePanel);
+    filesPanel = new LaserFilesWidget(this);
+    addDockWidget(Qt::RightDockWidgetArea, filesPanel);
+    // Tabs behind the laser dock: the window keeps its minimum height.
+    if (form->dwLaser && dockWidgetArea(form->dwLaser) != Qt::NoDockWidgetArea) {
+        tabifyDockWidget(form->dwLaser, movePanel);
+        tabifyDockWidget(movePanel, consolePanel);
+        tabifyDockWidget(consolePanel, filesPanel);
+        form->dwLaser->raise();
+    }
+    dockStates.insert(QStringLiteral("DockState_Move"), movePanel);
+    dockStates.insert(QStringLiteral("DockState_Console"), consolePanel);
+    dockStates.insert(QStringLiteral("DockState_LaserFiles"), filesPanel);
+
+    consoleOutput = [this](const QString &text, bool error) { consolePanel->AddMessage(text, error); };
+    fireOffBeforeJob = [this] { machineControl->FireOff(); };
+    frameControls = [this] {
+        ::JobGate::FrameControls c;
+        c.jogSpeed = movePanel->JogSpeed();
+        c.firePower = movePanel->FirePower();
+        c.fireOn = movePanel->IsFireOn();
+        return c;
+    };
+    moveDockIconSize = [this](int pixels) { movePanel->SetJogIconSize(pixels); };
+    movePanel->SetJogIconSize(MoveDockIconSize());
+    InstallTargetFilenameDialog(this);
+    UpdateMachineDocks();
+}
+
+void MainWindow::UpdateMachineDocks()
+{
+    Protocol *p = App().CurrentProtocol;
+    const DeviceProfile *device = App().CurrentDeviceProfile;
+    movePanel->ConfigureForDevice();
+    // The console and the file list exist only for devices that have them, shown unless
+    // the device keeps them closed.
+    auto place = [device](QDockWidget *dock, const char *key, bool has) {
+        bool shown = true;
+        if (device)
+            device->GetBool(key, shown);
+        dock->setVisible(has && shown);
+    };
+    const bool console = p && p->HasConsole();
+    consolePanel->SetInputEnabled(console);
+    place(consolePanel, "DockState_Console", console);
+    consolePanel->UpdateMacroButtons();
+    const bool files = p && p->SupportsControllerFiles();
+    filesPanel->SetControlsEnabled(files);
+    place(filesPanel, "DockState_LaserFiles", files);
+    filesPanel->UpdateRunButton();
+}
+
+void MainWindow::ConnectMoveControls()
+{
+    // The one jog wiring: every arrow's pressed, clicked and released, then the position,
+    // home, origin, finish and focus buttons.
+    machineControl = std::make_unique<Core_MachineControl>(*movePanel);
+    ::ConnectMoveControls(*movePanel, *machineControl);
+    machineControl->SetMarkerHandler([this](const Point2 &p) { Canvas().SetLaserPosition(p); });
+}
+
+void MainWindow::ReportNotBuilt(const QString &what)
+{
+    PostMessage(tr("\"%1\" is not built yet").arg(what), StatusLine);
+}
+
+bool MainWindow::KeyJogIsContinuous() { return machineControl->IsContinuousJogActive(); }
+
+void MainWindow::JogBy(int xStep, int yStep, bool fromKey)
+{
+    machineControl->JogBy(float(xStep), float(yStep), fromKey);
+}
+
+// Keypad 4, 6, 2 and 8 in continuous mode: the X-, X+, Y- and Y+ arrows' press and release.
+void MainWindow::JogPressed(int direction)
+{
+    switch (direction) {
+    case 0: machineControl->JogXNeg_pressed(); break;
+    case 1: machineControl->JogXPos_pressed(); break;
+    case 2: machineControl->JogYNeg_pressed(); break;
+    case 3: machineControl->JogYPos_pressed(); break;
+    default: break;
+    }
+}
+
+void MainWindow::JogReleased(int direction)
+{
+    switch (direction) {
+    case 0: machineControl->JogXNeg_released(); break;
+    case 1: machineControl->JogXPos_released(); break;
+    case 2: machineControl->JogYNeg_released(); break;
+    case 3: machineControl->JogYPos_released(); break;
+    default: break;
+    }
+}
+
+void MainWindow::MoveLaserTo(const Point2 &position)
+{
+    Point2 target = position;
+    machineControl->MoveLaserTo(target);
+}
+
+void MainWindow::on_actionJog_Laser_Left_triggered() { machineControl->JogBy(-1, 0, false); }
+void MainWindow::on_actionJog_Laser_Right_triggered() { machineControl->JogBy(1, 0, false); }
+void MainWindow::on_actionJog_Laser_Down_triggered() { machineControl->JogBy(0, -1, false); }
+void MainWindow::on_actionJog_Laser_Up_triggered() { machineControl->JogBy(0, 1, false); }
+
+void MainWindow::on_pbHome_clicked()
+{
+    Protocol *p = App().CurrentProtocol;
+    if (p && !p->IsGalvo())
+        machineControl->HomeXY_clicked();
+}
+
+void MainWindow::on_pbHomeAlternate_clicked() { on_pbHome_clicked(); }
+
+void MainWindow::on_pbGotoUserOrigin_clicked() { machineControl->GoToUserOrigin(); }
+
+void MainWindow::on_actionUpload_new_Firmware_triggered()
+{
+    Protocol *p = App().CurrentProtocol;
+    if (!MachineSetup::IsVantorexModel(p))
+        return;
+    QString path;
+    if (chooseFirmwareFile) {
+        path = chooseFirmwareFile();
+    } else {
+        const char *comment = p->GetName() == QLatin1String("Vantorex 3")
+            ? "Filename filter for Vantorex3 firmware files - (*.bin) portion cannot change"
+            : "Filename filter for Vantorex2 firmware files - (*.bin) portion cannot change";
+        const QString filter = QCoreApplication::translate("MainWindow", "Firmware files (*.bin)", comment);
+        const QStringList chosen = ShowFileDialog(this, tr("Select a firmware file"), filter,
+                                                  QString(), OpenFile);
+        path = chosen.isEmpty() ? QString() : chosen.first();
+    }
+    if (!path.isEmpty())
+        MachineSetup::UploadFirmware(this, p, path);
+}
+
+void MainWindow::on_actionDevice_Settings_triggered()
+{
+    if (!App().CurrentProtocol) {
+        AskYesNo(tr("No device selected"), tr("You cannot change device settings without a device selected"),
+                 false, true);
+        return;
+    }
+    ReportNotBuilt(form->actionDevice_Settings->text());
+}
+
+// The notice of the commands that need a configured device; false without one.
+static bool DeviceConfigured()
+{
+    if (App().CurrentProtocol)
+        return true;
+    AskYesNo(MainWindow::tr("No device configured"),
+             MainWindow::tr("You have not selected a device from the devices list"), false, true);
+    return false;
+}
+
+void MainWindow::on_actionRotary_Setup_triggered()
+{
+    if (DeviceConfigured())
+        ReportNotBuilt(form->actionRotary_Setup->text());
+}
+
+void MainWindow::on_actionCylinderProject_triggered()
+{
+    if (DeviceConfigured() && App().CurrentProtocol->SupportsCylinderCorrection())
+        ReportNotBuilt(form->actionCylinderProject->text());
+}
+
+void MainWindow::on_actionCalibrate_Camera_triggered()
+{
+    // The camera dock and the calibration wizards come with the camera; until then only
+    // the head is moved out of the way.
+    MachineSetup::MoveHeadOutOfCameraView(App().CurrentProtocol, App().CurrentDeviceProfile);
+    ReportNotBuilt(form->actionCalibrate_Camera->text());
+}
+
+void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
+{
+    ReportNotBuilt(form->actionCalibrate_Camera_Alignment->text());
+}
+
+void MainWindow::on_actionEdit_Calibration_Value_triggered()
+{
+    MachineSetup::EditCalibrationValue(this, App().CurrentProtocol, {});
+}
+
+void MainWindow::promptForDeviceCreate()
+{
+    Prefs *prefs = Prefs::Singleton();
+    if (!prefs || !runInitialDeviceDialog)
+        return;
+    switch (MachineSetup::PromptForDeviceCreate(*prefs, runDevicesDialog, runInitialDeviceDialog)) {
+    case 1:
+        QTimer::singleShot(0, this, &MainWindow::promptForDeviceCreate);
+        break;
+    case 2:
+        QCoreApplication::exit(0);
+        ::exit(0);
+    default:
+        break;
+    }
+}
