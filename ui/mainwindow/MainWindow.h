@@ -30,6 +30,7 @@ class ArrayShape;
 class Connection;
 class ConsoleWidget;
 class Core_MachineControl;
+struct TestJobHost;
 class CutPlan;
 class CutSetting;
 class DeviceProfile;
@@ -181,6 +182,12 @@ public:
     std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
     // The centre finder on the current protocol, moving the head through the window.
     QDialog *MakeCenterFinderDialog();
+    // The "Use Selection Origin" box set, answering what it was.
+    bool SetUseSelectionOrigin(bool on);
+    // How the test dialogs output their jobs through this window.
+    TestJobHost MachineTestHost();
+    // The rotary set-up on a non-galvo protocol; the rotary state is refreshed afterwards.
+    void RunRotarySetup(Protocol *protocol);
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
     void EditSelectedArray();
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
@@ -704,6 +711,8 @@ private slots:
     void DockPadding_Clicked(const QString &text);
     // h38b: machine test and set-up dialogs (MainWindow_MachineDialogs.cpp).
     void on_actionTaper_Warp_triggered();
+    void on_actionFocus_Test_triggered();
+    void on_actionInterval_Test_triggered();
     void ActionNotBuiltYet();
 
 protected:

@@ -200,8 +200,15 @@ static bool DeviceConfigured()
 
 void MainWindow::on_actionRotary_Setup_triggered()
 {
-    if (DeviceConfigured())
+    if (!DeviceConfigured())
+        return;
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol->IsGalvo()) {
+        // The galvo rotary dialog is not built yet.
         ReportNotBuilt(form->actionRotary_Setup->text());
+        return;
+    }
+    RunRotarySetup(protocol);
 }
 
 void MainWindow::on_actionCylinderProject_triggered()

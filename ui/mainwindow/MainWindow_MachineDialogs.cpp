@@ -7,7 +7,14 @@
 #include "core/undo/UndoNode.h"
 #include "core/undo/UndoStack.h"
 #include "ui/machine/CenterFinderDialog.h"
+#include "ui/machine/FocusTest.h"
+#include "ui/machine/IntervalTest.h"
+#include "ui/machine/RotarySetupDialog.h"
 #include "ui/machine/TaperWarpDialog.h"
+#include "ui/mainwindow/JobGate.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QCheckBox>
 
 QDialog *MainWindow::MakeCenterFinderDialog()
 {
@@ -32,4 +39,54 @@ void MainWindow::on_actionTaper_Warp_triggered()
     } else {
         dialog.DropPreview();
     }
+}
+
+bool MainWindow::SetUseSelectionOrigin(bool on)
+{
+    const bool was = form->cbSelectionOrigin && form->cbSelectionOrigin->isChecked();
+    if (form->cbSelectionOrigin)
+        form->cbSelectionOrigin->setChecked(on);
+    return was;
+}
+
+TestJobHost MainWindow::MachineTestHost()
+{
+    TestJobHost host;
+    host.generateJob = [this](const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) {
+        return GenerateJobFromCurrentOrigin(shapes, bounds, mode);
+    };
+    host.frameJob = [this](const Rect2 &bounds) {
+        return FrameReady() && Jobs().FrameJob(bounds, bounds, 0.0f, 0.0f, false, FrameControlsNow());
+    };
+    host.setCutSelected = [this](bool on) { return SetCutSelected(on); };
+    host.setUseSelectionOrigin = [this](bool on) { return SetUseSelectionOrigin(on); };
+    return host;
+}
+
+void MainWindow::on_actionFocus_Test_triggered()
+{
+    FocusTest dialog(this);
+    dialog.SetProtocol(App().CurrentProtocol);
+    dialog.deviceProfile = App().CurrentDeviceProfile;
+    dialog.host = MachineTestHost();
+    dialog.exec();
+}
+
+void MainWindow::on_actionInterval_Test_triggered()
+{
+    IntervalTest dialog(this);
+    dialog.deviceProfile = App().CurrentDeviceProfile;
+    dialog.host = MachineTestHost();
+    dialog.exec();
+}
+
+void MainWindow::RunRotarySetup(Protocol *protocol)
+{
+    RotarySetupDialog dialog(this);
+    dialog.deviceProfile = App().CurrentDeviceProfile;
+    dialog.protocol = protocol;
+    dialog.setRotaryMirror = [this](bool on) { SetRotaryMirror(on); };
+    dialog.exec();
+    RefreshRotaryState(false);
+    UpdateModeIndicators();
 }
