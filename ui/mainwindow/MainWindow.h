@@ -713,6 +713,7 @@ private slots:
     void on_actionTaper_Warp_triggered();
     void on_actionFocus_Test_triggered();
     void on_actionInterval_Test_triggered();
+    void on_actionFeeder_Setup_triggered();
     void ActionNotBuiltYet();
 
 protected:

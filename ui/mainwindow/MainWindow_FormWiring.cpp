@@ -37,7 +37,7 @@ const char *const kNotBuiltYet[] = {
     "actionInvert_visible_cut_layers", "actionClose_selected_shapes_with_tolerance",
     "actionSave_Processed_Bitmap", "actionShow_Properties",
     "actionSave_Background_Capture", "actionAlign_Output_to_Targets", "actionCreate_QrCode",
-    "actionFeeder_Setup", "actionCamera_Chooser", "actionLock_Selected_Shapes",
+    "actionCamera_Chooser", "actionLock_Selected_Shapes",
     "actionUnlock_Selected_Shapes", "actionPathTree_Debug", "actionEdit_QR_Code",
     "actionSave_cut_file", "actionPrint", "actionPrint_Color", 
     "actionAlign_Output_to_Targets_no_scaling", "actionAdjust_Image", "actionBoolean_Tools",

@@ -7,6 +7,7 @@
 #include "core/undo/UndoNode.h"
 #include "core/undo/UndoStack.h"
 #include "ui/machine/CenterFinderDialog.h"
+#include "ui/machine/FeederOptions.h"
 #include "ui/machine/FocusTest.h"
 #include "ui/machine/IntervalTest.h"
 #include "ui/machine/RotarySetupDialog.h"
@@ -89,4 +90,12 @@ void MainWindow::RunRotarySetup(Protocol *protocol)
     dialog.exec();
     RefreshRotaryState(false);
     UpdateModeIndicators();
+}
+
+void MainWindow::on_actionFeeder_Setup_triggered()
+{
+    FeederOptions dialog(this);
+    dialog.protocol = App().CurrentProtocol;
+    dialog.deviceProfile = App().CurrentDeviceProfile;
+    dialog.exec();
 }
