@@ -305,6 +305,10 @@ void OriginWidget::SetCompact()
 {
     grpOrigin->setTitle(QString());
     setFrameShape(QFrame::NoFrame);
+    // Only the nine buttons take room in a bar.
+    grpOrigin->setFlat(true);
+    grpOrigin->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
+    layout()->setContentsMargins(0, 0, 0, 0);
 }
 
 void OriginWidget::Clicked(int h, int v)
