@@ -188,6 +188,9 @@ public:
     TestJobHost MachineTestHost();
     // The rotary set-up on a non-galvo protocol; the rotary state is refreshed afterwards.
     void RunRotarySetup(Protocol *protocol);
+    // The galvo cylinder correction set-up; on OK with the correction on, rotary output and
+    // the print-and-cut alignment go off.
+    void RunCylinderCorrectionSetup(Protocol *protocol);
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
     void EditSelectedArray();
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;

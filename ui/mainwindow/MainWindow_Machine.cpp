@@ -214,7 +214,7 @@ void MainWindow::on_actionRotary_Setup_triggered()
 void MainWindow::on_actionCylinderProject_triggered()
 {
     if (DeviceConfigured() && App().CurrentProtocol->SupportsCylinderCorrection())
-        ReportNotBuilt(form->actionCylinderProject->text());
+        RunCylinderCorrectionSetup(App().CurrentProtocol);
 }
 
 void MainWindow::on_actionCalibrate_Camera_triggered()

@@ -10,11 +10,13 @@
 #include "ui/machine/FeederOptions.h"
 #include "ui/machine/FocusTest.h"
 #include "ui/machine/IntervalTest.h"
+#include "ui/machine/ProjectionSetupDialog.h"
 #include "ui/machine/RotarySetupDialog.h"
 #include "ui/machine/TaperWarpDialog.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 
 QDialog *MainWindow::MakeCenterFinderDialog()
@@ -98,4 +100,33 @@ void MainWindow::on_actionFeeder_Setup_triggered()
     dialog.protocol = App().CurrentProtocol;
     dialog.deviceProfile = App().CurrentDeviceProfile;
     dialog.exec();
+}
+
+void MainWindow::RunCylinderCorrectionSetup(Protocol *protocol)
+{
+    ProjectionSetupDialog dialog(protocol, this);
+    protocol->GetCylinderCorrection(dialog.enabled, dialog.axis, dialog.diameter,
+                                    dialog.mirrorDistance, dialog.convex);
+    dialog.host.gatherOutputShapes = [this](QVector<Shape *> &shapes) {
+        FillJobGate();
+        return Jobs().GatherJobShapes(shapes) && !shapes.isEmpty();
+    };
+    dialog.host.checkCylinderCorrection = [this](const QVector<Shape *> &shapes, Rect2 &area) {
+        FillJobGate();
+        return Jobs().CheckCylinderCorrection(shapes, area, false, true);
+    };
+    dialog.host.showValidCorrectionArea = [](const Rect2 &area) { ::JobGate::ShowValidCorrectionArea(area); };
+    if (dialog.exec() == QDialog::Accepted) {
+        protocol->SetCylinderCorrection(dialog.enabled, dialog.axis, dialog.diameter,
+                                        dialog.mirrorDistance, dialog.convex);
+        if (dialog.enabled) {
+            protocol->SetRotaryEnabled(false);
+            if (form->actionAlign_Output_to_Targets)
+                form->actionAlign_Output_to_Targets->setChecked(false);
+            if (form->actionAlign_Output_to_Targets_no_scaling)
+                form->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+            UpdatePrintAndCutState();
+        }
+    }
+    UpdateModeIndicators();
 }
