@@ -144,26 +144,28 @@ void CenterFinderDialog::SetTargetA(Protocol *protocol)
 
 void CenterFinderDialog::SetTargetB(Protocol *protocol)
 {
-    if (ReadTarget(protocol, b)) {
-        abDistance = Point2::Length(a.p - b.p);
-        abSeparated = abDistance >= kMinSeparation;
-        if (!abSeparated && DebugLogging)
-            qDebug() << "-- Not enough seperation - aborted";
-    }
+    ReadSeparated(protocol, b, a, abSeparated, abDistance);
     if (DebugLogging)
         qDebug() << "2nd Actual:" << b.p.x << b.p.y << "2nd Valid:" << b.valid;
 }
 
 void CenterFinderDialog::SetTargetC(Protocol *protocol)
 {
-    if (ReadTarget(protocol, c)) {
-        bcDistance = Point2::Length(b.p - c.p);
-        bcSeparated = bcDistance >= kMinSeparation;
-        if (!bcSeparated && DebugLogging)
-            qDebug() << "-- Not enough seperation - aborted";
-    }
+    ReadSeparated(protocol, c, b, bcSeparated, bcDistance);
     if (DebugLogging)
         qDebug() << "3rd Actual:" << c.p.x << c.p.y << "3rd Valid:" << c.valid;
+}
+
+void CenterFinderDialog::ReadSeparated(Protocol *protocol, Target &t, const Target &previous,
+                                       bool &separated, float &distance)
+{
+    // A failed read leaves the separation as it was.
+    if (!ReadTarget(protocol, t))
+        return;
+    distance = Point2::Length(previous.p - t.p);
+    separated = distance >= kMinSeparation;
+    if (!separated && DebugLogging)
+        qDebug() << "-- Not enough seperation - aborted";
 }
 
 void CenterFinderDialog::ChoosePage()

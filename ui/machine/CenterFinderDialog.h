@@ -57,6 +57,8 @@ public slots:
 
 private:
     bool ReadTarget(Protocol *protocol, Target &t);
+    void ReadSeparated(Protocol *protocol, Target &t, const Target &previous, bool &separated,
+                       float &distance);
     void ChoosePage();
     void Tell(const QString &title, const QString &text);
 };
