@@ -128,6 +128,7 @@ int main(int argc, char *argv[])
     {
         MainWindow window;
         window.SetFirstInstance(IsFirstInstance());
+        window.SetAutomaticUpdateCheck(true);
         window.undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
         if (const Prefs *prefs = Prefs::Singleton())
             SetCrashSupportData(BuildSupportData(QLatin1String(kVersion), *prefs).toLatin1());

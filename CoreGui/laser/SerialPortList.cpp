@@ -1,5 +1,4 @@
 #include "CoreGui/laser/SerialPortList.h"
-#include "CoreGui/laser/SerialPortList_p.h"
 
 #include "core/geometry/DebugFlag.h"
 #include "core/platform/Folders.h"

@@ -9,6 +9,9 @@
 QList<QSerialPortInfo> ListSerialPortsFiltered();
 // The exclusion list as read on first use.
 QStringList ExcludedSerialPorts();
+// Reads the exclusion file again on the next listing (the file is otherwise read once
+// per process).
+void ReloadPortExcludeList();
 // A name that the port search accepts: a "COM" port or this system's serial devices
 // (ttyUSB0, ttyACM0, /dev/ttyS1, a pseudo-terminal path such as /dev/pts/3).
 bool IsSerialPortName(const QString &name);

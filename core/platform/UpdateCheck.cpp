@@ -1,3 +1,4 @@
+#include "core/platform/DesktopServices.h"
 #include "core/platform/UpdateCheck.h"
 
 #include "core/base/GlobalFlags.h"
@@ -5,7 +6,6 @@
 #include "core/platform/AskYesNo.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -209,7 +209,7 @@ void AutomaticUpdateCheck::Finished(bool ok, const QByteArray &body, const QStri
             qWarning().noquote() << QStringLiteral("CFU: refused a download address that is not https");
         const QString title = QCoreApplication::translate("MainWindow", "Check version");
         if (!d.file.isEmpty() && AskYesNo(title, UpdateCheck::OfferText(d, "MainWindow"), true, true)) {
-            QDesktopServices::openUrl(QUrl(d.file));
+            OpenOnDesktop(QUrl(d.file));
             AskYesNo(title, UpdateCheck::BrowserNoteText("MainWindow"), false, true);
         }
     }

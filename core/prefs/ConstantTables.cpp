@@ -122,12 +122,11 @@ const QString &MainStyleSheet()
     return s;
 }
 
-QString MainStyleSheetWithFontSizes(int widgetPixels, int menuPixels)
+QString MainStyleSheetWithFontSizes(double widgetPixels, double menuPixels)
 {
     return MainStyleSheet()
            + QStringLiteral("QWidget, QStatusBar {font-size: %1px}\nQMenu {font-size: %2px}")
-                 .arg(widgetPixels)
-                 .arg(menuPixels);
+                 .arg(QString::number(widgetPixels, 'g', 6), QString::number(menuPixels, 'g', 6));
 }
 
 const QString &KeyEditFocusStyle()

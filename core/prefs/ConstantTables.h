@@ -30,8 +30,9 @@ const QStringList &BundleManifestNumberKeys();
 
 // Style sheets.
 const QString &MainStyleSheet();
-// MainStyleSheet with the font-scale rules for widgets and menus appended.
-QString MainStyleSheetWithFontSizes(int widgetPixels, int menuPixels);
+// MainStyleSheet with the font-scale rules for widgets and menus appended (sizes with up to
+// six significant digits).
+QString MainStyleSheetWithFontSizes(double widgetPixels, double menuPixels);
 const QString &KeyEditFocusStyle();
 const QString &KeyEditNormalStyle();
 

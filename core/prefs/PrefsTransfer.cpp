@@ -75,14 +75,6 @@ bool ImportPrefsFrom(const QString &path, const QString &settingsFolder, QString
     return WriteReplacing(PrefsPath(settingsFolder), bytes, error);
 }
 
-bool ExportPrefsTo(const QString &path, const QString &settingsFolder, QString *error)
-{
-    QByteArray bytes;
-    if (!ReadAll(PrefsPath(settingsFolder), bytes, error))
-        return false;
-    return WriteReplacing(path, bytes, error);
-}
-
 bool ReloadPrefs(Prefs &prefs, const QString &settingsFolder, const QString &applicationFolder)
 {
     return LoadStartupPrefs(prefs, settingsFolder, applicationFolder).loaded;

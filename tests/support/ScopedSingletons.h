@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
@@ -47,6 +48,24 @@ public:
 
 private:
     Protocol *previous;
+};
+
+// Puts the program's work area back as it was (choosing a device resizes it).
+class KeepWorkArea
+{
+public:
+    KeepWorkArea() : sizeA(ProgramWorkArea().SizeA()), sizeB(ProgramWorkArea().SizeB()) {}
+    ~KeepWorkArea()
+    {
+        ProgramWorkArea().SetSizeB(sizeB);
+        ProgramWorkArea().SetSizeA(sizeA);
+    }
+    KeepWorkArea(const KeepWorkArea &) = delete;
+    KeepWorkArea &operator=(const KeepWorkArea &) = delete;
+
+private:
+    Point2 sizeA;
+    Point2 sizeB;
 };
 
 } // namespace kxtest

@@ -1,3 +1,4 @@
+#include "core/platform/DesktopServices.h"
 #include "ui/dialogs/CheckForUpdatesDialog.h"
 
 #include "core/platform/AskYesNo.h"
@@ -5,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -98,7 +98,7 @@ void CheckForUpdatesDialog::on_CheckForUpdatesDialog_accepted()
 {
     if (download.isEmpty() || !UpdateCheck::IsSafeDownloadAddress(download))
         return;
-    QDesktopServices::openUrl(QUrl(download));
+    OpenOnDesktop(QUrl(download));
     AskYesNo(tr("Check version"), UpdateCheck::BrowserNoteText("CheckForUpdatesDialog"), false, true);
 }
 

@@ -33,26 +33,6 @@ QString T(const char *text, const char *comment = nullptr)
     return QCoreApplication::translate("CutSettingEdit", text, comment);
 }
 
-// Dither mode descriptions, by mode.
-QString DitherDescription(int mode)
-{
-    switch (mode) {
-    case 0: return T("Threshold: simple black/white - use for outlines,\nor images dithered outside of %1.").arg(QStringLiteral("KerfXpert"));
-    case 1: return T("Ordered: Good for cartoon or simple, unshaded\nimages. Good shading, but visibly patterned.", "ordered, as in regular / patterned");
-    case 2: return T("Atkinson: A good 'in-between' mode for solid-color\n or smooth shaded images.");
-    case 3: return T("Dithered: Floyd-Steinberg diffusion dithering.\nGood choice for smooth shaded or photo images.");
-    case 4: return T("Stucki: High quality dithering. Slightly faster than Jarvis\na good choice for smooth shaded or photo images.");
-    case 5: return T("Jarvis: High quality dithering. Usually the best\nchoice for smooth shaded or photo images.");
-    case 6: return T("Newsprint: Emulates newspaper halftone. Good shading, but visibly\npatterned. Good for higher DPI settings, or Smoothie controllers.");
-    case 7: return T("Halftone: Good quality shading for high DPI.\nLike newsprint but with variable cell size.");
-    case 8: return T("Sketch: Useful for line drawings or handwriting - tries to detect edges.");
-    case 9: return T("With a CO2 laser, this is variable depth (3D), not shading.\nWith a diode this can give great shading, but is harder to use than dithering.");
-    case 11: return T("Pause and fire the laser at constant power, but varying the time.\nSimilar to grayscale, slower, but excellent results.");
-    case 12: return T("HackTone: A new shading mode designed for CO2 lasers.");
-    default: return QString();
-    }
-}
-
 bool ProfileBool(DeviceProfile *p, const char *key)
 {
     bool v = false;
@@ -99,21 +79,8 @@ void CutSettingEdit::LoadFromSetting()
     if (loading)
         return;
     Ui_CutSettingEdit &u = *ui;
-    ClearAdjustedMarks();
     bool linked = false;
-    LoadLinkRow(linked);
-    SetLinkedControlsEnabled(true);
-    RebuildSubLayerTabs(-1);
-    currentSub = u.tabCuts->currentIndex();
-    if (currentSub < 0 || currentSub >= int(working.subLayers.size()))
-        currentSub = 0;
-    const SubLayer &s = working.subLayers[size_t(currentSub)];
-    const bool imageOrTool = s.type == CutType_Image || s.type == CutType_Tool;
-    for (QWidget *w : {static_cast<QWidget *>(u.btnAddSubLayer), static_cast<QWidget *>(u.btnRemoveSubLayer),
-                       static_cast<QWidget *>(u.btnCloneSubLayer), static_cast<QWidget *>(u.tabCuts),
-                       static_cast<QWidget *>(u.txtSubLayerName), static_cast<QWidget *>(u.lblSubLayerName),
-                       static_cast<QWidget *>(u.cbSubOutput)})
-        w->setVisible(!imageOrTool);
+    const SubLayer &s = BeginLoad(linked);
 
     loading = true;
     const Prefs *prefs = Prefs::Singleton();
@@ -123,12 +90,7 @@ void CutSettingEdit::LoadFromSetting()
     const double D = DistanceUnitScale, V = SpeedUnitScale;
     const QString dl = DistanceUnitLabel;
 
-    const QColor c = working.layer ? working.layer->color : QColor();
-    u.frColor->setStyleSheet(QStringLiteral("QFrame {background-color: #%1%2%3}")
-                                 .arg(c.red(), 2, 16, QLatin1Char('0'))
-                                 .arg(c.green(), 2, 16, QLatin1Char('0'))
-                                 .arg(c.blue(), 2, 16, QLatin1Char('0')));
-    u.leLayerName->setText(working.name);
+    LoadLayerColour();
     u.lblSpeed->setText(T("Speed (%1)").arg(SpeedUnitLabel));
     ConfigureSpeedSpinBox(u.sbSpeed, 0.02f, 15000.0f, 5.0f, 2);
     const bool metricIntervals = DisplayUnitIndex == 4 || DisplayUnitIndex == 5;
@@ -320,23 +282,7 @@ void CutSettingEdit::LoadFromSetting()
     u.sbDotSize_Img->setEnabled(s.useDotCorrection);
 
     // Step 24: the mode box.
-    const bool minPowerShown = !dev || dev->UsesMinPower();
-    u.cbCutMode->clear();
-    if (s.type == CutType_Image) {
-        u.cbCutMode->addItem(CutTypeName(CutType_Image));
-        u.cbCutMode->setEnabled(false);
-        u.lblMinPower->show();
-        u.sbMinPower->show();
-        u.sbMinPower_L2->show();
-    } else {
-        u.cbCutMode->setEnabled(true);
-        for (int t = 0; t < 3; ++t)
-            u.cbCutMode->addItem(TabIcon(t), CutTypeName(t));
-        u.cbCutMode->setCurrentIndex(s.type);
-        u.lblMinPower->setVisible(minPowerShown);
-        u.sbMinPower->setVisible(minPowerShown);
-        u.sbMinPower_L2->setVisible(minPowerShown);
-    }
+    u.sbMinPower_L2->setVisible(LoadModeBox(s));
 
     // Step 25: constant or high power, power mode page.
     const bool vantorex = IsVantorex3();
@@ -420,32 +366,12 @@ void CutSettingEdit::LoadFromSetting()
         u.sbAngle->setEnabled(false);
     u.cbOverscan->setChecked(s.overscan);
     u.sbOverscan->setValue(s.overscanPercent);
-    u.cbFloodFill->setChecked(s.floodFill);
-    on_cbFloodFill_stateChanged(s.floodFill ? 2 : 0);
-    u.rbIndependent->setChecked(s.scanOpt == 0);
-    u.rbMergeGroups->setChecked(s.scanOpt == 1);
-    u.rbMergeAll->setChecked(s.scanOpt == 2);
-    u.rbIndependent_Image->setChecked(s.scanOpt == 0);
-    u.rbMergeGroups_Image->setChecked(s.scanOpt == 1);
-    u.rbMergeAll_Image->setChecked(s.scanOpt == 2);
+    LoadScanOrder(s);
     if (simple)
         for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
                            static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll)})
             w->hide();
-    const double is = IntervalScale();
-    u.sbInterval->setValue(s.interval * is);
-    if (s.interval > 0)
-        u.sbLinesPerInch->setValue(25.4 / s.interval);
-    u.sbAngle->setValue(int(s.angle));
-
-    // Steps 36 to 38.
-    ConfigureDistanceSpinBox(u.sbRampLength, 0.0f, 10.0f, 0.25f, 2);
-    u.sbRampLength->setValue(s.rampLength * D);
-    u.cbRampOuter->setChecked(s.rampOuter);
-    u.cbRampOuter->setEnabled(s.rampLength != 0.0f);
-    ConfigureDistanceSpinBox(u.sbRampLength_Image, 0.0f, 10.0f, 0.25f, 2);
-    u.sbRampLength_Image->setValue(s.rampLength * D);
-    u.sbRampLength_Image->setEnabled(working.ditherMode == 0);
+    LoadIntervalAndRamp(s);
     u.sbZOffset_Scan->setValue(s.zOffset * D);
     u.sbZOffset_Img->setValue(s.zOffset * D);
     u.sbNumPasses_Scan->setValue(s.numPasses);
@@ -596,13 +522,7 @@ void CutSettingEdit::StoreControls(SubLayer &s, int t)
         }
     }
     s.crossHatch = u.cbCrossHatch->isChecked();
-    if (t == CutType_Image) {
-        s.rampLength = float(u.sbRampLength_Image->value() / D);
-        s.rampOuter = false;
-    } else {
-        s.rampLength = float(u.sbRampLength->value() / D);
-        s.rampOuter = u.cbRampOuter->isChecked();
-    }
+    StoreRampAndScanOrder(s, t);
     s.leadIn = u.cbLeadIn->isChecked();
     s.leadOut = u.cbLeadOut->isChecked();
     s.leadAngle = float(u.sbLeadAngle->value());
@@ -611,30 +531,7 @@ void CutSettingEdit::StoreControls(SubLayer &s, int t)
         s.leadStyle = 1;
     else if (u.rbLeadLine->isChecked())
         s.leadStyle = 0;
-    QRadioButton *const *radios = nullptr;
-    QRadioButton *fill[] = {u.rbIndependent, u.rbMergeGroups, u.rbMergeAll};
-    QRadioButton *img[] = {u.rbIndependent_Image, u.rbMergeGroups_Image, u.rbMergeAll_Image};
-    radios = t == CutType_Image ? img : fill;
-    for (int i = 0; i < 3; ++i)
-        if (radios[i]->isChecked()) {
-            s.scanOpt = i;
-            break;
-        }
-    s.tabsEnabled = u.grp_Tabs->isChecked();
-    working.manualTabs = u.rbTabsManual->isChecked();
-    working.tabSize = float(u.sbTabSize->value() / D);
-    working.tabCutPower = float(u.sbTabCutPower->value());
-    working.skipInnerTabs = u.cbSkipInner->isChecked();
-    working.tabsUseSpacing = u.rbTabUseSpacing->isChecked();
-    working.tabCount = u.sbTabCount->value();
-    working.tabCountMax = u.sbTabCountMax->value();
-    working.limitMaxTabs = u.cbTabsLimitMax->isChecked();
-    working.tabSpacing = float(u.sbTabSpacing->value() / D);
-    s.perforate = u.cbPerforationMode->isChecked();
-    if (s.perforate) {
-        s.perfLen = float(u.sbPerfCut->value() / D);
-        s.perfSkip = float(u.sbPerfSkip->value() / D);
-    }
+    StoreTabsAndPerforation(s);
     if (dev && dev->SupportsDotMode()) {
         s.dotMode = u.cbDotMode->isChecked();
         s.dotTime = float(u.sbDotTime->value());
@@ -668,221 +565,3 @@ void CutSettingEdit::StoreControls(SubLayer &s, int t)
         s.frequency = RoundHertz(u.sbPulseFrequency->value());
     }
 }
-
-// --- behaviours -------------------------------------------------------------------------------
-
-void CutSettingEdit::done(int result)
-{
-    if (result == QDialog::Accepted && working.IsImage()) {
-        const int dpi = ui->sbImgDPI->value();
-        const int mode = ui->cbImgMode->currentIndex();
-        const Prefs *prefs = Prefs::Singleton();
-        const bool simple = prefs && prefs->SimpleMode;
-        const int limit = (!simple && (mode == 0 || mode == 6 || mode == 7)) ? 1000 : 600;
-        if (dpi > limit) {
-            QMessageBox box(QMessageBox::NoIcon, T("Setting sanity check"),
-                            T("Your DPI setting is over %1, and very few lasers are physically capable of this.\n500 DPI is the highest most CO2 lasers are able to achieve without customized lenses.\nDid you intend to set it this high?").arg(limit),
-                            QMessageBox::NoButton, this);
-            QPushButton *yes = box.addButton(T("&Yes"), QMessageBox::YesRole);
-            QPushButton *no = box.addButton(T("&No"), QMessageBox::NoRole);
-            yes->setShortcut(QKeySequence(Qt::Key_Y));
-            no->setShortcut(QKeySequence(Qt::Key_N));
-            box.setEscapeButton(yes);
-            box.setDefaultButton(no);
-            box.exec();
-            if (box.clickedButton() == no)
-                return;
-        }
-    }
-    CutSettingEditBase::done(result);
-}
-
-void CutSettingEdit::UpdateDitherPreview()
-{
-    const int mode = ui->cbImgMode->currentIndex();
-    ui->lblDitherDesc->setText(DitherDescription(mode));
-    for (QRadioButton *r : {ui->rbMergeAll_Image, ui->rbMergeGroups_Image, ui->rbIndependent_Image})
-        r->setEnabled(mode != 9);
-    const bool halftone = mode == 7 && !ui->cbPassThrough->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(ui->lblHalftoneCells), static_cast<QWidget *>(ui->sbHalftoneCells),
-                       static_cast<QWidget *>(ui->lblHalftoneAngle), static_cast<QWidget *>(ui->sbHalftoneAngle)})
-        w->setEnabled(halftone);
-}
-
-void CutSettingEdit::on_cbImgMode_currentIndexChanged(int index)
-{
-    UpdateDitherPreview();
-    ui->lblRampLength_Image->setEnabled(index == 0);
-    ui->sbRampLength_Image->setEnabled(index == 0);
-    if (device && !device->UsesMinPower()) {
-        ui->lblMinPower->setEnabled(index == 9);
-        ui->sbMinPower->setEnabled(index == 9);
-    }
-}
-
-void CutSettingEdit::PerforationChecked()
-{
-    ui->cbDotMode->setChecked(false);
-}
-
-void CutSettingEdit::on_cbDotMode_clicked(bool checked)
-{
-    ui->sbDotTime->setEnabled(checked);
-    ui->sbDotSpacing->setEnabled(checked);
-    if (checked)
-        ui->cbPerforationMode->setChecked(false);
-}
-
-void CutSettingEdit::on_cbCutThroughStart_clicked(bool checked)
-{
-    if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
-        ui->label_startPause->setEnabled(checked);
-        ui->sbStartPause->setEnabled(checked);
-    }
-    const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
-    ui->label_throughPower->setEnabled(any);
-    ui->sbThroughPower->setEnabled(any);
-}
-
-void CutSettingEdit::on_cbCutThroughEnd_clicked(bool checked)
-{
-    if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
-        ui->label_endPause->setEnabled(checked);
-        ui->sbEndPause->setEnabled(checked);
-    }
-    const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
-    ui->label_throughPower->setEnabled(any);
-    ui->sbThroughPower->setEnabled(any);
-}
-
-void CutSettingEdit::on_cbOverscan_clicked(bool checked)
-{
-    ui->sbOverscan->setEnabled(checked);
-    UpdateOverscanLabels();
-}
-
-void CutSettingEdit::on_cbOverscan_Image_clicked(bool checked)
-{
-    ui->sbOverscan_Image->setEnabled(checked);
-    UpdateOverscanLabels();
-}
-
-void CutSettingEdit::on_sbOverscan_valueChanged(double) { UpdateOverscanLabels(); }
-void CutSettingEdit::on_sbOverscan_Image_valueChanged(double) { UpdateOverscanLabels(); }
-void CutSettingEdit::on_sbSpeed_valueChanged(double) { UpdateOverscanLabels(); }
-
-void CutSettingEdit::UpdateOverscanLabels()
-{
-    if (device && !device->SupportsOverscan())
-        return;
-    const double speed = ui->sbSpeed->value() / SpeedUnitScale;
-    const int mode = working.subLayers.empty() ? 0 : CurrentSub().type;
-    const auto text = [&](double percent) {
-        return QString::asprintf("%2.2f", percent * speed / 100.0 * DistanceUnitScale) + DistanceUnitLabel;
-    };
-    if (ui->cbOverscan->isChecked() && mode == CutType_Scan) {
-        ui->lblOverscanSuffix->setText(text(ui->sbOverscan->value()));
-    } else if (ui->cbOverscan_Image->isChecked() && mode == CutType_Image) {
-        ui->lblOverscanSuffix_Image->setText(text(ui->sbOverscan_Image->value()));
-    } else {
-        ui->lblOverscanSuffix->clear();
-        ui->lblOverscanSuffix_Image->clear();
-    }
-}
-
-void CutSettingEdit::on_sbMaxPower_L2_editingFinished()
-{
-    if (loading)
-        return;
-    SubLayer &s = CurrentSub();
-    s.maxPower2 = float(ui->sbMaxPower_L2->value());
-    if (ui->sbMaxPower_L2->value() < ui->sbMinPower_L2->value()) {
-        loading = true;
-        ui->sbMinPower_L2->setValue(ui->sbMaxPower_L2->value());
-        loading = false;
-        s.minPower2 = float(ui->sbMinPower_L2->value());
-    }
-}
-
-void CutSettingEdit::on_sbMinPower_L2_editingFinished()
-{
-    if (loading)
-        return;
-    SubLayer &s = CurrentSub();
-    s.minPower2 = float(ui->sbMinPower_L2->value());
-    if (ui->sbMinPower_L2->value() > ui->sbMaxPower_L2->value()) {
-        loading = true;
-        ui->sbMaxPower_L2->setValue(ui->sbMinPower_L2->value());
-        loading = false;
-        s.maxPower2 = float(ui->sbMaxPower_L2->value());
-    }
-}
-
-void CutSettingEdit::UpdateZOffsetLabel(double value, QLabel *label)
-{
-    if (value < 0)
-        label->setText(T("Out", "Z axis (vertical) offset is out of material"));
-    else if (value > 0)
-        label->setText(T("In", "Z axis (vertical) offset is into material"));
-    else
-        label->setText(T("(none)", "no Z offset"));
-}
-
-void CutSettingEdit::on_sbZOffset_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblZOffsetDir); }
-void CutSettingEdit::on_sbZOffset_Scan_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblScanZOffsetDir); }
-void CutSettingEdit::on_sbZOffset_Img_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblImgZOffsetDir); }
-void CutSettingEdit::on_sbZPassStep_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblZStepDir); }
-void CutSettingEdit::on_sbZPassStep_Scan_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblScanZStepDir); }
-
-void CutSettingEdit::on_cbAirAssist_stateChanged(int state)
-{
-    const bool on = state != 0;
-    ui->cbAutoAirAssist->setEnabled(on);
-    ui->cbAirAssistPowerOverride->setEnabled(on);
-    const bool power = on && ui->cbAirAssistPowerOverride->isChecked();
-    ui->lblAirAssistPower->setEnabled(power);
-    ui->sbAirAssistPower->setEnabled(power);
-}
-
-void CutSettingEdit::on_cbAirAssistPowerOverride_stateChanged(int state)
-{
-    ui->lblAirAssistPower->setEnabled(state != 0);
-    ui->sbAirAssistPower->setEnabled(state != 0);
-}
-
-void CutSettingEdit::on_cbDefaultSpeed_stateChanged(int state)
-{
-    if (device && device->SupportsDefaultSpeed())
-        ui->sbSpeed->setEnabled(state == 0);
-}
-
-void CutSettingEdit::on_cbDefaultPower_stateChanged(int state)
-{
-    if (device && device->SupportsDefaultPower()) {
-        ui->sbMinPower->setEnabled(state == 0);
-        ui->sbMaxPower->setEnabled(state == 0);
-    }
-}
-
-void CutSettingEdit::on_cbDefaultPower_L2_stateChanged(int state)
-{
-    if (device && device->SupportsDefaultPower()) {
-        ui->sbMinPower_L2->setEnabled(state == 0);
-        ui->sbMaxPower_L2->setEnabled(state == 0);
-    }
-}
-
-void CutSettingEdit::on_cbOverrideFrequency_stateChanged(int state) { ui->sbFrequency->setEnabled(state != 0); }
-void CutSettingEdit::on_cbOverrideFrequency_Scan_stateChanged(int state) { ui->sbFrequency_Scan->setEnabled(state != 0); }
-void CutSettingEdit::on_cbOverrideFrequency_Img_stateChanged(int state) { ui->sbFrequency_Img->setEnabled(state != 0); }
-void CutSettingEdit::on_cbDotSizeCorrection_Img_stateChanged(int state) { ui->sbDotSize_Img->setEnabled(state != 0); }
-
-void CutSettingEdit::EnableLeadControls(bool on)
-{
-    for (QWidget *w : {static_cast<QWidget *>(ui->sbLeadAngle), static_cast<QWidget *>(ui->sbLeadLength),
-                       static_cast<QWidget *>(ui->rbLeadArc), static_cast<QWidget *>(ui->rbLeadLine)})
-        w->setEnabled(on);
-}
-
-void CutSettingEdit::on_cbLeadIn_clicked() { EnableLeadControls(ui->cbLeadIn->isChecked() || ui->cbLeadOut->isChecked()); }
-void CutSettingEdit::on_cbLeadOut_clicked() { on_cbLeadIn_clicked(); }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QStringList>
 
 #include <functional>
@@ -151,7 +153,19 @@ protected:
     CutSetting *SourceRecord() const;
     SubLayer &CurrentSub();
 
-    // Load helpers for both forms.
+    // Store helpers for both forms: the ramp and fill order of the pane of kind t, and
+    // the tab rules with perforation.
+    void StoreRampAndScanOrder(SubLayer &sub, int t);
+    void StoreTabsAndPerforation(SubLayer &sub);
+    // Load helpers for both forms. BeginLoad: the link row, the sub-layer strip and the
+    // current sub-layer (returned), whose kind hides the strip for images and tools.
+    const SubLayer &BeginLoad(bool &linked);
+    void LoadIntervalAndRamp(const SubLayer &sub);
+    // Fills the mode box (one disabled "Image" item for an image sub-layer) and shows the
+    // minimum power where it applies; returns whether it is shown.
+    bool LoadModeBox(const SubLayer &sub);
+    void LoadLayerColour();
+    void LoadScanOrder(const SubLayer &sub);
     void LoadLinkRow(bool &linked);
     void LoadTabControls();
     void LoadSubLayerOutput();
@@ -166,6 +180,11 @@ protected:
     void ApplyAdjustedRestores(SubLayer &sub);
     void UpdateResolutionFromDpi(int dpi);
 
+    // The dithering preview of an image mode on the preview picture (384 x 138); galvo: the
+    // 3D Sliced mode shows black. Null when the mode gives no picture.
+    QPixmap DitherPreview(int mode, bool galvo);
+    // The description of an image mode under the preview.
+    QString DitherDescription(int mode, bool galvo) const;
     static int RoundHertz(double kHz);
     static double IntervalScale();
     static bool AskQuestion(QWidget *parent, const QString &title, const QString &text);
@@ -187,6 +206,7 @@ protected:
     std::vector<QWidget *> lockable;
     std::vector<QIcon> tabIcons; // cut, fill, offset fill[, image]
     QString fillTips[3];
+    QImage previewSource;
     const char *helpContext;
 
 private:

@@ -35,32 +35,13 @@ void Ui_CutSettingEdit::setupUi(QDialog *dialog)
         dialog->setObjectName(QStringLiteral("CutSettingEdit"));
     dialog->resize(580, 884);
 
-    auto *outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *row = new QHBoxLayout;
-    lwPalette = new QListWidget(dialog);
-    lwPalette->setObjectName(QStringLiteral("lwPalette"));
-    lwPalette->setFixedWidth(60);
-    lwPalette->setIconSize(QSize(32, 24));
-    lwPalette->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lwPalette->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    row->addWidget(lwPalette);
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(3, -1, 3, -1);
-    row->addLayout(column, 1);
-    outer->addLayout(row);
+    QVBoxLayout *outer = nullptr;
+    QVBoxLayout *column = BuildFrame(dialog, outer);
 
     BuildHeader(dialog, column, true);
     BuildSharedGrid(dialog, column);
 
-    swTypePane = new QStackedWidget(dialog);
-    swTypePane->setObjectName(QStringLiteral("swTypePane"));
-    pgCutSettings = Page(swTypePane, "pgCutSettings");
-    pgScanSettings = Page(swTypePane, "pgScanSettings");
-    pgScanImg = Page(swTypePane, "pgScanImg");
-    swTypePane->addWidget(pgCutSettings);
-    swTypePane->addWidget(pgScanSettings);
-    swTypePane->addWidget(pgScanImg);
+    BuildTypePane(dialog);
     BuildLinePage();
     BuildFillPage();
     BuildImagePage();

@@ -41,6 +41,40 @@ QPushButton *ClickFocusButton(QWidget *parent, const char *name)
 
 } // namespace
 
+QVBoxLayout *CutSettingEditFormCommon::BuildFrame(QDialog *dialog, QVBoxLayout *&outer)
+{
+    outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    lwPalette = new QListWidget(dialog);
+    lwPalette->setObjectName(QStringLiteral("lwPalette"));
+    lwPalette->setFixedWidth(60);
+    lwPalette->setIconSize(QSize(32, 24));
+    lwPalette->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lwPalette->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    row->addWidget(lwPalette);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(3, -1, 3, -1);
+    row->addLayout(column, 1);
+    outer->addLayout(row);
+    return column;
+}
+
+void CutSettingEditFormCommon::BuildTypePane(QDialog *dialog)
+{
+    swTypePane = new QStackedWidget(dialog);
+    swTypePane->setObjectName(QStringLiteral("swTypePane"));
+    const auto page = [this](const char *name) {
+        auto *w = new QWidget(swTypePane);
+        w->setObjectName(QString::fromLatin1(name));
+        swTypePane->addWidget(w);
+        return w;
+    };
+    pgCutSettings = page("pgCutSettings");
+    pgScanSettings = page("pgScanSettings");
+    pgScanImg = page("pgScanImg");
+}
+
 void CutSettingEditFormCommon::BuildHeader(QDialog *dialog, QVBoxLayout *mainColumn,
                                            bool indentSubName)
 {

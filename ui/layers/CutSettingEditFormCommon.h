@@ -153,7 +153,11 @@ public:
     QDialogButtonBox *buttonBox = nullptr;
 
 protected:
-    // Builders of the parts both forms share.
+    // Builders of the parts both forms share. The frame: the outer layout holding the layer
+    // list and the main column, which it returns.
+    QVBoxLayout *BuildFrame(QDialog *dialog, QVBoxLayout *&outer);
+    // The type pane with the line, fill and image pages.
+    void BuildTypePane(QDialog *dialog);
     void BuildHeader(QDialog *dialog, QVBoxLayout *mainColumn, bool indentSubName);
     // The tabs group box; rowOffset 0 or 1 moves every row down.
     void BuildTabsGroup(QWidget *parent, int rowOffset, int s0, int s1, int s2);

@@ -63,22 +63,9 @@ void CutSettingEditGalvo::LoadFromSetting()
     if (loading)
         return;
     Ui_CutSettingEditGalvo &u = *ui;
-    ClearAdjustedMarks();
     bool linked = false;
-    LoadLinkRow(linked);
-    SetLinkedControlsEnabled(true);
-    RebuildSubLayerTabs(-1);
-    currentSub = u.tabCuts->currentIndex();
-    if (currentSub < 0 || currentSub >= int(working.subLayers.size()))
-        currentSub = 0;
-    const SubLayer &s = working.subLayers[size_t(currentSub)];
+    const SubLayer &s = BeginLoad(linked);
     const SubLayer &p = working.Primary();
-    const bool imageOrTool = s.type == CutType_Image || s.type == CutType_Tool;
-    for (QWidget *w : {static_cast<QWidget *>(u.btnAddSubLayer), static_cast<QWidget *>(u.btnRemoveSubLayer),
-                       static_cast<QWidget *>(u.btnCloneSubLayer), static_cast<QWidget *>(u.tabCuts),
-                       static_cast<QWidget *>(u.txtSubLayerName), static_cast<QWidget *>(u.lblSubLayerName),
-                       static_cast<QWidget *>(u.cbSubOutput)})
-        w->setVisible(!imageOrTool);
     const bool image = p.type == CutType_Image;
     for (QWidget *w : {static_cast<QWidget *>(u.lblCutMode), static_cast<QWidget *>(u.cbCutMode),
                        static_cast<QWidget *>(u.lblNumPasses_global), static_cast<QWidget *>(u.sbNumPasses_global)})
@@ -92,12 +79,7 @@ void CutSettingEditGalvo::LoadFromSetting()
     const double D = DistanceUnitScale, V = SpeedUnitScale;
     const QString dl = DistanceUnitLabel;
 
-    const QColor c = working.layer ? working.layer->color : QColor();
-    u.frColor->setStyleSheet(QStringLiteral("QFrame {background-color: #%1%2%3}")
-                                 .arg(c.red(), 2, 16, QLatin1Char('0'))
-                                 .arg(c.green(), 2, 16, QLatin1Char('0'))
-                                 .arg(c.blue(), 2, 16, QLatin1Char('0')));
-    u.leLayerName->setText(working.name);
+    LoadLayerColour();
     u.sbNumPasses_global->setValue(working.globalRepeat);
     u.lblSpeed_Unit->setText(SpeedUnitLabel);
     ConfigureSpeedSpinBox(u.sbSpeed, 0.1f, 15000.0f, 5.0f, 1);
@@ -165,24 +147,9 @@ void CutSettingEditGalvo::LoadFromSetting()
     LoadTabControls();
     u.grp_Tabs->setChecked(s.tabsEnabled);
 
-    u.cbCutMode->clear();
-    if (s.type == CutType_Image) {
-        u.cbCutMode->addItem(CutTypeName(CutType_Image));
-        u.cbCutMode->setEnabled(false);
-        u.lblMinPower->show();
-        u.lblMinPower_Unit->show();
-        u.sbMinPower->show();
-    } else {
-        u.cbCutMode->setEnabled(true);
-        for (int t = 0; t < 3; ++t)
-            u.cbCutMode->addItem(TabIcon(t), CutTypeName(t));
-        u.cbCutMode->setCurrentIndex(s.type);
+    u.lblMinPower_Unit->setVisible(LoadModeBox(s));
+    if (s.type != CutType_Image)
         u.cbAutoRotate->setChecked(s.autoRotate);
-        const bool minPower = !(dev && !dev->UsesMinPower());
-        u.lblMinPower->setVisible(minPower);
-        u.lblMinPower_Unit->setVisible(minPower);
-        u.sbMinPower->setVisible(minPower);
-    }
     if (u.swTypePane->currentIndex() != kTimingPage)
         UpdateTypePane();
     u.cbOutput->setVisible(!libraryEntryMode);
@@ -195,14 +162,7 @@ void CutSettingEditGalvo::LoadFromSetting()
     u.cbCrossHatch->setChecked(s.crossHatch);
     u.sbAngle->setEnabled(s.type != CutType_Offset);
     u.sbAnglePerPass->setEnabled(s.type != CutType_Offset);
-    u.cbFloodFill->setChecked(s.floodFill);
-    on_cbFloodFill_stateChanged(s.floodFill ? 2 : 0);
-    u.rbIndependent->setChecked(s.scanOpt == 0);
-    u.rbMergeGroups->setChecked(s.scanOpt == 1);
-    u.rbMergeAll->setChecked(s.scanOpt == 2);
-    u.rbIndependent_Image->setChecked(s.scanOpt == 0);
-    u.rbMergeGroups_Image->setChecked(s.scanOpt == 1);
-    u.rbMergeAll_Image->setChecked(s.scanOpt == 2);
+    LoadScanOrder(s);
     if (simple)
         for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
                            static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll),
@@ -227,18 +187,7 @@ void CutSettingEditGalvo::LoadFromSetting()
         u.cbFloodFill->setToolTip(T("When enabled, cleans the entire image instead of just the recent passes"));
         u.lblNumPasses_Scan->setText(T("Clean after # passes"));
     }
-    const double is = IntervalScale();
-    u.sbInterval->setValue(s.interval * is);
-    if (s.interval > 0)
-        u.sbLinesPerInch->setValue(25.4 / s.interval);
-    u.sbAngle->setValue(int(s.angle));
-    ConfigureDistanceSpinBox(u.sbRampLength, 0.0f, 10.0f, 0.25f, 2);
-    u.sbRampLength->setValue(s.rampLength * D);
-    u.cbRampOuter->setChecked(s.rampOuter);
-    u.cbRampOuter->setEnabled(s.rampLength != 0.0f);
-    ConfigureDistanceSpinBox(u.sbRampLength_Image, 0.0f, 10.0f, 0.25f, 2);
-    u.sbRampLength_Image->setValue(s.rampLength * D);
-    u.sbRampLength_Image->setEnabled(working.ditherMode == 0);
+    LoadIntervalAndRamp(s);
     u.sbNumPasses_Scan->setValue(s.numPasses);
 
     u.cbNegative->setChecked(working.negative);
@@ -361,36 +310,8 @@ void CutSettingEditGalvo::StoreControls(SubLayer &s, int t)
         s.JumpDistLimit = float(u.sbJumpDistLimit->value());
     }
     s.crossHatch = u.cbCrossHatch->isChecked();
-    QRadioButton *fill[] = {u.rbIndependent, u.rbMergeGroups, u.rbMergeAll};
-    QRadioButton *img[] = {u.rbIndependent_Image, u.rbMergeGroups_Image, u.rbMergeAll_Image};
-    QRadioButton *const *radios = t == CutType_Image ? img : fill;
-    if (t == CutType_Image) {
-        s.rampLength = float(u.sbRampLength_Image->value() / D);
-        s.rampOuter = false;
-    } else {
-        s.rampLength = float(u.sbRampLength->value() / D);
-        s.rampOuter = u.cbRampOuter->isChecked();
-    }
-    for (int i = 0; i < 3; ++i)
-        if (radios[i]->isChecked()) {
-            s.scanOpt = i;
-            break;
-        }
-    s.tabsEnabled = u.grp_Tabs->isChecked();
-    working.manualTabs = u.rbTabsManual->isChecked();
-    working.tabSize = float(u.sbTabSize->value() / D);
-    working.tabCutPower = float(u.sbTabCutPower->value());
-    working.skipInnerTabs = u.cbSkipInner->isChecked();
-    working.tabsUseSpacing = u.rbTabUseSpacing->isChecked();
-    working.tabCount = u.sbTabCount->value();
-    working.tabCountMax = u.sbTabCountMax->value();
-    working.limitMaxTabs = u.cbTabsLimitMax->isChecked();
-    working.tabSpacing = float(u.sbTabSpacing->value() / D);
-    s.perforate = u.cbPerforationMode->isChecked();
-    if (s.perforate) {
-        s.perfLen = float(u.sbPerfCut->value() / D);
-        s.perfSkip = float(u.sbPerfSkip->value() / D);
-    }
+    StoreRampAndScanOrder(s, t);
+    StoreTabsAndPerforation(s);
     working.negative = u.cbNegative->isChecked();
     working.passThrough = u.cbPassThrough->isChecked();
     working.ditherMode = u.cbImgMode->currentIndex();
@@ -523,14 +444,10 @@ void CutSettingEditGalvo::UpdateDitherPreview()
 {
     Ui_CutSettingEditGalvo &u = *ui;
     const int mode = u.cbImgMode->currentIndex();
-    if (mode == Dither_3DSlice) {
-        QImage black(384, 138, QImage::Format_ARGB32_Premultiplied);
-        black.fill(Qt::black);
-        u.lblDitherPreview->setPixmap(QPixmap::fromImage(black));
-        u.lblDitherDesc->setText(T("Used for deep engraving with a grayscale 3D Relief image"));
-    } else {
-        u.lblDitherDesc->clear();
-    }
+    const QPixmap preview = DitherPreview(mode, true);
+    if (!preview.isNull())
+        u.lblDitherPreview->setPixmap(preview);
+    u.lblDitherDesc->setText(DitherDescription(mode, true));
     for (QRadioButton *r : {u.rbMergeAll_Image, u.rbMergeGroups_Image, u.rbIndependent_Image})
         r->setEnabled(mode != 9 && mode != 11);
     const bool pass = u.cbPassThrough->isChecked();

@@ -37,34 +37,18 @@ void Ui_CutSettingEditGalvo::setupUi(QDialog *dialog)
         dialog->setObjectName(QStringLiteral("CutSettingEditGalvo"));
     dialog->resize(572, 715);
 
-    auto *outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *row = new QHBoxLayout;
-    lwPalette = new QListWidget(dialog);
-    lwPalette->setObjectName(QStringLiteral("lwPalette"));
-    lwPalette->setFixedWidth(60);
-    lwPalette->setIconSize(QSize(32, 24));
-    lwPalette->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lwPalette->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    row->addWidget(lwPalette);
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(3, -1, 3, -1);
-    row->addLayout(column, 1);
-    outer->addLayout(row);
+    QVBoxLayout *outer = nullptr;
+    QVBoxLayout *column = BuildFrame(dialog, outer);
 
     BuildHeader(dialog, column, false);
     BuildGlobalRow(dialog, column);
     line_2 = HLine(dialog, "line_2");
     column->addWidget(line_2);
 
-    swTypePane = new QStackedWidget(dialog);
-    swTypePane->setObjectName(QStringLiteral("swTypePane"));
-    pgCutSettings = Page(swTypePane, "pgCutSettings");
-    pgScanSettings = Page(swTypePane, "pgScanSettings");
-    pgScanImg = Page(swTypePane, "pgScanImg");
-    pgTiming = Page(swTypePane, "pgTiming");
-    for (QWidget *p : {pgCutSettings, pgScanSettings, pgScanImg, pgTiming})
-        swTypePane->addWidget(p);
+    BuildTypePane(dialog);
+    pgTiming = new QWidget(swTypePane);
+    pgTiming->setObjectName(QStringLiteral("pgTiming"));
+    swTypePane->addWidget(pgTiming);
     BuildLinePage();
     BuildFillPage();
     BuildImagePage();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CoreGui/laser/Protocol.h"
 #include "core/document/CutSetting.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +55,12 @@ struct LayerPanelWidgets
     QDoubleSpinBox *sbInterval = nullptr; // a QNumEntry in the form
     QDoubleSpinBox *sbSupportHeight = nullptr;
     QDoubleSpinBox *sbMaterialHeight = nullptr;
+    QLabel *lblQPulseWidth = nullptr;
     QDoubleSpinBox *sbQPulseWidth = nullptr;
+    QLabel *lblFrequency = nullptr;
     QDoubleSpinBox *sbFrequency = nullptr;
+    QLabel *lblSupportHeight = nullptr;
+    QLabel *lblMaterialHeight = nullptr;
     QLabel *lblLinkPath = nullptr;
     QPushButton *pbUnlinkLayer = nullptr;
     QToolBar *tbCutPalette = nullptr;
@@ -87,7 +93,8 @@ public:
     // Connects the widgets' signals to the operations below (the palette actions, the list,
     // the buttons and the quick fields); the window calls it once instead of slots by name.
     void ConnectSignals();
-    // The device in use (null without one).
+    // The device in use (null without one): the Air column, the interval range and which
+    // quick fields the device has (laser choice, galvo pulses, heights, minimum power).
     void SetDevice(Protocol *device);
     Protocol *Device() const { return device; }
 
@@ -200,10 +207,12 @@ private:
     void SendCutListChanged();
     void PushLayerValue(int fieldId, const QVariant &value);
     void ApplyPowerLimit(bool minimum);
+    // Shows the power pair and switch of one laser, without an undo step.
+    void ShowLaserValues(bool second);
     bool IsImageLayer(const CutSetting &s) const { return s.IsImage(); }
 
     LayerPanelWidgets w;
-    Protocol *device = nullptr;
+    QPointer<Protocol> device; // the device may go at any time
     QList<QAction *> paletteActions;
     bool rebuilding = false;
     bool quickRefresh = false;

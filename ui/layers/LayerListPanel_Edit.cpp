@@ -12,8 +12,8 @@
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoStack.h"
 #include "core/undo/UndoTabs.h"
-#include "ui/layers/CutSettingEdit.h"
-#include "ui/layers/CutSettingEditGalvo.h"
+#include "ui/layers/CutSettingEditBase.h"
+#include "ui/layers/CutSettingEditors.h"
 #include "ui/layers/LayerListCells.h"
 
 #include <QCoreApplication>
@@ -55,11 +55,7 @@ void PushField(CutSetting *target, int id, const CutSetting &from, int sub)
 bool DefaultRunEditor(const std::vector<CutSetting *> &layers, int index, Protocol *device,
                       std::vector<CutSetting> &copies)
 {
-    std::unique_ptr<CutSettingEditBase> editor;
-    if (device && device->IsGalvo())
-        editor = std::make_unique<CutSettingEditGalvo>(nullptr);
-    else
-        editor = std::make_unique<CutSettingEdit>(nullptr);
+    std::unique_ptr<CutSettingEditBase> editor = MakeCutSettingEditor(device, nullptr);
     editor->SetLayerList(layers, index, device);
     const bool accepted = editor->exec() == QDialog::Accepted;
     copies = editor->EditedCopies();

@@ -233,32 +233,30 @@ void LayerListPanel::on_quickCutTabMoved(int from, int to)
     ProgramUndoStack().Push(new UndoReplaceCutSetting(layer, copy, false));
 }
 
-void LayerListPanel::on_rbLaser1_clicked(bool checked)
+void LayerListPanel::ShowLaserValues(bool second)
 {
     CutSetting *layer = SelectedCutSetting();
-    if (!checked || !layer)
+    if (!layer)
         return;
     quickRefresh = true;
     const SubLayer &s = layer->subLayers[size_t(std::min(currentSubLayer, int(layer->subLayers.size()) - 1))];
     if (w.cbLaserEnabled)
-        w.cbLaserEnabled->setChecked(s.enableLaser1);
-    SetIfDifferent(w.sbMinPower, s.minPower);
-    SetIfDifferent(w.sbMaxPower, s.maxPower);
+        w.cbLaserEnabled->setChecked(second ? s.enableLaser2 : s.enableLaser1);
+    SetIfDifferent(w.sbMinPower, second ? s.minPower2 : s.minPower);
+    SetIfDifferent(w.sbMaxPower, second ? s.maxPower2 : s.maxPower);
     quickRefresh = false;
+}
+
+void LayerListPanel::on_rbLaser1_clicked(bool checked)
+{
+    if (checked)
+        ShowLaserValues(false);
 }
 
 void LayerListPanel::on_rbLaser2_clicked(bool checked)
 {
-    CutSetting *layer = SelectedCutSetting();
-    if (!checked || !layer)
-        return;
-    quickRefresh = true;
-    const SubLayer &s = layer->subLayers[size_t(std::min(currentSubLayer, int(layer->subLayers.size()) - 1))];
-    if (w.cbLaserEnabled)
-        w.cbLaserEnabled->setChecked(s.enableLaser2);
-    SetIfDifferent(w.sbMinPower, s.minPower2);
-    SetIfDifferent(w.sbMaxPower, s.maxPower2);
-    quickRefresh = false;
+    if (checked)
+        ShowLaserValues(true);
 }
 
 // One undo step for one quick field, only when the value really changes.

@@ -1,4 +1,6 @@
 #include "ui/machine/FrameAdvanced.h"
+
+#include "ui/machine/ArrowKeyHandler.h"
 #include "ui/machine/MachineResources.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -38,7 +40,6 @@
 
 int FrameAdvanced::repeatCounter = 0;
 int FrameAdvanced::idleWaitMs = 5000;
-std::function<void(QWidget *, const QList<QWidget *> &)> FrameAdvanced::installArrowKeyFilter;
 
 namespace {
 
@@ -96,11 +97,18 @@ FrameAdvanced::FrameAdvanced(QWidget *parent) : QDialog(parent)
     pbPause->setEnabled(false);
     pbStop->setEnabled(false);
     ShowCounter();
-    if (installArrowKeyFilter)
-        installArrowKeyFilter(this, {pbFrame, pbOFrame, pbCFrame, pbStart, pbStop, pbPause,
-                                     cbIndividually, cbOutsideOnly, cbImageBounds, cbContinuous,
-                                     cbRepeat, pbResetCounter,
-                                     buttonBox->button(QDialogButtonBox::Close)});
+    // Arrow keys nudge the frame wherever the focus is.
+    auto *arrows = new ArrowKeyHandler(this);
+    arrows->SetTarget(this);
+    for (QWidget *w : {static_cast<QWidget *>(pbFrame), static_cast<QWidget *>(pbOFrame),
+                       static_cast<QWidget *>(pbCFrame), static_cast<QWidget *>(pbStart),
+                       static_cast<QWidget *>(pbStop), static_cast<QWidget *>(pbPause),
+                       static_cast<QWidget *>(cbIndividually), static_cast<QWidget *>(cbOutsideOnly),
+                       static_cast<QWidget *>(cbImageBounds), static_cast<QWidget *>(cbContinuous),
+                       static_cast<QWidget *>(cbRepeat), static_cast<QWidget *>(pbResetCounter),
+                       static_cast<QWidget *>(buttonBox->button(QDialogButtonBox::Close))})
+        if (w)
+            w->installEventFilter(arrows);
     // the dialog reports the end of its own runs
     GalvoRunnerActive = true;
 }

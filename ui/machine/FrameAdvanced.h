@@ -61,8 +61,6 @@ public:
     // when the build was refused, and run a built plan on the device.
     std::function<CutPlan *()> buildJob;
     std::function<void(CutPlan *)> runJob;
-    // The arrow-key filter of the move panel, installed on the child controls when set.
-    static std::function<void(QWidget *target, const QList<QWidget *> &controls)> installArrowKeyFilter;
 
     // Process-wide: survives the dialog; reset only by Reset Count.
     static int repeatCounter;

@@ -1,7 +1,9 @@
 // Construction, first showing, closing and the canvas host.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/ConnectionKinds.h"
+#include "CoreGui/laser/SerialPortList.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
@@ -14,6 +16,7 @@
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
+#include "ui/layers/LayerListPanel.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -43,6 +46,9 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
+
+// The window's "&Ok" + second button box (MainWindow_Job.cpp).
+bool AskConfirmBox(const QString &title, const QString &text, const QString &other, bool defaultOk);
 
 namespace {
 
@@ -103,7 +109,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         Prefs::SetSingleton(gOwnedPrefs);
         const StartupPrefsResult loaded =
             LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
-        firstRun = !loaded.loaded && loaded.messages.isEmpty();
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
         preferencesNotFound = !loaded.loaded;
@@ -117,6 +122,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     shortcuts = std::make_unique<ActionRegistry>();
     shortcuts->RegisterMainWindowActions(this);
     shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+    ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
     BuildLanguageMenu();
     if (const Prefs *prefs = Prefs::Singleton()) {
         const QString language = prefs->Language.isEmpty()
@@ -126,6 +132,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         CheckLanguageAction(language);
     }
     SetupMachineDocks();
+    SetupLibraryDock();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -136,8 +143,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     core.undoStack = &ProgramUndoStack();
     SetLaserEventTarget(this);
     SetAskYesNoHandler(AskYesNoBox);
-    if (LayerTables::Current().vectorCuts.empty())
+    SetAskConfirmHandler(AskConfirmBox);
+    if (LayerTables::Current().vectorCuts.empty()) {
+        LoadLayerPaletteFile(SettingsFolder() + QStringLiteral("/palette.json"));
         LayerTables::Current().Build();
+    }
+    SetupLayerPanel();
     // The device's bed, or a common desktop size until a device is chosen.
     if (ProgramWorkArea().SizeA().x <= 0 || ProgramWorkArea().SizeA().y <= 0) {
         const DeviceProfile *device = PrefsAppLink::CurrentDevice();
@@ -205,6 +216,7 @@ MainWindow::~MainWindow()
     if (MainWindowCore::Current() == &core)
         MainWindowCore::SetCurrent(nullptr);
     SetAskYesNoHandler(nullptr);
+    SetAskConfirmHandler(nullptr);
     SetAskThreeWayHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
         // The window loaded them, so it stores them again (recent files, window layout).
@@ -228,8 +240,9 @@ void MainWindow::main_first_shown()
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
     OfferRestore();
+    LoadLibraryAtFirstShow();
     RebuildProfilesMenu();
-    MaybeStartAutomaticUpdateCheck(firstRun);
+    MaybeStartAutomaticUpdateCheck(preferencesNotFound);
     if (DebugLogging)
         qDebug() << "Show window complete";
 }
@@ -241,6 +254,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         && !AskYesNo(tr("Confirm Close"),
                      tr("You are currently streaming to your device. Are you sure you want to close?"),
                      true, false)) {
+        event->ignore();
+        return;
+    }
+    if (!LibraryAllowsClose()) {
         event->ignore();
         return;
     }

@@ -3,6 +3,8 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
 #include "core/geometry/Point2.h"
+#include "core/platform/WebLinks.h"
+#include "core/geometry/XForm.h"
 #include "core/prefs/PrefsStartup.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "core/geometry/Rect2.h"
@@ -30,6 +32,7 @@ class ArrayShape;
 class Connection;
 class ConsoleWidget;
 class Core_MachineControl;
+class CutLibraryWidget;
 struct TestJobHost;
 class CutPlan;
 class CutSetting;
@@ -37,6 +40,7 @@ class DeviceProfile;
 class EditWindow;
 class LaserFilesWidget;
 class MoveLaserWidget;
+class BitmapShape;
 class OriginWidget;
 class PrintCutRegistration;
 class Protocol;
@@ -63,7 +67,20 @@ class SlotResizer;
 class UndoNode;
 struct WindowPrefsValues;
 class Ui_MainWindow;
+class LaserEvent;
+class LayerListPanel;
 class UndoNode;
+
+// The values of the image adjustment, as the bitmap and its layer hold them.
+struct ImageAdjustment
+{
+    float interval = 0.0f, dpi = 0.0f, halftoneAngle = 0.0f, cellsPerInch = 0.0f;
+    int imageMode = 0;
+    bool negative = false;
+    QString linkPath;
+    float gamma = 1.0f, contrast = 0.0f, brightness = 0.0f, enhanceAmount = 0.0f;
+    int enhanceRadius = 0;
+};
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
@@ -154,6 +171,7 @@ public:
     void SetToolPanelsValue(bool shown) override;
     void SetFilletRadius(float millimetres);
     bool FilletRadiusShown() const { return filletRadiusShown; }
+    QNumEntry *FilletRadiusEntry() const { return sbRadius; }
     SlotResizer *ToolSlotResizer();
 
     // --- shape commands, print and cut, device selection, canvas menu ---
@@ -162,7 +180,7 @@ public:
     CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
     // The output bounds of every shape of the project (output switches waived, no work-area
     // filter, through the print-and-cut transform); false when no shape has any.
-    bool ProjectOutputBounds(Rect2 &bounds) const;
+    bool ProjectOutputBounds(Rect2 &bounds);
     // Clears Locked on every locked shape and every group, descending into groups.
     void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
     // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
@@ -208,25 +226,21 @@ public:
     // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
     std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
     QString AskForPort(const QString &saved, const QStringList &ports);
-    // The device set-up of the laser dock, called by the device and port handlers; each does
-    // nothing until wired: closeDevice releases protocol and connection, setUpDevice builds
-    // them for a profile (port name, connect), enumeratePorts refills cbSerialPort.
+    // Replace the device set-up of the device and port handlers (tests without machines):
+    // closeDevice for ReleaseDevice, setUpDevice for UpdateDeviceUi, enumeratePorts for
+    // EnumeratePorts. Unset: those are called.
     struct DeviceHooks
     {
         std::function<void()> closeDevice;
         std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
         std::function<void()> enumeratePorts;
     } deviceHooks;
-    // The connection's kind; the camera dock's choice; the excluded-ports list read again;
-    // the iVorta device information dialog. Unset until those are built.
-    std::function<int(Connection *)> connectionKind;
+    // The camera dock's choice and the iVorta device information dialog; unset until those
+    // are built.
     std::function<void(const QString &camera)> selectCamera;
-    std::function<void()> rereadExcludedPorts;
     std::function<void(Protocol *)> showIVortaInfo;
     // Runs the device switch for cbDeviceList's current item.
     void SwitchToListedDevice();
-    bool portRefill = false;   // the port box is being refilled
-    bool panelRefresh = false; // the panels are being refreshed
 
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
@@ -270,8 +284,6 @@ public:
     void SetStatusText(const QString &text, bool prompt);
     bool StatusHighlighted() const;
     QColor StatusBackground() const;
-    // The job gate with its output mode (1 run on the machine), as the local "START" reaches it.
-    std::function<void(int mode)> jobGateHook;
     // Every console line as it is routed, with its error flag (the console dock shows them).
     std::function<void(const QString &text, bool error)> consoleOutput;
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
@@ -293,6 +305,13 @@ public:
     // A serial or FTDI device whose protocol cannot find the port itself, without a port.
     static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
+    // The once-only rotary refresh of the first Start or Send: done when a device connects,
+    // due again when it is released.
+    void SetRotaryRefreshed(bool done);
+    // After a device profile import: the device list again, the new device chosen, and
+    // what the import did (SetDeviceImportResult) told once.
+    void SetDeviceImportResult(const QString &importedName, const QString &existingName);
+    void ShowDeviceProfileImported();
     // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
     int CurrentStartFromMode() const;
     // Special output modes: 0 rotary, 1 print and cut, 2 cylinder correction. Keeping one
@@ -301,12 +320,7 @@ public:
     // The mode label, the mode icons and cbCylCorEnabled from the device's state.
     void UpdateModeIndicators();
     QString ModeLabelText() const;
-    // The rotary mirror mark of the status strip.
-    void SetMirrorOutput(bool on);
-    // The three-choice question of the help prompts: the index of the chosen button.
-    std::function<int(const QString &title, const QString &text, const QString &first,
-                      const QString &second, const QString &third, int defaultIndex)>
-        askThreeWay;
+
     bool ModalRunActive() const { return modalRunActive; }
     void SetModalRunActive(bool on) { modalRunActive = on; }
 
@@ -374,6 +388,19 @@ public:
     // The offset with the stored settings, no dialog (Offset with Ctrl held); false when
     // nothing was made.
     bool FinalizeOffset();
+    // The accepted trace of a bitmap: the traced shapes (image pixel coordinates, owned by
+    // the window from here on) in one group on the current layer, placed on the bitmap, as
+    // one "Trace Bitmap" step that removes the bitmap too when asked (never the camera
+    // background). False, taking nothing, without shapes.
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
+    static XForm TracedShapesTransform(const BitmapShape &bitmap);
+    // What the image adjustment edits: the bitmap's layer values and its own adjustments
+    // (contrast, brightness and enhance amount in percent).
+    static ImageAdjustment ImageAdjustmentOf(BitmapShape &bitmap);
+    // The accepted adjustment as one "Adjust Image" step: a changed layer value replaces the
+    // layer's settings once, each changed adjustment is one property change. False (and no
+    // step) when nothing changed.
+    bool CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &adjustment);
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const { return textOptions; }
@@ -443,7 +470,25 @@ public:
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
 
+    // The job preview on a plan (MainWindow_Preview.cpp): the from-here action (1 start,
+    // 2 send, 3 save) and its place in the plan, or 0. runPreview replaces the dialog.
+    int RunPreview(CutPlan &plan, const Point2 &anchor, qint32 position[3]);
+    std::function<int(CutPlan &plan, const Point2 &anchor, qint32 position[3])> runPreview;
+
+    // --- cut library dock and optimisation settings (MainWindow_Library.cpp) ---
+    void SetupLibraryDock();
+    CutLibraryWidget *LibraryDock() const { return libraryDock; }
+    // The device's library, or the last one used, once the window is first shown.
+    void LoadLibraryAtFirstShow();
+    // The dock's list and library follow a change of the current device.
+    void LibraryFollowsDevice();
+    // Asks to save a modified library; false when its save failed (closing stops).
+    bool LibraryAllowsClose();
+
 public slots:
+    void on_actionPreview_triggered();
+    void on_actionSave_cut_file_triggered();
+    void on_pbOptimizationSettings_clicked();
     void on_action_New_triggered();
     void on_action_Open_triggered();
     void on_action_Save_triggered();
@@ -596,9 +641,9 @@ public slots:
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
+public slots:
     // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
     // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
-    void on_actionSettings_triggered();
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
     void on_action_ShowNotes_triggered();
@@ -626,6 +671,8 @@ public slots:
     void ProfileSelect_Triggered();
 
 public:
+    // The preferences command (the menu and tool bar slots call it).
+    void on_actionSettings_triggered();
     void BuildLanguageMenu();
     void LoadLanguage(const QString &code);
     void CheckLanguageAction(const QString &code);
@@ -636,12 +683,13 @@ public:
     void RebuildProfilesMenu();
     ActionRegistry &Shortcuts() { return *shortcuts; }
     // The automatic check at the first showing, when it is due (started 2 s later).
+    // The automatic check at the first showing, when it is due (started 2 s later). Only
+    // the program switches it on, so that windows made by tests stay off the network.
     void MaybeStartAutomaticUpdateCheck(bool helpDue);
+    void SetAutomaticUpdateCheck(bool on) { automaticUpdateCheck = on; }
     AutomaticUpdateCheck *UpdateCheckRequest() const { return autoUpdate; }
     // The online probe's address (WebLinks::OnlineProbe unless set).
     QString onlineProbe;
-    // Ctrl and Shift held (the support data viewer); replaceable for tests.
-    std::function<Qt::KeyboardModifiers()> modifiers;
 
 private:
     void OpenWebPage(const QString &address);
@@ -659,7 +707,7 @@ private:
     AutomaticUpdateCheck *autoUpdate = nullptr;
     std::unique_ptr<ActionRegistry> shortcuts;
     QNetworkAccessManager *onlineManager = nullptr;
-    bool firstRun = false;
+    bool automaticUpdateCheck = false;
 
 private slots:
     void main_first_shown();
@@ -708,6 +756,7 @@ private slots:
     void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
     void on_actionOffset_triggered();
+    void on_actionAdjust_Image_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
@@ -764,7 +813,7 @@ private:
     void SetViewMode(bool antialiasing, bool filled);
     void SelectionOptionChanged();
     void ShowViewMode();
-    void RunLaserButton(QPushButton *button, const char *slot, bool needEnabled);
+    static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
     void DisposeProject();
@@ -821,6 +870,8 @@ private:
     bool fillingPorts = false; // set while the port or device list is refilled
     bool updatingUnits = false;
     bool settingRotaryBox = false;
+    QString importedDeviceName; // a device import waiting to be told
+    QString importRenamedFrom;  // the name the import found taken
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
     QMap<QString, QDockWidget *> dockStates;
     std::unique_ptr<Project> ownedProject; // the current project
@@ -835,7 +886,9 @@ private:
     QString untitledAutoSavePath;
     bool firstInstance = true;
     bool firstShowing = true;
-    float filletRadius = 10.0f;
+    QLabel *lblRadius = nullptr;
+    QNumEntry *sbRadius = nullptr;
+    QAction *radiusActions[2] = {nullptr, nullptr};
     bool filletRadiusShown = false;
     std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
 
@@ -849,6 +902,8 @@ private:
     // nesting, clipboard choice, services, modeless dialogs
     void ClearInternalClipboard();
     void SetupServices();
+    void SetupFilletRadius();
+    void UpdateFilletRadiusUnits();
     static qint64 MonotonicMs();
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
@@ -866,12 +921,22 @@ private:
     // shape commands, print and cut, device selection, canvas menu
     // The one selected shape a target action registers; null (asking about several) else.
     Shape *TargetShape(QAction *action, bool valid);
+    void CloseDeviceForSwitch();
+    void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
     bool printCutShown = false;
     int savedToolMode = 1;
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
+    CutLibraryWidget *libraryDock = nullptr;
+
+    // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
+public:
+    LayerListPanel *LayerPanel() const { return layerPanel.get(); }
+private:
+    void SetupLayerPanel();
+    void HandleLayerEvent(const LaserEvent &event);
+    std::unique_ptr<LayerListPanel> layerPanel;
 };
 
-// Opens url (with open, or the desktop's browser) when the mouse cursor is on widget.
-bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
-                                  const std::function<bool(const QUrl &)> &open = nullptr);
+// Opens url on the desktop when the mouse cursor is on widget.
+bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url);

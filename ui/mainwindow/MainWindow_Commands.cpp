@@ -115,10 +115,7 @@ void MainWindow::readCommandData()
                 return;
             }
             // The Start button's own checks are not made here; the gate reports its problems.
-            if (jobGateHook)
-                jobGateHook(1);
-            else
-                JobGate(::JobGate::StartJob);
+            JobGate(::JobGate::StartJob);
             reply("OK");
         } else if (data == "STATUS") {
             Protocol *protocol = App().CurrentProtocol;

@@ -15,6 +15,8 @@
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "ui/machine/Core_MachineControl.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/QDeviceComboBox.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -36,6 +38,7 @@ void MainWindow::ReleaseDevice()
     delete app.CurrentProtocol;
     app.CurrentProtocol = nullptr;
     app.ProtocolSetUp = false;
+    SetRotaryRefreshed(false);
     delete app.CurrentConnection;
     app.CurrentConnection = nullptr;
     // Print and cut targets belong to the device that placed them.
@@ -65,6 +68,7 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
         device->AsyncSerial = protocol->UsesAsyncSerial();
         device->IsGalvo = protocol->IsGalvo();
         App().ProtocolSetUp = false;
+        SetRotaryRefreshed(false);
     }
     Connection *connection = CreateConnection(device->ConnectionType, device->AsyncSerial);
     if (!connection || !protocol) {
@@ -101,8 +105,11 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
     if (connectNow) {
         protocol->SetConnection(connection);
         QThread::msleep(50);
-        if (protocol->Connect())
+        if (protocol->Connect()) {
             App().ProtocolSetUp = true;
+            RefreshRotaryState(true);
+            SetRotaryRefreshed(true);
+        }
     }
     ShowLaserSelection(*protocol);
     RefreshStartFromModes();
@@ -110,8 +117,36 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
         externalInputTimer = startTimer(50, Qt::CoarseTimer);
     notGalvo = !protocol->IsGalvo();
     FinishDeviceUi(*device, *protocol);
+    LibraryFollowsDevice();
     UpdateMachineDocks();
     on_actionZoom_to_Page_triggered();
+    UpdateModeIndicators();
     SendLaserEvent(LE_Redraw);
     SendLaserEvent(LE_LayersInUseChanged);
+}
+
+void MainWindow::SetDeviceImportResult(const QString &importedName, const QString &existingName)
+{
+    importedDeviceName = importedName;
+    importRenamedFrom = existingName;
+}
+
+void MainWindow::ShowDeviceProfileImported()
+{
+    fillingPorts = true;
+    FillDeviceComboBox(form->cbDeviceList);
+    fillingPorts = false;
+    if (metaObject()->indexOfSlot("on_cbDeviceList_currentIndexChanged(int)") >= 0)
+        QMetaObject::invokeMethod(this, "on_cbDeviceList_currentIndexChanged",
+                                  Q_ARG(int, form->cbDeviceList->currentIndex()));
+    if (importedDeviceName.isEmpty())
+        return;
+    QString text = tr("<p>The provided device profile has been imported as \"%1\" and is now activated.</p>")
+                       .arg(importedDeviceName);
+    if (!importRenamedFrom.isEmpty())
+        text += tr("<p>Note: A counter has been appended to your device name because \"%1\" already exists. </p>")
+                    .arg(importRenamedFrom);
+    importRenamedFrom.clear();
+    importedDeviceName.clear();
+    ShowMessage(tr("Device Profile Imported"), text);
 }

@@ -2,7 +2,9 @@
 // port choice of the laser dock.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/SerialPortList.h"
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
 #include "core/document/CurrentProject.h"
@@ -10,6 +12,7 @@
 #include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
+#include "core/prefs/PrefsExport.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/state/AppState.h"
 #include "translators/TranslatorRegistry.h"
@@ -63,6 +66,23 @@ void MainWindow::on_action_Open_triggered()
         OpenProject(path, true, true);
 }
 
+void MainWindow::on_actionExport_Prefs_triggered()
+{
+    int index = 0;
+    const QStringList filters{tr("%1 Preferences (*.%2)").arg(kProduct, QStringLiteral("kxprefs"))};
+    const QString path = ChooseFile(tr("Export Prefences"), filters, index, DocumentsFolder(), QString(), true);
+    if (path.isEmpty())
+        return;
+    QString error;
+    Prefs *prefs = Prefs::Singleton();
+    if (prefs && !SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
+        AskYesNo(tr("Export failed"), error, false, true);
+        return;
+    }
+    if (!ExportPrefsFile(SettingsFolder(), path, &error))
+        AskYesNo(tr("Export failed"), error, false, true);
+}
+
 void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
 {
     QComboBox *box = form->cbCutOrigin;
@@ -71,7 +91,7 @@ void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
     if (!ok)
         mode = 2;
     Project *project = CurrentProject();
-    if (project && index >= 0 && !panelRefresh) {
+    if (project && index >= 0 && !refreshingStartFrom) {
         project->optimization.SetCutOrigin(mode);
         const Prefs *prefs = Prefs::Singleton();
         if (prefs && prefs->SaveJobOriginPrefsToProject)
@@ -107,6 +127,22 @@ QString MainWindow::AskForPort(const QString &saved, const QStringList &ports)
     return ok ? chosen : QString();
 }
 
+void MainWindow::CloseDeviceForSwitch()
+{
+    if (deviceHooks.closeDevice)
+        deviceHooks.closeDevice();
+    else
+        ReleaseDevice();
+}
+
+void MainWindow::SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect)
+{
+    if (deviceHooks.setUpDevice)
+        deviceHooks.setUpDevice(device, port, connect);
+    else
+        UpdateDeviceUi(device, port, connect);
+}
+
 void MainWindow::SwitchToListedDevice()
 {
     on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
@@ -114,21 +150,21 @@ void MainWindow::SwitchToListedDevice()
 
 void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
 {
-    if (portRefill)
+    if (fillingPorts)
         return;
-    if (deviceHooks.closeDevice)
-        deviceHooks.closeDevice();
+    CloseDeviceForSwitch();
     SendLaserEvent(LE_DeviceOrUnitsChanged);
     App().CurrentDeviceProfile = nullptr;
     DeviceProfile *device = ListedDevice(form->cbDeviceList, index);
     if (!device)
         return;
     App().CurrentDeviceProfile = device;
-    if (deviceHooks.setUpDevice)
-        deviceHooks.setUpDevice(device, QString(), false);
+    SetUpListedDevice(device, QString(), false);
     UpdateWindowTitle(true);
     if (deviceHooks.enumeratePorts)
         deviceHooks.enumeratePorts();
+    else
+        EnumeratePorts();
 
     QString saved;
     const bool hasPort = device->GetString("CommPort", saved);
@@ -158,9 +194,9 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
             runHandler = true; // "(Auto)": the protocol finds the port
         }
         if (item >= 0) {
-            portRefill = true;
+            fillingPorts = true;
             ports->setCurrentIndex(item);
-            portRefill = false;
+            fillingPorts = false;
             if (runHandler)
                 on_cbSerialPort_currentIndexChanged(item);
         }
@@ -169,17 +205,16 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
     if (!device->LastCamera.isEmpty() && selectCamera)
         selectCamera(device->LastCamera);
     QString stillSaved;
-    if (!device->GetString("CommPort", stillSaved) && deviceHooks.setUpDevice)
-        deviceHooks.setUpDevice(device, QString(), true);
+    if (!device->GetString("CommPort", stillSaved))
+        SetUpListedDevice(device, QString(), true);
 }
 
 void MainWindow::on_cbSerialPort_currentIndexChanged(int index)
 {
-    if (portRefill)
+    if (fillingPorts)
         return;
-    Connection *connection = App().CurrentConnection;
-    if (connection && connectionKind) {
-        const int kind = connectionKind(connection);
+    if (Connection *connection = App().CurrentConnection) {
+        const int kind = connection->GetType();
         if (kind != ConnKind_Serial && kind != ConnKind_CDM && kind != ConnKind_LibUSB)
             return;
     }
@@ -188,15 +223,14 @@ void MainWindow::on_cbSerialPort_currentIndexChanged(int index)
     if (index < 0 || index >= ports->count())
         return;
     QString port = ports->itemData(index).toString();
-    if (port == QLatin1String("(Auto)"))
+    // The first entry names no port: the protocol finds it, or the user is to choose one.
+    if (port == QLatin1String("(Auto)") || port == QLatin1String("(Choose)"))
         port.clear();
     DeviceProfile *device = ListedDevice(devices, devices->currentIndex());
     if (!device)
         return;
-    if (deviceHooks.closeDevice)
-        deviceHooks.closeDevice();
-    if (deviceHooks.setUpDevice)
-        deviceHooks.setUpDevice(device, port, true);
+    CloseDeviceForSwitch();
+    SetUpListedDevice(device, port, true);
     if (App().CurrentProtocol) {
         if (port.isEmpty())
             device->RemoveKey("CommPort");
@@ -207,8 +241,7 @@ void MainWindow::on_cbSerialPort_currentIndexChanged(int index)
 
 void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
 {
-    if (rereadExcludedPorts)
-        rereadExcludedPorts();
+    ReloadPortExcludeList();
     SwitchToListedDevice();
 }
 

@@ -12,6 +12,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "core/state/AppState.h"
+#include "laser/dsp/Protocol_Trocen.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -459,7 +460,11 @@ void MainWindow::SetStartFromMode(int mode, bool askTrocen)
             f.cbCutOrigin->setCurrentIndex(index);
         f.owJobOrigin->setEnabled(mode != 2);
     } else if (mode == 2 && askTrocen && protocol->GetName() == QLatin1String("Trocen-AWC")) {
-        // The controller's own origin mode is read by its protocol; only soft origin fits.
+        // Absolute coordinates need the controller's soft origin.
+        auto *trocen = qobject_cast<Protocol_Trocen *>(protocol);
+        int origin = -1;
+        if (trocen && trocen->ReadOriginMode(origin) && origin == 2)
+            return;
         ShowMessage(tr("Set Controller Origin Mode"),
                     tr("Using the menu on your controller, set the origin mode to 'Soft Origin' before continuing"));
     }
@@ -487,6 +492,7 @@ void MainWindow::UpdateUnitLabels()
     for (QXYControl *xy : {xyPosition, xySize})
         if (xy)
             xy->SetUnits(units > 1 ? 1 : 0);
+    RefreshHeightFields();
     updatingUnits = false;
 }
 

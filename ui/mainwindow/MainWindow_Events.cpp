@@ -1,6 +1,8 @@
 // Application events.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/library/CutLibraryWidget.h"
+
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
@@ -25,7 +27,9 @@
 bool MainWindow::event(QEvent *event)
 {
     if (LaserEvent *laser = LaserEvent::From(event)) {
-        if (HandleLaserEvent(laser->Code()))
+        const bool handled = HandleLaserEvent(laser->Code());
+        HandleLayerEvent(*laser);
+        if (handled)
             return true;
     } else if (event->type() == QEvent::WindowActivate) {
         UpdateClipboardActions();
@@ -45,6 +49,12 @@ bool MainWindow::HandleLaserEvent(int code)
         break;
     }
     core.Handle(LaserEvent(code));
+    if (libraryDock) {
+        LaserEvent forwarded(code);
+        QCoreApplication::sendEvent(libraryDock, &forwarded);
+        if (code == LE_DeviceOrUnitsChanged)
+            libraryDock->UpdateUnits();
+    }
     switch (code) {
     case LE_Redraw:
         Canvas().update();

@@ -1,4 +1,5 @@
 // Help, about and notes, the Help menu's links, context help and the update check.
+#include "core/platform/DesktopServices.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/platform/AskYesNo.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -104,7 +104,7 @@ void MainWindow::RunHelpDialog(int tab)
 
 void MainWindow::on_actionHelp_and_Notes_triggered()
 {
-    RunHelpDialog(firstRun ? 1 : 0);
+    RunHelpDialog(preferencesNotFound ? 1 : 0);
 }
 
 void MainWindow::on_actionAbout_KerfXpert_triggered()
@@ -122,7 +122,7 @@ void MainWindow::on_action_ShowNotes_triggered()
 
 void MainWindow::OpenWebPage(const QString &address)
 {
-    QDesktopServices::openUrl(QUrl(address));
+    OpenOnDesktop(QUrl(address));
 }
 
 void MainWindow::on_actionOnline_Documentation_triggered()
@@ -149,7 +149,7 @@ void MainWindow::on_actionCorelDraw_macro_setup_help_triggered()
 {
     const QString file = ApplicationFolder()
                          + QStringLiteral("/Installing the %1 macro for CorelDraw.pdf").arg(QStringLiteral("KerfXpert"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    OpenOnDesktop(QUrl::fromLocalFile(file));
 }
 
 void MainWindow::on_actionVisit_the_Fenwold_Labs_Community_triggered()
@@ -208,7 +208,7 @@ void MainWindow::ContactVendor(const WebLinks::Vendor &vendor)
     connect(reply, &QNetworkReply::finished, this, [reply, page, title, details] {
         reply->deleteLater();
         const bool online = reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0;
-        if (online && QDesktopServices::openUrl(QUrl(page)))
+        if (online && OpenOnDesktop(QUrl(page)))
             return;
         AskYesNo(title, details, false, true);
     });
@@ -256,7 +256,7 @@ void MainWindow::help_action_triggered()
         if (HelpForWidget(candidate, c.page))
             return;
     }
-    RunHelpDialog(firstRun ? 1 : 0);
+    RunHelpDialog(preferencesNotFound ? 1 : 0);
 }
 
 // --- update check ---
@@ -281,7 +281,7 @@ void MainWindow::MaybeStartAutomaticUpdateCheck(bool helpDue)
 {
     Prefs *prefs = Prefs::Singleton();
     const QDate today = QDate::currentDate();
-    if (!prefs
+    if (!prefs || !automaticUpdateCheck
         || !UpdateCheck::AutomaticCheckDue(prefs->AutoCheckForUpdates, helpDue, prefs->DeviceList.size(),
                                            prefs->LastUpdateCheck, today))
         return;

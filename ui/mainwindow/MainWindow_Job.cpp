@@ -50,6 +50,11 @@ void TellUser(const QString &title, const QString &text)
 
 } // namespace
 
+void MainWindow::SetRotaryRefreshed(bool done)
+{
+    gRotaryRefreshed = done;
+}
+
 // --- state handed to the gate ---
 
 ::JobGate &MainWindow::Jobs()
@@ -59,6 +64,9 @@ void TellUser(const QString &title, const QString &text)
         jobGate->askConfirm = [this](const QString &title, const QString &text,
                                      const QString &other, bool defaultOk) {
             return AskConfirm(title, text, other, defaultOk);
+        };
+        jobGate->preview = [this](CutPlan &plan, const Point2 &anchor, qint32 position[3]) {
+            return RunPreview(plan, anchor, position);
         };
         jobGate->askChoice = [this](const QString &title, const QString &text,
                                     const QStringList &buttons) {
@@ -120,14 +128,13 @@ int MainWindow::CurrentStartFromMode()
     return ok ? mode : 2;
 }
 
-bool MainWindow::AskConfirm(const QString &title, const QString &text, const QString &other,
-                            bool defaultOk)
+bool AskConfirmBox(const QString &title, const QString &text, const QString &other, bool defaultOk)
 {
-    QMessageBox box(this);
+    QMessageBox box(MainWindow::Instance());
     box.setWindowTitle(title);
     box.setText(text);
     box.setIcon(QMessageBox::NoIcon);
-    QPushButton *ok = box.addButton(tr("&Ok"), QMessageBox::AcceptRole);
+    QPushButton *ok = box.addButton(QCoreApplication::translate("MainWindow", "&Ok"), QMessageBox::AcceptRole);
     QPushButton *second = box.addButton(other, QMessageBox::RejectRole);
     second->setMinimumWidth(second->sizeHint().width() + 20);
     box.setDefaultButton(defaultOk ? ok : second);
@@ -135,6 +142,12 @@ bool MainWindow::AskConfirm(const QString &title, const QString &text, const QSt
     box.setMinimumWidth(400);
     box.exec();
     return box.clickedButton() == ok;
+}
+
+bool MainWindow::AskConfirm(const QString &title, const QString &text, const QString &other,
+                            bool defaultOk)
+{
+    return ::AskConfirm(title, text, other, defaultOk);
 }
 
 bool MainWindow::SetCutSelected(bool on)

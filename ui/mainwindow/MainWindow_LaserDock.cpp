@@ -57,10 +57,10 @@ bool MainWindow::HasOutputLayer()
 
 void MainWindow::RunFrameButton()
 {
-    QMetaObject::invokeMethod(this, "on_pbFrame_clicked");
+    on_pbFrame_clicked();
 }
 
 void MainWindow::RunStartButton()
 {
-    QMetaObject::invokeMethod(this, "on_pbStart_clicked");
+    on_pbStart_clicked();
 }

@@ -1,10 +1,13 @@
 // The special output modes (rotary, cylinder correction, print and cut), the help prompts,
 // and the laser dock's switches.
+#include "core/platform/DesktopServices.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
+#include "core/platform/AskThreeWay.h"
+#include "core/platform/DesktopServices.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
@@ -18,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -27,7 +29,7 @@
 
 namespace {
 
-const char kDocumentationSite[] = "https://docs.kerfxpert.org/";
+const char kDocumentationSite[] = "https://kerfxpert.org/docs/";
 
 QUrl DocumentationPage(const QString &page, const QString &anchor = QString())
 {
@@ -39,8 +41,7 @@ QUrl DocumentationPage(const QString &page, const QString &anchor = QString())
 
 } // namespace
 
-bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
-                                  const std::function<bool(const QUrl &)> &open)
+bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url)
 {
     if (!widget)
         return false;
@@ -50,10 +51,7 @@ bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url,
                        frame.size());
     if (!global.contains(QCursor::pos()))
         return false;
-    if (open)
-        open(url);
-    else
-        QDesktopServices::openUrl(url);
+    OpenOnDesktop(url);
     return true;
 }
 
@@ -72,8 +70,7 @@ void MainWindow::MakeModeExclusive(int mode)
     f.actionAlign_Output_to_Targets->setChecked(false);
     f.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
     f.lsLaserStatus->SetIndicators(false, false);
-    if (metaObject()->indexOfMethod("UpdatePrintAndCutState()") >= 0)
-        QMetaObject::invokeMethod(this, "UpdatePrintAndCutState");
+    UpdatePrintAndCutState();
     SendLaserEvent(LE_Redraw);
 }
 
@@ -123,19 +120,13 @@ QString MainWindow::ModeLabelText() const
     return statusLabels[2]->text();
 }
 
-void MainWindow::SetMirrorOutput(bool on)
-{
-    form->lsLaserStatus->SetMirrorOutput(on);
-    SendLaserEvent(LE_Redraw);
-}
-
 void MainWindow::ShowAlarm2Help()
 {
     // Two alarms in one drain ask once when the first answer was "Don't ask again".
     const Prefs *prefs = Prefs::Singleton();
-    if (CurrentStartFromMode() == 2 || !askThreeWay || !prefs || !prefs->ShowAlarm2Helper)
+    if (CurrentStartFromMode() == 2 || !prefs || !prefs->ShowAlarm2Helper)
         return;
-    const int answer = askThreeWay(
+    const int answer = AskThreeWay(
         tr("ALARM:2 - Common user error"),
         tr("ALARM:2 is a GRBL error that means you have tried to send your laser\n"
            "out of its usable work area, and the laser has prevented this.\n"
@@ -144,7 +135,7 @@ void MainWindow::ShowAlarm2Help()
            "this setting, to understand why?"),
         tr("Yes"), tr("Don't ask again"), tr("No"), 0);
     if (answer == 0)
-        QDesktopServices::openUrl(DocumentationPage(QStringLiteral("CoordinatesOrigin.html")));
+        OpenOnDesktop(DocumentationPage(QStringLiteral("CoordinatesOrigin.html")));
     else if (answer == 1 && Prefs::Singleton())
         Prefs::Singleton()->ShowAlarm2Helper = false;
 }
@@ -152,9 +143,9 @@ void MainWindow::ShowAlarm2Help()
 void MainWindow::ShowConnectionLostHelp()
 {
     const Prefs *prefs = Prefs::Singleton();
-    if (!askThreeWay || !prefs || !prefs->ShowConnectionLostHelper)
+    if (!prefs || !prefs->ShowConnectionLostHelper)
         return;
-    const int answer = askThreeWay(
+    const int answer = AskThreeWay(
         tr("Connection Lost - Common hardware issue"),
         tr("Connection lost means that your USB connection was dropped, either\n"
            "by your controller, or your computer. This is relatively common and\n"
@@ -162,7 +153,7 @@ void MainWindow::ShowConnectionLostHelp()
            "see help on troubleshooting this issue?"),
         tr("Yes"), tr("Don't ask again"), tr("No"), 0);
     if (answer == 0)
-        QDesktopServices::openUrl(
+        OpenOnDesktop(
             DocumentationPage(QStringLiteral("Troubleshooting-Connection.html"), QStringLiteral("losing-connection")));
     else if (answer == 1 && Prefs::Singleton())
         Prefs::Singleton()->ShowConnectionLostHelper = false;
@@ -182,7 +173,7 @@ void MainWindow::on_cbRotaryEnabled_stateChanged(int state)
     if (Protocol *protocol = App().CurrentProtocol) {
         if (protocol->SetRotaryEnabled(on)) {
             AppendConsoleLine(tr("Rotary setting update successful"), false);
-            SetMirrorOutput(on && mirror);
+            SetRotaryMirror(on && mirror);
         } else {
             AppendConsoleLine(tr("Rotary setting update failed"), true);
             on = !on;

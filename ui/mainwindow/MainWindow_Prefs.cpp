@@ -93,11 +93,8 @@ void MainWindow::SetToolbarIconSize(int step)
 
 void MainWindow::ApplyFontScale(float height)
 {
-    QString extra;
-    if (height > 7.0f)
-        extra = QStringLiteral("QWidget, QStatusBar {font-size: %1px}\nQMenu {font-size: %2px}")
-                    .arg(QString::number(double(height), 'g', 6), QString::number(double(height) + 1.0, 'g', 6));
-    setStyleSheet(MainStyleSheet() + extra);
+    setStyleSheet(height > 7.0f ? MainStyleSheetWithFontSizes(height, double(height) + 1.0)
+                                : MainStyleSheet());
     if (!pbUnits)
         return;
     QFont font = pbUnits->font();

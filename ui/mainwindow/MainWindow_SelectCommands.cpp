@@ -34,18 +34,10 @@ QVector<Shape *> TopLevelShapes(const Project &project)
 
 } // namespace
 
-bool MainWindow::ProjectOutputBounds(Rect2 &bounds) const
+bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 {
-    const Project *project = CurrentProject();
-    bool found = false;
-    if (!project)
-        return false;
-    // Every shape whatever its layer's output switch; groups count through their members.
-    ShapeTreeIterator it(project->shapes);
-    for (Shape *s = it.Current(); s; s = it.Next(true) ? it.Current() : nullptr)
-        if (!s->IsGroup())
-            s->AddOutputBounds(outputTransform, bounds, found, true, false);
-    return found;
+    FillJobGate();
+    return Jobs().CollectOutputShapes(bounds, true, false);
 }
 
 void MainWindow::on_actionSelect_All_triggered()
@@ -162,8 +154,8 @@ void MainWindow::on_actionFrame_Selection_triggered()
     const Project *project = CurrentProject();
     if (!ShapesBounds(core.Selection().Shapes(), r)) {
         if (!project || !project->shapes.head) {
-            const Point2 size = ProgramWorkArea().SizeA();
-            r = Rect2(0, 0, size.x, size.y);
+            const WorkArea &area = ProgramWorkArea();
+            r = Rect2(0, 0, area.width, area.height);
         } else if (!ProjectOutputBounds(r)) {
             r = ShapesBounds(TopLevelShapes(*project));
         }

@@ -96,6 +96,7 @@ void MainWindow::UpdateNumericEditUnits()
     xySize->SetUnitLabel(DistanceUnitLabel);
     pbUnits->setText(unit == 0 ? QStringLiteral("mm") : QStringLiteral("in"));
     textOptions->UpdateUnits();
+    UpdateFilletRadiusUnits();
     UpdateSelectionInfo();
 }
 

@@ -25,6 +25,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QGuiApplication>
 
 qint64 MainWindow::MonotonicMs()
@@ -137,6 +138,9 @@ void MainWindow::UpdateToolButtons()
     // The text tool types with the bar's settings.
     if (toolMode == 6 && textOptions)
         textOptions->setEnabled(true);
+    for (QWidget *w : {static_cast<QWidget *>(lblRadius), static_cast<QWidget *>(sbRadius)})
+        if (w)
+            w->setEnabled(toolMode == 8);
 }
 
 void MainWindow::ReloadShxFonts()
@@ -185,6 +189,7 @@ bool MainWindow::LayerRowSelected() const
 
 void MainWindow::SetupServices()
 {
+    SetupFilletRadius();
     // Select Layer Vectors needs a layer row.
     if (form->tvCutSettings)
         connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this,

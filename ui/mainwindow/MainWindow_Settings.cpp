@@ -12,7 +12,6 @@
 #include "core/platform/Profiles.h"
 #include "core/prefs/InstanceSettings.h"
 #include "core/prefs/Prefs.h"
-#include "core/prefs/PrefsStartup.h"
 #include "core/prefs/PrefsTransfer.h"
 #include "core/prefs/SupportData.h"
 #include "core/state/AppState.h"
@@ -32,8 +31,6 @@
 #include <QToolBar>
 
 namespace {
-
-// Tool bar icon edge by size step 0 ("Smallest") to 6 ("Largest").
 
 QString PrefsFilter()
 {
@@ -65,6 +62,8 @@ void MainWindow::on_actionSettings_triggered()
     const bool paletteLabels = prefs->ShowPaletteLabels;
     const float fontHeight = prefs->DisplayFontHeight;
 
+    // The dialog reaches the window through the host only while it runs.
+    const SettingsDialogHost previous = SettingsDialog::Host();
     SettingsDialogHost &host = SettingsDialog::Host();
     host.setToolbarIconSize = [this](int step) { SetToolbarIconSize(step); };
     host.applyFontScale = [this](int pixels) { ApplyFontScale(float(pixels)); };
@@ -74,6 +73,7 @@ void MainWindow::on_actionSettings_triggered()
         dialog.setStyleSheet(styleSheet());
         dialog.exec();
     }
+    SettingsDialog::Host() = previous;
 
     SetDisplayUnits(prefs->Units());
     if (prefs->DisplayFontHeight != fontHeight)
@@ -159,7 +159,7 @@ void MainWindow::SaveInstanceSettings()
 
 void MainWindow::on_actionGenerate_Support_Data_triggered()
 {
-    const Qt::KeyboardModifiers held = modifiers ? modifiers() : QApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers held = keyboardModifiers ? keyboardModifiers() : QApplication::keyboardModifiers();
     if ((held & Qt::ControlModifier) && (held & Qt::ShiftModifier)) {
         HelpData viewer(this);
         viewer.exec();
@@ -190,32 +190,14 @@ void MainWindow::on_actionImport_Prefs_triggered()
             && !AskYesNo(tr("Import Preferences"), tr("Current preferences will be overwritten. Continue?"), true, true))
             path.clear();
     }
+    StoreWindowPreferences();
     QString error;
-    if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error))
-        qWarning().noquote() << error;
     if (!path.isEmpty() && !PrefsTransfer::ImportPrefsFrom(path, SettingsFolder(), &error))
         ShowMessage(tr("Import Preferences"), error);
     if (PrefsTransfer::ReloadPrefs(*prefs, SettingsFolder(), ApplicationFolder())) {
+        LoadPreferences(true);
         SetDisplayUnits(prefs->Units());
         SendLaserEvent(LE_PrefsReplaced);
         SendLaserEvent(LE_DeviceOrUnitsChanged);
     }
-}
-
-void MainWindow::on_actionExport_Prefs_triggered()
-{
-    Prefs *prefs = Prefs::Singleton();
-    if (!prefs)
-        return;
-    int filterIndex = 0;
-    const QString path = ChooseFile(tr("Export Prefences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), true);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
-        ShowMessage(tr("Export Preferences"), error);
-        return;
-    }
-    if (!PrefsTransfer::ExportPrefsTo(path, SettingsFolder(), &error))
-        ShowMessage(tr("Export Preferences"), error);
 }

@@ -3,13 +3,20 @@
 
 #include "core/document/CurrentProject.h"
 #include "core/prefs/Prefs.h"
+#include "core/document/CutSetting.h"
+#include "core/document/LayerTables.h"
+#include "core/platform/AskYesNo.h"
 #include "core/shapes/ArrayShape.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/OffsetBuilder.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QGuiApplication>
@@ -68,4 +75,120 @@ bool MainWindow::FinalizeOffset()
             stack.Push(new UndoChangeSelection(results));
     }
     return true;
+}
+
+XForm MainWindow::TracedShapesTransform(const BitmapShape &bitmap)
+{
+    const float w = 2.0f * bitmap.halfWidth, h = 2.0f * bitmap.halfHeight;
+    const int pw = bitmap.sourceImage ? bitmap.sourceImage->width() : 0;
+    const int ph = bitmap.sourceImage ? bitmap.sourceImage->height() : 0;
+    if (pw <= 0 || ph <= 0)
+        return bitmap.xform;
+    // Pixels to millimetres, pixel (0, 0) on the image's corner, then the bitmap's own
+    // placement: the pixel scale is applied before the bitmap's turn, so that a rotated
+    // bitmap with pixels that are not square keeps its outline.
+    const XForm pixels(w / float(pw), 0, 0, h / float(ph), -0.5f * w, -0.5f * h);
+    return XForm::Multiply(pixels, bitmap.xform);
+}
+
+bool MainWindow::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap)
+{
+    if (!bitmap || traced.isEmpty() || !CurrentProject())
+        return false;
+    auto *group = new GroupShape;
+    CutSetting *layer = CurrentCutSetting(false);
+    for (Shape *s : traced) {
+        s->cutSetting = layer;
+        group->AddChild(s, false);
+    }
+    group->SetXForm(TracedShapesTransform(*bitmap));
+    group->UpdateBounds();
+    UndoStack &stack = ProgramUndoStack();
+    UndoGroupScope scope(stack, tr("Trace Bitmap", "undo name for 'Trace Bitmap'"));
+    if (deleteBitmap && bitmap != Canvas().BackgroundCapture())
+        stack.Push(new UndoDeleteShapes(QVector<Shape *>{bitmap}, false));
+    stack.Push(new UndoImportShape(group, tr("Trace Bitmap", "undo name for 'Trace Bitmap'"), nullptr));
+    stack.Push(new UndoChangeSelection(static_cast<Shape *>(group)));
+    return true;
+}
+
+ImageAdjustment MainWindow::ImageAdjustmentOf(BitmapShape &bitmap)
+{
+    ImageAdjustment a;
+    if (const CutSetting *layer = bitmap.cutSetting) {
+        a.interval = layer->PrimaryCopy().interval;
+        a.dpi = layer->dpi;
+        a.halftoneAngle = layer->halftoneAngle;
+        a.cellsPerInch = layer->cellsPerInch;
+        a.imageMode = layer->ditherMode;
+        a.negative = layer->negative;
+        a.linkPath = layer->LinkPath;
+    }
+    bitmap.GetFloatProperty(3, a.gamma);
+    bitmap.GetFloatProperty(4, a.contrast);
+    bitmap.GetFloatProperty(5, a.brightness);
+    bitmap.GetIntProperty(6, a.enhanceRadius);
+    bitmap.GetFloatProperty(7, a.enhanceAmount);
+    return a;
+}
+
+bool MainWindow::CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &a)
+{
+    if (!bitmap || !bitmap->cutSetting)
+        return false;
+    const ImageAdjustment now = ImageAdjustmentOf(*bitmap);
+    UndoStack &stack = ProgramUndoStack();
+    UndoGroupScope group(stack, tr("Adjust Image"));
+    bool changed = false;
+    CutSetting *layer = bitmap->cutSetting;
+    if (a.interval != now.interval || a.dpi != now.dpi || a.halftoneAngle != now.halftoneAngle
+        || a.cellsPerInch != now.cellsPerInch || a.imageMode != now.imageMode || a.negative != now.negative) {
+        // The layer's image settings are shared by every bitmap on it: one replacement.
+        CutSetting copy(*layer);
+        copy.Primary().interval = a.interval;
+        copy.dpi = a.dpi;
+        copy.halftoneAngle = a.halftoneAngle;
+        copy.cellsPerInch = a.cellsPerInch;
+        copy.ditherMode = a.imageMode;
+        copy.negative = a.negative;
+        copy.LinkPath = a.linkPath;
+        stack.Push(new UndoReplaceCutSetting(layer, copy, true));
+        changed = true;
+    }
+    const struct
+    {
+        int id;
+        float wanted, current;
+    } floats[] = {{3, a.gamma, now.gamma}, {4, a.contrast, now.contrast}, {5, a.brightness, now.brightness}};
+    for (const auto &f : floats)
+        if (f.wanted != f.current) {
+            stack.Push(new UndoChangeShapeProperties(bitmap, f.id, TaggedValue::Float(f.wanted), true));
+            changed = true;
+        }
+    if (a.enhanceRadius != now.enhanceRadius) {
+        stack.Push(new UndoChangeShapeProperties(bitmap, 6, TaggedValue::Int(a.enhanceRadius), true));
+        changed = true;
+    }
+    if (a.enhanceAmount != now.enhanceAmount) {
+        stack.Push(new UndoChangeShapeProperties(bitmap, 7, TaggedValue::Float(a.enhanceAmount), true));
+        changed = true;
+    }
+    return changed;
+}
+
+void MainWindow::on_actionAdjust_Image_triggered()
+{
+    const QVector<Shape *> selection = core.Selection().Shapes();
+    if (selection.isEmpty() || selection.first()->Type() != Shape::Type_Bitmap)
+        return;
+    const CutSetting *layer = selection.first()->cutSetting;
+    if (layer && layer->passThrough) {
+        AskYesNo(tr("Pass-through enabled"),
+                 tr("The cut settings layer this used by this image has Pass-Through mode enabled\n"
+                    "Please disable Pass-Through on the layer before adjusting the image."),
+                 false, true);
+        return;
+    }
+    // The image adjustment dialog is not part of the window yet.
+    ActionNotBuiltYet();
 }

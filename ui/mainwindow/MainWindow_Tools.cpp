@@ -1,9 +1,15 @@
 #include "ui/mainwindow/MainWindow.h"
 
+#include "core/base/DisplayUnits.h"
 #include "core/shapes/ShapeList.h"
 #include "geometry/vector/SlotResizer.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/SlotResizerTool.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolBar>
 
 // The window's side of the canvas tools: modes chosen without a tool action, the slot
 // resizer the overlay draws, and the fillet radius.
@@ -36,17 +42,51 @@ SlotResizer *MainWindow::ToolSlotResizer()
     return slotResizer.get();
 }
 
+void MainWindow::SetupFilletRadius()
+{
+    QToolBar *bar = form->tbBoolTools;
+    if (!bar)
+        return;
+    lblRadius = new QLabel(tr("Radius:"), bar);
+    lblRadius->setObjectName(QStringLiteral("lblRadius"));
+    sbRadius = new QNumEntry(bar);
+    sbRadius->setObjectName(QStringLiteral("sbRadius"));
+    sbRadius->setAlignment(Qt::AlignCenter);
+    radiusActions[0] = bar->addWidget(lblRadius);
+    radiusActions[1] = bar->addWidget(sbRadius);
+    UpdateFilletRadiusUnits();
+    SetFilletRadius(10.0f);
+    SetToolPanelsValue(false);
+}
+
+void MainWindow::UpdateFilletRadiusUnits()
+{
+    if (!sbRadius)
+        return;
+    const float mm = sbRadius->ValueInUnits();
+    const bool inches = !DisplayUnitsMetricDistance();
+    sbRadius->SetUnit(inches ? 1 : 0);
+    sbRadius->setDecimals(inches ? 3 : 1);
+    sbRadius->setRange(inches ? -40 : -1000, inches ? 40 : 1000);
+    sbRadius->setSingleStep(inches ? 0.125 : 1);
+    sbRadius->setValue(inches ? mm / 25.4 : mm);
+}
+
 float MainWindow::FilletRadius()
 {
-    return filletRadius;
+    return sbRadius ? sbRadius->ValueInUnits() : 0.0f;
 }
 
 void MainWindow::SetFilletRadius(float millimetres)
 {
-    filletRadius = millimetres;
+    if (sbRadius)
+        sbRadius->setValue(sbRadius->Unit() == 1 ? millimetres / 25.4 : millimetres);
 }
 
 void MainWindow::SetToolPanelsValue(bool shown)
 {
     filletRadiusShown = shown;
+    for (QAction *a : radiusActions)
+        if (a)
+            a->setVisible(shown);
 }

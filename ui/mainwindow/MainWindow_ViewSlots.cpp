@@ -1,10 +1,12 @@
 // Slots whose few steps are their own: view modes, debug switches, convert to path, the
 // laser actions and their function keys.
+#include "core/platform/DesktopServices.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
 #include "core/platform/DebugLog.h"
+#include "core/platform/DesktopServices.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
@@ -16,7 +18,6 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QUrl>
@@ -28,7 +29,7 @@ void MainWindow::on_actionEnable_Debug_Log_toggled(bool on)
 
 void MainWindow::on_actionOpen_prefs_folder_triggered()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(SettingsFolder()));
+    OpenOnDesktop(QUrl::fromLocalFile(SettingsFolder()));
 }
 
 void MainWindow::SetViewMode(bool antialiasing, bool filled)
@@ -128,46 +129,51 @@ void MainWindow::on_actionInspect_Project_Shapes_triggered()
 
 // --- laser actions: each reaches its button's operation while the button is offered ---
 
-void MainWindow::RunLaserButton(QPushButton *button, const char *slot, bool needEnabled)
+bool MainWindow::LaserButtonOffered(const QPushButton *button, bool needEnabled)
 {
-    if (!button || button->isHidden() || (needEnabled && !button->isEnabled()))
-        return;
-    QMetaObject::invokeMethod(this, slot);
+    return button && !button->isHidden() && (!needEnabled || button->isEnabled());
 }
 
 void MainWindow::on_actionStartLaser_triggered()
 {
-    RunLaserButton(form->pbStart, "on_pbStart_clicked", false);
+    if (LaserButtonOffered(form->pbStart, false))
+        on_pbStart_clicked();
 }
 
 void MainWindow::on_actionSend_to_Laser_triggered()
 {
-    RunLaserButton(form->pbSendFile, "on_pbSendFile_clicked", true);
+    if (LaserButtonOffered(form->pbSendFile, true))
+        on_pbSendFile_clicked();
 }
 
 void MainWindow::on_actionFrame_Laser_triggered()
 {
-    RunLaserButton(form->pbFrame, "on_pbFrame_clicked", true);
+    if (LaserButtonOffered(form->pbFrame, true))
+        on_pbFrame_clicked();
 }
 
 void MainWindow::on_actionRubber_Band_Frame_Laser_triggered()
 {
-    RunLaserButton(form->pbOFrame, "on_pbOFrame_clicked", true);
+    if (LaserButtonOffered(form->pbOFrame, true))
+        on_pbOFrame_clicked();
 }
 
+// The go-to-origin and home buttons belong to the machine controls; their slots are
+// reached by name so that this file does not depend on when those land.
 void MainWindow::on_actionGo_to_User_Origin_triggered()
 {
-    RunLaserButton(form->pbGotoUserOrigin, "on_pbGotoUserOrigin_clicked", true);
+    if (LaserButtonOffered(form->pbGotoUserOrigin, true))
+        QMetaObject::invokeMethod(this, "on_pbGotoUserOrigin_clicked");
 }
 
 void MainWindow::on_actionPause_Laser_triggered()
 {
-    QMetaObject::invokeMethod(this, "on_pbPause_clicked");
+    on_pbPause_clicked();
 }
 
 void MainWindow::on_actionStop_Laser_triggered()
 {
-    QMetaObject::invokeMethod(this, "on_pbStop_clicked");
+    on_pbStop_clicked();
 }
 
 void MainWindow::on_actionHome_Laser_triggered()

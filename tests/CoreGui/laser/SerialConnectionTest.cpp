@@ -2,7 +2,7 @@
 
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Connection_Serial_Sync.h"
-#include "CoreGui/laser/SerialPortList_p.h"
+#include "CoreGui/laser/SerialPortList.h"
 #include "core/platform/Folders.h"
 
 #include <gtest/gtest.h>

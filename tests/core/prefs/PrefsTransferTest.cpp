@@ -1,4 +1,5 @@
-// Import, export and reload of "prefs.ini" in a temporary settings folder.
+// Export, import and reload of "prefs.ini" in a temporary settings folder.
+#include "core/prefs/PrefsExport.h"
 #include "core/prefs/PrefsTransfer.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
@@ -37,13 +38,13 @@ TEST_F(PrefsTransferRig, ExportReplacesAnExistingFileAndReportsFailures)
     const QString target = other + QStringLiteral("/mine.kxprefs");
     kxtest::WriteFileBytes(target, "old content");
     QString error;
-    ASSERT_TRUE(PrefsTransfer::ExportPrefsTo(target, settings, &error)) << error.toStdString();
+    ASSERT_TRUE(ExportPrefsFile(settings, target, &error)) << error.toStdString();
     EXPECT_EQ(kxtest::ReadFileBytes(target), kxtest::ReadFileBytes(PrefsFile()));
     EXPECT_TRUE(QDir(other).entryList(QDir::Files).size() == 1) << "a temporary file was left";
 
     // A target folder that doesn't exist, and a write cut short: reported, the old file kept.
     error.clear();
-    EXPECT_FALSE(PrefsTransfer::ExportPrefsTo(other + QStringLiteral("/no/such/p.kxprefs"), settings, &error));
+    EXPECT_FALSE(ExportPrefsFile(settings, other + QStringLiteral("/no/such/p.kxprefs"), &error));
     EXPECT_FALSE(error.isEmpty());
     Prefs big;
     for (int i = 0; i < 2000; ++i)
@@ -54,7 +55,7 @@ TEST_F(PrefsTransferRig, ExportReplacesAnExistingFileAndReportsFailures)
         if (!limit.Active())
             GTEST_SKIP() << "no file size limit on this system";
         error.clear();
-        EXPECT_FALSE(PrefsTransfer::ExportPrefsTo(target, settings, &error));
+        EXPECT_FALSE(ExportPrefsFile(settings, target, &error));
     }
     EXPECT_FALSE(error.isEmpty());
     EXPECT_NE(kxtest::ReadFileBytes(target), kxtest::ReadFileBytes(PrefsFile()));
@@ -62,7 +63,7 @@ TEST_F(PrefsTransferRig, ExportReplacesAnExistingFileAndReportsFailures)
 
     // Without a "prefs.ini" there is nothing to copy: reported too.
     QFile::remove(PrefsFile());
-    EXPECT_FALSE(PrefsTransfer::ExportPrefsTo(target, settings, &error));
+    EXPECT_FALSE(ExportPrefsFile(settings, target, &error));
 }
 
 TEST_F(PrefsTransferRig, ImportReplacesOnlyWithAPreferencesFile)

@@ -7,6 +7,7 @@
 #include "ui/layers/CutSettingEditForm.h"
 #include "ui/layers/CutSettingEditGalvo.h"
 #include "ui/layers/CutSettingEditGalvoForm.h"
+#include "ui/layers/CutSettingEditors.h"
 #include "ui/layers/LayerListCells.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -208,7 +210,7 @@ const FieldCase kGalvoFields[] = {
 
 // Fields no editor control stands for.
 const std::set<QString> kNotEdited = {"throughPower2", "isCleanup", "LinkPath", "priority", "hide",
-                                      "usePen", "linkDPItoInterval", "frame", "QPulseWidth_std"};
+                                      "usePen", "linkDPItoInterval", "frame"};
 
 template <class Editor>
 void CheckFieldCase(LayerPanelRig &rig, const FieldCase &c)
@@ -310,12 +312,16 @@ TEST(CutSettingEdit, EveryFieldReachesTheLayerAndTheProjectFile)
         CheckFieldCase<CutSettingEditGalvo>(rig, c);
         covered.insert(QLatin1String(c.key));
     }
-    for (const auto &d : CutFields::SubLayerFields())
-        if (*d.key)
+    for (const auto &d : CutFields::SubLayerFields()) {
+        if (*d.key) {
             EXPECT_TRUE(covered.count(QLatin1String(d.key))) << "no editor field for " << d.key;
-    for (const auto &d : CutFields::LayerFields())
-        if (*d.key)
+        }
+    }
+    for (const auto &d : CutFields::LayerFields()) {
+        if (*d.key) {
             EXPECT_TRUE(covered.count(QLatin1String(d.key))) << "no editor field for " << d.key;
+        }
+    }
 }
 
 TEST(CutSettingEdit, OkWithoutChangesChangesNothing)
@@ -495,6 +501,10 @@ TEST(CutSettingEditGalvo, TimingPageModesAndIntervals)
 
     ASSERT_EQ(f->cbImgMode->count(), 11);
     EXPECT_EQ(f->cbImgMode->itemText(10), "3D Sliced");
+    f->cbImgMode->setCurrentIndex(Dither_3DSlice);
+    EXPECT_EQ(f->lblDitherDesc->text(), "Used for deep engraving with a grayscale 3D Relief image");
+    ASSERT_FALSE(f->lblDitherPreview->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(f->lblDitherPreview->pixmap(Qt::ReturnByValue).toImage().pixelColor(100, 50), QColor(Qt::black));
     EXPECT_EQ(f->cbImgMode->itemText(9), "Grayscale");
     EXPECT_EQ(f->sbLaserOnTC->minimum(), -20000);
     EXPECT_EQ(f->sbLaserOffTC->minimum(), 0);
@@ -546,4 +556,108 @@ TEST(CutSettingEdit, FormStartsAsDesigned)
     f->rbLeadLine->setChecked(true);
     EXPECT_FALSE(f->rbLeadArc->isChecked());
     EXPECT_EQ(editor.windowTitle(), "Cut Settings Editor");
+}
+
+TEST(CutSettingEdit, ControlsKeepTheirPairsAndLimits)
+{
+    LayerPanelRig rig;
+    CutSetting image(*rig.Layer(2, true));
+    CutSettingEdit editor;
+    editor.SetCutSetting(&image, &rig.device);
+    Ui_CutSettingEdit *f = editor.Form();
+
+    const struct { double kerf; const char *text; } kerfs[] = {{0, "(off)"}, {-0.1, "Inward"}, {0.1, "Outward"}};
+    for (const auto &k : kerfs) {
+        f->sbKerf->setValue(k.kerf);
+        EXPECT_EQ(f->lblKerfDir->text(), k.text);
+    }
+    f->sbImgDPI->setValue(254);
+    EXPECT_NEAR(f->sbImgInterval->value(), 0.1, 1e-9);
+    f->sbImgInterval->setValue(0.3);
+    EXPECT_EQ(f->sbImgDPI->value(), 85);
+
+    const struct { int angle, snapped; } angles[] = {{30, 0}, {50, 90}, {135, 180}, {-30, 0}};
+    for (const auto &a : angles) {
+        f->sbImgAngle->setValue(a.angle);
+        editor.on_cbPassThrough_clicked(true);
+        EXPECT_EQ(f->sbImgAngle->value(), a.snapped) << a.angle;
+    }
+    editor.on_cbPassThrough_clicked(false);
+
+    // The image mode shows its description and its dithering of the preview picture.
+    f->cbImgMode->setCurrentIndex(Dither_Dithered);
+    EXPECT_TRUE(f->lblDitherDesc->text().startsWith("Dithered: Floyd-Steinberg"));
+    ASSERT_FALSE(f->lblDitherPreview->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(f->lblDitherPreview->pixmap(Qt::ReturnByValue).width(), 384);
+    const QImage dithered = f->lblDitherPreview->pixmap(Qt::ReturnByValue).toImage();
+    std::set<QRgb> colours;
+    for (int x = 0; x < dithered.width(); x += 7)
+        colours.insert(dithered.pixel(x, 60) | 0xff000000u);
+    EXPECT_EQ(colours.size(), 2u) << "black and white dots";
+
+    // A line layer holds at most 11 sub-layers; the last one left is always output.
+    CutSetting line(*rig.Layer(3));
+    CutSettingEdit lines;
+    lines.SetCutSetting(&line, &rig.device);
+    for (int i = 0; i < 12; ++i)
+        lines.on_btnCloneSubLayer_clicked();
+    lines.on_btnAddSubLayer_clicked();
+    lines.on_buttonBox_accepted();
+    EXPECT_EQ(lines.WorkingCopy().subLayers.size(), 11u);
+    while (lines.WorkingCopy().subLayers.size() > 2)
+        lines.on_btnRemoveSubLayer_clicked();
+    lines.Form()->tabCuts->setCurrentIndex(0);
+    lines.Form()->cbSubOutput->setChecked(false);
+    lines.Form()->tabCuts->setCurrentIndex(1);
+    lines.on_btnRemoveSubLayer_clicked();
+    lines.on_buttonBox_accepted();
+    ASSERT_EQ(lines.WorkingCopy().subLayers.size(), 1u);
+    EXPECT_TRUE(lines.WorkingCopy().Primary().suboutput);
+
+    // Minimum power above the maximum pushes the maximum up.
+    lines.Form()->sbMaxPower->setValue(30);
+    lines.on_sbMaxPower_editingFinished();
+    lines.Form()->sbMinPower->setValue(50);
+    lines.on_sbMinPower_editingFinished();
+    EXPECT_DOUBLE_EQ(lines.Form()->sbMaxPower->value(), 50.0);
+}
+
+TEST(CutSettingEdit, HighDpiAsksBeforeAccepting)
+{
+    LayerPanelRig rig;
+    CutSetting image(*rig.Layer(2, true));
+    image.dpi = 601;
+    image.ditherMode = Dither_Ordered;
+    CutSettingEdit editor;
+    editor.SetCutSetting(&image, &rig.device);
+    QString asked;
+    auto *timer = new QTimer(&rig.dock);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [&asked, timer] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            asked = box->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    timer->start();
+    editor.done(QDialog::Accepted);
+    EXPECT_TRUE(asked.contains("over 600")) << asked.toStdString();
+    EXPECT_EQ(editor.result(), QDialog::Accepted) << "Escape accepts";
+}
+
+TEST(CutSettingEdit, LibraryEntryHidesOutputAndTakesTheEditOnOk)
+{
+    LayerPanelRig rig;
+    CutSetting entry;
+    bool hidden = false;
+    OnModalDialog(rig, [&hidden](CutSettingEditBase *d) {
+        hidden = d->findChild<QCheckBox *>(QStringLiteral("cbOutput"))->isHidden()
+                 && d->findChild<QPushButton *>(QStringLiteral("pbMakeDefault"))->isHidden();
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"))->setValue(44);
+        ClickOk(d);
+    });
+    EXPECT_TRUE(EditCutSettingModal(entry, &rig.device, nullptr, true));
+    EXPECT_TRUE(hidden);
+    EXPECT_FLOAT_EQ(entry.Primary().speed, 44.0f);
 }

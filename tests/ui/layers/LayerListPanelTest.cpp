@@ -3,6 +3,7 @@
 #include "core/document/CutFieldIds.h"
 #include "core/undo/UndoLayerSettings.h"
 #include "ui/layers/LayerListCells.h"
+#include "ui/layers/LayerPaletteIcons.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -248,4 +249,28 @@ TEST(LayerListPanel, BulkActionsAndSortCutsLast)
     EXPECT_EQ(rig.project->ShapeCount(), shapes - 1);
     ProgramUndoStack().Undo();
     EXPECT_EQ(rig.project->ShapeCount(), shapes);
+}
+
+TEST(LayerListPanel, PaletteIconsAreTheLayerColours)
+{
+    LayerPanelRig rig;
+    rig.prefs.ShowPaletteLabels = false;
+    rig.panel->UpdatePaletteIcons();
+    const QImage plain = LayerPaletteIcons::Swatch(4).pixmap(60, 40).toImage();
+    EXPECT_EQ(plain.pixelColor(30, 20), QColor(208, 208, 0));
+    EXPECT_EQ(plain.pixelColor(10, 10), QColor(208, 208, 0)) << "no label drawn";
+    const QImage ring = LayerPaletteIcons::SelectedSwatch(4).pixmap(60, 40).toImage();
+    EXPECT_EQ(ring.pixelColor(0, 0).alpha(), 255);
+    EXPECT_EQ(ring.pixelColor(1, 20).alpha(), 0);
+    EXPECT_EQ(ring.pixelColor(30, 20).alpha(), 255);
+    EXPECT_TRUE(LayerPaletteIcons::WhiteLabelOn(QColor(0, 0, 255)));
+    EXPECT_FALSE(LayerPaletteIcons::WhiteLabelOn(QColor(208, 208, 0)));
+    rig.prefs.ShowPaletteLabels = true;
+    rig.panel->UpdatePaletteIcons();
+    const QImage labelled = LayerPaletteIcons::Button(1).pixmap(128, 128).toImage();
+    bool white = false;
+    for (int x = 20; x < 100 && !white; ++x)
+        for (int y = 30; y < 90 && !white; ++y)
+            white = labelled.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_TRUE(white) << "the label of slot 1 is white";
 }

@@ -23,14 +23,6 @@
 
 namespace {
 
-QVector<Shape *> TopLevel()
-{
-    QVector<Shape *> out;
-    for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
-        out << static_cast<Shape *>(n);
-    return out;
-}
-
 // The top-level shapes, counted, with their bounds to a hundredth of a millimetre.
 QByteArray Describe(const QVector<Shape *> &shapes)
 {
@@ -72,7 +64,7 @@ TEST(ClipboardPeer, OneSideOfTheRoundTrip)
         ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(120, 80), true, false));
         rig.window->Form().actionSelect_All->trigger();
         rig.window->Form().actionCopy->trigger();
-        WriteFile(shared + "/copied", Describe(TopLevel()));
+        WriteFile(shared + "/copied", Describe(TopLevelShapes()));
         // The clipboard's owner serves it while the other side reads.
         EXPECT_TRUE(WaitFor([&] { return QFile::exists(shared + "/done"); }, 30000));
         return;
@@ -82,9 +74,9 @@ TEST(ClipboardPeer, OneSideOfTheRoundTrip)
         return data && data->hasFormat("KerfXpert/shapeList");
     }, 10000));
     EXPECT_TRUE(rig.window->Form().actionPaste->isEnabled());
-    const int before = TopLevel().size();
+    const int before = TopLevelShapes().size();
     rig.window->Form().actionPaste_in_place->trigger();
-    const QVector<Shape *> all = TopLevel();
+    const QVector<Shape *> all = TopLevelShapes();
     WriteFile(shared + "/pasted", Describe(all.mid(before)));
 }
 

@@ -33,7 +33,6 @@ struct CommandRig : WindowRig
     CommandRig()
     {
         replies.bind(QHostAddress::LocalHost, 19841);
-        window->jobGateHook = [this](int mode) { gateModes << mode; };
         window->quitApplication = [this] { ++quits; };
     }
     bool Ready() { return window->CommandPort() && replies.state() == QAbstractSocket::BoundState; }
@@ -66,7 +65,6 @@ struct CommandRig : WindowRig
 
     QUdpSocket sender;
     QUdpSocket replies;
-    QList<int> gateModes;
     int quits = 0;
 };
 
@@ -86,31 +84,30 @@ TEST(CommandInterface, TableOfCommandsAndReplies)
         bool door;
         QByteArray command;
         QByteArray reply;
-        int gateCalls;
+        bool gate; // the job gate ran (and told why nothing can be output)
     } cases[] = {
-        {"ping", false, false, false, "PING", "OK", 0},
-        {"status without device", false, false, false, "STATUS", "!", 0},
-        {"status idle", true, false, false, "STATUS", "OK", 0},
-        {"status busy", true, true, false, "STATUS", "!", 0},
-        {"start without device", false, false, false, "START", "!", 0},
-        {"start busy", true, true, false, "START", "!", 0},
-        {"start door open", true, false, true, "START", "!", 0},
-        {"start", true, false, false, "START", "OK", 1},
-        {"lower case", true, false, false, "start", "?", 0},
-        {"line end", true, false, false, "START\n", "?", 0},
-        {"unknown", false, false, false, "FOO", "?", 0},
+        {"ping", false, false, false, "PING", "OK", false},
+        {"status without device", false, false, false, "STATUS", "!", false},
+        {"status idle", true, false, false, "STATUS", "OK", false},
+        {"status busy", true, true, false, "STATUS", "!", false},
+        {"start without device", false, false, false, "START", "!", false},
+        {"start busy", true, true, false, "START", "!", false},
+        {"start door open", true, false, true, "START", "!", false},
+        {"start", true, false, false, "START", "OK", true},
+        {"lower case", true, false, false, "start", "?", false},
+        {"line end", true, false, false, "START\n", "?", false},
+        {"unknown", false, false, false, "FOO", "?", false},
     };
     for (const auto &c : cases) {
         ScopedProtocol scope(c.withProtocol ? &protocol : nullptr);
         protocol.busy = c.busy;
         protocol.door = c.door;
-        rig.gateModes.clear();
+        gNotices.clear();
         rig.Send(c.command);
         rig.Tick();
         EXPECT_EQ(rig.Replies(1), QList<QByteArray>{c.reply}) << c.name;
-        EXPECT_EQ(rig.gateModes.size(), c.gateCalls) << c.name;
-        if (c.gateCalls)
-            EXPECT_EQ(rig.gateModes.first(), 1) << c.name;
+        // The empty project has nothing to output: the gate says so in its own box.
+        EXPECT_EQ(!gNotices.isEmpty(), c.gate) << c.name << gNotices.join('|').toStdString();
     }
     // The door refusal says why in the status bar.
     EXPECT_TRUE(rig.window->StatusHighlighted());
@@ -159,7 +156,6 @@ TEST(CommandInterface, OnlyPingIsServedWhileADialogIsOpen)
     });
     modal.exec();
     EXPECT_EQ(got, (QList<QByteArray>{"OK", "!", "!"}));
-    EXPECT_TRUE(rig.gateModes.isEmpty());
 
     // A modeless tool dialog refuses the same way until it closes.
     auto *tool = new QDialog(rig.window.get());

@@ -34,6 +34,7 @@ DeviceProfile Device(const char *type)
 
 TEST(DeviceSelection, GrblOnTheEmulatorConnectsAndReleases)
 {
+    kxtest::KeepWorkArea keep;
     WindowRig rig;
     kxtest::GcodeEmulatorProcess emu;
     ASSERT_FALSE(emu.port().isEmpty());
@@ -63,6 +64,7 @@ TEST(DeviceSelection, GrblOnTheEmulatorConnectsAndReleases)
 
 TEST(DeviceSelection, APortTheProtocolCannotFindIsAskedForNotGuessed)
 {
+    kxtest::KeepWorkArea keep;
     WindowRig rig;
     kxtest::GcodeEmulatorProcess emu; // a port is there, but it is not the device's choice
     DeviceProfile device = Device("GRBL");
@@ -79,6 +81,7 @@ TEST(DeviceSelection, APortTheProtocolCannotFindIsAskedForNotGuessed)
 TEST(DeviceSelection, GalvoDevicesPollTheExternalInputsOthersDoNot)
 {
     ASSERT_TRUE(RegisterJCZFiberProtocol());
+    kxtest::KeepWorkArea keep;
     WindowRig rig;
     DeviceProfile galvo = Device("JCZFiber");
     rig.window->UpdateDeviceUi(&galvo, QString(), false);

@@ -28,6 +28,7 @@ namespace {
 
 struct DeviceRig : WindowRig
 {
+    kxtest::KeepWorkArea keepWorkArea;
     DeviceRig()
     {
         static const bool registered = [] {
@@ -182,4 +183,19 @@ TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
     EXPECT_TRUE(f.actionUnion->isVisible());
     EXPECT_TRUE(f.menuAlign->menuAction()->isVisible());
     EXPECT_EQ(f.dwLaser->minimumHeight(), 270);
+}
+
+TEST(DeviceUi, ADeviceImportIsToldOnceWithItsRenameNote)
+{
+    DeviceRig rig;
+    gNotices.clear();
+    rig.window->SetDeviceImportResult("Laser (2)", "Laser");
+    rig.window->ShowDeviceProfileImported();
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_EQ(gNotices.first(),
+              "Device Profile Imported: <p>The provided device profile has been imported as \"Laser (2)\" and is "
+              "now activated.</p><p>Note: A counter has been appended to your device name because \"Laser\" "
+              "already exists. </p>");
+    rig.window->ShowDeviceProfileImported();
+    EXPECT_EQ(gNotices.size(), 1);
 }

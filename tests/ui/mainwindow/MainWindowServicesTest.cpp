@@ -3,9 +3,14 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
 #include "core/document/CurrentProject.h"
+#include "core/document/CutSetting.h"
 #include "core/document/Project.h"
 #include "core/platform/DesktopServices.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/document/LayerTables.h"
+#include "core/undo/UndoAddShapes.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/state/AppState.h"
@@ -36,19 +41,8 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
-
-namespace {
-
-QVector<Shape *> TopShapes()
-{
-    QVector<Shape *> out;
-    for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
-        out << static_cast<Shape *>(n);
-    return out;
-}
-
-} // namespace
 
 TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNotUsed)
 {
@@ -62,7 +56,7 @@ TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNot
     // The system clipboard's text does not count: the internal one is empty.
     EXPECT_FALSE(f.actionPaste->isEnabled());
     rig.window->Form().actionSelect_All->trigger();
-    const int shapes = TopShapes().size();
+    const int shapes = TopLevelShapes().size();
     rig.window->Form().actionCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("someone else's text"));
     ASSERT_EQ(rig.window->InternalClipboard().size(), 1);
@@ -73,11 +67,11 @@ TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNot
     original->Translate(Point2(30, 0));
     rig.window->Form().actionPaste_in_place->trigger();
     rig.window->Form().actionPaste_in_place->trigger();
-    EXPECT_EQ(TopShapes().size(), shapes + 2);
-    const QVector<Shape *> all = TopShapes();
+    EXPECT_EQ(TopLevelShapes().size(), shapes + 2);
+    const QVector<Shape *> all = TopLevelShapes();
     EXPECT_NEAR(all.last()->Bounds().x, copied.x, 1e-3);
     rig.window->Form().actionUndo->trigger();
-    EXPECT_EQ(TopShapes().size(), shapes + 1);
+    EXPECT_EQ(TopLevelShapes().size(), shapes + 1);
 }
 
 TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
@@ -89,7 +83,7 @@ TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
         return true;
     });
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    const QVector<Shape *> before = TopShapes();
+    const QVector<Shape *> before = TopLevelShapes();
     ASSERT_EQ(before.size(), 1);
     const Rect2 was = before[0]->Bounds();
     QString written;
@@ -172,7 +166,7 @@ TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.window->SetSelection(TopShapes());
+    rig.window->SetSelection(TopLevelShapes());
     EXPECT_EQ(rig.window->Core().Selection().Count(), 1);
     EXPECT_TRUE(rig.window->Form().actionCopy->isEnabled());
 
@@ -324,21 +318,124 @@ TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
     rig.prefs.OffsetSelectOutput = true;
     rig.prefs.OffsetDeleteOriginals = true;
     rig.window->Core().SetSelection(sources);
-    const int before = TopShapes().size();
+    const int before = TopLevelShapes().size();
     ASSERT_TRUE(rig.window->FinalizeOffset());
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Offset shapes");
     // The originals went, the two rings came and are selected.
     const QVector<Shape *> made = rig.window->Core().Selection().Shapes();
     ASSERT_EQ(made.size(), 2);
-    EXPECT_EQ(TopShapes().size(), before - 1 + 2);
+    EXPECT_EQ(TopLevelShapes().size(), before - 1 + 2);
     const Rect2 inner = made[0]->Bounds(), outer = made[1]->Bounds();
     EXPECT_NEAR(inner.width, was.width - 4, 0.05);
     EXPECT_NEAR(outer.width, was.width + 4, 0.05);
     rig.window->Form().actionUndo->trigger();
-    EXPECT_EQ(TopShapes().size(), before);
+    EXPECT_EQ(TopLevelShapes().size(), before);
     // Nothing selected: nothing made, nothing recorded.
     rig.window->Core().SetSelection({});
     const QString last = ProgramUndoStack().UndoName();
     EXPECT_FALSE(rig.window->FinalizeOffset());
     EXPECT_EQ(ProgramUndoStack().UndoName(), last);
+}
+
+TEST(MainWindowServices, FilletRadiusEntryLivesInTheBooleanBarAndWorksOnlyWithTheFilletTool)
+{
+    WindowRig rig;
+    QNumEntry *radius = rig.window->FilletRadiusEntry();
+    ASSERT_NE(radius, nullptr);
+    QToolBar *bar = rig.window->Form().tbBoolTools;
+    // Shown as the bar's last entry (a short window may fold it into the bar's overflow).
+    QAction *entry = bar->actions().value(bar->actions().size() - 1);
+    ASSERT_EQ(bar->widgetForAction(entry), radius);
+    EXPECT_FALSE(entry->isVisible());
+    EXPECT_FALSE(radius->isEnabled());
+    EXPECT_FLOAT_EQ(rig.window->FilletRadius(), 10.0f);
+    rig.window->SetToolMode(8);
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_TRUE(radius->isEnabled());
+    radius->setValue(3.5);
+    EXPECT_FLOAT_EQ(rig.window->FilletRadius(), 3.5f);
+    rig.window->SetToolMode(1);
+    EXPECT_FALSE(entry->isVisible());
+    EXPECT_FALSE(radius->isEnabled());
+}
+
+TEST(MainWindowServices, ATraceLandsOnItsTurnedBitmapAndCanTakeTheBitmapAlongInOneStep)
+{
+    WindowRig rig;
+    auto *bitmap = new BitmapShape;
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(bitmap->SetImage(image, false, false, false));
+    // 20 by 10 mm: pixels twice as wide as tall; turned a quarter and moved.
+    bitmap->halfWidth = 10.0f;
+    bitmap->halfHeight = 5.0f;
+    bitmap->SetXForm(XForm(0, 1, -1, 0, 50, 60));
+    bitmap->cutSetting = CurrentCutSetting(true);
+    ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{bitmap}, QStringLiteral("Add"), nullptr));
+    // The image's corners in design space, by hand: local (x, y) -> (50 - y, 60 + x).
+    const XForm placed = MainWindow::TracedShapesTransform(*bitmap);
+    const struct
+    {
+        Point2 pixel, design;
+    } corners[] = {{{0, 0}, {55, 50}}, {{100, 0}, {55, 70}}, {{0, 100}, {45, 50}}, {{100, 100}, {45, 70}}};
+    for (const auto &c : corners) {
+        const Point2 p = placed.Map(c.pixel);
+        EXPECT_NEAR(p.x, c.design.x, 1e-4) << c.pixel.x << "," << c.pixel.y;
+        EXPECT_NEAR(p.y, c.design.y, 1e-4) << c.pixel.x << "," << c.pixel.y;
+    }
+    auto *traced = new PathShape;
+    traced->AddLine(Point2(0, 0), Point2(100, 0));
+    const int before = TopLevelShapes().size();
+    ASSERT_TRUE(rig.window->CommitTrace(bitmap, {traced}, true));
+    EXPECT_EQ(ProgramUndoStack().UndoName(), "Trace Bitmap");
+    const QVector<Shape *> after = TopLevelShapes();
+    EXPECT_EQ(after.size(), before); // the bitmap went, the group came
+    EXPECT_FALSE(after.contains(bitmap));
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    Shape *group = rig.window->Core().Selection().Shapes()[0];
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_EQ(traced->cutSetting, CurrentCutSetting(false));
+    const Rect2 b = group->Bounds();
+    EXPECT_NEAR(b.x, 55.0f, 1e-3);
+    EXPECT_NEAR(b.y, 50.0f, 1e-3);
+    EXPECT_NEAR(b.height, 20.0f, 1e-3);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_TRUE(TopLevelShapes().contains(bitmap));
+    EXPECT_FALSE(TopLevelShapes().contains(group));
+    EXPECT_FALSE(rig.window->CommitTrace(bitmap, {}, true));
+}
+
+TEST(MainWindowServices, AnAcceptedImageAdjustmentIsOneStepOfWhatChanged)
+{
+    WindowRig rig;
+    auto *bitmap = new BitmapShape;
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(bitmap->SetImage(image, false, false, false));
+    bitmap->cutSetting = CurrentCutSetting(true);
+    ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{bitmap}, QStringLiteral("Add"), nullptr));
+    CutSetting *layer = bitmap->cutSetting;
+    const QString added = ProgramUndoStack().UndoName();
+
+    ImageAdjustment a = MainWindow::ImageAdjustmentOf(*bitmap);
+    EXPECT_FALSE(rig.window->CommitImageAdjustment(bitmap, a));
+    EXPECT_EQ(ProgramUndoStack().UndoName(), added); // an empty step is dropped
+
+    const float dpi = layer->dpi;
+    a.contrast += 20.0f;
+    ASSERT_TRUE(rig.window->CommitImageAdjustment(bitmap, a));
+    float contrast = 0.0f;
+    bitmap->GetFloatProperty(4, contrast);
+    EXPECT_NEAR(contrast, a.contrast, 1e-3);
+    EXPECT_FLOAT_EQ(layer->dpi, dpi); // the layer untouched
+
+    const int mode = layer->ditherMode;
+    a.imageMode = mode == 0 ? 1 : 0;
+    ASSERT_TRUE(rig.window->CommitImageAdjustment(bitmap, a));
+    EXPECT_EQ(layer->ditherMode, a.imageMode);
+    rig.window->Form().actionUndo->trigger();
+    EXPECT_EQ(layer->ditherMode, mode);
+    rig.window->Form().actionUndo->trigger();
+    bitmap->GetFloatProperty(4, contrast);
+    EXPECT_NEAR(contrast, a.contrast - 20.0f, 1e-3);
 }

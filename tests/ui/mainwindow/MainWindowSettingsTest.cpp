@@ -136,7 +136,7 @@ TEST(MainWindowSettings, SupportDataGoesToTheClipboardOrOpensTheViewer)
 {
     WindowRig rig;
     MainWindow &w = *rig.window;
-    w.modifiers = [] { return Qt::KeyboardModifiers(); };
+    w.keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
     w.Form().actionGenerate_Support_Data->trigger();
     const QString text = QApplication::clipboard()->text();
     EXPECT_FALSE(text.isEmpty());
@@ -145,7 +145,7 @@ TEST(MainWindowSettings, SupportDataGoesToTheClipboardOrOpensTheViewer)
     EXPECT_EQ(gNotices.last(), QStringLiteral("Support Data: Support Data has been copied to the clipboard. Please paste into support ticket."));
 
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    w.modifiers = [] { return Qt::ControlModifier | Qt::ShiftModifier; };
+    w.keyboardModifiers = [] { return Qt::ControlModifier | Qt::ShiftModifier; };
     bool viewerShown = false;
     OnNextDialog<HelpData>([&](HelpData *d) {
         viewerShown = true;
@@ -159,8 +159,11 @@ TEST(MainWindowSettings, SupportDataGoesToTheClipboardOrOpensTheViewer)
 TEST(MainWindowSettings, PreferencesExportReportsAFailedCopy)
 {
     WindowRig rig;
+    SetDisplayUnits(0);
+    rig.window->Form().sbSupportHeight->setValue(33);
     rig.chosen = rig.folder + QStringLiteral("/mine.kxprefs");
     rig.window->Form().actionExport_Prefs->trigger();
+    EXPECT_FLOAT_EQ(rig.prefs.SupportHeight, 33.0f) << "the export stored other values than the window's";
     const QByteArray exported = kxtest::ReadFileBytes(rig.chosen);
     EXPECT_FALSE(exported.isEmpty());
     EXPECT_EQ(exported, kxtest::ReadFileBytes(SettingsFolder() + QStringLiteral("/prefs.ini")));
@@ -169,7 +172,7 @@ TEST(MainWindowSettings, PreferencesExportReportsAFailedCopy)
     rig.chosen = rig.folder + QStringLiteral("/missing/folder/mine.kxprefs");
     rig.window->Form().actionExport_Prefs->trigger();
     ASSERT_EQ(gNotices.size(), 1);
-    EXPECT_TRUE(gNotices[0].startsWith(QStringLiteral("Export Preferences: Unable to write"))) << gNotices[0].toStdString();
+    EXPECT_TRUE(gNotices[0].startsWith(QStringLiteral("Export failed: "))) << gNotices[0].toStdString();
 }
 
 TEST(MainWindowSettings, PreferencesImportIsRefusedWithAProject)
@@ -195,12 +198,16 @@ TEST(MainWindowSettings, ContextHelpOpensThePageUnderTheMouse)
     QWidget *button = f.tbTools->widgetForAction(f.actionSelect);
     ASSERT_NE(button, nullptr);
     QTest::qWait(20);
+    const QPoint before = QCursor::pos();
     QCursor::setPos(button->mapToGlobal(button->rect().center()));
-    if (QCursor::pos() != button->mapToGlobal(button->rect().center())) {
+    const bool moved = QCursor::pos() == button->mapToGlobal(button->rect().center());
+    if (moved)
+        rig.window->help_action_triggered();
+    QCursor::setPos(before); // later tests expect the cursor where it was
+    if (!moved) {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         GTEST_SKIP() << "this platform does not move the cursor";
     }
-    rig.window->help_action_triggered();
     ASSERT_EQ(sink.urls.size(), 1);
     EXPECT_TRUE(sink.urls[0].toString().endsWith(QStringLiteral("/CreationTools.html#selection-tool")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -303,9 +310,14 @@ TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
 
     // The stored day keeps its year: a check ran today, so none is due again today.
     rig.prefs.DeviceList.push_back(new DeviceProfile);
-    rig.prefs.LastUpdateCheck = UpdateCheck::CheckDay(QDate::currentDate().addYears(-1));
+    const int lastYear = UpdateCheck::CheckDay(QDate::currentDate().addYears(-1));
+    rig.prefs.LastUpdateCheck = lastYear;
+    rig.window->MaybeStartAutomaticUpdateCheck(false);
+    EXPECT_EQ(rig.prefs.LastUpdateCheck, lastYear) << "a test window checked for updates";
+    rig.window->SetAutomaticUpdateCheck(true);
     rig.window->MaybeStartAutomaticUpdateCheck(false);
     EXPECT_EQ(rig.prefs.LastUpdateCheck, UpdateCheck::CheckDay(QDate::currentDate()));
+    rig.window->SetAutomaticUpdateCheck(false);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     UpdateCheck::SetTrustedCertificates({});
 }

@@ -3,6 +3,8 @@
 
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/device/DeviceProfile.h"
+#include "core/platform/AskThreeWay.h"
+#include "core/platform/DesktopServices.h"
 #include "core/state/AppState.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
@@ -49,6 +51,19 @@ struct ModeRig : WindowRig
     RotaryProtocol protocol;
     kxtest::ScopedProtocol scope{&protocol};
 };
+
+QStringList gThreeWayTitles;
+int gThreeWayAnswer = 1;
+int RecordThreeWay(const QString &title, const QString &, const QString &first, const QString &second,
+                   const QString &third, int defaultIndex)
+{
+    gThreeWayTitles << title;
+    EXPECT_EQ(first, "Yes");
+    EXPECT_EQ(second, "Don't ask again");
+    EXPECT_EQ(third, "No");
+    EXPECT_EQ(defaultIndex, 0);
+    return gThreeWayAnswer;
+}
 
 } // namespace
 
@@ -98,17 +113,11 @@ TEST(OutputModes, AFailedRotarySwitchPutsTheBoxBack)
 TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
 {
     ModeRig rig;
-    QStringList titles;
-    int answer = 1;
-    rig.window->askThreeWay = [&](const QString &title, const QString &, const QString &first,
-                                  const QString &second, const QString &third, int defaultIndex) {
-        titles << title;
-        EXPECT_EQ(first, "Yes");
-        EXPECT_EQ(second, "Don't ask again");
-        EXPECT_EQ(third, "No");
-        EXPECT_EQ(defaultIndex, 0);
-        return answer;
-    };
+    QStringList &titles = gThreeWayTitles;
+    int &answer = gThreeWayAnswer;
+    titles.clear();
+    answer = 1;
+    SetAskThreeWayHandler(RecordThreeWay);
     // The start-from mode is not absolute coordinates.
     rig.f().cbCutOrigin->clear();
     rig.f().cbCutOrigin->addItem("Current Position", 0);
@@ -120,6 +129,21 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     // Both lines count, but after "Don't ask again" the second one asks nothing.
     EXPECT_EQ(titles, QStringList{"ALARM:2 - Common user error"});
     EXPECT_FALSE(rig.prefs.ShowAlarm2Helper);
+
+    // "Yes" opens the troubleshooting page.
+    QList<QUrl> opened;
+    const DesktopOpener previous = SetDesktopOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    titles.clear();
+    answer = 0;
+    rig.window->QueueProtocolMessage("Connection lost", 2);
+    rig.window->DrainMessages();
+    QTest::qWait(120);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().toString().endsWith("Troubleshooting-Connection.html#losing-connection"));
+    SetDesktopOpener(previous);
 
     titles.clear();
     answer = 2; // "No": asked again next time
@@ -138,22 +162,24 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     rig.window->DrainMessages();
     QTest::qWait(120);
     EXPECT_TRUE(titles.isEmpty());
+    SetAskThreeWayHandler(nullptr);
 }
 
 TEST(OutputModes, HelpUnderTheCursorOnlyForTheWidgetThere)
 {
     WindowRig rig;
     QList<QUrl> opened;
-    auto record = [&](const QUrl &url) {
+    const DesktopOpener previous = SetDesktopOpener([&](const QUrl &url) {
         opened << url;
         return true;
-    };
-    EXPECT_FALSE(OpenHelpForWidgetUnderCursor(nullptr, QUrl("https://example.org/a"), record));
+    });
+    EXPECT_FALSE(OpenHelpForWidgetUnderCursor(nullptr, QUrl("https://example.org/a")));
     QWidget *canvas = rig.window->Form().centralWidget;
     QCursor::setPos(canvas->mapToGlobal(canvas->rect().center()));
-    if (!canvas->rect().contains(canvas->mapFromGlobal(QCursor::pos())))
-        GTEST_SKIP() << "the platform does not move the cursor";
-    EXPECT_TRUE(OpenHelpForWidgetUnderCursor(canvas, QUrl("https://example.org/b"), record));
-    EXPECT_FALSE(OpenHelpForWidgetUnderCursor(rig.window->Form().cbCutOrigin, QUrl("https://example.org/c"), record));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/b")});
+    if (canvas->rect().contains(canvas->mapFromGlobal(QCursor::pos()))) {
+        EXPECT_TRUE(OpenHelpForWidgetUnderCursor(canvas, QUrl("https://example.org/b")));
+        EXPECT_FALSE(OpenHelpForWidgetUnderCursor(rig.window->Form().cbCutOrigin, QUrl("https://example.org/c")));
+        EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/b")});
+    }
+    SetDesktopOpener(previous);
 }

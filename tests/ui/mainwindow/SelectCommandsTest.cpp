@@ -49,10 +49,10 @@ TEST(SelectCommands, SelectAllInANumericFieldSelectsItsText)
     CommandRig rig;
     Shape *a = rig.Square(10, 10, 10);
     rig.Select({a});
-    // The laser dock's interval field, after the window has settled its own focus.
+    // A field of the numeric edit bar (the layer dock's fields are disabled without a
+    // selected layer), after the window has settled its own focus.
     QTest::qWait(30);
-    QNumEntry *field = rig.window->Form().sbInterval;
-    rig.window->Form().dwLaser->show();
+    QNumEntry *field = rig.window->PositionControl()->FirstEntry();
     rig.window->activateWindow();
     field->setFocus();
     QApplication::processEvents();

@@ -267,7 +267,7 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     rig.chosen = rig.folder + "/missing/folder/out.kxprefs";
     rig.Run("actionExport_Prefs", &MainWindow::on_actionExport_Prefs_triggered);
     ASSERT_EQ(gNotices.size(), 1);
-    EXPECT_TRUE(gNotices[0].startsWith("Export Preferences: Unable to write")) << gNotices[0].toStdString();
+    EXPECT_TRUE(gNotices[0].startsWith("Export failed: The preferences could not be written to"));
     App().SettingsFolderCache = savedCache;
 }
 
@@ -284,10 +284,14 @@ struct DeviceRig : CommandRig
         prefs.DeviceList[0]->ConnectionType = ConnKind_Serial;
         prefs.DeviceList[0]->DisplayName = QStringLiteral("Diode");
         prefs.DeviceList[1]->ConnectionType = ConnKind_UDP;
-        window->portRefill = true;
-        devices->addItem(QStringLiteral("Diode"), 0);
-        devices->addItem(QStringLiteral("Ruida"), 1);
-        window->portRefill = false;
+        {
+            const QSignalBlocker quiet(devices);
+            devices->clear();
+            devices->addItem(QStringLiteral("Diode"), 0);
+            devices->addItem(QStringLiteral("Ruida"), 1);
+        }
+        // Declines unless a test answers otherwise (no modal question in a test run).
+        window->choosePort = [](const QString &, const QStringList &) { return QString(); };
         window->deviceHooks.closeDevice = [this] {
             calls << QStringLiteral("close");
             App().CurrentProtocol = nullptr;
@@ -297,13 +301,14 @@ struct DeviceRig : CommandRig
             if (connect)
                 App().CurrentProtocol = protocol.get();
         };
+        // The port question is answered "none" unless a test answers it.
+        window->choosePort = [](const QString &, const QStringList &) { return QString(); };
         window->deviceHooks.enumeratePorts = [this] {
-            window->portRefill = true;
+            const QSignalBlocker quiet(ports);
             ports->clear();
-            ports->addItem(QStringLiteral("(Choose)"), QString());
+            ports->addItem(QStringLiteral("(Choose)"), QStringLiteral("(Choose)"));
             ports->addItem(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB0"));
             ports->addItem(QStringLiteral("/dev/ttyUSB1"), QStringLiteral("/dev/ttyUSB1"));
-            window->portRefill = false;
         };
     }
     ~DeviceRig()
@@ -311,13 +316,15 @@ struct DeviceRig : CommandRig
         App().CurrentProtocol = nullptr;
         App().CurrentDeviceProfile = nullptr;
         window->deviceHooks = {};
+        window->choosePort = nullptr;
     }
     void Choose(int index)
     {
         calls.clear();
-        window->portRefill = true;
-        devices->setCurrentIndex(index);
-        window->portRefill = false;
+        {
+            const QSignalBlocker quiet(devices);
+            devices->setCurrentIndex(index);
+        }
         window->on_cbDeviceList_currentIndexChanged(index);
     }
 
@@ -368,7 +375,6 @@ TEST(DeviceChoice, AMissingSavedPortIsAskedForNeverTakenFromTheList)
     EXPECT_TRUE(askedFor.isEmpty());
     EXPECT_EQ(rig.ports->currentIndex(), 1);
     EXPECT_TRUE(rig.calls.contains("setup /dev/ttyUSB0 connect"));
-    rig.window->choosePort = nullptr;
 }
 
 TEST(DeviceChoice, NetworkDevicesAutoAndBadItems)
@@ -378,22 +384,29 @@ TEST(DeviceChoice, NetworkDevicesAutoAndBadItems)
     EXPECT_EQ(rig.calls, (QStringList{"close", "setup  -", "setup  connect"}));
     EXPECT_EQ(rig.ports->count(), 3);
 
+    // The devices button's menu reconnects the current device.
+    rig.calls.clear();
+    rig.window->on_pbDevices_customContextMenuRequested(QPoint());
+    EXPECT_EQ(rig.calls, (QStringList{"close", "setup  -", "setup  connect"}));
+
     // "(Auto)" removes the remembered port.
     DeviceProfile *diode = rig.prefs.DeviceList[0];
     rig.Choose(0);
     diode->SetString("CommPort", QStringLiteral("/dev/ttyUSB0"));
-    rig.window->portRefill = true;
-    rig.ports->insertItem(0, QStringLiteral("(Auto)"), QStringLiteral("(Auto)"));
-    rig.ports->setCurrentIndex(0);
-    rig.window->portRefill = false;
+    {
+        const QSignalBlocker quiet(rig.ports);
+        rig.ports->insertItem(0, QStringLiteral("(Auto)"), QStringLiteral("(Auto)"));
+        rig.ports->setCurrentIndex(0);
+    }
     rig.window->on_cbSerialPort_currentIndexChanged(0);
     QString port;
     EXPECT_FALSE(diode->GetString("CommPort", port));
 
     // An item whose data names no device leaves no device current.
-    rig.window->portRefill = true;
-    rig.devices->addItem(QStringLiteral("broken"), 7);
-    rig.window->portRefill = false;
+    {
+        const QSignalBlocker quiet(rig.devices);
+        rig.devices->addItem(QStringLiteral("broken"), 7);
+    }
     rig.Choose(2);
     EXPECT_EQ(App().CurrentDeviceProfile, nullptr);
     EXPECT_EQ(rig.calls, QStringList{"close"});
@@ -408,12 +421,13 @@ TEST(DeviceChoice, StartFromModeTintsAndEnables)
     QWidget *selectionOrigin = Named<QWidget>(w, "cbSelectionOrigin");
     auto *cutSelected = Named<QCheckBox>(w, "cbCutSelected");
     cutSelected->setChecked(true);
-    w.panelRefresh = true;
-    box->clear();
-    box->addItem(QStringLiteral("Current Position"), 0);
-    box->addItem(QStringLiteral("User Origin"), 1);
-    box->addItem(QStringLiteral("Absolute Coords"), 2);
-    w.panelRefresh = false;
+    {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItem(QStringLiteral("Current Position"), 0);
+        box->addItem(QStringLiteral("User Origin"), 1);
+        box->addItem(QStringLiteral("Absolute Coords"), 2);
+    }
     CurrentProject()->modified = false;
     rig.prefs.SaveJobOriginPrefsToProject = false;
     const QColor text = w.palette().color(QPalette::Text);

@@ -6,6 +6,7 @@
 #include "core/geometry/Point2.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/Shape.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -27,6 +29,15 @@ bool RecordNotice(const QString &title, const QString &text, bool, bool defaultY
 {
     gNotices << title + QStringLiteral(": ") + text;
     return defaultYes;
+}
+
+// The project's top-level shapes, in drawing order.
+inline QVector<Shape *> TopLevelShapes()
+{
+    QVector<Shape *> out;
+    for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
+        out << static_cast<Shape *>(n);
+    return out;
 }
 
 struct WindowRig

@@ -35,16 +35,16 @@ TEST(WindowShow, FirstShowRestoresPlaceAndSizeOnce)
     rig.prefs.WindowPosX = 10;
     rig.prefs.WindowPosY = 20;
     rig.prefs.WindowSizeX = 1500.6f; // above the tool bars' minimum width
-    rig.prefs.WindowSizeY = 1000; // above the docks' minimum height
+    rig.prefs.WindowSizeY = 1200; // above the docks' minimum height
     auto w = rig.Show();
-    EXPECT_EQ(w->size(), QSize(1500, 1000));
+    EXPECT_EQ(w->size(), QSize(1500, 1200));
     EXPECT_FALSE(w->isMaximized());
     // Hidden and shown again: the stored values are not applied a second time.
     w->hide();
-    w->resize(1700, 1000);
+    w->resize(1700, 1200);
     rig.prefs.WindowSizeX = 1600;
     w->show();
-    EXPECT_EQ(w->size(), QSize(1700, 1000));
+    EXPECT_EQ(w->size(), QSize(1700, 1200));
 }
 
 TEST(WindowShow, APlaceOnAMissingScreenStillMaximisesAndABadSizeRestoresNothing)

@@ -1,0 +1,259 @@
+// The standard layer editor: how its own controls follow each other, the DPI question and
+// the image mode description.
+#include "ui/layers/CutSettingEdit.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/DisplayUnits.h"
+#include "core/document/LayerInfo.h"
+#include "core/prefs/Prefs.h"
+#include "laser/dsp/Protocol_Ruida.h"
+#include "ui/layers/CutSettingEditForm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+QString T(const char *text, const char *comment = nullptr)
+{
+    return QCoreApplication::translate("CutSettingEdit", text, comment);
+}
+
+} // namespace
+
+// --- behaviours -------------------------------------------------------------------------------
+
+void CutSettingEdit::done(int result)
+{
+    if (result == QDialog::Accepted && working.IsImage()) {
+        const int dpi = ui->sbImgDPI->value();
+        const int mode = ui->cbImgMode->currentIndex();
+        const Prefs *prefs = Prefs::Singleton();
+        const bool simple = prefs && prefs->SimpleMode;
+        const int limit = (!simple && (mode == 0 || mode == 6 || mode == 7)) ? 1000 : 600;
+        if (dpi > limit) {
+            QMessageBox box(QMessageBox::NoIcon, T("Setting sanity check"),
+                            T("Your DPI setting is over %1, and very few lasers are physically capable of this.\n500 DPI is the highest most CO2 lasers are able to achieve without customized lenses.\nDid you intend to set it this high?").arg(limit),
+                            QMessageBox::NoButton, this);
+            QPushButton *yes = box.addButton(T("&Yes"), QMessageBox::YesRole);
+            QPushButton *no = box.addButton(T("&No"), QMessageBox::NoRole);
+            yes->setShortcut(QKeySequence(Qt::Key_Y));
+            no->setShortcut(QKeySequence(Qt::Key_N));
+            box.setEscapeButton(yes);
+            box.setDefaultButton(no);
+            box.exec();
+            if (box.clickedButton() == no)
+                return;
+        }
+    }
+    CutSettingEditBase::done(result);
+}
+
+void CutSettingEdit::UpdateDitherPreview()
+{
+    const int mode = ui->cbImgMode->currentIndex();
+    const QPixmap preview = DitherPreview(mode, false);
+    if (!preview.isNull())
+        ui->lblDitherPreview->setPixmap(preview);
+    ui->lblDitherDesc->setText(DitherDescription(mode, false));
+    for (QRadioButton *r : {ui->rbMergeAll_Image, ui->rbMergeGroups_Image, ui->rbIndependent_Image})
+        r->setEnabled(mode != 9);
+    const bool halftone = mode == 7 && !ui->cbPassThrough->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(ui->lblHalftoneCells), static_cast<QWidget *>(ui->sbHalftoneCells),
+                       static_cast<QWidget *>(ui->lblHalftoneAngle), static_cast<QWidget *>(ui->sbHalftoneAngle)})
+        w->setEnabled(halftone);
+}
+
+void CutSettingEdit::on_cbImgMode_currentIndexChanged(int index)
+{
+    UpdateDitherPreview();
+    ui->lblRampLength_Image->setEnabled(index == 0);
+    ui->sbRampLength_Image->setEnabled(index == 0);
+    if (device && !device->UsesMinPower()) {
+        ui->lblMinPower->setEnabled(index == 9);
+        ui->sbMinPower->setEnabled(index == 9);
+    }
+}
+
+void CutSettingEdit::PerforationChecked()
+{
+    ui->cbDotMode->setChecked(false);
+}
+
+void CutSettingEdit::on_cbDotMode_clicked(bool checked)
+{
+    ui->sbDotTime->setEnabled(checked);
+    ui->sbDotSpacing->setEnabled(checked);
+    if (checked)
+        ui->cbPerforationMode->setChecked(false);
+}
+
+void CutSettingEdit::on_cbCutThroughStart_clicked(bool checked)
+{
+    if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
+        ui->label_startPause->setEnabled(checked);
+        ui->sbStartPause->setEnabled(checked);
+    }
+    const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
+    ui->label_throughPower->setEnabled(any);
+    ui->sbThroughPower->setEnabled(any);
+}
+
+void CutSettingEdit::on_cbCutThroughEnd_clicked(bool checked)
+{
+    if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
+        ui->label_endPause->setEnabled(checked);
+        ui->sbEndPause->setEnabled(checked);
+    }
+    const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
+    ui->label_throughPower->setEnabled(any);
+    ui->sbThroughPower->setEnabled(any);
+}
+
+void CutSettingEdit::on_cbOverscan_clicked(bool checked)
+{
+    ui->sbOverscan->setEnabled(checked);
+    UpdateOverscanLabels();
+}
+
+void CutSettingEdit::on_cbOverscan_Image_clicked(bool checked)
+{
+    ui->sbOverscan_Image->setEnabled(checked);
+    UpdateOverscanLabels();
+}
+
+void CutSettingEdit::on_sbOverscan_valueChanged(double) { UpdateOverscanLabels(); }
+void CutSettingEdit::on_sbOverscan_Image_valueChanged(double) { UpdateOverscanLabels(); }
+void CutSettingEdit::on_sbSpeed_valueChanged(double) { UpdateOverscanLabels(); }
+
+void CutSettingEdit::UpdateOverscanLabels()
+{
+    if (device && !device->SupportsOverscan())
+        return;
+    const double speed = ui->sbSpeed->value() / SpeedUnitScale;
+    const int mode = working.subLayers.empty() ? 0 : CurrentSub().type;
+    const auto text = [&](double percent) {
+        return QString::asprintf("%2.2f", percent * speed / 100.0 * DistanceUnitScale) + DistanceUnitLabel;
+    };
+    if (ui->cbOverscan->isChecked() && mode == CutType_Scan) {
+        ui->lblOverscanSuffix->setText(text(ui->sbOverscan->value()));
+    } else if (ui->cbOverscan_Image->isChecked() && mode == CutType_Image) {
+        ui->lblOverscanSuffix_Image->setText(text(ui->sbOverscan_Image->value()));
+    } else {
+        ui->lblOverscanSuffix->clear();
+        ui->lblOverscanSuffix_Image->clear();
+    }
+}
+
+void CutSettingEdit::on_sbMaxPower_L2_editingFinished()
+{
+    if (loading)
+        return;
+    SubLayer &s = CurrentSub();
+    s.maxPower2 = float(ui->sbMaxPower_L2->value());
+    if (ui->sbMaxPower_L2->value() < ui->sbMinPower_L2->value()) {
+        loading = true;
+        ui->sbMinPower_L2->setValue(ui->sbMaxPower_L2->value());
+        loading = false;
+        s.minPower2 = float(ui->sbMinPower_L2->value());
+    }
+}
+
+void CutSettingEdit::on_sbMinPower_L2_editingFinished()
+{
+    if (loading)
+        return;
+    SubLayer &s = CurrentSub();
+    s.minPower2 = float(ui->sbMinPower_L2->value());
+    if (ui->sbMinPower_L2->value() > ui->sbMaxPower_L2->value()) {
+        loading = true;
+        ui->sbMaxPower_L2->setValue(ui->sbMinPower_L2->value());
+        loading = false;
+        s.maxPower2 = float(ui->sbMaxPower_L2->value());
+    }
+}
+
+void CutSettingEdit::UpdateZOffsetLabel(double value, QLabel *label)
+{
+    if (value < 0)
+        label->setText(T("Out", "Z axis (vertical) offset is out of material"));
+    else if (value > 0)
+        label->setText(T("In", "Z axis (vertical) offset is into material"));
+    else
+        label->setText(T("(none)", "no Z offset"));
+}
+
+void CutSettingEdit::on_sbZOffset_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblZOffsetDir); }
+void CutSettingEdit::on_sbZOffset_Scan_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblScanZOffsetDir); }
+void CutSettingEdit::on_sbZOffset_Img_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblImgZOffsetDir); }
+void CutSettingEdit::on_sbZPassStep_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblZStepDir); }
+void CutSettingEdit::on_sbZPassStep_Scan_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblScanZStepDir); }
+
+void CutSettingEdit::on_cbAirAssist_stateChanged(int state)
+{
+    const bool on = state != 0;
+    ui->cbAutoAirAssist->setEnabled(on);
+    ui->cbAirAssistPowerOverride->setEnabled(on);
+    const bool power = on && ui->cbAirAssistPowerOverride->isChecked();
+    ui->lblAirAssistPower->setEnabled(power);
+    ui->sbAirAssistPower->setEnabled(power);
+}
+
+void CutSettingEdit::on_cbAirAssistPowerOverride_stateChanged(int state)
+{
+    ui->lblAirAssistPower->setEnabled(state != 0);
+    ui->sbAirAssistPower->setEnabled(state != 0);
+}
+
+void CutSettingEdit::on_cbDefaultSpeed_stateChanged(int state)
+{
+    if (device && device->SupportsDefaultSpeed())
+        ui->sbSpeed->setEnabled(state == 0);
+}
+
+void CutSettingEdit::on_cbDefaultPower_stateChanged(int state)
+{
+    if (device && device->SupportsDefaultPower()) {
+        ui->sbMinPower->setEnabled(state == 0);
+        ui->sbMaxPower->setEnabled(state == 0);
+    }
+}
+
+void CutSettingEdit::on_cbDefaultPower_L2_stateChanged(int state)
+{
+    if (device && device->SupportsDefaultPower()) {
+        ui->sbMinPower_L2->setEnabled(state == 0);
+        ui->sbMaxPower_L2->setEnabled(state == 0);
+    }
+}
+
+void CutSettingEdit::on_cbOverrideFrequency_stateChanged(int state) { ui->sbFrequency->setEnabled(state != 0); }
+void CutSettingEdit::on_cbOverrideFrequency_Scan_stateChanged(int state) { ui->sbFrequency_Scan->setEnabled(state != 0); }
+void CutSettingEdit::on_cbOverrideFrequency_Img_stateChanged(int state) { ui->sbFrequency_Img->setEnabled(state != 0); }
+void CutSettingEdit::on_cbDotSizeCorrection_Img_stateChanged(int state) { ui->sbDotSize_Img->setEnabled(state != 0); }
+
+void CutSettingEdit::EnableLeadControls(bool on)
+{
+    for (QWidget *w : {static_cast<QWidget *>(ui->sbLeadAngle), static_cast<QWidget *>(ui->sbLeadLength),
+                       static_cast<QWidget *>(ui->rbLeadArc), static_cast<QWidget *>(ui->rbLeadLine)})
+        w->setEnabled(on);
+}
+
+void CutSettingEdit::on_cbLeadIn_clicked() { EnableLeadControls(ui->cbLeadIn->isChecked() || ui->cbLeadOut->isChecked()); }
+void CutSettingEdit::on_cbLeadOut_clicked() { on_cbLeadIn_clicked(); }
