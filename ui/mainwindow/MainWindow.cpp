@@ -175,6 +175,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupRecentProjects();
     SetupCommandSocket();
     RegisterConnectionKinds();
+    form->owJobOrigin->SetCompact();
     connect(form->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
     ShowViewMode();
 

@@ -33,6 +33,7 @@ class Connection;
 class ConsoleWidget;
 class Core_MachineControl;
 class CutLibraryWidget;
+struct TestJobHost;
 class CutPlan;
 class CutSetting;
 class DeviceProfile;
@@ -188,6 +189,7 @@ public:
 
     // Print and cut (MainWindow_PrintCut.cpp).
     void ResetPrintAndCut();
+    void AlignOutputToTargets(QAction *chosen, QAction *other);
     // Reads the laser position for a print-and-cut target; unset: the current protocol's.
     std::function<bool(Point2 &)> queryLaserPosition;
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
@@ -197,6 +199,17 @@ public:
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
     std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
+    // The centre finder on the current protocol, moving the head through the window.
+    QDialog *MakeCenterFinderDialog();
+    // The "Use Selection Origin" box set, answering what it was.
+    bool SetUseSelectionOrigin(bool on);
+    // How the test dialogs output their jobs through this window.
+    TestJobHost MachineTestHost();
+    // The rotary set-up on a non-galvo protocol; the rotary state is refreshed afterwards.
+    void RunRotarySetup(Protocol *protocol);
+    // The galvo cylinder correction set-up; on OK with the correction on, rotary output and
+    // the print-and-cut alignment go off.
+    void RunCylinderCorrectionSetup(Protocol *protocol);
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
     void EditSelectedArray();
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
@@ -474,6 +487,8 @@ public:
     bool LibraryAllowsClose();
 
 public slots:
+    void on_actionAlign_Output_to_Targets_triggered();
+    void on_actionAlign_Output_to_Targets_no_scaling_triggered();
     void on_actionPreview_triggered();
     void on_actionSave_cut_file_triggered();
     void on_pbOptimizationSettings_clicked();
@@ -749,6 +764,11 @@ private slots:
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
     void DockPadding_Clicked(const QString &text);
+    // h38b: machine test and set-up dialogs (MainWindow_MachineDialogs.cpp).
+    void on_actionTaper_Warp_triggered();
+    void on_actionFocus_Test_triggered();
+    void on_actionInterval_Test_triggered();
+    void on_actionFeeder_Setup_triggered();
     void ActionNotBuiltYet();
 
 protected:

@@ -434,7 +434,7 @@ void MainWindow::RefreshStartFromModes()
     }
     const OptimizationSettings &options = project->optimization;
     f.owJobOrigin->setEnabled(options.CutOrigin() != 2);
-    f.owJobOrigin->SetOrigin(options.alignV, options.alignH);
+    f.owJobOrigin->SetOrigin(options.alignH, options.alignV);
     if (metaObject()->indexOfSlot("on_cbCutOrigin_currentIndexChanged(int)") >= 0)
         QMetaObject::invokeMethod(this, "on_cbCutOrigin_currentIndexChanged", Q_ARG(int, f.cbCutOrigin->currentIndex()));
     SendLaserEvent(LE_Redraw);

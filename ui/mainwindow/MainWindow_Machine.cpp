@@ -200,14 +200,21 @@ static bool DeviceConfigured()
 
 void MainWindow::on_actionRotary_Setup_triggered()
 {
-    if (DeviceConfigured())
+    if (!DeviceConfigured())
+        return;
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol->IsGalvo()) {
+        // The galvo rotary dialog is not built yet.
         ReportNotBuilt(form->actionRotary_Setup->text());
+        return;
+    }
+    RunRotarySetup(protocol);
 }
 
 void MainWindow::on_actionCylinderProject_triggered()
 {
     if (DeviceConfigured() && App().CurrentProtocol->SupportsCylinderCorrection())
-        ReportNotBuilt(form->actionCylinderProject->text());
+        RunCylinderCorrectionSetup(App().CurrentProtocol);
 }
 
 void MainWindow::on_actionCalibrate_Camera_triggered()

@@ -289,7 +289,7 @@ void MainWindow::LoadPreferences(bool force)
     UpdateNumericEditUnits();
     UpdateDockPaddingUnits();
     f.actionLock_Aspect->setChecked(prefs->LockAspect);
-    owEditOrigin->SetOrigin(prefs->AnchorV, prefs->AnchorH);
+    owEditOrigin->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     ApplyFontScale(prefs->DisplayFontHeight);
     if (DebugLogging)
         qDebug() << "Preferences loaded";

@@ -157,6 +157,28 @@ void MainWindow::on_actionPnCWizard_triggered()
 
 void MainWindow::on_actionCenter_Finder_triggered()
 {
-    if (makeCenterFinderDialog)
-        OpenToolDialog(makeCenterFinderDialog(this), 1, true, ToolDialogKeeps(true));
+    QDialog *dialog = makeCenterFinderDialog ? makeCenterFinderDialog(this) : MakeCenterFinderDialog();
+    OpenToolDialog(dialog, 1, true, ToolDialogKeeps(true));
+}
+
+// The two alignments are exclusive; they take effect only with both targets set.
+void MainWindow::AlignOutputToTargets(QAction *chosen, QAction *other)
+{
+    const PrintCutRegistration &reg = PrintCut();
+    if (reg.firstValid && reg.secondValid) {
+        chosen->setChecked(true);
+        other->setChecked(false);
+    }
+    UpdatePrintAndCutState();
+    UpdateModeIndicators();
+}
+
+void MainWindow::on_actionAlign_Output_to_Targets_triggered()
+{
+    AlignOutputToTargets(form->actionAlign_Output_to_Targets, form->actionAlign_Output_to_Targets_no_scaling);
+}
+
+void MainWindow::on_actionAlign_Output_to_Targets_no_scaling_triggered()
+{
+    AlignOutputToTargets(form->actionAlign_Output_to_Targets_no_scaling, form->actionAlign_Output_to_Targets);
 }

@@ -46,6 +46,7 @@ void MainWindow::SetupNumericEdits()
     xyScale->SetValues(100, 100, 2);
     owEditOrigin = new OriginWidget(bar);
     owEditOrigin->setObjectName(QStringLiteral("owEditOrigin"));
+    owEditOrigin->SetCompact();
     owEditOrigin->setMinimumSize(50, 54);
     neRotate = new QNumEdit(this, bar);
     neRotate->setObjectName(QStringLiteral("neRotate"));
@@ -80,7 +81,7 @@ void MainWindow::SetupNumericEdits()
     owEditOrigin->SetOrigin(1, 1);
     if (prefs) {
         form->actionLock_Aspect->setChecked(prefs->LockAspect);
-        owEditOrigin->SetOrigin(prefs->AnchorV, prefs->AnchorH);
+        owEditOrigin->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     }
     connect(owEditOrigin, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
     UpdateNumericEditUnits();

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -250,37 +251,69 @@ double QNumEdit::Value() const
 
 // --- OriginWidget ---
 
-OriginWidget::OriginWidget(QWidget *parent) : QFrame(parent), group(new QButtonGroup(this))
+OriginWidget::OriginWidget(QWidget *parent) : QFrame(parent)
 {
     static const char *const names[9] = {"rb_UL", "rb_UM", "rb_UR", "rb_ML", "rb_MM",
                                          "rb_MR", "rb_BL", "rb_BM", "rb_BR"};
-    auto *grid = new QGridLayout(this);
+    setObjectName(QStringLiteral("OriginWidget"));
+    setWindowTitle(tr("Frame"));
+    resize(53, 56);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(0);
+    row->setContentsMargins(2, 0, 2, 0);
+    grpOrigin = new QGroupBox(tr("Origin"), this);
+    grpOrigin->setObjectName(QStringLiteral("grpOrigin"));
+    row->addWidget(grpOrigin);
+    auto *grid = new QGridLayout(grpOrigin);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     for (int i = 0; i < 9; ++i) {
-        buttons[i] = new QRadioButton(this);
+        buttons[i] = new QRadioButton(grpOrigin);
         buttons[i]->setObjectName(QLatin1String(names[i]));
-        group->addButton(buttons[i], i);
         grid->addWidget(buttons[i], i / 3, i % 3);
     }
     buttons[6]->setChecked(true);
-    connect(group, &QButtonGroup::idClicked, this, [this](int) {
-        int h = 0, v = 0;
-        GetOrigin(h, v);
-        emit originChanged(h, v);
-    });
+    QMetaObject::connectSlotsByName(this);
 }
 
-void OriginWidget::SetOrigin(int row, int column)
+void OriginWidget::SetOrigin(int h, int v)
 {
-    if (row < 0 || row > 2 || column < 0 || column > 2)
+    alignH = h;
+    alignV = v;
+    if (h < 0 || h > 2 || v < 0 || v > 2) {
+        // Unchecking needs the buttons non-exclusive for a moment.
+        for (QRadioButton *b : buttons)
+            b->setAutoExclusive(false);
+        for (QRadioButton *b : buttons)
+            b->setChecked(false);
+        for (QRadioButton *b : buttons)
+            b->setAutoExclusive(true);
         return;
-    buttons[row * 3 + column]->setChecked(true);
+    }
+    buttons[v * 3 + h]->setChecked(true);
 }
 
 void OriginWidget::GetOrigin(int &h, int &v) const
 {
-    const int id = std::max(0, group->checkedId());
-    h = id % 3;
-    v = id / 3;
+    h = alignH;
+    v = alignV;
+}
+
+void OriginWidget::SetCompact()
+{
+    grpOrigin->setTitle(QString());
+    setFrameShape(QFrame::NoFrame);
+    // Only the nine buttons take room in a bar.
+    grpOrigin->setFlat(true);
+    grpOrigin->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
+    layout()->setContentsMargins(0, 0, 0, 0);
+}
+
+void OriginWidget::Clicked(int h, int v)
+{
+    alignH = h;
+    alignV = v;
+    emit originChanged(h, v);
 }

@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QLabel;
 class QNumEdit;
+class QGroupBox;
 class QRadioButton;
 class QXYControl;
 
@@ -117,22 +118,39 @@ private:
     bool changing = false;
 };
 
-// The nine-point anchor picker ("rb_UL" ... "rb_BR" in a 3 x 3 grid).
+// The nine-point anchor picker: a corner, an edge middle or the centre of a rectangle.
+// h: 0 left, 1 centre, 2 right column; v: 0 top, 1 middle, 2 bottom row.
 class OriginWidget : public QFrame
 {
     Q_OBJECT
 
 public:
     explicit OriginWidget(QWidget *parent = nullptr);
-    // row 0 top .. 2 bottom, column 0 left .. 2 right.
-    void SetOrigin(int row, int column);
-    // Horizontal and vertical anchor in the codes of Rect2::AnchorPoint.
+    // Stores the pair and checks its button; a value outside 0 to 2 checks none. Emits nothing.
+    void SetOrigin(int h, int v);
     void GetOrigin(int &h, int &v) const;
+    // No title and no frame, for a tool bar or a dock.
+    void SetCompact();
 
 signals:
     void originChanged(int h, int v);
 
+public slots:
+    void on_rb_UR_clicked() { Clicked(2, 0); }
+    void on_rb_UM_clicked() { Clicked(1, 0); }
+    void on_rb_UL_clicked() { Clicked(0, 0); }
+    void on_rb_MR_clicked() { Clicked(2, 1); }
+    void on_rb_MM_clicked() { Clicked(1, 1); }
+    void on_rb_ML_clicked() { Clicked(0, 1); }
+    void on_rb_BR_clicked() { Clicked(2, 2); }
+    void on_rb_BM_clicked() { Clicked(1, 2); }
+    void on_rb_BL_clicked() { Clicked(0, 2); }
+
 private:
-    QButtonGroup *group;
+    void Clicked(int h, int v);
+
+    QGroupBox *grpOrigin;
     QRadioButton *buttons[9];
+    int alignH = 0;
+    int alignV = 2;
 };

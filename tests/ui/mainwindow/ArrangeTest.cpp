@@ -380,7 +380,7 @@ TEST(Arrange, MoveToLaserPositionUsesTheJobOriginCorner)
 
     rig.device = true;
     rig.reported = Point2(50, 40);
-    rig.F().owJobOrigin->SetOrigin(2, 0); // bottom left: h 0, v 2
+    rig.F().owJobOrigin->SetOrigin(0, 2); // bottom left: h 0, v 2
     rig.Run(rig.F().actionMove_to_Laser_Position);
     ExpectBox(a, 50, 40);
 }

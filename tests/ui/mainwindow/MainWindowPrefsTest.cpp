@@ -144,7 +144,7 @@ TEST(MainWindowPrefs, StoredWindowValuesAreTheWindowsOwn)
 {
     WindowRig rig;
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->EditOrigin()->SetOrigin(2, 0); // bottom left
+    rig.window->EditOrigin()->SetOrigin(0, 2); // bottom left
     const WindowPrefsValues values = rig.window->LiveWindowValues();
     EXPECT_FALSE(values.lockAspect);
     EXPECT_EQ(values.anchorH, 0);

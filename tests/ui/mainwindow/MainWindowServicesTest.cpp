@@ -281,7 +281,7 @@ TEST(MainWindowServices, UnitsButtonSwitchesToInchesAndTheOriginShowsTheAnchorIn
     EXPECT_EQ(rig.prefs.Units(), 4);
     EXPECT_NEAR(rig.window->SizeControl()->FirstEntry()->value(), bounds.width / 25.4, 1e-3);
     // The left edge as the anchor: its x in inches.
-    rig.window->EditOrigin()->SetOrigin(1, 0);
+    rig.window->EditOrigin()->SetOrigin(0, 1);
     QMetaObject::invokeMethod(rig.window.get(), "on_EditOriginChanged", Q_ARG(int, 0), Q_ARG(int, 1));
     EXPECT_NEAR(rig.window->PositionControl()->FirstEntry()->value(), bounds.x / 25.4, 1e-3);
     rig.window->SwitchUnits();

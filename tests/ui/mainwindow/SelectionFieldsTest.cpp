@@ -115,7 +115,7 @@ TEST(SelectionFields, AZeroWidthIgnoresANewWidthButTakesANewHeight)
     BarRig rig;
     rig.Load(kUprightSvg);
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->EditOrigin()->SetOrigin(2, 0); // bottom left
+    rig.window->EditOrigin()->SetOrigin(0, 2); // bottom left
     ExpectRect(rig.Bounds(), 100, 75, 0, 50);
     BarRig::Type(rig.Size().FirstEntry(), "30");
     EXPECT_EQ(rig.UndoSteps(), 0);
@@ -146,7 +146,7 @@ TEST(SelectionFields, MirroredOutputSwapsTheAnchorAndTheTurn)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.prefs.MirrorX = true;
-    rig.window->EditOrigin()->SetOrigin(1, 0); // left edge, middle
+    rig.window->EditOrigin()->SetOrigin(0, 1); // left edge, middle
     rig.window->UpdateSelectionInfo();
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 125, 1e-3); // the right edge
 
@@ -164,7 +164,7 @@ TEST(SelectionFields, MirroredOutputSwapsTheAnchorAndTheTurn)
 
     // The same turn unmirrored is -90 about the right edge.
     rig.prefs.MirrorX = false;
-    rig.window->EditOrigin()->SetOrigin(1, 2);
+    rig.window->EditOrigin()->SetOrigin(2, 1);
     for (const char *angle : {"90", "-90"}) {
         BarRig::Type(rotate, angle);
         const Rect2 turned = rig.Bounds();
@@ -179,7 +179,7 @@ TEST(SelectionFields, InchEntriesShowAndTakeInches)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->EditOrigin()->SetOrigin(2, 0);
+    rig.window->EditOrigin()->SetOrigin(0, 2);
     rig.Size().SetUnits(1);
     rig.window->UpdateSelectionInfo();
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50 / 25.4, 1e-4);
