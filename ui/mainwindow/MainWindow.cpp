@@ -119,6 +119,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupServices();
     SetupArrangeActions();
     SetupFormWiring();
+    SetupFunctionKeys();
     shortcuts = std::make_unique<ActionRegistry>();
     shortcuts->RegisterMainWindowActions(this);
     shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));

@@ -478,6 +478,8 @@ public:
 
     // --- cut library dock and optimisation settings (MainWindow_Library.cpp) ---
     void SetupLibraryDock();
+    // F1 to F4: context help, galvo start, device settings, galvo help.
+    void SetupFunctionKeys();
     CutLibraryWidget *LibraryDock() const { return libraryDock; }
     // The device's library, or the last one used, once the window is first shown.
     void LoadLibraryAtFirstShow();
@@ -487,6 +489,10 @@ public:
     bool LibraryAllowsClose();
 
 public slots:
+    void f1_action_triggered();
+    void f2_action_triggered();
+    void f3_action_triggered();
+    void f4_action_triggered();
     void on_actionAlign_Output_to_Targets_triggered();
     void on_actionAlign_Output_to_Targets_no_scaling_triggered();
     void on_actionPreview_triggered();

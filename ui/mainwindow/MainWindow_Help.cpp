@@ -1,6 +1,11 @@
 // Help, about and notes, the Help menu's links, context help and the update check.
-#include "core/platform/DesktopServices.h"
 #include "ui/mainwindow/MainWindow.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/platform/DesktopServices.h"
+#include "core/state/AppState.h"
+
+#include <QShortcut>
 
 #include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
@@ -287,4 +292,50 @@ void MainWindow::MaybeStartAutomaticUpdateCheck(bool helpDue)
         return;
     prefs->LastUpdateCheck = UpdateCheck::CheckDay(today);
     QTimer::singleShot(2000, this, &MainWindow::CFU_StartCheckForUpdates);
+}
+
+// --- function keys ---
+
+void MainWindow::SetupFunctionKeys()
+{
+    const std::pair<int, void (MainWindow::*)()> keys[] = {
+        {Qt::Key_F1, &MainWindow::f1_action_triggered},
+        {Qt::Key_F2, &MainWindow::f2_action_triggered},
+        {Qt::Key_F3, &MainWindow::f3_action_triggered},
+        {Qt::Key_F4, &MainWindow::f4_action_triggered},
+    };
+    for (const auto &k : keys) {
+        auto *shortcut = new QShortcut(QKeySequence(k.first), this);
+        connect(shortcut, &QShortcut::activated, this, k.second);
+    }
+}
+
+static bool GalvoCurrent()
+{
+    Protocol *protocol = App().CurrentProtocol;
+    return protocol && protocol->IsGalvo();
+}
+
+void MainWindow::f1_action_triggered()
+{
+    // A galvo's F1 opens its live framing dialog, which the window does not open yet.
+    if (!GalvoCurrent())
+        help_action_triggered();
+}
+
+void MainWindow::f2_action_triggered()
+{
+    if (GalvoCurrent())
+        on_pbStart_clicked();
+}
+
+void MainWindow::f3_action_triggered()
+{
+    on_actionDevice_Settings_triggered();
+}
+
+void MainWindow::f4_action_triggered()
+{
+    if (GalvoCurrent())
+        help_action_triggered();
 }
