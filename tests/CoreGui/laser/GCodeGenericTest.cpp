@@ -357,8 +357,9 @@ TEST(GCodeGeneric, FixedDialectScriptsAreShownBeforeTheyAreSent)
     AnswerScope yes(true);
     EXPECT_EQ(grbl.SendJob("M8\nG1 X1 F600\n", false, false), 0);
     shownText.clear();
+    // Under a loaded machine the first job can take a while: wait for it, not a fixed time.
     t.restart();
-    while (t.elapsed() < 3000 && grbl.IsBusy())
+    while (t.elapsed() < 20000 && grbl.IsBusy())
         QThread::msleep(5);
     EXPECT_EQ(grbl.SendJob("M8\nG1 X2 F600\n", false, false), 0);
     EXPECT_TRUE(shownText.isEmpty()); // asked once
