@@ -272,7 +272,7 @@ TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
     }
     qputenv("DISPLAY", display);
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), QSize(1280, 800));
+    EXPECT_EQ(shot.size(), QSize(1920, 1200));
     // Kept beside the build's programs as an artifact.
     EXPECT_TRUE(shot.save(QStringLiteral(KX_APP_BIN_DIR "/../mainwindow-screenshot.png")));
     // A window was drawn: the screen is not one colour.

@@ -19,7 +19,7 @@ public:
         if (xvfb.isEmpty())
             return;
         // The server picks a free display and writes its number once it accepts clients.
-        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
         if (!server.waitForStarted())
             return;
         QByteArray number;
