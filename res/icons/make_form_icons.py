@@ -200,6 +200,29 @@ def draw_png(path, name):
     png(path, pixels)
 
 
+def draw_switch(path, name):
+    """An on/off switch: a pill with its knob right (on, green) or left (off, red); grey
+    when disabled."""
+    on = 'switch-on' in name
+    if 'disabled' in name:
+        body = (150, 150, 150, 255) if on else (190, 190, 190, 255)
+    else:
+        body = (40, 160, 60, 255) if on else (200, 60, 50, 255)
+    pixels = [[(0, 0, 0, 0)] * SIZE for _ in range(SIZE)]
+    top, bottom, r = 8, 24, 8
+    for y in range(top, bottom):
+        for x in range(SIZE):
+            cx = min(max(x, r), SIZE - 1 - r)
+            if (x - cx) ** 2 + (y - (top + r)) ** 2 <= r * r:
+                pixels[y][x] = body
+    knob_x = SIZE - 1 - r if on else r
+    for y in range(top, bottom):
+        for x in range(SIZE):
+            if (x - knob_x) ** 2 + (y - (top + r)) ** 2 <= (r - 2) ** 2:
+                pixels[y][x] = (255, 255, 255, 255)
+    png(path, pixels)
+
+
 def draw_svg(path, name):
     colour, bits, checked = look(name)
     parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
@@ -218,7 +241,10 @@ def main():
     for name in NAMES:
         path = os.path.join(RES, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        (draw_svg if name.endswith('.svg') else draw_png)(path, name)
+        if os.path.basename(name).startswith('switch-'):
+            draw_switch(path, name)
+        else:
+            (draw_svg if name.endswith('.svg') else draw_png)(path, name)
         entries.append('    <file alias="res/%s">../../res/%s</file>' % (name, name))
     with open(QRC, 'w') as f:
         f.write('<RCC>\n  <qresource prefix="/">\n' + '\n'.join(entries) + '\n  </qresource>\n</RCC>\n')
