@@ -208,7 +208,7 @@ void HotKeyEditor::on_lwCategories_currentRowChanged(int row)
 {
     if (!searchText.isEmpty())
         return;
-    ui.twCommands->clear();
+    ClearCommands();
     if (QListWidgetItem *item = ui.lwCategories->item(row)) {
         const auto group = registry.groups.value(item->data(Qt::UserRole).toString());
         if (group)
@@ -227,9 +227,17 @@ void HotKeyEditor::on_leSearch_textChanged(const QString &text)
         on_lwCategories_currentRowChanged(ui.lwCategories->currentRow());
 }
 
-void HotKeyEditor::ShowSearchResults()
+void HotKeyEditor::ClearCommands()
 {
     ui.twCommands->clear();
+    current = nullptr;
+    ui.ksEditKey->clear();
+    ui.ksEditKey->setEnabled(false);
+}
+
+void HotKeyEditor::ShowSearchResults()
+{
+    ClearCommands();
     for (QAction *action : registry.FindActions(searchText))
         AddCommandRow(action);
     FitColumns();

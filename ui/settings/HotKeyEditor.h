@@ -70,6 +70,8 @@ private slots:
 private:
     void FillCategories();
     void ShowSearchResults();
+    // Empties the command list; no command is current then.
+    void ClearCommands();
     void AddCommandRow(QAction *action);
     void FitColumns();
     // The reason a typed sequence can't be a shortcut, empty when it can.

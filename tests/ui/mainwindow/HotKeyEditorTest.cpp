@@ -215,8 +215,9 @@ TEST(HotKeyEditor, TypedShortcutsAreCheckedAppliedAndSavedOnOk)
         EXPECT_EQ(r.Status(), c.status);
         EXPECT_EQ(newAction->shortcut(), Keys(c.result));
         EXPECT_EQ(row->text(1), Native(c.result));
-        if (!c.status.isEmpty())
+        if (!c.status.isEmpty()) {
             EXPECT_TRUE(r.ui().ksEditKey->keySequence().isEmpty());
+        }
     }
     EXPECT_EQ(r.rig.window->Shortcuts().FindByShortcut(Keys("Ctrl+Alt+K")), newAction);
     EXPECT_EQ(r.rig.window->Shortcuts().FindByShortcut(Keys("Ctrl+N")), nullptr);
@@ -263,6 +264,9 @@ TEST(HotKeyEditor, ClearResetSearchExportImportAndCancel)
     EXPECT_EQ(save->shortcut(), Keys("Ctrl+S"));
     EXPECT_FALSE(r.ui().ksEditKey->isEnabled());
     EXPECT_EQ(r.ui().lwCategories->currentRow(), 0);
+    EXPECT_EQ(r.editor->CurrentAction(), nullptr);
+    QTest::mouseClick(r.ui().pbClear, Qt::LeftButton); // nothing selected: nothing cleared
+    EXPECT_EQ(save->shortcut(), Keys("Ctrl+S"));
 
     // Import puts the exported keys back over the current ones.
     AnswerFileDialog(exported);

@@ -182,8 +182,10 @@ TEST(ActionRegistry, BadHotkeysFilesChangeNothingButTheirGoodNames)
         EXPECT_EQ(rig.newAction->shortcut(), Keys("Ctrl+N"));
         EXPECT_EQ(r.FindByShortcut(Keys("F8")), nullptr);
         EXPECT_EQ(r.FindByShortcut(Keys("F9")), nullptr);
-        if (c.logged)
-            EXPECT_TRUE(gLog.join(QLatin1Char('\n')).contains(QLatin1String(c.logged))) << gLog.join(QLatin1Char('\n')).toStdString();
+        if (c.logged) {
+            const QString logged = gLog.join(QLatin1Char('\n'));
+            EXPECT_TRUE(logged.contains(QLatin1String(c.logged))) << logged.toStdString();
+        }
     }
     // The good names of a file with an unknown one are applied; a value that is not text
     // removes the shortcut.
