@@ -186,6 +186,9 @@ void HotKeyEditor::FillCategories()
         ui.lwCategories->setCurrentRow(-1);
         ui.lwCategories->setCurrentRow(0);
     }
+    // A search in progress shows the new keys too.
+    if (!searchText.isEmpty())
+        ShowSearchResults();
 }
 
 void HotKeyEditor::AddCommandRow(QAction *action)
