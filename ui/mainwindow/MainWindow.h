@@ -678,6 +678,17 @@ public slots:
     void CFU_StartCheckForUpdates();
     void slotLanguageChanged(QAction *action);
     void ProfileSelect_Triggered();
+    // bundles (MainWindow_Bundles.cpp)
+    void on_actionExport_Bundle_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    // Runs the bundle import on a "kxzip" or "kxvendor" file.
+    void ImportBundle(const QString &path);
+public:
+    // Replace the bundle file choice and the modal dialogs (tests); unset, they run.
+    std::function<QString()> chooseBundleToImport;
+    std::function<void(QDialog &)> runBundleDialog;
+public slots:
 
 public:
     // The preferences command (the menu and tool bar slots call it).
