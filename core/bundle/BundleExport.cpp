@@ -149,15 +149,8 @@ bool RebuildBundleItems(ZipActionModel &model, const BundleExportSources &source
     AddCutLibraryItems(model, sources);
     if (!sources.vendor)
         AddArtLibraryItems(model, sources);
-    ZipAction &root = model.Root();
-    root.ForEach([&root](ZipAction &item) {
-        const QString link = item.Text(QStringLiteral("link-filename"));
-        if (link.isEmpty())
-            return;
-        if (ZipAction *target = root.FindFirst(QStringLiteral("filename"), link))
-            item.Set(QStringLiteral("link-checked"), target->Flag(QStringLiteral("checked")));
-    });
-    return !root.children.empty();
+    CopyLinkChecked(model.Root());
+    return !model.Root().children.empty();
 }
 
 bool WriteBundle(ZipActionModel &model, const QString &path, const BundleExportSources &sources,

@@ -312,14 +312,7 @@ bool OpenBundleRows(ZipReader &reader, ZipActionModel &model, const std::functio
             group = QStringLiteral("Ungrouped");
         model.AddItemToGroup(std::move(row), group);
     }
-    ZipAction &root = model.Root();
-    root.ForEach([&root](ZipAction &row) {
-        const QString link = row.Text(QStringLiteral("link-filename"));
-        if (link.isEmpty())
-            return;
-        if (ZipAction *lib = root.FindFirst(QStringLiteral("filename"), link))
-            row.Set(QStringLiteral("link-checked"), lib->Flag(QStringLiteral("checked")));
-    });
+    CopyLinkChecked(model.Root());
     return true;
 }
 

@@ -70,19 +70,31 @@ quint64 ZipAction::CheckedSize()
     return total;
 }
 
-std::unique_ptr<ZipAction> MakeDataItem(const QString &name, const QString &entryName,
-                                        const QString &toolTip, const QByteArray &bytes)
+namespace {
+
+// The attributes every export row has.
+std::unique_ptr<ZipAction> WriterItem(const QString &id, const QString &name, const QString &entryName,
+                                      qint64 size, const QString &toolTip)
 {
     auto item = std::make_unique<ZipAction>();
-    item->Set(QStringLiteral("id"), QStringLiteral("data:") + name);
+    item->Set(QStringLiteral("id"), id);
     item->Set(QStringLiteral("class"), QStringLiteral("writer"));
     item->Set(QStringLiteral("name"), name);
     item->Set(QStringLiteral("source"), entryName);
     item->Set(QStringLiteral("filename"), entryName);
-    item->Set(QStringLiteral("size"), qlonglong(bytes.size()));
+    item->Set(QStringLiteral("size"), qlonglong(size));
     item->Set(QStringLiteral("desc"), toolTip);
     item->Set(QStringLiteral("checkable"), true);
     item->Set(QStringLiteral("checked"), true);
+    return item;
+}
+
+} // namespace
+
+std::unique_ptr<ZipAction> MakeDataItem(const QString &name, const QString &entryName,
+                                        const QString &toolTip, const QByteArray &bytes)
+{
+    auto item = WriterItem(QStringLiteral("data:") + name, name, entryName, bytes.size(), toolTip);
     item->writer = [bytes](ZipWriter &writer, const QVariantMap &attributes) {
         return writer.AddData(attributes.value(QStringLiteral("filename")).toString(), bytes);
     };
@@ -93,20 +105,23 @@ std::unique_ptr<ZipAction> MakeFileItem(const QString &path, const QString &tool
 {
     const QFileInfo info(path);
     const QString fileName = info.fileName();
-    auto item = std::make_unique<ZipAction>();
-    item->Set(QStringLiteral("id"), QStringLiteral("file:") + path);
-    item->Set(QStringLiteral("class"), QStringLiteral("writer"));
+    auto item = WriterItem(QStringLiteral("file:") + path, fileName.section(QLatin1Char('.'), 0, 0), fileName,
+                           info.size(), toolTip);
     item->Set(QStringLiteral("path"), path);
-    item->Set(QStringLiteral("name"), fileName.section(QLatin1Char('.'), 0, 0));
-    item->Set(QStringLiteral("source"), fileName);
-    item->Set(QStringLiteral("filename"), fileName);
-    item->Set(QStringLiteral("size"), qlonglong(info.size()));
     item->Set(QStringLiteral("modified"), info.lastModified());
-    item->Set(QStringLiteral("desc"), toolTip);
-    item->Set(QStringLiteral("checkable"), true);
-    item->Set(QStringLiteral("checked"), true);
     item->writer = [path](ZipWriter &writer, const QVariantMap &attributes) {
         return writer.AddFile(attributes.value(QStringLiteral("filename")).toString(), path);
     };
     return item;
+}
+
+void CopyLinkChecked(ZipAction &root)
+{
+    root.ForEach([&root](ZipAction &item) {
+        const QString link = item.Text(QStringLiteral("link-filename"));
+        if (link.isEmpty())
+            return;
+        if (ZipAction *target = root.FindFirst(QStringLiteral("filename"), link))
+            item.Set(QStringLiteral("link-checked"), target->Flag(QStringLiteral("checked")));
+    });
 }

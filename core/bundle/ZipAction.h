@@ -48,3 +48,5 @@ struct ZipAction
 std::unique_ptr<ZipAction> MakeDataItem(const QString &name, const QString &entryName,
                                         const QString &toolTip, const QByteArray &bytes);
 std::unique_ptr<ZipAction> MakeFileItem(const QString &path, const QString &toolTip);
+// Every row with a "link-filename" takes the "checked" of the row of that "filename".
+void CopyLinkChecked(ZipAction &root);

@@ -40,24 +40,8 @@ QString VendorFilePath()
 BundleExportDialog::BundleExportDialog(QWidget *parent, bool vendorFlag) : QDialog(parent), vendor(vendorFlag)
 {
     InitBundleResources();
-    setObjectName(QStringLiteral("BundleDialog"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(734, 651);
+    SetupBundleForm(this, "BundleDialog", QSize(734, 651), 714);
     setWindowTitle(tr("Export Bundle"));
-    verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    saVendorInfo = new QScrollArea(this);
-    saVendorInfo->setObjectName(QStringLiteral("saVendorInfo"));
-    saVendorInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    saVendorInfo->setWidgetResizable(true);
-    saVendorInfo->setAlignment(Qt::AlignCenter);
-    wVendorContents = new QWidget;
-    wVendorContents->setObjectName(QStringLiteral("wVendorContents"));
-    wVendorContents->setGeometry(0, 0, 714, 68);
-    verticalLayout_2 = new QVBoxLayout(wVendorContents);
-    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    saVendorInfo->setWidget(wVendorContents);
-    verticalLayout->addWidget(saVendorInfo);
     fVendorTools = new QFrame(this);
     fVendorTools->setObjectName(QStringLiteral("fVendorTools"));
     fVendorTools->setFrameShape(QFrame::NoFrame);
@@ -65,30 +49,8 @@ BundleExportDialog::BundleExportDialog(QWidget *parent, bool vendorFlag) : QDial
     auto *tools = new QHBoxLayout(fVendorTools);
     tools->setObjectName(QStringLiteral("horizontalLayout_2"));
     tools->setContentsMargins(0, 0, 0, 0);
-    verticalLayout->addWidget(fVendorTools);
-    tvBundle = new QTreeView(this);
-    tvBundle->setObjectName(QStringLiteral("tvBundle"));
-    QFont font = tvBundle->font();
-    font.setPointSize(12);
-    tvBundle->setFont(font);
+    verticalLayout->insertWidget(1, fVendorTools);
     tvBundle->setIndentation(20);
-    tvBundle->setRootIsDecorated(true);
-    tvBundle->setSortingEnabled(false);
-    verticalLayout->addWidget(tvBundle);
-    auto *buttons = new QHBoxLayout;
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    pbSelectAll = new QPushButton(tr("All"), this);
-    pbSelectAll->setObjectName(QStringLiteral("pbSelectAll"));
-    pbSelectNone = new QPushButton(tr("None"), this);
-    pbSelectNone->setObjectName(QStringLiteral("pbSelectNone"));
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttons->addWidget(pbSelectAll);
-    buttons->addWidget(pbSelectNone);
-    buttons->addWidget(buttonBox);
-    verticalLayout->addLayout(buttons);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     if (vendor) {
         LoadVendorInfo();

@@ -1,26 +1,24 @@
 #pragma once
 
+#include "ui/bundles/BundleWidgets.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QJsonObject>
 
 #include <functional>
 
-class QDialogButtonBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
-class QTreeView;
-class QVBoxLayout;
 class ZipActionModel;
 struct ZipAction;
 
 // Chooses the installation's items and writes them as a settings bundle ("kxzip") or, with
 // the vendor flag, a vendor bundle ("kxvendor") with the vendor's information.
-class BundleExportDialog : public QDialog
+class BundleExportDialog : public QDialog, public BundleDialogForm
 {
     Q_OBJECT
 public:
@@ -50,16 +48,8 @@ public:
     std::function<QString()> choosePath;
     std::function<QString()> chooseImage;
 
-    // The form.
-    QVBoxLayout *verticalLayout = nullptr;
-    QScrollArea *saVendorInfo = nullptr;
-    QWidget *wVendorContents = nullptr;
-    QVBoxLayout *verticalLayout_2 = nullptr;
+    // The vendor tools row of the form (the rest is BundleDialogForm's).
     QFrame *fVendorTools = nullptr;
-    QTreeView *tvBundle = nullptr;
-    QPushButton *pbSelectAll = nullptr;
-    QPushButton *pbSelectNone = nullptr;
-    QDialogButtonBox *buttonBox = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -22,47 +22,9 @@
 BundleImportDialog::BundleImportDialog(const QString &bundlePath, QWidget *parent) : QDialog(parent)
 {
     InitBundleResources();
-    setObjectName(QStringLiteral("BundleImportDialog"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(726, 665);
+    SetupBundleForm(this, "BundleImportDialog", QSize(726, 665), 706);
     setWindowTitle(tr("Bundle Import"));
-    verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    saVendorInfo = new QScrollArea(this);
-    saVendorInfo->setObjectName(QStringLiteral("saVendorInfo"));
-    saVendorInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    saVendorInfo->setWidgetResizable(true);
-    saVendorInfo->setAlignment(Qt::AlignCenter);
-    wVendorContents = new QWidget;
-    wVendorContents->setObjectName(QStringLiteral("wVendorContents"));
-    wVendorContents->setGeometry(0, 0, 706, 68);
-    verticalLayout_2 = new QVBoxLayout(wVendorContents);
-    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    saVendorInfo->setWidget(wVendorContents);
-    verticalLayout->addWidget(saVendorInfo);
-    tvBundle = new QTreeView(this);
-    tvBundle->setObjectName(QStringLiteral("tvBundle"));
-    QFont font = tvBundle->font();
-    font.setPointSize(12);
-    tvBundle->setFont(font);
-    tvBundle->setRootIsDecorated(true);
     tvBundle->setUniformRowHeights(false);
-    tvBundle->setSortingEnabled(false);
-    verticalLayout->addWidget(tvBundle);
-    auto *buttons = new QHBoxLayout;
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    pbSelectAll = new QPushButton(tr("All"), this);
-    pbSelectAll->setObjectName(QStringLiteral("pbSelectAll"));
-    pbSelectNone = new QPushButton(tr("None"), this);
-    pbSelectNone->setObjectName(QStringLiteral("pbSelectNone"));
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttons->addWidget(pbSelectAll);
-    buttons->addWidget(pbSelectNone);
-    buttons->addWidget(buttonBox);
-    verticalLayout->addLayout(buttons);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Import"));
 
     reader = std::make_unique<ZipReader>(bundlePath);

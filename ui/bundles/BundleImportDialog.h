@@ -1,18 +1,14 @@
 #pragma once
 
 #include "core/bundle/BundleImport.h"
+#include "ui/bundles/BundleWidgets.h"
 
 #include <QDialog>
 
 #include <memory>
 
 class Prefs;
-class QDialogButtonBox;
 class QJsonObject;
-class QPushButton;
-class QScrollArea;
-class QTreeView;
-class QVBoxLayout;
 class ZipActionModel;
 class ZipReader;
 struct ZipAction;
@@ -20,7 +16,7 @@ struct ZipAction;
 // Opens a settings or vendor bundle, shows the vendor's information and the bundle's items
 // with what importing each would do, and imports the ticked ones. When it is destroyed it
 // tells the main window what changed (preferences reloaded, or the device list).
-class BundleImportDialog : public QDialog
+class BundleImportDialog : public QDialog, public BundleDialogForm
 {
     Q_OBJECT
 public:
@@ -36,16 +32,6 @@ public:
 
     ZipActionModel &Model() { return *model; }
     const BundleImportResult &Result() const { return result; }
-
-    // The form.
-    QVBoxLayout *verticalLayout = nullptr;
-    QScrollArea *saVendorInfo = nullptr;
-    QWidget *wVendorContents = nullptr;
-    QVBoxLayout *verticalLayout_2 = nullptr;
-    QTreeView *tvBundle = nullptr;
-    QPushButton *pbSelectAll = nullptr;
-    QPushButton *pbSelectNone = nullptr;
-    QDialogButtonBox *buttonBox = nullptr;
 
 private:
     void SetAllChecked(bool checked);

@@ -10,10 +10,17 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFont>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QUrl>
 
 static void InitBundleIconResources()
@@ -28,6 +35,50 @@ void InitBundleResources()
     if (!done)
         InitBundleIconResources();
     done = true;
+}
+
+void BundleDialogForm::SetupBundleForm(QDialog *dialog, const char *objectName, const QSize &size,
+                                       int contentsWidth)
+{
+    dialog->setObjectName(QLatin1String(objectName));
+    dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialog->resize(size);
+    verticalLayout = new QVBoxLayout(dialog);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    saVendorInfo = new QScrollArea(dialog);
+    saVendorInfo->setObjectName(QStringLiteral("saVendorInfo"));
+    saVendorInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    saVendorInfo->setWidgetResizable(true);
+    saVendorInfo->setAlignment(Qt::AlignCenter);
+    wVendorContents = new QWidget;
+    wVendorContents->setObjectName(QStringLiteral("wVendorContents"));
+    wVendorContents->setGeometry(0, 0, contentsWidth, 68);
+    verticalLayout_2 = new QVBoxLayout(wVendorContents);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    saVendorInfo->setWidget(wVendorContents);
+    verticalLayout->addWidget(saVendorInfo);
+    tvBundle = new QTreeView(dialog);
+    tvBundle->setObjectName(QStringLiteral("tvBundle"));
+    QFont font = tvBundle->font();
+    font.setPointSize(12);
+    tvBundle->setFont(font);
+    tvBundle->setRootIsDecorated(true);
+    tvBundle->setSortingEnabled(false);
+    verticalLayout->addWidget(tvBundle);
+    auto *buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("horizontalLayout"));
+    pbSelectAll = new QPushButton(QObject::tr("All"), dialog);
+    pbSelectAll->setObjectName(QStringLiteral("pbSelectAll"));
+    pbSelectNone = new QPushButton(QObject::tr("None"), dialog);
+    pbSelectNone->setObjectName(QStringLiteral("pbSelectNone"));
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, dialog);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    buttons->addWidget(pbSelectAll);
+    buttons->addWidget(pbSelectNone);
+    buttons->addWidget(buttonBox);
+    verticalLayout->addLayout(buttons);
+    QObject::connect(buttonBox, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 }
 
 QVector<QPair<QString, QString>> ProtocolLogoTable()

@@ -6,7 +6,13 @@
 #include <QString>
 #include <QVector>
 
+class QDialog;
+class QDialogButtonBox;
 class QFormLayout;
+class QPushButton;
+class QScrollArea;
+class QTreeView;
+class QVBoxLayout;
 class QJsonObject;
 class QLayout;
 class QLabel;
@@ -14,6 +20,21 @@ class QProgressDialog;
 class QWidget;
 
 // Pieces the two bundle dialogs share.
+
+// Their form: the vendor area, the item tree and the All, None, OK and Cancel buttons.
+struct BundleDialogForm
+{
+    void SetupBundleForm(QDialog *dialog, const char *objectName, const QSize &size, int contentsWidth);
+
+    QVBoxLayout *verticalLayout = nullptr;
+    QScrollArea *saVendorInfo = nullptr;
+    QWidget *wVendorContents = nullptr;
+    QVBoxLayout *verticalLayout_2 = nullptr;
+    QTreeView *tvBundle = nullptr;
+    QPushButton *pbSelectAll = nullptr;
+    QPushButton *pbSelectNone = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+};
 
 // Loads the pictures the bundle rows show (once per run).
 void InitBundleResources();

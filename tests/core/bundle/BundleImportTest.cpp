@@ -242,8 +242,9 @@ TEST_F(ImportRig, EntryLimitsAndFailedWrites)
     EXPECT_FALSE(reader.ExtractEntry("over.bin", target, Bundle::kReadLimit));
     {
         kxtest::ScopedFileSizeLimit limit(4096);
-        if (limit.Active())
+        if (limit.Active()) {
             EXPECT_FALSE(reader.ExtractEntry("exact.bin", target, Bundle::kReadLimit));
+        }
     }
     EXPECT_EQ(kxtest::ReadFileBytes(target), "KEEP ME");
     EXPECT_TRUE(reader.ExtractEntry("exact.bin", target, Bundle::kReadLimit));
