@@ -66,20 +66,14 @@ bool ZipWriter::AddFile(const QString &entryName, const QString &sourcePath)
 {
     if (state != StateOpen)
         return false;
-    // Read now: a file that changes or vanishes before the archive is written can't spoil it.
-    QFile file(sourcePath);
-    if (!QFileInfo(sourcePath).isFile() || !file.open(QIODevice::ReadOnly)) {
+    // Read when the archive is written (libraries may be large); a file that goes missing by
+    // then fails the whole archive, which Close reports.
+    const QFileInfo info(sourcePath);
+    if (!info.isFile() || !info.isReadable()) {
         Fail(QObject::tr("'%1' could not be read.").arg(sourcePath));
         return false;
     }
-    buffers.push_back(file.readAll());
-    if (file.error() != QFileDevice::NoError) {
-        buffers.pop_back();
-        Fail(QObject::tr("'%1' could not be read.").arg(sourcePath));
-        return false;
-    }
-    const QByteArray &kept = buffers.back();
-    return AddSource(entryName, zip_source_buffer(archive, kept.constData(), zip_uint64_t(kept.size()), 0));
+    return AddSource(entryName, zip_source_file(archive, QFile::encodeName(sourcePath).constData(), 0, -1));
 }
 
 bool ZipWriter::Close()

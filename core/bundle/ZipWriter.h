@@ -43,5 +43,5 @@ private:
     int state = StateNotOpen;
     int level = 9;
     zip *archive = nullptr;
-    std::list<QByteArray> buffers; // kept alive until the archive is written
+    std::list<QByteArray> buffers; // data entries, kept alive until the archive is written
 };

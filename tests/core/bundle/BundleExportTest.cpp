@@ -250,5 +250,16 @@ TEST(ZipWriterTest, FailuresLeaveTheTargetAlone)
         EXPECT_EQ(writer.GetState(), ZipWriter::StateCloseFailed);
     }
     EXPECT_EQ(kxtest::ReadFileBytes(target), "PREVIOUS");
+    {
+        // A file that goes missing before the archive is written.
+        kxtest::WriteFileBytes(folder + "/brief.kxart", "BRIEF");
+        ZipWriter writer;
+        ASSERT_TRUE(writer.Open(target));
+        EXPECT_TRUE(writer.AddFile("brief.kxart", folder + "/brief.kxart"));
+        QFile::remove(folder + "/brief.kxart");
+        EXPECT_FALSE(writer.Close());
+        EXPECT_FALSE(writer.Error().isEmpty());
+    }
+    EXPECT_EQ(kxtest::ReadFileBytes(target), "PREVIOUS");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"old.kxzip"})); // no temporary left
 }
