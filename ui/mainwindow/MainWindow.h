@@ -680,6 +680,17 @@ public slots:
     void ProfileSelect_Triggered();
     // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
     void on_actionEdit_Hotkeys_triggered();
+    // bundles (MainWindow_Bundles.cpp)
+    void on_actionExport_Bundle_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    // Runs the bundle import on a "kxzip" or "kxvendor" file.
+    void ImportBundle(const QString &path);
+public:
+    // Replace the bundle file choice and the modal dialogs (tests); unset, they run.
+    std::function<QString()> chooseBundleToImport;
+    std::function<void(QDialog &)> runBundleDialog;
+public slots:
 
 public:
     // The preferences command (the menu and tool bar slots call it).

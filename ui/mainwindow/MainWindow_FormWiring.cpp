@@ -36,7 +36,6 @@ const char *const kNotBuiltYet[] = {
     "actionLens_Correction_Test", "actionResize_Slots", "actionNew_Window",
     "actionProfile_Manager", "actionRepeat_Marking", "actionWarp_Selection",
     "actionDeform_Selection", "actionShape_Maker", "action9_Point_Correction",
-    "actionExport_Bundle", "actionImport_Bundle", "actionExport_Vendor_Bundle",
 };
 // clang-format on
 
