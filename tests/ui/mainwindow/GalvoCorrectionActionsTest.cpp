@@ -1,0 +1,57 @@
+// The window opens the galvo lens correction wizard and the correction preview modally.
+#include "WindowRig.h"
+
+#include "ui/galvo/GalvoCorrectionTest.h"
+#include "ui/galvo/GalvoCorrectionWizard.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the next modal dialog of type T as soon as it shows; counts the dialogs seen.
+template <typename T, typename F>
+void WhenShown(F act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(d);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    EXPECT_FALSE(rig.window->NotBuiltActionNames().contains(QStringLiteral("action9_Point_Correction")));
+    int seen = 0;
+    WhenShown<GalvoCorrectionWizard>([&seen](GalvoCorrectionWizard *w) {
+        ++seen;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Galvo Lens Calibration"));
+        EXPECT_TRUE(bool(w->host.generateJob)); // the test mark goes through the window's job road
+        w->reject();
+    });
+    f.action9_Point_Correction->trigger();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    WhenShown<GalvoCorrectionTest>([&seen](GalvoCorrectionTest *d) {
+        ++seen;
+        d->reject();
+    });
+    f.actionLens_Correction_Test->trigger();
+    EXPECT_EQ(seen, 2);
+    EXPECT_FALSE(rig.window->StatusText().contains(QStringLiteral("not built yet")));
+}
