@@ -1,6 +1,7 @@
 #include "ui/galvo/CalibrateGalvoFieldDialog.h"
 
 #include "core/base/DisplayUnits.h"
+#include "ui/galvo/GalvoDialogParts_p.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -59,18 +60,11 @@ CalibrateGalvoFieldDialog::CalibrateGalvoFieldDialog(QWidget *parent) : QDialog(
     form->addRow(tr("Current field size:"), sbCurrentField);
     form->addRow(maxLabel, sbMaximumField);
     form->addRow(newLabel, sbNewField);
-    auto *line = new QFrame;
-    line->setObjectName(QStringLiteral("line"));
-    line->setFrameShape(QFrame::HLine);
-    form->addRow(line);
+    form->addRow(galvo_ui::HorizontalLine());
     form->addRow(tr("Adjusted galvo 1 scale:"), sbG1Scale);
     form->addRow(tr("Adjusted galvo 2 scale:"), sbG2Scale);
     outer->addLayout(form);
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    outer->addWidget(buttonBox);
+    buttonBox = galvo_ui::AddOkCancel(this, outer);
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -116,4 +110,17 @@ void CalibrateGalvoFieldDialog::on_sbNewField_valueChanged(double value)
     adjustedGalvo1Scale = newField / currentField * galvo1Scale;
     adjustedGalvo2Scale = newField / currentField * galvo2Scale;
     Refresh();
+}
+
+bool CalibrateGalvoFieldDialog::Run(QWidget *parent, double &field, double &galvo1Percent,
+                                    double &galvo2Percent)
+{
+    CalibrateGalvoFieldDialog dialog(parent);
+    dialog.Prepare(field, galvo1Percent, galvo2Percent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    field = double(dialog.newField);
+    galvo1Percent = double(dialog.adjustedGalvo1Scale * 100.0f);
+    galvo2Percent = double(dialog.adjustedGalvo2Scale * 100.0f);
+    return true;
 }

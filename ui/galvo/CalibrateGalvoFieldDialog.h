@@ -19,6 +19,9 @@ public:
     // size fields in the display distance unit, the maximum field computed and shown.
     void Prepare(double field, double galvo1Percent, double galvo2Percent);
     void Refresh();
+    // The galvo device settings' "Adjust Galvo Field Size": runs the dialog on its field size
+    // and scales (percent) and, on OK, answers the new field and scales through them.
+    static bool Run(QWidget *parent, double &field, double &galvo1Percent, double &galvo2Percent);
 
     float currentField = 0, newField = 0, maximumField = 0;
     float galvo1Scale = 1, adjustedGalvo1Scale = 1;

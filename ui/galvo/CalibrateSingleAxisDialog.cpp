@@ -1,5 +1,7 @@
 #include "ui/galvo/CalibrateSingleAxisDialog.h"
 
+#include "ui/galvo/GalvoDialogParts_p.h"
+
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -31,18 +33,11 @@ CalibrateSingleAxisDialog::CalibrateSingleAxisDialog(QWidget *parent) : QDialog(
     auto *form = new QFormLayout;
     form->addRow(tr("Requested size:"), sbRequested);
     form->addRow(tr("Measured size:"), sbMeasured);
-    auto *line = new QFrame;
-    line->setObjectName(QStringLiteral("line"));
-    line->setFrameShape(QFrame::HLine);
-    form->addRow(line);
+    form->addRow(galvo_ui::HorizontalLine());
     form->addRow(tr("Current:"), sbCurrent);
     form->addRow(tr("Adjusted:"), sbAdjusted);
     outer->addLayout(form);
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    outer->addWidget(buttonBox);
+    buttonBox = galvo_ui::AddOkCancel(this, outer);
     QMetaObject::connectSlotsByName(this);
     requestedSize = measuredSize = 100;
     lblTitle->clear();
@@ -76,4 +71,17 @@ void CalibrateSingleAxisDialog::Recompute()
 {
     adjustedValue = measuredSize == 0.0 ? 0.0 : requestedSize / measuredSize * currentValue;
     sbAdjusted->setValue(adjustedValue);
+}
+
+bool CalibrateSingleAxisDialog::Run(QWidget *parent, int galvo, bool isX, double &scalePercent)
+{
+    CalibrateSingleAxisDialog dialog(parent);
+    const QString axis = isX ? tr("X axis") : tr("Y axis");
+    dialog.SetAxisLabel(galvo == 2 ? tr("Calibrate Galvo 2 (%1)").arg(axis)
+                                   : tr("Calibrate Galvo 1 (%1)").arg(axis));
+    dialog.SetLength(scalePercent);
+    if (dialog.exec() != QDialog::Accepted || dialog.Adjusted() == 0.0)
+        return false;
+    scalePercent = dialog.Adjusted();
+    return true;
 }

@@ -17,6 +17,9 @@ public:
     void SetAxisLabel(const QString &text);
     void SetLength(double value);
     double Adjusted() const { return adjustedValue; }
+    // The galvo device settings' calibrate button of galvo 1 or 2 (isX: the galvo drives X):
+    // on OK with a result, the scale (percent) becomes it.
+    static bool Run(QWidget *parent, int galvo, bool isX, double &scalePercent);
 
     double requestedSize = 100, measuredSize = 100;
     double currentValue = 0, adjustedValue = 0;

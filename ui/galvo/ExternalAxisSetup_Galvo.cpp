@@ -1,6 +1,7 @@
 #include "ui/galvo/ExternalAxisSetup_Galvo.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "ui/galvo/GalvoDialogParts_p.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -144,11 +145,7 @@ void ExternalAxisSetup_Galvo::SetupUi()
     hg->addWidget(new QLabel(tr("Seconds")), 2, 2);
     outer->addWidget(homing);
 
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    outer->addWidget(buttonBox);
+    buttonBox = galvo_ui::AddOkCancel(this, outer);
 }
 
 void ExternalAxisSetup_Galvo::showEvent(QShowEvent *event)

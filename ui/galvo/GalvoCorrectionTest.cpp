@@ -1,6 +1,7 @@
 #include "ui/galvo/GalvoCorrectionTest.h"
 
 #include "laser/galvo/GalvoCorrectionSolver.h"
+#include "ui/galvo/GalvoDialogParts_p.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -82,20 +83,14 @@ void GalvoCorrectionTest::SetupUi()
     form->addRow(tr("X Bulge"), sbXBulge);
     form->addRow(tr("X Trapezoid"), sbXTrap);
     form->addRow(tr("X Skew"), sbXSkew);
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    form->addRow(line);
+    form->addRow(galvo_ui::HorizontalLine());
     form->addRow(tr("Y Scale"), sbYScale);
     form->addRow(tr("Y Bulge"), sbYBulge);
     form->addRow(tr("Y Trapezoid"), sbYTrap);
     form->addRow(tr("Y Skew"), sbYSkew);
     auto *right = new QVBoxLayout;
     right->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    right->addWidget(buttons);
+    galvo_ui::AddOkCancel(this, right);
     row->addLayout(right);
     outer->addLayout(row);
 }

@@ -1,6 +1,8 @@
 // The wizard's six pages.
 #include "ui/galvo/GalvoCorrectionWizard.h"
 
+#include "ui/galvo/GalvoDialogParts_p.h"
+
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -20,14 +22,6 @@ QLabel *Paragraph(const QString &text)
     auto *label = new QLabel(text);
     label->setWordWrap(true);
     return label;
-}
-
-QFrame *Line()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 QSpinBox *IntBox(const char *name, int low, int high, int step, int value, const QString &suffix)
@@ -191,7 +185,7 @@ void GalvoCorrectionWizard::SetupUi()
             const QString label = horizontal || i != 3 ? tr(distance[i]) : tr("Distance 4:");
             form->addRow(label, boxes[i]);
             if (horizontal ? (i == 1 || i == 3) : i == 2)
-                form->addRow(Line());
+                form->addRow(galvo_ui::HorizontalLine());
         }
         right->addWidget(group);
         right->addStretch();

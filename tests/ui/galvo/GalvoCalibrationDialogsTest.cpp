@@ -1,6 +1,7 @@
 // The lens correction preview and the field and single-axis calculators, with the
 // numbers a user would see.
 #include "core/base/DisplayUnits.h"
+#include "tests/support/widgets/NextModalDialog.h"
 #include "ui/galvo/CalibrateGalvoFieldDialog.h"
 #include "ui/galvo/CalibrateSingleAxisDialog.h"
 #include "ui/galvo/GalvoCorrectionTest.h"
@@ -124,4 +125,39 @@ TEST(CalibrateSingleAxisDialog, AdjustedScaleFromTheMeasuredMark)
         EXPECT_NEAR(d.sbAdjusted->value(), std::round(c.adjusted * 100) / 100, 1e-9);
         EXPECT_EQ(d.sbCurrent->value(), c.current);
     }
+}
+
+TEST(GalvoCalibrationOpeners, OkTakesTheResultsCancelAndZeroKeepTheValues)
+{
+    SetDisplayUnits(0);
+    double field = 110, g1 = 100, g2 = 102;
+    kxtest::OnNextModalDialog<CalibrateGalvoFieldDialog>([](CalibrateGalvoFieldDialog *d) {
+        d->sbNewField->setValue(100);
+        d->accept();
+    });
+    EXPECT_TRUE(CalibrateGalvoFieldDialog::Run(nullptr, field, g1, g2));
+    EXPECT_NEAR(field, 100.0, 1e-4);
+    EXPECT_NEAR(g1, 90.9091, 1e-4);
+    EXPECT_NEAR(g2, 92.7273, 1e-4);
+    kxtest::OnNextModalDialog<CalibrateGalvoFieldDialog>([](CalibrateGalvoFieldDialog *d) {
+        d->sbNewField->setValue(90);
+        d->reject();
+    });
+    EXPECT_FALSE(CalibrateGalvoFieldDialog::Run(nullptr, field, g1, g2));
+    EXPECT_NEAR(field, 100.0, 1e-4);
+
+    double scale = 100;
+    kxtest::OnNextModalDialog<CalibrateSingleAxisDialog>([](CalibrateSingleAxisDialog *d) {
+        EXPECT_EQ(d->lblTitle->text(), QStringLiteral("Calibrate Galvo 2 (Y axis)"));
+        d->sbMeasured->setValue(98);
+        d->accept();
+    });
+    EXPECT_TRUE(CalibrateSingleAxisDialog::Run(nullptr, 2, false, scale));
+    EXPECT_NEAR(scale, 102.0408, 1e-4);
+    kxtest::OnNextModalDialog<CalibrateSingleAxisDialog>([](CalibrateSingleAxisDialog *d) {
+        d->sbMeasured->setValue(0);
+        d->accept();
+    });
+    EXPECT_FALSE(CalibrateSingleAxisDialog::Run(nullptr, 1, true, scale));
+    EXPECT_NEAR(scale, 102.0408, 1e-4);
 }

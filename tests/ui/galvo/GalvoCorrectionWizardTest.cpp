@@ -6,15 +6,19 @@
 #include "core/prefs/Prefs.h"
 #include "tests/support/ScopedSingletons.h"
 #include "ui/galvo/GalvoCorrectionWizard.h"
+#include "ui/machine/FrameAdvanced.h"
 #include "ui/mainwindow/JobGate.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -80,6 +84,32 @@ bool HasSegment(const QVector<Segment> &segments, const Point2 &a, const Point2 
     return false;
 }
 
+// A started galvo board 300 mm wide, current for the wizard, and the job road to it.
+struct MarkingRig
+{
+    MarkingRig() : usePrefs(&prefs), scope(rig.protocol.get())
+    {
+        gate.protocol = rig.protocol.get();
+        gate.device = &rig.profile;
+        gate.prefs = &prefs;
+        gate.askConfirm = [](const QString &, const QString &, const QString &, bool) { return true; };
+    }
+    // The window's job road as the wizard calls it, on the work area of the moment.
+    bool Generate(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode)
+    {
+        gate.workSize = Point2(ProgramWorkArea().width, ProgramWorkArea().height);
+        return gate.GenerateJob(shapes, bounds, mode, JobGate::AbsoluteCoords, nullptr);
+    }
+
+    Prefs prefs;
+    kxtest::ScopedPrefs usePrefs;
+    kxtest::KeepWorkArea keepArea;
+    GalvoRig rig{{}, 3, 300, 300};
+    bool started = rig.Start();
+    kxtest::ScopedProtocol scope;
+    JobGate gate;
+};
+
 } // namespace
 
 TEST(GalvoCorrectionWizard, StartsFromTheDeviceFieldInNeutralOutput)
@@ -111,19 +141,11 @@ TEST(GalvoCorrectionWizard, StartsFromTheDeviceFieldInNeutralOutput)
 
 TEST(GalvoCorrectionWizard, MarksTheBoxAtTheChosenFractionOfTheField)
 {
-    Prefs prefs;
-    kxtest::ScopedPrefs usePrefs(&prefs);
-    kxtest::KeepWorkArea keepArea;
+    MarkingRig m;
+    ASSERT_TRUE(m.started);
+    GalvoRig &rig = m.rig;
+    Prefs &prefs = m.prefs;
     ProgramWorkArea().width = ProgramWorkArea().height = 300;
-    GalvoRig rig({}, 3, 300, 300);
-    ASSERT_TRUE(rig.Start());
-    kxtest::ScopedProtocol scope(rig.protocol.get());
-
-    JobGate gate;
-    gate.protocol = rig.protocol.get();
-    gate.device = &rig.profile;
-    gate.prefs = &prefs;
-    gate.askConfirm = [](const QString &, const QString &, const QString &, bool) { return true; };
     bool cutSelected = true, selectionOrigin = true;
     Point2 workDuringJob;
     bool optimizeDuringJob = true;
@@ -135,8 +157,7 @@ TEST(GalvoCorrectionWizard, MarksTheBoxAtTheChosenFractionOfTheField)
         EXPECT_FALSE(cutSelected);
         EXPECT_FALSE(selectionOrigin);
         EXPECT_EQ(bounds.width, 100.0f);
-        gate.workSize = workDuringJob;
-        return gate.GenerateJob(shapes, bounds, mode, JobGate::AbsoluteCoords, nullptr);
+        return m.Generate(shapes, bounds, mode);
     };
     w.host.setCutSelected = [&](bool on) { return std::exchange(cutSelected, on); };
     w.host.setUseSelectionOrigin = [&](bool on) { return std::exchange(selectionOrigin, on); };
@@ -144,7 +165,7 @@ TEST(GalvoCorrectionWizard, MarksTheBoxAtTheChosenFractionOfTheField)
     w.sbFreq->setValue(45.5);
     rig.board->ClearRecords();
     w.pbStart->click();
-    ASSERT_TRUE(rig.WaitIdle(10000)) << gate.lastError.toStdString();
+    ASSERT_TRUE(rig.WaitIdle(10000)) << m.gate.lastError.toStdString();
 
     // every forced setting back as it was
     EXPECT_EQ(workDuringJob.x, 100.0f);
@@ -179,22 +200,14 @@ TEST(GalvoCorrectionWizard, MarksTheBoxAtTheChosenFractionOfTheField)
 
 TEST(GalvoCorrectionWizard, CancelStopsItsRunningTestMark)
 {
-    Prefs prefs;
-    kxtest::ScopedPrefs usePrefs(&prefs);
-    kxtest::KeepWorkArea keepArea;
-    GalvoRig rig({}, 3, 300, 300);
-    ASSERT_TRUE(rig.Start());
+    MarkingRig m;
+    GalvoRig &rig = m.rig;
+    ASSERT_TRUE(m.started);
     rig.board->SetTimeScale(1.0); // real time: the slow mark lasts seconds
-    kxtest::ScopedProtocol scope(rig.protocol.get());
-    JobGate gate;
-    gate.protocol = rig.protocol.get();
-    gate.device = &rig.profile;
-    gate.prefs = &prefs;
     {
         GalvoCorrectionWizard w;
         w.host.generateJob = [&](const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) {
-            gate.workSize = Point2(100, 100);
-            return gate.GenerateJob(shapes, bounds, mode, JobGate::AbsoluteCoords, nullptr);
+            return m.Generate(shapes, bounds, mode);
         };
         w.sbSpeed->setValue(10);
         w.pbStart->click();
@@ -326,4 +339,42 @@ TEST(GalvoCorrectionWizard, EnteringTheSettingsPageResetsTheMeasurements)
     // the guide pictures show the chosen orientation
     EXPECT_FALSE(w.MeasureGuide(true).isNull());
     EXPECT_EQ(w.MeasureGuide(false).size(), QSize(479, 479));
+}
+
+TEST(GalvoCorrectionWizard, FramingTracesTheHullAndItsStartMarks)
+{
+    MarkingRig m;
+    GalvoRig &rig = m.rig;
+    ASSERT_TRUE(m.started);
+    int jobs = 0;
+    GalvoCorrectionWizard w;
+    w.host.generateJob = [&](const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) {
+        ++jobs;
+        return m.Generate(shapes, bounds, mode);
+    };
+    bool seen = false;
+    auto *timer = new QTimer(&w);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto *frame = qobject_cast<FrameAdvanced *>(QApplication::activeModalWidget());
+        if (!frame)
+            return;
+        timer->stop();
+        seen = true;
+        EXPECT_EQ(frame->Mode(), 2);
+        EXPECT_TRUE(frame->pbOFrame->isChecked());
+        EXPECT_TRUE(frame->cbIndividually->isEnabled());
+        EXPECT_FALSE(frame->cbOutsideOnly->isEnabled());
+        EXPECT_TRUE(frame->cbRepeat->isHidden());
+        EXPECT_TRUE(frame->TimerActive());
+        frame->pbStart->click();
+    });
+    timer->start();
+    w.pbFrame->click();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(jobs, 0); // the start comes a moment after the framing closed
+    QTest::qWait(20);
+    EXPECT_EQ(jobs, 1);
+    ASSERT_TRUE(rig.WaitIdle(10000));
+    EXPECT_EQ(MarkedSegments(*rig.board).size(), 20);
 }

@@ -3,33 +3,13 @@
 
 #include "ui/galvo/GalvoCorrectionTest.h"
 #include "ui/galvo/GalvoCorrectionWizard.h"
+#include "tests/support/widgets/NextModalDialog.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// Answers the next modal dialog of type T as soon as it shows; counts the dialogs seen.
-template <typename T, typename F>
-void WhenShown(F act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
-}
-
-} // namespace
 
 TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
 {
@@ -37,7 +17,7 @@ TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
     Ui_MainWindow &f = rig.window->Form();
     EXPECT_FALSE(rig.window->NotBuiltActionNames().contains(QStringLiteral("action9_Point_Correction")));
     int seen = 0;
-    WhenShown<GalvoCorrectionWizard>([&seen](GalvoCorrectionWizard *w) {
+    kxtest::OnNextModalDialog<GalvoCorrectionWizard>([&seen](GalvoCorrectionWizard *w) {
         ++seen;
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Galvo Lens Calibration"));
         EXPECT_TRUE(bool(w->host.generateJob)); // the test mark goes through the window's job road
@@ -47,7 +27,7 @@ TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-    WhenShown<GalvoCorrectionTest>([&seen](GalvoCorrectionTest *d) {
+    kxtest::OnNextModalDialog<GalvoCorrectionTest>([&seen](GalvoCorrectionTest *d) {
         ++seen;
         d->reject();
     });
