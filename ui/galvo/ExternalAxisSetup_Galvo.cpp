@@ -55,39 +55,32 @@ void ExternalAxisSetup_Galvo::SetupUi()
     setWindowTitle(tr("External Axis Setup"));
     auto *outer = new QVBoxLayout(this);
 
-    auto *motors = new QHBoxLayout;
-    label_4 = new QLabel(tr("Motor #"));
-    rbMotor1 = new QRadioButton(tr("Motor 1"));
-    rbMotor1->setObjectName(QStringLiteral("rbMotor1"));
-    rbMotor2 = new QRadioButton(tr("Motor 2"));
-    rbMotor2->setObjectName(QStringLiteral("rbMotor2"));
-    btnGrpMotors = new QButtonGroup(this);
-    btnGrpMotors->setObjectName(QStringLiteral("btnGrpMotors"));
-    btnGrpMotors->addButton(rbMotor1);
-    btnGrpMotors->addButton(rbMotor2);
-    rbMotor1->setChecked(true);
-    motors->addWidget(label_4);
-    motors->addWidget(rbMotor1);
-    motors->addWidget(rbMotor2);
-    motors->addStretch();
-    outer->addLayout(motors);
-
-    auto *kind = new QHBoxLayout;
-    label = new QLabel(tr("Axis type:"));
-    rbRotating = new QRadioButton(tr("Rotating"));
-    rbRotating->setObjectName(QStringLiteral("rbRotating"));
-    rbLinear = new QRadioButton(tr("Linear"));
-    rbLinear->setObjectName(QStringLiteral("rbLinear"));
-    btnGrpAxisType = new QButtonGroup(this);
-    btnGrpAxisType->setObjectName(QStringLiteral("btnGrpAxisType"));
-    btnGrpAxisType->addButton(rbRotating);
-    btnGrpAxisType->addButton(rbLinear);
-    rbRotating->setChecked(true);
-    kind->addWidget(label);
-    kind->addWidget(rbRotating);
-    kind->addWidget(rbLinear);
-    kind->addStretch();
-    outer->addLayout(kind);
+    // a labelled row of two exclusive choices, the first checked
+    auto choiceRow = [this, outer](QLabel *&caption, const QString &text, QButtonGroup *&group,
+                                   const char *groupName, QRadioButton *&first, const char *firstName,
+                                   const QString &firstText, QRadioButton *&second,
+                                   const char *secondName, const QString &secondText) {
+        auto *row = new QHBoxLayout;
+        caption = new QLabel(text);
+        first = new QRadioButton(firstText);
+        first->setObjectName(QLatin1String(firstName));
+        second = new QRadioButton(secondText);
+        second->setObjectName(QLatin1String(secondName));
+        group = new QButtonGroup(this);
+        group->setObjectName(QLatin1String(groupName));
+        group->addButton(first);
+        group->addButton(second);
+        first->setChecked(true);
+        row->addWidget(caption);
+        row->addWidget(first);
+        row->addWidget(second);
+        row->addStretch();
+        outer->addLayout(row);
+    };
+    choiceRow(label_4, tr("Motor #"), btnGrpMotors, "btnGrpMotors", rbMotor1, "rbMotor1",
+              tr("Motor 1"), rbMotor2, "rbMotor2", tr("Motor 2"));
+    choiceRow(label, tr("Axis type:"), btnGrpAxisType, "btnGrpAxisType", rbRotating, "rbRotating",
+              tr("Rotating"), rbLinear, "rbLinear", tr("Linear"));
 
     auto *axis = new QGroupBox(tr("Axis Settings"));
     axis->setObjectName(QStringLiteral("groupBox"));
