@@ -160,8 +160,10 @@ void GalvoCorrectionWizard::SetupUi()
     addPage(Pg3_Orientation);
 
     // 3 and 4: the measurements
-    const char *const distance[6] = {"Distance 1:", "Distance 2:", "Distance 3:",
-                                     "Ditsance 4:", "Distance 5:", "Distance 6:"};
+    // the horizontal page's fourth label reads "Ditsance 4:"
+    static const char *const distance[6] = {
+        QT_TR_NOOP("Distance 1:"), QT_TR_NOOP("Distance 2:"), QT_TR_NOOP("Distance 3:"),
+        QT_TR_NOOP("Ditsance 4:"), QT_TR_NOOP("Distance 5:"), QT_TR_NOOP("Distance 6:")};
     for (int page = 0; page < 2; ++page) {
         const bool horizontal = page == 0;
         QWizardPage *p = horizontal ? Page("Pg4_Horizontal", tr("Horizontal Measurements"))
