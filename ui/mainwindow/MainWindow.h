@@ -678,6 +678,8 @@ public slots:
     void CFU_StartCheckForUpdates();
     void slotLanguageChanged(QAction *action);
     void ProfileSelect_Triggered();
+    // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
+    void on_actionEdit_Hotkeys_triggered();
 
 public:
     // The preferences command (the menu and tool bar slots call it).

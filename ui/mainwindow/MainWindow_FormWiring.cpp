@@ -33,7 +33,7 @@ const char *const kNotBuiltYet[] = {
     "actionPathTree_Debug", "actionEdit_QR_Code", "actionPrint", "actionPrint_Color",
     "actionBoolean_Tools", "actionAlignment_Tools", "actionTwo_Point_Rotate_Scale",
     "actionLoad_Prefs_Backup", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionResize_Slots", "actionEdit_Hotkeys", "actionNew_Window",
+    "actionResize_Slots", "actionNew_Window",
     "actionProfile_Manager", "actionRepeat_Marking", "actionWarp_Selection",
     "actionDeform_Selection", "actionShape_Maker",
     "actionExport_Bundle", "actionImport_Bundle", "actionExport_Vendor_Bundle",
