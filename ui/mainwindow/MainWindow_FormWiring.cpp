@@ -76,6 +76,9 @@ void MainWindow::SetupFormWiring()
     SetAskThreeWayHandler(ShowThreeWayBox);
     addToolBar(Qt::LeftToolBarArea, f.tbTools);
     addToolBar(Qt::LeftToolBarArea, f.tbBoolTools);
+    // A diagnostic that ordinary use does not reach.
+    f.actionLens_Correction_Test->setEnabled(false);
+    f.actionLens_Correction_Test->setVisible(false);
 
     for (const char *name : kNotBuiltYet) {
         const QString objectName = QLatin1String(name);

@@ -31,7 +31,10 @@ TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
         ++seen;
         d->reject();
     });
-    f.actionLens_Correction_Test->trigger();
+    // The preview is hidden from ordinary use; its slot still opens it.
+    EXPECT_FALSE(f.actionLens_Correction_Test->isVisible());
+    EXPECT_FALSE(f.actionLens_Correction_Test->isEnabled());
+    QMetaObject::invokeMethod(rig.window.get(), "on_actionLens_Correction_Test_triggered");
     EXPECT_EQ(seen, 2);
     EXPECT_FALSE(rig.window->StatusText().contains(QStringLiteral("not built yet")));
 }
