@@ -788,6 +788,9 @@ private slots:
     void on_actionFocus_Test_triggered();
     void on_actionInterval_Test_triggered();
     void on_actionFeeder_Setup_triggered();
+    // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).
+    void on_action9_Point_Correction_triggered();
+    void on_actionLens_Correction_Test_triggered();
     void ActionNotBuiltYet();
 
 protected:
