@@ -162,11 +162,8 @@ bool MainWindow::AutoAdvanceVariableText()
     if (!project || !project->UsesVariableText())
         return false;
     VariableTextData &data = VariableTextData::Global();
-    if (data.autoAdvance) {
-        data.current += data.increment;
-        if (data.current > data.end)
-            data.current = data.start;
-    }
+    if (data.autoAdvance)
+        data.Next();
     return true;
 }
 
