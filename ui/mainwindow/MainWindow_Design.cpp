@@ -121,8 +121,11 @@ void MainWindow::actionGrid_Array_closed(GridArrayDialog *dialog, int result)
                 taken->mirrorX = prefs->MirrorX;
                 taken->mirrorY = prefs->MirrorY;
             }
-            UndoGroupScope group(stack, tr("Create Grid Array"));
-            stack.Push(new UndoEditArray(taken));
+            // One command: the step carries its name rather than the group's.
+            auto *create = new UndoEditArray(taken);
+            create->name = tr("Create Grid Array");
+            UndoGroupScope group(stack, create->name);
+            stack.Push(create);
             return;
         }
         const ArraySettings edited = GridArrayBuilder::CopySettings(array->builder);
