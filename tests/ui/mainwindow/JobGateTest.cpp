@@ -686,5 +686,6 @@ TEST(JobGate, VariableTextAdvancesAfterStartButNotAfterPlanOrSave)
     ASSERT_TRUE(rig.gate.Run(JobGate::StartJob));
     EXPECT_EQ(data.current, 3);
     EXPECT_EQ(told, 1);
+    rig.FrameLines(); // the job streamed to its end before the rig goes
     data = saved;
 }
