@@ -7,6 +7,7 @@
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/ArrayShape.h"
+#include "ui/design/DesignForms_p.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -23,33 +24,11 @@
 
 #include <cmath>
 
+using namespace designforms;
+
 namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("GridArrayDialog", text); }
-
-template <typename T>
-T *Named(QWidget *parent, const char *name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-template <typename Box>
-Box *SpinBox(QWidget *parent, const char *name)
-{
-    auto *box = Named<Box>(parent, name);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return box;
-}
-
-QFrame *Line(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 float Scale() { return DistanceUnitScale; }
 
@@ -116,14 +95,6 @@ void GridArrayDialog::SetupForm()
     grid->setVerticalSpacing(4);
     grid->setContentsMargins(3, 3, 3, 3);
 
-    struct Axis
-    {
-        QGroupBox *box;
-        QSpinBox **count;
-        QDoubleSpinBox **total, **spacing, **shift;
-        QRadioButton **centres, **edges;
-        QCheckBox **reverse, **half, **mirrorX, **mirrorY;
-    };
     auto *gbHorizontal = Named<QGroupBox>(this, "gbHorizontal");
     auto *gbVertical = Named<QGroupBox>(this, "gbVertical");
     const struct

@@ -3,6 +3,7 @@
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
 #include "core/prefs/Prefs.h"
+#include "ui/design/DesignForms_p.h"
 #include "core/shapes/Shape.h"
 
 #include <QCheckBox>
@@ -13,22 +14,15 @@
 #include <QLabel>
 #include <QSpinBox>
 
+using namespace designforms;
+
 namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("RadialArrayDialog", text); }
 
-template <typename T>
-T *Named(QWidget *parent, const char *name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QDoubleSpinBox *AngleBox(QWidget *parent, const char *name, double min, double max, double value)
 {
-    auto *box = Named<QDoubleSpinBox>(parent, name);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *box = SpinBox<QDoubleSpinBox>(parent, name);
     box->setDecimals(1);
     box->setRange(min, max);
     box->setWrapping(false);
@@ -63,8 +57,7 @@ void RadialArrayDialog::SetupForm()
     sbStart = AngleBox(this, "sbStart", -360000, 360000, 0);
     sbEnd = AngleBox(this, "sbEnd", -360000, 360000, 360);
     sbStep = AngleBox(this, "sbStep", -360, 360, 45);
-    sbCopies = Named<QSpinBox>(this, "sbCopies");
-    sbCopies->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sbCopies = SpinBox<QSpinBox>(this, "sbCopies");
     sbCopies->setRange(1, 720);
     sbCopies->setValue(8);
     sbCenterX = AngleBox(this, "sbCenterX", -2000, 2000, 0);

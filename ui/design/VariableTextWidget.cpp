@@ -11,6 +11,7 @@
 #include "core/shapes/VariableTextData.h"
 #include "core/undo/UndoStack.h"
 #include "core/undo/UndoTextPath.h"
+#include "ui/design/DesignForms_p.h"
 #include "ui/machine/MachineLooks_p.h"
 #include "ui/platform/FileDialog.h"
 
@@ -111,11 +112,7 @@ void VariableTextWidget::SetupForm()
     cbAutoAdvance->setStyleSheet(QLatin1String(machinelooks::kSwitchStyle));
     cbAutoAdvance->setChecked(true);
     grid->addWidget(cbAutoAdvance, 3, 2, 1, 2);
-    auto *line = new QFrame(contents);
-    line->setObjectName(QStringLiteral("line"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(line, 4, 0, 1, 4);
+    grid->addWidget(designforms::Line(contents), 4, 0, 1, 4);
     groupBox = new QGroupBox(Tr("CSV File"), contents);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto *g = new QGridLayout(groupBox);

@@ -65,7 +65,6 @@ void MainWindow::SetupDesignTools()
     variableTextPanel = new VariableTextWidget(this);
     addDockWidget(Qt::RightDockWidgetArea, variableTextPanel);
     variableTextPanel->hide();
-    form->menuWindow->addAction(variableTextPanel->toggleViewAction());
     dockStates.insert(QStringLiteral("DockState_VariableText"), variableTextPanel);
     variableTextPanel->UpdateControls();
     Jobs().variableTextAdvanced = [this] { variableTextPanel->UpdateControls(); };
