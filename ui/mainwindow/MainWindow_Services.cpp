@@ -13,6 +13,7 @@
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/shapes/VariableTextData.h"
+#include "ui/design/VariableTextWidget.h"
 #include "core/undo/UndoStack.h"
 #include "translators/svg/Nester.h"
 #include "ui/canvas/EditWindow.h"
@@ -162,8 +163,11 @@ bool MainWindow::AutoAdvanceVariableText()
     if (!project || !project->UsesVariableText())
         return false;
     VariableTextData &data = VariableTextData::Global();
-    if (data.autoAdvance)
+    if (data.autoAdvance) {
         data.Next();
+        if (variableTextPanel)
+            variableTextPanel->UpdateControls();
+    }
     return true;
 }
 

@@ -126,6 +126,24 @@ TEST(DesignCommands, VirtualArrayCreateAndEditAreOneStepEach)
     EXPECT_EQ(array->builder.columns, 3);
     EXPECT_NEAR(array->Bounds().width, 40, 1e-3);
     EXPECT_EQ(rig.Steps(), 1);
+
+    // Unchecking "Create Virtual Array" while editing flattens: real copies replace it.
+    rig.Select({square});
+    dialog = OpenDialog<GridArrayDialog>(rig, "actionEdit_Array");
+    ASSERT_NE(dialog, nullptr);
+    dialog->cbVirtualArray->click();
+    dialog->sbCols->setValue(2);
+    dialog->sbCols->setValue(3);
+    Press(dialog, QDialogButtonBox::Ok);
+    EXPECT_EQ(rig.Steps(), 2);
+    EXPECT_EQ(rig.Newest(), QStringLiteral("Edit and Flatten Grid Array"));
+    EXPECT_EQ(square->arrayUser, nullptr);
+    for (Shape *s : rig.TopLevel())
+        EXPECT_NE(s->Type(), Shape::Type_Array);
+    rig.Undo();
+    EXPECT_EQ(square->arrayUser, array);
+    EXPECT_EQ(array->builder.columns, 3);
+    EXPECT_EQ(rig.TopLevel().size(), 2); // the source and its array
 }
 
 TEST(DesignCommands, CircularArrayCommitsOneStep)
