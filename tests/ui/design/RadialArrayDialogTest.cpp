@@ -3,6 +3,7 @@
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/PathShape.h"
+#include "tests/CoreGui/laser/GCodeTestShapes.h"
 #include "tests/support/ScopedSingletons.h"
 #include "ui/design/RadialArrayDialog.h"
 
@@ -14,27 +15,9 @@
 
 namespace {
 
-PathShape *Square(float x, float y, float size)
-{
-    auto *p = new PathShape;
-    const Point2 pts[4] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
-    for (const Point2 &pt : pts) {
-        Vert v;
-        v.pos = pt;
-        p->verts.append(v);
-    }
-    for (int i = 0; i < 4; ++i)
-        p->prims.append({PRIM_LINE, i, (i + 1) % 4});
-    return p;
-}
+PathShape *Square(float x, float y, float size) { return kxtest::Square(nullptr, x, y, size); }
 
-int ShapeCount(const Project &project)
-{
-    int n = 0;
-    for (MinNode *node = project.shapes.head; node; node = node->next)
-        ++n;
-    return n;
-}
+int ShapeCount(const Project &project) { return project.ShapeCount(); }
 
 } // namespace
 
