@@ -65,6 +65,10 @@ class Shape;
 class ShapeBitmapRenderer;
 class SlotResizer;
 class UndoNode;
+class GridArrayDialog;
+class QrCodeWidget;
+class RadialArrayDialog;
+class VariableTextWidget;
 struct WindowPrefsValues;
 class Ui_MainWindow;
 class LaserEvent;
@@ -194,7 +198,8 @@ public:
     std::function<bool(Point2 &)> queryLaserPosition;
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
-    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep);
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                        const std::function<void(int)> &closed = nullptr);
     QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
@@ -953,6 +958,30 @@ private:
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
     CutLibraryWidget *libraryDock = nullptr;
+
+    // hqr: grid and circular arrays, array membership, QR codes and the variable text dock
+    // (MainWindow_Design.cpp).
+public slots:
+    void on_actionGrid_Array_triggered();
+    void on_actionCircularArray_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionAdd_To_Array_triggered();
+    void on_actionRemove_From_Array_triggered();
+    void on_actionDuplicate_Array_triggered();
+    void on_actionExit_Array_triggered();
+    void on_actionEdit_QR_Code_triggered();
+    void on_actionCreate_QrCode_triggered();
+public:
+    // The close handlers: commit an accepted preview as one undo step, or discard it.
+    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
+    void actionCircularArray_closed(RadialArrayDialog *dialog, int result);
+    VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
+    // Runs the QR code dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(QrCodeWidget &dialog)> runQrDialog;
+    int RunQrDialog(QrCodeWidget &dialog);
+private:
+    void SetupDesignTools();
+    VariableTextWidget *variableTextPanel = nullptr;
 
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:
