@@ -12,6 +12,7 @@
 #include "core/undo/UndoStack.h"
 #include "core/undo/UndoTextPath.h"
 #include "ui/design/DesignForms_p.h"
+#include "core/prefs/ConstantTables.h"
 #include "ui/machine/MachineLooks_p.h"
 #include "ui/platform/FileDialog.h"
 
@@ -109,7 +110,7 @@ void VariableTextWidget::SetupForm()
     cbAutoAdvance = new QCheckBox(Tr("Auto-Advance"), contents);
     cbAutoAdvance->setObjectName(QStringLiteral("cbAutoAdvance"));
     cbAutoAdvance->setToolTip(Tr("Automatically advance the serial text after a job is sent with Start or Send"));
-    cbAutoAdvance->setStyleSheet(QLatin1String(machinelooks::kSwitchStyle));
+    cbAutoAdvance->setStyleSheet(SwitchStyleSheet());
     cbAutoAdvance->setChecked(true);
     grid->addWidget(cbAutoAdvance, 3, 2, 1, 2);
     grid->addWidget(designforms::Line(contents), 4, 0, 1, 4);
