@@ -27,20 +27,6 @@ QString Tr(const char *text)
     return QCoreApplication::translate("ArtLibrary", text);
 }
 
-// Makes a scratch project current while shapes are cloned into it and written, so that
-// bitmaps register their images there; puts the previous one back before it goes.
-class CurrentProjectScope
-{
-public:
-    explicit CurrentProjectScope(Project *project) : previous(CurrentProject()) { CurrentProject() = project; }
-    ~CurrentProjectScope() { CurrentProject() = previous; }
-    CurrentProjectScope(const CurrentProjectScope &) = delete;
-    CurrentProjectScope &operator=(const CurrentProjectScope &) = delete;
-
-private:
-    Project *previous;
-};
-
 quint32 ReadU32(const char *p)
 {
     const auto *u = reinterpret_cast<const uchar *>(p);

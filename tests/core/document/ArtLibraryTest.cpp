@@ -9,6 +9,7 @@
 #include "geometry/raster/JobThumbnail.h"
 #include "tests/core/document/LayerTablesFixture.h"
 #include "tests/support/ScopedSingletons.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -25,19 +26,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 quint32 U32(const QByteArray &b, int at)
 {
@@ -169,7 +157,7 @@ TEST_F(ArtLibraryTest, ReadsALibraryOfAnotherWriterAndSavesItWithoutLosingBlobs)
     ArtLibrary again;
     ASSERT_TRUE(again.Load(file));
     check(again);
-    const QByteArray bytes = ReadAll(file);
+    const QByteArray bytes = kxtest::ReadFileBytes(file);
     quint32 blobs = 8;
     for (int i = 0; i < again.EntryCount(); ++i) {
         EXPECT_EQ(again.EntryAt(i)->thumbnailOffset, blobs);
@@ -185,7 +173,7 @@ TEST_F(ArtLibraryTest, EntriesRoundTripWithTheirNamesOrderAndShapes)
 {
     ArtLibrary lib;
     ASSERT_TRUE(lib.CreateFile(File("Shapes.kxart")));
-    EXPECT_EQ(ReadAll(File("Shapes.kxart")), QByteArray::fromHex("0000000800000000"));
+    EXPECT_EQ(kxtest::ReadFileBytes(File("Shapes.kxart")), QByteArray::fromHex("0000000800000000"));
     ASSERT_TRUE(lib.Load(File("Shapes.kxart")));
     EXPECT_EQ(lib.EntryCount(), 0);
 
@@ -247,7 +235,7 @@ TEST_F(ArtLibraryTest, RemovingAndRenamingKeepIndexAndFileInStep)
     ASSERT_EQ(Names(two), QStringList{"Beta"});
     EXPECT_EQ(two.EntryAt(0)->thumbnailOffset, 8u);
     EXPECT_FLOAT_EQ(two.EntryAt(0)->width, 7.0f);
-    EXPECT_EQ(ReadAll(File("two.kxart")).size(),
+    EXPECT_EQ(kxtest::ReadFileBytes(File("two.kxart")).size(),
               int(8 + two.EntryAt(0)->thumbnailLength + two.EntryAt(0)->dataLength + 136));
 
     // Renames move entries to their new place; a name taken by another refuses.
@@ -269,14 +257,14 @@ TEST_F(ArtLibraryTest, RemovingAndRenamingKeepIndexAndFileInStep)
     while (reread.EntryCount())
         ASSERT_TRUE(reread.RemoveEntry(0));
     ASSERT_TRUE(reread.Save());
-    EXPECT_EQ(ReadAll(File("abc.kxart")), QByteArray::fromHex("0000000800000000"));
+    EXPECT_EQ(kxtest::ReadFileBytes(File("abc.kxart")), QByteArray::fromHex("0000000800000000"));
 }
 
 // A damaged or hostile file is refused whole with a message, and is left as it was.
 TEST_F(ArtLibraryTest, DamagedFilesAreRefusedWhole)
 {
     MakeLibrary("good.kxart", {"One", "Two"});
-    const QByteArray good = ReadAll(File("good.kxart"));
+    const QByteArray good = kxtest::ReadFileBytes(File("good.kxart"));
     const int indexAt = int(U32(good, 0));
     struct Case
     {
@@ -302,7 +290,7 @@ TEST_F(ArtLibraryTest, DamagedFilesAreRefusedWhole)
         QByteArray bytes = good;
         c.damage(bytes);
         const QString file = File(QStringLiteral("bad.kxart"));
-        WriteAll(file, bytes);
+        kxtest::WriteFileBytes(file, bytes);
         ArtLibrary lib;
         EXPECT_FALSE(lib.Load(file)) << c.what;
         EXPECT_EQ(lib.EntryCount(), 0) << c.what;
@@ -311,7 +299,7 @@ TEST_F(ArtLibraryTest, DamagedFilesAreRefusedWhole)
         EXPECT_FALSE(ArtLibrary::Create(file, &error)) << c.what;
         EXPECT_FALSE(error.isEmpty()) << c.what;
         EXPECT_EQ(ArtLibrary::Count(), 0) << c.what;
-        EXPECT_EQ(ReadAll(file), bytes) << c.what;
+        EXPECT_EQ(kxtest::ReadFileBytes(file), bytes) << c.what;
     }
     ArtLibrary missing;
     EXPECT_FALSE(missing.Load(File("missing.kxart")));
@@ -350,11 +338,11 @@ TEST_F(ArtLibraryTest, DamagedEntryDataReadsAsNothing)
 
     // In a file: the entry loads, its data does not.
     MakeLibrary("lib.kxart", {"One"});
-    QByteArray bytes = ReadAll(File("lib.kxart"));
+    QByteArray bytes = kxtest::ReadFileBytes(File("lib.kxart"));
     ArtLibrary lib;
     ASSERT_TRUE(lib.Load(File("lib.kxart")));
     PutU32(bytes, int(lib.EntryAt(0)->dataOffset), 0xFFFFFFFFu);
-    WriteAll(File("lib.kxart"), bytes);
+    kxtest::WriteFileBytes(File("lib.kxart"), bytes);
     EXPECT_FALSE(lib.ReadEntryData(0, out));
     EXPECT_TRUE(out.isEmpty());
     EXPECT_FALSE(lib.ReadEntryData(1, out));
@@ -366,12 +354,12 @@ TEST_F(ArtLibraryTest, DamagedEntryDataReadsAsNothing)
 TEST_F(ArtLibraryTest, SaveFromAShrunkFileFailsAndLeavesTheFile)
 {
     std::unique_ptr<ArtLibrary> lib = MakeLibrary("lib.kxart", {"One", "Two"});
-    const QByteArray cut = ReadAll(File("lib.kxart")).left(40);
-    WriteAll(File("lib.kxart"), cut);
+    const QByteArray cut = kxtest::ReadFileBytes(File("lib.kxart")).left(40);
+    kxtest::WriteFileBytes(File("lib.kxart"), cut);
     ASSERT_TRUE(lib->AddEntry({Rect(3, 3, 0, 0)}, QStringLiteral("Three"), RenderProjectThumbnail));
     EXPECT_FALSE(lib->Save());
     EXPECT_FALSE(lib->LastError().isEmpty());
-    EXPECT_EQ(ReadAll(File("lib.kxart")), cut);
+    EXPECT_EQ(kxtest::ReadFileBytes(File("lib.kxart")), cut);
     EXPECT_TRUE(lib->dirty);
     EXPECT_EQ(lib->EntryCount(), 3);
     // No temporary file is left behind.

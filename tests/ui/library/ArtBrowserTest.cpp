@@ -8,6 +8,7 @@
 #include "core/shapes/RectShape.h"
 #include "geometry/raster/JobThumbnail.h"
 #include "tests/support/ScopedSingletons.h"
+#include "tests/support/TestSupport.h"
 #include "ui/library/ArtBrowser.h"
 
 #include <QAction>
@@ -45,12 +46,6 @@ int RecordThreeWay(const QString &title, const QString &, const QString &a, cons
 {
     gAsked << title + QStringLiteral(" [") + a + QLatin1Char('/') + b + QLatin1Char('/') + c + QLatin1Char(']');
     return gThreeWay.isEmpty() ? 0 : gThreeWay.takeFirst();
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Drag events reach the dock only inside a real drag; the test hands them over directly.
@@ -226,7 +221,7 @@ TEST_F(ArtBrowserTest, NewLibraryThenGraphicsFromTheDesign)
     chosen = QStringList{File("Shapes.kxart")};
     QTest::mouseClick(dock->pbNewLibrary, Qt::LeftButton);
     EXPECT_EQ(dialogs, QStringList{"Create new Library"});
-    EXPECT_EQ(ReadAll(File("Shapes.kxart")), QByteArray::fromHex("0000000800000000"));
+    EXPECT_EQ(kxtest::ReadFileBytes(File("Shapes.kxart")), QByteArray::fromHex("0000000800000000"));
     EXPECT_EQ(prefs.LastArtLibraryPath, dir.path());
     ASSERT_EQ(dock->twLibs->topLevelItemCount(), 1);
     EXPECT_EQ(dock->twLibs->topLevelItem(0)->text(0), QStringLiteral("Shapes"));
@@ -421,7 +416,7 @@ TEST_F(ArtBrowserTest, LibrariesLoadDropUnloadAndComeFromThePreferences)
     ASSERT_EQ(gAsked.size(), 1);
     EXPECT_TRUE(gAsked[0].startsWith(QStringLiteral("Could not open art library: ")));
     EXPECT_TRUE(gAsked[0].contains(File("bad.kxart")));
-    EXPECT_EQ(ReadAll(File("bad.kxart")), QByteArray::fromHex("0000ffff00000003"));
+    EXPECT_EQ(kxtest::ReadFileBytes(File("bad.kxart")), QByteArray::fromHex("0000ffff00000003"));
 
     // A library dropped on the content list is not imported; on the tree it opens, in order.
     Drop({File("Leaf 2.kxart")}, dock->lwContent);
