@@ -30,6 +30,7 @@
 
 class ArrayShape;
 class Connection;
+class ArtBrowser;
 class ConsoleWidget;
 class Core_MachineControl;
 class CutLibraryWidget;
@@ -492,6 +493,19 @@ public:
     void LibraryFollowsDevice();
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
+
+    // --- art library dock (MainWindow_ArtLibrary.cpp) ---
+    void SetupArtBrowser();
+    ArtBrowser *ArtDock() const { return artBrowser; }
+    // An artwork file as a new shape (images as bitmaps), not added; null when nothing was
+    // read. The caller owns it.
+    Shape *LoadFileAsShape(const QString &path);
+    // Pastes a shapes-only document as one undo step; at the cursor it is centred on point
+    // (when given), the cursor in the canvas, or the work area's centre.
+    bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point);
+    bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point);
+    bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const;
+    void ReloadChangedArtLibraries();
 
 public slots:
     void f1_action_triggered();
@@ -958,6 +972,7 @@ private:
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
     CutLibraryWidget *libraryDock = nullptr;
+    ArtBrowser *artBrowser = nullptr; // art library dock
 
     // hqr: grid and circular arrays, array membership, QR codes and the variable text dock
     // (MainWindow_Design.cpp).

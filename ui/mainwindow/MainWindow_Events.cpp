@@ -34,6 +34,7 @@ bool MainWindow::event(QEvent *event)
             return true;
     } else if (event->type() == QEvent::WindowActivate) {
         UpdateClipboardActions();
+        ReloadChangedArtLibraries();
     }
     return QMainWindow::event(event);
 }

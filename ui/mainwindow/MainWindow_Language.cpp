@@ -1,6 +1,8 @@
 // The Language menu, loading a language and setting the window's texts again.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/library/ArtBrowser.h"
+
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
 #include "core/platform/Folders.h"
@@ -110,6 +112,8 @@ void MainWindow::changeEvent(QEvent *event)
         }
         if (neRotate)
             neRotate->SetLabel(tr("Rotate"));
+        if (artBrowser)
+            artBrowser->Retranslate();
         // retranslateUi put the form's shortcuts back: the user's own win again.
         if (shortcuts)
             shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
