@@ -7,6 +7,7 @@
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/FileAssociation.h"
+#include "core/platform/Profiles.h"
 #include "core/platform/Folders.h"
 #include "core/platform/LogHandler.h"
 #include "core/platform/TimerResolution.h"
@@ -19,6 +20,7 @@
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/settings/ProfileManager.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -33,6 +35,23 @@
 namespace {
 const char kApplicationName[] = "KerfXpert";
 const char kVersion[] = "1.6.03";
+
+// On the default settings folder with "**ShowAtStart**" set, the profile chooser comes
+// first; true when it started another copy on a profile.
+bool ChooserStartedAnotherCopy()
+{
+    QString key, name, icon;
+    bool isDefault = true;
+    if (!FindActiveProfile(key, name, icon, isDefault))
+        return false;
+    QMap<QString, QJsonValue> profiles;
+    QString error;
+    if (!LoadProfilesConfig(profiles, &error)) {
+        qWarning().noquote() << QStringLiteral("Profile load error:") << error;
+        return false;
+    }
+    return isDefault && profiles.value(ShowAtStartKey()).toBool(false) && RunProfileManager(nullptr, true);
+}
 }
 
 int main(int argc, char *argv[])
@@ -104,6 +123,18 @@ int main(int argc, char *argv[])
     RegisterVendorGCodeProtocols();
     RegisterJCZFiberProtocol();
 
+    auto cleanUp = [instance] {
+        ReleaseInstanceLock();
+        UnloadTimerFunctions();
+        App().InstanceSettings = nullptr;
+        delete instance;
+        SetDebugLog(false);
+    };
+    if (ChooserStartedAnotherCopy()) {
+        cleanUp();
+        return 0;
+    }
+
     QPixmap picture(QStringLiteral(":/res/graphics/KERFXPERT_Splash.png"));
     if (picture.isNull()) {
         picture = QPixmap(820, 462);
@@ -147,10 +178,6 @@ int main(int argc, char *argv[])
         }
         result = app.exec();
     }
-    ReleaseInstanceLock();
-    UnloadTimerFunctions();
-    App().InstanceSettings = nullptr;
-    delete instance;
-    SetDebugLog(false);
+    cleanUp();
     return result;
 }

@@ -32,9 +32,9 @@ const char *const kNotBuiltYet[] = {
     "actionCamera_Chooser", "actionLock_Selected_Shapes", "actionUnlock_Selected_Shapes",
     "actionPathTree_Debug", "actionEdit_QR_Code", "actionPrint", "actionPrint_Color",
     "actionBoolean_Tools", "actionAlignment_Tools", "actionTwo_Point_Rotate_Scale",
-    "actionLoad_Prefs_Backup", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionLens_Correction_Test", "actionResize_Slots", "actionEdit_Hotkeys", "actionNew_Window",
-    "actionProfile_Manager", "actionRepeat_Marking", "actionWarp_Selection",
+    "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
+    "actionLens_Correction_Test", "actionResize_Slots", "actionEdit_Hotkeys",
+    "actionRepeat_Marking", "actionWarp_Selection",
     "actionDeform_Selection", "actionShape_Maker", "action9_Point_Correction",
     "actionExport_Bundle", "actionImport_Bundle", "actionExport_Vendor_Bundle",
 };
