@@ -253,7 +253,7 @@ TEST(MainWindowSettings, UsersShortcutsSurviveALanguageSwitch)
 
 TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
 {
-    kxtest::WriteFileBytes(SettingsFolder() + QStringLiteral("/profiles.json"),
+    kxtest::WriteFileBytes(ProfilesFile(),
                            "{\"**ShowAtStart**\": false, \"**default**\": {\"name\": \"Default\", \"icon\": \"home\"},"
                            " \"shop\": {\"name\": \"Shop\", \"icon\": \"tool\"}}");
     WindowRig rig;
@@ -278,10 +278,10 @@ TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
     SetLaunchHandler(nullptr);
 
     // A malformed file leaves the manager action alone.
-    kxtest::WriteFileBytes(SettingsFolder() + QStringLiteral("/profiles.json"), "[not an object");
+    kxtest::WriteFileBytes(ProfilesFile(), "[not an object");
     w.RebuildProfilesMenu();
     EXPECT_EQ(w.Form().menuProfiles->actions().size(), 1);
-    QFile::remove(SettingsFolder() + QStringLiteral("/profiles.json"));
+    QFile::remove(ProfilesFile());
 }
 
 TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
