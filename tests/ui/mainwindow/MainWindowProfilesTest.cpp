@@ -30,21 +30,6 @@
 
 namespace {
 
-template <typename T, typename F>
-void OnNextDialog(F act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
-}
-
 QStringList gLaunched;
 bool RecordLaunch(const QString &, const QStringList &arguments)
 {

@@ -38,22 +38,6 @@
 
 namespace {
 
-// Runs act on the next modal dialog of type T as soon as it shows.
-template <typename T, typename F>
-void OnNextDialog(F act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
-}
-
 TEST(MainWindowSettings, LanguageSwitchRetranslatesTheOpenWindow)
 {
     WindowRig rig;
