@@ -39,6 +39,8 @@ QIcon ProfileIcon(const QString &name)
 void InitProfileIcons()
 {
     Q_INIT_RESOURCE(ProfileIcons);
+    // The window icon; the chooser shows before the main form has loaded it.
+    Q_INIT_RESOURCE(MainFormIcons);
 }
 
 void Ui_ProfileManager::setupUi(QDialog *dialog)
