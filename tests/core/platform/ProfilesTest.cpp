@@ -45,40 +45,32 @@ const char kTwoProfiles[] = "{\"**ShowAtStart**\": true, \"shop0001\": {\"name\"
 
 TEST(Profiles, FindActiveProfileTellsDefaultProfileOrUnmanagedFolder)
 {
-    kxtest::WriteFileBytes(ProfilesFile(), kTwoProfiles);
+    struct Case
     {
-        SettingsFolderScope scope(ProfilesFolder(QString()));
+        QString folder;
+        bool found, isDefault;
+        const char *key, *name, *icon;
+    };
+    const Case cases[] = {
+        {ProfilesFolder(QString()), true, true, "**default**", "Default", "profile_logo"},
+        {ProfilesFolder(QStringLiteral("shop0001")), true, false, "shop0001", "Shop", "profile_2"},
+        {kxtest::MakeTempFolder(QStringLiteral("elsewhere")), false, true, "**default**", "Default", "profile_logo"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        kxtest::WriteFileBytes(ProfilesFile(), kTwoProfiles);
+        SettingsFolderScope scope(c.folder);
         const Active a = FindActive();
-        EXPECT_TRUE(a.found);
-        EXPECT_TRUE(a.isDefault);
-        EXPECT_EQ(a.key, QStringLiteral("**default**"));
-        EXPECT_EQ(a.name, QStringLiteral("Default"));
-        EXPECT_EQ(a.icon, QStringLiteral("profile_logo"));
-    }
-    kxtest::WriteFileBytes(ProfilesFile(), kTwoProfiles);
-    {
-        SettingsFolderScope scope(ProfilesFolder(QStringLiteral("shop0001")));
-        const Active a = FindActive();
-        EXPECT_TRUE(a.found);
-        EXPECT_FALSE(a.isDefault);
-        EXPECT_EQ(a.key, QStringLiteral("shop0001"));
-        EXPECT_EQ(a.name, QStringLiteral("Shop"));
-        EXPECT_EQ(a.icon, QStringLiteral("profile_2"));
-    }
-    kxtest::WriteFileBytes(ProfilesFile(), kTwoProfiles);
-    {
-        SettingsFolderScope scope(kxtest::MakeTempFolder(QStringLiteral("elsewhere")));
-        const Active a = FindActive();
-        EXPECT_FALSE(a.found);
-        EXPECT_TRUE(a.isDefault);
-        EXPECT_EQ(a.name, QStringLiteral("Default"));
+        EXPECT_EQ(a.found, c.found);
+        EXPECT_EQ(a.isDefault, c.isDefault);
+        EXPECT_EQ(a.key, QLatin1String(c.key));
+        EXPECT_EQ(a.name, QLatin1String(c.name));
+        EXPECT_EQ(a.icon, QLatin1String(c.icon));
     }
     // A list that can't be read fails even on the default folder.
     kxtest::WriteFileBytes(ProfilesFile(), "{broken");
-    {
-        SettingsFolderScope scope(ProfilesFolder(QString()));
-        EXPECT_FALSE(FindActive().found);
-    }
+    SettingsFolderScope scope(ProfilesFolder(QString()));
+    EXPECT_FALSE(FindActive().found);
 }
 
 TEST(Profiles, ListReadsOnlyKeysThatStayInsideTheProfilesFolder)
