@@ -2,12 +2,12 @@
 // window's event loop.
 #include "app/CrashHandler.h"
 #include "app/KXApplication.h"
+#include "app/ProfileChooser.h"
 #include "app/SingleInstance.h"
 #include "app/StartupArguments.h"
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/FileAssociation.h"
-#include "core/platform/Profiles.h"
 #include "core/platform/Folders.h"
 #include "core/platform/LogHandler.h"
 #include "core/platform/TimerResolution.h"
@@ -20,7 +20,6 @@
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/mainwindow/MainWindow.h"
-#include "ui/settings/ProfileManager.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -35,23 +34,6 @@
 namespace {
 const char kApplicationName[] = "KerfXpert";
 const char kVersion[] = "1.6.03";
-
-// On the default settings folder with "**ShowAtStart**" set, the profile chooser comes
-// first; true when it started another copy on a profile.
-bool ChooserStartedAnotherCopy()
-{
-    QString key, name, icon;
-    bool isDefault = true;
-    if (!FindActiveProfile(key, name, icon, isDefault))
-        return false;
-    QMap<QString, QJsonValue> profiles;
-    QString error;
-    if (!LoadProfilesConfig(profiles, &error)) {
-        qWarning().noquote() << QStringLiteral("Profile load error:") << error;
-        return false;
-    }
-    return isDefault && profiles.value(ShowAtStartKey()).toBool(false) && RunProfileManager(nullptr, true);
-}
 }
 
 int main(int argc, char *argv[])
