@@ -1,6 +1,5 @@
 #include "core/prefs/PrefsBackup.h"
 
-#include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 
 #include <QDir>
@@ -87,15 +86,4 @@ bool SavePrefsWithBackup(const Prefs &prefs, const QString &settingsFolder, cons
     if (!PrefsBackup::BackupPrefsFile(path, backupFolder, QDateTime::currentDateTime(), &backupError))
         qWarning().noquote() << backupError;
     return prefs.Save(path, error);
-}
-
-bool SavePrefsWithBackup(QString *error)
-{
-    const Prefs *prefs = Prefs::Singleton();
-    if (!prefs) {
-        if (error)
-            *error = QStringLiteral("No preferences to save");
-        return false;
-    }
-    return SavePrefsWithBackup(*prefs, SettingsFolder(), PrefsBackupFolder(), error);
 }

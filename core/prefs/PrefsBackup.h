@@ -32,5 +32,3 @@ QString KeepDamagedFile(const QString &path);
 // and does not stop the save.
 bool SavePrefsWithBackup(const Prefs &prefs, const QString &settingsFolder, const QString &backupFolder,
                          QString *error = nullptr);
-// The same for the program's preferences, SettingsFolder and PrefsBackupFolder.
-bool SavePrefsWithBackup(QString *error = nullptr);
