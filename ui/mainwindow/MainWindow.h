@@ -678,6 +678,19 @@ public slots:
     void CFU_StartCheckForUpdates();
     void slotLanguageChanged(QAction *action);
     void ProfileSelect_Triggered();
+    // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
+    void on_actionEdit_Hotkeys_triggered();
+    // bundles (MainWindow_Bundles.cpp)
+    void on_actionExport_Bundle_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    // Runs the bundle import on a "kxzip" or "kxvendor" file.
+    void ImportBundle(const QString &path);
+public:
+    // Replace the bundle file choice and the modal dialogs (tests); unset, they run.
+    std::function<QString()> chooseBundleToImport;
+    std::function<void(QDialog &)> runBundleDialog;
+public slots:
 
 public:
     // The preferences command (the menu and tool bar slots call it).
@@ -794,6 +807,9 @@ private slots:
     void on_actionFocus_Test_triggered();
     void on_actionInterval_Test_triggered();
     void on_actionFeeder_Setup_triggered();
+    // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).
+    void on_action9_Point_Correction_triggered();
+    void on_actionLens_Correction_Test_triggered();
     void ActionNotBuiltYet();
 
 protected:

@@ -33,10 +33,8 @@ const char *const kNotBuiltYet[] = {
     "actionPathTree_Debug", "actionEdit_QR_Code", "actionPrint", "actionPrint_Color",
     "actionBoolean_Tools", "actionAlignment_Tools", "actionTwo_Point_Rotate_Scale",
     "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionLens_Correction_Test", "actionResize_Slots", "actionEdit_Hotkeys",
-    "actionRepeat_Marking", "actionWarp_Selection",
-    "actionDeform_Selection", "actionShape_Maker", "action9_Point_Correction",
-    "actionExport_Bundle", "actionImport_Bundle", "actionExport_Vendor_Bundle",
+    "actionResize_Slots", "actionRepeat_Marking",
+    "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
 };
 // clang-format on
 
@@ -76,6 +74,9 @@ void MainWindow::SetupFormWiring()
     SetAskThreeWayHandler(ShowThreeWayBox);
     addToolBar(Qt::LeftToolBarArea, f.tbTools);
     addToolBar(Qt::LeftToolBarArea, f.tbBoolTools);
+    // A diagnostic that ordinary use does not reach.
+    f.actionLens_Correction_Test->setEnabled(false);
+    f.actionLens_Correction_Test->setVisible(false);
 
     for (const char *name : kNotBuiltYet) {
         const QString objectName = QLatin1String(name);

@@ -1,5 +1,6 @@
 // The window's preference backups, profiles, new window, profile title and per-device docks.
 #include "WindowRig.h"
+#include "tests/support/widgets/NextModalDialog.h"
 
 #include "core/device/DeviceProfile.h"
 #include "core/platform/Folders.h"
@@ -77,7 +78,7 @@ TEST(MainWindowProfiles, LoadPrefsBackupRefusesWithAProjectAndRestoresTheChosenB
     const QString prefsFile = SettingsFolder() + QStringLiteral("/prefs.ini");
     const int backupsBefore = QDir(PrefsBackupFolder()).entryList({QStringLiteral("*.kxprefs")}).size();
     QString shown;
-    OnNextDialog<BackupBrowser>([&shown](BackupBrowser *b) {
+    kxtest::OnNextModalDialog<BackupBrowser>([&shown](BackupBrowser *b) {
         shown = b->SelectedPath();
         for (QAbstractButton *button : b->Form().buttonBox->buttons())
             if (button->text() == QStringLiteral("Load"))
@@ -104,7 +105,7 @@ TEST(MainWindowProfiles, NewWindowAndProfileManagerActions)
 
     // The manager adds a profile; the menu lists it when the dialog has closed.
     QFile::remove(ProfilesFile());
-    OnNextDialog<ProfileManager>([](ProfileManager *d) {
+    kxtest::OnNextModalDialog<ProfileManager>([](ProfileManager *d) {
         d->AddButton()->click();
         QTest::keyClicks(d->Form().txtProfileName, QStringLiteral("Garage"));
         QTest::mouseClick(d->Form().pbSaveProfile, Qt::LeftButton);

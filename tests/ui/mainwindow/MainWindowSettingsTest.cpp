@@ -1,5 +1,6 @@
 // The main window's settings, help, language, support data and preference file commands.
 #include "WindowRig.h"
+#include "tests/support/widgets/NextModalDialog.h"
 #include "tests/support/widgets/UrlRecorder.h"
 
 #include "core/base/DisplayUnits.h"
@@ -37,6 +38,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Runs act on the next modal dialog of type T as soon as it shows.
+template <typename T, typename F>
+void OnNextDialog(F act)
+{
+    kxtest::OnNextModalDialog<T>(act);
+}
 
 TEST(MainWindowSettings, LanguageSwitchRetranslatesTheOpenWindow)
 {

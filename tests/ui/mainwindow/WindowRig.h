@@ -11,11 +11,9 @@
 #include "tests/support/TestSupport.h"
 #include "ui/mainwindow/MainWindow.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVector>
 
 #include <memory>
@@ -31,22 +29,6 @@ bool RecordNotice(const QString &title, const QString &text, bool, bool defaultY
 {
     gNotices << title + QStringLiteral(": ") + text;
     return defaultYes;
-}
-
-// Runs act on the next modal dialog of type T as soon as it shows.
-template <typename T, typename F>
-void OnNextDialog(F act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
 }
 
 // The project's top-level shapes, in drawing order.
