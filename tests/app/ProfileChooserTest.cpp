@@ -3,6 +3,7 @@
 #include "core/platform/Folders.h"
 #include "core/platform/Profiles.h"
 #include "core/state/AppState.h"
+#include "tests/support/LaunchRecorder.h"
 #include "tests/support/TestSupport.h"
 #include "ui/settings/ProfileManager.h"
 
@@ -16,14 +17,8 @@
 
 namespace {
 
-QStringList gLaunched;
-int gLaunches = 0;
-bool RecordLaunch(const QString &, const QStringList &arguments)
-{
-    gLaunched = arguments;
-    ++gLaunches;
-    return true;
-}
+QStringList &gLaunched = kxtest::LaunchRecorder::Arguments();
+int &gLaunches = kxtest::LaunchRecorder::Count();
 
 // Presses the named profile button of the next chooser; counts the choosers shown.
 int gChoosersShown = 0;
@@ -66,7 +61,7 @@ TEST(ProfileChooser, ShowsOnlyOnTheDefaultFolderWhenAskedAndEndsThisCopyWhenAnot
         {"[broken", true, "Shop", false, false},
     };
     const QString saved = App().SettingsFolderCache;
-    SetLaunchHandler(RecordLaunch);
+    kxtest::LaunchRecorder launches;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.json << (c.onDefaultFolder ? " default" : " profile") << " " << c.press);
         kxtest::WriteFileBytes(ProfilesFile(), c.json);
@@ -83,7 +78,6 @@ TEST(ProfileChooser, ShowsOnlyOnTheDefaultFolderWhenAskedAndEndsThisCopyWhenAnot
                       (QStringList{"--forcenew", "--prefsdir", ProfilesFolder(QStringLiteral("shop0001"))}));
         delete presser.data(); // one that found no chooser must not press the next case's
     }
-    SetLaunchHandler(nullptr);
     App().SettingsFolderCache = saved;
     QFile::remove(ProfilesFile());
 }

@@ -1,6 +1,7 @@
 // The preference profile list, the profile of the settings folder and the profile folders.
 #include "core/platform/Folders.h"
 #include "core/platform/Profiles.h"
+#include "tests/support/LaunchRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -140,17 +141,10 @@ TEST(Profiles, DuplicateCopiesOnlyThePreferencesAndDeleteRefusesTheDefaultFolder
     EXPECT_TRUE(QFileInfo::exists(ProfilesFolder(newKey) + "//prefs.ini"));
 }
 
-QStringList gLaunched;
-bool Record(const QString &, const QStringList &arguments)
-{
-    gLaunched = arguments;
-    return true;
-}
-
 TEST(Profiles, LaunchesPassFoldersAsArgumentsAndRefuseBadKeys)
 {
-    SetLaunchHandler(Record);
-    gLaunched.clear();
+    kxtest::LaunchRecorder launches;
+    QStringList &gLaunched = kxtest::LaunchRecorder::Arguments();
     EXPECT_TRUE(LaunchWithProfile(QStringLiteral("shop0001"), false));
     EXPECT_EQ(gLaunched, (QStringList{"--forcenew", "--prefsdir", ProfilesFolder("shop0001")}));
     gLaunched.clear();
@@ -162,7 +156,6 @@ TEST(Profiles, LaunchesPassFoldersAsArgumentsAndRefuseBadKeys)
     EXPECT_EQ(gLaunched, (QStringList{"--forcenew", "--prefsdir", odd}));
     EXPECT_EQ(NewInstanceArguments({"prog", "--prefsdir", "/old", "x.kxpt", "--forcenew"}, "/new", true, "ignored"),
               (QStringList{"x.kxpt", "--forcenew", "--prefsdir", "/new"}));
-    SetLaunchHandler(nullptr);
 }
 
 } // namespace

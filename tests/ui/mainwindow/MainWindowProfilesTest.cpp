@@ -1,5 +1,6 @@
 // The window's preference backups, profiles, new window, profile title and per-device docks.
 #include "WindowRig.h"
+#include "tests/support/LaunchRecorder.h"
 #include "tests/support/widgets/NextModalDialog.h"
 
 #include "core/device/DeviceProfile.h"
@@ -30,13 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList gLaunched;
-bool RecordLaunch(const QString &, const QStringList &arguments)
-{
-    gLaunched = arguments;
-    return true;
-}
 
 QStringList DeviceNames(const Prefs &prefs)
 {
@@ -98,10 +92,9 @@ TEST(MainWindowProfiles, NewWindowAndProfileManagerActions)
 {
     WindowRig rig;
     MainWindow &w = *rig.window;
-    SetLaunchHandler(RecordLaunch);
-    gLaunched.clear();
+    kxtest::LaunchRecorder launches;
     w.Form().actionNew_Window->trigger();
-    EXPECT_EQ(gLaunched, (QStringList{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), SettingsFolder()}));
+    EXPECT_EQ(kxtest::LaunchRecorder::Arguments(), (QStringList{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), SettingsFolder()}));
 
     // The manager adds a profile; the menu lists it when the dialog has closed.
     QFile::remove(ProfilesFile());
@@ -117,7 +110,6 @@ TEST(MainWindowProfiles, NewWindowAndProfileManagerActions)
         entries << a->text();
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Profile Manager"), QString(), QStringLiteral("Default"),
                                     QStringLiteral("Garage")}));
-    SetLaunchHandler(nullptr);
     QFile::remove(ProfilesFile());
 }
 

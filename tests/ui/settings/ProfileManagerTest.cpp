@@ -2,6 +2,7 @@
 #include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
 #include "core/platform/Profiles.h"
+#include "tests/support/LaunchRecorder.h"
 #include "tests/support/TestSupport.h"
 #include "ui/settings/ProfileManager.h"
 
@@ -24,14 +25,8 @@
 
 namespace {
 
-QStringList gLaunched;
-int gLaunches = 0;
-bool RecordLaunch(const QString &, const QStringList &arguments)
-{
-    gLaunched = arguments;
-    ++gLaunches;
-    return true;
-}
+QStringList &gLaunched = kxtest::LaunchRecorder::Arguments();
+int &gLaunches = kxtest::LaunchRecorder::Count();
 
 QStringList gQuestions;
 bool AnswerYes(const QString &title, const QString &text, bool, bool)
@@ -46,18 +41,15 @@ struct ProfileScope
     ProfileScope()
     {
         QFile::remove(ProfilesFile());
-        gLaunched.clear();
-        gLaunches = 0;
         gQuestions.clear();
-        SetLaunchHandler(RecordLaunch);
         SetAskYesNoHandler(AnswerYes);
     }
     ~ProfileScope()
     {
-        SetLaunchHandler(nullptr);
         SetAskYesNoHandler(nullptr);
         QFile::remove(ProfilesFile());
     }
+    kxtest::LaunchRecorder launches;
 };
 
 QJsonObject ProfilesOnDisk()
