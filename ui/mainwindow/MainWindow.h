@@ -732,6 +732,25 @@ public:
     // The online probe's address (WebLinks::OnlineProbe unless set).
     QString onlineProbe;
 
+    // --- prefs backups, preference profiles, dock states per device (hprofile) ---
+    // Puts the backup in place of "prefs.ini" (written beside it and renamed) and applies
+    // it; false, with a message, when the file is refused.
+    bool RestorePrefsBackup(const QString &path);
+    // Stores each registered dock's visibility in the current device (none: nothing).
+    void SavePanelVisibilityToDevice();
+    // The profile this copy runs on; empty for the default folder or an unmanaged one.
+    QString ActiveProfileName() const { return activeProfileName; }
+    // Finds the profile of the settings folder: its icon and its name in the title.
+    void ApplyActiveProfile();
+public slots:
+    void on_actionLoad_Prefs_Backup_triggered();
+    void on_actionProfile_Manager_triggered();
+    void on_actionNew_Window_triggered();
+private:
+    QString activeProfileName;
+    bool windowValuesShown = false; // the controls hold the loaded preferences
+public:
+
 private:
     void OpenWebPage(const QString &address);
     void ContactVendor(const WebLinks::Vendor &vendor);
