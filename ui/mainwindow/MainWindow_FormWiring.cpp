@@ -34,7 +34,7 @@ const char *const kNotBuiltYet[] = {
     "actionBoolean_Tools", "actionAlignment_Tools", "actionTwo_Point_Rotate_Scale",
     "actionLoad_Prefs_Backup", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
     "actionLens_Correction_Test", "actionResize_Slots", "actionEdit_Hotkeys", "actionNew_Window",
-    "actionProfile_Manager", "actionRepeat_Marking", "actionWarp_Selection",
+    "actionProfile_Manager", "actionWarp_Selection",
     "actionDeform_Selection", "actionShape_Maker", "action9_Point_Correction",
     "actionExport_Bundle", "actionImport_Bundle", "actionExport_Vendor_Bundle",
 };
