@@ -503,7 +503,8 @@ bool RotaryRunner_Galvo::RebuildIfNeeded()
 
 void RotaryRunner_Galvo::on_pbStart_clicked()
 {
-    if (!protocol || !plan)
+    // never while a run goes or the framing dialog holds the red light
+    if (!protocol || !plan || runTimer || framing)
         return;
     if (protocol->DoorOpen()) {
         galvoseq::TellDoorOpen();
@@ -754,7 +755,8 @@ void RotaryRunner_Galvo::on_pbStop_clicked()
 
 void RotaryRunner_Galvo::on_pbFrame_clicked()
 {
-    if (!plan || framing)
+    // framing turns the rotary: not while a run goes
+    if (!plan || framing || runTimer)
         return;
     if (!RebuildIfNeeded())
         return;

@@ -214,3 +214,35 @@ TEST(GalvoWindow, StartWithTheRotaryOnOpensTheRotaryRunnerInsteadOfSending)
     EXPECT_FALSE(GalvoRunnerActive);
     EXPECT_FALSE(g.board->Busy());
 }
+
+TEST(GalvoWindow, RepeatMarkingFramesWithoutItsJobControlsAndItsStartRunsTheSequence)
+{
+    GalvoWindowRig g;
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.AddSquare());
+    g.device.Settings[QStringLiteral("RepeatMark_Count")] = 1;
+    bool seen = false, framed = false, hidden = false, ran = false;
+    GalvoWindowRig::OnModal<RepeatMarking_Galvo>(
+        [&](RepeatMarking_Galvo *dlg) {
+            GalvoWindowRig::OnModal<FrameAdvanced>(
+                [&](FrameAdvanced *f) {
+                    hidden = f->cbContinuous->isHidden() && f->cbRepeat->isHidden()
+                             && f->lbCounter->isHidden() && f->sbRepeatCount->isHidden()
+                             && !f->pbResetCounter->isEnabled();
+                    QTest::mouseClick(f->pbStart, Qt::LeftButton); // closes with a start request
+                },
+                &framed);
+            const int before = g.Marks();
+            QTest::mouseClick(dlg->pbFrame, Qt::LeftButton);
+            ran = WaitUntil([&] { return !dlg->Running() && g.Marks() >= before + 4; }, 20000);
+            dlg->reject();
+        },
+        &seen);
+    g.rig.window->Form().actionRepeat_Marking->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(framed);
+    EXPECT_TRUE(hidden) << "run job off hides the five repeat controls";
+    EXPECT_TRUE(ran) << gNotices.join('\n').toStdString();
+    EXPECT_FALSE(g.protocol->frameLoopRunning);
+    EXPECT_FALSE(GalvoRunnerActive);
+}
