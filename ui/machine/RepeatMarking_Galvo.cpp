@@ -31,20 +31,14 @@ int Nearest(float x) { return int(std::lround(x)); }
 
 } // namespace
 
-RepeatMarking_Galvo::RepeatMarking_Galvo(QWidget *parent) : QDialog(parent)
+RepeatMarking_Galvo::RepeatMarking_Galvo(QWidget *parent) : GalvoSequenceDialog(parent)
 {
     InitMachineResources();
     SetupUi();
     QMetaObject::connectSlotsByName(this);
 }
 
-RepeatMarking_Galvo::~RepeatMarking_Galvo()
-{
-    if (runTimer)
-        killTimer(runTimer);
-    if (pollTimer)
-        killTimer(pollTimer);
-}
+RepeatMarking_Galvo::~RepeatMarking_Galvo() = default;
 
 void RepeatMarking_Galvo::SetupUi()
 {
@@ -69,6 +63,10 @@ void RepeatMarking_Galvo::SetupUi()
     pbPause = button("pbPause", tr("Pause"), ":/res/icons/pause-128.png");
     pbStop = button("pbStop", tr("Stop"), ":/res/icons/stop-128.png");
     pbFrame = button("pbFrame", tr("Frame"), ":/res/icons/frame-all-128.png");
+    startButton = pbStart;
+    stopButton = pbStop;
+    frameButton = pbFrame;
+    pauseButton = pbPause;
 
     auto *group = new QGroupBox(tr("Setup"), this);
     auto *grid = new QGridLayout(group);
@@ -155,35 +153,7 @@ void RepeatMarking_Galvo::showEvent(QShowEvent *event)
     LoadAxisSettings();
     shown = true;
     pbSetup->setEnabled(bool(openAxisSetup));
-    pollTimer = startTimer(galvoseq::kPollMs, Qt::CoarseTimer);
-}
-
-void RepeatMarking_Galvo::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == runTimer && runTimer) {
-        TimerStep();
-    } else if (event->timerId() == pollTimer && pollTimer) {
-        galvoseq::PollExternalInputs(this, protocol, pbStop, pbFrame, pbStart,
-                                     [this] { on_pbStop_clicked(); },
-                                     [this] { on_pbFrame_clicked(); },
-                                     [this] { on_pbStart_clicked(); });
-    } else {
-        QDialog::timerEvent(event);
-    }
-}
-
-void RepeatMarking_Galvo::done(int result)
-{
-    // Closed while running: the machine stops and the job-completed event is no longer held.
-    if (runTimer) {
-        killTimer(runTimer);
-        runTimer = 0;
-        if (protocol && (protocol->IsBusy() || protocol->IsPaused()))
-            protocol->Stop();
-        GalvoRunnerActive = false;
-        state = Idle;
-    }
-    QDialog::done(result);
+    StartInputPoll();
 }
 
 void RepeatMarking_Galvo::on_RepeatMarking_Galvo_finished(int)
@@ -335,7 +305,7 @@ void RepeatMarking_Galvo::on_pbStart_clicked()
     ReadFields();
     pbStart->setEnabled(false);
     stopRequested = pauseRequested = false;
-    runTimer = startTimer(galvoseq::kRunTickMs, Qt::PreciseTimer);
+    StartRunTimer();
     state = Starting;
     buttonBox->button(QDialogButtonBox::Close)->setEnabled(false);
 }
@@ -344,18 +314,10 @@ void RepeatMarking_Galvo::on_pbPause_clicked()
 {
     if (state == Idle || !protocol)
         return;
-    if (!paused) {
+    if (!paused)
         pauseRequested = true;
-        return;
-    }
-    if (protocol->DoorOpen()) {
-        galvoseq::TellDoorOpen();
-        return;
-    }
-    if (protocol->IsPaused() && !galvoseq::ResumeMachine(protocol))
-        return;
-    paused = false;
-    pbPause->setText(tr("Pause"));
+    else
+        ResumeSequence();
 }
 
 void RepeatMarking_Galvo::on_pbStop_clicked()
@@ -365,8 +327,7 @@ void RepeatMarking_Galvo::on_pbStop_clicked()
             state = Idle;
         else
             stopRequested = true;
-        paused = false;
-        pbPause->setText(tr("Pause"));
+        ShowPaused(false);
         return;
     }
     stopRequested = true;
@@ -381,8 +342,7 @@ bool RepeatMarking_Galvo::CarryOutPause()
         }
     }
     pauseRequested = false;
-    paused = true;
-    pbPause->setText(tr("Resume"));
+    ShowPaused(true);
     return true;
 }
 
@@ -394,8 +354,7 @@ void RepeatMarking_Galvo::TimerStep()
     switch (state) {
     case Idle:
         buttonBox->button(QDialogButtonBox::Close)->setEnabled(true);
-        killTimer(runTimer);
-        runTimer = 0;
+        StopRunTimer();
         pauseRequested = false;
         lblStatus->clear();
         pbStart->setEnabled(true);
@@ -466,24 +425,8 @@ void RepeatMarking_Galvo::TimerStep()
         if (!p->IsBusy() && !paused) {
             ++runIndex;
             state = runIndex < count ? MoveToRun : ReturnToStart;
-        } else if (pauseRequested) {
-            if (p->Pause()) {
-                pauseRequested = false;
-                paused = true;
-                pbPause->setText(tr("Resume"));
-            } else {
-                qDebug() << "pause request failed";
-            }
-        } else if (stopRequested) {
-            if (p->Stop()) {
-                stopRequested = false;
-                state = Idle;
-            } else {
-                qDebug() << "stop request failed";
-            }
-        } else if (!paused && p->IsPaused()) {
-            paused = true;
-            pbPause->setText(tr("Resume"));
+        } else if (WhileJobRuns() == JobStopped) {
+            state = Idle;
         }
         break;
     case ReturnToStart:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "laser/galvo/GalvoAxisSettings.h"
+#include "ui/machine/GalvoSequenceDialog.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 
 #include <functional>
@@ -17,7 +17,7 @@ class QSpinBox;
 
 // Marks the project several times, turning or sliding an external axis by a fixed
 // increment between the runs. Each run is the window's normal job start.
-class RepeatMarking_Galvo : public QDialog
+class RepeatMarking_Galvo : public GalvoSequenceDialog
 {
     Q_OBJECT
 public:
@@ -27,7 +27,6 @@ public:
     explicit RepeatMarking_Galvo(QWidget *parent = nullptr);
     ~RepeatMarking_Galvo() override;
 
-    Protocol *protocol = nullptr;
     DeviceProfile *deviceProfile = nullptr;
     // The window's job start (its job gate, start mode).
     std::function<void()> startJob;
@@ -43,20 +42,17 @@ public:
     void LoadAxisSettings();
     void Jog(float distance);
     void ShowPosition(float value);
-    void TimerStep();
+    void TimerStep() override;
     // The run's target step count (run index from 0).
     int RunTarget(int run) const;
     // The move of the return to start: the shorter way round for a rotating axis.
     int ReturnMove() const;
 
     int CurrentState() const { return state; }
-    bool Running() const { return runTimer != 0; }
     int RunIndex() const { return runIndex; }
     int CurrentSteps() const { return currentSteps; }
     int OriginSteps() const { return originSteps; }
     const ExternalAxisSettings &AxisSettings() const { return axisSettings; }
-
-    void done(int result) override;
 
     QPushButton *pbStart = nullptr;
     QPushButton *pbPause = nullptr;
@@ -91,7 +87,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
+    void StartClicked() override { on_pbStart_clicked(); }
+    void StopClicked() override { on_pbStop_clicked(); }
+    void FrameClicked() override { on_pbFrame_clicked(); }
+    void ClosedWhileRunning() override { state = Idle; }
 
 private:
     void SetupUi();
@@ -102,8 +101,6 @@ private:
     float increment = 90.0f;
     int pauseAfterMove = 50;
     bool returnFlag = true;
-    int runTimer = 0;
-    int pollTimer = 0;
     int state = Idle;
     ExternalAxisSettings axisSettings;
     int runIndex = 0;
@@ -111,8 +108,5 @@ private:
     int originSteps = 0;
     int currentSteps = 0;
     bool shown = false;
-    bool pauseRequested = false;
-    bool paused = false;
-    bool stopRequested = false;
     QElapsedTimer settleClock;
 };

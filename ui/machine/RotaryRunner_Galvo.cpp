@@ -58,7 +58,7 @@ QString Fixed(float shown)
 
 } // namespace
 
-RotaryRunner_Galvo::RotaryRunner_Galvo(QWidget *parent) : QDialog(parent)
+RotaryRunner_Galvo::RotaryRunner_Galvo(QWidget *parent) : GalvoSequenceDialog(parent)
 {
     InitMachineResources();
     SetupUi();
@@ -67,10 +67,7 @@ RotaryRunner_Galvo::RotaryRunner_Galvo(QWidget *parent) : QDialog(parent)
 
 RotaryRunner_Galvo::~RotaryRunner_Galvo()
 {
-    if (runTimer)
-        killTimer(runTimer);
-    if (pollTimer)
-        killTimer(pollTimer);
+    StopRunTimer();
     ReleaseSlices(slices);
     framingSegments.clear();
 }
@@ -109,6 +106,10 @@ void RotaryRunner_Galvo::SetupUi()
     pbFrame = button("pbFrame", tr("Frame"), ":/res/icons/square-dashed-rounded-128.png");
     pbSetup = button("pbSetup", tr("Setup"), nullptr);
     pbSanityCheck = button("pbSanityCheck", tr("Sanity Check"), nullptr);
+    startButton = pbStart;
+    stopButton = pbStop;
+    frameButton = pbFrame;
+    pauseButton = pbPause;
     pbSanityCheck->setToolTip(tr("Check your cut settings for things that might be problems with "
                                  "the current rotary configuration."));
 
@@ -237,35 +238,7 @@ void RotaryRunner_Galvo::showEvent(QShowEvent *event)
     firstShow = false;
     LoadRotarySettings();
     on_pbSanityCheck_clicked();
-    pollTimer = startTimer(galvoseq::kPollMs, Qt::CoarseTimer);
-}
-
-void RotaryRunner_Galvo::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == runTimer && runTimer) {
-        TimerStep();
-    } else if (event->timerId() == pollTimer && pollTimer) {
-        galvoseq::PollExternalInputs(this, protocol, pbStop, pbFrame, pbStart,
-                                     [this] { on_pbStop_clicked(); },
-                                     [this] { on_pbFrame_clicked(); },
-                                     [this] { on_pbStart_clicked(); });
-    } else {
-        QDialog::timerEvent(event);
-    }
-}
-
-void RotaryRunner_Galvo::done(int result)
-{
-    // Closed while running: the machine stops and the job-completed event is no longer held.
-    if (runTimer) {
-        killTimer(runTimer);
-        runTimer = 0;
-        if (protocol && (protocol->IsBusy() || protocol->IsPaused()))
-            protocol->Stop();
-        GalvoRunnerActive = false;
-        state = Finish;
-    }
-    QDialog::done(result);
+    StartInputPoll();
 }
 
 // --- settings ---
@@ -541,7 +514,7 @@ void RotaryRunner_Galvo::on_pbStart_clicked()
     currentSlice = 0;
     lastCommanded = axisAt;
     stopPressed = stopRequested = pauseRequested = false;
-    runTimer = startTimer(galvoseq::kRunTickMs, Qt::PreciseTimer);
+    StartRunTimer();
     state = Begin;
     buttonBox->button(QDialogButtonBox::Close)->setEnabled(false);
 }
@@ -661,26 +634,17 @@ void RotaryRunner_Galvo::TimerStep()
                 SendClosingJob();
                 state = ReturnToStart;
             }
-        } else if (pauseRequested) {
-            if (p->Pause()) {
-                pauseRequested = false;
-                paused = true;
-                pbPause->setText(tr("Resume"));
+        } else {
+            switch (WhileJobRuns()) {
+            case JobPaused:
                 elapsedBase = elapsedTotal;
-            } else {
-                qDebug() << "pause request failed";
-            }
-        } else if (stopRequested) {
-            if (p->Stop()) {
-                stopRequested = false;
+                break;
+            case JobStopped:
                 state = Finish;
-            } else {
-                qDebug() << "stop request failed";
+                break;
+            default:
+                break;
             }
-        } else if (!paused && p->IsPaused()) {
-            elapsedBase = elapsedTotal;
-            paused = true;
-            pbPause->setText(tr("Resume"));
         }
         break;
     case ReturnToStart:
@@ -705,8 +669,7 @@ void RotaryRunner_Galvo::TimerStep()
         if (!stopPressed && afterRun && afterRun())
             planValid = false;
         buttonBox->button(QDialogButtonBox::Close)->setEnabled(true);
-        killTimer(runTimer);
-        runTimer = 0;
+        StopRunTimer();
         pauseRequested = false;
         lblStatus->clear();
         pbStart->setEnabled(true);
@@ -723,17 +686,8 @@ void RotaryRunner_Galvo::on_pbPause_clicked()
         pauseRequested = true;
         return;
     }
-    if (protocol->DoorOpen()) {
-        galvoseq::TellDoorOpen();
-        return;
-    }
-    if (protocol->IsPaused()) {
-        if (!galvoseq::ResumeMachine(protocol))
-            return;
-    }
-    elapsedClock.start();
-    paused = false;
-    pbPause->setText(tr("Pause"));
+    if (ResumeSequence())
+        elapsedClock.start(); // the paused time is not counted
 }
 
 void RotaryRunner_Galvo::on_pbStop_clicked()
@@ -744,8 +698,7 @@ void RotaryRunner_Galvo::on_pbStop_clicked()
             state = Finish;
         else
             stopRequested = true;
-        paused = false;
-        pbPause->setText(tr("Pause"));
+        ShowPaused(false);
         return;
     }
     stopRequested = true;

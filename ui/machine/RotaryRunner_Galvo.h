@@ -1,9 +1,9 @@
 #pragma once
 
 #include "laser/galvo/GalvoAxisSettings.h"
+#include "ui/machine/GalvoSequenceDialog.h"
 #include "ui/machine/RotarySlices.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QVector>
 
@@ -23,7 +23,7 @@ class Shape;
 // Marks a galvo job around a cylinder: the output is cut into narrow slices along the
 // rotary axis, and the rotary turns each slice under the field's output centre before it is
 // marked there. Everything runs on the GUI thread, one state per timer tick.
-class RotaryRunner_Galvo : public QDialog
+class RotaryRunner_Galvo : public GalvoSequenceDialog
 {
     Q_OBJECT
 public:
@@ -34,7 +34,6 @@ public:
     ~RotaryRunner_Galvo() override;
 
     // Set by the opener before exec.
-    Protocol *protocol = nullptr;
     DeviceProfile *deviceProfile = nullptr;
     CutPlan *plan = nullptr;
     QVector<Shape *> shapeList;
@@ -48,10 +47,9 @@ public:
     void UpdateSplitSize();
     void ShowPosition(float mm);
     void UpdateElapsed();
-    void TimerStep();
+    void TimerStep() override;
 
     int CurrentState() const { return state; }
-    bool Running() const { return runTimer != 0; }
     const QVector<RotarySlice> &Slices() const { return slices; }
     const GalvoRotarySettings &Settings() const { return settings; }
     const QVector<RotaryFrameSegment> &FramingSegments() const { return framingSegments; }
@@ -105,12 +103,12 @@ public slots:
     void on_sbObjDiameter_valueChanged(double value);
     void on_pbSanityCheck_clicked();
 
-public:
-    void done(int result) override;
-
 protected:
     void showEvent(QShowEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
+    void StartClicked() override { on_pbStart_clicked(); }
+    void StopClicked() override { on_pbStop_clicked(); }
+    void FrameClicked() override { on_pbFrame_clicked(); }
+    void ClosedWhileRunning() override { state = Finish; }
 
 private:
     void SetupUi();
@@ -129,8 +127,6 @@ private:
     QVector<RotaryFrameSegment> framingSegments;
     GalvoRotarySettings settings;
     bool settingsLoaded = false;
-    int runTimer = 0;
-    int pollTimer = 0;
     int state = Finish;
     int sliceCount = 0;
     int currentSlice = 0;
@@ -142,9 +138,6 @@ private:
     int lastCommanded = 0;
     int axisAt = 0; // where the axis stands, in the runner's steps
     int wrap = 0;
-    bool pauseRequested = false;
-    bool paused = false;
-    bool stopRequested = false;
     bool firstShow = true;
     bool planValid = true;
     bool stopPressed = false;

@@ -386,3 +386,19 @@ TEST(RepeatMarking, RunsCountJobsTurningBetweenThemThenCompletesTheTurn)
     dlg.reject();
     EXPECT_EQ(rig.profile.Settings.value(QStringLiteral("RepeatMark_Count")).toInt(), 7);
 }
+
+TEST(RotaryRunner, ClosingMidRunStopsTheMachineAndReleasesTheJobReport)
+{
+    RunnerRig r;
+    ASSERT_TRUE(r.Open());
+    r.rig.board->SetTimeScale(2.0);
+    QTest::mouseClick(r.runner.pbStart, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return r.rig.protocol->IsBusy() && r.runner.CurrentState() == RotaryRunner_Galvo::WaitMark; }, 5000));
+    r.runner.reject();
+    EXPECT_FALSE(r.runner.Running());
+    EXPECT_FALSE(GalvoRunnerActive);
+    EXPECT_TRUE(WaitUntil([&] { return !r.rig.protocol->IsBusy() && !r.rig.board->Busy(); }, 3000));
+    const int moves = AxisMoves(*r.rig.board).size();
+    QTest::qWait(50);
+    EXPECT_EQ(AxisMoves(*r.rig.board).size(), moves) << "no slice after the close";
+}
