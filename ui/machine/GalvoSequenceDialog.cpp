@@ -6,6 +6,7 @@
 #include "laser/galvo/GalvoRunnerActive.h"
 
 #include <QDebug>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimerEvent>
 
@@ -104,4 +105,31 @@ bool GalvoSequenceDialog::ResumeSequence()
         return false;
     ShowPaused(false);
     return true;
+}
+
+QPushButton *GalvoSequenceDialog::MakeButton(const char *name, const QString &text, const char *icon)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(QLatin1String(name));
+    if (icon) {
+        b->setIcon(QIcon(QLatin1String(icon)));
+        b->setMinimumHeight(40);
+    }
+    return b;
+}
+
+QLabel *GalvoSequenceDialog::MakeLabel(const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+void GalvoSequenceDialog::MakeRunButtons(const char *frameIcon)
+{
+    startButton = MakeButton("pbStart", tr("Start"), ":/res/icons/play-128.png");
+    startButton->setShortcut(QKeySequence(Qt::Key_F2));
+    pauseButton = MakeButton("pbPause", tr("Pause"), ":/res/icons/pause-128.png");
+    stopButton = MakeButton("pbStop", tr("Stop"), ":/res/icons/stop-128.png");
+    frameButton = MakeButton("pbFrame", tr("Frame"), frameIcon);
 }

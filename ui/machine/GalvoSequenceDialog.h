@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class Protocol;
+class QLabel;
 class QPushButton;
 
 // What the galvo sequence dialogs (rotary runner, repeat marking) share: the run timer that
@@ -39,6 +40,11 @@ protected:
     // Resume: refused with the door open or by the machine (false), else not paused.
     bool ResumeSequence();
     void ShowPaused(bool on);
+    // Form pieces: a named button (with an icon: at least 40 px high) and a named label.
+    QPushButton *MakeButton(const char *name, const QString &text, const char *icon);
+    QLabel *MakeLabel(const char *name, const QString &text);
+    // Start (F2), Pause, Stop and Frame with their icons, kept as the run buttons.
+    void MakeRunButtons(const char *frameIcon);
     void timerEvent(QTimerEvent *event) override;
 
     // The dialog's own buttons, set by its form.

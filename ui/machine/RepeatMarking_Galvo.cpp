@@ -45,28 +45,14 @@ void RepeatMarking_Galvo::SetupUi()
     setObjectName(QStringLiteral("RepeatMarking_Galvo"));
     setWindowTitle(tr("Repeat Marking"));
     auto button = [this](const char *name, const QString &text, const char *icon) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        if (icon) {
-            b->setIcon(QIcon(QLatin1String(icon)));
-            b->setMinimumHeight(40);
-        }
-        return b;
+        return MakeButton(name, text, icon);
     };
-    auto label = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    pbStart = button("pbStart", tr("Start"), ":/res/icons/play-128.png");
-    pbStart->setShortcut(QKeySequence(Qt::Key_F2));
-    pbPause = button("pbPause", tr("Pause"), ":/res/icons/pause-128.png");
-    pbStop = button("pbStop", tr("Stop"), ":/res/icons/stop-128.png");
-    pbFrame = button("pbFrame", tr("Frame"), ":/res/icons/frame-all-128.png");
-    startButton = pbStart;
-    stopButton = pbStop;
-    frameButton = pbFrame;
-    pauseButton = pbPause;
+    auto label = [this](const char *name, const QString &text) { return MakeLabel(name, text); };
+    MakeRunButtons(":/res/icons/frame-all-128.png");
+    pbStart = startButton;
+    pbPause = pauseButton;
+    pbStop = stopButton;
+    pbFrame = frameButton;
 
     auto *group = new QGroupBox(tr("Setup"), this);
     auto *grid = new QGridLayout(group);

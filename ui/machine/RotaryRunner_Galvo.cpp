@@ -78,13 +78,7 @@ void RotaryRunner_Galvo::SetupUi()
     setWindowTitle(tr("Rotary Marking"));
     resize(392, 428);
     auto button = [this](const char *name, const QString &text, const char *icon) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        if (icon) {
-            b->setIcon(QIcon(QLatin1String(icon)));
-            b->setMinimumHeight(40);
-        }
-        return b;
+        return MakeButton(name, text, icon);
     };
     auto distance = [this](const char *name, float min, float max, float step) {
         auto *box = new QDoubleSpinBox(this);
@@ -94,22 +88,14 @@ void RotaryRunner_Galvo::SetupUi()
         box->setSuffix(DistanceUnitLabel);
         return box;
     };
-    auto label = [this](const char *name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    pbStart = button("pbStart", tr("Start"), ":/res/icons/play-128.png");
-    pbStart->setShortcut(QKeySequence(Qt::Key_F2));
-    pbPause = button("pbPause", tr("Pause"), ":/res/icons/pause-128.png");
-    pbStop = button("pbStop", tr("Stop"), ":/res/icons/stop-128.png");
-    pbFrame = button("pbFrame", tr("Frame"), ":/res/icons/square-dashed-rounded-128.png");
+    auto label = [this](const char *name, const QString &text) { return MakeLabel(name, text); };
+    MakeRunButtons(":/res/icons/square-dashed-rounded-128.png");
+    pbStart = startButton;
+    pbPause = pauseButton;
+    pbStop = stopButton;
+    pbFrame = frameButton;
     pbSetup = button("pbSetup", tr("Setup"), nullptr);
     pbSanityCheck = button("pbSanityCheck", tr("Sanity Check"), nullptr);
-    startButton = pbStart;
-    stopButton = pbStop;
-    frameButton = pbFrame;
-    pauseButton = pbPause;
     pbSanityCheck->setToolTip(tr("Check your cut settings for things that might be problems with "
                                  "the current rotary configuration."));
 
