@@ -93,7 +93,9 @@ bool MainWindow::RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool
         dialog.SetProtocol(protocol);
         dialog.buildJob = [this]() -> CutPlan * {
             auto plan = std::make_unique<CutPlan>();
-            return JobGate(::JobGate::PlanOnly, plan.get()) ? plan.release() : nullptr;
+            const bool built = JobGate(::JobGate::PlanOnly, plan.get());
+            Jobs().SetVariableTextOutput(true); // the gate clears it; the frame still shows output
+            return built ? plan.release() : nullptr;
         };
         dialog.runJob = [this](CutPlan *plan) {
             FillJobGate();
