@@ -192,6 +192,11 @@ TEST(RotaryRunner, RunsEverySliceAtItsTurnReturnsAndReportsTheJobOnce)
     ASSERT_TRUE(r.Open());
     EXPECT_EQ(r.runner.sbOutputCenter->value(), 55.0) << "unset: the middle of the field";
     EXPECT_TRUE(r.runner.lblPosition->text().startsWith(QLatin1String("Pos: 0.000")));
+    // One motor step on the 50 mm cylinder is 0.0314 mm: a finer split cannot be made.
+    r.runner.sbSplitSize->setValue(0.01);
+    EXPECT_EQ(r.runner.lblStatus->text(), QStringLiteral("Smallest possible split size is 0.031 mm"));
+    r.runner.sbSplitSize->setValue(5.0);
+    EXPECT_TRUE(r.runner.lblStatus->text().isEmpty());
     QTest::mouseClick(r.runner.pbStart, Qt::LeftButton);
     ASSERT_TRUE(r.runner.Running());
     EXPECT_FALSE(r.runner.pbStart->isEnabled());
@@ -338,6 +343,13 @@ TEST(RepeatMarking, RunsCountJobsTurningBetweenThemThenCompletesTheTurn)
     };
     dlg.show();
     EXPECT_EQ(dlg.sbRepCount->value(), 4);
+    for (const auto &c : {std::make_pair(3, 120.0), std::make_pair(7, 51.43)}) {
+        dlg.sbRepCount->setValue(c.first);
+        QTest::mouseClick(dlg.pbCalc, Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(dlg.sbIncrement->value(), c.second) << c.first;
+    }
+    dlg.sbRepCount->setValue(4);
+    dlg.sbIncrement->setValue(90.0);
     EXPECT_EQ(dlg.lblPosition->text(), QStringLiteral("Pos: 0.0deg"));
     QTest::mouseClick(dlg.pbStart, Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return GalvoRunnerActive.load(); }, 2000));
@@ -401,4 +413,16 @@ TEST(RotaryRunner, ClosingMidRunStopsTheMachineAndReleasesTheJobReport)
     const int moves = AxisMoves(*r.rig.board).size();
     QTest::qWait(50);
     EXPECT_EQ(AxisMoves(*r.rig.board).size(), moves) << "no slice after the close";
+}
+
+TEST(RotaryRunner, StartRefusesARotaryWithoutAWholeStepOrADiameter)
+{
+    for (const char *keys : {R"({"rotarySteps": 0.5})", R"({"rotaryDiameter": 0})"}) {
+        RunnerRig r(keys);
+        ASSERT_TRUE(r.Open());
+        QTest::mouseClick(r.runner.pbStart, Qt::LeftButton);
+        EXPECT_FALSE(r.runner.Running()) << keys;
+        EXPECT_TRUE(r.runner.pbStart->isEnabled()) << keys;
+        EXPECT_TRUE(AxisMoves(*r.rig.board).isEmpty()) << keys;
+    }
 }
