@@ -122,6 +122,20 @@ const QString &MainStyleSheet()
     return s;
 }
 
+const QString &SwitchStyleSheet()
+{
+    static const QString s = JoinedLines({
+        "QCheckBox::indicator { width: 16px; height: 16px; }",
+        "QCheckBox::indicator:checked, QCheckBox::indicator:checked:hover,"
+        " QCheckBox::indicator:checked:pressed { image: url(:/res/icons/switch-on-128-g.png); }",
+        "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover,"
+        " QCheckBox::indicator:unchecked:pressed { image: url(:/res/icons/switch-off-128-r.png); }",
+        "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }",
+        "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }",
+    });
+    return s;
+}
+
 QString MainStyleSheetWithFontSizes(double widgetPixels, double menuPixels)
 {
     return MainStyleSheet()

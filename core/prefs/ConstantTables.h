@@ -34,6 +34,8 @@ const QString &MainStyleSheet();
 // six significant digits).
 QString MainStyleSheetWithFontSizes(double widgetPixels, double menuPixels);
 const QString &KeyEditFocusStyle();
+// Check boxes drawn as on/off switches (16 x 16 indicator, greyed when disabled).
+const QString &SwitchStyleSheet();
 const QString &KeyEditNormalStyle();
 
 // Dash patterns of the design canvas (QPen::setDashPattern).

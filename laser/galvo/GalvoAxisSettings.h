@@ -4,13 +4,13 @@
 struct ExternalAxisSettings
 {
     int axis = 0;
-    float steps = 5000.0f; // per turn (rotating) or per mm (linear)
+    float steps = 5000.0f; // per turn (rotary) or per mm
     int minSpeed = 500;    // steps per second
     int maxSpeed = 3000;
-    int accelTime = 100;   // ms
+    int accelTime = 100; // ms
     int returnSpeed = 3000;
     int homeSpeed = 500;
-    int homeTimeout = 10;  // s
+    int homeTimeout = 10; // s
     bool isRotary = true;
     bool reverse = false;
     bool returnToStart = true;

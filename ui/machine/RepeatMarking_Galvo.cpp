@@ -1,5 +1,6 @@
 #include "ui/machine/RepeatMarking_Galvo.h"
 
+#include "ui/galvo/ExternalAxisSetup_Galvo.h"
 #include "ui/machine/GalvoSequence_p.h"
 #include "ui/machine/MachineResources.h"
 
@@ -138,7 +139,6 @@ void RepeatMarking_Galvo::showEvent(QShowEvent *event)
         selectedMotor = 0;
     LoadAxisSettings();
     shown = true;
-    pbSetup->setEnabled(bool(openAxisSetup));
     StartInputPoll();
 }
 
@@ -238,11 +238,12 @@ void RepeatMarking_Galvo::on_pbCalc_clicked()
 
 void RepeatMarking_Galvo::on_pbSetup_clicked()
 {
-    if (!openAxisSetup)
-        return;
-    int motor = selectedMotor;
-    if (openAxisSetup(motor)) {
-        selectedMotor = motor == 1 ? 1 : 0;
+    ExternalAxisSetup_Galvo setup(this);
+    setup.protocol = protocol;
+    setup.deviceProfile = deviceProfile;
+    setup.motor = selectedMotor;
+    if (setup.exec() == QDialog::Accepted) {
+        selectedMotor = setup.motor == 1 ? 1 : 0;
         LoadAxisSettings();
     }
 }

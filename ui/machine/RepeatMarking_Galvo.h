@@ -32,8 +32,6 @@ public:
     std::function<void()> startJob;
     // The window's live framing with its job controls hidden; true when Start was pressed.
     std::function<bool()> openLiveFraming;
-    // The external axis setup for the motor; true (motor updated) when accepted.
-    std::function<bool(int &motor)> openAxisSetup;
 
     // The motor driven, 0 or 1; kept for the program's lifetime.
     static int selectedMotor;

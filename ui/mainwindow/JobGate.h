@@ -81,6 +81,8 @@ public:
     std::function<void(CutPlan &plan, const QVector<Shape *> &shapes,
                        const std::function<bool(CutPlan &)> &rebuild)>
         galvoRotary;
+    // Told after a Start or Send job advanced the variable-text counter.
+    std::function<void()> variableTextAdvanced;
 
     // --- results ---
     bool generating = false;      // set while building, encoding, sending and writing
@@ -201,5 +203,5 @@ private:
                 const Rect2 &bounds);
     // False, after saying so, for a transfer the controller refused.
     bool Transferred(int result);
-    void AfterJob(bool planOnly);
+    void AfterJob(int mode);
 };

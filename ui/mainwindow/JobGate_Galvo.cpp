@@ -103,6 +103,6 @@ bool JobGate::GenerateFrameJob(CutPlan &plan)
 
 bool JobGate::AdvanceAfterRotaryRun()
 {
-    AfterJob(false);
+    AfterJob(StartJob);
     return (project && project->UsesVariableText()) || LayerTables::Current().AnyLayerAutoRotates();
 }

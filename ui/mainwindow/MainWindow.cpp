@@ -134,6 +134,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     }
     SetupMachineDocks();
     SetupLibraryDock();
+    SetupDesignTools();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);

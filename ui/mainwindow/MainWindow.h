@@ -65,6 +65,10 @@ class Shape;
 class ShapeBitmapRenderer;
 class SlotResizer;
 class UndoNode;
+class GridArrayDialog;
+class QrCodeWidget;
+class RadialArrayDialog;
+class VariableTextWidget;
 struct WindowPrefsValues;
 class Ui_MainWindow;
 class LaserEvent;
@@ -194,7 +198,8 @@ public:
     std::function<bool(Point2 &)> queryLaserPosition;
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
-    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep);
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                        const std::function<void(int)> &closed = nullptr);
     QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
@@ -678,6 +683,19 @@ public slots:
     void CFU_StartCheckForUpdates();
     void slotLanguageChanged(QAction *action);
     void ProfileSelect_Triggered();
+    // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
+    void on_actionEdit_Hotkeys_triggered();
+    // bundles (MainWindow_Bundles.cpp)
+    void on_actionExport_Bundle_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    // Runs the bundle import on a "kxzip" or "kxvendor" file.
+    void ImportBundle(const QString &path);
+public:
+    // Replace the bundle file choice and the modal dialogs (tests); unset, they run.
+    std::function<QString()> chooseBundleToImport;
+    std::function<void(QDialog &)> runBundleDialog;
+public slots:
 
 public:
     // The preferences command (the menu and tool bar slots call it).
@@ -775,6 +793,9 @@ private slots:
     void on_actionFocus_Test_triggered();
     void on_actionInterval_Test_triggered();
     void on_actionFeeder_Setup_triggered();
+    // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).
+    void on_action9_Point_Correction_triggered();
+    void on_actionLens_Correction_Test_triggered();
     void ActionNotBuiltYet();
 
 protected:
@@ -938,6 +959,30 @@ private:
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
     CutLibraryWidget *libraryDock = nullptr;
+
+    // hqr: grid and circular arrays, array membership, QR codes and the variable text dock
+    // (MainWindow_Design.cpp).
+public slots:
+    void on_actionGrid_Array_triggered();
+    void on_actionCircularArray_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionAdd_To_Array_triggered();
+    void on_actionRemove_From_Array_triggered();
+    void on_actionDuplicate_Array_triggered();
+    void on_actionExit_Array_triggered();
+    void on_actionEdit_QR_Code_triggered();
+    void on_actionCreate_QrCode_triggered();
+public:
+    // The close handlers: commit an accepted preview as one undo step, or discard it.
+    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
+    void actionCircularArray_closed(RadialArrayDialog *dialog, int result);
+    VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
+    // Runs the QR code dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(QrCodeWidget &dialog)> runQrDialog;
+    int RunQrDialog(QrCodeWidget &dialog);
+private:
+    void SetupDesignTools();
+    VariableTextWidget *variableTextPanel = nullptr;
 
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:

@@ -1,5 +1,6 @@
 // Application events.
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/design/VariableTextWidget.h"
 
 #include "ui/library/CutLibraryWidget.h"
 
@@ -83,6 +84,8 @@ bool MainWindow::HandleLaserEvent(int code)
         UpdateUndoRedoLabels();
         break;
     case LE_DocumentReplaced:
+        if (variableTextPanel)
+            variableTextPanel->UpdateControls();
         Canvas().update();
         UpdateWindowTitle(true);
         EnableProjectActions(CurrentProject() != nullptr);

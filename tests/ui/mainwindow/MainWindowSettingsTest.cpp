@@ -1,5 +1,6 @@
 // The main window's settings, help, language, support data and preference file commands.
 #include "WindowRig.h"
+#include "tests/support/widgets/NextModalDialog.h"
 #include "tests/support/widgets/UrlRecorder.h"
 
 #include "core/base/DisplayUnits.h"
@@ -42,16 +43,7 @@ namespace {
 template <typename T, typename F>
 void OnNextDialog(F act)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
+    kxtest::OnNextModalDialog<T>(act);
 }
 
 TEST(MainWindowSettings, LanguageSwitchRetranslatesTheOpenWindow)
