@@ -6,6 +6,7 @@
 #include "laser/galvo/GalvoRunnerActive.h"
 
 #include <QDebug>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimerEvent>
@@ -132,4 +133,12 @@ void GalvoSequenceDialog::MakeRunButtons(const char *frameIcon)
     pauseButton = MakeButton("pbPause", tr("Pause"), ":/res/icons/pause-128.png");
     stopButton = MakeButton("pbStop", tr("Stop"), ":/res/icons/stop-128.png");
     frameButton = MakeButton("pbFrame", tr("Frame"), frameIcon);
+}
+
+QHBoxLayout *GalvoSequenceDialog::Row(std::initializer_list<QWidget *> widgets)
+{
+    auto *row = new QHBoxLayout;
+    for (QWidget *w : widgets)
+        row->addWidget(w);
+    return row;
 }

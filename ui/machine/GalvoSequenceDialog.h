@@ -2,9 +2,13 @@
 
 #include <QDialog>
 
+#include <initializer_list>
+
 class Protocol;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QWidget;
 
 // What the galvo sequence dialogs (rotary runner, repeat marking) share: the run timer that
 // drives their state machine, the 50 ms poll of the external inputs, the pause, resume and
@@ -45,6 +49,8 @@ protected:
     QLabel *MakeLabel(const char *name, const QString &text);
     // Start (F2), Pause, Stop and Frame with their icons, kept as the run buttons.
     void MakeRunButtons(const char *frameIcon);
+    // The widgets side by side.
+    static QHBoxLayout *Row(std::initializer_list<QWidget *> widgets);
     void timerEvent(QTimerEvent *event) override;
 
     // The dialog's own buttons, set by its form.

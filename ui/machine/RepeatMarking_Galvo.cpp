@@ -104,23 +104,12 @@ void RepeatMarking_Galvo::SetupUi()
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
-    auto *run = new QHBoxLayout;
-    for (QPushButton *b : {pbStart, pbPause, pbStop, pbFrame})
-        run->addWidget(b);
-    layout->addLayout(run);
+    layout->addLayout(Row({pbStart, pbPause, pbStop, pbFrame}));
     layout->addWidget(group);
-    auto *jog = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(pbSetZero), static_cast<QWidget *>(pbJogNeg),
-                       static_cast<QWidget *>(pbJogZero), static_cast<QWidget *>(pbJogPos),
-                       static_cast<QWidget *>(sbJogDist)})
-        jog->addWidget(w);
-    layout->addLayout(jog);
+    layout->addLayout(Row({pbSetZero, pbJogNeg, pbJogZero, pbJogPos, sbJogDist}));
     layout->addWidget(lblPosition);
     layout->addWidget(lblStatus);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(pbSetup);
-    bottom->addWidget(buttonBox);
-    layout->addLayout(bottom);
+    layout->addLayout(Row({pbSetup, buttonBox}));
 }
 
 void RepeatMarking_Galvo::showEvent(QShowEvent *event)

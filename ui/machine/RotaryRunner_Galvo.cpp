@@ -158,21 +158,10 @@ void RotaryRunner_Galvo::SetupUi()
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
-    auto *run = new QHBoxLayout;
-    for (QPushButton *b : {pbStart, pbPause, pbStop, pbFrame})
-        run->addWidget(b);
-    layout->addLayout(run);
-    auto *tools = new QHBoxLayout;
-    tools->addWidget(pbSetup);
-    tools->addWidget(pbSanityCheck);
-    layout->addLayout(tools);
+    layout->addLayout(Row({pbStart, pbPause, pbStop, pbFrame}));
+    layout->addLayout(Row({pbSetup, pbSanityCheck}));
     layout->addWidget(groupBox);
-    auto *jog = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(sbJogDist), static_cast<QWidget *>(pbJogNeg),
-                       static_cast<QWidget *>(pbJogPos), static_cast<QWidget *>(pbJogZero),
-                       static_cast<QWidget *>(pbSetZero)})
-        jog->addWidget(w);
-    layout->addLayout(jog);
+    layout->addLayout(Row({sbJogDist, pbJogNeg, pbJogPos, pbJogZero, pbSetZero}));
     layout->addWidget(lblPosition);
     layout->addWidget(lblStatus);
     layout->addWidget(lblTime);

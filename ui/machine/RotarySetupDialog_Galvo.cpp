@@ -1,6 +1,6 @@
 #include "ui/machine/RotarySetupDialog_Galvo.h"
 
-#include "ui/machine/MachineLooks_p.h"
+#include "core/prefs/ConstantTables.h"
 #include "ui/machine/MachineResources.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -67,7 +67,7 @@ void RotarySetupDialog_Galvo::SetupUi()
     };
     auto sw = [this, named](const char *name, const QString &text) {
         auto *c = named(new QCheckBox(text, this), name);
-        c->setStyleSheet(QLatin1String(machinelooks::kSwitchStyle));
+        c->setStyleSheet(SwitchStyleSheet());
         return c;
     };
     auto *layout = new QVBoxLayout(this);
