@@ -3,6 +3,7 @@
 #include "../../support/ScopedSingletons.h"
 #include "tests/laser/galvo/GalvoRig.h"
 
+#include "core/platform/AskYesNo.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
 #include "laser/galvo/GalvoRunnerActive.h"
@@ -425,4 +426,57 @@ TEST(RotaryRunner, StartRefusesARotaryWithoutAWholeStepOrADiameter)
         EXPECT_TRUE(r.runner.pbStart->isEnabled()) << keys;
         EXPECT_TRUE(AxisMoves(*r.rig.board).isEmpty()) << keys;
     }
+}
+
+namespace {
+
+QStringList gTold;
+bool Record(const QString &title, const QString &text, bool, bool defaultYes)
+{
+    gTold << title + QStringLiteral(": ") + text;
+    return defaultYes;
+}
+
+} // namespace
+
+TEST(RotaryRunner, SanityCheckNamesFillsThatSuitTheRotaryBadly)
+{
+    SetAskYesNoHandler(Record);
+    struct Case
+    {
+        const char *keys;
+        int scanOpt;
+        float angle;
+        QStringList said; // the texts' first words
+    } cases[] = {
+        {R"({"rotaryAxis": 0, "rotarySplitByShape": true})", 1, 0.0f,
+         {"Layer L sub 1 is not set to fill shapes individually", "Layer L sub 1 is scanning horizontally"}},
+        {R"({"rotaryAxis": 1})", 0, 90.0f, {"Layer L sub 1 is scanning vertically"}},
+        {R"({"rotaryAxis": 1})", 0, 0.0f, {}},
+        // slices above 5 mm: no scan-angle notice
+        {R"({"rotaryAxis": 0, "rotarySplitSize": 6})", 0, 180.0f, {}},
+    };
+    for (const Case &c : cases) {
+        gTold.clear();
+        RunnerRig r(c.keys);
+        ASSERT_TRUE(r.rig.Start());
+        CutSetting *layer = r.plan.Layer([&](SubLayer &s) {
+            s.type = CutType_Scan;
+            s.scanOpt = c.scanOpt;
+            s.angle = c.angle;
+        });
+        layer->name = QStringLiteral("L");
+        layer->subLayerNumber = 1;
+        r.plan.Path(layer, {{30, 50}, {70, 50}}, false);
+        r.runner.protocol = r.rig.protocol.get();
+        r.runner.deviceProfile = &r.rig.profile;
+        r.runner.plan = &r.plan.plan;
+        r.runner.show(); // the first show runs the check
+        const QString told = gTold.join('\n');
+        EXPECT_EQ(told.startsWith(QLatin1String("Possible issues found: ")), !c.said.isEmpty())
+            << c.keys << "\n" << told.toStdString();
+        for (const QString &s : c.said)
+            EXPECT_TRUE(told.contains(s)) << c.keys << " " << s.toStdString();
+    }
+    SetAskYesNoHandler(nullptr);
 }
