@@ -899,7 +899,8 @@ private:
     bool IgnoresButtonsWhileAsleep() const;
     Protocol *ReadyForPauseOrStop(const char *logText) const;
     ::JobGate::FrameControls FrameControlsNow() const;
-    bool FrameReady();
+    // With openGalvoFraming, a galvo device's live framing dialog opens (and false is returned).
+    bool FrameReady(bool openGalvoFraming = false);
     void SetStartFromMode(int mode);
     std::unique_ptr<::JobGate> jobGate;
     XForm outputTransform;
@@ -1024,6 +1025,18 @@ private:
     void SetupLayerPanel();
     void HandleLayerEvent(const LaserEvent &event);
     std::unique_ptr<LayerListPanel> layerPanel;
+
+    // Galvo live framing, rotary runner and setup, repeat marking (MainWindow_Galvo.cpp).
+public:
+    // The live framing dialog on the job's shapes; true when its Start asked for a start
+    // (runJob off). A start it hands to the window runs Start once the dialog is gone.
+    bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
+                             bool runJob);
+    void RunGalvoRotarySetup(Protocol *protocol);
+public slots:
+    void on_actionRepeat_Marking_triggered();
+private:
+    void SetupGalvoJobHooks(::JobGate &gate);
 };
 
 // Opens url on the desktop when the mouse cursor is on widget.

@@ -33,7 +33,7 @@ const char *const kNotBuiltYet[] = {
     "actionPathTree_Debug", "actionPrint", "actionPrint_Color",
     "actionBoolean_Tools", "actionAlignment_Tools", "actionTwo_Point_Rotate_Scale",
     "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionResize_Slots", "actionRepeat_Marking",
+    "actionResize_Slots",
     "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
 };
 // clang-format on

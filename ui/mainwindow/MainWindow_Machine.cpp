@@ -204,8 +204,7 @@ void MainWindow::on_actionRotary_Setup_triggered()
         return;
     Protocol *protocol = App().CurrentProtocol;
     if (protocol->IsGalvo()) {
-        // The galvo rotary dialog is not built yet.
-        ReportNotBuilt(form->actionRotary_Setup->text());
+        RunGalvoRotarySetup(protocol);
         return;
     }
     RunRotarySetup(protocol);
