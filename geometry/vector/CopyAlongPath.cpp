@@ -109,7 +109,7 @@ bool CopyAlongPath::Build()
     // Angles from the y axis, so that a turn is in the sense XForm::Rotate takes.
     const float startAngle = std::atan2(startTangent.x, startTangent.y);
     const Point2 centre = source->Bounds().Centre();
-    const Point2 fromStart = centre - startPoint;
+    const Point2 toStart = startPoint - centre;
 
     walker.Advance(step);
     // A closed path stops half a step before the source; an open one at its end.
@@ -132,7 +132,7 @@ bool CopyAlongPath::Build()
         XForm move = XForm::Identity;
         if (!rotate || ShapeCloner::LinkPartner(cloner.clones.empty() ? nullptr : cloner.clones.front())) {
             // Upright, but its offset from the path turns with the path.
-            XForm::Translate(move, (at - startPoint) + fromStart - turn.MapVector(fromStart));
+            XForm::Translate(move, (at - startPoint) + toStart - turn.MapVector(toStart));
         } else {
             XForm::Translate(move, startPoint * -1.0f);
             move = XForm::Multiply(move, turn);
