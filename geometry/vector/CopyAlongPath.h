@@ -45,7 +45,7 @@ public:
     int startPrimitive = 0;   // the prim the first copy stands on
     float startOffset = 0.0f; // distance along it
     bool byCount = true;
-    int count = 10;           // copies when byCount
+    int count = 10;           // shapes when byCount, the source included
     float spacing = 10.0f;    // distance between copies otherwise
     bool rotate = true;       // copies turn with the path's direction
     bool autoIncrement = false; // copy n advances the variable-text offset by n

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 using namespace designforms;
 
@@ -124,8 +125,12 @@ void OffsetDialog::SetupForm()
 
 void OffsetDialog::LoadSettings()
 {
-    Prefs defaults;
-    const Prefs *prefs = Prefs::Singleton() ? Prefs::Singleton() : &defaults;
+    std::unique_ptr<Prefs> defaults;
+    const Prefs *prefs = Prefs::Singleton();
+    if (!prefs) {
+        defaults = std::make_unique<Prefs>();
+        prefs = defaults.get();
+    }
     QRadioButton *directions[] = {rbOutward, rbInward, rbBoth};
     QRadioButton *corners[] = {rbRoundCorner, rbSquareCorner, rbMiteredCorner};
     directions[qBound(0, prefs->OffsetDirection, 2)]->setChecked(true);
