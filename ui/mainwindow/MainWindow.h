@@ -69,6 +69,8 @@ class UndoNode;
 class GridArrayDialog;
 class QrCodeWidget;
 class RadialArrayDialog;
+class OffsetDialog;
+class CopyAlongPathDialog;
 class VariableTextWidget;
 struct WindowPrefsValues;
 class Ui_MainWindow;
@@ -1017,6 +1019,16 @@ public:
 private:
     void SetupDesignTools();
     VariableTextWidget *variableTextPanel = nullptr;
+
+    // hd1: offset and copy along path dialogs (MainWindow_ToolDialogs.cpp).
+public slots:
+    void on_actionCopy_Along_Path_triggered();
+public:
+    // Stores an accepted dialog's settings and makes the final offset from them.
+    void actionOffset_closed(OffsetDialog *dialog, int result);
+    // Runs the copy along path dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(CopyAlongPathDialog &dialog)> runCopyAlongPathDialog;
+private:
 
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:

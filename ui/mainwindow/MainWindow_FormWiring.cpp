@@ -25,7 +25,6 @@ const char *const kNotBuiltYet[] = {
     "actionIntersection", "actionUnion", "actionRefresh_Image", "actionReplace_Image",
     "actionReplace_Image_To_Fit", "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry",
     "actionEdit_Text",
-    "actionCopy_Along_Path",
     "actionCapture_Camera_Image", "actionFind_Wifi_Device",
     "actionClose_selected_shapes_with_tolerance", "actionSave_Processed_Bitmap",
     "actionShow_Properties", "actionSave_Background_Capture",
