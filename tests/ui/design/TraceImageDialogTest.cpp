@@ -3,6 +3,7 @@
 // and Cancel leave behind.
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
+#include "core/platform/DesktopServices.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/PathShape.h"
@@ -291,4 +292,18 @@ TEST(TraceImageDialog, OkHandsOverThePathsAndRemembersTheDeleteChoice)
     qDeleteAll(taken);
     TraceImageDialog next;
     EXPECT_TRUE(next.cbDeleteImageAfterTrace->isChecked());
+}
+
+TEST(TraceImageDialog, F1OpensTheTracingHelpPage)
+{
+    TraceRig rig;
+    QList<QUrl> opened;
+    const DesktopOpener before = SetDesktopOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    QTest::keyClick(rig.dialog.get(), Qt::Key_F1);
+    SetDesktopOpener(before);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromLatin1(TraceImageDialog::kHelpPage))});
+    EXPECT_EQ(rig.dialog->result(), 0);
 }
