@@ -41,7 +41,7 @@ void SetPointSize(QWidget *w, int points)
 ConvertToBitmapDialog::ConvertToBitmapDialog(QWidget *parent) : QDialog(parent)
 {
     setupUi();
-    setWindowFlags((windowFlags() | Qt::Window) & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags((windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowContextHelpButtonHint)) | Qt::Window);
 }
 
 ConvertToBitmapDialog::~ConvertToBitmapDialog()

@@ -43,7 +43,11 @@ TraceImageDialog::TraceImageDialog(QWidget *parent) : QDialog(parent)
     ScheduleTrace();
 }
 
-TraceImageDialog::~TraceImageDialog() { previewList.clear(); }
+TraceImageDialog::~TraceImageDialog()
+{
+    // The preview outlives the list and the shapes it points at.
+    pwPreview->SetShapes(nullptr, false);
+}
 
 void TraceImageDialog::setupUi()
 {

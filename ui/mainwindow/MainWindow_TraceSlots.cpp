@@ -13,7 +13,7 @@ void MainWindow::on_actionTrace_Image_triggered()
     auto *bitmap = static_cast<BitmapShape *>(selection.first());
     StopAutoSaveTimer();
     TraceImageDialog dialog(this);
-    dialog.setWindowFlags(dialog.windowFlags() | Qt::Window);
+    dialog.setWindowFlags((dialog.windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     dialog.source = bitmap;
     if (dialog.exec() == QDialog::Accepted && !CommitTrace(bitmap, dialog.results, dialog.deleteImage))
         qDeleteAll(dialog.results);

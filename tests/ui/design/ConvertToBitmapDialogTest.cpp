@@ -63,6 +63,8 @@ TEST(ConvertToBitmapDialog, OpensOnTheRecordAndControlsFollowEachOther)
     rig.record.renderMode = ShapeBitmapRenderer::NoFill;
     rig.Setup();
     ConvertToBitmapDialog &d = rig.dialog;
+    EXPECT_EQ(d.windowType(), Qt::Window);
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
     EXPECT_TRUE(d.rbRender_NoFill->isChecked());
     EXPECT_EQ(d.sbDPI->value(), 254);
     EXPECT_EQ(d.sliderDPI->value(), 254);
