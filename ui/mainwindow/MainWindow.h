@@ -190,8 +190,7 @@ public:
     bool ProjectOutputBounds(Rect2 &bounds);
     // Clears Locked on every locked shape and every group, descending into groups.
     void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
-    // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
-    // Unset until the dialog is built: the defaults are used.
+    // Stands in for the convert-to-bitmap dialog when set (tests); true when accepted.
     std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
 
     // Print and cut (MainWindow_PrintCut.cpp).
@@ -565,6 +564,12 @@ public slots:
     void on_pbOFrame_clicked();
     void on_pbSendFile_clicked();
     void on_pbSaveToUFile_clicked();
+    // --- trace image and convert to bitmap dialogs (MainWindow_TraceSlots.cpp) ---
+    void on_actionTrace_Image_triggered();
+public:
+    // The modal convert-to-bitmap dialog on the settings; true when accepted.
+    bool RunConvertToBitmapDialog(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes);
+public slots:
 
     // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
     void on_actionAlign_Left_triggered();

@@ -20,7 +20,7 @@ namespace {
 const char *const kNotBuiltYet[] = {
     "actionOptimize_selected_shapes",
     "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
-    "actionTrace_Image", "actionSelect_open_vectors", "actionSelect_open_shapes_set_to_scan",
+    "actionSelect_open_vectors", "actionSelect_open_shapes_set_to_scan",
     "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices", "actionSubtract",
     "actionIntersection", "actionUnion", "actionRefresh_Image", "actionReplace_Image",
     "actionReplace_Image_To_Fit", "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry",
