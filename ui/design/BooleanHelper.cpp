@@ -21,6 +21,12 @@
 
 using namespace designforms;
 
+static void InitBooleanIconResources()
+{
+    Q_INIT_RESOURCE(ShapeDialogIcons);
+    Q_INIT_RESOURCE(MainFormIcons);
+}
+
 namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("BooleanHelper", text); }
@@ -39,6 +45,10 @@ BooleanHelper::BooleanHelper(QWidget *parent, const QVector<Shape *> &selection,
                              std::function<bool(int)> run)
     : QDialog(parent), combine(std::move(run))
 {
+    static bool iconsLoaded = false;
+    if (!iconsLoaded)
+        InitBooleanIconResources();
+    iconsLoaded = true;
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     selectionAB = selection;
     if (selection.size() >= 2) {
@@ -127,6 +137,8 @@ void BooleanHelper::SetupForm()
     setTabOrder(pbDiff1, pbDiff2);
     setTabOrder(pbDiff2, pbReset);
     setWindowTitle(Tr("Boolean Assistant"));
+    // The wrapped hint needs more height than the form's size in larger fonts.
+    resize(size().expandedTo(QSize(447, heightForWidth(447))));
     QMetaObject::connectSlotsByName(this);
 }
 
