@@ -2,34 +2,35 @@
 
 #include <QTimerEvent>
 
-HoverPushButton::HoverPushButton(QWidget *parent) : QPushButton(parent) {}
-
 void HoverPushButton::enterEvent(QEvent *event)
 {
-    if (hoverTimer)
-        killTimer(hoverTimer);
-    hoverTimer = startTimer(kRestMs, Qt::CoarseTimer);
+    StopHoverTimer();
+    hoverTimer = startTimer(kHoverDelayMs, Qt::CoarseTimer);
     QPushButton::enterEvent(event);
     emit HoverEnter();
 }
 
 void HoverPushButton::leaveEvent(QEvent *event)
 {
-    if (hoverTimer) {
-        killTimer(hoverTimer);
-        hoverTimer = 0;
-    }
+    StopHoverTimer();
     QPushButton::leaveEvent(event);
     emit HoverLeave();
 }
 
 void HoverPushButton::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() != hoverTimer || !hoverTimer) {
+    if (event->timerId() != hoverTimer || hoverTimer == 0) {
         QPushButton::timerEvent(event);
         return;
     }
-    killTimer(hoverTimer);
-    hoverTimer = 0;
+    StopHoverTimer();
     emit HoverTrigger();
+}
+
+void HoverPushButton::StopHoverTimer()
+{
+    if (hoverTimer) {
+        killTimer(hoverTimer);
+        hoverTimer = 0;
+    }
 }

@@ -2,16 +2,16 @@
 
 #include <QPushButton>
 
-// A push button that tells when the pointer enters and leaves it, and when the pointer has
-// rested on it for 200 ms (once per stay, never after leaving).
+// A push button that reports the pointer entering and leaving it, and a stay of 200 ms
+// (HoverTrigger, at most once per stay, never after HoverLeave).
 class HoverPushButton : public QPushButton
 {
     Q_OBJECT
 
 public:
-    explicit HoverPushButton(QWidget *parent = nullptr);
+    using QPushButton::QPushButton;
 
-    static constexpr int kRestMs = 200;
+    static constexpr int kHoverDelayMs = 200;
 
 signals:
     void HoverEnter();
@@ -24,5 +24,6 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void StopHoverTimer();
     int hoverTimer = 0;
 };

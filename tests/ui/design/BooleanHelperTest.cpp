@@ -160,9 +160,9 @@ TEST_F(BooleanHelperTest, HoverPreviewsOnlyBelowTheLimit)
         dialog.show();
         EXPECT_TRUE(dialog.hoverPreview);
         Rest(dialog.pbIntersection, 50);
-        QTest::qWait(HoverPushButton::kRestMs + 50);
+        QTest::qWait(HoverPushButton::kHoverDelayMs + 50);
         EXPECT_EQ(dialog.current, 0);
-        Rest(dialog.pbIntersection, HoverPushButton::kRestMs + 100);
+        Rest(dialog.pbIntersection, HoverPushButton::kHoverDelayMs + 100);
         EXPECT_EQ(dialog.current, 2);
         EXPECT_EQ(UndoCount(), 1);
         dialog.reject();
@@ -185,7 +185,7 @@ TEST_F(BooleanHelperTest, HoverPreviewsOnlyBelowTheLimit)
     BooleanHelper dialog(nullptr, window.Selection().Shapes(), Combine());
     dialog.show();
     EXPECT_FALSE(dialog.hoverPreview);
-    Rest(dialog.pbUnion, HoverPushButton::kRestMs + 100);
+    Rest(dialog.pbUnion, HoverPushButton::kHoverDelayMs + 100);
     EXPECT_EQ(dialog.current, 0);
     EXPECT_EQ(UndoCount(), 0);
     Click(dialog.pbUnion);
