@@ -1034,6 +1034,23 @@ public:
     // Runs the copy along path dialog (exec unless a test sets it); the dialog's result.
     std::function<int(CopyAlongPathDialog &dialog)> runCopyAlongPathDialog;
 private:
+    // hd2: optimise, close with tolerance, boolean assistant and boolean commands
+    // (MainWindow_ShapeDialogs.cpp).
+public slots:
+    void on_actionOptimize_selected_shapes_triggered();
+    void on_actionClose_selected_shapes_with_tolerance_triggered();
+    void on_actionBoolean_Tools_triggered();
+    void on_actionSubtract_triggered();
+    void on_actionIntersection_triggered();
+    void on_actionUnion_triggered();
+public:
+    // Combines the first two selected shapes (0 first minus second, 1 intersection, 2 union,
+    // 3 exclusive or, above 3 as 0) into one "Weld shapes" step; false, pushing nothing,
+    // when there is no result.
+    bool BooleanShapes(int code);
+    // Runs a modal shape dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(QDialog &dialog)> runShapeDialog;
+    int RunShapeDialog(QDialog &dialog);
 
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:
