@@ -775,6 +775,36 @@ private slots:
     void on_actionFocus_Test_triggered();
     void on_actionInterval_Test_triggered();
     void on_actionFeeder_Setup_triggered();
+    // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
+    // measure window, console verbosity (MainWindow_Slots2.cpp).
+    void on_pbRunFile_clicked();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionRefresh_Image_triggered();
+    void on_actionReplace_Image_triggered();
+    void on_actionReplace_Image_To_Fit_triggered();
+    void ShowMove_Clicked(bool on);
+    void ShowScale_Clicked(bool on);
+    void ShowRotate_Clicked(bool on);
+    void ShowShear_Clicked(bool on);
+    void on_pbRescan_clicked();
+
+public:
+    void SetProtocolVerbose(bool on);
+    // An image file to open, empty when cancelled.
+    QString ChooseImageFile();
+    // The status bar's drag-handle boxes: 0 Move, 1 Size, 2 Rotate, 3 Shear.
+    QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
+    QDialog *MeasureDialog() const;
+
+private:
+    void SetupDragHandleBoxes();
+    void ShowDragHandleStates();
+    void OpenMeasureDialog();
+    void ReplaceSelectedImage(bool keepSize);
+    QCheckBox *dragHandleBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
+
+private slots:
     void ActionNotBuiltYet();
 
 protected:

@@ -6,6 +6,8 @@
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
 #include "core/prefs/Prefs.h"
+#include "ui/machine/LaserFilesWidget.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/settings/ActionRegistry.h"
 
@@ -110,6 +112,10 @@ void MainWindow::changeEvent(QEvent *event)
         }
         if (neRotate)
             neRotate->SetLabel(tr("Rotate"));
+        if (movePanel)
+            movePanel->Retranslate();
+        if (filesPanel)
+            filesPanel->Retranslate();
         // retranslateUi put the form's shortcuts back: the user's own win again.
         if (shortcuts)
             shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));

@@ -15,6 +15,7 @@
 #include "core/prefs/PrefsStartup.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -263,13 +264,14 @@ void MainWindow::LoadPreferences(bool force)
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return;
-    if (!force && reloadPreferences && !reloadPreferences()) {
+    // Without a preferences file the window still takes the defaults.
+    if (!force && reloadPreferences && !reloadPreferences())
         preferencesNotFound = true;
-        return;
-    }
     const Point2 size = ProgramWorkArea().SizeA();
     Canvas().ZoomToRect(Point2(0, 0), size);
     Canvas().SetDrawOption(prefs->ShowLaserPosition);
+    if (movePanel)
+        movePanel->LoadJogSettings();
     Ui_MainWindow &f = *form;
     if (f.sbSupportHeight) {
         const QSignalBlocker quiet(f.sbSupportHeight);
@@ -291,6 +293,7 @@ void MainWindow::LoadPreferences(bool force)
     f.actionLock_Aspect->setChecked(prefs->LockAspect);
     owEditOrigin->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     ApplyFontScale(prefs->DisplayFontHeight);
+    ShowDragHandleStates();
     if (DebugLogging)
         qDebug() << "Preferences loaded";
 }
