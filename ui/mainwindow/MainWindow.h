@@ -777,6 +777,7 @@ private slots:
     void on_actionFeeder_Setup_triggered();
     // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
     // measure window, console verbosity (MainWindow_Slots2.cpp).
+public slots:
     void on_pbRunFile_clicked();
     void on_actionLock_Selected_Shapes_triggered();
     void on_actionUnlock_Selected_Shapes_triggered();
