@@ -59,6 +59,13 @@ struct WizardRig
         wizard.reset();
         BridgeDiscoveryWizard::SetScanSystem(nullptr);
     }
+    // One relay on 127.0.0.1 in the neighbour table, reached on port.
+    void RelayOnLoopback(quint16 port)
+    {
+        wizard->relayPort = port;
+        network->interfaceAddress = QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address();
+        network->neighbours = QStringLiteral("127.0.0.1  24-0a-c4-11-22-33  dynamic\n");
+    }
     QStringList Rows() const
     {
         QStringList rows;
@@ -112,9 +119,7 @@ TEST(BridgeDiscoveryWizard, RelayWithoutLaserIsListedOnceAndLeadsToTheExplanatio
     QTcpServer relay;
     ASSERT_TRUE(relay.listen(QHostAddress::LocalHost));
     WizardRig rig;
-    rig.wizard->relayPort = relay.serverPort();
-    rig.network->interfaceAddress = QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address();
-    rig.network->neighbours = QStringLiteral("127.0.0.1  24-0a-c4-11-22-33  dynamic\n");
+    rig.RelayOnLoopback(relay.serverPort());
     rig.wizard->show();
     EXPECT_EQ(rig.wizard->currentId(), 0);
     rig.wizard->next();
@@ -150,9 +155,7 @@ TEST(BridgeDiscoveryWizard, AddressSelectionTakesARelayAlone)
     QTcpServer relay;
     ASSERT_TRUE(relay.listen(QHostAddress::LocalHost));
     WizardRig rig;
-    rig.wizard->relayPort = relay.serverPort();
-    rig.network->interfaceAddress = QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address();
-    rig.network->neighbours = QStringLiteral("127.0.0.1  24-0a-c4-11-22-33  dynamic\n");
+    rig.RelayOnLoopback(relay.serverPort());
     rig.wizard->SetRescanMode(true);
     rig.wizard->show();
     ASSERT_TRUE(WaitFor(30000, [&] { return !rig.wizard->FoundDevices().isEmpty(); }));

@@ -6,6 +6,7 @@
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/PathShape.h"
 #include "tests/support/ScopedSingletons.h"
+#include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/dialogs/MeasureToolDialog.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,7 @@
 
 namespace {
 
-PathShape *Poly(std::initializer_list<Point2> points, bool closed)
-{
-    auto *path = new PathShape;
-    for (const Point2 &c : points) {
-        Vert v;
-        v.pos = c;
-        path->verts.append(v);
-    }
-    const int n = int(points.size());
-    for (int i = 0; i + 1 < n; ++i)
-        path->prims.append(Prim{PRIM_LINE, i, i + 1});
-    if (closed)
-        path->prims.append(Prim{PRIM_LINE, n - 1, 0});
-    return path;
-}
+using Shapes = CommandRig;
 
 struct MeasureRig
 {
@@ -45,7 +32,7 @@ struct MeasureRig
 TEST(MeasureToolDialog, ShapeFiguresInMillimetresAndInches)
 {
     MeasureRig rig;
-    std::unique_ptr<PathShape> rect(Poly({{0, 0}, {10, 0}, {10, 20}, {0, 20}}, true));
+    std::unique_ptr<PathShape> rect(Shapes::Poly({{0, 0}, {10, 0}, {10, 20}, {0, 20}}, true));
     rig.dialog.SetShape(rect.get());
     EXPECT_EQ(rig.dialog.lblWidth->text(), "10.00 mm");
     EXPECT_EQ(rig.dialog.lblHeight->text(), "20.00 mm");
@@ -61,7 +48,7 @@ TEST(MeasureToolDialog, ShapeFiguresInMillimetresAndInches)
     EXPECT_EQ(rig.dialog.lblArea->text(), "0.3100 in^2");
     EXPECT_EQ(rig.dialog.Mode(), MeasureToolDialog::WholeShape);
 
-    std::unique_ptr<PathShape> open(Poly({{0, 0}, {10, 0}, {10, 10}}, false));
+    std::unique_ptr<PathShape> open(Shapes::Poly({{0, 0}, {10, 0}, {10, 10}}, false));
     QTest::mouseClick(rig.dialog.pbUnits, Qt::LeftButton);
     rig.dialog.SetShape(open.get());
     EXPECT_EQ(rig.dialog.lblClosedOpen->text(), "Open");
@@ -73,7 +60,7 @@ TEST(MeasureToolDialog, ShapeFiguresInMillimetresAndInches)
 TEST(MeasureToolDialog, LineAnglesFollowTheMachineMirror)
 {
     MeasureRig rig;
-    std::unique_ptr<PathShape> line(Poly({{0, 0}, {10, 10}}, false));
+    std::unique_ptr<PathShape> line(Shapes::Poly({{0, 0}, {10, 10}}, false));
     rig.dialog.SetSegment(line.get(), 0);
     EXPECT_EQ(rig.dialog.lblAngle->text(), QString::fromUtf8("45.0\u00B0"));
     EXPECT_EQ(rig.dialog.lblLength->text(), "14.14 mm");
