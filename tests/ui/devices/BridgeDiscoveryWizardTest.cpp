@@ -1,6 +1,10 @@
 // The relay discovery wizard on a scan system of the test's own: the sweep, the neighbour
 // table parser, and relays on 127.0.0.1 that answer the link but have no laser behind.
 #include "CoreGui/laser/ConnectionKinds.h"
+#include "core/base/DspScramble.h"
+#include "tests/laser/dsp/DspTestLinks.h"
+#include "tests/support/emulator/DspEmulatorProcess.h"
+#include "laser/dsp/DspProtocols.h"
 #include "ui/devices/BridgeDiscoveryWizard.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QTreeWidget>
@@ -50,6 +55,7 @@ struct WizardRig
     WizardRig()
     {
         RegisterConnectionKinds();
+        RegisterDspProtocols();
         BridgeDiscoveryWizard::SetScanSystem(network);
         wizard = std::make_unique<BridgeDiscoveryWizard>();
         wizard->tickInterval = 5;
@@ -166,6 +172,35 @@ TEST(BridgeDiscoveryWizard, AddressSelectionTakesARelayAlone)
     EXPECT_FALSE(finish->isVisible());
     EXPECT_EQ(rig.wizard->button(QWizard::NextButton)->text(), "Add Device");
     EXPECT_FALSE(rig.wizard->button(QWizard::NextButton)->isEnabled());
+}
+
+TEST(BridgeDiscoveryWizard, LaserBehindARelayIsIdentifiedWithItsWorkArea)
+{
+    kxtest::DspEmulatorProcess controller(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+                                          dsptest::RuidaRegisters(0x6500));
+    ASSERT_TRUE(controller.Ready());
+    QProcess relay;
+    relay.start(QStringLiteral(KX_RELAY_EMULATOR), {QStringLiteral("--controller"), controller.Target()});
+    ASSERT_TRUE(relay.waitForStarted(5000) && relay.waitForReadyRead(5000));
+    const QString ready = QString::fromLatin1(relay.readLine()).trimmed();
+    ASSERT_TRUE(ready.startsWith(QLatin1String("READY ")));
+    WizardRig rig;
+    rig.RelayOnLoopback(quint16(ready.mid(6).toUInt()));
+    rig.wizard->show();
+    rig.wizard->next();
+    rig.wizard->next();
+    ASSERT_TRUE(WaitFor(30000, [&] { return !rig.wizard->FoundDevices().isEmpty(); }));
+    EXPECT_EQ(rig.Rows(), QStringList{"Ruida 644XG (600mm x 400mm)"}) << controller.LogLines().join("\n").toStdString();
+    QAbstractButton *finish = rig.wizard->button(QWizard::FinishButton);
+    EXPECT_EQ(finish->text(), "Add Device");
+    EXPECT_TRUE(finish->isVisible());
+    rig.wizard->accept();
+    EXPECT_EQ(rig.wizard->result.name, "Ruida");
+    EXPECT_FLOAT_EQ(rig.wizard->result.width, 600.0f);
+    EXPECT_FLOAT_EQ(rig.wizard->result.height, 400.5f);
+    EXPECT_EQ(rig.wizard->result.connectionKind, 4);
+    relay.kill();
+    relay.waitForFinished(2000);
 }
 
 } // namespace
