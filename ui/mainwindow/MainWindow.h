@@ -53,6 +53,7 @@ class AutomaticUpdateCheck;
 class QNetworkAccessManager;
 class QTranslator;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMimeData;
 class QPushButton;
@@ -797,6 +798,8 @@ public:
     // The status bar's drag-handle boxes: 0 Move, 1 Size, 2 Rotate, 3 Shear.
     QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
     QDialog *MeasureDialog() const;
+    // The text of the numeric field that has the keyboard focus, else null.
+    static QLineEdit *FocusedNumberText();
 
 private:
     void SetupDragHandleBoxes();

@@ -24,7 +24,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -74,6 +78,16 @@ void MainWindow::on_pbRescan_clicked()
         return;
     device->Info = wizard.result.address;
     on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
+}
+
+QLineEdit *MainWindow::FocusedNumberText()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *edit = qobject_cast<QLineEdit *>(focus))
+        focus = edit->parentWidget(); // the spin box's own line edit
+    if (!qobject_cast<QDoubleSpinBox *>(focus) && !qobject_cast<QSpinBox *>(focus))
+        return nullptr;
+    return focus->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // --- shape locks ---

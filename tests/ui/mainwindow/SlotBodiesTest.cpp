@@ -4,17 +4,25 @@
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/base/DisplayUnits.h"
+#include "core/device/DeviceProfile.h"
+#include "core/prefs/PrefsAppLink.h"
+#include "laser/dsp/DspProtocols.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/devices/BridgeDiscoveryWizard.h"
+#include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -26,7 +34,8 @@ struct SilentNetwork : RelayScanSystem
     QList<QPair<QString, quint32>> InterfaceAddresses() override { return {{"test", 0x7F000001u}}; }
     QString GatewayListing() override { return QString(); }
     std::unique_ptr<PingRun> StartPing(const QString &) override { return nullptr; }
-    QString NeighbourListing() override { return QString(); }
+    QString NeighbourListing() override { return neighbours; }
+    QString neighbours;
 };
 
 TEST(SlotBodies, LockPushesOneStepOnlyWhenSomethingChanges)
@@ -188,6 +197,103 @@ TEST(SlotBodies, RescanOpensTheWizardOnTheDeviceScanPage)
     BridgeDiscoveryWizard::SetScanSystem(nullptr);
     EXPECT_EQ(page, 2);
     EXPECT_TRUE(selecting);
+}
+
+TEST(SlotBodies, ConsoleVerboseSwitchReachesAProtocolWithAConsole)
+{
+    WindowRig rig;
+    std::unique_ptr<Protocol> grbl(CreateProtocolByName(QStringLiteral("GRBL")));
+    ASSERT_TRUE(grbl && grbl->HasConsole());
+    kxtest::ScopedProtocol current(grbl.get());
+    QCheckBox *box = rig.window->ConsolePanel()->cbVerbose;
+    box->setChecked(true);
+    EXPECT_TRUE(grbl->verboseConsole);
+    box->setChecked(false);
+    EXPECT_FALSE(grbl->verboseConsole);
+}
+
+TEST(SlotBodies, PreferencesNotFoundStillShowTheDefaults)
+{
+    WindowRig rig;
+    int reloads = 0;
+    rig.window->reloadPreferences = [&] {
+        ++reloads;
+        return false;
+    };
+    rig.prefs.ShowLaserPosition = true;
+    rig.window->LoadPreferences(true); // forced: no reload
+    EXPECT_EQ(reloads, 0);
+    EXPECT_FALSE(rig.window->PreferencesNotFound());
+    rig.prefs.ShowLaserPosition = false;
+    rig.window->LoadPreferences(false);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(rig.window->PreferencesNotFound());
+    EXPECT_FALSE(rig.window->Form().pbShowLaserPos->isChecked());
+}
+
+TEST(SlotBodies, RescanStoresTheChosenRelayAddressInTheDevice)
+{
+    RegisterDspProtocols();
+    QTcpServer relay; // takes the link, no laser answers behind it
+    ASSERT_TRUE(relay.listen(QHostAddress::LocalHost));
+    auto network = std::make_shared<SilentNetwork>();
+    network->neighbours = QStringLiteral("127.0.0.1  24-0a-c4-11-22-33  dynamic\n");
+    BridgeDiscoveryWizard::SetScanSystem(network);
+    WindowRig rig;
+    DeviceProfile device;
+    device.Name = QStringLiteral("Ruida");
+    device.ConnectionType = 4;
+    device.Info = QStringLiteral("10.1.2.3");
+    PrefsAppLink::SetCurrentDevice(&device);
+    QTimer driver;
+    bool portSet = false;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *wizard = qobject_cast<BridgeDiscoveryWizard *>(QApplication::activeModalWidget());
+        if (!wizard)
+            return;
+        if (!portSet) {
+            wizard->relayPort = relay.serverPort();
+            portSet = true;
+        }
+        if (!wizard->FoundDevices().isEmpty())
+            wizard->accept();
+    });
+    driver.start(20);
+    rig.window->on_pbRescan_clicked();
+    driver.stop();
+    BridgeDiscoveryWizard::SetScanSystem(nullptr);
+    PrefsAppLink::SetCurrentDevice(nullptr);
+    EXPECT_EQ(device.Info, QStringLiteral("127.0.0.1"));
+}
+
+TEST(SlotBodies, ClipboardCommandsInANumericFieldTakeItsText)
+{
+    CommandRig rig;
+    rig.prefs.UseSystemClipboard = false;
+    rig.Select({rig.Square(10, 10, 5)});
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QDoubleSpinBox *field = rig.window->MovePanel()->sbJogSpeed;
+    rig.window->MovePanel()->show();
+    rig.window->MovePanel()->raise();
+    field->setValue(12.5);
+    field->setFocus();
+    QApplication::setActiveWindow(rig.window.get());
+    ASSERT_TRUE(MainWindow::FocusedNumberText() || !field->hasFocus());
+    if (!field->hasFocus())
+        GTEST_SKIP() << "the offscreen platform gave the field no focus";
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), field->text());
+    EXPECT_TRUE(rig.window->InternalClipboard().isEmpty()); // the square was not copied
+    // The menu command does the same while the field has the focus.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    rig.window->Form().actionCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), field->text());
+    EXPECT_TRUE(rig.window->InternalClipboard().isEmpty());
+    // Elsewhere Copy copies the shapes.
+    rig.window->Canvas().setFocus();
+    rig.window->Form().actionCopy->trigger();
+    EXPECT_EQ(rig.window->InternalClipboard().size(), 1);
 }
 
 } // namespace
