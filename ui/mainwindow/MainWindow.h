@@ -790,6 +790,8 @@ public slots:
     void ShowRotate_Clicked(bool on);
     void ShowShear_Clicked(bool on);
     void on_pbRescan_clicked();
+    // Restores the dock layout when the docks are stacked unevenly on a screen too short.
+    void on_doWindowSizeCheck();
 
 public:
     void SetProtocolVerbose(bool on);

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -294,6 +295,18 @@ TEST(SlotBodies, ClipboardCommandsInANumericFieldTakeItsText)
     rig.window->Canvas().setFocus();
     rig.window->Form().actionCopy->trigger();
     EXPECT_EQ(rig.window->InternalClipboard().size(), 1);
+}
+
+TEST(SlotBodies, WindowSizeCheckStacksTheDocksOnAShortScreen)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    rig.window->setMinimumHeight(rig.window->screen()->geometry().height()); // more than fits
+    ASSERT_TRUE(rig.window->WindowSizeCheck());
+    ASSERT_NE(rig.window->tabifiedDockWidgets(f.dwCuts).size(), rig.window->tabifiedDockWidgets(f.dwLaser).size());
+    rig.window->on_doWindowSizeCheck();
+    EXPECT_TRUE(rig.window->tabifiedDockWidgets(f.dwCuts).contains(f.dwLaser));
+    rig.window->setMinimumHeight(0);
 }
 
 } // namespace
