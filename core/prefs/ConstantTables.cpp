@@ -31,29 +31,6 @@ constexpr int kDarkValueLimit = 80;
 
 } // namespace
 
-const QString &DefaultProfileKey()
-{
-    static const QString s = QStringLiteral("**default**");
-    return s;
-}
-
-QString DefaultProfileName()
-{
-    return QObject::tr("Default");
-}
-
-const QString &DefaultProfileIcon()
-{
-    static const QString s = QStringLiteral("profile_logo");
-    return s;
-}
-
-const QString &ShowAtStartKey()
-{
-    static const QString s = QStringLiteral("**ShowAtStart**");
-    return s;
-}
-
 const QString &TemplateLetters()
 {
     static const QString s = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
@@ -118,6 +95,20 @@ const QString &MainStyleSheet()
         "stop: 0.6 rgb(190,50,50), stop: 1 rgb(220,120,50) ); ",
         "padding-left: 2px; ",
         "} ",
+    });
+    return s;
+}
+
+const QString &SwitchStyleSheet()
+{
+    static const QString s = JoinedLines({
+        "QCheckBox::indicator { width: 16px; height: 16px; }",
+        "QCheckBox::indicator:checked, QCheckBox::indicator:checked:hover,"
+        " QCheckBox::indicator:checked:pressed { image: url(:/res/icons/switch-on-128-g.png); }",
+        "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover,"
+        " QCheckBox::indicator:unchecked:pressed { image: url(:/res/icons/switch-off-128-r.png); }",
+        "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }",
+        "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }",
     });
     return s;
 }

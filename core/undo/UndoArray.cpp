@@ -16,6 +16,7 @@ void ApplyArraySettings(ArrayShape *array, const ArraySettings &s)
     array->builder.sources = sources;
     array->copiesDirty = true;
     array->Rebuild(true);
+    array->InvalidateAll(); // the cells moved: bounds and views follow
 }
 
 UndoEditArray::UndoEditArray(ArrayShape *a)

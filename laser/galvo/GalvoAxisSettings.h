@@ -4,16 +4,16 @@
 struct ExternalAxisSettings
 {
     int axis = 0;
-    float steps = 0.0f;
-    int minSpeed = 0;
-    int maxSpeed = 0;
-    int accelTime = 0;
-    int returnSpeed = 0;
-    int homeSpeed = 0;
-    int homeTimeout = 0;
-    bool isRotary = false;
+    float steps = 5000.0f; // per turn (rotary) or per mm
+    int minSpeed = 500;    // steps per second
+    int maxSpeed = 3000;
+    int accelTime = 100; // ms
+    int returnSpeed = 3000;
+    int homeSpeed = 500;
+    int homeTimeout = 10; // s
+    bool isRotary = true;
     bool reverse = false;
-    bool returnToStart = false;
+    bool returnToStart = true;
     bool doHome = false;
 };
 

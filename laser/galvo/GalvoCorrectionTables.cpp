@@ -19,7 +19,7 @@ quint16 ClampedElement(int v)
     return v >= 0 ? quint16(std::min(v, 4095)) : quint16(0x8000 | std::min(-v, 4095));
 }
 
-void FillTable(float skew, float bulge, float trapezoid, bool ownIsX,
+void FillTable(float skew, float bulge, float trapezoid, bool ownIsX, const GalvoTableGains &gains,
                std::array<quint16, GalvoCorrectionTables::Nodes> &table)
 {
     const float d = 0.05235988f; // 3 degrees
@@ -31,10 +31,10 @@ void FillTable(float skew, float bulge, float trapezoid, bool ownIsX,
             const float x = float(c - 32) / 32.0f;
             const float p = ownIsX ? x : y;
             const float o = ownIsX ? y : x;
-            const int skewTerm = RoundTerm(((skew - 1.0f) * 4.0f * 4095.0f) * o);
+            const int skewTerm = RoundTerm(((skew - 1.0f) * gains.skew) * o);
             const int bulgeTerm
                 = RoundTerm(((std::cos(std::fabs(o) * d) - g) * h) * ((bulge - 1.0f) * 8.0f) * p);
-            const int trapezoidTerm = RoundTerm(((trapezoid - 1.0f) * 4.0f * 8191.0f * o) * p);
+            const int trapezoidTerm = RoundTerm(((trapezoid - 1.0f) * gains.trapezoid * o) * p);
             table[r * GalvoCorrectionTables::Side + c]
                 = ClampedElement(skewTerm + bulgeTerm + trapezoidTerm);
         }
@@ -49,8 +49,9 @@ bool GalvoDistortion::IsIdentity() const
            && trapezoid1 == 1.0f && trapezoid2 == 1.0f;
 }
 
-void SynthesizeCorrectionTables(const GalvoDistortion &f, GalvoCorrectionTables &out)
+void SynthesizeCorrectionTables(const GalvoDistortion &f, GalvoCorrectionTables &out,
+                                const GalvoTableGains &gains)
 {
-    FillTable(f.skew1, f.bulge1, f.trapezoid1, true, out.galvo1);
-    FillTable(f.skew2, f.bulge2, f.trapezoid2, false, out.galvo2);
+    FillTable(f.skew1, f.bulge1, f.trapezoid1, true, gains, out.galvo1);
+    FillTable(f.skew2, f.bulge2, f.trapezoid2, false, gains, out.galvo2);
 }

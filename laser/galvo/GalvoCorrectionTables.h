@@ -21,6 +21,16 @@ struct GalvoDistortion
     bool IsIdentity() const;
 };
 
+// Galvo units per unit of (factor - 1) of the skew term at an edge and of the trapezoid
+// term at a corner; the defaults are the board's, the lens test preview uses 8 × 2047 and
+// 8 × 4095.
+struct GalvoTableGains
+{
+    float skew = 4.0f * 4095.0f;
+    float trapezoid = 4.0f * 8191.0f;
+};
+
 // Fills both tables from the factors (skew, bulge and trapezoid terms, magnitudes
 // limited to 4095).
-void SynthesizeCorrectionTables(const GalvoDistortion &factors, GalvoCorrectionTables &out);
+void SynthesizeCorrectionTables(const GalvoDistortion &factors, GalvoCorrectionTables &out,
+                                const GalvoTableGains &gains = GalvoTableGains());

@@ -1,4 +1,5 @@
 #include "ui/machine/ConsoleWidget.h"
+#include "core/prefs/ConstantTables.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-using machinelooks::kSwitchStyle;
 
 QByteArray Key(const QByteArray &name, const char *suffix) { return name + suffix; }
 
@@ -54,7 +54,7 @@ ConsoleWidget::ConsoleWidget(QWidget *parent) : QDockWidget(parent)
     cbVerbose = new QCheckBox(container);
     cbVerbose->setObjectName(QStringLiteral("cbVerbose"));
     cbVerbose->setLayoutDirection(Qt::RightToLeft);
-    cbVerbose->setStyleSheet(QLatin1String(kSwitchStyle));
+    cbVerbose->setStyleSheet(SwitchStyleSheet());
     grid->addWidget(cbVerbose, 1, 3);
     for (int i = 0; i < 6; ++i) {
         pbMacro[i] = new QPushButton(container);

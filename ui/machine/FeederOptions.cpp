@@ -1,4 +1,5 @@
 #include "ui/machine/FeederOptions.h"
+#include "core/prefs/ConstantTables.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
@@ -20,21 +21,12 @@ namespace {
 
 constexpr int kManualDistance = 2; // entry of cbDistanceType
 
-const char kSwitchStyle[] =
-    "QCheckBox::indicator { width: 16px; height: 16px; }"
-    "QCheckBox::indicator:checked, QCheckBox::indicator:checked:hover"
-    " { image: url(:/res/icons/switch-on-128-g.png); }"
-    "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover"
-    " { image: url(:/res/icons/switch-off-128-r.png); }"
-    "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }"
-    "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }";
-
 QCheckBox *Switch(QWidget *parent, const char *name, const QString &text, const QString &tip)
 {
     auto *box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
     box->setToolTip(tip);
-    box->setStyleSheet(QLatin1String(kSwitchStyle));
+    box->setStyleSheet(SwitchStyleSheet());
     return box;
 }
 

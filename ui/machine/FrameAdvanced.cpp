@@ -14,6 +14,7 @@
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
+#include "core/shapes/VariableTextData.h"
 #include "core/undo/UndoScale.h"
 #include "core/undo/UndoStack.h"
 #include "core/undo/UndoTransform.h"
@@ -42,6 +43,13 @@ int FrameAdvanced::repeatCounter = 0;
 int FrameAdvanced::idleWaitMs = 5000;
 
 namespace {
+
+// The next job's text differs from this one's: its plan must be built again.
+bool VariableTextAdvances()
+{
+    const Project *project = CurrentProject();
+    return VariableTextData::Global().autoAdvance && project && project->UsesVariableText();
+}
 
 // The device is polled every few milliseconds rather than whenever the event loop idles,
 // which would keep a core busy for as long as the dialog is open.
@@ -707,7 +715,7 @@ void FrameAdvanced::Tick()
         }
     }
     PostLaserEvent(LE_JobFinished);
-    if (plan && LayerTables::Current().AnyLayerAutoRotates()) {
+    if (plan && (LayerTables::Current().AnyLayerAutoRotates() || VariableTextAdvances())) {
         delete plan;
         plan = nullptr;
         ComputeOutlines();

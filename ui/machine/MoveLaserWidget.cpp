@@ -1,4 +1,5 @@
 #include "ui/machine/MoveLaserWidget.h"
+#include "core/prefs/ConstantTables.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
@@ -32,7 +33,6 @@
 namespace {
 
 using machinelooks::ResourceIcon;
-using machinelooks::kSwitchStyle;
 
 const char kJogButtonStyle[] =
     "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 white, stop:1 #d8d8d8);"
@@ -185,7 +185,7 @@ void MoveLaserWidget::BuildForm()
             jog->addWidget(grid[r][c], r, c);
     cbJogContinuous = new QCheckBox(pg_Move);
     cbJogContinuous->setObjectName(QStringLiteral("cbJogContinuous"));
-    cbJogContinuous->setStyleSheet(QLatin1String(kSwitchStyle));
+    cbJogContinuous->setStyleSheet(SwitchStyleSheet());
     jog->addWidget(cbJogContinuous, 3, 0, 1, 3);
     row->addLayout(jog);
 
@@ -218,7 +218,7 @@ void MoveLaserWidget::BuildForm()
     values->addLayout(origin, 3, 0, 1, 3);
     cbJogFromAbsoluteZero = new QCheckBox(pg_Move);
     cbJogFromAbsoluteZero->setObjectName(QStringLiteral("cbJogFromAbsoluteZero"));
-    cbJogFromAbsoluteZero->setStyleSheet(QLatin1String(kSwitchStyle));
+    cbJogFromAbsoluteZero->setStyleSheet(SwitchStyleSheet());
     values->addWidget(cbJogFromAbsoluteZero, 4, 0, 1, 3);
     auto *fire = new QHBoxLayout;
     lblPower = Label(pg_Move, "lblPower");

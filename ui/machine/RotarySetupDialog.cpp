@@ -1,4 +1,5 @@
 #include "ui/machine/RotarySetupDialog.h"
+#include "core/prefs/ConstantTables.h"
 
 #include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/Protocol.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 constexpr int kDegreesPerRotation = 1; // unit kind of an axis turned in degrees
-
-const char kSwitchStyle[] =
-    "QCheckBox::indicator { width: 16px; height: 16px; }"
-    "QCheckBox::indicator:checked { image: url(:/res/icons/switch-on-128-g.png); }"
-    "QCheckBox::indicator:unchecked { image: url(:/res/icons/switch-off-128-r.png); }";
 
 template <class W>
 W *Named(W *w, const char *name)
@@ -62,7 +58,7 @@ RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
     cbMirrorOutput->setToolTip(tr("When enabled, vertically flips all output to the rotary.\n"
                                   "Reverses the output without re-wiring, or turning the machine."));
     for (QCheckBox *c : {cbEnableRotary, cbMirrorOutput})
-        c->setStyleSheet(QLatin1String(kSwitchStyle));
+        c->setStyleSheet(SwitchStyleSheet());
     lblRotaryImage = Named(new QLabel(type), "lblRotaryImage");
     lblRotaryImage->setMaximumHeight(192);
     lblRotaryImage->setAlignment(Qt::AlignCenter);

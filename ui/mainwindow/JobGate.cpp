@@ -645,7 +645,7 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
     default:
         break;
     }
-    AfterJob(mode == PlanOnly);
+    AfterJob(mode);
     return true;
 }
 
@@ -659,14 +659,16 @@ bool JobGate::Transferred(int result)
     return false;
 }
 
-void JobGate::AfterJob(bool)
+void JobGate::AfterJob(int mode)
 {
     if (!fromHere) {
+        // Only a job that went to the machine uses up its records.
         VariableTextData &data = VariableTextData::Global();
-        if (project && project->UsesVariableText() && data.autoAdvance) {
-            data.current += data.increment;
-            if (data.current > data.end)
-                data.current = data.start;
+        if ((mode == StartJob || mode == SendJob) && project && project->UsesVariableText()
+            && data.autoAdvance) {
+            data.Next();
+            if (variableTextAdvanced)
+                variableTextAdvanced();
         }
         if (protocol && protocol->IsGalvo())
             LayerTables::Current().AdvanceAutoRotateAngles();

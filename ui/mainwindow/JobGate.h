@@ -69,6 +69,8 @@ public:
         askChoice;
     // The preview dialog on the plan: the from-here action (1 start, 2 send, 3 save) or 0.
     std::function<int(CutPlan &plan, const Point2 &anchor, qint32 position[3])> preview;
+    // Told after a Start or Send job advanced the variable-text counter.
+    std::function<void()> variableTextAdvanced;
 
     // --- results ---
     bool generating = false;      // set while building, encoding, sending and writing
@@ -167,5 +169,5 @@ private:
                 const Rect2 &bounds);
     // False, after saying so, for a transfer the controller refused.
     bool Transferred(int result);
-    void AfterJob(bool planOnly);
+    void AfterJob(int mode);
 };

@@ -1,5 +1,6 @@
 // The form's two docks: "Cuts / Layers" and "Laser".
 #include "ui/mainwindow/MainForm.h"
+#include "core/prefs/ConstantTables.h"
 
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -28,16 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Check boxes drawn as on/off switches.
-const char kSwitchStyle[] =
-    "QCheckBox::indicator { width: 16px; height: 16px; }"
-    "QCheckBox::indicator:checked, QCheckBox::indicator:checked:hover,"
-    " QCheckBox::indicator:checked:pressed { image: url(:/res/icons/switch-on-128-g.png); }"
-    "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover,"
-    " QCheckBox::indicator:unchecked:pressed { image: url(:/res/icons/switch-off-128-r.png); }"
-    "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }"
-    "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }";
 
 QString Tr(const char *text)
 {
@@ -74,7 +65,7 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const char *icon, int
 QCheckBox *MakeSwitch(QWidget *parent, const char *name)
 {
     auto *c = Make<QCheckBox>(parent, name);
-    c->setStyleSheet(QLatin1String(kSwitchStyle));
+    c->setStyleSheet(SwitchStyleSheet());
     return c;
 }
 

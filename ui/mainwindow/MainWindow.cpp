@@ -105,6 +105,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     quitApplication = [] { QCoreApplication::quit(); };
     connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
+    ApplyActiveProfile();
     if (!Prefs::Singleton()) {
         gOwnedPrefs = new Prefs;
         Prefs::SetSingleton(gOwnedPrefs);
@@ -139,6 +140,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     }
     SetupMachineDocks();
     SetupLibraryDock();
+    SetupDesignTools();
+    SetupArtBrowser();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -206,6 +209,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     LoadPreferences(false);
     ApplyPreferencesToPanels();
     UpdateOutputControls();
+    windowValuesShown = true;
 }
 
 MainWindow::~MainWindow()
@@ -288,6 +292,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     closing = true;
+    if (isVisible())
+        SavePanelVisibilityToDevice();
     if (machineControl)
         machineControl->ProtocolChanging(); // the laser never stays on past the program
     event->accept();
@@ -410,6 +416,8 @@ void MainWindow::UpdateWindowTitle(bool force)
         name += QStringLiteral(" *");
     if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
         name += QStringLiteral(" - ") + device->Name;
+    if (!activeProfileName.isEmpty())
+        name += QStringLiteral(" - ") + activeProfileName;
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         name += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));

@@ -30,6 +30,7 @@
 
 class ArrayShape;
 class Connection;
+class ArtBrowser;
 class ConsoleWidget;
 class Core_MachineControl;
 class CutLibraryWidget;
@@ -66,6 +67,10 @@ class Shape;
 class ShapeBitmapRenderer;
 class SlotResizer;
 class UndoNode;
+class GridArrayDialog;
+class QrCodeWidget;
+class RadialArrayDialog;
+class VariableTextWidget;
 struct WindowPrefsValues;
 class Ui_MainWindow;
 class LaserEvent;
@@ -195,7 +200,8 @@ public:
     std::function<bool(Point2 &)> queryLaserPosition;
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
-    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep);
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                        const std::function<void(int)> &closed = nullptr);
     QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
@@ -489,6 +495,19 @@ public:
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
 
+    // --- art library dock (MainWindow_ArtLibrary.cpp) ---
+    void SetupArtBrowser();
+    ArtBrowser *ArtDock() const { return artBrowser; }
+    // An artwork file as a new shape (images as bitmaps), not added; null when nothing was
+    // read. The caller owns it.
+    Shape *LoadFileAsShape(const QString &path);
+    // Pastes a shapes-only document as one undo step; at the cursor it is centred on point
+    // (when given), the cursor in the canvas, or the work area's centre.
+    bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point);
+    bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point);
+    bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const;
+    void ReloadChangedArtLibraries();
+
 public slots:
     void f1_action_triggered();
     void f2_action_triggered();
@@ -679,6 +698,19 @@ public slots:
     void CFU_StartCheckForUpdates();
     void slotLanguageChanged(QAction *action);
     void ProfileSelect_Triggered();
+    // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
+    void on_actionEdit_Hotkeys_triggered();
+    // bundles (MainWindow_Bundles.cpp)
+    void on_actionExport_Bundle_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    // Runs the bundle import on a "kxzip" or "kxvendor" file.
+    void ImportBundle(const QString &path);
+public:
+    // Replace the bundle file choice and the modal dialogs (tests); unset, they run.
+    std::function<QString()> chooseBundleToImport;
+    std::function<void(QDialog &)> runBundleDialog;
+public slots:
 
 public:
     // The preferences command (the menu and tool bar slots call it).
@@ -700,6 +732,25 @@ public:
     AutomaticUpdateCheck *UpdateCheckRequest() const { return autoUpdate; }
     // The online probe's address (WebLinks::OnlineProbe unless set).
     QString onlineProbe;
+
+    // --- prefs backups, preference profiles, dock states per device (hprofile) ---
+    // Puts the backup in place of "prefs.ini" (written beside it and renamed) and applies
+    // it; false, with a message, when the file is refused.
+    bool RestorePrefsBackup(const QString &path);
+    // Stores each registered dock's visibility in the current device (none: nothing).
+    void SavePanelVisibilityToDevice();
+    // The profile this copy runs on; empty for the default folder or an unmanaged one.
+    QString ActiveProfileName() const { return activeProfileName; }
+    // Finds the profile of the settings folder: its icon and its name in the title.
+    void ApplyActiveProfile();
+public slots:
+    void on_actionLoad_Prefs_Backup_triggered();
+    void on_actionProfile_Manager_triggered();
+    void on_actionNew_Window_triggered();
+private:
+    QString activeProfileName;
+    bool windowValuesShown = false; // the controls hold the loaded preferences
+public:
 
 private:
     void OpenWebPage(const QString &address);
@@ -776,6 +827,9 @@ private slots:
     void on_actionFocus_Test_triggered();
     void on_actionInterval_Test_triggered();
     void on_actionFeeder_Setup_triggered();
+    // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).
+    void on_action9_Point_Correction_triggered();
+    void on_actionLens_Correction_Test_triggered();
     // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
     // measure window, console verbosity (MainWindow_Slots2.cpp).
 public slots:
@@ -973,6 +1027,31 @@ private:
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
     CutLibraryWidget *libraryDock = nullptr;
+    ArtBrowser *artBrowser = nullptr; // art library dock
+
+    // hqr: grid and circular arrays, array membership, QR codes and the variable text dock
+    // (MainWindow_Design.cpp).
+public slots:
+    void on_actionGrid_Array_triggered();
+    void on_actionCircularArray_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionAdd_To_Array_triggered();
+    void on_actionRemove_From_Array_triggered();
+    void on_actionDuplicate_Array_triggered();
+    void on_actionExit_Array_triggered();
+    void on_actionEdit_QR_Code_triggered();
+    void on_actionCreate_QrCode_triggered();
+public:
+    // The close handlers: commit an accepted preview as one undo step, or discard it.
+    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
+    void actionCircularArray_closed(RadialArrayDialog *dialog, int result);
+    VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
+    // Runs the QR code dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(QrCodeWidget &dialog)> runQrDialog;
+    int RunQrDialog(QrCodeWidget &dialog);
+private:
+    void SetupDesignTools();
+    VariableTextWidget *variableTextPanel = nullptr;
 
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:

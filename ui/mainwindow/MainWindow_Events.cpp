@@ -1,5 +1,6 @@
 // Application events.
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/design/VariableTextWidget.h"
 
 #include "ui/library/CutLibraryWidget.h"
 
@@ -33,6 +34,7 @@ bool MainWindow::event(QEvent *event)
             return true;
     } else if (event->type() == QEvent::WindowActivate) {
         UpdateClipboardActions();
+        ReloadChangedArtLibraries();
     }
     return QMainWindow::event(event);
 }
@@ -64,6 +66,9 @@ bool MainWindow::HandleLaserEvent(int code)
         Canvas().update();
         break;
     case LE_DeviceOrUnitsChanged:
+        // Not while the window is being built: its controls don't hold the preferences yet.
+        if (windowValuesShown)
+            StoreWindowPreferences();
         UpdateWindowTitle(true);
         break;
     case LE_InstanceSettingsChanged:
@@ -83,6 +88,8 @@ bool MainWindow::HandleLaserEvent(int code)
         UpdateUndoRedoLabels();
         break;
     case LE_DocumentReplaced:
+        if (variableTextPanel)
+            variableTextPanel->UpdateControls();
         Canvas().update();
         UpdateWindowTitle(true);
         EnableProjectActions(CurrentProject() != nullptr);

@@ -2,6 +2,7 @@
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/base/LaserEvent.h"
+#include "core/bundle/BundleFormat.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/DefaultLayers.h"
 #include "core/document/Project.h"
@@ -106,6 +107,11 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
 {
     if (DebugLogging)
         qDebug().noquote() << "Open project:" << path;
+    // A bundle is imported into the settings; the project stays.
+    if (Bundle::IsBundleSuffix(QFileInfo(path).suffix())) {
+        ImportBundle(path);
+        return true;
+    }
     // Ask first, but keep the project until the new file is known to be readable.
     if (!PromptSaveOnClose(false))
         return false;
@@ -342,6 +348,10 @@ void MainWindow::OpenUrls(const QMimeData &data, const Point2 &position)
         if (suffix == QLatin1String("kxpt") || suffix == QLatin1String("kxpt2")
             || suffix == QLatin1String("kxptx")) {
             OpenProject(path, true, true);
+            return;
+        }
+        if (Bundle::IsBundleSuffix(suffix)) {
+            ImportBundle(path);
             return;
         }
         if (IsImportableFile(suffix))

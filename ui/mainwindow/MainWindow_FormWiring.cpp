@@ -18,25 +18,22 @@ namespace {
 // lands (an action that has such a slot is never connected here, so a stale entry is harmless).
 // clang-format off
 const char *const kNotBuiltYet[] = {
-    "actionGrid_Array", "actionCircularArray", "actionOptimize_selected_shapes",
+    "actionOptimize_selected_shapes",
     "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
     "actionTrace_Image", "actionSelect_open_vectors", "actionSelect_open_shapes_set_to_scan",
     "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices", "actionSubtract",
-    "actionIntersection", "actionUnion",
-    "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry",
-    "actionEdit_Text", "actionEdit_Array", "actionAdd_To_Array", "actionRemove_From_Array",
-    "actionDuplicate_Array", "actionExit_Array", "actionCopy_Along_Path",
+    "actionIntersection", "actionUnion", "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry",
+    "actionEdit_Text",
+    "actionCopy_Along_Path",
     "actionCapture_Camera_Image", "actionFind_Wifi_Device",
     "actionClose_selected_shapes_with_tolerance", "actionSave_Processed_Bitmap",
-    "actionShow_Properties", "actionSave_Background_Capture", "actionCreate_QrCode",
+    "actionShow_Properties", "actionSave_Background_Capture",
     "actionCamera_Chooser",
-    "actionPathTree_Debug", "actionEdit_QR_Code", "actionPrint", "actionPrint_Color",
+    "actionPathTree_Debug", "actionPrint", "actionPrint_Color",
     "actionBoolean_Tools", "actionAlignment_Tools", "actionTwo_Point_Rotate_Scale",
-    "actionLoad_Prefs_Backup", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionLens_Correction_Test", "actionResize_Slots", "actionEdit_Hotkeys", "actionNew_Window",
-    "actionProfile_Manager", "actionRepeat_Marking", "actionWarp_Selection",
-    "actionDeform_Selection", "actionShape_Maker", "action9_Point_Correction",
-    "actionExport_Bundle", "actionImport_Bundle", "actionExport_Vendor_Bundle",
+    "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
+    "actionResize_Slots", "actionRepeat_Marking",
+    "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
 };
 // clang-format on
 
@@ -76,6 +73,9 @@ void MainWindow::SetupFormWiring()
     SetAskThreeWayHandler(ShowThreeWayBox);
     addToolBar(Qt::LeftToolBarArea, f.tbTools);
     addToolBar(Qt::LeftToolBarArea, f.tbBoolTools);
+    // A diagnostic that ordinary use does not reach.
+    f.actionLens_Correction_Test->setEnabled(false);
+    f.actionLens_Correction_Test->setVisible(false);
 
     for (const char *name : kNotBuiltYet) {
         const QString objectName = QLatin1String(name);

@@ -1,6 +1,8 @@
 // The Language menu, loading a language and setting the window's texts again.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/library/ArtBrowser.h"
+
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
 #include "core/platform/Folders.h"
@@ -112,6 +114,8 @@ void MainWindow::changeEvent(QEvent *event)
         }
         if (neRotate)
             neRotate->SetLabel(tr("Rotate"));
+        if (artBrowser)
+            artBrowser->Retranslate();
         if (movePanel)
             movePanel->Retranslate();
         if (filesPanel)

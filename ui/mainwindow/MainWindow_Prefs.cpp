@@ -6,6 +6,7 @@
 #include "core/base/GlobalFlags.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
+#include "core/document/ArtLibrary.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/DebugLog.h"
@@ -15,6 +16,7 @@
 #include "core/prefs/PrefsStartup.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/library/ArtBrowser.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -174,7 +176,16 @@ void MainWindow::on_actionReset_to_Default_Layout_triggered()
     add(Qt::LeftToolBarArea, f.tbBoolTools);
     add(Qt::TopToolBarArea, f.tbModes);
     add(Qt::TopToolBarArea, f.tbDocking);
+    if (artBrowser) {
+        removeDockWidget(artBrowser);
+        artBrowser->setGeometry(QRect(QPoint(10, 10), artBrowser->minimumSize()));
+    }
     ResetDockLayout(WindowSizeCheck());
+    if (artBrowser) {
+        addDockWidget(Qt::LeftDockWidgetArea, artBrowser);
+        artBrowser->setFloating(false);
+        artBrowser->hide();
+    }
     for (QToolBar *bar : MainToolBars())
         bar->setVisible(bar != f.tbArrangeLong);
 }
@@ -294,6 +305,8 @@ void MainWindow::LoadPreferences(bool force)
     owEditOrigin->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     ApplyFontScale(prefs->DisplayFontHeight);
     ShowDragHandleStates();
+    if (artBrowser)
+        artBrowser->ReloadFromPreferences();
     if (DebugLogging)
         qDebug() << "Preferences loaded";
 }
@@ -341,6 +354,8 @@ bool MainWindow::StoreWindowPreferences()
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return false;
+    if (artBrowser)
+        prefs->ArtLibraries = ArtLibrary::OpenPaths();
     QString error;
     if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
         qWarning().noquote() << error;

@@ -1,6 +1,8 @@
 // Print-and-cut targets and the one modeless tool dialog of the window.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/design/GridArrayDialog.h"
+
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
 #include "core/platform/AskYesNo.h"
@@ -106,7 +108,8 @@ void MainWindow::ResetPrintAndCut()
 
 // --- the tool dialogs that work beside the canvas ---
 
-void MainWindow::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep)
+void MainWindow::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                const std::function<void(int)> &closed)
 {
     if (!dialog)
         return;
@@ -123,10 +126,12 @@ void MainWindow::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const 
     }
     // While it is open the canvas keeps only its zoom keys in the pan tool.
     Canvas().SetViewOnlyLock(true);
-    ShowModelessDialog(dialog, keep, [this](int) {
+    ShowModelessDialog(dialog, keep, [this, closed](int result) {
         SetToolMode(savedToolMode);
         Canvas().SetViewOnlyLock(false);
         StartAutoSaveTimer();
+        if (closed)
+            closed(result);
     });
 }
 
@@ -135,9 +140,15 @@ void MainWindow::EditSelectedArray()
     bool inArray = false, mixed = false, arrayOnly = false;
     ArrayShape *array = nullptr;
     ClassifyArraySelection(core.Selection().Shapes(), inArray, mixed, arrayOnly, array);
-    if (!inArray || !array || !makeGridArrayDialog)
+    if (!inArray || !array)
         return;
-    OpenToolDialog(makeGridArrayDialog(this, array), 10, false, ToolDialogKeeps(false));
+    if (makeGridArrayDialog) {
+        OpenToolDialog(makeGridArrayDialog(this, array), 10, false, ToolDialogKeeps(false));
+        return;
+    }
+    QPointer<GridArrayDialog> dialog = new GridArrayDialog(this, true, array, core.Selection().Shapes());
+    OpenToolDialog(dialog, 10, false, ToolDialogKeeps(false),
+                   [this, dialog](int result) { actionGrid_Array_closed(dialog, result); });
 }
 
 QList<QWidget *> MainWindow::ToolDialogKeeps(bool moveDock) const

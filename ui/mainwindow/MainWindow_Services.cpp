@@ -13,6 +13,7 @@
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/shapes/VariableTextData.h"
+#include "ui/design/VariableTextWidget.h"
 #include "core/undo/UndoStack.h"
 #include "translators/svg/Nester.h"
 #include "ui/canvas/EditWindow.h"
@@ -163,9 +164,9 @@ bool MainWindow::AutoAdvanceVariableText()
         return false;
     VariableTextData &data = VariableTextData::Global();
     if (data.autoAdvance) {
-        data.current += data.increment;
-        if (data.current > data.end)
-            data.current = data.start;
+        data.Next();
+        if (variableTextPanel)
+            variableTextPanel->UpdateControls();
     }
     return true;
 }

@@ -1,13 +1,18 @@
 #include "ui/settings/ActionRegistry.h"
 
+#include "core/platform/Folders.h"
+
 #include <QAction>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QMenu>
 #include <QToolBar>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,7 +31,21 @@ void ActionRegistry::RegisterMainWindowActions(QWidget *mainWindow)
     excludedNames = {QStringLiteral("actionView_Style"), QStringLiteral("actionTest_Fire_Vantorex")};
     viewStyleNames = {QStringLiteral("actionView_Wireframe_Coarse"), QStringLiteral("actionView_Wireframe_Smooth"),
                       QStringLiteral("actionView_Filled_Coarse"), QStringLiteral("actionView_Filled_Smooth")};
+    Clear();
     CollectActions(mainWindow);
+    defaults.clear();
+    for (QAction *action : qAsConst(registeredActions))
+        if (!action->shortcut().isEmpty())
+            defaults.insert(action, action->shortcut());
+    LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+}
+
+void ActionRegistry::Clear()
+{
+    groups.clear();
+    actionsByName.clear();
+    actionsByShortcut.clear();
+    registeredActions.clear();
 }
 
 void ActionRegistry::SetShortcut(QAction *action, const QKeySequence &sequence)
@@ -34,36 +53,102 @@ void ActionRegistry::SetShortcut(QAction *action, const QKeySequence &sequence)
     if (!action)
         return;
     const QKeySequence old = action->shortcut();
-    if (!old.isEmpty() && actionsByShortcut.value(old) == action)
-        actionsByShortcut.remove(old);
     action->setShortcut(sequence);
+    if (!old.isEmpty() && old != sequence && actionsByShortcut.value(old) == action) {
+        actionsByShortcut.remove(old);
+        // A hotkeys file may have given the same keys to a second action: it keeps them.
+        for (QAction *other : qAsConst(registeredActions)) {
+            if (other->shortcut() == old) {
+                actionsByShortcut.insert(old, other);
+                break;
+            }
+        }
+    }
     if (!sequence.isEmpty())
         actionsByShortcut.insert(sequence, action);
+}
+
+void ActionRegistry::RestoreDefaults()
+{
+    for (QAction *action : qAsConst(registeredActions)) {
+        const QKeySequence original = defaults.value(action);
+        if (action->shortcut() != original)
+            SetShortcut(action, original);
+    }
 }
 
 bool ActionRegistry::LoadHotkeys(const QString &path)
 {
     QFile file(path);
-    if (!file.exists())
-        return true;
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << QStringLiteral("%1: %2 (offset %3)").arg(path, error.errorString()).arg(error.offset);
+        return false;
+    }
     if (!doc.isObject()) {
-        qWarning().noquote() << error.errorString();
+        qWarning().noquote() << QStringLiteral("%1: not a JSON object").arg(path);
         return false;
     }
     const QJsonObject keys = doc.object();
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         QAction *action = actionsByName.value(it.key());
         if (!action) {
-            qWarning().noquote() << QStringLiteral("Action not found:") << it.key();
+            qDebug().noquote() << QStringLiteral("Action not found:") << it.key();
             continue;
         }
         SetShortcut(action, QKeySequence(it.value().toString(), QKeySequence::PortableText));
     }
     return true;
+}
+
+bool ActionRegistry::SaveHotkeys(const QString &path) const
+{
+    QJsonObject changed;
+    for (QAction *action : qAsConst(registeredActions)) {
+        const QKeySequence current = action->shortcut();
+        if (current == defaults.value(action))
+            continue;
+        changed.insert(action->objectName(), current.toString(QKeySequence::PortableText));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(changed).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+QString ActionRegistry::DisplayText(const QAction *action) const
+{
+    if (!action)
+        return QString();
+    QString text = action->text();
+    text.remove(QLatin1Char('&'));
+    const QString name = action->objectName();
+    if (viewStyleNames.contains(name) && name.startsWith(QLatin1String("actionView_")))
+        text.remove(QStringLiteral("-  "));
+    return text;
+}
+
+QAction *ActionRegistry::FindByShortcut(const QKeySequence &sequence) const
+{
+    return sequence.isEmpty() ? nullptr : actionsByShortcut.value(sequence);
+}
+
+QList<QAction *> ActionRegistry::FindActions(const QString &text) const
+{
+    QList<QAction *> found;
+    for (QAction *action : qAsConst(registeredActions)) {
+        if (action->text().contains(text, Qt::CaseInsensitive)
+            || DisplayText(action).contains(text, Qt::CaseInsensitive)
+            || action->objectName().contains(text, Qt::CaseInsensitive))
+            found << action;
+    }
+    std::sort(found.begin(), found.end(),
+              [](const QAction *a, const QAction *b) { return a->objectName() < b->objectName(); });
+    return found;
 }
 
 QString ActionRegistry::GroupName(QWidget *widget)

@@ -7,7 +7,10 @@
 #include "core/platform/AskYesNo.h"
 #include "core/document/CutSetting.h"
 #include "core/prefs/PrefsAppLink.h"
+#include "core/document/Project.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/QrCodeShape.h"
+#include "core/shapes/VariableTextData.h"
 #include "core/undo/UndoStack.h"
 #include "jobs/CutPlan.h"
 #include "laser/galvo/GalvoRunnerActive.h"
@@ -362,4 +365,41 @@ TEST(FrameAdvanced, TheBoardLeavesTheJobFinishedReportToTheOpenDialog)
         EXPECT_TRUE(GalvoRunnerActive);
     }
     EXPECT_FALSE(GalvoRunnerActive);
+}
+
+TEST(FrameAdvanced, AutoAdvancingVariableTextBuildsTheNextPlanAfresh)
+{
+    for (const bool autoAdvance : {false, true}) {
+        FramingRig rig;
+        Project project;
+        kxtest::ScopedProject projectScope(&project);
+        rig.layer.doOutput = true;
+        auto *code = new QrCodeShape;
+        code->cutSetting = &rig.layer;
+        code->SetVariable(true);
+        project.AddShape(code, false);
+        VariableTextData &data = VariableTextData::Global();
+        const bool before = data.autoAdvance;
+        data.autoAdvance = autoAdvance;
+
+        auto box = Box(&rig.layer, 40, 40, 20, 10);
+        auto dlg = rig.Open({box.get()});
+        int built = 0, runs = 0;
+        dlg->buildJob = [&] { ++built; return new CutPlan(); };
+        dlg->runJob = [&](CutPlan *) {
+            ++runs;
+            rig.protocol.busyPolls = 1;
+        };
+        for (int job = 0; job < 2; ++job) {
+            QTest::mouseClick(dlg->pbStart, Qt::LeftButton);
+            for (int i = 0; i < 10 && dlg->JobRunning(); ++i)
+                dlg->Tick();
+        }
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(built, autoAdvance ? 2 : 1) << autoAdvance;
+        data.autoAdvance = before;
+        dlg.reset();
+        project.RemoveShape(code, false);
+        delete code;
+    }
 }

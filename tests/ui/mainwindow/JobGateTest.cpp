@@ -10,6 +10,8 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/QrCodeShape.h"
+#include "core/shapes/VariableTextData.h"
 #include "core/shapes/ShapeList.h"
 #include "jobs/CutPlan.h"
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
@@ -650,4 +652,40 @@ TEST(JobGate, GalvoPlanIsWarpedWhenCylinderCorrectionIsOn)
         else
             EXPECT_LE(verts, 8);
     }
+}
+
+// Only a job that went to the machine uses up its records; the window is told so that the
+// variable text dock shows the new number.
+TEST(JobGate, VariableTextAdvancesAfterStartButNotAfterPlanOrSave)
+{
+    EmulatedRig rig;
+    ASSERT_TRUE(rig.grbl.IsReady());
+    rig.Square(10, 20, 30);
+    auto *code = new QrCodeShape;
+    code->cutSetting = rig.cut;
+    code->halfWidth = code->halfHeight = 5;
+    code->SetPayload("%0");
+    code->SetVariable(true);
+    code->Translate(Point2(100, 100));
+    rig.project.AddShape(code, true);
+    VariableTextData &data = VariableTextData::Global();
+    const VariableTextData saved = data;
+    data.fileName.clear();
+    data.start = 0;
+    data.end = 9;
+    data.increment = 3;
+    data.current = 0;
+    data.autoAdvance = true;
+    int told = 0;
+    rig.gate.variableTextAdvanced = [&] { ++told; };
+
+    CutPlan plan;
+    ASSERT_TRUE(rig.gate.Run(JobGate::PlanOnly, &plan));
+    ASSERT_TRUE(rig.gate.Run(JobGate::SaveJob));
+    EXPECT_EQ(data.current, 0);
+    ASSERT_TRUE(rig.gate.Run(JobGate::StartJob));
+    EXPECT_EQ(data.current, 3);
+    EXPECT_EQ(told, 1);
+    rig.FrameLines(); // the job streamed to its end before the rig goes
+    data = saved;
 }

@@ -1,5 +1,6 @@
 // The main window's settings, help, language, support data and preference file commands.
 #include "WindowRig.h"
+#include "tests/support/widgets/NextModalDialog.h"
 #include "tests/support/widgets/UrlRecorder.h"
 
 #include "core/base/DisplayUnits.h"
@@ -42,16 +43,7 @@ namespace {
 template <typename T, typename F>
 void OnNextDialog(F act)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
+    kxtest::OnNextModalDialog<T>(act);
 }
 
 TEST(MainWindowSettings, LanguageSwitchRetranslatesTheOpenWindow)
@@ -253,7 +245,7 @@ TEST(MainWindowSettings, UsersShortcutsSurviveALanguageSwitch)
 
 TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
 {
-    kxtest::WriteFileBytes(SettingsFolder() + QStringLiteral("/profiles.json"),
+    kxtest::WriteFileBytes(ProfilesFile(),
                            "{\"**ShowAtStart**\": false, \"**default**\": {\"name\": \"Default\", \"icon\": \"home\"},"
                            " \"shop\": {\"name\": \"Shop\", \"icon\": \"tool\"}}");
     WindowRig rig;
@@ -278,10 +270,10 @@ TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
     SetLaunchHandler(nullptr);
 
     // A malformed file leaves the manager action alone.
-    kxtest::WriteFileBytes(SettingsFolder() + QStringLiteral("/profiles.json"), "[not an object");
+    kxtest::WriteFileBytes(ProfilesFile(), "[not an object");
     w.RebuildProfilesMenu();
     EXPECT_EQ(w.Form().menuProfiles->actions().size(), 1);
-    QFile::remove(SettingsFolder() + QStringLiteral("/profiles.json"));
+    QFile::remove(ProfilesFile());
 }
 
 TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)

@@ -1,0 +1,40 @@
+// The window opens the galvo lens correction wizard and the correction preview modally.
+#include "WindowRig.h"
+
+#include "ui/galvo/GalvoCorrectionTest.h"
+#include "ui/galvo/GalvoCorrectionWizard.h"
+#include "tests/support/widgets/NextModalDialog.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    EXPECT_FALSE(rig.window->NotBuiltActionNames().contains(QStringLiteral("action9_Point_Correction")));
+    int seen = 0;
+    kxtest::OnNextModalDialog<GalvoCorrectionWizard>([&seen](GalvoCorrectionWizard *w) {
+        ++seen;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Galvo Lens Calibration"));
+        EXPECT_TRUE(bool(w->host.generateJob)); // the test mark goes through the window's job road
+        w->reject();
+    });
+    f.action9_Point_Correction->trigger();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    kxtest::OnNextModalDialog<GalvoCorrectionTest>([&seen](GalvoCorrectionTest *d) {
+        ++seen;
+        d->reject();
+    });
+    // The preview is hidden from ordinary use; its slot still opens it.
+    EXPECT_FALSE(f.actionLens_Correction_Test->isVisible());
+    EXPECT_FALSE(f.actionLens_Correction_Test->isEnabled());
+    QMetaObject::invokeMethod(rig.window.get(), "on_actionLens_Correction_Test_triggered");
+    EXPECT_EQ(seen, 2);
+    EXPECT_FALSE(rig.window->StatusText().contains(QStringLiteral("not built yet")));
+}

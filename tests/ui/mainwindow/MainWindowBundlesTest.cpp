@@ -1,0 +1,82 @@
+// The bundle commands of the real window, and bundle files opened through it.
+#include "WindowRig.h"
+
+#include "core/bundle/ZipActionModel.h"
+#include "core/platform/Folders.h"
+#include "ui/bundles/BundleExportDialog.h"
+#include "ui/bundles/BundleImportDialog.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString PlainBundle()
+{
+    return QDir::cleanPath(QString::fromUtf8(KX_TEST_DATA_DIR) + "/../../../core/bundle/data/plain.kxzip");
+}
+
+struct BundleWindowRig : WindowRig
+{
+    BundleWindowRig()
+    {
+        QDir(SettingsFolder()).removeRecursively();
+        QDir(DocumentsFolder() + "/KerfXpert").removeRecursively();
+        QDir().mkpath(SettingsFolder());
+        window->runBundleDialog = [this](QDialog &dialog) {
+            ++runs;
+            dialog.show();
+            titles << dialog.windowTitle();
+            if (auto *import = qobject_cast<BundleImportDialog *>(&dialog))
+                rows += import->Model().rowCount();
+            accept ? dialog.accept() : dialog.reject();
+        };
+    }
+    int runs = 0;
+    int rows = 0;
+    bool accept = false;
+    QStringList titles;
+};
+
+} // namespace
+
+TEST(MainWindowBundles, ExportActionsOpenTheirDialogs)
+{
+    BundleWindowRig rig;
+    Ui_MainWindow &form = rig.window->Form();
+    form.actionExport_Bundle->trigger();
+    form.actionExport_Vendor_Bundle->trigger();
+    EXPECT_EQ(rig.titles, QStringList({"Export Bundle", "Export Vendor Bundle"}));
+    EXPECT_FALSE(MainWindow::NotBuiltActionNames().contains("actionImport_Bundle"));
+}
+
+TEST(MainWindowBundles, ImportActionAndOpeningABundleFile)
+{
+    BundleWindowRig rig;
+    QString chosen;
+    rig.window->chooseBundleToImport = [&chosen] { return chosen; };
+    rig.window->Form().actionImport_Bundle->trigger();
+    EXPECT_EQ(rig.runs, 0); // cancelled file choice
+
+    chosen = PlainBundle();
+    rig.window->Form().actionImport_Bundle->trigger();
+    EXPECT_EQ(rig.titles, QStringList({"Bundle Import"}));
+    EXPECT_EQ(rig.rows, 4);
+
+    // Opening a bundle imports it and leaves the project alone.
+    Project *before = CurrentProject();
+    const QString upper = rig.folder + "/SETTINGS.KXZIP";
+    QFile::copy(PlainBundle(), upper);
+    rig.accept = true;
+    EXPECT_TRUE(rig.window->OpenProject(upper, true, true));
+    EXPECT_EQ(rig.runs, 2);
+    EXPECT_EQ(CurrentProject(), before);
+    EXPECT_EQ(rig.saveQuestions, 0);
+    // The import went through the window: shortcuts, preferences and the library list.
+    EXPECT_EQ(rig.window->Form().actionUndo->shortcut(), QKeySequence("Ctrl+Alt+Z"));
+    EXPECT_EQ(rig.prefs.DefaultFontName, "Courier");
+    EXPECT_TRUE(rig.prefs.MaterialLibraries.contains(DocumentsFolder() + "/KerfXpert/MaterialLibraries/Wood.ckx"));
+}
