@@ -844,10 +844,11 @@ public slots:
     void ShowRotate_Clicked(bool on);
     void ShowShear_Clicked(bool on);
     void on_pbRescan_clicked();
-    // Restores the dock layout when the docks are stacked unevenly on a screen too short.
-    void on_doWindowSizeCheck();
 
 public:
+    // Restores the dock layout when the docks are stacked unevenly on a screen too short
+    // (a plain call: no form object of that name).
+    void on_doWindowSizeCheck();
     void SetProtocolVerbose(bool on);
     // An image file to open, empty when cancelled.
     QString ChooseImageFile();
