@@ -21,6 +21,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "core/prefs/PrefsStartup.h"
+#include "core/prefs/PrefsTransfer.h"
 #include "core/shapes/Shape.h"
 #include "core/state/AppState.h"
 #include "CoreGui/laser/Protocol.h"
@@ -113,6 +114,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
         preferencesNotFound = !loaded.loaded;
+        reloadPreferences = [] {
+            return Prefs::Singleton() == gOwnedPrefs
+                   && PrefsTransfer::ReloadPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
+        };
     }
     form->setupUi(this);
     SetupNumericEdits();
@@ -168,6 +173,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         statusBar()->addWidget(statusLabels[i], i == 0 ? 5 : (i == 1 ? 6 : 2));
     }
     statusLabels[0]->setMinimumWidth(300);
+    SetupDragHandleBoxes();
     for (QAction *a : {form->actionSelect, form->actionDraw_Lines, form->actionRectangle,
                        form->actionEllipse, form->actionPolygon, form->actionEditText,
                        form->actionPosition_Laser, form->actionRound_Corners,
@@ -362,6 +368,8 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     positionLaserClock.start();
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
+    if (mode == 19)
+        OpenMeasureDialog();
     UpdateToolButtons();
     UpdateClipboardActions();
 }

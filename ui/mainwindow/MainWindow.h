@@ -54,6 +54,7 @@ class AutomaticUpdateCheck;
 class QNetworkAccessManager;
 class QTranslator;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMimeData;
 class QPushButton;
@@ -836,6 +837,42 @@ private slots:
     // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).
     void on_action9_Point_Correction_triggered();
     void on_actionLens_Correction_Test_triggered();
+    // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
+    // measure window, console verbosity (MainWindow_Slots2.cpp).
+public slots:
+    void on_pbRunFile_clicked();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionRefresh_Image_triggered();
+    void on_actionReplace_Image_triggered();
+    void on_actionReplace_Image_To_Fit_triggered();
+    void ShowMove_Clicked(bool on);
+    void ShowScale_Clicked(bool on);
+    void ShowRotate_Clicked(bool on);
+    void ShowShear_Clicked(bool on);
+    void on_pbRescan_clicked();
+
+public:
+    // Restores the dock layout when the docks are stacked unevenly on a screen too short
+    // (a plain call: no form object of that name).
+    void on_doWindowSizeCheck();
+    void SetProtocolVerbose(bool on);
+    // An image file to open, empty when cancelled.
+    QString ChooseImageFile();
+    // The status bar's drag-handle boxes: 0 Move, 1 Size, 2 Rotate, 3 Shear.
+    QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
+    QDialog *MeasureDialog() const;
+    // The text of the numeric field that has the keyboard focus, else null.
+    static QLineEdit *FocusedNumberText();
+
+private:
+    void SetupDragHandleBoxes();
+    void ShowDragHandleStates();
+    void OpenMeasureDialog();
+    void ReplaceSelectedImage(bool keepSize);
+    QCheckBox *dragHandleBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
+
+private slots:
     void ActionNotBuiltYet();
 
 protected:

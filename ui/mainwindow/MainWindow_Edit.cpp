@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSaveFile>
 
@@ -302,9 +303,30 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
     return true;
 }
 
-void MainWindow::on_actionCut_triggered() { CutSelection(); }
-void MainWindow::on_actionCopy_triggered() { CopySelection(); }
-void MainWindow::on_actionPaste_triggered() { PasteClipboard(true); }
+// In a numeric field the clipboard commands act on the field's text.
+void MainWindow::on_actionCut_triggered()
+{
+    if (QLineEdit *text = FocusedNumberText())
+        text->cut();
+    else
+        CutSelection();
+}
+
+void MainWindow::on_actionCopy_triggered()
+{
+    if (QLineEdit *text = FocusedNumberText())
+        text->copy();
+    else
+        CopySelection();
+}
+
+void MainWindow::on_actionPaste_triggered()
+{
+    if (QLineEdit *text = FocusedNumberText())
+        text->paste();
+    else
+        PasteClipboard(true);
+}
 void MainWindow::on_actionPaste_in_place_triggered() { PasteClipboard(false); }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

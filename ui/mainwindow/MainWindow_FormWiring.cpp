@@ -20,14 +20,13 @@ namespace {
 const char *const kNotBuiltYet[] = {
     "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
     "actionSelect_open_vectors", "actionSelect_open_shapes_set_to_scan", "actionMachine_Settings",
-    "actionScan_for_WIFI_Vantorex_2_devices", "actionRefresh_Image", "actionReplace_Image",
-    "actionReplace_Image_To_Fit", "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry",
-    "actionEdit_Text", "actionCapture_Camera_Image", "actionFind_Wifi_Device",
-    "actionSave_Processed_Bitmap", "actionShow_Properties", "actionSave_Background_Capture",
-    "actionCamera_Chooser", "actionLock_Selected_Shapes", "actionUnlock_Selected_Shapes",
-    "actionPathTree_Debug", "actionPrint", "actionPrint_Color", "actionAlignment_Tools",
-    "actionTwo_Point_Rotate_Scale", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionResize_Slots", "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
+    "actionScan_for_WIFI_Vantorex_2_devices", "actionClean_Your_Vantorex2_Lens_2",
+    "actionTest_QNumEntry", "actionEdit_Text", "actionCapture_Camera_Image",
+    "actionFind_Wifi_Device", "actionSave_Processed_Bitmap", "actionShow_Properties",
+    "actionSave_Background_Capture", "actionCamera_Chooser", "actionPathTree_Debug", "actionPrint",
+    "actionPrint_Color", "actionAlignment_Tools", "actionTwo_Point_Rotate_Scale",
+    "actionPrint_and_Cut", "actionMaterial_Test_Galvo", "actionResize_Slots",
+    "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
 };
 // clang-format on
 

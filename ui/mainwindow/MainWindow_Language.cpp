@@ -8,6 +8,8 @@
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
 #include "core/prefs/Prefs.h"
+#include "ui/machine/LaserFilesWidget.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/settings/ActionRegistry.h"
 
@@ -114,6 +116,10 @@ void MainWindow::changeEvent(QEvent *event)
             neRotate->SetLabel(tr("Rotate"));
         if (artBrowser)
             artBrowser->Retranslate();
+        if (movePanel)
+            movePanel->Retranslate();
+        if (filesPanel)
+            filesPanel->Retranslate();
         // retranslateUi put the form's shortcuts back: the user's own win again.
         if (shortcuts)
             shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));

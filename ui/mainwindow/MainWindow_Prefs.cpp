@@ -17,6 +17,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/library/ArtBrowser.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -274,13 +275,14 @@ void MainWindow::LoadPreferences(bool force)
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return;
-    if (!force && reloadPreferences && !reloadPreferences()) {
+    // Without a preferences file the window still takes the defaults.
+    if (!force && reloadPreferences && !reloadPreferences())
         preferencesNotFound = true;
-        return;
-    }
     const Point2 size = ProgramWorkArea().SizeA();
     Canvas().ZoomToRect(Point2(0, 0), size);
     Canvas().SetDrawOption(prefs->ShowLaserPosition);
+    if (movePanel)
+        movePanel->LoadJogSettings();
     Ui_MainWindow &f = *form;
     if (f.sbSupportHeight) {
         const QSignalBlocker quiet(f.sbSupportHeight);
@@ -302,6 +304,7 @@ void MainWindow::LoadPreferences(bool force)
     f.actionLock_Aspect->setChecked(prefs->LockAspect);
     owEditOrigin->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     ApplyFontScale(prefs->DisplayFontHeight);
+    ShowDragHandleStates();
     if (artBrowser)
         artBrowser->ReloadFromPreferences();
     if (DebugLogging)
