@@ -306,6 +306,11 @@ public:
     // with connectNow connects, then shows what the device can do.
     void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
     void UpdateDeviceSpecificUi(bool simpleMode);
+    // The laser dock's red pointer switch (MainWindow_RedLight.cpp): shown for galvo devices.
+    void SetupRedLightBox();
+    void UpdateRedLightBox();
+    QCheckBox *RedLightBox() const { return cbEnableRedLight; }
+    void EnableRedLight_StateChanged(int state);
     void RefreshStartFromModes();
     void SetStartFromMode(int mode, bool askTrocen);
     void UpdateUnitLabels();
@@ -995,6 +1000,7 @@ private:
     bool firstInstance = true;
     bool firstShowing = true;
     QLabel *lblRadius = nullptr;
+    QCheckBox *cbEnableRedLight = nullptr;
     QNumEntry *sbRadius = nullptr;
     QAction *radiusActions[2] = {nullptr, nullptr};
     bool filletRadiusShown = false;

@@ -41,6 +41,7 @@ void MainWindow::ReleaseDevice()
     SetRotaryRefreshed(false);
     delete app.CurrentConnection;
     app.CurrentConnection = nullptr;
+    UpdateRedLightBox();
     // Print and cut targets belong to the device that placed them.
     if (metaObject()->indexOfMethod("ResetPrintAndCut()") >= 0)
         QMetaObject::invokeMethod(this, "ResetPrintAndCut");

@@ -307,6 +307,7 @@ void MainWindow::UpdateDeviceSpecificUi(bool simpleMode)
             SetStartFromMode(2, false);
     }
     ArrangeSimpleModeTools(simpleMode);
+    UpdateRedLightBox();
     Show(f.cbRotaryEnabled, ShowRotaryOnMain());
     Show(f.cbCylCorEnabled, ShowCylinderCorrectionOnMain());
     for (QWidget *w : {static_cast<QWidget *>(f.cbOptimize), static_cast<QWidget *>(f.cbCutSelected),

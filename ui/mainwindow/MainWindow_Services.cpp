@@ -191,6 +191,7 @@ bool MainWindow::LayerRowSelected() const
 void MainWindow::SetupServices()
 {
     SetupFilletRadius();
+    SetupRedLightBox();
     // Select Layer Vectors needs a layer row.
     if (form->tvCutSettings)
         connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this,

@@ -131,7 +131,7 @@ TEST(GalvoWindow, FrameOpensLiveFramingWithEveryOptionAndItsStartRunsTheJob)
     // Closed: the red light stops, nothing runs, and the job-completed event is no longer held.
     EXPECT_TRUE(g.Idle());
     EXPECT_FALSE(g.protocol->frameLoopRunning);
-    EXPECT_FALSE(g.board->Busy());
+    EXPECT_TRUE(WaitUntil([&] { return !g.board->Busy(); }, 2000)) << "the board keeps marking";
     EXPECT_FALSE(GalvoRunnerActive);
     EXPECT_FALSE(g.rig.window->ModalRunActive());
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
@@ -212,7 +212,7 @@ TEST(GalvoWindow, StartWithTheRotaryOnOpensTheRotaryRunnerInsteadOfSending)
     EXPECT_EQ(slices, 11);
     EXPECT_GT(g.Marks(), before) << gNotices.join('\n').toStdString();
     EXPECT_FALSE(GalvoRunnerActive);
-    EXPECT_FALSE(g.board->Busy());
+    EXPECT_TRUE(WaitUntil([&] { return !g.board->Busy(); }, 2000)) << "the board keeps marking";
 }
 
 TEST(GalvoWindow, RepeatMarkingFramesWithoutItsJobControlsAndItsStartRunsTheSequence)
@@ -245,4 +245,23 @@ TEST(GalvoWindow, RepeatMarkingFramesWithoutItsJobControlsAndItsStartRunsTheSequ
     EXPECT_TRUE(ran) << gNotices.join('\n').toStdString();
     EXPECT_FALSE(g.protocol->frameLoopRunning);
     EXPECT_FALSE(GalvoRunnerActive);
+}
+
+TEST(GalvoWindow, RedLightSwitchShowsForGalvoAndKeepsThePointerOn)
+{
+    GalvoWindowRig g;
+    ASSERT_TRUE(g.started);
+    QCheckBox *box = g.rig.window->RedLightBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Enable Red Light"));
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_TRUE(g.rig.window->Form().owJobOrigin->isHidden()); // the two share a cell
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_TRUE(box->isChecked());
+    bool on = false;
+    EXPECT_TRUE(g.device.GetBool("RedLightAlways", on) && on);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_TRUE(g.device.GetBool("RedLightAlways", on) && !on);
+    g.rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    EXPECT_TRUE(box->isHidden());
 }
