@@ -655,6 +655,16 @@ public slots:
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
+    // --- align tools helper, slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
+public slots:
+    void on_actionAlignment_Tools_triggered();
+public:
+    // The align command of an align tools helper code (1 left ... 7 horizontal centres).
+    void AlignByCode(int code);
+    // Runs the modal align tools helper (tests replace it); unset: exec.
+    std::function<int(QDialog &)> runAlignDialog;
+public slots:
+
 public slots:
     // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
     // MainWindow_Help.cpp, MainWindow_Language.cpp) ---

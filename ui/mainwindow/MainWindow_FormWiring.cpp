@@ -31,7 +31,7 @@ const char *const kNotBuiltYet[] = {
     "actionShow_Properties", "actionSave_Background_Capture",
     "actionCamera_Chooser", "actionLock_Selected_Shapes", "actionUnlock_Selected_Shapes",
     "actionPathTree_Debug", "actionPrint", "actionPrint_Color",
-    "actionBoolean_Tools", "actionAlignment_Tools", "actionTwo_Point_Rotate_Scale",
+    "actionBoolean_Tools", "actionTwo_Point_Rotate_Scale",
     "actionLoad_Prefs_Backup", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
     "actionResize_Slots", "actionNew_Window", "actionProfile_Manager", "actionRepeat_Marking",
     "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",

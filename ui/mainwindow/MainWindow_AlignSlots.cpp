@@ -1,0 +1,35 @@
+// The align tools helper, the slot resizer dialog and the shape properties dock.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "core/undo/UndoStack.h"
+#include "ui/design/AlignToolsHelper.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+
+void MainWindow::AlignByCode(int code)
+{
+    switch (code) {
+    case AlignToolsHelper::Left: on_actionAlign_Left_triggered(); break;
+    case AlignToolsHelper::Right: on_actionAlign_Right_triggered(); break;
+    case AlignToolsHelper::Top: on_actionAlign_Top_triggered(); break;
+    case AlignToolsHelper::Bottom: on_actionAlign_Bottom_triggered(); break;
+    case AlignToolsHelper::Centers: on_actionAlign_Centers_triggered(); break;
+    case AlignToolsHelper::VCenters: on_actionAlign_Vertical_Centers_triggered(); break;
+    case AlignToolsHelper::HCenters: on_actionAlign_Horizontal_Centers_triggered(); break;
+    default: break;
+    }
+}
+
+void MainWindow::on_actionAlignment_Tools_triggered()
+{
+    if (!form->actionAlignment_Tools->isEnabled())
+        return;
+    AlignToolsHelper dialog(this, [this](int code) { AlignByCode(code); }, ProgramUndoStack());
+    StopAutoSaveTimer();
+    if (runAlignDialog)
+        runAlignDialog(dialog);
+    else
+        dialog.exec();
+    StartAutoSaveTimer();
+}
