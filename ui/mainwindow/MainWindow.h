@@ -64,6 +64,7 @@ class SelectionFields;
 class Shape;
 class ShapeBitmapRenderer;
 class SlotResizer;
+class SlotResizerDialog;
 class UndoNode;
 class GridArrayDialog;
 class QrCodeWidget;
@@ -658,7 +659,10 @@ public slots:
     // --- align tools helper, slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
 public slots:
     void on_actionAlignment_Tools_triggered();
+    void on_actionResize_Slots_triggered();
 public:
+    // Restores nothing itself (the tool dialog service does); accepted: one more resize.
+    void actionResize_Slots_closed(SlotResizerDialog *dialog, int result);
     // The align command of an align tools helper code (1 left ... 7 horizontal centres).
     void AlignByCode(int code);
     // Runs the modal align tools helper (tests replace it); unset: exec.

@@ -1,11 +1,16 @@
 // The align tools helper, the slot resizer dialog and the shape properties dock.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "core/base/LaserEvent.h"
 #include "core/undo/UndoStack.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/design/AlignToolsHelper.h"
+#include "ui/design/SlotResizerDialog.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
+#include <QPointer>
 
 void MainWindow::AlignByCode(int code)
 {
@@ -32,4 +37,23 @@ void MainWindow::on_actionAlignment_Tools_triggered()
     else
         dialog.exec();
     StartAutoSaveTimer();
+}
+
+void MainWindow::on_actionResize_Slots_triggered()
+{
+    QPointer<SlotResizerDialog> dialog = new SlotResizerDialog(this);
+    dialog->SetSelection(core.Selection().Shapes());
+    dialog->matchesChanged = [] { SendLaserEvent(LE_Redraw); };
+    OpenToolDialog(dialog, 20, false, ToolDialogKeeps(false),
+                   [this, dialog](int result) { actionResize_Slots_closed(dialog, result); });
+    // The overlay draws the dialog's matches, not the ones of the window's own resizer.
+    if (ModelessDialog() == dialog)
+        if (auto *overlay = dynamic_cast<SlotResizerTool *>(Canvas().Tool()))
+            overlay->SetResizer(&dialog->resizer);
+}
+
+void MainWindow::actionResize_Slots_closed(SlotResizerDialog *dialog, int result)
+{
+    if (dialog && result)
+        dialog->ApplyResize();
 }

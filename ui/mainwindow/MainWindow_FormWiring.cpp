@@ -33,7 +33,7 @@ const char *const kNotBuiltYet[] = {
     "actionPathTree_Debug", "actionPrint", "actionPrint_Color",
     "actionBoolean_Tools", "actionTwo_Point_Rotate_Scale",
     "actionLoad_Prefs_Backup", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionResize_Slots", "actionNew_Window", "actionProfile_Manager", "actionRepeat_Marking",
+    "actionNew_Window", "actionProfile_Manager", "actionRepeat_Marking",
     "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
 };
 // clang-format on

@@ -1,6 +1,7 @@
 // The align tools helper, slot resizer and shape properties on the real window.
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/design/AlignToolsHelper.h"
+#include "ui/design/SlotResizerDialog.h"
 #include "ui/widgets/HoverPushButton.h"
 
 #include <QDialogButtonBox>
@@ -34,4 +35,32 @@ TEST(AlignSlotsWindow, AlignmentToolsKeepOneStepOfTheLastTry)
     EXPECT_EQ(rig.Steps(), 1);
     EXPECT_NEAR(a->Bounds().Centre().x, 60, 1e-3);
     EXPECT_NEAR(a->Bounds().Centre().y, 50, 1e-3);
+}
+
+TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
+{
+    CommandRig rig;
+    SlotResizerDialog::rememberedOldSize = 2.0f;
+    SlotResizerDialog::rememberedNewSize = 3.0f;
+    SlotResizerDialog::rememberedTolerance = 0.1f;
+    // A 20 x 20 square with a notch 3 wide and 2 deep in its top edge.
+    PathShape *part = rig.Add(CommandRig::Poly({Point2(0, 0), Point2(20, 0), Point2(20, 20), Point2(11.5f, 20),
+                                                Point2(11.5f, 18), Point2(8.5f, 18), Point2(8.5f, 20),
+                                                Point2(0, 20)},
+                                               true));
+    for (int accept = 0; accept < 2; ++accept) {
+        rig.Select({part});
+        rig.Run("actionResize_Slots", &MainWindow::on_actionResize_Slots_triggered);
+        auto *dialog = qobject_cast<SlotResizerDialog *>(rig.window->ModelessDialog());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(rig.window->ToolMode(), 20);
+        EXPECT_EQ(dialog->resizer.matches.size(), 1u);
+        dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->ToolMode(), 1);
+        EXPECT_EQ(rig.Steps(), accept);
+    }
+    EXPECT_EQ(rig.Newest(), QStringLiteral("Resize Slots"));
+    ASSERT_EQ(rig.TopLevel().size(), 1);
+    EXPECT_NE(rig.TopLevel().first(), part);
 }
