@@ -135,6 +135,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupMachineDocks();
     SetupLibraryDock();
     SetupDesignTools();
+    SetupShapeProperties();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);

@@ -65,6 +65,7 @@ class Shape;
 class ShapeBitmapRenderer;
 class SlotResizer;
 class SlotResizerDialog;
+class ShapePropertiesWidget;
 class UndoNode;
 class GridArrayDialog;
 class QrCodeWidget;
@@ -663,6 +664,15 @@ public slots:
 public:
     // Restores nothing itself (the tool dialog service does); accepted: one more resize.
     void actionResize_Slots_closed(SlotResizerDialog *dialog, int result);
+    ShapePropertiesWidget *ShapeProperties() const { return shapeProperties; }
+private:
+    void SetupShapeProperties();
+    // Selection and property events reach the dock after the window's own handling.
+    void ForwardToShapeProperties(int code);
+    ShapePropertiesWidget *shapeProperties = nullptr;
+public slots:
+    void on_actionShow_Properties_triggered();
+public:
     // The align command of an align tools helper code (1 left ... 7 horizontal centres).
     void AlignByCode(int code);
     // Runs the modal align tools helper (tests replace it); unset: exec.

@@ -6,6 +6,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/design/AlignToolsHelper.h"
+#include "ui/design/ShapePropertiesWidget.h"
 #include "ui/design/SlotResizerDialog.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -56,4 +57,33 @@ void MainWindow::actionResize_Slots_closed(SlotResizerDialog *dialog, int result
 {
     if (dialog && result)
         dialog->ApplyResize();
+}
+
+void MainWindow::SetupShapeProperties()
+{
+    shapeProperties = new ShapePropertiesWidget(this);
+    shapeProperties->selectionSource = [this] { return core.Selection().Shapes(); };
+    addDockWidget(Qt::RightDockWidgetArea, shapeProperties);
+    shapeProperties->hide();
+    dockStates.insert(QStringLiteral("DockState_ShapeProperties"), shapeProperties);
+}
+
+void MainWindow::ForwardToShapeProperties(int code)
+{
+    if (!shapeProperties)
+        return;
+    if (code == LE_SelectionChanged || code == LE_ShapePropertiesChanged) {
+        LaserEvent forwarded(code);
+        shapeProperties->event(&forwarded);
+    } else if (code == LE_DeviceOrUnitsChanged) {
+        shapeProperties->RebuildProperties();
+    }
+}
+
+void MainWindow::on_actionShow_Properties_triggered()
+{
+    if (!shapeProperties)
+        return;
+    shapeProperties->show();
+    shapeProperties->raise();
 }

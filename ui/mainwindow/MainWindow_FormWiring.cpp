@@ -28,7 +28,7 @@ const char *const kNotBuiltYet[] = {
     "actionCopy_Along_Path",
     "actionCapture_Camera_Image", "actionFind_Wifi_Device",
     "actionClose_selected_shapes_with_tolerance", "actionSave_Processed_Bitmap",
-    "actionShow_Properties", "actionSave_Background_Capture",
+    "actionSave_Background_Capture",
     "actionCamera_Chooser", "actionLock_Selected_Shapes", "actionUnlock_Selected_Shapes",
     "actionPathTree_Debug", "actionPrint", "actionPrint_Color",
     "actionBoolean_Tools", "actionTwo_Point_Rotate_Scale",

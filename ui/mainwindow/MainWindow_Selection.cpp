@@ -119,6 +119,7 @@ void MainWindow::SwitchUnits()
     if (prefs)
         prefs->SetUnits(index);
     UpdateNumericEditUnits();
+    ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
     SendLaserEvent(LE_Redraw);
 }
 

@@ -1,10 +1,12 @@
 // The align tools helper, slot resizer and shape properties on the real window.
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/design/AlignToolsHelper.h"
+#include "ui/design/ShapePropertiesWidget.h"
 #include "ui/design/SlotResizerDialog.h"
 #include "ui/widgets/HoverPushButton.h"
 
 #include <QDialogButtonBox>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -63,4 +65,34 @@ TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
     EXPECT_EQ(rig.Newest(), QStringLiteral("Resize Slots"));
     ASSERT_EQ(rig.TopLevel().size(), 1);
     EXPECT_NE(rig.TopLevel().first(), part);
+}
+
+TEST(AlignSlotsWindow, PropertiesDockFollowsSelectionAndEdits)
+{
+    CommandRig rig;
+    Shape *a = rig.Square(0, 0, 10);
+    Shape *b = rig.Square(20, 0, 10);
+    ShapePropertiesWidget *panel = rig.window->ShapeProperties();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    rig.Run("actionShow_Properties", &MainWindow::on_actionShow_Properties_triggered);
+    EXPECT_TRUE(panel->isVisible());
+    rig.Select({a, b});
+    EXPECT_EQ(panel->shapes, (QVector<Shape *>{a, b}));
+    ASSERT_FALSE(panel->rows.empty());
+    auto *priority = qobject_cast<QSpinBox *>(panel->rows.front().editor);
+    ASSERT_NE(priority, nullptr);
+    priority->setValue(4);
+    EXPECT_EQ(rig.Steps(), 1);
+    EXPECT_EQ(rig.Newest(), QStringLiteral("Edit Shape Properties"));
+    // Undo sends the property event: the dock shows the old value again.
+    rig.Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(qobject_cast<QSpinBox *>(panel->rows.front().editor)->value(), 0);
+    const QWidget *before = panel->rows.front().editor;
+    rig.window->SwitchUnits();
+    EXPECT_NE(panel->rows.front().editor, before); // rebuilt for the new unit
+    rig.window->SwitchUnits();
+    rig.Select({});
+    EXPECT_TRUE(panel->rows.empty());
 }
