@@ -223,6 +223,17 @@ void ShapePropertiesWidget::RefreshValues()
     rebuilding = false;
 }
 
+bool ShapePropertiesWidget::AnyShapeDiffers(int index, int value) const
+{
+    for (Shape *s : shapes) {
+        int current = 0;
+        s->GetIntProperty(index, current);
+        if (current != value)
+            return true;
+    }
+    return false;
+}
+
 void ShapePropertiesWidget::spinBox_valueChanged(int)
 {
     if (rebuilding)
@@ -232,14 +243,9 @@ void ShapePropertiesWidget::spinBox_valueChanged(int)
         if (row.kind != ShapePropertyInfo::Int || !box || box->text() == QLatin1String(kMulti))
             continue;
         const int value = box->value();
-        for (Shape *s : shapes) {
-            int current = 0;
-            s->GetIntProperty(row.index, current);
-            if (current != value) {
-                row.changed = true;
-                ApplyProperty(row.index, PropertyValue::Int(ShapePropertyInfo::Int, value));
-                break;
-            }
+        if (AnyShapeDiffers(row.index, value)) {
+            row.changed = true;
+            ApplyProperty(row.index, PropertyValue::Int(ShapePropertyInfo::Int, value));
         }
     }
 }
@@ -278,15 +284,10 @@ void ShapePropertiesWidget::boolCheckbox_valueChanged(bool)
         if (row.kind != ShapePropertyInfo::Bool || !check || check->checkState() == Qt::PartiallyChecked)
             continue;
         const int value = check->isChecked() ? 1 : 0;
-        for (Shape *s : shapes) {
-            int current = 0;
-            s->GetIntProperty(row.index, current);
-            if (current != value) {
-                check->setTristate(false);
-                row.changed = true;
-                ApplyProperty(row.index, PropertyValue::Int(ShapePropertyInfo::Bool, value));
-                break;
-            }
+        if (AnyShapeDiffers(row.index, value)) {
+            check->setTristate(false);
+            row.changed = true;
+            ApplyProperty(row.index, PropertyValue::Int(ShapePropertyInfo::Bool, value));
         }
     }
 }

@@ -63,4 +63,5 @@ private:
     bool ReadValue(const PropertyEditorRow &row, int &i, float &f) const;
     bool Shared(const PropertyEditorRow &row, int i, float f) const;
     void ShowMixed(PropertyEditorRow &row);
+    bool AnyShapeDiffers(int index, int value) const;
 };

@@ -15,16 +15,18 @@
 
 void MainWindow::AlignByCode(int code)
 {
-    switch (code) {
-    case AlignToolsHelper::Left: on_actionAlign_Left_triggered(); break;
-    case AlignToolsHelper::Right: on_actionAlign_Right_triggered(); break;
-    case AlignToolsHelper::Top: on_actionAlign_Top_triggered(); break;
-    case AlignToolsHelper::Bottom: on_actionAlign_Bottom_triggered(); break;
-    case AlignToolsHelper::Centers: on_actionAlign_Centers_triggered(); break;
-    case AlignToolsHelper::VCenters: on_actionAlign_Vertical_Centers_triggered(); break;
-    case AlignToolsHelper::HCenters: on_actionAlign_Horizontal_Centers_triggered(); break;
-    default: break;
-    }
+    // In the order of the helper's codes, from 1.
+    static void (MainWindow::*const aligns[])() = {
+        &MainWindow::on_actionAlign_Left_triggered,
+        &MainWindow::on_actionAlign_Right_triggered,
+        &MainWindow::on_actionAlign_Top_triggered,
+        &MainWindow::on_actionAlign_Bottom_triggered,
+        &MainWindow::on_actionAlign_Centers_triggered,
+        &MainWindow::on_actionAlign_Vertical_Centers_triggered,
+        &MainWindow::on_actionAlign_Horizontal_Centers_triggered,
+    };
+    if (code >= AlignToolsHelper::Left && code <= AlignToolsHelper::HCenters)
+        (this->*aligns[code - 1])();
 }
 
 void MainWindow::on_actionAlignment_Tools_triggered()
