@@ -670,6 +670,7 @@ private:
     // Selection and property events reach the dock after the window's own handling.
     void ForwardToShapeProperties(int code);
     ShapePropertiesWidget *shapeProperties = nullptr;
+    SlotResizer *dialogSlotResizer = nullptr; // the open slot resizer dialog's, for the overlay
 public slots:
     void on_actionShow_Properties_triggered();
 public:

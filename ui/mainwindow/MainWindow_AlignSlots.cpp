@@ -3,8 +3,6 @@
 
 #include "core/base/LaserEvent.h"
 #include "core/undo/UndoStack.h"
-#include "ui/canvas/EditWindow.h"
-#include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/design/AlignToolsHelper.h"
 #include "ui/design/ShapePropertiesWidget.h"
 #include "ui/design/SlotResizerDialog.h"
@@ -47,16 +45,20 @@ void MainWindow::on_actionResize_Slots_triggered()
     QPointer<SlotResizerDialog> dialog = new SlotResizerDialog(this);
     dialog->SetSelection(core.Selection().Shapes());
     dialog->matchesChanged = [] { SendLaserEvent(LE_Redraw); };
+    if (ModelessDialog()) {
+        delete dialog; // one modeless dialog at a time
+        return;
+    }
+    // The overlay of mode 20 draws the dialog's matches.
+    dialogSlotResizer = &dialog->resizer;
     OpenToolDialog(dialog, 20, false, ToolDialogKeeps(false),
                    [this, dialog](int result) { actionResize_Slots_closed(dialog, result); });
-    // The overlay draws the dialog's matches, not the ones of the window's own resizer.
-    if (ModelessDialog() == dialog)
-        if (auto *overlay = dynamic_cast<SlotResizerTool *>(Canvas().Tool()))
-            overlay->SetResizer(&dialog->resizer);
 }
 
 void MainWindow::actionResize_Slots_closed(SlotResizerDialog *dialog, int result)
 {
+    // The tool mode is back: no overlay reads the resizer any more.
+    dialogSlotResizer = nullptr;
     if (dialog && result)
         dialog->ApplyResize();
 }

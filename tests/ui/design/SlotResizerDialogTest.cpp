@@ -1,5 +1,6 @@
 // The slot resizer dialog on real shapes: remembered thicknesses, the report of what it
 // cannot resize, and each Apply one "Resize Slots" step that the next one builds on.
+#include "core/base/DisplayUnits.h"
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/EllipseShape.h"
@@ -83,6 +84,23 @@ TEST(SlotResizerDialog, ValuesOfTheLastUseComeBack)
     EXPECT_DOUBLE_EQ(again.sbNewSize->value(), 6.0);
     EXPECT_DOUBLE_EQ(again.sbOldSize->value(), 4.5);
     EXPECT_FLOAT_EQ(again.resizer.oldSize, 4.5f);
+}
+
+TEST(SlotResizerDialog, InchesShowFiveDecimalsAndTravelInMillimetres)
+{
+    SlotRig rig;
+    SetDisplayUnits(2);
+    {
+        SlotResizerDialog dialog(nullptr);
+        EXPECT_EQ(dialog.sbNewSize->decimals(), 5);
+        EXPECT_EQ(dialog.lblTolUnits->text(), DistanceUnitLabel);
+        EXPECT_NEAR(dialog.sbNewSize->value(), 3 / 25.4, 1e-5);
+        EXPECT_NEAR(dialog.sbOldSize->maximum(), 200 / 25.4, 1e-4);
+        dialog.sbNewSize->setValue(0.2);
+        EXPECT_NEAR(dialog.resizer.newSize, 5.08f, 1e-3);
+    }
+    SetDisplayUnits(0);
+    EXPECT_NEAR(SlotResizerDialog::rememberedNewSize, 5.08f, 1e-3);
 }
 
 TEST(SlotResizerDialog, UnsupportedShapesAreNamedAndLeftOut)

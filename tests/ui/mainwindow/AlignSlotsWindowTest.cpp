@@ -57,6 +57,7 @@ TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(rig.window->ToolMode(), 20);
         EXPECT_EQ(dialog->resizer.matches.size(), 1u);
+        EXPECT_EQ(rig.window->ToolSlotResizer(), &dialog->resizer); // what the overlay draws
         dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         QApplication::processEvents();
         EXPECT_EQ(rig.window->ToolMode(), 1);
