@@ -2,6 +2,7 @@
 // window's event loop.
 #include "app/CrashHandler.h"
 #include "app/KXApplication.h"
+#include "app/ProfileChooser.h"
 #include "app/SingleInstance.h"
 #include "app/StartupArguments.h"
 #include "core/base/GlobalFlags.h"
@@ -104,6 +105,18 @@ int main(int argc, char *argv[])
     RegisterVendorGCodeProtocols();
     RegisterJCZFiberProtocol();
 
+    auto cleanUp = [instance] {
+        ReleaseInstanceLock();
+        UnloadTimerFunctions();
+        App().InstanceSettings = nullptr;
+        delete instance;
+        SetDebugLog(false);
+    };
+    if (ChooserStartedAnotherCopy()) {
+        cleanUp();
+        return 0;
+    }
+
     QPixmap picture(QStringLiteral(":/res/graphics/KERFXPERT_Splash.png"));
     if (picture.isNull()) {
         picture = QPixmap(820, 462);
@@ -147,10 +160,6 @@ int main(int argc, char *argv[])
         }
         result = app.exec();
     }
-    ReleaseInstanceLock();
-    UnloadTimerFunctions();
-    App().InstanceSettings = nullptr;
-    delete instance;
-    SetDebugLog(false);
+    cleanUp();
     return result;
 }

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+
 class Connection;
 class CutPlan;
 class DeviceProfile;
@@ -274,6 +276,10 @@ public:
 
     // The link exists and reports a device present.
     bool IsConnectionReady();
+
+    // Whether the protocol reports every command it sends; the caller then stores the flag.
+    virtual bool SetVerbose(bool) { return HasConsole(); }
+    std::atomic<bool> verboseConsole{false};
 
     void SetMessageCallback(ProtocolMsgCallback *callback) { messageCallback = callback; }
     ProtocolMsgCallback *MessageCallback() const { return messageCallback; }

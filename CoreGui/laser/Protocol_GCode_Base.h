@@ -175,7 +175,6 @@ public:
     bool clustering = false;
     bool optimizeZ = false;
     bool grblJogCommand = false;
-    std::atomic<bool> verboseConsole{false};
     bool snapMakerPower = false;
     bool forceSOutput = false;
     float rapidSpeed = 0.0f;

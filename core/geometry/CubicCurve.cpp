@@ -6,6 +6,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -184,4 +185,34 @@ float DistanceToCubic(const Point2 &p, const Point2 &p0, const Point2 &c1, const
 bool PointNearCubic(const Point2 &p, const CubicBezier &c, float tol, int &counter)
 {
     return NearCubic(p, c, tol, counter);
+}
+
+bool FitArcToCubic(const Point2 &p0, const Point2 &p1, const Point2 &p2, const Point2 &p3,
+                   Point2 &centre, float &radius)
+{
+    // Lines p0 + s * n0 and p3 + u * n3, n perpendicular to the end tangents.
+    const double t0x = double(p1.x) - p0.x, t0y = double(p1.y) - p0.y;
+    const double t3x = double(p2.x) - p3.x, t3y = double(p2.y) - p3.y;
+    const double n0x = -t0y, n0y = t0x, n3x = -t3y, n3y = t3x;
+    const double det = n0x * (-n3y) - n0y * (-n3x);
+    const double scale = std::hypot(n0x, n0y) * std::hypot(n3x, n3y);
+    if (!(scale > 0.0) || std::fabs(det) <= 1e-12 * scale)
+        return false;
+    const double dx = double(p3.x) - p0.x, dy = double(p3.y) - p0.y;
+    const double s = (dx * (-n3y) - dy * (-n3x)) / det;
+    const double cx = p0.x + s * n0x, cy = p0.y + s * n0y;
+    const double r0 = std::hypot(double(p0.x) - cx, double(p0.y) - cy);
+    const double r3 = std::hypot(double(p3.x) - cx, double(p3.y) - cy);
+    if (!std::isfinite(r0) || std::fabs(r0 - r3) > 0.025)
+        return false;
+    const double k = std::max(0.025, (r0 + r3) / 2.0 * 1e-4);
+    const double limits[3] = {5.0 * k, k, 5.0 * k};
+    for (int i = 0; i < 3; ++i) {
+        const Point2 q = CubicPoint(p0, p1, p2, p3, float(i + 1) / 4.0f);
+        if (std::fabs(std::hypot(double(q.x) - cx, double(q.y) - cy) - r0) > limits[i])
+            return false;
+    }
+    centre = Point2(float(cx), float(cy));
+    radius = float(r0);
+    return true;
 }

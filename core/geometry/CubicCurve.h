@@ -32,3 +32,9 @@ float DistanceToCubic(const Point2 &p, const Point2 &p0, const Point2 &c1, const
 // Hit test within tol; counter is shared by the recursion (caller sets it to 0) and limits
 // it to 10 splits, the piece examined then counting as a hit.
 bool PointNearCubic(const Point2 &p, const CubicBezier &c, float tol, int &counter);
+
+// The circle a cubic follows: the centre is where the normals at both ends meet; the ends
+// must lie within 0.025 mm of one radius and the points at t = 1/4, 1/2, 3/4 near it too
+// (5k, k, 5k with k = max(0.025, radius * 1e-4)). False for parallel normals or a miss.
+bool FitArcToCubic(const Point2 &p0, const Point2 &p1, const Point2 &p2, const Point2 &p3,
+                   Point2 &centre, float &radius);

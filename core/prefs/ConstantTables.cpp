@@ -31,29 +31,6 @@ constexpr int kDarkValueLimit = 80;
 
 } // namespace
 
-const QString &DefaultProfileKey()
-{
-    static const QString s = QStringLiteral("**default**");
-    return s;
-}
-
-QString DefaultProfileName()
-{
-    return QObject::tr("Default");
-}
-
-const QString &DefaultProfileIcon()
-{
-    static const QString s = QStringLiteral("profile_logo");
-    return s;
-}
-
-const QString &ShowAtStartKey()
-{
-    static const QString s = QStringLiteral("**ShowAtStart**");
-    return s;
-}
-
 const QString &TemplateLetters()
 {
     static const QString s = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");

@@ -12,11 +12,9 @@
 // 2 * acos(0).
 constexpr double Pi = 3.14159265358979323846;
 
-// Preference profiles.
-const QString &DefaultProfileKey();  // "**default**"
-QString DefaultProfileName();        // "Default", translated at each call
-const QString &DefaultProfileIcon(); // "profile_logo"
-const QString &ShowAtStartKey();     // "**ShowAtStart**"
+// Preference profiles: DefaultProfileKey, DefaultProfileName, DefaultProfileIcon and
+// ShowAtStartKey live with the profile service.
+#include "core/platform/Profiles.h"
 
 // Character sets of the G-code template engine.
 const QString &TemplateLetters();

@@ -1,8 +1,11 @@
 #include "core/prefs/PrefsBackup.h"
 
+#include "core/prefs/Prefs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 
 namespace {
 
@@ -74,3 +77,13 @@ QString KeepDamagedFile(const QString &path)
 }
 
 } // namespace PrefsBackup
+
+bool SavePrefsWithBackup(const Prefs &prefs, const QString &settingsFolder, const QString &backupFolder,
+                         QString *error)
+{
+    const QString path = settingsFolder + QStringLiteral("/prefs.ini");
+    QString backupError;
+    if (!PrefsBackup::BackupPrefsFile(path, backupFolder, QDateTime::currentDateTime(), &backupError))
+        qWarning().noquote() << backupError;
+    return prefs.Save(path, error);
+}

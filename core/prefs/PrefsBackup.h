@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+class Prefs;
+
 // Dated copies of the preferences file, made before each save.
 namespace PrefsBackup {
 
@@ -24,3 +26,9 @@ bool BackupPrefsFile(const QString &prefsPath, const QString &folder,
 QString KeepDamagedFile(const QString &path);
 
 } // namespace PrefsBackup
+
+// Backs up settingsFolder + "/prefs.ini" into backupFolder (BackupPrefsFile: at most 250
+// copies), then saves prefs there; the result is the save's. A failed backup is logged
+// and does not stop the save.
+bool SavePrefsWithBackup(const Prefs &prefs, const QString &settingsFolder, const QString &backupFolder,
+                         QString *error = nullptr);

@@ -62,13 +62,8 @@ bool SaveUserPrefs(Prefs &prefs, const WindowPrefsValues &values, const QString 
     prefs.AnchorH = values.anchorH;
     prefs.AnchorV = values.anchorV;
 
-    const QString path = settingsFolder + QLatin1String(kPrefsFile);
-    QString backupError;
-    if (!PrefsBackup::BackupPrefsFile(path, backupFolder, QDateTime::currentDateTime(), &backupError))
-        qWarning().noquote() << backupError;
-
     QString saveError;
-    const bool saved = prefs.Save(path, &saveError);
+    const bool saved = SavePrefsWithBackup(prefs, settingsFolder, backupFolder, &saveError);
     if (!saved) {
         qWarning().noquote() << saveError;
         if (error)

@@ -27,14 +27,6 @@ bool IsNewer(const QString &fileVersion)
     return fileVersion != ours && IsVersionAtLeast(fileVersion, ours);
 }
 
-// Makes project current while it is read, so that its bitmaps use its image registry.
-struct CurrentDuring
-{
-    Project *previous;
-    explicit CurrentDuring(Project *p) : previous(CurrentProject()) { CurrentProject() = p; }
-    ~CurrentDuring() { CurrentProject() = previous; }
-};
-
 // The whole JSON document is parsed and checked before anything changes.
 std::unique_ptr<Project> OpenJsonProject(const QString &path, const QByteArray &bytes,
                                          QString *error, const ProjectOpenOptions &options)
@@ -64,7 +56,7 @@ std::unique_ptr<Project> OpenJsonProject(const QString &path, const QByteArray &
         options.beforeRead();
     auto project = std::make_unique<Project>();
     project->filePath = path;
-    CurrentDuring current(project.get());
+    CurrentProjectScope current(project.get());
     project->loadWarnings.clear();
     project->ReadJson(object);
     project->modified = false;
@@ -127,7 +119,7 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    CurrentDuring current(project.get());
+    CurrentProjectScope current(project.get());
     if (!project->Load(buffer))
         return fail(project->loadError);
     project->modified = false;

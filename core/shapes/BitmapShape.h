@@ -56,8 +56,10 @@ public:
     void SetOwnsImage(bool owns, bool force);
     bool ReplaceImage(const QImage &image, const Point2 &scale, bool fit, bool orient,
                       bool applyFitScale, bool useGivenScale);
-    // Pushes one UndoReplaceBitmap named "Image"; false when the file is not a readable image.
-    bool ReplaceImageFromFile(const QString &path, bool fit, bool applyFitScale);
+    // Loads the file as one UndoReplaceBitmap named "Image": replace takes a new file (else
+    // the image is refreshed from its own), keepSize fits it into the old size. A missing or
+    // unreadable file is reported and changes nothing (false).
+    bool ReloadImageFile(const QString &path, bool replace, bool keepSize);
     void SetImageKey(const QString &key) { imageKey = key; }
     void ClearMask();
     // 255 where a pixel lies outside the dark content's row and column spans, else 0.

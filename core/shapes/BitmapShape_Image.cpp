@@ -3,6 +3,7 @@
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
 #include "core/platform/ExifReader.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapImaging.h"
@@ -285,18 +286,27 @@ bool BitmapShape::ReplaceImage(const QImage &image, const Point2 &scale, bool fi
     return true;
 }
 
-bool BitmapShape::ReplaceImageFromFile(const QString &path, bool fit, bool applyFitScale)
+bool BitmapShape::ReloadImageFile(const QString &path, bool replace, bool keepSize)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const bool fit = replace, applyFitScale = keepSize;
+    auto report = [&path](const char *text) {
+        AskYesNo(QCoreApplication::translate("BitmapShape", "Image"),
+                 QCoreApplication::translate("BitmapShape", text).arg(QDir::toNativeSeparators(path)),
+                 false, true);
         return false;
+    };
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return report("The image file could not be found:\n%1");
     QImage image;
     QSize size;
     const ImageDecodeResult decoded = DecodeImageBytes(file.readAll(), image, false, &size);
-    if (decoded == ImageDecodeResult::TooLarge)
+    if (decoded == ImageDecodeResult::TooLarge) {
         RefuseTooLarge(size);
-    if (decoded != ImageDecodeResult::Ok)
         return false;
+    }
+    if (decoded != ImageDecodeResult::Ok)
+        return report("The file is not an image this program can read:\n%1");
     ProgramUndoStack().Push(new UndoReplaceBitmap(this, image, path,
                                                QCoreApplication::translate("BitmapShape", "Image"),
                                                fit, applyFitScale));

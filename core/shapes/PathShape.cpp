@@ -163,6 +163,8 @@ double Dist(const Point2 &a, const Point2 &b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+} // namespace
+
 // Chord sum at the first step h (1/3, halved) for which the point at h lies within 0.001 of
 // the line through the start and the point at 2h. Halving stops after 16 rounds so that huge
 // or non-finite curves cannot stall the walk.
@@ -189,7 +191,6 @@ double CubicLength(const Point2 &p0, const Point2 &c1, const Point2 &c2, const P
     return len;
 }
 
-} // namespace
 
 double PathShape::Length(const XForm *t) const
 {

@@ -24,6 +24,10 @@ struct VertexDeletion
 // Prims connect by vertex index into runs (prim i continues prim i-1 when its start is the
 // end of prim i-1); a run is closed when its last prim ends at its first prim's start.
 // Coordinates are local; the full transform maps them to the document.
+// The length of a cubic as PathShape::Length measures it: chords at a step halved from 1/3
+// until the curve lies within 0.001 of them.
+double CubicLength(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3);
+
 class PathShape : public Shape
 {
 public:

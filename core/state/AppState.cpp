@@ -1,5 +1,6 @@
 #include "core/state/AppState.h"
 
+#include "core/document/ArtLibrary.h"
 #include "core/document/CurrentProject.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
@@ -11,7 +12,8 @@ AppState::AppState()
       CurrentDeviceProfile(PrefsAppLink::CurrentDeviceSlot()),
       DefaultCutSetting(PrefsAppLink::CopiedCutSetting()),
       DefaultImgSetting(PrefsAppLink::CopiedImgSetting()), UndoStack(ProgramUndoStack()),
-      WorkArea(ProgramWorkArea()), previousTables(&LayerTables::Current())
+      WorkArea(ProgramWorkArea()), OpenArtLibraries(ArtLibrary::List()),
+      previousTables(&LayerTables::Current())
 {
     LayerTables::SetCurrent(&LayerTables);
     CutLibrary::SetCurrent(&CurrentCutLibrary);
@@ -28,7 +30,7 @@ AppState::~AppState()
 
 void AppState::ClearArtLibraries()
 {
-    OpenArtLibraries.clear();
+    ArtLibrary::UnloadAll();
 }
 
 AppState &App()

@@ -60,9 +60,8 @@ public:
     bool ProtocolSetUp = false; // one-time set-up of the current protocol done
     ::UndoStack &UndoStack;
     ::WorkArea &WorkArea; // the program's one work area (ProgramWorkArea())
-    // Owned: each entry was made with the art library's own deleter, so the list can
-    // release libraries whose class this record does not see.
-    std::vector<std::shared_ptr<ArtLibrary>> OpenArtLibraries;
+    // The open art libraries (ArtLibrary::List()), owned by the list.
+    std::vector<std::shared_ptr<ArtLibrary>> &OpenArtLibraries;
     CutLibrary CurrentCutLibrary;
 
 private:

@@ -106,7 +106,30 @@ std::unique_ptr<Shape> BooleanBuilder::TakeResult()
     return std::move(result);
 }
 
-bool BooleanBuilder::Commit(UndoStack &stack, const QVector<Shape *> &selected)
+ArrayShape *BooleanBuilder::ResultArray(const Shape *a, const Shape *b, int op)
+{
+    ArrayShape *first = a ? a->arrayUser : nullptr;
+    ArrayShape *second = b ? b->arrayUser : nullptr;
+    if (!first || !second || first == second)
+        return first ? first : second;
+    return op == Boolean_Difference ? first : nullptr;
+}
+
+bool BooleanBuilder::CombineSelection(UndoStack &stack, const QVector<Shape *> &selection, int op)
+{
+    if (selection.size() < 2) {
+        error = Tr("Select two shapes to combine.");
+        return false;
+    }
+    subject = selection[0];
+    clip = selection[1];
+    ArrayShape *array = ResultArray(subject, clip, op);
+    if (!Run(op, false, true))
+        return false;
+    return Commit(stack, selection, array);
+}
+
+bool BooleanBuilder::Commit(UndoStack &stack, const QVector<Shape *> &selected, ArrayShape *array)
 {
     if (!result)
         return false;
@@ -117,7 +140,7 @@ bool BooleanBuilder::Commit(UndoStack &stack, const QVector<Shape *> &selected)
     }
     Shape *made = result.release();
     UndoGroupScope group(stack, UndoName());
-    stack.Push(new UndoImportShape(made, ImportName(), nullptr));
+    stack.Push(new UndoImportShape(made, ImportName(), array));
     if (!selected.isEmpty())
         stack.Push(new UndoDeleteShapes(selected, false));
     stack.Push(new UndoChangeSelection(made));

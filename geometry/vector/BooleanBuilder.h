@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class ArrayShape;
 class CutSetting;
 class PathShape;
 class ProgressSink;
@@ -38,9 +39,18 @@ public:
     bool Run(int op, bool coarse, bool fitArcs);
     std::unique_ptr<Shape> TakeResult();
     // The boolean action's step: in one undo group UndoName() imports the result under
-    // ImportName(), deletes the selected shapes and selects the result. False, pushing
-    // nothing, without a result or (error set) when an operand is locked.
-    bool Commit(UndoStack &stack, const QVector<Shape *> &selected);
+    // ImportName() (into array when given), deletes the selected shapes and selects the
+    // result. False, pushing nothing, without a result or (error set) when an operand is
+    // locked.
+    bool Commit(UndoStack &stack, const QVector<Shape *> &selected, ArrayShape *array = nullptr);
+    // The boolean command: op on the first two shapes of selection, committed (into the
+    // array ResultArray gives) with every selected shape removed. False, pushing nothing,
+    // without a result; error says why where there is a reason to tell.
+    bool CombineSelection(UndoStack &stack, const QVector<Shape *> &selection, int op);
+    // The array a result of op on subject and clip belongs to: their common one, else the
+    // one of whichever has one; of two different ones the subject's for op 0 only (any op
+    // above 3, though run as a difference, keeps none).
+    static ArrayShape *ResultArray(const Shape *subject, const Shape *clip, int op);
 
     Shape *subject = nullptr;         // not owned
     Shape *clip = nullptr;            // not owned

@@ -22,6 +22,9 @@ public:
     // nothing to close. Only inputs standing at the top of the document take part.
     bool Run(float tolerance, bool average);
 
+    // Takes the last run's step back while it is still the newest on the stack.
+    void UndoLastRun() { lastRun.UndoIfNewest(); }
+
     QVector<Shape *> inputs;  // not owned
     // One per input; null where nothing closed. Owned by the undo step once pushed.
     QVector<Shape *> results;

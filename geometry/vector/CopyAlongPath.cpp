@@ -72,60 +72,74 @@ bool CopyAlongPath::Build()
         return false;
     }
     if (byCount ? (count < 1 || count > kMaxCopies)
-                : (!(spacing > 0.0f) || !std::isfinite(spacing))) {
+                : (!(spacing >= kMinSpacing) || !std::isfinite(spacing))) {
         error = byCount ? Tr("The number of copies must be between 1 and 100000.")
-                        : Tr("The spacing must be greater than zero.");
+                        : Tr("The spacing must be at least 0.001 mm.");
         return false;
     }
-    const bool closed = outline->IsClosed();
-    PathWalker walker;
-    walker.Attach(path);
-    const int prims = outline->prims.size();
-    for (int i = 0; i < startPrimitive && i < prims - 1; ++i)
-        walker.NextPrimitive();
-    const float before = walker.totalDistance;
-    const float offset = std::isfinite(startOffset) ? std::max(startOffset, 0.0f) : 0.0f;
-    walker.Advance(offset);
-    const float remaining = std::max(length - before - offset, 0.0f);
-    walker.wrap = true;
-    Point2 startPoint, startTangent;
-    walker.Direction(startPoint, startTangent);
-    const float startAngle = std::atan2(startTangent.y, startTangent.x);
-
-    int copies = 0;
+    const bool closed = outline->UpdateClosed();
+    // Intervals between the source and the copies: a closed path comes back to the source.
+    const int intervals = closed ? count : count - 1;
     float step = spacing;
     if (byCount) {
-        copies = count;
-        step = closed ? length / float(count) : (count > 1 ? remaining / float(count - 1) : 0.0f);
+        if (intervals == 0)
+            return true; // one shape on an open path: the source alone
+        step = length / float(intervals);
+        shownSpacing = step;
     } else {
-        const double n = closed ? std::ceil(double(length) / spacing - 1e-6)
-                                : std::floor(double(remaining) / spacing + 1e-6) + 1.0;
+        const double n = std::floor(double(length) / step) + 1.0;
         if (n > kMaxCopies) {
             error = Tr("The spacing is too small for the length of the path.");
             return false;
         }
-        copies = std::max(1, int(n));
+        shownCount = int(n);
     }
-    for (int n = 0; n < copies; ++n) {
+    if (!(step >= kMinSpacing))
+        return true;
+
+    PathWalker walker;
+    walker.Attach(path);
+    const int prims = outline->prims.size();
+    for (int i = 0; i < prims && walker.primIndex != startPrimitive; ++i)
+        walker.NextPrimitive();
+    walker.Advance(std::isfinite(startOffset) ? std::max(startOffset, 0.0f) : 0.0f);
+    walker.wrap = true;
+    Point2 startPoint, startTangent;
+    walker.Direction(startPoint, startTangent);
+    // Angles from the y axis, so that a turn is in the sense XForm::Rotate takes.
+    const float startAngle = std::atan2(startTangent.x, startTangent.y);
+    const Point2 centre = source->Bounds().Centre();
+    const Point2 toStart = startPoint - centre;
+
+    walker.Advance(step);
+    // A closed path stops half a step before the source; an open one at its end.
+    const float margin = closed ? step / 2.0f : -kMinSpacing;
+    float walked = step;
+    for (int i = 1; length - margin > walked && i <= kMaxCopies; ++i, walked += step) {
         Point2 at, tangent;
-        if (byCount && !closed && n == copies - 1 && copies > 1)
+        if (byCount && !closed && i == intervals)
             walker.EndPointAndDirection(at, tangent);
         else
             walker.Direction(at, tangent);
         ShapeCloner cloner;
-        cloner.CloneOne(source, autoIncrement ? n : 0);
+        cloner.CloneOne(source, autoIncrement ? i : 0);
         cloner.RelinkClones();
+        const float angle = (tangent.x != 0.0f || tangent.y != 0.0f)
+                                ? std::atan2(tangent.x, tangent.y) - startAngle
+                                : 0.0f;
         XForm turn = XForm::Identity;
-        if (rotate && (tangent.x != 0.0f || tangent.y != 0.0f)) {
-            const float angle = std::atan2(tangent.y, tangent.x) - startAngle;
-            // Rotate turns the other way round: a negative angle turns counter-clockwise.
-            XForm::Translate(turn, startPoint * -1.0f);
-            XForm::Rotate(turn, -angle);
-            XForm::Translate(turn, startPoint);
+        XForm::Rotate(turn, angle);
+        XForm move = XForm::Identity;
+        if (!rotate || ShapeCloner::LinkPartner(cloner.clones.empty() ? nullptr : cloner.clones.front())) {
+            // Upright, but its offset from the path turns with the path.
+            XForm::Translate(move, (at - startPoint) + toStart - turn.MapVector(toStart));
+        } else {
+            XForm::Translate(move, startPoint * -1.0f);
+            move = XForm::Multiply(move, turn);
+            XForm::Translate(move, at);
         }
-        XForm::Translate(turn, at - startPoint);
         for (Shape *c : cloner.clones) {
-            c->SetXForm(XForm::Multiply(c->xform, turn));
+            c->SetXForm(XForm::Multiply(c->xform, move));
             results.emplace_back(c);
         }
         walker.Advance(step);

@@ -36,6 +36,9 @@ public:
     // Smooths one flattened path in place by a window of width smoothing.
     static void Smooth(PathShape &path, float smoothing);
 
+    // Takes the last run's step back while it is still the newest on the stack.
+    void UndoLastRun() { lastRun.UndoIfNewest(); }
+
     QVector<Shape *> inputs;  // not owned
     // New shapes, each carrying its array owner; owned by the undo group once pushed.
     QVector<Shape *> results;

@@ -22,17 +22,7 @@ private:
 };
 
 // The same for the program's open document.
-class ScopedProject
-{
-public:
-    explicit ScopedProject(Project *project) : previous(CurrentProject()) { CurrentProject() = project; }
-    ~ScopedProject() { CurrentProject() = previous; }
-    ScopedProject(const ScopedProject &) = delete;
-    ScopedProject &operator=(const ScopedProject &) = delete;
-
-private:
-    Project *previous;
-};
+using ScopedProject = ::CurrentProjectScope;
 
 // The same for the current protocol (the scope does not own it).
 class ScopedProtocol

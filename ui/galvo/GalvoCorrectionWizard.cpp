@@ -222,7 +222,7 @@ void GalvoCorrectionWizard::on_pbFrame_clicked()
         FrameAdvanced frame(this);
         frame.SetProtocol(protocol);
         frame.SetJob(patternShapes, {});
-        frame.SetOptions(false, false, false, false);
+        frame.SetOptions(false, false, false, false, false);
         frame.SetMode(2);
         frame.StartFraming();
         frame.exec();

@@ -276,10 +276,11 @@ void FrameAdvanced::SetJob(const QVector<Shape *> &list, const QSet<Shape *> &sk
     ComputeOutlines();
 }
 
-void FrameAdvanced::SetOptions(bool move, bool scaleRotate, bool toDesign, bool repeat)
+void FrameAdvanced::SetOptions(bool move, bool scaling, bool rotating, bool toDesign, bool repeat)
 {
     allowMove = move;
-    allowScale = allowRotate = scaleRotate;
+    allowScale = scaling;
+    allowRotate = rotating;
     applyToDesign = toDesign;
     allowRepeat = repeat;
     if (!repeat)

@@ -31,7 +31,10 @@ public:
 
     void SetProtocol(Protocol *p) { protocol = p; }
     void SetJob(const QVector<Shape *> &sources, const QSet<Shape *> &skip);
-    void SetOptions(bool allowMove, bool allowScaleRotate, bool applyToDesign, bool allowRepeat);
+    // Without allowRepeat the five repeat controls are hidden, and Start closes the dialog
+    // with startRequested set instead of running the job.
+    void SetOptions(bool allowMove, bool allowScale, bool allowRotate, bool applyToDesign,
+                    bool allowRepeat);
     void SetMode(int mode);
     void StartFraming();
     void ComputeOutlines();

@@ -61,8 +61,22 @@ void GetTargetFilenameDialog::Setup(const QString &title, const QString &label,
     NameEdited(leEdit->text());
 }
 
+void GetTargetFilenameDialog::SetupName(const QString &title, const QString &label, const QString &text,
+                                        int maximumLength)
+{
+    plainNamesOnly = false;
+    Setup(title, label, QByteArray(), maximumLength, false, false);
+    leEdit->setText(text);
+    leEdit->selectAll();
+    name = text;
+}
+
 void GetTargetFilenameDialog::NameEdited(const QString &text)
 {
+    if (!plainNamesOnly) {
+        buttonBox->button(QDialogButtonBox::Ok)->setEnabled(!text.trimmed().isEmpty());
+        return;
+    }
     // The name goes into a controller command as it stands: it must be one plain name.
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(IsPlainDeviceFileName(text.toLatin1()));
 }

@@ -19,6 +19,9 @@ public:
 
     void Setup(const QString &title, const QString &label, const QByteArray &defaultName,
                int maximumLength, bool overwrite, bool existenceCheckPossible);
+    // A name that is not sent to a controller (any non-empty text): the overwrite box is
+    // off and disabled.
+    void SetupName(const QString &title, const QString &label, const QString &name, int maximumLength);
 
     QString name;
     QByteArray nameBytes; // Latin-1; characters outside it become '?'
@@ -27,6 +30,7 @@ public:
     QLabel *lblLabel;
     QLineEdit *leEdit;
     QCheckBox *defaultOverwrite;
+    bool plainNamesOnly = true;
     QDialogButtonBox *buttonBox;
 
 private slots:

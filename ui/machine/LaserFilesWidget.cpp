@@ -113,11 +113,11 @@ LaserFilesWidget::LaserFilesWidget(QWidget *parent) : QDockWidget(parent)
     for (QPushButton *b : {pbRun, pbDelete, pbCalcTime, pbDownload})
         b->setEnabled(false);
     pbDownload->hide();
-    RetranslateUi();
+    Retranslate();
     QMetaObject::connectSlotsByName(this);
 }
 
-void LaserFilesWidget::RetranslateUi()
+void LaserFilesWidget::Retranslate()
 {
     setWindowTitle(tr("File List"));
     twFiles->setHeaderLabels({tr(" # "), tr("Name", "name of file on laser"),
@@ -173,7 +173,14 @@ void LaserFilesWidget::UpdateRunButton()
         pbRun->setText(tr("Start", "Start running selected file"));
 }
 
-void LaserFilesWidget::SetControlsEnabled(bool enabled) { container->setEnabled(enabled); }
+void LaserFilesWidget::SetFileListEnabled(bool enabled)
+{
+    container->setEnabled(enabled);
+    for (QPushButton *b : {pbRun, pbUpload}) {
+        b->setVisible(true);
+        b->setEnabled(true);
+    }
+}
 
 bool LaserFilesWidget::StillListed(int index, const QByteArray &name)
 {

@@ -21,8 +21,9 @@ public:
     int SelectedIndex() const;
     QByteArray SelectedName() const;
     void UpdateRunButton();
-    void SetControlsEnabled(bool enabled);
-    void RetranslateUi();
+    // The list and its buttons follow enabled; Run and Upload stay shown and usable.
+    void SetFileListEnabled(bool enabled);
+    void Retranslate();
     // The main window's upload of a job file to the controller.
     void SetUploadHandler(std::function<void()> handler) { upload = std::move(handler); }
 

@@ -91,7 +91,7 @@ QDoubleSpinBox *SpinBox(QWidget *parent, const char *name)
 MoveLaserWidget::MoveLaserWidget(QWidget *parent) : QDockWidget(parent)
 {
     BuildForm();
-    RetranslateUi();
+    Retranslate();
     fireColour = pbFire->palette().color(QPalette::Button);
     pbFire->setAutoFillBackground(true);
     updating = true;
@@ -286,7 +286,7 @@ void MoveLaserWidget::BuildForm()
         setTabOrder(order[i - 1], order[i]);
 }
 
-void MoveLaserWidget::RetranslateUi()
+void MoveLaserWidget::Retranslate()
 {
     setWindowTitle(tr("Move"));
     pbQueryPos->setText(tr("Get Position"));
@@ -342,13 +342,15 @@ void MoveLaserWidget::RetranslateUi()
         lblSpeedPercent->setText(QStringLiteral("100%"));
 }
 
-void MoveLaserWidget::SetJogIconSize(int pixels)
+void MoveLaserWidget::SetJogButtonIconSize(const QSize &size)
 {
-    if (pixels <= 0)
-        return;
-    for (QPushButton *b : {pbJogANeg, pbJogYPos, pbJogAPos, pbJogXNeg, pbHomeXY, pbJogXPos, pbJogZNeg,
-                           pbJogYNeg, pbJogZPos})
-        b->setIconSize(QSize(pixels + 2, pixels));
+    const QSize button(size.width() + 8, size.height() + 6);
+    for (QPushButton *b : {pbJogANeg, pbJogAPos, pbJogXNeg, pbJogXPos, pbJogYNeg, pbJogYPos, pbJogZNeg,
+                           pbJogZPos, pbHomeXY}) {
+        b->setMinimumSize(button);
+        b->setMaximumSize(button);
+        b->setIconSize(size);
+    }
 }
 
 int MoveLaserWidget::Decimals() const { return DisplayUnitsMetricDistance() ? 2 : 3; }
@@ -363,14 +365,20 @@ void MoveLaserWidget::UpdateUnits()
     lbDistUnit->setText(DistanceUnitLabel);
     lbSpeedUnit->setText(SpeedUnitLabel);
     lbZSpeedUnit->setText(SpeedUnitLabel);
+    LoadJogSettings();
+}
+
+void MoveLaserWidget::LoadJogSettings()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    if (!prefs)
+        return;
     updating = true;
-    if (Prefs *prefs = Prefs::Singleton()) {
-        sbJogSpeed->setValue(ToDisplaySpeed(prefs->MoveJogSpeed));
-        sbJogZSpeed->setValue(ToDisplaySpeed(prefs->MoveJogZSpeed));
-        sbJogDistance->setValue(ToDisplayDistance(prefs->MoveJogDistance));
-        sbXCoord->setValue(ToDisplayDistance(prefs->MoveXCoord));
-        sbYCoord->setValue(ToDisplayDistance(prefs->MoveYCoord));
-    }
+    sbJogSpeed->setValue(ToDisplaySpeed(prefs->MoveJogSpeed));
+    sbJogZSpeed->setValue(ToDisplaySpeed(prefs->MoveJogZSpeed));
+    sbJogDistance->setValue(ToDisplayDistance(prefs->MoveJogDistance));
+    sbXCoord->setValue(ToDisplayDistance(prefs->MoveXCoord));
+    sbYCoord->setValue(ToDisplayDistance(prefs->MoveYCoord));
     updating = false;
 }
 

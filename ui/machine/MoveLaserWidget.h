@@ -42,9 +42,12 @@ public:
     void RefreshSavedPositions();
     void InitOverrides();
     void ShowMovePage();
-    void RetranslateUi();
-    // Edge of the jog and home buttons' icons (pixels).
-    void SetJogIconSize(int pixels);
+    void Retranslate();
+    // The jog and home buttons take the icon size and a fixed size 8 wider and 6 taller.
+    void SetJogButtonIconSize(const QSize &size);
+    // The jog speeds, distance and go-to target from the preferences, in display units;
+    // the fields' own handlers store nothing meanwhile.
+    void LoadJogSettings();
 
     int SpeedOverride() const { return speedOverride; }
     int PowerOverride() const { return powerOverride; }

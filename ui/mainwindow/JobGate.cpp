@@ -111,6 +111,12 @@ bool JobGate::GatherJobShapes(QVector<Shape *> &list)
     }
     if (!list.isEmpty())
         return true;
+    ExplainNothingToOutput();
+    return false;
+}
+
+void JobGate::ExplainNothingToOutput()
+{
     if (!cutSelected || (selection && !selection->IsEmpty())) {
         Tell(Tr("No Layers set to Output"), Tr("You have no layers in your project set to output."));
     } else {
@@ -124,7 +130,6 @@ bool JobGate::GatherJobShapes(QVector<Shape *> &list)
             turnedOffCutSelected = true;
         }
     }
-    return false;
 }
 
 bool JobGate::CollectOutputShapes(Rect2 &bounds, bool includeAll, bool insideWorkAreaOnly) const
@@ -468,6 +473,64 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
     if (!givenPlan)
         localPlan = std::make_unique<CutPlan>();
     CutPlan &plan = givenPlan ? *givenPlan : *localPlan;
+    QString error;
+    if (!BuildPlan(plan, shapes, anchor, mode, &error)) {
+        if (!error.isEmpty()) {
+            lastError = error;
+            Tell(Tr("Job not sent"), Tr("The job could not be built:\n%1").arg(error));
+        }
+        return false;
+    }
+    if (!BoundsCheck(plan, mode, from, discard))
+        return false;
+
+    JobOptions options;
+    // Absolute coordinates leave the design where it is: the encoders subtract the origin.
+    FillJobOptions(options, from == AbsoluteCoords ? Point2() : anchor, z, bounds);
+    options.startFrom = from;
+    if (fromHere) {
+        options.resume = true;
+        options.resumeShape = fromHereValues[0];
+        options.resumePass = fromHereValues[1];
+        options.resumePrimitives = fromHereValues[2];
+    }
+    plan.jobOrigin = anchor;
+    plan.startZ = z;
+    plan.jobBounds = bounds;
+
+    if ((mode == StartJob || mode == SendJob) && galvoRotary && protocol->IsGalvo()
+        && options.rotaryOn) {
+        // The runner marks slice by slice and builds the plan again when it must.
+        auto rebuild = [this, shapes, anchor](CutPlan &p) {
+            SetVariableTextOutput(true);
+            p.Clear();
+            QString ignored;
+            return BuildPlan(p, shapes, anchor, PlanOnly, &ignored);
+        };
+        galvoRotary(plan, shapes, rebuild);
+        return true;
+    }
+
+    if (mode == StartJob || mode == SendJob || mode == SaveJob) {
+        generating = true;
+        QElapsedTimer timer;
+        timer.start();
+        const bool encoded = protocol->GenerateCuts(&plan, options, lastJob, mode == SaveJob);
+        qInfo() << "Protocol::GenerateCuts time:" << timer.elapsed();
+        generating = false;
+        if (!encoded) {
+            lastError = Tr("The device could not encode the job.");
+            Tell(Tr("Job not sent"), lastError);
+            lastJob.clear();
+            return false;
+        }
+    }
+    return Output(mode, plan, anchor, shapes, bounds);
+}
+
+bool JobGate::BuildPlan(CutPlan &plan, const QVector<Shape *> &shapes, const Point2 &anchor,
+                        int mode, QString *error)
+{
     const OptimizationSettings defaults;
     const OptimizationSettings &o = project ? project->optimization : defaults;
     const bool optimize = !prefs || prefs->Optimize_OptimizeCuts;
@@ -508,48 +571,9 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
             f.cylinderEnabled = false;
     }
     generating = true;
-    QString error;
-    const bool built = CutBuilder::Build(plan, shapes, anchor, context, outputTransform, &error);
+    const bool built = CutBuilder::Build(plan, shapes, anchor, context, outputTransform, error);
     generating = false;
-    if (!built || plan.cancelled) {
-        if (!error.isEmpty()) {
-            lastError = error;
-            Tell(Tr("Job not sent"), Tr("The job could not be built:\n%1").arg(error));
-        }
-        return false;
-    }
-    if (!BoundsCheck(plan, mode, from, discard))
-        return false;
-
-    JobOptions options;
-    // Absolute coordinates leave the design where it is: the encoders subtract the origin.
-    FillJobOptions(options, from == AbsoluteCoords ? Point2() : anchor, z, bounds);
-    options.startFrom = from;
-    if (fromHere) {
-        options.resume = true;
-        options.resumeShape = fromHereValues[0];
-        options.resumePass = fromHereValues[1];
-        options.resumePrimitives = fromHereValues[2];
-    }
-    plan.jobOrigin = anchor;
-    plan.startZ = z;
-    plan.jobBounds = bounds;
-
-    if (mode == StartJob || mode == SendJob || mode == SaveJob) {
-        generating = true;
-        QElapsedTimer timer;
-        timer.start();
-        const bool encoded = protocol->GenerateCuts(&plan, options, lastJob, mode == SaveJob);
-        qInfo() << "Protocol::GenerateCuts time:" << timer.elapsed();
-        generating = false;
-        if (!encoded) {
-            lastError = Tr("The device could not encode the job.");
-            Tell(Tr("Job not sent"), lastError);
-            lastJob.clear();
-            return false;
-        }
-    }
-    return Output(mode, plan, anchor, shapes, bounds);
+    return built && !plan.cancelled;
 }
 
 bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVector<Shape *> &shapes,

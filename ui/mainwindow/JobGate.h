@@ -10,7 +10,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+template <class T> class QSet;
 class CutPlan;
 class DeviceProfile;
 class GroupShape;
@@ -69,6 +72,15 @@ public:
         askChoice;
     // The preview dialog on the plan: the from-here action (1 start, 2 send, 3 save) or 0.
     std::function<int(CutPlan &plan, const Point2 &anchor, qint32 position[3])> preview;
+    // The continuous framing dialog: traces the path until the user closes it.
+    std::function<void(const JobOptions &options, float speed, float power, bool fire,
+                       const QVector<Point2> &path)>
+        continuousFrame;
+    // A galvo job with the rotary on runs through the rotary runner instead of being sent:
+    // the built plan, the job's shapes, and a rebuild of the plan from those shapes.
+    std::function<void(CutPlan &plan, const QVector<Shape *> &shapes,
+                       const std::function<bool(CutPlan &)> &rebuild)>
+        galvoRotary;
     // Told after a Start or Send job advanced the variable-text counter.
     std::function<void()> variableTextAdvanced;
 
@@ -88,6 +100,8 @@ public:
     bool GatherJobShapes(QVector<Shape *> &list);
     // Grows bounds by what will be output; whether anything contributed.
     bool CollectOutputShapes(Rect2 &bounds, bool includeAll, bool insideWorkAreaOnly) const;
+    // "No Layers set to Output", or "Nothing Selected" with the choice to turn off Cut Selected.
+    void ExplainNothingToOutput();
     // Galvo cylinder correction: 0 nothing to say, 1 the design does not fit (no question),
     // 2 continue, 3 cancel, 4 show the valid area (written to validArea).
     int CheckCylinderCorrection(const QVector<Shape *> &shapes, Rect2 &validArea, bool ask,
@@ -96,6 +110,9 @@ public:
     static void ShowValidCorrectionArea(const Rect2 &area);
     bool GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode, int startFrom,
                      CutPlan *plan);
+    // The build itself: options, context and CutBuilder; false (error set) when it failed.
+    bool BuildPlan(CutPlan &plan, const QVector<Shape *> &shapes, const Point2 &anchor, int mode,
+                   QString *error);
     void FillJobOptions(JobOptions &options, const Point2 &anchor, float zStart,
                         const Rect2 &bounds) const;
     // The discard preference as the gate applies it in absolute-coordinates mode.
@@ -156,11 +173,28 @@ public:
     // the framed output layers, traced through the protocol.
     bool FrameCurrentOutline(const FrameControls &controls);
 
+    // --- galvo live framing (JobGate_Galvo.cpp) ---
+    // The shapes the live framing traces: the selection (groups give their members) with
+    // Cut Selected, else every non-group shape of the project; each must lie inside the
+    // allowed area, on an output layer or a framed tool layer. Arrays give their copies,
+    // which go to arrays and copies (the caller frees them after framing).
+    void GalvoFrameShapes(QVector<Shape *> &list, QSet<Shape *> &arrays,
+                          std::vector<std::unique_ptr<Shape>> &copies) const;
+    static void AddFrameShapes(Shape *shape, const Rect2 &area, QVector<Shape *> &list,
+                               QSet<Shape *> &arrays, std::vector<std::unique_ptr<Shape>> &copies);
+    // Encodes a plan built for the live framing dialog (the galvo queues it on its board).
+    bool GenerateFrameJob(CutPlan &plan);
+    // After a rotary run: variable text and fill angles move on; true when the plan must be
+    // built again for the next run.
+    bool AdvanceAfterRotaryRun();
+
 private:
     Point2 JobAnchor(const Rect2 &bounds) const;
     bool Ask(const QString &title, const QString &text, bool defaultYes) const;
     void Tell(const QString &title, const QString &text) const;
     void FramePower(float &power, bool &fire, const FrameControls &controls) const;
+    bool FramesContinuously(const JobOptions &options, float speed, float power, bool fire,
+                            const QVector<Point2> &path);
     bool AddSelectionToHull(HullBuilder &hull, float tolerance) const;
     bool AddOutputToHull(HullBuilder &hull, bool discard) const;
     float ZStart(int mode, int startFrom, bool &go);

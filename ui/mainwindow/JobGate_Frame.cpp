@@ -60,6 +60,17 @@ void JobGate::FramePower(float &power, bool &fire, const FrameControls &controls
     }
 }
 
+bool JobGate::FramesContinuously(const JobOptions &options, float speed, float power, bool fire,
+                                 const QVector<Point2> &path)
+{
+    // Without its dialog the device frames once.
+    if (!continuousFrame || !protocol->SupportsContinuousFrame()
+        || !DeviceBool(device, "ContinuousFrame", false))
+        return false;
+    continuousFrame(options, speed, power, fire, path);
+    return true;
+}
+
 bool JobGate::FrameJob(const Rect2 &placement, const Rect2 &frameRect, float speed, float power,
                        bool keepFire, const FrameControls &controls)
 {
@@ -74,7 +85,11 @@ bool JobGate::FrameJob(const Rect2 &placement, const Rect2 &frameRect, float spe
         speed = 50.0f;
     bool fire = false;
     FramePower(power, fire, controls);
-    // A continuous frame needs its dialog; without it the device frames once.
+    const auto corners = Rect2::Corners(frameRect);
+    // top-left, top-right, bottom-right, bottom-left
+    if (FramesContinuously(options, speed, power, fire || keepFire,
+                           {corners[3], corners[2], corners[1], corners[0]}))
+        return true;
     return protocol->Frame(frameRect, options, speed, power, fire || keepFire, false);
 }
 
@@ -90,6 +105,8 @@ bool JobGate::FrameOutline(const QVector<Point2> &points, const Rect2 &placement
     float power = 0.0f;
     bool fire = false;
     FramePower(power, fire, controls);
+    if (FramesContinuously(options, speed, power, fire, points))
+        return true;
     return protocol->ShowTightFrame(points, options, speed, power, fire, false);
 }
 

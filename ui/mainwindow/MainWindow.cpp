@@ -21,6 +21,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "core/prefs/PrefsStartup.h"
+#include "core/prefs/PrefsTransfer.h"
 #include "core/shapes/Shape.h"
 #include "core/state/AppState.h"
 #include "CoreGui/laser/Protocol.h"
@@ -104,6 +105,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     quitApplication = [] { QCoreApplication::quit(); };
     connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
+    ApplyActiveProfile();
     if (!Prefs::Singleton()) {
         gOwnedPrefs = new Prefs;
         Prefs::SetSingleton(gOwnedPrefs);
@@ -112,6 +114,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
         preferencesNotFound = !loaded.loaded;
+        reloadPreferences = [] {
+            return Prefs::Singleton() == gOwnedPrefs
+                   && PrefsTransfer::ReloadPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
+        };
     }
     form->setupUi(this);
     SetupNumericEdits();
@@ -135,6 +141,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupMachineDocks();
     SetupLibraryDock();
     SetupDesignTools();
+    SetupArtBrowser();
     SetupShapeProperties();
     if (DebugLogging)
         qDebug() << "UI initialized";
@@ -167,6 +174,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         statusBar()->addWidget(statusLabels[i], i == 0 ? 5 : (i == 1 ? 6 : 2));
     }
     statusLabels[0]->setMinimumWidth(300);
+    SetupDragHandleBoxes();
     for (QAction *a : {form->actionSelect, form->actionDraw_Lines, form->actionRectangle,
                        form->actionEllipse, form->actionPolygon, form->actionEditText,
                        form->actionPosition_Laser, form->actionRound_Corners,
@@ -202,6 +210,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     LoadPreferences(false);
     ApplyPreferencesToPanels();
     UpdateOutputControls();
+    windowValuesShown = true;
 }
 
 MainWindow::~MainWindow()
@@ -284,6 +293,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     closing = true;
+    if (isVisible())
+        SavePanelVisibilityToDevice();
     if (machineControl)
         machineControl->ProtocolChanging(); // the laser never stays on past the program
     event->accept();
@@ -358,6 +369,8 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     positionLaserClock.start();
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
+    if (mode == 19)
+        OpenMeasureDialog();
     UpdateToolButtons();
     UpdateClipboardActions();
 }
@@ -404,6 +417,8 @@ void MainWindow::UpdateWindowTitle(bool force)
         name += QStringLiteral(" *");
     if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
         name += QStringLiteral(" - ") + device->Name;
+    if (!activeProfileName.isEmpty())
+        name += QStringLiteral(" - ") + activeProfileName;
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         name += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));

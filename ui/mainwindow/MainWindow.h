@@ -30,6 +30,7 @@
 
 class ArrayShape;
 class Connection;
+class ArtBrowser;
 class ConsoleWidget;
 class Core_MachineControl;
 class CutLibraryWidget;
@@ -53,6 +54,7 @@ class AutomaticUpdateCheck;
 class QNetworkAccessManager;
 class QTranslator;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMimeData;
 class QPushButton;
@@ -70,6 +72,8 @@ class UndoNode;
 class GridArrayDialog;
 class QrCodeWidget;
 class RadialArrayDialog;
+class OffsetDialog;
+class CopyAlongPathDialog;
 class VariableTextWidget;
 struct WindowPrefsValues;
 class Ui_MainWindow;
@@ -189,8 +193,7 @@ public:
     bool ProjectOutputBounds(Rect2 &bounds);
     // Clears Locked on every locked shape and every group, descending into groups.
     void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
-    // The convert-to-bitmap dialog: lets the user change the settings, true when accepted.
-    // Unset until the dialog is built: the defaults are used.
+    // Stands in for the convert-to-bitmap dialog when set (tests); true when accepted.
     std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
 
     // Print and cut (MainWindow_PrintCut.cpp).
@@ -495,6 +498,19 @@ public:
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
 
+    // --- art library dock (MainWindow_ArtLibrary.cpp) ---
+    void SetupArtBrowser();
+    ArtBrowser *ArtDock() const { return artBrowser; }
+    // An artwork file as a new shape (images as bitmaps), not added; null when nothing was
+    // read. The caller owns it.
+    Shape *LoadFileAsShape(const QString &path);
+    // Pastes a shapes-only document as one undo step; at the cursor it is centred on point
+    // (when given), the cursor in the canvas, or the work area's centre.
+    bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point);
+    bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point);
+    bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const;
+    void ReloadChangedArtLibraries();
+
 public slots:
     void f1_action_triggered();
     void f2_action_triggered();
@@ -551,6 +567,12 @@ public slots:
     void on_pbOFrame_clicked();
     void on_pbSendFile_clicked();
     void on_pbSaveToUFile_clicked();
+    // --- trace image and convert to bitmap dialogs (MainWindow_TraceSlots.cpp) ---
+    void on_actionTrace_Image_triggered();
+public:
+    // The modal convert-to-bitmap dialog on the settings; true when accepted.
+    bool RunConvertToBitmapDialog(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes);
+public slots:
 
     // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
     void on_actionAlign_Left_triggered();
@@ -743,6 +765,25 @@ public:
     // The online probe's address (WebLinks::OnlineProbe unless set).
     QString onlineProbe;
 
+    // --- prefs backups, preference profiles, dock states per device (hprofile) ---
+    // Puts the backup in place of "prefs.ini" (written beside it and renamed) and applies
+    // it; false, with a message, when the file is refused.
+    bool RestorePrefsBackup(const QString &path);
+    // Stores each registered dock's visibility in the current device (none: nothing).
+    void SavePanelVisibilityToDevice();
+    // The profile this copy runs on; empty for the default folder or an unmanaged one.
+    QString ActiveProfileName() const { return activeProfileName; }
+    // Finds the profile of the settings folder: its icon and its name in the title.
+    void ApplyActiveProfile();
+public slots:
+    void on_actionLoad_Prefs_Backup_triggered();
+    void on_actionProfile_Manager_triggered();
+    void on_actionNew_Window_triggered();
+private:
+    QString activeProfileName;
+    bool windowValuesShown = false; // the controls hold the loaded preferences
+public:
+
 private:
     void OpenWebPage(const QString &address);
     void ContactVendor(const WebLinks::Vendor &vendor);
@@ -821,6 +862,42 @@ private slots:
     // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).
     void on_action9_Point_Correction_triggered();
     void on_actionLens_Correction_Test_triggered();
+    // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
+    // measure window, console verbosity (MainWindow_Slots2.cpp).
+public slots:
+    void on_pbRunFile_clicked();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionRefresh_Image_triggered();
+    void on_actionReplace_Image_triggered();
+    void on_actionReplace_Image_To_Fit_triggered();
+    void ShowMove_Clicked(bool on);
+    void ShowScale_Clicked(bool on);
+    void ShowRotate_Clicked(bool on);
+    void ShowShear_Clicked(bool on);
+    void on_pbRescan_clicked();
+
+public:
+    // Restores the dock layout when the docks are stacked unevenly on a screen too short
+    // (a plain call: no form object of that name).
+    void on_doWindowSizeCheck();
+    void SetProtocolVerbose(bool on);
+    // An image file to open, empty when cancelled.
+    QString ChooseImageFile();
+    // The status bar's drag-handle boxes: 0 Move, 1 Size, 2 Rotate, 3 Shear.
+    QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
+    QDialog *MeasureDialog() const;
+    // The text of the numeric field that has the keyboard focus, else null.
+    static QLineEdit *FocusedNumberText();
+
+private:
+    void SetupDragHandleBoxes();
+    void ShowDragHandleStates();
+    void OpenMeasureDialog();
+    void ReplaceSelectedImage(bool keepSize);
+    QCheckBox *dragHandleBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
+
+private slots:
     void ActionNotBuiltYet();
 
 protected:
@@ -891,7 +968,8 @@ private:
     bool IgnoresButtonsWhileAsleep() const;
     Protocol *ReadyForPauseOrStop(const char *logText) const;
     ::JobGate::FrameControls FrameControlsNow() const;
-    bool FrameReady();
+    // With openGalvoFraming, a galvo device's live framing dialog opens (and false is returned).
+    bool FrameReady(bool openGalvoFraming = false);
     void SetStartFromMode(int mode);
     std::unique_ptr<::JobGate> jobGate;
     XForm outputTransform;
@@ -983,6 +1061,7 @@ private:
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
     CutLibraryWidget *libraryDock = nullptr;
+    ArtBrowser *artBrowser = nullptr; // art library dock
 
     // hqr: grid and circular arrays, array membership, QR codes and the variable text dock
     // (MainWindow_Design.cpp).
@@ -1008,6 +1087,33 @@ private:
     void SetupDesignTools();
     VariableTextWidget *variableTextPanel = nullptr;
 
+    // hd1: offset and copy along path dialogs (MainWindow_ToolDialogs.cpp).
+public slots:
+    void on_actionCopy_Along_Path_triggered();
+public:
+    // Stores an accepted dialog's settings and makes the final offset from them.
+    void actionOffset_closed(OffsetDialog *dialog, int result);
+    // Runs the copy along path dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(CopyAlongPathDialog &dialog)> runCopyAlongPathDialog;
+private:
+    // hd2: optimise, close with tolerance, boolean assistant and boolean commands
+    // (MainWindow_ShapeDialogs.cpp).
+public slots:
+    void on_actionOptimize_selected_shapes_triggered();
+    void on_actionClose_selected_shapes_with_tolerance_triggered();
+    void on_actionBoolean_Tools_triggered();
+    void on_actionSubtract_triggered();
+    void on_actionIntersection_triggered();
+    void on_actionUnion_triggered();
+public:
+    // Combines the first two selected shapes (0 first minus second, 1 intersection, 2 union,
+    // 3 exclusive or, above 3 as 0) into one "Weld shapes" step; false, pushing nothing,
+    // when there is no result.
+    bool BooleanShapes(int code);
+    // Runs a modal shape dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(QDialog &dialog)> runShapeDialog;
+    int RunShapeDialog(QDialog &dialog);
+
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:
     LayerListPanel *LayerPanel() const { return layerPanel.get(); }
@@ -1015,6 +1121,18 @@ private:
     void SetupLayerPanel();
     void HandleLayerEvent(const LaserEvent &event);
     std::unique_ptr<LayerListPanel> layerPanel;
+
+    // Galvo live framing, rotary runner and setup, repeat marking (MainWindow_Galvo.cpp).
+public:
+    // The live framing dialog on the job's shapes; true when its Start asked for a start
+    // (runJob off). A start it hands to the window runs Start once the dialog is gone.
+    bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
+                             bool runJob);
+    void RunGalvoRotarySetup(Protocol *protocol);
+public slots:
+    void on_actionRepeat_Marking_triggered();
+private:
+    void SetupGalvoJobHooks(::JobGate &gate);
 };
 
 // Opens url on the desktop when the mouse cursor is on widget.

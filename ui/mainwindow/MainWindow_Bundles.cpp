@@ -1,5 +1,7 @@
 // The bundle commands: settings and vendor bundle export, bundle import.
 #include "ui/mainwindow/MainWindow.h"
+#include "core/document/ArtLibrary.h"
+#include "ui/library/ArtBrowser.h"
 
 #include "core/bundle/BundleFormat.h"
 #include "core/bundle/BundleHost.h"
@@ -30,7 +32,20 @@ public:
             if (CutLibraryWidget *dock = window->LibraryDock())
                 dock->UpdateLibraryList();
         };
-        // The open art libraries and the art dock: the preferences' list until they are built.
+        host.openArtLibraries = [] {
+            QVector<BundleArtLibrary> list;
+            for (int i = 0; i < ArtLibrary::Count(); ++i)
+                if (const ArtLibrary *library = ArtLibrary::At(i))
+                    list.append({library->path, library->name});
+            return list;
+        };
+        host.registerArtLibrary = [window](const QString &path) {
+            if (!ArtLibrary::Create(path))
+                return false;
+            if (ArtBrowser *dock = window->ArtDock())
+                dock->AddLibraryItem(ArtLibrary::FindByFile(path), false);
+            return true;
+        };
     }
     ~BundleHostScope() { TheBundleHost() = saved; }
     BundleHostScope(const BundleHostScope &) = delete;

@@ -139,7 +139,8 @@ void MainWindow::on_actionConvert_to_Bitmap_triggered()
     renderer.renderMode = prefs && prefs->FilledView ? ShapeBitmapRenderer::UseCuts
                                                      : ShapeBitmapRenderer::NoFill;
     StopAutoSaveTimer();
-    const bool accepted = !convertToBitmapDialog || convertToBitmapDialog(renderer, render);
+    const bool accepted = convertToBitmapDialog ? convertToBitmapDialog(renderer, render)
+                                                : RunConvertToBitmapDialog(renderer, render);
     if (accepted) {
         BitmapShape *bitmap = ConvertShapesToBitmap(renderer, render, layer ? layer->index : -1);
         if (!bitmap) {

@@ -152,6 +152,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
 {
     if (fillingPorts)
         return;
+    SavePanelVisibilityToDevice();
     CloseDeviceForSwitch();
     SendLaserEvent(LE_DeviceOrUnitsChanged);
     App().CurrentDeviceProfile = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/base/LaserEvent.h"
+#include "core/base/GlobalFlags.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
@@ -32,11 +33,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSaveFile>
 
@@ -254,11 +257,13 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
     Project *project = CurrentProject();
     if (!project)
         return false;
+    // Graphics dragged out of the art library dock, then the program's own shapes.
+    if (PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
+        return true;
+    if (data.hasFormat(QLatin1String(kShapeListMimeType)))
+        return PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
     std::vector<Shape *> shapes;
-    if (data.hasFormat(QLatin1String(kShapeListMimeType))) {
-        if (!TakeShapesFromDocument(data.data(QLatin1String(kShapeListMimeType)), *project, shapes))
-            return false;
-    } else if (data.hasFormat(QLatin1String(kSvgMime))
+    if (data.hasFormat(QLatin1String(kSvgMime))
                || (data.hasText() && data.text().trimmed().startsWith(QLatin1String("<")))) {
         const QByteArray bytes = data.hasFormat(QLatin1String(kSvgMime)) ? data.data(QLatin1String(kSvgMime))
                                                                           : data.text().toUtf8();
@@ -298,14 +303,38 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
     return true;
 }
 
-void MainWindow::on_actionCut_triggered() { CutSelection(); }
-void MainWindow::on_actionCopy_triggered() { CopySelection(); }
-void MainWindow::on_actionPaste_triggered() { PasteClipboard(true); }
+// In a numeric field the clipboard commands act on the field's text.
+void MainWindow::on_actionCut_triggered()
+{
+    if (QLineEdit *text = FocusedNumberText())
+        text->cut();
+    else
+        CutSelection();
+}
+
+void MainWindow::on_actionCopy_triggered()
+{
+    if (QLineEdit *text = FocusedNumberText())
+        text->copy();
+    else
+        CopySelection();
+}
+
+void MainWindow::on_actionPaste_triggered()
+{
+    if (QLineEdit *text = FocusedNumberText())
+        text->paste();
+    else
+        PasteClipboard(true);
+}
 void MainWindow::on_actionPaste_in_place_triggered() { PasteClipboard(false); }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
+    const QMimeData *data = event->mimeData();
+    if (DebugLogging)
+        qDebug() << "Drag formats:" << data->formats();
+    if (IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -313,10 +342,16 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    if (!event->mimeData()->hasUrls())
-        return;
+    const QMimeData *data = event->mimeData();
     const QPoint local = form->ewEdit->mapFrom(this, event->pos());
-    OpenUrls(*event->mimeData(), form->ewEdit->ScreenToWorld(local));
+    const Point2 point = form->ewEdit->ScreenToWorld(local);
+    if (IsArtLibraryDrag(*data, event->source())) {
+        PasteArtLibraryData(*data, true, true, &point);
+    } else if (data->hasUrls()) {
+        OpenUrls(*data, point);
+    } else {
+        return;
+    }
     event->acceptProposedAction();
 }
 

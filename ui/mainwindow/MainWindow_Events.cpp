@@ -34,6 +34,7 @@ bool MainWindow::event(QEvent *event)
             return true;
     } else if (event->type() == QEvent::WindowActivate) {
         UpdateClipboardActions();
+        ReloadChangedArtLibraries();
     }
     return QMainWindow::event(event);
 }
@@ -65,6 +66,9 @@ bool MainWindow::HandleLaserEvent(int code)
         Canvas().update();
         break;
     case LE_DeviceOrUnitsChanged:
+        // Not while the window is being built: its controls don't hold the preferences yet.
+        if (windowValuesShown)
+            StoreWindowPreferences();
         UpdateWindowTitle(true);
         break;
     case LE_InstanceSettingsChanged:

@@ -18,22 +18,14 @@ namespace {
 // lands (an action that has such a slot is never connected here, so a stale entry is harmless).
 // clang-format off
 const char *const kNotBuiltYet[] = {
-    "actionOptimize_selected_shapes",
     "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
-    "actionTrace_Image", "actionSelect_open_vectors", "actionSelect_open_shapes_set_to_scan",
-    "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices", "actionSubtract",
-    "actionIntersection", "actionUnion", "actionRefresh_Image", "actionReplace_Image",
-    "actionReplace_Image_To_Fit", "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry",
-    "actionEdit_Text",
-    "actionCopy_Along_Path",
-    "actionCapture_Camera_Image", "actionFind_Wifi_Device",
-    "actionClose_selected_shapes_with_tolerance", "actionSave_Processed_Bitmap",
-    "actionSave_Background_Capture",
-    "actionCamera_Chooser", "actionLock_Selected_Shapes", "actionUnlock_Selected_Shapes",
-    "actionPathTree_Debug", "actionPrint", "actionPrint_Color",
-    "actionBoolean_Tools", "actionTwo_Point_Rotate_Scale",
-    "actionLoad_Prefs_Backup", "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionNew_Window", "actionProfile_Manager", "actionRepeat_Marking",
+    "actionSelect_open_vectors", "actionSelect_open_shapes_set_to_scan", "actionMachine_Settings",
+    "actionScan_for_WIFI_Vantorex_2_devices", "actionClean_Your_Vantorex2_Lens_2",
+    "actionTest_QNumEntry", "actionEdit_Text", "actionCapture_Camera_Image",
+    "actionFind_Wifi_Device", "actionSave_Processed_Bitmap",
+    "actionSave_Background_Capture", "actionCamera_Chooser", "actionPathTree_Debug", "actionPrint",
+    "actionPrint_Color", "actionTwo_Point_Rotate_Scale",
+    "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
     "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
 };
 // clang-format on

@@ -318,8 +318,9 @@ static bool GalvoCurrent()
 
 void MainWindow::f1_action_triggered()
 {
-    // A galvo's F1 opens its live framing dialog, which the window does not open yet.
-    if (!GalvoCurrent())
+    if (GalvoCurrent())
+        FrameReady(true); // the live framing, with the frame button's checks
+    else
         help_action_triggered();
 }
 

@@ -79,6 +79,7 @@ void MainWindow::SetRotaryRefreshed(bool done)
             box.exec();
             return int(made.indexOf(box.clickedButton()));
         };
+        SetupGalvoJobHooks(*jobGate);
         jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                          const QString &folder, const QString &name) {
             int index = 0;
@@ -468,7 +469,7 @@ void MainWindow::on_pbStop_clicked()
     return c;
 }
 
-bool MainWindow::FrameReady()
+bool MainWindow::FrameReady(bool openGalvoFraming)
 {
     Protocol *p = CurrentProtocol();
     if (!p || p->IsBusy())
@@ -479,9 +480,11 @@ bool MainWindow::FrameReady()
     }
     FillJobGate();
     Jobs().LoadVariableText();
-    // The galvo frames through its runner dialog, which is not part of this window yet.
-    if (p->IsGalvo())
+    if (p->IsGalvo()) {
+        if (openGalvoFraming)
+            RunGalvoFrameDialog(true, true, true, true);
         return false;
+    }
     if (!gRotaryRefreshed) {
         gRotaryRefreshed = true;
         RefreshRotaryState(true);
@@ -491,7 +494,7 @@ bool MainWindow::FrameReady()
 
 void MainWindow::on_pbFrame_clicked()
 {
-    if (FrameReady())
+    if (FrameReady(true))
         Jobs().FrameCurrentJob(FrameControlsNow());
 }
 
@@ -500,7 +503,7 @@ void MainWindow::on_pbOFrame_clicked()
     Project *project = CurrentProject();
     if (!project || project->ShapeCount() == 0 || !CurrentProtocol())
         return;
-    if (FrameReady())
+    if (FrameReady(true))
         Jobs().FrameCurrentOutline(FrameControlsNow());
 }
 

@@ -1,11 +1,15 @@
 // The Language menu, loading a language and setting the window's texts again.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/library/ArtBrowser.h"
+
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
 #include "core/prefs/Prefs.h"
+#include "ui/machine/LaserFilesWidget.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/settings/ActionRegistry.h"
 
@@ -110,6 +114,12 @@ void MainWindow::changeEvent(QEvent *event)
         }
         if (neRotate)
             neRotate->SetLabel(tr("Rotate"));
+        if (artBrowser)
+            artBrowser->Retranslate();
+        if (movePanel)
+            movePanel->Retranslate();
+        if (filesPanel)
+            filesPanel->Retranslate();
         // retranslateUi put the form's shortcuts back: the user's own win again.
         if (shortcuts)
             shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));

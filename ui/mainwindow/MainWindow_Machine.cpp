@@ -34,11 +34,7 @@ void MainWindow::SetupMachineDocks()
     ConnectMoveControls();
     consolePanel = new ConsoleWidget(this);
     consolePanel->SetEchoTarget(this);
-    consolePanel->SetVerboseHandler([](bool on) {
-        Protocol *p = App().CurrentProtocol;
-        if (auto *gcode = qobject_cast<Protocol_GCode_Base *>(p); gcode && p->HasConsole())
-            gcode->verboseConsole = on;
-    });
+    consolePanel->SetVerboseHandler([this](bool on) { SetProtocolVerbose(on); });
     addDockWidget(Qt::RightDockWidgetArea, consolePanel);
     filesPanel = new LaserFilesWidget(this);
     addDockWidget(Qt::RightDockWidgetArea, filesPanel);
@@ -62,8 +58,8 @@ void MainWindow::SetupMachineDocks()
         c.fireOn = movePanel->IsFireOn();
         return c;
     };
-    moveDockIconSize = [this](int pixels) { movePanel->SetJogIconSize(pixels); };
-    movePanel->SetJogIconSize(MoveDockIconSize());
+    moveDockIconSize = [this](int pixels) { movePanel->SetJogButtonIconSize(QSize(pixels, pixels)); };
+    moveDockIconSize(MoveDockIconSize());
     InstallTargetFilenameDialog(this);
     UpdateMachineDocks();
 }
@@ -86,7 +82,7 @@ void MainWindow::UpdateMachineDocks()
     place(consolePanel, "DockState_Console", console);
     consolePanel->UpdateMacroButtons();
     const bool files = p && p->SupportsControllerFiles();
-    filesPanel->SetControlsEnabled(files);
+    filesPanel->SetFileListEnabled(files);
     place(filesPanel, "DockState_LaserFiles", files);
     filesPanel->UpdateRunButton();
 }
@@ -204,8 +200,7 @@ void MainWindow::on_actionRotary_Setup_triggered()
         return;
     Protocol *protocol = App().CurrentProtocol;
     if (protocol->IsGalvo()) {
-        // The galvo rotary dialog is not built yet.
-        ReportNotBuilt(form->actionRotary_Setup->text());
+        RunGalvoRotarySetup(protocol);
         return;
     }
     RunRotarySetup(protocol);

@@ -6,6 +6,7 @@
 #include "core/base/GlobalFlags.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
+#include "core/document/ArtLibrary.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/DebugLog.h"
@@ -15,6 +16,8 @@
 #include "core/prefs/PrefsStartup.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/library/ArtBrowser.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -173,7 +176,16 @@ void MainWindow::on_actionReset_to_Default_Layout_triggered()
     add(Qt::LeftToolBarArea, f.tbBoolTools);
     add(Qt::TopToolBarArea, f.tbModes);
     add(Qt::TopToolBarArea, f.tbDocking);
+    if (artBrowser) {
+        removeDockWidget(artBrowser);
+        artBrowser->setGeometry(QRect(QPoint(10, 10), artBrowser->minimumSize()));
+    }
     ResetDockLayout(WindowSizeCheck());
+    if (artBrowser) {
+        addDockWidget(Qt::LeftDockWidgetArea, artBrowser);
+        artBrowser->setFloating(false);
+        artBrowser->hide();
+    }
     for (QToolBar *bar : MainToolBars())
         bar->setVisible(bar != f.tbArrangeLong);
 }
@@ -263,13 +275,14 @@ void MainWindow::LoadPreferences(bool force)
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return;
-    if (!force && reloadPreferences && !reloadPreferences()) {
+    // Without a preferences file the window still takes the defaults.
+    if (!force && reloadPreferences && !reloadPreferences())
         preferencesNotFound = true;
-        return;
-    }
     const Point2 size = ProgramWorkArea().SizeA();
     Canvas().ZoomToRect(Point2(0, 0), size);
     Canvas().SetDrawOption(prefs->ShowLaserPosition);
+    if (movePanel)
+        movePanel->LoadJogSettings();
     Ui_MainWindow &f = *form;
     if (f.sbSupportHeight) {
         const QSignalBlocker quiet(f.sbSupportHeight);
@@ -291,6 +304,9 @@ void MainWindow::LoadPreferences(bool force)
     f.actionLock_Aspect->setChecked(prefs->LockAspect);
     owEditOrigin->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     ApplyFontScale(prefs->DisplayFontHeight);
+    ShowDragHandleStates();
+    if (artBrowser)
+        artBrowser->ReloadFromPreferences();
     if (DebugLogging)
         qDebug() << "Preferences loaded";
 }
@@ -338,6 +354,8 @@ bool MainWindow::StoreWindowPreferences()
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return false;
+    if (artBrowser)
+        prefs->ArtLibraries = ArtLibrary::OpenPaths();
     QString error;
     if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
         qWarning().noquote() << error;

@@ -1,6 +1,8 @@
 // The numeric edit bar: the selection's position, size, scale and rotation fields.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/library/ArtBrowser.h"
+
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
@@ -160,11 +162,8 @@ void MainWindow::UpdateSelectionInfo()
         neRotate->SetValue(0);
     }
     // The art library's import button wants a library and something to put in it.
-    if (auto *import = findChild<QAbstractButton *>(QStringLiteral("pbImportFromProject"))) {
-        auto *libraries = findChild<QAbstractItemView *>(QStringLiteral("twLibs"));
-        import->setEnabled(libraries && libraries->selectionModel()
-                           && libraries->selectionModel()->hasSelection() && !fields.IsEmpty());
-    }
+    if (artBrowser)
+        artBrowser->EnableProjectImport(!selected.isEmpty());
     const bool editable = !fields.IsEmpty() && allowed;
     form->actionLock_Aspect->setEnabled(editable);
     owEditOrigin->setEnabled(editable);

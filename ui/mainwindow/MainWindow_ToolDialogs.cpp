@@ -10,6 +10,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/OffsetBuilder.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
@@ -17,9 +18,12 @@
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/design/CopyAlongPathDialog.h"
+#include "ui/design/OffsetDialog.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <memory>
 #include <set>
@@ -30,8 +34,34 @@ void MainWindow::on_actionOffset_triggered()
         FinalizeOffset();
         return;
     }
-    // The offset dialog is not part of the window yet.
-    ActionNotBuiltYet();
+    QPointer<OffsetDialog> dialog = new OffsetDialog(this, core.Selection().Shapes());
+    OpenToolDialog(dialog, 10, false, ToolDialogKeeps(false),
+                   [this, dialog](int result) { actionOffset_closed(dialog, result); });
+}
+
+void MainWindow::actionOffset_closed(OffsetDialog *dialog, int result)
+{
+    if (!dialog || !result)
+        return;
+    dialog->StoreSettings();
+    FinalizeOffset();
+}
+
+void MainWindow::on_actionCopy_Along_Path_triggered()
+{
+    const QVector<Shape *> selection = core.Selection().Shapes();
+    PathShape *path = selection.isEmpty() ? nullptr : selection.last()->OutlinePath();
+    if (!path)
+        return;
+    StopAutoSaveTimer();
+    CopyAlongPathDialog dialog(this);
+    dialog.SetObjectAndPath(selection.first(), path);
+    const int result = runCopyAlongPathDialog ? runCopyAlongPathDialog(dialog) : dialog.exec();
+    if (result == QDialog::Accepted) {
+        dialog.builder.project = CurrentProject();
+        dialog.builder.Commit(ProgramUndoStack());
+    }
+    StartAutoSaveTimer();
 }
 
 bool MainWindow::FinalizeOffset()

@@ -16,9 +16,9 @@
 
 bool MainWindow::ToolModeWithoutAction(int mode)
 {
-    // The selection tool, and tools other commands choose: the QR code tool, two-point
-    // rotate and the slot resizer overlay.
-    return mode == 1 || mode == 9 || mode == 14 || mode == 20;
+    // The selection tool, and tools other commands choose: the QR code tool, the node
+    // highlight of the optimise dialog, two-point rotate and the slot resizer overlay.
+    return mode == 1 || mode == 9 || mode == 12 || mode == 14 || mode == 20;
 }
 
 void MainWindow::ToolChosen(EditWindow &canvas, int mode)

@@ -63,12 +63,12 @@ TEST_F(UndoBitmap, RefreshImagePushesOneCommandAndUndoRestoresSizeAndImage)
     kxtest::WriteFileBytes(dir + "/new.png", png);
     bmp->sourcePath = dir + "/old.png";
 
-    EXPECT_FALSE(bmp->ReplaceImageFromFile(dir + "/missing.png", false, false));
+    EXPECT_FALSE(bmp->ReloadImageFile(dir + "/missing.png", false, false));
     kxtest::WriteFileBytes(dir + "/junk.png", QByteArray("not an image"));
-    EXPECT_FALSE(bmp->ReplaceImageFromFile(dir + "/junk.png", false, false));
+    EXPECT_FALSE(bmp->ReloadImageFile(dir + "/junk.png", false, false));
     EXPECT_EQ(App().UndoStack.undoList.head, nullptr);
 
-    ASSERT_TRUE(bmp->ReplaceImageFromFile(dir + "/new.png", false, false));
+    ASSERT_TRUE(bmp->ReloadImageFile(dir + "/new.png", false, false));
     auto *cmd = static_cast<UndoNode *>(App().UndoStack.undoList.head);
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(cmd->next, nullptr);

@@ -102,3 +102,50 @@ TEST_F(BooleanBuilderUndo, NoResultPushesNothing)
     EXPECT_EQ(UndoCount(), 0);
     EXPECT_TRUE(SavedBytes() == locked);
 }
+
+// The boolean command on a selection: the first two shapes combine, every selected shape
+// leaves, and the result joins the array the operands share, the one array among them, or for
+// two different arrays the first's on a difference only.
+TEST_F(BooleanBuilderUndo, SelectionCommandKeepsTheOperandsArray)
+{
+    struct Case
+    {
+        const char *name;
+        int firstArray, secondArray; // 0 none, 1 or 2
+        int op;
+        int resultArray;
+    };
+    const Case cases[] = {
+        {"loose", 0, 0, Boolean_Union, 0},          {"shared", 1, 1, Boolean_Intersection, 1},
+        {"first only", 1, 0, Boolean_Union, 1},     {"second only", 0, 2, Boolean_Difference, 2},
+        {"two, difference", 1, 2, Boolean_Difference, 1},
+        {"two, union", 1, 2, Boolean_Union, 0},     {"two, code above 3", 1, 2, 7, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PathShape *a = Add(Rect(0, 0, 10, 10));
+        PathShape *b = Add(Rect(5, 5, 15, 15));
+        PathShape *third = Add(Rect(40, 0, 50, 10));
+        ArrayShape *arrays[3] = {nullptr, AddArray({}), AddArray({})};
+        if (c.firstArray)
+            arrays[c.firstArray]->AddSources({a});
+        if (c.secondArray)
+            arrays[c.secondArray]->AddSources({b});
+        window.SetSelection({a, b, third});
+        const QByteArray before = SavedBytes();
+        BooleanBuilder weld;
+        ASSERT_TRUE(weld.CombineSelection(Stack(), window.Selection().Shapes(), c.op));
+        EXPECT_FALSE(project->ContainsShape(third));
+        ASSERT_EQ(window.Selection().Shapes().size(), 1);
+        Shape *result = window.Selection().Shapes()[0];
+        EXPECT_EQ(result->arrayUser, arrays[c.resultArray]);
+        if (c.resultArray)
+            EXPECT_TRUE(arrays[c.resultArray]->sources.contains(result));
+        ExpectStep(before, QStringLiteral("Weld shapes"));
+    }
+    const int steps = UndoCount();
+    BooleanBuilder none;
+    EXPECT_FALSE(none.CombineSelection(Stack(), {Add(Rect(0, 0, 1, 1))}, Boolean_Union));
+    EXPECT_FALSE(none.error.isEmpty());
+    EXPECT_EQ(UndoCount(), steps);
+}

@@ -14,12 +14,15 @@ TEST(CopyAlongPath, ByCountAndBySpacing)
         int count;
         float spacing, offset;
         std::vector<float> xs; // copy centres
+        float shown;           // spacing by count, count by spacing
     };
+    // The source at the start stands for the first shape.
     const Case cases[] = {
-        {true, 5, 0, 0, {0, 25, 50, 75, 100}},
-        {true, 1, 0, 0, {0}},
-        {false, 0, 30, 0, {0, 30, 60, 90}},
-        {false, 0, 30, 20, {0, 30, 60}}, // moved by the displacement from the start point
+        {true, 5, 0, 0, {25, 50, 75, 100}, 25}, // the last one exactly on the end
+        {true, 1, 0, 0, {}, 0},                 // no interval on an open path
+        {false, 0, 30, 0, {30, 60, 90}, 4},
+        // Moved by the displacement from the start point; the walk wraps past the end.
+        {false, 0, 30, 20, {30, 60, -10}, 4},
     };
     for (const Case &c : cases) {
         auto dot = Rect(-1, -1, 1, 1);
@@ -35,6 +38,7 @@ TEST(CopyAlongPath, ByCountAndBySpacing)
         ASSERT_EQ(cp.results.size(), c.xs.size()) << c.spacing;
         for (size_t i = 0; i < c.xs.size(); ++i)
             EXPECT_NEAR(cp.results[i]->Bounds().Centre().x, c.xs[i], 1e-3f) << i;
+        EXPECT_FLOAT_EQ(c.byCount ? cp.shownSpacing : float(cp.shownCount), c.shown);
         EXPECT_EQ(dot->xform.dx, 0.0f);
     }
 }
@@ -49,9 +53,9 @@ TEST(CopyAlongPath, CopiesTurnWithTheOutlineAndBadInputIsRefused)
     cp.path = square.get();
     cp.count = 4;
     ASSERT_TRUE(cp.Build());
-    ASSERT_EQ(cp.results.size(), 4u);
-    // The second copy stands on the second side, turned a quarter: tall, not wide.
-    const Rect2 b = cp.results[1]->Bounds();
+    ASSERT_EQ(cp.results.size(), 3u); // the source is the fourth
+    // The first copy stands on the second side, turned a quarter: tall, not wide.
+    const Rect2 b = cp.results[0]->Bounds();
     EXPECT_NEAR(b.width, 2.0f, 1e-3f);
     EXPECT_NEAR(b.height, 8.0f, 1e-3f);
     EXPECT_NEAR(b.Centre().x, 40.0f, 1e-3f);
@@ -64,7 +68,7 @@ TEST(CopyAlongPath, CopiesTurnWithTheOutlineAndBadInputIsRefused)
     cp.spacing = 0;
     EXPECT_FALSE(cp.Build());
     cp.spacing = 1e-6f;
-    EXPECT_FALSE(cp.Build()); // too many copies
+    EXPECT_FALSE(cp.Build()); // below the smallest spacing
     auto point = Poly({{5, 5}, {5, 5}});
     cp.spacing = 1;
     cp.path = point.get();

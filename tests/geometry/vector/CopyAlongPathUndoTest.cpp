@@ -24,7 +24,7 @@ TEST_F(CopyAlongUndoTest, AcceptingImportsTheCopiesAsOneCommand)
     copy.AddPreviewToProject();
     ASSERT_TRUE(copy.Commit(Stack()));
     EXPECT_TRUE(copy.results.empty());
-    EXPECT_EQ(TopLevel().size(), 6);
+    EXPECT_EQ(TopLevel().size(), 5); // three copies; the source stands for the fourth
     // One import command, not a group around it.
     EXPECT_NE(dynamic_cast<UndoImportShape *>(Stack().undoList.head), nullptr);
     ExpectStep(before, QStringLiteral("Copy along path"), 0);

@@ -119,7 +119,7 @@ struct FramingRig
         auto dlg = std::make_unique<FrameAdvanced>();
         dlg->SetProtocol(&protocol);
         dlg->SetJob(shapes, {});
-        dlg->SetOptions(true, true, true, true);
+        dlg->SetOptions(true, true, true, true, true);
         dlg->StartFraming();
         return dlg;
     }

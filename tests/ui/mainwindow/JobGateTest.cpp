@@ -1,4 +1,5 @@
 // The job road without the window: shapes gathered, bounds, discard, generation, output.
+#include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "CoreGui/laser/ProtocolProgress.h"
 #include "core/base/ProgressSink.h"
@@ -24,6 +25,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -652,6 +654,53 @@ TEST(JobGate, GalvoPlanIsWarpedWhenCylinderCorrectionIsOn)
         else
             EXPECT_LE(verts, 8);
     }
+}
+
+TEST(JobGate, ContinuousFramingGoesToItsDialogWithTheCornersWhenTheDeviceAsks)
+{
+    GateRig rig;
+    rig.Square(10, 20, 30);
+    QVector<QVector<Point2>> traced;
+    rig.gate.continuousFrame = [&](const JobOptions &, float speed, float, bool,
+                                   const QVector<Point2> &path) {
+        EXPECT_EQ(speed, 50.0f);
+        traced << path;
+    };
+    ASSERT_FALSE(rig.gate.FrameCurrentJob({}));
+    EXPECT_TRUE(traced.isEmpty()) << "the device frames once by itself";
+    rig.device.SetBool("ContinuousFrame", true);
+    ASSERT_TRUE(rig.gate.FrameCurrentJob({}));
+    ASSERT_EQ(traced.size(), 1);
+    // top-left, top-right, bottom-right, bottom-left
+    EXPECT_EQ(traced[0], (QVector<Point2>{{10, 50}, {40, 50}, {40, 20}, {10, 20}}));
+}
+
+TEST(JobGate, GalvoFrameShapesAreTheFramedShapesInsideTheArea)
+{
+    GateRig rig;
+    PathShape *inside = rig.Square(10, 20, 30);
+    rig.Square(290, 20, 30); // crosses the edge
+    PathShape *mark = rig.Square(100, 100, 5, rig.tool);
+    CutSetting *hidden = CutSettingForLayer(2, false);
+    kxtest::SetSquareCutLayer(*hidden);
+    hidden->doOutput = false;
+    rig.Square(50, 50, 5, hidden);
+    QVector<Shape *> list;
+    QSet<Shape *> arrays;
+    std::vector<std::unique_ptr<Shape>> copies;
+    rig.gate.GalvoFrameShapes(list, arrays, copies);
+    EXPECT_EQ(list, (QVector<Shape *>{inside, mark}));
+    EXPECT_TRUE(arrays.isEmpty());
+    EXPECT_TRUE(copies.empty());
+
+    // Cut Selected: only the selection, and nothing when it is empty.
+    rig.gate.cutSelected = true;
+    list.clear();
+    rig.gate.GalvoFrameShapes(list, arrays, copies);
+    EXPECT_TRUE(list.isEmpty());
+    rig.selection.Add(mark);
+    rig.gate.GalvoFrameShapes(list, arrays, copies);
+    EXPECT_EQ(list, QVector<Shape *>{mark});
 }
 
 // Only a job that went to the machine uses up its records; the window is told so that the

@@ -245,7 +245,7 @@ TEST(MainWindowSettings, UsersShortcutsSurviveALanguageSwitch)
 
 TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
 {
-    kxtest::WriteFileBytes(SettingsFolder() + QStringLiteral("/profiles.json"),
+    kxtest::WriteFileBytes(ProfilesFile(),
                            "{\"**ShowAtStart**\": false, \"**default**\": {\"name\": \"Default\", \"icon\": \"home\"},"
                            " \"shop\": {\"name\": \"Shop\", \"icon\": \"tool\"}}");
     WindowRig rig;
@@ -270,10 +270,10 @@ TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
     SetLaunchHandler(nullptr);
 
     // A malformed file leaves the manager action alone.
-    kxtest::WriteFileBytes(SettingsFolder() + QStringLiteral("/profiles.json"), "[not an object");
+    kxtest::WriteFileBytes(ProfilesFile(), "[not an object");
     w.RebuildProfilesMenu();
     EXPECT_EQ(w.Form().menuProfiles->actions().size(), 1);
-    QFile::remove(SettingsFolder() + QStringLiteral("/profiles.json"));
+    QFile::remove(ProfilesFile());
 }
 
 TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
