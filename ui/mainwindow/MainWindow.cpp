@@ -142,6 +142,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupLibraryDock();
     SetupDesignTools();
     SetupArtBrowser();
+    SetupShapeProperties();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);

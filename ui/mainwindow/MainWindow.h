@@ -66,6 +66,8 @@ class SelectionFields;
 class Shape;
 class ShapeBitmapRenderer;
 class SlotResizer;
+class SlotResizerDialog;
+class ShapePropertiesWidget;
 class UndoNode;
 class GridArrayDialog;
 class QrCodeWidget;
@@ -681,6 +683,29 @@ public slots:
     void on_actionIVorta_Device_Information_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
+
+    // --- align tools helper, slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
+public slots:
+    void on_actionAlignment_Tools_triggered();
+    void on_actionResize_Slots_triggered();
+public:
+    // Restores nothing itself (the tool dialog service does); accepted: one more resize.
+    void actionResize_Slots_closed(SlotResizerDialog *dialog, int result);
+    ShapePropertiesWidget *ShapeProperties() const { return shapeProperties; }
+private:
+    void SetupShapeProperties();
+    // Selection and property events reach the dock after the window's own handling.
+    void ForwardToShapeProperties(int code);
+    ShapePropertiesWidget *shapeProperties = nullptr;
+    SlotResizer *dialogSlotResizer = nullptr; // the open slot resizer dialog's, for the overlay
+public slots:
+    void on_actionShow_Properties_triggered();
+public:
+    // The align command of an align tools helper code (1 left ... 7 horizontal centres).
+    void AlignByCode(int code);
+    // Runs the modal align tools helper (tests replace it); unset: exec.
+    std::function<int(QDialog &)> runAlignDialog;
+public slots:
 
 public slots:
     // --- settings, help, languages and the update check (MainWindow_Settings.cpp,

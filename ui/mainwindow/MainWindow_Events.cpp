@@ -143,6 +143,7 @@ bool MainWindow::HandleLaserEvent(int code)
     default:
         break;
     }
+    ForwardToShapeProperties(code);
     if (code == LE_ShapesChanged || code == LE_GeometryEdited || code == LE_SelectionChanged
         || code == LE_ShapePropertiesChanged)
         UpdateSelectionInfo();

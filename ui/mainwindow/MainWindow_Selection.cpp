@@ -121,6 +121,7 @@ void MainWindow::SwitchUnits()
     if (prefs)
         prefs->SetUnits(index);
     UpdateNumericEditUnits();
+    ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
     SendLaserEvent(LE_Redraw);
 }
 

@@ -30,6 +30,10 @@ void MainWindow::ToolChosen(EditWindow &canvas, int mode)
     auto *overlay = dynamic_cast<SlotResizerTool *>(canvas.Tool());
     if (!overlay)
         return;
+    if (dialogSlotResizer) {
+        overlay->SetResizer(dialogSlotResizer); // the open dialog's matches
+        return;
+    }
     if (!slotResizer)
         slotResizer = std::make_shared<SlotResizer>();
     slotResizer->SetShapes(core.Selection().Shapes());
@@ -39,7 +43,7 @@ void MainWindow::ToolChosen(EditWindow &canvas, int mode)
 
 SlotResizer *MainWindow::ToolSlotResizer()
 {
-    return slotResizer.get();
+    return dialogSlotResizer ? dialogSlotResizer : slotResizer.get();
 }
 
 void MainWindow::SetupFilletRadius()

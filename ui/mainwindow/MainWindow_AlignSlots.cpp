@@ -1,0 +1,93 @@
+// The align tools helper, the slot resizer dialog and the shape properties dock.
+#include "ui/mainwindow/MainWindow.h"
+
+#include "core/base/LaserEvent.h"
+#include "core/undo/UndoStack.h"
+#include "ui/design/AlignToolsHelper.h"
+#include "ui/design/ShapePropertiesWidget.h"
+#include "ui/design/SlotResizerDialog.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QPointer>
+
+void MainWindow::AlignByCode(int code)
+{
+    // In the order of the helper's codes, from 1.
+    static void (MainWindow::*const aligns[])() = {
+        &MainWindow::on_actionAlign_Left_triggered,
+        &MainWindow::on_actionAlign_Right_triggered,
+        &MainWindow::on_actionAlign_Top_triggered,
+        &MainWindow::on_actionAlign_Bottom_triggered,
+        &MainWindow::on_actionAlign_Centers_triggered,
+        &MainWindow::on_actionAlign_Vertical_Centers_triggered,
+        &MainWindow::on_actionAlign_Horizontal_Centers_triggered,
+    };
+    if (code >= AlignToolsHelper::Left && code <= AlignToolsHelper::HCenters)
+        (this->*aligns[code - 1])();
+}
+
+void MainWindow::on_actionAlignment_Tools_triggered()
+{
+    if (!form->actionAlignment_Tools->isEnabled())
+        return;
+    AlignToolsHelper dialog(this, [this](int code) { AlignByCode(code); }, ProgramUndoStack());
+    StopAutoSaveTimer();
+    if (runAlignDialog)
+        runAlignDialog(dialog);
+    else
+        dialog.exec();
+    StartAutoSaveTimer();
+}
+
+void MainWindow::on_actionResize_Slots_triggered()
+{
+    QPointer<SlotResizerDialog> dialog = new SlotResizerDialog(this);
+    dialog->SetSelection(core.Selection().Shapes());
+    dialog->matchesChanged = [] { SendLaserEvent(LE_Redraw); };
+    if (ModelessDialog()) {
+        delete dialog; // one modeless dialog at a time
+        return;
+    }
+    // The overlay of mode 20 draws the dialog's matches.
+    dialogSlotResizer = &dialog->resizer;
+    OpenToolDialog(dialog, 20, false, ToolDialogKeeps(false),
+                   [this, dialog](int result) { actionResize_Slots_closed(dialog, result); });
+}
+
+void MainWindow::actionResize_Slots_closed(SlotResizerDialog *dialog, int result)
+{
+    // The tool mode is back: no overlay reads the resizer any more.
+    dialogSlotResizer = nullptr;
+    if (dialog && result)
+        dialog->ApplyResize();
+}
+
+void MainWindow::SetupShapeProperties()
+{
+    shapeProperties = new ShapePropertiesWidget(this);
+    shapeProperties->selectionSource = [this] { return core.Selection().Shapes(); };
+    addDockWidget(Qt::RightDockWidgetArea, shapeProperties);
+    shapeProperties->hide();
+    dockStates.insert(QStringLiteral("DockState_ShapeProperties"), shapeProperties);
+}
+
+void MainWindow::ForwardToShapeProperties(int code)
+{
+    if (!shapeProperties)
+        return;
+    if (code == LE_SelectionChanged || code == LE_ShapePropertiesChanged) {
+        LaserEvent forwarded(code);
+        shapeProperties->event(&forwarded);
+    } else if (code == LE_DeviceOrUnitsChanged) {
+        shapeProperties->RebuildProperties();
+    }
+}
+
+void MainWindow::on_actionShow_Properties_triggered()
+{
+    if (!shapeProperties)
+        return;
+    shapeProperties->show();
+    shapeProperties->raise();
+}
