@@ -19,14 +19,11 @@ namespace {
 // clang-format off
 const char *const kNotBuiltYet[] = {
     "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
-    "actionSelect_open_vectors", "actionSelect_open_shapes_set_to_scan", "actionMachine_Settings",
-    "actionScan_for_WIFI_Vantorex_2_devices", "actionClean_Your_Vantorex2_Lens_2",
-    "actionTest_QNumEntry", "actionEdit_Text", "actionCapture_Camera_Image",
-    "actionFind_Wifi_Device", "actionSave_Processed_Bitmap",
-    "actionSave_Background_Capture", "actionCamera_Chooser", "actionPathTree_Debug", "actionPrint",
-    "actionPrint_Color", "actionTwo_Point_Rotate_Scale",
+    "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices",
+    "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry", "actionEdit_Text",
+    "actionCapture_Camera_Image", "actionFind_Wifi_Device", "actionSave_Processed_Bitmap",
+    "actionSave_Background_Capture", "actionCamera_Chooser", "actionPrint", "actionPrint_Color",
     "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
-    "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
 };
 // clang-format on
 

@@ -17,8 +17,10 @@
 bool MainWindow::ToolModeWithoutAction(int mode)
 {
     // The selection tool, and tools other commands choose: the QR code tool, the node
-    // highlight of the optimise dialog, two-point rotate and the slot resizer overlay.
-    return mode == 1 || mode == 9 || mode == 12 || mode == 14 || mode == 20;
+    // highlight of the optimise dialog, two-point rotate, warp, deform, the shape maker, the
+    // slot resizer overlay and the path tree view.
+    return mode == 1 || mode == 9 || (mode >= 12 && mode <= 17 && mode != 13) || mode == 20
+           || mode == 21;
 }
 
 void MainWindow::ToolChosen(EditWindow &canvas, int mode)
