@@ -1,0 +1,70 @@
+// Tool modes chosen by their menu actions, and selecting the open shapes.
+#include "core/document/SubLayer.h"
+#include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/canvas/EditWindow.h"
+
+#include <gtest/gtest.h>
+
+TEST(ToolSlots, MenuActionsChooseTheirToolModes)
+{
+    CommandRig rig;
+    rig.Select({rig.Square(10, 10, 20)});
+    const struct
+    {
+        const char *action;
+        void (MainWindow::*slot)();
+        int mode;
+    } cases[] = {
+        {"actionTwo_Point_Rotate_Scale", &MainWindow::on_actionTwo_Point_Rotate_Scale_triggered, 14},
+        {"actionWarp_Selection", &MainWindow::on_actionWarp_Selection_triggered, 15},
+        {"actionDeform_Selection", &MainWindow::on_actionDeform_Selection_triggered, 16},
+        {"actionShape_Maker", &MainWindow::on_actionShape_Maker_triggered, 17},
+    };
+    for (const auto &c : cases) {
+        rig.window->SetToolMode(1);
+        rig.Run(c.action, c.slot);
+        EXPECT_EQ(rig.window->ToolMode(), c.mode) << c.action;
+        EXPECT_EQ(rig.window->Canvas().ToolMode(), c.mode) << c.action;
+    }
+    rig.window->SetToolMode(1);
+}
+
+TEST(ToolSlots, SelectOpenShapesTakesGroupedOnesOutAndCanKeepToFillLayers)
+{
+    CommandRig rig;
+    CutSetting *fill = CutSettingForLayer(5, false);
+    fill->Primary().type = CutType_Scan;
+    Shape *closed = rig.Square(10, 10, 20);
+    Shape *cutLine = rig.Line(Point2(0, 50), Point2(40, 50));
+    Shape *fillLine = rig.Line(Point2(0, 60), Point2(40, 60));
+    fillLine->cutSetting = fill;
+    Shape *inner = rig.Line(Point2(0, 70), Point2(40, 70));
+    Shape *partner = rig.Square(50, 70, 5);
+    rig.Select({inner, partner});
+    rig.Run("actionGroup", &MainWindow::on_actionGroup_triggered);
+    ASSERT_NE(inner->parent, nullptr);
+    const int before = rig.Steps();
+
+    rig.Run("actionSelect_open_vectors", &MainWindow::on_actionSelect_open_vectors_triggered);
+    EXPECT_EQ(rig.Steps(), before + 1);
+    EXPECT_EQ(rig.Newest(), QStringLiteral("Select open shapes"));
+    QVector<Shape *> selected = rig.Selected();
+    EXPECT_EQ(selected.size(), 3);
+    EXPECT_TRUE(selected.contains(cutLine) && selected.contains(fillLine) && selected.contains(inner));
+    EXPECT_FALSE(selected.contains(closed));
+    EXPECT_EQ(inner->parent, nullptr) << "a grouped open shape is lifted out of its group";
+    rig.Undo();
+    EXPECT_NE(inner->parent, nullptr);
+
+    // Set-to-fill only: shapes on cutting layers are left out.
+    rig.Run("actionSelect_open_shapes_set_to_scan",
+            &MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered);
+    EXPECT_EQ(rig.Selected(), QVector<Shape *>{fillLine});
+
+    // Nothing open on a fill layer: no step.
+    fill->Primary().type = CutType_Cut;
+    const int steps = rig.Steps();
+    rig.Run("actionSelect_open_shapes_set_to_scan",
+            &MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered);
+    EXPECT_EQ(rig.Steps(), steps);
+}
