@@ -308,7 +308,7 @@ public:
     // with connectNow connects, then shows what the device can do.
     void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
     void UpdateDeviceSpecificUi(bool simpleMode);
-    // Tool modes of their menu actions and open-shape selection (MainWindow_ToolSlots.cpp).
+    // Tool modes of their menu actions, printing and open-shape selection (MainWindow_ToolSlots.cpp).
     void SelectOpenShapes(bool setToScanOnly);
 public slots:
     void on_actionTwo_Point_Rotate_Scale_triggered();
@@ -316,6 +316,8 @@ public slots:
     void on_actionDeform_Selection_triggered();
     void on_actionShape_Maker_triggered();
     void on_actionPathTree_Debug_triggered();
+    void on_actionPrint_triggered();
+    void on_actionPrint_Color_triggered();
     void on_actionSelect_open_vectors_triggered();
     void on_actionSelect_open_shapes_set_to_scan_triggered();
 public:

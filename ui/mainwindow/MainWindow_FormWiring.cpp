@@ -22,8 +22,8 @@ const char *const kNotBuiltYet[] = {
     "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices",
     "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry", "actionEdit_Text",
     "actionCapture_Camera_Image", "actionFind_Wifi_Device", "actionSave_Processed_Bitmap",
-    "actionSave_Background_Capture", "actionCamera_Chooser", "actionPrint", "actionPrint_Color",
-    "actionPrint_and_Cut", "actionMaterial_Test_Galvo",
+    "actionSave_Background_Capture", "actionCamera_Chooser", "actionPrint_and_Cut",
+    "actionMaterial_Test_Galvo",
 };
 // clang-format on
 

@@ -1,4 +1,4 @@
-// Tool modes chosen by their menu actions, and selecting the open shapes.
+// Tool modes chosen by their menu actions, printing, and selecting the open shapes.
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/document/CurrentProject.h"
@@ -9,12 +9,16 @@
 #include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "ui/canvas/EditWindow.h"
 
 void MainWindow::on_actionTwo_Point_Rotate_Scale_triggered() { SetToolMode(14); }
 void MainWindow::on_actionWarp_Selection_triggered() { SetToolMode(15); }
 void MainWindow::on_actionDeform_Selection_triggered() { SetToolMode(16); }
 void MainWindow::on_actionShape_Maker_triggered() { SetToolMode(17); }
 void MainWindow::on_actionPathTree_Debug_triggered() { SetToolMode(21); }
+
+void MainWindow::on_actionPrint_triggered() { Canvas().PrintDesign(false); }
+void MainWindow::on_actionPrint_Color_triggered() { Canvas().PrintDesign(true); }
 
 void MainWindow::on_actionSelect_open_vectors_triggered() { SelectOpenShapes(false); }
 void MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered() { SelectOpenShapes(true); }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QTimer>
+
+#include <string>
+
 TEST(ToolSlots, MenuActionsChooseTheirToolModes)
 {
     CommandRig rig;
@@ -67,4 +72,22 @@ TEST(ToolSlots, SelectOpenShapesTakesGroupedOnesOutAndCanKeepToFillLayers)
     rig.Run("actionSelect_open_shapes_set_to_scan",
             &MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered);
     EXPECT_EQ(rig.Steps(), steps);
+}
+
+TEST(ToolSlots, PrintActionsOpenThePrintDialog)
+{
+    CommandRig rig;
+    rig.Square(10, 10, 20);
+    for (const char *action : {"actionPrint", "actionPrint_Color"}) {
+        QString title;
+        QTimer::singleShot(100, [&title] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                title = dialog->windowTitle();
+                static_cast<QDialog *>(dialog)->reject();
+            }
+        });
+        rig.Run(action, std::string(action) == "actionPrint" ? &MainWindow::on_actionPrint_triggered
+                                                               : &MainWindow::on_actionPrint_Color_triggered);
+        EXPECT_EQ(title, QStringLiteral("Print your design")) << action;
+    }
 }
