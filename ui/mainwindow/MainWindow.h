@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "core/document/MainWindowCore.h"
+#include "core/fonts/KXFont.h"
 #include "core/geometry/Point2.h"
 #include "core/platform/WebLinks.h"
 #include "core/geometry/XForm.h"
@@ -47,6 +48,7 @@ class PrintCutRegistration;
 class Protocol;
 class QAction;
 class QCheckBox;
+class QTimer;
 class QDialog;
 class QDockWidget;
 class ActionRegistry;
@@ -308,6 +310,13 @@ public:
     // with connectNow connects, then shows what the device can do.
     void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
     void UpdateDeviceSpecificUi(bool simpleMode);
+    // The recent-font list (MainWindow_RecentFont.cpp).
+    void SetupRecentFontTimer();
+    void SetRecentFontCandidate(const KXFont &font);
+    QTimer *RecentFontTimer() const { return recentFontTimer; }
+public slots:
+    void recent_font_timer();
+public:
     // Tool modes of their menu actions, printing and open-shape selection (MainWindow_ToolSlots.cpp).
     void SelectOpenShapes(bool setToScanOnly);
 public slots:
@@ -1039,6 +1048,9 @@ private:
     bool firstShowing = true;
     QLabel *lblRadius = nullptr;
     QCheckBox *cbEnableRedLight = nullptr;
+    QTimer *recentFontTimer = nullptr;
+    KXFont recentFontCandidate;
+    bool hasRecentFontCandidate = false;
     QNumEntry *sbRadius = nullptr;
     QAction *radiusActions[2] = {nullptr, nullptr};
     bool filletRadiusShown = false;

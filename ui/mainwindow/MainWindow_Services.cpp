@@ -192,6 +192,7 @@ void MainWindow::SetupServices()
 {
     SetupFilletRadius();
     SetupRedLightBox();
+    SetupRecentFontTimer();
     // Select Layer Vectors needs a layer row.
     if (form->tvCutSettings)
         connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this,

@@ -1,5 +1,7 @@
 // Tool modes chosen by their menu actions, and selecting the open shapes.
 #include "core/document/SubLayer.h"
+#include "core/prefs/Prefs.h"
+#include "core/undo/UndoText.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/EditWindow.h"
 
@@ -90,4 +92,27 @@ TEST(ToolSlots, PrintActionsOpenThePrintDialog)
                                                                : &MainWindow::on_actionPrint_Color_triggered);
         EXPECT_EQ(title, QStringLiteral("Print your design")) << action;
     }
+}
+
+TEST(ToolSlots, OnlyTheLastFontChosenWithinThreeSecondsBecomesRecent)
+{
+    CommandRig rig;
+    Prefs *prefs = Prefs::Singleton();
+    ASSERT_NE(prefs, nullptr);
+    prefs->FontRecents.clear();
+    KXFont first, second;
+    first.Family = first.Name = QStringLiteral("firstfont");
+    second.Family = second.Name = QStringLiteral("secondfont");
+    // Font changes of texts reach the window through their undo commands.
+    delete new UndoChangeTextProperty(QVector<TextShape *>(), first);
+    delete new UndoChangeTextProperty(QVector<TextShape *>(), second);
+    ASSERT_TRUE(rig.window->RecentFontTimer()->isActive());
+    EXPECT_EQ(rig.window->RecentFontTimer()->interval(), 3000);
+    EXPECT_TRUE(prefs->FontRecents.isEmpty()) << "nothing before the timer fires";
+    rig.window->recent_font_timer();
+    ASSERT_EQ(prefs->FontRecents.size(), 1);
+    EXPECT_EQ(prefs->FontRecents.first().Name, QStringLiteral("secondfont"));
+    EXPECT_FALSE(rig.window->RecentFontTimer()->isActive());
+    rig.window->recent_font_timer(); // no candidate left: nothing more
+    EXPECT_EQ(prefs->FontRecents.size(), 1);
 }
