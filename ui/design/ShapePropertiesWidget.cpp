@@ -311,3 +311,8 @@ void ShapePropertiesWidget::ApplyProperty(int index, const PropertyValue &value)
         stack.Push(new UndoChangeShapeProperties(s, index, tagged, false));
     stack.Push(new UndoShapeLEEvents);
 }
+
+void ShapePropertiesWidget::Retranslate()
+{
+    setWindowTitle(tr("Shape Properties"));
+}

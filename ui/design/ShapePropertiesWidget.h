@@ -31,6 +31,8 @@ class ShapePropertiesWidget : public QDockWidget
 
 public:
     explicit ShapePropertiesWidget(QWidget *parent);
+    // Sets the dock title again in the current language.
+    void Retranslate();
 
     // 1013 takes the selection again and rebuilds; 1014 refreshes the values.
     bool event(QEvent *event) override;

@@ -14,6 +14,7 @@
 #include "ui/design/DesignForms_p.h"
 #include "core/prefs/ConstantTables.h"
 #include "ui/machine/MachineLooks_p.h"
+#include "ui/widgets/KeptTexts.h"
 #include "ui/platform/FileDialog.h"
 
 #include <QCheckBox>
@@ -29,7 +30,9 @@
 
 namespace {
 
-QString Tr(const char *text) { return QCoreApplication::translate("VariableTextWidget", text); }
+const char kContext[] = "VariableTextWidget";
+
+QString Tr(const char *text) { return QCoreApplication::translate(kContext, text); }
 
 VariableTextData &Data() { return VariableTextData::Global(); }
 
@@ -51,7 +54,7 @@ VariableTextWidget::VariableTextWidget(QWidget *parent) : QDockWidget(parent)
 void VariableTextWidget::SetupForm()
 {
     setObjectName(QStringLiteral("VariableTextWidget"));
-    setWindowTitle(Tr("Variable Text"));
+    KeepText(this, kContext, "Variable Text");
     auto *contents = new QWidget(this);
     contents->setObjectName(QStringLiteral("dockWidgetContents"));
     auto *grid = new QGridLayout(contents);
@@ -60,8 +63,9 @@ void VariableTextWidget::SetupForm()
     grid->setVerticalSpacing(1);
     grid->setContentsMargins(-1, 0, -1, 1);
     auto label = [&](const char *name, const char *text, int row) {
-        auto *l = new QLabel(Tr(text), contents);
+        auto *l = new QLabel(contents);
         l->setObjectName(QLatin1String(name));
+        KeepText(l, kContext, text);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(l, row, 0);
     };
@@ -74,9 +78,9 @@ void VariableTextWidget::SetupForm()
     };
     auto button = [&](const char *name, const char *text, const char *tip, const char *icon,
                       QWidget *parent) {
-        auto *b = new QPushButton(Tr(text), parent);
+        auto *b = new QPushButton(parent);
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(Tr(tip));
+        KeepText(b, kContext, text, tip);
         if (icon) {
             b->setIcon(machinelooks::ResourceIcon(icon));
             b->setIconSize(QSize(16, 16));
@@ -106,16 +110,19 @@ void VariableTextWidget::SetupForm()
     grid->addWidget(pbBake, 2, 3);
     label("label_3", "Advance by:", 3);
     sbIncrement = spin("sbIncrement", 1, 10000000, 3);
-    sbIncrement->setToolTip(Tr("How far in the sequence to jump when clicking the Next / Previous buttons"));
-    cbAutoAdvance = new QCheckBox(Tr("Auto-Advance"), contents);
+    KeepText(sbIncrement, kContext, nullptr,
+             "How far in the sequence to jump when clicking the Next / Previous buttons");
+    cbAutoAdvance = new QCheckBox(contents);
     cbAutoAdvance->setObjectName(QStringLiteral("cbAutoAdvance"));
-    cbAutoAdvance->setToolTip(Tr("Automatically advance the serial text after a job is sent with Start or Send"));
+    KeepText(cbAutoAdvance, kContext, "Auto-Advance",
+             "Automatically advance the serial text after a job is sent with Start or Send");
     cbAutoAdvance->setStyleSheet(SwitchStyleSheet());
     cbAutoAdvance->setChecked(true);
     grid->addWidget(cbAutoAdvance, 3, 2, 1, 2);
     grid->addWidget(designforms::Line(contents), 4, 0, 1, 4);
-    groupBox = new QGroupBox(Tr("CSV File"), contents);
+    groupBox = new QGroupBox(contents);
     groupBox->setObjectName(QStringLiteral("groupBox"));
+    KeepText(groupBox, kContext, "CSV File");
     auto *g = new QGridLayout(groupBox);
     lblFilename = new QLabel(Tr("(None)"), groupBox);
     lblFilename->setObjectName(QStringLiteral("lblFilename"));
@@ -296,4 +303,9 @@ void VariableTextWidget::on_pbBake_clicked()
     }
     if (!found.isEmpty())
         ProgramUndoStack().Push(new UndoBakeVariableText(found));
+}
+
+void VariableTextWidget::Retranslate()
+{
+    RetranslateKept(this);
 }

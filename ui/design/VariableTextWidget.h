@@ -19,6 +19,8 @@ class VariableTextWidget : public QDockWidget
 
 public:
     explicit VariableTextWidget(QWidget *parent = nullptr);
+    // Sets the panel's texts again in the current language.
+    void Retranslate();
 
     // The record into the controls (after a project load or a job).
     void UpdateControls();

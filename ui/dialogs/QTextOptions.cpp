@@ -1,4 +1,5 @@
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/widgets/KeptTexts.h"
 
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
@@ -66,6 +67,36 @@ QTextOptions::QTextOptions(QWidget *parent) : QFrame(parent)
     StoreNewTextSettings();
 }
 
+namespace {
+
+QLabel *Kept(QLabel *label, const char *text)
+{
+    KeepText(label, "QTextOptions", text);
+    return label;
+}
+
+} // namespace
+
+void QTextOptions::Retranslate()
+{
+    RetranslateKept(this);
+    RetranslateItems();
+}
+
+void QTextOptions::RetranslateItems()
+{
+    const char *const h[] = {QT_TR_NOOP("Left"), QT_TR_NOOP("Middle"), QT_TR_NOOP("Right")};
+    const char *const v[] = {QT_TR_NOOP("Top"), QT_TR_NOOP("Middle"), QT_TR_NOOP("Bottom")};
+    const char *const e[] = {QT_TR_NOOP("Normal"), QT_TR_NOOP("Date/Time"), QT_TR_NOOP("Merge/CSV"),
+                             QT_TR_NOOP("Serial Number"), QT_TR_NOOP("Cut Setting")};
+    for (int i = 0; i < 3 && i < cbHAlign->count(); ++i)
+        cbHAlign->setItemText(i, tr(h[i]));
+    for (int i = 0; i < 3 && i < cbVAlign->count(); ++i)
+        cbVAlign->setItemText(i, tr(v[i]));
+    for (int i = 0; i < 5 && i < cbEvalType->count(); ++i)
+        cbEvalType->setItemText(i, tr(e[i]));
+}
+
 void QTextOptions::BuildForm()
 {
     setFrameShadow(QFrame::Raised);
@@ -84,25 +115,25 @@ void QTextOptions::BuildForm()
     fcFont->setMinimumWidth(110);
     sbHeight = new QNumEntry(this);
     sbHeight->setObjectName(QStringLiteral("sbHeight"));
-    left->addWidget(RightLabel(tr("Font"), this), 0, 0);
+    left->addWidget(Kept(RightLabel(QString(), this), "Font"), 0, 0);
     left->addWidget(fcFont, 0, 1);
-    left->addWidget(RightLabel(tr("Height"), this), 0, 2);
+    left->addWidget(Kept(RightLabel(QString(), this), "Height"), 0, 2);
     left->addWidget(sbHeight, 0, 3);
     auto *switches = new QGridLayout;
     switches->setVerticalSpacing(2);
     left->addLayout(switches, 1, 1, 1, 3);
-    auto box = [this](const char *name, const QString &text, const QString &tip) {
-        auto *b = new QCheckBox(text, this);
+    auto box = [this](const char *name, const char *text, const char *tip) {
+        auto *b = new QCheckBox(this);
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(tip);
+        KeepText(b, "QTextOptions", text, tip);
         return b;
     };
-    cbBold = box("cbBold", tr("Bold"), QString());
-    cbForceUpperCase = box("cbForceUpperCase", tr("Upper Case"), tr("Force text to be upper case"));
-    cbWeld = box("cbWeld", tr("Welded"), tr("Automatically weld resulting text if the shapes overlap"));
-    cbItalic = box("cbItalic", tr("Italic"), QString());
-    cbDistort = box("cbDistort", tr("Distort"), tr("Enable this to distort the letters slightly when bending text"));
-    cbRTL = box("cbRTL", tr("Right-to-Left"), tr("Render text Right-to-Left, such as for Hebrew or Arabic"));
+    cbBold = box("cbBold", "Bold", nullptr);
+    cbForceUpperCase = box("cbForceUpperCase", "Upper Case", "Force text to be upper case");
+    cbWeld = box("cbWeld", "Welded", "Automatically weld resulting text if the shapes overlap");
+    cbItalic = box("cbItalic", "Italic", nullptr);
+    cbDistort = box("cbDistort", "Distort", "Enable this to distort the letters slightly when bending text");
+    cbRTL = box("cbRTL", "Right-to-Left", "Render text Right-to-Left, such as for Hebrew or Arabic");
     switches->addWidget(cbBold, 0, 0);
     switches->addWidget(cbForceUpperCase, 0, 2);
     switches->addWidget(cbWeld, 0, 3);
@@ -112,43 +143,45 @@ void QTextOptions::BuildForm()
 
     sbLetterSpacing = new QNumEntry(this);
     sbLetterSpacing->setObjectName(QStringLiteral("sbLetterSpacing"));
-    sbLetterSpacing->setToolTip(tr("Space to add or remove between characters"));
+    KeepText(sbLetterSpacing, "QTextOptions", nullptr, "Space to add or remove between characters");
     sbLetterSpacing->setRange(-50, 150);
     sbLetterSpacing->setSingleStep(1);
     sbLetterSpacing->setDecimals(2);
     sbLineSpacing = new QNumEntry(this);
     sbLineSpacing->setObjectName(QStringLiteral("sbLineSpacing"));
-    sbLineSpacing->setToolTip(tr("Space to add or remove between lines"));
+    KeepText(sbLineSpacing, "QTextOptions", nullptr, "Space to add or remove between lines");
     sbLineSpacing->setRange(-100, 300);
     sbLineSpacing->setSingleStep(2.5);
     sbLineSpacing->setDecimals(2);
     cbHAlign = new QComboBox(this);
     cbHAlign->setObjectName(QStringLiteral("cbHAlign"));
-    cbHAlign->addItems({tr("Left"), tr("Middle"), tr("Right")});
+    cbHAlign->addItems(QVector<QString>(3).toList());
     cbHAlign->setCurrentIndex(1);
     cbVAlign = new QComboBox(this);
     cbVAlign->setObjectName(QStringLiteral("cbVAlign"));
-    cbVAlign->addItems({tr("Top"), tr("Middle"), tr("Bottom")});
+    cbVAlign->addItems(QVector<QString>(3).toList());
     cbVAlign->setCurrentIndex(1);
     cbEvalType = new QComboBox(this);
     cbEvalType->setObjectName(QStringLiteral("cbEvalType"));
-    cbEvalType->addItems({tr("Normal"), tr("Date/Time"), tr("Merge/CSV"), tr("Serial Number"), tr("Cut Setting")});
-    cbEvalType->setToolTip(tr("Text type for variable text serial numbers, dates, or CSV merge feature"));
+    cbEvalType->addItems(QVector<QString>(5).toList());
+    RetranslateItems();
+    KeepText(cbEvalType, "QTextOptions", nullptr, "Text type for variable text serial numbers, dates, or CSV merge feature");
     sbVariableOffset = new QSpinBox(this);
     sbVariableOffset->setObjectName(QStringLiteral("sbVariableOffset"));
     sbVariableOffset->setMaximum(200000000);
-    sbVariableOffset->setToolTip(tr("Variable text offset used to increase the serial number for this entry, \n"
-                                    " or in CSV/Merge to look up text from a different row of the file"));
-    right->addWidget(RightLabel(tr("HSpace"), this), 0, 0);
+    KeepText(sbVariableOffset, "QTextOptions", nullptr,
+             "Variable text offset used to increase the serial number for this entry, \n"
+             " or in CSV/Merge to look up text from a different row of the file");
+    right->addWidget(Kept(RightLabel(QString(), this), "HSpace"), 0, 0);
     right->addWidget(sbLetterSpacing, 0, 1);
-    right->addWidget(RightLabel(tr("Align X"), this), 0, 2);
+    right->addWidget(Kept(RightLabel(QString(), this), "Align X"), 0, 2);
     right->addWidget(cbHAlign, 0, 3);
     right->addWidget(cbEvalType, 0, 4, 1, 2);
-    right->addWidget(RightLabel(tr("VSpace"), this), 1, 0);
+    right->addWidget(Kept(RightLabel(QString(), this), "VSpace"), 1, 0);
     right->addWidget(sbLineSpacing, 1, 1);
-    right->addWidget(RightLabel(tr("Align Y"), this), 1, 2);
+    right->addWidget(Kept(RightLabel(QString(), this), "Align Y"), 1, 2);
     right->addWidget(cbVAlign, 1, 3);
-    right->addWidget(new QLabel(tr("Offset"), this), 1, 4);
+    right->addWidget(Kept(new QLabel(this), "Offset"), 1, 4);
     right->addWidget(sbVariableOffset, 1, 5);
     setTabOrder(fcFont, sbHeight);
     setTabOrder(sbHeight, cbBold);

@@ -30,6 +30,8 @@ public:
     };
 
     explicit QTextOptions(QWidget *parent = nullptr);
+    // Sets the bar's texts again in the current language.
+    void Retranslate();
 
     // Loads one text shape (anything else, or a text whose font is missing, counts as none:
     // the bar is disabled).
@@ -78,6 +80,7 @@ private slots:
 
 private:
     void BuildForm();
+    void RetranslateItems();
     void TakeFrom(const TextShape &text);
     // Pushes the command over the loaded shapes, or applies it at once without undo.
     void Change(UndoNode *command);

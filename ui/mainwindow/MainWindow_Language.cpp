@@ -8,6 +8,11 @@
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
 #include "core/prefs/Prefs.h"
+#include "ui/design/ShapePropertiesWidget.h"
+#include "ui/design/VariableTextWidget.h"
+#include "ui/dialogs/QTextOptions.h"
+#include "ui/library/CutLibraryWidget.h"
+#include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
@@ -15,6 +20,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
@@ -114,12 +120,28 @@ void MainWindow::changeEvent(QEvent *event)
         }
         if (neRotate)
             neRotate->SetLabel(tr("Rotate"));
-        if (artBrowser)
-            artBrowser->Retranslate();
+        // The docks, in the order the window lists them.
         if (movePanel)
             movePanel->Retranslate();
         if (filesPanel)
             filesPanel->Retranslate();
+        if (consolePanel)
+            consolePanel->RetranslateUi();
+        if (variableTextPanel)
+            variableTextPanel->Retranslate();
+        if (shapeProperties)
+            shapeProperties->Retranslate();
+        if (libraryDock)
+            libraryDock->Retranslate();
+        if (artBrowser)
+            artBrowser->Retranslate();
+        RetranslateDockingOptions();
+        if (cbEnableRedLight)
+            cbEnableRedLight->setText(tr("Enable Red Light"));
+        if (owEditOrigin)
+            owEditOrigin->Retranslate();
+        if (textOptions)
+            textOptions->Retranslate();
         // retranslateUi put the form's shortcuts back: the user's own win again.
         if (shortcuts)
             shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));

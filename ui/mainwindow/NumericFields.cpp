@@ -301,8 +301,16 @@ void OriginWidget::GetOrigin(int &h, int &v) const
     v = alignV;
 }
 
+void OriginWidget::Retranslate()
+{
+    setWindowTitle(tr("Frame"));
+    // A compact widget keeps no title.
+    grpOrigin->setTitle(compact ? QString() : tr("Origin"));
+}
+
 void OriginWidget::SetCompact()
 {
+    compact = true;
     grpOrigin->setTitle(QString());
     setFrameShape(QFrame::NoFrame);
     // Only the nine buttons take room in a bar.

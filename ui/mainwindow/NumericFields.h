@@ -131,6 +131,8 @@ public:
     void GetOrigin(int &h, int &v) const;
     // No title and no frame, for a tool bar or a dock.
     void SetCompact();
+    // Sets the texts again in the current language.
+    void Retranslate();
 
 signals:
     void originChanged(int h, int v);
@@ -150,6 +152,7 @@ private:
     void Clicked(int h, int v);
 
     QGroupBox *grpOrigin;
+    bool compact = false;
     QRadioButton *buttons[9];
     int alignH = 0;
     int alignV = 2;
