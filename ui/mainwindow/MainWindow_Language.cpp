@@ -1,6 +1,7 @@
 // The Language menu, loading a language and setting the window's texts again.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/camera/CameraControlWidget.h"
 #include "ui/library/ArtBrowser.h"
 
 #include "core/base/DisplayUnits.h"
@@ -120,6 +121,8 @@ void MainWindow::changeEvent(QEvent *event)
             movePanel->Retranslate();
         if (filesPanel)
             filesPanel->Retranslate();
+        if (cameraDock)
+            cameraDock->Retranslate();
         // retranslateUi put the form's shortcuts back: the user's own win again.
         if (shortcuts)
             shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
