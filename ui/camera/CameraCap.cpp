@@ -5,7 +5,6 @@
 #include <QCamera>
 #include <QCameraInfo>
 #include <QCameraViewfinder>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -179,7 +178,6 @@ bool CameraCap::Open(int index, QStackedWidget *host)
     connect(qtCapture, &QCameraImageCapture::imageSaved, this, &CameraCap::slot_imageSaved);
     connect(qtCapture, QOverload<int, QCameraImageCapture::Error, const QString &>::of(&QCameraImageCapture::error),
             this, &CameraCap::slot_displayCaptureError);
-    viewHost = host;
     return true;
 }
 

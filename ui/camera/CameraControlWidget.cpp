@@ -30,7 +30,7 @@ KXCamInfo KXCamInfo::FromVariant(const QVariant &value)
 
 namespace {
 
-QDoubleSpinBox *AdjustBox(QWidget *parent, const char *name, double limit)
+QDoubleSpinBox *AdjustBox(QWidget *parent, const char *name, double limit, const char *suffix)
 {
     auto *box = new QDoubleSpinBox(parent);
     box->setObjectName(QLatin1String(name));
@@ -38,6 +38,7 @@ QDoubleSpinBox *AdjustBox(QWidget *parent, const char *name, double limit)
     box->setRange(-limit, limit);
     box->setSingleStep(0.5);
     box->setValue(0);
+    box->setSuffix(QLatin1String(suffix));
     return box;
 }
 
@@ -68,6 +69,10 @@ CameraControlWidget::CameraControlWidget(QWidget *parent) : QDockWidget(parent)
 
 CameraControlWidget::~CameraControlWidget()
 {
+    // The window's hooks may already be gone (the dock dies with its window).
+    enableCaptureAction = nullptr;
+    setOverlayOpacity = nullptr;
+    currentDevice = nullptr;
     DisconnectCamera();
 }
 
@@ -132,32 +137,24 @@ void CameraControlWidget::BuildForm()
     grid->addWidget(hsBrightness, 1, 1);
     outer->addLayout(grid);
 
-    auto *sizeRow = new QHBoxLayout;
+    // A check box, then two labelled adjustment entries.
+    auto adjustRow = [contents, outer](QCheckBox *box, QLabel *&l1, const char *n1, QDoubleSpinBox *&b1,
+                                       const char *m1, QLabel *&l2, const char *n2, QDoubleSpinBox *&b2,
+                                       const char *m2, double limit, const char *suffix) {
+        l1 = RightLabel(contents, n1);
+        b1 = AdjustBox(contents, m1, limit, suffix);
+        l2 = RightLabel(contents, n2);
+        b2 = AdjustBox(contents, m2, limit, suffix);
+        auto *row = new QHBoxLayout;
+        for (QWidget *w : std::initializer_list<QWidget *>{box, l1, b1, l2, b2})
+            row->addWidget(w);
+        outer->addLayout(row);
+    };
     cbFade = check("cbFade");
-    label = RightLabel(contents, "label");
-    sbWidth = AdjustBox(contents, "sbWidth", 50);
-    sbWidth->setSuffix(QStringLiteral("%"));
-    label_2 = RightLabel(contents, "label_2");
-    sbHeight = AdjustBox(contents, "sbHeight", 50);
-    sbHeight->setSuffix(QStringLiteral("%"));
-    for (QWidget *w : {static_cast<QWidget *>(cbFade), static_cast<QWidget *>(label), static_cast<QWidget *>(sbWidth),
-                       static_cast<QWidget *>(label_2), static_cast<QWidget *>(sbHeight)})
-        sizeRow->addWidget(w);
-    outer->addLayout(sizeRow);
-
-    auto *shiftRow = new QHBoxLayout;
+    adjustRow(cbFade, label, "label", sbWidth, "sbWidth", label_2, "label_2", sbHeight, "sbHeight", 50, "%");
     cbShowBackground = check("cbShowBackground");
-    label_3 = RightLabel(contents, "label_3");
-    sbXShift = AdjustBox(contents, "sbXShift", 500);
-    sbXShift->setSuffix(QStringLiteral(" mm"));
-    label_5 = RightLabel(contents, "label_5");
-    sbYShift = AdjustBox(contents, "sbYShift", 500);
-    sbYShift->setSuffix(QStringLiteral(" mm"));
-    for (QWidget *w : {static_cast<QWidget *>(cbShowBackground), static_cast<QWidget *>(label_3),
-                       static_cast<QWidget *>(sbXShift), static_cast<QWidget *>(label_5),
-                       static_cast<QWidget *>(sbYShift)})
-        shiftRow->addWidget(w);
-    outer->addLayout(shiftRow);
+    adjustRow(cbShowBackground, label_3, "label_3", sbXShift, "sbXShift", label_5, "label_5", sbYShift, "sbYShift",
+              500, " mm");
 
     lblStatus = new QLabel(contents);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));

@@ -18,18 +18,19 @@
 
 TEST(CameraCap, NoDevicesListsOnlyNetworkCamerasInDiscoveryOrder)
 {
+    // Each test runs in a process of its own; network cameras heard before stay listed.
     CameraCap &cap = CameraCap::Instance();
-    EXPECT_EQ(cap.EnumerateCameras(), 0);
-    EXPECT_EQ(cap.CameraCount(), 0);
+    const int heard = cap.NetworkCameraIds().size();
+    EXPECT_EQ(cap.EnumerateCameras(), heard) << "no local camera devices here";
 
     cap.AddNetworkCamera(QStringLiteral("127.0.0.7"));
     cap.AddNetworkCamera(QStringLiteral("127.0.0.3"));
     cap.AddNetworkCamera(QStringLiteral("127.0.0.7")); // heard again: no second entry
-    EXPECT_EQ(cap.CameraCount(), 0) << "the list is a snapshot until the next listing";
-    ASSERT_EQ(cap.EnumerateCameras(), 2);
-    EXPECT_EQ(cap.CameraName(0), QStringLiteral("KX IP Camera @ 127.0.0.7"));
-    EXPECT_EQ(cap.CameraId(0), QStringLiteral("KXUDP:127.0.0.7"));
-    EXPECT_EQ(cap.CameraId(1), QStringLiteral("KXUDP:127.0.0.3"));
+    EXPECT_EQ(cap.CameraCount(), heard) << "the list is a snapshot until the next listing";
+    ASSERT_EQ(cap.EnumerateCameras(), heard + 2);
+    EXPECT_EQ(cap.CameraName(heard), QStringLiteral("KX IP Camera @ 127.0.0.7"));
+    EXPECT_EQ(cap.CameraId(heard), QStringLiteral("KXUDP:127.0.0.7"));
+    EXPECT_EQ(cap.CameraId(heard + 1), QStringLiteral("KXUDP:127.0.0.3"));
 
     // Ids match exactly; a display name is not an id.
     QStackedWidget host;
@@ -37,7 +38,7 @@ TEST(CameraCap, NoDevicesListsOnlyNetworkCamerasInDiscoveryOrder)
     host.addWidget(new QWidget);
     EXPECT_FALSE(cap.OpenByName(QStringLiteral("KX IP Camera @ 127.0.0.7"), &host));
     EXPECT_FALSE(cap.OpenByName(QStringLiteral("kxudp:127.0.0.7"), &host));
-    EXPECT_FALSE(cap.Open(2, &host));
+    EXPECT_FALSE(cap.Open(heard + 2, &host));
     EXPECT_FALSE(cap.Open(-1, &host));
     EXPECT_TRUE(cap.CurrentCameraId().isEmpty());
     int w = -1, h = -1;
@@ -71,7 +72,8 @@ TEST(CameraCap, InitDeinitAndCloseAreRepeatableAndRefuseWithNothingOpen)
         EXPECT_TRUE(cap.UdpTimerActive());
         // The test sandbox keeps discovery off the machine's network.
         EXPECT_EQ(cap.DiscoverySocketCount(), 0);
-        EXPECT_EQ(cap.EnumerateCameras(), 0) << "no capture library here: the same list either way";
+        EXPECT_EQ(cap.EnumerateCameras(), cap.NetworkCameraIds().size())
+            << "no capture library and no local device here: the same list either way";
     }
     EXPECT_TRUE(cap.Close());
     EXPECT_TRUE(cap.Close());
@@ -143,9 +145,9 @@ TEST(CameraDock, FormHasItsNamedControlsTextsAndStartState)
     EXPECT_EQ(dock.sbHeight->singleStep(), 0.5);
     EXPECT_EQ(dock.sbYShift->decimals(), 1);
 
-    // Without devices the list holds "None" alone.
+    // Without devices the list holds "None" and any network camera heard.
     dock.RefreshCameraList();
-    ASSERT_EQ(dock.cbCamera->count(), 1);
+    ASSERT_EQ(dock.cbCamera->count(), 1 + CameraCap::Instance().NetworkCameraIds().size());
     EXPECT_EQ(dock.cbCamera->itemText(0), QStringLiteral("None"));
     EXPECT_FALSE(dock.cbCamera->itemData(0).isValid());
 }
@@ -153,6 +155,7 @@ TEST(CameraDock, FormHasItsNamedControlsTextsAndStartState)
 TEST(CameraDock, ChoosingACameraKeepsItAsTheDevicesLastCamera)
 {
     CameraCap::Instance().AddNetworkCamera(QStringLiteral("127.0.0.5"));
+    const int first = CameraCap::Instance().NetworkCameraIds().size(); // list index of .5
     DeviceProfile device;
     DeviceProfile *current = &device;
     CameraControlWidget dock;
@@ -162,13 +165,13 @@ TEST(CameraDock, ChoosingACameraKeepsItAsTheDevicesLastCamera)
 
     // Opening the list fills it; refilling alone connects nothing.
     emit dock.cbCamera->popupShown();
-    ASSERT_EQ(dock.cbCamera->count(), 2);
-    EXPECT_EQ(dock.cbCamera->itemText(1), QStringLiteral("KX IP Camera @ 127.0.0.5"));
-    EXPECT_EQ(KXCamInfo::FromVariant(dock.cbCamera->itemData(1)).id, QStringLiteral("KXUDP:127.0.0.5"));
+    ASSERT_EQ(dock.cbCamera->count(), first + 1);
+    EXPECT_EQ(dock.cbCamera->itemText(first), QStringLiteral("KX IP Camera @ 127.0.0.5"));
+    EXPECT_EQ(KXCamInfo::FromVariant(dock.cbCamera->itemData(first)).id, QStringLiteral("KXUDP:127.0.0.5"));
     EXPECT_TRUE(device.LastCamera.isEmpty());
     EXPECT_TRUE(CameraCap::Instance().CurrentCameraId().isEmpty());
 
-    dock.cbCamera->setCurrentIndex(1);
+    dock.cbCamera->setCurrentIndex(first);
     EXPECT_EQ(device.LastCamera, QStringLiteral("KXUDP:127.0.0.5"));
     EXPECT_EQ(CameraCap::Instance().CurrentCameraId(), QStringLiteral("KXUDP:127.0.0.5"));
     EXPECT_TRUE(dock.pbTrace->isEnabled());
@@ -179,8 +182,8 @@ TEST(CameraDock, ChoosingACameraKeepsItAsTheDevicesLastCamera)
     // A camera heard later joins the list; the chosen one stays chosen and connected.
     CameraCap::Instance().AddNetworkCamera(QStringLiteral("127.0.0.9"));
     emit dock.cbCamera->popupShown();
-    ASSERT_EQ(dock.cbCamera->count(), 3);
-    EXPECT_EQ(dock.cbCamera->currentIndex(), 1);
+    ASSERT_EQ(dock.cbCamera->count(), first + 2);
+    EXPECT_EQ(dock.cbCamera->currentIndex(), first);
     EXPECT_EQ(CameraCap::Instance().CurrentCameraId(), QStringLiteral("KXUDP:127.0.0.5"));
 
     // "None" closes the camera and forgets the device's choice.
@@ -192,15 +195,15 @@ TEST(CameraDock, ChoosingACameraKeepsItAsTheDevicesLastCamera)
 
     // Selecting by id goes through the list; an unknown or empty id changes nothing.
     dock.SelectCameraById(QStringLiteral("KXUDP:127.0.0.9"));
-    EXPECT_EQ(dock.cbCamera->currentIndex(), 2);
+    EXPECT_EQ(dock.cbCamera->currentIndex(), first + 1);
     EXPECT_EQ(device.LastCamera, QStringLiteral("KXUDP:127.0.0.9"));
     dock.SelectCameraById(QStringLiteral("KXUDP:10.0.0.1"));
     dock.SelectCameraById(QString());
-    EXPECT_EQ(dock.cbCamera->currentIndex(), 2);
+    EXPECT_EQ(dock.cbCamera->currentIndex(), first + 1);
 
     // With no device the choice connects and stores nothing.
     current = nullptr;
-    dock.cbCamera->setCurrentIndex(1);
+    dock.cbCamera->setCurrentIndex(first);
     EXPECT_EQ(CameraCap::Instance().CurrentCameraId(), QStringLiteral("KXUDP:127.0.0.5"));
     EXPECT_EQ(device.LastCamera, QStringLiteral("KXUDP:127.0.0.9"));
 }
