@@ -21,6 +21,8 @@ bool PrepareSandbox(QTemporaryDir &sandbox)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
     qputenv("KX_SETTINGSFOLDER", QFile::encodeName(root + QStringLiteral("/settings")));
+    // Tests never join multicast groups on the machine's own network.
+    qputenv("KX_NO_NETWORK_CAMERAS", "1");
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     SetSandboxRoot(root);

@@ -27,6 +27,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoStack.h"
+#include "ui/camera/CameraCap.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/MainForm.h"
@@ -143,6 +144,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupDesignTools();
     SetupArtBrowser();
     SetupShapeProperties();
+    SetupCameraDock();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);
@@ -222,6 +224,7 @@ MainWindow::~MainWindow()
     if (externalInputTimer)
         killTimer(externalInputTimer);
     StopAutoSaveTimer();
+    CameraCap::Instance().Deinit();
     ReleaseProject();
     if (LaserEventTarget() == this)
         SetLaserEventTarget(nullptr);
@@ -297,6 +300,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         SavePanelVisibilityToDevice();
     if (machineControl)
         machineControl->ProtocolChanging(); // the laser never stays on past the program
+    CameraCap::Instance().Close();
     event->accept();
 }
 

@@ -32,6 +32,7 @@
 class ArrayShape;
 class Connection;
 class ArtBrowser;
+class CameraControlWidget;
 class ConsoleWidget;
 class Core_MachineControl;
 class CutLibraryWidget;
@@ -1164,6 +1165,16 @@ public slots:
     void on_actionRepeat_Marking_triggered();
 private:
     void SetupGalvoJobHooks(::JobGate &gate);
+
+    // Camera dock and camera object (MainWindow_Camera.cpp).
+public:
+    CameraControlWidget *CameraDock() const { return cameraDock; }
+    // The camera step of applying preferences: the capture-library choice, the camera object
+    // started again for this window, the dock's list refilled.
+    void ReloadCamera();
+private:
+    void SetupCameraDock();
+    CameraControlWidget *cameraDock = nullptr;
 };
 
 // Opens url on the desktop when the mouse cursor is on widget.

@@ -13,6 +13,7 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/state/AppState.h"
 #include "laser/dsp/Protocol_Trocen.h"
+#include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -338,6 +339,8 @@ void MainWindow::UpdateDeviceSpecificUi(bool simpleMode)
         ShowAndEnable(w, hardware);
     if (f.pbShowLaserPos->isVisible() && simpleMode)
         f.pbShowLaserPos->hide();
+    if (cameraDock)
+        cameraDock->setEnabled(hardware);
     f.actionCalibrate_Camera->setEnabled(hardware);
     f.actionCalibrate_Camera_Alignment->setEnabled(hardware);
     f.menuMove_Laser_to_Selection->setEnabled(moveCapable);

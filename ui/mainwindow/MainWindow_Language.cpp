@@ -1,6 +1,7 @@
 // The Language menu, loading a language and setting the window's texts again.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/camera/CameraControlWidget.h"
 #include "ui/library/ArtBrowser.h"
 
 #include "core/base/DisplayUnits.h"
@@ -127,6 +128,8 @@ void MainWindow::changeEvent(QEvent *event)
             filesPanel->Retranslate();
         if (consolePanel)
             consolePanel->RetranslateUi();
+        if (cameraDock)
+            cameraDock->Retranslate();
         if (variableTextPanel)
             variableTextPanel->Retranslate();
         if (shapeProperties)

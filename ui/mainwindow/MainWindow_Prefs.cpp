@@ -316,6 +316,7 @@ void MainWindow::ApplyPreferencesToPanels()
     ReloadShxFonts();
     if (DebugLogging)
         qDebug() << "SHX fonts loaded";
+    ReloadCamera();
     UpdateWindowTitle(true);
     if (const Prefs *prefs = Prefs::Singleton(); prefs && textOptions && textOptions->LoadedShapes().isEmpty()) {
         textOptions->SetCurrentFontName(prefs->DefaultFontName);

@@ -10,6 +10,7 @@
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/dsp/DspProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
+#include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
@@ -119,8 +120,15 @@ TEST(DeviceUi, ButtonsNamedAndShownByWhatTheDeviceDoes)
     EXPECT_FALSE(rig.form().pbStart->isHidden());
     EXPECT_TRUE(rig.form().pbRescan->isHidden());
 
+    // The camera dock serves machines the program talks to; a file-only device has none.
+    EXPECT_TRUE(rig.window->CameraDock()->isEnabled());
+    rig.Choose("LinuxCNC");
+    EXPECT_FALSE(rig.window->CameraDock()->isEnabled());
+    EXPECT_FALSE(rig.form().actionCalibrate_Camera->isEnabled());
+
     rig.Choose("Vantorex 3");
     EXPECT_TRUE(rig.form().pbStart->isHidden());
+    EXPECT_TRUE(rig.window->CameraDock()->isEnabled());
     EXPECT_EQ(rig.form().pbSendFile->text(), "Send && Queue");
 
     // A relay device talks through the bridge: the rescan button, no port list.

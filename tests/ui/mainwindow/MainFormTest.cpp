@@ -3,6 +3,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 
 #include "core/undo/UndoStack.h"
+#include "ui/camera/CameraControlWidget.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -402,7 +403,8 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
         formNames.insert(a[0]);
     std::set<QString> seen;
     for (QAction *a : w.findChildren<QAction *>())
-        if (a->objectName().startsWith(QLatin1String("action")))
+        if (a->objectName().startsWith(QLatin1String("action"))
+            && a->parent() != w.CameraDock()) // the camera dock's form has two of its own
             seen.insert(a->objectName());
     EXPECT_EQ(seen, formNames);
 
