@@ -145,6 +145,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupArtBrowser();
     SetupShapeProperties();
     SetupCameraDock();
+    SetupWindowMenu();
     if (DebugLogging)
         qDebug() << "UI initialized";
     Canvas().SetHost(this);

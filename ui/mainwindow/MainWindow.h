@@ -945,6 +945,7 @@ private:
     void SetupRecentProjects();
     void SetupNumericEdits();
     void SetupArrangeActions();
+    void SetupWindowMenu();
     void SetupFormWiring();
     bool ToolAllowsSelectionEdit() const;
     SelectionFields CurrentSelectionFields() const;

@@ -1,8 +1,17 @@
-// Wiring of the form's actions that the window does not connect by name: the actions whose
-// dialog or panel is not built yet say so in the status bar and do nothing else.
+// Wiring of the form's actions that the window does not connect by name (the actions whose
+// dialog or panel is not built yet say so in the status bar and do nothing else), and the
+// Window menu's show/hide entries.
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/platform/AskThreeWay.h"
+#include "ui/camera/CameraControlWidget.h"
+#include "ui/design/ShapePropertiesWidget.h"
+#include "ui/design/VariableTextWidget.h"
+#include "ui/library/ArtBrowser.h"
+#include "ui/library/CutLibraryWidget.h"
+#include "ui/machine/ConsoleWidget.h"
+#include "ui/machine/LaserFilesWidget.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ThreeWayBox.h"
 
@@ -46,6 +55,27 @@ bool MainWindow::HasSlotByName(const QString &actionName) const
     return metaObject()->indexOfSlot(slot.constData()) >= 0;
 }
 
+// The show/hide actions of the docks and tool bars end the Window menu, in this order; the
+// docks the window makes itself must exist by then.
+void MainWindow::SetupWindowMenu()
+{
+    Ui_MainWindow &f = *form;
+    QDockWidget *art = artBrowser, *camera = cameraDock, *console = consolePanel,
+                *files = filesPanel, *library = libraryDock, *move = movePanel,
+                *properties = shapeProperties, *variableText = variableTextPanel;
+    const QVector<QWidget *> order = {art,        f.tbArrangement, f.tbArrangeLong, f.tbBoolTools,
+                                      camera,     console,         f.dwCuts,        f.tbCutPalette,
+                                      f.tbDocking, files,          f.dwLaser,       library,
+                                      f.tbMain,   f.tbModes,       move,            f.tbNumericEdits,
+                                      properties, f.tbText,        f.tbTools,       variableText};
+    for (QWidget *w : order) {
+        if (auto *dock = qobject_cast<QDockWidget *>(w))
+            f.menuWindow->addAction(dock->toggleViewAction());
+        else if (auto *bar = qobject_cast<QToolBar *>(w))
+            f.menuWindow->addAction(bar->toggleViewAction());
+    }
+}
+
 void MainWindow::SetupFormWiring()
 {
     Ui_MainWindow &f = *form;
@@ -54,12 +84,6 @@ void MainWindow::SetupFormWiring()
                 f.actionPause_Laser, f.actionStop_Laser, f.actionHome_Laser, f.actionGo_to_User_Origin,
                 f.actionFrame_Laser, f.actionRubber_Band_Frame_Laser});
     f.actionDelete->setShortcut(QKeySequence(Qt::Key_Delete));
-    // The show/hide actions of the docks and tool bars end the Window menu.
-    for (QDockWidget *dock : {f.dwCuts, f.dwLaser})
-        f.menuWindow->addAction(dock->toggleViewAction());
-    for (QToolBar *bar : {f.tbMain, f.tbArrangement, f.tbArrangeLong, f.tbCutPalette, f.tbNumericEdits,
-                          f.tbText, f.tbBoolTools, f.tbTools, f.tbModes, f.tbDocking})
-        f.menuWindow->addAction(bar->toggleViewAction());
     SetAskThreeWayHandler(ShowThreeWayBox);
     addToolBar(Qt::LeftToolBarArea, f.tbTools);
     addToolBar(Qt::LeftToolBarArea, f.tbBoolTools);

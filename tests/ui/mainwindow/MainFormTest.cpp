@@ -4,6 +4,13 @@
 
 #include "core/undo/UndoStack.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/design/ShapePropertiesWidget.h"
+#include "ui/design/VariableTextWidget.h"
+#include "ui/library/ArtBrowser.h"
+#include "ui/library/CutLibraryWidget.h"
+#include "ui/machine/ConsoleWidget.h"
+#include "ui/machine/LaserFilesWidget.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
@@ -394,9 +401,22 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     WindowRig rig;
     MainWindow &w = *rig.window;
     CheckMenusAndToolBars(w, g, true);
-    // Its own show/hide entries follow the Window menu's last separator.
+    // Its own show/hide entries end the Window menu, docks and tool bars in one order.
     const QList<QAction *> windowEntries = w.Form().menuWindow->actions();
-    EXPECT_EQ(windowEntries.constLast(), w.Form().tbDocking->toggleViewAction());
+    const Ui_MainWindow &f = w.Form();
+    const QList<QAction *> toggles = {
+        w.ArtDock()->toggleViewAction(),         f.tbArrangement->toggleViewAction(),
+        f.tbArrangeLong->toggleViewAction(),     f.tbBoolTools->toggleViewAction(),
+        w.CameraDock()->toggleViewAction(),      w.ConsolePanel()->toggleViewAction(),
+        f.dwCuts->toggleViewAction(),            f.tbCutPalette->toggleViewAction(),
+        f.tbDocking->toggleViewAction(),         w.FilesPanel()->toggleViewAction(),
+        f.dwLaser->toggleViewAction(),           w.LibraryDock()->toggleViewAction(),
+        f.tbMain->toggleViewAction(),            f.tbModes->toggleViewAction(),
+        w.MovePanel()->toggleViewAction(),       f.tbNumericEdits->toggleViewAction(),
+        w.ShapeProperties()->toggleViewAction(), f.tbText->toggleViewAction(),
+        f.tbTools->toggleViewAction(),           w.VariableTextPanel()->toggleViewAction()};
+    ASSERT_GE(windowEntries.size(), toggles.size());
+    EXPECT_EQ(windowEntries.mid(windowEntries.size() - toggles.size()), toggles);
 
     std::set<QString> formNames;
     for (const QStringList &a : g.actions)
