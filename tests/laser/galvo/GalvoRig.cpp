@@ -84,15 +84,20 @@ bool GalvoRig::Start(int ms)
     return WaitIdle(ms);
 }
 
-bool GalvoRig::WaitIdle(int ms)
+bool WaitGalvoIdle(Protocol_JCZFiber &protocol, int ms)
 {
     return WaitUntil(
-        [this] {
-            auto *w = protocol->Worker();
+        [&protocol] {
+            auto *w = protocol.Worker();
             return w && w->state == Protocol_JCZFiber_Thread::State_Idle
                    && w->request == Protocol_JCZFiber_Thread::Req_None && w->actionDone;
         },
         ms);
+}
+
+bool GalvoRig::WaitIdle(int ms)
+{
+    return WaitGalvoIdle(*protocol, ms);
 }
 
 CutSetting *PlanBuilder::Layer(const std::function<void(SubLayer &)> &edit)

@@ -46,6 +46,9 @@ public:
 };
 
 // A galvo device on an emulated board: profile, board, protocol and messages.
+// Waits until the protocol's board worker is idle with nothing asked of it.
+bool WaitGalvoIdle(Protocol_JCZFiber &protocol, int ms = 5000);
+
 struct GalvoRig
 {
     // keys: device keys over the defaults; kind: the board's kind.

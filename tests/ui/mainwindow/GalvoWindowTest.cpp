@@ -57,16 +57,7 @@ struct GalvoWindowRig
     }
     ~GalvoWindowRig() { rig.window->UpdateDeviceUi(nullptr, QString(), false); }
 
-    bool Idle(int ms = 5000)
-    {
-        return WaitUntil(
-            [this] {
-                auto *w = protocol->Worker();
-                return w && w->state == Protocol_JCZFiber_Thread::State_Idle
-                       && w->request == Protocol_JCZFiber_Thread::Req_None && w->actionDone;
-            },
-            ms);
-    }
+    bool Idle(int ms = 5000) { return WaitGalvoIdle(*protocol, ms); }
     int Marks() const
     {
         int n = 0;
