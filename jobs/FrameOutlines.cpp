@@ -6,6 +6,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/ShapeList.h"
 #include "geometry/raster/BitmapTracer.h"
 #include "geometry/vector/CylinderWarp.h"
 #include "geometry/vector/HullBuilder.h"
@@ -207,16 +208,7 @@ Rect2 FrameOutlines::TransformedBounds(const Rect2 &rect, const Point2 &centre, 
 Point2 FrameOutlines::TopLevelCentre() const
 {
     Rect2 r;
-    bool found = false;
-    for (Shape *s : topLevel) {
-        const Rect2 &b = s->Bounds();
-        if (!found)
-            r = b;
-        else
-            Rect2::Unite(r, b);
-        found = true;
-    }
-    return found ? r.Centre() : frameBounds.Centre();
+    return ShapesBounds(topLevel, r) ? r.Centre() : frameBounds.Centre();
 }
 
 void FrameOutlines::Compute(const QVector<Shape *> &sources, const QSet<Shape *> &skip,
