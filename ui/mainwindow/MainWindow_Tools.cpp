@@ -19,8 +19,10 @@ bool MainWindow::ToolModeWithoutAction(int mode)
     // The selection tool, and tools other commands choose: the QR code tool, the node
     // highlight of the optimise dialog, two-point rotate, warp, deform, the shape maker, the
     // slot resizer overlay and the path tree view.
-    return mode == 1 || mode == 9 || (mode >= 12 && mode <= 17 && mode != 13) || mode == 20
-           || mode == 21;
+    switch (mode) {
+    case 1: case 9: case 12: case 14: case 15: case 16: case 17: case 20: case 21: return true;
+    default: return false;
+    }
 }
 
 void MainWindow::ToolChosen(EditWindow &canvas, int mode)
