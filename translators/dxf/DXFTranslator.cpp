@@ -636,6 +636,9 @@ void DXFTranslator::ReadDimension()
         default: ApplyCommonCode(code, value); break;
         }
     }
+    // Dimensions are not drawn.
+    if (entityVisible && !(inBlock && openBlock && openBlock->name.startsWith('*')))
+        NoteLeftOut("DIMENSION");
 }
 
 void DXFTranslator::BeginShape(Shape *shape)

@@ -261,10 +261,11 @@ TEST(DxfText, LeftOutEntitiesAreCountedByKind)
     imp = ImportDxf(DxfDrawing(DxfPairs({{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}})
                                + DxfPairs({{0, "SOLID"}, {8, "0"}}) + DxfPairs({{0, "HATCH"}})
                                + DxfPairs({{0, "SPLINE"}, {8, "0"}, {71, "3"}})
-                               + DxfPairs({{0, "VIEWPORT"}}) + DxfLine(0, 0, 1, 0)));
+                               + DxfPairs({{0, "VIEWPORT"}}) + DxfLine(0, 0, 1, 0)
+                               + DxfPairs({{0, "DIMENSION"}, {8, "0"}, {10, "0"}, {20, "0"}})));
     ASSERT_TRUE(imp.result);
     EXPECT_EQ(imp.translator->Warning(),
-              QStringLiteral("Entities not imported: 2 HATCH, 1 SOLID, 1 SPLINE."));
+              QStringLiteral("Entities not imported: 1 DIMENSION, 2 HATCH, 1 SOLID, 1 SPLINE."));
     imp = ImportDxf(DxfDrawing(DxfPairs({{0, "HATCH"}})));
     EXPECT_FALSE(imp.result);
     EXPECT_EQ(ImportEnv::Messages().last(),
