@@ -349,8 +349,10 @@ Shape *HPGLTranslator::Import(const char *data, qint64 length)
                 double value = 0.0;
                 const char *begin = data + i + (d == '+' ? 1 : 0), *end = data + length;
                 const auto r = std::from_chars(begin, end, value, std::chars_format::fixed);
-                if (r.ec == std::errc() && std::isfinite(value)) {
-                    params.push_back(value);
+                // A number out of range is passed over whole.
+                if (r.ptr != begin) {
+                    if (r.ec == std::errc() && std::isfinite(value))
+                        params.push_back(value);
                     i = r.ptr - data;
                     continue;
                 }

@@ -246,6 +246,10 @@ TEST(HpglImport, CommandSyntaxAndRelativePlotting)
     ASSERT_EQ(Children(shape.get()).size(), 2u);
     ExpectPoints(Points(Children(shape.get())[0]), {{10, 10}, {20, 10}});
     ExpectPoints(Points(Children(shape.get())[1]), {{0, 0}, {10, 0}});
+    // A number too large for a double is passed over, however long its digits run.
+    shape = ImportHpgl("PU0,0;PD" + QByteArray(2000000, '9') + ",5,400,0;");
+    ASSERT_TRUE(shape);
+    ExpectPoints(Points(Children(shape.get())[0]), {{0, 0}, {0.125f, 10}});
     // A label's text is no command, whatever letters it holds; DT changes its end.
     shape = ImportHpgl("PU0,0;LBPD4000,4000\x03PD400,0;DT#;LBPU999#PD400,400;");
     ASSERT_TRUE(shape);
