@@ -51,6 +51,33 @@ QByteArray Document(int pages)
            + " >>\n%%EOF\n";
 }
 
+// One uncompressed page of n paths as a drawing program writes them: a colour, a move, lines
+// and a cubic with decimals, closed and stroked, each on its own line.
+QByteArray SinglePage(int paths)
+{
+    static const char *colours[] = {"0 0 0", "1 0 0", "0 0 1", "0 0.6 0"};
+    QByteArray content("q 0.75 0 0 0.75 10.5 10.25 cm\n");
+    content.reserve(paths * 96);
+    for (int i = 0; i < paths; ++i) {
+        const double x = (i * 7) % 500 + 0.125, y = (i / 70 * 9) % 700 + 0.5;
+        content += QByteArray(colours[i % 4]) + " RG\n" + QByteArray::number(x) + ' '
+                   + QByteArray::number(y) + " m\n" + QByteArray::number(x + 5.25) + ' '
+                   + QByteArray::number(y) + " l\n" + QByteArray::number(x + 8.5) + ' '
+                   + QByteArray::number(y + 2.75) + ' ' + QByteArray::number(x + 8.5) + ' '
+                   + QByteArray::number(y + 6.125) + ' ' + QByteArray::number(x + 5.25) + ' '
+                   + QByteArray::number(y + 8.375) + " c\nh S\n";
+    }
+    content += "Q\n";
+    QByteArray doc("%PDF-1.5\n");
+    doc += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    doc += "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n";
+    doc += "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>\n"
+           "endobj\n";
+    doc += "4 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+           + "\nendstream\nendobj\n";
+    return doc + "trailer\n<< /Root 1 0 R /Size 5 >>\n%%EOF\n";
+}
+
 bool TakeNextPage()
 {
     return true;
@@ -86,7 +113,21 @@ void BM_PdfReadAllObjects(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * doc.size());
 }
 
+// One page of many paths: the content interpreter's cost per path.
+void BM_PdfImportPaths(benchmark::State &state)
+{
+    const QByteArray doc = SinglePage(int(state.range(0)));
+    for (auto _ : state) {
+        AITranslator translator;
+        std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
+        benchmark::DoNotOptimize(result.get());
+    }
+    state.SetBytesProcessed(state.iterations() * doc.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_PdfImportPaths)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfImportLastPage)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfReadAllObjects)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -12,8 +12,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QStringList>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 const AciColour AciColorTable[256] = {
     {0, 0, 0}, {255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255},
@@ -225,9 +228,26 @@ void DXFTranslator::NoteLimit(const QString &text)
         warning += (warning.isEmpty() ? QString() : QStringLiteral("\n")) + text;
 }
 
+void DXFTranslator::NoteLeftOut(const char *kind)
+{
+    ++leftOut[QByteArray(kind)];
+}
+
+void DXFTranslator::ReportLeftOut()
+{
+    if (leftOut.empty())
+        return;
+    QStringList kinds;
+    for (const auto &entry : leftOut)
+        kinds << QStringLiteral("%1 %2").arg(entry.second).arg(QString::fromLatin1(entry.first));
+    NoteLimit(Tr("Entities not imported: %1.").arg(kinds.join(QStringLiteral(", "))));
+    leftOut.clear();
+}
+
 Shape *DXFTranslator::Import(const char *data, qint64 length)
 {
     warning.clear();
+    leftOut.clear();
     error.clear();
     damaged = false;
     if (!data || length <= 0)
@@ -292,6 +312,7 @@ Shape *DXFTranslator::Import(const char *data, qint64 length)
     for (auto &entry : pendingInserts)
         DropPending(entry.second);
     pendingInserts.clear();
+    ReportLeftOut();
 
     if (damaged) {
         result.reset();
@@ -551,8 +572,17 @@ void DXFTranslator::ReadEntities(bool blocksSection)
             ReadSpline();
         } else if (value == "INSERT") {
             ReadInsert();
-        } else if (DebugLogging) {
-            qDebug() << "Unhandled entity:" << value;
+        } else {
+            if (DebugLogging)
+                qDebug() << "Unhandled entity:" << value;
+            // Parts of other entities and entities that draw nothing are not counted; nor
+            // are the entities of the special blocks (paper space, dimension pictures).
+            static const char *const quiet[] = {"ATTDEF", "SEQEND", "VERTEX", "VIEWPORT"};
+            const bool special = blocksSection && (!openBlock || openBlock->name.startsWith('*'));
+            if (!special && !value.isEmpty()
+                && std::none_of(std::begin(quiet), std::end(quiet),
+                                [&](const char *q) { return value == q; }))
+                NoteLeftOut(value.constData());
         }
     }
     NoteDamage();
@@ -606,6 +636,9 @@ void DXFTranslator::ReadDimension()
         default: ApplyCommonCode(code, value); break;
         }
     }
+    // Dimensions are not drawn.
+    if (entityVisible && !(inBlock && openBlock && openBlock->name.startsWith('*')))
+        NoteLeftOut("DIMENSION");
 }
 
 void DXFTranslator::BeginShape(Shape *shape)

@@ -189,6 +189,9 @@ private:
     // The section reader stopped before its ENDSEC.
     void NoteDamage();
     void NoteLimit(const QString &text);
+    // An entity of this kind was read and not drawn; the warning counts them by kind.
+    void NoteLeftOut(const char *kind);
+    void ReportLeftOut();
     void DropPending(const std::vector<DxfPendingInsert> &list);
     void DropPendingIn(const GroupShape *group);
     void PlaceCopy(DxfBlock &block, const DxfPendingInsert &insert);
@@ -200,6 +203,7 @@ private:
     QColor emitColour;   // colour the shape being built was filed under
     bool damaged = false;
     qint64 copiedShapes = 0;
+    std::map<QByteArray, int> leftOut;
     QString warning;
     QString error;
 };

@@ -38,8 +38,11 @@ void DXFTranslator::ReadSpline()
 {
     DxfNurbs nurbs;
     int flags = 0;
-    double x = 0, y = 0;
-    bool haveX = false, haveY = false;
+    double x = 0, y = 0, fx = 0, fy = 0;
+    bool haveX = false, haveY = false, haveFX = false, haveFY = false;
+    std::vector<Point2D> fit;
+    Point2D tangents[2];
+    bool haveTangent[2] = {false, false};
     int code = 0;
     QByteArray value;
     while (NextEntityPair(code, value)) {
@@ -50,6 +53,12 @@ void DXFTranslator::ReadSpline()
         case 41: nurbs.weights.push_back(DxfDouble(value)); break;
         case 70: flags = DxfInt(value); break;
         case 71: nurbs.degree = DxfInt(value); break;
+        case 11: fx = X(DxfDouble(value)); haveFX = true; break;
+        case 21: fy = Y(DxfDouble(value)); haveFY = true; break;
+        case 12: tangents[0].x = DxfDouble(value); haveTangent[0] = true; break;
+        case 22: tangents[0].y = DxfDouble(value); haveTangent[0] = true; break;
+        case 13: tangents[1].x = DxfDouble(value); haveTangent[1] = true; break;
+        case 23: tangents[1].y = DxfDouble(value); haveTangent[1] = true; break;
         case 72: case 73: case 74: break;
         default: ApplyCommonCode(code, value); break;
         }
@@ -57,9 +66,19 @@ void DXFTranslator::ReadSpline()
             nurbs.points.emplace_back(x, y);
             haveX = haveY = false;
         }
+        if (haveFX && haveFY) {
+            fit.emplace_back(fx, fy);
+            haveFX = haveFY = false;
+        }
     }
     if (!entityVisible)
         return;
+    // Without control points the curve is built through the fit points.
+    const bool fromFit = nurbs.points.empty() && fit.size() >= 2;
+    if (nurbs.points.empty() && !fromFit) {
+        NoteLeftOut("SPLINE");
+        return;
+    }
     if (nurbs.degree < 0 || nurbs.degree > kDxfMaxSplineDegree) {
         if (DebugLogging)
             qDebug() << "degree ==" << nurbs.degree;
@@ -68,21 +87,35 @@ void DXFTranslator::ReadSpline()
     auto *path = new PathShape;
     BeginShape(path);
 
-    const size_t n = nurbs.points.size();
+    size_t n = nurbs.points.size();
+    // Fewer points than the degree needs: the highest degree they carry.
+    if (n > 0 && size_t(nurbs.degree) >= n) {
+        nurbs.degree = int(n) - 1;
+        nurbs.knots.clear();
+    }
+    const bool periodic = flags & 2;
     const size_t needed = n + size_t(nurbs.degree) + 1;
-    // A knot vector too short for its points is replaced by a clamped uniform one.
-    if (n > 0 && nurbs.knots.size() < needed) {
+    const bool unwrapped = periodic && nurbs.degree > 0 && nurbs.knots.size() == n + 1;
+    // A knot vector too short for its points is replaced by a uniform one: clamped, or for
+    // a periodic spline unclamped over its points wrapped once.
+    if (n > 0 && nurbs.knots.size() < needed && !unwrapped) {
         nurbs.knots.clear();
         const int p = nurbs.degree;
-        const int inner = int(n) - p;
-        for (size_t i = 0; i < needed; ++i) {
-            const int k = int(i) - p;
-            nurbs.knots.push_back(k <= 0 ? 0.0 : k >= inner ? 1.0 : double(k) / inner);
+        if (periodic && p > 0) {
+            for (size_t i = 0; i <= n; ++i)
+                nurbs.knots.push_back(double(i));
+        } else {
+            const int inner = int(n) - p;
+            for (size_t i = 0; i < needed; ++i) {
+                const int k = int(i) - p;
+                nurbs.knots.push_back(k <= 0 ? 0.0 : k >= inner ? 1.0 : double(k) / inner);
+            }
         }
     }
     Rect2 box;
-    for (size_t i = 0; i < n; ++i) {
-        const Point2 p = nurbs.points[i].ToPoint2();
+    const std::vector<Point2D> &outline = fromFit ? fit : nurbs.points;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const Point2 p = outline[i].ToPoint2();
         if (i == 0)
             box = Rect2{p.x, p.y, 0, 0};
         else
@@ -99,7 +132,9 @@ void DXFTranslator::ReadSpline()
             tol *= 0.25;
     }
     bool closedFlag = flags & 1;
-    const bool direct = nurbs.ToBezier();
+    const bool direct = fromFit ? nurbs.InterpolateFitPoints(fit, haveTangent[0] ? &tangents[0] : nullptr,
+                                                             haveTangent[1] ? &tangents[1] : nullptr)
+                                : nurbs.ToBezier();
     if (direct) {
         const std::vector<Point2> &b = nurbs.bezier;
         for (size_t i = 0; i + 3 < b.size(); i += 4) {

@@ -226,6 +226,46 @@ int DxfMTextJustification(const QString &text)
     return -1;
 }
 
+void DxfReplaceSpecialCodes(QString &text)
+{
+    if (!text.contains(QLatin1String("%%")))
+        return;
+    QString out;
+    out.reserve(text.size());
+    const int n = text.size();
+    for (int i = 0; i < n;) {
+        if (text.at(i) != QLatin1Char('%') || i + 2 >= n || text.at(i + 1) != QLatin1Char('%')) {
+            out.append(text.at(i++));
+            continue;
+        }
+        const QChar c = text.at(i + 2).toLower();
+        if (c == QLatin1Char('c')) {
+            out.append(QChar(0x00D8));
+        } else if (c == QLatin1Char('d')) {
+            out.append(QChar(0x00B0));
+        } else if (c == QLatin1Char('p')) {
+            out.append(QChar(0x00B1));
+        } else if (c == QLatin1Char('%')) {
+            out.append(QLatin1Char('%'));
+        } else if (c == QLatin1Char('u') || c == QLatin1Char('o') || c == QLatin1Char('k')) {
+            // Underline, overline and strike-through switches: the outline has no such lines.
+        } else if (c.isDigit()) {
+            int code = 0, digits = 0;
+            while (digits < 3 && i + 2 + digits < n && text.at(i + 2 + digits).isDigit())
+                code = code * 10 + text.at(i + 2 + digits++).digitValue();
+            if (code > 0)
+                out.append(QChar(ushort(code)));
+            i += 2 + digits;
+            continue;
+        } else {
+            out.append(text.at(i++));
+            continue;
+        }
+        i += 3;
+    }
+    text.swap(out);
+}
+
 QString DxfCleanMText(const QString &raw, bool streaming)
 {
     QString text = raw;
@@ -323,8 +363,12 @@ void DXFTranslator::ReadTextEntity(bool attrib)
         default: ApplyCommonCode(code, value); break;
         }
     }
-    if (!entityVisible || have != 15 || !currentGroup)
+    if (!entityVisible || !currentGroup)
         return;
+    if (have != 15) {
+        NoteLeftOut(attrib ? "ATTRIB" : "TEXT");
+        return;
+    }
 
     XForm r;
     XForm::SetRotation(r, -rotation * kDegree);
@@ -359,6 +403,7 @@ void DXFTranslator::ReadTextEntity(bool attrib)
     DxfProcessBraceGroups(text, fontName, bold, italic);
     float h = float(height);
     DxfApplyHeightCode(text, h);
+    DxfReplaceSpecialCodes(text);
 
     shape->alignH = alignH >= 0 && alignH <= 2 ? alignH : 0;
     shape->alignV = vertical == 2 ? 1 : vertical == 3 ? 0 : 2;
@@ -435,9 +480,17 @@ void DXFTranslator::ReadMText()
         default: ApplyCommonCode(code, value); break;
         }
     }
-    // The drawing direction (72), unused, is not required: many writers leave it out.
-    if (!entityVisible || have != 63 || !currentGroup)
+    // The drawing direction (72) is unused; without a reference width (41) the text is not
+    // wrapped (width 0) and without an attachment point (71) it hangs from its top left, as
+    // the format's defaults say.
+    if (!entityVisible || !currentGroup)
         return;
+    if ((have & 15) != 15) {
+        NoteLeftOut("MTEXT");
+        return;
+    }
+    if (!(have & 32))
+        attachment = 1;
     // Attachment points outside 1 to 9 are taken as the nearest one.
     attachment = qBound(1, attachment, 9);
 
@@ -528,6 +581,7 @@ void DXFTranslator::ReadMText()
         XForm::Multiply(XForm::FromTranslation(Point2(float(e) * m2.x, v * m2.y)), t);
 
     text = DxfCleanMText(text);
+    DxfReplaceSpecialCodes(text);
     if (text.isEmpty() || !FiniteXForm(xf)) {
         EndShape(shape, false);
         return;

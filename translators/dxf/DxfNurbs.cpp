@@ -7,23 +7,39 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 
 void DxfNurbs::Prepare(bool periodicSpline)
 {
     periodic = periodicSpline;
-    if (!knots.empty()) {
-        u0 = periodic && size_t(degree) < knots.size() ? knots[size_t(degree)] : knots.front();
-        range = knots.back() - u0;
-    }
     if (weights.size() != points.size())
         weights.assign(points.size(), 1.0);
-    if (periodic && degree > 0 && size_t(degree) <= points.size() && size_t(degree) <= knots.size()) {
-        for (int i = 0; i < degree; ++i) {
-            points.push_back(points[size_t(i)]);
-            weights.push_back(weights[size_t(i)]);
-            knots.push_back(knots[size_t(i)]);
+    const size_t n = points.size();
+    const size_t p = size_t(qMax(degree, 0));
+    // The knot count tells the layout: n + p + 1 knots belong to points already wrapped (as
+    // most writers store a periodic spline); n + 1 knots to a periodic spline whose first p
+    // points still have to be repeated at the end, the knots continuing with their period.
+    if (periodic && p > 0 && n > p && knots.size() == n + 1) {
+        const double period = knots.back() - knots.front();
+        std::vector<double> wrapped;
+        wrapped.reserve(n + 2 * p + 1);
+        for (size_t i = 0; i < p; ++i)
+            wrapped.push_back(knots[n - p + i] - period);
+        wrapped.insert(wrapped.end(), knots.begin(), knots.end());
+        for (size_t i = 1; i <= p; ++i)
+            wrapped.push_back(knots[i] + period);
+        knots.swap(wrapped);
+        for (size_t i = 0; i < p; ++i) {
+            points.push_back(points[i]);
+            weights.push_back(weights[i]);
         }
+    }
+    // The curve runs from knot p to knot n, n the number of control points.
+    const size_t count = points.size();
+    if (!knots.empty()) {
+        u0 = knots[qMin(p, knots.size() - 1)];
+        range = knots[qMin(count, knots.size() - 1)] - u0;
     }
 }
 
@@ -93,6 +109,18 @@ bool DxfNurbs::ToBezier()
             return false;
         }
     const int n = int(points.size());
+    // Knot insertion finds the Bezier pieces of a clamped knot vector only: an unclamped
+    // one (a periodic spline's) starts and ends away from its end points.
+    const size_t p = size_t(qMax(degree, 0));
+    if (knots.size() != size_t(n) + p + 1
+        || !std::all_of(knots.begin(), knots.begin() + long(p) + 1,
+                        [&](double k) { return k == knots.front(); })
+        || !std::all_of(knots.end() - long(p) - 1, knots.end(),
+                        [&](double k) { return k == knots.back(); })) {
+        if (DebugLogging)
+            qDebug() << "unclamped knots";
+        return false;
+    }
     double a = 0.0;
     bool haveSpan = false, doubled = false;
     for (int i = 1; i < n && i < int(knots.size()); ++i) {
@@ -197,6 +225,23 @@ int DxfNurbs::FindSpan(double u, const std::vector<double> &k, int lo, int hi)
     return lo;
 }
 
+int DxfNurbs::SpanOf(double u) const
+{
+    // The span of the curve's domain (knot p to knot n) holding u; at the domain's end the
+    // last non-empty span, so that its end point is reached.
+    const int n = int(points.size());
+    const int p = degree;
+    const int last = qMin(n - 1, int(knots.size()) - 2);
+    if (last < p)
+        return qMax(last, 0);
+    int s = int(std::upper_bound(knots.begin() + p, knots.begin() + last + 1, u) - knots.begin())
+            - 1;
+    s = qBound(p, s, last);
+    while (s > p && knots[size_t(s)] == knots[size_t(s + 1)])
+        --s;
+    return s;
+}
+
 double DxfNurbs::BasisAt(int i, int p, double u)
 {
     if (i < 0 || i + p + 1 >= int(knots.size()))
@@ -210,7 +255,8 @@ double DxfNurbs::BasisAt(int i, int p, double u)
     const double *k = knots.data();
     double value;
     if (p == 0) {
-        value = k[i] <= u && u < k[i + 1] ? 1.0 : 0.0;
+        // Degree 0 is 1 on the span holding u only, the domain's end included.
+        value = i == span ? 1.0 : 0.0;
     } else {
         value = 0.0;
         const double d1 = k[i + p] - k[i];
@@ -229,6 +275,7 @@ double DxfNurbs::BasisAt(int i, int p, double u)
 
 double DxfNurbs::Basis(int i, int p, double u)
 {
+    const int s = SpanOf(u);
     if (memoised) {
         const size_t size = knots.size() * size_t(degree + 1);
         if (memoStamp.size() != size) {
@@ -236,7 +283,7 @@ double DxfNurbs::Basis(int i, int p, double u)
             memoValue.assign(size, 0.0);
             stamp = 0;
         }
-        if (stamp == 0 || u != memoU) {
+        if (stamp == 0 || u != memoU || s != span) {
             memoU = u;
             if (++stamp == 0) {
                 std::fill(memoStamp.begin(), memoStamp.end(), 0u);
@@ -244,6 +291,7 @@ double DxfNurbs::Basis(int i, int p, double u)
             }
         }
     }
+    span = s;
     return BasisAt(i, p, u);
 }
 
@@ -251,38 +299,20 @@ Point2D DxfNurbs::Evaluate(double t)
 {
     const double u = t * range + u0;
     const int n = int(points.size());
-    const int s = FindSpan(u, knots, 0, int(knots.size()) - degree - 1);
-    int j = s > degree ? s - degree - 1 : 0;
-    while (j < n && Basis(j, degree, u) == 0.0)
-        ++j;
-    if (j >= n)
-        j = 0;
-    double sx = 0, sy = 0, sn = 0, swn = 0;
-    for (; j < n; ++j) {
-        const float basis = float(Basis(j, degree, u));
-        if (basis == 0.0f)
-            break;
-        sx += weights[size_t(j)] * points[size_t(j)].x * basis;
-        sy += weights[size_t(j)] * points[size_t(j)].y * basis;
-        sn += basis;
-        swn += weights[size_t(j)] * basis;
+    if (n == 0)
+        return Point2D(0, 0);
+    const int s = SpanOf(u);
+    // The rational form: the weighted points over the weighted basis sum.
+    double sx = 0, sy = 0, sw = 0;
+    for (int j = qMax(0, s - degree); j <= s && j < n; ++j) {
+        const double basis = Basis(j, degree, u) * weights[size_t(j)];
+        sx += points[size_t(j)].x * basis;
+        sy += points[size_t(j)].y * basis;
+        sw += basis;
     }
-    if (std::fabs(sn) < 1e-9) {
-        sx = sy = sn = swn = 0;
-        for (j = 0; j < n; ++j) {
-            const double basis = Basis(j, degree, u);
-            if (basis == 0.0)
-                continue;
-            sx += weights[size_t(j)] * points[size_t(j)].x * basis;
-            sy += weights[size_t(j)] * points[size_t(j)].y * basis;
-            sn += basis;
-            swn += weights[size_t(j)] * basis;
-        }
-        if (std::fabs(sn) < 1e-9)
-            return Point2D(0, 0);
-    }
-    const float w = float(swn);
-    return Point2D(sx / w / sn, sy / w / sn);
+    if (!(std::fabs(sw) >= 1e-300))
+        return points[size_t(qBound(0, s, n - 1))];
+    return Point2D(sx / sw, sy / sw);
 }
 
 void DxfNurbs::Flatten(double tolerance, bool periodicSpline)
@@ -295,12 +325,15 @@ void DxfNurbs::Flatten(double tolerance, bool periodicSpline)
         return;
     }
     const Point2D start = Evaluate(0.0);
+    const Point2D end = Evaluate(1.0);
     Point2D previous = start;
     double previousT = 0.0;
     for (int j = 1; j <= 2 * n; ++j) {
         const double t = double(j) / (2.0 * n);
-        const Point2D sample =
-            j / 2 < n ? Evaluate(t) : (periodicSpline ? start : points.back());
+        // A periodic curve ends exactly where it starts, so that the path closes.
+        const bool closes =
+            periodicSpline && std::hypot(end.x - start.x, end.y - start.y) < 1e-6;
+        const Point2D sample = j < 2 * n ? Evaluate(t) : closes ? start : end;
         flat.push_back(previous.ToPoint2());
         Subdivide(previous, sample, previousT, t, tolerance);
         previous = sample;
@@ -333,4 +366,77 @@ void DxfNurbs::Subdivide(const Point2D &p0, const Point2D &p1, double t0, double
     }
     if (PointLineDistanceD(pm, p0, p1) > 0.15 * tolerance)
         split();
+}
+
+namespace {
+
+Point2D Unit(const Point2D &v)
+{
+    const double l = LengthD(v);
+    return l > 0 ? v / l : Point2D(0, 0);
+}
+
+// The direction at the first of three points of the parabola through them, by chord lengths.
+Point2D EndDirection(const Point2D &a, const Point2D &b, const Point2D &c)
+{
+    const double h0 = LengthD(b - a), h1 = LengthD(c - b);
+    const Point2D d0 = (b - a) / h0, d1 = (c - b) / h1;
+    return Unit(d0 * ((2 * h0 + h1) / (h0 + h1)) - d1 * (h0 / (h0 + h1)));
+}
+
+} // namespace
+
+bool DxfNurbs::InterpolateFitPoints(std::vector<Point2D> fit, const Point2D *startTangent,
+                                    const Point2D *endTangent)
+{
+    bezier.clear();
+    fit.erase(std::unique(fit.begin(), fit.end()), fit.end());
+    const size_t m = fit.size();
+    if (m < 2)
+        return false;
+    std::vector<double> h(m - 1);
+    for (size_t i = 0; i + 1 < m; ++i)
+        h[i] = LengthD(fit[i + 1] - fit[i]);
+    // The derivatives by arc length are unit vectors at the ends.
+    Point2D d0 = startTangent ? Unit(*startTangent) : Point2D(0, 0);
+    Point2D dn = endTangent ? Unit(*endTangent) : Point2D(0, 0);
+    if (LengthD(d0) == 0)
+        d0 = m > 2 ? EndDirection(fit[0], fit[1], fit[2]) : Unit(fit[1] - fit[0]);
+    if (LengthD(dn) == 0)
+        dn = m > 2 ? -EndDirection(fit[m - 1], fit[m - 2], fit[m - 3]) : Unit(fit[1] - fit[0]);
+    // The tridiagonal system of the inner derivatives, solved by elimination.
+    std::vector<Point2D> d(m);
+    d[0] = d0;
+    d[m - 1] = dn;
+    if (m > 2) {
+        const size_t k = m - 2;
+        std::vector<double> lower(k), diag(k), upper(k);
+        std::vector<Point2D> rhs(k);
+        for (size_t j = 0; j < k; ++j) {
+            const size_t i = j + 1;
+            lower[j] = h[i];
+            diag[j] = 2 * (h[i - 1] + h[i]);
+            upper[j] = h[i - 1];
+            rhs[j] = ((fit[i] - fit[i - 1]) * (h[i] / h[i - 1])
+                      + (fit[i + 1] - fit[i]) * (h[i - 1] / h[i]))
+                     * 3.0;
+        }
+        rhs[0] -= d0 * lower[0];
+        rhs[k - 1] -= dn * upper[k - 1];
+        for (size_t j = 1; j < k; ++j) {
+            const double f = lower[j] / diag[j - 1];
+            diag[j] -= f * upper[j - 1];
+            rhs[j] -= rhs[j - 1] * f;
+        }
+        d[k] = rhs[k - 1] / diag[k - 1];
+        for (size_t j = k - 1; j-- > 0;)
+            d[j + 1] = (rhs[j] - d[j + 2] * upper[j]) / diag[j];
+    }
+    for (size_t i = 0; i + 1 < m; ++i) {
+        bezier.push_back(fit[i].ToPoint2());
+        bezier.push_back((fit[i] + d[i] * (h[i] / 3)).ToPoint2());
+        bezier.push_back((fit[i + 1] - d[i + 1] * (h[i] / 3)).ToPoint2());
+        bezier.push_back(fit[i + 1].ToPoint2());
+    }
+    return true;
 }

@@ -24,3 +24,7 @@ void DxfStripCodes(const QString &letters, QString &text);
 int DxfMTextJustification(const QString &text);
 // The MTEXT clean-up: line breaks, the removed codes, escaped characters, empty groups.
 QString DxfCleanMText(const QString &text, bool streaming = true);
+// The special character codes of TEXT and MTEXT: %%c diameter, %%d degree, %%p plus-minus,
+// %%% a percent sign and %%nnn the character of that number; the underline, overline and
+// strike-through switches (%%u, %%o, %%k) are dropped. Any other %% stays as written.
+void DxfReplaceSpecialCodes(QString &text);

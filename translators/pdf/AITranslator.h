@@ -6,6 +6,7 @@
 #include "translators/Translator.h"
 #include "translators/pdf/PDFObject.h"
 #include "translators/pdf/PdfLimits.h"
+#include "translators/pdf/PdfOperands.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -13,9 +14,11 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <vector>
 
 class BitmapShape;
@@ -42,6 +45,10 @@ struct ImageInfo
 int RgbToGray(int r, int g, int b);
 int CmykToGray(int c, int m, int y, int k);
 void SplitOperatorTokens(const QByteArray &line, QList<QByteArray> &tokens);
+// The same tokens as views into the line; a string whose escaped brackets are replaced lives in
+// `rewritten`.
+void SplitOperatorViews(std::string_view line, std::vector<std::string_view> &tokens,
+                        std::deque<QByteArray> &rewritten);
 // Removes trailing NUL, tab, CR, LF and space and leading NUL, space and tab bytes.
 QByteArray TrimLineEnds(const QByteArray &bytes);
 void AppendTiffShortEntry(QByteArray &bytes, quint16 tag, quint16 value);
@@ -105,6 +112,8 @@ public:
 
     // --- operators (AITranslator_Operators.cpp) ---
     void RunContentStream(PDFObject_Dictionary *owner, const QByteArray &content, qint64 start);
+    bool RunOperatorLine(std::string_view line, PathShape *&path, Point2 &point, int &vertex,
+                         PDFObject_Dictionary *owner);
     bool RunOperatorLine(const QByteArray &line, PathShape *&path, Point2 &point, int &vertex,
                          PDFObject_Dictionary *owner);
 
@@ -148,7 +157,9 @@ public:
     Point2 originOffset;
     float canvasScale = 1.0f;
     std::map<qint32, PDFObject *> objects;
-    QList<QByteArray> operands;
+    PdfOperandStack operands;
+    std::vector<std::string_view> lineTokens; // the tokens of the line being run
+    std::deque<QByteArray> lineStore;         // bytes of tokens the line had to rewrite
     QColor strokeColor{0, 0, 0, 255};
     QColor fillColor{0, 0, 0, 255};
     int colorSpaceKind = 1;
@@ -171,7 +182,7 @@ private:
     PDFObject_Dictionary *PrivateDataOf(PDFObject_Dictionary *page) const;
     void ClearPending();
     void Fail(const QString &text);
-    bool Paint(const QByteArray &op, PathShape *&path, int &vertex);
+    bool Paint(std::string_view op, PathShape *&path, int &vertex);
     void SetColor(bool fill, const QColor &colour);
     void ColorSpaceOperator(const QByteArray &name, PDFObject_Dictionary *owner);
     void PlaceXObject(const QByteArray &name, PDFObject_Dictionary *owner);

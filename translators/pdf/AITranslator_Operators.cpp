@@ -11,8 +11,11 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -107,12 +110,64 @@ void SplitOperatorTokens(const QByteArray &line, QList<QByteArray> &tokens)
     flush();
 }
 
+void SplitOperatorViews(std::string_view line, std::vector<std::string_view> &tokens,
+                        std::deque<QByteArray> &rewritten)
+{
+    // The cuts of SplitOperatorTokens, as views into the line; only a string with escaped
+    // brackets gets bytes of its own.
+    tokens.clear();
+    const char *d = line.data();
+    const int n = int(line.size());
+    int from = -1; // start of the token being gathered
+    auto flush = [&](int at) {
+        if (from >= 0 && at > from)
+            tokens.emplace_back(d + from, size_t(at - from));
+        from = -1;
+    };
+    for (int i = 0; i < n; ++i) {
+        const char c = d[i];
+        if (IsSpace(c)) {
+            flush(i);
+        } else if (c == '/') {
+            flush(i);
+            from = i;
+        } else if (c == '(') {
+            flush(i);
+            int end = i + 1;
+            while (end < n && !(d[end] == ')' && d[end - 1] != '\\'))
+                ++end;
+            const std::string_view s(d + i, size_t(end < n ? end - i + 1 : n - i));
+            if (s.find("\\(") != std::string_view::npos || s.find("\\)") != std::string_view::npos) {
+                QByteArray copy(s.data(), int(s.size()));
+                copy.replace("\\(", "(").replace("\\)", ")");
+                rewritten.push_back(copy);
+                tokens.emplace_back(rewritten.back().constData(), size_t(rewritten.back().size()));
+            } else {
+                tokens.push_back(s);
+            }
+            i = end < n ? end : n;
+        } else if (c == '<' && i + 1 < n && d[i + 1] == '<') {
+            flush(i);
+            const void *gt = i + 2 < n ? std::memchr(d + i + 2, '>', size_t(n - i - 2)) : nullptr;
+            int end = gt ? int(static_cast<const char *>(gt) - d) : -1;
+            if (end < 0)
+                end = n - 1;
+            else if (end + 1 < n && d[end + 1] == '>')
+                ++end;
+            tokens.emplace_back(d + i, size_t(end - i + 1));
+            i = end;
+        } else if (from < 0) {
+            from = i;
+        }
+    }
+    flush(n);
+}
+
 float AITranslator::Number(int index) const
 {
     if (index < 0 || index >= operands.size())
         return 0.0f;
-    const float v = operands[index].toFloat();
-    return std::isfinite(v) ? v : 0.0f;
+    return operands.Number(index);
 }
 
 void AITranslator::RunContentStream(PDFObject_Dictionary *owner, const QByteArray &content,
@@ -134,9 +189,9 @@ void AITranslator::RunContentStream(PDFObject_Dictionary *owner, const QByteArra
         qint64 last = end;
         while (last > at && IsSpace(bytes[last - 1]))
             --last;
-        const QByteArray line = QByteArray::fromRawData(bytes + at, int(last - at));
-        const int space = line.lastIndexOf(' ');
-        const QByteArray word = space < 0 ? line : line.mid(space + 1);
+        const std::string_view line(bytes + at, size_t(qMin<qint64>(last - at, INT_MAX)));
+        const size_t space = line.rfind(' ');
+        const std::string_view word = space == std::string_view::npos ? line : line.substr(space + 1);
         at = next;
         if (word == "BDC" || word == "EMC")
             continue;
@@ -144,7 +199,7 @@ void AITranslator::RunContentStream(PDFObject_Dictionary *owner, const QByteArra
             ReadInlineImage(owner, content, at);
             continue;
         }
-        RunOperatorLine(QByteArray(line.constData(), line.size()), path, point, vertex, owner);
+        RunOperatorLine(line, path, point, vertex, owner);
     }
 }
 
@@ -153,7 +208,7 @@ void AITranslator::SetColor(bool fill, const QColor &colour)
     (fill ? fillColor : strokeColor) = colour;
 }
 
-bool AITranslator::Paint(const QByteArray &op, PathShape *&path, int &vertex)
+bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
 {
     QColor colour = fillColor;
     if (op[0] == 'S' || op[0] == 's')
@@ -161,7 +216,7 @@ bool AITranslator::Paint(const QByteArray &op, PathShape *&path, int &vertex)
     else if (op[0] == 'B' || op[0] == 'b')
         colour = fillColor == QColor(255, 255, 255, 255) ? strokeColor : fillColor;
     const bool close = !std::isupper(uchar(op[0]));
-    const bool onlyClose = op == "h" || op.startsWith('h');
+    const bool onlyClose = op[0] == 'h';
     const Prefs *prefs = Prefs::Singleton();
     const float autoClose = prefs ? prefs->DXFAutoClose : 0.01f;
     std::vector<PathShape *> keep;
@@ -214,36 +269,68 @@ bool AITranslator::Paint(const QByteArray &op, PathShape *&path, int &vertex)
 bool AITranslator::RunOperatorLine(const QByteArray &line, PathShape *&path, Point2 &point,
                                    int &vertex, PDFObject_Dictionary *owner)
 {
-    QList<QByteArray> tokens;
-    SplitOperatorTokens(line, tokens);
-    if (!tokens.isEmpty() && tokens.first() == "BX") {
-        const int ex = tokens.indexOf("EX");
-        if (ex < 0)
-            tokens.clear();
-        else
-            tokens = tokens.mid(ex + 1);
+    return RunOperatorLine(std::string_view(line.constData(), size_t(line.size())), path, point,
+                           vertex, owner);
+}
+
+bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Point2 &point,
+                                   int &vertex, PDFObject_Dictionary *owner)
+{
+    // The line's tokens borrow the members' storage, which a form run from this line (Do)
+    // finds empty; the operands still on the stack afterwards no longer view the line.
+    struct Borrowed
+    {
+        AITranslator &t;
+        std::vector<std::string_view> tokens;
+        std::deque<QByteArray> store;
+        explicit Borrowed(AITranslator &owner) : t(owner)
+        {
+            tokens.swap(t.lineTokens);
+            store.swap(t.lineStore);
+            store.clear();
+        }
+        ~Borrowed()
+        {
+            t.operands.Keep();
+            tokens.swap(t.lineTokens);
+            store.swap(t.lineStore);
+        }
+    } borrowed(*this);
+    std::vector<std::string_view> &tokens = borrowed.tokens;
+    std::deque<QByteArray> &lineStore = borrowed.store;
+    SplitOperatorViews(line, tokens, lineStore);
+    size_t firstToken = 0;
+    if (!tokens.empty() && tokens.front() == "BX") {
+        const auto ex = std::find(tokens.begin(), tokens.end(), std::string_view("EX"));
+        firstToken = ex == tokens.end() ? tokens.size() : size_t(ex - tokens.begin()) + 1;
     }
-    for (int t = 0; t < tokens.size(); ++t) {
-        QByteArray token = tokens[t];
+    for (size_t t = firstToken; t < tokens.size(); ++t) {
+        std::string_view token = tokens[t];
         const uchar first = uchar(token[0]);
         if (!(std::isalpha(first) || first == '*')) {
             if (token == ";") {
                 operands.clear();
                 continue;
             }
-            if (token.startsWith('(') && !token.endsWith(')')) {
-                while (t + 1 < tokens.size() && !token.endsWith(')'))
-                    token += ' ' + tokens[++t];
-            } else if (token.startsWith('[')) {
-                token.remove(0, 1);
-            } else if (token.endsWith(']')) {
-                token.chop(1);
+            if (token[0] == '(' && token.back() != ')') {
+                QByteArray joined(token.data(), int(token.size()));
+                while (t + 1 < tokens.size() && !joined.endsWith(')')) {
+                    const std::string_view more = tokens[++t];
+                    joined += ' ';
+                    joined.append(more.data(), int(more.size()));
+                }
+                lineStore.push_back(joined);
+                token = std::string_view(lineStore.back().constData(), size_t(joined.size()));
+            } else if (token[0] == '[') {
+                token.remove_prefix(1);
+            } else if (token.back() == ']') {
+                token.remove_suffix(1);
             }
-            if (!token.isEmpty())
+            if (!token.empty())
                 operands.append(token);
             continue;
         }
-        const QByteArray op = (first == '*' && token.size() > 1) ? token.mid(1) : token;
+        const std::string_view op = (first == '*' && token.size() > 1) ? token.substr(1) : token;
         const int n = operands.size();
         // A form's content may have painted or dropped the pending paths.
         if (path && (pending.empty() || pending.back() != path)) {
@@ -339,9 +426,9 @@ bool AITranslator::RunOperatorLine(const QByteArray &line, PathShape *&path, Poi
                 vertex = 4;
                 point = path->verts[4].pos;
             }
-        } else if (op.startsWith('h')) {
+        } else if (op[0] == 'h') {
             Paint(op, path, vertex);
-        } else if (op.startsWith('n') || op.startsWith('N')) {
+        } else if (op[0] == 'n' || op[0] == 'N') {
             ClearPending();
             path = nullptr;
             vertex = -1;
@@ -369,7 +456,7 @@ bool AITranslator::RunOperatorLine(const QByteArray &line, PathShape *&path, Poi
             if (n >= 3)
                 SetColor(op == "rg", QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
                                             Nearest(Number(n - 1)), 255));
-        } else if (op.startsWith('k') || op.startsWith('K')) {
+        } else if (op[0] == 'k' || op[0] == 'K') {
             if (n == 4)
                 SetColor(op[0] == 'k', CmykColor(Number(0), Number(1), Number(2), Number(3)));
             else

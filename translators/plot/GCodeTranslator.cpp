@@ -1,20 +1,25 @@
 #include "translators/plot/GCodeTranslator.h"
 
 #include "core/document/LayerTables.h"
+#include "core/geometry/Arcs.h"
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QByteArray>
 
 #include <cctype>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kMaxSValues = 16;
+constexpr double kPi = 3.14159265358979323846;
 
 bool IsNumberChar(char c)
 {
@@ -43,6 +48,7 @@ void GCodeTranslator::Reset()
     relative = 0;
     millimetres = 1;
     laserState = 0;
+    plane = 17;
     power = 0.0f;
     posX = posY = posZ = 0.0;
     fanSwitchesLaser = false;
@@ -81,6 +87,8 @@ void GCodeTranslator::ReadLine(const char *line, int length)
 {
     bool has[3] = {false, false, false};
     double axis[3] = {0, 0, 0};
+    bool hasOffset[3] = {false, false, false}, hasRadius = false;
+    double offset[3] = {0, 0, 0}, radius = 0;
     bool hadS = false;
     float sValues[kMaxSValues];
     int sCount = 0;
@@ -114,8 +122,13 @@ void GCodeTranslator::ReadLine(const char *line, int length)
         switch (c) {
         case 'G': {
             const int g = int(value);
+            // G90.1 and G91.1 choose how arc centres are given, not the coordinate mode.
+            if (value != float(g))
+                break;
             if (g >= 0 && g <= 4)
                 motionMode = quint8(g);
+            else if (g >= 17 && g <= 19)
+                plane = quint8(g);
             else if (g == 20)
                 millimetres = 0;
             else if (g == 21)
@@ -159,6 +172,16 @@ void GCodeTranslator::ReadLine(const char *line, int length)
             has[c - 'X'] = true;
             axis[c - 'X'] = value;
             break;
+        case 'I':
+        case 'J':
+        case 'K':
+            hasOffset[c - 'I'] = true;
+            offset[c - 'I'] = value;
+            break;
+        case 'R':
+            hasRadius = true;
+            radius = value;
+            break;
         default:
             break;
         }
@@ -166,17 +189,35 @@ void GCodeTranslator::ReadLine(const char *line, int length)
 
     if (hadS && sCount > 0)
         power = sValues[0];
-    if (!has[0] && !has[1] && !has[2])
+    const bool arc = motionMode == 2 || motionMode == 3;
+    if (!has[0] && !has[1] && !has[2]
+        && !(arc && (hasOffset[0] || hasOffset[1] || hasOffset[2])))
         return;
-    if (!millimetres)
+    if (!millimetres) {
         for (double &v : axis)
             v *= 25.4;
+        for (double &v : offset)
+            v *= 25.4;
+        radius *= 25.4;
+    }
     double target[3] = {posX, posY, posZ};
     const double current[3] = {posX, posY, posZ};
-    if (motionMode <= 1)
+    if (motionMode <= 3)
         for (int k = 0; k < 3; ++k)
             if (has[k])
                 target[k] = relative ? current[k] + axis[k] : axis[k];
+    if (arc) {
+        const bool burn = laserState != 0 && power > 0.0f;
+        // An arc that cannot be drawn (no centre, a radius too short for its chord) goes
+        // straight to its end point, as controllers that accept it do.
+        if (!AddArc(target, offset, hasOffset, hasRadius, radius, motionMode == 2, burn) && burn
+            && (float(target[0]) != float(posX) || float(target[1]) != float(posY)))
+            AddSegment(Point2(float(posX), float(posY)), Point2(float(target[0]), float(target[1])));
+        posX = target[0];
+        posY = target[1];
+        posZ = target[2];
+        return;
+    }
 
     if (motionMode == 1 && laserState != 0
         && (float(target[0]) != float(posX) || float(target[1]) != float(posY))) {
@@ -205,6 +246,119 @@ void GCodeTranslator::ReadLine(const char *line, int length)
     posX = target[0];
     posY = target[1];
     posZ = target[2];
+}
+
+bool GCodeTranslator::AddArc(const double target[3], const double offset[3],
+                             const bool hasOffset[3], bool hasRadius, double radius,
+                             bool clockwise, bool burn)
+{
+    // The plane's two axes, in the order that makes G2 clockwise seen from its normal:
+    // G17 X then Y, G18 Z then X, G19 Y then Z.
+    const int a = plane == 18 ? 2 : plane == 19 ? 1 : 0;
+    const int b = plane == 18 ? 0 : plane == 19 ? 2 : 1;
+    const int normal = 3 - a - b;
+    const double start[3] = {posX, posY, posZ};
+    const double sa = start[a], sb = start[b], ea = target[a], eb = target[b];
+    double ca, cb;
+    if (hasRadius && !hasOffset[a] && !hasOffset[b]) {
+        // R: the centre on the chord's bisector; a negative radius takes the longer arc.
+        const double dx = ea - sa, dy = eb - sb, chord = std::hypot(dx, dy);
+        const double r = std::fabs(radius);
+        if (!(chord > 0) || !(r > 0) || chord > 2 * r * (1 + 1e-9) || !std::isfinite(r))
+            return false;
+        const double h = std::sqrt(qMax(0.0, r * r - chord * chord / 4));
+        // Left of the chord for a short counter-clockwise arc.
+        double side = clockwise ? -1 : 1;
+        if (radius < 0)
+            side = -side;
+        ca = sa + dx / 2 - side * dy / chord * h;
+        cb = sb + dy / 2 + side * dx / chord * h;
+    } else if (hasOffset[a] || hasOffset[b]) {
+        ca = sa + offset[a];
+        cb = sb + offset[b];
+    } else {
+        return false;
+    }
+    const double r0 = std::hypot(sa - ca, sb - cb), r1 = std::hypot(ea - ca, eb - cb);
+    if (!(r0 > 0) || !std::isfinite(r0) || !std::isfinite(r1))
+        return false;
+    const double a0 = std::atan2(sb - cb, sa - ca);
+    double sweep = std::atan2(eb - cb, ea - ca) - a0;
+    const double turn = 2 * kPi;
+    if (clockwise) {
+        while (sweep >= -1e-12)
+            sweep -= turn;
+    } else {
+        while (sweep <= 1e-12)
+            sweep += turn;
+    }
+    if (!burn)
+        return true;
+    const Point2 from{float(posX), float(posY)}, to{float(target[0]), float(target[1])};
+    if (plane == 17) {
+        // Start and end on one point make a full circle; an end a little off the circle is
+        // met by the last piece.
+        QVector<Point2> pts;
+        const int n = ArcToCubics(Point2(float(ca), float(cb)), float(r0), float(a0),
+                                  float(a0 + sweep), pts);
+        if (n == 0)
+            return false;
+        const int count = path->verts.size();
+        int prev = count - 1;
+        if (count == 0 || !(path->verts[count - 1].pos == from)) {
+            path->verts.Writable().append(PowerFactorVert(from));
+            prev = count;
+        }
+        for (int i = 0; i < n; ++i) {
+            path->verts.At(prev).out = pts[4 * i + 1];
+            Vert v = PowerFactorVert(i == n - 1 ? to : pts[4 * i + 3]);
+            v.in = pts[4 * i + 2];
+            path->verts.Writable().append(v);
+            AppendOutlinePrim(*path, PRIM_CUBIC, prev, prev + 1);
+            prev = path->verts.size() - 1;
+        }
+        return true;
+    }
+    // An arc standing on the XY plane leaves its shadow there: without a move along the
+    // normal a line along one axis, which turns back where the arc passes an extreme (at a
+    // multiple of 90 degrees); a helix's shadow is followed in small steps.
+    const bool helix = target[normal] != start[normal];
+    std::vector<double> ts{0.0, 1.0};
+    const double quarter = kPi / 2;
+    for (double k = std::ceil(qMin(a0, a0 + sweep) / quarter);
+         k * quarter < qMax(a0, a0 + sweep); ++k)
+        ts.push_back((k * quarter - a0) / sweep);
+    if (helix) {
+        const int steps = int(std::ceil(std::fabs(sweep) / (kPi / 32)));
+        for (int i = 1; i < steps; ++i)
+            ts.push_back(double(i) / steps);
+    }
+    std::sort(ts.begin(), ts.end());
+    std::vector<Point2> shadow;
+    for (const double f : ts) {
+        if (f < 0 || f > 1)
+            continue;
+        const double angle = a0 + sweep * f, r = r0 + (r1 - r0) * f;
+        double p[3];
+        p[a] = ca + r * std::cos(angle);
+        p[b] = cb + r * std::sin(angle);
+        p[normal] = start[normal] + (target[normal] - start[normal]) * f;
+        const Point2 q = f == 0 ? from : f == 1 ? to : Point2(float(p[0]), float(p[1]));
+        if (!shadow.empty() && q == shadow.back())
+            continue;
+        // On a line, a point the shadow passes straight through is not kept.
+        if (!helix && shadow.size() >= 2) {
+            const Point2 u = shadow.back() - shadow[shadow.size() - 2], v = q - shadow.back();
+            if (u.x * v.x + u.y * v.y > 0) {
+                shadow.back() = q;
+                continue;
+            }
+        }
+        shadow.push_back(q);
+    }
+    for (size_t i = 1; i < shadow.size(); ++i)
+        AddSegment(shadow[i - 1], shadow[i]);
+    return true;
 }
 
 void GCodeTranslator::AddSegment(const Point2 &a, const Point2 &b)

@@ -6,7 +6,8 @@
 class PathShape;
 
 // Replays a G-code program's modal state and keeps what the laser burned: laser-on feed
-// moves as line segments of one path on layer 0. Arcs are not traced.
+// moves as line segments and arcs of one path on layer 0. Arcs in the XZ or YZ plane are
+// traced as their shadow on the XY plane.
 class GCodeTranslator : public Translator
 {
 public:
@@ -17,12 +18,17 @@ private:
     void Reset();
     void ReadLine(const char *line, int length);
     void AddSegment(const Point2 &a, const Point2 &b);
+    // The G2 (clockwise) or G3 arc from the current position to the target; offsets are I, J,
+    // K from the start (has the R form when radius is set). False when no arc fits.
+    bool AddArc(const double target[3], const double offset[3], const bool hasOffset[3],
+                bool hasRadius, double radius, bool clockwise, bool burn);
 
     PathShape *path = nullptr;
     quint8 motionMode = 0;
     quint8 relative = 0;
     quint8 millimetres = 1; // the controllers' power-on default
     quint8 laserState = 0;
+    quint8 plane = 17; // G17 XY, G18 ZX, G19 YZ
     float power = 0.0f;
     double posX = 0.0, posY = 0.0, posZ = 0.0;
     bool fanSwitchesLaser = false;

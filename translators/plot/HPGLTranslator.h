@@ -2,6 +2,8 @@
 
 #include "translators/Translator.h"
 
+#include <QString>
+
 // Reads HPGL plot files: each pen-down stroke a path, a one-point stroke a 0.1 mm dot, the
 // selected pen the layer, all in one group.
 class HPGLTranslator : public Translator
@@ -9,4 +11,9 @@ class HPGLTranslator : public Translator
 public:
     QString DisplayName() const override { return QStringLiteral("HPGL"); }
     Shape *Import(const char *data, qint64 length) override;
+    // The commands the last import read and did not apply, counted ("" when none).
+    const QString &Warning() const { return warning; }
+
+private:
+    QString warning;
 };

@@ -220,3 +220,77 @@ TEST(DxfSpline, HostileSplinesStayBounded)
     ASSERT_TRUE(p);
     EXPECT_EQ(CountKind(p, PRIM_CUBIC), 1);
 }
+
+// A closed periodic cubic over a square: written with its points wrapped and n + p + 1 knots
+// (as ezdxf and most writers store it) or unwrapped with n + 1 knots, the same closed loop
+// inside the square's control hull, through the curve points B-spline theory gives.
+TEST(DxfSpline, PeriodicSplinesByTheirKnotCount)
+{
+    ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    const std::vector<Point2D> square = {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    Spline wrapped{3, 3, square, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}};
+    wrapped.points.insert(wrapped.points.end(), square.begin(), square.begin() + 3);
+    Spline unwrapped{3, 3, square, {0, 1, 2, 3, 4}, {}};
+    Spline rational{3, 7, wrapped.points, wrapped.knots, {1, 2, 1, 2, 1, 2, 1}};
+    for (const Spline *s : {&wrapped, &unwrapped, &rational}) {
+        DxfImport imp;
+        PathShape *p = ImportPath(*s, imp);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->prims.last().end, 0) << "a closed loop";
+        const Rect2 b = p->Bounds();
+        EXPECT_GE(b.x, -1e-3f);
+        EXPECT_GE(b.y, -1e-3f);
+        EXPECT_LE(b.x + b.width, 20.001f);
+        EXPECT_LE(b.y + b.height, 20.001f);
+        // A uniform cubic passes through (P0 + 4 P1 + P2) / 6 at each knot: (16.67, 3.33)
+        // after the first three points; the rational one through its weighted mean.
+        const Point2 q = s->weights.empty() ? Point2(50.0f / 3, 10.0f / 3) : Point2(18, 2);
+        float best = 1e9f;
+        for (const auto &seg : DocumentSegments(p))
+            best = std::min(best, PointSegmentDistance(q, seg.first, seg.second));
+        EXPECT_LT(best, 0.005f);
+    }
+}
+
+// A spline given by fit points only passes through each of them; with end tangents it
+// leaves and arrives along them.
+TEST(DxfSpline, FitPointSplines)
+{
+    ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    const std::vector<Point2> fit = {{0, 0}, {15, 10}, {30, -5}, {45, 5}, {50, 20}};
+    QByteArray entity = DxfPairs({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {74, "5"}});
+    for (const Point2 &f : fit)
+        entity += DxfPairs({{11, QByteArray::number(f.x)}, {21, QByteArray::number(f.y)},
+                            {31, "0"}});
+    for (const QByteArray &tangents :
+         {QByteArray(), DxfPairs({{12, "0"}, {22, "1"}, {32, "0"}, {13, "1"}, {23, "0"}})}) {
+        DxfImport imp = ImportDxf(DxfDrawing(entity + tangents));
+        const auto paths = imp.LeavesOf<PathShape>(Shape::Type_Path);
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_TRUE(imp.translator->Warning().isEmpty());
+        PathShape *p = paths[0];
+        EXPECT_EQ(p->prims.size(), 4);
+        for (const Point2 &f : fit) {
+            float best = 1e9f;
+            for (const auto &seg : DocumentSegments(p))
+                best = std::min(best, PointSegmentDistance(f, seg.first, seg.second));
+            EXPECT_LT(best, 1e-3f) << f.x << ", " << f.y;
+        }
+        if (!tangents.isEmpty()) {
+            const Point2 out = p->verts[0].out - p->verts[0].pos;
+            EXPECT_NEAR(out.x, 0.0f, 1e-4f);
+            EXPECT_GT(out.y, 0.0f);
+            const Vert &last = p->verts[p->verts.size() - 1];
+            EXPECT_NEAR((last.pos - last.in).y, 0.0f, 1e-4f);
+            EXPECT_GT((last.pos - last.in).x, 0.0f);
+        }
+        // Smooth at every inner fit point: the handles on either side are in line.
+        for (int i = 1; i + 1 < p->verts.size(); ++i) {
+            const Vert &v = p->verts[i];
+            const Point2 a = v.pos - v.in, b = v.out - v.pos;
+            EXPECT_NEAR(a.x * b.y - a.y * b.x, 0.0f, 1e-3f * Point2::Length(a) * Point2::Length(b));
+        }
+    }
+}

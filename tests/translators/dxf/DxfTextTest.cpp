@@ -3,6 +3,8 @@
 #include "tests/translators/dxf/DxfTestSupport.h"
 #include "translators/dxf/DxfTextCodes.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,8 +80,23 @@ TEST(DxfText, MTextRequiredGroupsAndPlacement)
     const std::initializer_list<DxfPair> base = {{10, "10"}, {20, "20"}, {40, "2"}, {41, "30"},
                                                  {71, "5"}, {1, "Hello"}};
     EXPECT_EQ(Texts(MText(base)).size(), 1u);
-    EXPECT_TRUE(Texts(MText({{10, "10"}, {20, "20"}, {40, "2"}, {71, "5"}, {1, "x"}})).empty());
-    EXPECT_TRUE(Texts(MText({{10, "10"}, {20, "20"}, {40, "2"}, {41, "3"}, {1, "x"}})).empty());
+    // Without a reference width (41) the text is not wrapped; without an attachment point
+    // (71) it hangs from its top left corner.
+    const auto unwrapped = Texts(MText({{10, "10"}, {20, "20"}, {40, "2"}, {71, "5"}, {1, "x"}}));
+    ASSERT_EQ(unwrapped.size(), 1u);
+    EXPECT_NEAR(unwrapped[0]->Bounds().x + unwrapped[0]->Bounds().width / 2, 10.0f, 1e-3f);
+    const auto topLeft = Texts(MText({{10, "10"}, {20, "20"}, {40, "2"}, {41, "3"}, {1, "x"}}));
+    ASSERT_EQ(topLeft.size(), 1u);
+    EXPECT_NEAR(topLeft[0]->Bounds().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(topLeft[0]->Bounds().y + topLeft[0]->Bounds().height, 20.0f, 1e-3f);
+    // Without its height or insertion point an MTEXT is left out, and the warning counts it.
+    ImportEnv::Messages().clear();
+    DxfImport counted;
+    EXPECT_TRUE(Texts(MText({{10, "10"}, {20, "20"}, {1, "x"}}) + MText({{40, "2"}, {1, "y"}})
+                          + DxfLine(0, 0, 5, 0),
+                      &counted)
+                    .empty());
+    EXPECT_EQ(counted.translator->Warning(), QStringLiteral("Entities not imported: 2 MTEXT."));
 
     // Attachment 5: the bounds' centre lands on the insertion point.
     DxfImport imp;
@@ -197,4 +214,62 @@ TEST(DxfText, FontResolution)
         library.AddFont(f);
     for (const KXFont &f : system)
         library.AddFont(f);
+}
+
+// The special character codes as AutoCAD draws them; an unknown code stays as written.
+TEST(DxfText, SpecialCharacterCodes)
+{
+    const struct {
+        const char *in;
+        QString out;
+    } cases[] = {
+        {"%%c10", QStringLiteral("\u00d810")},
+        {"%%C10 %%D %%P", QStringLiteral("\u00d810 \u00b0 \u00b1")},
+        {"100%%%", QStringLiteral("100%")},
+        {"%%%%c", QStringLiteral("%%c")},
+        {"%%uunder%%U %%o%%k", QStringLiteral("under ")},
+        {"%%177 %%65B", QStringLiteral("\u00b1 AB")},
+        {"50% %%x %%", QStringLiteral("50% %%x %%")},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromUtf8(c.in);
+        DxfReplaceSpecialCodes(text);
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+    ImportEnv env;
+    const auto texts = Texts(Text({{10, "0"}, {20, "0"}, {40, "2"}, {1, "%%c10"}})
+                             + MText({{10, "0"}, {20, "0"}, {40, "2"}, {1, "%%p0.1\\P%%d"}}));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text, QStringLiteral("\u00d810"));
+    EXPECT_EQ(texts[1]->text, QStringLiteral("\u00b10.1\n\u00b0"));
+}
+
+// Entities the importer does not draw are counted by kind in its warning, which the
+// message box shows; parts of other entities and empty drawings say nothing.
+TEST(DxfText, LeftOutEntitiesAreCountedByKind)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/ezdxf_texts.dxf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    DxfImport imp = ImportDxf(f.readAll());
+    ASSERT_TRUE(imp.result);
+    EXPECT_EQ(imp.translator->Warning(), QStringLiteral("Entities not imported: 1 HATCH."));
+    ASSERT_FALSE(ImportEnv::Messages().isEmpty());
+    EXPECT_TRUE(ImportEnv::Messages().last().endsWith(imp.translator->Warning()));
+
+    ImportEnv::Messages().clear();
+    imp = ImportDxf(DxfDrawing(DxfPairs({{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}})
+                               + DxfPairs({{0, "SOLID"}, {8, "0"}}) + DxfPairs({{0, "HATCH"}})
+                               + DxfPairs({{0, "SPLINE"}, {8, "0"}, {71, "3"}})
+                               + DxfPairs({{0, "VIEWPORT"}}) + DxfLine(0, 0, 1, 0)
+                               + DxfPairs({{0, "DIMENSION"}, {8, "0"}, {10, "0"}, {20, "0"}})));
+    ASSERT_TRUE(imp.result);
+    EXPECT_EQ(imp.translator->Warning(),
+              QStringLiteral("Entities not imported: 1 DIMENSION, 2 HATCH, 1 SOLID, 1 SPLINE."));
+    imp = ImportDxf(DxfDrawing(DxfPairs({{0, "HATCH"}})));
+    EXPECT_FALSE(imp.result);
+    EXPECT_EQ(ImportEnv::Messages().last(),
+              QStringLiteral("DXF import|Entities not imported: 1 HATCH."));
+    imp = ImportDxf(DxfDrawing(DxfLine(0, 0, 1, 0)));
+    EXPECT_TRUE(imp.translator->Warning().isEmpty());
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <string_view>
+#include <vector>
 
 using namespace kxtest;
 
@@ -276,4 +279,43 @@ TEST(PdfContent, RegistryMakesTheTranslatorForAiPdfAndSignCut)
         ASSERT_TRUE(t) << ext;
         EXPECT_EQ(t->DisplayName(), QStringLiteral("Illustrator"));
     }
+}
+
+// The interpreter cuts lines into views and reads numbers with from_chars: the same tokens
+// as SplitOperatorTokens and the same numbers as QByteArray::toFloat.
+TEST(PdfContent, TokenViewsAndNumbersMatchTheByteArrayForms)
+{
+    const QByteArray lines[] = {
+        "0 0 m 100 0 l", "/F1 12 Tf (a \\(b\\) c) Tj", "[1 2]0 d", "<</MCID 3>>BDC",
+        "<< /A 1", "(open string", "a/b/c", "  lead  trail  ", "<3F> 1 2", "()", "[]",
+        "*u", "(x\\)", "1.5e3 -.25 +7 0x10 nan inf 1e39 12abc . - +-1 5.",
+    };
+    for (const QByteArray &line : lines) {
+        QList<QByteArray> expected;
+        SplitOperatorTokens(line, expected);
+        std::vector<std::string_view> views;
+        std::deque<QByteArray> store;
+        SplitOperatorViews(std::string_view(line.constData(), size_t(line.size())), views, store);
+        ASSERT_EQ(int(views.size()), expected.size()) << line.constData();
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(QByteArray(views[size_t(i)].data(), int(views[size_t(i)].size())),
+                      expected[i])
+                << line.constData();
+            float q = expected[i].toFloat();
+            if (!std::isfinite(q))
+                q = 0.0f;
+            EXPECT_EQ(PdfTokenFloat(views[size_t(i)]), q) << expected[i].constData();
+        }
+    }
+}
+
+// Operands that wait on one line for the operator on the next are kept past their line.
+TEST(PdfContent, OperandsOutliveTheirLine)
+{
+    ImportEnv env;
+    PdfImport import(OnePagePdf("1 0 0 1 10 20\ncm 0 0 m\n30\n40 l\nS"));
+    const auto paths = import.Paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_TRUE(Near(paths[0]->verts[0].pos, 10, 20));
+    EXPECT_TRUE(Near(paths[0]->verts[1].pos, 40, 60));
 }

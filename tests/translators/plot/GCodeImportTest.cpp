@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace kxtest;
@@ -51,8 +53,9 @@ TEST(GCodeImport, ProgramsAndWhatTheyBurn)
         // Per-step power lists.
         {"G21\nM3\nG1 X40 S0:100:100:0\nG1 X50\n", {"10,0-30,0"}},
         {"M3 S10\nG1 X40 S100:0:100:100\n", {"0,0-10,0", "20,0-40,0"}},
-        // Arcs move nothing; the next line starts where the arc started.
-        {"M3 S100\nG1 X5\nG2 X10 Y10 I5 J0\nG1 X5 Y5\n", {"0,0-5,0", "5,0-5,5"}},
+        // The next line starts where an arc ends; an arc with the laser off moves only.
+        {"M3 S100\nG1 X5\nG2 X10 Y10 I5 J0\nG1 X5 Y5\n", {"0,0-5,0", "5,0-10,10", "10,10-5,5"}},
+        {"M3 S0\nG3 X10 Y10 R10\nS100 G1 X0\n", {"10,10-0,10"}},
         // Fan commands switch the laser only in a Marlin or LinuxCNC dialect.
         {"; Marlin\nM106\nG1 X5 S100\nM107\nG1 X9\n", {"0,0-5,0"}},
         {"; Smoothieware Marlin\nM106\nG1 X5 S100\n", {}},
@@ -88,4 +91,87 @@ TEST(GCodeImport, SharedVerticesEmptyResultsAndLayer)
     path = ImportGCode(many + "\n");
     ASSERT_TRUE(path);
     EXPECT_EQ(Segments(path.get()), QStringList({"0,0-17,0"}));
+}
+
+namespace {
+
+// The path flattened finely: its points in order.
+std::vector<Point2> Trace(PathShape *p)
+{
+    std::vector<Point2> out;
+    std::unique_ptr<PathShape> flat(p->ToFlatPath(0.001f, XForm::Identity));
+    for (int i = 0; i < flat->prims.size(); ++i) {
+        if (out.empty() || !(out.back() == flat->StartPoint(i)))
+            out.push_back(flat->StartPoint(i));
+        out.push_back(flat->EndPoint(i));
+    }
+    return out;
+}
+
+} // namespace
+
+// G2 and G3 are traced in every form the controllers take: centre offsets, a radius of
+// either sign, inch units and relative coordinates; each arc ends where the program says.
+TEST(GCodeImport, ArcsFollowTheirCircles)
+{
+    ImportEnv env;
+    const struct {
+        const char *program;
+        Point2 centre;
+        float radius;
+        Point2 end;
+        Point2 through; // a point of the arc that the chord does not meet
+    } cases[] = {
+        {"M3 S100\nG0 X10 Y0\nG2 X0 Y-10 I-10 J0\n", {0, 0}, 10, {0, -10}, {7.0711f, -7.0711f}},
+        {"M3 S100\nG0 X10 Y0\nG3 X0 Y10 I-10 J0\n", {0, 0}, 10, {0, 10}, {7.0711f, 7.0711f}},
+        // R: positive takes the short way, negative the long way round.
+        {"M3 S100\nG0 X10 Y0\nG3 X0 Y10 R10\n", {0, 0}, 10, {0, 10}, {7.0711f, 7.0711f}},
+        {"M3 S100\nG0 X10 Y0\nG3 X0 Y10 R-10\n", {10, 10}, 10, {0, 10}, {10, 0}},
+        {"M3 S100\nG0 X10 Y0\nG2 X0 Y10 R10\n", {10, 10}, 10, {0, 10}, {2.9289f, 2.9289f}},
+        {"M3 S100\nG0 X10 Y0\nG2 X0 Y10 R-10\n", {0, 0}, 10, {0, 10}, {0, -10}},
+        // Inches scale the offsets too; relative mode moves the end, not the centre offset.
+        {"G20\nM3 S100\nG0 X1 Y0\nG3 X0 Y1 I-1 J0\n", {0, 0}, 25.4f, {0, 25.4f}, {17.96f, 17.96f}},
+        {"M3 S100\nG0 X10 Y0\nG91\nG3 X-10 Y10 I-10 J0\n", {0, 0}, 10, {0, 10}, {7.0711f, 7.0711f}},
+        // Start and end alike: a full circle.
+        {"M3 S100\nG0 X10 Y0\nG2 X10 Y0 I-10 J0\n", {0, 0}, 10, {10, 0}, {-10, 0}},
+        {"M3 S100\nG0 X10 Y0\nG3 I-10\n", {0, 0}, 10, {10, 0}, {0, -10}},
+    };
+    for (const auto &c : cases) {
+        auto path = ImportGCode(c.program);
+        ASSERT_TRUE(path) << c.program;
+        const std::vector<Point2> points = Trace(path.get());
+        ASSERT_GE(points.size(), 3u) << c.program;
+        EXPECT_NEAR(points.back().x, c.end.x, 1e-3) << c.program;
+        EXPECT_NEAR(points.back().y, c.end.y, 1e-3) << c.program;
+        float nearest = 1e9f;
+        for (const Point2 &p : points) {
+            EXPECT_NEAR(Point2::Length(p - c.centre), c.radius, 0.01f) << c.program;
+            nearest = std::min(nearest, float(Point2::Length(p - c.through)));
+        }
+        EXPECT_LT(nearest, 0.05f) << c.program;
+    }
+    // An R too short for the chord, or no centre at all: straight to the end point.
+    EXPECT_EQ(Segments(ImportGCode("M3 S100\nG2 X30 R5\nG2 X40\n").get()),
+              QStringList({"0,0-30,0", "30,0-40,0"}));
+}
+
+// Arcs in the ZX (G18) and YZ (G19) planes stand on the XY plane: their shadow is a line,
+// which runs out to the arc's extreme and back where the arc passes it.
+TEST(GCodeImport, ArcsInOtherPlanesLeaveTheirShadow)
+{
+    ImportEnv env;
+    // Seen from +Y, G2 in the ZX plane turns from X10 Z0 about Z-10 down through X0 first.
+    EXPECT_EQ(Segments(ImportGCode("M3 S100\nG18\nG1 X10\nG2 X10 Z0 K-10\n").get()),
+              QStringList({"0,0-10,0", "10,0-0,0", "0,0-20,0", "20,0-10,0"}));
+    EXPECT_EQ(Segments(ImportGCode("M3 S100\nG18\nG0 X10\nG2 X-10 Z0 I-10\n").get()),
+              QStringList({"10,0--10,0"}));
+    // From X10 Z0 about X0 Z0 through X-10 to X10 again on the other side.
+    EXPECT_EQ(Segments(ImportGCode("M3 S100\nG18\nG0 X10\nG2 X10 Z0 I-10\n").get()),
+              QStringList({"10,0--10,0", "-10,0-10,0"}));
+    EXPECT_EQ(Segments(ImportGCode("M3 S100\nG19\nG0 Y10\nG3 Y0 Z10 J-10\n").get()),
+              QStringList({"0,10-0,0"}));
+    // Back in G17 the arcs are circles again.
+    auto path = ImportGCode("M3 S100\nG19\nG17\nG0 X10\nG3 X0 Y10 I-10\n");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->prims[0].kind, PRIM_CUBIC);
 }

@@ -138,3 +138,147 @@ TEST(HpglImport, InkscapePlot)
     EXPECT_NEAR(tri.width, 40.35, 0.01);
     EXPECT_NEAR(tri.height, 40.475, 0.01);
 }
+
+namespace {
+
+// The strokes of an HPGL file of absolute PU and PD pairs, as hp2xx writes them.
+std::vector<std::vector<Point2>> ReadHp2xx(const QByteArray &bytes)
+{
+    std::vector<std::vector<Point2>> strokes;
+    for (const QByteArray &raw : bytes.split(';')) {
+        const QByteArray c = raw.trimmed();
+        if (c.size() < 3 || !(c.startsWith("PU") || c.startsWith("PD")))
+            continue;
+        const QList<QByteArray> xy = c.mid(2).split(',');
+        if (xy.size() != 2)
+            continue;
+        const Point2 p(xy[0].toFloat(), xy[1].toFloat());
+        if (c.startsWith("PU") || strokes.empty())
+            strokes.push_back({p});
+        else
+            strokes.back().push_back(p);
+    }
+    return strokes;
+}
+
+float SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
+{
+    const Point2 d = b - a;
+    const float l = d.x * d.x + d.y * d.y;
+    const float t = l > 0 ? std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / l, 0.0f, 1.0f) : 0;
+    return float(Point2::Length(p - (a + d * t)));
+}
+
+} // namespace
+
+// Relative plotting, commands without ";" between them and in lower case, a circle, and
+// arcs drawn with the pen down and only moving the pen up: the strokes hp2xx reads in the
+// same hand-written file, up to hp2xx's own scale and offset.
+TEST(HpglImport, HandWrittenPlotMatchesHp2xx)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/handwritten.hpgl"));
+    QFile g(QStringLiteral(KX_TEST_DATA_DIR "/handwritten.hp2xx.hpgl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly) && g.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const auto theirs = ReadHp2xx(g.readAll());
+    auto shape = ImportHpgl(bytes);
+    ASSERT_TRUE(shape);
+    // The relative square lies at 25..75 mm.
+    const Rect2 square = Children(shape.get())[0]->Bounds();
+    EXPECT_NEAR(square.x, 25.0, 1e-3);
+    EXPECT_NEAR(square.y, 25.0, 1e-3);
+    EXPECT_NEAR(square.width, 50.0, 1e-3);
+    EXPECT_NEAR(square.height, 50.0, 1e-3);
+
+    std::vector<std::pair<Point2, Point2>> ours;
+    for (Shape *s : Children(shape.get())) {
+        std::unique_ptr<PathShape> flat(s->ToFlatPath(0.002f, XForm::Identity));
+        for (int i = 0; i < flat->prims.size(); ++i)
+            ours.emplace_back(flat->StartPoint(i), flat->EndPoint(i));
+    }
+    // Both drawings fitted to a unit frame by their bounds.
+    Rect2 ourBox = shape->Bounds(), theirBox{theirs[0][0].x, theirs[0][0].y, 0, 0};
+    for (const auto &stroke : theirs)
+        for (const Point2 &p : stroke)
+            Rect2::Include(theirBox, p);
+    auto unit = [](const Rect2 &b, const Point2 &p) {
+        return Point2((p.x - b.x) / b.width, (p.y - b.y) / b.width);
+    };
+    EXPECT_NEAR(ourBox.height / ourBox.width, theirBox.height / theirBox.width, 1e-3);
+    int far = 0;
+    for (const auto &stroke : theirs)
+        for (const Point2 &p : stroke) {
+            float best = 1e9f;
+            for (const auto &seg : ours)
+                best = std::min(best, SegmentDistance(unit(theirBox, p), unit(ourBox, seg.first),
+                                                      unit(ourBox, seg.second)));
+            if (best > 1e-3f && far++ < 3)
+                ADD_FAILURE() << "hp2xx point " << p.x << ", " << p.y << " is off by " << best;
+        }
+    for (const auto &seg : ours) {
+        float best = 1e9f;
+        for (const auto &stroke : theirs)
+            for (size_t i = 1; i < stroke.size(); ++i)
+                best = std::min(best, SegmentDistance(unit(ourBox, seg.first),
+                                                      unit(theirBox, stroke[i - 1]),
+                                                      unit(theirBox, stroke[i])));
+        if (best > 2e-3f && far++ < 6)
+            ADD_FAILURE() << "imported point " << seg.first.x << ", " << seg.first.y
+                          << " is off by " << best;
+    }
+    EXPECT_EQ(far, 0);
+}
+
+TEST(HpglImport, CommandSyntaxAndRelativePlotting)
+{
+    ImportEnv env;
+    // Parameters end at the next mnemonic; signs and blanks separate numbers too.
+    auto shape = ImportHpgl("PU0,0PD400,0 400 400PU");
+    ASSERT_TRUE(shape);
+    ExpectPoints(Points(Children(shape.get())[0]), {{0, 0}, {10, 0}, {10, 10}});
+    shape = ImportHpgl("PU0,0;PR;PD400-400,-400+0;PA;PD800,0;");
+    ASSERT_TRUE(shape);
+    ExpectPoints(Points(Children(shape.get())[0]), {{0, 0}, {10, -10}, {0, -10}, {20, 0}});
+    // Lower case mnemonics; IN returns to absolute plotting.
+    shape = ImportHpgl("pr;pu400,400;pd400,0;in;pu0,0;pd400,0;");
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(Children(shape.get()).size(), 2u);
+    ExpectPoints(Points(Children(shape.get())[0]), {{10, 10}, {20, 10}});
+    ExpectPoints(Points(Children(shape.get())[1]), {{0, 0}, {10, 0}});
+    // A number too large for a double is passed over, however long its digits run.
+    shape = ImportHpgl("PU0,0;PD" + QByteArray(2000000, '9') + ",5,400,0;");
+    ASSERT_TRUE(shape);
+    ExpectPoints(Points(Children(shape.get())[0]), {{0, 0}, {0.125f, 10}});
+    // A label's text is no command, whatever letters it holds; DT changes its end.
+    shape = ImportHpgl("PU0,0;LBPD4000,4000\x03PD400,0;DT#;LBPU999#PD400,400;");
+    ASSERT_TRUE(shape);
+    ExpectPoints(Points(Children(shape.get())[0]), {{0, 0}, {10, 0}, {10, 10}});
+    // A circle alone, about the pen; the pen stays at the centre.
+    shape = ImportHpgl("PA1016,1016;CI1016;");
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(Children(shape.get()).size(), 1u);
+    const Rect2 circle = shape->Bounds();
+    EXPECT_NEAR(circle.x, 0.0, 1e-3);
+    EXPECT_NEAR(circle.width, 50.8, 1e-3);
+    EXPECT_EQ(static_cast<PathShape *>(Children(shape.get())[0])->prims.last().end, 0);
+    // An arc with the pen up only moves the pen.
+    shape = ImportHpgl("PU1016,0;AA0,0,90;PD0,0;");
+    ASSERT_TRUE(shape);
+    ExpectPoints(Points(Children(shape.get())[0]), {{0, 25.4f}, {0, 0}});
+}
+
+// Commands that would change the drawing and are not applied are counted in the warning.
+TEST(HpglImport, UnappliedCommandsAreReported)
+{
+    ImportEnv env;
+    HPGLTranslator t;
+    const QByteArray text = "IN;SC0,100,0,100;LBHello\x03LBWorld\x03SC;PU0,0;PD400,0;LT;WG10,0,90;";
+    std::unique_ptr<Shape> shape(t.Import(text.constData(), text.size()));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(t.Warning(), QStringLiteral("Commands not imported: 2 LB, 1 SC, 1 WG."));
+    EXPECT_EQ(ImportEnv::Messages().last(), QStringLiteral("HPGL import|") + t.Warning());
+    const QByteArray plain = "IN;SP1;PU0,0;PD400,0;LT;SC;";
+    shape.reset(t.Import(plain.constData(), plain.size()));
+    EXPECT_TRUE(t.Warning().isEmpty());
+}

@@ -176,7 +176,10 @@ def expand(doc, entity, matrix, out_paths, out_texts):
     if hidden(doc, entity):
         return
     if kind in ("TEXT", "ATTRIB"):
-        out_texts.append(entity.dxf.text)
+        out_texts.append(entity.plain_text())
+        return
+    if kind == "HATCH":
+        SKIPPED.add(kind)  # the importer leaves hatches out
         return
     if kind == "MTEXT":
         out_texts.append(entity.plain_text())

@@ -1,6 +1,9 @@
 #!/bin/sh
-# Regenerates the HPGL fixture with Inkscape's HPGL output (default settings: 1016 dpi,
-# 0.25 mm tool offset, drawing moved to the origin).
+# Regenerates the HPGL fixtures: Inkscape's HPGL output (default settings: 1016 dpi, 0.25 mm
+# tool offset, drawing moved to the origin), and hp2xx's reading of the hand-written
+# handwritten.hpgl (relative plotting, commands without ";", a circle, arcs with the pen up
+# and down), written back as absolute HPGL fitted to hp2xx's own frame.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 inkscape "$here/inkscape_shapes.svg" -o "$here/inkscape_shapes.hpgl"
+hp2xx -q -m hpgl -f "$here/handwritten.hp2xx.hpgl" "$here/handwritten.hpgl"

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+// A PDF number token as QByteArray::toFloat reads it (an optional sign, digits, a point,
+// an exponent; nothing else in the token), 0 when it is no number or not finite in single
+// precision.
+inline float PdfTokenFloat(std::string_view token)
+{
+    const char *begin = token.data(), *end = begin + token.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && (*begin == '+' || *begin == '-'))
+            return 0.0f;
+    }
+    double d = 0.0;
+    const auto r = std::from_chars(begin, end, d);
+    if (r.ec != std::errc() || r.ptr != end)
+        return 0.0f;
+    const float f = float(d);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+// The operand stack of the content interpreter: views into the line being read, which are
+// copied into the stack's own storage (Keep) when they have to outlive it.
+class PdfOperandStack
+{
+public:
+    int size() const { return int(items.size()); }
+    bool isEmpty() const { return items.empty(); }
+    void clear()
+    {
+        items.clear();
+        store.clear();
+    }
+    // The bytes stay where they are until Keep or clear.
+    void append(std::string_view view) { items.push_back({view, false}); }
+    void append(const QByteArray &bytes)
+    {
+        store.push_back(bytes);
+        items.push_back({std::string_view(store.back().constData(), size_t(store.back().size())), true});
+    }
+    std::string_view View(int i) const { return items[size_t(i)].text; }
+    QByteArray operator[](int i) const
+    {
+        const std::string_view v = View(i);
+        return QByteArray(v.data(), int(v.size()));
+    }
+    QByteArray takeLast()
+    {
+        const QByteArray last = (*this)[size() - 1];
+        items.pop_back();
+        return last;
+    }
+    float Number(int i) const { return PdfTokenFloat(View(i)); }
+    // Copies the operands that still view the line into own storage.
+    void Keep()
+    {
+        for (Item &item : items)
+            if (!item.owned) {
+                store.emplace_back(item.text.data(), int(item.text.size()));
+                item.text = std::string_view(store.back().constData(), size_t(store.back().size()));
+                item.owned = true;
+            }
+    }
+
+private:
+    struct Item
+    {
+        std::string_view text;
+        bool owned;
+    };
+    std::vector<Item> items;
+    std::deque<QByteArray> store; // QByteArray data does not move with its holder
+};
