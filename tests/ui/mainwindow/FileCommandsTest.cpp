@@ -1,13 +1,17 @@
 // The File menu on the real window: what Open, Import, drops and pastes make of images and
 // other files, the save forms and their failures, auto-save timing and reopened fonts.
 #include "core/document/CurrentProject.h"
+#include "core/document/LayerTables.h"
 #include "core/document/Project.h"
 #include "core/platform/FileDialogRequest.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/TextShape.h"
+#include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoStack.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -16,7 +20,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
@@ -230,4 +237,38 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     rig.window->AutoSaveTick();
     EXPECT_TRUE(QFile::exists(copy));
     rig.answer = MainWindow::AnswerDiscard;
+}
+
+TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
+{
+    WindowRig rig;
+    const QString family = QStringLiteral("Liberation Sans");
+    if (!QFontDatabase().families().contains(family))
+        GTEST_SKIP() << "Liberation Sans is not installed";
+    QTextOptions *bar = rig.window->TextOptions();
+    ASSERT_NE(bar, nullptr);
+    bar->SetCurrentFontName(family);
+    for (const char *name : {"sign.kxpt2", "sign.kxptx", "sign.kxpt"}) {
+        rig.window->NewProject();
+        TextShape *text = bar->CreateTextShape();
+        text->SetText(QStringLiteral("Open"));
+        text->cutSetting = CurrentCutSetting(false);
+        ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, QStringLiteral("Add"), nullptr));
+        const QString path = rig.folder + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(rig.window->SaveProjectAs(path));
+        rig.window->NewProject();
+        gNotices.clear();
+        ASSERT_TRUE(rig.window->OpenProject(path, true, false)) << name;
+        EXPECT_TRUE(gNotices.isEmpty()) << name << ": " << gNotices.join('\n').toStdString();
+        ASSERT_EQ(rig.Shapes(), 1);
+        auto *reopened = static_cast<TextShape *>(TopLevelShapes().first());
+        EXPECT_FALSE(reopened->fontMissing);
+        EXPECT_EQ(reopened->font.Font.family().toStdString(), family.toStdString());
+        rig.window->Core().SetSelection({reopened});
+        EXPECT_EQ(bar->fcFont->currentText().toStdString(), family.toStdString()) << name;
+        EXPECT_EQ(bar->fcFont->currentFont().family().toStdString(), family.toStdString()) << name;
+        QLineEdit *edit = bar->fcFont->lineEdit();
+        // The field is narrower than the name: it shows the name's start.
+        EXPECT_EQ(edit->cursorPosition(), 0) << name;
+    }
 }
