@@ -190,6 +190,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     if (DebugLogging)
         qDebug() << "Window setup complete";
     SetupRecentProjects();
+    SetupFieldUndo();
     SetupCommandSocket();
     RegisterConnectionKinds();
     form->owJobOrigin->SetCompact();

@@ -948,6 +948,8 @@ private:
     // Hands a new tool what the window keeps for it.
     void ToolChosen(EditWindow &canvas, int mode);
     void SetupRecentProjects();
+    // Undo and redo keys in a number field act on the document unless the field has typing to undo.
+    void SetupFieldUndo();
     void SetupNumericEdits();
     void SetupArrangeActions();
     void SetupWindowMenu();

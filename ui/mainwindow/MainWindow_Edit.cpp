@@ -38,6 +38,9 @@
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QAbstractSpinBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -66,7 +69,45 @@ bool CanPaste(const QMimeData *data)
                || data->hasFormat(QLatin1String(kSvgMime)) || data->hasUrls());
 }
 
+// The undo and redo keys in a number field of the window: the field keeps them while it
+// has typing of its own to take back; otherwise they go on to the Edit menu's actions.
+class FieldUndoFilter : public QObject
+{
+public:
+    explicit FieldUndoFilter(QWidget *window) : QObject(window), window(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool undo = key->matches(QKeySequence::Undo);
+        if (!undo && !key->matches(QKeySequence::Redo))
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() != window)
+            return false;
+        QLineEdit *edit = nullptr;
+        if (auto *box = qobject_cast<QAbstractSpinBox *>(widget))
+            edit = box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        else if (qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+            edit = qobject_cast<QLineEdit *>(widget);
+        if (!edit || (undo ? edit->isUndoAvailable() : edit->isRedoAvailable()))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget *window;
+};
+
 } // namespace
+
+void MainWindow::SetupFieldUndo()
+{
+    qApp->installEventFilter(new FieldUndoFilter(this));
+}
 
 Point2 MainWindow::CursorOrCentre() const
 {

@@ -1,21 +1,28 @@
 // The File menu on the real window: what Open, Import, drops and pastes make of images and
 // other files, the save forms and their failures, auto-save timing and reopened fonts.
+#include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
 #include "core/platform/FileDialogRequest.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoStack.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/NumericFields.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +31,10 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -271,4 +281,103 @@ TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
         // The field is narrower than the name: it shows the name's start.
         EXPECT_EQ(edit->cursorPosition(), 0) << name;
     }
+}
+
+TEST(FileCommands, UndoKeysInANumberFieldUndoTheDocumentUnlessTheFieldHasTypingToUndo)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Form().actionSelect_All->trigger();
+    rig.window->Form().actionLock_Aspect->setChecked(false);
+    QNumEntry *width = rig.window->SizeControl()->FirstEntry();
+    auto bounds = [&] { return ShapesBounds(rig.window->Core().Selection().Shapes()); };
+    ASSERT_NEAR(bounds().width, 50, 1e-3);
+    // Keys reach shortcuts only in the active window.
+    QApplication::setActiveWindow(rig.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window.get()));
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "80");
+    QTest::keyClick(width, Qt::Key_Return);
+    ASSERT_NEAR(bounds().width, 80, 1e-3);
+    // Typing not yet entered: the first Ctrl+Z takes it back, the field keeps the key.
+    QTest::keyClicks(width, "7");
+    QTest::keyClick(width, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NEAR(bounds().width, 80, 1e-3);
+    // Nothing left to take back in the field: the document is undone.
+    QTest::keyClick(width, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NEAR(bounds().width, 50, 1e-3);
+    EXPECT_NEAR(width->value(), 50, 1e-3);
+    QTest::keyClick(width, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NEAR(bounds().width, 80, 1e-3);
+}
+
+namespace {
+
+// A controller running a job that has passed its estimate.
+class OverrunProtocol : public Protocol_Dummy
+{
+public:
+    int GetConnectionState() override { return 1; }
+    bool IsBusy() override { return true; }
+    float GetElapsedSeconds() override { return 300.0f; }
+    float GetRemainingSeconds() override { return -148.0f; }
+};
+
+} // namespace
+
+TEST(FileCommands, AJobPastItsEstimateShowsNoNegativeTimeLeft)
+{
+    WindowRig rig;
+    OverrunProtocol protocol;
+    kxtest::ScopedProtocol scope(&protocol);
+    rig.window->StatusTick();
+    const QString text = rig.window->Form().lsLaserStatus->Text();
+    EXPECT_TRUE(text.contains("5:00")) << text.toStdString();
+    EXPECT_FALSE(text.contains('-')) << text.toStdString();
+    EXPECT_TRUE(text.contains("(0:00)")) << text.toStdString();
+}
+
+TEST(FileCommands, TheWindowStartsQuietlyAndItsMenusHoldNoDebuggingOrRawNames)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
+    auto rig = std::make_unique<WindowRig>();
+    qInstallMessageHandler(previous);
+    for (const QString &m : messages)
+        EXPECT_FALSE(m.contains("connectSlotsByName")) << m.toStdString();
+
+    QStringList shown;
+    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        for (QAction *a : menu->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            if (a->menu())
+                walk(a->menu());
+            else
+                shown << a->text();
+        }
+    };
+    for (QAction *a : rig->window->Form().menuBar->actions())
+        if (a->menu())
+            walk(a->menu());
+    EXPECT_FALSE(shown.contains("PathTree Debug"));
+    EXPECT_FALSE(shown.contains("Test QNumEntry"));
+    for (const QString &text : shown)
+        EXPECT_FALSE(text.contains('_')) << text.toStdString(); // a form name, not a label
+    EXPECT_TRUE(shown.contains("Save Cut File") || !rig->window->Form().actionSave_cut_file->isVisible());
+    EXPECT_EQ(rig->window->Form().actionSave_cut_file->text(), "Save Cut File");
+
+    // The preferences dialogs are spelt right.
+    QStringList captions;
+    rig->window->chooseFile = [&](const QString &caption, const QStringList &, int &, const QString &,
+                                  const QString &, bool) {
+        captions << caption;
+        return QString();
+    };
+    rig->window->Form().actionImport_Prefs->trigger();
+    rig->window->Form().actionExport_Prefs->trigger();
+    EXPECT_EQ(captions, (QStringList{"Import Preferences", "Export Preferences"}));
 }
