@@ -381,3 +381,40 @@ TEST(FileCommands, TheWindowStartsQuietlyAndItsMenusHoldNoDebuggingOrRawNames)
     rig->window->Form().actionExport_Prefs->trigger();
     EXPECT_EQ(captions, (QStringList{"Import Preferences", "Export Preferences"}));
 }
+
+TEST(FileCommands, IllustratorEpsAndPsImportAndOtherPostScriptIsRefusedWithAReason)
+{
+    WindowRig rig;
+    const QByteArray body = "%%EndComments\n0 0 m 100 0 l 100 50 l S\n";
+    const QString eps = rig.Write("logo.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%AI5_FileFormat 4.0\n"
+                                              "%%BoundingBox: 0 0 300 300\n" + body);
+    const QString ps = rig.Write("logo.ps", "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n" + body);
+    for (const QString &path : {eps, ps}) {
+        const int before = rig.Shapes();
+        gNotices.clear();
+        rig.chosen = path;
+        rig.window->Form().actionImport->trigger();
+        EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+        EXPECT_GT(rig.Shapes(), before) << path.toStdString();
+    }
+    const struct
+    {
+        const char *name;
+        const char *bytes;
+        const char *says;
+    } refused[] = {
+        {"cairo.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: cairo\n%%EndComments\n0 0 m 5 5 l S\n",
+         "Embedded PostScript"},
+        {"printer.ps", "%!PS-Adobe-3.0\n%%Creator: cairo\n%%EndComments\n0 0 m 5 5 l S\n",
+         "not written by Illustrator"},
+    };
+    for (const auto &r : refused) {
+        const int before = rig.Shapes();
+        gNotices.clear();
+        rig.chosen = rig.Write(r.name, r.bytes);
+        rig.window->Form().actionImport->trigger();
+        EXPECT_EQ(rig.Shapes(), before) << r.name;
+        ASSERT_FALSE(gNotices.isEmpty()) << r.name;
+        EXPECT_TRUE(gNotices.first().contains(r.says)) << gNotices.first().toStdString();
+    }
+}
