@@ -362,6 +362,8 @@ void MainWindow::OpenUrls(const QMimeData &data, const Point2 &position)
         }
         if (IsImportableFile(suffix))
             ImportFile(path, position, true, false);
+        else if (suffix.isEmpty())
+            ShowMessage(tr("Import failed"), tr("'%1' is not a file that could be imported").arg(QFileInfo(path).fileName()));
         else
             ShowMessage(tr("Import failed"), tr("No importer reads '%1' files").arg(suffix));
     }
