@@ -17,6 +17,14 @@ Translator *NewAITranslator()
     return new AITranslator;
 }
 
+// EPS and PostScript files: the Illustrator reader, for the ones Illustrator wrote.
+Translator *NewPostScriptTranslator()
+{
+    auto *t = new AITranslator;
+    t->illustratorPostScriptOnly = true;
+    return t;
+}
+
 Translator *NewSvgTranslator()
 {
     return new SVGTranslator;
@@ -118,6 +126,9 @@ static TranslatorDescriptor KXPTDescriptor(QStringLiteral("KXPT"),
                                            {QStringLiteral("kxpt"), QStringLiteral("kxpt2"),
                                             QStringLiteral("frnx")},
                                            true, false, NewKxptTranslator);
+static TranslatorDescriptor PostScriptDescriptor(QStringLiteral("PostScript"),
+                                                 {QStringLiteral("eps"), QStringLiteral("ps")},
+                                                 true, false, NewPostScriptTranslator);
 
 const TranslatorDescriptor *FindTranslatorDescriptor(const QString &extension, quint8 direction)
 {

@@ -401,7 +401,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
             const qint64 ms = timer.elapsed() + beforePauses;
             elapsedSeconds = float(ms) / 1000.0f;
             if (estimate > 0.0f)
-                remainingSeconds = estimate - float(ms) / 1000.0f;
+                remainingSeconds = qMax(0.0f, estimate - float(ms) / 1000.0f);
         }
         {
             QMutexLocker lock(&queueMutex);
@@ -527,9 +527,14 @@ void Protocol_GCode_Thread::FinishStream(bool textRemains, qint64 ms, int linesS
             if (connection)
                 connection->DiscardHeldOutput();
         }
-    } else if (!halted && !abortRequested && !stopRequested) {
-        Post(Tr("Stream completed in %1").arg(DurationText(ms)), -1);
     }
+    // The status line says how the job ended, so that it never keeps the job's last text.
+    if (!textRemains && !halted && !abortRequested && !stopRequested)
+        Post(Tr("Stream completed in %1").arg(DurationText(ms)), -1);
+    else if (stopRequested)
+        Post(Tr("Job stopped after %1").arg(DurationText(ms)), -1);
+    else
+        Post(Tr("Job halted after %1").arg(DurationText(ms)), -1);
     KeepSystemAwake(true);
     paused = false;
     progress = 1.0f;
@@ -703,7 +708,7 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
         const qint64 ms = timer.elapsed() + beforePauses;
         elapsedSeconds = float(ms) / 1000.0f;
         if (estimate > 0.0f)
-            remainingSeconds = estimate - float(ms) / 1000.0f;
+            remainingSeconds = qMax(0.0f, estimate - float(ms) / 1000.0f);
         while (pos < n && IsSpace(p[pos]))
             ++pos;
         int end = pos;

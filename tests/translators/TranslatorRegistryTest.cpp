@@ -13,13 +13,14 @@ QString NameFor(const char *ext, quint8 direction)
     return d ? d->displayName : QStringLiteral("<none>");
 }
 
-TEST(TranslatorRegistry, HoldsTheTenFormatsInOrder)
+TEST(TranslatorRegistry, HoldsTheFormatsInOrder)
 {
     QStringList names;
     for (const TranslatorDescriptor *d = TranslatorDescriptor::First(); d; d = d->Next())
         names << d->displayName;
     EXPECT_EQ(names, QStringList({"Illustrator", "PDF", "SignCut", "AutoCAD DXF", "GCode File",
-                                  "HPGL Plot", "Ruida UFile", "SignCut Pro", "SVG", "KXPT"}));
+                                  "HPGL Plot", "Ruida UFile", "SignCut Pro", "SVG", "KXPT",
+                                  "PostScript"}));
     // Destroying the list never deletes the static descriptors.
     EXPECT_FALSE(TranslatorRegistry().owns);
 }
@@ -39,7 +40,8 @@ TEST(TranslatorRegistry, LooksUpByExtensionWithoutCaseAndByDirection)
         {"frnx", TranslatorImport, "KXPT"},       {"svg", TranslatorExport, "SVG"},
         {"SVG", TranslatorImport, "SVG"},         {"svg", 2, "<none>"},
         {"ai", 2, "<none>"},                      {"kxdev", TranslatorImport, "<none>"},
-        {"", TranslatorImport, "<none>"},
+        {"", TranslatorImport, "<none>"},         {"EPS", TranslatorImport, "PostScript"},
+        {"ps", TranslatorImport, "PostScript"},   {"eps", TranslatorExport, "<none>"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(NameFor(c.ext, c.direction), QString::fromLatin1(c.name))
@@ -91,7 +93,7 @@ TEST(TranslatorRegistry, BuildsTheFileDialogFilters)
                            "SVG Files (*.svg)"}));
     EXPECT_EQ(TranslatorImportFilter(),
               QStringLiteral("*.ai *.pdf *.sc *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.rd *.scpro2 "
-                             "*.svg *.kxpt *.kxpt2 *.frnx"));
+                             "*.svg *.kxpt *.kxpt2 *.frnx *.eps *.ps"));
     EXPECT_EQ(ImageFileFilter(),
               QStringLiteral("*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp"));
 }

@@ -144,6 +144,9 @@ public:
     const QString &Failure() const { return failure; }
     // Nesting level of this translator in the imports that contain it.
     int nestingLevel = 0;
+    // For files named as PostScript (eps, ps): PostScript that Illustrator did not write is
+    // refused instead of read as Illustrator operators.
+    bool illustratorPostScriptOnly = false;
     // Bytes that decoding may still produce in this import and the ones nested in it.
     qint64 decodeBudget = kPdfMaxTotalDecodedBytes;
 

@@ -139,6 +139,16 @@ Shape *AITranslator::ImportPostScript()
                      false, false);
         return nullptr;
     }
+    if (illustratorPostScriptOnly && aiVersion == 0.0f) {
+        if (nestingLevel == 0)
+            AskYesNo(QCoreApplication::translate("File_Import", "Unsupported file type"),
+                     QCoreApplication::translate(
+                         "File_Import",
+                         "This PostScript file was not written by Illustrator, and is not supported by %1")
+                         .arg(QStringLiteral("KerfXpert")),
+                     false, false);
+        return nullptr;
+    }
     delete root;
     root = current = new GroupShape;
     PathShape *path = nullptr;

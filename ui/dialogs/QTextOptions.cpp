@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QInputMethod>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -199,6 +200,11 @@ void QTextOptions::BuildForm()
     connect(cbEvalType, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbEvalType_currentIndexChanged);
     connect(sbVariableOffset, qOverload<int>(&QSpinBox::valueChanged), this, &QTextOptions::on_sbVariableOffset_valueChanged);
     connect(fcFont, &QFontComboBox::currentFontChanged, this, &QTextOptions::onCurrentFontChanged);
+    // A name wider than the field shows from its start, not its end ("beration Sans").
+    connect(fcFont, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        if (QLineEdit *edit = fcFont->lineEdit(); edit && !edit->hasFocus())
+            edit->setCursorPosition(0);
+    });
     const struct
     {
         QCheckBox *box;

@@ -159,8 +159,9 @@ void LaserStatus::RefreshText()
     QString text = StateText(state);
     if (elapsed != -1) {
         text += QStringLiteral(" : ") + FormatTime(elapsed);
+        // A job that runs past its estimate has no time left, not a negative one.
         if (estimate != -1)
-            text += QStringLiteral(" (%1)").arg(FormatTime(estimate));
+            text += QStringLiteral(" (%1)").arg(FormatTime(qMax(0, estimate)));
     } else {
         if (printAndCut) {
             text += kGap + Tr("(Print & Cut)", "print and cut mode is enabled");

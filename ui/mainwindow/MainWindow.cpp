@@ -121,6 +121,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         };
     }
     form->setupUi(this);
+    // Debugging entries stay out of the user's menus.
+    form->actionTest_QNumEntry->setVisible(false);
+    form->actionPathTree_Debug->setVisible(false);
     SetupNumericEdits();
     SetupDockingOptions();
     SetupServices();
@@ -187,6 +190,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     if (DebugLogging)
         qDebug() << "Window setup complete";
     SetupRecentProjects();
+    SetupFieldUndo();
     SetupCommandSocket();
     RegisterConnectionKinds();
     form->owJobOrigin->SetCompact();

@@ -269,6 +269,10 @@ public:
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
     bool AutoSaveTimerRunning() const { return autoSaveTimer != 0; }
+    // One 10 s check: writes the copy when the first unsaved change is old enough.
+    void AutoSaveTick();
+    // Seconds since the epoch for the auto-save countdown; replaceable so that tests set the time.
+    std::function<qint64()> autoSaveClock;
     // Writes the copy and the restore file now.
     void AutoSave();
     void DiscardAutoSave();
@@ -839,8 +843,6 @@ private slots:
     void ShowAlarm2Help();
     void ShowConnectionLostHelp();
     void CheckWinArch() {}
-    // No form action is bound to it yet; game controllers are not read in this version.
-    void on_actionEdit_GameControllers_triggered() {}
     void on_cbSerialPort_popupShown();
     void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
     void on_cbRotaryEnabled_stateChanged(int state);
@@ -938,11 +940,16 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // No form action is bound to it yet (game controllers are not read in this version): a
+    // plain function, so that the form's connection by name does not look for its action.
+    void on_actionEdit_GameControllers_triggered() {}
     bool HandleLaserEvent(int code);
     static bool ToolModeWithoutAction(int mode);
     // Hands a new tool what the window keeps for it.
     void ToolChosen(EditWindow &canvas, int mode);
     void SetupRecentProjects();
+    // Undo and redo keys in a number field act on the document unless the field has typing to undo.
+    void SetupFieldUndo();
     void SetupNumericEdits();
     void SetupArrangeActions();
     void SetupWindowMenu();
@@ -953,7 +960,6 @@ private:
     // h32b: timers and local commands.
     void SetupCommandSocket();
     bool CommandAllowed(const QByteArray &command) const;
-    void AutoSaveTick();
     void AppendConsoleLine(const QString &text, bool error);
     void RaiseConsole();
     void ShowStripState(int state);

@@ -47,16 +47,7 @@ Shape *MainWindow::LoadFileAsShape(const QString &path)
     timer.start();
     Shape *shape = nullptr;
     QString error;
-    if (IsImageFile(path)) {
-        auto *bitmap = new BitmapShape;
-        bitmap->cutSetting = CurrentCutSetting(true);
-        if (bitmap->LoadImageFile(path, project))
-            shape = bitmap;
-        else
-            delete bitmap;
-    } else {
-        shape = ReadImportFile(path, *project, &error);
-    }
+    shape = ReadImportFile(path, *project, &error);
     if (shape)
         PostMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), Line);
     else

@@ -29,17 +29,42 @@ int AutoSaveSeconds()
     return prefs ? prefs->AutoSaveSeconds : 0;
 }
 
-qint64 Now()
+qint64 Now(const std::function<qint64()> &clock)
 {
-    return QDateTime::currentSecsSinceEpoch();
+    return clock ? clock() : QDateTime::currentSecsSinceEpoch();
 }
 } // namespace
 
+// lastAutoSaveTime is the start of the countdown to the next copy: the first unsaved change
+// since the last copy or save (0: none pending). Later changes do not push it back.
 void MainWindow::StartAutoSaveTimer()
 {
     if (!autoSaveTimer && AutoSaveSeconds() > 0)
         autoSaveTimer = startTimer(kAutoSaveTick, Qt::CoarseTimer);
-    lastAutoSaveTime = Now();
+    if (lastAutoSaveTime == 0)
+        lastAutoSaveTime = Now(autoSaveClock);
+}
+
+void MainWindow::AutoSaveTick()
+{
+    const Project *project = CurrentProject();
+    if (!Prefs::Singleton() || !project)
+        return;
+    if (!project->modified) {
+        lastAutoSaveTime = 0;
+        return;
+    }
+    const qint64 now = Now(autoSaveClock);
+    if (lastAutoSaveTime == 0)
+        lastAutoSaveTime = now; // a change no event told of
+    if (QApplication::activeModalWidget()) {
+        // Time spent in dialogs does not count.
+        lastAutoSaveTime += kAutoSaveTick / 1000;
+        return;
+    }
+    const int seconds = AutoSaveSeconds();
+    if (seconds > 0 && now - lastAutoSaveTime >= seconds)
+        AutoSave();
 }
 
 void MainWindow::StopAutoSaveTimer()
@@ -77,7 +102,7 @@ void MainWindow::AutoSave()
     if (!project)
         return;
     if (!project->modified) {
-        lastAutoSaveTime = Now();
+        lastAutoSaveTime = 0;
         return;
     }
     StopAutoSaveTimer();
@@ -98,22 +123,23 @@ void MainWindow::AutoSave()
     project->filePath = name;
     project->FormatVersion = format;
     project->modified = modified;
+    // Changes from now on wait for the next copy, and a failed copy is tried again then.
+    lastAutoSaveTime = Now(autoSaveClock);
     if (written) {
-        lastAutoSaveTime = Now();
         QSaveFile restore(RestoreFilePath());
         if (restore.open(QIODevice::WriteOnly)) {
             restore.write((name.isEmpty() ? QStringLiteral("<untitled>") : name).toUtf8() + '\n');
             restore.write(path.toUtf8() + '\n');
             restore.commit();
         }
-    } else if (DebugLogging) {
-        qDebug().noquote() << "Auto-save failed:" << error;
     }
     ClearHighlitMessage_Slot();
-    if (!autoSaveTimer && AutoSaveSeconds() > 0) {
-        autoSaveTimer = startTimer(kAutoSaveTick, Qt::CoarseTimer);
-        lastAutoSaveTime = Now();
+    if (!written) {
+        qWarning().noquote() << "Auto-save failed:" << error;
+        PostMessage(tr("Auto-save failed: %1").arg(error), StatusLine);
     }
+    if (!autoSaveTimer && AutoSaveSeconds() > 0)
+        autoSaveTimer = startTimer(kAutoSaveTick, Qt::CoarseTimer);
 }
 
 void MainWindow::RemoveRestoreFile()
@@ -125,6 +151,7 @@ void MainWindow::RemoveRestoreFile()
 
 void MainWindow::DiscardAutoSave()
 {
+    lastAutoSaveTime = 0;
     RemoveRestoreFile();
     if (!untitledAutoSavePath.isEmpty())
         QFile::remove(untitledAutoSavePath);

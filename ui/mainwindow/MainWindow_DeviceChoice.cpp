@@ -62,7 +62,8 @@ void MainWindow::on_action_Open_triggered()
     int index = 0;
     const QString path = ChooseFile(tr("Open Project"), filters, index,
                                     prefs ? prefs->LastProjectPath : QString(), QString(), false);
-    if (!path.isEmpty() && PromptSaveOnClose(false))
+    // The open itself asks about unsaved changes.
+    if (!path.isEmpty())
         OpenProject(path, true, true);
 }
 
@@ -70,7 +71,7 @@ void MainWindow::on_actionExport_Prefs_triggered()
 {
     int index = 0;
     const QStringList filters{tr("%1 Preferences (*.%2)").arg(kProduct, QStringLiteral("kxprefs"))};
-    const QString path = ChooseFile(tr("Export Prefences"), filters, index, DocumentsFolder(), QString(), true);
+    const QString path = ChooseFile(tr("Export Preferences"), filters, index, DocumentsFolder(), QString(), true);
     if (path.isEmpty())
         return;
     QString error;

@@ -9,6 +9,8 @@
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ShapesDocument.h"
+#include "core/shapes/BitmapImaging.h"
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/TextShape.h"
@@ -36,9 +38,14 @@
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QAbstractSpinBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSaveFile>
@@ -62,7 +69,45 @@ bool CanPaste(const QMimeData *data)
                || data->hasFormat(QLatin1String(kSvgMime)) || data->hasUrls());
 }
 
+// The undo and redo keys in a number field of the window: the field keeps them while it
+// has typing of its own to take back; otherwise they go on to the Edit menu's actions.
+class FieldUndoFilter : public QObject
+{
+public:
+    explicit FieldUndoFilter(QWidget *window) : QObject(window), window(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool undo = key->matches(QKeySequence::Undo);
+        if (!undo && !key->matches(QKeySequence::Redo))
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() != window)
+            return false;
+        QLineEdit *edit = nullptr;
+        if (auto *box = qobject_cast<QAbstractSpinBox *>(widget))
+            edit = box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        else if (qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+            edit = qobject_cast<QLineEdit *>(widget);
+        if (!edit || (undo ? edit->isUndoAvailable() : edit->isRedoAvailable()))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget *window;
+};
+
 } // namespace
+
+void MainWindow::SetupFieldUndo()
+{
+    qApp->installEventFilter(new FieldUndoFilter(this));
+}
 
 Point2 MainWindow::CursorOrCentre() const
 {
@@ -81,6 +126,27 @@ Shape *MainWindow::ReadImportFile(const QString &path, Project &project, QString
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = tr("The file '%1' could not be opened").arg(path);
+        return nullptr;
+    }
+    // Images are no translator's: they become a bitmap on the current image layer.
+    if (IsImageFile(path)) {
+        QImageReader reader(&file);
+        if (!reader.canRead()) {
+            *error = tr("'%1' is not an image that could be read: %2").arg(info.fileName(), reader.errorString());
+            return nullptr;
+        }
+        // A size the bitmap refuses is reported by it; any other failure is said here.
+        const bool sizeAllowed = ImageSizeAllowed(reader.size());
+        file.close();
+        auto *bitmap = new BitmapShape;
+        bitmap->cutSetting = CurrentCutSetting(true);
+        if (bitmap->LoadImageFile(path, &project))
+            return bitmap;
+        delete bitmap;
+        if (sizeAllowed)
+            *error = tr("'%1' holds an image that could not be decoded").arg(info.fileName());
+        else
+            error->clear();
         return nullptr;
     }
     const QByteArray bytes = file.readAll();
@@ -122,7 +188,8 @@ bool MainWindow::ImportFile(const QString &path, const Point2 &position, bool wi
     QString error;
     Shape *shape = ReadImportFile(path, *project, &error);
     if (!shape) {
-        AskYesNo(tr("Import failed"), error, false, true);
+        if (!error.isEmpty())
+            AskYesNo(tr("Import failed"), error, false, true);
         return false;
     }
     if (std::isfinite(position.x) && std::isfinite(position.y))
@@ -249,7 +316,10 @@ bool MainWindow::PasteClipboard(bool atCursor)
         return true;
     }
     const QMimeData *data = QApplication::clipboard()->mimeData();
-    return data && PasteMimeData(*data, true, atCursor);
+    if (data && PasteMimeData(*data, true, atCursor))
+        return true;
+    PostMessage(tr("The clipboard holds nothing that could be pasted"), StatusLine);
+    return false;
 }
 
 bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor)
@@ -276,6 +346,17 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
     } else if (data.hasUrls()) {
         OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());
         return true;
+    } else if (data.hasImage()) {
+        // A copied picture becomes a bitmap on the current image layer.
+        const QImage image = qvariant_cast<QImage>(data.imageData());
+        auto *bitmap = new BitmapShape;
+        bitmap->cutSetting = CurrentCutSetting(true);
+        if (image.isNull() || !bitmap->SetImage(image, false, false, false)) {
+            delete bitmap;
+            return false;
+        }
+        shapes.push_back(bitmap);
+        atCursor = true;
     } else if (data.hasText() && !data.text().isEmpty() && textOptions) {
         // Plain text becomes a text shape in the text bar's font and settings.
         TextShape *text = textOptions->CreateTextShape();

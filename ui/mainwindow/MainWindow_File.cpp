@@ -170,7 +170,8 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
     } else {
         QString error;
         if (!CanImportFile(path, &error)) {
-            ShowMessage(tr("Project not opened"), error);
+            if (!error.isEmpty())
+                ShowMessage(tr("Project not opened"), error);
             return false;
         }
         DiscardAutoSave();
@@ -219,8 +220,10 @@ bool MainWindow::SaveProject(bool saveAs)
         else
             folder = DocumentsFolder();
         const QString defaultName = path.isEmpty() ? QString() : QFileInfo(path).completeBaseName();
+        // The JSON form that Open reads can be written too.
         const QStringList filters{tr("%1 Legacy Project (*.%2)").arg(Product(), QStringLiteral("kxpt")),
-                                  tr("%1 Project (*.%2)").arg(Product(), QStringLiteral("kxpt2"))};
+                                  tr("%1 Project (*.%2)").arg(Product(), QStringLiteral("kxpt2")),
+                                  tr("%1 JSON Project (*.%2)").arg(Product(), QStringLiteral("kxptx"))};
         int index = 1;
         if (prefs && prefs->ProjectSaveVersion != 0) {
             const QString lower = path.toLower();
@@ -228,6 +231,8 @@ bool MainWindow::SaveProject(bool saveAs)
                 index = 0;
             else if (lower.endsWith(QLatin1String("kxpt2")))
                 index = 1;
+            else if (lower.endsWith(QLatin1String("kxptx")))
+                index = 2;
         }
         path = ChooseFile(tr("Save Project"), filters, index,
                                                              folder, defaultName, true);
@@ -273,7 +278,8 @@ bool MainWindow::SaveProjectAs(const QString &path)
     if (!SaveProjectFile(*project, path, &error, RenderProjectThumbnail)) {
         project->filePath = previousName;
         qWarning().noquote() << error;
-        ShowMessage(tr("Save failed"), tr("%1 encountered an error when saving '%2'").arg(Product(), path));
+        ShowMessage(tr("Save failed"),
+                    tr("%1 encountered an error when saving '%2'").arg(Product(), path) + QStringLiteral("\n") + error);
         StartAutoSaveTimer();
         return false;
     }
@@ -356,5 +362,9 @@ void MainWindow::OpenUrls(const QMimeData &data, const Point2 &position)
         }
         if (IsImportableFile(suffix))
             ImportFile(path, position, true, false);
+        else if (suffix.isEmpty())
+            ShowMessage(tr("Import failed"), tr("'%1' is not a file that could be imported").arg(QFileInfo(path).fileName()));
+        else
+            ShowMessage(tr("Import failed"), tr("No importer reads '%1' files").arg(suffix));
     }
 }

@@ -9,6 +9,7 @@
 #include "core/document/ArtLibrary.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
+#include "core/fonts/FontLibrary.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/ConstantTables.h"
@@ -313,6 +314,10 @@ void MainWindow::LoadPreferences(bool force)
 
 void MainWindow::ApplyPreferencesToPanels()
 {
+    // The installed families, by which texts read from project files find their font.
+    FontLibrary &fonts = FontLibrary::Global();
+    fonts.RemoveSystemFonts();
+    fonts.AddSystemFamilies();
     ReloadShxFonts();
     if (DebugLogging)
         qDebug() << "SHX fonts loaded";

@@ -185,7 +185,7 @@ void MainWindow::on_actionImport_Prefs_triggered()
                  false, true);
     } else {
         int filterIndex = 0;
-        path = ChooseFile(tr("Import Prefences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), false);
+        path = ChooseFile(tr("Import Preferences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), false);
         if (!path.isEmpty()
             && !AskYesNo(tr("Import Preferences"), tr("Current preferences will be overwritten. Continue?"), true, true))
             path.clear();

@@ -48,22 +48,6 @@ void MainWindow::timerEvent(QTimerEvent *event)
     QMainWindow::timerEvent(event);
 }
 
-void MainWindow::AutoSaveTick()
-{
-    const Project *project = CurrentProject();
-    if (!Prefs::Singleton() || !project || !project->modified)
-        return;
-    if (QApplication::activeModalWidget()) {
-        // Time spent in dialogs does not count.
-        lastAutoSaveTime += 10;
-        return;
-    }
-    const Prefs *prefs = Prefs::Singleton();
-    if (prefs->AutoSaveSeconds > 0
-        && QDateTime::currentSecsSinceEpoch() - lastAutoSaveTime >= prefs->AutoSaveSeconds)
-        AutoSave();
-}
-
 void MainWindow::StatusTick()
 {
     if (positionLaserTimeout > 0 && positionLaserClock.isValid()

@@ -180,6 +180,9 @@ TEST(GCodeStream, ErrorHaltsTheJobNamesTheLineAndTurnsTheLaserOff)
     EXPECT_TRUE(rig.messages.Has(QStringLiteral("error:22"), 2));
     EXPECT_TRUE(rig.messages.Has(QStringLiteral("Feed rate has not yet been set or is undefined."), 1));
     EXPECT_TRUE(rig.messages.Has(QStringLiteral("On or near line "), 1));
+    // The status line says the job ended, so it keeps none of the job's own texts.
+    EXPECT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted after "), 3000));
+    EXPECT_TRUE(rig.messages.Has(QStringLiteral("Job halted after "), -1));
     QThread::msleep(600);
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
     EXPECT_FALSE(rig.grbl.IsBusy());
@@ -229,6 +232,7 @@ TEST(GCodeStream, VanishingPeerGivesConnectionLostAndNothingIsResent)
     EXPECT_FALSE(rig.serial.TransferInterrupted());
     EXPECT_EQ(rig.serial.HeldOutputSize(), 0);
     EXPECT_FALSE(rig.messages.Has(QStringLiteral("Stream completed")));
+    EXPECT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted after "), 3000));
 }
 
 TEST(GCodeStream, SecondHandOffWaitsForTheFirstInsteadOfOverwritingIt)

@@ -9,9 +9,8 @@
 TEST(SlotDispatch, SlotsByNameMatchAFormObjectAndItsSignal)
 {
     WindowRig rig;
-    // Connected by hand, not by name (the origin pickers), or bound to no action yet.
-    const QStringList byHand{"on_EditOriginChanged", "on_actionSettings_triggered", "on_JobOriginChanged",
-                             "on_actionEdit_GameControllers_triggered"};
+    // Connected by hand, not by name (the origin pickers).
+    const QStringList byHand{"on_EditOriginChanged", "on_actionSettings_triggered", "on_JobOriginChanged"};
     const QMetaObject *meta = rig.window->metaObject();
     QStringList unmatched;
     int matched = 0;

@@ -255,7 +255,7 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     gNotices.clear();
     rig.Run("actionExport_Prefs", &MainWindow::on_actionExport_Prefs_triggered);
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join("\n").toStdString();
-    EXPECT_EQ(caption, "Export Prefences");
+    EXPECT_EQ(caption, "Export Preferences");
     EXPECT_EQ(filters, QStringList{"KerfXpert Preferences (*.kxprefs)"});
     EXPECT_EQ(folder, DocumentsFolder());
     QFile exported(target), source(settings + "/prefs.ini");
