@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -33,6 +34,12 @@ bool ReadNumber(const char *line, int length, int &i, float &value)
     bool ok = false;
     value = run.toFloat(&ok);
     return ok;
+}
+
+// A G or M word's code; -1 for a number beyond any code (or beyond int).
+int WordCode(float value)
+{
+    return std::fabs(value) < 1e6f ? int(value) : -1;
 }
 
 } // namespace
@@ -113,7 +120,7 @@ void GCodeTranslator::ReadLine(const char *line, int length)
             break;
         switch (c) {
         case 'G': {
-            const int g = int(value);
+            const int g = WordCode(value);
             if (g >= 0 && g <= 4)
                 motionMode = quint8(g);
             else if (g == 20)
@@ -127,7 +134,7 @@ void GCodeTranslator::ReadLine(const char *line, int length)
             break;
         }
         case 'M': {
-            const int m = int(value);
+            const int m = WordCode(value);
             if (m == 3)
                 laserState = 3;
             else if (m == 4)

@@ -2,6 +2,8 @@
 #include "tests/translators/ImportTestEnv.h"
 #include "translators/plot/GCodeTranslator.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -88,4 +90,16 @@ TEST(GCodeImport, SharedVerticesEmptyResultsAndLayer)
     path = ImportGCode(many + "\n");
     ASSERT_TRUE(path);
     EXPECT_EQ(Segments(path.get()), QStringList({"0,0-17,0"}));
+}
+
+// G and M words beyond any code (beyond int) select nothing: the modes in force stay.
+TEST(GCodeImport, CodesBeyondTheIntRangeSelectNothing)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/huge_codes.gcode"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto path = ImportGCode(f.readAll());
+    EXPECT_EQ(Segments(path.get()),
+              QStringList({QStringLiteral("0,0-1,0"), QStringLiteral("1,0-5,0"),
+                           QStringLiteral("5,0-9,0"), QStringLiteral("9,0-2,0")}));
 }
