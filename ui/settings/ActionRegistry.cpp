@@ -77,6 +77,21 @@ void ActionRegistry::RestoreDefaults()
     }
 }
 
+namespace {
+
+// Key text Qt reads in full: no key of it came out unknown (which would write back as "").
+bool ReadableKeys(const QString &text, const QKeySequence &keys)
+{
+    if (keys.isEmpty())
+        return text.trimmed().isEmpty();
+    for (int i = 0; i < keys.count(); ++i)
+        if ((keys[uint(i)] & ~int(Qt::KeyboardModifierMask)) == Qt::Key_unknown)
+            return false;
+    return !keys.toString(QKeySequence::PortableText).isEmpty();
+}
+
+} // namespace
+
 bool ActionRegistry::LoadHotkeys(const QString &path)
 {
     QFile file(path);
@@ -99,7 +114,13 @@ bool ActionRegistry::LoadHotkeys(const QString &path)
             qDebug().noquote() << QStringLiteral("Action not found:") << it.key();
             continue;
         }
-        SetShortcut(action, QKeySequence(it.value().toString(), QKeySequence::PortableText));
+        const QString text = it.value().toString();
+        const QKeySequence keys(text, QKeySequence::PortableText);
+        if (!ReadableKeys(text, keys)) {
+            qDebug().noquote() << QStringLiteral("Unreadable keys for %1: %2").arg(it.key(), text);
+            continue;
+        }
+        SetShortcut(action, keys);
     }
     return true;
 }
