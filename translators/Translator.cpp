@@ -65,6 +65,14 @@ QString NonFiniteNote(int count)
                                        nullptr, count);
 }
 
+QString MovesLeftOutNote(int count)
+{
+    return QCoreApplication::translate("Translator",
+                                       "%n move(s) were left out: their numbers are too large "
+                                       "for the design.",
+                                       nullptr, count);
+}
+
 void EndOnFirstVertex(PathShape &path)
 {
     QVector<Vert> &vs = path.verts.Writable();

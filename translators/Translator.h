@@ -24,6 +24,8 @@ bool FiniteBounds(Shape *shape);
 int LeaveOutNonFinite(GroupShape &group);
 // The note an import shows for shapes left out that way.
 QString NonFiniteNote(int count);
+// The note for moves of a job or machine file left out for numbers too large.
+QString MovesLeftOutNote(int count);
 
 // Closes a path whose last vertex repeats vertex 0: the last prim ends on vertex 0 instead,
 // which takes over the copy's in-handle, and the copy goes. The path has a prim and two

@@ -198,10 +198,6 @@ Shape *RDTranslator::Import(const char *data, qint64 length)
     }
     if (leftOut > 0)
         AskYesNo(QCoreApplication::translate("RDTranslator", "Ruida import"),
-                 QCoreApplication::translate("RDTranslator",
-                                             "%n move(s) were left out: they lead beyond the "
-                                             "range of the file's coordinates.",
-                                             nullptr, leftOut),
-                 false, false);
+                 MovesLeftOutNote(leftOut), false, false);
     return reader.Finish();
 }

@@ -1,10 +1,12 @@
 #include "translators/plot/GCodeTranslator.h"
 
 #include "core/document/LayerTables.h"
+#include "core/platform/AskYesNo.h"
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <cctype>
 #include <climits>
@@ -52,6 +54,7 @@ void GCodeTranslator::Reset()
     laserState = 0;
     power = 0.0f;
     posX = posY = posZ = 0.0;
+    leftOut = 0;
     fanSwitchesLaser = false;
     commentsDone = false;
 }
@@ -78,6 +81,9 @@ Shape *GCodeTranslator::Import(const char *data, qint64 length)
             ++pos;
     }
     path = nullptr;
+    if (leftOut > 0)
+        AskYesNo(QCoreApplication::translate("GCodeTranslator", "G-code import"),
+                 MovesLeftOutNote(leftOut), false, false);
     if (result->verts.isEmpty() || result->prims.isEmpty())
         return nullptr;
     result->MarkOutlineDirty();
@@ -184,6 +190,12 @@ void GCodeTranslator::ReadLine(const char *line, int length)
         for (int k = 0; k < 3; ++k)
             if (has[k])
                 target[k] = relative ? current[k] + axis[k] : axis[k];
+    // A move past the float range is left out; the position stays.
+    for (const double t : target)
+        if (!std::isfinite(float(t))) {
+            ++leftOut;
+            return;
+        }
 
     if (motionMode == 1 && laserState != 0
         && (float(target[0]) != float(posX) || float(target[1]) != float(posY))) {

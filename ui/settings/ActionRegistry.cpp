@@ -79,15 +79,19 @@ void ActionRegistry::RestoreDefaults()
 
 namespace {
 
-// Key text Qt reads in full: no key of it came out unknown (which would write back as "").
+// Key text Qt reads in full: no key of it came out unknown or empty (which would write back
+// as "" or as other keys), and what it writes back reads as the same keys.
 bool ReadableKeys(const QString &text, const QKeySequence &keys)
 {
     if (keys.isEmpty())
         return text.trimmed().isEmpty();
-    for (int i = 0; i < keys.count(); ++i)
-        if ((keys[uint(i)] & ~int(Qt::KeyboardModifierMask)) == Qt::Key_unknown)
+    for (int i = 0; i < keys.count(); ++i) {
+        const int key = keys[uint(i)] & ~int(Qt::KeyboardModifierMask);
+        if (key == Qt::Key_unknown || key < 0x20)
             return false;
-    return !keys.toString(QKeySequence::PortableText).isEmpty();
+    }
+    const QString written = keys.toString(QKeySequence::PortableText);
+    return !written.isEmpty() && QKeySequence(written, QKeySequence::PortableText) == keys;
 }
 
 } // namespace

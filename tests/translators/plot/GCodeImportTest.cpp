@@ -103,3 +103,18 @@ TEST(GCodeImport, CodesBeyondTheIntRangeSelectNothing)
               QStringList({QStringLiteral("0,0-1,0"), QStringLiteral("1,0-5,0"),
                            QStringLiteral("5,0-9,0"), QStringLiteral("9,0-2,0")}));
 }
+
+// A move that only the unit conversion takes past the float range (3e38 inches) is left out
+// with a note; the path goes on from where it was.
+TEST(GCodeImport, MovesPastTheFloatRangeAreLeftOutWithANote)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/huge_inches.gcode"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto path = ImportGCode(f.readAll());
+    EXPECT_EQ(Segments(path.get()),
+              QStringList({QStringLiteral("0,0-25.4,0"), QStringLiteral("25.4,0-50.8,0")}));
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].startsWith(QStringLiteral("G-code import|1 move(s)")))
+        << ImportEnv::Messages()[0].toStdString();
+}

@@ -230,6 +230,7 @@ TEST(ActionRegistry, UnreadableKeyTextsAreSkipped)
     EXPECT_EQ(rig.newAction->shortcut(), Keys("Ctrl+N"));
     EXPECT_TRUE(rig.subAction->shortcut().isEmpty());
     EXPECT_EQ(rig.toolAction->shortcut(), Keys("Ctrl+Shift+T"));
+    EXPECT_EQ(rig.looseAction->shortcut(), Keys("F7")); // a key of code 0 in the text
     const QString logged = gLog.join(QLatin1Char('\n'));
     EXPECT_TRUE(logged.contains(QLatin1String("Unreadable keys for action_New: Ctrl+Foo"))) << logged.toStdString();
     const QString path = rig.folder + QStringLiteral("/out.kxhk");
