@@ -38,6 +38,12 @@ struct Actions
 
 } // namespace
 
+// fontconfig keeps what it caches for the first widget until the process ends.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     static int argc = 1;
@@ -48,6 +54,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     (void)app;
     kxfuzz::Quiet();
     SettingsFolderCache() = kxfuzz::Scratch(QStringLiteral("settings"));
+    // Fonts are set up (by fontconfig, which keeps some memory for good) on the first widget.
+    Actions warmUp;
     return 0;
 }
 
