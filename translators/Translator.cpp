@@ -6,6 +6,8 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,61 @@ bool FiniteBounds(Shape *shape)
     const Rect2 &b = shape->Bounds();
     return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
            && std::isfinite(b.height);
+}
+
+namespace {
+
+bool FinitePoint(const Point2 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool FiniteShape(Shape *shape)
+{
+    if (!FiniteXForm(shape->xform))
+        return false;
+    if (shape->Type() == Shape::Type_Path)
+        for (const Vert &v : static_cast<PathShape *>(shape)->verts)
+            if (!FinitePoint(v.pos) || !FinitePoint(v.in) || !FinitePoint(v.out))
+                return false;
+    return FiniteBounds(shape);
+}
+
+} // namespace
+
+int LeaveOutNonFinite(GroupShape &group)
+{
+    int count = 0;
+    for (Shape *child = group.FirstChild(); child;) {
+        Shape *next = GroupShape::NextSibling(child);
+        if (child->Type() == Shape::Type_Group && FiniteXForm(child->xform)) {
+            count += LeaveOutNonFinite(*static_cast<GroupShape *>(child));
+        } else if (!FiniteShape(child)) {
+            group.RemoveChild(child, false);
+            delete child;
+            ++count;
+        }
+        child = next;
+    }
+    if (count > 0)
+        group.InvalidateAll();
+    return count;
+}
+
+QString NonFiniteNote(int count)
+{
+    return QCoreApplication::translate("Translator",
+                                       "%n shape(s) were left out: their numbers are too large "
+                                       "for the design.",
+                                       nullptr, count);
+}
+
+QString MovesLeftOutNote(int count)
+{
+    return QCoreApplication::translate("Translator",
+                                       "%n move(s) were left out: their numbers are too large "
+                                       "for the design.",
+                                       nullptr, count);
 }
 
 void EndOnFirstVertex(PathShape &path)

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+class GroupShape;
 class PathShape;
 class QIODevice;
 class Shape;
@@ -17,6 +18,14 @@ struct XForm;
 // Finite numbers throughout: shapes whose numbers are too large for the design are left out
 // (FiniteXForm for transforms).
 bool FiniteBounds(Shape *shape);
+
+// Deletes the shapes under the group (at any depth) whose numbers are not finite: bounds,
+// transform or any path vertex. The number of shapes left out.
+int LeaveOutNonFinite(GroupShape &group);
+// The note an import shows for shapes left out that way.
+QString NonFiniteNote(int count);
+// The note for moves of a job or machine file left out for numbers too large.
+QString MovesLeftOutNote(int count);
 
 // Closes a path whose last vertex repeats vertex 0: the last prim ends on vertex 0 instead,
 // which takes over the copy's in-handle, and the copy goes. The path has a prim and two

@@ -102,8 +102,8 @@ void AddDeviceItems(ZipActionModel &model, const BundleExportSources &sources)
                 item->Set(QStringLiteral("link-name"), lib.Name());
         }
         if (!iconText.isEmpty()) {
-            QImage picture;
-            if (picture.loadFromData(QByteArray::fromBase64(iconText.toUtf8())))
+            const QImage picture = Bundle::ImageFromBase64(iconText);
+            if (!picture.isNull())
                 item->Set(QStringLiteral("icon-pixmap"), picture.scaledToHeight(32, Qt::SmoothTransformation));
         }
         model.AddItemToGroup(std::move(item), QStringLiteral("Devices"));

@@ -1,5 +1,6 @@
 #include "core/bundle/BundleFormat.h"
 
+#include "core/base/ImageRead.h"
 #include "core/bundle/ZipActionModel.h"
 #include "core/bundle/ZipWriter.h"
 #include "core/device/DeviceProfile.h"
@@ -19,6 +20,13 @@
 #include <QUuid>
 
 namespace Bundle {
+
+namespace {
+
+// Banners and device icons are small pictures.
+const ImageReadLimits kBundleImageLimits{8192, qint64(1) << 24};
+
+} // namespace
 
 const char *const kManifestEntry = "KerfXpertSoftware.json";
 const char *const kVendorEntry = "vendor.json";
@@ -152,11 +160,16 @@ QString ImageToBase64Png(const QImage &image)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-QImage ImageFromBase64Png(const QString &text)
+QImage ImageFromBase64(const QString &text, const char *format)
 {
     QImage image;
-    image.loadFromData(QByteArray::fromBase64(text.toUtf8()), "PNG");
+    ReadImageWithin(QByteArray::fromBase64(text.toUtf8()), kBundleImageLimits, image, format);
     return image;
+}
+
+QImage ImageFromBase64Png(const QString &text)
+{
+    return ImageFromBase64(text, "PNG");
 }
 
 QString SafeFileName(const QString &name)

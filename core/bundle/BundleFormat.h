@@ -47,6 +47,9 @@ bool WriteBundleManifest(ZipWriter &writer, ZipActionModel &model, const QString
 // Base64 PNG text of an image (empty for an empty image), and back (empty on failure).
 QString ImageToBase64Png(const QImage &image);
 QImage ImageFromBase64Png(const QString &text);
+// Base64 image text of any format Qt reads; empty on failure, or when the image announces no
+// size or one beyond the bundle's pictures (8192 a side, 16M pixels).
+QImage ImageFromBase64(const QString &text, const char *format = nullptr);
 
 // A plain file name out of a name a bundle gives: the part after the last separator, with
 // "." and ".." refused (empty).

@@ -196,8 +196,8 @@ QString PrepareDeviceItem(ZipReader &reader, ZipAction &row)
         return SetStatus(row, kError);
     const QString iconText = device.value(QStringLiteral("Settings")).toObject().value(QStringLiteral("DeviceIcon")).toString();
     if (!iconText.isEmpty() && iconText.size() <= 10485760) {
-        QImage icon;
-        if (icon.loadFromData(QByteArray::fromBase64(iconText.toUtf8()), "PNG"))
+        const QImage icon = Bundle::ImageFromBase64Png(iconText);
+        if (!icon.isNull())
             row.Set(QStringLiteral("icon-pixmap"), icon.scaledToHeight(32, Qt::SmoothTransformation));
     }
     const DeviceProfile *configured = nullptr;

@@ -182,10 +182,11 @@ bool ArtLibrary::Load(const QString &file)
         if (!FitsInFile(e.thumbnailOffset, e.thumbnailLength, size)
             || !FitsInFile(e.dataOffset, e.dataLength, size))
             return damaged(Tr("graphic \"%1\" lies outside the file").arg(entryName));
-        if (!std::isfinite(w) || !std::isfinite(h))
-            return damaged(Tr("graphic \"%1\" has no valid size").arg(entryName));
+        // The size is kept as a float: a double beyond its range would be saved as infinity.
         e.width = float(w);
         e.height = float(h);
+        if (!std::isfinite(e.width) || !std::isfinite(e.height))
+            return damaged(Tr("graphic \"%1\" has no valid size").arg(entryName));
         read.push_back(std::move(e));
     }
     // Sorted once; of names equal under the name order the first in the file stays.

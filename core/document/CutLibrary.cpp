@@ -44,6 +44,10 @@ void ReadEntry(QXmlStreamReader &reader, const QString &material,
     // link path ("…/0.0000/…") that no layer linked to it uses.
     if (!numeric)
         thickness = -1.0f;
+    // Held as the file holds it after a save (four decimals), so the link path stays the
+    // same across save and reload: -0.00001 would show as "-0.0000" and come back as "0.0000".
+    else
+        thickness = FourDecimals(double(thickness)).toFloat();
     const bool locked = attrs.value(QLatin1String("Locked")).toInt() == 1;
     const QString desc = attrs.value(QLatin1String("Desc")).toString();
     while (reader.readNextStartElement()) {

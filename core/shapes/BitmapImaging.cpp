@@ -1,7 +1,7 @@
 #include "core/shapes/BitmapImaging.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "core/base/ImageRead.h"
+
 #include <QTransform>
 
 #include <opencv2/core.hpp>
@@ -45,6 +45,27 @@ int NonNegative(qint64 v)
 quint32 BmpHeaderSize(const QByteArray &b)
 {
     return b.size() >= 18 && b.startsWith("BM") ? ReadU32(b, 14) : 0;
+}
+
+// False for an uncompressed BMP too short for the rows it announces (Qt would still allocate
+// them all). Qt reads 32-bit fields for headers of 40, 64, 108 and 124 bytes and the old
+// 16-bit form for any other size.
+bool BmpHoldsItsRows(const QByteArray &b, const QSize &size)
+{
+    if (b.size() < 30 || !b.startsWith("BM"))
+        return true;
+    const quint32 header = ReadU32(b, 14);
+    const bool wide = header == 40 || header == 64 || header == 108 || header == 124;
+    if (wide && b.size() < 34)
+        return true;
+    const int bits = wide ? ReadU16(b, 28) : ReadU16(b, 24);
+    const quint32 compression = wide ? ReadU32(b, 30) : 0;
+    if (compression != 0 && compression != 3) // run-length rows may be short
+        return true;
+    const qint64 rowBits = qint64(size.width()) * qMax(bits, 1);
+    const qint64 stride = (rowBits + 31) / 32 * 4;
+    const qint64 needed = 14 + header + (qint64(size.height()) - 1) * stride + (rowBits + 7) / 8;
+    return b.size() >= needed;
 }
 
 void PngDotsPerMetre(const QByteArray &b, int &dpmX, int &dpmY)
@@ -120,10 +141,8 @@ QSize AnnouncedImageSize(const QByteArray &bytes)
         const qint64 h = std::llabs(qint64(qint32(ReadU32(bytes, 22))));
         return QSize(NonNegative(w), NonNegative(h));
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).size();
+    // Other headers (a header size of 0 among them) are Qt's to read.
+    return ReaderImageSize(bytes);
 }
 
 void StoredDotsPerMetre(const QByteArray &bytes, int &dpmX, int &dpmY)
@@ -149,7 +168,21 @@ ImageDecodeResult DecodeImageBytes(const QByteArray &bytes, QImage &image, bool 
             *size = announced;
         return ImageDecodeResult::TooLarge;
     }
-    if (!image.loadFromData(bytes) || image.isNull()) {
+    // Qt's readers decode only what announces a size within the limits, and a BMP only when
+    // the file holds its rows.
+    const QSize byReader = ReaderImageSize(bytes);
+    if (byReader.isValid() && !BmpHoldsItsRows(bytes, byReader))
+        return ImageDecodeResult::NotAnImage;
+    QSize found;
+    const ImageReadResult read =
+        ReadImageWithin(bytes, ImageReadLimits{kMaxImageSide, kMaxImagePixels}, image, nullptr, &found);
+    if (read == ImageReadResult::TooLarge) {
+        if (size)
+            *size = found;
+        image = QImage();
+        return ImageDecodeResult::TooLarge;
+    }
+    if (read != ImageReadResult::Ok) {
         image = QImage();
         if (!monoBmpFallback || bytes.size() < 3 || !bytes.startsWith("BM")
             || ReadMonochromeBmp(bytes, image) != 0 || image.isNull()) {

@@ -35,6 +35,12 @@ bool AsBool(const QVariant &v)
     return v.toDouble() != 0.0;
 }
 
+// A work area the galvo device can have: above 0 mm and finite.
+bool UsableFieldSize(float size)
+{
+    return std::isfinite(size) && size > 0.0f;
+}
+
 // The summary keys: the laser rows first, then the other rows in key order.
 const char *const SummaryOrder[] = {
     "LASERTYPE", "m_nIPGSerialNo", "FIELDSIZE", "FIELDANGLE", "ENPWMOUT", "MINPWMFREQ",
@@ -230,6 +236,11 @@ QString EZCadConfig::DescribeValue(const QVariant &value, const EZCadKeyInfo &in
     }
     if (key == "EnableCorFile")
         return QString();
+    if (key == "UserDeviceDef.Size" && !UsableFieldSize(v.toFloat())) {
+        errors += Tr("The field size must be above 0 mm.<br/>");
+        return QStringLiteral("<span style='color:red;'>%1</span>")
+            .arg(QString::number(double(v.toFloat()), 'g', 6));
+    }
     if (key == "Galvo_1_Sign" || key == "Galvo_2_Sign")
         return v.toFloat() < 0.0f ? Tr("Yes") : Tr("No");
     if (key.endsWith("BitHigh"))
@@ -289,7 +300,8 @@ void EZCadConfig::ApplyValue(const QVariant &value, const EZCadKeyInfo &info,
     if (key == "Laser_FiberType") {
         profile.SetInt(key.constData(), v.toInt());
     } else if (key == "UserDeviceDef.Size") {
-        profile.Width = profile.Height = v.toFloat();
+        if (UsableFieldSize(v.toFloat()))
+            profile.Width = profile.Height = v.toFloat();
     } else if (key == "CorrectionFile") {
         if (corReady)
             profile.SetString(key.constData(), corCopyPath);

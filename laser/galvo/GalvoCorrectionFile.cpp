@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -119,13 +121,19 @@ void GalvoCorrectionFile::Load()
         galvo2Skew = DoubleAt(head, 64);
         galvo1Trapezoid = DoubleAt(head, 72);
         galvo2Trapezoid = DoubleAt(head, 80);
-        valid = true;
         if (ReadAt<qint32>(head, 360) != 0 || ReadAt<qint32>(head, 364) != 0) {
             hasTables = true;
             tablesRead = false;
         }
         unitsPerMm = DoubleAt(head, 368);
         fieldSize = DoubleAt(head, 376);
+        // A field that is no size (NaN, infinite, zero or less) or factors that are no
+        // numbers can't be marked through.
+        const double factors[] = {galvo1Bulge, galvo2Bulge, galvo1Skew,
+                                  galvo2Skew, galvo1Trapezoid, galvo2Trapezoid};
+        valid = std::isfinite(fieldSize) && fieldSize > 0.0
+                && std::all_of(std::begin(factors), std::end(factors),
+                               [](double f) { return std::isfinite(f); });
     }
 }
 

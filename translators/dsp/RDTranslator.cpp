@@ -3,11 +3,13 @@
 #include "core/base/DspScramble.h"
 #include "core/document/LayerTables.h"
 #include "core/document/PaletteMatch.h"
+#include "core/platform/AskYesNo.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <climits>
 #include <memory>
@@ -143,12 +145,13 @@ Shape *RDTranslator::Import(const char *data, qint64 length)
     in.Init(reinterpret_cast<const quint8 *>(plain.constData()), count);
     layerColours.clear();
     RdReader reader(layerColours);
+    int leftOut = 0;
     while (!in.AtEnd()) {
         const quint8 command = in.ReadByte();
         if (command & 0x80) {
             // 0x88..0x8B move, 0xA8..0xAB cut: absolute x y, relative dx dy, dx only, dy only.
             if ((command & 0xDC) == 0x88) {
-                qint32 nx = reader.x, ny = reader.y;
+                qint64 nx = reader.x, ny = reader.y;
                 switch (command & 0x03) {
                 case 0:
                     nx = in.ReadAbs();
@@ -165,10 +168,13 @@ Shape *RDTranslator::Import(const char *data, qint64 length)
                     ny += in.ReadRel();
                     break;
                 }
-                if (command & 0x20)
-                    reader.CutTo(nx, ny);
+                // A relative step past the coordinate range is left out.
+                if (nx < INT_MIN || nx > INT_MAX || ny < INT_MIN || ny > INT_MAX)
+                    ++leftOut;
+                else if (command & 0x20)
+                    reader.CutTo(qint32(nx), qint32(ny));
                 else
-                    reader.MoveTo(nx, ny);
+                    reader.MoveTo(qint32(nx), qint32(ny));
             }
             switch (command) {
             case 0xCA:
@@ -190,5 +196,8 @@ Shape *RDTranslator::Import(const char *data, qint64 length)
         while (!in.AtEnd() && !(in.PeekByte(0) & 0x80))
             in.ReadByte();
     }
+    if (leftOut > 0)
+        AskYesNo(QCoreApplication::translate("RDTranslator", "Ruida import"),
+                 MovesLeftOutNote(leftOut), false, false);
     return reader.Finish();
 }

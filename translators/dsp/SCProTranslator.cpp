@@ -1,12 +1,14 @@
 #include "translators/dsp/SCProTranslator.h"
 
 #include "core/document/LayerTables.h"
+#include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 
 #include <climits>
@@ -38,11 +40,20 @@ Shape *SCProTranslator::Import(const char *data, qint64 length)
     group = nullptr;
     if (!ok)
         return nullptr;
+    int leftOut = LeaveOutNonFinite(*owned);
     const Prefs *prefs = Prefs::Singleton();
     const Point2 mirrored = prefs ? prefs->MirrorPoint(scale) : scale;
     XForm xf = owned->xform;
     XForm::Scale(xf, mirrored);
     owned->SetXForm(xf);
+    // A scale too large for the design leaves out every shape it scales.
+    if (owned->FirstChild() && (!FiniteXForm(owned->xform) || !FiniteBounds(owned.get()))) {
+        leftOut += owned->CountDeep();
+        owned.reset();
+    }
+    if (leftOut > 0)
+        AskYesNo(QCoreApplication::translate("SCProTranslator", "SignCut import"),
+                 NonFiniteNote(leftOut), false, false);
     return owned.release();
 }
 

@@ -651,6 +651,10 @@ void DXFTranslator::EndShape(Shape *shape, bool keep)
 {
     if (keep && currentGroup && FiniteBounds(shape)) {
         currentGroup->AddChild(shape, false);
+        // A block's own shapes are never placed: only their copies are filed, by the tag
+        // they keep, so a block dropped later leaves nothing filed behind.
+        if (inBlock)
+            RemoveShapeColor(emitColour, shape);
         return;
     }
     RemoveShapeColor(emitColour, shape);

@@ -2,10 +2,12 @@
 
 #include "core/document/LayerTables.h"
 #include "core/geometry/Arcs.h"
+#include "core/platform/AskYesNo.h"
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <cctype>
 #include <algorithm>
@@ -40,6 +42,12 @@ bool ReadNumber(const char *line, int length, int &i, float &value)
     return ok;
 }
 
+// A G or M word's code; -1 for a number beyond any code (or beyond int).
+int WordCode(float value)
+{
+    return std::fabs(value) < 1e6f ? int(value) : -1;
+}
+
 } // namespace
 
 void GCodeTranslator::Reset()
@@ -51,6 +59,7 @@ void GCodeTranslator::Reset()
     plane = 17;
     power = 0.0f;
     posX = posY = posZ = 0.0;
+    leftOut = 0;
     fanSwitchesLaser = false;
     commentsDone = false;
 }
@@ -77,6 +86,9 @@ Shape *GCodeTranslator::Import(const char *data, qint64 length)
             ++pos;
     }
     path = nullptr;
+    if (leftOut > 0)
+        AskYesNo(QCoreApplication::translate("GCodeTranslator", "G-code import"),
+                 MovesLeftOutNote(leftOut), false, false);
     if (result->verts.isEmpty() || result->prims.isEmpty())
         return nullptr;
     result->MarkOutlineDirty();
@@ -121,9 +133,9 @@ void GCodeTranslator::ReadLine(const char *line, int length)
             break;
         switch (c) {
         case 'G': {
-            const int g = int(value);
+            const int g = WordCode(value);
             // G90.1 and G91.1 choose how arc centres are given, not the coordinate mode.
-            if (value != float(g))
+            if (g < 0 || value != float(g))
                 break;
             if (g >= 0 && g <= 4)
                 motionMode = quint8(g);
@@ -140,7 +152,7 @@ void GCodeTranslator::ReadLine(const char *line, int length)
             break;
         }
         case 'M': {
-            const int m = int(value);
+            const int m = WordCode(value);
             if (m == 3)
                 laserState = 3;
             else if (m == 4)
@@ -206,6 +218,12 @@ void GCodeTranslator::ReadLine(const char *line, int length)
         for (int k = 0; k < 3; ++k)
             if (has[k])
                 target[k] = relative ? current[k] + axis[k] : axis[k];
+    // A move past the float range is left out; the position stays.
+    for (const double t : target)
+        if (!std::isfinite(float(t))) {
+            ++leftOut;
+            return;
+        }
     if (arc) {
         const bool burn = laserState != 0 && power > 0.0f;
         // An arc that cannot be drawn (no centre, a radius too short for its chord) goes

@@ -31,6 +31,7 @@ private:
     quint8 plane = 17; // G17 XY, G18 ZX, G19 YZ
     float power = 0.0f;
     double posX = 0.0, posY = 0.0, posZ = 0.0;
+    int leftOut = 0; // moves past the float range
     bool fanSwitchesLaser = false;
     bool commentsDone = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/document/LayerTables.h"
 #include "core/geometry/Arcs.h"
+#include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/GroupShape.h"
@@ -264,6 +265,9 @@ void PlotReader::Command(const char mnemonic[2], const std::vector<double> &para
 Shape *PlotReader::Finish()
 {
     FinishPath();
+    if (const int leftOut = LeaveOutNonFinite(*group))
+        AskYesNo(QCoreApplication::translate("HPGLTranslator", "HPGL import"),
+                 NonFiniteNote(leftOut), false, false);
     const Prefs *prefs = Prefs::Singleton();
     XForm xf;
     if (prefs && prefs->MirrorX)

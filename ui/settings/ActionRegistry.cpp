@@ -77,6 +77,25 @@ void ActionRegistry::RestoreDefaults()
     }
 }
 
+namespace {
+
+// Key text Qt reads in full: no key of it came out unknown or empty (which would write back
+// as "" or as other keys), and what it writes back reads as the same keys.
+bool ReadableKeys(const QString &text, const QKeySequence &keys)
+{
+    if (keys.isEmpty())
+        return text.trimmed().isEmpty();
+    for (int i = 0; i < keys.count(); ++i) {
+        const int key = keys[uint(i)] & ~int(Qt::KeyboardModifierMask);
+        if (key == Qt::Key_unknown || key < 0x20)
+            return false;
+    }
+    const QString written = keys.toString(QKeySequence::PortableText);
+    return !written.isEmpty() && QKeySequence(written, QKeySequence::PortableText) == keys;
+}
+
+} // namespace
+
 bool ActionRegistry::LoadHotkeys(const QString &path)
 {
     QFile file(path);
@@ -99,7 +118,13 @@ bool ActionRegistry::LoadHotkeys(const QString &path)
             qDebug().noquote() << QStringLiteral("Action not found:") << it.key();
             continue;
         }
-        SetShortcut(action, QKeySequence(it.value().toString(), QKeySequence::PortableText));
+        const QString text = it.value().toString();
+        const QKeySequence keys(text, QKeySequence::PortableText);
+        if (!ReadableKeys(text, keys)) {
+            qDebug().noquote() << QStringLiteral("Unreadable keys for %1: %2").arg(it.key(), text);
+            continue;
+        }
+        SetShortcut(action, keys);
     }
     return true;
 }

@@ -285,6 +285,10 @@ TEST_F(ArtLibraryTest, DamagedFilesAreRefusedWhole)
              for (int i = 0; i < 8; ++i)
                  b[indexAt + 120 + i] = char(0xFF);
          }},
+        {"height beyond the float range", [indexAt](QByteArray &b) {
+             const QByteArray huge = QByteArray::fromHex("7E37E43C8800759C"); // 1e300
+             b.replace(indexAt + 128, 8, huge);
+         }},
     };
     for (const Case &c : cases) {
         QByteArray bytes = good;

@@ -236,3 +236,23 @@ TEST(MaterialTestNames, Tables)
     EXPECT_FALSE(MaterialTestKeySuffixes.contains(5));
     EXPECT_TRUE(MaterialTestParamNames.contains(5));
 }
+
+// Thicknesses finer than the file's four decimals keep their link paths across a save and a
+// reload, so layers linked to the entries stay linked.
+TEST(CutLibrary, FineThicknessesKeepTheirLinkPathsThroughASave)
+{
+    CutLibrary lib;
+    ASSERT_TRUE(lib.Load(QStringLiteral(KX_TEST_DATA_DIR "/fine_thickness.ckx")));
+    const QStringList paths = lib.LinkPaths();
+    ASSERT_EQ(paths.size(), 3);
+    EXPECT_FALSE(paths.join(QLatin1Char(' ')).contains(QLatin1String("-0.0000")));
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("fine.ckx"));
+    lib.SetPath(saved);
+    ASSERT_TRUE(lib.SaveToOwnPath());
+    CutLibrary again;
+    ASSERT_TRUE(again.Load(saved));
+    EXPECT_EQ(again.LinkPaths(), paths);
+    for (const QString &p : paths)
+        EXPECT_NE(again.FindEntry(p), nullptr) << p.toStdString();
+}

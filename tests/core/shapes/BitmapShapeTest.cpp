@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+#include <sys/resource.h>
+
 #include <zlib.h>
 
 namespace {
@@ -22,6 +24,12 @@ QStringList g_messages;
 void CaptureMessage(const QString &title, const QString &text)
 {
     g_messages << title + "|" + text;
+}
+
+QByteArray ReadFixture(const char *name)
+{
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Shows every pixel so that a mismatch points at a place.
@@ -247,6 +255,35 @@ TEST(BitmapShapeImage, OverlongSidesAreRefusedBeforeAndAfterDecoding)
     EXPECT_TRUE(ImageSizeAllowed(QSize(32767, 8192)));
     EXPECT_FALSE(ImageSizeAllowed(QSize(32767, 8193))); // pixel count
     BitmapShape::SetMessageReporter(nullptr);
+}
+
+// A BMP of header size 0 (which Qt reads in the old 16-bit form) with its rows top-down: its
+// size comes from Qt's reader all the same, and 64 bytes announcing 16384 x 16384 pixels are
+// refused before Qt allocates a gigabyte for them.
+TEST(BitmapShapeImage, ShortBmpsAreRefusedBeforeDecoding)
+{
+    BitmapEnvironment env;
+    const QByteArray fixture = ReadFixture("header_size_0.bmp");
+    ASSERT_EQ(fixture.size(), 64);
+    EXPECT_EQ(AnnouncedImageSize(fixture), QSize(16384, 16384));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    BitmapShape bmp;
+    EXPECT_FALSE(bmp.LoadImageData(fixture, true));
+    EXPECT_EQ(bmp.sourceImage, nullptr);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB of peak memory";
+    // The same header holding its rows (8 x 8, 32 bits) still loads.
+    QByteArray small = fixture.left(26);
+    small[18] = 8;
+    small[19] = 0;
+    small[20] = char(-8);
+    small[21] = char(0xFF);
+    small += QByteArray(8 * 8 * 4, '\x40');
+    EXPECT_TRUE(bmp.LoadImageData(small, false));
+    ASSERT_NE(bmp.sourceImage, nullptr);
+    EXPECT_EQ(bmp.sourceImage->size(), QSize(8, 8));
 }
 
 TEST(BitmapShapeImage, ResolutionComesFromTheFileNotTheScreen)

@@ -276,3 +276,35 @@ TEST(EZCadConfig, CorrectionFiles)
         EXPECT_EQ(in.SettingsFiles().size(), 1);
     }
 }
+
+// A field size that is no work area (0, negative, unreadable as a float) is an error that
+// blocks the import; a version 1 correction file with a NaN field is refused as corrupt.
+TEST(EZCadConfig, FieldSizeOfNoAreaBlocksTheImport)
+{
+    Install in;
+    QFile fixture(QStringLiteral(KX_TEST_DATA_DIR "/markcfg_zero_field"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString laser = QStringLiteral("LASERTYPE=3\nm_nIPGSerialNo=2\n");
+    const QString configs[] = {QString::fromUtf8(fixture.readAll()),
+                               Lmc(laser + QStringLiteral("FIELDSIZE=-70\n")),
+                               Lmc(laser + QStringLiteral("FIELDSIZE=inf\n"))};
+    for (const QString &config : configs) {
+        Imported im(in.Config(config));
+        ASSERT_TRUE(im.ok);
+        EXPECT_TRUE(im.cfg.errors.contains(QStringLiteral("The field size must be above 0 mm.")))
+            << config.toStdString();
+        EXPECT_FLOAT_EQ(im.profile.Width, 0.0f); // nothing applied
+        DeviceProfile profile;
+        profile.Width = profile.Height = 150;
+        im.cfg.ApplyTo(profile);
+        EXPECT_FLOAT_EQ(profile.Width, 150.0f);
+    }
+
+    Imported nan(in.Config(Lmc(laser + QStringLiteral("FIELDSIZE=70\nENABLECORFILE=1\nCORFILE=")
+                               + QStringLiteral(KX_TEST_DATA_DIR "/v1_nan_field.cor\n"))));
+    ASSERT_TRUE(nan.ok);
+    EXPECT_TRUE(nan.cfg.errors.isEmpty());
+    EXPECT_TRUE(nan.cfg.corInvalid);
+    EXPECT_TRUE(nan.html.contains(QStringLiteral("Data in specified COR file appears to be corrupt")));
+    EXPECT_FLOAT_EQ(nan.profile.Width, 70.0f);
+}

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -147,6 +148,31 @@ TEST(GalvoCorrectionFile, Version1)
     EXPECT_TRUE(cut.HasTable());
     EXPECT_FALSE(cut.GetTables(t1, t2));
     EXPECT_FALSE(cut.GetTables(t1, t2));
+}
+
+// A version 1 header whose field is no size, or whose factors are no numbers, is invalid.
+TEST(GalvoCorrectionFile, Version1WithoutAUsableFieldIsInvalid)
+{
+    GalvoCorrectionFile fixture;
+    fixture.SetPath(QStringLiteral(KX_TEST_DATA_DIR "/v1_nan_field.cor"));
+    EXPECT_FALSE(fixture.IsValid());
+    EXPECT_EQ(fixture.version, 1);
+
+    CorDir d;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double fieldSize, bulge1;
+        bool valid;
+    } cases[] = {{110, 1, true}, {0, 1, false}, {-110, 1, false}, {inf, 1, false},
+                 {110, std::nan(""), false}, {110, -inf, false}};
+    for (const auto &c : cases) {
+        CorFile::V1Header h;
+        h.fieldSize = c.fieldSize;
+        h.bulge1 = c.bulge1;
+        GalvoCorrectionFile f;
+        f.SetPath(d.Put(QStringLiteral("v1.cor"), CorFile::Version1(h)));
+        EXPECT_EQ(f.IsValid(), c.valid) << c.fieldSize << " " << c.bulge1;
+    }
 }
 
 TEST(GalvoCorrectionFile, UnreadableOrUnknownFilesAreTriedAgain)

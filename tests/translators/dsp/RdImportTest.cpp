@@ -125,3 +125,21 @@ TEST(RdImport, LayerColoursChooseLayers)
               FindClosestPaletteIndex(QColor(255, 0, 0), true));
     EXPECT_EQ(paths[1]->cutSetting, CutSettingForLayer(0, false));
 }
+
+// A relative step that would leave the 32-bit coordinate range is left out with a note; the
+// moves around it stay.
+TEST(RdImport, RelativeStepsPastTheRangeAreLeftOut)
+{
+    ImportEnv env;
+    // A move to x = 2^31 - 1 µm, a step of +8191 (past the range), then one of -2000.
+    auto shape = ImportStream(Hex("D8 88 077F7F7F7F 0000000000 A9 3F7F 0000 A9 7030 0000"));
+    ASSERT_TRUE(shape);
+    auto paths = Paths(shape.get());
+    ASSERT_EQ(paths.size(), 1u);
+    ASSERT_EQ(paths[0]->verts.size(), 2);
+    EXPECT_NEAR(paths[0]->Bounds().width, 2.0f, 0.5f);
+    EXPECT_NEAR(paths[0]->verts[0].pos.x, 2147483.647f, 1.0f);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].startsWith(QStringLiteral("Ruida import|1 move(s)")))
+        << ImportEnv::Messages()[0].toStdString();
+}

@@ -3,8 +3,11 @@
 #include "tests/translators/ImportTestEnv.h"
 #include "translators/dsp/SCProTranslator.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace kxtest;
@@ -102,4 +105,39 @@ TEST(SCProImport, DroppedPathsBadPairsScaleAndRoot)
     std::unique_ptr<Shape> partial(t.Import(cut.constData(), cut.size()));
     EXPECT_TRUE(partial);
     EXPECT_EQ(t.Import("x", 1), nullptr);
+}
+
+// Coordinates beyond the float range (or not numbers) leave their paths out; a scale beyond
+// it leaves out all it scales. The import says how many.
+TEST(SCProImport, NumbersTooLargeAreLeftOutWithANote)
+{
+    const struct {
+        const char *file;
+        size_t kept;
+        const char *note;
+    } cases[] = {
+        {"huge_numbers.scpro2", 1, "2 shape(s)"},
+        {"huge_scale.scpro2", 0, "1 shape(s)"},
+    };
+    for (const auto &c : cases) {
+        ImportEnv env;
+        QFile f(QStringLiteral(KX_TEST_DATA_DIR "/") + QLatin1String(c.file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file;
+        const QByteArray bytes = f.readAll();
+        SCProTranslator t;
+        std::unique_ptr<Shape> shape(t.Import(bytes.constData(), bytes.size()));
+        if (c.kept == 0) {
+            EXPECT_FALSE(shape) << c.file;
+        } else {
+            ASSERT_TRUE(shape) << c.file;
+            ASSERT_EQ(Paths(shape.get()).size(), c.kept) << c.file;
+            const Rect2 b = shape->Bounds();
+            EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
+                        && std::isfinite(b.height));
+        }
+        ASSERT_EQ(ImportEnv::Messages().size(), 1) << c.file;
+        EXPECT_TRUE(ImportEnv::Messages()[0].startsWith(
+            QStringLiteral("SignCut import|") + QLatin1String(c.note)))
+            << ImportEnv::Messages()[0].toStdString();
+    }
 }

@@ -1,6 +1,8 @@
 #include "core/shapes/EllipseShape.h"
 #include "tests/translators/dxf/DxfTestSupport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -237,4 +239,35 @@ TEST(DxfBlocks, CopiesBeyondTheFloatRangeAreLeftOut)
     EXPECT_EQ(imp.Leaves().size(), 2u);
     for (Shape *s : imp.Leaves())
         EXPECT_TRUE(FiniteBounds(s));
+}
+
+// Blocks that are dropped (never closed, unnamed, redefined, renamed before their end) take
+// their shapes along: nothing of them stays filed by colour for the layer assignment.
+TEST(DxfBlocks, DroppedBlocksLeaveNothingFiled)
+{
+    QFile fixture(QStringLiteral(KX_TEST_DATA_DIR "/open_block.dxf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray red = DxfPairs({{62, "1"}});
+    const QByteArray open = DxfPairs({{0, "BLOCK"}, {8, "0"}, {2, "R"}});
+    const QByteArray drawings[] = {
+        fixture.readAll(),
+        DxfDrawing(DxfLine(0, 5, 1, 5), {}, {}, Block("", DxfLine(0, 0, 1, 0, red))),
+        DxfDrawing(Insert("R", 0, 0), {}, {},
+                   Block("R", DxfLine(0, 0, 1, 0, red)) + Block("R", DxfLine(0, 0, 2, 0))),
+        DxfDrawing(Insert("S", 0, 0), {}, {},
+                   open + DxfLine(0, 0, 1, 0, red) + Block("S", DxfLine(0, 0, 2, 0))),
+    };
+    for (const QByteArray &drawing : drawings) {
+        ImportEnv env;
+        env.prefs.DXFAutoClose = 0.0f;
+        DxfImport imp = ImportDxf(drawing);
+        ASSERT_TRUE(imp.result);
+        const std::vector<Shape *> leaves = imp.Leaves();
+        ASSERT_EQ(leaves.size(), 1u);
+        std::vector<Shape *> filed;
+        for (const ColorBucket &b : imp.translator->Buckets())
+            filed.insert(filed.end(), b.shapes.begin(), b.shapes.end());
+        EXPECT_EQ(filed, leaves);
+        EXPECT_NE(leaves[0]->cutSetting, nullptr);
+    }
 }

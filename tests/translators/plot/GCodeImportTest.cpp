@@ -2,6 +2,8 @@
 #include "tests/translators/ImportTestEnv.h"
 #include "translators/plot/GCodeTranslator.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -174,4 +176,31 @@ TEST(GCodeImport, ArcsInOtherPlanesLeaveTheirShadow)
     auto path = ImportGCode("M3 S100\nG19\nG17\nG0 X10\nG3 X0 Y10 I-10\n");
     ASSERT_TRUE(path);
     EXPECT_EQ(path->prims[0].kind, PRIM_CUBIC);
+}
+
+// G and M words beyond any code (beyond int) select nothing: the modes in force stay.
+TEST(GCodeImport, CodesBeyondTheIntRangeSelectNothing)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/huge_codes.gcode"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto path = ImportGCode(f.readAll());
+    EXPECT_EQ(Segments(path.get()),
+              QStringList({QStringLiteral("0,0-1,0"), QStringLiteral("1,0-5,0"),
+                           QStringLiteral("5,0-9,0"), QStringLiteral("9,0-2,0")}));
+}
+
+// A move that only the unit conversion takes past the float range (3e38 inches) is left out
+// with a note; the path goes on from where it was.
+TEST(GCodeImport, MovesPastTheFloatRangeAreLeftOutWithANote)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/huge_inches.gcode"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto path = ImportGCode(f.readAll());
+    EXPECT_EQ(Segments(path.get()),
+              QStringList({QStringLiteral("0,0-25.4,0"), QStringLiteral("25.4,0-50.8,0")}));
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].startsWith(QStringLiteral("G-code import|1 move(s)")))
+        << ImportEnv::Messages()[0].toStdString();
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace kxtest;
@@ -281,4 +282,23 @@ TEST(HpglImport, UnappliedCommandsAreReported)
     const QByteArray plain = "IN;SP1;PU0,0;PD400,0;LT;SC;";
     shape.reset(t.Import(plain.constData(), plain.size()));
     EXPECT_TRUE(t.Warning().isEmpty());
+}
+
+// Numbers beyond the float range (a sweep of 1e40, a coordinate of 1e60) leave their strokes
+// out, and the import says how many; the rest arrives.
+TEST(HpglImport, NumbersTooLargeAreLeftOutWithANote)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/huge_numbers.plt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto shape = ImportHpgl(f.readAll());
+    ASSERT_TRUE(shape);
+    const auto kids = Children(shape.get());
+    ASSERT_EQ(kids.size(), 1u);
+    ExpectPoints(Points(kids[0]), {Point2(0, 101.6f), Point2(25.4f, 101.6f)});
+    const Rect2 b = shape->Bounds();
+    EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.width));
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_EQ(ImportEnv::Messages()[0],
+              QStringLiteral("HPGL import|2 shape(s) were left out: their numbers are too large for the design."));
 }

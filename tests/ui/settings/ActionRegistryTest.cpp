@@ -217,3 +217,23 @@ TEST(ActionRegistry, SharedShortcutsKeepTheMapOnAHolder)
 }
 
 } // namespace
+
+// Key text that Qt can't read is logged and skipped: the action keeps its keys, and an export
+// doesn't turn them into an empty (removed) shortcut.
+TEST(ActionRegistry, UnreadableKeyTextsAreSkipped)
+{
+    RegistryRig rig;
+    ActionRegistry &r = rig.registry;
+    r.RegisterMainWindowActions(&rig.window);
+    LogCapture log;
+    ASSERT_TRUE(r.LoadHotkeys(QStringLiteral(KX_TEST_DATA_DIR "/unreadable_keys.kxhk")));
+    EXPECT_EQ(rig.newAction->shortcut(), Keys("Ctrl+N"));
+    EXPECT_TRUE(rig.subAction->shortcut().isEmpty());
+    EXPECT_EQ(rig.toolAction->shortcut(), Keys("Ctrl+Shift+T"));
+    EXPECT_EQ(rig.looseAction->shortcut(), Keys("F7")); // a key of code 0 in the text
+    const QString logged = gLog.join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QLatin1String("Unreadable keys for action_New: Ctrl+Foo"))) << logged.toStdString();
+    const QString path = rig.folder + QStringLiteral("/out.kxhk");
+    ASSERT_TRUE(r.SaveHotkeys(path));
+    EXPECT_EQ(ReadJson(path).keys(), QStringList{QStringLiteral("actionSelect")});
+}
