@@ -12,6 +12,8 @@ constexpr int RuidaCandidateCount = 12;
 extern const quint8 RuidaCandidates[RuidaCandidateCount];
 // Plain value of the one-byte Ruida acknowledgment.
 constexpr quint8 RuidaAckCode = 0xCC;
+// Plain value of the one-byte answer to a datagram whose checksum did not match.
+constexpr quint8 RuidaChecksumRefusalCode = 0xCF;
 constexpr int TopwisdomCandidateCount = 1;
 extern const quint8 TopwisdomCandidates[TopwisdomCandidateCount];
 // The first identifies Trocen/AWC controllers, the second LightObject X7.

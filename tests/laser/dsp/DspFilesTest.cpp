@@ -581,3 +581,52 @@ TEST(RuidaFiles, SavedFileGoesPlainToAControllerWhateverKeyItWasSavedWith)
         EXPECT_TRUE(r.messages.lines.last().startsWith(QLatin1String("File send successful")));
     }
 }
+
+TEST(RuidaFiles, ARefusedDatagramIsSentAgainAndRefusalsThatLastFailTheSend)
+{
+    const QByteArray job = CommandStream(200 * 1024, 21);
+    struct Case
+    {
+        const char *damage; // --damage-after: datagrams damaged on the way
+        int result;
+        const char *message;
+    } cases[] = {
+        {"60:1", 0, "File send successful"},
+        {"60:2", 0, "File send successful"},
+        {"60:100000", 2, "File send failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.damage);
+        QTemporaryDir dir;
+        const QString store = dir.path() + QStringLiteral("/job.bin");
+        DspEmulatorProcess emulator(
+            QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+            RuidaWithFiles({QStringLiteral("--store"), store, QStringLiteral("--damage-after"),
+                            QLatin1String(c.damage)}));
+        ASSERT_TRUE(emulator.Ready());
+        Session s;
+        RuidaOnUdp r;
+        ASSERT_TRUE(r.ruida.Connect());
+        EXPECT_EQ(r.ruida.SendJob(job, false, false), c.result);
+        const QStringList refused = LinesStarting(emulator, "BADSUM");
+        ASSERT_FALSE(refused.isEmpty());
+        EXPECT_GT(refused.first().size(), 3 * 500) << "a job datagram was refused";
+        ASSERT_FALSE(r.messages.lines.isEmpty());
+        EXPECT_TRUE(r.messages.lines.last().startsWith(QLatin1String(c.message)))
+            << r.messages.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_FLOAT_EQ(r.ruida.GetProgress(), -1.0f);
+        QFile f(store);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray stored = f.readAll();
+        if (c.result == 0) {
+            EXPECT_TRUE(stored == job) << stored.size();
+        } else {
+            // A few tries of the refused datagram, then the send stops.
+            EXPECT_LT(stored.size(), job.size());
+            EXPECT_GE(refused.size(), 2);
+            EXPECT_LE(refused.size(), 8);
+            for (const QString &line : r.messages.lines)
+                EXPECT_FALSE(line.contains(QLatin1String("successful")));
+        }
+    }
+}
