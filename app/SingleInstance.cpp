@@ -4,18 +4,25 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/platform/Folders.h"
+#include "core/platform/LocalUdpOwner.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLockFile>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <memory>
 
 namespace {
 const quint16 kHandOffPort = 19840;
+const int kHandOffWaitMs = 10000;
+// How long the sending socket outlives the listener's read: the reader looks up the
+// sender's owner right after taking the datagram.
+const int kAfterReadMs = 250;
 bool gFirstInstance = true;
 std::unique_ptr<QLockFile> gLock;
 }
@@ -68,6 +75,30 @@ QByteArray HandOffDatagram(const QString &path)
     return QByteArrayLiteral("LOADFILE:") + path.toUtf8();
 }
 
+bool HandOff(const QByteArray &datagram, quint16 port, uint uid, int waitMs)
+{
+    const bool owners = LocalUdp::OwnersKnown();
+    if (owners && !LocalUdp::SenderOwnedBy(QHostAddress(QHostAddress::LocalHost), port, uid)) {
+        qWarning() << "No copy of this user listens on port" << port;
+        return false;
+    }
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::LocalHost, 0)
+        || socket.writeDatagram(datagram, QHostAddress::LocalHost, port) != datagram.size()) {
+        qWarning() << "sendto failed with error:" << socket.errorString();
+        return false;
+    }
+    if (!owners)
+        return true;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QThread::msleep(20);
+    } while (waited.elapsed() < waitMs && LocalUdp::ReceiveQueue(port, uid) > 0);
+    QThread::msleep(kAfterReadMs);
+    return true;
+}
+
 bool SendToRunningInstance(const QStringList &arguments, const QString &file)
 {
     if (arguments.isEmpty() || file.isEmpty())
@@ -77,12 +108,6 @@ bool SendToRunningInstance(const QStringList &arguments, const QString &file)
         return false;
     if (NoInstanceRunning())
         return false;
-    const QString path = CommandLineFilePath(file);
-    QUdpSocket socket;
-    const QByteArray datagram = HandOffDatagram(path);
-    if (socket.writeDatagram(datagram, QHostAddress::LocalHost, kHandOffPort) != datagram.size()) {
-        qWarning() << "sendto failed with error:" << socket.errorString();
-        return false;
-    }
-    return true;
+    return HandOff(HandOffDatagram(CommandLineFilePath(file)), kHandOffPort,
+                   LocalUdp::CurrentUserId(), kHandOffWaitMs);
 }

@@ -21,6 +21,12 @@ void SetFirstInstance(bool first);
 
 // "LOADFILE:" and the UTF-8 path.
 QByteArray HandOffDatagram(const QString &path);
-// Sends file to a running copy; false when there is no file, the first argument is "-l",
-// "-p" or "-d", no copy runs, or the datagram could not be sent.
+// Sends the datagram to the copy listening on 127.0.0.1 port, when every socket there
+// belongs to the user uid (the port is one per machine, the lock one per home), and keeps
+// the sending socket until that copy has read it or waitMs have passed, since the copy
+// serves only datagrams whose sender belongs to its own user. False when the listener is
+// missing or another user's, or the datagram could not be sent.
+bool HandOff(const QByteArray &datagram, quint16 port, uint uid, int waitMs);
+// Sends file to a running copy of this user; false when there is no file, the first
+// argument is "-l", "-p" or "-d", no copy runs, or the hand-off fails.
 bool SendToRunningInstance(const QStringList &arguments, const QString &file);

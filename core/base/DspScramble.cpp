@@ -34,6 +34,13 @@ quint8 RuidaFindKeyByte(quint8 scrambled, quint8 plain)
     return 255;
 }
 
+quint8 RuidaFileKey(const char *data, qint64 length)
+{
+    if (!data || length <= 0)
+        return DspKeys::RuidaCandidates[0];
+    return RuidaFindKeyByte(quint8(data[0]), RuidaJobStartCode);
+}
+
 quint16 RuidaPacketSum(const QByteArray &packet)
 {
     quint16 sum = 0;

@@ -43,6 +43,8 @@ public:
     bool SupportsDotMode() override { return true; }
     bool SupportsOutlineFrame() override { return true; }
     bool UsesMinPower() override { return true; }
+    // The controller scales power between the layer's minimum and maximum on vectors too.
+    bool SupportsPowerScale() override { return true; }
     bool SupportsFrequency() override { return true; }
     bool SupportsDefaultSpeed() override { return true; }
     bool SupportsDefaultPower() override { return true; }

@@ -4,6 +4,7 @@
 #include "CoreGui/laser/PortOpenGuard.h"
 #include "CoreGui/laser/TargetFilenamePrompt.h"
 #include "CoreGui/laser/TransferSound.h"
+#include "core/base/DspScramble.h"
 #include "core/device/DeviceProfile.h"
 #include "laser/dsp/DspFiles.h"
 #include "laser/dsp/DspNumbers.h"
@@ -58,8 +59,10 @@ bool Protocol_Ruida::ReadyForFileCommand()
 int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bool startAfter)
 {
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    // A saved file carries the key it was written with (one saved while disconnected, or
+    // for another controller), not necessarily the link's.
     if (fromFile)
-        UnscrambleBuffer(bytes);
+        RuidaUnscrambleAll(bytes, RuidaFileKey(bytes.constData(), bytes.size()));
     if (!connection || !DetectKey())
         return 2;
     qint32 status = 0, free = 0, fileCount = 0, unused = 0;

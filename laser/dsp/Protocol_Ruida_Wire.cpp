@@ -3,6 +3,7 @@
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/PortOpenGuard.h"
+#include "core/base/DspScramble.h"
 #include "core/geometry/DebugFlag.h"
 #include "laser/dsp/DspLink.h"
 #include "laser/dsp/DspNumbers.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kSettleMs = 150;
 constexpr int kRelayNoAckSize = 500;
+constexpr int kRefusalResends = 3;
 
 QByteArray Packet(std::initializer_list<quint8> bytes)
 {
@@ -64,34 +66,46 @@ bool Protocol_Ruida::Exchange(const QByteArray &packet, bool endOnNonAck, quint8
         connection->WaitForDrain(500);
         return written == n;
     }
-    DspLink::DiscardInput(connection);
     const int wait = !transferInProgress ? 1000 : endOnNonAck ? 5000 : networkTimeout;
-    const int written = connection->Write(packet);
-    // The relay does not answer long packets; what it took is the answer.
-    if (connection->GetType() == 4 && connection->IsOpen() && packet.size() > kRelayNoAckSize) {
-        if (replyByte)
-            *replyByte = expectedAck;
-        return written == packet.size();
-    }
-    if (written != packet.size())
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < wait) {
-        QByteArray reply;
-        if (connection->ReadAll(reply) && !reply.isEmpty()) {
+    // A datagram refused for its checksum was damaged on the way and not taken: it goes
+    // again, a few times.
+    const quint8 refusal = RuidaScrambleByte(keyByte, DspKeys::RuidaChecksumRefusalCode);
+    for (int resends = 0;; ++resends) {
+        DspLink::DiscardInput(connection);
+        const int written = connection->Write(packet);
+        // The relay does not answer long packets; what it took is the answer.
+        if (connection->GetType() == 4 && connection->IsOpen() && packet.size() > kRelayNoAckSize) {
             if (replyByte)
-                *replyByte = quint8(reply[0]);
-            if (reply.size() == 1 && quint8(reply[0]) == expectedAck)
-                return true;
-            LogNonAck();
-            if (endOnNonAck)
-                return false;
-            continue;
+                *replyByte = expectedAck;
+            return written == packet.size();
         }
-        QThread::msleep(1);
+        if (written != packet.size())
+            return false;
+        bool refused = false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!refused && timer.elapsed() < wait) {
+            QByteArray reply;
+            if (connection->ReadAll(reply) && !reply.isEmpty()) {
+                if (replyByte)
+                    *replyByte = quint8(reply[0]);
+                if (reply.size() == 1 && quint8(reply[0]) == expectedAck)
+                    return true;
+                LogNonAck();
+                if (endOnNonAck)
+                    return false;
+                refused = reply.size() == 1 && quint8(reply[0]) == refusal;
+                continue;
+            }
+            QThread::msleep(1);
+        }
+        if (!refused)
+            return false;
+        if (resends >= kRefusalResends) {
+            qDebug() << "Datagram refused" << resends + 1 << "times - giving up";
+            return false;
+        }
     }
-    return false;
 }
 
 bool Protocol_Ruida::SendPacket(const QByteArray &packet)

@@ -29,6 +29,8 @@ public:
     bool SupportsAutoFocus() override { return false; }
     bool SupportsOutlineFrame() override { return true; }
     bool UsesMinPower() override { return true; }
+    // The controller scales power between the layer's minimum and maximum on vectors too.
+    bool SupportsPowerScale() override { return true; }
     bool SupportsAutoAirAssist() override { return true; }
     bool SupportsRotaryAxis(int) override { return false; }
     int GetRotaryAxisMode(int axis) override { return axis == 1 ? 2 : 0; }

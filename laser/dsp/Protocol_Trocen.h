@@ -39,6 +39,8 @@ public:
     bool SupportsStartEndPause() override { return false; }
     bool SupportsOutlineFrame() override { return true; }
     bool UsesMinPower() override { return true; }
+    // The controller scales power between the layer's minimum and maximum on vectors too.
+    bool SupportsPowerScale() override { return true; }
     bool SupportsPPI() override { return true; }
     bool SupportsNetworkTimeout() override { return true; }
     bool SupportsRotaryAxis(int) override { return false; }

@@ -1,6 +1,7 @@
 // The command line of the program, and what a start leaves behind, run as a user would.
 #include "app/StartupArguments.h"
 #include "core/platform/FileAssociation.h"
+#include "tests/support/OtherUserSender.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbServer.h"
 
@@ -221,6 +222,31 @@ TEST(Startup, ASecondCopyHandsAPathWithATildeOverExpanded)
     }
     EXPECT_TRUE(log.contains("Open project: " + QFileInfo(home + "/plates/tilde~name.svg").absoluteFilePath().toLocal8Bit()))
         << log.constData();
+}
+
+TEST(Startup, TheCommandPortOfAnotherUserGetsNoFileAndTheCopyRunsOnItsOwn)
+{
+    if (!kxtest::CanActAsOtherUser())
+        GTEST_SKIP() << "only root can run a program as another user";
+    // Another user's window holds the machine's command port.
+    kxtest::OtherUserListener theirs(19840, 8000, "mine.svg");
+    if (!theirs.Bound())
+        GTEST_SKIP() << "port 19840 is taken by another program";
+    const QString home = kxtest::MakeTempFolder("start-other-user");
+    RunningProgram first(home, {"-d"});
+    ASSERT_TRUE(first.WaitShown());
+    QFile svg(home + "/mine.svg");
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" viewBox=\"0 0 50 50\">"
+              "<rect x=\"5\" y=\"5\" width=\"20\" height=\"20\" fill=\"none\" stroke=\"#000\"/></svg>");
+    svg.close();
+    // This user's copy runs: the second copy's file is not handed to the other user's port,
+    // the second copy opens a window of its own instead.
+    RunningProgram second(home, {"mine.svg"});
+    EXPECT_FALSE(second.process.waitForFinished(3000))
+        << "the second copy ended, its file handed on: "
+        << second.process.readAllStandardError().constData();
+    EXPECT_FALSE(theirs.Received());
 }
 
 TEST(Startup, ACrashWritesTheCrashLog)

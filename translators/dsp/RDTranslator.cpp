@@ -58,8 +58,6 @@ qint16 RdByteReader::ReadRel()
 
 namespace {
 
-constexpr quint8 kJobStart = 0xD8;
-
 class RdReader
 {
 public:
@@ -137,7 +135,7 @@ Shape *RDTranslator::Import(const char *data, qint64 length)
     if (!data || length <= 0)
         return nullptr;
     const qint32 count = qint32(qMin<qint64>(length, INT_MAX));
-    const quint8 key = RuidaFindKeyByte(quint8(data[0]), kJobStart);
+    const quint8 key = RuidaFileKey(data, length);
     QByteArray plain(data, count);
     RuidaUnscrambleAll(plain, key);
 

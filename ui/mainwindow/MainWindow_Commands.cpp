@@ -4,6 +4,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
+#include "core/platform/LocalUdpOwner.h"
 #include "core/state/AppState.h"
 
 #include <QApplication>
@@ -58,6 +59,13 @@ void MainWindow::readCommandData()
         // Bound to the loopback address already; a stray sender is still never served.
         if (data.isEmpty() || !datagram.senderAddress().isLoopback())
             continue;
+        // The port is one per machine: another user's programs are not served.
+        if (LocalUdp::OwnersKnown()
+            && !LocalUdp::SenderOwnedBy(datagram.senderAddress(), quint16(datagram.senderPort()),
+                                        LocalUdp::CurrentUserId())) {
+            qDebug() << "DGRec: ignored, not from a program of this user";
+            continue;
+        }
         qDebug() << "DGRec:" << data;
         const QHostAddress sender = datagram.senderAddress();
         auto reply = [this, &sender](const char *answer) {

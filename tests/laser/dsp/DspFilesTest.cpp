@@ -2,8 +2,10 @@
 // controller emulator's file memory.
 #include "DspJobDecoder.h"
 #include "DspTestLinks.h"
+#include "DspTestPlans.h"
 #include "../../support/emulator/DspEmulatorProcess.h"
 #include "CoreGui/laser/Connection_Serial_Sync.h"
+#include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/ProtocolProgress.h"
 #include "CoreGui/laser/TargetFilenamePrompt.h"
 #include "core/base/ProgressSink.h"
@@ -541,5 +543,90 @@ TEST(DspFileRules, WithoutALinkTransfersFailAndSayWhy)
         EXPECT_FALSE(p->ListFiles(list, 1));
         EXPECT_FALSE(p->RunFileByIndex(0));
         EXPECT_FLOAT_EQ(p->GetProgress(), -1.0f);
+    }
+}
+
+TEST(RuidaFiles, SavedFileGoesPlainToAControllerWhateverKeyItWasSavedWith)
+{
+    // A job file saved while disconnected carries the default key; the controller here
+    // answers to another one.
+    Protocol_Ruida offline;
+    CutPlan plan;
+    dsptest::AddPath(plan, dsptest::AddSetting(plan, 0), {{0, 0}, {5, 0}, {5, 5}}, true);
+    JobOptions options;
+    options.startFrom = 2;
+    QByteArray plain, saved;
+    ASSERT_TRUE(offline.GenerateCuts(&plan, options, plain, false));
+    ASSERT_TRUE(offline.GenerateCuts(&plan, options, saved, true));
+    ASSERT_EQ(quint8(plain[0]), 0xD8);
+    ASSERT_NE(saved, plain);
+
+    for (const quint8 linkKey : {DspKeys::RuidaCandidates[1], DspKeys::RuidaCandidates[0]}) {
+        SCOPED_TRACE(int(linkKey));
+        QTemporaryDir dir;
+        const QString store = dir.path() + QStringLiteral("/job.bin");
+        DspEmulatorProcess emulator(QStringLiteral("ruida"), linkKey,
+                                    RuidaWithFiles({QStringLiteral("--store"), store}));
+        ASSERT_TRUE(emulator.Ready());
+        Session s;
+        RuidaOnUdp r;
+        ASSERT_TRUE(r.ruida.Connect());
+        ASSERT_EQ(r.ruida.KeyByte(), linkKey);
+        ASSERT_EQ(r.ruida.SendJob(saved, true, false), 0);
+        QFile f(store);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        // (The key search's probes under the wrong key come first, as garbage.)
+        const QByteArray stored = f.readAll();
+        EXPECT_TRUE(stored.endsWith(plain)) << stored.toHex(' ').toStdString();
+        EXPECT_TRUE(r.messages.lines.last().startsWith(QLatin1String("File send successful")));
+    }
+}
+
+TEST(RuidaFiles, ARefusedDatagramIsSentAgainAndRefusalsThatLastFailTheSend)
+{
+    const QByteArray job = CommandStream(200 * 1024, 21);
+    struct Case
+    {
+        const char *damage; // --damage-after: datagrams damaged on the way
+        int result;
+        const char *message;
+    } cases[] = {
+        {"60:1", 0, "File send successful"},
+        {"60:2", 0, "File send successful"},
+        {"60:100000", 2, "File send failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.damage);
+        QTemporaryDir dir;
+        const QString store = dir.path() + QStringLiteral("/job.bin");
+        DspEmulatorProcess emulator(
+            QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+            RuidaWithFiles({QStringLiteral("--store"), store, QStringLiteral("--damage-after"),
+                            QLatin1String(c.damage)}));
+        ASSERT_TRUE(emulator.Ready());
+        Session s;
+        RuidaOnUdp r;
+        ASSERT_TRUE(r.ruida.Connect());
+        EXPECT_EQ(r.ruida.SendJob(job, false, false), c.result);
+        const QStringList refused = LinesStarting(emulator, "BADSUM");
+        ASSERT_FALSE(refused.isEmpty());
+        EXPECT_GT(refused.first().size(), 3 * 500) << "a job datagram was refused";
+        ASSERT_FALSE(r.messages.lines.isEmpty());
+        EXPECT_TRUE(r.messages.lines.last().startsWith(QLatin1String(c.message)))
+            << r.messages.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_FLOAT_EQ(r.ruida.GetProgress(), -1.0f);
+        QFile f(store);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray stored = f.readAll();
+        if (c.result == 0) {
+            EXPECT_TRUE(stored == job) << stored.size();
+        } else {
+            // A few tries of the refused datagram, then the send stops.
+            EXPECT_LT(stored.size(), job.size());
+            EXPECT_GE(refused.size(), 2);
+            EXPECT_LE(refused.size(), 8);
+            for (const QString &line : r.messages.lines)
+                EXPECT_FALSE(line.contains(QLatin1String("successful")));
+        }
     }
 }

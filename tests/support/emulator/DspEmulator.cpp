@@ -5,16 +5,19 @@
 //
 //   kx_dsp_emulator --family ruida|trocen|topwisdom --key HEX [--ack HEX] --log FILE
 //                   [--reg ADDR=VALUE]... [--text ADDR=STRING] [--stranger] [--short-id]
-//                   [--drop-after K:N] [--serial]
+//                   [--drop-after K:N] [--damage-after K:N] [--serial]
 //
 // The first line on stdout is "READY <port or pseudo-terminal>". Log lines:
 //   "CMD <hex>"       a packet's plain command bytes
-//   "BADSUM <hex>"    a Ruida datagram whose checksum did not match (not answered)
+//   "BADSUM <hex>"    a Ruida datagram whose checksum did not match (refused: answered
+//                     with the scrambled checksum refusal 0xCF and not taken)
 //   "WRONGKEY <hex>"  a Trocen datagram whose prefix was not this controller's key
 //   "WRITE <addr> <value>"  a register write (both copies equal)
 // --stranger: every answer comes from another port of this host instead of the
 // controller's own. --short-id: the hardware register answers with 5 bytes only.
 // --drop-after K:N: after K answered packets the next N go unanswered ("DROP <hex>").
+// --damage-after K:N (Ruida): after K datagrams with a good checksum the next N arrive as
+// if damaged on the way, and are refused as a bad checksum is.
 // TopWisdom answers an XY move (85 x y) with its own 11 bytes.
 //
 // File memory: --file NAME[=MS] (repeatable) or --files N (JOB1 ... JOBN) stored files with
@@ -49,6 +52,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A Ruida's plain answer to a datagram whose checksum does not match.
+constexpr uint8_t kChecksumRefusal = 0xCF;
+
 void Log(const std::string &line);
 std::string Hex(const uint8_t *b, size_t n);
 
@@ -65,6 +71,8 @@ struct Options
     bool serial = false;
     int dropAfter = -1;
     int dropCount = 0;
+    int damageAfter = -1;
+    int damageCount = 0;
     int badEntry = -1;
     bool silentAfterDelete = false;
     std::string storePath;
@@ -142,6 +150,18 @@ bool Dropped(Options &o, const uint8_t *b, size_t n)
         return true;
     }
     ++answered;
+    return false;
+}
+
+// Whether this datagram counts as damaged on the way (--damage-after).
+bool Damaged(Options &o)
+{
+    static int good = 0;
+    if (o.damageAfter >= 0 && good >= o.damageAfter && o.damageCount > 0) {
+        --o.damageCount;
+        return true;
+    }
+    ++good;
     return false;
 }
 
@@ -315,8 +335,9 @@ int RunRuida(Options &o)
         uint16_t sum = 0;
         for (ssize_t i = 2; i < n; ++i)
             sum = uint16_t(sum + buf[i]);
-        if (sum != uint16_t(buf[0] << 8 | buf[1])) {
+        if (sum != uint16_t(buf[0] << 8 | buf[1]) || Damaged(o)) {
             Log("BADSUM " + Hex(buf, size_t(n)));
+            SendTo(out, from, Bytes{RdScramble(o.key, kChecksumRefusal)});
             continue;
         }
         Bytes plain;
@@ -645,6 +666,11 @@ int main(int argc, char **argv)
                 else
                     o.texts[addr] = v.substr(eq + 1);
             }
+            ++i;
+        } else if (a == "--damage-after") {
+            o.damageAfter = std::atoi(v.c_str());
+            const size_t colon = v.find(':');
+            o.damageCount = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
             ++i;
         } else if (a == "--drop-after") {
             o.dropAfter = std::atoi(v.c_str());

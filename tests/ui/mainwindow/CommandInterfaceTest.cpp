@@ -3,6 +3,7 @@
 
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/state/AppState.h"
+#include "tests/support/OtherUserSender.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -230,4 +231,33 @@ TEST(CommandInterface, ForceCloseQuitsWithoutQuestionsAndKeepsUnsavedWork)
     EXPECT_TRUE(QFile::exists(MainWindow::RestoreFilePath()));
     rig.window->DiscardAutoSave();
     rig.Replies(0);
+}
+
+TEST(CommandInterface, AnotherUsersProgramIsNotServed)
+{
+    if (!kxtest::CanActAsOtherUser())
+        GTEST_SKIP() << "only root can send as another user";
+    CommandRig rig;
+    if (!rig.Ready())
+        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    const QString svg = rig.Write("theirs.svg", kSquareSvg);
+    TestProtocol protocol;
+    ScopedProtocol scope(&protocol);
+    const int before = rig.Shapes();
+    for (const QByteArray &command : {QByteArray("PING"), QByteArray("START"),
+                                      QByteArray("IMPORT:") + svg.toUtf8(),
+                                      QByteArray("LOADFILE:") + svg.toUtf8()}) {
+        SCOPED_TRACE(command.toStdString());
+        gNotices.clear();
+        kxtest::OtherUserSender other(command, 19840, 500);
+        ASSERT_TRUE(other.Sent());
+        rig.Tick();
+        EXPECT_TRUE(rig.Replies(0).isEmpty());
+        EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('|').toStdString();
+        EXPECT_EQ(rig.Shapes(), before);
+    }
+    // This user's programs are still served.
+    rig.Send("PING");
+    rig.Tick();
+    EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
 }
