@@ -243,6 +243,13 @@ int Protocol_GCode_Base::SendJob(const QByteArray &bytes, bool, bool command)
 
 bool Protocol_GCode_Base::SendRawCommand(const QByteArray &bytes, bool wait)
 {
+    if (GetMachineState() == MachineState::NoReplyYet) {
+        // A console line typed before the controller ever answered goes nowhere: say so.
+        QString why;
+        JobRefusal(MachineState::NoReplyYet, nullptr, &why);
+        PostMessage(why, 2);
+        return false;
+    }
     if (IsBusy() || !IsConnected())
         return false;
     return SendCommandWithTimeout(bytes, wait);

@@ -209,7 +209,8 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
             m100Mode = true;
         }
     }
-    if (collectReplies) {
+    // Reports that answer our own status queries are no part of a reply being read.
+    if (collectReplies && !ownQuery) {
         QMutexLocker lock(&dataMutex);
         collected += line;
         collected += '\n';

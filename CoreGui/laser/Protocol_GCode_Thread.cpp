@@ -164,7 +164,8 @@ void Protocol_GCode_Thread::run()
                 WriteText(wakeText);
                 QThread::msleep(50);
                 ReadReplies();
-                QThread::msleep(200);
+                if (!handshakeDone)
+                    QThread::msleep(200);
             }
             break;
         case Idle:
@@ -566,7 +567,9 @@ void Protocol_GCode_Thread::KeepAlive()
 
 void Protocol_GCode_Thread::PollStatus()
 {
-    if (busy || idleStep < 2 || !AnswersStatusAtOnce() || !ConnectionOpen())
+    // GRBL takes "?" as a real-time byte in any state. Others may be inside a transfer
+    // between two commands (Smoothie's upload takes every byte as file data).
+    if (busy || idleStep < 2 || !owner->IsGrblDialect() || !ConnectionOpen())
         return;
     if (statusPollTimer.isValid() && statusPollTimer.elapsed() < kStatusPollMs)
         return;

@@ -105,7 +105,7 @@ protected:
     // While a reply is awaited: a controller that answers real-time status queries is
     // asked now and then, so that a machine still moving keeps the wait alive.
     void KeepAlive();
-    // While idle: asks a controller that answers status queries at once where it stands.
+    // While idle: asks a GRBL controller where it stands.
     void PollStatus();
     // The state named by a reply line ("<Alarm|...", "ALARM:3", the unlock request ...).
     void NoteMachineState(const QByteArray &line);

@@ -128,6 +128,7 @@ TEST(GCodeMachineState, ControllerThatNeverAnswersIsNotConnectedAndTakesNoJob)
         EXPECT_EQ(rig.grbl.SendJob(Job(5), false, false), 2) << mode;
         EXPECT_TRUE(rig.messages.Has(RefusalText(State::NoReplyYet))) << mode;
         EXPECT_FALSE(rig.grbl.SendRawCommand("G0 X5\n", false)) << mode;
+        EXPECT_EQ(rig.messages.Texts().count(RefusalText(State::NoReplyYet)), 2) << mode; // the console says why too
         QThread::msleep(300);
         EXPECT_EQ(rig.Executed(QStringLiteral("L G1")), 0) << mode;
         EXPECT_EQ(rig.Executed(QStringLiteral("L G0 X5")), 0) << mode;
