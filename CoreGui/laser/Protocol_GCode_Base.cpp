@@ -216,11 +216,11 @@ int Protocol_GCode_Base::SendJob(const QByteArray &bytes, bool, bool command)
 {
     if (IsBusy())
         return 2;
-    QString title, why;
+    QString why;
     const MachineState machine = GetMachineState();
     // A controller that never answered takes nothing; one that cannot run a job now is not
     // handed one (a machine command, such as an unlock macro, still goes).
-    if (JobRefusal(machine, &title, &why)
+    if (JobRefusal(machine, nullptr, &why)
         && (machine == MachineState::NoReplyYet || (!command && machine != MachineState::NotAnswering))) {
         PostMessage(why, 2);
         return 2;
