@@ -6,6 +6,8 @@
 #include "core/platform/AskYesNo.h"
 #include "jobs/MotionSimParams.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 
 Protocol::Protocol() = default;
@@ -162,6 +164,52 @@ void Protocol::PostMessage(const QString &text, int kind)
 {
     if (messageCallback)
         messageCallback->PostMessage(text, kind);
+}
+
+namespace {
+
+struct Refusal
+{
+    Protocol::MachineState state;
+    const char *title;
+    const char *text;
+};
+
+const Refusal kJobRefusals[] = {
+    {Protocol::MachineState::NoReplyYet, QT_TRANSLATE_NOOP("protocol", "Controller not answering"),
+     QT_TRANSLATE_NOOP("protocol", "The port is open, but the controller has not answered.\nCheck "
+                                   "that it is switched on and that the baud rate of the device is right.")},
+    {Protocol::MachineState::NotAnswering, QT_TRANSLATE_NOOP("protocol", "Controller not answering"),
+     QT_TRANSLATE_NOOP("protocol", "The controller stopped answering.\nCheck the machine; it may have "
+                                   "to be switched off and on again.")},
+    {Protocol::MachineState::Alarm, QT_TRANSLATE_NOOP("protocol", "Machine in alarm"),
+     QT_TRANSLATE_NOOP("protocol", "The controller is in alarm and runs no job.\nCheck the machine, "
+                                   "then home it, or unlock it by sending $X from the console.")},
+    {Protocol::MachineState::Hold, QT_TRANSLATE_NOOP("protocol", "Machine on hold"),
+     QT_TRANSLATE_NOOP("protocol", "The controller is holding its moves.\nResume it by sending ~ "
+                                   "from the console, or reset it with Stop.")},
+    {Protocol::MachineState::Door, QT_TRANSLATE_NOOP("protocol", "Cannot start with door open"),
+     QT_TRANSLATE_NOOP("protocol", "The controller reports the safety door open.\nClose the door, "
+                                   "then resume it by sending ~ from the console.")},
+    {Protocol::MachineState::Sleep, QT_TRANSLATE_NOOP("protocol", "Machine asleep"),
+     QT_TRANSLATE_NOOP("protocol", "The controller is asleep.\nWake it with Stop (a reset) before "
+                                   "starting a job.")},
+};
+
+} // namespace
+
+bool Protocol::JobRefusal(MachineState state, QString *title, QString *text)
+{
+    for (const Refusal &r : kJobRefusals) {
+        if (r.state != state)
+            continue;
+        if (title)
+            *title = QCoreApplication::translate("protocol", r.title);
+        if (text)
+            *text = QCoreApplication::translate("protocol", r.text);
+        return true;
+    }
+    return false;
 }
 
 bool GetProtocolMotionDefaults(MotionSimParams &params, Protocol *protocol)

@@ -175,6 +175,12 @@ public:
     virtual int GetConnectionState() { return IsConnected() ? 1 : 0; }
     virtual bool IsBusy() { return false; }
     virtual bool IsReady() { return IsConnected(); }
+    // What the controller last said of itself. Devices that report nothing stay Unknown.
+    enum class MachineState { Unknown, NoReplyYet, NotAnswering, Idle, Moving, Hold, Door, Alarm, Sleep };
+    virtual MachineState GetMachineState() { return MachineState::Unknown; }
+    // Why no job can start in that state, as a title and a text for the user; false when
+    // one can.
+    static bool JobRefusal(MachineState state, QString *title, QString *text);
     // -1 while unknown.
     virtual float GetProgress() { return -1.0f; }
     virtual float GetElapsedSeconds() { return -1.0f; }

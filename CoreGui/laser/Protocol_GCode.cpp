@@ -88,7 +88,7 @@ void Protocol_GCode::ReadSerialProfileSettings()
 
 void Protocol_GCode::SetConnection(Connection *c)
 {
-    connection = c;
+    ReplaceConnection(c);
     if (!c)
         return;
     if (auto *serial = qobject_cast<Connection_Serial *>(c); serial && c->GetType() == 0) {
@@ -416,7 +416,7 @@ Protocol_Gerbil_STM::Protocol_Gerbil_STM() { targetBufferSize = 250; }
 
 void Protocol_Gerbil_STM::SetConnection(Connection *c)
 {
-    connection = c;
+    ReplaceConnection(c);
     if (!c)
         return;
     if (auto *serial = qobject_cast<Connection_Serial *>(c); serial && c->GetType() == 0) {
@@ -538,7 +538,7 @@ void Protocol_Marlin::LoadDeviceSettings()
 void Protocol_Marlin::SetConnection(Connection *c)
 {
     ReadSerialProfileSettings();
-    connection = c;
+    ReplaceConnection(c);
     if (!c)
         return;
     if (auto *serial = qobject_cast<Connection_Serial *>(c); serial && c->GetType() == 0) {
@@ -607,7 +607,7 @@ void Protocol_Smoothie::LoadDeviceSettings()
 
 void Protocol_Smoothie::SetConnection(Connection *c)
 {
-    connection = c;
+    ReplaceConnection(c);
     if (!c)
         return;
     if (auto *serial = qobject_cast<Connection_Serial *>(c); serial && c->GetType() == 0) {
@@ -645,7 +645,7 @@ QByteArray Protocol_CanCam::GetLaserCommand(bool on, bool) { return on ? "M03\n"
 
 void Protocol_CanCam::SetConnection(Connection *c)
 {
-    connection = c;
+    ReplaceConnection(c);
     if (!c)
         return;
     if (auto *serial = qobject_cast<Connection_Serial *>(c); serial && c->GetType() == 0) {

@@ -36,6 +36,13 @@ void Protocol_GCode_Base::StopThread()
     thread = nullptr;
 }
 
+void Protocol_GCode_Base::ReplaceConnection(Connection *c)
+{
+    if (thread && c != connection)
+        StopThread();
+    connection = c;
+}
+
 QByteArray Protocol_GCode_Base::GetLaserCommand(bool, bool) { return QByteArray(); }
 QByteArray Protocol_GCode_Base::GetAirAssistCommand(bool) { return QByteArray(); }
 
@@ -87,6 +94,17 @@ float Protocol_GCode_Base::ZProbeOffset() const
 
 bool Protocol_GCode_Base::IsConnected() { return thread && thread->connected; }
 bool Protocol_GCode_Base::IsBusy() { return thread && (thread->busy || thread->resetPending); }
+
+Protocol::MachineState Protocol_GCode_Base::GetMachineState()
+{
+    if (!thread || thread->state == Protocol_GCode_Thread::WaitForPort)
+        return MachineState::Unknown;
+    if (!thread->connected)
+        return MachineState::NoReplyYet;
+    if (!thread->answering)
+        return MachineState::NotAnswering;
+    return MachineState(int(thread->reportedState));
+}
 float Protocol_GCode_Base::GetProgress() { return thread ? float(thread->progress) : -1.0f; }
 float Protocol_GCode_Base::GetElapsedSeconds() { return thread ? float(thread->elapsedSeconds) : -1.0f; }
 float Protocol_GCode_Base::GetRemainingSeconds() { return thread ? float(thread->remainingSeconds) : -1.0f; }
@@ -196,7 +214,18 @@ int Protocol_GCode_Base::FindOverlongLine(const QByteArray &text, int &length)
 
 int Protocol_GCode_Base::SendJob(const QByteArray &bytes, bool, bool command)
 {
-    if (IsBusy() || !IsConnected())
+    if (IsBusy())
+        return 2;
+    QString why;
+    const MachineState machine = GetMachineState();
+    // A controller that never answered takes nothing; one that cannot run a job now is not
+    // handed one (a machine command, such as an unlock macro, still goes).
+    if (JobRefusal(machine, nullptr, &why)
+        && (machine == MachineState::NoReplyYet || (!command && machine != MachineState::NotAnswering))) {
+        PostMessage(why, 2);
+        return 2;
+    }
+    if (!IsConnected())
         return 2;
     int length = 0;
     const int line = FindOverlongLine(bytes, length);
@@ -214,6 +243,13 @@ int Protocol_GCode_Base::SendJob(const QByteArray &bytes, bool, bool command)
 
 bool Protocol_GCode_Base::SendRawCommand(const QByteArray &bytes, bool wait)
 {
+    if (GetMachineState() == MachineState::NoReplyYet) {
+        // A console line typed before the controller ever answered goes nowhere: say so.
+        QString why;
+        JobRefusal(MachineState::NoReplyYet, nullptr, &why);
+        PostMessage(why, 2);
+        return false;
+    }
     if (IsBusy() || !IsConnected())
         return false;
     return SendCommandWithTimeout(bytes, wait);

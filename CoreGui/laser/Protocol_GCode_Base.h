@@ -52,6 +52,8 @@ public:
     bool GetTCPPort(quint16 &port) override;
     bool IsConnected() override;
     bool IsBusy() override;
+    // The port open but no answer yet; answering no more; else the controller's last report.
+    MachineState GetMachineState() override;
     float GetProgress() override;
     float GetElapsedSeconds() override;
     float GetRemainingSeconds() override;
@@ -149,6 +151,9 @@ protected:
     // Every class of the family calls this first in its own destructor: the thread makes
     // virtual calls on the protocol, so it must end before any part of it is destroyed.
     void StopThread();
+    // Every SetConnection of the family starts here: the thread keeps the link it read when
+    // it started, so it ends before the protocol takes another (or none).
+    void ReplaceConnection(Connection *c);
     bool ReadDeviceFile(const QByteArray &folder, const QByteArray &name, QByteArray &out);
     bool UploadDeviceFile(const QByteArray &folder, const QByteArray &name,
                           const QByteArray &bytes, bool report);

@@ -144,7 +144,7 @@ bool Protocol_GCode_Generic::AllowsComms()
 
 void Protocol_GCode_Generic::SetConnection(Connection *c)
 {
-    connection = c;
+    ReplaceConnection(c);
     if (!c || !AllowsComms())
         return;
     if (profile) {

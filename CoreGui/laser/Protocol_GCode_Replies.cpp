@@ -127,6 +127,7 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
         if (close > 0)
             line.remove(0, close + 1);
     }
+    NoteMachineState(line);
     if (line == "[MSG:'$H'|'$X' to unlock]" || line == "['$H'|'$X' to unlock]"
         || line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle") {
         // Unlocking after an alarm is the user's decision, never the controller's text.
@@ -134,6 +135,7 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
         Post(Tr("The machine is locked after an alarm; check it, then unlock it or home it"), 2);
     }
     if (line.size() >= 2 && line.startsWith("ok")) {
+        answering = true;
         owner->commandAcknowledged = true;
         if (postOk)
             Post(QString::fromLatin1(line), 0);
@@ -148,6 +150,7 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
         return true;
     }
     if (line.startsWith("error") || line.startsWith("ALARM")) {
+        answering = true;
         owner->commandAcknowledged = false;
         if (!(state == Connecting && line == "error:9")) {
             Post(QString::fromLatin1(line), 2);
@@ -184,6 +187,8 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
     if (line.startsWith('<')) {
         ParseStatus(line);
         statusQueryPending = false;
+        answering = true;
+        statusPollsUnanswered = 0;
         if (line.startsWith("<Idle"))
             idleReported = true;
     } else if (line.startsWith("X:")
@@ -204,12 +209,48 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
             m100Mode = true;
         }
     }
-    if (collectReplies) {
+    // Reports that answer our own status queries are no part of a reply being read.
+    if (collectReplies && !ownQuery) {
         QMutexLocker lock(&dataMutex);
         collected += line;
         collected += '\n';
     }
     return false;
+}
+
+void Protocol_GCode_Thread::NoteMachineState(const QByteArray &line)
+{
+    using S = Protocol::MachineState;
+    S now;
+    if (line.startsWith('<')) {
+        // "<Hold:0|MPos:...>", "<Alarm,MPos:...>": the name ends at the first separator.
+        int end = 1;
+        while (end < line.size() && std::isalpha(uchar(line[end])))
+            ++end;
+        static const struct { const char *name; S state; } kNames[] = {
+            {"Idle", S::Idle},   {"Run", S::Moving},  {"Jog", S::Moving},   {"Home", S::Moving},
+            {"Hold", S::Hold},   {"Door", S::Door},   {"Alarm", S::Alarm},  {"Sleep", S::Sleep},
+        };
+        const QByteArray name = line.mid(1, end - 1);
+        now = S::Unknown;
+        for (const auto &n : kNames)
+            if (name == n.name)
+                now = n.state;
+    } else if (line.startsWith("ALARM") || line == "[MSG:'$H'|'$X' to unlock]"
+               || line == "['$H'|'$X' to unlock]") {
+        now = S::Alarm;
+    } else if (line == "[MSG:Caution: Unlocked]") {
+        now = S::Idle;
+    } else if (line == "[MSG:Check Door]") {
+        now = S::Door;
+    } else if (line == "[MSG:Sleeping]") {
+        now = S::Sleep;
+    } else if (line.startsWith("Grbl ")) {
+        now = S::Unknown; // a reset: what follows, or the next report, tells
+    } else {
+        return;
+    }
+    reportedState = int(now);
 }
 
 void Protocol_GCode_Thread::NoteProgress(const QByteArray &line)

@@ -119,6 +119,11 @@ void Protocol_GCode_Thread::run()
     elapsedSeconds = remainingSeconds = -1.0f;
     welcomeSeen = handshakeDone = false;
     statusQueryPending = false;
+    answering = false;
+    reportedState = int(Protocol::MachineState::Unknown);
+    statusPollsUnanswered = 0;
+    keepAliveQueries = 0;
+    statusPollTimer.invalidate();
     wakeText = owner->GetConnectText();
     Post(Tr("Waiting for connection..."), 0);
     TraceState("starting");
@@ -149,15 +154,18 @@ void Protocol_GCode_Thread::run()
                 break;
             }
             TraceState("Connecting...");
-            connected = true;
             if (handshakeDone) {
+                // Only a controller that answered is connected: an open port is not enough.
+                connected = true;
+                answering = true;
                 state = Idle;
                 portFailureReported = false;
             } else {
                 WriteText(wakeText);
                 QThread::msleep(50);
                 ReadReplies();
-                QThread::msleep(200);
+                if (!handshakeDone)
+                    QThread::msleep(200);
             }
             break;
         case Idle:
@@ -197,6 +205,7 @@ void Protocol_GCode_Thread::run()
                 break;
             }
             if (!owner->commandPending) {
+                PollStatus();
                 ReadReplies();
             } else if (!owner->commandIsJob) {
                 const QByteArray text = owner->commandText;
@@ -239,7 +248,7 @@ void Protocol_GCode_Thread::run()
             if (state == WaitingForReply && busy && !statusQueryPending)
                 KeepAlive();
             if (state == WaitingForReply && busy && replyTimer.elapsed() > owner->ReplyTimeout()) {
-                Post(Tr("No reply from the controller"), 2);
+                ReportNoReply();
                 owner->commandAcknowledged = false;
                 busy = false;
                 owner->threadIdle = true;
@@ -262,6 +271,8 @@ void Protocol_GCode_Thread::run()
                 owner->threadIdle = true;
             }
             connected = busy = deviceRunning = false;
+            answering = false;
+            reportedState = int(Protocol::MachineState::Unknown);
             QThread::msleep(20);
             TraceState("Disconnecting...");
             welcomeSeen = handshakeDone = false;
@@ -291,9 +302,10 @@ void Protocol_GCode_Thread::AbortAndLaserOff()
     while (connection->ReadLine(line))
         HandleReply(line.trimmed(), false);
     const QByteArray off = owner->GetLaserCommand(false, false);
-    if (!off.isEmpty()) {
+    // A controller the reset left in alarm has its laser off and refuses G-code.
+    if (!off.isEmpty() && reportedState != int(Protocol::MachineState::Alarm)) {
         WriteText(off);
-        // The answer (ok, or error:9 while locked) is read by the idle loop.
+        // The answer is read by the idle loop.
         replyTimer.restart();
     }
 }
@@ -359,7 +371,6 @@ Protocol_GCode_Thread::StreamTexts Protocol_GCode_Thread::BeginStream()
     t.onWord = t.onLine.trimmed();
     t.realtimePause = owner->IsGrblDialect() && !t.pauseText.isEmpty() && !t.pauseText.contains('\n')
         && !t.resumeText.contains('\n');
-    keepAliveQueries = 0;
     return t;
 }
 
@@ -487,7 +498,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
         if (!paused && inFlight > 0) {
             KeepAlive();
             if (replyTimer.elapsed() > owner->ReplyTimeout()) {
-                Post(Tr("No reply from the controller"), 2);
+                ReportNoReply();
                 halted = true;
             }
         }
@@ -500,7 +511,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
         ReadStreamReplies();
         KeepAlive();
         if (replyTimer.elapsed() > owner->ReplyTimeout()) {
-            Post(Tr("No reply from the controller"), 2);
+            ReportNoReply();
             halted = true;
             break;
         }
@@ -557,6 +568,28 @@ void Protocol_GCode_Thread::KeepAlive()
     connection->Write("?", 1);
     keepAliveQueries = qMin(keepAliveQueries + 1, 2);
     keepAliveTimer.restart();
+}
+
+void Protocol_GCode_Thread::PollStatus()
+{
+    // GRBL takes "?" as a real-time byte in any state. Others may be inside a transfer
+    // between two commands (Smoothie's upload takes every byte as file data).
+    if (busy || idleStep < 2 || !owner->IsGrblDialect() || !ConnectionOpen())
+        return;
+    if (statusPollTimer.isValid() && statusPollTimer.elapsed() < kStatusPollMs)
+        return;
+    if (statusPollsUnanswered >= kPollsBeforeSilent)
+        answering = false;
+    connection->Write("?", 1);
+    keepAliveQueries = qMin(keepAliveQueries + 1, 2);
+    ++statusPollsUnanswered;
+    statusPollTimer.restart();
+}
+
+void Protocol_GCode_Thread::ReportNoReply()
+{
+    Post(Tr("No reply from the controller"), 2);
+    answering = false;
 }
 
 void Protocol_GCode_Thread::ApplyRealtimePause(const StreamTexts &words, bool &applied)
@@ -659,7 +692,7 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
                 if (!Holding(words))
                     KeepAlive();
                 if (!Holding(words) && replyTimer.elapsed() > owner->ReplyTimeout()) {
-                    Post(Tr("No reply from the controller"), 2);
+                    ReportNoReply();
                     halted = true;
                     return;
                 }

@@ -49,6 +49,15 @@ public:
     std::atomic<int> clusterSize{8};
     std::atomic<bool> collectReplies{false};
     std::atomic<bool> m100Mode{false};
+    // The controller answers: set by its replies, cleared when its replies stop coming.
+    std::atomic<bool> answering{false};
+    // What its last report, alarm or message said (a Protocol::MachineState value).
+    std::atomic<int> reportedState{0};
+
+    // Idle status queries go out this often (a few a second, as GRBL takes them easily);
+    // this many in a row left unanswered mean the controller stopped answering.
+    static constexpr int kStatusPollMs = 250;
+    static constexpr int kPollsBeforeSilent = 4;
 
     // Empties the collected reply text and collects the replies up to the next ok or error.
     void StartCollecting();
@@ -96,6 +105,12 @@ protected:
     // While a reply is awaited: a controller that answers real-time status queries is
     // asked now and then, so that a machine still moving keeps the wait alive.
     void KeepAlive();
+    // While idle: asks a GRBL controller where it stands.
+    void PollStatus();
+    // The state named by a reply line ("<Alarm|...", "ALARM:3", the unlock request ...).
+    void NoteMachineState(const QByteArray &line);
+    // "No reply from the controller": posted, and the window shows it until a reply comes.
+    void ReportNoReply();
     // A status report whose position moved, or a controller's busy notice, is progress.
     void NoteProgress(const QByteArray &line);
     void FinishStream(bool textRemains, qint64 elapsedMs, int linesSent, int oks);
@@ -116,6 +131,8 @@ protected:
     QByteArray lastStatusPosition;
     QByteArray lastCommand;
     bool idleReported = false; // a status report said Idle since the last query
+    QElapsedTimer statusPollTimer;
+    int statusPollsUnanswered = 0;
 
     QMutex queueMutex;
     QByteArray realtimeQueue;

@@ -11,7 +11,7 @@
 
 void Protocol_Vantorex::SetConnection(Connection *c)
 {
-    connection = c;
+    ReplaceConnection(c);
     if (!c)
         return;
     if (auto *serial = qobject_cast<Connection_Serial *>(c); serial && c->GetType() == 0) {
@@ -41,7 +41,7 @@ bool Protocol_Vantorex2::GetTCPPort(quint16 &port)
 
 void Protocol_Vantorex2::SetConnection(Connection *c)
 {
-    connection = c;
+    ReplaceConnection(c);
     if (!c)
         return;
     if (auto *serial = qobject_cast<Connection_Serial *>(c); serial && c->GetType() == 0) {

@@ -106,13 +106,25 @@ void LaserStatus::SetAutoFeed(bool on)
     RefreshText();
 }
 
-int LaserStatus::StateFor(int online, bool busy, float elapsed, bool galvo, bool paused)
+int LaserStatus::StateFor(int online, bool busy, float elapsed, bool galvo, bool paused,
+                          Protocol::MachineState machine)
 {
+    using S = Protocol::MachineState;
+    if (machine == S::NoReplyYet)
+        return 4;
     if (online == 0)
         return 0;
-    if (elapsed == -1.0f && galvo && !paused)
-        return busy ? 3 : 1;
-    return busy ? 2 : 1;
+    if (busy)
+        return elapsed == -1.0f && galvo && !paused ? 3 : 2;
+    switch (machine) {
+    case S::NotAnswering: return 5;
+    case S::Alarm: return 6;
+    case S::Hold: return 7;
+    case S::Door: return 8;
+    case S::Sleep: return 9;
+    case S::Moving: return 2;
+    default: return 1;
+    }
 }
 
 QString LaserStatus::Text() const
@@ -131,6 +143,18 @@ QString LaserStatus::StateText(int state)
         return Tr("Busy", "laser is busy or working");
     case 3:
         return Tr("Framing", "laser is moving in a frame around the job");
+    case 4:
+        return Tr("No reply yet", "the port is open but the controller has not answered");
+    case 5:
+        return Tr("Not answering", "the controller stopped answering");
+    case 6:
+        return Tr("Alarm", "the controller is in alarm and runs nothing until unlocked or homed");
+    case 7:
+        return Tr("Hold", "the controller holds its moves");
+    case 8:
+        return Tr("Door", "the controller reports the safety door open");
+    case 9:
+        return Tr("Sleep", "the controller is asleep");
     default:
         return Tr("Unknown", "laser status is unknown");
     }

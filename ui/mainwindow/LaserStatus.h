@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoreGui/laser/Protocol.h"
+
 #include <QFrame>
 
 class QHBoxLayout;
@@ -17,7 +19,8 @@ class LaserStatus : public QFrame
 public:
     explicit LaserStatus(QWidget *parent = nullptr);
 
-    // 0 disconnected, 1 ready, 2 busy, 3 framing, anything else unknown.
+    // 0 disconnected, 1 ready, 2 busy, 3 framing, then what the controller says of itself:
+    // 4 no reply yet, 5 not answering, 6 alarm, 7 hold, 8 door, 9 sleep; anything else unknown.
     void SetState(int state);
     // Seconds, rounded; -1 for none. A new estimate alone waits for the next elapsed second.
     void SetTimes(float elapsed, float estimate);
@@ -29,8 +32,10 @@ public:
     void SetAutoFeed(bool on);
 
     // The state the main window's tick shows: disconnected while offline; a galvo device
-    // busy without a job clock (and not paused) is tracing a frame.
-    static int StateFor(int online, bool busy, float elapsed, bool galvo, bool paused);
+    // busy without a job clock (and not paused) is tracing a frame. Not busy with a job of
+    // ours, the controller's own report decides (a port open without a reply comes first).
+    static int StateFor(int online, bool busy, float elapsed, bool galvo, bool paused,
+                        Protocol::MachineState machine = Protocol::MachineState::Unknown);
 
     QString Text() const;
     bool ProgressShown() const { return barVisible; }

@@ -963,6 +963,8 @@ private:
     void AppendConsoleLine(const QString &text, bool error);
     void RaiseConsole();
     void ShowStripState(int state);
+    // Tells the user why the controller's state allows no job now; false when it does.
+    bool MachineRefusesJob(Protocol &protocol);
     void ShowPauseLabel(bool pause);
     void UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,
                                    float elapsed, float remaining);

@@ -397,7 +397,7 @@ void MainWindow::on_pbStart_clicked()
                         "says '(Choose)' in the Laser window."));
         return;
     }
-    if (p->IsBusy())
+    if (p->IsBusy() || MachineRefusesJob(*p))
         return;
     bool frameFirst = DeviceKey(CurrentDevice(), "RequireFrameBeforeStart", p->IsGalvo());
     bool rotary = false;
@@ -472,7 +472,7 @@ void MainWindow::on_pbStop_clicked()
 bool MainWindow::FrameReady(bool openGalvoFraming)
 {
     Protocol *p = CurrentProtocol();
-    if (!p || p->IsBusy())
+    if (!p || p->IsBusy() || MachineRefusesJob(*p))
         return false;
     if (!p->IsReady() && !p->IsConnectionReady()) {
         TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));

@@ -2,6 +2,7 @@
 #include "ui/mainwindow/MainWindow.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "core/platform/AskYesNo.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerTables.h"
 #include "ui/mainwindow/LaserStatus.h"
@@ -15,6 +16,15 @@
 void MainWindow::ShowStripState(int state)
 {
     form->lsLaserStatus->SetState(state);
+}
+
+bool MainWindow::MachineRefusesJob(Protocol &protocol)
+{
+    QString title, text;
+    if (!Protocol::JobRefusal(protocol.GetMachineState(), &title, &text))
+        return false;
+    AskYesNo(title, text, false, true);
+    return true;
 }
 
 void MainWindow::ShowPauseLabel(bool pause)

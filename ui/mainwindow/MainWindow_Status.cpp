@@ -69,7 +69,8 @@ void MainWindow::StatusTick()
     const float remaining = protocol->GetRemainingSeconds();
     if (((!busy && online == 1) || online == 0) && !pauseShowsPause)
         ShowPauseLabel(true);
-    ShowStripState(LaserStatus::StateFor(online, busy, elapsed, protocol->IsGalvo(), protocol->IsPaused()));
+    ShowStripState(LaserStatus::StateFor(online, busy, elapsed, protocol->IsGalvo(),
+                                         protocol->IsPaused(), protocol->GetMachineState()));
     UpdateLaserPanelsFromTick(*protocol, online, busy, progress, elapsed, remaining);
     DrainMessages();
     readCommandData();

@@ -1,8 +1,11 @@
 // A G-code protocol ends its streaming thread before any part of it is destroyed.
 #include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode.h"
+#include "core/device/DeviceProfile.h"
+#include "tests/support/emulator/GcodeEmulatorProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -63,5 +66,49 @@ TEST(GCodeLifetime, ThreadEndsBeforeAnyPartOfTheProtocolGoes)
         probe.deleting = true;
         delete p;
         EXPECT_EQ(probe.seenType, wanted) << type << ": the thread still ran while the protocol was torn down";
+    }
+}
+
+// Taking the link away (or another) while a job streams ends the thread that still used it,
+// so the old link can go at once.
+TEST(GCodeLifetime, NewConnectionEndsTheThreadThatUsedTheOldOne)
+{
+    for (const bool another : {false, true}) {
+        kxtest::GcodeEmulatorProcess emu(QStringLiteral("grbl"), {QStringLiteral("--ms-per-line"), QStringLiteral("2")});
+        DeviceProfile profile;
+        profile.HomeOnStartup = false;
+        profile.Settings[QStringLiteral("EnableDTR")] = true;
+        Protocol_GRBL grbl;
+        grbl.SetDeviceProfile(&profile);
+        auto serial = std::make_unique<Connection_Serial_Async>();
+        serial->SetPortOrIds(emu.port());
+        grbl.SetConnection(serial.get());
+        ASSERT_TRUE(grbl.Connect());
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !grbl.IsConnected())
+            QThread::msleep(5);
+        QThread::msleep(300);
+        QByteArray job;
+        for (int i = 0; i < 3000; ++i)
+            job += "G1X" + QByteArray::number(i % 100) + "F3000\n";
+        ASSERT_EQ(grbl.SendJob(job, false, false), 0);
+        t.restart();
+        while (t.elapsed() < 5000 && !grbl.IsBusy())
+            QThread::msleep(5);
+        ASSERT_TRUE(grbl.IsBusy());
+        Connection_None none;
+        grbl.SetConnection(another ? static_cast<Connection *>(&none) : nullptr);
+        EXPECT_EQ(grbl.StreamingThread(), nullptr) << another;
+        EXPECT_FALSE(grbl.IsBusy()) << another;
+        EXPECT_FALSE(grbl.IsConnected()) << another;
+        serial.reset(); // nothing uses it any more
+        const int lines = emu.LogLines().size();
+        QThread::msleep(200);
+        EXPECT_LE(emu.LogLines().size(), lines + 12) << "only what the controller still held runs";
+        if (another) {
+            EXPECT_TRUE(grbl.Connect()); // on the new link
+            grbl.SetConnection(nullptr);
+        }
     }
 }

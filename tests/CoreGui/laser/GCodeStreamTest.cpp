@@ -401,9 +401,12 @@ TEST(GCodeStream, SilentControllerTimesOutInsteadOfHanging)
         rig.grbl.SetReplyTimeout(300); // also ends the start-up query that got no answer
         rig.profile.Settings[QStringLiteral("TransferMode")] = transferMode;
         rig.grbl.LoadDeviceSettings();
-        ASSERT_TRUE(rig.Ready());
         QElapsedTimer t;
         t.start();
+        while (t.elapsed() < 5000 && !rig.Ready()) // the greeting answered, the rest will not
+            QThread::msleep(5);
+        ASSERT_TRUE(rig.Ready());
+        t.restart();
         while (t.elapsed() < 3000 && rig.grbl.IsBusy())
             QThread::msleep(10);
         ASSERT_FALSE(rig.grbl.IsBusy());

@@ -31,6 +31,11 @@
 // then "tcp:PORT".
 // --xtool-name: an xTool machine (on the GRBL dialect): "M100" answers 'M100 "NAME"', and
 // with --xtool-state "M2002" answers "ok:WORD" (WORKING_ONLINE, IDLE).
+// --silent 1: never answers, as a controller at another baud rate may seem; --noise 1:
+// answers every text as bytes with the high bit set (line ends kept), as at a wrong baud
+// rate; --state-on LINE:WORD: once the line LINE has run, the controller is in WORD (Hold,
+// Door, Sleep or Alarm) and runs no further line; WORD Freeze: from that line on it reads
+// and answers nothing, status queries included (logged "FREEZE").
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -80,7 +85,7 @@ double ReadWord(const std::string &line, size_t &i, char &letter)
     return std::atof(line.substr(start, i - start).c_str());
 }
 
-enum class State { Idle, Run, Hold, Alarm };
+enum class State { Idle, Run, Hold, Alarm, Door, Sleep };
 
 struct Options
 {
@@ -108,6 +113,10 @@ struct Options
     std::string ivortaInfo, ivortaAdc;
     std::string xtoolName;
     std::string xtoolState;
+    bool silent = false;
+    bool noise = false;
+    std::string stateOnLine;
+    std::string stateOnWord;
 };
 
 class Emulator
@@ -145,6 +154,9 @@ public:
         for (;;) {
             if (!WaitForClient())
                 return false;
+            // A board greets once it has booted: after the client dropped what the port held
+            // when it opened.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             Reset(false);
             Greet();
             if (!Serve())
@@ -166,7 +178,12 @@ private:
     {
         if (quietOk && text == "ok")
             return; // acknowledged when it entered the planner
-        const std::string line = text + "\r\n";
+        if (opt.silent || frozen)
+            return;
+        std::string line = text + "\r\n";
+        if (opt.noise)
+            for (size_t i = 0; i + 2 < line.size(); ++i)
+                line[i] = char(0x80 | ((uchar(line[i]) * 37 + 11) & 0x7F));
         size_t done = 0;
         while (done < line.size()) {
             const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
@@ -202,8 +219,8 @@ private:
         if (fromClient && state == State::Run && opt.dialect == Dialect::Grbl) {
             state = State::Alarm;
             alarmText = "ALARM:3";
-        } else if (!fromClient) {
-            state = State::Idle;
+        } else if (!fromClient || state != State::Alarm) {
+            state = State::Idle; // a hold, an open door or sleep end with a reset
         }
         received = 0;
         relative = false;
@@ -246,7 +263,7 @@ private:
         for (;;) {
             pollfd p{fd, POLLIN, 0};
             // Lines already due run without waiting for more input.
-            const bool ready = (!pending.empty() || !planned.empty()) && state != State::Hold
+            const bool ready = (!pending.empty() || !planned.empty()) && !Holding()
                 && opt.msPerLine == 0;
             const int r = ::poll(&p, 1, ready ? 0 : 2);
             if (r < 0)
@@ -266,7 +283,7 @@ private:
             }
             while (opt.planner > 0 && !pending.empty() && planned.size() < opt.planner) {
                 if (IsSync(pending.front())) {
-                    if (!planned.empty() || state == State::Hold)
+                    if (!planned.empty() || Holding())
                         break; // waits, and so does every line behind it
                     const std::string line = pending.front();
                     pending.pop_front();
@@ -291,7 +308,7 @@ private:
             }
             const bool due = std::chrono::duration_cast<std::chrono::milliseconds>(now - last)
                                  .count() >= opt.msPerLine;
-            if (!queue.empty() && state != State::Hold && due) {
+            if (!queue.empty() && !Holding() && due) {
                 last = now;
                 std::string line = queue.front();
                 queue.pop_front();
@@ -316,8 +333,28 @@ private:
 
     using uchar = unsigned char;
 
+    // Lines wait in these states; only a reset or a resume moves on.
+    bool Holding() const
+    {
+        return state == State::Hold || state == State::Door || state == State::Sleep;
+    }
+
+    void EnterStateAfter(const std::string &raw)
+    {
+        if (opt.stateOnLine.empty() || raw != opt.stateOnLine)
+            return;
+        const std::string &w = opt.stateOnWord;
+        state = w == "Hold" ? State::Hold : w == "Door" ? State::Door
+              : w == "Sleep" ? State::Sleep : State::Alarm;
+        if (state == State::Alarm)
+            alarmText = "ALARM:1";
+        Log("STATE %s\n", w);
+    }
+
     bool Receive(uchar c)
     {
+        if (frozen)
+            return true;
         if (!uploadPath.empty())
             return UploadByte(c);
         if (swallowLineEnd) {
@@ -337,7 +374,7 @@ private:
                 return true;
             }
             if (c == '~') {
-                if (state == State::Hold)
+                if (state == State::Hold || state == State::Door)
                     state = pending.empty() && planned.empty() ? State::Idle : State::Run;
                 return true;
             }
@@ -389,6 +426,8 @@ private:
         const char *name = state == State::Idle    ? "Idle"
                            : state == State::Run   ? "Run"
                            : state == State::Hold  ? "Hold:0"
+                           : state == State::Door  ? "Door:1"
+                           : state == State::Sleep ? "Sleep"
                                                    : "Alarm";
         char text[256];
         if (opt.dialect == Dialect::Smoothie)
@@ -437,6 +476,11 @@ private:
     bool Execute(const std::string &raw)
     {
         ++executed;
+        if (raw == opt.stateOnLine && opt.stateOnWord == "Freeze") {
+            Log("FREEZE%s\n", "");
+            frozen = true;
+            return true;
+        }
         if (opt.vanishAt >= 0 && executed >= opt.vanishAt) {
             Log("VANISH%s\n", "");
             return false;
@@ -493,6 +537,7 @@ private:
             std::fflush(log);
         }
         Write("ok");
+        EnterStateAfter(raw);
         return true;
     }
 
@@ -785,6 +830,7 @@ private:
     std::deque<std::string> pending;
     std::deque<std::string> planned;
     bool quietOk = false;
+    bool frozen = false;
     bool relative = false; // G91
     std::string uploadPath, uploadData;
     bool uploadHex = false;
@@ -877,6 +923,15 @@ int main(int argc, char **argv)
             opt.xtoolName = value;
         else if (key == "--xtool-state")
             opt.xtoolState = value;
+        else if (key == "--silent")
+            opt.silent = value != "0";
+        else if (key == "--noise")
+            opt.noise = value != "0";
+        else if (key == "--state-on") {
+            const size_t colon = value.rfind(':');
+            opt.stateOnLine = value.substr(0, colon);
+            opt.stateOnWord = colon != std::string::npos ? value.substr(colon + 1) : std::string();
+        }
         else if (key == "--planner")
             opt.planner = size_t(std::atol(value.c_str()));
         else if (key == "--say-at") {

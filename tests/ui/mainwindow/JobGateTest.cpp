@@ -454,7 +454,17 @@ struct EmulatedRig : GateRig
             QThread::msleep(5);
         QThread::msleep(100);
     }
+    // The link goes before the protocol (a member of the base): taking it away first ends
+    // the streaming thread that may still be using it.
     ~EmulatedRig() { grbl.SetConnection(nullptr); }
+    bool WaitIdle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && grbl.IsBusy())
+            QThread::msleep(5);
+        return !grbl.IsBusy();
+    }
     // The executed lines that the last frame added, once the log stands still.
     QStringList FrameLines()
     {
@@ -735,6 +745,6 @@ TEST(JobGate, VariableTextAdvancesAfterStartButNotAfterPlanOrSave)
     ASSERT_TRUE(rig.gate.Run(JobGate::StartJob));
     EXPECT_EQ(data.current, 3);
     EXPECT_EQ(told, 1);
-    rig.FrameLines(); // the job streamed to its end before the rig goes
+    EXPECT_TRUE(rig.WaitIdle()); // the job streamed to its end
     data = saved;
 }

@@ -83,8 +83,11 @@ bool WaitFor(const std::function<bool()> &done, int ms)
 // The window on a project of squares, with a GRBL device chosen on the emulator's port.
 struct JobWindowRig : WindowRig
 {
-    explicit JobWindowRig(int squares, int msPerLine)
-        : emu(QStringLiteral("grbl"), {QStringLiteral("--ms-per-line"), QString::number(msPerLine)})
+    // answers: the emulator answers at all; without, the start-up waits are left out.
+    explicit JobWindowRig(int squares, int msPerLine, const QStringList &extra = {},
+                          bool answers = true)
+        : emu(QStringLiteral("grbl"),
+              QStringList{QStringLiteral("--ms-per-line"), QString::number(msPerLine)} + extra)
     {
         const QString svg = Write(QStringLiteral("squares.svg"), SquaresSvg(squares));
         window->OpenProject(svg, false, false);
@@ -106,6 +109,8 @@ struct JobWindowRig : WindowRig
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
         window->Jobs().jobLogFolder = folder;
+        if (!answers)
+            return;
         WaitFor([this] { return Protocol() && Protocol()->IsReady(); }, 5000);
         WaitFor([this] {
             for (const QString &l : window->ConsoleLines())
@@ -275,6 +280,55 @@ TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
     EXPECT_EQ(form.pbPause->text(), QStringLiteral("Pause"));
     EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Ready")); }, 3000))
         << form.lsLaserStatus->Text().toStdString();
+}
+
+// The strip shows what the controller says of itself, and Start says why it cannot run.
+TEST(MainWindowJob, StripFollowsTheControllerAndStartSaysWhyItCannotRun)
+{
+    {
+        // Silence or noise, as at a wrong baud rate.
+        JobWindowRig rig(6, 0, {QStringLiteral("--noise"), QStringLiteral("1")}, false);
+        Ui_MainWindow &form = rig.window->Form();
+        ASSERT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("No reply yet"); }, 5000))
+            << form.lsLaserStatus->Text().toStdString();
+        gNotices.clear();
+        QTest::mouseClick(form.pbStart, Qt::LeftButton);
+        ASSERT_EQ(gNotices.size(), 1);
+        EXPECT_TRUE(gNotices[0].startsWith(QLatin1String("Controller not answering: The port is open, but the controller has not answered.")))
+            << gNotices[0].toStdString();
+        WaitFor([] { return false; }, 300);
+        EXPECT_EQ(rig.JobLines().filter(QStringLiteral("G1")), QStringList()); // wake-up G0s only
+        EXPECT_EQ(form.lsLaserStatus->Text(), QStringLiteral("No reply yet"));
+    }
+    // Stop resets the controller while it moves: it comes back in alarm.
+    JobWindowRig rig(120, 50);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    Ui_MainWindow &form = rig.window->Form();
+    QTest::mouseClick(form.pbStart, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() > 3; }, 20000)) << gNotices.join('\n').toStdString();
+    QTest::mouseClick(form.pbStop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Alarm"); }, 5000))
+        << form.lsLaserStatus->Text().toStdString();
+    const int before = rig.JobLines().size();
+    gNotices.clear();
+    for (QPushButton *button : {form.pbStart, form.pbFrame}) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(gNotices.size(), 1) << button->objectName().toStdString();
+        EXPECT_TRUE(gNotices[0].startsWith(QLatin1String("Machine in alarm: ")));
+        EXPECT_TRUE(gNotices[0].contains(QLatin1String("$X")));
+        gNotices.clear();
+    }
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(rig.JobLines().size(), before);
+    // Unlocked from the console, the strip is back to Ready and Start runs the job.
+    ASSERT_TRUE(rig.Protocol()->SendRawCommand("$X\n", true));
+    ASSERT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Ready"); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
+    QTest::mouseClick(form.pbStart, Qt::LeftButton);
+    EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+    EXPECT_TRUE(WaitFor([&] { return rig.JobLines().size() > before + 3; }, 10000));
+    QTest::mouseClick(form.pbStop, Qt::LeftButton);
+    WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 5000);
 }
 
 namespace {

@@ -55,6 +55,25 @@ TEST(StatusTick, StripStateFromTheProtocol)
     for (const auto &c : cases)
         EXPECT_EQ(LaserStatus::StateFor(c.online, c.busy, c.elapsed, c.galvo, c.paused), c.state)
             << c.online << c.busy << c.elapsed << c.galvo << c.paused;
+
+    // Not busy with a job of ours, the controller's own word decides; a port that is open
+    // without an answer is no more "Disconnected" than "Ready".
+    using S = Protocol::MachineState;
+    const struct
+    {
+        int online;
+        bool busy;
+        S machine;
+        int state;
+    } reported[] = {
+        {0, false, S::NoReplyYet, 4}, {0, false, S::Unknown, 0},   {0, false, S::Alarm, 0},
+        {1, false, S::NotAnswering, 5}, {1, false, S::Alarm, 6},   {1, false, S::Hold, 7},
+        {1, false, S::Door, 8},       {1, false, S::Sleep, 9},     {1, false, S::Moving, 2},
+        {1, false, S::Idle, 1},       {1, false, S::Unknown, 1},   {1, true, S::Hold, 2},
+    };
+    for (const auto &c : reported)
+        EXPECT_EQ(LaserStatus::StateFor(c.online, c.busy, 12, false, false, c.machine), c.state)
+            << c.online << c.busy << int(c.machine);
 }
 
 TEST(StatusTick, MessagesGoToTheStatusLabelOrTheConsoleByProtocol)
