@@ -109,7 +109,7 @@ void GetGrblMachineSettingsTable(MachineSettingTable &t)
       << Row(6, Tr("Probe pin invert ($6)"), D::Bool);
     const char axes[] = "XYZA";
     for (int a = 0; a < 4; ++a) {
-        const QString l(QLatin1Char(axes[a]));
+        const QString l{QLatin1Char(axes[a])};
         auto label = [&](const char *text, int n) {
             return Tr(text).arg(l).arg(n);
         };
@@ -135,7 +135,7 @@ void GetMarlinMachineSettingsTable(MachineSettingTable &t)
       << Heading(0, "Homing and Limits");
     const char axes[] = "XYZ";
     for (int a = 0; a < 3; ++a) {
-        const QString l(QLatin1Char(axes[a]));
+        const QString l{QLatin1Char(axes[a])};
         t << real(256 + 16 * a, Tr("%1 Steps per <unit>").arg(l), 10000)
           << real(257 + 16 * a, Tr("%1 Max feedrate (<unit>/sec)").arg(l), 100000)
           << real(258 + 16 * a, Tr("%1 Max Acceleration (<unit>/sec^2)").arg(l), 100000)
