@@ -203,10 +203,11 @@ public:
     char rotaryLetter = 'Y';
     float rotaryScale = 1.0f;
     float rotaryCircumference = 100.0f;
-    bool swapXY = false;
+    // The streaming thread reads the mapping when it reports a position.
+    std::atomic<bool> swapXY{false};
     bool negativeWorkspace = false;
     char xLetter = 'X', yLetter = 'Y';
-    float workspaceSign = 1.0f;
+    std::atomic<float> workspaceSign{1.0f};
     int coordDecimals = 3;
     int sDecimals = 1;
     // Device information, filled by the controllers that answer the information query.

@@ -163,8 +163,10 @@ const ToneTerms &Terms()
 void BitmapShape::BuildToneTable(uchar table[256]) const
 {
     const ToneTerms &terms = Terms();
-    const short b = short(int(brightness * 4095.0f));
-    const short c = short(int(contrast * 255.0f));
+    // Values from a file may be anything: kept within -1..1 (NaN as 0) before they scale.
+    auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f); };
+    const short b = short(int(unit(brightness) * 4095.0f));
+    const short c = short(int(unit(contrast) * 255.0f));
     const int F = int(float((c + 255) * 259) / float((259 - c) * 255) * 256.0f);
     for (int i = 0; i < 256; ++i) {
         const short p = terms.perceptual[i];

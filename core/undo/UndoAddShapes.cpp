@@ -7,6 +7,7 @@
 #include "core/undo/UndoSupport_p.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 using namespace undo_p;
 
@@ -58,6 +59,32 @@ void UndoAddNewShapes::Redo()
     Send(LE_ShapesChanged, LE_LayersInUseChanged);
 }
 
+namespace {
+
+// Shapes that leave the document leave the selection too: the step may delete them later
+// (a new step drops the redo list), and the selection must never list freed shapes.
+void DropFromSelection(const QVector<Shape *> &gone)
+{
+    ShapeList *selection = SelectionList();
+    if (!selection || selection->Shapes().isEmpty())
+        return;
+    const QSet<Shape *> removed(gone.begin(), gone.end());
+    auto inRemoved = [&removed](const Shape *s) {
+        for (; s; s = s->parent)
+            if (removed.contains(const_cast<Shape *>(s)))
+                return true;
+        return false;
+    };
+    QVector<Shape *> kept;
+    for (Shape *s : selection->Shapes())
+        if (!inRemoved(s))
+            kept.append(s);
+    if (kept.size() != selection->Shapes().size())
+        SetSelection(kept);
+}
+
+} // namespace
+
 void UndoAddNewShapes::Undo()
 {
     for (Shape *s : shapes) {
@@ -69,6 +96,7 @@ void UndoAddNewShapes::Undo()
         }
         RemoveShape(s, true);
     }
+    DropFromSelection(shapes);
     owned = true;
     Send(LE_ShapesChanged, LE_LayersInUseChanged);
 }
@@ -134,6 +162,7 @@ void UndoImportShape::Undo()
         }
         RemoveShape(s, true);
     }
+    DropFromSelection(shapes);
     owned = true;
     Send(LE_ShapesChanged, LE_LayersInUseChanged);
 }

@@ -191,7 +191,7 @@ void Protocol_JCZFiber::LoadDeviceSettings()
 
 void Protocol_JCZFiber::CopySettingsToWorker()
 {
-    Protocol_JCZFiber_Thread &w = *worker;
+    JczWorkerSettings w;
     w.readyBit = qint8(readyBit);
     w.busyBit = qint8(busyBit);
     w.redLightBit = qint8(redLightBit);
@@ -209,8 +209,7 @@ void Protocol_JCZFiber::CopySettingsToWorker()
     w.doorHigh = doorHigh;
     w.doneHigh = doneMarkHigh;
     w.doneMarkDuration = doneMarkDuration;
-    w.redLightAlways = redLightAlways;
-    w.markTrigger.releaseMode = startMarkPulseMode;
+    w.markReleaseMode = startMarkPulseMode;
     const Point2 rest = Board({redDotRestX, redDotRestY});
     w.restX = rest.x;
     w.restY = rest.y;
@@ -232,6 +231,8 @@ void Protocol_JCZFiber::CopySettingsToWorker()
     w.galvo2Scale = galvo2Scale;
     w.fieldSize = fieldSize;
     w.UpdateSpeedFactor();
+    worker->redLightAlways = redLightAlways;
+    worker->PostSettings(w);
 }
 
 void Protocol_JCZFiber::UpdateFieldTransform()
@@ -265,14 +266,12 @@ void Protocol_JCZFiber::ResetFieldCalibration()
     galvo1Sign = galvo2Sign = galvo1Scale = galvo2Scale = 1.0f;
     galvo1Bulge = galvo2Bulge = galvo1Skew = galvo2Skew = 1.0f;
     galvo1Trapezoid = galvo2Trapezoid = 1.0f;
-    if (worker) {
-        worker->galvo1IsX = true;
-        worker->galvo1Scale = worker->galvo2Scale = 1.0f;
-        worker->fieldSize = 100.0f;
-        worker->UpdateSpeedFactor();
-    }
-    UpdateCorrectionTables();
+    // As a settings load: tables, transform, the worker's set, then the re-send.
+    RebuildCorrectionTables();
     UpdateFieldTransform();
+    if (worker)
+        CopySettingsToWorker();
+    HandOverCorrectionTables();
 }
 
 bool Protocol_JCZFiber::ExternalFramePressed() { return worker && worker->frameTrigger.Take(); }

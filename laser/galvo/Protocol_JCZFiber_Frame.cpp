@@ -97,8 +97,10 @@ void Protocol_JCZFiber::RunFrameLoop()
         frameLoopRunning = true;
     }
     const bool blanking = redLightBlanking && redLightBit >= 0;
-    const quint16 lightOff = quint16((redLightHigh ? 0 : 1) << redLightBit);
-    const quint16 lightOn = quint16((redLightHigh ? 1 : 0) << redLightBit);
+    // Without a red-light bit there is nothing to blank (and no bit to shift by).
+    const quint16 lightBit = blanking ? quint16(1u << redLightBit) : 0;
+    const quint16 lightOff = redLightHigh ? 0 : lightBit;
+    const quint16 lightOn = redLightHigh ? lightBit : 0;
     const int n = frameOutline.size();
     // Keep four packets ahead of the board; the loop extends the list until it is stopped.
     int guard = 0;

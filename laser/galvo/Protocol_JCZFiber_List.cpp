@@ -82,7 +82,7 @@ void Protocol_JCZFiber_Thread::SetLastPoint(double x, double y)
 
 void Protocol_JCZFiber_Thread::QueueJumpSpeed(float mmPerSecond)
 {
-    const int word = int(std::clamp<qint64>(Jcz::Round(double(mmPerSecond) * speedFactor), 0, 0xFFFF));
+    const int word = int(std::clamp<qint64>(Jcz::Round(double(mmPerSecond) * listSettings.speedFactor), 0, 0xFFFF));
     if (word == cache[Cache_JumpSpeed])
         return;
     cache[Cache_JumpSpeed] = word;
@@ -91,7 +91,7 @@ void Protocol_JCZFiber_Thread::QueueJumpSpeed(float mmPerSecond)
 
 void Protocol_JCZFiber_Thread::QueueMarkSpeed(float mmPerSecond)
 {
-    const int word = int(std::clamp<qint64>(Jcz::Round(double(mmPerSecond) * speedFactor), 0, 0xFFFF));
+    const int word = int(std::clamp<qint64>(Jcz::Round(double(mmPerSecond) * listSettings.speedFactor), 0, 0xFFFF));
     if (word == cache[Cache_MarkSpeed])
         return;
     cache[Cache_MarkSpeed] = word;
@@ -112,7 +112,7 @@ void Protocol_JCZFiber_Thread::QueueDelay(double us)
 
 void Protocol_JCZFiber_Thread::QueuePower(float p)
 {
-    switch (laserType) {
+    switch (listSettings.laserType) {
     case 1:
     case 3: {
         const int word = int(std::clamp<qint64>(Jcz::Round(double(p) * 40.95), 0, 0xFFFF));
@@ -133,7 +133,8 @@ void Protocol_JCZFiber_Thread::QueuePower(float p)
     }
     case 2: {
         const double ns = cache[Cache_PeriodNs] == CacheUnset ? 0.0 : cache[Cache_PeriodNs];
-        double w = std::clamp(double(p), double(uvMinPulse), double(std::max(uvMinPulse, uvMaxPulse)));
+        const float minPulse = listSettings.uvMinPulse, maxPulse = listSettings.uvMaxPulse;
+        double w = std::clamp(double(p), double(minPulse), double(std::max(minPulse, maxPulse)));
         w = std::min(w, ns / 1000.0);
         const int word = int(std::clamp<qint64>(Jcz::Round(w * 20.0), 1, 65535));
         if (word != cache[Cache_Pulse]) {
@@ -173,7 +174,7 @@ void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay
     const double length = std::hypot(x - lastX, y - lastY);
     if (useJumpDelay) {
         // The limit is in mm: measure the jump in mm too.
-        const double lengthMm = length * double(fieldSize) / 65535.0;
+        const double lengthMm = length * double(listSettings.fieldSize) / 65535.0;
         int delay = maxJumpDelay;
         if (jumpDistLimit > 0.0f && lengthMm < jumpDistLimit)
             delay = int(Jcz::Round(minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit));

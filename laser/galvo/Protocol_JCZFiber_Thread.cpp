@@ -178,9 +178,35 @@ bool Protocol_JCZFiber_Thread::ReadAxisPositionNow(qint32 &steps)
     return Jcz::AxisStepsFromReply(reply, steps);
 }
 
-void Protocol_JCZFiber_Thread::UpdateSpeedFactor()
+void JczWorkerSettings::UpdateSpeedFactor()
 {
     speedFactor = Jcz::SpeedFactor(fieldSize, galvo1IsX ? galvo1Scale : galvo2Scale);
+}
+
+void Protocol_JCZFiber_Thread::PostSettings(const JczWorkerSettings &settings)
+{
+    listSettings = settings;
+    if (!isRunning()) {
+        ApplySettings(settings);
+        return;
+    }
+    QMutexLocker lock(&settingsMutex);
+    postedSettings = settings;
+    settingsPosted = true;
+}
+
+void Protocol_JCZFiber_Thread::TakeSettings()
+{
+    if (!settingsPosted.exchange(false))
+        return;
+    QMutexLocker lock(&settingsMutex);
+    ApplySettings(postedSettings);
+}
+
+void Protocol_JCZFiber_Thread::ApplySettings(const JczWorkerSettings &settings)
+{
+    static_cast<JczWorkerSettings &>(*this) = settings;
+    markTrigger.releaseMode = settings.markReleaseMode;
 }
 
 void Protocol_JCZFiber_Thread::run()
@@ -191,6 +217,8 @@ void Protocol_JCZFiber_Thread::run()
     Message("gcode_thread", "Waiting for connection...");
     bool oddPass = false;
     while (!stopRequested) {
+        // Settings change only here, never in the middle of a poll or a start-up.
+        TakeSettings();
         switch (state.load()) {
         case State_Disconnected:
             if (DebugLogging)
@@ -245,6 +273,7 @@ void Protocol_JCZFiber_Thread::run()
         case State_Idle:
             switch (request.load()) {
             case Req_Params:
+                TakeSettings(); // posted before the request
                 SendParamsForKind(); // clears the request when nothing changed meanwhile
                 break;
             case Req_Stop:

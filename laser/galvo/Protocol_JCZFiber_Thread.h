@@ -16,11 +16,39 @@
 class Connection_LibUSB;
 class Protocol_JCZFiber;
 
+// What the board thread is configured with, copied from its owner as one set.
+struct JczWorkerSettings
+{
+    // I/O configuration.
+    qint8 readyBit = -1, busyBit = -1, doorBit = -1, doneBit = -1, redLightBit = -1,
+          startFrameBit = -1, startMarkBit = -1, stopBit = -1;
+    bool readyHigh = true, busyHigh = true, doorHigh = true, doneHigh = true,
+         redLightHigh = true, startFrameHigh = true, startMarkHigh = true, stopHigh = true;
+    int doneMarkDuration = 50;
+    bool markReleaseMode = true;
+    float restX = 0.0f, restY = 0.0f; // board units
+
+    // Laser configuration.
+    int laserType = 1, fiberType = 0;
+    float maxFreq = 80.0f, ticklePulse = 1.0f, tickleFreq = 5.0f;
+    bool tickleEnable = true, pwmEnabled = true, pulseWidthEnabled = false,
+         oscillatorOnDemand = false;
+    float uvMinPulse = 1.0f, uvMaxPulse = 20.0f, simmer = 0.0f;
+    bool simmerOn = false;
+
+    float fieldSize = 100.0f, speedFactor = 0.8375373f;
+    bool galvo1IsX = true;
+    float galvo1Scale = 1.0f, galvo2Scale = 1.0f;
+
+    // Recomputes the speed factor from field size, axis choice and scales.
+    void UpdateSpeedFactor();
+};
+
 // The only code that talks to a JCZ board: connects and reconnects, detects and starts the
 // board, polls status and inputs, carries out the GUI thread's requests and streams the
 // queued list packets. The GUI thread posts requests (parameters first, then the code),
 // appends list entries under the mutex and reads the status flags, each read whole.
-class Protocol_JCZFiber_Thread : public QThread
+class Protocol_JCZFiber_Thread : public QThread, public JczWorkerSettings
 {
     Q_OBJECT
 public:
@@ -93,8 +121,6 @@ public:
 
     // A USB exchange from the GUI thread, serialised with the board thread's.
     bool ReadGalvoPosition(quint16 &x, quint16 &y);
-    // Recomputes the speed factor from field size, axis choice and scales.
-    void UpdateSpeedFactor();
 
     // --- status, each read whole ---
     std::atomic<bool> stopRequested{false};
@@ -121,26 +147,14 @@ public:
     InputTrigger stopTrigger{QStringLiteral("Stop"), false, false};
     InputTrigger doorTrigger{QStringLiteral("Door"), false, false};
 
-    // I/O configuration copied from the owner.
-    qint8 readyBit = -1, busyBit = -1, doorBit = -1, doneBit = -1, redLightBit = -1,
-          startFrameBit = -1, startMarkBit = -1, stopBit = -1;
-    bool readyHigh = true, busyHigh = true, doorHigh = true, doneHigh = true,
-         redLightHigh = true, startFrameHigh = true, startMarkHigh = true, stopHigh = true;
-    int doneMarkDuration = 50;
+    // Only the red light's "always on" is switched on its own, at any time.
     std::atomic<bool> redLightAlways{false};
-    float restX = 0.0f, restY = 0.0f; // board units
 
-    // Laser configuration copied from the owner.
-    int laserType = 1, fiberType = 0;
-    float maxFreq = 80.0f, ticklePulse = 1.0f, tickleFreq = 5.0f;
-    bool tickleEnable = true, pwmEnabled = true, pulseWidthEnabled = false,
-         oscillatorOnDemand = false;
-    float uvMinPulse = 1.0f, uvMaxPulse = 20.0f, simmer = 0.0f;
-    bool simmerOn = false;
-
-    float fieldSize = 100.0f, speedFactor = 0.8375373f;
-    bool galvo1IsX = true;
-    float galvo1Scale = 1.0f, galvo2Scale = 1.0f;
+    // The GUI thread's copy of the settings, which the list emitters use.
+    JczWorkerSettings listSettings;
+    // Hands a whole set of settings to the worker, which takes it between two polls; before
+    // the thread runs it takes effect at once.
+    void PostSettings(const JczWorkerSettings &settings);
 
     // Axis request (parameters first, then the code).
     std::atomic<int> axisIndex{0};
@@ -156,6 +170,9 @@ protected:
 
 private:
     friend class Protocol_JCZFiber;
+    // The worker's side of PostSettings: installs a posted set, if any.
+    void TakeSettings();
+    void ApplySettings(const JczWorkerSettings &settings);
     enum CacheIndex {
         Cache_PeriodWord, Cache_PeriodNs, Cache_LaserOn, Cache_LaserOff, Cache_JumpSpeed,
         Cache_MarkSpeed, Cache_Power, Cache_Pulse, Cache_LastX, Cache_LastY, Cache_Corner,
@@ -238,6 +255,9 @@ private:
     Protocol_JCZFiber *owner;
     Connection_LibUSB *usb = nullptr;
     QMutex mutex; // the packet queue and the current packet
+    QMutex settingsMutex; // the posted settings
+    JczWorkerSettings postedSettings;
+    std::atomic<bool> settingsPosted{false};
     QRecursiveMutex ioMutex; // one command-reply exchange at a time
     QList<Packet> queue;
     QByteArray current;

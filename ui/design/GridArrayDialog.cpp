@@ -58,7 +58,7 @@ int GridCountForTotal(float total, float s, float d, bool byCentres)
 
 GridArrayDialog::GridArrayDialog(QWidget *parent, bool virtualFlag, ArrayShape *editArray,
                                  const QVector<Shape *> &sel)
-    : QDialog(parent), editedArray(editArray), selection(sel)
+    : QDialog(parent), project(CurrentProject()), editedArray(editArray), selection(sel)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     SetupForm();
@@ -405,8 +405,20 @@ void GridArrayDialog::UpdatePreview()
     SendLaserEvent(LE_Redraw);
 }
 
+bool GridArrayDialog::ProjectGone() const
+{
+    return project && CurrentProject() != project;
+}
+
 void GridArrayDialog::on_GridArrayDialog_cancelled()
 {
+    if (ProjectGone()) {
+        // The array, its copies and the flat copies were the project's.
+        array = editedArray = nullptr;
+        flatSettings.copies.clear();
+        selection.clear();
+        return;
+    }
     if (virtualMode) {
         if (array)
             array->builder.ClearCopies();
@@ -556,7 +568,7 @@ void GridArrayDialog::DiscardPreview()
 
 void GridArrayDialog::DiscardWorkingArray()
 {
-    if (editing || !array)
+    if (editing || !array || ProjectGone())
         return;
     array->builder.ClearCopies();
     if (Project *project = CurrentProject())

@@ -7,6 +7,7 @@
 #include <QVector>
 
 class ArrayShape;
+class Project;
 class QCheckBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
@@ -39,6 +40,11 @@ public:
     ArrayShape *ReleaseWorkingArray(bool removeFromProject);
     void DiscardPreview();
     void DiscardWorkingArray();
+
+    // The project the preview goes into. Once it is gone (the window closing with the
+    // dialog open) its shapes went with it: the dialog only forgets them.
+    Project *project = nullptr;
+    bool ProjectGone() const;
 
     ArrayShape *editedArray = nullptr;
     ArrayShape *array = nullptr;

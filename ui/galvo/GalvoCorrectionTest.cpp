@@ -123,9 +123,11 @@ void GalvoCorrectionTest::ComputeDistortionCorrection()
 
 Point2 GalvoCorrectionTest::ApplyCorrection(const Point2 &point) const
 {
-    if (!tables)
+    if (!tables || !std::isfinite(point.x) || !std::isfinite(point.y))
         return point;
-    const int ix = int(roundf(point.x)) + 32768, iy = int(roundf(point.y)) + 32768;
+    // Within the board's range before it becomes an integer (a field of 0 scales to infinity).
+    auto word = [](float v) { return int(roundf(std::clamp(v, -32768.0f, 32767.0f))) + 32768; };
+    const int ix = word(point.x), iy = word(point.y);
     const int cx = ix / 1024, cy = iy / 1024;
     const int side = GalvoCorrectionTables::Side;
     const int c0 = std::clamp(cx, 0, side - 1), c1 = std::clamp(cx + 1, 0, side - 1);

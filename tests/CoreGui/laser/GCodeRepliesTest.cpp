@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
 TEST(GCodeReplies, GrblStatusUsesTheWorkOffsetOnceKnown)
 {
     Protocol_GRBL grbl;
@@ -22,6 +28,30 @@ TEST(GCodeReplies, GrblStatusUsesTheWorkOffsetOnceKnown)
     thread.ParseStatus("<Run|WPos:1,2,0>");
     EXPECT_EQ(float(grbl.reportedX), 2.0f);
     EXPECT_EQ(float(grbl.reportedY), 1.0f);
+}
+
+// The window changes the axis mapping while the streaming thread reports positions: every
+// report uses one whole mapping (and under ThreadSanitizer the two threads do not race).
+TEST(GCodeReplies, AxisMappingChangesWhileTheThreadReports)
+{
+    Protocol_GRBL grbl;
+    Protocol_GCode_Thread_Grbl thread(&grbl);
+    std::atomic<bool> done{false};
+    std::atomic<int> odd{0};
+    std::unique_ptr<QThread> reporter(QThread::create([&] {
+        while (!done) {
+            thread.ParseStatus("<Run|WPos:10,20,0>");
+            const float x = std::fabs(float(grbl.reportedX)), y = std::fabs(float(grbl.reportedY));
+            if (!((x == 10.0f && y == 20.0f) || (x == 20.0f && y == 10.0f)))
+                ++odd;
+        }
+    }));
+    reporter->start();
+    for (int i = 0; i < 20000; ++i)
+        grbl.SetJogAxisMapping(i & 1, i & 2);
+    done = true;
+    reporter->wait();
+    EXPECT_EQ(odd, 0);
 }
 
 TEST(GCodeReplies, MarlinAndSmoothiePositions)

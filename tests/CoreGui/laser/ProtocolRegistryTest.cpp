@@ -382,3 +382,49 @@ TEST(DeviceProfileFromType, IconFromTheStoredImageOnly)
 }
 
 } // namespace
+
+// A thread that posts faster than the window drains: the queue stays bounded, errors and
+// the newest lines stay, and the next take says how many lines were left out.
+TEST(ProtocolBase, MessageQueueStaysBoundedAndKeepsErrors)
+{
+    ProtocolMessageQueue queue;
+    const int lines = 20 * ProtocolMessageQueue::Capacity;
+    std::unique_ptr<QThread> flood(QThread::create([&queue, lines] {
+        for (int i = 0; i < lines; ++i) {
+            queue.PostMessage(QStringLiteral("<Run|MPos:%1>").arg(i), ProtocolMsgCallback::StatusLine);
+            if (i % 1000 == 0)
+                queue.PostMessage(QStringLiteral("error:%1").arg(i), ProtocolMsgCallback::ControllerError);
+        }
+        queue.PostMessage(QStringLiteral("ALARM:2"), ProtocolMsgCallback::Attention);
+    }));
+    flood->start();
+    flood->wait();
+    EXPECT_LE(queue.Size(), ProtocolMessageQueue::Capacity);
+
+    const QList<ProtocolMessageQueue::Message> all = queue.TakeAll();
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_EQ(all.first().kind, ProtocolMsgCallback::Line);
+    EXPECT_TRUE(all.first().text.contains(QString::number(lines + lines / 1000 + 2 - all.size())))
+        << all.first().text.toStdString();
+    QStringList errors;
+    for (const auto &m : all)
+        if (m.kind > 0)
+            errors << m.text;
+    ASSERT_EQ(errors.size(), lines / 1000 + 1);
+    EXPECT_EQ(errors.first(), QStringLiteral("error:0"));
+    EXPECT_EQ(errors.last(), QStringLiteral("ALARM:2"));
+    EXPECT_EQ(all.at(all.size() - 2).text, QStringLiteral("<Run|MPos:%1>").arg(lines - 1));
+    EXPECT_EQ(queue.Size(), 0);
+    ProtocolMessageQueue::Message m;
+    EXPECT_FALSE(queue.TakeMessage(m));
+
+    // Errors alone still get room past the capacity.
+    for (int i = 0; i < ProtocolMessageQueue::Capacity + 10; ++i)
+        queue.PostMessage(QStringLiteral("error:%1").arg(i), ProtocolMsgCallback::ControllerError);
+    EXPECT_EQ(queue.Size(), ProtocolMessageQueue::Capacity + 10);
+    queue.PostMessage(QStringLiteral("ok"), ProtocolMsgCallback::Line);
+    ASSERT_TRUE(queue.TakeMessage(m));
+    EXPECT_EQ(m.text, QStringLiteral("(1 messages not shown)"));
+    ASSERT_TRUE(queue.TakeMessage(m));
+    EXPECT_EQ(m.text, QStringLiteral("error:0"));
+}

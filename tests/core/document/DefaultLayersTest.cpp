@@ -39,8 +39,8 @@ TEST_F(DefaultLayers, DeviceDefaultsFillTheirLayersAndTheRestIsResetButToolsStay
     Prefs prefs;
     prefs.LoadDefaultCutLayers = true;
     kxtest::ScopedPrefs prefsScope(&prefs);
+    LayerInfo zero, five; // outlive the profile whose settings share them
     DeviceProfile device;
-    LayerInfo zero, five;
     zero.index = 0;
     five.index = 5;
     zero.owned = five.owned = false;

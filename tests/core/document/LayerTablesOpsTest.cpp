@@ -264,13 +264,13 @@ TEST_F(LayerTablesTest, ResetToDeviceDefaultsKeepsEntryObjects)
 {
     EventRecorder events;
     SetLaserEventTarget(&events);
+    LayerInfo foreign; // a record of other tables: never taken over; outlives the profile
+    foreign.index = 4;
+    foreign.owned = false;
     DeviceProfile dev;
     auto def = std::make_shared<CutSetting>();
     def->name = "Fast cut";
     def->Primary().speed = 250;
-    LayerInfo foreign; // a record of other tables: never taken over
-    foreign.index = 4;
-    foreign.owned = false;
     def->SetLayer(&foreign);
     dev.DefaultCutList.append(def);
     auto img = std::make_shared<CutSetting>();

@@ -5,6 +5,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/TextShape.h"
 
 #include "ShapeTestDouble.h"
@@ -239,7 +240,7 @@ TEST(ShapeCloner, ListingsThatMustNotMisplaceLinks)
 TEST(ShapeCloner, LinksRegisteredInTheProjectAndDiscarded)
 {
     TextShape text;
-    ProbeShape path;
+    PathShape path; // a real path: the cloner pools the lists of path shapes
     Follow(text, path);
     Project project;
     ShapeCloner cloner;

@@ -411,10 +411,10 @@ TEST(ShapeCopy, ListBManualFollowsSourceListA)
 
 TEST(ShapeRefCounts, LastShapeResetsPriorityAndUnderflowIsCorrected)
 {
+    LayerInfo layer; // outlives the setting that shares it
+    layer.owned = false;
     CutSetting cs;
     cs.priority = 4;
-    LayerInfo layer;
-    layer.owned = false;
     cs.SetLayer(&layer);
     ProbeShape s;
     s.cutSetting = &cs;

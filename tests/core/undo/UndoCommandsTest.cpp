@@ -759,3 +759,33 @@ TEST_F(UndoCommands, ConvertUndoLeavesACarriedPathWithItsOwnArray)
     EXPECT_EQ(path->arrayUser, other);
     EXPECT_TRUE(SavedBytes() == before) << FirstDifference(SavedBytes(), before);
 }
+
+// Pasting again after an undone paste drops the undone step, which deletes its shapes: the
+// undo must already have taken them out of the selection (the window selects what it
+// pastes, and the next selection change unselects the old shapes).
+TEST_F(UndoCommands, UndoneAddsLeaveTheSelectionBeforeTheirShapesAreDeleted)
+{
+    PathShape *kept = Square(20, 0);
+    struct Case
+    {
+        const char *name;
+        std::function<UndoNode *(const QVector<Shape *> &)> make;
+    };
+    const std::vector<Case> cases = {
+        {"import", [](const QVector<Shape *> &s) { return new UndoImportShape(s, "Paste", nullptr); }},
+        {"add new", [](const QVector<Shape *> &s) { return new UndoAddNewShapes(s, nullptr); }},
+    };
+    for (const Case &c : cases) {
+        const QVector<Shape *> pasted{Square(0, 9, 0, false), Square(9, 9, 0, false)};
+        Stack().Push(c.make(pasted));
+        window.SetSelection({kept, pasted[0], pasted[1]});
+        Stack().Undo();
+        EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{kept}) << c.name;
+        EXPECT_TRUE(kept->IsSelected()) << c.name;
+        // A new step drops the undone one with its shapes; selecting touches only live ones.
+        const QVector<Shape *> next{Square(30, 9, 0, false)};
+        Stack().Push(c.make(next));
+        window.SetSelection(next);
+        EXPECT_EQ(window.Selection().Shapes(), next) << c.name;
+    }
+}

@@ -113,7 +113,7 @@ TEST(GalvoCodec, DelaysPowersAndSpeeds)
     EXPECT_EQ(d.OfKind(ListOp::JumpSpeed).value(0).args[0], 838u);
 
     Emitter co2;
-    co2.w.laserType = 0;
+    co2.w.listSettings.laserType = 0;
     co2.w.CachePeriod(500, 50000); // 20 kHz
     co2.w.QueuePower(100);
     EXPECT_EQ(co2.Finish().OfKind(ListOp::PulseWidth).value(0).args[0], 1000u);

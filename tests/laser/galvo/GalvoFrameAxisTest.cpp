@@ -214,6 +214,27 @@ TEST(GalvoInputs, DebouncedStartStopAndDoor)
     EXPECT_FALSE(rig.protocol->ExternalStartPressed()); // consumed
 }
 
+TEST(GalvoInputs, SettingsReloadedWhilePollingTakeEffectWhole)
+{
+    // Start on bit 1 active high, or on bit 4 active low: with bit 4 active neither set sees
+    // a press; only a mix of the two (bit 4 active high) would.
+    GalvoRig rig(Keys(R"({"StartMarkPortBit": 1, "StartMarkPulseMode": false})"));
+    ASSERT_TRUE(rig.Start());
+    rig.board->SetInputs(1 << 4);
+    for (int i = 0; i < 200; ++i) {
+        const bool second = i & 1;
+        rig.profile.Settings.insert("StartMarkPortBit", second ? 4 : 1);
+        rig.profile.Settings.insert("StartMarkBitHigh", !second);
+        rig.protocol->LoadDeviceSettings();
+    }
+    ASSERT_TRUE(rig.WaitIdle());
+    QThread::msleep(100); // longer than a press must last
+    EXPECT_FALSE(rig.protocol->ExternalStartPressed());
+    // The last set (bit 4, active low) is the one in force.
+    rig.board->SetInputs(0);
+    ASSERT_TRUE(WaitUntil([&] { return rig.protocol->ExternalStartPressed(); }));
+}
+
 TEST(GalvoFrame, LivePathStartsSurviveNegativeCoordinates)
 {
     // Outlines shifted back by the move offset reach negative coordinates; only the flagged

@@ -76,7 +76,7 @@ TEST(GalvoJob, LayersSendOnlyWhatChangedAndPathsMatchThePlan)
     EXPECT_EQ(d.OfKind(ListOp::Power)[0].args[0], 2048u);        // 50 %
     EXPECT_EQ(d.Count(ListOp::JumpSpeed), 1);
     ASSERT_EQ(d.Count(ListOp::MarkSpeed), 2);
-    const float sf = rig.Worker().speedFactor;
+    const float sf = rig.Worker().listSettings.speedFactor;
     EXPECT_EQ(d.OfKind(ListOp::MarkSpeed)[1].args[0], unsigned(std::lround(250 * sf)));
     EXPECT_EQ(d.Count(ListOp::LaserOnDelay), 1);
     EXPECT_EQ(d.Count(ListOp::CornerDelay), 1);
@@ -194,7 +194,7 @@ TEST(GalvoJob, EmptyAndRotaryPlansAndRefusedLayers)
     ASSERT_GE(ops.size(), 4);
     EXPECT_EQ(ops[0].kind, ListOp::Begin);
     EXPECT_EQ(ops[1].kind, ListOp::JumpSpeed);
-    EXPECT_EQ(ops[1].args[0], unsigned(std::lround(4000 * rig.Worker().speedFactor)));
+    EXPECT_EQ(ops[1].args[0], unsigned(std::lround(4000 * rig.Worker().listSettings.speedFactor)));
     EXPECT_EQ(ops[2].kind, ListOp::JumpDelay);
     EXPECT_EQ(ops[2].value, 400);
     EXPECT_EQ(ops.last().kind, ListOp::Jump);

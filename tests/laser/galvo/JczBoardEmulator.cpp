@@ -367,10 +367,22 @@ bool JczBoardEmulator::ControlTransfer(quint8 requestType, quint8 request, quint
 
 // --- records ---
 
+namespace {
+
+// A copy that shares no buffer with the board's record, which the board thread goes on
+// appending to (implicit sharing hands a buffer between threads without ordering).
+template <typename T>
+QVector<T> Detached(const QVector<T> &v)
+{
+    return QVector<T>(v.cbegin(), v.cend());
+}
+
+} // namespace
+
 QVector<JczBoardEmulator::Command> JczBoardEmulator::Commands() const
 {
     QMutexLocker lock(&mutex);
-    return commands;
+    return Detached(commands);
 }
 
 QVector<unsigned> JczBoardEmulator::CommandCodes() const
@@ -394,32 +406,32 @@ int JczBoardEmulator::CountCommands(unsigned code, int arg0) const
 QVector<QByteArray> JczBoardEmulator::Packets() const
 {
     QMutexLocker lock(&mutex);
-    return packets;
+    return Detached(packets);
 }
 
 QVector<int> JczBoardEmulator::Traffic() const
 {
     QMutexLocker lock(&mutex);
-    return traffic;
+    return Detached(traffic);
 }
 
 QVector<JczBoardEmulator::ControlWrite> JczBoardEmulator::ControlWrites() const
 {
     QMutexLocker lock(&mutex);
-    return controls;
+    return Detached(controls);
 }
 
 QVector<ListOp> JczBoardEmulator::Executed() const
 {
     QMutexLocker lock(&mutex);
     Advance();
-    return executed;
+    return Detached(executed);
 }
 
 QVector<quint16> JczBoardEmulator::OutputWrites() const
 {
     QMutexLocker lock(&mutex);
-    return outputWrites;
+    return Detached(outputWrites);
 }
 
 quint16 JczBoardEmulator::Output() const

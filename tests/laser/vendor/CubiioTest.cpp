@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
@@ -60,7 +62,7 @@ public:
                 out.append(r);
         return out;
     }
-    quint16 port = 0;
+    std::atomic<quint16> port{0}; // set by the server thread once it listens
 
 protected:
     void run() override
@@ -140,7 +142,7 @@ struct CubiioRig
 {
     CubiioRig()
     {
-        http.SetAddress(QStringLiteral("127.0.0.1:%1").arg(server.port));
+        http.SetAddress(QStringLiteral("127.0.0.1:%1").arg(server.port.load()));
         http.SetRequestTimeout(3000);
         profile.Width = 300;
         profile.Height = 220;
@@ -251,7 +253,7 @@ TEST(Cubiio, MultipartFileNamesAreEscaped)
 {
     CubiioServer server;
     Connection_HTTP_Sync http;
-    http.SetAddress(QStringLiteral("127.0.0.1:%1").arg(server.port));
+    http.SetAddress(QStringLiteral("127.0.0.1:%1").arg(server.port.load()));
     http.SetRequestTimeout(3000);
     http.UploadFile("upload", "a\"b\r\nX-Evil: 1\\.txt", "data");
     const QList<Request> seen = server.Seen("/upload");

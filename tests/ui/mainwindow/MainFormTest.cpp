@@ -351,7 +351,9 @@ struct SignalPeek : QObject
 {
     static int Receivers(const QObject *object, const char *signal)
     {
-        return static_cast<const SignalPeek *>(object)->receivers(signal);
+        // Through a member pointer: no cast of the object to a type it is not.
+        int (QObject::*count)(const char *) const = &SignalPeek::receivers;
+        return (object->*count)(signal);
     }
 };
 
