@@ -74,6 +74,10 @@ public:
                                    bool includeHidden) const;
     bool CollectShapesInOrCrossingRect(const Rect2 &rect, std::vector<Shape *> &out,
                                        bool includeHidden) const;
+    // The same test over candidates alone (top-level shapes of this project in list order,
+    // a superset of those whose bounds meet rect): the same answer with less to walk.
+    bool CollectShapesInOrCrossingRect(const Rect2 &rect, const std::vector<Shape *> &candidates,
+                                       std::vector<Shape *> &out, bool includeHidden) const;
     // Topmost first; firstOnly stops at the first hit.
     bool CollectShapesAt(const Point2 &point, float tolerance, std::vector<Shape *> &out,
                          bool includeHidden, bool firstOnly) const;
