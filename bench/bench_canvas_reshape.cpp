@@ -110,7 +110,7 @@ void BM_TrimCrossings(benchmark::State &state)
     int count = 0;
     for (auto _ : state) {
         cutters.clear();
-        d.project.CollectShapesInOrCrossingRect(area, cutters, false);
+        CollectTrimCutters(area, cutters);
         CrossingTable table;
         count = 0;
         for (Shape *s : cutters)

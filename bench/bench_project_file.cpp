@@ -88,11 +88,14 @@ void SaveFile(benchmark::State &state, const char *name)
 }
 
 void BM_OpenProjectFile(benchmark::State &state) { OpenFile(state, "bench.kxpt2"); }
+// The same design in the legacy form.
+void BM_OpenLegacyProjectFile(benchmark::State &state) { OpenFile(state, "bench.kxpt"); }
 void BM_SaveProjectFile(benchmark::State &state) { SaveFile(state, "bench.kxpt2"); }
 // The same design as a JSON project file.
 void BM_OpenJsonProjectFile(benchmark::State &state) { OpenFile(state, "bench.kxptx"); }
 void BM_SaveJsonProjectFile(benchmark::State &state) { SaveFile(state, "bench.kxptx"); }
 BENCHMARK(BM_OpenProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLegacyProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenJsonProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJsonProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -100,11 +100,26 @@ void CutOrderIndex::SetActive(int candidate, bool on)
         return;
     active[size_t(candidate)] = on ? 1 : 0;
     const int d = on ? 1 : -1;
+    // A node's box and offsets follow from its children's and which of them count: once a
+    // refit leaves them as they were, the nodes above keep theirs and only their counts
+    // change.
+    auto same = [](const Node &a, const Node &b) {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.offA == b.offA
+               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pen == b.pen;
+    };
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
+        bool refit = true;
         for (int n = leafOf[size_t(boxesByCandidate[size_t(i)])]; n >= 0;
              n = nodes[size_t(n)].parent) {
-            nodes[size_t(n)].active += d;
+            Node &node = nodes[size_t(n)];
+            node.active += d;
+            if (!refit)
+                continue;
+            const Node before = node;
             Refit(n);
+            // A node that starts or stops counting changes its parent's refit even with
+            // the same box.
+            refit = !same(before, node) || node.active == 0 || node.active == d;
         }
     }
 }

@@ -28,6 +28,7 @@ class QImage;
 class QJsonArray;
 class QJsonObject;
 class QJsonValue;
+class QStringRef;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class Shape;
@@ -73,6 +74,10 @@ public:
                                    bool includeHidden) const;
     bool CollectShapesInOrCrossingRect(const Rect2 &rect, std::vector<Shape *> &out,
                                        bool includeHidden) const;
+    // The same test over candidates alone (top-level shapes of this project in list order,
+    // a superset of those whose bounds meet rect): the same answer with less to walk.
+    bool CollectShapesInOrCrossingRect(const Rect2 &rect, const std::vector<Shape *> &candidates,
+                                       std::vector<Shape *> &out, bool includeHidden) const;
     // Topmost first; firstOnly stops at the first hit.
     bool CollectShapesAt(const Point2 &point, float tolerance, std::vector<Shape *> &out,
                          bool includeHidden, bool firstOnly) const;
@@ -152,6 +157,23 @@ public:
     QString ReadAppVersion(QIODevice &device);
     bool WriteXml(QIODevice &device);
     bool ReadXml(QXmlStreamReader &reader);
+    // How ReadXml goes. With deferGlobals the elements that change program-wide state (the
+    // layer settings, the variable text) and the old files' layer tabs are kept instead of
+    // applied, so that a read that fails leaves them as they were; ApplyDeferredGlobals
+    // applies them, their warnings in file order. progress, when set, is told the reader's
+    // character offset after each element of the root.
+    struct XmlReadOptions
+    {
+        bool deferGlobals = false;
+        std::function<void(qint64 offset)> progress;
+    };
+    XmlReadOptions xmlRead;
+    void ApplyDeferredGlobals();
+    static bool IsGlobalElement(const QStringRef &name);
+    void ReadGlobalElement(QXmlStreamReader &reader);
+    // The current element, from its start to its end, as a document of its own; the reader
+    // is left on its end.
+    static QByteArray CopyElement(QXmlStreamReader &reader);
     void WriteNotes(QXmlStreamWriter &writer) const;
     // The "kxptx" project object; the reader takes what it can and always succeeds.
     QJsonObject WriteJson();
@@ -207,6 +229,15 @@ public:
 
     int FormatVersion = 0; // 0 "kxpt", 1 "kxpt2", 2 "kxptx"
     QStringList loadWarnings;
+    // Elements kept by a read with deferGlobals: a copy of each, with the count of load
+    // warnings before it.
+    struct DeferredElement
+    {
+        QByteArray xml;
+        int warningsBefore = 0;
+    };
+    std::vector<DeferredElement> deferredElements;
+    bool deferredOldTabs = false;
     bool modified = false;
     QString filePath;
     QByteArray controllerFileName; // the name the last upload stored the job under

@@ -176,16 +176,36 @@ bool Project::CollectShapesCrossingRect(const Rect2 &rect, std::vector<Shape *> 
     return !out.empty();
 }
 
+namespace {
+
+bool InOrCrossingRect(Shape *shape, const Rect2 &rect, bool includeHidden)
+{
+    if (Skipped(shape, includeHidden))
+        return false;
+    const Rect2 &b = shape->Bounds();
+    return Rect2::ContainsRect(rect, b)
+           || (Rect2::Intersects(b, rect) && shape->HitTestRect(rect, includeHidden));
+}
+
+} // namespace
+
 bool Project::CollectShapesInOrCrossingRect(const Rect2 &rect, std::vector<Shape *> &out,
                                             bool includeHidden) const
 {
     for (MinNode *n = shapes.head; n; n = n->next) {
         auto *shape = static_cast<Shape *>(n);
-        if (Skipped(shape, includeHidden))
-            continue;
-        const Rect2 &b = shape->Bounds();
-        if (Rect2::ContainsRect(rect, b)
-            || (Rect2::Intersects(b, rect) && shape->HitTestRect(rect, includeHidden)))
+        if (InOrCrossingRect(shape, rect, includeHidden))
+            out.push_back(shape);
+    }
+    return !out.empty();
+}
+
+bool Project::CollectShapesInOrCrossingRect(const Rect2 &rect,
+                                            const std::vector<Shape *> &candidates,
+                                            std::vector<Shape *> &out, bool includeHidden) const
+{
+    for (Shape *shape : candidates) {
+        if (shape && InOrCrossingRect(shape, rect, includeHidden))
             out.push_back(shape);
     }
     return !out.empty();

@@ -1,6 +1,9 @@
 #include "core/projectio/ProjectFile.h"
 
 #include "core/document/CurrentProject.h"
+#include "core/document/CutSetting.h"
+#include "core/document/LayerInfo.h"
+#include "core/document/LayerTables.h"
 #include "core/document/VersionStamp.h"
 
 #include <QBuffer>
@@ -12,6 +15,11 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,6 +71,34 @@ std::unique_ptr<Project> OpenJsonProject(const QString &path, const QByteArray &
     return project;
 }
 
+// The use counts of the layer entries and records, which the shapes of a read raise.
+using UseCounts = std::vector<std::pair<int *, int>>;
+
+UseCounts TakeUseCounts(LayerTables &tables)
+{
+    UseCounts c;
+    std::set<LayerInfo *> records(tables.layers.begin(), tables.layers.end());
+    records.insert(tables.virtArrayLayer);
+    for (bool image : {false, true}) {
+        for (CutSetting *cs : tables.Table(image)) {
+            if (!cs)
+                continue;
+            c.emplace_back(&cs->useCount, cs->useCount);
+            records.insert(cs->layer);
+        }
+    }
+    for (LayerInfo *l : records)
+        if (l)
+            c.emplace_back(&l->useCount, l->useCount);
+    return c;
+}
+
+void PutUseCounts(const UseCounts &c)
+{
+    for (const auto &entry : c)
+        *entry.first = entry.second;
+}
+
 } // namespace
 
 int ProjectFormatForPath(const QString &path)
@@ -95,33 +131,75 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     if (ProjectFormatForPath(path) == 2)
         return OpenJsonProject(path, bytes, error, options);
 
-    // Check the whole document before anything changes.
-    QXmlStreamReader check(bytes);
-    if (!check.readNextStartElement())
+    // The root decides whether the file is a project at all.
+    QXmlStreamReader reader(bytes);
+    if (!reader.readNextStartElement())
         return fail(Tr("%1 is not a project file.").arg(path));
-    if (check.name() != QLatin1String("KerfXpertProject"))
+    if (reader.name() != QLatin1String("KerfXpertProject"))
         return fail(Tr("%1 is not a project file.").arg(path));
-    const QString version = check.attributes().value(QLatin1String("AppVersion")).toString();
+    const QString version = reader.attributes().value(QLatin1String("AppVersion")).toString();
     if (!version.isEmpty() && IsNewer(version)
         && !(options.acceptNewer && options.acceptNewer(version)))
         return fail(Tr("%1 was written by a newer version (%2) of the program.").arg(path, version));
-    while (!check.atEnd())
-        check.readNext();
-    if (check.hasError())
+
+    // One pass reads and checks the rest. Only the new project changes while it goes; what
+    // the file says of program-wide state waits until the whole file has been read.
+    LayerTables &tables = LayerTables::Current();
+    const UseCounts counts = TakeUseCounts(tables);
+    auto damaged = [&](const QXmlStreamReader &r) {
         return fail(Tr("%1 is damaged or incomplete: %2 (line %3).")
-                        .arg(path, check.errorString())
-                        .arg(check.lineNumber()));
+                        .arg(path, r.errorString())
+                        .arg(r.lineNumber()));
+    };
+    Project *const previous = CurrentProject();
+    auto project = std::make_unique<Project>();
+    project->filePath = path;
+    project->xmlRead.deferGlobals = true;
+    const qint64 total = bytes.size();
+    if (options.progress) {
+        project->xmlRead.progress = [&options, previous, total](qint64 offset) {
+            CurrentProjectScope back(previous);
+            options.progress(std::min(offset, total), total);
+        };
+    }
+    {
+        CurrentProjectScope current(project.get());
+        project->ReadXml(reader);
+        project->xmlRead = Project::XmlReadOptions();
+    }
+    while (!reader.atEnd() && !reader.hasError())
+        reader.readNext();
+    bool wellFormed = !reader.hasError();
+    if (!wellFormed && reader.error() != QXmlStreamReader::NotWellFormedError
+        && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+        // The reader stopped on content it could not use, which is a load warning; the rest
+        // of the file is checked on its own.
+        QXmlStreamReader check(bytes);
+        while (!check.atEnd())
+            check.readNext();
+        if (check.hasError()) {
+            {
+                CurrentProjectScope current(project.get());
+                project.reset();
+            }
+            PutUseCounts(counts);
+            return damaged(check);
+        }
+        wellFormed = true;
+    }
+    if (!wellFormed) {
+        {
+            CurrentProjectScope current(project.get());
+            project.reset();
+        }
+        PutUseCounts(counts);
+        return damaged(reader);
+    }
 
     if (options.beforeRead)
         options.beforeRead();
-    auto project = std::make_unique<Project>();
-    project->filePath = path;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
     CurrentProjectScope current(project.get());
-    if (!project->Load(buffer))
-        return fail(project->loadError);
+    project->ApplyDeferredGlobals();
     project->modified = false;
     return project;
 }

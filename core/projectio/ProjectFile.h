@@ -16,14 +16,20 @@ struct ProjectOpenOptions
 {
     // Asked when the file was written by a newer version; false refuses the file.
     std::function<bool(const QString &fileVersion)> acceptNewer;
-    // Called once the file is known to be a readable project, just before it is read
-    // (the opener resets the layer tables and the variable-text settings here).
+    // Called once the file is known to be a readable project, just before its layer
+    // settings and variable text are applied (the opener resets the layer tables and the
+    // variable-text settings here).
     std::function<void()> beforeRead;
+    // Told how far the read has come, in bytes of the file (done of total), while the shapes
+    // are read; the current project is the one open before.
+    std::function<void(qint64 done, qint64 total)> progress;
 };
 
-// Reads the file into a new project. The file is checked first, so that a file that is
-// empty, not a project, cut short or from a newer version is refused with *error and
-// nothing else changes. Load warnings are in the project's loadWarnings.
+// Reads the file into a new project in one pass that checks it as it goes: a file that is
+// empty, not a project, cut short, damaged or from a newer version is refused with *error
+// and nothing else changes (beforeRead is not called, the layer tables and the variable
+// text keep their values, the current project stays). Load warnings are in the project's
+// loadWarnings.
 std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
                                          const ProjectOpenOptions &options = {});
 

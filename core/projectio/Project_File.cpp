@@ -218,21 +218,22 @@ bool Project::ReadXml(QXmlStreamReader &reader)
     }
 
     const bool sharing = BeginRead();
-    const QString folder = filePath.isEmpty() ? QString() : QFileInfo(filePath).absolutePath();
+    deferredElements.clear();
+    deferredOldTabs = false;
 
     while (reader.readNextStartElement()) {
         const QStringRef name = reader.name();
-        if (name == QLatin1String("VariableText")) {
-            VariableTextData &vt = VariableTextData::Global();
-            if (!vt.ReadXml(reader, folder))
-                loadWarnings.append(
-                    QCoreApplication::translate("Project", "Could not load CSV file %1").arg(vt.fileName));
+        if (xmlRead.deferGlobals && IsGlobalElement(name)) {
+            DeferredElement kept;
+            kept.xml = CopyElement(reader);
+            kept.warningsBefore = loadWarnings.size();
+            deferredElements.push_back(std::move(kept));
+        } else if (IsGlobalElement(name)) {
+            ReadGlobalElement(reader);
         } else if (name == QLatin1String("UIPrefs")) {
             optimization.ReadXml(reader);
         } else if (name == QLatin1String("AutoFeedPrefs")) {
             autoFeed.ReadXml(reader);
-        } else if (name == QLatin1String("CutSetting") || name == QLatin1String("CutSetting_Img")) {
-            CutSetting::ReadXml(reader, nullptr, &loadWarnings);
         } else if (name == QLatin1String("Shape")) {
             if (Shape *shape = ReadShapeXml(reader, nullptr)) {
                 if (!AddShape(shape, true)) {
@@ -256,13 +257,80 @@ bool Project::ReadXml(QXmlStreamReader &reader)
                                     .arg(reader.lineNumber()));
             break;
         }
+        if (xmlRead.progress)
+            xmlRead.progress(reader.characterOffset());
     }
 
     FinishRead(sharing);
-    if (!IsVersionAtLeast(AppVersion, QStringLiteral("0.9.17")))
-        EnableLayerTabsForOldFiles(*this, shapes.head);
+    if (!IsVersionAtLeast(AppVersion, QStringLiteral("0.9.17"))) {
+        if (xmlRead.deferGlobals)
+            deferredOldTabs = true;
+        else
+            EnableLayerTabsForOldFiles(*this, shapes.head);
+    }
     qDebug().noquote() << QStringLiteral("ReadProject:%1ms").arg(timer.elapsed());
     return true;
+}
+
+bool Project::IsGlobalElement(const QStringRef &name)
+{
+    return name == QLatin1String("VariableText") || name == QLatin1String("CutSetting")
+           || name == QLatin1String("CutSetting_Img");
+}
+
+void Project::ReadGlobalElement(QXmlStreamReader &reader)
+{
+    const QStringRef name = reader.name();
+    if (name == QLatin1String("VariableText")) {
+        const QString folder = filePath.isEmpty() ? QString() : QFileInfo(filePath).absolutePath();
+        VariableTextData &vt = VariableTextData::Global();
+        if (!vt.ReadXml(reader, folder))
+            loadWarnings.append(
+                QCoreApplication::translate("Project", "Could not load CSV file %1").arg(vt.fileName));
+    } else {
+        CutSetting::ReadXml(reader, nullptr, &loadWarnings);
+    }
+}
+
+QByteArray Project::CopyElement(QXmlStreamReader &reader)
+{
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    int depth = 0;
+    do {
+        if (reader.isStartElement())
+            ++depth;
+        else if (reader.isEndElement())
+            --depth;
+        w.writeCurrentToken(reader);
+        if (depth == 0)
+            break;
+        reader.readNext();
+    } while (!reader.hasError() && !reader.atEnd());
+    return xml;
+}
+
+void Project::ApplyDeferredGlobals()
+{
+    QStringList warnings = loadWarnings;
+    QStringList merged;
+    int taken = 0;
+    for (const DeferredElement &kept : deferredElements) {
+        for (; taken < kept.warningsBefore && taken < warnings.size(); ++taken)
+            merged.append(warnings[taken]);
+        loadWarnings.clear();
+        QXmlStreamReader reader(kept.xml);
+        if (reader.readNextStartElement())
+            ReadGlobalElement(reader);
+        merged.append(loadWarnings);
+    }
+    for (; taken < warnings.size(); ++taken)
+        merged.append(warnings[taken]);
+    loadWarnings = merged;
+    deferredElements.clear();
+    if (deferredOldTabs)
+        EnableLayerTabsForOldFiles(*this, shapes.head);
+    deferredOldTabs = false;
 }
 
 void Project::BuildThumbnail(const ThumbnailRenderer &render)

@@ -1,19 +1,23 @@
 #include "core/undo/UndoShapeSet.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 bool SameShapeSet(const QVector<Shape *> &mine, const QVector<Shape *> &previous)
 {
     if (mine.size() != previous.size())
         return false;
-    std::unordered_set<const Shape *> held(previous.begin(), previous.end());
-    std::unordered_set<const Shape *> seen;
-    seen.reserve(held.size());
-    for (const Shape *shape : mine) {
-        if (!held.count(shape))
-            return false;
-        seen.insert(shape);
+    // A drag pushes the same list at every step.
+    if (std::equal(mine.begin(), mine.end(), previous.begin()))
+        return true;
+    // The same shapes, each list's repeats counted once: {a, a} against {a, b} differs, as b
+    // would lose its step.
+    std::vector<const Shape *> a(mine.begin(), mine.end());
+    std::vector<const Shape *> b(previous.begin(), previous.end());
+    for (std::vector<const Shape *> *v : {&a, &b}) {
+        std::sort(v->begin(), v->end(), std::less<const Shape *>());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
     }
-    // {a, a} against {a, b}: the same length, but b would lose its step.
-    return seen.size() == held.size();
+    return a == b;
 }

@@ -58,6 +58,17 @@ void AddLeaves(Shape *shape, QVector<Shape *> &out)
     out.append(shape);
 }
 
+// Coordinate along the direction of travel.
+float Forward(const Point2 &p, int d)
+{
+    switch (d) {
+    case Dock_PlusX: return p.x;
+    case Dock_MinusX: return -p.x;
+    case Dock_PlusY: return p.y;
+    default: return -p.y;
+    }
+}
+
 // Edges fixed in place, with an index over the cross axis. Moving shapes travel along the
 // other axis only, so the extent across is known from the start.
 class Contour
@@ -76,12 +87,18 @@ public:
         edges.push_back(e);
         edges.back().child = edges.back().sibling = edges.back().next = nullptr;
         stamps.push_back(0);
+        // Nearest point forward: no gap to the edge is shorter than from there.
+        const float key = std::min(Forward(e.start, direction), Forward(e.end, direction));
+        keys.push_back(key);
         if (!indexed)
             return;
         const int a = Bucket(direction < 2 ? e.start.y : e.start.x);
         const int b = Bucket(direction < 2 ? e.end.y : e.end.x);
-        for (int k = a; k <= b; ++k)
-            buckets[size_t(k)].push_back(id);
+        auto later = [this](float k, int other) { return k < keys[size_t(other)]; };
+        for (int k = a; k <= b; ++k) {
+            std::vector<int> &list = buckets[size_t(k)];
+            list.insert(std::upper_bound(list.begin(), list.end(), key, later), id);
+        }
     }
 
     // Calls f for every fixed edge that may overlap the moving edge across the travel axis.
@@ -106,17 +123,46 @@ public:
         }
     }
 
-    // Smallest non-negative gap from the moving edge to any fixed edge it overlaps.
+    // Smallest non-negative gap from the moving edge to any fixed edge it overlaps, when
+    // below best. The buckets hold their edges nearest first: once an edge's nearest point
+    // is farther ahead than best (less what the gap's rounding and its snap to 0 may take
+    // off), so are those after it, and none of them can lower best. A best already below
+    // its start came from an edge found before, so the answer of the caller's walk over
+    // all its edges is the same.
     bool Travel(const DockEdge &moving, int direction, float &best)
     {
         bool any = false;
-        ForEachNear(moving, direction, [&](const DockEdge &fixed) {
+        auto take = [&](const DockEdge &fixed) {
             bool found = false;
             const float gap = DockEdge::TravelDistance(&fixed, moving, found);
             if (found && gap < best)
                 best = gap;
             any = any || found;
-        });
+        };
+        if (!indexed) {
+            for (const DockEdge &e : edges)
+                take(e);
+            return any;
+        }
+        const double lead = std::max(Forward(moving.start, direction), Forward(moving.end, direction));
+        auto tooFar = [&](float key) {
+            const double bound = double(key) - lead;
+            const double slack = 0.02 + 2e-6 * (std::fabs(double(key)) + std::fabs(lead));
+            return bound - slack > double(best);
+        };
+        ++stamp;
+        const int a = Bucket(direction < 2 ? moving.start.y : moving.start.x);
+        const int b = Bucket(direction < 2 ? moving.end.y : moving.end.x);
+        for (int k = a; k <= b; ++k) {
+            for (int id : buckets[size_t(k)]) {
+                if (tooFar(keys[size_t(id)]))
+                    break;
+                if (stamps[size_t(id)] == stamp)
+                    continue;
+                stamps[size_t(id)] = stamp;
+                take(edges[size_t(id)]);
+            }
+        }
         return any;
     }
 
@@ -137,6 +183,7 @@ private:
     bool indexed;
     friend class MoverIndex;
     std::vector<DockEdge> edges;
+    std::vector<float> keys; // per edge, its nearest point forward
     std::vector<std::vector<int>> buckets;
     std::vector<unsigned> stamps;
     unsigned stamp = 0;
@@ -150,17 +197,6 @@ bool MinTravel(Contour &contour, const std::vector<DockEdge> &segments, int dire
     for (const DockEdge &s : segments)
         found = contour.Travel(s, direction, distance) || found;
     return found;
-}
-
-// Coordinate along the direction of travel.
-float Forward(const Point2 &p, int d)
-{
-    switch (d) {
-    case Dock_PlusX: return p.x;
-    case Dock_MinusX: return -p.x;
-    case Dock_PlusY: return p.y;
-    default: return -p.y;
-    }
 }
 
 // How far a moving edge can travel at least before it meets a fixed edge: the forward gap

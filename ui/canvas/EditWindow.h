@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QTransform>
 #include <QWidget>
@@ -143,6 +144,7 @@ private:
     // Paint steps.
     void DrawCameraBackground(QPainter &painter);
     void DrawGrid(QPainter &painter);
+    void DrawBackgroundAndGrid(QImage &target);
     void DrawOriginMark(QPainter &painter);
     void DrawRulers(QPainter &painter);
     void DrawCursorAndMarks(QPainter &painter);
@@ -197,6 +199,21 @@ private:
 
     // Drawing.
     QImage backBuffer;
+    // The background fill with the grid, as last drawn, and what it was drawn for.
+    struct GridKey
+    {
+        QTransform view;
+        QSize size;
+        qreal pixelRatio = 0;
+        int grey = -1, shade = -1, alpha = -1;
+        bool centreCross = false, dark = false, inches = false;
+        float spacing = 0.0f;
+        Point2 area;
+        Rect2 visible;
+        bool operator==(const GridKey &o) const;
+    };
+    QImage gridCache;
+    GridKey gridKey;
     int backgroundGrey = 248;
     float toleranceSquared = 1.0f;
     Rect2 visibleDoc;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -74,15 +75,20 @@ void EditWindow::paintEvent(QPaintEvent *)
         return;
     Prefs &prefs = CanvasPrefs();
     backgroundGrey = prefs.DarkBackground ? 72 : 248;
-    backBuffer.fill(QColor(backgroundGrey, backgroundGrey, backgroundGrey));
-    QPainter p(&backBuffer);
     UpdateViewTransform();
     BeginFrame(width(), height(), false);
-
-    if (cameraBackground && cameraOpacity == 1.0f)
+    if (cameraBackground && cameraOpacity == 1.0f) {
+        backBuffer.fill(QColor(backgroundGrey, backgroundGrey, backgroundGrey));
+    } else {
+        DrawBackgroundAndGrid(backBuffer);
+    }
+    QPainter p(&backBuffer);
+    if (cameraBackground && cameraOpacity == 1.0f) {
         DrawCameraBackground(p);
+        p.setTransform(view.view);
+        DrawGrid(p);
+    }
     p.setTransform(view.view);
-    DrawGrid(p);
     const Point2 area = ProgramWorkArea().SizeA();
     p.setPen(QPen(QColor(0, 0, 0, 255), 0));
     p.setBrush(Qt::NoBrush);
@@ -128,6 +134,55 @@ void EditWindow::DrawCameraBackground(QPainter &p)
     p.drawPixmap(QRectF(-bg->halfWidth, -bg->halfHeight, 2 * bg->halfWidth, 2 * bg->halfHeight),
                  pixmap, QRectF(pixmap.rect()));
     p.restore();
+}
+
+bool EditWindow::GridKey::operator==(const GridKey &o) const
+{
+    return view == o.view && size == o.size && pixelRatio == o.pixelRatio && grey == o.grey
+           && shade == o.shade && alpha == o.alpha && centreCross == o.centreCross
+           && dark == o.dark && inches == o.inches && spacing == o.spacing
+           && area.x == o.area.x && area.y == o.area.y && visible.x == o.visible.x
+           && visible.y == o.visible.y && visible.width == o.visible.width
+           && visible.height == o.visible.height;
+}
+
+// The fill and the grid change only with the view, the widget's size and the grid settings:
+// they are drawn once into a cached picture, which each repaint copies.
+void EditWindow::DrawBackgroundAndGrid(QImage &target)
+{
+    Prefs &prefs = CanvasPrefs();
+    GridKey key;
+    key.view = view.view;
+    key.size = target.size();
+    key.pixelRatio = devicePixelRatioF();
+    key.grey = backgroundGrey;
+    key.shade = prefs.GridShade();
+    key.alpha = cameraBackground && cameraOpacity == 1.0f ? 32 : 255;
+    key.centreCross = prefs.ShowCenterCross;
+    key.dark = prefs.DarkBackground;
+    key.inches = ShowsInches();
+    key.spacing = prefs.GridSpacing();
+    key.area = ProgramWorkArea().SizeA();
+    key.visible = visibleDoc;
+    if (gridCache.isNull() || gridCache.size() != target.size()
+        || gridCache.format() != target.format() || !(key == gridKey)) {
+        gridCache = QImage(target.size(), target.format());
+        if (gridCache.isNull()) {
+            gridKey = GridKey();
+            target.fill(QColor(backgroundGrey, backgroundGrey, backgroundGrey));
+            QPainter p(&target);
+            p.setTransform(view.view);
+            DrawGrid(p);
+            return;
+        }
+        gridCache.fill(QColor(backgroundGrey, backgroundGrey, backgroundGrey));
+        QPainter p(&gridCache);
+        p.setTransform(view.view);
+        DrawGrid(p);
+        p.end();
+        gridKey = key;
+    }
+    std::memcpy(target.bits(), gridCache.constBits(), size_t(gridCache.sizeInBytes()));
 }
 
 void EditWindow::DrawGrid(QPainter &p)

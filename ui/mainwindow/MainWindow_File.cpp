@@ -29,14 +29,19 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
 const int kRecentActions = 24;
+// Project files from this size on show a progress bar while they are read.
+const qint64 LargeProjectBytes = 4 * 1024 * 1024;
 
 QString Product()
 {
@@ -137,12 +142,33 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
             DisposeProject();
             ApplyDefaultLayers();
         };
+        // A large file shows how far its read has come.
+        std::unique_ptr<QProgressDialog> progress;
+        int shown = -1;
+        if (info.size() >= LargeProjectBytes) {
+            options.progress = [this, &progress, &shown](qint64 done, qint64 total) {
+                const int permille = int(1000 * done / std::max<qint64>(1, total));
+                if (permille == shown)
+                    return;
+                shown = permille;
+                if (!progress) {
+                    progress = std::make_unique<QProgressDialog>(tr("Opening project..."),
+                                                                 QString(), 0, 1000, this);
+                    progress->setWindowModality(Qt::WindowModal);
+                    progress->setMinimumDuration(0);
+                    progress->setAutoClose(false);
+                    progress->setAutoReset(false);
+                    progress->setValue(0);
+                }
+                progress->setValue(permille);
+            };
+        }
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<Project> project = OpenProjectFile(path, &error, options);
+        progress.reset();
         if (!project) {
-            // Refused before anything changed, or failed while reading after the old
-            // project went: say why, and in the second case start empty.
+            // Refused before anything changed: say why.
             if (!CurrentProject())
                 NewProject();
             ShowMessage(tr("Project not opened"), error);

@@ -21,6 +21,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <QXmlStreamReader>
+
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -472,6 +475,93 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithAMessage)
     empty.open(QIODevice::ReadOnly);
     EXPECT_FALSE(p.Load(empty));
     EXPECT_FALSE(p.loadError.isEmpty());
+    CurrentProject() = nullptr;
+}
+
+// The file is read once, checked as it goes: until the whole of it has been read, nothing
+// but the new project changes. A file damaged after its layers, its variable text and many
+// shapes is refused with the message a check of the file alone gives, and the layer values,
+// their use counts, the variable text and the current project stay as they were. A sound
+// file reports its progress with the previous project current, applies its layers after
+// beforeRead, and keeps its warnings in file order.
+TEST_F(ProjectFileTest, OnePassOpenChangesNothingBeforeTheWholeFileIsRead)
+{
+    Project current;
+    CurrentProject() = &current;
+    current.AddShape(MakePath(CutSettingForLayer(0, false), Verts({{0, 0}, {1, 1}}), {{PRIM_LINE, 0, 1}}), true);
+    CutSettingForLayer(1, false)->Primary().speed = 77;
+    VariableTextData::Global().start = 5;
+    const int used0 = CutSettingForLayer(0, false)->useCount;
+    const int used1 = CutSettingForLayer(1, false)->useCount;
+
+    QByteArray body = R"(<?xml version="1.0" encoding="UTF-8"?>
+<KerfXpertProject AppVersion="1.5.02" FormatVersion="0">
+  <VariableText><Start Value="9"/></VariableText>
+  <Shape Type="VirtualArray" VArrayID="0" numCols="1000000000" numRows="1000000000"/>
+  <Shape Type="Ellipse" CutIndex="1" VArrayID="0" Rx="1" Ry="1"><XForm>1 0 0 1 0 0</XForm></Shape>
+  <CutSetting type="Cut"><name Value="no index"/></CutSetting>
+  <CutSetting type="Cut"><index Value="1"/><speed Value="300"/></CutSetting>
+  <Shape Type="VirtualArray" VArrayID="1" numCols="900000000" numRows="900000000"/>
+  <Shape Type="Ellipse" CutIndex="1" VArrayID="1" Rx="1" Ry="1"><XForm>1 0 0 1 0 0</XForm></Shape>
+)";
+    for (int i = 0; i < 200; ++i)
+        body += "  <Shape Type=\"Rect\" CutIndex=\"1\" W=\"4\" H=\"4\" Cr=\"0\"><XForm>1 0 0 1 "
+                + QByteArray::number(i) + " 0</XForm></Shape>\n";
+    const QByteArray good = body + "</KerfXpertProject>\n";
+    const QByteArray damaged = body + "  <Shape Type=\"Rect\" CutIndex=\"1\"></Shap>\n</KerfXpertProject>\n";
+
+    for (const QByteArray &bytes : {damaged, good.left(good.size() - 30)}) {
+        WriteFile(Path("late.kxpt"), bytes);
+        QXmlStreamReader check(bytes);
+        while (!check.atEnd())
+            check.readNext();
+        ASSERT_TRUE(check.hasError());
+        const QString expected = QStringLiteral("%1 is damaged or incomplete: %2 (line %3).")
+                                     .arg(Path("late.kxpt"), check.errorString())
+                                     .arg(check.lineNumber());
+        bool reset = false;
+        ProjectOpenOptions options;
+        options.beforeRead = [&reset] { reset = true; };
+        QString error;
+        EXPECT_FALSE(OpenProjectFile(Path("late.kxpt"), &error, options));
+        EXPECT_EQ(error, expected);
+        EXPECT_FALSE(reset);
+        EXPECT_EQ(CurrentProject(), &current);
+        EXPECT_EQ(current.shapes.count, 1);
+        EXPECT_EQ(CutSettingForLayer(1, false)->Primary().speed, 77);
+        EXPECT_EQ(CutSettingForLayer(0, false)->useCount, used0);
+        EXPECT_EQ(CutSettingForLayer(1, false)->useCount, used1);
+        EXPECT_EQ(VariableTextData::Global().start, 5);
+    }
+
+    WriteFile(Path("good.kxpt"), good);
+    std::vector<qint64> seen;
+    int resets = 0;
+    ProjectOpenOptions options;
+    options.beforeRead = [&] {
+        ++resets;
+        EXPECT_EQ(CutSettingForLayer(1, false)->Primary().speed, 77); // not yet applied
+        EXPECT_EQ(VariableTextData::Global().start, 5);
+    };
+    options.progress = [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, good.size());
+        EXPECT_EQ(CurrentProject(), &current);
+        seen.push_back(done);
+    };
+    QString error;
+    std::unique_ptr<Project> p = OpenProjectFile(Path("good.kxpt"), &error, options);
+    ASSERT_TRUE(p) << error.toStdString();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(p->shapes.count, 204);
+    EXPECT_EQ(CutSettingForLayer(1, false)->Primary().speed, 300);
+    EXPECT_EQ(VariableTextData::Global().start, 9);
+    ASSERT_GE(seen.size(), 200u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.back(), good.size() * 9 / 10);
+    ASSERT_EQ(p->loadWarnings.size(), 3) << p->loadWarnings.join('\n').toStdString();
+    EXPECT_TRUE(p->loadWarnings[0].contains("1000000000 x 1000000000"));
+    EXPECT_TRUE(p->loadWarnings[1].contains("without a layer index"));
+    EXPECT_TRUE(p->loadWarnings[2].contains("900000000 x 900000000"));
     CurrentProject() = nullptr;
 }
 

@@ -129,6 +129,21 @@ TEST(UndoShapeSet, SameShapesInAnyOrderOnly)
     EXPECT_FALSE(SameShapeSet(mine, previous));
     previous.removeLast();
     EXPECT_FALSE(SameShapeSet(mine, previous));
+
+    // Repeats: each list's distinct shapes decide, the same list always matches itself.
+    Shape *a = mine[0], *b = mine[1], *c = mine[2];
+    const struct
+    {
+        QVector<Shape *> mine, previous;
+        bool same;
+    } cases[] = {
+        {{a, a}, {a, b}, false}, {{a, b}, {a, a}, false}, {{a, a, b}, {a, b, b}, true},
+        {{a, b, c}, {c, a, b}, true}, {{a, a}, {a, a}, true}, {{}, {}, true},
+        {{a, b}, {a, c}, false},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(SameShapeSet(k.mine, k.previous), k.same) << k.mine.size();
+    EXPECT_TRUE(SameShapeSet(mine, mine));
 }
 
 } // namespace

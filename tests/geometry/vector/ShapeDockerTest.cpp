@@ -196,3 +196,43 @@ TEST(ShapeDocker, IndexedAndExhaustiveDockingAgree)
         }
     }
 }
+
+// Crowded rows, where each search meets many fixed edges ahead: rows of rectangles and
+// tilted triangles a few hundredths apart (about the gap that counts as touching), docked
+// every way, agree with docking that measures every edge.
+TEST(ShapeDocker, IndexedAndExhaustiveDockingAgreeOnCrowdedRows)
+{
+    QRandomGenerator rng(5);
+    Scene s;
+    for (int row = 0; row < 12; ++row) {
+        float x = 2.0f;
+        const float y = 3.0f + 7.5f * float(row);
+        for (int k = 0; k < 14; ++k) {
+            const float w = 1.0f + float(rng.bounded(30)) / 10.0f;
+            const float dy = float(rng.bounded(20)) / 10.0f;
+            if (k % 3 == 2) {
+                s.owned.push_back(Poly({{x, y + dy}, {x + w, y}, {x + 0.3f * w, y + 5}}, true));
+                s.all.append(s.owned.back().get());
+            } else {
+                s.Add(x, y + dy, x + w, y + 4 + dy);
+            }
+            x += w + float(rng.bounded(4)) / 100.0f;
+        }
+    }
+    for (float padding : {0.0f, 0.015f, 0.5f}) {
+        for (int dir = 0; dir < 4; ++dir) {
+            ShapeDocker a = Docker(false, false, padding);
+            ShapeDocker b = Docker(false, false, padding);
+            b.useIndex = false;
+            ASSERT_TRUE(a.Run(s.all, s.all, dir));
+            ASSERT_TRUE(b.Run(s.all, s.all, dir));
+            ASSERT_EQ(a.moves.size(), b.moves.size()) << dir << " " << padding;
+            for (size_t i = 0; i < a.moves.size(); ++i) {
+                EXPECT_EQ(a.moves[i].shapes, b.moves[i].shapes);
+                EXPECT_EQ(a.moves[i].offset.x, b.moves[i].offset.x);
+                EXPECT_EQ(a.moves[i].offset.y, b.moves[i].offset.y);
+            }
+            EXPECT_GT(a.moves.size(), 5u) << dir << " " << padding;
+        }
+    }
+}

@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QRgb Background = qRgb(248, 248, 248);
@@ -217,6 +219,49 @@ TEST(EditWindowPicture, MinorGridLinesReachTheMidpointGreyAtLargeSteps)
         };
         EXPECT_NEAR(darkest(40.0f), 128, 1) << c.pixelsPerStep;
         EXPECT_NEAR(darkest(41.0f), c.minorGrey, 1) << c.pixelsPerStep;
+    }
+}
+
+// The grid is drawn once per view and kept: after each change of the view, the widget's
+// size, the work area or a grid setting, a repaint of a canvas that has already painted
+// matches the first paint of a new canvas in that state, to a pixel.
+TEST(EditWindowPicture, KeptGridFollowsEveryChangeOfViewAndSettings)
+{
+    CanvasEnvironment env;
+    env.Add(CanvasEnvironment::Square(100, 80, 60), &env.cut);
+    env.prefs.SetGridShade(160);
+    env.prefs.SetGridSpacing(10.0f);
+    EditWindow &canvas = env.Canvas();
+    canvas.View().zoom = 3.0f;
+    canvas.View().centreX = 120;
+    canvas.View().centreY = 90;
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"unchanged", [] {}},
+        {"spacing", [&] { env.prefs.SetGridSpacing(5.0f); }},
+        {"shade", [&] { env.prefs.SetGridShade(96); }},
+        {"dark", [&] { env.prefs.DarkBackground = true; }},
+        {"cross", [&] { env.prefs.ShowCenterCross = true; }},
+        {"zoom", [&] { canvas.View().zoom = 7.0f; }},
+        {"pan", [&] { canvas.View().centreX = 150; }},
+        {"mirror", [&] { env.prefs.MirrorX = !env.prefs.MirrorX; }},
+        {"area", [&] { ProgramWorkArea().SetSizeA(Point2(250, 180)); }},
+        {"size", [&] { canvas.resize(700, 500); }},
+        {"no grid", [&] { env.prefs.SetGridShade(255); env.prefs.ShowCenterCross = false; }},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        const QImage kept = Grab(canvas);
+        EXPECT_EQ(Grab(canvas), kept) << step.what;
+        EditWindow fresh;
+        fresh.SetHost(&env.host);
+        fresh.resize(canvas.size());
+        fresh.View() = canvas.View();
+        EXPECT_EQ(Grab(fresh), kept) << step.what;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/NodeHitTests.h"
+#include "ui/canvas/tools/PathTrim.h"
 #include "ui/canvas/tools/UIToolWithGuides.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,29 @@ TEST_F(IndexAgainstWalk, QueriesFindEveryRectangleThatMeetsTheBox)
         }
         ASSERT_EQ(got, expected) << i;
     }
+}
+
+// The trim tool's cutting shapes, found through the index, are those of the walk over the
+// whole document, in the same order: boxes of every size, thin ones and ones on the
+// vertices of the cluster included.
+TEST_F(IndexAgainstWalk, TrimCuttersAreThoseOfTheWholeWalk)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> x(-20, 320), y(-20, 220), w(0, 40);
+    std::vector<Rect2> areas;
+    for (int i = 0; i < 200; ++i)
+        areas.push_back(Rect2(x(rng), y(rng), w(rng), w(rng) * (i % 10 == 0 ? 0 : 1)));
+    for (size_t i = 0; i < 100; ++i)
+        areas.push_back(Rect2(probes[400 + i].x - 0.2f, probes[400 + i].y - 0.2f, 0.4f, 0.4f));
+    int found = 0;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        std::vector<Shape *> expected, got;
+        env.project->CollectShapesInOrCrossingRect(areas[i], expected, false);
+        CollectTrimCutters(areas[i], got);
+        ASSERT_EQ(got, expected) << i;
+        found += int(got.size());
+    }
+    EXPECT_GT(found, 500);
 }
 
 TEST_F(IndexAgainstWalk, SnapsAndGuidesAreThoseOfTheWholeWalk)

@@ -15,6 +15,7 @@
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
 #include "core/undo/UndoVertexEdit.h"
+#include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/NodeHitTests.h"
 
 #include <QDebug>
@@ -397,6 +398,16 @@ bool ApplyTrim(TrimInput &in)
 
 } // namespace
 
+void CollectTrimCutters(const Rect2 &area, std::vector<Shape *> &out)
+{
+    const Project *project = CurrentProject();
+    if (!project)
+        return;
+    std::vector<Shape *> near;
+    DocumentShapesNear(area, near);
+    project->CollectShapesInOrCrossingRect(area, near, out, false);
+}
+
 bool TrimSegment(const SegmentHit &hit)
 {
     QElapsedTimer timer;
@@ -415,7 +426,7 @@ bool TrimSegment(const SegmentHit &hit)
     // A straight horizontal or vertical path needs the margin as much as any other.
     if (area.width >= 0 && area.height >= 0)
         Rect2::Inflate(area, TrimMargin);
-    project->CollectShapesInOrCrossingRect(area, cutters, false);
+    CollectTrimCutters(area, cutters);
 
     // The connected stretch of the path around the clicked primitive.
     std::vector<int> run{hit.primitive};

@@ -36,6 +36,10 @@ using CrossingTable = std::map<int, std::vector<Crossing>>;
 int CollectCrossings(Shape *cutter, PathShape *trimmed, int prim, CrossingTable &table,
                      bool literal = false);
 
+// The current project's shapes inside or crossing area, in document order, found through
+// the document's shape index.
+void CollectTrimCutters(const Rect2 &area, std::vector<Shape *> &out);
+
 // Cuts away the stretch of the hit path around the hit, up to the nearest crossing on each
 // side; pushes one "Trim Path" undo group. False when nothing changed.
 bool TrimSegment(const SegmentHit &hit);

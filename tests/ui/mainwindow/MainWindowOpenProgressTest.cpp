@@ -1,0 +1,73 @@
+#include "WindowRig.h"
+
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A project file of count rectangles, cut short after them when damaged.
+QByteArray ManyRects(int count, bool damaged)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<KerfXpertProject AppVersion=\"1.5.02\" FormatVersion=\"1\">\n";
+    for (int i = 0; i < count; ++i)
+        xml += "  <Shape Type=\"Rect\" CutIndex=\"1\" W=\"4\" H=\"4\" Cr=\"0\"><XForm>1 0 0 1 "
+               + QByteArray::number(i % 300) + " " + QByteArray::number(i / 300)
+               + "</XForm></Shape>\n";
+    return damaged ? xml + "  <Shape Type=\"Rect\">" : xml + "</KerfXpertProject>\n";
+}
+
+} // namespace
+
+// A large project file shows a progress bar while it is read, with the open design still
+// the current one; once the read ends the bar is gone. A damaged large file is refused
+// whole and the open design stays.
+TEST(MainWindowOpenProgress, LargeFilesShowTheirProgressAndKeepTheDesignUntilRead)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    Project *before = CurrentProject();
+    const int shapesBefore = before->shapes.count;
+    for (bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        const QString path = rig.folder + (damaged ? QStringLiteral("/bad.kxpt2") : QStringLiteral("/big.kxpt2"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ManyRects(50000, damaged));
+        file.close();
+        ASSERT_GT(QFileInfo(path).size(), 4 * 1024 * 1024);
+
+        int ticks = 0, withBar = 0, designKept = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            ++ticks;
+            if (rig.window->findChild<QProgressDialog *>())
+                ++withBar;
+            if (CurrentProject() == before && before->shapes.count == shapesBefore)
+                ++designKept;
+        });
+        probe.start(1);
+        gNotices.clear();
+        before->modified = false; // no question about saving it
+        const bool opened = rig.window->OpenProject(path, false, false);
+        probe.stop();
+        EXPECT_EQ(opened, !damaged);
+        EXPECT_GT(withBar, 0);
+        EXPECT_EQ(designKept, ticks);
+        EXPECT_EQ(rig.window->findChild<QProgressDialog *>(), nullptr);
+        if (damaged) {
+            EXPECT_TRUE(gNotices.join('\n').contains("damaged or incomplete")) << gNotices.join('\n').toStdString();
+            EXPECT_EQ(CurrentProject(), before);
+            EXPECT_EQ(before->shapes.count, shapesBefore);
+        } else {
+            EXPECT_EQ(CurrentProject()->shapes.count, 50000);
+        }
+    }
+}
