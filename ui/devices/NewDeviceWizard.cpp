@@ -481,18 +481,19 @@ void NewDeviceWizard::EnterSizePage()
         pending.displayName = pending.profilePath;
     leDevName->setText(pending.displayName);
     pg_NumericArea->setEnabled(!type->sizeFixed);
+    // Both ways of choosing a size end in the spin boxes, so both need the units' decimals.
+    lblXUnit->setText(DistanceUnitLabel);
+    lblYUnit->setText(DistanceUnitLabel);
+    for (QDoubleSpinBox *b : {sbSizeX, sbSizeY}) {
+        const QSignalBlocker block(b);
+        ConfigureDistanceSpinBox(b, 0.0f, 15000.0f, 10.0f, 0);
+    }
     if (type->sizePresets.isEmpty()) {
         stackedWidget->setCurrentWidget(pg_NumericArea);
         if (pending.width == 0.0f && type->defaultWidth != 0.0f)
             pending.width = type->defaultWidth;
         if (pending.height == 0.0f && type->defaultHeight != 0.0f)
             pending.height = type->defaultHeight;
-        lblXUnit->setText(DistanceUnitLabel);
-        lblYUnit->setText(DistanceUnitLabel);
-        for (QDoubleSpinBox *b : {sbSizeX, sbSizeY}) {
-            const QSignalBlocker block(b);
-            ConfigureDistanceSpinBox(b, 0.0f, 15000.0f, 10.0f, 0);
-        }
         const bool fixed = type->defaultWidth != 0.0f && type->defaultHeight != 0.0f && type->sizeFixed;
         const QSignalBlocker bx(sbSizeX), by(sbSizeY);
         if (fixed) {

@@ -256,6 +256,7 @@ void NewDeviceWizard::BuildForm()
         auto corner = [this](const char *name, bool right) {
             auto *r = new QRadioButton(wpOrigin);
             r->setObjectName(QLatin1String(name));
+            r->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the whole button is the mark
             if (right)
                 r->setLayoutDirection(Qt::RightToLeft);
             return r;

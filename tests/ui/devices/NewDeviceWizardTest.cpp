@@ -42,6 +42,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QSpinBox>
@@ -264,7 +265,7 @@ TEST(NewDeviceWizard, AddressesAreCheckedBeforeTheyReachTheDevice)
         Wiz::TypeInto(w.wizard->tbAddress, QLatin1String(c.typed));
         EXPECT_EQ(w.NextEnabled(), c.next);
         EXPECT_EQ(w.wizard->Pending().info, QLatin1String(c.stored));
-        EXPECT_EQ(w.wizard->lblAddressError->text().isEmpty(), c.next || strlen(c.typed) < 6);
+        EXPECT_EQ(w.wizard->lblAddressError->text().isEmpty(), c.next || w.wizard->tbAddress->text().size() <= 6);
         // Next refuses even when pressed by code.
         w.wizard->next();
         EXPECT_EQ(w.wizard->currentId() == NewDeviceWizard::PageDeviceName, c.next);
@@ -418,6 +419,10 @@ struct FlavorWiz : Wiz
         ClickNext();
         PickConnection(connection);
         ClickNext();
+        if (wizard->currentId() == NewDeviceWizard::PageNetworkAddress) {
+            TypeInto(wizard->tbAddress, QStringLiteral("127000000001"));
+            ClickNext();
+        }
         if (wizard->sbSizeX->value() == 0)
             SetSize(300, 200);
         ClickNext();
@@ -604,7 +609,7 @@ TEST(NewDeviceWizardEZCad, GoodConfigurationFillsTheDevice)
     const DeviceProfile p = w.FinishAndResult();
     float maxFreq = 0;
     EXPECT_TRUE(p.GetFloat("Laser_MaxFreq", maxFreq));
-    EXPECT_FLOAT_EQ(maxFreq, 60.0f);
+    EXPECT_FLOAT_EQ(maxFreq, float(s.value("Laser_MaxFreq").toDouble()));
     EXPECT_EQ(p.ConnectionType, int(ConnKind_LibUSB));
 }
 
@@ -665,10 +670,10 @@ bool PreviewShowsTheSquare(WindowRig &rig)
     bool hasShape = false;
     rig.window->runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
         ++previews;
-        hasShape = plan.GetBounds().Width() > 1.0f;
+        hasShape = plan.GetBounds().width > 1.0f;
         return 0;
     };
-    rig.window->form->actionPreview->trigger();
+    rig.window->Form().actionPreview->trigger();
     QTest::qWait(50);
     rig.window->runPreview = nullptr;
     return previews == 1 && hasShape;
@@ -691,15 +696,18 @@ TEST(NewDeviceWizardDevices, GrblOnTheEmulatorThroughExec)
     NewDeviceWizard wizard(rig.window.get());
     bool driven = false;
     kxtest::OnNextModalDialog<NewDeviceWizard>([&driven](NewDeviceWizard *z) {
-        Wiz::TypeInto(z->lwDevices, QString()); // focus only
+        QTest::qWait(100); // laid out
         for (int i = 0; i < z->lwDevices->count(); ++i)
             if (z->lwDevices->item(i)->data(Qt::UserRole).toString() == QLatin1String("GRBL")) {
                 z->lwDevices->scrollToItem(z->lwDevices->item(i));
+                const QPoint at = z->lwDevices->visualItemRect(z->lwDevices->item(i)).center();
+                QTest::mouseClick(z->lwDevices->viewport(), Qt::LeftButton, Qt::NoModifier, at);
                 QTest::mouseDClick(z->lwDevices->viewport(), Qt::LeftButton, Qt::NoModifier,
                                    z->lwDevices->visualItemRect(z->lwDevices->item(i)).center());
             }
         // The double click went on to the connection page; Serial/USB is first.
         if (z->currentId() != NewDeviceWizard::PageChooseComm) {
+            ADD_FAILURE() << "double click left the wizard on page " << z->currentId();
             z->reject();
             return;
         }
