@@ -369,9 +369,12 @@ void NewDeviceWizard::FillConnections()
     lblDeviceName->setText(header);
     lblDeviceName_2->setText(header);
     const QPixmap icon = Scaled32(DeviceIcon());
-    if (!icon.isNull())
-        for (QLabel *l : {lblIcon, lblIcon_2, lblIcon_3})
+    for (QLabel *l : {lblIcon, lblIcon_2, lblIcon_3}) {
+        if (!icon.isNull())
             l->setPixmap(icon);
+        else
+            l->clear(); // no logo: no placeholder text either
+    }
     QListWidgetItem *chosen = nullptr;
     if (type) {
         for (int kind : type->connectionKinds) {
@@ -424,10 +427,11 @@ bool NewDeviceWizard::AddressAcceptable() const
 void NewDeviceWizard::EnterAddressPage()
 {
     const QPixmap icon = Scaled32(DeviceIcon());
-    if (!icon.isNull()) {
+    if (!icon.isNull())
         lblIcon_2->setPixmap(icon);
-        lblDeviceName_2->setText(pending.profilePath);
-    }
+    else
+        lblIcon_2->clear();
+    lblDeviceName_2->setText(tr("%1 device").arg(pending.profilePath));
     if (PendingIsNetwork()) {
         tbAddress->setText(pending.info);
         on_tbAddress_textChanged(tbAddress->text());
@@ -456,20 +460,32 @@ bool NewDeviceWizard::IsSizePageComplete() const
     return stackedWidget->currentWidget() == pg_SelectArea && !lwSizes->selectedItems().isEmpty();
 }
 
-void NewDeviceWizard::on_leDevName_textChanged(const QString &text)
+void NewDeviceWizard::ShowSizePageProblem()
 {
-    lblNameError->setText(text.isEmpty() ? QString() : NameProblem(text));
+    const QString nameProblem = NameProblem(leDevName->text());
+    QString text;
+    if (!nameProblem.isEmpty())
+        text = nameProblem;
+    else if (!IsSizePageComplete())
+        text = stackedWidget->currentWidget() == pg_SelectArea ? tr("Choose the size of the work area.")
+                                                               : tr("Enter the lengths of both axes.");
+    lblNameError->setText(text);
     SetNextEnabled(IsSizePageComplete());
+}
+
+void NewDeviceWizard::on_leDevName_textChanged(const QString &)
+{
+    ShowSizePageProblem();
 }
 
 void NewDeviceWizard::on_sbSizeX_valueChanged(double)
 {
-    SetNextEnabled(IsSizePageComplete());
+    ShowSizePageProblem();
 }
 
 void NewDeviceWizard::on_sbSizeY_valueChanged(double)
 {
-    SetNextEnabled(IsSizePageComplete());
+    ShowSizePageProblem();
 }
 
 void NewDeviceWizard::EnterSizePage()
@@ -519,7 +535,7 @@ void NewDeviceWizard::EnterSizePage()
             item->setData(Qt::UserRole, (int(s.width) << 16) | (int(s.height) & 0xffff));
         }
     }
-    SetNextEnabled(IsSizePageComplete());
+    ShowSizePageProblem();
 }
 
 void NewDeviceWizard::on_lwSizes_itemSelectionChanged()
@@ -531,7 +547,7 @@ void NewDeviceWizard::on_lwSizes_itemSelectionChanged()
         sbSizeX->setValue((data >> 16) * DistanceUnitScale);
         sbSizeY->setValue(qint16(data & 0xffff) * DistanceUnitScale);
     }
-    SetNextEnabled(IsSizePageComplete());
+    ShowSizePageProblem();
 }
 
 void NewDeviceWizard::EnterOriginPage()
@@ -602,11 +618,16 @@ void NewDeviceWizard::DescribeDevice()
     const QPixmap icon = Scaled32(DeviceIcon());
     if (!icon.isNull())
         lblIcon_3->setPixmap(icon);
+    else
+        lblIcon_3->clear();
     lblDeviceName_3->setText(pending.profilePath);
     if (const ConnectionKindInfo *k = FindConnectionKind(pending.connectionKind)) {
         lblConnName_3->setText(k->label);
-        if (!k->icon.isEmpty())
-            lblConnIcon_3->setPixmap(Scaled32(QPixmap(k->icon)));
+        const QPixmap connIcon = k->icon.isEmpty() ? QPixmap() : Scaled32(QPixmap(k->icon));
+        if (!connIcon.isNull())
+            lblConnIcon_3->setPixmap(connIcon);
+        else
+            lblConnIcon_3->clear();
     } else {
         lblConnName_3->setText(QString());
         lblConnIcon_3->setText(QString());

@@ -122,6 +122,7 @@ public:
     QPushButton *pbResetFlavorValues = nullptr;
     QGroupBox *grpOptions = nullptr, *grpComms = nullptr;
     QSpinBox *sbSValueMax = nullptr, *sbTargetBuffer = nullptr, *sbNetworkPort = nullptr;
+    QLabel *lblFlavorError = nullptr;
     QCheckBox *cbToolStateAuto = nullptr, *cbVarLaserPower = nullptr, *cbHardwareFlow = nullptr,
               *cbEnableDTR = nullptr, *cbTextBased = nullptr;
     QLabel *lblIcon_3 = nullptr, *lblDeviceName_3 = nullptr, *lblConnIcon_3 = nullptr,
@@ -173,6 +174,10 @@ private:
     void ApplyGCodeFlavor();
     bool ValidateGCodePage();
     bool IsSizePageComplete() const;
+    // Names what keeps Next off on the name page (or nothing) and sets Next.
+    void ShowSizePageProblem();
+    // The same on the flavour page: a network device needs a port.
+    void ShowFlavorPageProblem();
     bool AddressAcceptable() const;
     QString ChosenModelKey() const;
     QPixmap DeviceIcon() const;

@@ -462,7 +462,10 @@ void NewDeviceWizard::BuildFlavorPage()
         g->addWidget(sbNetworkPort, 3, 3);
     }
     v->addWidget(grpComms);
+    lblFlavorError = ErrorLabel(wpFlavor, "lblFlavorError");
+    v->addWidget(lblFlavorError);
     v->addStretch(1);
+    connect(sbNetworkPort, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { ShowFlavorPageProblem(); });
 }
 
 void NewDeviceWizard::RetranslateUi()

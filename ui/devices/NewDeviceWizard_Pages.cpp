@@ -78,7 +78,16 @@ void NewDeviceWizard::ApplyGCodeFlavor()
     sbNetworkPort->setValue(IntKey(s, "NetworkPort", 23));
     sbNetworkPort->setEnabled(network);
     grpComms->setChecked(BoolKey(s, "AllowComms", d.AllowComms));
-    SetNextEnabled(true);
+    ShowFlavorPageProblem();
+}
+
+void NewDeviceWizard::ShowFlavorPageProblem()
+{
+    const bool network = FindConnectionKind(pending.connectionKind) && networkKinds.contains(pending.connectionKind);
+    const bool ok = !network || sbNetworkPort->value() >= 1;
+    lblFlavorError->setText(ok ? QString() : tr("Choose a network port from 1 to 65535."));
+    if (currentId() == PageFlavor)
+        SetNextEnabled(ok);
 }
 
 bool NewDeviceWizard::ValidateGCodePage()

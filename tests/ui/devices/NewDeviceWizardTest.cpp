@@ -231,6 +231,9 @@ TEST(NewDeviceWizard, NoMachineSummaryNamesTheConnectionNone)
     ASSERT_TRUE(w.PickType(QStringLiteral("No Machine")));
     w.WalkToSummary();
     EXPECT_EQ(w.wizard->lblConnName_3->text(), QStringLiteral("None"));
+    // No placeholder text is left where a logo would go.
+    for (QLabel *l : {w.wizard->lblIcon_3, w.wizard->lblConnIcon_3})
+        EXPECT_NE(l->text(), QStringLiteral("icon"));
     EXPECT_EQ(w.wizard->lblSummary->text(), QStringLiteral("300mm x 200mm, origin at front left"));
     const DeviceProfile p = w.FinishAndResult();
     EXPECT_TRUE(w.accepted);
@@ -283,13 +286,16 @@ TEST(NewDeviceWizard, NamesAndSizesAreCheckedOnTheNamePage)
     // A new device proposes the type name; GRBL has no default area.
     EXPECT_EQ(w.wizard->leDevName->text(), QStringLiteral("GRBL"));
     EXPECT_FALSE(w.NextEnabled());
+    EXPECT_EQ(w.wizard->lblNameError->text(), QStringLiteral("Enter the lengths of both axes."));
     w.SetSize(400, 300);
     EXPECT_TRUE(w.NextEnabled());
+    EXPECT_TRUE(w.wizard->lblNameError->text().isEmpty());
     Wiz::TypeInto(w.wizard->leDevName, QStringLiteral("   "));
     EXPECT_FALSE(w.NextEnabled());
     EXPECT_FALSE(w.wizard->lblNameError->text().isEmpty());
     w.wizard->leDevName->setText(QStringLiteral("bad\x01name"));
     EXPECT_FALSE(w.NextEnabled());
+    EXPECT_EQ(w.wizard->lblNameError->text(), QStringLiteral("The name may not hold control characters."));
     // The field takes no more than the longest name.
     Wiz::TypeInto(w.wizard->leDevName, QString(NewDeviceWizard::MaxNameLength + 20, QLatin1Char('x')));
     EXPECT_EQ(w.wizard->leDevName->text().size(), NewDeviceWizard::MaxNameLength);
@@ -518,10 +524,13 @@ TEST(NewDeviceWizardFlavor, NetworkDevicesTakeAPortNotABaudRate)
     // Port 0 reaches nothing: Next does not take it.
     Wiz::TypeInto(z.sbNetworkPort, QStringLiteral("0"));
     ASSERT_EQ(z.sbNetworkPort->value(), 0);
-    w.ClickNext();
+    EXPECT_FALSE(w.NextEnabled());
+    EXPECT_EQ(z.lblFlavorError->text(), QStringLiteral("Choose a network port from 1 to 65535."));
+    z.next();
     EXPECT_EQ(z.currentId(), int(NewDeviceWizard::PageFlavor));
     EXPECT_FALSE(z.Pending().settings.contains(QStringLiteral("NetworkPort")));
     Wiz::TypeInto(z.sbNetworkPort, QStringLiteral("8080"));
+    EXPECT_TRUE(z.lblFlavorError->text().isEmpty());
     w.ClickNext();
     EXPECT_EQ(z.currentId(), int(NewDeviceWizard::PageSummary));
     EXPECT_EQ(z.Pending().settings.value("NetworkPort").toInt(), 8080);
