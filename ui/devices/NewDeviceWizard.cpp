@@ -227,9 +227,15 @@ bool NewDeviceWizard::validateCurrentPage()
 
 void NewDeviceWizard::SelectModel(const QString &key)
 {
-    if (const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(key))
+    if (const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(key)) {
         if (type->connectionKinds.size() == 1)
             pending.connectionKind = type->connectionKinds.first();
+        // A type that skips the connection page gets its default corner here.
+        if (type->connectionKinds.size() == 1 && type->hasDefaultOrigin && modelDefaultOrigin) {
+            pending.originRight = type->originRight;
+            pending.originRear = type->originRear;
+        }
+    }
     pending.typeName = key;
     pending.profilePath = key;
     pending.model = key;
@@ -558,6 +564,11 @@ void NewDeviceWizard::EnterOriginPage()
     const bool locked = type->hasDefaultOrigin && !type->originChangeable;
     for (QRadioButton *r : {pbRL, pbRR, pbFL, pbFR})
         r->setEnabled(!locked);
+    // A corner the user may not change is the type's: the page never shows another.
+    if (locked) {
+        pending.originRight = type->originRight;
+        pending.originRear = type->originRear;
+    }
     updating = true;
     QRadioButton *corner = pending.originRight ? (pending.originRear ? pbRR : pbFR)
                                                : (pending.originRear ? pbRL : pbFL);

@@ -385,6 +385,44 @@ TEST(NewDeviceWizard, EditingKeepsTheGuidUnlessTheTypeChanges)
     }
 }
 
+TEST(NewDeviceWizard, TheTypesDefaultCornerOnlyWhenAsked)
+{
+    DeviceProfile ruida;
+    ruida.Name = ruida.ProfilePath = QStringLiteral("Ruida");
+    ruida.DisplayName = QStringLiteral("Big one");
+    ruida.ConnectionType = ConnKind_UDP;
+    ruida.Info = QStringLiteral("10.0.0.7");
+    ruida.Width = 900;
+    ruida.Height = 600; // front left, against the type's rear right
+    for (bool typeDefault : {false, true}) {
+        SCOPED_TRACE(typeDefault);
+        Wiz w;
+        w.wizard->modelDefaultOrigin = typeDefault;
+        w.wizard->LoadProfile(ruida);
+        w.Show();
+        const QList<int> pages = w.WalkToSummary();
+        EXPECT_EQ(pages, (QList<int>{0, 2, 3, 5, 6, 8}));
+        EXPECT_EQ(w.wizard->Pending().originRight, typeDefault);
+        EXPECT_EQ(w.wizard->Pending().originRear, typeDefault);
+        EXPECT_EQ(w.wizard->Pending().info, QStringLiteral("10.0.0.7"));
+    }
+    // A corner the type fixes cannot be clicked away.
+    Wiz w;
+    w.Show();
+    ASSERT_TRUE(w.PickType(QStringLiteral("iVorta")));
+    w.WalkToSummary([&](int id) {
+        if (id == NewDeviceWizard::PageOrigin) {
+            EXPECT_FALSE(w.wizard->pbFL->isEnabled());
+            QTest::mouseClick(w.wizard->pbFL, Qt::LeftButton);
+            EXPECT_TRUE(w.wizard->pbRR->isChecked());
+        }
+    });
+    const DeviceProfile p = w.FinishAndResult();
+    EXPECT_TRUE(p.MirrorX);
+    EXPECT_TRUE(p.MirrorY);
+    EXPECT_FLOAT_EQ(p.Width, 580.0f);
+}
+
 TEST(NewDeviceWizard, StartPageCannotBeLeftBackwards)
 {
     DeviceProfile galvo;
@@ -772,6 +810,8 @@ TEST(NewDeviceWizardDevices, CustomGCodeWithItsFlavourOnTheEmulator)
     EXPECT_EQ(device.Name, QStringLiteral("Custom GCode"));
     EXPECT_EQ(device.Settings.value("GCodeFlavor").toString(), QStringLiteral("grbl"));
     EXPECT_EQ(device.Settings.value("BaudRate").toInt(), 115200);
+    // Nothing was sent while the wizard ran.
+    EXPECT_TRUE(emu.LogLines().isEmpty());
 
     rig.window->UpdateDeviceUi(&device, emu.port(), true);
     ASSERT_TRUE(App().CurrentProtocol);
@@ -807,9 +847,13 @@ TEST(NewDeviceWizardDevices, RuidaOnTheLoopbackAgainstTheDspEmulator)
     // The wizard itself sent nothing to the controller.
     EXPECT_TRUE(emulator.Commands().isEmpty());
 
+    App().ProtocolSetUp = false;
     rig.window->UpdateDeviceUi(&device, QString(), true);
     ASSERT_TRUE(App().CurrentProtocol);
-    EXPECT_TRUE(Connected());
+    // The Ruida holds its link open only while it talks: a connect that found the
+    // controller is what counts.
+    EXPECT_TRUE(App().ProtocolSetUp);
+    EXPECT_FALSE(emulator.Commands().isEmpty());
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
     rig.window->UpdateDeviceUi(nullptr, QString(), false);
 }
