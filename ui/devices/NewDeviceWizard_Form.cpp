@@ -159,6 +159,7 @@ void NewDeviceWizard::BuildForm()
         auto *v = new QVBoxLayout(wp_ConfigImport);
         textEZCadSummary = new QTextBrowser(wp_ConfigImport);
         textEZCadSummary->setObjectName(QStringLiteral("textEZCadSummary"));
+        textEZCadSummary->setOpenLinks(false); // it shows what a file says, never follows it
         pbImportConfig = new QPushButton(wp_ConfigImport);
         pbImportConfig->setObjectName(QStringLiteral("pbImportConfig"));
         lblImportError = ErrorLabel(wp_ConfigImport, "lblImportError");
