@@ -202,3 +202,14 @@ QString GCodeProfileSet::FlavorLabel(int index) const
 {
     return index >= 1 && index < kFlavorCount ? indexToLabel.value(index) : QString();
 }
+
+GCodeFlavorSettings GCodeProfileSet::FlavorDefaults(int index) const
+{
+    if (flavorSettings.contains(index))
+        return flavorSettings.value(index);
+    if (flavorSettings.contains(0))
+        return flavorSettings.value(0);
+    GCodeFlavorSettings none;
+    none.AllowComms = true;
+    return none;
+}

@@ -38,6 +38,9 @@ public:
     void ApplyFlavor(bool defaultsOnly);
     QString FlavorKey(int index) const;
     QString FlavorLabel(int index) const;
+    // The connection settings of a flavour; those of base for an unknown one, and when
+    // neither is known a record with only AllowComms set.
+    GCodeFlavorSettings FlavorDefaults(int index) const;
     // The index of a flavour key; 0 (base) for any other text.
     int FlavorIndex(const QString &key) const { return keyToIndex.value(key, 0); }
     // The resolved blocks of a flavour (after ApplyFlavor).
