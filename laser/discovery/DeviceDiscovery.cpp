@@ -206,7 +206,10 @@ bool DeviceDiscovery::ProbeJCZ(const QString &deviceName)
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (!jcz->IsConnected() && timer.elapsed() < jczConnectWait && control.Pause(20)) {
+    // The board thread opens the link first and reads the board's kind just after: wait
+    // for both, within the same limit.
+    while (!(jcz->IsConnected() && jcz->BoardKind() != 0) && timer.elapsed() < jczConnectWait
+           && control.Pause(20)) {
     }
     if (control.Cancelled())
         return false;
