@@ -271,3 +271,21 @@ TEST(DeviceDiscoveryWizard, ControllerFiguresAreCheckedBeforeTheList)
     EXPECT_EQ(DeviceDiscovery::JczBoardName(7), QStringLiteral("Unknown"));
     EXPECT_EQ(DeviceDiscovery::JczBoardName(6), QStringLiteral("LMC-Dynamic"));
 }
+
+// An FTDI serial port that never answers: the Ruida, TopWisdom and G-code probes each time
+// out on it, nothing is listed and the port is closed again.
+TEST(DeviceDiscoveryWizard, SilentFtdiPortTimesOutInEveryProbe)
+{
+    PtyPair silent;
+    ASSERT_TRUE(silent.IsValid());
+    auto fake = std::make_shared<FakeDiscoverySystem>();
+    fake->ports = {Port(silent.SlaveName(), 0x0403, 0x6001)};
+    WizardRig rig(fake);
+    rig.Click(QWizard::NextButton);
+    EXPECT_TRUE(rig.wizard->RowTexts().isEmpty());
+    EXPECT_FALSE(rig.wizard->LastScanCancelled());
+    EXPECT_EQ(rig.wizard->lblStatus->text(), QStringLiteral("No devices were found."));
+    EXPECT_FALSE(rig.wizard->button(QWizard::FinishButton)->isEnabled());
+    EXPECT_EQ(fake->created.value(0), 3);
+    EXPECT_FALSE(ProcessHoldsOpen(silent.SlaveName()));
+}
