@@ -158,8 +158,8 @@ TEST(DeviceDiscoveryWizard, FindsEmulatedControllersAndClosesEveryPort)
               expected.join(QLatin1Char('\n')).toStdString());
     EXPECT_FALSE(ProcessHoldsOpen(grbl.port()));
     EXPECT_FALSE(ProcessHoldsOpen(silent.SlaveName()));
-    // Both serial ports were opened once each (the silent one too).
-    EXPECT_EQ(fake->created.value(0), 2);
+    // Both serial ports were opened (the silent one too; a slow open is retried with DTR).
+    EXPECT_GE(fake->created.value(0), 2);
     EXPECT_EQ(rig.wizard->button(QWizard::FinishButton)->text(), QStringLiteral("Add Device"));
     EXPECT_TRUE(rig.wizard->button(QWizard::FinishButton)->isEnabled());
 
@@ -286,6 +286,30 @@ TEST(DeviceDiscoveryWizard, SilentFtdiPortTimesOutInEveryProbe)
     EXPECT_FALSE(rig.wizard->LastScanCancelled());
     EXPECT_EQ(rig.wizard->lblStatus->text(), QStringLiteral("No devices were found."));
     EXPECT_FALSE(rig.wizard->button(QWizard::FinishButton)->isEnabled());
-    EXPECT_EQ(fake->created.value(0), 3);
+    EXPECT_GE(fake->created.value(0), 3); // Ruida, TopWisdom, G-code (its DTR retry when slow)
     EXPECT_FALSE(ProcessHoldsOpen(silent.SlaveName()));
+}
+
+// A Ruida on an FTDI serial port: found by the Ruida probe, so neither the TopWisdom nor
+// the G-code probe opens that port again.
+TEST(DeviceDiscoveryWizard, RuidaOnAnFtdiPortEndsThatPort)
+{
+    RegisterConnectionKinds();
+    QStringList args = dsptest::RuidaRegisters(0x6500);
+    args << QStringLiteral("--serial");
+    kxtest::DspEmulatorProcess ruida(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], args);
+    ASSERT_TRUE(ruida.Ready());
+    auto fake = std::make_shared<FakeDiscoverySystem>();
+    fake->ports = {Port(ruida.Target(), 0x0403, 0x6001)};
+    WizardRig rig(fake);
+    rig.Click(QWizard::NextButton);
+    EXPECT_EQ(rig.wizard->RowTexts().join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("Ruida 644XG (600mm x 400mm) at %1 | (DSP) | Serial/USB")
+                  .arg(ruida.Target())
+                  .toStdString());
+    EXPECT_EQ(fake->created.value(0), 1);
+    EXPECT_FALSE(ProcessHoldsOpen(ruida.Target()));
+    ASSERT_EQ(rig.wizard->FoundDevices().size(), 1);
+    EXPECT_TRUE(rig.wizard->FoundDevices()[0].IsDSP);
+    EXPECT_EQ(rig.wizard->FoundDevices()[0].BaudRate, 0);
 }
