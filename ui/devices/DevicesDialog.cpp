@@ -81,7 +81,7 @@ DevicesDialog::DevicesDialog(QWidget *parent) : QDialog(parent)
     connect(actionOrderByName, &QAction::triggered, this, &DevicesDialog::on_orderByName);
     connect(actionOrderByType, &QAction::triggered, this, &DevicesDialog::on_orderByType);
     pbAuto->setText(tr("Find My Laser"));
-    connect(lvDevices->model(), &QAbstractItemModel::rowsMoved, this, &DevicesDialog::on_lvDevices_rowsMoved);
+    connect(lvDevices->model(), &QAbstractItemModel::rowsMoved, this, [this] { on_lvDevices_rowsMoved(); });
     LoadFromPrefs();
 }
 

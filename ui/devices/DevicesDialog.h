@@ -119,6 +119,9 @@ public slots:
     void on_removeIcon();
     void on_orderByName();
     void on_orderByType();
+
+public:
+    // After a row was dragged: the working list takes the rows' order.
     void on_lvDevices_rowsMoved();
 
 private:
