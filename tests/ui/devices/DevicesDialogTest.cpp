@@ -367,8 +367,9 @@ TEST(DevicesDialog, IconsAreCheckedPaddedSquareAndRemoved)
         EXPECT_EQ(SetDeviceIconFromFile(p, path, message), c.message == nullptr) << c.w << "x" << c.h;
         QString stored;
         EXPECT_EQ(p.GetString("DeviceIcon", stored), c.message == nullptr);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(message, QString::fromLatin1(c.message));
+        }
     }
 
     // 256 x 128 becomes 256 x 256 with the picture in rows 64 to 191.
