@@ -465,6 +465,24 @@ TEST(DevicesDialog, CreateManuallyAppliesTheTypesDefaults)
     EXPECT_EQ(rig.Stored(), QStringList{"New One"});
 }
 
+TEST(DevicesDialog, ImportPreferencesReloadsTheList)
+{
+    DialogRig rig;
+    rig.prefs.ClearDevices();
+    DevicesDialog &d = rig.Open();
+    rig.Click(d.pbImportPrefs);
+    EXPECT_EQ(gMessages, QStringList{"Devices: Importing preferences is not available."});
+    int imports = 0;
+    DevicesDialog::Hooks().importPreferences = [&rig, &imports](QWidget *) {
+        ++imports;
+        rig.prefs.DeviceList.append(Device("GRBL", "From Prefs", "id0000000p"));
+    };
+    rig.Click(d.pbImportPrefs);
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(rig.Rows(), QStringList{"From Prefs"});
+    EXPECT_TRUE(d.pbImportPrefs->isHidden());
+}
+
 TEST(InitialDeviceDialog, EachChoiceEndsWithItsResult)
 {
     const struct
