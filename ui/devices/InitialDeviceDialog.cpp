@@ -33,5 +33,7 @@ InitialDeviceDialog::InitialDeviceDialog(QWidget *parent) : QDialog(parent)
     const QString product = QStringLiteral("KerfXpert");
     lblMsg->setText(lblMsg->text().replace(QLatin1String("%1"), product));
     pbQuit->setText(pbQuit->text().replace(QLatin1String("%1"), product));
+    // The message wraps: the dialog is made tall enough to show all of it.
+    resize(483, qMax(205, layout->heightForWidth(483)));
     QMetaObject::connectSlotsByName(this);
 }

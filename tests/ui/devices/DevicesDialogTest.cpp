@@ -483,6 +483,16 @@ TEST(DevicesDialog, ImportPreferencesReloadsTheList)
     EXPECT_TRUE(d.pbImportPrefs->isHidden());
 }
 
+TEST(InitialDeviceDialog, ShowsAllOfItsMessage)
+{
+    InitialDeviceDialog dialog;
+    dialog.show();
+    QApplication::processEvents();
+    QLabel *label = dialog.lblMsg;
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GE(dialog.width(), 483);
+}
+
 TEST(InitialDeviceDialog, EachChoiceEndsWithItsResult)
 {
     const struct
