@@ -142,6 +142,7 @@ int main(int argc, char *argv[])
         MainWindow window;
         window.SetFirstInstance(IsFirstInstance());
         window.SetAutomaticUpdateCheck(true);
+        window.UseDeviceDialogs();
         window.undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
         if (const Prefs *prefs = Prefs::Singleton())
             SetCrashSupportData(BuildSupportData(QLatin1String(kVersion), *prefs).toLatin1());

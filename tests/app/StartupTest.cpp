@@ -95,6 +95,11 @@ struct RunningProgram
 {
     RunningProgram(const QString &home, const QStringList &args, const QString &platform = "offscreen")
     {
+        // An installation that has a machine already: a fresh one starts with the modal
+        // device prompt, under which the window takes no commands.
+        kxtest::WriteFileBytes(home + "/settings/prefs.ini",
+                               "{\"DefaultDevice\": 0, \"DeviceList\": [{\"Name\": \"No Machine\", "
+                               "\"Type\": \"None\", \"DisplayName\": \"No Machine\", \"GUID\": \"startupdev\"}]}");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);
         env.insert("XDG_DATA_HOME", home + "/data");

@@ -263,6 +263,8 @@ void MainWindow::main_first_shown()
     LoadLibraryAtFirstShow();
     RebuildProfilesMenu();
     MaybeStartAutomaticUpdateCheck(preferencesNotFound);
+    if (const Prefs *prefs = Prefs::Singleton(); prefs && prefs->DeviceList.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::promptForDeviceCreate);
     if (DebugLogging)
         qDebug() << "Show window complete";
 }

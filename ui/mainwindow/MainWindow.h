@@ -474,6 +474,8 @@ public:
     // unset until those dialogs exist, and then the prompt does nothing.
     std::function<void()> runDevicesDialog;
     std::function<int()> runInitialDeviceDialog;
+    // Sets both to the device list and the first-run prompt (the program does at start).
+    void UseDeviceDialogs();
     // The firmware file chooser, replaceable so that tests answer it.
     std::function<QString()> chooseFirmwareFile;
     // The canvas's keypad jogs and laser positioning, through the machine control.
@@ -707,6 +709,7 @@ public slots:
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
+    void on_pbDevices_clicked();
     void on_actionIVorta_Device_Information_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);

@@ -74,6 +74,9 @@ bool MainWindow::HandleLaserEvent(int code)
     case LE_InstanceSettingsChanged:
         SaveInstanceSettings();
         break;
+    case LE_DeviceListChanged:
+        ShowDeviceProfileImported();
+        break;
     case LE_ModifierKeyChanged:
         Canvas().ForwardMouseMove();
         break;
