@@ -10,7 +10,7 @@
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
-#include "ui/devices/DiscoveredDevice.h"
+#include "CoreGui/laser/DiscoveredDevice.h"
 #include "ui/devices/DiscoveryProfiles.h"
 #include "ui/platform/FileDialog.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
-#include "ui/devices/DiscoveredDevice.h"
+#include "CoreGui/laser/DiscoveredDevice.h"
 
 namespace DiscoveryProfiles {
 

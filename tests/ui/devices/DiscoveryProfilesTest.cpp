@@ -7,7 +7,7 @@
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/widgets/NextModalDialog.h"
 #include "ui/devices/DevicesDialog.h"
-#include "ui/devices/DiscoveredDevice.h"
+#include "CoreGui/laser/DiscoveredDevice.h"
 #include "ui/devices/DiscoveryProfiles.h"
 
 #include <gtest/gtest.h>
