@@ -79,6 +79,7 @@ void MainWindow::SetRotaryRefreshed(bool done)
             box.exec();
             return int(made.indexOf(box.clickedButton()));
         };
+        jobGate->statusText = [this](const QString &text) { SetStatusText(text, false); };
         SetupGalvoJobHooks(*jobGate);
         jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                          const QString &folder, const QString &name) {
