@@ -140,6 +140,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         CheckLanguageAction(language);
     }
     SetupMachineDocks();
+    SetupProgramAskers();
     SetupLibraryDock();
     SetupDesignTools();
     SetupArtBrowser();
@@ -214,11 +215,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ApplyPreferencesToPanels();
     UpdateOutputControls();
     windowValuesShown = true;
+    ApplyStartupDevice();
 }
 
 MainWindow::~MainWindow()
 {
     ReleaseDevice();
+    SetupProgramAskers(false);
     if (statusTimer)
         killTimer(statusTimer);
     ClearInternalClipboard();

@@ -21,6 +21,7 @@
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
@@ -148,17 +149,28 @@ void MainWindow::SwitchToListedDevice()
     on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
 }
 
+void MainWindow::ApplyStartupDevice()
+{
+    if (form->cbDeviceList->currentIndex() < 0)
+        return;
+    auto asked = std::move(choosePort);
+    choosePort = [](const QString &, const QStringList &) { return QString(); };
+    SwitchToListedDevice();
+    choosePort = std::move(asked);
+}
+
 void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
 {
     if (fillingPorts)
         return;
     SavePanelVisibilityToDevice();
     CloseDeviceForSwitch();
-    SendLaserEvent(LE_DeviceOrUnitsChanged);
     App().CurrentDeviceProfile = nullptr;
     DeviceProfile *device = ListedDevice(form->cbDeviceList, index);
-    if (!device)
+    if (!device) {
+        SendLaserEvent(LE_DeviceOrUnitsChanged);
         return;
+    }
     App().CurrentDeviceProfile = device;
     SetUpListedDevice(device, QString(), false);
     UpdateWindowTitle(true);
@@ -208,6 +220,8 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
     QString stillSaved;
     if (!device->GetString("CommPort", stillSaved))
         SetUpListedDevice(device, QString(), true);
+    // Sent once the device is set up, so that the panels learn the new one.
+    SendLaserEvent(LE_DeviceOrUnitsChanged);
 }
 
 void MainWindow::on_cbSerialPort_currentIndexChanged(int index)
@@ -249,7 +263,15 @@ void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
 void MainWindow::on_actionIVorta_Device_Information_triggered()
 {
     Protocol *protocol = App().CurrentProtocol;
-    if (!protocol || protocol->GetName() != QLatin1String("iVorta") || !showIVortaInfo)
+    if (!protocol || protocol->GetName() != QLatin1String("iVorta")) {
+        AskYesNo(tr("No device selected"),
+                 tr("Device Information is shown for an iVorta device: choose one in the Laser window."),
+                 false, true);
         return;
+    }
+    if (!showIVortaInfo) {
+        ReportNotBuilt(form->actionIVorta_Device_Information->text().remove(QLatin1Char('&')));
+        return;
+    }
     showIVortaInfo(protocol);
 }

@@ -37,6 +37,7 @@ void MainWindow::SetupMachineDocks()
     consolePanel->SetVerboseHandler([this](bool on) { SetProtocolVerbose(on); });
     addDockWidget(Qt::RightDockWidgetArea, consolePanel);
     filesPanel = new LaserFilesWidget(this);
+    filesPanel->SetUploadHandler([this] { SendMachineFile(true); });
     addDockWidget(Qt::RightDockWidgetArea, filesPanel);
     // Tabs behind the laser dock: the window keeps its minimum height.
     if (form->dwLaser && dockWidgetArea(form->dwLaser) != Qt::NoDockWidgetArea) {
@@ -99,6 +100,7 @@ void MainWindow::ConnectMoveControls()
 void MainWindow::ReportNotBuilt(const QString &what)
 {
     PostMessage(tr("\"%1\" is not built yet").arg(what), StatusLine);
+    DrainMessages();
 }
 
 bool MainWindow::KeyJogIsContinuous() { return machineControl->IsContinuousJogActive(); }
@@ -214,9 +216,7 @@ void MainWindow::on_actionCylinderProject_triggered()
 
 void MainWindow::on_actionCalibrate_Camera_triggered()
 {
-    // The camera dock and the calibration wizards come with the camera; until then only
-    // the head is moved out of the way.
-    MachineSetup::MoveHeadOutOfCameraView(App().CurrentProtocol, App().CurrentDeviceProfile);
+    // The head moves out of the camera's view only for the lens dialog, which is not built.
     ReportNotBuilt(form->actionCalibrate_Camera->text());
 }
 

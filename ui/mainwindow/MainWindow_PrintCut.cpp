@@ -162,8 +162,11 @@ QList<QWidget *> MainWindow::ToolDialogKeeps(bool moveDock) const
 
 void MainWindow::on_actionPnCWizard_triggered()
 {
-    if (makePnCDialog)
-        OpenToolDialog(makePnCDialog(this), 1, true, ToolDialogKeeps(true));
+    if (!makePnCDialog) {
+        ReportNotBuilt(form->actionPnCWizard->text().remove(QLatin1Char('&')));
+        return;
+    }
+    OpenToolDialog(makePnCDialog(this), 1, true, ToolDialogKeeps(true));
 }
 
 void MainWindow::on_actionCenter_Finder_triggered()

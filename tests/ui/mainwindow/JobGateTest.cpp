@@ -748,8 +748,12 @@ TEST(JobGate, ImportedRuidaJobFileAsksAboutItsOpenFillShapes)
 {
     GateRig rig;
     CutSetting *fill = CutSettingForLayer(2, false);
+    const CutSetting kept = *fill; // the tables outlive the test
+    fill->subLayers.resize(1);
+    fill->doOutput = true;
     fill->Primary().type = CutType_Scan;
     fill->Primary().speed = 200;
+    fill->Primary().maxPower = 30;
     fill->Primary().interval = 0.5f;
     rig.Square(10, 10, 20, fill);
     rig.Square(50, 30, 10);
@@ -769,6 +773,15 @@ TEST(JobGate, ImportedRuidaJobFileAsksAboutItsOpenFillShapes)
     RDTranslator rd;
     Shape *imported = rd.Import(file.constData(), file.size());
     ASSERT_TRUE(imported);
+    // The scan lines come back as the path of many runs; the layer its colour gives
+    // depends on the palette, so it is put on the fill layer here.
+    PathShape *scanLines = nullptr;
+    for (Shape *c = static_cast<GroupShape *>(imported)->FirstChild(); c; c = GroupShape::NextSibling(c))
+        if (c->Type() == Shape::Type_Path
+            && (!scanLines || static_cast<PathShape *>(c)->prims.size() > scanLines->prims.size()))
+            scanLines = static_cast<PathShape *>(c);
+    ASSERT_TRUE(scanLines && scanLines->prims.size() > 4);
+    scanLines->cutSetting = fill;
     rig.project.AddShape(imported, true);
     rig.gate.protocol = &rig.grbl;
     rig.gate.device = &rig.device;
@@ -785,11 +798,6 @@ TEST(JobGate, ImportedRuidaJobFileAsksAboutItsOpenFillShapes)
         int answer; // the button index, -1 for a box closed without one
         bool written, showsShapes;
     } cases[] = {{0, true, false}, {1, false, false}, {-1, false, false}, {2, false, true}};
-    PathShape *scanLines = nullptr; // the import's open paths on the fill layer
-    for (Shape *c = static_cast<GroupShape *>(imported)->FirstChild(); c; c = GroupShape::NextSibling(c))
-        if (c->cutSetting == fill)
-            scanLines = static_cast<PathShape *>(c);
-    ASSERT_TRUE(scanLines);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
         QFile::remove(rig.savePath);
@@ -811,4 +819,5 @@ TEST(JobGate, ImportedRuidaJobFileAsksAboutItsOpenFillShapes)
     EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Select open shapes"));
     ProgramUndoStack().Undo();
     EXPECT_EQ(scanLines->parent, imported);
+    *fill = kept;
 }

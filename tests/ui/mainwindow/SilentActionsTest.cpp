@@ -7,6 +7,8 @@
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerTables.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 #include "core/state/AppState.h"
 #include "laser/dsp/DspProtocols.h"
 #include "tests/support/TestSupport.h"
@@ -67,8 +69,12 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     kxtest::KeepWorkArea keep;
     WindowRig rig;
     CutSetting *fill = CutSettingForLayer(2, false);
-    const SubLayer kept = fill->Primary();
+    const CutSetting kept = *fill; // the tables outlive the test
+    fill->subLayers.resize(1);
+    fill->doOutput = true;
     fill->Primary().type = CutType_Scan;
+    fill->Primary().speed = 200;
+    fill->Primary().maxPower = 30;
     fill->Primary().interval = 0.5f;
     const QString svg = rig.Write(QStringLiteral("sq.svg"), kSquareSvg);
     ASSERT_TRUE(rig.window->ImportFile(svg, Point2(100, 100), true, false));
@@ -85,6 +91,15 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     DeviceProfile grbl = Device("GRBL");
     rig.window->UpdateDeviceUi(&grbl, QString(), false);
     ASSERT_TRUE(rig.window->ImportFile(rig.chosen, Point2(200, 200), true, false));
+    // The scan lines come back as one path of many runs, on the layer their colour gives.
+    auto *group = static_cast<GroupShape *>(TopLevelShapes().last());
+    PathShape *scanLines = nullptr;
+    for (Shape *c = group->FirstChild(); c; c = GroupShape::NextSibling(c))
+        if (c->Type() == Shape::Type_Path
+            && (!scanLines || static_cast<PathShape *>(c)->prims.size() > scanLines->prims.size()))
+            scanLines = static_cast<PathShape *>(c);
+    ASSERT_TRUE(scanLines && scanLines->prims.size() > 4);
+    scanLines->cutSetting = fill;
     Ui_MainWindow &form = rig.window->Form();
 
     // Cancel: nothing written, and the status line says why.
@@ -101,5 +116,5 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     form.actionSave_cut_file->trigger();
     EXPECT_TRUE(QFile::exists(rig.chosen)) << gNotices.join('\n').toStdString();
     rig.window->UpdateDeviceUi(nullptr, QString(), false);
-    fill->Primary() = kept;
+    *fill = kept;
 }
