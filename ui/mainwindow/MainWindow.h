@@ -569,6 +569,9 @@ public slots:
     void on_actionDuplicate_triggered();
     void on_actionSelect_All_triggered();
     void on_actionInvert_Selection_triggered();
+    // Tab and Shift+Tab on the canvas: the next or previous top-level shape alone selected.
+    void action_selectNext();
+    void action_selectPrev();
     void on_actionGroup_triggered();
     void on_actionUngroup_triggered();
     void on_actionZoom_In_triggered();

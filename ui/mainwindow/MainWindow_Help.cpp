@@ -308,6 +308,15 @@ void MainWindow::SetupFunctionKeys()
         auto *shortcut = new QShortcut(QKeySequence(k.first), this);
         connect(shortcut, &QShortcut::activated, this, k.second);
     }
+    // Only while the canvas has the focus (a text being typed keeps Tab, see EditWindow).
+    const std::pair<QKeySequence, void (MainWindow::*)()> canvasKeys[] = {
+        {QKeySequence(Qt::Key_Tab), &MainWindow::action_selectNext},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Tab), &MainWindow::action_selectPrev},
+    };
+    for (const auto &k : canvasKeys) {
+        auto *shortcut = new QShortcut(k.first, &Canvas(), nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, k.second);
+    }
 }
 
 static bool GalvoCurrent()
