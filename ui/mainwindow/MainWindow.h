@@ -709,6 +709,7 @@ public slots:
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
+    void on_pbDevices_clicked();
     void on_actionIVorta_Device_Information_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);

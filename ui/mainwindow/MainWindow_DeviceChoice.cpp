@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QPalette>
@@ -258,6 +259,14 @@ void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
 {
     ReloadPortExcludeList();
     SwitchToListedDevice();
+}
+
+void MainWindow::on_pbDevices_clicked()
+{
+    if (runDevicesDialog)
+        runDevicesDialog();
+    else
+        ReportNotBuilt(form->pbDevices->text().remove(QLatin1Char('&')));
 }
 
 void MainWindow::on_actionIVorta_Device_Information_triggered()

@@ -48,6 +48,13 @@ void TellUser(const QString &title, const QString &text)
     AskYesNo(title, text, false, true);
 }
 
+void TellNoDevice()
+{
+    TellUser(QCoreApplication::translate("MainWindow", "No device selected"),
+             QCoreApplication::translate(
+                 "MainWindow", "In order to perform this operation, you need to set up and select a device."));
+}
+
 } // namespace
 
 void MainWindow::SetRotaryRefreshed(bool done)
@@ -396,10 +403,14 @@ void MainWindow::on_pbStart_clicked()
             TellUser(tr("No communication port chosen"),
                      tr("Please choose a communication port to connect to\nin the drop down that "
                         "says '(Choose)' in the Laser window."));
+        else
+            TellNoDevice();
         return;
     }
-    if (p->IsBusy())
+    if (p->IsBusy()) {
+        SetStatusText(tr("The laser is busy."), true);
         return;
+    }
     bool frameFirst = DeviceKey(CurrentDevice(), "RequireFrameBeforeStart", p->IsGalvo());
     bool rotary = false;
     if (p->IsGalvo())
@@ -423,6 +434,10 @@ Protocol *MainWindow::ReadyForPauseOrStop(const char *logText) const
     if (DebugLogging)
         qInfo() << logText;
     Protocol *p = CurrentProtocol();
+    if (!p)
+        TellNoDevice();
+    else if (!p->IsReady())
+        Instance()->SetStatusText(tr("The laser does not appear to be connected to your computer"), true);
     return p && p->IsReady() ? p : nullptr;
 }
 
@@ -473,8 +488,14 @@ void MainWindow::on_pbStop_clicked()
 bool MainWindow::FrameReady(bool openGalvoFraming)
 {
     Protocol *p = CurrentProtocol();
-    if (!p || p->IsBusy())
+    if (!p) {
+        TellNoDevice();
         return false;
+    }
+    if (p->IsBusy()) {
+        SetStatusText(tr("The laser is busy."), true);
+        return false;
+    }
     if (!p->IsReady() && !p->IsConnectionReady()) {
         TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
         return false;
@@ -502,8 +523,14 @@ void MainWindow::on_pbFrame_clicked()
 void MainWindow::on_pbOFrame_clicked()
 {
     Project *project = CurrentProject();
-    if (!project || project->ShapeCount() == 0 || !CurrentProtocol())
+    if (!CurrentProtocol()) {
+        TellNoDevice();
         return;
+    }
+    if (!project || project->ShapeCount() == 0) {
+        SetStatusText(tr("There is nothing to frame."), false);
+        return;
+    }
     if (FrameReady(true))
         Jobs().FrameCurrentOutline(FrameControlsNow());
 }
@@ -513,8 +540,10 @@ void MainWindow::on_pbSendFile_clicked()
     if (!ConfirmChecklist())
         return;
     Protocol *p = CurrentProtocol();
-    if (!p)
+    if (!p) {
+        TellNoDevice();
         return;
+    }
     if (!p->IsReady() && !p->IsConnectionReady()) {
         TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
         return;

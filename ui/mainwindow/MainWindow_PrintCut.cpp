@@ -95,6 +95,7 @@ void MainWindow::on_actionSet_Second_Target_Position_triggered()
 void MainWindow::on_actionReset_Print_Cut_triggered()
 {
     ResetPrintAndCut();
+    SetStatusText(tr("The print and cut targets are cleared."), false);
 }
 
 void MainWindow::ResetPrintAndCut()
@@ -182,6 +183,8 @@ void MainWindow::AlignOutputToTargets(QAction *chosen, QAction *other)
     if (reg.firstValid && reg.secondValid) {
         chosen->setChecked(true);
         other->setChecked(false);
+    } else {
+        SetStatusText(tr("Set the first and second target positions first."), true);
     }
     UpdatePrintAndCutState();
     UpdateModeIndicators();
