@@ -398,21 +398,46 @@ Protocol *Core_MachineControl::ReadyAndIdle() const
     return p && p->IsReady() && !p->IsBusy() ? p : nullptr;
 }
 
+Protocol *Core_MachineControl::ReadyAndIdleOrSay() const
+{
+    Protocol *p = ReadyAndIdle();
+    if (!p)
+        SayWhyNot(Current());
+    return p;
+}
+
+void Core_MachineControl::Say(const QString &text) const
+{
+    if (notice)
+        notice(text);
+    else
+        AskYesNo(tr("Laser"), text, false, true);
+}
+
 void Core_MachineControl::SetOrigin_clicked()
 {
-    if (Protocol *p = ReadyAndIdle(); p && p->SupportsUserOrigin())
-        p->SetUserOriginHere();
+    Protocol *p = ReadyAndIdleOrSay();
+    if (p && !p->SupportsUserOrigin())
+        Say(tr("This device keeps no user origin."));
+    else if (p && p->SetUserOriginHere())
+        Say(tr("The user origin is set at the laser's position."));
 }
 
 void Core_MachineControl::ClearOrigin_clicked()
 {
-    if (Protocol *p = ReadyAndIdle(); p && p->SupportsUserOrigin())
-        p->ClearUserOrigin();
+    Protocol *p = ReadyAndIdleOrSay();
+    if (p && !p->SupportsUserOrigin())
+        Say(tr("This device keeps no user origin."));
+    else if (p && p->ClearUserOrigin())
+        Say(tr("The user origin is cleared."));
 }
 
 void Core_MachineControl::SetFinishPos_clicked()
 {
-    if (Protocol *p = ReadyAndIdle(); p && p->SupportsFinishPosition())
+    Protocol *p = ReadyAndIdleOrSay();
+    if (p && !p->SupportsFinishPosition())
+        Say(tr("This device keeps no finish position."));
+    else if (p)
         p->SetFinishPositionHere();
 }
 

@@ -93,6 +93,8 @@ private:
     bool ReadyOrSay(Protocol *&p) const;
     void SayWhyNot(Protocol *p) const;
     Protocol *ReadyAndIdle() const;
+    Protocol *ReadyAndIdleOrSay() const;
+    void Say(const QString &text) const;
     bool ContinuousXY(Protocol *p) const;
     bool ContinuousZ(Protocol *p) const;
     bool ContinuousA(Protocol *p) const;

@@ -451,6 +451,8 @@ void MainWindow::on_pbPause_clicked()
         QThread::msleep(100);
         if (p->IsPaused())
             ShowPauseLabel(false);
+        else
+            SetStatusText(tr("The laser did not pause: no job is running."), false);
         return;
     }
     if (p->IsGalvo() && p->DoorOpen()) {
