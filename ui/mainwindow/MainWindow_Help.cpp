@@ -127,7 +127,9 @@ void MainWindow::on_action_ShowNotes_triggered()
 
 void MainWindow::OpenWebPage(const QString &address)
 {
-    OpenOnDesktop(QUrl(address));
+    if (!OpenOnDesktop(QUrl(address)))
+        AskYesNo(tr("Could not open the page"),
+                 tr("No program on this computer opened %1").arg(address), false, true);
 }
 
 void MainWindow::on_actionOnline_Documentation_triggered()

@@ -32,7 +32,9 @@ void MainWindow::on_actionEnable_Debug_Log_toggled(bool on)
 
 void MainWindow::on_actionOpen_prefs_folder_triggered()
 {
-    OpenOnDesktop(QUrl::fromLocalFile(SettingsFolder()));
+    if (!OpenOnDesktop(QUrl::fromLocalFile(SettingsFolder())))
+        AskYesNo(tr("Could not open the folder"),
+                 tr("No program on this computer opened %1").arg(SettingsFolder()), false, true);
 }
 
 void MainWindow::SetViewMode(bool antialiasing, bool filled)

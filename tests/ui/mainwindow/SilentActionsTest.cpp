@@ -19,6 +19,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/state/AppState.h"
 #include "laser/dsp/DspProtocols.h"
+#include "core/platform/DesktopServices.h"
 #include "core/undo/UndoStack.h"
 #include "tests/support/TestSupport.h"
 #include "ui/canvas/EditWindow.h"
@@ -330,4 +331,17 @@ TEST(SilentActions, PastedTextBeginningWithMarkupIsText)
     EXPECT_EQ(TopLevelShapes().size(), 1);
     EXPECT_TRUE(gNotices.join('\n').contains(QStringLiteral("Paste failed: ")))
         << gNotices.join('\n').toStdString();
+}
+
+// A page or folder that no program opens says so.
+TEST(SilentActions, LinksThatNothingOpensSaySo)
+{
+    WindowRig rig;
+    const DesktopOpener kept = SetDesktopOpener([](const QUrl &) { return false; });
+    rig.window->Form().actionOnline_Documentation->trigger();
+    rig.window->Form().actionOpen_prefs_folder->trigger();
+    SetDesktopOpener(kept);
+    ASSERT_EQ(gNotices.size(), 2);
+    EXPECT_TRUE(gNotices[0].startsWith(QStringLiteral("Could not open the page: "))) << gNotices[0].toStdString();
+    EXPECT_TRUE(gNotices[1].startsWith(QStringLiteral("Could not open the folder: "))) << gNotices[1].toStdString();
 }
