@@ -185,6 +185,14 @@ bool EditWindow::event(QEvent *e)
     }
     if (gesturesEnabled && e->type() == QEvent::GestureOverride)
         e->accept();
+    // While a tool takes the keys, Tab and Shift+Tab go to it rather than to the shortcuts.
+    if (e->type() == QEvent::ShortcutOverride && keyCapture) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            e->accept();
+            return true;
+        }
+    }
     if (e->type() == QEvent::InputMethod) {
         auto *im = static_cast<QInputMethodEvent *>(e);
         if (DebugLogging)

@@ -122,12 +122,22 @@ void ConsoleWidget::RunMacro(const QByteArray &name)
 {
     DeviceProfile *profile = App().CurrentDeviceProfile;
     Protocol *p = App().CurrentProtocol;
-    if (!profile || !p)
+    if (!profile || !p) {
+        AddMessage(tr("In order to perform this operation, you need to set up and select a device."), true);
         return;
+    }
     QString content;
     profile->GetString(Key(name, "_Content").constData(), content);
-    if (content.isEmpty() || p->IsBusy() || !p->IsConnected())
+    if (content.isEmpty()) {
+        AddMessage(tr("%1 is empty: right-click its button to set it up.").arg(QString::fromLatin1(name)), false);
         return;
+    }
+    if (p->IsBusy() || !p->IsConnected()) {
+        AddMessage(p->IsBusy() ? tr("The laser is busy.")
+                               : tr("The laser does not appear to be connected to your computer"),
+                   true);
+        return;
+    }
     if (!ConfirmMacroReviewed(*profile, name, content))
         return;
     const QByteArray bytes = content.toLatin1();

@@ -5,6 +5,7 @@
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/prefs/Prefs.h"
+#include "core/platform/AskYesNo.h"
 #include "core/state/AppState.h"
 #include "ui/machine/MoveLaserWidget.h"
 
@@ -65,6 +66,25 @@ bool Core_MachineControl::Ready(Protocol *&p) const
     return p && p->IsReady();
 }
 
+bool Core_MachineControl::ReadyOrSay(Protocol *&p) const
+{
+    if (Ready(p))
+        return true;
+    SayWhyNot(p);
+    return false;
+}
+
+void Core_MachineControl::SayWhyNot(Protocol *p) const
+{
+    const QString text = !p ? tr("In order to perform this operation, you need to set up and select a device.")
+        : !p->IsReady()     ? tr("The laser does not appear to be connected to your computer")
+                            : tr("The laser is busy.");
+    if (notice)
+        notice(text);
+    else
+        AskYesNo(p ? tr("Laser not ready") : tr("No device selected"), text, false, true);
+}
+
 bool Core_MachineControl::ContinuousXY(Protocol *p) const
 {
     return panel.IsJogContinuous() && p->SupportsContinuousJogXY();
@@ -104,7 +124,7 @@ void Core_MachineControl::ShowZeroDistance()
 bool Core_MachineControl::BeginXYStep(Protocol *&p, float (&pos)[4], float &distance, float &speed,
                                       float &power, bool &absolute)
 {
-    if (!Ready(p) || !p->GetPosition(pos[0], pos[1], pos[2], pos[3]))
+    if (!ReadyOrSay(p) || !p->GetPosition(pos[0], pos[1], pos[2], pos[3]))
         return false;
     panel.GetJogParams(distance, speed, power, absolute, false);
     power = LitPower(power);
@@ -254,8 +274,10 @@ void Core_MachineControl::QueryPos_clicked() { QueryPos_clicked(false); }
 void Core_MachineControl::QueryPos_clicked(bool copy)
 {
     float x, y, z, u;
-    if (!QueryPosition(x, y, z, u))
+    if (!QueryPosition(x, y, z, u)) {
+        SayWhyNot(Current());
         return;
+    }
     panel.ShowPosition(x, y, z, u, copy);
 }
 
@@ -301,8 +323,10 @@ void Core_MachineControl::MoveLaserTo(Point2 &target)
 {
     SendLaserEvent(LE_LaserSentToPosition);
     Protocol *p = Current();
-    if (!p)
+    if (!p) {
+        SayWhyNot(p);
         return;
+    }
     target = ClampToWorkArea(target);
     const float power = LitPower(panel.IsFiring() ? panel.FirePower() : 0.0f);
     if (p->MoveTo(float(target.x), float(target.y), panel.JogSpeed(), power, true)) {
@@ -314,8 +338,12 @@ void Core_MachineControl::MoveLaserTo(Point2 &target)
 void Core_MachineControl::MoveLaserBy(float dx, float dy, float speed)
 {
     Protocol *p = Current();
-    if ((dx == 0.0f && dy == 0.0f) || !p)
+    if (dx == 0.0f && dy == 0.0f)
         return;
+    if (!p) {
+        SayWhyNot(p);
+        return;
+    }
     float distance, jogSpeed, power;
     bool absolute;
     panel.GetJogParams(distance, jogSpeed, power, absolute, false);
@@ -338,8 +366,10 @@ void Core_MachineControl::MoveLaserBy(float dx, float dy, float speed)
 void Core_MachineControl::GoToPos_clicked()
 {
     Protocol *p = Current();
-    if (!p)
+    if (!p) {
+        SayWhyNot(p);
         return;
+    }
     float tx, ty;
     panel.GetGoToTarget(tx, ty);
     float distance, speed, power;
@@ -356,7 +386,7 @@ void Core_MachineControl::GoToPos_clicked()
 void Core_MachineControl::HomeXY_clicked()
 {
     Protocol *p;
-    if (!Ready(p))
+    if (!ReadyOrSay(p))
         return;
     FireOff();
     p->Home(panel.JogSpeed());
@@ -368,21 +398,46 @@ Protocol *Core_MachineControl::ReadyAndIdle() const
     return p && p->IsReady() && !p->IsBusy() ? p : nullptr;
 }
 
+Protocol *Core_MachineControl::ReadyAndIdleOrSay() const
+{
+    Protocol *p = ReadyAndIdle();
+    if (!p)
+        SayWhyNot(Current());
+    return p;
+}
+
+void Core_MachineControl::Say(const QString &text) const
+{
+    if (notice)
+        notice(text);
+    else
+        AskYesNo(tr("Laser"), text, false, true);
+}
+
 void Core_MachineControl::SetOrigin_clicked()
 {
-    if (Protocol *p = ReadyAndIdle(); p && p->SupportsUserOrigin())
-        p->SetUserOriginHere();
+    Protocol *p = ReadyAndIdleOrSay();
+    if (p && !p->SupportsUserOrigin())
+        Say(tr("This device keeps no user origin."));
+    else if (p && p->SetUserOriginHere())
+        Say(tr("The user origin is set at the laser's position."));
 }
 
 void Core_MachineControl::ClearOrigin_clicked()
 {
-    if (Protocol *p = ReadyAndIdle(); p && p->SupportsUserOrigin())
-        p->ClearUserOrigin();
+    Protocol *p = ReadyAndIdleOrSay();
+    if (p && !p->SupportsUserOrigin())
+        Say(tr("This device keeps no user origin."));
+    else if (p && p->ClearUserOrigin())
+        Say(tr("The user origin is cleared."));
 }
 
 void Core_MachineControl::SetFinishPos_clicked()
 {
-    if (Protocol *p = ReadyAndIdle(); p && p->SupportsFinishPosition())
+    Protocol *p = ReadyAndIdleOrSay();
+    if (p && !p->SupportsFinishPosition())
+        Say(tr("This device keeps no finish position."));
+    else if (p)
         p->SetFinishPositionHere();
 }
 

@@ -47,6 +47,9 @@ public:
     Point2 LastHeadPosition() const { return lastHead; }
     // Moves the canvas's laser marker (the main window installs it).
     void SetMarkerHandler(std::function<void(const Point2 &)> handler) { marker = std::move(handler); }
+    // Where the control says why a command did nothing (no device, not connected, busy);
+    // unset: a message box.
+    void SetNoticeHandler(std::function<void(const QString &)> handler) { notice = std::move(handler); }
 
 public slots:
     void JogXPos_pressed();
@@ -86,7 +89,12 @@ public slots:
 
 private:
     bool Ready(Protocol *&p) const;
+    // Ready, or says why not.
+    bool ReadyOrSay(Protocol *&p) const;
+    void SayWhyNot(Protocol *p) const;
     Protocol *ReadyAndIdle() const;
+    Protocol *ReadyAndIdleOrSay() const;
+    void Say(const QString &text) const;
     bool ContinuousXY(Protocol *p) const;
     bool ContinuousZ(Protocol *p) const;
     bool ContinuousA(Protocol *p) const;
@@ -107,6 +115,7 @@ private:
     MoveLaserWidget &panel;
     Point2 lastHead;
     std::function<void(const Point2 &)> marker;
+    std::function<void(const QString &)> notice;
     // The protocol the laser was switched on for, and a fire-off still owed to it.
     QPointer<Protocol> firedOn;
     bool fireOffOwed = false;

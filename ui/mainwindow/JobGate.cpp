@@ -21,6 +21,7 @@
 #include "core/shapes/VariableTextData.h"
 #include "core/undo/UndoCreateShapes.h"
 #include "core/undo/UndoGroup.h"
+#include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/CylinderWarp.h"
@@ -28,6 +29,7 @@
 #include "jobs/CutPlan.h"
 #include "jobs/JobProtocolInfo.h"
 #include "jobs/MotionSim.h"
+#include "jobs/Preflight.h"
 #include "laser/dsp/Protocol_Ruida.h"
 #include "laser/galvo/GalvoAxisSettings.h"
 
@@ -62,6 +64,49 @@ bool RotaryOn(Protocol *p)
     bool on = false;
     return p && p->GetRotaryEnabled(on) && on;
 }
+
+// The build's questions when the caller gives no answerer of its own: they go to the
+// gate's choice box; without one they are shown and the build does not go on.
+class GatePreflight : public PreflightUi
+{
+public:
+    explicit GatePreflight(const JobGate &gate) : gate(gate) {}
+
+    int Ask(const PreflightQuestion &q) override
+    {
+        QStringList texts;
+        int refuse = -1;
+        for (size_t i = 0; i < q.buttons.size(); ++i) {
+            texts << q.buttons[i].text;
+            const auto role = q.buttons[i].role;
+            if (refuse < 0
+                && (role == PreflightQuestion::RejectRole || role == PreflightQuestion::NoRole))
+                refuse = int(i);
+        }
+        if (refuse < 0)
+            refuse = q.defaultButton;
+        if (!gate.askChoice) {
+            AskYesNo(q.title, q.text, false, true);
+            return refuse;
+        }
+        const int chosen = gate.askChoice(q.title, q.text, texts);
+        // A box closed without a button refuses.
+        return chosen >= 0 && chosen < texts.size() ? chosen : refuse;
+    }
+
+    void SelectProblemShapes(const QString &undoText, const std::vector<Shape *> &ungroup,
+                             const std::vector<Shape *> &select) override
+    {
+        UndoStack &stack = ProgramUndoStack();
+        const UndoGroupScope group(stack, undoText);
+        if (!ungroup.empty())
+            stack.Push(new UndoUngroupSingleShapes(QVector<Shape *>(ungroup.begin(), ungroup.end())));
+        stack.Push(new UndoChangeSelection(QVector<Shape *>(select.begin(), select.end())));
+    }
+
+private:
+    const JobGate &gate;
+};
 
 } // namespace
 
@@ -458,8 +503,11 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
                           CutPlan *givenPlan)
 {
     lastError.clear();
-    if (!protocol || !device)
+    if (!protocol || !device) {
+        lastError = Tr("In order to perform this operation, you need to set up and select a device.");
+        Tell(Tr("No device selected"), lastError);
         return false;
+    }
     const Point2 anchor = JobAnchor(bounds);
     const bool discard = from == AbsoluteCoords && prefs && prefs->DiscardOutOfBoundsShapes;
     if (discard && !DiscardOutOfBounds(shapes, AllowedArea()))
@@ -478,6 +526,13 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
         if (!error.isEmpty()) {
             lastError = error;
             Tell(Tr("Job not sent"), Tr("The job could not be built:\n%1").arg(error));
+        } else {
+            // The user stopped it at one of the build's questions or its progress.
+            lastError = plan.showProblemShapes
+                ? Tr("Job not sent: the shapes that stopped it are selected.")
+                : Tr("Job cancelled.");
+            if (statusText)
+                statusText(lastError);
         }
         return false;
     }
@@ -556,7 +611,8 @@ bool JobGate::BuildPlan(CutPlan &plan, const QVector<Shape *> &shapes, const Poi
     context.optimization = project ? &project->optimization : nullptr;
     context.prefs = prefs;
     context.project = project;
-    context.ui = preflight;
+    GatePreflight ownPreflight(*this);
+    context.ui = preflight ? preflight : &ownPreflight;
     context.progress = buildProgress;
     context.tolerance = prefs ? prefs->OutputTolerance : 0.05f;
     context.workSize = workSize;

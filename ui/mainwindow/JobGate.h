@@ -55,7 +55,7 @@ public:
     bool fromHere = false;      // restart at a point chosen in the preview
     qint32 fromHereValues[3] = {0, 0, 0};
     QString jobLogFolder;       // where the jobs log goes; empty: the documents folder
-    PreflightUi *preflight = nullptr;
+    PreflightUi *preflight = nullptr; // null: the questions go to askChoice
     ProgressSink *buildProgress = nullptr;
 
     // --- answers the window (or a test) gives ---
@@ -81,6 +81,8 @@ public:
     std::function<void(CutPlan &plan, const QVector<Shape *> &shapes,
                        const std::function<bool(CutPlan &)> &rebuild)>
         galvoRotary;
+    // A line for the status bar: why a job the user stopped was not sent.
+    std::function<void(const QString &text)> statusText;
     // Told after a Start or Send job advanced the variable-text counter.
     std::function<void()> variableTextAdvanced;
 

@@ -129,8 +129,11 @@ QByteArray JobGate::IncrementTrailingNumber(const QByteArray &name)
 
 bool JobGate::SendMachineFile(const QString &path, bool upload)
 {
-    if (!protocol)
+    if (!protocol) {
+        lastError = Tr("In order to perform this operation, you need to set up and select a device.");
+        Tell(Tr("No device selected"), lastError);
         return false;
+    }
     if (device)
         device->SetString("LastMachineFilePath", QFileInfo(path).absolutePath());
     QFile f(path);
@@ -145,8 +148,12 @@ bool JobGate::SendMachineFile(const QString &path, bool upload)
     if (project)
         project->controllerFileName = QFileInfo(path).completeBaseName().toUpper().toLocal8Bit();
     bool sent = false;
-    if (!bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        lastError = Tr("'%1' holds no job to send.").arg(path);
+        Tell(Tr("Open failed"), lastError);
+    } else {
         sent = Transferred(upload ? protocol->UploadJob(bytes, 1, 0) : protocol->SendJob(bytes, true, false));
+    }
     if (project)
         project->controllerFileName = kept;
     return sent;

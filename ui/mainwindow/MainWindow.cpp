@@ -143,6 +143,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         CheckLanguageAction(language);
     }
     SetupMachineDocks();
+    SetupProgramAskers();
     SetupLibraryDock();
     SetupDesignTools();
     SetupArtBrowser();
@@ -218,11 +219,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ApplyPreferencesToPanels();
     UpdateOutputControls();
     windowValuesShown = true;
+    ApplyStartupDevice();
 }
 
 MainWindow::~MainWindow()
 {
     ReleaseDevice();
+    SetupProgramAskers(false);
     if (statusTimer)
         killTimer(statusTimer);
     ClearInternalClipboard();

@@ -255,6 +255,9 @@ public:
     std::function<void(Protocol *)> showIVortaInfo;
     // Runs the device switch for cbDeviceList's current item.
     void SwitchToListedDevice();
+    // The device the box shows at start, set up as a switch to it would (never asking for
+    // a port: a serial device without its port says so on the status line).
+    void ApplyStartupDevice();
 
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
@@ -572,6 +575,9 @@ public slots:
     void on_actionDuplicate_triggered();
     void on_actionSelect_All_triggered();
     void on_actionInvert_Selection_triggered();
+    // Tab and Shift+Tab on the canvas: the next or previous top-level shape alone selected.
+    void action_selectNext();
+    void action_selectPrev();
     void on_actionGroup_triggered();
     void on_actionUngroup_triggered();
     void on_actionZoom_In_triggered();
@@ -1071,6 +1077,9 @@ private:
 
     // Machine control docks (MainWindow_Machine.cpp).
     void SetupMachineDocks();
+    // The progress dialog of controller exchanges and the page choice of PDF imports;
+    // off: the engine's own defaults again.
+    void SetupProgramAskers(bool on = true);
     void ReportNotBuilt(const QString &what);
     MoveLaserWidget *movePanel = nullptr;
     ConsoleWidget *consolePanel = nullptr;

@@ -40,7 +40,7 @@ void MainWindow::on_actionConvert_to_cut_triggered()
         return;
     // The cut paths depend on the machine: without one there is nothing to build for.
     if (!protocol) {
-        PostMessage(tr("Select a device to convert shapes into its cut paths"), StatusLine);
+        SetStatusText(tr("Select a device to convert shapes into its cut paths"), true);
         return;
     }
     Rect2 bounds;

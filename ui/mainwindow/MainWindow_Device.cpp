@@ -14,6 +14,7 @@
 #include "core/geometry/DebugFlag.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
+#include "ui/layers/LayerListPanel.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDeviceComboBox.h"
@@ -33,6 +34,9 @@ void MainWindow::ReleaseDevice()
     // A test fire left on goes off while its device can still hear it.
     if (machineControl)
         machineControl->ProtocolChanging();
+    // No panel keeps the protocol about to go.
+    if (layerPanel)
+        layerPanel->SetDevice(nullptr);
     AppState &app = App();
     // The protocol's thread uses the connection: the protocol goes first.
     delete app.CurrentProtocol;
@@ -118,6 +122,10 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
         externalInputTimer = startTimer(50, Qt::CoarseTimer);
     notGalvo = !protocol->IsGalvo();
     FinishDeviceUi(*device, *protocol);
+    if (layerPanel) {
+        layerPanel->SetDevice(protocol);
+        layerPanel->RebuildCutList();
+    }
     LibraryFollowsDevice();
     UpdateMachineDocks();
     on_actionZoom_to_Page_triggered();

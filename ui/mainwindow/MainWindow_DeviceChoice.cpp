@@ -21,7 +21,9 @@
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QPalette>
@@ -149,17 +151,28 @@ void MainWindow::SwitchToListedDevice()
     on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
 }
 
+void MainWindow::ApplyStartupDevice()
+{
+    if (form->cbDeviceList->currentIndex() < 0)
+        return;
+    auto asked = std::move(choosePort);
+    choosePort = [](const QString &, const QStringList &) { return QString(); };
+    SwitchToListedDevice();
+    choosePort = std::move(asked);
+}
+
 void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
 {
     if (fillingPorts)
         return;
     SavePanelVisibilityToDevice();
     CloseDeviceForSwitch();
-    SendLaserEvent(LE_DeviceOrUnitsChanged);
     App().CurrentDeviceProfile = nullptr;
     DeviceProfile *device = ListedDevice(form->cbDeviceList, index);
-    if (!device)
+    if (!device) {
+        SendLaserEvent(LE_DeviceOrUnitsChanged);
         return;
+    }
     App().CurrentDeviceProfile = device;
     SetUpListedDevice(device, QString(), false);
     UpdateWindowTitle(true);
@@ -209,6 +222,8 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
     QString stillSaved;
     if (!device->GetString("CommPort", stillSaved))
         SetUpListedDevice(device, QString(), true);
+    // Sent once the device is set up, so that the panels learn the new one.
+    SendLaserEvent(LE_DeviceOrUnitsChanged);
 }
 
 void MainWindow::on_cbSerialPort_currentIndexChanged(int index)
@@ -247,10 +262,26 @@ void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
     SwitchToListedDevice();
 }
 
+void MainWindow::on_pbDevices_clicked()
+{
+    if (runDevicesDialog)
+        runDevicesDialog();
+    else
+        ReportNotBuilt(form->pbDevices->text().remove(QLatin1Char('&')));
+}
+
 void MainWindow::on_actionIVorta_Device_Information_triggered()
 {
     Protocol *protocol = App().CurrentProtocol;
-    if (!protocol || protocol->GetName() != QLatin1String("iVorta") || !showIVortaInfo)
+    if (!protocol || protocol->GetName() != QLatin1String("iVorta")) {
+        AskYesNo(tr("No device selected"),
+                 tr("Device Information is shown for an iVorta device: choose one in the Laser window."),
+                 false, true);
         return;
+    }
+    if (!showIVortaInfo) {
+        ReportNotBuilt(form->actionIVorta_Device_Information->text().remove(QLatin1Char('&')));
+        return;
+    }
     showIVortaInfo(protocol);
 }

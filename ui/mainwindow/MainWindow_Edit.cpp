@@ -333,15 +333,23 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
     if (data.hasFormat(QLatin1String(kShapeListMimeType)))
         return PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
     std::vector<Shape *> shapes;
-    if (data.hasFormat(QLatin1String(kSvgMime))
-               || (data.hasText() && data.text().trimmed().startsWith(QLatin1String("<")))) {
-        const QByteArray bytes = data.hasFormat(QLatin1String(kSvgMime)) ? data.data(QLatin1String(kSvgMime))
-                                                                          : data.text().toUtf8();
+    // SVG data, or text that is SVG markup; other text beginning with "<" is pasted as text.
+    const bool svgData = data.hasFormat(QLatin1String(kSvgMime));
+    const QString trimmed = data.hasText() ? data.text().trimmed() : QString();
+    const bool svgText = trimmed.startsWith(QLatin1Char('<'))
+                         && trimmed.contains(QLatin1String("<svg"), Qt::CaseInsensitive);
+    Shape *svgShape = nullptr;
+    if (svgData || svgText) {
+        const QByteArray bytes = svgData ? data.data(QLatin1String(kSvgMime)) : data.text().toUtf8();
         std::unique_ptr<Translator> svg(CreateTranslatorForExtension(QStringLiteral("svg"), TranslatorImport));
-        Shape *shape = svg ? svg->Import(bytes.constData(), bytes.size()) : nullptr;
-        if (!shape)
+        svgShape = svg ? svg->Import(bytes.constData(), bytes.size()) : nullptr;
+        if (!svgShape) {
+            AskYesNo(tr("Paste failed"), tr("The SVG on the clipboard could not be read."), false, true);
             return false;
-        shapes.push_back(shape);
+        }
+    }
+    if (svgShape) {
+        shapes.push_back(svgShape);
         atCursor = true;
     } else if (data.hasUrls()) {
         OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());

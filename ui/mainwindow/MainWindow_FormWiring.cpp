@@ -90,6 +90,8 @@ void MainWindow::SetupFormWiring()
     // A diagnostic that ordinary use does not reach.
     f.actionLens_Correction_Test->setEnabled(false);
     f.actionLens_Correction_Test->setVisible(false);
+    // A heading of the Window menu's view style entries, not a command.
+    f.actionView_Style->setEnabled(false);
 
     for (const char *name : kNotBuiltYet) {
         const QString objectName = QLatin1String(name);

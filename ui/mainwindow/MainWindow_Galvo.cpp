@@ -134,8 +134,10 @@ void MainWindow::RunGalvoRotarySetup(Protocol *protocol)
 void MainWindow::on_actionRepeat_Marking_triggered()
 {
     Protocol *protocol = CurrentProtocol();
-    if (!protocol || !protocol->IsGalvo())
+    if (!protocol || !protocol->IsGalvo()) {
+        SetStatusText(tr("Repeat marking is offered for galvo devices only."), true);
         return;
+    }
     bool rotary = false;
     if (protocol->GetRotaryEnabled(rotary) && rotary) {
         AskYesNo(tr("Rotary mode enabled"),

@@ -127,7 +127,9 @@ void MainWindow::on_action_ShowNotes_triggered()
 
 void MainWindow::OpenWebPage(const QString &address)
 {
-    OpenOnDesktop(QUrl(address));
+    if (!OpenOnDesktop(QUrl(address)))
+        AskYesNo(tr("Could not open the page"),
+                 tr("No program on this computer opened %1").arg(address), false, true);
 }
 
 void MainWindow::on_actionOnline_Documentation_triggered()
@@ -306,6 +308,15 @@ void MainWindow::SetupFunctionKeys()
     };
     for (const auto &k : keys) {
         auto *shortcut = new QShortcut(QKeySequence(k.first), this);
+        connect(shortcut, &QShortcut::activated, this, k.second);
+    }
+    // Only while the canvas has the focus (a text being typed keeps Tab, see EditWindow).
+    const std::pair<QKeySequence, void (MainWindow::*)()> canvasKeys[] = {
+        {QKeySequence(Qt::Key_Tab), &MainWindow::action_selectNext},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Tab), &MainWindow::action_selectPrev},
+    };
+    for (const auto &k : canvasKeys) {
+        auto *shortcut = new QShortcut(k.first, &Canvas(), nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, k.second);
     }
 }

@@ -48,6 +48,13 @@ void TellUser(const QString &title, const QString &text)
     AskYesNo(title, text, false, true);
 }
 
+void TellNoDevice()
+{
+    TellUser(QCoreApplication::translate("MainWindow", "No device selected"),
+             QCoreApplication::translate(
+                 "MainWindow", "In order to perform this operation, you need to set up and select a device."));
+}
+
 } // namespace
 
 void MainWindow::SetRotaryRefreshed(bool done)
@@ -79,6 +86,7 @@ void MainWindow::SetRotaryRefreshed(bool done)
             box.exec();
             return int(made.indexOf(box.clickedButton()));
         };
+        jobGate->statusText = [this](const QString &text) { SetStatusText(text, false); };
         SetupGalvoJobHooks(*jobGate);
         jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                          const QString &folder, const QString &name) {
@@ -395,9 +403,15 @@ void MainWindow::on_pbStart_clicked()
             TellUser(tr("No communication port chosen"),
                      tr("Please choose a communication port to connect to\nin the drop down that "
                         "says '(Choose)' in the Laser window."));
+        else
+            TellNoDevice();
         return;
     }
-    if (p->IsBusy() || MachineRefusesJob(*p))
+    if (p->IsBusy()) {
+        SetStatusText(tr("The laser is busy."), true);
+        return;
+    }
+    if (MachineRefusesJob(*p))
         return;
     bool frameFirst = DeviceKey(CurrentDevice(), "RequireFrameBeforeStart", p->IsGalvo());
     bool rotary = false;
@@ -422,6 +436,10 @@ Protocol *MainWindow::ReadyForPauseOrStop(const char *logText) const
     if (DebugLogging)
         qInfo() << logText;
     Protocol *p = CurrentProtocol();
+    if (!p)
+        TellNoDevice();
+    else if (!p->IsReady())
+        Instance()->SetStatusText(tr("The laser does not appear to be connected to your computer"), true);
     return p && p->IsReady() ? p : nullptr;
 }
 
@@ -435,6 +453,8 @@ void MainWindow::on_pbPause_clicked()
         QThread::msleep(100);
         if (p->IsPaused())
             ShowPauseLabel(false);
+        else
+            SetStatusText(tr("The laser did not pause: no job is running."), false);
         return;
     }
     if (p->IsGalvo() && p->DoorOpen()) {
@@ -472,7 +492,15 @@ void MainWindow::on_pbStop_clicked()
 bool MainWindow::FrameReady(bool openGalvoFraming)
 {
     Protocol *p = CurrentProtocol();
-    if (!p || p->IsBusy() || MachineRefusesJob(*p))
+    if (!p) {
+        TellNoDevice();
+        return false;
+    }
+    if (p->IsBusy()) {
+        SetStatusText(tr("The laser is busy."), true);
+        return false;
+    }
+    if (MachineRefusesJob(*p))
         return false;
     if (!p->IsReady() && !p->IsConnectionReady()) {
         TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
@@ -501,8 +529,14 @@ void MainWindow::on_pbFrame_clicked()
 void MainWindow::on_pbOFrame_clicked()
 {
     Project *project = CurrentProject();
-    if (!project || project->ShapeCount() == 0 || !CurrentProtocol())
+    if (!CurrentProtocol()) {
+        TellNoDevice();
         return;
+    }
+    if (!project || project->ShapeCount() == 0) {
+        SetStatusText(tr("There is nothing to frame."), false);
+        return;
+    }
     if (FrameReady(true))
         Jobs().FrameCurrentOutline(FrameControlsNow());
 }
@@ -512,8 +546,10 @@ void MainWindow::on_pbSendFile_clicked()
     if (!ConfirmChecklist())
         return;
     Protocol *p = CurrentProtocol();
-    if (!p)
+    if (!p) {
+        TellNoDevice();
         return;
+    }
     if (!p->IsReady() && !p->IsConnectionReady()) {
         TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
         return;

@@ -37,6 +37,7 @@ void MainWindow::SetupMachineDocks()
     consolePanel->SetVerboseHandler([this](bool on) { SetProtocolVerbose(on); });
     addDockWidget(Qt::RightDockWidgetArea, consolePanel);
     filesPanel = new LaserFilesWidget(this);
+    filesPanel->SetUploadHandler([this] { SendMachineFile(true); });
     addDockWidget(Qt::RightDockWidgetArea, filesPanel);
     // Tabs behind the laser dock: the window keeps its minimum height.
     if (form->dwLaser && dockWidgetArea(form->dwLaser) != Qt::NoDockWidgetArea) {
@@ -94,11 +95,13 @@ void MainWindow::ConnectMoveControls()
     machineControl = std::make_unique<Core_MachineControl>(*movePanel);
     ::ConnectMoveControls(*movePanel, *machineControl);
     machineControl->SetMarkerHandler([this](const Point2 &p) { Canvas().SetLaserPosition(p); });
+    machineControl->SetNoticeHandler([this](const QString &text) { SetStatusText(text, true); });
 }
 
 void MainWindow::ReportNotBuilt(const QString &what)
 {
     PostMessage(tr("\"%1\" is not built yet").arg(what), StatusLine);
+    DrainMessages();
 }
 
 bool MainWindow::KeyJogIsContinuous() { return machineControl->IsContinuousJogActive(); }
@@ -145,8 +148,10 @@ void MainWindow::on_actionJog_Laser_Up_triggered() { machineControl->JogBy(0, 1,
 void MainWindow::on_pbHome_clicked()
 {
     Protocol *p = App().CurrentProtocol;
-    if (p && !p->IsGalvo())
-        machineControl->HomeXY_clicked();
+    if (p && p->IsGalvo())
+        SetStatusText(tr("A galvo device has no homing."), true);
+    else
+        machineControl->HomeXY_clicked(); // says why when there is no device
 }
 
 void MainWindow::on_pbHomeAlternate_clicked() { on_pbHome_clicked(); }
@@ -156,8 +161,10 @@ void MainWindow::on_pbGotoUserOrigin_clicked() { machineControl->GoToUserOrigin(
 void MainWindow::on_actionUpload_new_Firmware_triggered()
 {
     Protocol *p = App().CurrentProtocol;
-    if (!MachineSetup::IsVantorexModel(p))
+    if (!MachineSetup::IsVantorexModel(p)) {
+        SetStatusText(tr("Firmware updates are offered for Vantorex devices only."), true);
         return;
+    }
     QString path;
     if (chooseFirmwareFile) {
         path = chooseFirmwareFile();
@@ -214,9 +221,7 @@ void MainWindow::on_actionCylinderProject_triggered()
 
 void MainWindow::on_actionCalibrate_Camera_triggered()
 {
-    // The camera dock and the calibration wizards come with the camera; until then only
-    // the head is moved out of the way.
-    MachineSetup::MoveHeadOutOfCameraView(App().CurrentProtocol, App().CurrentDeviceProfile);
+    // The head moves out of the camera's view only for the lens dialog, which is not built.
     ReportNotBuilt(form->actionCalibrate_Camera->text());
 }
 
@@ -227,6 +232,10 @@ void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
 
 void MainWindow::on_actionEdit_Calibration_Value_triggered()
 {
+    if (!MachineSetup::IsVantorexModel(App().CurrentProtocol)) {
+        SetStatusText(tr("The calibration value is kept by Vantorex devices only."), true);
+        return;
+    }
     MachineSetup::EditCalibrationValue(this, App().CurrentProtocol, {});
 }
 

@@ -190,7 +190,15 @@ void MainWindow::on_cbRotaryEnabled_stateChanged(int state)
 void MainWindow::on_cbCylCorEnabled_stateChanged(int)
 {
     const bool on = form->cbCylCorEnabled->isChecked();
-    if (Protocol *protocol = App().CurrentProtocol)
+    Protocol *protocol = App().CurrentProtocol;
+    if (on && !(protocol && protocol->SupportsCylinderCorrection())) {
+        // The box never shows a correction the machine does not apply.
+        const QSignalBlocker block(form->cbCylCorEnabled);
+        form->cbCylCorEnabled->setChecked(false);
+        SetStatusText(tr("Cylinder correction needs a device that supports it."), true);
+        return;
+    }
+    if (protocol)
         protocol->SetCylinderCorrectionEnabled(on);
     if (on)
         MakeModeExclusive(2);

@@ -95,6 +95,7 @@ void MainWindow::on_actionSet_Second_Target_Position_triggered()
 void MainWindow::on_actionReset_Print_Cut_triggered()
 {
     ResetPrintAndCut();
+    SetStatusText(tr("The print and cut targets are cleared."), false);
 }
 
 void MainWindow::ResetPrintAndCut()
@@ -162,8 +163,11 @@ QList<QWidget *> MainWindow::ToolDialogKeeps(bool moveDock) const
 
 void MainWindow::on_actionPnCWizard_triggered()
 {
-    if (makePnCDialog)
-        OpenToolDialog(makePnCDialog(this), 1, true, ToolDialogKeeps(true));
+    if (!makePnCDialog) {
+        ReportNotBuilt(form->actionPnCWizard->text().remove(QLatin1Char('&')));
+        return;
+    }
+    OpenToolDialog(makePnCDialog(this), 1, true, ToolDialogKeeps(true));
 }
 
 void MainWindow::on_actionCenter_Finder_triggered()
@@ -179,6 +183,8 @@ void MainWindow::AlignOutputToTargets(QAction *chosen, QAction *other)
     if (reg.firstValid && reg.secondValid) {
         chosen->setChecked(true);
         other->setChecked(false);
+    } else {
+        SetStatusText(tr("Set the first and second target positions first."), true);
     }
     UpdatePrintAndCutState();
     UpdateModeIndicators();

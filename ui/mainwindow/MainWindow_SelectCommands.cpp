@@ -75,6 +75,44 @@ void MainWindow::on_actionInvert_Selection_triggered()
     ProgramUndoStack().Push(new UndoChangeSelection(inverse));
 }
 
+void MainWindow::action_selectNext()
+{
+    Project *project = CurrentProject();
+    if (!project || !project->shapes.head)
+        return;
+    const QVector<Shape *> all = TopLevelShapes(*project);
+    Shape *next = all.first();
+    if (!core.Selection().IsEmpty()) {
+        int last = -1;
+        for (int i = all.size() - 1; i >= 0 && last < 0; --i)
+            if (all[i]->IsSelected())
+                last = i;
+        if (last < 0)
+            return;
+        next = all[(last + 1) % all.size()];
+    }
+    ProgramUndoStack().Push(new UndoChangeSelection(next));
+}
+
+void MainWindow::action_selectPrev()
+{
+    Project *project = CurrentProject();
+    if (!project || !project->shapes.head)
+        return;
+    const QVector<Shape *> all = TopLevelShapes(*project);
+    Shape *previous = all.last();
+    if (!core.Selection().IsEmpty()) {
+        int first = -1;
+        for (int i = 0; i < all.size() && first < 0; ++i)
+            if (all[i]->IsSelected())
+                first = i;
+        if (first < 0)
+            return;
+        previous = all[(first + all.size() - 1) % all.size()];
+    }
+    ProgramUndoStack().Push(new UndoChangeSelection(previous));
+}
+
 void MainWindow::on_actionSelect_layer_vectors_triggered()
 {
     Project *project = CurrentProject();

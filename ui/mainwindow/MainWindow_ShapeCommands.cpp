@@ -82,8 +82,10 @@ void MainWindow::on_actionAuto_Group_triggered()
         groups[root].push_back(shapeOf(node->shape));
     }
     progress.dialog.close();
-    if (roots.empty())
+    if (roots.empty()) {
+        SetStatusText(tr("No shapes lie inside one another: nothing was grouped."), false);
         return;
+    }
 
     UndoStack &stack = ProgramUndoStack();
     const bool several = roots.size() > 1;

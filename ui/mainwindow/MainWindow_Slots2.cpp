@@ -51,8 +51,16 @@ BitmapShape *FirstSelectedBitmap(MainWindowCore &core)
 void MainWindow::on_pbRunFile_clicked()
 {
     Protocol *protocol = Current();
-    if (!protocol || protocol->IsBusy())
+    if (!protocol) {
+        AskYesNo(tr("No device selected"),
+                 tr("In order to perform this operation, you need to set up and select a device."),
+                 false, true);
         return;
+    }
+    if (protocol->IsBusy()) {
+        SetStatusText(tr("The laser is busy."), true);
+        return;
+    }
     if (!protocol->IsReady() && !protocol->IsConnectionReady()) {
         AskYesNo(tr("No device found"), tr("The laser does not appear to be connected to your computer"),
                  false, true);

@@ -40,8 +40,10 @@ void MainWindow::SelectOpenShapes(bool setToScanOnly)
         if (s->parent)
             grouped.push_back(s);
     }
-    if (open.isEmpty())
+    if (open.isEmpty()) {
+        SetStatusText(tr("No open shapes were found."), false);
         return;
+    }
     UndoStack &stack = ProgramUndoStack();
     const UndoGroupScope group(stack, tr("Select open shapes"));
     if (!grouped.isEmpty())

@@ -10,6 +10,9 @@
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
 #include "core/state/AppState.h"
 #include "core/undo/UndoCreateShapes.h"
 #include "core/undo/UndoStack.h"
@@ -29,7 +32,9 @@ void MainWindow::on_actionEnable_Debug_Log_toggled(bool on)
 
 void MainWindow::on_actionOpen_prefs_folder_triggered()
 {
-    OpenOnDesktop(QUrl::fromLocalFile(SettingsFolder()));
+    if (!OpenOnDesktop(QUrl::fromLocalFile(SettingsFolder())))
+        AskYesNo(tr("Could not open the folder"),
+                 tr("No program on this computer opened %1").arg(SettingsFolder()), false, true);
 }
 
 void MainWindow::SetViewMode(bool antialiasing, bool filled)
@@ -125,13 +130,23 @@ void MainWindow::on_actionConvert_to_Path_triggered()
 void MainWindow::on_actionInspect_Project_Shapes_triggered()
 {
     qDebug() << "Break here to inspect pathshapes";
+    const Project *project = CurrentProject();
+    SetStatusText(tr("%1 shapes in the project").arg(project ? project->ShapeCount() : 0), false);
 }
 
 // --- laser actions: each reaches its button's operation while the button is offered ---
 
 bool MainWindow::LaserButtonOffered(const QPushButton *button, bool needEnabled)
 {
-    return button && !button->isHidden() && (!needEnabled || button->isEnabled());
+    if (button && !button->isHidden() && (!needEnabled || button->isEnabled()))
+        return true;
+    if (!App().CurrentProtocol)
+        AskYesNo(tr("No device selected"),
+                 tr("In order to perform this operation, you need to set up and select a device."),
+                 false, true);
+    else if (button)
+        Instance()->SetStatusText(tr("\"%1\" is not offered for this device now.").arg(button->text()), true);
+    return false;
 }
 
 void MainWindow::on_actionStartLaser_triggered()

@@ -101,3 +101,70 @@ TEST(DeviceSelection, GalvoDevicesPollTheExternalInputsOthersDoNot)
     EXPECT_EQ(App().CurrentProtocol, nullptr);
     EXPECT_EQ(App().CurrentConnection, nullptr);
 }
+
+#include "ui/layers/LayerListPanel.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QComboBox>
+#include "ui/widgets/QDeviceComboBox.h"
+
+// A restart comes up with the stored device set up, connected when its port is known, and
+// the layer list knows it; switching devices keeps the layer list on the current one.
+TEST(DeviceSelection, TheStoredDeviceIsSetUpAtStartAndEveryPanelKnowsIt)
+{
+    kxtest::KeepWorkArea keep;
+    kxtest::GcodeEmulatorProcess emu;
+    ASSERT_FALSE(emu.port().isEmpty());
+    Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    auto *grbl = new DeviceProfile(Device("GRBL"));
+    grbl->ConnectionType = ConnKind_Serial;
+    grbl->Width = 420;
+    grbl->Height = 310;
+    grbl->SetString("CommPort", emu.port());
+    prefs.DeviceList.append(grbl);
+    prefs.DefaultDevice = 0;
+    gNotices.clear();
+    SetAskYesNoHandler(RecordNotice);
+    {
+        auto window = std::make_unique<MainWindow>();
+        SetAskYesNoHandler(RecordNotice);
+        window->askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindow::AnswerDiscard;
+        };
+        window->show();
+        Protocol *protocol = App().CurrentProtocol;
+        ASSERT_TRUE(protocol);
+        EXPECT_EQ(App().CurrentDeviceProfile, grbl);
+        EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("GRBL")))
+            << window->windowTitle().toStdString();
+        EXPECT_EQ(ProgramWorkArea().SizeA(), Point2(420, 310));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !protocol->IsConnected())
+            QTest::qWait(20);
+        EXPECT_TRUE(protocol->IsConnected());
+        ASSERT_TRUE(window->LayerPanel());
+        EXPECT_EQ(window->LayerPanel()->Device(), protocol);
+
+        // A second device chosen and the first chosen again: the layer list follows.
+        auto *other = new DeviceProfile(Device("GRBL"));
+        other->DisplayName = QStringLiteral("Other GRBL");
+        other->ConnectionType = ConnKind_None;
+        prefs.DeviceList.append(other);
+        auto *box = window->Form().cbDeviceList;
+        box->addItem(other->DisplayName, 1);
+        box->setCurrentIndex(1);
+        EXPECT_EQ(App().CurrentDeviceProfile, other);
+        ASSERT_TRUE(App().CurrentProtocol);
+        EXPECT_EQ(window->LayerPanel()->Device(), App().CurrentProtocol);
+        box->setCurrentIndex(0);
+        EXPECT_EQ(window->LayerPanel()->Device(), App().CurrentProtocol);
+        // The layer editor's road no longer stops at "no device".
+        window->LayerPanel()->on_tvCutSettings_doubleClicked(nullptr);
+        EXPECT_FALSE(gNotices.join('\n').contains(QStringLiteral("without a device selected")));
+        window->UpdateDeviceUi(nullptr, QString(), false);
+        EXPECT_EQ(window->LayerPanel()->Device(), nullptr);
+    }
+    SetAskYesNoHandler(nullptr);
+}

@@ -15,10 +15,12 @@
 #include "core/shapes/VariableTextData.h"
 #include "core/shapes/ShapeList.h"
 #include "jobs/CutPlan.h"
+#include "laser/dsp/Protocol_Ruida.h"
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/GCodeCuts.h"
+#include "translators/dsp/RDTranslator.h"
 #include "ui/mainwindow/JobGate.h"
 
 #include <gtest/gtest.h>
@@ -747,4 +749,85 @@ TEST(JobGate, VariableTextAdvancesAfterStartButNotAfterPlanOrSave)
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(rig.WaitIdle()); // the job streamed to its end
     data = saved;
+}
+
+// The program's own controller file of a design with a fill, imported back: its scan lines
+// are open shapes on the fill layer, and the build asks about them instead of refusing
+// without a word.
+TEST(JobGate, ImportedRuidaJobFileAsksAboutItsOpenFillShapes)
+{
+    GateRig rig;
+    CutSetting *fill = CutSettingForLayer(2, false);
+    const CutSetting kept = *fill; // the tables outlive the test
+    fill->subLayers.resize(1);
+    fill->doOutput = true;
+    fill->Primary().type = CutType_Scan;
+    fill->Primary().speed = 200;
+    fill->Primary().maxPower = 30;
+    fill->Primary().interval = 0.5f;
+    rig.Square(10, 10, 20, fill);
+    rig.Square(50, 30, 10);
+    DeviceProfile ruidaDevice;
+    ruidaDevice.Name = QStringLiteral("Ruida");
+    ruidaDevice.Width = 300;
+    ruidaDevice.Height = 200;
+    Protocol_Ruida ruida;
+    ruida.SetDeviceProfile(&ruidaDevice);
+    rig.gate.protocol = &ruida;
+    rig.gate.device = &ruidaDevice;
+    rig.savePath = rig.folder + QStringLiteral("/design.rd");
+    ASSERT_TRUE(rig.gate.Run(JobGate::SaveJob)) << gAsked.join('\n').toStdString();
+    const QByteArray file = kxtest::ReadFileBytes(rig.gate.lastSavedPath);
+    ASSERT_FALSE(file.isEmpty());
+
+    RDTranslator rd;
+    Shape *imported = rd.Import(file.constData(), file.size());
+    ASSERT_TRUE(imported);
+    // The scan lines come back as the path of many runs; the layer its colour gives
+    // depends on the palette, so it is put on the fill layer here.
+    PathShape *scanLines = nullptr;
+    for (Shape *c = static_cast<GroupShape *>(imported)->FirstChild(); c; c = GroupShape::NextSibling(c))
+        if (c->Type() == Shape::Type_Path
+            && (!scanLines || static_cast<PathShape *>(c)->prims.size() > scanLines->prims.size()))
+            scanLines = static_cast<PathShape *>(c);
+    ASSERT_TRUE(scanLines && scanLines->prims.size() > 4);
+    scanLines->cutSetting = fill;
+    rig.project.AddShape(imported, true);
+    rig.gate.protocol = &rig.grbl;
+    rig.gate.device = &rig.device;
+    rig.savePath = rig.folder + QStringLiteral("/again.gc");
+
+    // Nobody to answer: the question is shown and nothing is written.
+    gAsked.clear();
+    EXPECT_FALSE(rig.gate.Run(JobGate::SaveJob));
+    EXPECT_TRUE(AskedAbout(QStringLiteral("Open shapes skipped"))) << gAsked.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(rig.savePath));
+
+    struct Case
+    {
+        int answer; // the button index, -1 for a box closed without one
+        bool written, showsShapes;
+    } cases[] = {{0, true, false}, {1, false, false}, {-1, false, false}, {2, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        QFile::remove(rig.savePath);
+        QStringList asked, status;
+        rig.gate.askChoice = [&](const QString &title, const QString &, const QStringList &buttons) {
+            asked << title + QLatin1Char(':') + buttons.join(QLatin1Char('|'));
+            return c.answer;
+        };
+        rig.gate.statusText = [&](const QString &text) { status << text; };
+        EXPECT_EQ(rig.gate.Run(JobGate::SaveJob), c.written);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0], QStringLiteral("Open shapes skipped:Continue|Cancel|Show me"));
+        EXPECT_EQ(QFile::exists(rig.savePath), c.written);
+        // Shown: taken out of the imported group, in one undo step.
+        EXPECT_EQ(scanLines->parent == nullptr, c.showsShapes);
+        // A job the user stopped says so on the status line.
+        EXPECT_EQ(status.size(), c.written ? 0 : 1);
+    }
+    EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Select open shapes"));
+    ProgramUndoStack().Undo();
+    EXPECT_EQ(scanLines->parent, imported);
+    *fill = kept;
 }

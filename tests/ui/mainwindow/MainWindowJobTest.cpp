@@ -363,7 +363,7 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
         QString said;
     } cases[] = {
         {"no device, port unchosen", false, true, false, false, QStringLiteral("No communication port chosen: Please choose a communication port to connect to\nin the drop down that says '(Choose)' in the Laser window.")},
-        {"no device, port chosen", false, false, false, false, QString()},
+        {"no device, port chosen", false, false, false, false, QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")},
         {"door open", true, false, true, true, QStringLiteral("Cannot start with door open: Please close door / check the door switch and try again")},
         {"checklist", true, false, false, true, QStringLiteral("Confirm Start: Lid closed?\nAir on?")},
         {"not connected", true, false, false, false, QStringLiteral("No device found: The laser does not appear to be connected to your computer.\nMake sure it is plugged in, and any required drivers are installed.")},

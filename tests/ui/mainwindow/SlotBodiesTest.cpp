@@ -123,8 +123,8 @@ TEST(SlotBodies, RunFileRefusesWithoutAConnectedDevice)
     EXPECT_TRUE(gNotices.contains(
         QStringLiteral("No device found: The laser does not appear to be connected to your computer")));
     gNotices.clear();
-    rig.window->on_pbRunFile_clicked(); // no protocol: nothing at all
-    EXPECT_TRUE(gNotices.isEmpty());
+    rig.window->on_pbRunFile_clicked(); // no protocol: says so
+    EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
 }
 
 TEST(SlotBodies, RefreshAndReplaceImageAreOneUndoStepEach)
