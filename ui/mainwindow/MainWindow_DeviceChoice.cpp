@@ -262,14 +262,6 @@ void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
     SwitchToListedDevice();
 }
 
-void MainWindow::on_pbDevices_clicked()
-{
-    if (runDevicesDialog)
-        runDevicesDialog();
-    else
-        ReportNotBuilt(form->pbDevices->text().remove(QLatin1Char('&')));
-}
-
 void MainWindow::on_actionIVorta_Device_Information_triggered()
 {
     Protocol *protocol = App().CurrentProtocol;

@@ -214,12 +214,15 @@ TEST(FirstRun, DevicesButtonEditsTheListAndTheDefaultSurvivesARestart)
     }
     DevicesDialog::Hooks() = DevicesDialogHooks();
 
-    // The next start: no prompt, the stored default device chosen.
+    // The next start: no prompt, the stored default device chosen and applied.
     std::unique_ptr<MainWindow> window = StartWindow(true);
     QApplication::processEvents();
     EXPECT_EQ(StoredNames(), (QStringList{"No Machine", "No Machine (1)"}));
     EXPECT_EQ(Prefs::Singleton()->DefaultDevice, 1);
     EXPECT_EQ(window->Form().cbDeviceList->currentText(), "No Machine (1)");
+    // ... and set up, not only shown in the box.
+    ASSERT_TRUE(WaitFor([] { return App().CurrentDeviceProfile; }));
+    EXPECT_EQ(App().CurrentDeviceProfile, Prefs::Singleton()->DeviceList.value(1));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     window.reset();
 }
