@@ -312,3 +312,188 @@ TEST(MaterialTestGalvo, FiveByFivePowerAndSpeedMarksEveryCellWithItsLabelledSett
     EXPECT_EQ(powers, QStringList({QStringLiteral("100.0"), QStringLiteral("20.0"), QStringLiteral("40.0"),
                                    QStringLiteral("60.0"), QStringLiteral("80.0")}));
 }
+
+TEST(MaterialTestGalvo, MopaGridOverFrequencyAndQPulseCarriesBothIntoEveryCell)
+{
+    TestRig t(QJsonObject{{"Laser_Type", 1}, {"Laser_FiberType", 1}, {"Laser_QPulseWidthEnabled", true}});
+    ASSERT_TRUE(t.started);
+    MaterialTest_Galvo &w = *t.dialog;
+    ASSERT_EQ(w.cbXParam->count(), 6); // Q-Pulse offered on a MOPA source
+    t.Grid(4, 20, 100, 5, 50, 250);
+    // the fields stay inside the parameter's limits
+    w.sbXMax->setValue(5000);
+    EXPECT_EQ(w.sbXMax->value(), 1000.0);
+    w.sbXMax->setValue(250);
+    t.rig.board->ClearRecords();
+    QTest::mouseClick(w.pbStart, Qt::LeftButton);
+    ASSERT_TRUE(t.rig.WaitIdle(20000)) << t.gate.lastError.toStdString();
+    QString error;
+    const QVector<MarkedPath> marked = ReadMarkedPaths(t.rig.board->Packets(), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(marked.size(), 25);
+    const double freqs[5] = {20, 40, 60, 80, 100}, pulses[5] = {50, 100, 150, 200, 250};
+    // squares in row-major order after the texts
+    QVector<RectShape *> squares;
+    for (Shape *s : Children(w.TestGroup()))
+        if (auto *r = dynamic_cast<RectShape *>(s))
+            if (r->halfWidth == 3.0f)
+                squares.append(r);
+    ASSERT_EQ(squares.size(), 25);
+    for (int o = 0; o < 5; ++o) {
+        for (int i = 0; i < 5; ++i) {
+            const Point2 c = Anchor(squares[o * 5 + i]);
+            const MarkedPath *m = PathAt(marked, *t.rig.protocol, Rect2(c.x - 3, c.y - 3, 6, 6));
+            ASSERT_NE(m, nullptr) << o << "," << i;
+            EXPECT_EQ(m->period, PeriodWord(freqs[o] * 1000)) << o;
+            EXPECT_EQ(m->pulse, long(pulses[i])) << i;
+            EXPECT_NEAR(m->power, 40, 0.05);
+        }
+    }
+    // the settings the dialog gave the cells
+    const QVector<CutSetting *> &cells = w.GeneratedSettings();
+    ASSERT_EQ(cells.size(), 27);
+    EXPECT_EQ(cells[7]->Primary().frequency, 40000);
+    EXPECT_EQ(cells[7]->Primary().QPulseWidth, 150.0f);
+    EXPECT_EQ(cells[26]->layer->index, 26);
+}
+
+TEST(MaterialTestGalvo, CellValuesAndLabelsFollowTheTables)
+{
+    CutSetting s;
+    const struct
+    {
+        int index;
+        double value;
+        std::function<bool(const SubLayer &)> holds;
+    } rows[] = {
+        {3, 1.5, [](const SubLayer &l) { return l.numPasses == 1; }},
+        {4, 20.5, [](const SubLayer &l) { return l.frequency == 20500; }},
+        {5, 99.9, [](const SubLayer &l) { return l.QPulseWidth == 99.0f; }},
+        {1, 33.3, [](const SubLayer &l) { return l.minPower == 33.3f && l.maxPower == 33.3f; }},
+    };
+    for (const auto &row : rows) {
+        MaterialTest_Galvo::SetCellParameter(&s, row.index, row.value);
+        EXPECT_TRUE(row.holds(s.Primary())) << row.index;
+    }
+
+    TestRig t;
+    ASSERT_TRUE(t.started);
+    MaterialTest_Galvo &w = *t.dialog;
+    // choosing the rows' parameter for the columns moves the rows on
+    w.cbXParam->setCurrentIndex(0);
+    EXPECT_EQ(w.cbYParam->currentIndex(), 1);
+    w.cbXParam->setCurrentIndex(3);
+    w.cbYParam->setCurrentIndex(0);
+    w.sbYCount->setValue(1);
+    w.sbXCount->setValue(4);
+    w.sbXMin->setValue(1);
+    w.sbXMax->setValue(10);
+    w.sbYMin->setValue(100);
+    w.sbYMax->setValue(105);
+    w.leTitle->setText(QStringLiteral("   "));
+    w.BuildTestShapes();
+    QStringList passes;
+    for (int i = 0; i < 4; ++i)
+        passes << QString::number(w.GeneratedSettings()[i]->Primary().numPasses);
+    EXPECT_EQ(passes.join(','), QStringLiteral("1,4,7,10"));
+    // one row: every cell gets the Min value; its label shows one decimal (range below 10)
+    EXPECT_EQ(w.GeneratedSettings()[3]->Primary().speed, 100.0f);
+    QStringList texts;
+    for (Shape *s : Children(w.TestGroup()))
+        if (auto *text = dynamic_cast<TextShape *>(s))
+            texts << text->text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("100.0")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Passes")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Speed (mm/s)")));
+    EXPECT_EQ(texts.size(), 4 + 1 + 3); // labels, captions and summary; a blank title adds nothing
+    // the border is last, centred on the centre fields
+    Shape *border = Children(w.TestGroup()).last();
+    EXPECT_NEAR(Anchor(border).x, 55.0f, 1e-3f);
+    EXPECT_NEAR(Anchor(border).y, 55.0f, 1e-3f);
+}
+
+TEST(MaterialTestGalvo, FrameTracesTheWholeGridBeforeAnythingFiresThenStartMarksIt)
+{
+    TestRig t;
+    ASSERT_TRUE(t.started);
+    MaterialTest_Galvo &w = *t.dialog;
+    t.Grid(0, 200, 1000, 1, 20, 100);
+    t.rig.board->ClearRecords();
+    bool seen = false;
+    QVector<MarkedPath> traced;
+    int powerWordsWhileFraming = -1, marksWhileFraming = -1;
+    OnNextModal<FrameAdvanced>([&](FrameAdvanced *frame) {
+        seen = true;
+        ASSERT_TRUE(WaitUntil([&] { return !t.rig.board->Packets().isEmpty(); }));
+        QTest::qWait(50);
+        JczListDecoder d;
+        d.AddPackets(t.rig.board->Packets());
+        powerWordsWhileFraming = d.Count(ListOp::Power);
+        marksWhileFraming = ReadMarkedPaths(t.rig.board->Packets()).size();
+        // the red light's path: every position the galvos are sent to
+        for (const ListMove &m : d.Moves()) {
+            MarkedPath p;
+            p.minX = p.maxX = m.x;
+            p.minY = p.maxY = m.y;
+            traced.append(p);
+        }
+        frame->pbStart->click();
+    });
+    QTest::mouseClick(w.pbFrame, Qt::LeftButton);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(t.jobs, 0); // nothing was marked while framing
+    EXPECT_EQ(powerWordsWhileFraming, 0);
+    EXPECT_EQ(marksWhileFraming, 0);
+    // The traced outline covers the whole test: the border's rectangle.
+    ASSERT_FALSE(traced.isEmpty());
+    const Rect2 all = w.TestGroup()->Bounds();
+    const Point2 a = ToBoard(*t.rig.protocol, Point2(all.x, all.y));
+    const Point2 b = ToBoard(*t.rig.protocol, Point2(all.x + all.width, all.y + all.height));
+    int minX = traced[0].minX, maxX = traced[0].maxX, minY = traced[0].minY, maxY = traced[0].maxY;
+    for (const MarkedPath &m : traced) {
+        minX = std::min(minX, m.minX), maxX = std::max(maxX, m.maxX);
+        minY = std::min(minY, m.minY), maxY = std::max(maxY, m.maxY);
+    }
+    EXPECT_NEAR(minX, std::min(a.x, b.x), 3);
+    EXPECT_NEAR(maxX, std::max(a.x, b.x), 3);
+    EXPECT_NEAR(minY, std::min(a.y, b.y), 3);
+    EXPECT_NEAR(maxY, std::max(a.y, b.y), 3);
+    // Start in the frame dialog marks the test a moment after it closed.
+    ASSERT_TRUE(WaitUntil([&] { return t.jobs == 1; }));
+    ASSERT_TRUE(t.rig.WaitIdle(20000));
+}
+
+TEST(MaterialTestGalvo, StopEndsARunningMarkAtOnce)
+{
+    TestRig t;
+    ASSERT_TRUE(t.started);
+    t.rig.board->SetTimeScale(1.0); // real time: a slow grid takes many seconds
+    MaterialTest_Galvo &w = *t.dialog;
+    t.Grid(0, 10, 20, 1, 10, 20);
+    QTest::mouseClick(w.pbStart, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return t.rig.board->Busy(); }));
+    QTest::mouseClick(w.pbStop, Qt::LeftButton);
+    ASSERT_TRUE(t.rig.WaitIdle(5000));
+    EXPECT_FALSE(t.rig.board->Busy());
+    EXPECT_GE(t.rig.board->CountCommands(0x001F), 1); // the board's stop
+    // the board stopped part-way: fewer of the grid's marks ran than its 25 squares hold
+    int marksRun = 0;
+    for (const ListOp &op : t.rig.board->Executed())
+        marksRun += op.kind == ListOp::Mark ? 1 : 0;
+    EXPECT_LT(marksRun, 25 * 4);
+}
+
+TEST(MaterialTestGalvo, GridLeavingTheLensFieldIsRefused)
+{
+    TestRig t;
+    ASSERT_TRUE(t.started);
+    MaterialTest_Galvo &w = *t.dialog;
+    t.Grid(0, 200, 1000, 1, 20, 100);
+    w.sbXCenter->setValue(100);
+    t.rig.board->ClearRecords();
+    QTest::mouseClick(w.pbStart, Qt::LeftButton);
+    EXPECT_EQ(t.jobs, 0);
+    EXPECT_EQ(gInfos, 1);
+    EXPECT_TRUE(gLastInfo.contains(QStringLiteral("lens field")));
+    EXPECT_TRUE(t.rig.board->Packets().isEmpty());
+}
