@@ -497,3 +497,213 @@ TEST(MaterialTestGalvo, GridLeavingTheLensFieldIsRefused)
     EXPECT_TRUE(gLastInfo.contains(QStringLiteral("lens field")));
     EXPECT_TRUE(t.rig.board->Packets().isEmpty());
 }
+
+namespace {
+
+QString PresetFileText()
+{
+    QFile f(MaterialTest_Galvo::PresetsFilePath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void Choose(MaterialTest_Galvo &w, const QString &name)
+{
+    const int i = w.cmbPreset->findData(name);
+    ASSERT_GE(i, 0) << name.toStdString();
+    w.cmbPreset->setCurrentIndex(i);
+    w.on_cmbPreset_activated(i);
+}
+
+QStringList ListedNames(MaterialTest_Galvo &w)
+{
+    QStringList out;
+    for (int i = 0; i < w.cmbPreset->count(); ++i)
+        out << w.cmbPreset->itemText(i);
+    return out;
+}
+
+// Ticks every name of the next chooser and accepts it.
+void AcceptChooser(bool all = true)
+{
+    OnNextModal<PresetExportChooserDialog>([all](PresetExportChooserDialog *c) {
+        c->SetAllChecked(all);
+        c->accept();
+    });
+}
+
+struct PresetRig : TestRig
+{
+    PresetRig()
+    {
+        QFile::remove(MaterialTest_Galvo::PresetsFilePath());
+        dialog->RefreshPresetList();
+        folder = QDir::tempPath() + QStringLiteral("/kx_material_presets_%1").arg(QCoreApplication::applicationPid());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    ~PresetRig() { QDir(folder).removeRecursively(); }
+    void Save(const QString &name)
+    {
+        AnswerName(name);
+        QTest::mouseClick(dialog->pbSavePreset, Qt::LeftButton);
+    }
+    QString folder;
+};
+
+} // namespace
+
+TEST(MaterialTestPresets, SavedRenamedDeletedAndAppliedBack)
+{
+    PresetRig t;
+    ASSERT_TRUE(t.started);
+    MaterialTest_Galvo &w = *t.dialog;
+    t.Grid(0, 300, 900, 1, 15, 75);
+    w.sbYCount->setValue(7);
+    MaterialTest_Galvo::MaterialSetting()->Primary().frequency = 45000;
+    t.Save(QStringLiteral("oak"));
+    EXPECT_EQ(w.CurrentPresetName(), QStringLiteral("oak"));
+    const QVariantMap oak = w.PresetMap().value(QStringLiteral("oak")).toMap();
+    EXPECT_EQ(oak.value(QStringLiteral("YCount")).toInt(), 7);
+    EXPECT_EQ(oak.value(QStringLiteral("YMax")).toDouble(), 900.0);
+    EXPECT_EQ(oak.value(QStringLiteral("XParam")).toInt(), 1);
+    EXPECT_TRUE(oak.value(QStringLiteral("MaterialCut")).toMap().size() > 0);
+    EXPECT_TRUE(PresetFileText().contains(QStringLiteral("\"oak\"")));
+
+    // another preset; names listed in sorted order after the blank item
+    w.cbYParam->setCurrentIndex(3);
+    w.sbYMax->setValue(4);
+    MaterialTest_Galvo::MaterialSetting()->Primary().frequency = 60000;
+    t.Save(QStringLiteral("Birch"));
+    EXPECT_EQ(ListedNames(w), QStringList({QString(), QStringLiteral("Birch"), QStringLiteral("oak")}));
+
+    // applying a preset puts back the fields and, through an undo step, the material setting
+    ProgramUndoStack().Clear();
+    Choose(w, QStringLiteral("oak"));
+    EXPECT_EQ(w.cbYParam->currentIndex(), 0);
+    EXPECT_EQ(w.sbYCount->value(), 7);
+    EXPECT_EQ(w.sbYMax->value(), 900.0);
+    EXPECT_EQ(w.sbXMax->value(), 75.0);
+    EXPECT_EQ(MaterialTest_Galvo::MaterialSetting()->Primary().frequency, 45000);
+    ASSERT_TRUE(ProgramUndoStack().CanUndo());
+    ProgramUndoStack().Undo();
+    EXPECT_EQ(MaterialTest_Galvo::MaterialSetting()->Primary().frequency, 60000);
+    ProgramUndoStack().Redo();
+    EXPECT_EQ(MaterialTest_Galvo::MaterialSetting()->Primary().frequency, 45000);
+    // applying it again changes nothing and pushes nothing
+    ProgramUndoStack().Clear();
+    Choose(w, QStringLiteral("oak"));
+    EXPECT_FALSE(ProgramUndoStack().CanUndo());
+
+    // rename: saved under the new name, the old one deleted after Yes
+    t.Save(QStringLiteral("oak 3mm"));
+    Choose(w, QStringLiteral("oak"));
+    gAnswer = false;
+    QTest::mouseClick(w.pbDeletePreset, Qt::LeftButton);
+    EXPECT_TRUE(w.PresetMap().contains(QStringLiteral("oak")));
+    gAnswer = true;
+    QTest::mouseClick(w.pbDeletePreset, Qt::LeftButton);
+    EXPECT_EQ(w.PresetMap().keys(), QStringList({QStringLiteral("Birch"), QStringLiteral("oak 3mm")}));
+    EXPECT_FALSE(PresetFileText().contains(QStringLiteral("\"oak\"")));
+    // an empty name saves nothing
+    t.Save(QString());
+    EXPECT_EQ(w.PresetMap().size(), 2);
+}
+
+TEST(MaterialTestPresets, ExportedToAKxmtFileAndImportedBack)
+{
+    PresetRig t;
+    ASSERT_TRUE(t.started);
+    MaterialTest_Galvo &w = *t.dialog;
+    t.Grid(0, 300, 900, 1, 15, 75);
+    t.Save(QStringLiteral("oak"));
+    w.sbXMax->setValue(55);
+    t.Save(QStringLiteral("pine"));
+    const QVariantMap before = w.PresetMap();
+
+    const QString path = t.folder + QStringLiteral("/woods.kxmt");
+    AcceptChooser();
+    AnswerFileDialog(path);
+    QTest::mouseClick(w.pbExport, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(t.prefs.LastExportPath, t.folder);
+    JsonFile exported(path);
+    ASSERT_TRUE(exported.Loaded);
+    EXPECT_EQ(exported.Root.toMap(), before);
+
+    // into an empty store: both come back under their own names
+    QFile::remove(MaterialTest_Galvo::PresetsFilePath());
+    w.RefreshPresetList();
+    ASSERT_TRUE(w.PresetMap().isEmpty());
+    AcceptChooser();
+    AnswerFileDialog(path);
+    QTest::mouseClick(w.pbImport, Qt::LeftButton);
+    EXPECT_EQ(w.PresetMap(), before);
+    EXPECT_EQ(gInfos, 0);
+
+    // again: the names exist, so the copies get the time in parentheses
+    AcceptChooser();
+    AnswerFileDialog(path);
+    QTest::mouseClick(w.pbImport, Qt::LeftButton);
+    ASSERT_EQ(w.PresetMap().size(), 4);
+    EXPECT_EQ(w.PresetMap().value(QStringLiteral("oak")), before.value(QStringLiteral("oak")));
+    int stamped = 0;
+    for (const QString &name : w.PresetMap().keys())
+        stamped += name.startsWith(QStringLiteral("pine (")) && name.endsWith(QLatin1Char(')')) ? 1 : 0;
+    EXPECT_EQ(stamped, 1);
+}
+
+TEST(MaterialTestPresets, ABadKxmtFileIsRefusedWithAMessageAndChangesNothing)
+{
+    PresetRig t;
+    ASSERT_TRUE(t.started);
+    MaterialTest_Galvo &w = *t.dialog;
+    t.Save(QStringLiteral("oak"));
+    const QVariantMap before = w.PresetMap();
+    const QString storeBefore = PresetFileText();
+    const struct
+    {
+        const char *content;
+        const char *message; // start of the message
+    } rows[] = {
+        {"{\"oak\": {\"YCount\": 3", ""},                          // broken JSON: the parser's text
+        {"[1, 2]", "Image preset import data is invalid."},
+        {"{}", "No data found in preset import file."},
+        {"{\"x\": 12}", "Image preset import data is invalid."}, // a member that is no preset
+        {"\xff\xfe\x00garbage", ""},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        const QString path = t.folder + QStringLiteral("/bad%1.kxmt").arg(n++);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(row.content);
+        f.close();
+        gInfos = 0;
+        gLastInfo.clear();
+        AnswerFileDialog(path);
+        QTest::mouseClick(w.pbImport, Qt::LeftButton);
+        EXPECT_EQ(gInfos, 1) << row.content;
+        EXPECT_FALSE(gLastInfo.isEmpty()) << row.content;
+        EXPECT_TRUE(gLastInfo.startsWith(QLatin1String(row.message))) << gLastInfo.toStdString();
+        EXPECT_EQ(w.PresetMap(), before) << row.content;
+        EXPECT_EQ(PresetFileText(), storeBefore) << row.content;
+    }
+    // A preset with nonsense values applies only what the fields can hold.
+    QVariantMap odd;
+    odd.insert(QStringLiteral("YCount"), 1e12);
+    odd.insert(QStringLiteral("XParam"), 99);
+    odd.insert(QStringLiteral("YMin"), -5);
+    odd.insert(QStringLiteral("MaterialCut"), QStringLiteral("not an object"));
+    odd.insert(QStringLiteral("Zoom"), 3);
+    QVariantMap store = before;
+    store.insert(QStringLiteral("odd"), odd);
+    JsonFile(store).Save(MaterialTest_Galvo::PresetsFilePath());
+    w.RefreshPresetList();
+    ProgramUndoStack().Clear();
+    const int xParam = w.cbXParam->currentIndex();
+    Choose(w, QStringLiteral("odd"));
+    EXPECT_EQ(w.sbYCount->value(), 40);
+    EXPECT_EQ(w.cbXParam->currentIndex(), xParam);
+    EXPECT_EQ(w.sbYMin->value(), w.sbYMin->minimum());
+    EXPECT_FALSE(ProgramUndoStack().CanUndo());
+}
