@@ -2,6 +2,7 @@
 // the board's lists, framing, stopping a running mark, and its presets and "kxmt" files.
 #include "tests/laser/galvo/GalvoRig.h"
 
+#include "core/base/DisplayUnits.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CutSetting.h"
 #include "core/platform/AskYesNo.h"
@@ -706,4 +707,35 @@ TEST(MaterialTestPresets, ABadKxmtFileIsRefusedWithAMessageAndChangesNothing)
     EXPECT_EQ(w.cbXParam->currentIndex(), xParam);
     EXPECT_EQ(w.sbYMin->value(), w.sbYMin->minimum());
     EXPECT_FALSE(ProgramUndoStack().CanUndo());
+}
+
+TEST(MaterialTestPresets, SpeedsAreStoredInMillimetresWhateverTheDisplayUnits)
+{
+    PresetRig t;
+    ASSERT_TRUE(t.started);
+    const int units = DisplayUnitIndex;
+    SetDisplayUnits(2); // inches
+    double minMmPerSec = 0;
+    {
+        MaterialTest_Galvo w;
+        w.SetProtocol(t.rig.protocol.get());
+        w.show();
+        ASSERT_EQ(w.cbYParam->currentIndex(), 0);
+        w.sbYMin->setValue(w.sbYMin->value() * 2);
+        minMmPerSec = FromDisplaySpeed(w.sbYMin->value());
+        AnswerName(QStringLiteral("inch"));
+        QTest::mouseClick(w.pbSavePreset, Qt::LeftButton);
+        ASSERT_TRUE(w.PresetMap().contains(QStringLiteral("inch")));
+        EXPECT_NEAR(w.PresetMap().value(QStringLiteral("inch")).toMap().value(QStringLiteral("YMin")).toDouble(),
+                    minMmPerSec, 1e-3);
+    }
+    SetDisplayUnits(0);
+    {
+        MaterialTest_Galvo w;
+        w.SetProtocol(t.rig.protocol.get());
+        w.show();
+        Choose(w, QStringLiteral("inch"));
+        EXPECT_NEAR(w.sbYMin->value(), minMmPerSec, 0.5);
+    }
+    SetDisplayUnits(units);
 }
