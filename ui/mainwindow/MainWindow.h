@@ -896,6 +896,7 @@ private slots:
     // h38b: machine test and set-up dialogs (MainWindow_MachineDialogs.cpp).
     void on_actionTaper_Warp_triggered();
     void on_actionFocus_Test_triggered();
+    void on_actionMaterial_Test_Galvo_triggered();
     void on_actionInterval_Test_triggered();
     void on_actionFeeder_Setup_triggered();
     // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).

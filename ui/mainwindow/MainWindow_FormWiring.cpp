@@ -32,7 +32,6 @@ const char *const kNotBuiltYet[] = {
     "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry", "actionEdit_Text",
     "actionCapture_Camera_Image", "actionFind_Wifi_Device", "actionSave_Processed_Bitmap",
     "actionSave_Background_Capture", "actionCamera_Chooser", "actionPrint_and_Cut",
-    "actionMaterial_Test_Galvo",
 };
 // clang-format on
 

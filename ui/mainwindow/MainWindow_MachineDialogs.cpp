@@ -6,6 +6,8 @@
 #include "core/state/AppState.h"
 #include "core/undo/UndoNode.h"
 #include "core/undo/UndoStack.h"
+#include "core/document/LayerTables.h"
+#include "ui/galvo/MaterialTest_Galvo.h"
 #include "ui/machine/CenterFinderDialog.h"
 #include "ui/machine/FeederOptions.h"
 #include "ui/machine/FocusTest.h"
@@ -72,6 +74,16 @@ void MainWindow::on_actionFocus_Test_triggered()
     dialog.SetProtocol(App().CurrentProtocol);
     dialog.deviceProfile = App().CurrentDeviceProfile;
     dialog.host = MachineTestHost();
+    dialog.exec();
+}
+
+void MainWindow::on_actionMaterial_Test_Galvo_triggered()
+{
+    MaterialTest_Galvo::PrepareSharedSettings(LayerTables::Current());
+    MaterialTest_Galvo dialog(this);
+    dialog.SetProtocol(App().CurrentProtocol);
+    dialog.host = MachineTestHost();
+    dialog.startFromMode = [this] { return CurrentStartFromMode(); };
     dialog.exec();
 }
 

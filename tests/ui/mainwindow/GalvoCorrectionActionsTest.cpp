@@ -3,6 +3,8 @@
 
 #include "ui/galvo/GalvoCorrectionTest.h"
 #include "ui/galvo/GalvoCorrectionWizard.h"
+#include "ui/galvo/MaterialTest_Galvo.h"
+#include "core/document/CutSetting.h"
 #include "tests/support/widgets/NextModalDialog.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -36,5 +38,27 @@ TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
     EXPECT_FALSE(f.actionLens_Correction_Test->isEnabled());
     QMetaObject::invokeMethod(rig.window.get(), "on_actionLens_Correction_Test_triggered");
     EXPECT_EQ(seen, 2);
+    EXPECT_FALSE(rig.window->StatusText().contains(QStringLiteral("not built yet")));
+}
+
+TEST(GalvoCorrectionActions, MaterialTestOpensTheGeneratorModally)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    EXPECT_FALSE(rig.window->NotBuiltActionNames().contains(QStringLiteral("actionMaterial_Test_Galvo")));
+    int seen = 0;
+    kxtest::OnNextModalDialog<MaterialTest_Galvo>([&seen](MaterialTest_Galvo *d) {
+        ++seen;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Material Test Generator"));
+        EXPECT_TRUE(bool(d->host.generateJob));
+        // the shared settings exist from the layer table, with no library link
+        ASSERT_NE(MaterialTest_Galvo::MaterialSetting(), nullptr);
+        EXPECT_TRUE(MaterialTest_Galvo::MaterialSetting()->LinkPath.isEmpty());
+        EXPECT_EQ(MaterialTest_Galvo::BorderSetting()->Primary().type, CutType_Cut);
+        d->reject();
+    });
+    f.actionMaterial_Test_Galvo->trigger();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(rig.window->StatusText().contains(QStringLiteral("not built yet")));
 }
