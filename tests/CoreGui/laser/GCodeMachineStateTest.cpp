@@ -5,6 +5,7 @@
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "core/device/DeviceProfile.h"
+#include "tests/support/RecordedMessages.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 
 #include <gtest/gtest.h>
@@ -19,35 +20,7 @@ namespace {
 
 using State = Protocol::MachineState;
 
-class Messages : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker lock(&mutex);
-        list.append({text, kind});
-    }
-    bool Has(const QString &start)
-    {
-        QMutexLocker lock(&mutex);
-        for (const auto &m : list)
-            if (m.first.startsWith(start))
-                return true;
-        return false;
-    }
-    QStringList Texts()
-    {
-        QMutexLocker lock(&mutex);
-        QStringList out;
-        for (const auto &m : list)
-            out << m.first;
-        return out;
-    }
-
-private:
-    QMutex mutex;
-    QVector<QPair<QString, int>> list;
-};
+using Messages = RecordedMessages;
 
 bool WaitFor(const std::function<bool()> &done, int ms)
 {

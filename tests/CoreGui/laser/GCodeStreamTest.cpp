@@ -5,6 +5,7 @@
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "core/device/DeviceProfile.h"
+#include "tests/support/RecordedMessages.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 
 #include <gtest/gtest.h>
@@ -20,38 +21,7 @@
 
 namespace {
 
-class Messages : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker lock(&mutex);
-        list.append({text, kind});
-    }
-    bool Has(const QString &start, int kind = -99)
-    {
-        QMutexLocker lock(&mutex);
-        for (const auto &m : list)
-            if (m.first.startsWith(start) && (kind == -99 || m.second == kind))
-                return true;
-        return false;
-    }
-    bool WaitFor(const QString &start, int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (Has(start))
-                return true;
-            QThread::msleep(5);
-        }
-        return false;
-    }
-
-private:
-    QMutex mutex;
-    QVector<QPair<QString, int>> list;
-};
+using Messages = RecordedMessages;
 
 // A GRBL protocol connected to the emulator, past its start-up exchange.
 struct Rig

@@ -10,6 +10,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "laser/vantorex/Protocol_Vantorex.h"
+#include "tests/support/RecordedMessages.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "ui/machine/Core_MachineControl.h"
@@ -27,25 +28,7 @@
 
 namespace machinetest {
 
-class Messages : public ProtocolMsgCallback
-{
-public:
-    void PostMessage(const QString &text, int kind) override
-    {
-        QMutexLocker lock(&mutex);
-        list.append({text, kind});
-    }
-    bool Has(const QString &start)
-    {
-        QMutexLocker lock(&mutex);
-        for (const auto &m : list)
-            if (m.first.startsWith(start))
-                return true;
-        return false;
-    }
-    QMutex mutex;
-    QVector<QPair<QString, int>> list;
-};
+using Messages = RecordedMessages;
 
 // Runs the event loop for ms, so queued work (timers, posted events) happens.
 inline void Spin(int ms)
