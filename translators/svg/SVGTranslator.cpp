@@ -173,6 +173,7 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
 
     auto result = std::make_unique<GroupShape>();
     documentTransform = XForm::Identity;
+    viewportW = viewportH = 100.0f; // a document of no size
     ReadViewport(root, documentTransform);
     ApplyAxisRule(documentTransform);
     ReadDefs(root, QColor());
@@ -257,6 +258,50 @@ float SVGTranslator::ToMillimetres(float value, int unit) const
     }
 }
 
+bool SVGTranslator::UserLength(const QDomElement &element, const char *name, int axis,
+                               float &value) const
+{
+    QString text = element.attribute(QLatin1String(name)).trimmed();
+    if (text.isEmpty())
+        return false;
+    float factor = 1.0f;
+    if (text.endsWith(QLatin1String("em")) || text.endsWith(QLatin1String("ex"))) {
+        // The font size in user units, 16 unless the element or a parent sets one.
+        float font = 16.0f;
+        float f = 0;
+        int fu = 0;
+        const QString size = InheritedStyle(element).value(
+            QStringLiteral("font-size"), element.attribute(QStringLiteral("font-size")));
+        if (!size.isEmpty() && ParseLength(size, f, fu) && f > 0 && fu != UnitPercent)
+            font = fu == UnitNone || fu == UnitPx ? f : ToMillimetres(f, fu) / pixelSize;
+        factor = text.endsWith(QLatin1String("ex")) ? font / 2 : font;
+        text.chop(2);
+    }
+    float v = 0;
+    int unit = 0;
+    if (!ParseLength(text, v, unit))
+        return false;
+    bool ok = false;
+    text.leftRef(text.size() - (unit == UnitNone ? 0 : unit == UnitPercent ? 1 : 2))
+        .toFloat(&ok);
+    if (!ok)
+        return false;
+    switch (unit) {
+    case UnitNone:
+    case UnitPx: value = v * factor; break;
+    case UnitPercent: {
+        const float basis = axis == 0   ? viewportW
+                            : axis == 1 ? viewportH
+                                        : std::sqrt((viewportW * viewportW
+                                                     + viewportH * viewportH) / 2);
+        value = v / 100.0f * basis;
+        break;
+    }
+    default: value = ToMillimetres(v, unit) / pixelSize; break;
+    }
+    return std::isfinite(value);
+}
+
 float SVGTranslator::OffsetLength(const QString &text) const
 {
     float v = 0;
@@ -269,7 +314,7 @@ float SVGTranslator::TextLength(float value, int unit) const
     return unit == UnitPx ? value : ToMillimetres(value, unit);
 }
 
-void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
+void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf)
 {
     const QString xs = e.attribute(QStringLiteral("x")).trimmed();
     const QString ys = e.attribute(QStringLiteral("y")).trimmed();
@@ -304,6 +349,7 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
     const float x = OffsetLength(xs), y = OffsetLength(ys);
 
     float tx = 0, ty = 0;
+    float vbUserW = 0, vbUserH = 0;
     if (!vb.isEmpty()) {
         static const QRegularExpression split(QStringLiteral("[\\s,]+"));
         const QStringList parts = vb.trimmed().split(split, Qt::SkipEmptyParts);
@@ -318,6 +364,8 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
             const float minX = v[0], minY = v[1], vbW = v[2], vbH = v[3];
             // A viewBox of no width (or a negative one) maps nothing: taken as absent.
             if (vbW > 0 && vbH >= 0) {
+                vbUserW = vbW;
+                vbUserH = vbH;
                 if (!present) {
                     widthMm = vbW * pixelSize;
                     present = true;
@@ -335,6 +383,14 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
     xf = XForm(sx, 0, 0, sy, tx + x, ty + y);
     if (!FiniteXForm(xf))
         xf = XForm::Identity;
+    // The viewport in user units, the basis of percentages.
+    if (vbUserW > 0) {
+        viewportW = vbUserW;
+        viewportH = vbUserH;
+    } else if (hasW && hasH && wu != UnitPercent && hu != UnitPercent) {
+        viewportW = wu == UnitNone || wu == UnitPx ? w : ToMillimetres(w, wu) / pixelSize;
+        viewportH = hu == UnitNone || hu == UnitPx ? h : ToMillimetres(h, hu) / pixelSize;
+    }
 }
 
 void SVGTranslator::ApplyAxisRule(XForm &xf) const
@@ -558,7 +614,11 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
     int wu = 0, hu = 0;
     const bool hasW = !ws.isEmpty() && ParseLength(ws, w, wu);
     const bool hasH = !hs.isEmpty() && ParseLength(hs, h, hu);
-    const float x = OffsetLength(xs), y = OffsetLength(ys);
+    float x = 0, y = 0;
+    if (!xs.isEmpty() && !UserLength(element, "x", 0, x))
+        x = 0;
+    if (!ys.isEmpty() && !UserLength(element, "y", 1, y))
+        y = 0;
     const XForm own = XForm::Multiply(ParseTransform(element), parent);
 
     QString href = element.attribute(QStringLiteral("xlink:href"));

@@ -82,7 +82,11 @@ public:
     // --- lengths and document (SVGTranslator.cpp) ---
     static bool ParseLength(const QString &text, float &value, int &unit);
     float ToMillimetres(float value, int unit) const;
-    void ReadViewport(const QDomElement &element, XForm &xf) const;
+    // A length attribute of a shape in user units: absolute units through the px size,
+    // percentages of the nearest viewport (axis 0 width, 1 height, 2 its normalised
+    // diagonal), em and ex by the font size. False when absent or unreadable.
+    bool UserLength(const QDomElement &element, const char *name, int axis, float &value) const;
+    void ReadViewport(const QDomElement &element, XForm &xf);
     void ApplyAxisRule(XForm &xf) const;
     void ReadChildren(const QDomElement &element, const XForm &parent, GroupShape *group,
                       const QColor &colour);
@@ -172,6 +176,7 @@ private:
     QMap<QString, QString> classRules;
     QMap<QString, SvgDefinition> definitions;
     XForm documentTransform;
+    float viewportW = 0.0f, viewportH = 0.0f; // nearest viewport in user units
     bool definitionMode = false;
     int depth = 0;              // element nesting of the walk
     qint64 expandedShapes = 0;  // shapes copied by "use" so far
