@@ -174,6 +174,21 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     auto result = std::make_unique<GroupShape>();
     documentTransform = XForm::Identity;
     viewportW = viewportH = 100.0f; // a document of no size
+    idElements.clear();
+    for (QDomNode n = root; !n.isNull();) {
+        const QDomElement e = n.toElement();
+        if (!e.isNull() && e.hasAttribute(QStringLiteral("id"))
+            && !idElements.contains(e.attribute(QStringLiteral("id"))))
+            idElements.insert(e.attribute(QStringLiteral("id")), e);
+        if (!n.firstChild().isNull()) {
+            n = n.firstChild();
+            continue;
+        }
+        while (!n.isNull() && n.nextSibling().isNull())
+            n = n.parentNode() == root.parentNode() ? QDomNode() : n.parentNode();
+        if (!n.isNull())
+            n = n.nextSibling();
+    }
     ReadViewport(root, documentTransform);
     ApplyAxisRule(documentTransform);
     ReadDefs(root, QColor());
@@ -418,49 +433,57 @@ void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent
     const QDomElement readBefore = hadDefsRead ? FirstDefs(element) : QDomElement();
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        const QString name = LocalName(child);
-        if (name == QLatin1String("svg")) {
-            ReadNestedSvg(child, group, colour);
-        } else if (name == QLatin1String("path")) {
-            if (definitionMode && !group) {
-                auto temp = std::make_unique<GroupShape>();
-                ReadPath(child, parent, temp.get(), colour);
-                if (temp->CountDeep() > 0)
-                    StoreDefinition(child, temp.release());
-            } else {
-                ReadPath(child, parent, group, colour);
-            }
-        } else if (name == QLatin1String("clipPath") || name == QLatin1String("g")
-                   || name == QLatin1String("switch")) {
-            ReadGroup(child, parent, group, colour);
-        } else if (name == QLatin1String("polygon") || name == QLatin1String("polyline")) {
-            ReadPoly(child, parent, group, colour, name == QLatin1String("polygon"));
-        } else if (name == QLatin1String("circle")) {
-            ReadCircle(child, parent, group, colour);
-        } else if (name == QLatin1String("ellipse")) {
-            ReadEllipse(child, parent, group, colour);
-        } else if (name == QLatin1String("rect")) {
-            ReadRect(child, parent, group, colour);
-        } else if (name == QLatin1String("line")) {
-            ReadLine(child, parent, group, colour);
-        } else if (name == QLatin1String("image")) {
-            ReadImage(child, parent, group, colour);
-        } else if (name == QLatin1String("text")) {
-            ReadText(child, parent, group, colour);
-        } else if (name == QLatin1String("symbol")) {
-            ReadSymbol(child, colour);
-        } else if (name == QLatin1String("style")) {
-            ReadStyleSheet(child);
-        } else if (name == QLatin1String("use")) {
-            ReadUse(child, parent, group, colour);
-        } else if (name == QLatin1String("defs")) {
+        if (LocalName(child) == QLatin1String("defs")) {
             // Definitions may stand anywhere (plotting programs put them in groups): each is
             // read once, before what follows it.
             if (child != readBefore)
                 ReadDefsElement(child, colour);
+            continue;
         }
+        ReadElement(child, parent, group, colour);
     }
     --depth;
+}
+
+void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, GroupShape *group,
+                                const QColor &colour)
+{
+    const QString name = LocalName(child);
+    if (name == QLatin1String("svg")) {
+        ReadNestedSvg(child, parent, group, colour);
+    } else if (name == QLatin1String("path")) {
+        if (definitionMode && !group) {
+            auto temp = std::make_unique<GroupShape>();
+            ReadPath(child, parent, temp.get(), colour);
+            if (temp->CountDeep() > 0)
+                StoreDefinition(child, temp.release());
+        } else {
+            ReadPath(child, parent, group, colour);
+        }
+    } else if (name == QLatin1String("clipPath") || name == QLatin1String("g")
+               || name == QLatin1String("switch")) {
+        ReadGroup(child, parent, group, colour);
+    } else if (name == QLatin1String("polygon") || name == QLatin1String("polyline")) {
+        ReadPoly(child, parent, group, colour, name == QLatin1String("polygon"));
+    } else if (name == QLatin1String("circle")) {
+        ReadCircle(child, parent, group, colour);
+    } else if (name == QLatin1String("ellipse")) {
+        ReadEllipse(child, parent, group, colour);
+    } else if (name == QLatin1String("rect")) {
+        ReadRect(child, parent, group, colour);
+    } else if (name == QLatin1String("line")) {
+        ReadLine(child, parent, group, colour);
+    } else if (name == QLatin1String("image")) {
+        ReadImage(child, parent, group, colour);
+    } else if (name == QLatin1String("text")) {
+        ReadText(child, parent, group, colour);
+    } else if (name == QLatin1String("symbol")) {
+        ReadSymbol(child, colour);
+    } else if (name == QLatin1String("style")) {
+        ReadStyleSheet(child);
+    } else if (name == QLatin1String("use")) {
+        ReadUse(child, parent, group, colour);
+    }
 }
 
 void SVGTranslator::ReadGroup(const QDomElement &element, const XForm &parent,
@@ -552,16 +575,165 @@ void SVGTranslator::PlaceOrStore(const QDomElement &element, Shape *shape, Group
         delete shape;
 }
 
-void SVGTranslator::ReadNestedSvg(const QDomElement &element, GroupShape *group,
-                                  const QColor &colour)
+bool SVGTranslator::ViewportXForm(const QDomElement &e, float x, float y, float w, float h,
+                                  XForm &out, float &innerW, float &innerH) const
 {
-    const XForm saved = documentTransform;
-    documentTransform = XForm::Identity;
-    ReadViewport(element, documentTransform);
-    ApplyAxisRule(documentTransform);
-    ReadDefs(element, colour);
-    ReadChildren(element, documentTransform, group, colour);
-    documentTransform = saved;
+    if (!(w > 0) || !(h > 0))
+        return false; // an empty viewport draws nothing
+    static const QRegularExpression split(QStringLiteral("[\\s,]+"));
+    const QStringList parts =
+        e.attribute(QStringLiteral("viewBox")).trimmed().split(split, Qt::SkipEmptyParts);
+    float v[4] = {0, 0, 0, 0};
+    bool box = parts.size() == 4;
+    for (int i = 0; box && i < 4; ++i)
+        v[i] = parts[i].toFloat(&box);
+    if (!box || !(v[2] > 0) || !(v[3] > 0)) {
+        out = XForm::FromTranslation(Point2(x, y));
+        innerW = w;
+        innerH = h;
+        return true;
+    }
+    QStringList aspect = e.attribute(QStringLiteral("preserveAspectRatio"))
+                             .simplified()
+                             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!aspect.isEmpty() && aspect.first() == QLatin1String("defer"))
+        aspect.removeFirst();
+    const QString align = aspect.isEmpty() ? QStringLiteral("xMidYMid") : aspect.first();
+    const bool slice = aspect.size() > 1 && aspect[1] == QLatin1String("slice");
+    float sx = w / v[2], sy = h / v[3];
+    float tx = x, ty = y;
+    if (align != QLatin1String("none")) {
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+        const float freeX = w - v[2] * sx, freeY = h - v[3] * sy;
+        if (align.contains(QLatin1String("xMid")))
+            tx += freeX / 2;
+        else if (align.contains(QLatin1String("xMax")))
+            tx += freeX;
+        if (align.contains(QLatin1String("YMid")))
+            ty += freeY / 2;
+        else if (align.contains(QLatin1String("YMax")))
+            ty += freeY;
+    }
+    out = XForm(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
+    innerW = v[2];
+    innerH = v[3];
+    return FiniteXForm(out);
+}
+
+void SVGTranslator::ReadViewportContent(const QDomElement &element, const XForm &outer, float x,
+                                        float y, float w, float h, GroupShape *group,
+                                        const QColor &colour)
+{
+    XForm vp;
+    float innerW = 0, innerH = 0;
+    if (!ViewportXForm(element, x, y, w, h, vp, innerW, innerH))
+        return;
+    const XForm xf = XForm::Multiply(vp, outer);
+    if (!FiniteXForm(xf))
+        return;
+    QColor c = colour;
+    bool none = false;
+    ResolveColour(element, c, none);
+    const float savedW = viewportW, savedH = viewportH;
+    viewportW = innerW;
+    viewportH = innerH;
+    ReadDefs(element, c);
+    ReadChildren(element, xf, group, c);
+    viewportW = savedW;
+    viewportH = savedH;
+}
+
+void SVGTranslator::ViewportSize(const QDomElement &element, float &w, float &h) const
+{
+    // width and height of 100 % unless given (auto is 100 % as well).
+    w = viewportW;
+    h = viewportH;
+    float v = 0;
+    if (element.attribute(QStringLiteral("width")).trimmed() != QLatin1String("auto")
+        && UserLength(element, "width", 0, v))
+        w = v;
+    if (element.attribute(QStringLiteral("height")).trimmed() != QLatin1String("auto")
+        && UserLength(element, "height", 1, v))
+        h = v;
+}
+
+void SVGTranslator::ReadNestedSvg(const QDomElement &element, const XForm &parent,
+                                  GroupShape *group, const QColor &colour)
+{
+    // A viewport inside the parent's user space, at x, y of the parent's units.
+    float x = 0, y = 0, w = 0, h = 0;
+    if (!UserLength(element, "x", 0, x))
+        x = 0;
+    if (!UserLength(element, "y", 1, y))
+        y = 0;
+    ViewportSize(element, w, h);
+    ReadViewportContent(element, parent, x, y, w, h, group, colour);
+}
+
+void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &target,
+                                  const XForm &xf, GroupShape *group, const QColor &colour)
+{
+    const QString id = target.attribute(QStringLiteral("id"));
+    if (activeUses.contains(id)) {
+        cycleFound = true; // a reference back into itself: an error that draws nothing
+        return;
+    }
+    if (expandedShapes >= useCopyLimit) {
+        NoteLimit(Tr("The file repeats shapes through \"use\" references more than %1 times; "
+                     "the copies beyond that were left out.")
+                      .arg(useCopyLimit));
+        return;
+    }
+    QColor working = colour;
+    bool none = false;
+    ResolveColour(use, working, none);
+    activeUses.insert(id);
+    const bool outerCycle = cycleFound;
+    cycleFound = false;
+    auto g = std::make_unique<GroupShape>();
+    const bool savedMode = definitionMode;
+    definitionMode = false;
+    const QString name = LocalName(target);
+    if (name == QLatin1String("svg") || name == QLatin1String("symbol")) {
+        // The use's width and height size the viewport; otherwise the element's own.
+        float w = 0, h = 0;
+        ViewportSize(target, w, h);
+        float v = 0;
+        if (use.attribute(QStringLiteral("width")).trimmed() != QLatin1String("auto")
+            && UserLength(use, "width", 0, v))
+            w = v;
+        if (use.attribute(QStringLiteral("height")).trimmed() != QLatin1String("auto")
+            && UserLength(use, "height", 1, v))
+            h = v;
+        float x = 0, y = 0;
+        if (name == QLatin1String("svg")) {
+            if (!UserLength(target, "x", 0, x))
+                x = 0;
+            if (!UserLength(target, "y", 1, y))
+                y = 0;
+        }
+        ReadViewportContent(target, xf, x, y, w, h, g.get(), working);
+    } else {
+        ReadElement(target, xf, g.get(), working);
+    }
+    definitionMode = savedMode;
+    activeUses.remove(id);
+    const bool cycle = cycleFound;
+    cycleFound = outerCycle || cycle;
+    if (cycle) {
+        Unfile(g.get());
+        return;
+    }
+    expandedShapes += g->FirstChild() ? CountLeaves(g.get()) : 0;
+    Shape *first = g->FirstChild();
+    if (!first)
+        return;
+    if (!GroupShape::NextSibling(first)) {
+        g->RemoveChild(first, false);
+        group->AddChild(first, true);
+        return;
+    }
+    group->AddChild(g.release(), true);
 }
 
 void SVGTranslator::ReadSymbol(const QDomElement &element, const QColor &colour)
@@ -626,7 +798,19 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
         href = element.attribute(QStringLiteral("href"));
     if (href.isEmpty())
         return;
-    const auto found = definitions.constFind(href.mid(1));
+    const QString id = href.startsWith(QLatin1Char('#')) ? href.mid(1) : QString();
+    const QDomElement target = idElements.value(id);
+    const QString targetName = target.isNull() ? QString() : LocalName(target);
+    const bool viewport =
+        targetName == QLatin1String("svg")
+        || (targetName == QLatin1String("symbol") && target.hasAttribute(QStringLiteral("viewBox")));
+    const auto found = definitions.constFind(id);
+    if (viewport || (found == definitions.constEnd() && !target.isNull())) {
+        // Read from the element itself: viewports, clones of drawn shapes, clones of clones.
+        ReadUseTarget(element, target, XForm::Multiply(XForm::FromTranslation(Point2(x, y)), own),
+                      group, colour);
+        return;
+    }
     if (found == definitions.constEnd())
         return;
     const SvgDefinition &def = found.value();

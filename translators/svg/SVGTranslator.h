@@ -5,6 +5,9 @@
 #include "translators/Translator.h"
 
 #include <QColor>
+#include <QDomElement>
+#include <QHash>
+#include <QSet>
 #include <QMap>
 #include <QString>
 
@@ -94,7 +97,20 @@ public:
                    const QColor &colour);
     void ReadUse(const QDomElement &element, const XForm &parent, GroupShape *group,
                  const QColor &colour);
-    void ReadNestedSvg(const QDomElement &element, GroupShape *group, const QColor &colour);
+    void ReadElement(const QDomElement &element, const XForm &parent, GroupShape *group,
+                     const QColor &colour);
+    void ReadNestedSvg(const QDomElement &element, const XForm &parent, GroupShape *group,
+                       const QColor &colour);
+    // Maps the user space of an svg or symbol (its viewBox and preserveAspectRatio) into a
+    // viewport at x, y of w by h parent units; false for an empty viewport.
+    bool ViewportXForm(const QDomElement &element, float x, float y, float w, float h,
+                       XForm &out, float &innerW, float &innerH) const;
+    void ViewportSize(const QDomElement &element, float &w, float &h) const;
+    void ReadViewportContent(const QDomElement &element, const XForm &outer, float x, float y,
+                             float w, float h, GroupShape *group, const QColor &colour);
+    // A use of an element read from the element itself, under the use's transform.
+    void ReadUseTarget(const QDomElement &use, const QDomElement &target, const XForm &xf,
+                       GroupShape *group, const QColor &colour);
     void ReadSymbol(const QDomElement &element, const QColor &colour);
     // The first defs child of the element, before the element's other children.
     void ReadDefs(const QDomElement &element, const QColor &colour);
@@ -175,6 +191,9 @@ private:
 
     QMap<QString, QString> classRules;
     QMap<QString, SvgDefinition> definitions;
+    QHash<QString, QDomElement> idElements; // every element with an id, first one wins
+    QSet<QString> activeUses;               // ids being read through use now
+    bool cycleFound = false;                // a use led back to one being read
     XForm documentTransform;
     float viewportW = 0.0f, viewportH = 0.0f; // nearest viewport in user units
     bool definitionMode = false;

@@ -185,7 +185,7 @@ def expected(name):
 
 
 # Small files written by hand, each showing one reading rule of the importer.
-RULE_FILES = ["units.svg"]
+RULE_FILES = ["units.svg", "nested_viewports.svg"]
 
 
 def main():
