@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,12 @@ public:
     // --- styles, colours, transforms (SVGTranslator_Style.cpp) ---
     bool ResolveColour(const QDomElement &element, QColor &colour, bool &none) const;
     static bool ColourFromStyle(const QString &text, QColor &colour, bool &none);
+    static bool StyleColour(const QString &text, QColor &colour, bool &none,
+                            const std::function<bool(const QString &, QColor &)> &paint);
+    // A paint value: colours, currentColor, and url() references to gradients and patterns
+    // (their first colour), with the fallback after them.
+    bool PaintColour(const QDomElement &element, const QString &text, QColor &colour) const;
+    bool ReferenceColour(const QString &id, QColor &colour, int hops) const;
     QString ClassStyle(const QDomElement &element) const;
     void ReadStyleSheet(const QDomElement &element);
     static bool ParseColour(const QString &text, QColor &colour);

@@ -6,6 +6,9 @@
 #include <QDebug>
 #include <QDomElement>
 
+#include <QRegularExpression>
+
+#include <cmath>
 #include <map>
 
 namespace {
@@ -119,25 +122,31 @@ QString ReadSelector(const QString &text, int &pos)
 
 bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bool &none) const
 {
+    const auto paint = [&](const QString &value, QColor &c) {
+        return PaintColour(element, value, c);
+    };
     const QString stroke = element.attribute(QStringLiteral("stroke"));
     if (!stroke.isEmpty()) {
         none = false;
-        if (ParseColour(stroke, colour))
+        if (PaintColour(element, stroke, colour))
             return true;
         none = true;
     }
     const QString fill = element.attribute(QStringLiteral("fill"));
     if (!fill.isEmpty()) {
         none = false;
-        if (ParseFillColour(fill, colour))
+        QColor c = colour;
+        if (PaintColour(element, fill, c)) {
+            colour = c;
             return true;
+        }
         none = true;
     }
     if (element.hasAttribute(QStringLiteral("style"))
-        && ColourFromStyle(element.attribute(QStringLiteral("style")), colour, none))
+        && StyleColour(element.attribute(QStringLiteral("style")), colour, none, paint))
         return true;
     const QString classes = ClassStyle(element);
-    if (!classes.isEmpty() && ColourFromStyle(classes, colour, none))
+    if (!classes.isEmpty() && StyleColour(classes, colour, none, paint))
         return true;
     const QDomNode parent = element.parentNode();
     if (parent.isNull() || !parent.isElement())
@@ -145,7 +154,132 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     return ResolveColour(parent.toElement(), colour, none);
 }
 
+namespace {
+
+// The value of one declaration of a style attribute, by its exact name.
+QString Declaration(const QString &style, const QString &name)
+{
+    QString value;
+    for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int colon = part.indexOf(QLatin1Char(':'));
+        if (colon > 0 && part.leftRef(colon).trimmed() == name)
+            value = part.mid(colon + 1).trimmed();
+    }
+    return value;
+}
+
+QString LocalTag(const QDomElement &e)
+{
+    const QString name = e.tagName();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+QString Href(const QDomElement &e)
+{
+    QString href = e.attribute(QStringLiteral("href"));
+    if (href.isEmpty())
+        href = e.attribute(QStringLiteral("xlink:href"));
+    return href.startsWith(QLatin1Char('#')) ? href.mid(1) : QString();
+}
+
+} // namespace
+
+bool SVGTranslator::PaintColour(const QDomElement &element, const QString &raw,
+                                QColor &colour) const
+{
+    const QString text = raw.trimmed();
+    if (text.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
+        // The color property of the element or the nearest parent; black when none sets it.
+        for (QDomElement e = element; !e.isNull(); e = e.parentNode().toElement()) {
+            QString c = Declaration(e.attribute(QStringLiteral("style")), QStringLiteral("color"));
+            if (c.isEmpty())
+                c = e.attribute(QStringLiteral("color")).trimmed();
+            if (c.isEmpty() || c == QLatin1String("inherit")
+                || c.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0)
+                continue;
+            return ParseColour(c, colour);
+        }
+        colour = QColor(0, 0, 0);
+        return true;
+    }
+    if (text.startsWith(QLatin1String("url("))) {
+        // A gradient gives its first stop's colour, a pattern the first colour it draws with;
+        // an unknown reference takes the fallback written after it.
+        const int close = text.indexOf(QLatin1Char(')'));
+        if (close < 0)
+            return false;
+        QString ref = text.mid(4, close - 4).trimmed();
+        if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
+            ref = ref.mid(1, ref.size() - 2);
+        if (ref.startsWith(QLatin1Char('#')) && ReferenceColour(ref.mid(1), colour, 0))
+            return true;
+        const QString fallback = text.mid(close + 1).trimmed();
+        return !fallback.isEmpty() && !fallback.startsWith(QLatin1String("url("))
+               && PaintColour(element, fallback, colour);
+    }
+    return ParseColour(text, colour);
+}
+
+bool SVGTranslator::ReferenceColour(const QString &id, QColor &colour, int hops) const
+{
+    const QDomElement e = idElements.value(id);
+    if (e.isNull() || hops > 16)
+        return false;
+    const QString name = LocalTag(e);
+    if (name == QLatin1String("linearGradient") || name == QLatin1String("radialGradient")) {
+        const QDomElement stop = e.firstChildElement(QStringLiteral("stop"));
+        if (stop.isNull())
+            return ReferenceColour(Href(e), colour, hops + 1); // stops of a linked gradient
+        QString c = Declaration(stop.attribute(QStringLiteral("style")), QStringLiteral("stop-color"));
+        if (c.isEmpty())
+            c = stop.attribute(QStringLiteral("stop-color"), QStringLiteral("black"));
+        return PaintColour(stop, c, colour);
+    }
+    if (name == QLatin1String("pattern")) {
+        if (e.firstChildElement().isNull())
+            return ReferenceColour(Href(e), colour, hops + 1);
+        bool drawn = false;
+        for (QDomNode n = e.firstChild(); !n.isNull();) {
+            const QDomElement child = n.toElement();
+            if (!child.isNull()) {
+                for (const char *prop : {"fill", "stroke"}) {
+                    QString v = Declaration(child.attribute(QStringLiteral("style")),
+                                            QLatin1String(prop));
+                    if (v.isEmpty())
+                        v = child.attribute(QLatin1String(prop));
+                    if (!v.isEmpty() && !v.trimmed().startsWith(QLatin1String("url("))
+                        && PaintColour(child, v, colour))
+                        return true;
+                }
+                drawn = true;
+            }
+            if (!n.firstChild().isNull()) {
+                n = n.firstChild();
+                continue;
+            }
+            while (!n.isNull() && n.nextSibling().isNull())
+                n = n.parentNode() == e ? QDomNode() : n.parentNode();
+            if (!n.isNull())
+                n = n.nextSibling();
+        }
+        if (drawn) { // shapes of the default black fill
+            colour = QColor(0, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &none)
+{
+    return StyleColour(text, colour, none, [](const QString &value, QColor &c) {
+        return ParseColour(value, c);
+    });
+}
+
+bool SVGTranslator::StyleColour(const QString &text, QColor &colour, bool &none,
+                                const std::function<bool(const QString &, QColor &)> &paint)
 {
     bool fillNone = false, strokeRead = false, found = false;
     const QStringList parts = text.split(QLatin1Char(';'));
@@ -155,7 +289,7 @@ bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &n
             const QStringList pieces = part.split(QLatin1Char(':'));
             // Values are read trimmed: "stroke: none" is as good as "stroke:none".
             if (pieces.size() >= 2 && pieces[1].trimmed() != QLatin1String("none")) {
-                if (ParseColour(pieces[1], colour)) {
+                if (paint(pieces[1], colour)) {
                     strokeRead = found = true;
                 }
                 break;
@@ -165,7 +299,7 @@ bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &n
             if (pieces.size() >= 2) {
                 if (pieces[1].trimmed() == QLatin1String("none"))
                     fillNone = true;
-                else if (ParseColour(pieces[1], colour))
+                else if (paint(pieces[1], colour))
                     found = true;
             }
         }
@@ -263,25 +397,44 @@ bool SVGTranslator::ParseColour(const QString &raw, QColor &colour)
             colour = QColor(r, g, b);
         return true;
     }
-    if (text.startsWith(QLatin1String("rgb("))) {
-        const QStringList parts = text.mid(4, text.size() - 5).split(QLatin1Char(','));
-        if (parts.size() != 3)
+    const int open = text.indexOf(QLatin1Char('('));
+    if (open > 0 && text.endsWith(QLatin1Char(')'))) {
+        const QString fn = text.left(open).trimmed().toLower();
+        const bool rgb = fn == QLatin1String("rgb") || fn == QLatin1String("rgba");
+        const bool hsl = fn == QLatin1String("hsl") || fn == QLatin1String("hsla");
+        if (!rgb && !hsl)
             return false;
-        int v[3];
+        // Commas or, in CSS 4, spaces with an alpha after "/": the alpha is not needed.
+        static const QRegularExpression split(QStringLiteral("[\\s,/]+"));
+        const QStringList parts =
+            text.mid(open + 1, text.size() - open - 2).split(split, Qt::SkipEmptyParts);
+        if (parts.size() < 3 || parts.size() > 4)
+            return false;
+        double v[3];
         for (int i = 0; i < 3; ++i) {
-            const QString p = parts[i].trimmed();
-            if (p.endsWith(QLatin1Char('%'))) {
-                bool ok = false;
-                const double d = p.leftRef(p.size() - 1).trimmed().toDouble(&ok);
-                v[i] = ok ? int(d * 255.0 / 100.0) : 0;
-            } else {
-                bool ok = false;
-                const int n = p.toInt(&ok);
-                v[i] = ok ? n : 0;
-            }
-            v[i] = qBound(0, v[i], 255);
+            QString p = parts[i].trimmed();
+            const bool percent = p.endsWith(QLatin1Char('%'));
+            if (percent)
+                p.chop(1);
+            if (hsl && i == 0 && p.endsWith(QLatin1String("deg")))
+                p.chop(3);
+            bool ok = false;
+            const double d = p.toDouble(&ok);
+            if (!ok || !std::isfinite(d))
+                return false;
+            if (rgb)
+                v[i] = qBound(0.0, percent ? d * 255.0 / 100.0 : d, 255.0);
+            else
+                v[i] = i == 0 ? d : qBound(0.0, d, 100.0) / 100.0;
         }
-        colour = QColor(v[0], v[1], v[2]);
+        if (rgb) {
+            colour = QColor(int(v[0]), int(v[1]), int(v[2]));
+        } else {
+            double hue = std::fmod(v[0], 360.0);
+            if (hue < 0)
+                hue += 360.0;
+            colour = QColor::fromHslF(hue / 360.0, v[1], v[2]).toRgb();
+        }
         return true;
     }
     return NamedColour(text, colour);
