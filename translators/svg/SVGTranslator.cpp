@@ -449,7 +449,102 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
                                 const QColor &colour)
 {
     const QString name = LocalName(child);
-    if (name == QLatin1String("svg")) {
+    // Content that is not drawn where it stands: clip paths, masks, markers and patterns
+    // (clip paths are kept as definitions for the pictures they cut).
+    if (name == QLatin1String("mask") || name == QLatin1String("marker")
+        || name == QLatin1String("pattern"))
+        return;
+    if (Property(child, QStringLiteral("display")) == QLatin1String("none"))
+        return;
+    const QString visibility = Property(child, QStringLiteral("visibility"));
+    const bool savedHidden = hidden;
+    if (visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse"))
+        hidden = true;
+    else if (visibility == QLatin1String("visible"))
+        hidden = false;
+    const bool leaf = name == QLatin1String("path") || name == QLatin1String("rect")
+                      || name == QLatin1String("circle") || name == QLatin1String("ellipse")
+                      || name == QLatin1String("line") || name == QLatin1String("polyline")
+                      || name == QLatin1String("polygon") || name == QLatin1String("image")
+                      || name == QLatin1String("text");
+    if (hidden && leaf) {
+        hidden = savedHidden;
+        return;
+    }
+    const QString clip = group && name != QLatin1String("image")
+                                 && name != QLatin1String("clipPath")
+                             ? Property(child, QStringLiteral("clip-path"))
+                             : QString();
+    if (clip.isEmpty() || clip == QLatin1String("none")) {
+        ReadDrawable(child, name, parent, group, colour);
+        hidden = savedHidden;
+        return;
+    }
+    // Clipped content is imported whole; the import says so when the clip would cut it.
+    auto temp = std::make_unique<GroupShape>();
+    ReadDrawable(child, name, parent, temp.get(), colour);
+    hidden = savedHidden;
+    if (!temp->FirstChild())
+        return;
+    bool cuts = true;
+    const QString id = clip.startsWith(QLatin1String("url(#")) && clip.endsWith(QLatin1Char(')'))
+                           ? clip.mid(5, clip.size() - 6).trimmed()
+                           : QString();
+    if (!definitions.contains(id)) { // a clip path written after its use
+        const QDomElement later = idElements.value(id);
+        if (!later.isNull() && LocalName(later) == QLatin1String("clipPath"))
+            ReadDrawable(later, LocalName(later), XForm::Identity, nullptr, colour);
+    }
+    const auto found = definitions.constFind(id);
+    if (found != definitions.constEnd() && found->shape) {
+        std::unique_ptr<Shape> area(found->shape->Clone());
+        const XForm xf = XForm::Multiply(area->xform,
+                                         XForm::Multiply(ParseTransform(child), parent));
+        if (FiniteXForm(xf)) {
+            area->SetXForm(xf);
+            const Rect2 &a = area->Bounds();
+            const Rect2 &b = temp->Bounds();
+            const float tol = 1e-3f;
+            cuts = !(b.x >= a.x - tol && b.y >= a.y - tol
+                     && b.x + b.width <= a.x + a.width + tol
+                     && b.y + b.height <= a.y + a.height + tol);
+        }
+    }
+    if (cuts)
+        NoteLimit(Tr("Clip paths on shapes were ignored: the shapes they cut are imported "
+                     "whole."));
+    while (Shape *first = temp->FirstChild()) {
+        temp->RemoveChild(first, false);
+        group->AddChild(first, false);
+    }
+}
+
+QString SVGTranslator::Property(const QDomElement &element, const QString &name) const
+{
+    // The style attribute wins over the class rules, which win over the attribute.
+    for (const QString &style : {element.attribute(QStringLiteral("style")), ClassStyle(element)}) {
+        QString value;
+        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int colon = part.indexOf(QLatin1Char(':'));
+            if (colon > 0 && part.leftRef(colon).trimmed() == name)
+                value = part.mid(colon + 1).trimmed();
+        }
+        if (!value.isEmpty())
+            return value;
+    }
+    return element.attribute(name).trimmed();
+}
+
+void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,
+                                 const XForm &parent, GroupShape *group, const QColor &colour)
+{
+    if (name == QLatin1String("clipPath")) {
+        // Kept for the pictures it cuts, never drawn.
+        const bool before = definitionMode;
+        definitionMode = true;
+        ReadGroup(child, XForm::Identity, nullptr, colour);
+        definitionMode = before;
+    } else if (name == QLatin1String("svg")) {
         ReadNestedSvg(child, parent, group, colour);
     } else if (name == QLatin1String("path")) {
         if (definitionMode && !group) {
@@ -460,8 +555,7 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
         } else {
             ReadPath(child, parent, group, colour);
         }
-    } else if (name == QLatin1String("clipPath") || name == QLatin1String("g")
-               || name == QLatin1String("switch")) {
+    } else if (name == QLatin1String("g") || name == QLatin1String("switch")) {
         ReadGroup(child, parent, group, colour);
     } else if (name == QLatin1String("polygon") || name == QLatin1String("polyline")) {
         ReadPoly(child, parent, group, colour, name == QLatin1String("polygon"));

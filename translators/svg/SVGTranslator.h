@@ -100,6 +100,10 @@ public:
                  const QColor &colour);
     void ReadElement(const QDomElement &element, const XForm &parent, GroupShape *group,
                      const QColor &colour);
+    void ReadDrawable(const QDomElement &element, const QString &name, const XForm &parent,
+                      GroupShape *group, const QColor &colour);
+    // A presentation property from the style attribute, the class rules or the attribute.
+    QString Property(const QDomElement &element, const QString &name) const;
     void ReadNestedSvg(const QDomElement &element, const XForm &parent, GroupShape *group,
                        const QColor &colour);
     // Maps the user space of an svg or symbol (its viewBox and preserveAspectRatio) into a
@@ -200,7 +204,8 @@ private:
     QMap<QString, SvgDefinition> definitions;
     QHash<QString, QDomElement> idElements; // every element with an id, first one wins
     QSet<QString> activeUses;               // ids being read through use now
-    bool cycleFound = false;                // a use led back to one being read
+    bool cycleFound = false;
+    bool hidden = false;                    // visibility:hidden where the walk is                // a use led back to one being read
     XForm documentTransform;
     float viewportW = 0.0f, viewportH = 0.0f; // nearest viewport in user units
     bool definitionMode = false;

@@ -395,3 +395,36 @@ TEST(SvgDocument, ClonesOfDrawnShapesAndOfClones)
         {"<use id='u' href='#u'/><path stroke='red' d='M0 0 L1 1'/>", {{0, -1, 1, 1}}},
     });
 }
+
+TEST(SvgDocument, ContentThatIsNotDrawnIsNotImported)
+{
+    ImportEnv env;
+    CheckBounds({
+        // An Inkscape layer hidden in the window, by style, attribute or class.
+        {"<g style='display:none'><path stroke='red' d='M0 0 L9 9'/></g>"
+         "<path display='none' stroke='red' d='M0 0 L9 9'/>"
+         "<style>.off { display: none }</style><rect class='off' width='5' height='5' stroke='red'/>"
+         "<path stroke='red' d='M1 1 L2 2'/>",
+         {{1, -2, 1, 1}}},
+        // visibility is inherited, and a child may show itself again.
+        {"<g visibility='hidden' stroke='red'><path d='M0 0 L9 9'/>"
+         "<path style='visibility:visible' d='M1 1 L2 2'/></g>",
+         {{1, -2, 1, 1}}},
+        // Clip paths, masks, markers and patterns are not drawn where they stand.
+        {"<clipPath id='c'><rect width='50' height='50'/></clipPath>"
+         "<mask id='m'><rect width='50' height='50' fill='white'/></mask>"
+         "<marker id='k'><path d='M0 0 L3 3' stroke='red'/></marker>"
+         "<pattern id='p' width='4' height='4'><path d='M0 0 L4 4' stroke='red'/></pattern>"
+         "<path stroke='red' d='M1 1 L2 2' clip-path='url(#c)'/>",
+         {{1, -2, 1, 1}}},
+    });
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty()); // the clip cut nothing
+
+    // A clip that would cut: the shape comes whole and the import says the clip was ignored.
+    const SvgImport cut = ImportSvg(QStringLiteral(
+        "<path stroke='red' d='M0 0 L40 40' clip-path='url(#c)'/>"
+        "<clipPath id='c'><rect width='10' height='10'/></clipPath>"));
+    ASSERT_EQ(cut.Leaves().size(), 1u);
+    EXPECT_NEAR(cut.Leaves()[0]->Bounds().width, 40.0f, 1e-3f);
+    EXPECT_TRUE(cut.translator->Warning().contains(QStringLiteral("Clip")));
+}
