@@ -269,3 +269,33 @@ TEST(SvgShapes, RadiiAndFontRelativeLengths)
     }
     EXPECT_GT(nearCorner, 2.0f);
 }
+
+TEST(SvgShapes, BadPathDataEndsThePathAtTheFirstError)
+{
+    ImportEnv env;
+    // What is read before the first error stays; nothing after it is read as 0.
+    const struct
+    {
+        const char *d;
+        float width, height; // of what stays, 0 0 for nothing
+    } cases[] = {
+        {"M 0 0 L 10 10 L 20", 10, 10},
+        {"M 0 0 L 10 10 X 30 30 L 40 0", 10, 10},
+        {"M 0 0 L 10 10 L 20,,20", 10, 10},
+        {"M 0 0 L 10 10 L 20 # 20", 10, 10},
+        {"M 0 0 L 10 10 A 5 5 0 2 1 30 0", 10, 10},
+        {"M 0 0 H 10 V . 20", 10, 0},
+        {"L 10 10 L 20 0", 0, 0},
+        {"M 0 0 L 10 10 L 20 0e", 20, 10},
+    };
+    for (const auto &c : cases) {
+        const SvgImport imp = ImportPath(c.d);
+        if (c.width == 0 && c.height == 0) {
+            EXPECT_FALSE(imp.result) << c.d;
+            continue;
+        }
+        ASSERT_EQ(imp.Leaves().size(), 1u) << c.d;
+        EXPECT_NEAR(imp.Leaves()[0]->Bounds().width, c.width, 1e-4f) << c.d;
+        EXPECT_NEAR(imp.Leaves()[0]->Bounds().height, c.height, 1e-4f) << c.d;
+    }
+}
