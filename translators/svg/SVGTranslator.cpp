@@ -175,8 +175,12 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     documentTransform = XForm::Identity;
     viewportW = viewportH = 100.0f; // a document of no size
     idElements.clear();
+    cssRules.clear();
     for (QDomNode n = root; !n.isNull();) {
         const QDomElement e = n.toElement();
+        // Style sheets apply to the whole document, wherever they stand.
+        if (!e.isNull() && LocalName(e) == QLatin1String("style"))
+            ReadStyleSheet(e);
         if (!e.isNull() && e.hasAttribute(QStringLiteral("id"))
             && !idElements.contains(e.attribute(QStringLiteral("id"))))
             idElements.insert(e.attribute(QStringLiteral("id")), e);
@@ -499,7 +503,7 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
     if (found != definitions.constEnd() && found->shape) {
         std::unique_ptr<Shape> area(found->shape->Clone());
         const XForm xf = XForm::Multiply(area->xform,
-                                         XForm::Multiply(ParseTransform(child), parent));
+                                         XForm::Multiply(ElementTransform(child), parent));
         if (FiniteXForm(xf)) {
             area->SetXForm(xf);
             const Rect2 &a = area->Bounds();
@@ -573,8 +577,6 @@ void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,
         ReadText(child, parent, group, colour);
     } else if (name == QLatin1String("symbol")) {
         ReadSymbol(child, colour);
-    } else if (name == QLatin1String("style")) {
-        ReadStyleSheet(child);
     } else if (name == QLatin1String("use")) {
         ReadUse(child, parent, group, colour);
     }
@@ -583,7 +585,7 @@ void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,
 void SVGTranslator::ReadGroup(const QDomElement &element, const XForm &parent,
                               GroupShape *group, const QColor &colour)
 {
-    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
+    const XForm xf = XForm::Multiply(ElementTransform(element), parent);
     QColor c = colour;
     bool none = false;
     ResolveColour(element, c, none);
@@ -885,7 +887,7 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
         x = 0;
     if (!ys.isEmpty() && !UserLength(element, "y", 1, y))
         y = 0;
-    const XForm own = XForm::Multiply(ParseTransform(element), parent);
+    const XForm own = XForm::Multiply(ElementTransform(element), parent);
 
     QString href = element.attribute(QStringLiteral("xlink:href"));
     if (href.isEmpty()) // the plain name of SVG 2

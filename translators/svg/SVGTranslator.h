@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QSet>
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -30,6 +32,26 @@ struct SvgDefinition
     Shape *shape = nullptr; // owned by the translator
     bool hasColour = false;
     QColor colour;
+};
+
+// One compound selector: a type, an id, classes and attribute tests.
+struct SvgCssCompound
+{
+    QString type; // empty for any
+    QString id;
+    QStringList classes;
+    QList<QPair<QString, QString>> attributes; // name, value (a null value: presence)
+    bool childOfPrevious = false;               // joined to the one before by ">"
+    bool never = false;                         // pseudo-classes and the like: no match
+};
+
+// One rule of a style sheet, for one selector of its list.
+struct SvgCssRule
+{
+    QString selector;
+    std::vector<SvgCssCompound> compounds;
+    int specificity = 0; // ids 10000, classes and attributes 100, types 1
+    QString body;
 };
 
 // What a text element hands down to its runs.
@@ -139,6 +161,8 @@ public:
     static bool ParseFillColour(const QString &text, QColor &colour);
     static bool NamedColour(const QString &text, QColor &colour);
     static XForm ParseTransform(const QDomElement &element);
+    // The element's own transform: its CSS transform property, else its attribute.
+    XForm ElementTransform(const QDomElement &element) const;
 
     // --- shapes (SVGTranslator_Shapes.cpp) ---
     void ReadPath(const QDomElement &element, const XForm &parent, GroupShape *group,
@@ -200,7 +224,7 @@ private:
     void NoteLimit(const QString &text);
     void NoteDepthLimit();
 
-    QMap<QString, QString> classRules;
+    std::vector<SvgCssRule> cssRules; // in the order of the style sheets
     QMap<QString, SvgDefinition> definitions;
     QHash<QString, QDomElement> idElements; // every element with an id, first one wins
     QSet<QString> activeUses;               // ids being read through use now

@@ -40,7 +40,7 @@ bool SoundPath(const PathShape &path)
 bool SVGTranslator::BeginElement(const QDomElement &element, const XForm &parent,
                                  const QColor &colour, XForm &xf, QColor &resolved) const
 {
-    xf = XForm::Multiply(ParseTransform(element), parent);
+    xf = XForm::Multiply(ElementTransform(element), parent);
     resolved = colour;
     bool none = false;
     ResolveColour(element, resolved, none);

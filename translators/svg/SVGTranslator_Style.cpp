@@ -8,8 +8,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -311,63 +313,262 @@ bool SVGTranslator::StyleColour(const QString &text, QColor &colour, bool &none,
     return found;
 }
 
+namespace {
+
+using Compound = SvgCssCompound;
+
+QString Name(const QDomElement &e)
+{
+    const QString name = e.tagName();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')
+           || c.unicode() > 127;
+}
+
+// Parses a selector (no commas) into compounds; false for one not understood.
+bool ParseSelector(const QString &text, std::vector<Compound> &out, int &specificity)
+{
+    out.clear();
+    specificity = 0;
+    int i = 0;
+    bool child = false;
+    const int n = text.size();
+    while (i < n) {
+        while (i < n && text.at(i).isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        if (text.at(i) == QLatin1Char('>')) {
+            child = true;
+            ++i;
+            continue;
+        }
+        if (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('~'))
+            return false; // sibling combinators are not read
+        Compound c;
+        c.childOfPrevious = child && !out.empty();
+        child = false;
+        auto name = [&]() {
+            const int from = i;
+            while (i < n && IsNameChar(text.at(i)))
+                ++i;
+            return text.mid(from, i - from);
+        };
+        if (text.at(i) == QLatin1Char('*')) {
+            ++i;
+        } else if (IsNameChar(text.at(i))) {
+            c.type = name();
+            specificity += 1;
+        }
+        while (i < n && !text.at(i).isSpace() && text.at(i) != QLatin1Char('>')) {
+            const QChar ch = text.at(i);
+            if (ch == QLatin1Char('#')) {
+                ++i;
+                c.id = name();
+                specificity += 10000;
+            } else if (ch == QLatin1Char('.')) {
+                ++i;
+                c.classes << name();
+                specificity += 100;
+            } else if (ch == QLatin1Char('[')) {
+                const int close = text.indexOf(QLatin1Char(']'), i);
+                if (close < 0)
+                    return false;
+                const QString inner = text.mid(i + 1, close - i - 1).trimmed();
+                const int eq = inner.indexOf(QLatin1Char('='));
+                if (eq < 0) {
+                    c.attributes << qMakePair(inner, QString());
+                } else {
+                    if (eq > 0 && !IsNameChar(inner.at(eq - 1)))
+                        return false; // ~= |= ^= and others are not read
+                    QString value = inner.mid(eq + 1).trimmed();
+                    if (value.size() >= 2
+                        && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
+                        value = value.mid(1, value.size() - 2);
+                    c.attributes << qMakePair(inner.left(eq).trimmed(),
+                                              value.isNull() ? QStringLiteral("") : value);
+                }
+                specificity += 100;
+                i = close + 1;
+            } else if (ch == QLatin1Char(':')) {
+                ++i;
+                if (i < n && text.at(i) == QLatin1Char(':'))
+                    ++i;
+                name();
+                c.never = true;
+            } else {
+                return false;
+            }
+        }
+        out.push_back(c);
+    }
+    return !out.empty();
+}
+
+bool MatchesCompound(const Compound &c, const QDomElement &e)
+{
+    if (c.never)
+        return false;
+    if (!c.type.isEmpty() && Name(e) != c.type)
+        return false;
+    if (!c.id.isEmpty() && e.attribute(QStringLiteral("id")) != c.id)
+        return false;
+    if (!c.classes.isEmpty()) {
+        const QStringList own =
+            e.attribute(QStringLiteral("class")).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                       Qt::SkipEmptyParts);
+        for (const QString &cls : c.classes)
+            if (!own.contains(cls))
+                return false;
+    }
+    for (const auto &a : c.attributes) {
+        if (!e.hasAttribute(a.first))
+            return false;
+        if (!a.second.isNull() && e.attribute(a.first) != a.second)
+            return false;
+    }
+    return true;
+}
+
+// Whether compounds [0, last] match the element with compound last and its ancestors.
+bool Matches(const std::vector<Compound> &sel, int last, const QDomElement &e)
+{
+    if (!MatchesCompound(sel[size_t(last)], e))
+        return false;
+    if (last == 0)
+        return true;
+    QDomElement up = e.parentNode().toElement();
+    if (sel[size_t(last)].childOfPrevious)
+        return !up.isNull() && Matches(sel, last - 1, up);
+    for (; !up.isNull(); up = up.parentNode().toElement())
+        if (Matches(sel, last - 1, up))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString SVGTranslator::ClassStyle(const QDomElement &element) const
 {
-    if (!element.hasAttribute(QStringLiteral("class")))
+    // The declarations of every rule that matches, the most specific (then the latest) last,
+    // merged into one per property.
+    std::vector<const SvgCssRule *> matching;
+    for (const SvgCssRule &rule : cssRules)
+        if (Matches(rule.compounds, int(rule.compounds.size()) - 1, element))
+            matching.push_back(&rule);
+    if (matching.empty())
         return QString();
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const SvgCssRule *a, const SvgCssRule *b) {
+                         return a->specificity < b->specificity;
+                     });
+    QStringList names;
+    QMap<QString, QString> values;
+    for (const SvgCssRule *rule : matching) {
+        for (const QString &part : rule->body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int colon = part.indexOf(QLatin1Char(':'));
+            if (colon <= 0)
+                continue;
+            const QString name = part.left(colon).trimmed();
+            if (!values.contains(name))
+                names << name;
+            values[name] = part.mid(colon + 1).trimmed();
+        }
+    }
     QString out;
-    const QStringList names = element.attribute(QStringLiteral("class")).split(QLatin1Char(' '));
-    for (const QString &raw : names) {
-        const auto it = classRules.constFind(raw.trimmed());
-        if (it == classRules.constEnd())
-            continue;
+    for (const QString &name : names) {
         if (!out.isEmpty())
             out += QLatin1Char(';');
-        out += it.value();
+        out += name + QLatin1Char(':') + values.value(name);
     }
     return out;
 }
 
 void SVGTranslator::ReadStyleSheet(const QDomElement &element)
 {
-    const QString text = element.text();
+    QString text = element.text();
+    // Comments go first.
+    for (int at = text.indexOf(QLatin1String("/*")); at >= 0; at = text.indexOf(QLatin1String("/*"), at)) {
+        const int end = text.indexOf(QLatin1String("*/"), at + 2);
+        text.remove(at, end < 0 ? text.size() - at : end + 2 - at);
+    }
     int pos = 0;
     while (true) {
         while (pos < text.size() && IsSpace(text.at(pos)))
             ++pos;
         if (pos >= text.size())
             return;
-        const QChar c = text.at(pos);
-        const bool fontFace = c == QLatin1Char('@')
-                              && text.midRef(pos + 1, 9) == QLatin1String("font-face");
-        if (!fontFace && c != QLatin1Char('.'))
-            return;
+        if (text.at(pos) == QLatin1Char('@')) {
+            // At-rules: a statement to its ";", or a block (nested ones too) skipped whole.
+            int i = pos;
+            while (i < text.size() && text.at(i) != QLatin1Char('{') && text.at(i) != QLatin1Char(';'))
+                ++i;
+            if (i >= text.size())
+                return;
+            if (text.at(i) == QLatin1Char(';')) {
+                pos = i + 1;
+                continue;
+            }
+            int level = 0;
+            for (; i < text.size(); ++i) {
+                if (text.at(i) == QLatin1Char('{'))
+                    ++level;
+                else if (text.at(i) == QLatin1Char('}') && --level == 0)
+                    break;
+            }
+            pos = i + 1;
+            continue;
+        }
         const QString selector = ReadSelector(text, pos);
-        const QStringList selectors = selector.split(QLatin1Char(','), Qt::SkipEmptyParts);
-        while (pos < text.size() && IsSpace(text.at(pos)))
-            ++pos;
         if (pos >= text.size() || text.at(pos) != QLatin1Char('{'))
             return;
         const int close = text.indexOf(QLatin1Char('}'), pos + 1);
         const int bodyEnd = close < 0 ? text.size() : close;
         const QString body = text.mid(pos + 1, bodyEnd - pos - 1).trimmed();
-        for (const QString &s : selectors) {
-            QString name = s.trimmed();
-            if (name.startsWith(QLatin1Char('.')))
-                name.remove(0, 1);
-            auto it = classRules.find(name);
-            if (it != classRules.end()) {
-                if (!it.value().endsWith(QLatin1Char(';')))
-                    it.value() += QLatin1Char(';');
-                it.value() += body;
-            } else {
-                classRules.insert(name, body);
-            }
+        for (const QString &raw : selector.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            SvgCssRule rule;
+            rule.selector = raw.trimmed();
+            if (!ParseSelector(rule.selector, rule.compounds, rule.specificity))
+                continue;
+            rule.body = body;
+            cssRules.push_back(rule);
         }
         if (close < 0)
             return;
         pos = close + 1;
     }
+}
+
+XForm SVGTranslator::ElementTransform(const QDomElement &element) const
+{
+    // A CSS transform property wins over the attribute; its lengths are px, its angles deg.
+    QString css;
+    for (const QString &style : {element.attribute(QStringLiteral("style")), ClassStyle(element)}) {
+        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int colon = part.indexOf(QLatin1Char(':'));
+            if (colon > 0 && part.leftRef(colon).trimmed() == QLatin1String("transform"))
+                css = part.mid(colon + 1).trimmed();
+        }
+        if (!css.isEmpty())
+            break;
+    }
+    if (css.isEmpty() || css == QLatin1String("none"))
+        return css.isEmpty() ? ParseTransform(element) : XForm::Identity;
+    static const QRegularExpression units(QStringLiteral("(\\d|\\.)(px|deg)\\b"));
+    css.replace(units, QStringLiteral("\\1"));
+    XForm xf;
+    QString error;
+    if (!ParseSvgTransform(css, xf, &error)) {
+        if (DebugLogging)
+            qDebug().noquote() << "Unknown transform type:" << error;
+        return ParseTransform(element);
+    }
+    return xf;
 }
 
 bool SVGTranslator::ParseColour(const QString &raw, QColor &colour)

@@ -115,7 +115,7 @@ TEST(SvgStyle, StyleSheetsFillClassRules)
         {".a,.b{fill:#f00} .a{stroke:#0f0}", "b", "fill:#f00"},
         {".a{} .b{fill:red}", "a", ""},
         {".a{} .b{fill:red}", "b", "fill:red"},
-        {"path{fill:red} .c{fill:blue}", "c", ""},
+        {"path{fill:red} .c{fill:blue}", "c", "fill:blue"},
         {"@font-face{font-family:x} .c{fill:blue}", "c", "fill:blue"},
         {".\\31 x{stroke:red}", "1x", "stroke:red"},
         {".a{fill:red}", "x  a", "fill:red"},
@@ -223,4 +223,64 @@ TEST(SvgStyle, GradientsAndPatternsPaintWithTheirFirstColour)
         "<defs><linearGradient id='g'><stop offset='0' stop-color='#123456'/></linearGradient>"
         "</defs><path d='M0 0 L10 0 L5 8 Z' fill='url(#g)' stroke='none'/>"));
     EXPECT_TRUE(logo.result);
+}
+
+TEST(SvgStyle, SelectorsBySpecificity)
+{
+    ImportEnv env;
+    struct Case
+    {
+        const char *sheet;
+        const char *rules; // what the element with id t gets
+    } cases[] = {
+        // Type, id, descendant, child and attribute selectors.
+        {"path{stroke:red}", "stroke:red"},
+        {"#t{stroke:red}", "stroke:red"},
+        {"g path{stroke:red}", "stroke:red"},
+        {"svg > g > path{stroke:red}", "stroke:red"},
+        {"svg > path{stroke:red}", ""},
+        {"[data-kind=cut]{stroke:red}", "stroke:red"},
+        {"path[data-kind='cut']{stroke:red}", "stroke:red"},
+        {"[data-kind=engrave]{stroke:red}", ""},
+        {"path[class]{stroke:red}", "stroke:red"},
+        {"rect{stroke:red}", ""},
+        {"path:hover{stroke:red}", ""},
+        {"*{stroke:red}", "stroke:red"},
+        // The more specific rule wins wherever it is written; equal ones by order.
+        {"#t{stroke:blue} .k{stroke:green} path{stroke:red}", "stroke:blue"},
+        {".k{stroke:green} path{stroke:red}", "stroke:green"},
+        {"path{stroke:red} path{stroke:green}", "stroke:green"},
+        {"g .k{stroke:red} .k{stroke:green}", "stroke:red"},
+        // Comments and at-rules are passed over.
+        {"/* path{stroke:red} */ @media print { path{stroke:blue} } @import 'x.css'; "
+         "path{fill:red}",
+         "fill:red"},
+    };
+    for (const Case &c : cases) {
+        SVGTranslator t;
+        Doc d(QStringLiteral("<style>%1</style><g><path id='t' class='k' data-kind='cut'/></g>")
+                  .arg(QString::fromLatin1(c.sheet)));
+        t.ReadStyleSheet(d.dom.documentElement().firstChildElement());
+        EXPECT_EQ(t.ClassStyle(d.target), QString::fromLatin1(c.rules)) << c.sheet;
+    }
+
+    // Sheets apply wherever they stand; a CSS transform property places the shape.
+    const kxtest::SvgImport imp = kxtest::ImportSvg(QStringLiteral(
+        "<path id='a' d='M0 0 L10 0'/>"
+        "<path class='moved' d='M0 0 L10 0' transform='translate(100 100)'/>"
+        "<path d='M0 0 L10 0' style='transform: translate(5px, 0) rotate(90deg)'/>"
+        "<style>#a { stroke: red } path { stroke: blue } .moved { transform: translate(0, 20px) }"
+        "</style>"));
+    ASSERT_EQ(imp.Leaves().size(), 3u);
+    const std::vector<Point2> moved = kxtest::DocumentPoints(imp.Leaves()[1]);
+    EXPECT_NEAR(moved.front().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(moved.front().y, -20.0f, 1e-4f);
+    const std::vector<Point2> turned = kxtest::DocumentPoints(imp.Leaves()[2]);
+    EXPECT_NEAR(turned.back().x, 5.0f, 1e-4f);
+    EXPECT_NEAR(turned.back().y, -10.0f, 1e-4f);
+    const int red = imp.translator->BucketOf(imp.Leaves()[0]);
+    const int blue = imp.translator->BucketOf(imp.Leaves()[1]);
+    ASSERT_TRUE(red >= 0 && blue >= 0);
+    EXPECT_EQ(imp.translator->Buckets()[size_t(red)].red, 255);
+    EXPECT_EQ(imp.translator->Buckets()[size_t(blue)].blue, 255);
 }
