@@ -458,9 +458,10 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
     if (name == QLatin1String("mask") || name == QLatin1String("marker")
         || name == QLatin1String("pattern"))
         return;
-    if (Property(child, QStringLiteral("display")) == QLatin1String("none"))
+    const QString sheet = ClassStyle(child);
+    if (Property(child, QStringLiteral("display"), &sheet) == QLatin1String("none"))
         return;
-    const QString visibility = Property(child, QStringLiteral("visibility"));
+    const QString visibility = Property(child, QStringLiteral("visibility"), &sheet);
     const bool savedHidden = hidden;
     if (visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse"))
         hidden = true;
@@ -477,7 +478,7 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
     }
     const QString clip = group && name != QLatin1String("image")
                                  && name != QLatin1String("clipPath")
-                             ? Property(child, QStringLiteral("clip-path"))
+                             ? Property(child, QStringLiteral("clip-path"), &sheet)
                              : QString();
     if (clip.isEmpty() || clip == QLatin1String("none")) {
         ReadDrawable(child, name, parent, group, colour);
@@ -523,10 +524,12 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
     }
 }
 
-QString SVGTranslator::Property(const QDomElement &element, const QString &name) const
+QString SVGTranslator::Property(const QDomElement &element, const QString &name,
+                                const QString *sheet) const
 {
-    // The style attribute wins over the class rules, which win over the attribute.
-    for (const QString &style : {element.attribute(QStringLiteral("style")), ClassStyle(element)}) {
+    // The style attribute wins over the style sheets, which win over the attribute.
+    for (const QString &style :
+         {element.attribute(QStringLiteral("style")), sheet ? *sheet : ClassStyle(element)}) {
         QString value;
         for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const int colon = part.indexOf(QLatin1Char(':'));

@@ -125,7 +125,9 @@ public:
     void ReadDrawable(const QDomElement &element, const QString &name, const XForm &parent,
                       GroupShape *group, const QColor &colour);
     // A presentation property from the style attribute, the class rules or the attribute.
-    QString Property(const QDomElement &element, const QString &name) const;
+    // sheet: the element's ClassStyle when already known.
+    QString Property(const QDomElement &element, const QString &name,
+                     const QString *sheet = nullptr) const;
     void ReadNestedSvg(const QDomElement &element, const XForm &parent, GroupShape *group,
                        const QColor &colour);
     // Maps the user space of an svg or symbol (its viewBox and preserveAspectRatio) into a

@@ -419,6 +419,10 @@ bool MatchesCompound(const Compound &c, const QDomElement &e)
     if (!c.id.isEmpty() && e.attribute(QStringLiteral("id")) != c.id)
         return false;
     if (!c.classes.isEmpty()) {
+        const QString attribute = e.attribute(QStringLiteral("class"));
+        for (const QString &cls : c.classes)
+            if (!attribute.contains(cls))
+                return false; // the quick test before the split
         const QStringList own =
             e.attribute(QStringLiteral("class")).split(QRegularExpression(QStringLiteral("\\s+")),
                                                        Qt::SkipEmptyParts);
