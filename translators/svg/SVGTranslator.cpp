@@ -173,6 +173,26 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
 
     auto result = std::make_unique<GroupShape>();
     documentTransform = XForm::Identity;
+    viewportW = viewportH = 100.0f; // a document of no size
+    idElements.clear();
+    cssRules.clear();
+    for (QDomNode n = root; !n.isNull();) {
+        const QDomElement e = n.toElement();
+        // Style sheets apply to the whole document, wherever they stand.
+        if (!e.isNull() && LocalName(e) == QLatin1String("style"))
+            ReadStyleSheet(e);
+        if (!e.isNull() && e.hasAttribute(QStringLiteral("id"))
+            && !idElements.contains(e.attribute(QStringLiteral("id"))))
+            idElements.insert(e.attribute(QStringLiteral("id")), e);
+        if (!n.firstChild().isNull()) {
+            n = n.firstChild();
+            continue;
+        }
+        while (!n.isNull() && n.nextSibling().isNull())
+            n = n.parentNode() == root.parentNode() ? QDomNode() : n.parentNode();
+        if (!n.isNull())
+            n = n.nextSibling();
+    }
     ReadViewport(root, documentTransform);
     ApplyAxisRule(documentTransform);
     ReadDefs(root, QColor());
@@ -257,6 +277,50 @@ float SVGTranslator::ToMillimetres(float value, int unit) const
     }
 }
 
+bool SVGTranslator::UserLength(const QDomElement &element, const char *name, int axis,
+                               float &value) const
+{
+    QString text = element.attribute(QLatin1String(name)).trimmed();
+    if (text.isEmpty())
+        return false;
+    float factor = 1.0f;
+    if (text.endsWith(QLatin1String("em")) || text.endsWith(QLatin1String("ex"))) {
+        // The font size in user units, 16 unless the element or a parent sets one.
+        float font = 16.0f;
+        float f = 0;
+        int fu = 0;
+        const QString size = InheritedStyle(element).value(
+            QStringLiteral("font-size"), element.attribute(QStringLiteral("font-size")));
+        if (!size.isEmpty() && ParseLength(size, f, fu) && f > 0 && fu != UnitPercent)
+            font = fu == UnitNone || fu == UnitPx ? f : ToMillimetres(f, fu) / pixelSize;
+        factor = text.endsWith(QLatin1String("ex")) ? font / 2 : font;
+        text.chop(2);
+    }
+    float v = 0;
+    int unit = 0;
+    if (!ParseLength(text, v, unit))
+        return false;
+    bool ok = false;
+    text.leftRef(text.size() - (unit == UnitNone ? 0 : unit == UnitPercent ? 1 : 2))
+        .toFloat(&ok);
+    if (!ok)
+        return false;
+    switch (unit) {
+    case UnitNone:
+    case UnitPx: value = v * factor; break;
+    case UnitPercent: {
+        const float basis = axis == 0   ? viewportW
+                            : axis == 1 ? viewportH
+                                        : std::sqrt((viewportW * viewportW
+                                                     + viewportH * viewportH) / 2);
+        value = v / 100.0f * basis;
+        break;
+    }
+    default: value = ToMillimetres(v, unit) / pixelSize; break;
+    }
+    return std::isfinite(value);
+}
+
 float SVGTranslator::OffsetLength(const QString &text) const
 {
     float v = 0;
@@ -269,7 +333,7 @@ float SVGTranslator::TextLength(float value, int unit) const
     return unit == UnitPx ? value : ToMillimetres(value, unit);
 }
 
-void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
+void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf)
 {
     const QString xs = e.attribute(QStringLiteral("x")).trimmed();
     const QString ys = e.attribute(QStringLiteral("y")).trimmed();
@@ -304,6 +368,7 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
     const float x = OffsetLength(xs), y = OffsetLength(ys);
 
     float tx = 0, ty = 0;
+    float vbUserW = 0, vbUserH = 0;
     if (!vb.isEmpty()) {
         static const QRegularExpression split(QStringLiteral("[\\s,]+"));
         const QStringList parts = vb.trimmed().split(split, Qt::SkipEmptyParts);
@@ -318,6 +383,8 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
             const float minX = v[0], minY = v[1], vbW = v[2], vbH = v[3];
             // A viewBox of no width (or a negative one) maps nothing: taken as absent.
             if (vbW > 0 && vbH >= 0) {
+                vbUserW = vbW;
+                vbUserH = vbH;
                 if (!present) {
                     widthMm = vbW * pixelSize;
                     present = true;
@@ -335,6 +402,14 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf) const
     xf = XForm(sx, 0, 0, sy, tx + x, ty + y);
     if (!FiniteXForm(xf))
         xf = XForm::Identity;
+    // The viewport in user units, the basis of percentages.
+    if (vbUserW > 0) {
+        viewportW = vbUserW;
+        viewportH = vbUserH;
+    } else if (hasW && hasH && wu != UnitPercent && hu != UnitPercent) {
+        viewportW = wu == UnitNone || wu == UnitPx ? w : ToMillimetres(w, wu) / pixelSize;
+        viewportH = hu == UnitNone || hu == UnitPx ? h : ToMillimetres(h, hu) / pixelSize;
+    }
 }
 
 void SVGTranslator::ApplyAxisRule(XForm &xf) const
@@ -362,55 +437,158 @@ void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent
     const QDomElement readBefore = hadDefsRead ? FirstDefs(element) : QDomElement();
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        const QString name = LocalName(child);
-        if (name == QLatin1String("svg")) {
-            ReadNestedSvg(child, group, colour);
-        } else if (name == QLatin1String("path")) {
-            if (definitionMode && !group) {
-                auto temp = std::make_unique<GroupShape>();
-                ReadPath(child, parent, temp.get(), colour);
-                if (temp->CountDeep() > 0)
-                    StoreDefinition(child, temp.release());
-            } else {
-                ReadPath(child, parent, group, colour);
-            }
-        } else if (name == QLatin1String("clipPath") || name == QLatin1String("g")
-                   || name == QLatin1String("switch")) {
-            ReadGroup(child, parent, group, colour);
-        } else if (name == QLatin1String("polygon") || name == QLatin1String("polyline")) {
-            ReadPoly(child, parent, group, colour, name == QLatin1String("polygon"));
-        } else if (name == QLatin1String("circle")) {
-            ReadCircle(child, parent, group, colour);
-        } else if (name == QLatin1String("ellipse")) {
-            ReadEllipse(child, parent, group, colour);
-        } else if (name == QLatin1String("rect")) {
-            ReadRect(child, parent, group, colour);
-        } else if (name == QLatin1String("line")) {
-            ReadLine(child, parent, group, colour);
-        } else if (name == QLatin1String("image")) {
-            ReadImage(child, parent, group, colour);
-        } else if (name == QLatin1String("text")) {
-            ReadText(child, parent, group, colour);
-        } else if (name == QLatin1String("symbol")) {
-            ReadSymbol(child, colour);
-        } else if (name == QLatin1String("style")) {
-            ReadStyleSheet(child);
-        } else if (name == QLatin1String("use")) {
-            ReadUse(child, parent, group, colour);
-        } else if (name == QLatin1String("defs")) {
+        if (LocalName(child) == QLatin1String("defs")) {
             // Definitions may stand anywhere (plotting programs put them in groups): each is
             // read once, before what follows it.
             if (child != readBefore)
                 ReadDefsElement(child, colour);
+            continue;
         }
+        ReadElement(child, parent, group, colour);
     }
     --depth;
+}
+
+void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, GroupShape *group,
+                                const QColor &colour)
+{
+    const QString name = LocalName(child);
+    // Content that is not drawn where it stands: clip paths, masks, markers and patterns
+    // (clip paths are kept as definitions for the pictures they cut).
+    if (name == QLatin1String("mask") || name == QLatin1String("marker")
+        || name == QLatin1String("pattern"))
+        return;
+    const QString sheet = ClassStyle(child);
+    if (Property(child, QStringLiteral("display"), &sheet) == QLatin1String("none"))
+        return;
+    const QString visibility = Property(child, QStringLiteral("visibility"), &sheet);
+    const bool savedHidden = hidden;
+    if (visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse"))
+        hidden = true;
+    else if (visibility == QLatin1String("visible"))
+        hidden = false;
+    const bool leaf = name == QLatin1String("path") || name == QLatin1String("rect")
+                      || name == QLatin1String("circle") || name == QLatin1String("ellipse")
+                      || name == QLatin1String("line") || name == QLatin1String("polyline")
+                      || name == QLatin1String("polygon") || name == QLatin1String("image")
+                      || name == QLatin1String("text");
+    if (hidden && leaf) {
+        hidden = savedHidden;
+        return;
+    }
+    const QString clip = group && name != QLatin1String("image")
+                                 && name != QLatin1String("clipPath")
+                             ? Property(child, QStringLiteral("clip-path"), &sheet)
+                             : QString();
+    if (clip.isEmpty() || clip == QLatin1String("none")) {
+        ReadDrawable(child, name, parent, group, colour);
+        hidden = savedHidden;
+        return;
+    }
+    // Clipped content is imported whole; the import says so when the clip would cut it.
+    auto temp = std::make_unique<GroupShape>();
+    ReadDrawable(child, name, parent, temp.get(), colour);
+    hidden = savedHidden;
+    if (!temp->FirstChild())
+        return;
+    bool cuts = true;
+    const QString id = clip.startsWith(QLatin1String("url(#")) && clip.endsWith(QLatin1Char(')'))
+                           ? clip.mid(5, clip.size() - 6).trimmed()
+                           : QString();
+    if (!definitions.contains(id)) { // a clip path written after its use
+        const QDomElement later = idElements.value(id);
+        if (!later.isNull() && LocalName(later) == QLatin1String("clipPath"))
+            ReadDrawable(later, LocalName(later), XForm::Identity, nullptr, colour);
+    }
+    const auto found = definitions.constFind(id);
+    if (found != definitions.constEnd() && found->shape) {
+        std::unique_ptr<Shape> area(found->shape->Clone());
+        const XForm xf = XForm::Multiply(area->xform,
+                                         XForm::Multiply(ElementTransform(child), parent));
+        if (FiniteXForm(xf)) {
+            area->SetXForm(xf);
+            const Rect2 &a = area->Bounds();
+            const Rect2 &b = temp->Bounds();
+            const float tol = 1e-3f;
+            cuts = !(b.x >= a.x - tol && b.y >= a.y - tol
+                     && b.x + b.width <= a.x + a.width + tol
+                     && b.y + b.height <= a.y + a.height + tol);
+        }
+    }
+    if (cuts)
+        NoteLimit(Tr("Clip paths on shapes were ignored: the shapes they cut are imported "
+                     "whole."));
+    while (Shape *first = temp->FirstChild()) {
+        temp->RemoveChild(first, false);
+        group->AddChild(first, false);
+    }
+}
+
+QString SVGTranslator::Property(const QDomElement &element, const QString &name,
+                                const QString *sheet) const
+{
+    // The style attribute wins over the style sheets, which win over the attribute.
+    for (const QString &style :
+         {element.attribute(QStringLiteral("style")), sheet ? *sheet : ClassStyle(element)}) {
+        QString value;
+        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int colon = part.indexOf(QLatin1Char(':'));
+            if (colon > 0 && part.leftRef(colon).trimmed() == name)
+                value = part.mid(colon + 1).trimmed();
+        }
+        if (!value.isEmpty())
+            return value;
+    }
+    return element.attribute(name).trimmed();
+}
+
+void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,
+                                 const XForm &parent, GroupShape *group, const QColor &colour)
+{
+    if (name == QLatin1String("clipPath")) {
+        // Kept for the pictures it cuts, never drawn.
+        const bool before = definitionMode;
+        definitionMode = true;
+        ReadGroup(child, XForm::Identity, nullptr, colour);
+        definitionMode = before;
+    } else if (name == QLatin1String("svg")) {
+        ReadNestedSvg(child, parent, group, colour);
+    } else if (name == QLatin1String("path")) {
+        if (definitionMode && !group) {
+            auto temp = std::make_unique<GroupShape>();
+            ReadPath(child, parent, temp.get(), colour);
+            if (temp->CountDeep() > 0)
+                StoreDefinition(child, temp.release());
+        } else {
+            ReadPath(child, parent, group, colour);
+        }
+    } else if (name == QLatin1String("g") || name == QLatin1String("switch")) {
+        ReadGroup(child, parent, group, colour);
+    } else if (name == QLatin1String("polygon") || name == QLatin1String("polyline")) {
+        ReadPoly(child, parent, group, colour, name == QLatin1String("polygon"));
+    } else if (name == QLatin1String("circle")) {
+        ReadCircle(child, parent, group, colour);
+    } else if (name == QLatin1String("ellipse")) {
+        ReadEllipse(child, parent, group, colour);
+    } else if (name == QLatin1String("rect")) {
+        ReadRect(child, parent, group, colour);
+    } else if (name == QLatin1String("line")) {
+        ReadLine(child, parent, group, colour);
+    } else if (name == QLatin1String("image")) {
+        ReadImage(child, parent, group, colour);
+    } else if (name == QLatin1String("text")) {
+        ReadText(child, parent, group, colour);
+    } else if (name == QLatin1String("symbol")) {
+        ReadSymbol(child, colour);
+    } else if (name == QLatin1String("use")) {
+        ReadUse(child, parent, group, colour);
+    }
 }
 
 void SVGTranslator::ReadGroup(const QDomElement &element, const XForm &parent,
                               GroupShape *group, const QColor &colour)
 {
-    const XForm xf = XForm::Multiply(ParseTransform(element), parent);
+    const XForm xf = XForm::Multiply(ElementTransform(element), parent);
     QColor c = colour;
     bool none = false;
     ResolveColour(element, c, none);
@@ -496,16 +674,165 @@ void SVGTranslator::PlaceOrStore(const QDomElement &element, Shape *shape, Group
         delete shape;
 }
 
-void SVGTranslator::ReadNestedSvg(const QDomElement &element, GroupShape *group,
-                                  const QColor &colour)
+bool SVGTranslator::ViewportXForm(const QDomElement &e, float x, float y, float w, float h,
+                                  XForm &out, float &innerW, float &innerH) const
 {
-    const XForm saved = documentTransform;
-    documentTransform = XForm::Identity;
-    ReadViewport(element, documentTransform);
-    ApplyAxisRule(documentTransform);
-    ReadDefs(element, colour);
-    ReadChildren(element, documentTransform, group, colour);
-    documentTransform = saved;
+    if (!(w > 0) || !(h > 0))
+        return false; // an empty viewport draws nothing
+    static const QRegularExpression split(QStringLiteral("[\\s,]+"));
+    const QStringList parts =
+        e.attribute(QStringLiteral("viewBox")).trimmed().split(split, Qt::SkipEmptyParts);
+    float v[4] = {0, 0, 0, 0};
+    bool box = parts.size() == 4;
+    for (int i = 0; box && i < 4; ++i)
+        v[i] = parts[i].toFloat(&box);
+    if (!box || !(v[2] > 0) || !(v[3] > 0)) {
+        out = XForm::FromTranslation(Point2(x, y));
+        innerW = w;
+        innerH = h;
+        return true;
+    }
+    QStringList aspect = e.attribute(QStringLiteral("preserveAspectRatio"))
+                             .simplified()
+                             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!aspect.isEmpty() && aspect.first() == QLatin1String("defer"))
+        aspect.removeFirst();
+    const QString align = aspect.isEmpty() ? QStringLiteral("xMidYMid") : aspect.first();
+    const bool slice = aspect.size() > 1 && aspect[1] == QLatin1String("slice");
+    float sx = w / v[2], sy = h / v[3];
+    float tx = x, ty = y;
+    if (align != QLatin1String("none")) {
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+        const float freeX = w - v[2] * sx, freeY = h - v[3] * sy;
+        if (align.contains(QLatin1String("xMid")))
+            tx += freeX / 2;
+        else if (align.contains(QLatin1String("xMax")))
+            tx += freeX;
+        if (align.contains(QLatin1String("YMid")))
+            ty += freeY / 2;
+        else if (align.contains(QLatin1String("YMax")))
+            ty += freeY;
+    }
+    out = XForm(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
+    innerW = v[2];
+    innerH = v[3];
+    return FiniteXForm(out);
+}
+
+void SVGTranslator::ReadViewportContent(const QDomElement &element, const XForm &outer, float x,
+                                        float y, float w, float h, GroupShape *group,
+                                        const QColor &colour)
+{
+    XForm vp;
+    float innerW = 0, innerH = 0;
+    if (!ViewportXForm(element, x, y, w, h, vp, innerW, innerH))
+        return;
+    const XForm xf = XForm::Multiply(vp, outer);
+    if (!FiniteXForm(xf))
+        return;
+    QColor c = colour;
+    bool none = false;
+    ResolveColour(element, c, none);
+    const float savedW = viewportW, savedH = viewportH;
+    viewportW = innerW;
+    viewportH = innerH;
+    ReadDefs(element, c);
+    ReadChildren(element, xf, group, c);
+    viewportW = savedW;
+    viewportH = savedH;
+}
+
+void SVGTranslator::ViewportSize(const QDomElement &element, float &w, float &h) const
+{
+    // width and height of 100 % unless given (auto is 100 % as well).
+    w = viewportW;
+    h = viewportH;
+    float v = 0;
+    if (element.attribute(QStringLiteral("width")).trimmed() != QLatin1String("auto")
+        && UserLength(element, "width", 0, v))
+        w = v;
+    if (element.attribute(QStringLiteral("height")).trimmed() != QLatin1String("auto")
+        && UserLength(element, "height", 1, v))
+        h = v;
+}
+
+void SVGTranslator::ReadNestedSvg(const QDomElement &element, const XForm &parent,
+                                  GroupShape *group, const QColor &colour)
+{
+    // A viewport inside the parent's user space, at x, y of the parent's units.
+    float x = 0, y = 0, w = 0, h = 0;
+    if (!UserLength(element, "x", 0, x))
+        x = 0;
+    if (!UserLength(element, "y", 1, y))
+        y = 0;
+    ViewportSize(element, w, h);
+    ReadViewportContent(element, parent, x, y, w, h, group, colour);
+}
+
+void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &target,
+                                  const XForm &xf, GroupShape *group, const QColor &colour)
+{
+    const QString id = target.attribute(QStringLiteral("id"));
+    if (activeUses.contains(id)) {
+        cycleFound = true; // a reference back into itself: an error that draws nothing
+        return;
+    }
+    if (expandedShapes >= useCopyLimit) {
+        NoteLimit(Tr("The file repeats shapes through \"use\" references more than %1 times; "
+                     "the copies beyond that were left out.")
+                      .arg(useCopyLimit));
+        return;
+    }
+    QColor working = colour;
+    bool none = false;
+    ResolveColour(use, working, none);
+    activeUses.insert(id);
+    const bool outerCycle = cycleFound;
+    cycleFound = false;
+    auto g = std::make_unique<GroupShape>();
+    const bool savedMode = definitionMode;
+    definitionMode = false;
+    const QString name = LocalName(target);
+    if (name == QLatin1String("svg") || name == QLatin1String("symbol")) {
+        // The use's width and height size the viewport; otherwise the element's own.
+        float w = 0, h = 0;
+        ViewportSize(target, w, h);
+        float v = 0;
+        if (use.attribute(QStringLiteral("width")).trimmed() != QLatin1String("auto")
+            && UserLength(use, "width", 0, v))
+            w = v;
+        if (use.attribute(QStringLiteral("height")).trimmed() != QLatin1String("auto")
+            && UserLength(use, "height", 1, v))
+            h = v;
+        float x = 0, y = 0;
+        if (name == QLatin1String("svg")) {
+            if (!UserLength(target, "x", 0, x))
+                x = 0;
+            if (!UserLength(target, "y", 1, y))
+                y = 0;
+        }
+        ReadViewportContent(target, xf, x, y, w, h, g.get(), working);
+    } else {
+        ReadElement(target, xf, g.get(), working);
+    }
+    definitionMode = savedMode;
+    activeUses.remove(id);
+    const bool cycle = cycleFound;
+    cycleFound = outerCycle || cycle;
+    if (cycle) {
+        Unfile(g.get());
+        return;
+    }
+    expandedShapes += g->FirstChild() ? CountLeaves(g.get()) : 0;
+    Shape *first = g->FirstChild();
+    if (!first)
+        return;
+    if (!GroupShape::NextSibling(first)) {
+        g->RemoveChild(first, false);
+        group->AddChild(first, true);
+        return;
+    }
+    group->AddChild(g.release(), true);
 }
 
 void SVGTranslator::ReadSymbol(const QDomElement &element, const QColor &colour)
@@ -558,15 +885,31 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
     int wu = 0, hu = 0;
     const bool hasW = !ws.isEmpty() && ParseLength(ws, w, wu);
     const bool hasH = !hs.isEmpty() && ParseLength(hs, h, hu);
-    const float x = OffsetLength(xs), y = OffsetLength(ys);
-    const XForm own = XForm::Multiply(ParseTransform(element), parent);
+    float x = 0, y = 0;
+    if (!xs.isEmpty() && !UserLength(element, "x", 0, x))
+        x = 0;
+    if (!ys.isEmpty() && !UserLength(element, "y", 1, y))
+        y = 0;
+    const XForm own = XForm::Multiply(ElementTransform(element), parent);
 
     QString href = element.attribute(QStringLiteral("xlink:href"));
     if (href.isEmpty()) // the plain name of SVG 2
         href = element.attribute(QStringLiteral("href"));
     if (href.isEmpty())
         return;
-    const auto found = definitions.constFind(href.mid(1));
+    const QString id = href.startsWith(QLatin1Char('#')) ? href.mid(1) : QString();
+    const QDomElement target = idElements.value(id);
+    const QString targetName = target.isNull() ? QString() : LocalName(target);
+    const bool viewport =
+        targetName == QLatin1String("svg")
+        || (targetName == QLatin1String("symbol") && target.hasAttribute(QStringLiteral("viewBox")));
+    const auto found = definitions.constFind(id);
+    if (viewport || (found == definitions.constEnd() && !target.isNull())) {
+        // Read from the element itself: viewports, clones of drawn shapes, clones of clones.
+        ReadUseTarget(element, target, XForm::Multiply(XForm::FromTranslation(Point2(x, y)), own),
+                      group, colour);
+        return;
+    }
     if (found == definitions.constEnd())
         return;
     const SvgDefinition &def = found.value();

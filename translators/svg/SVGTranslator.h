@@ -5,9 +5,15 @@
 #include "translators/Translator.h"
 
 #include <QColor>
+#include <QDomElement>
+#include <QHash>
+#include <QSet>
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +32,26 @@ struct SvgDefinition
     Shape *shape = nullptr; // owned by the translator
     bool hasColour = false;
     QColor colour;
+};
+
+// One compound selector: a type, an id, classes and attribute tests.
+struct SvgCssCompound
+{
+    QString type; // empty for any
+    QString id;
+    QStringList classes;
+    QList<QPair<QString, QString>> attributes; // name, value (a null value: presence)
+    bool childOfPrevious = false;               // joined to the one before by ">"
+    bool never = false;                         // pseudo-classes and the like: no match
+};
+
+// One rule of a style sheet, for one selector of its list.
+struct SvgCssRule
+{
+    QString selector;
+    std::vector<SvgCssCompound> compounds;
+    int specificity = 0; // ids 10000, classes and attributes 100, types 1
+    QString body;
 };
 
 // What a text element hands down to its runs.
@@ -82,7 +108,11 @@ public:
     // --- lengths and document (SVGTranslator.cpp) ---
     static bool ParseLength(const QString &text, float &value, int &unit);
     float ToMillimetres(float value, int unit) const;
-    void ReadViewport(const QDomElement &element, XForm &xf) const;
+    // A length attribute of a shape in user units: absolute units through the px size,
+    // percentages of the nearest viewport (axis 0 width, 1 height, 2 its normalised
+    // diagonal), em and ex by the font size. False when absent or unreadable.
+    bool UserLength(const QDomElement &element, const char *name, int axis, float &value) const;
+    void ReadViewport(const QDomElement &element, XForm &xf);
     void ApplyAxisRule(XForm &xf) const;
     void ReadChildren(const QDomElement &element, const XForm &parent, GroupShape *group,
                       const QColor &colour);
@@ -90,7 +120,26 @@ public:
                    const QColor &colour);
     void ReadUse(const QDomElement &element, const XForm &parent, GroupShape *group,
                  const QColor &colour);
-    void ReadNestedSvg(const QDomElement &element, GroupShape *group, const QColor &colour);
+    void ReadElement(const QDomElement &element, const XForm &parent, GroupShape *group,
+                     const QColor &colour);
+    void ReadDrawable(const QDomElement &element, const QString &name, const XForm &parent,
+                      GroupShape *group, const QColor &colour);
+    // A presentation property from the style attribute, the class rules or the attribute.
+    // sheet: the element's ClassStyle when already known.
+    QString Property(const QDomElement &element, const QString &name,
+                     const QString *sheet = nullptr) const;
+    void ReadNestedSvg(const QDomElement &element, const XForm &parent, GroupShape *group,
+                       const QColor &colour);
+    // Maps the user space of an svg or symbol (its viewBox and preserveAspectRatio) into a
+    // viewport at x, y of w by h parent units; false for an empty viewport.
+    bool ViewportXForm(const QDomElement &element, float x, float y, float w, float h,
+                       XForm &out, float &innerW, float &innerH) const;
+    void ViewportSize(const QDomElement &element, float &w, float &h) const;
+    void ReadViewportContent(const QDomElement &element, const XForm &outer, float x, float y,
+                             float w, float h, GroupShape *group, const QColor &colour);
+    // A use of an element read from the element itself, under the use's transform.
+    void ReadUseTarget(const QDomElement &use, const QDomElement &target, const XForm &xf,
+                       GroupShape *group, const QColor &colour);
     void ReadSymbol(const QDomElement &element, const QColor &colour);
     // The first defs child of the element, before the element's other children.
     void ReadDefs(const QDomElement &element, const QColor &colour);
@@ -102,12 +151,20 @@ public:
     // --- styles, colours, transforms (SVGTranslator_Style.cpp) ---
     bool ResolveColour(const QDomElement &element, QColor &colour, bool &none) const;
     static bool ColourFromStyle(const QString &text, QColor &colour, bool &none);
+    static bool StyleColour(const QString &text, QColor &colour, bool &none,
+                            const std::function<bool(const QString &, QColor &)> &paint);
+    // A paint value: colours, currentColor, and url() references to gradients and patterns
+    // (their first colour), with the fallback after them.
+    bool PaintColour(const QDomElement &element, const QString &text, QColor &colour) const;
+    bool ReferenceColour(const QString &id, QColor &colour, int hops) const;
     QString ClassStyle(const QDomElement &element) const;
     void ReadStyleSheet(const QDomElement &element);
     static bool ParseColour(const QString &text, QColor &colour);
     static bool ParseFillColour(const QString &text, QColor &colour);
     static bool NamedColour(const QString &text, QColor &colour);
     static XForm ParseTransform(const QDomElement &element);
+    // The element's own transform: its CSS transform property, else its attribute.
+    XForm ElementTransform(const QDomElement &element) const;
 
     // --- shapes (SVGTranslator_Shapes.cpp) ---
     void ReadPath(const QDomElement &element, const XForm &parent, GroupShape *group,
@@ -169,9 +226,14 @@ private:
     void NoteLimit(const QString &text);
     void NoteDepthLimit();
 
-    QMap<QString, QString> classRules;
+    std::vector<SvgCssRule> cssRules; // in the order of the style sheets
     QMap<QString, SvgDefinition> definitions;
+    QHash<QString, QDomElement> idElements; // every element with an id, first one wins
+    QSet<QString> activeUses;               // ids being read through use now
+    bool cycleFound = false;
+    bool hidden = false;                    // visibility:hidden where the walk is                // a use led back to one being read
     XForm documentTransform;
+    float viewportW = 0.0f, viewportH = 0.0f; // nearest viewport in user units
     bool definitionMode = false;
     int depth = 0;              // element nesting of the walk
     qint64 expandedShapes = 0;  // shapes copied by "use" so far

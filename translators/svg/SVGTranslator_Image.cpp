@@ -36,7 +36,7 @@ void SVGTranslator::PlaceImage(const QDomElement &element, const XForm &parent, 
                                const QColor &colour, BitmapShape *raw)
 {
     std::unique_ptr<BitmapShape> bitmap(raw);
-    const XForm own = ParseTransform(element);
+    const XForm own = ElementTransform(element);
     const float x = element.attribute(QStringLiteral("x")).toFloat();
     const float y = element.attribute(QStringLiteral("y")).toFloat();
     float w = 0, h = 0;

@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDomElement>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -34,22 +35,12 @@ bool SoundPath(const PathShape &path)
     return true;
 }
 
-// Centre of a circle or an ellipse: missing coordinates are 0, unreadable ones refuse it.
-bool ReadCentre(const QDomElement &element, float &cx, float &cy)
-{
-    int u = 0;
-    const QString cxs = element.attribute(QStringLiteral("cx"));
-    const QString cys = element.attribute(QStringLiteral("cy"));
-    return !(!cxs.isEmpty() && !SVGTranslator::ParseLength(cxs, cx, u))
-           && !(!cys.isEmpty() && !SVGTranslator::ParseLength(cys, cy, u));
-}
-
 } // namespace
 
 bool SVGTranslator::BeginElement(const QDomElement &element, const XForm &parent,
                                  const QColor &colour, XForm &xf, QColor &resolved) const
 {
-    xf = XForm::Multiply(ParseTransform(element), parent);
+    xf = XForm::Multiply(ElementTransform(element), parent);
     resolved = colour;
     bool none = false;
     ResolveColour(element, resolved, none);
@@ -205,6 +196,28 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
     PlaceOrStore(element, path.release(), group);
 }
 
+// A coordinate attribute: 0 when absent, false when written but unreadable.
+static bool Coordinate(const SVGTranslator &t, const QDomElement &element, const char *name,
+                       int axis, float &value)
+{
+    value = 0;
+    if (element.attribute(QLatin1String(name)).trimmed().isEmpty())
+        return true;
+    return t.UserLength(element, name, axis, value);
+}
+
+// A radius of an ellipse or a rounded rectangle: -1 for absent or "auto" (taken from the
+// other), false when negative or unreadable.
+static bool Radius(const SVGTranslator &t, const QDomElement &element, const char *name,
+                   int axis, float &value)
+{
+    value = -1;
+    const QString text = element.attribute(QLatin1String(name)).trimmed();
+    if (text.isEmpty() || text == QLatin1String("auto"))
+        return true;
+    return t.UserLength(element, name, axis, value) && value >= 0;
+}
+
 void SVGTranslator::ReadCircle(const QDomElement &element, const XForm &parent,
                                GroupShape *group, const QColor &colour)
 {
@@ -213,10 +226,9 @@ void SVGTranslator::ReadCircle(const QDomElement &element, const XForm &parent,
     if (!BeginElement(element, parent, colour, xf, c))
         return;
     float cx = 0, cy = 0, r = 0;
-    int u = 0;
-    if (!ParseLength(element.attribute(QStringLiteral("r")), r, u) || r == 0.0f)
+    if (!UserLength(element, "r", 2, r) || !(r > 0))
         return;
-    if (!ReadCentre(element, cx, cy))
+    if (!Coordinate(*this, element, "cx", 0, cx) || !Coordinate(*this, element, "cy", 1, cy))
         return;
     auto e = new EllipseShape;
     e->radiusX = e->radiusY = r;
@@ -232,10 +244,15 @@ void SVGTranslator::ReadEllipse(const QDomElement &element, const XForm &parent,
     if (!BeginElement(element, parent, colour, xf, c))
         return;
     float cx = 0, cy = 0;
-    if (!ReadCentre(element, cx, cy))
+    if (!Coordinate(*this, element, "cx", 0, cx) || !Coordinate(*this, element, "cy", 1, cy))
         return;
-    const float rx = element.attribute(QStringLiteral("rx")).toFloat();
-    const float ry = element.attribute(QStringLiteral("ry")).toFloat();
+    float rx = -1, ry = -1;
+    if (!Radius(*this, element, "rx", 0, rx) || !Radius(*this, element, "ry", 1, ry))
+        return;
+    if (rx < 0)
+        rx = ry;
+    if (ry < 0)
+        ry = rx;
     if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry))
         return;
     auto e = new EllipseShape;
@@ -253,17 +270,14 @@ void SVGTranslator::ReadRect(const QDomElement &element, const XForm &parent, Gr
     if (!BeginElement(element, parent, colour, xf, c))
         return;
     float x = 0, y = 0, w = 0, h = 0;
-    int u = 0;
-    ParseLength(element.attribute(QStringLiteral("x")), x, u);
-    ParseLength(element.attribute(QStringLiteral("y")), y, u);
-    ParseLength(element.attribute(QStringLiteral("width")), w, u);
-    ParseLength(element.attribute(QStringLiteral("height")), h, u);
+    if (!Coordinate(*this, element, "x", 0, x) || !Coordinate(*this, element, "y", 1, y)
+        || !Coordinate(*this, element, "width", 0, w)
+        || !Coordinate(*this, element, "height", 1, h))
+        return;
     float rx = -1, ry = -1;
-    if (element.hasAttribute(QStringLiteral("rx"))
-        && !ParseLength(element.attribute(QStringLiteral("rx")), rx, u))
+    if (!Radius(*this, element, "rx", 0, rx))
         rx = -1;
-    if (element.hasAttribute(QStringLiteral("ry"))
-        && !ParseLength(element.attribute(QStringLiteral("ry")), ry, u))
+    if (!Radius(*this, element, "ry", 1, ry))
         ry = -1;
     if (rx < 0 && ry < 0)
         rx = ry = 0;
@@ -273,10 +287,39 @@ void SVGTranslator::ReadRect(const QDomElement &element, const XForm &parent, Gr
         ry = rx;
     if (w <= 0 && h <= 0)
         return;
+    rx = std::min(rx, std::max(w, 0.0f) / 2);
+    ry = std::min(ry, std::max(h, 0.0f) / 2);
+    if (std::fabs(rx - ry) > 1e-6f * std::max(rx, ry) && w > 0 && h > 0) {
+        // Corners of two radii: an outline of lines and quarter ellipses.
+        const float k = 0.55228475f;
+        auto path = std::make_unique<PathShape>();
+        const Point2 start(x + rx, y);
+        path->verts.Writable().append(PowerFactorVert(xf.Map(start)));
+        const float x1 = x + w, y1 = y + h;
+        AddLine(Point2(x1 - rx, y), xf, *path);
+        AddCubic(Point2(x1 - rx + k * rx, y), Point2(x1, y + ry - k * ry), Point2(x1, y + ry), xf,
+                 *path);
+        AddLine(Point2(x1, y1 - ry), xf, *path);
+        AddCubic(Point2(x1, y1 - ry + k * ry), Point2(x1 - rx + k * rx, y1), Point2(x1 - rx, y1),
+                 xf, *path);
+        AddLine(Point2(x + rx, y1), xf, *path);
+        AddCubic(Point2(x + rx - k * rx, y1), Point2(x, y1 - ry + k * ry), Point2(x, y1 - ry), xf,
+                 *path);
+        AddLine(Point2(x, y + ry), xf, *path);
+        AddCubic(Point2(x, y + ry - k * ry), Point2(x + rx - k * rx, y), start, xf, *path);
+        if (path->verts.size() > 1 && path->verts.last().pos == path->verts.first().pos)
+            EndOnFirstVertex(*path);
+        if (!SoundPath(*path))
+            return;
+        AddShapeColor(c, path.get());
+        path->InvalidateAll();
+        PlaceOrStore(element, path.release(), group);
+        return;
+    }
     auto r = new RectShape;
     r->halfWidth = w / 2;
     r->halfHeight = h / 2;
-    r->cornerRadius = (rx + ry) / 2;
+    r->cornerRadius = rx;
     PlaceParametric(element, r,
                     XForm::Multiply(XForm::FromTranslation(Point2(x + w / 2, y + h / 2)), xf), c,
                     group);
@@ -290,10 +333,9 @@ void SVGTranslator::ReadLine(const QDomElement &element, const XForm &parent, Gr
     if (!BeginElement(element, parent, colour, xf, c))
         return;
     float v[4];
-    int u = 0;
     const char *names[4] = {"x1", "y1", "x2", "y2"};
     for (int i = 0; i < 4; ++i)
-        if (!ParseLength(element.attribute(QLatin1String(names[i])), v[i], u))
+        if (!Coordinate(*this, element, names[i], i % 2, v[i]))
             return;
     auto path = std::make_unique<PathShape>();
     path->verts.Writable().append(PowerFactorVert(xf.Map(Point2(v[0], v[1]))));

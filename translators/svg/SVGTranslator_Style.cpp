@@ -6,7 +6,12 @@
 #include <QDebug>
 #include <QDomElement>
 
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -119,25 +124,31 @@ QString ReadSelector(const QString &text, int &pos)
 
 bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bool &none) const
 {
+    const auto paint = [&](const QString &value, QColor &c) {
+        return PaintColour(element, value, c);
+    };
     const QString stroke = element.attribute(QStringLiteral("stroke"));
     if (!stroke.isEmpty()) {
         none = false;
-        if (ParseColour(stroke, colour))
+        if (PaintColour(element, stroke, colour))
             return true;
         none = true;
     }
     const QString fill = element.attribute(QStringLiteral("fill"));
     if (!fill.isEmpty()) {
         none = false;
-        if (ParseFillColour(fill, colour))
+        QColor c = colour;
+        if (PaintColour(element, fill, c)) {
+            colour = c;
             return true;
+        }
         none = true;
     }
     if (element.hasAttribute(QStringLiteral("style"))
-        && ColourFromStyle(element.attribute(QStringLiteral("style")), colour, none))
+        && StyleColour(element.attribute(QStringLiteral("style")), colour, none, paint))
         return true;
     const QString classes = ClassStyle(element);
-    if (!classes.isEmpty() && ColourFromStyle(classes, colour, none))
+    if (!classes.isEmpty() && StyleColour(classes, colour, none, paint))
         return true;
     const QDomNode parent = element.parentNode();
     if (parent.isNull() || !parent.isElement())
@@ -145,7 +156,132 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     return ResolveColour(parent.toElement(), colour, none);
 }
 
+namespace {
+
+// The value of one declaration of a style attribute, by its exact name.
+QString Declaration(const QString &style, const QString &name)
+{
+    QString value;
+    for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int colon = part.indexOf(QLatin1Char(':'));
+        if (colon > 0 && part.leftRef(colon).trimmed() == name)
+            value = part.mid(colon + 1).trimmed();
+    }
+    return value;
+}
+
+QString LocalTag(const QDomElement &e)
+{
+    const QString name = e.tagName();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+QString Href(const QDomElement &e)
+{
+    QString href = e.attribute(QStringLiteral("href"));
+    if (href.isEmpty())
+        href = e.attribute(QStringLiteral("xlink:href"));
+    return href.startsWith(QLatin1Char('#')) ? href.mid(1) : QString();
+}
+
+} // namespace
+
+bool SVGTranslator::PaintColour(const QDomElement &element, const QString &raw,
+                                QColor &colour) const
+{
+    const QString text = raw.trimmed();
+    if (text.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
+        // The color property of the element or the nearest parent; black when none sets it.
+        for (QDomElement e = element; !e.isNull(); e = e.parentNode().toElement()) {
+            QString c = Declaration(e.attribute(QStringLiteral("style")), QStringLiteral("color"));
+            if (c.isEmpty())
+                c = e.attribute(QStringLiteral("color")).trimmed();
+            if (c.isEmpty() || c == QLatin1String("inherit")
+                || c.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0)
+                continue;
+            return ParseColour(c, colour);
+        }
+        colour = QColor(0, 0, 0);
+        return true;
+    }
+    if (text.startsWith(QLatin1String("url("))) {
+        // A gradient gives its first stop's colour, a pattern the first colour it draws with;
+        // an unknown reference takes the fallback written after it.
+        const int close = text.indexOf(QLatin1Char(')'));
+        if (close < 0)
+            return false;
+        QString ref = text.mid(4, close - 4).trimmed();
+        if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
+            ref = ref.mid(1, ref.size() - 2);
+        if (ref.startsWith(QLatin1Char('#')) && ReferenceColour(ref.mid(1), colour, 0))
+            return true;
+        const QString fallback = text.mid(close + 1).trimmed();
+        return !fallback.isEmpty() && !fallback.startsWith(QLatin1String("url("))
+               && PaintColour(element, fallback, colour);
+    }
+    return ParseColour(text, colour);
+}
+
+bool SVGTranslator::ReferenceColour(const QString &id, QColor &colour, int hops) const
+{
+    const QDomElement e = idElements.value(id);
+    if (e.isNull() || hops > 16)
+        return false;
+    const QString name = LocalTag(e);
+    if (name == QLatin1String("linearGradient") || name == QLatin1String("radialGradient")) {
+        const QDomElement stop = e.firstChildElement(QStringLiteral("stop"));
+        if (stop.isNull())
+            return ReferenceColour(Href(e), colour, hops + 1); // stops of a linked gradient
+        QString c = Declaration(stop.attribute(QStringLiteral("style")), QStringLiteral("stop-color"));
+        if (c.isEmpty())
+            c = stop.attribute(QStringLiteral("stop-color"), QStringLiteral("black"));
+        return PaintColour(stop, c, colour);
+    }
+    if (name == QLatin1String("pattern")) {
+        if (e.firstChildElement().isNull())
+            return ReferenceColour(Href(e), colour, hops + 1);
+        bool drawn = false;
+        for (QDomNode n = e.firstChild(); !n.isNull();) {
+            const QDomElement child = n.toElement();
+            if (!child.isNull()) {
+                for (const char *prop : {"fill", "stroke"}) {
+                    QString v = Declaration(child.attribute(QStringLiteral("style")),
+                                            QLatin1String(prop));
+                    if (v.isEmpty())
+                        v = child.attribute(QLatin1String(prop));
+                    if (!v.isEmpty() && !v.trimmed().startsWith(QLatin1String("url("))
+                        && PaintColour(child, v, colour))
+                        return true;
+                }
+                drawn = true;
+            }
+            if (!n.firstChild().isNull()) {
+                n = n.firstChild();
+                continue;
+            }
+            while (!n.isNull() && n.nextSibling().isNull())
+                n = n.parentNode() == e ? QDomNode() : n.parentNode();
+            if (!n.isNull())
+                n = n.nextSibling();
+        }
+        if (drawn) { // shapes of the default black fill
+            colour = QColor(0, 0, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &none)
+{
+    return StyleColour(text, colour, none, [](const QString &value, QColor &c) {
+        return ParseColour(value, c);
+    });
+}
+
+bool SVGTranslator::StyleColour(const QString &text, QColor &colour, bool &none,
+                                const std::function<bool(const QString &, QColor &)> &paint)
 {
     bool fillNone = false, strokeRead = false, found = false;
     const QStringList parts = text.split(QLatin1Char(';'));
@@ -155,7 +291,7 @@ bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &n
             const QStringList pieces = part.split(QLatin1Char(':'));
             // Values are read trimmed: "stroke: none" is as good as "stroke:none".
             if (pieces.size() >= 2 && pieces[1].trimmed() != QLatin1String("none")) {
-                if (ParseColour(pieces[1], colour)) {
+                if (paint(pieces[1], colour)) {
                     strokeRead = found = true;
                 }
                 break;
@@ -165,7 +301,7 @@ bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &n
             if (pieces.size() >= 2) {
                 if (pieces[1].trimmed() == QLatin1String("none"))
                     fillNone = true;
-                else if (ParseColour(pieces[1], colour))
+                else if (paint(pieces[1], colour))
                     found = true;
             }
         }
@@ -177,63 +313,266 @@ bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &n
     return found;
 }
 
+namespace {
+
+using Compound = SvgCssCompound;
+
+QString Name(const QDomElement &e)
+{
+    const QString name = e.tagName();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')
+           || c.unicode() > 127;
+}
+
+// Parses a selector (no commas) into compounds; false for one not understood.
+bool ParseSelector(const QString &text, std::vector<Compound> &out, int &specificity)
+{
+    out.clear();
+    specificity = 0;
+    int i = 0;
+    bool child = false;
+    const int n = text.size();
+    while (i < n) {
+        while (i < n && text.at(i).isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        if (text.at(i) == QLatin1Char('>')) {
+            child = true;
+            ++i;
+            continue;
+        }
+        if (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('~'))
+            return false; // sibling combinators are not read
+        Compound c;
+        c.childOfPrevious = child && !out.empty();
+        child = false;
+        auto name = [&]() {
+            const int from = i;
+            while (i < n && IsNameChar(text.at(i)))
+                ++i;
+            return text.mid(from, i - from);
+        };
+        if (text.at(i) == QLatin1Char('*')) {
+            ++i;
+        } else if (IsNameChar(text.at(i))) {
+            c.type = name();
+            specificity += 1;
+        }
+        while (i < n && !text.at(i).isSpace() && text.at(i) != QLatin1Char('>')) {
+            const QChar ch = text.at(i);
+            if (ch == QLatin1Char('#')) {
+                ++i;
+                c.id = name();
+                specificity += 10000;
+            } else if (ch == QLatin1Char('.')) {
+                ++i;
+                c.classes << name();
+                specificity += 100;
+            } else if (ch == QLatin1Char('[')) {
+                const int close = text.indexOf(QLatin1Char(']'), i);
+                if (close < 0)
+                    return false;
+                const QString inner = text.mid(i + 1, close - i - 1).trimmed();
+                const int eq = inner.indexOf(QLatin1Char('='));
+                if (eq < 0) {
+                    c.attributes << qMakePair(inner, QString());
+                } else {
+                    if (eq > 0 && !IsNameChar(inner.at(eq - 1)))
+                        return false; // ~= |= ^= and others are not read
+                    QString value = inner.mid(eq + 1).trimmed();
+                    if (value.size() >= 2
+                        && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
+                        value = value.mid(1, value.size() - 2);
+                    c.attributes << qMakePair(inner.left(eq).trimmed(),
+                                              value.isNull() ? QStringLiteral("") : value);
+                }
+                specificity += 100;
+                i = close + 1;
+            } else if (ch == QLatin1Char(':')) {
+                ++i;
+                if (i < n && text.at(i) == QLatin1Char(':'))
+                    ++i;
+                name();
+                c.never = true;
+            } else {
+                return false;
+            }
+        }
+        out.push_back(c);
+    }
+    return !out.empty();
+}
+
+bool MatchesCompound(const Compound &c, const QDomElement &e)
+{
+    if (c.never)
+        return false;
+    if (!c.type.isEmpty() && Name(e) != c.type)
+        return false;
+    if (!c.id.isEmpty() && e.attribute(QStringLiteral("id")) != c.id)
+        return false;
+    if (!c.classes.isEmpty()) {
+        const QString attribute = e.attribute(QStringLiteral("class"));
+        for (const QString &cls : c.classes)
+            if (!attribute.contains(cls))
+                return false; // the quick test before the split
+        const QStringList own =
+            e.attribute(QStringLiteral("class")).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                       Qt::SkipEmptyParts);
+        for (const QString &cls : c.classes)
+            if (!own.contains(cls))
+                return false;
+    }
+    for (const auto &a : c.attributes) {
+        if (!e.hasAttribute(a.first))
+            return false;
+        if (!a.second.isNull() && e.attribute(a.first) != a.second)
+            return false;
+    }
+    return true;
+}
+
+// Whether compounds [0, last] match the element with compound last and its ancestors.
+bool Matches(const std::vector<Compound> &sel, int last, const QDomElement &e)
+{
+    if (!MatchesCompound(sel[size_t(last)], e))
+        return false;
+    if (last == 0)
+        return true;
+    QDomElement up = e.parentNode().toElement();
+    if (sel[size_t(last)].childOfPrevious)
+        return !up.isNull() && Matches(sel, last - 1, up);
+    for (; !up.isNull(); up = up.parentNode().toElement())
+        if (Matches(sel, last - 1, up))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString SVGTranslator::ClassStyle(const QDomElement &element) const
 {
-    if (!element.hasAttribute(QStringLiteral("class")))
+    // The declarations of every rule that matches, the most specific (then the latest) last,
+    // merged into one per property.
+    std::vector<const SvgCssRule *> matching;
+    for (const SvgCssRule &rule : cssRules)
+        if (Matches(rule.compounds, int(rule.compounds.size()) - 1, element))
+            matching.push_back(&rule);
+    if (matching.empty())
         return QString();
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const SvgCssRule *a, const SvgCssRule *b) {
+                         return a->specificity < b->specificity;
+                     });
+    QStringList names;
+    QMap<QString, QString> values;
+    for (const SvgCssRule *rule : matching) {
+        for (const QString &part : rule->body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int colon = part.indexOf(QLatin1Char(':'));
+            if (colon <= 0)
+                continue;
+            const QString name = part.left(colon).trimmed();
+            if (!values.contains(name))
+                names << name;
+            values[name] = part.mid(colon + 1).trimmed();
+        }
+    }
     QString out;
-    const QStringList names = element.attribute(QStringLiteral("class")).split(QLatin1Char(' '));
-    for (const QString &raw : names) {
-        const auto it = classRules.constFind(raw.trimmed());
-        if (it == classRules.constEnd())
-            continue;
+    for (const QString &name : names) {
         if (!out.isEmpty())
             out += QLatin1Char(';');
-        out += it.value();
+        out += name + QLatin1Char(':') + values.value(name);
     }
     return out;
 }
 
 void SVGTranslator::ReadStyleSheet(const QDomElement &element)
 {
-    const QString text = element.text();
+    QString text = element.text();
+    // Comments go first.
+    for (int at = text.indexOf(QLatin1String("/*")); at >= 0; at = text.indexOf(QLatin1String("/*"), at)) {
+        const int end = text.indexOf(QLatin1String("*/"), at + 2);
+        text.remove(at, end < 0 ? text.size() - at : end + 2 - at);
+    }
     int pos = 0;
     while (true) {
         while (pos < text.size() && IsSpace(text.at(pos)))
             ++pos;
         if (pos >= text.size())
             return;
-        const QChar c = text.at(pos);
-        const bool fontFace = c == QLatin1Char('@')
-                              && text.midRef(pos + 1, 9) == QLatin1String("font-face");
-        if (!fontFace && c != QLatin1Char('.'))
-            return;
+        if (text.at(pos) == QLatin1Char('@')) {
+            // At-rules: a statement to its ";", or a block (nested ones too) skipped whole.
+            int i = pos;
+            while (i < text.size() && text.at(i) != QLatin1Char('{') && text.at(i) != QLatin1Char(';'))
+                ++i;
+            if (i >= text.size())
+                return;
+            if (text.at(i) == QLatin1Char(';')) {
+                pos = i + 1;
+                continue;
+            }
+            int level = 0;
+            for (; i < text.size(); ++i) {
+                if (text.at(i) == QLatin1Char('{'))
+                    ++level;
+                else if (text.at(i) == QLatin1Char('}') && --level == 0)
+                    break;
+            }
+            pos = i + 1;
+            continue;
+        }
         const QString selector = ReadSelector(text, pos);
-        const QStringList selectors = selector.split(QLatin1Char(','), Qt::SkipEmptyParts);
-        while (pos < text.size() && IsSpace(text.at(pos)))
-            ++pos;
         if (pos >= text.size() || text.at(pos) != QLatin1Char('{'))
             return;
         const int close = text.indexOf(QLatin1Char('}'), pos + 1);
         const int bodyEnd = close < 0 ? text.size() : close;
         const QString body = text.mid(pos + 1, bodyEnd - pos - 1).trimmed();
-        for (const QString &s : selectors) {
-            QString name = s.trimmed();
-            if (name.startsWith(QLatin1Char('.')))
-                name.remove(0, 1);
-            auto it = classRules.find(name);
-            if (it != classRules.end()) {
-                if (!it.value().endsWith(QLatin1Char(';')))
-                    it.value() += QLatin1Char(';');
-                it.value() += body;
-            } else {
-                classRules.insert(name, body);
-            }
+        for (const QString &raw : selector.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            SvgCssRule rule;
+            rule.selector = raw.trimmed();
+            if (!ParseSelector(rule.selector, rule.compounds, rule.specificity))
+                continue;
+            rule.body = body;
+            cssRules.push_back(rule);
         }
         if (close < 0)
             return;
         pos = close + 1;
     }
+}
+
+XForm SVGTranslator::ElementTransform(const QDomElement &element) const
+{
+    // A CSS transform property wins over the attribute; its lengths are px, its angles deg.
+    QString css;
+    for (const QString &style : {element.attribute(QStringLiteral("style")), ClassStyle(element)}) {
+        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int colon = part.indexOf(QLatin1Char(':'));
+            if (colon > 0 && part.leftRef(colon).trimmed() == QLatin1String("transform"))
+                css = part.mid(colon + 1).trimmed();
+        }
+        if (!css.isEmpty())
+            break;
+    }
+    if (css.isEmpty() || css == QLatin1String("none"))
+        return css.isEmpty() ? ParseTransform(element) : XForm::Identity;
+    static const QRegularExpression units(QStringLiteral("(\\d|\\.)(px|deg)\\b"));
+    css.replace(units, QStringLiteral("\\1"));
+    XForm xf;
+    QString error;
+    if (!ParseSvgTransform(css, xf, &error)) {
+        if (DebugLogging)
+            qDebug().noquote() << "Unknown transform type:" << error;
+        return ParseTransform(element);
+    }
+    return xf;
 }
 
 bool SVGTranslator::ParseColour(const QString &raw, QColor &colour)
@@ -263,25 +602,44 @@ bool SVGTranslator::ParseColour(const QString &raw, QColor &colour)
             colour = QColor(r, g, b);
         return true;
     }
-    if (text.startsWith(QLatin1String("rgb("))) {
-        const QStringList parts = text.mid(4, text.size() - 5).split(QLatin1Char(','));
-        if (parts.size() != 3)
+    const int open = text.indexOf(QLatin1Char('('));
+    if (open > 0 && text.endsWith(QLatin1Char(')'))) {
+        const QString fn = text.left(open).trimmed().toLower();
+        const bool rgb = fn == QLatin1String("rgb") || fn == QLatin1String("rgba");
+        const bool hsl = fn == QLatin1String("hsl") || fn == QLatin1String("hsla");
+        if (!rgb && !hsl)
             return false;
-        int v[3];
+        // Commas or, in CSS 4, spaces with an alpha after "/": the alpha is not needed.
+        static const QRegularExpression split(QStringLiteral("[\\s,/]+"));
+        const QStringList parts =
+            text.mid(open + 1, text.size() - open - 2).split(split, Qt::SkipEmptyParts);
+        if (parts.size() < 3 || parts.size() > 4)
+            return false;
+        double v[3];
         for (int i = 0; i < 3; ++i) {
-            const QString p = parts[i].trimmed();
-            if (p.endsWith(QLatin1Char('%'))) {
-                bool ok = false;
-                const double d = p.leftRef(p.size() - 1).trimmed().toDouble(&ok);
-                v[i] = ok ? int(d * 255.0 / 100.0) : 0;
-            } else {
-                bool ok = false;
-                const int n = p.toInt(&ok);
-                v[i] = ok ? n : 0;
-            }
-            v[i] = qBound(0, v[i], 255);
+            QString p = parts[i].trimmed();
+            const bool percent = p.endsWith(QLatin1Char('%'));
+            if (percent)
+                p.chop(1);
+            if (hsl && i == 0 && p.endsWith(QLatin1String("deg")))
+                p.chop(3);
+            bool ok = false;
+            const double d = p.toDouble(&ok);
+            if (!ok || !std::isfinite(d))
+                return false;
+            if (rgb)
+                v[i] = qBound(0.0, percent ? d * 255.0 / 100.0 : d, 255.0);
+            else
+                v[i] = i == 0 ? d : qBound(0.0, d, 100.0) / 100.0;
         }
-        colour = QColor(v[0], v[1], v[2]);
+        if (rgb) {
+            colour = QColor(int(v[0]), int(v[1]), int(v[2]));
+        } else {
+            double hue = std::fmod(v[0], 360.0);
+            if (hue < 0)
+                hue += 360.0;
+            colour = QColor::fromHslF(hue / 360.0, v[1], v[2]).toRgb();
+        }
         return true;
     }
     return NamedColour(text, colour);

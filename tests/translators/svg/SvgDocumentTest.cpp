@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -105,7 +106,7 @@ TEST(SvgDocument, GroupsPrefixesAndSkippedElements)
 TEST(SvgDocument, DefinitionsSymbolsAndUse)
 {
     ImportEnv env;
-    // Only the first defs is read; a use before its symbol finds nothing.
+    // Every defs is read; a use before its symbol finds it as well (leaves 0 and 1).
     SvgImport imp = ImportSvg(QStringLiteral(
         "<defs><path id=\"p\" d=\"M0 0 L10 0\"/><circle id=\"c\" r=\"2\" stroke=\"#00e000\"/></defs>"
         "<defs><path id=\"q\" d=\"M0 0 L10 0\"/></defs>"
@@ -118,20 +119,21 @@ TEST(SvgDocument, DefinitionsSymbolsAndUse)
         "<use href=\"#p\" y=\"50\" stroke=\"#ff0000\"/>"));
     ASSERT_TRUE(imp.result);
     const std::vector<Shape *> leaves = imp.Leaves();
-    ASSERT_EQ(leaves.size(), 6u);
+    ASSERT_EQ(leaves.size(), 8u);
+    EXPECT_EQ(kxtest::DocumentPoints(leaves[1]).front().x, 1.0f);
     // The path copy takes the use's colour; the circle keeps the colour it was drawn with.
-    EXPECT_EQ(leaves[0]->cutSetting, CutSettingForLayer(2, false));
-    std::vector<Point2> pts = kxtest::DocumentPoints(leaves[0]);
+    EXPECT_EQ(leaves[2]->cutSetting, CutSettingForLayer(2, false));
+    std::vector<Point2> pts = kxtest::DocumentPoints(leaves[2]);
     EXPECT_FLOAT_EQ(pts.front().x, 5.0f);
     EXPECT_FLOAT_EQ(pts.front().y, -7.0f);
-    EXPECT_EQ(leaves[1]->Type(), Shape::Type_Ellipse);
-    EXPECT_EQ(leaves[1]->cutSetting, CutSettingForLayer(3, false));
+    EXPECT_EQ(leaves[3]->Type(), Shape::Type_Ellipse);
+    EXPECT_EQ(leaves[3]->cutSetting, CutSettingForLayer(3, false));
     // A second defs is read as well.
-    EXPECT_EQ(leaves[2]->cutSetting, CutSettingForLayer(2, false));
+    EXPECT_EQ(leaves[4]->cutSetting, CutSettingForLayer(2, false));
     // A symbol outside defs files its paths when it is read: their copies keep that colour.
-    EXPECT_EQ(leaves[3]->cutSetting, CutSettingForLayer(0, false));
-    EXPECT_FLOAT_EQ(kxtest::DocumentPoints(leaves[4]).front().x, 21.0f);
-    EXPECT_FLOAT_EQ(kxtest::DocumentPoints(leaves[5]).front().y, -50.0f);
+    EXPECT_EQ(leaves[5]->cutSetting, CutSettingForLayer(0, false));
+    EXPECT_FLOAT_EQ(kxtest::DocumentPoints(leaves[6]).front().x, 21.0f);
+    EXPECT_FLOAT_EQ(kxtest::DocumentPoints(leaves[7]).front().y, -50.0f);
 }
 
 TEST(SvgDocument, DefinitionsInsideTransformedGroupsAreNotTransformedTwice)
@@ -317,3 +319,112 @@ TEST(SvgDocument, ColoursGiveLayersAndTagsAreCleared)
 }
 
 } // namespace
+
+namespace {
+
+// Bounds (x, y of the lower left corner, width, height in mm) of each leaf a body gives in a
+// 100 mm document of 100 user units.
+struct BoundsCase
+{
+    const char *body;
+    std::vector<std::array<float, 4>> leaves;
+};
+
+void CheckBounds(const std::vector<BoundsCase> &cases)
+{
+    for (const BoundsCase &c : cases) {
+        const SvgImport imp = ImportSvg(QString::fromLatin1(c.body),
+                                        QStringLiteral("width='100mm' height='100mm' "
+                                                       "viewBox='0 0 100 100'"));
+        const std::vector<Shape *> s = imp.Leaves();
+        ASSERT_EQ(s.size(), c.leaves.size()) << c.body;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const Rect2 &b = s[i]->Bounds();
+            const std::array<float, 4> &e = c.leaves[i];
+            EXPECT_NEAR(b.x, e[0], 2e-3f) << c.body << " leaf " << i;
+            EXPECT_NEAR(b.y, e[1], 2e-3f) << c.body << " leaf " << i;
+            EXPECT_NEAR(b.width, e[2], 2e-3f) << c.body << " leaf " << i;
+            EXPECT_NEAR(b.height, e[3], 2e-3f) << c.body << " leaf " << i;
+        }
+    }
+}
+
+} // namespace
+
+TEST(SvgDocument, NestedViewportsAndSymbolsScaleInUserUnits)
+{
+    ImportEnv env;
+    CheckBounds({
+        // A nested svg without a viewBox moves its content to x, y of the parent's space,
+        // after the parent's transform; percentages are of its own size.
+        {"<g transform='translate(10 5)'><svg x='20' y='10' width='40' height='20'>"
+         "<line stroke='red' x1='0' y1='0' x2='50%' y2='100%'/></svg></g>",
+         {{30, -35, 20, 20}}},
+        // A symbol's viewBox maps into the use's width and height, in user units.
+        {"<defs><symbol id='m' viewBox='0 0 4 4'><path stroke='red' d='M0 0 L4 4'/></symbol>"
+         "</defs><use href='#m' x='50' y='10' width='20' height='20'/>",
+         {{50, -30, 20, 20}}},
+        // Meet keeps the aspect and centres: 40 by 20 holds a 20 by 20 square in its middle.
+        {"<defs><symbol id='m' viewBox='0 0 4 4'><path stroke='red' d='M0 0 L4 4'/></symbol>"
+         "</defs><use xlink:href='#m' x='10' y='10' width='40' height='20'/>",
+         {{20, -30, 20, 20}}},
+        // A use of a nested svg sizes its viewport.
+        {"<defs><svg id='v' viewBox='0 0 10 10'><rect stroke='red' width='10' height='10'/>"
+         "</svg></defs><use xlink:href='#v' width='30' height='30' x='5'/>",
+         {{5, -30, 30, 30}}},
+        // An empty viewport draws nothing.
+        {"<svg width='0' height='10'><rect stroke='red' width='10' height='10'/></svg>", {}},
+    });
+}
+
+TEST(SvgDocument, ClonesOfDrawnShapesAndOfClones)
+{
+    ImportEnv env;
+    CheckBounds({
+        // As Inkscape writes clones: the original in a layer, the clone beside it.
+        {"<g id='layer1' stroke='red'><rect id='r' x='5' y='5' width='10' height='10'/>"
+         "<use id='c1' xlink:href='#r' transform='translate(20 0)'/>"
+         "<use href='#c1' transform='translate(0 20)'/></g>",
+         {{5, -15, 10, 10}, {25, -15, 10, 10}, {25, -35, 10, 10}}},
+        // A use may come before what it names.
+        {"<use href='#p' x='50'/><path id='p' stroke='red' d='M5 60 L25 80'/>",
+         {{55, -80, 20, 20}, {5, -80, 20, 20}}},
+        // References back into themselves end.
+        {"<g id='a' stroke='red'><path d='M0 0 L1 1'/><use href='#a' x='5'/></g>",
+         {{0, -1, 1, 1}}},
+        {"<use id='u' href='#u'/><path stroke='red' d='M0 0 L1 1'/>", {{0, -1, 1, 1}}},
+    });
+}
+
+TEST(SvgDocument, ContentThatIsNotDrawnIsNotImported)
+{
+    ImportEnv env;
+    CheckBounds({
+        // An Inkscape layer hidden in the window, by style, attribute or class.
+        {"<g style='display:none'><path stroke='red' d='M0 0 L9 9'/></g>"
+         "<path display='none' stroke='red' d='M0 0 L9 9'/>"
+         "<style>.off { display: none }</style><rect class='off' width='5' height='5' stroke='red'/>"
+         "<path stroke='red' d='M1 1 L2 2'/>",
+         {{1, -2, 1, 1}}},
+        // visibility is inherited, and a child may show itself again.
+        {"<g visibility='hidden' stroke='red'><path d='M0 0 L9 9'/>"
+         "<path style='visibility:visible' d='M1 1 L2 2'/></g>",
+         {{1, -2, 1, 1}}},
+        // Clip paths, masks, markers and patterns are not drawn where they stand.
+        {"<clipPath id='c'><rect width='50' height='50'/></clipPath>"
+         "<mask id='m'><rect width='50' height='50' fill='white'/></mask>"
+         "<marker id='k'><path d='M0 0 L3 3' stroke='red'/></marker>"
+         "<pattern id='p' width='4' height='4'><path d='M0 0 L4 4' stroke='red'/></pattern>"
+         "<path stroke='red' d='M1 1 L2 2' clip-path='url(#c)'/>",
+         {{1, -2, 1, 1}}},
+    });
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty()); // the clip cut nothing
+
+    // A clip that would cut: the shape comes whole and the import says the clip was ignored.
+    const SvgImport cut = ImportSvg(QStringLiteral(
+        "<path stroke='red' d='M0 0 L40 40' clip-path='url(#c)'/>"
+        "<clipPath id='c'><rect width='10' height='10'/></clipPath>"));
+    ASSERT_EQ(cut.Leaves().size(), 1u);
+    EXPECT_NEAR(cut.Leaves()[0]->Bounds().width, 40.0f, 1e-3f);
+    EXPECT_TRUE(cut.translator->Warning().contains(QStringLiteral("Clip")));
+}

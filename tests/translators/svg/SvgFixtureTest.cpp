@@ -121,6 +121,7 @@ TEST_P(SvgFixture, MatchesTheIndependentReader)
 
 INSTANTIATE_TEST_SUITE_P(Files, SvgFixture,
                          ::testing::Values("source_shapes", "inkscape_plain", "inkscape_paths",
-                                           "inkscape_from_pdf", "cairo_shapes", "matplotlib_plot"));
+                                           "inkscape_from_pdf", "cairo_shapes", "matplotlib_plot",
+                                           "units", "nested_viewports"));
 
 } // namespace

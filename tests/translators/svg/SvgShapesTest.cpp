@@ -133,32 +133,40 @@ TEST(SvgShapes, BasicShapes)
         "<polygon points='5,5'/>"
         "</g>"));
     const std::vector<Shape *> s = imp.Leaves();
-    ASSERT_EQ(s.size(), 9u);
+    ASSERT_EQ(s.size(), 11u);
+    // Lengths in their unit: 5 mm are 18.9 user units (px), in a document of no size too.
     ASSERT_EQ(s[0]->Type(), Shape::Type_Ellipse);
-    EXPECT_EQ(static_cast<EllipseShape *>(s[0])->radiusX, 5.0f);
+    EXPECT_NEAR(static_cast<EllipseShape *>(s[0])->radiusX, 5.0f * 96 / 25.4f, 1e-3f);
     EXPECT_EQ(s[0]->xform.dx, 10.0f);
     EXPECT_EQ(s[0]->xform.dy, -20.0f);
     ASSERT_EQ(s[1]->Type(), Shape::Type_Ellipse);
-    EXPECT_EQ(static_cast<EllipseShape *>(s[1])->radiusY, 3.0f);
-    ASSERT_EQ(s[2]->Type(), Shape::Type_Rect);
-    auto *r = static_cast<RectShape *>(s[2]);
+    EXPECT_EQ(static_cast<EllipseShape *>(s[1])->radiusX, 5.0f);
+    EXPECT_EQ(static_cast<EllipseShape *>(s[2])->radiusY, 3.0f);
+    ASSERT_EQ(s[3]->Type(), Shape::Type_Rect);
+    auto *r = static_cast<RectShape *>(s[3]);
     EXPECT_EQ(r->halfWidth, 10.0f);
     EXPECT_EQ(r->cornerRadius, 2.0f);
     EXPECT_EQ(r->xform.dx, 20.0f);
     EXPECT_EQ(r->xform.dy, -15.0f);
-    EXPECT_EQ(static_cast<RectShape *>(s[3])->cornerRadius, 3.0f);
-    EXPECT_EQ(s[4]->Type(), Shape::Type_Rect);
+    // rx and ry apart: corners of both radii, not their mean.
+    ASSERT_EQ(s[4]->Type(), Shape::Type_Path);
+    EXPECT_NEAR(s[4]->Bounds().width, 20.0f, 1e-4f);
+    EXPECT_NEAR(s[4]->Bounds().height, 10.0f, 1e-4f);
+    EXPECT_EQ(s[5]->Type(), Shape::Type_Rect);
+    // A missing coordinate is 0.
+    auto *missing = static_cast<PathShape *>(s[6]);
+    EXPECT_EQ(missing->verts[1].pos, Point2(10, 0));
     // The rotated line.
-    auto *line = static_cast<PathShape *>(s[5]);
+    auto *line = static_cast<PathShape *>(s[7]);
     EXPECT_NEAR(line->verts[1].pos.x, 0.0f, 1e-5);
     EXPECT_NEAR(line->verts[1].pos.y, -10.0f, 1e-5);
     // A polyline back at its start is closed; a lone last number is left out.
-    auto *closedLine = static_cast<PathShape *>(s[6]);
+    auto *closedLine = static_cast<PathShape *>(s[8]);
     EXPECT_TRUE(closedLine->IsClosed());
     EXPECT_EQ(closedLine->verts.size(), 3);
-    EXPECT_EQ(static_cast<PathShape *>(s[7])->prims.size(), 1);
-    EXPECT_FALSE(static_cast<PathShape *>(s[7])->IsClosed());
-    auto *polygon = static_cast<PathShape *>(s[8]);
+    EXPECT_EQ(static_cast<PathShape *>(s[9])->prims.size(), 1);
+    EXPECT_FALSE(static_cast<PathShape *>(s[9])->IsClosed());
+    auto *polygon = static_cast<PathShape *>(s[10]);
     EXPECT_TRUE(polygon->IsClosed());
     EXPECT_EQ(polygon->prims.size(), 3);
 }
@@ -190,3 +198,104 @@ TEST(SvgShapes, HostileNumbersMakeNoShapes)
 }
 
 } // namespace
+
+namespace {
+
+// Width and height of what one element gives in a 100 mm document of 100 user units (mm).
+struct SizeCase
+{
+    const char *element;
+    int shapes;
+    float width, height;
+};
+
+void CheckSizes(const SizeCase *cases, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const SizeCase &c = cases[i];
+        const SvgImport imp =
+            ImportSvg(QStringLiteral("<g stroke='red'>%1</g>").arg(QString::fromLatin1(c.element)),
+                      QStringLiteral("width='100mm' height='100mm' viewBox='0 0 100 100'"));
+        const std::vector<Shape *> s = imp.Leaves();
+        ASSERT_EQ(int(s.size()), c.shapes) << c.element;
+        if (!c.shapes)
+            continue;
+        const Rect2 &b = s[0]->Bounds();
+        EXPECT_NEAR(b.width, c.width, 2e-3f) << c.element;
+        EXPECT_NEAR(b.height, c.height, 2e-3f) << c.element;
+    }
+}
+
+} // namespace
+
+TEST(SvgShapes, RadiiAndFontRelativeLengths)
+{
+    ImportEnv env;
+    const SizeCase cases[] = {
+        // An auto or missing radius of an ellipse is the other one.
+        {"<ellipse rx='20' ry='auto'/>", 1, 40, 40},
+        {"<ellipse ry='5'/>", 1, 10, 10},
+        // A negative radius is an error: nothing is drawn.
+        {"<ellipse rx='-5' ry='5'/>", 0, 0, 0},
+        {"<circle r='-3'/>", 0, 0, 0},
+        {"<circle r='3'/>", 1, 6, 6},
+        // Unknown units are errors, not numbers.
+        {"<circle r='3furlongs'/>", 0, 0, 0},
+        // Radii larger than half the side are clamped to it.
+        {"<rect width='40' height='20' rx='30' ry='30'/>", 1, 40, 20},
+        // em and ex by the font size (16 px unless set).
+        {"<line x2='2em'/>", 1, 32, 0},
+        {"<line x2='2em' style='font-size:5px'/>", 1, 10, 0},
+        {"<line x2='4ex' font-size='5'/>", 1, 10, 0},
+        // Percentages: x of the width, y of the height, radii of the normalised diagonal.
+        {"<rect width='50%' height='10%'/>", 1, 50, 10},
+        {"<circle r='10%'/>", 1, 20, 20},
+    };
+    CheckSizes(cases, sizeof(cases) / sizeof(cases[0]));
+    // Corners of two radii are quarter ellipses: the outline passes (rx, 0) from the corner.
+    const SvgImport imp = ImportSvg(
+        QStringLiteral("<rect stroke='red' width='40' height='20' rx='10' ry='4'/>"),
+        QStringLiteral("width='100mm' height='100mm' viewBox='0 0 100 100'"));
+    ASSERT_EQ(imp.Leaves().size(), 1u);
+    const std::vector<Point2> pts = kxtest::DocumentPoints(imp.Leaves()[0]);
+    float nearCorner = 1e9f;
+    for (const Point2 &p : pts) {
+        // The corner ellipse centred at (10, -4): every point of that quarter on it.
+        if (p.x < 10 && p.y > -4) {
+            const float u = (p.x - 10) / 10, v = (p.y + 4) / 4;
+            EXPECT_NEAR(u * u + v * v, 1.0f, 2e-3f);
+        }
+        nearCorner = std::min(nearCorner, Point2::Length(p));
+    }
+    EXPECT_GT(nearCorner, 2.0f);
+}
+
+TEST(SvgShapes, BadPathDataEndsThePathAtTheFirstError)
+{
+    ImportEnv env;
+    // What is read before the first error stays; nothing after it is read as 0.
+    const struct
+    {
+        const char *d;
+        float width, height; // of what stays, 0 0 for nothing
+    } cases[] = {
+        {"M 0 0 L 10 10 L 20", 10, 10},
+        {"M 0 0 L 10 10 X 30 30 L 40 0", 10, 10},
+        {"M 0 0 L 10 10 L 20,,20", 10, 10},
+        {"M 0 0 L 10 10 L 20 # 20", 10, 10},
+        {"M 0 0 L 10 10 A 5 5 0 2 1 30 0", 10, 10},
+        {"M 0 0 H 10 V . 20", 10, 0},
+        {"L 10 10 L 20 0", 0, 0},
+        {"M 0 0 L 10 10 L 20 0e", 20, 10},
+    };
+    for (const auto &c : cases) {
+        const SvgImport imp = ImportPath(c.d);
+        if (c.width == 0 && c.height == 0) {
+            EXPECT_FALSE(imp.result) << c.d;
+            continue;
+        }
+        ASSERT_EQ(imp.Leaves().size(), 1u) << c.d;
+        EXPECT_NEAR(imp.Leaves()[0]->Bounds().width, c.width, 1e-4f) << c.d;
+        EXPECT_NEAR(imp.Leaves()[0]->Bounds().height, c.height, 1e-4f) << c.d;
+    }
+}

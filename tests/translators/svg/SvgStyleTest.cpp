@@ -50,7 +50,13 @@ TEST(SvgStyle, ColourResolutionOrder)
         {"<path id='t' style='fill: none'/>", false, true, 0},
         {"<path id='t' style='stroke:url(#g);fill:red'/>", false, false, 0},
         {"<g style='stroke:rgb(100%,0%,0%)'><g><path id='t'/></g></g>", true, false, qRgb(255, 0, 0)},
-        {"<path id='t' stroke='currentColor'/>", false, true, 0},
+        // currentColor is the color property, black when nothing sets it.
+        {"<path id='t' stroke='currentColor'/>", true, false, qRgb(0, 0, 0)},
+        {"<g color='#0a0'><path id='t' fill='currentColor'/></g>", true, false, qRgb(0, 170, 0)},
+        {"<g style='color:blue'><path id='t' style='stroke:currentColor'/></g>", true, false,
+         qRgb(0, 0, 255)},
+        // An unknown reference takes its fallback.
+        {"<path id='t' fill='url(#nothing) #f00'/>", true, false, qRgb(255, 0, 0)},
     };
     for (const Case &c : cases) {
         Doc d(QString::fromLatin1(c.body));
@@ -80,6 +86,10 @@ TEST(SvgStyle, ColourSyntaxes)
         {"darkslategrey", true, 47, 79, 79}, {"aqua", true, 0, 255, 255},
         {"fuchsia", true, 255, 0, 255},     {"none", false, 0, 0, 0},
         {"transparent", false, 0, 0, 0},    {"", false, 0, 0, 0},
+        {"rgb(0 128 0)", true, 0, 128, 0},  {"rgba(255,0,0,0.5)", true, 255, 0, 0},
+        {"rgb(0 0 255 / 50%)", true, 0, 0, 255}, {"hsl(0, 100%, 50%)", true, 255, 0, 0},
+        {"hsl(240deg 100% 50%)", true, 0, 0, 255}, {"hsla(120,100%,50%,0.3)", true, 0, 255, 0},
+        {"hsl(1,2)", false, 0, 0, 0},       {"rgb(a,b,c)", false, 0, 0, 0},
     };
     for (const Case &c : cases) {
         QColor colour;
@@ -105,7 +115,7 @@ TEST(SvgStyle, StyleSheetsFillClassRules)
         {".a,.b{fill:#f00} .a{stroke:#0f0}", "b", "fill:#f00"},
         {".a{} .b{fill:red}", "a", ""},
         {".a{} .b{fill:red}", "b", "fill:red"},
-        {"path{fill:red} .c{fill:blue}", "c", ""},
+        {"path{fill:red} .c{fill:blue}", "c", "fill:blue"},
         {"@font-face{font-family:x} .c{fill:blue}", "c", "fill:blue"},
         {".\\31 x{stroke:red}", "1x", "stroke:red"},
         {".a{fill:red}", "x  a", "fill:red"},
@@ -183,3 +193,94 @@ TEST(SvgStyle, LengthsAndUnits)
 }
 
 } // namespace
+
+TEST(SvgStyle, GradientsAndPatternsPaintWithTheirFirstColour)
+{
+    ImportEnv env;
+    // As Inkscape writes gradients: the one used links to the one holding the stops.
+    const kxtest::SvgImport imp = kxtest::ImportSvg(QStringLiteral(
+        "<defs><linearGradient id='stops'><stop offset='0' style='stop-color:#00ff00'/>"
+        "<stop offset='1' stop-color='blue'/></linearGradient>"
+        "<linearGradient id='used' xlink:href='#stops' x1='0' x2='1'/>"
+        "<radialGradient id='plain'><stop offset='0' stop-color='rgb(255 0 0)'/></radialGradient>"
+        "<pattern id='hatch' width='4' height='4'><path d='M0 0 L4 4' stroke='#0000ff'/></pattern>"
+        "</defs>"
+        "<rect width='10' height='10' fill='url(#used)'/>"
+        "<rect x='20' width='10' height='10' style='fill:url(\"#plain\")'/>"
+        "<circle cx='50' r='5' fill='url(#hatch)'/>"));
+    ASSERT_TRUE(imp.result);
+    const std::vector<Shape *> leaves = imp.Leaves();
+    ASSERT_EQ(leaves.size(), 3u); // the pattern's own path is not drawn where it stands
+    const QRgb expected[] = {qRgb(0, 255, 0), qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    for (size_t i = 0; i < 3; ++i) {
+        const int bucket = imp.translator->BucketOf(leaves[i]);
+        ASSERT_GE(bucket, 0) << i;
+        const ColorBucket &b = imp.translator->Buckets()[size_t(bucket)];
+        EXPECT_EQ(qRgb(b.red, b.green, b.blue), expected[i]) << i;
+    }
+    // A logo drawn only with gradients is a drawing, not an empty file.
+    const kxtest::SvgImport logo = kxtest::ImportSvg(QStringLiteral(
+        "<defs><linearGradient id='g'><stop offset='0' stop-color='#123456'/></linearGradient>"
+        "</defs><path d='M0 0 L10 0 L5 8 Z' fill='url(#g)' stroke='none'/>"));
+    EXPECT_TRUE(logo.result);
+}
+
+TEST(SvgStyle, SelectorsBySpecificity)
+{
+    ImportEnv env;
+    struct Case
+    {
+        const char *sheet;
+        const char *rules; // what the element with id t gets
+    } cases[] = {
+        // Type, id, descendant, child and attribute selectors.
+        {"path{stroke:red}", "stroke:red"},
+        {"#t{stroke:red}", "stroke:red"},
+        {"g path{stroke:red}", "stroke:red"},
+        {"svg > g > path{stroke:red}", "stroke:red"},
+        {"svg > path{stroke:red}", ""},
+        {"[data-kind=cut]{stroke:red}", "stroke:red"},
+        {"path[data-kind='cut']{stroke:red}", "stroke:red"},
+        {"[data-kind=engrave]{stroke:red}", ""},
+        {"path[class]{stroke:red}", "stroke:red"},
+        {"rect{stroke:red}", ""},
+        {"path:hover{stroke:red}", ""},
+        {"*{stroke:red}", "stroke:red"},
+        // The more specific rule wins wherever it is written; equal ones by order.
+        {"#t{stroke:blue} .k{stroke:green} path{stroke:red}", "stroke:blue"},
+        {".k{stroke:green} path{stroke:red}", "stroke:green"},
+        {"path{stroke:red} path{stroke:green}", "stroke:green"},
+        {"g .k{stroke:red} .k{stroke:green}", "stroke:red"},
+        // Comments and at-rules are passed over.
+        {"/* path{stroke:red} */ @media print { path{stroke:blue} } @import 'x.css'; "
+         "path{fill:red}",
+         "fill:red"},
+    };
+    for (const Case &c : cases) {
+        SVGTranslator t;
+        Doc d(QStringLiteral("<style>%1</style><g><path id='t' class='k' data-kind='cut'/></g>")
+                  .arg(QString::fromLatin1(c.sheet)));
+        t.ReadStyleSheet(d.dom.documentElement().firstChildElement());
+        EXPECT_EQ(t.ClassStyle(d.target), QString::fromLatin1(c.rules)) << c.sheet;
+    }
+
+    // Sheets apply wherever they stand; a CSS transform property places the shape.
+    const kxtest::SvgImport imp = kxtest::ImportSvg(QStringLiteral(
+        "<path id='a' d='M0 0 L10 0'/>"
+        "<path class='moved' d='M0 0 L10 0' transform='translate(100 100)'/>"
+        "<path d='M0 0 L10 0' style='transform: translate(5px, 0) rotate(90deg)'/>"
+        "<style>#a { stroke: red } path { stroke: blue } .moved { transform: translate(0, 20px) }"
+        "</style>"));
+    ASSERT_EQ(imp.Leaves().size(), 3u);
+    const std::vector<Point2> moved = kxtest::DocumentPoints(imp.Leaves()[1]);
+    EXPECT_NEAR(moved.front().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(moved.front().y, -20.0f, 1e-4f);
+    const std::vector<Point2> turned = kxtest::DocumentPoints(imp.Leaves()[2]);
+    EXPECT_NEAR(turned.back().x, 5.0f, 1e-4f);
+    EXPECT_NEAR(turned.back().y, -10.0f, 1e-4f);
+    const int red = imp.translator->BucketOf(imp.Leaves()[0]);
+    const int blue = imp.translator->BucketOf(imp.Leaves()[1]);
+    ASSERT_TRUE(red >= 0 && blue >= 0);
+    EXPECT_EQ(imp.translator->Buckets()[size_t(red)].red, 255);
+    EXPECT_EQ(imp.translator->Buckets()[size_t(blue)].blue, 255);
+}

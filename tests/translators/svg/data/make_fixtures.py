@@ -4,7 +4,8 @@ geometry with an independent reader.
 
 Needs Debian's inkscape, python3-cairo, python3-matplotlib and python3-svgelements:
     apt-get install inkscape python3-cairo python3-matplotlib python3-svgelements
-Run it in this folder: ./make_fixtures.py
+Run it in this folder: ./make_fixtures.py (./make_fixtures.py --rules remakes only the
+expected geometry of the hand-written files, with svgelements alone)
 
 Expected results follow the importer's unit rules: user units mapped by the root's viewport
 at 96 px per inch, then millimetres with y pointing up (y negated). For every visible shape
@@ -16,11 +17,13 @@ import json
 import math
 import os
 import subprocess
+import sys
 
-import cairo
-import matplotlib
-matplotlib.use("svg")
-import matplotlib.pyplot as plt
+if sys.argv[1:] != ["--rules"]:
+    import cairo
+    import matplotlib
+    matplotlib.use("svg")
+    import matplotlib.pyplot as plt
 from svgelements import (SVG, Arc, Close, CubicBezier, Image, Line, Move, Path,
                          QuadraticBezier, Shape, SVGImage, Text)
 
@@ -181,12 +184,20 @@ def expected(name):
         f.write("\n")
 
 
+# Small files written by hand, each showing one reading rule of the importer.
+RULE_FILES = ["units.svg", "nested_viewports.svg"]
+
+
 def main():
+    if sys.argv[1:] == ["--rules"]:
+        for name in RULE_FILES:
+            expected(name)
+        return
     pdf = make_cairo()
     make_matplotlib()
     make_inkscape(pdf)
     for name in ["source_shapes.svg", "inkscape_plain.svg", "inkscape_paths.svg",
-                 "inkscape_from_pdf.svg", "cairo_shapes.svg", "matplotlib_plot.svg"]:
+                 "inkscape_from_pdf.svg", "cairo_shapes.svg", "matplotlib_plot.svg"] + RULE_FILES:
         expected(name)
 
 
