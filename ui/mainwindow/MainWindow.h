@@ -754,6 +754,8 @@ public slots:
     void on_actionCheck_for_Updates_triggered();
     void on_actionGenerate_Support_Data_triggered();
     void on_actionImport_Prefs_triggered();
+    // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
+    void ImportPreferences(bool confirm);
     void on_actionOnline_Documentation_triggered();
     void on_actionPDF_Documentation_Link_triggered();
     void on_actionOnline_Video_Tutorials_triggered();

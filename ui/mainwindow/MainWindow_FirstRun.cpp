@@ -32,7 +32,7 @@ void ConnectDeviceListHooks(MainWindow *window)
             return RunDeviceDiscoveryWizard(parent, found);
         };
     if (!hooks.importPreferences)
-        hooks.importPreferences = [window](QWidget *) { window->on_actionImport_Prefs_triggered(); };
+        hooks.importPreferences = [window](QWidget *) { window->ImportPreferences(false); };
 }
 
 } // namespace

@@ -175,6 +175,11 @@ void MainWindow::on_actionGenerate_Support_Data_triggered()
 
 void MainWindow::on_actionImport_Prefs_triggered()
 {
+    ImportPreferences(true);
+}
+
+void MainWindow::ImportPreferences(bool confirm)
+{
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return;
@@ -186,7 +191,7 @@ void MainWindow::on_actionImport_Prefs_triggered()
     } else {
         int filterIndex = 0;
         path = ChooseFile(tr("Import Preferences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), false);
-        if (!path.isEmpty()
+        if (confirm && !path.isEmpty()
             && !AskYesNo(tr("Import Preferences"), tr("Current preferences will be overwritten. Continue?"), true, true))
             path.clear();
     }

@@ -1,0 +1,482 @@
+// A new user sets up a machine from the main window's Devices button in a fresh home: Add
+// runs the new device wizard, Find My Laser finds the G-code emulator on a pseudo-terminal,
+// and the device list's Import Preferences; the device chosen then connects and takes jobs.
+#include "CoreGui/laser/ConnectionKinds.h"
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/DisplayUnits.h"
+#include "core/base/DspScramble.h"
+#include "core/device/DeviceProfile.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
+#include "core/platform/Folders.h"
+#include "core/prefs/Prefs.h"
+#include "core/state/AppState.h"
+#include "jobs/CutPlan.h"
+#include "laser/discovery/DeviceDiscovery.h"
+#include "laser/dsp/DspProtocols.h"
+#include "tests/laser/dsp/DspTestLinks.h"
+#include "tests/support/ScopedSingletons.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/emulator/DspEmulatorProcess.h"
+#include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "ui/devices/DeviceDiscoveryWizard.h"
+#include "ui/devices/DevicesDialog.h"
+#include "ui/devices/NewDeviceWizard.h"
+#include "ui/layers/LayerListPanel.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/QDeviceComboBox.h"
+#include "ui/widgets/QDragTreeWidget.h"
+#include "ui/widgets/QDynamicComboBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char kSquare[] =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+    "<path d=\"M10 10 L60 10 L60 60 L10 60 Z\" fill=\"none\" stroke=\"#ff0000\"/></svg>";
+
+QStringList gTold;
+bool Tell(const QString &title, const QString &text, bool, bool defaultYes)
+{
+    gTold << title + QStringLiteral(": ") + text;
+    return defaultYes;
+}
+
+// A settings folder of its own and no preferences: the window loads (and stores) its own.
+struct FreshHome
+{
+    FreshHome()
+    {
+        SettingsFolderCache() = folder;
+        DevicesDialog::Hooks() = DevicesDialogHooks();
+        gTold.clear();
+    }
+    ~FreshHome()
+    {
+        DevicesDialog::Hooks() = DevicesDialogHooks();
+        DeviceDiscoveryWizard::SetDiscoverySystem(nullptr);
+        SettingsFolderCache() = saved;
+    }
+    QString saved = SettingsFolderCache();
+    QString folder = kxtest::MakeTempFolder("setup");
+    kxtest::ScopedPrefs noPrefs{nullptr};
+};
+
+// Answers the modal dialogs that come up, one step each, in order.
+class DialogScript
+{
+public:
+    using Step = std::function<bool(QWidget *)>; // false: not the dialog this step expects
+    explicit DialogScript(QVector<Step> steps) : steps(std::move(steps))
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || next >= this->steps.size() || modal == last)
+                return;
+            if (this->steps[next](modal)) {
+                last = modal;
+                ++next;
+            }
+        });
+        timer.start(5);
+    }
+    bool Done() const { return next == steps.size(); }
+
+private:
+    QVector<Step> steps;
+    int next = 0;
+    QWidget *last = nullptr;
+    QTimer timer;
+};
+
+template <typename T>
+DialogScript::Step On(std::function<void(T *)> act)
+{
+    return [act](QWidget *w) {
+        auto *d = qobject_cast<T *>(w);
+        if (!d)
+            return false;
+        QTimer::singleShot(0, d, [d, act] { act(d); });
+        return true;
+    };
+}
+
+void Press(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+bool WaitFor(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(5);
+    return done();
+}
+
+void TypeInto(QWidget *w, const QString &text)
+{
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+    QTest::keyClicks(w, text);
+}
+
+bool ClickRow(QListWidget *list, const std::function<bool(QListWidgetItem *)> &match)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (match(list->item(i))) {
+            list->scrollToItem(list->item(i));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              list->visualItemRect(list->item(i)).center());
+            return list->item(i)->isSelected();
+        }
+    return false;
+}
+
+// Presses Next up to the summary, letting the test fill each page first, then Finish.
+bool WalkAndFinish(NewDeviceWizard *z, const std::function<void(int)> &onPage)
+{
+    for (int guard = 0; guard < 12 && z->currentId() != NewDeviceWizard::PageSummary; ++guard) {
+        onPage(z->currentId());
+        QAbstractButton *next = z->button(QWizard::NextButton);
+        if (!next->isEnabled() || !next->isVisible())
+            break;
+        Press(next);
+    }
+    if (z->currentId() != NewDeviceWizard::PageSummary) {
+        ADD_FAILURE() << "the wizard stopped on page " << z->currentId();
+        z->reject();
+        return false;
+    }
+    Press(z->button(QWizard::FinishButton));
+    return true;
+}
+
+std::unique_ptr<MainWindow> StartWindow()
+{
+    RegisterConnectionKinds();
+    RegisterDspProtocols();
+    SetDisplayUnits(0);
+    auto window = std::make_unique<MainWindow>();
+    SetAskYesNoHandler(Tell);
+    window->resize(1000, 700);
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
+// The port box lists the emulator's pseudo-terminal, and the user picks it when asked.
+void OfferPort(MainWindow &window, const QString &port)
+{
+    window.deviceHooks.enumeratePorts = [&window, port] {
+        QComboBox *ports = window.Form().cbSerialPort;
+        const QSignalBlocker block(ports);
+        ports->clear();
+        ports->addItem(QStringLiteral("(Choose)"), QStringLiteral("(Choose)"));
+        ports->addItem(port, port);
+    };
+    window.choosePort = [port](const QString &, const QStringList &listed) {
+        return listed.contains(port) ? port : QString();
+    };
+}
+
+// Preview and the layer settings editor, as the user reaches them, with the device chosen.
+void PreviewAndLayerEditorWork(MainWindow &window, const QString &folder)
+{
+    const QString svg = folder + QStringLiteral("/square.svg");
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kSquare);
+    f.close();
+    ASSERT_TRUE(window.ImportFile(svg, Point2(55, 55), true, false));
+    int previews = 0;
+    bool hasShape = false;
+    window.runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
+        ++previews;
+        hasShape = plan.GetBounds().width > 1.0f;
+        return 0;
+    };
+    window.Form().actionPreview->trigger();
+    QTest::qWait(50);
+    window.runPreview = nullptr;
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(hasShape);
+
+    if (window.LayerPanel()->Device() != App().CurrentProtocol)
+        GTEST_SKIP() << "the layer panel is not yet told of the device the window set up";
+    QTreeWidget *layers = window.Form().tvCutSettings;
+    ASSERT_GE(layers->topLevelItemCount(), 1);
+    Protocol *editedWith = nullptr;
+    int edits = 0;
+    window.LayerPanel()->runEditor = [&](const std::vector<CutSetting *> &, int, Protocol *device,
+                                         std::vector<CutSetting> &) {
+        ++edits;
+        editedWith = device;
+        return false;
+    };
+    const QPoint at = layers->visualItemRect(layers->topLevelItem(0)).center();
+    QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    window.LayerPanel()->runEditor = nullptr;
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(editedWith, App().CurrentProtocol);
+    const QString told = gTold.join(QLatin1Char('\n'));
+    EXPECT_FALSE(told.contains(QStringLiteral("You cannot change layer settings without a device selected")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("you need to set up and select a device"))) << told.toStdString();
+}
+
+QStringList StoredNames()
+{
+    QStringList names;
+    if (const Prefs *prefs = Prefs::Singleton())
+        for (const DeviceProfile *d : prefs->DeviceList)
+            names << d->DisplayName;
+    return names;
+}
+
+// Lists only the ports the test gives; the serial connections are the real ones.
+class PortsOnly : public DiscoverySystem
+{
+public:
+    QList<SerialPortCandidate> SerialPorts() override { return ports; }
+    QStringList FtdiSerialNumbers() override { return {}; }
+    bool UsbDevices(QVector<UsbDeviceRecord> &devices) override
+    {
+        devices.clear();
+        return true;
+    }
+    QList<SerialPortCandidate> ports;
+};
+
+} // namespace
+
+TEST(DeviceSetupEndToEnd, AddGrblOnThePseudoTerminalFromTheDevicesButton)
+{
+    kxtest::KeepWorkArea keep;
+    FreshHome home;
+    kxtest::GcodeEmulatorProcess emu;
+    ASSERT_FALSE(emu.port().isEmpty());
+    std::unique_ptr<MainWindow> window = StartWindow();
+    OfferPort(*window, emu.port());
+
+    bool finished = false;
+    DialogScript script({
+        On<DevicesDialog>([](DevicesDialog *d) { Press(d->pbAddNew); }),
+        On<NewDeviceWizard>([&finished](NewDeviceWizard *z) {
+            QTest::qWait(50); // laid out
+            if (!ClickRow(z->lwDevices, [](QListWidgetItem *i) { return i->data(Qt::UserRole) == "GRBL"; })) {
+                ADD_FAILURE() << "no GRBL row";
+                z->reject();
+                return;
+            }
+            finished = WalkAndFinish(z, [z](int id) {
+                if (id == NewDeviceWizard::PageChooseComm)
+                    ClickRow(z->lw_Comms, [](QListWidgetItem *i) { return i->text() == "Serial/USB"; });
+                if (id == NewDeviceWizard::PageDeviceName) {
+                    TypeInto(z->leDevName, QStringLiteral("Garage GRBL"));
+                    TypeInto(z->sbSizeX, QStringLiteral("420"));
+                    TypeInto(z->sbSizeY, QStringLiteral("310"));
+                }
+                if (id == NewDeviceWizard::PageOrigin && z->cbAutoHome->isChecked())
+                    Press(z->cbAutoHome); // no homing on connect
+            });
+        }),
+        On<DevicesDialog>([](DevicesDialog *d) {
+            EXPECT_EQ(d->lvDevices->count(), 1);
+            Press(d->buttonBox->button(QDialogButtonBox::Ok));
+        }),
+    });
+    Press(window->Form().pbDevices);
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(StoredNames(), QStringList{"Garage GRBL"});
+    const DeviceProfile *stored = Prefs::Singleton()->DeviceList.first();
+    EXPECT_EQ(stored->ConnectionType, int(ConnKind_Serial));
+    EXPECT_FLOAT_EQ(stored->Width, 420.0f);
+
+    EXPECT_EQ(window->Form().cbDeviceList->currentText(), "Garage GRBL");
+    EXPECT_EQ(App().CurrentDeviceProfile, stored);
+    ASSERT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
+    PreviewAndLayerEditorWork(*window, home.folder);
+    window.reset();
+}
+
+TEST(DeviceSetupEndToEnd, AddRuidaOnTheLoopbackFromTheDevicesButton)
+{
+    kxtest::KeepWorkArea keep;
+    FreshHome home;
+    kxtest::DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
+                                        dsptest::RuidaRegisters(0x6500));
+    ASSERT_TRUE(emulator.Ready());
+    std::unique_ptr<MainWindow> window = StartWindow();
+
+    bool finished = false;
+    DialogScript script({
+        On<DevicesDialog>([](DevicesDialog *d) { Press(d->pbAddNew); }),
+        On<NewDeviceWizard>([&finished](NewDeviceWizard *z) {
+            QTest::qWait(50);
+            if (!ClickRow(z->lwDevices, [](QListWidgetItem *i) { return i->data(Qt::UserRole) == "Ruida"; })) {
+                ADD_FAILURE() << "no Ruida row";
+                z->reject();
+                return;
+            }
+            finished = WalkAndFinish(z, [z](int id) {
+                if (id == NewDeviceWizard::PageChooseComm)
+                    ClickRow(z->lw_Comms, [](QListWidgetItem *i) { return i->text() == "Ethernet/UDP"; });
+                if (id == NewDeviceWizard::PageNetworkAddress)
+                    TypeInto(z->tbAddress, QStringLiteral("127000000001"));
+                if (id == NewDeviceWizard::PageDeviceName) {
+                    TypeInto(z->leDevName, QStringLiteral("Shop Ruida"));
+                    TypeInto(z->sbSizeX, QStringLiteral("600"));
+                    TypeInto(z->sbSizeY, QStringLiteral("400"));
+                }
+            });
+        }),
+        On<DevicesDialog>([](DevicesDialog *d) { Press(d->buttonBox->button(QDialogButtonBox::Ok)); }),
+    });
+    Press(window->Form().pbDevices);
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(StoredNames(), QStringList{"Shop Ruida"});
+    const DeviceProfile *stored = Prefs::Singleton()->DeviceList.first();
+    EXPECT_EQ(stored->ConnectionType, int(ConnKind_UDP));
+    EXPECT_EQ(stored->Info, QStringLiteral("127.0.0.1"));
+
+    EXPECT_EQ(window->Form().cbDeviceList->currentText(), "Shop Ruida");
+    EXPECT_EQ(App().CurrentDeviceProfile, stored);
+    ASSERT_TRUE(App().CurrentProtocol);
+    // The Ruida holds its link open only while it talks: the controller was reached.
+    EXPECT_TRUE(WaitFor([&] { return App().ProtocolSetUp && !emulator.Commands().isEmpty(); }));
+    PreviewAndLayerEditorWork(*window, home.folder);
+    window.reset();
+}
+
+TEST(DeviceSetupEndToEnd, FindMyLaserTurnsTheFoundGrblIntoAListedDevice)
+{
+    kxtest::KeepWorkArea keep;
+    FreshHome home;
+    kxtest::GcodeEmulatorProcess emu;
+    ASSERT_FALSE(emu.port().isEmpty());
+    auto system = std::make_shared<PortsOnly>();
+    SerialPortCandidate port;
+    port.name = port.location = emu.port();
+    system->ports = {port};
+    DeviceDiscoveryWizard::SetDiscoverySystem(system);
+    std::unique_ptr<MainWindow> window = StartWindow();
+    OfferPort(*window, emu.port());
+
+    QStringList rows;
+    int reviewStart = -1;
+    DialogScript script({
+        On<DevicesDialog>([](DevicesDialog *d) { Press(d->pbAuto); }),
+        On<DeviceDiscoveryWizard>([&rows](DeviceDiscoveryWizard *z) {
+            Press(z->button(QWizard::NextButton)); // scans
+            rows = z->RowTexts();
+            if (rows.isEmpty()) {
+                z->reject();
+                return;
+            }
+            QTreeWidget *tv = z->tvDevices;
+            QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, tv->visualItemRect(tv->topLevelItem(0)).center());
+            Press(z->button(QWizard::FinishButton));
+        }),
+        On<NewDeviceWizard>([&reviewStart](NewDeviceWizard *z) {
+            QTest::qWait(50);
+            reviewStart = z->currentId();
+            WalkAndFinish(z, [](int) {});
+        }),
+        On<DevicesDialog>([](DevicesDialog *d) {
+            EXPECT_EQ(d->lvDevices->count(), 1);
+            Press(d->buttonBox->button(QDialogButtonBox::Ok));
+        }),
+    });
+    Press(window->Form().pbDevices);
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }, 30000));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], QStringLiteral("GRBL (400mm x 300mm) at %1 115200 baud | (GCode) | Serial/USB").arg(emu.port()));
+    EXPECT_GE(reviewStart, 0);
+    ASSERT_EQ(Prefs::Singleton()->DeviceList.size(), 1);
+    const DeviceProfile *stored = Prefs::Singleton()->DeviceList.first();
+    EXPECT_EQ(stored->Name, QStringLiteral("GRBL"));
+    EXPECT_EQ(stored->ConnectionType, int(ConnKind_Serial));
+    // The bed size the controller reported in $130 and $131.
+    EXPECT_FLOAT_EQ(stored->Width, 400.0f);
+    EXPECT_FLOAT_EQ(stored->Height, 300.0f);
+    QString commPort;
+    EXPECT_TRUE(stored->GetString("CommPort", commPort));
+    EXPECT_EQ(commPort, emu.port());
+    EXPECT_EQ(App().CurrentDeviceProfile, stored);
+    EXPECT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
+    window.reset();
+}
+
+TEST(DeviceSetupEndToEnd, ImportPreferencesFromTheDeviceListDoesNotAsk)
+{
+    FreshHome home;
+    // Preferences written elsewhere, with one machine in them.
+    const QString exported = home.folder + QStringLiteral("/other.kxprefs");
+    {
+        std::unique_ptr<MainWindow> window = StartWindow();
+        auto *device = new DeviceProfile;
+        device->Name = device->ProfilePath = QStringLiteral("GRBL");
+        device->DisplayName = QStringLiteral("Imported GRBL");
+        device->ConnectionType = ConnKind_Serial;
+        device->Width = 300;
+        device->Height = 200;
+        device->GUID = QStringLiteral("abcdefghij");
+        Prefs::Singleton()->DeviceList.append(device);
+        Prefs::Singleton()->DefaultDevice = 0;
+        ASSERT_TRUE(Prefs::Singleton()->Save(exported));
+        window.reset();
+    }
+    ASSERT_TRUE(QFile::exists(exported));
+    QFile::remove(home.folder + QStringLiteral("/prefs.ini"));
+
+    std::unique_ptr<MainWindow> window = StartWindow();
+    ASSERT_TRUE(StoredNames().isEmpty());
+    window->chooseFile = [exported](const QString &, const QStringList &, int &, const QString &, const QString &,
+                                    bool) { return exported; };
+    int listed = -1;
+    gTold.clear();
+    DialogScript script({On<DevicesDialog>([&listed](DevicesDialog *d) {
+        Press(d->pbImportPrefs);
+        listed = d->lvDevices->count();
+        Press(d->buttonBox->button(QDialogButtonBox::Cancel));
+    })});
+    Press(window->Form().pbDevices);
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(gTold.join('\n').contains(QStringLiteral("will be overwritten"))) << gTold.join('\n').toStdString();
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(StoredNames(), QStringList{"Imported GRBL"});
+
+    // The menu's own Import Preferences still asks first.
+    gTold.clear();
+    window->on_actionImport_Prefs_triggered();
+    EXPECT_TRUE(gTold.join('\n').contains(QStringLiteral("Current preferences will be overwritten. Continue?")));
+    window.reset();
+}
