@@ -10,7 +10,7 @@ namespace {
 
 // The device list's Add, Find My Laser and Import Preferences open the real dialogs unless a
 // test set its own.
-void ConnectDeviceListHooks(MainWindow *window)
+void ConnectDeviceListHooks()
 {
     DevicesDialogHooks &hooks = DevicesDialog::Hooks();
     if (!hooks.newDevice)
@@ -31,15 +31,22 @@ void ConnectDeviceListHooks(MainWindow *window)
         hooks.discovery = [](QWidget *parent, DiscoveredDevice &found) {
             return RunDeviceDiscoveryWizard(parent, found);
         };
+    // The window that opened the list imports: a stored pointer could outlive its window.
     if (!hooks.importPreferences)
-        hooks.importPreferences = [window](QWidget *) { window->ImportPreferences(false); };
+        hooks.importPreferences = [](QWidget *dialog) {
+            for (QWidget *w = dialog; w; w = w->parentWidget())
+                if (auto *window = qobject_cast<MainWindow *>(w)) {
+                    window->ImportPreferences(false);
+                    return;
+                }
+        };
 }
 
 } // namespace
 
 void MainWindow::on_pbDevices_clicked()
 {
-    ConnectDeviceListHooks(this);
+    ConnectDeviceListHooks();
     DevicesDialog dialog(this);
     dialog.exec();
 }
@@ -54,5 +61,5 @@ void MainWindow::UseDeviceDialogs()
         InitialDeviceDialog dialog(nullptr);
         return dialog.exec();
     };
-    ConnectDeviceListHooks(this);
+    ConnectDeviceListHooks();
 }

@@ -226,8 +226,8 @@ void PreviewAndLayerEditorWork(MainWindow &window, const QString &folder)
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(hasShape);
 
-    if (window.LayerPanel()->Device() != App().CurrentProtocol)
-        GTEST_SKIP() << "the layer panel is not yet told of the device the window set up";
+    // The layer panel knows the device the window set up.
+    ASSERT_EQ(window.LayerPanel()->Device(), App().CurrentProtocol);
     QTreeWidget *layers = window.Form().tvCutSettings;
     ASSERT_GE(layers->topLevelItemCount(), 1);
     Protocol *editedWith = nullptr;
