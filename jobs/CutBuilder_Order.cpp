@@ -567,11 +567,14 @@ public:
 
     // One choice: consider(k) scores candidate k against the running best, best() reads it.
     template <typename Consider, typename Best>
-    void Choose(Consider consider, Best best)
+    void Choose(const std::set<int> &ready, Consider consider, Best best)
     {
         ++stamp;
         const double ds = dirMax * 2.001 * double(run.w);
         const double px = o.position.x, py = o.position.y;
+        auto bound = [&](int k) {
+            return info[size_t(k)].empty ? 0.0 : index.CandidateBound(k, px, py, ds);
+        };
         if (!AnyRisky()) {
             for (int k : emptyReady)
                 consider(k);
@@ -584,33 +587,34 @@ public:
             });
             return;
         }
-        // The list-order scan, reading a path when its bound is at or below the running best.
-        // A path it passes over stays out of reach (the best only falls), so the next path it
-        // reads is the first one not yet read under the running best: the index answers that
-        // with the paths read so far taken out of it, and takes them back at the end.
-        taken.clear();
-        auto emptyNext = emptyReady.begin();
-        int last = -1;
-        for (;;) {
-            const double b = best();
-            while (emptyNext != emptyReady.end() && *emptyNext < last)
-                ++emptyNext;
-            const int e = emptyNext != emptyReady.end() && 0.0 <= b ? *emptyNext : -1;
-            const int i = index.FirstUnder(px, py, ds, b);
-            if (e < 0 && i < 0)
-                break;
-            const int k = e < 0 ? i : i < 0 ? e : std::min(e, i);
-            if (k == i) {
-                index.SetActive(k, false);
-                taken.push_back(k);
-            } else {
-                ++emptyNext;
+        // The list-order scan, with a walk of the index beside it: once the walk has
+        // gathered every path that can still beat the running best, the scan goes on over
+        // those alone.
+        CutOrderIndex::Walk walk;
+        index.StartWalk(walk);
+        gathered.clear();
+        auto it = ready.begin();
+        bool walking = true;
+        while (it != ready.end()) {
+            const int k = *it++;
+            if (bound(k) <= best())
+                consider(k);
+            if (walking && !index.Step(walk, px, py, ds, best(), gathered))
+                walking = false;
+            if (walking || it == ready.end())
+                continue;
+            const int next = *it;
+            for (int e : emptyReady)
+                gathered.push_back(e);
+            std::sort(gathered.begin(), gathered.end());
+            gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+            for (auto g = std::lower_bound(gathered.begin(), gathered.end(), next);
+                 g != gathered.end(); ++g) {
+                if (bound(*g) <= best())
+                    consider(*g);
             }
-            last = k;
-            consider(k);
+            return;
         }
-        for (int k : taken)
-            index.SetActive(k, true);
     }
 
 private:
@@ -675,7 +679,7 @@ private:
     std::multiset<float> xSlack[3];   // by direction-change count
     std::vector<int> seen;
     int stamp = 0;
-    std::vector<int> taken;   // paths read by the scan, out of the index while it runs
+    std::vector<int> gathered;
 };
 
 // A pass left without shapes (its fills came out empty) is finished before anything is cut,
@@ -806,7 +810,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             for (auto it = ready.begin(); it != ready.end() && chosen < 0; ++it)
                 consider(*it);
         } else if (spatial) {
-            search.Choose(consider, [&]() { return double(best); });
+            search.Choose(ready, consider, [&]() { return double(best); });
         } else {
             for (int k = 0; k < count; ++k) {
                 if (!run.placed[size_t(k)] && run.available[size_t(k)]

@@ -105,8 +105,7 @@ void CutOrderIndex::SetActive(int candidate, bool on)
     // change.
     auto same = [](const Node &a, const Node &b) {
         return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.offA == b.offA
-               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pen == b.pen
-               && a.least == b.least;
+               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pen == b.pen;
     };
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
         bool refit = true;
@@ -133,7 +132,6 @@ void CutOrderIndex::Refit(int id)
     n.x0 = n.y0 = n.offA = n.offBL = n.offPlain = Inf;
     n.x1 = n.y1 = -Inf;
     n.pen.fill(2);
-    n.least = NoCandidate;
     auto take = [&n](double x0, double y0, double x1, double y1) {
         n.x0 = std::min(n.x0, x0);
         n.y0 = std::min(n.y0, y0);
@@ -147,7 +145,6 @@ void CutOrderIndex::Refit(int id)
                 continue;
             take(b.x0, b.y0, b.x1, b.y1);
             TakeLeast(n.pen, b.pen);
-            n.least = std::min(n.least, b.candidate);
             if (b.offPlain == Inf) {
                 n.offA = std::min(n.offA, b.off);
             } else {
@@ -163,7 +160,6 @@ void CutOrderIndex::Refit(int id)
             continue;
         take(k.x0, k.y0, k.x1, k.y1);
         TakeLeast(n.pen, k.pen);
-        n.least = std::min(n.least, k.least);
         n.offA = std::min(n.offA, k.offA);
         n.offBL = std::min(n.offBL, k.offBL);
         n.offPlain = std::min(n.offPlain, k.offPlain);
@@ -211,32 +207,41 @@ double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) co
                : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, b.pen, px, py, ds);
 }
 
-int CutOrderIndex::FirstUnder(double px, double py, double ds, double best) const
+double CutOrderIndex::CandidateBound(int candidate, double px, double py, double ds) const
 {
-    int found = NoCandidate;
-    if (nodes.empty() || nodes[0].active == 0)
-        return -1;
-    std::vector<int> &stack = stackStore;
-    stack.clear();
-    stack.push_back(0);
-    while (!stack.empty()) {
-        const Node &n = nodes[size_t(stack.back())];
-        stack.pop_back();
-        if (n.active == 0 || n.least >= found || NodeBound(int(&n - nodes.data()), px, py, ds) > best)
-            continue;
-        if (n.left < 0) {
-            for (int i = n.first; i < n.first + n.count; ++i) {
-                const Box &b = boxes_[size_t(order[size_t(i)])];
-                if (b.candidate < found && active[size_t(b.candidate)]
-                    && BoxBound(b, px, py, ds) <= best)
-                    found = b.candidate;
-            }
-            continue;
+    double lb = Inf;
+    if (candidate < 0 || size_t(candidate) + 1 >= firstBoxOf.size())
+        return lb;
+    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i)
+        lb = std::min(lb, BoxBound(boxes_[size_t(boxesByCandidate[size_t(i)])], px, py, ds));
+    return lb;
+}
+
+void CutOrderIndex::StartWalk(Walk &w) const
+{
+    w.stack.clear();
+    if (!nodes.empty() && nodes[0].active > 0)
+        w.stack.push_back(0);
+}
+
+bool CutOrderIndex::Step(Walk &w, double px, double py, double ds, double best,
+                         std::vector<int> &out) const
+{
+    if (w.stack.empty())
+        return false;
+    const Node &n = nodes[size_t(w.stack.back())];
+    w.stack.pop_back();
+    if (n.active == 0 || NodeBound(int(&n - nodes.data()), px, py, ds) > best)
+        return !w.stack.empty();
+    if (n.left < 0) {
+        for (int i = n.first; i < n.first + n.count; ++i) {
+            const Box &b = boxes_[size_t(order[size_t(i)])];
+            if (active[size_t(b.candidate)] && BoxBound(b, px, py, ds) <= best)
+                out.push_back(b.candidate);
         }
-        // The child holding the lesser candidate first: it may rule out the other.
-        const bool leftFirst = nodes[size_t(n.left)].least <= nodes[size_t(n.right)].least;
-        stack.push_back(leftFirst ? n.right : n.left);
-        stack.push_back(leftFirst ? n.left : n.right);
+    } else {
+        w.stack.push_back(n.right);
+        w.stack.push_back(n.left);
     }
-    return found == NoCandidate ? -1 : found;
+    return !w.stack.empty();
 }

@@ -35,18 +35,26 @@ public:
     // Lower bound of every score measured from a box of the node (or of box b) at p.
     double NodeBound(int node, double px, double py, double ds) const;
     double BoxBound(const Box &b, double px, double py, double ds) const;
+    // The least bound over the boxes of one candidate (Inf without boxes).
+    double CandidateBound(int candidate, double px, double py, double ds) const;
 
     // Best-first walk: visit(candidate) for every active box whose bound is at or below the
     // best score so far, which visit returns; stops once no box left can reach it.
     template <typename Visit>
     void Nearest(double px, double py, double ds, double best, Visit visit) const;
 
-    // The least active candidate with a box whose bound is at or below best; -1 if none.
-    int FirstUnder(double px, double py, double ds, double best) const;
+    // A walk in steps over the active boxes whose bound is at or below a best score that only
+    // falls: Step takes one node off the stack and appends the candidates of its boxes that
+    // qualify (possibly repeated); false once the walk is over.
+    struct Walk
+    {
+        std::vector<int> stack;
+    };
+    void StartWalk(Walk &w) const;
+    bool Step(Walk &w, double px, double py, double ds, double best,
+              std::vector<int> &out) const;
 
 private:
-    static constexpr int NoCandidate = std::numeric_limits<int>::max();
-
     struct Node
     {
         double x0, y0, x1, y1;
@@ -58,7 +66,6 @@ private:
         int first = 0, count = 0;   // leaf: boxes order[first, first + count)
         int parent = -1;
         int active = 0;
-        int least = NoCandidate;    // least active candidate
     };
 
     int BuildNode(int first, int count, int parent);
@@ -77,7 +84,6 @@ private:
     double wx = 1.0, wy = 1.0;
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
-    mutable std::vector<int> stackStore;    // of FirstUnder
 };
 
 template <typename Visit>
