@@ -104,6 +104,11 @@ void PadPacket(QByteArray &packet)
         AppendWords(packet, List_Nop);
 }
 
+qint64 UnitDistance(double dx, double dy)
+{
+    return qint64(std::sqrt(dx * dx + dy * dy));
+}
+
 quint16 CornerWord(double cornerDegrees)
 {
     const double w = std::trunc(cornerDegrees * 32768.0 / 90.0);

@@ -132,6 +132,9 @@ quint16 SimmerWord(float simmer);
 float SpeedFactor(float fieldSize, float galvoScale);
 // Pads the packet with 0x8002 entries up to a whole packet (nothing when already whole).
 void PadPacket(QByteArray &packet);
+// trunc(hypot(dx, dy)) for whole board units (|dx|, |dy| up to 65535): the square root of
+// the exact sum of squares, which hypot matches at every whole result.
+qint64 UnitDistance(double dx, double dy);
 // The corner word of a mark: corner degrees × 32768 / 90, at most 0x8000.
 quint16 CornerWord(double cornerDegrees);
 // Points of one wobble circle of radius r mm (a multiple of 4, more than the least count

@@ -197,7 +197,7 @@ void Protocol_JCZFiber_Thread::QueueMark(double px, double py)
 {
     const int x = Jcz::ClampUnit(px), y = Jcz::ClampUnit(py);
     const int X = x + 0x8000, Y = y + 0x8000;
-    const qint64 d = qint64(std::hypot(x - lastX, y - lastY));
+    const qint64 d = Jcz::UnitDistance(x - lastX, y - lastY);
     const quint16 distance = quint16(std::min<qint64>(d, 0xFFFF));
     double angle = 0.0, corner = 0.0;
     if (d > 0) {

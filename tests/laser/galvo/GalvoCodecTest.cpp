@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 namespace {
 
 // A board thread that is never started: its emitters fill the queue for the decoder.
@@ -158,4 +161,32 @@ TEST(GalvoCodec, PeriodsAxisStepsAndTexts)
     EXPECT_EQ(Jcz::JobTimeText(75000), QStringLiteral("Job completed in 1:15"));
     EXPECT_EQ(Jcz::JobTimeText(3725000), QStringLiteral("Job completed in 1:02:05"));
     EXPECT_EQ(Jcz::JobTimeText(59400), QStringLiteral("Job completed in 0:59"));
+}
+
+TEST(GalvoCodec, MarkDistanceIsTheTruncatedHypotenuse)
+{
+    // Every move up to 1500 units each way, then moves across the whole field, signs mixed.
+    auto check = [](qint64 dx, qint64 dy) {
+        const qint64 plain = qint64(std::hypot(double(dx), double(dy)));
+        ASSERT_EQ(Jcz::UnitDistance(double(dx), double(dy)), plain) << dx << " " << dy;
+    };
+    for (qint64 dx = 0; dx <= 1500; ++dx) {
+        for (qint64 dy = 0; dy <= 1500; ++dy)
+            check(dx, dy);
+    }
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> unit(-65535, 65535);
+    for (int i = 0; i < 1000000; ++i)
+        check(unit(rng), unit(rng));
+    // Whole results far out: multiples of 3-4-5, 5-12-13 and 20-21-29, and the corners.
+    for (qint64 k = 1; k < 3000; ++k) {
+        for (const auto &t : {std::pair<qint64, qint64>{3, 4}, {5, 12}, {20, 21}}) {
+            if (k * t.second <= 65535) {
+                check(k * t.first, k * t.second);
+                check(-k * t.second, k * t.first);
+            }
+        }
+    }
+    check(65535, 65535);
+    check(-65535, 0);
 }
