@@ -48,7 +48,9 @@
 
 namespace {
 
-std::unique_ptr<CutSetting> gMaterial, gText, gBorder;
+// Not destroyed at exit: they share records of the program's layer tables, which go first
+// (a destructor would read a freed record). DropSharedSettings frees them while both live.
+CutSetting *gMaterial = nullptr, *gText = nullptr, *gBorder = nullptr;
 
 const char kPresetExtension[] = "kxmt";
 
@@ -153,10 +155,11 @@ void PushSettingIfChanged(CutSetting *target, const CutSetting &values)
 void MaterialTest_Galvo::PrepareSharedSettings(const LayerTables &tables)
 {
     if (!gMaterial || !gText || !gBorder) {
-        gMaterial = std::make_unique<CutSetting>();
-        gText = std::make_unique<CutSetting>();
-        gBorder = std::make_unique<CutSetting>();
-        CutSetting *const targets[3] = {gMaterial.get(), gText.get(), gBorder.get()};
+        MaterialTest_Galvo::DropSharedSettings();
+        gMaterial = new CutSetting;
+        gText = new CutSetting;
+        gBorder = new CutSetting;
+        CutSetting *const targets[3] = {gMaterial, gText, gBorder};
         for (int i = 0; i < 3; ++i)
             if (const CutSetting *layer = tables.CutSettingForLayer(i, false))
                 targets[i]->Assign(*layer);
@@ -169,14 +172,15 @@ void MaterialTest_Galvo::PrepareSharedSettings(const LayerTables &tables)
 
 void MaterialTest_Galvo::DropSharedSettings()
 {
-    gMaterial.reset();
-    gText.reset();
-    gBorder.reset();
+    for (CutSetting **setting : {&gMaterial, &gText, &gBorder}) {
+        delete *setting;
+        *setting = nullptr;
+    }
 }
 
-CutSetting *MaterialTest_Galvo::MaterialSetting() { return gMaterial.get(); }
-CutSetting *MaterialTest_Galvo::TextSetting() { return gText.get(); }
-CutSetting *MaterialTest_Galvo::BorderSetting() { return gBorder.get(); }
+CutSetting *MaterialTest_Galvo::MaterialSetting() { return gMaterial; }
+CutSetting *MaterialTest_Galvo::TextSetting() { return gText; }
+CutSetting *MaterialTest_Galvo::BorderSetting() { return gBorder; }
 
 const QVector<MaterialTestParam> &MaterialTest_Galvo::GalvoTable()
 {
@@ -917,7 +921,7 @@ QVariantMap MaterialTest_Galvo::CurrentValuesAsPreset() const
             preset.insert(QString::fromLatin1(axes[a]).arg(key), v);
         }
     }
-    const CutSetting *const settings[3] = {gMaterial.get(), gText.get(), gBorder.get()};
+    const CutSetting *const settings[3] = {gMaterial, gText, gBorder};
     const char *names[3] = {"MaterialCut", "TextCut", "BorderCut"};
     for (int i = 0; i < 3; ++i) {
         QJsonObject obj;

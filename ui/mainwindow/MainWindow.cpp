@@ -349,6 +349,13 @@ void MainWindow::DisposeProject()
 
 void MainWindow::ReleaseProject()
 {
+    // An open design dialog holds shapes of this project (previews, copies): it closes and
+    // cleans up while they still live.
+    if (modelessDialog) {
+        const QPointer<QDialog> dialog = modelessDialog;
+        dialog->done(0);
+        delete dialog.data();
+    }
     core.SetSelection({});
     ProgramUndoStack().Clear();
     if (CurrentProject() == ownedProject.get())

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -111,4 +112,23 @@ TEST(ShapeToolDialogs, CopyAlongPathPreviewThenOkIsOneStepAndCancelChangesNothin
         EXPECT_EQ(rig.TopLevel(), (QVector<Shape *>{object, line}));
         EXPECT_EQ(rig.Steps(), 0);
     }
+}
+
+// A new design while the offset dialog shows its preview: the dialog closes first and takes
+// its preview out of the old design, which then goes; nothing is left pointing at it.
+TEST(ShapeToolDialogs, ANewDesignClosesTheOffsetDialogBeforeItsPreviewGoes)
+{
+    CommandRig rig;
+    Shape *square = rig.Square(10, 10, 10);
+    rig.Select({square});
+    QPointer<OffsetDialog> dialog = OpenOffset(rig);
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(rig.TopLevel().size(), 2); // the square and its preview
+    rig.window->NewProject();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->ToolMode(), 1);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(rig.TopLevel().isEmpty());
 }
