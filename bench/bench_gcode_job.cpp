@@ -17,6 +17,16 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+// ThreadSanitizer's runtime brings its own operators: no count there.
+#if defined(__SANITIZE_THREAD__)
+#define KX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KX_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifndef KX_THREAD_SANITIZER
 void *operator new(std::size_t n)
 {
     ++allocations;
@@ -26,6 +36,7 @@ void *operator new(std::size_t n)
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
