@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Copies the chosen Breeze icons (Debian package breeze-icon-theme, LGPL) into this folder
 under our file names: .svg files as vector, .png files rendered at 64 px by rsvg-convert.
-The theme's colour classes are written out as plain colours so that the files look the
+The laser's own icons are drawn by hand in drawn/ in the theme's line style and palette, and
+are put in place the same way. The theme's colour classes are written out as plain colours so that the files look the
 same whatever the desktop's theme. Run it when the choice changes and commit the result."""
 import os
 import re
@@ -94,11 +95,20 @@ ICONS = {
     'padlock-4-128.png': 'actions/object-unlocked',
     'pin-5-128.png': 'actions/window-pin',
     'pin-C-128.png': 'actions/window-pin',
-    'user-4-128.png': 'actions/user',
+    'conference-128.svg': 'actions/object-group',
+    'user-4-128.png': 'actions/object-ungroup',
+    'weld-128.png': 'actions/path-union',
+    'plus-5-128.png': 'actions/list-add',
+    'picture-size-height_128.png': 'actions/transform-scale-vertical',
+    'picture-size-width_128.png': 'actions/transform-scale-horizontal',
     'camera-4-128.svg': 'devices/camera-photo',
     'desktop-2-128.png': 'devices/computer',
     'wireless-128.png': 'devices/network-wireless',
 }
+
+# our file name (without suffix) -> the drawing in drawn/
+DRAWN = {os.path.splitext(n)[0]: os.path.join(HERE, 'drawn', n)
+         for n in sorted(os.listdir(os.path.join(HERE, 'drawn')))}
 
 # the checked-state twins carry the theme's highlight behind the picture
 CHECKED = re.compile(r'-C-|-C\.')
@@ -129,6 +139,23 @@ def checked(text):
     return re.sub(r'(<svg[^>]*>)', lambda m: m.group(1) + rect, text, count=1)
 
 
+def existing(stem):
+    for suffix in ('.svg', '.png'):
+        if os.path.exists(os.path.join(HERE, stem + suffix)):
+            return stem + suffix
+    raise SystemExit('copy_theme_icons: drawn/%s.svg replaces no icon of ours' % stem)
+
+
+def install(ours, text):
+    target = os.path.join(HERE, ours)
+    if ours.endswith('.svg'):
+        with open(target, 'w', encoding='utf-8') as f:
+            f.write(text)
+    else:
+        subprocess.run(['rsvg-convert', '-w', '64', '-h', '64', '-f', 'png', '-o', target],
+                       input=text.encode(), check=True)
+
+
 def main():
     if not shutil.which('rsvg-convert'):
         sys.exit('copy_theme_icons: rsvg-convert missing (install librsvg2-bin)')
@@ -137,13 +164,10 @@ def main():
             text = plain_colours(f.read())
         if CHECKED.search(ours):
             text = checked(text)
-        target = os.path.join(HERE, ours)
-        if ours.endswith('.svg'):
-            with open(target, 'w', encoding='utf-8') as f:
-                f.write(text)
-        else:
-            subprocess.run(['rsvg-convert', '-w', '64', '-h', '64', '-f', 'png', '-o', target],
-                           input=text.encode(), check=True)
+        install(ours, text)
+    for stem, path in DRAWN.items():
+        with open(path, encoding='utf-8') as f:
+            install(existing(stem), f.read())
     shutil.copy('/usr/share/doc/breeze-icon-theme/copyright', os.path.join(HERE, 'BREEZE-COPYING'))
 
 

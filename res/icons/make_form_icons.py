@@ -9,7 +9,7 @@ import os
 import struct
 import zlib
 
-from copy_theme_icons import ICONS as THEME_ICONS
+from copy_theme_icons import DRAWN, ICONS as THEME_ICONS
 
 NAMES = [
     'icons/CircularArray.svg',
@@ -245,7 +245,8 @@ def main():
         path = os.path.join(RES, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         entries.append('    <file alias="res/%s">../../res/%s</file>' % (name, name))
-        if name.startswith('icons/') and os.path.basename(name) in THEME_ICONS:
+        if name.startswith('icons/') and (os.path.basename(name) in THEME_ICONS
+                                         or os.path.splitext(os.path.basename(name))[0] in DRAWN):
             continue
         if os.path.basename(name).startswith('switch-'):
             draw_switch(path, name)
