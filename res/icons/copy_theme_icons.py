@@ -89,7 +89,7 @@ ICONS = {
     'arrow-up-6-128.svg': 'actions/arrow-up',
     'ban-128.svg': 'actions/dialog-cancel',
     'help-128.png': 'actions/help-contents',
-    'settings-24-128.png': 'actions/configure',
+    'settings-24-128.png': 'actions/tools',
     'settings-5-256.png': 'actions/settings-configure',
     'padlock-3-128.png': 'actions/object-locked',
     'padlock-4-128.png': 'actions/object-unlocked',
