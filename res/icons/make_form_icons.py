@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the main window's action and button icons: a tinted tile with a pattern of its own
+"""Draws the main window's action and button icons not yet taken from the theme
+(copy_theme_icons.py): a tinted tile with a pattern of its own
 per file name, so that every icon looks different; a checked-state twin ("-C", "-c")
 carries a frame. Writes the PNG and SVG files under res/ and the resource file beside
 the main form."""
@@ -7,6 +8,8 @@ import hashlib
 import os
 import struct
 import zlib
+
+from copy_theme_icons import DRAWN, ICONS as THEME_ICONS
 
 NAMES = [
     'icons/CircularArray.svg',
@@ -241,11 +244,14 @@ def main():
     for name in NAMES:
         path = os.path.join(RES, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
+        entries.append('    <file alias="res/%s">../../res/%s</file>' % (name, name))
+        if name.startswith('icons/') and (os.path.basename(name) in THEME_ICONS
+                                         or os.path.splitext(os.path.basename(name))[0] in DRAWN):
+            continue
         if os.path.basename(name).startswith('switch-'):
             draw_switch(path, name)
         else:
             (draw_svg if name.endswith('.svg') else draw_png)(path, name)
-        entries.append('    <file alias="res/%s">../../res/%s</file>' % (name, name))
     with open(QRC, 'w') as f:
         f.write('<RCC>\n  <qresource prefix="/">\n' + '\n'.join(entries) + '\n  </qresource>\n</RCC>\n')
 
