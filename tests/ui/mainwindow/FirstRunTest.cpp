@@ -7,6 +7,7 @@
 #include "core/state/AppState.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/widgets/DialogScript.h"
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/InitialDeviceDialog.h"
 #include "ui/mainwindow/MainForm.h"
@@ -36,68 +37,7 @@ bool Notice(const QString &title, const QString &text, bool, bool defaultYes)
     return defaultYes;
 }
 
-// A settings folder of its own and no preferences: the window loads (and stores) its own.
-struct FreshHome
-{
-    FreshHome() { SettingsFolderCache() = folder; }
-    ~FreshHome() { SettingsFolderCache() = saved; }
-    QString saved = SettingsFolderCache();
-    QString folder = kxtest::MakeTempFolder("home");
-    kxtest::ScopedPrefs noPrefs{nullptr};
-};
-
-// Answers the modal dialogs that come up, one step each, in order.
-class DialogScript
-{
-public:
-    using Step = std::function<bool(QWidget *)>; // false: not the dialog this step expects
-    explicit DialogScript(QVector<Step> steps) : steps(std::move(steps))
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || next >= this->steps.size() || modal == last)
-                return;
-            if (this->steps[next](modal)) {
-                last = modal;
-                ++next;
-            }
-        });
-        timer.start(5);
-    }
-    bool Done() const { return next == steps.size(); }
-
-private:
-    QVector<Step> steps;
-    int next = 0;
-    QWidget *last = nullptr;
-    QTimer timer;
-};
-
-template <typename T>
-DialogScript::Step On(std::function<void(T *)> act)
-{
-    return [act](QWidget *w) {
-        auto *d = qobject_cast<T *>(w);
-        if (!d)
-            return false;
-        QTimer::singleShot(0, d, [d, act] { act(d); });
-        return true;
-    };
-}
-
-void Press(QPushButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-bool WaitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using namespace dialogscript;
 
 std::unique_ptr<MainWindow> StartWindow(bool dialogs)
 {

@@ -1,0 +1,83 @@
+#pragma once
+
+// Window tests in a fresh home that answer the modal dialogs as they come up.
+#include "core/platform/Folders.h"
+#include "tests/support/ScopedSingletons.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+
+namespace dialogscript {
+
+// A settings folder of its own and no preferences: the window loads (and stores) its own.
+struct FreshHome
+{
+    FreshHome() { SettingsFolderCache() = folder; }
+    ~FreshHome() { SettingsFolderCache() = saved; }
+    QString saved = SettingsFolderCache();
+    QString folder = kxtest::MakeTempFolder("home");
+    kxtest::ScopedPrefs noPrefs{nullptr};
+};
+
+// Answers the modal dialogs that come up, one step each, in order.
+class DialogScript
+{
+public:
+    using Step = std::function<bool(QWidget *)>; // false: not the dialog this step expects
+    explicit DialogScript(QVector<Step> steps) : steps(std::move(steps))
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || next >= this->steps.size() || modal == last)
+                return;
+            if (this->steps[next](modal)) {
+                last = modal;
+                ++next;
+            }
+        });
+        timer.start(5);
+    }
+    bool Done() const { return next == steps.size(); }
+
+private:
+    QVector<Step> steps;
+    int next = 0;
+    QWidget *last = nullptr;
+    QTimer timer;
+};
+
+// A step for a dialog of type T: act runs on it once it shows.
+template <typename T>
+DialogScript::Step On(std::function<void(T *)> act)
+{
+    return [act](QWidget *w) {
+        auto *d = qobject_cast<T *>(w);
+        if (!d)
+            return false;
+        QTimer::singleShot(0, d, [d, act] { act(d); });
+        return true;
+    };
+}
+
+inline void Press(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline bool WaitFor(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+} // namespace dialogscript
