@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -127,4 +129,31 @@ TEST(NumberTyping, UnitChangesBetweenMillimetresAndInches)
     EXPECT_EQ(rig.Width()->text(), QStringLiteral("35.400"));
     rig.Type(QStringLiteral("1in"));
     EXPECT_NEAR(rig.ShapeWidth(), 25.4, 1e-3);
+}
+
+TEST(NumberTyping, ShiftTabFromTheWidthGoesBackToTheYPosition)
+{
+    TypingRig rig;
+    QApplication::setActiveWindow(rig.window.get());
+    rig.Width()->setFocus();
+    QTest::keyClick(rig.Width(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(rig.window->PositionControl()->SecondEntry()->hasFocus());
+    rig.window->ScaleControl()->FirstEntry()->setFocus();
+    QTest::keyClick(rig.window->ScaleControl()->FirstEntry(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(rig.window->SizeControl()->SecondEntry()->hasFocus());
+}
+
+TEST(NumberTyping, TheNumberEntryTestActionOpensThePageChooser)
+{
+    TypingRig rig;
+    EXPECT_FALSE(MainWindow::NotBuiltActionNames().contains(QStringLiteral("actionTest_QNumEntry")));
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown = dialog->objectName();
+            dialog->reject();
+        }
+    });
+    rig.window->Form().actionTest_QNumEntry->trigger();
+    EXPECT_EQ(shown, QStringLiteral("NumericEntryDialog"));
 }
