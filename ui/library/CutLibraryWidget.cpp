@@ -892,6 +892,10 @@ void CutLibraryWidget::CommitEditPage()
     const bool none = cbNoThickness->isChecked();
     const QString title = none ? leNoThickTitle->text().trimmed() : QString();
     const float thickness = none ? -1.0f : ThicknessInMm();
+    if (!none && !neThickness->IsValid()) {
+        neThickness->setFocus(); // the field shows why it was refused
+        return;
+    }
     CutLibrary &lib = Library();
     if (editMode == Edit_Create) {
         if (material.size() < 2 || desc.size() < 2) {
