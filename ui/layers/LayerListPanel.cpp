@@ -21,6 +21,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/layers/LayerListCells.h"
 #include "ui/layers/LayerPaletteIcons.h"
+#include "ui/widgets/QNumEntry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -244,9 +245,8 @@ void LayerListPanel::UpdateCutListColumns()
         w.tvCutSettings->setColumnHidden(6, !airColumnShown);
     if (w.sbInterval) {
         const bool galvo = device && device->IsGalvo();
-        w.sbInterval->setDecimals(galvo ? 4 : 3);
-        w.sbInterval->setRange(galvo ? 0.001 : 0.01, 100.0);
-        w.sbInterval->setSingleStep(0.01);
+        w.sbInterval->SetRange(galvo ? 0.001f : 0.01f, 100.0f, 0.01f, galvo ? 4 : 3, 0);
+        w.sbInterval->SetRange(0.0004f, 4.0f, 0.004f, 4, 1);
     }
 }
 

@@ -17,6 +17,7 @@ class Protocol;
 class QAction;
 class QCheckBox;
 class QDoubleSpinBox;
+class QNumEntry;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -52,7 +53,7 @@ struct LayerPanelWidgets
     QLabel *lblMinPower = nullptr;
     QDoubleSpinBox *sbMinPower = nullptr;
     QLabel *lblInterval = nullptr;
-    QDoubleSpinBox *sbInterval = nullptr; // a QNumEntry in the form
+    QNumEntry *sbInterval = nullptr;
     QDoubleSpinBox *sbSupportHeight = nullptr;
     QDoubleSpinBox *sbMaterialHeight = nullptr;
     QLabel *lblQPulseWidth = nullptr;

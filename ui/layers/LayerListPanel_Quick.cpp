@@ -1,4 +1,5 @@
 #include "ui/layers/LayerListPanel.h"
+#include "ui/widgets/QNumEntry.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
@@ -151,8 +152,9 @@ void LayerListPanel::RedrawQuickCutSettings()
         if (w.lblInterval)
             w.lblInterval->setEnabled(!line);
         if (!line) {
-            const bool metric = DisplayUnitIndex == 4 || DisplayUnitIndex == 5;
-            w.sbInterval->setValue(metric ? double(p.interval) : double(p.interval) * DistanceUnitScale);
+            // Inches where distances are inches, except that 4 and 5 keep intervals in mm.
+            SetSpinBoxUnits(w.sbInterval, DisplayUnitIndex == 2 || DisplayUnitIndex == 3 ? 1 : 0);
+            w.sbInterval->SetValueInUnits(p.interval, 0);
         }
     }
     if (device && device->IsGalvo()) {
@@ -354,8 +356,9 @@ void LayerListPanel::on_sbInterval_editingFinished()
     CutSetting *layer = SelectedCutSetting();
     if (!layer || !w.sbInterval || windowUpdateGuard || quickRefresh)
         return;
-    const bool metric = DisplayUnitIndex == 4 || DisplayUnitIndex == 5;
-    const float mm = float(metric ? w.sbInterval->value() : w.sbInterval->value() / DistanceUnitScale);
+    const float mm = w.sbInterval->ValueInUnits(0, true);
+    if (!w.sbInterval->IsValid())
+        return; // the field shows why
     const int sub = std::min(currentSubLayer, int(layer->subLayers.size()) - 1);
     if (layer->subLayers[size_t(sub)].interval == mm || mm <= 0.0f)
         return;

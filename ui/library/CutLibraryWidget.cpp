@@ -259,9 +259,8 @@ void CutLibraryWidget::SetupUi()
     swPanes->addWidget(pgEdit);
     setWidget(dockWidgetContents);
 
-    neThickness->setRange(0.0, 300.0);
-    neThickness->setSingleStep(1.0);
-    neThickness->setDecimals(2);
+    neThickness->SetRange(0, 300, 1, 2, 0);
+    neThickness->SetRange(0, 12, 0.125f, 4, 1);
 
     QWidget *order[] = {twCuts, pbAssign, pbLink, pbCreate, pbEditMat, pbEditDesc, pbDuplicate,
                         pbDelete, pbLoad, pbSave, pbSaveAs, pbNew, pbMerge, leMaterial,
@@ -594,26 +593,14 @@ void CutLibraryWidget::SetRenameMode(bool on)
 
 void CutLibraryWidget::UpdateUnits()
 {
-    const bool inches = !DisplayUnitsMetricDistance();
-    if (inches) {
-        neThickness->setDecimals(4);
-        neThickness->setRange(0.0, 12.0);
-        neThickness->setSingleStep(0.125);
-    } else {
-        neThickness->setDecimals(2);
-        neThickness->setRange(0.0, 300.0);
-        neThickness->setSingleStep(1.0);
-    }
-    const float mm = neThickness->ValueInUnits();
-    neThickness->SetUnit(inches ? 1 : 0);
-    ShowThickness(mm);
+    SetSpinBoxUnits(neThickness, DisplayUnitsMetricDistance() ? 0 : 1);
     lblUnits->setText(DistanceUnitLabel);
     RefreshThicknessTexts();
 }
 
 void CutLibraryWidget::ShowThickness(float mm)
 {
-    neThickness->setValue(neThickness->Unit() == 1 ? double(mm) / 25.4 : double(mm));
+    neThickness->SetValueInUnits(double(mm), 0);
 }
 
 float CutLibraryWidget::ThicknessInMm() const
@@ -905,6 +892,10 @@ void CutLibraryWidget::CommitEditPage()
     const bool none = cbNoThickness->isChecked();
     const QString title = none ? leNoThickTitle->text().trimmed() : QString();
     const float thickness = none ? -1.0f : ThicknessInMm();
+    if (!none && !neThickness->IsValid()) {
+        neThickness->setFocus(); // the field shows why it was refused
+        return;
+    }
     CutLibrary &lib = Library();
     if (editMode == Edit_Create) {
         if (material.size() < 2 || desc.size() < 2) {

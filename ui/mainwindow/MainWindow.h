@@ -599,6 +599,8 @@ public slots:
     void on_actionCalibrate_Camera_triggered();
     void on_actionCalibrate_Camera_Alignment_triggered();
     void on_actionEdit_Calibration_Value_triggered();
+    // A debugging action (hidden): the number entry dialog on its own.
+    void on_actionTest_QNumEntry_triggered();
     // jobs (MainWindow_Job.cpp)
     void on_pbStart_clicked();
     void on_pbPause_clicked();

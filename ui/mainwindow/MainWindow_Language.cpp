@@ -6,6 +6,7 @@
 
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
+#include "core/base/LocaleSeparators.h"
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
 #include "core/prefs/Prefs.h"
@@ -86,6 +87,7 @@ void MainWindow::LoadLanguage(const QString &code)
     currentLanguage = code;
     // Numbers are always typed and shown in the C locale.
     QLocale::setDefault(QLocale::c());
+    LocaleSeparators::Reset();
     if (!programTranslator)
         programTranslator = new QTranslator(this);
     if (!toolkitTranslator)
@@ -149,6 +151,8 @@ void MainWindow::changeEvent(QEvent *event)
         if (shortcuts)
             shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
     } else if (event->type() == QEvent::LocaleChange) {
+        const QLocale system = QLocale::system();
+        LocaleSeparators::Set(system.decimalPoint(), system.groupSeparator());
         LoadLanguage(Languages::SystemLanguageCode(QLocale::system().name()));
     }
     QMainWindow::changeEvent(event);

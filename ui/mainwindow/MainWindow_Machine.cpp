@@ -1,6 +1,7 @@
 // The machine control docks (move, console, file list) and the device and machine set-up
 // commands. The work lives in ui/machine; these slots find it and call it.
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/NumericEntryDialog.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
@@ -237,6 +238,12 @@ void MainWindow::on_actionEdit_Calibration_Value_triggered()
         return;
     }
     MachineSetup::EditCalibrationValue(this, App().CurrentProtocol, {});
+}
+
+void MainWindow::on_actionTest_QNumEntry_triggered()
+{
+    NumericEntryDialog dialog;
+    dialog.exec();
 }
 
 void MainWindow::promptForDeviceCreate()

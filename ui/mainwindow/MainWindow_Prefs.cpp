@@ -210,16 +210,18 @@ void MainWindow::SetupDockingOptions()
     lblDockPadding = new QLabel(options);
     sbDockPadding = new QNumEntry(options);
     sbDockPadding->setObjectName(QStringLiteral("sbDockPadding"));
+    sbDockPadding->SetRange(0, 100, 1, 1, 0);
+    sbDockPadding->SetRange(0, 4, 0.125f, 3, 1);
     grid->addWidget(cbDockMoveAsGroup, 0, 0);
     grid->addWidget(cbDockLockInner, 1, 0);
     grid->addWidget(lblDockPadding, 0, 1);
     grid->addWidget(sbDockPadding, 1, 1);
     bar->addWidget(options);
     UpdateDockPaddingUnits();
-    sbDockPadding->setValue(0);
+    sbDockPadding->SetValue(0);
     connect(cbDockMoveAsGroup, &QCheckBox::clicked, this, &MainWindow::DockMoveAsGroup_Clicked);
     connect(cbDockLockInner, &QCheckBox::clicked, this, &MainWindow::DockLockInner_Clicked);
-    connect(sbDockPadding, &QDoubleSpinBox::textChanged, this, &MainWindow::DockPadding_Clicked);
+    connect(sbDockPadding, &QNumEntry::textChanged, this, &MainWindow::DockPadding_Clicked);
     RetranslateDockingOptions();
 }
 
@@ -228,13 +230,7 @@ void MainWindow::UpdateDockPaddingUnits()
     if (!sbDockPadding)
         return;
     const QSignalBlocker quiet(sbDockPadding);
-    const double mm = sbDockPadding->Unit() == 1 ? sbDockPadding->value() * 25.4 : sbDockPadding->value();
-    const bool inches = !DisplayUnitsMetricDistance();
-    sbDockPadding->SetUnit(inches ? 1 : 0);
-    sbDockPadding->setDecimals(inches ? 3 : 1);
-    sbDockPadding->setRange(0, inches ? 4 : 100);
-    sbDockPadding->setSingleStep(inches ? 0.125 : 1);
-    sbDockPadding->setValue(inches ? mm / 25.4 : mm);
+    SetSpinBoxUnits(sbDockPadding, DisplayUnitsMetricDistance() ? 0 : 1);
 }
 
 void MainWindow::RetranslateDockingOptions()
@@ -266,7 +262,10 @@ void MainWindow::DockPadding_Clicked(const QString &)
     Prefs *prefs = Prefs::Singleton();
     if (!prefs || !sbDockPadding)
         return;
-    const float mm = sbDockPadding->ValueInUnits();
+    // Read as it is typed: no write back, and a part-typed expression keeps the last value.
+    const float mm = sbDockPadding->ValueInUnits(0, false);
+    if (!sbDockPadding->IsValid())
+        return;
     if (std::fabs(mm - prefs->DockPadding) >= 0.001f)
         prefs->DockPadding = mm;
 }
@@ -333,7 +332,7 @@ void MainWindow::ApplyPreferencesToPanels()
         cbDockMoveAsGroup->setChecked(prefs->DockMoveAsGroup);
         cbDockLockInner->setChecked(prefs->DockLockInner);
         UpdateDockPaddingUnits();
-        sbDockPadding->setValue(sbDockPadding->Unit() == 1 ? prefs->DockPadding / 25.4 : prefs->DockPadding);
+        sbDockPadding->SetValueInUnits(prefs->DockPadding, 0);
     }
 }
 

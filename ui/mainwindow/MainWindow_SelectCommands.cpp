@@ -1,5 +1,6 @@
 // Commands that replace the selection, each as an undo step, and framing the selection.
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/QNumEntry.h"
 
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
@@ -44,7 +45,8 @@ void MainWindow::on_actionSelect_All_triggered()
 {
     // In a numeric field the command selects the field's text.
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget())) {
-        if (qobject_cast<QDoubleSpinBox *>(spin) || qobject_cast<QSpinBox *>(spin)) {
+        if (qobject_cast<QNumEntry *>(spin) || qobject_cast<QDoubleSpinBox *>(spin)
+            || qobject_cast<QSpinBox *>(spin)) {
             spin->selectAll();
             return;
         }

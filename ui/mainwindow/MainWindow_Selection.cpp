@@ -78,6 +78,8 @@ void MainWindow::SetupNumericEdits()
     // Shift+Tab from the width goes back to the Y position, from the scale to the height.
     setTabOrder(xyPosition->SecondEntry(), xySize->FirstEntry());
     setTabOrder(xySize->SecondEntry(), xyScale->FirstEntry());
+    xySize->FirstEntry()->SetBackTabTarget(xyPosition->SecondEntry());
+    xyScale->FirstEntry()->SetBackTabTarget(xySize->SecondEntry());
 
     const Prefs *prefs = Prefs::Singleton();
     owEditOrigin->SetOrigin(1, 1);

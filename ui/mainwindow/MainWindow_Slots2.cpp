@@ -2,6 +2,7 @@
 // locks, image refresh and replace, the drag-handle toggles, the relay rescan, the measure
 // window of tool mode 19 and the console's verbose switch.
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/widgets/QNumEntry.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
@@ -93,7 +94,8 @@ QLineEdit *MainWindow::FocusedNumberText()
     QWidget *focus = QApplication::focusWidget();
     if (auto *edit = qobject_cast<QLineEdit *>(focus))
         focus = edit->parentWidget(); // the spin box's own line edit
-    if (!qobject_cast<QDoubleSpinBox *>(focus) && !qobject_cast<QSpinBox *>(focus))
+    if (!qobject_cast<QNumEntry *>(focus) && !qobject_cast<QDoubleSpinBox *>(focus)
+        && !qobject_cast<QSpinBox *>(focus))
         return nullptr;
     return focus->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
 }

@@ -60,6 +60,8 @@ void MainWindow::SetupFilletRadius()
     sbRadius = new QNumEntry(bar);
     sbRadius->setObjectName(QStringLiteral("sbRadius"));
     sbRadius->setAlignment(Qt::AlignCenter);
+    sbRadius->SetRange(-1000, 1000, 1, 1, 0);
+    sbRadius->SetRange(-40, 40, 0.125f, 3, 1);
     radiusActions[0] = bar->addWidget(lblRadius);
     radiusActions[1] = bar->addWidget(sbRadius);
     UpdateFilletRadiusUnits();
@@ -71,13 +73,7 @@ void MainWindow::UpdateFilletRadiusUnits()
 {
     if (!sbRadius)
         return;
-    const float mm = sbRadius->ValueInUnits();
-    const bool inches = !DisplayUnitsMetricDistance();
-    sbRadius->SetUnit(inches ? 1 : 0);
-    sbRadius->setDecimals(inches ? 3 : 1);
-    sbRadius->setRange(inches ? -40 : -1000, inches ? 40 : 1000);
-    sbRadius->setSingleStep(inches ? 0.125 : 1);
-    sbRadius->setValue(inches ? mm / 25.4 : mm);
+    SetSpinBoxUnits(sbRadius, DisplayUnitsMetricDistance() ? 0 : 1);
 }
 
 float MainWindow::FilletRadius()
@@ -88,7 +84,7 @@ float MainWindow::FilletRadius()
 void MainWindow::SetFilletRadius(float millimetres)
 {
     if (sbRadius)
-        sbRadius->setValue(sbRadius->Unit() == 1 ? millimetres / 25.4 : millimetres);
+        sbRadius->SetValueInUnits(millimetres, 0);
 }
 
 void MainWindow::SetToolPanelsValue(bool shown)

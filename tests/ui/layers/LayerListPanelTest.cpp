@@ -1,5 +1,6 @@
 #include "LayerPanelRig.h"
 
+#include "core/base/DisplayUnits.h"
 #include "core/document/CutFieldIds.h"
 #include "core/undo/UndoLayerSettings.h"
 #include "ui/layers/LayerListCells.h"
@@ -273,4 +274,33 @@ TEST(LayerListPanel, PaletteIconsAreTheLayerColours)
         for (int y = 30; y < 90 && !white; ++y)
             white = labelled.pixelColor(x, y) == QColor(Qt::white);
     EXPECT_TRUE(white) << "the label of slot 1 is white";
+}
+
+TEST(LayerListPanel, IntervalFieldFollowsInchDistancesAndTakesExpressions)
+{
+    LayerPanelRig rig;
+    rig.Square(3);
+    rig.Layer(3)->Primary().type = CutType_Scan;
+    rig.Layer(3)->Primary().interval = 0.1f;
+    rig.panel->RebuildCutList();
+    SetDisplayUnits(2); // inches, in/s
+    rig.panel->UpdateCutListColumns();
+    rig.Select(0);
+    rig.panel->RedrawQuickCutSettings();
+    // 0.1 mm is 0.0039 in, within the inch range (the millimetre minimum would clamp it).
+    EXPECT_EQ(rig.w.sbInterval->text(), QStringLiteral("0.0039"));
+    ProgramUndoStack().Clear();
+    rig.w.sbInterval->setFocus();
+    rig.w.sbInterval->selectAll();
+    QTest::keyClicks(rig.w.sbInterval, QStringLiteral("0.2mm"));
+    QTest::keyClick(rig.w.sbInterval, Qt::Key_Return);
+    EXPECT_NEAR(rig.Layer(3)->Primary().interval, 0.2f, 1e-6);
+    // Text that does not evaluate changes nothing.
+    const int steps = LayerPanelRig::UndoCount();
+    rig.w.sbInterval->selectAll();
+    QTest::keyClicks(rig.w.sbInterval, QStringLiteral("0.2**"));
+    QTest::keyClick(rig.w.sbInterval, Qt::Key_Return);
+    EXPECT_EQ(LayerPanelRig::UndoCount(), steps);
+    EXPECT_NEAR(rig.Layer(3)->Primary().interval, 0.2f, 1e-6);
+    SetDisplayUnits(0);
 }

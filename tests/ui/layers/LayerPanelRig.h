@@ -18,6 +18,7 @@
 #include "core/undo/UndoStack.h"
 #include "tests/support/ScopedSingletons.h"
 #include "ui/layers/LayerListPanel.h"
+#include "ui/widgets/QNumEntry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,7 +147,7 @@ struct LayerPanelRig
         w.sbMinPower = new QDoubleSpinBox(g);
         w.lblMinPower = new QLabel(g);
         w.lblInterval = new QLabel(g);
-        w.sbInterval = new QDoubleSpinBox(g);
+        w.sbInterval = new QNumEntry(g);
         w.sbSupportHeight = new QDoubleSpinBox(g);
         w.sbMaterialHeight = new QDoubleSpinBox(g);
         w.sbMaterialHeight->setRange(0, 300);

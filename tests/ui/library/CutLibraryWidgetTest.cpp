@@ -366,6 +366,17 @@ TEST_F(CutLibraryDockTest, CreateDuplicateEditAndDelete)
     EXPECT_EQ(dock->swPanes->currentWidget(), dock->pgEdit);
     EXPECT_EQ(library.EntryCount(), 0);
     dock->leDescription->setText("Cut through");
+    // A thickness that does not evaluate keeps the page open, its field saying why.
+    dock->neThickness->setFocus();
+    dock->neThickness->selectAll();
+    QTest::keyClicks(dock->neThickness, "3mm+");
+    QTest::keyClick(dock->leDescription, Qt::Key_Return);
+    EXPECT_EQ(dock->swPanes->currentWidget(), dock->pgEdit);
+    EXPECT_EQ(library.EntryCount(), 0);
+    EXPECT_FALSE(dock->neThickness->IsValid());
+    EXPECT_FALSE(dock->neThickness->ErrorText().isEmpty());
+    dock->neThickness->selectAll();
+    QTest::keyClicks(dock->neThickness, "1.5*2");
     QTest::keyClick(dock->leDescription, Qt::Key_Return);
     EXPECT_EQ(dock->swPanes->currentWidget(), dock->pgButtons);
     ASSERT_EQ(library.EntryCount(), 1);
