@@ -257,6 +257,14 @@ void Protocol_GCode_Generic::StoreBlocks(const QMap<QString, QString> &edited)
     approvedScripts = DeviceScriptListing(); // written by the user in the block editor
 }
 
+QMap<QString, QString> Protocol_GCode_Generic::CustomBlocks() const
+{
+    QMap<QString, QString> out;
+    for (auto it = profiles.blockOverrides.cbegin(); it != profiles.blockOverrides.cend(); ++it)
+        out.insert(it.key(), it.value().toString());
+    return out;
+}
+
 QByteArray Protocol_GCode_Generic::CommentLine(const QString &text) const
 {
     if (suppressComments)

@@ -22,6 +22,8 @@ public:
 
     // The block editor's templates: only real overrides are kept and stored in the device.
     void StoreBlocks(const QMap<QString, QString> &blocks);
+    // The templates it holds that differ from the flavour's: block name to text.
+    QMap<QString, QString> CustomBlocks() const;
     // The templates that differ from the flavour's: they came from the device file.
     QString DeviceScriptListing() override;
     QByteArray CommentLine(const QString &text) const;

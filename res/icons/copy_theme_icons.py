@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Copies the chosen Breeze icons (Debian package breeze-icon-theme, LGPL) into this folder
 under our file names: .svg files as vector, .png files rendered at 64 px by rsvg-convert.
-The laser's own icons are drawn by hand in drawn/ in the theme's line style and palette, and
-are put in place the same way. The theme's colour classes are written out as plain colours so that the files look the
-same whatever the desktop's theme. Run it when the choice changes and commit the result."""
+The laser's own icons are drawn by hand in drawn/ (drawn/vantorex/ for res/vantorex/) in the
+theme's line style and palette, and are put in place the same way. The theme's colour classes
+are written out as plain colours so that the files look the same whatever the desktop's
+theme. Also writes the main form's resource file. Run it when the choice changes and commit
+the result."""
 import os
 import re
 import shutil
@@ -104,11 +106,38 @@ ICONS = {
     'camera-4-128.svg': 'devices/camera-photo',
     'desktop-2-128.png': 'devices/computer',
     'wireless-128.png': 'devices/network-wireless',
+    'arrow-down-6-128.svg': 'actions/arrow-down',
+    'time-8-128.png': 'actions/chronometer',
+    'refresh-256.png': 'actions/view-refresh',
+    'filetype-hotkeys-256.png': 'actions/configure-shortcuts',
+    'ProfileManager.svg': 'actions/system-switch-user',
 }
 
-# our file name (without suffix) -> the drawing in drawn/
-DRAWN = {os.path.splitext(n)[0]: os.path.join(HERE, 'drawn', n)
-         for n in sorted(os.listdir(os.path.join(HERE, 'drawn')))}
+RES = os.path.dirname(HERE)
+QRC = os.path.join(RES, '..', 'ui', 'mainwindow', 'MainFormIcons.qrc')
+# drawn/ subfolder -> the folder under res/ its files go to
+DRAWN_FOLDERS = {'': 'icons', 'vantorex': 'vantorex'}
+# copied icons listed in the resource files of their own dialogs, not the main form's
+OWN_RESOURCE_FILE = {'icons/plus-5-128.png', 'icons/bool-difference2.svg'}
+# pictures rendered larger than the 64 px of the others
+PNG_SIZES = {'icons/kerfxpert-square-256.png': 256}
+
+
+def target_of(folder, stem):
+    """Our file a drawing replaces: the .svg or .png already there, else a new .svg."""
+    for suffix in ('.svg', '.png'):
+        if os.path.exists(os.path.join(RES, folder, stem + suffix)):
+            return folder + '/' + stem + suffix
+    return folder + '/' + stem + '.svg'
+
+
+# our file (relative to res/) -> the drawing in drawn/
+DRAWN = {}
+for sub, folder in DRAWN_FOLDERS.items():
+    where = os.path.join(HERE, 'drawn', sub)
+    for n in sorted(os.listdir(where)):
+        if n.endswith('.svg'):
+            DRAWN[target_of(folder, os.path.splitext(n)[0])] = os.path.join(where, n)
 
 # the checked-state twins carry the theme's highlight behind the picture
 CHECKED = re.compile(r'-C-|-C\.')
@@ -139,21 +168,22 @@ def checked(text):
     return re.sub(r'(<svg[^>]*>)', lambda m: m.group(1) + rect, text, count=1)
 
 
-def existing(stem):
-    for suffix in ('.svg', '.png'):
-        if os.path.exists(os.path.join(HERE, stem + suffix)):
-            return stem + suffix
-    raise SystemExit('copy_theme_icons: drawn/%s.svg replaces no icon of ours' % stem)
-
-
 def install(ours, text):
-    target = os.path.join(HERE, ours)
+    """ours: the file's path under res/."""
+    target = os.path.join(RES, ours)
     if ours.endswith('.svg'):
         with open(target, 'w', encoding='utf-8') as f:
             f.write(text)
     else:
-        subprocess.run(['rsvg-convert', '-w', '64', '-h', '64', '-f', 'png', '-o', target],
+        size = str(PNG_SIZES.get(ours, 64))
+        subprocess.run(['rsvg-convert', '-w', size, '-h', size, '-f', 'png', '-o', target],
                        input=text.encode(), check=True)
+
+
+def write_qrc(names):
+    entries = ['    <file alias="res/%s">../../res/%s</file>' % (n, n) for n in sorted(names)]
+    with open(QRC, 'w') as f:
+        f.write('<RCC>\n  <qresource prefix="/">\n' + '\n'.join(entries) + '\n  </qresource>\n</RCC>\n')
 
 
 def main():
@@ -164,10 +194,11 @@ def main():
             text = plain_colours(f.read())
         if CHECKED.search(ours):
             text = checked(text)
-        install(ours, text)
-    for stem, path in DRAWN.items():
+        install('icons/' + ours, text)
+    for ours, path in DRAWN.items():
         with open(path, encoding='utf-8') as f:
-            install(existing(stem), f.read())
+            install(ours, f.read())
+    write_qrc([n for n in ['icons/' + n for n in ICONS] + list(DRAWN) if n not in OWN_RESOURCE_FILE])
     shutil.copy('/usr/share/doc/breeze-icon-theme/copyright', os.path.join(HERE, 'BREEZE-COPYING'))
 
 

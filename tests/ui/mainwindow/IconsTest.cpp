@@ -42,14 +42,22 @@ QString Meaning(const QAction *a)
     return a->objectName().isEmpty() ? a->text() : a->objectName();
 }
 
+// The form's spacer for menu entries that have no picture of their own.
+QImage Spacer()
+{
+    return At24(QIcon(QStringLiteral(":/res/icons/blank.png")));
+}
+
 // One bar: each icon not empty and, where `alike` is checked, no image shared by two actions
-// that mean different things.
+// that mean different things. In a menu the spacer stands for no picture.
 void CheckBar(const QString &bar, const QList<QPair<QString, QIcon>> &items, QStringList &faults,
               bool alike = true)
 {
     QHash<QByteArray, QString> seen;
     for (const auto &item : items) {
         const QImage img = At24(item.second);
+        if (!alike && img == Spacer())
+            continue;
         if (Empty(img)) {
             faults << bar + QStringLiteral(": ") + item.first + QStringLiteral(" has an empty icon");
             continue;
@@ -96,6 +104,12 @@ TEST(MainWindowIcons, EveryIconDrawsAndNoTwoActionsInOneBarLookAlike)
         CheckBar(QStringLiteral("dock ") + dock->objectName(), items, faults, false);
     }
 
+    // The spacer is a picture of nothing, not a tile that could be taken for an icon.
+    const QImage spacer = Spacer();
+    ASSERT_FALSE(spacer.isNull());
+    for (int y = 0; y < spacer.height(); ++y)
+        for (int x = 0; x < spacer.width(); ++x)
+            ASSERT_EQ(qAlpha(spacer.pixel(x, y)), 0);
     EXPECT_GT(drawn, 50);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+struct GCodeBlock;
+
+// Whether a parsed template block of a template-driven G-code device stays within its
+// role. Values are always numbers, so what a block can do is read from its text: a block
+// may move the machine only when moving is its role (home, focus, the user scripts and the
+// move blocks), switch the laser on or set its power only when that is its role (tool on,
+// fire on, pierce and the cut and raster moves), and send real-time characters or bytes,
+// which act at once on whatever the machine is doing, only from the immediate commands
+// (abort, pause, resume, position). No block may leave a change behind that later moves
+// depend on: work offsets, units or distance mode (those two are allowed in the user start
+// script, which the job's own mode line follows; elsewhere |REL| and |ABS| are undone at
+// the block's end), a distance mode switched after its last |RESTORE|, or controller
+// system commands. A value must be the number of a word ("X{x}"), never a command number
+// ("G{x}") nor run into other digits.
+//
+// Answers the reason, naming the offending line, or an empty text when the block is
+// fine. `flavor` is the flavour id (Marlin, 5, drives its laser with M106); comments are
+// read as code unless they open with ";" or "(", since a controller may not know other
+// comment characters, or unless comments are suppressed.
+QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavor,
+                         bool commentsSuppressed);

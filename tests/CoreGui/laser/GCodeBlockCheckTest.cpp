@@ -1,0 +1,125 @@
+// Which template blocks may be stored: each may move, fire or act at once only where that
+// is its role, and none leaves a change behind that later moves depend on.
+#include "CoreGui/laser/GCodeBlockCheck.h"
+#include "CoreGui/laser/GCodeProfileSet.h"
+#include "CoreGui/laser/GCodeTemplateEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Hazard(const char *name, const char *text, int flavor = 1, QChar open = QLatin1Char(';'),
+               QChar close = QChar(), bool suppress = false)
+{
+    GCodeTemplateEngine engine;
+    engine.SetCommentChars(open, close, suppress);
+    return GCodeBlockHazard(QLatin1String(name), engine.ParseBlock(QString::fromUtf8(text)), flavor,
+                            suppress);
+}
+
+} // namespace
+
+TEST(GCodeBlockCheck, EveryFlavoursDefaultsMayBeStored)
+{
+    for (int flavor = 0; flavor <= 6; ++flavor) {
+        GCodeTemplateEngine engine;
+        GCodeProfileSet set(engine);
+        set.currentFlavor = flavor;
+        set.LoadDefaults();
+        set.ApplyFlavor(true);
+        const QMap<QString, QString> blocks = set.ResolvedBlocks(flavor);
+        ASSERT_GE(blocks.size(), 22);
+        for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
+            EXPECT_EQ(GCodeBlockHazard(it.key(), engine.ParseBlock(it.value()), flavor, false), QString())
+                << flavor << " " << it.key().toStdString() << ": " << it.value().toStdString();
+    }
+}
+
+TEST(GCodeBlockCheck, BlocksThatStayInTheirRole)
+{
+    const struct
+    {
+        const char *name, *text;
+        int flavor;
+    } cases[] = {
+        {"home", "$H\nG0 X5 Y5", 1},
+        {"focus_z", "G0 Z{z_probe}", 1},
+        {"start_user", "G21 G90\nG0 X0 Y0 ; park", 1},
+        {"end_user", "G0 X0 Y0\nM5", 1},
+        {"op_start", "M710 F{freq} Q{qpulse}", 1},
+        {"op_start", "M117 hello", 5},
+        {"air_on", "M106", 4},                    // Smoothie's air, Marlin's laser
+        {"air_on", "M7", 1},
+        {"tool_off", "M106 S0", 5},
+        {"tool_off", "M67 E0 Q0", 6},
+        {"dwell", "G4 S{dwell}", 5},              // Marlin dwells S seconds: no power
+        {"fire_off", "fire off", 4},
+        {"fire_on", "fire {power}", 4},
+        {"move_cut", "[X]{x}[Y]{y}[S]{power}", 1}, // modal G1
+        {"move_rapid", "G0 |REL| X{x} |RESTORE|", 1},
+        {"move_rapid", "|REL|G0 X{x}", 1},          // restored by the engine
+        {"pause", "!", 1},
+        {"abort", "\\x18", 1},
+        {"abort", "\\x85\\x18", 1},
+        {"get_pos", "?", 1},
+        {"resume", "~", 1},
+        {"end_cmd", "M2 (done G0 X10)", 1},       // a comment is not sent as code
+        {"end_cmd", "M2 ;G0 X10", 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Hazard(c.name, c.text, c.flavor), QString()) << c.name << ": " << c.text;
+    // Suppressed comments are not sent, whatever their character.
+    EXPECT_EQ(Hazard("end_cmd", "M2 #G0 X10", 1, QLatin1Char('#'), QChar(), true), QString());
+}
+
+TEST(GCodeBlockCheck, BlocksThatReachOutsideTheirRoleAreRefused)
+{
+    const struct
+    {
+        const char *name, *text;
+        const char *reasonPart;
+        int flavor;
+    } cases[] = {
+        {"op_start", "G0 X100", "moves the machine (\"G0 X100\")", 1},
+        {"tool_on", "M4\nX{x}", "moves the machine (\"X{x}\")", 1},  // a modal move
+        {"air_on", "M8\nG28", "moves the machine (\"G28\")", 1},
+        {"pierce", "M3 S{power}\nG1 X1", "moves the machine", 1},
+        {"end_cmd", "$J=X10 F100", "moves the machine", 1},
+        {"air_on", "M8 \\x47\\x30 X5", "moves the machine", 1},     // "G0" spelt in bytes
+        {"move_rapid", "G0 [X]{x}[Y]{y} S{power}", "switches the laser on", 1},
+        {"op_start", "M3", "switches the laser on", 1},
+        {"op_start", "S1000", "switches the laser on", 1},
+        {"tool_off", "M106", "switches the laser on", 5},
+        {"tool_off", "M67 E0 Q{power}", "switches the laser on", 6},
+        {"fire_off", "fire 50", "switches the laser on", 4},
+        {"start_user", "M4 S0", "switches the laser on", 1},
+        {"op_start", "G92 X0 Y0", "changes how every later move is read", 1},
+        {"start_user", "G10 L20 P1 X0", "changes how every later move is read", 1},
+        {"end_user", "G55", "changes how every later move is read", 1},
+        {"start_user", "G93", "changes how every later move is read", 1},
+        {"op_start", "G91", "sets the units or the distance mode", 1},
+        {"end_user", "G20", "sets the units or the distance mode", 1},
+        {"move_rapid", "|REL| G0 X{x} |RESTORE| |ABS|", "after its last |RESTORE|", 1},
+        {"tool_on", "M4 ~", "real-time character", 1},
+        {"op_start", "\\x18", "control byte \\x18", 1},
+        {"pause", "\\x9A", "control byte \\x9A", 1},              // a power override
+        {"abort", "\\x18\\x0AG0 X0", "moves the machine", 1},     // a line feed in bytes
+        {"start_user", "$32=1", "controller's own settings", 1},
+        {"home", "$X", "controller's own settings", 1},
+        {"move_cut", "G{x}", "not the number of a word", 1},       // the value picks the command
+        {"tool_on", "M{power}", "not the number of a word", 1},
+        {"move_cut", "G1 X1{x}", "not the number of a word", 1},   // runs into other digits
+        {"move_cut", "G1 X{x}5", "not the number of a word", 1},
+        {"move_cut", "G1 X-{x}", "not the number of a word", 1},
+        {"move_cut", "G1 {x}", "not the number of a word", 1},
+    };
+    for (const auto &c : cases) {
+        const QString why = Hazard(c.name, c.text, c.flavor);
+        EXPECT_TRUE(why.contains(QLatin1String(c.reasonPart))) << c.name << ": " << c.text << " -> "
+                                                               << why.toStdString();
+    }
+    // A comment character the controller may not know is read as code.
+    EXPECT_TRUE(Hazard("end_cmd", "M2 #G0 X10", 1, QLatin1Char('#')).contains(QLatin1String("moves the machine")));
+    // A block that does not parse answers the parser's message.
+    EXPECT_TRUE(Hazard("move_cut", "G1 X{nope}").contains(QLatin1String("Unknown variable provided: {nope}")));
+}
