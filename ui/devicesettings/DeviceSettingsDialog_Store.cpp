@@ -51,8 +51,8 @@ void DeviceSettingsDialog::Store()
 
     if (const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(proto.GetName())) {
         if (!type->sizeFixed) {
-            p.Width = float(FromDisplayDistance(f.sbPageWidth->value()));
-            p.Height = float(FromDisplayDistance(f.sbPageHeight->value()));
+            p.Width = Unchanged(f.sbPageWidth, p.Width, ToDisplayDistance, FromDisplayDistance);
+            p.Height = Unchanged(f.sbPageHeight, p.Height, ToDisplayDistance, FromDisplayDistance);
         }
         if (CornerEditable(type)) {
             int h = 0, v = 2;
@@ -63,7 +63,8 @@ void DeviceSettingsDialog::Store()
     }
 
     if (proto.SupportsZFocusOffset()) {
-        p.SetFloat("ZFocusOffset", float(FromDisplayDistance(f.sbZFocusOffset->value())));
+        const float stored = Float(p, "ZFocusOffset", proto.GetDefaultZFocusOffset());
+        p.SetFloat("ZFocusOffset", Unchanged(f.sbZFocusOffset, stored, ToDisplayDistance, FromDisplayDistance));
         // The protocol reads the key again before it next focuses.
         if (auto *cached = dynamic_cast<Protocol_GRBL_iVorta *>(protocol)) {
             cached->focusOffset = proto.GetDefaultZFocusOffset();
@@ -113,7 +114,7 @@ void DeviceSettingsDialog::Store()
     p.ReverseIntervals = ScanOffsets;
 
     const bool whitespace = proto.SupportsSkipWhite();
-    const float skipSpeed = float(FromDisplaySpeed(f.sbWhiteSkip->value()));
+    const float skipSpeed = Unchanged(f.sbWhiteSkip, Float(p, "SkipWhiteSpeed", 0.0f), ToDisplaySpeed, FromDisplaySpeed);
     if (whitespace) {
         p.SetBool("SkipWhiteFlag", f.cbWhiteSkip->isChecked());
         p.SetFloat("SkipWhiteSpeed", skipSpeed);
@@ -122,16 +123,11 @@ void DeviceSettingsDialog::Store()
     if (proto.SupportsFinishPosition()) {
         const bool enabled = Bool(p, "EnableUserFinish", true);
         const float x = Float(p, "UserFinishX", 0.0f), y = Float(p, "UserFinishY", 0.0f);
-        const float nx = float(FromDisplayDistance(f.sbFinishPosX->value()));
-        const float ny = float(FromDisplayDistance(f.sbFinishPosY->value()));
+        const float nx = Unchanged(f.sbFinishPosX, x, ToDisplayDistance, FromDisplayDistance);
+        const float ny = Unchanged(f.sbFinishPosY, y, ToDisplayDistance, FromDisplayDistance);
         if (f.cbUseFinishPosition->isChecked() != enabled)
             p.SetBool("EnableUserFinish", f.cbUseFinishPosition->isChecked());
-        // Compared as shown: a value only rounded or bounded by the box is unchanged.
-        const auto shown = [](const QDoubleSpinBox *box, float mm) {
-            const double v = qBound(box->minimum(), ToDisplayDistance(mm), box->maximum());
-            return box->valueFromText(box->textFromValue(v));
-        };
-        if (shown(f.sbFinishPosX, x) != f.sbFinishPosX->value() || shown(f.sbFinishPosY, y) != f.sbFinishPosY->value()) {
+        if (nx != x || ny != y) {
             p.SetFloat("UserFinishX", nx);
             p.SetFloat("UserFinishY", ny);
         }

@@ -80,6 +80,17 @@ inline int PortraitCorner(int value)
     }
 }
 
+// The box's value in millimetres (mm/s); the stored value itself when the box still shows
+// it, so that the rounding of display units never changes what the user left alone.
+template <typename ToShown, typename FromShown>
+float Unchanged(const QDoubleSpinBox *box, float stored, ToShown toShown, FromShown fromShown)
+{
+    const double shown = qBound(box->minimum(), toShown(double(stored)), box->maximum());
+    if (box->valueFromText(box->textFromValue(shown)) == box->value())
+        return stored;
+    return float(fromShown(box->value()));
+}
+
 inline bool SimulationPlausible(const MotionSimParams &s)
 {
     for (float v : {s.maxSpeedX, s.maxSpeedY, s.maxAccelX, s.maxAccelY, s.scanAccelX, s.scanAccelY, s.rapidSpeed,

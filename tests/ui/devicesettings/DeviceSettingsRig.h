@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QDialogButtonBox>
@@ -122,7 +123,14 @@ struct Rig
         QApplication::processEvents();
     }
     Ui_DeviceSettingsDialog &f() { return *dialog->form; }
-    bool Shown(QWidget *w) { return w->isVisibleTo(dialog.get()); }
+    // Not hidden by the fill: pages of tab and stacked widgets count as shown.
+    bool Shown(QWidget *w)
+    {
+        for (QWidget *x = w; x && x != dialog.get(); x = x->parentWidget())
+            if (!qobject_cast<QStackedWidget *>(x->parentWidget()) && x->isHidden())
+                return false;
+        return true;
+    }
     QStringList Tabs()
     {
         QStringList out;
