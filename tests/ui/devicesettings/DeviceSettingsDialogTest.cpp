@@ -2,6 +2,7 @@
 // what Cancel leaves, the swap of X and Y and the scanning offsets group.
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/widgets/UrlRecorder.h"
 #include "tests/ui/devicesettings/DeviceSettingsRig.h"
 #include "ui/devicesettings/ChecklistEditDialog.h"
 #include "CoreGui/laser/Protocol_GCode_Generic.h"
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QDesktopServices>
 #include <QTreeWidget>
 
 using namespace devset;
@@ -365,8 +367,9 @@ TEST(DeviceSettingsDialog, SwapXYTurnsTheCornerAndSwapsTheFields)
         EXPECT_EQ(rig.dialog->PendingPortraitOrigin(), c.portrait < 0 ? 0 : c.portrait);
         rig.Ok();
         EXPECT_EQ(p.Settings.contains(QStringLiteral("PortraitDeviceOrigin")), c.portrait >= 0);
-        if (c.portrait >= 0)
+        if (c.portrait >= 0) {
             EXPECT_EQ(p.Settings.value(QStringLiteral("PortraitDeviceOrigin")).toInt(), c.portrait);
+        }
         EXPECT_EQ(p.Settings.value(QStringLiteral("SwapXYOutput")).toBool(), c.checked);
         EXPECT_EQ(p.Width, c.checked ? 200.0f : 300.0f);
         EXPECT_EQ(p.MirrorX, c.corner >= 10);
@@ -689,4 +692,20 @@ TEST(DeviceSettingsDialog, ChecklistIsWrittenOnlyWithOk)
     rig.Ok();
     EXPECT_EQ(p.Checklist, QStringLiteral("Water, air"));
     EXPECT_TRUE(p.Settings.value(QStringLiteral("Checklist")).toBool());
+}
+
+TEST(DeviceSettingsDialog, F1OpensTheDevicePageOfTheDocumentation)
+{
+    Answers answers;
+    kxtest::UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    auto grbl = MakeProtocol(QStringLiteral("GRBL"));
+    DeviceProfile p = Profile(QStringLiteral("GRBL"));
+    Rig rig(p, grbl.get());
+    QTest::keyClick(rig.dialog.get(), Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_TRUE(recorder.urls[0].toString().endsWith(QStringLiteral("/DeviceSettings.html")));
+    EXPECT_TRUE(rig.dialog->isVisible());
+    rig.Cancel();
 }

@@ -173,6 +173,9 @@ TEST(DeviceSettingsWindow, GrblSizeOriginAndSwapReachCanvasStoreProtocolAndJob)
     DeviceWindow rig(grbl.device, grbl.emu.port());
     DeviceProfile *device = rig.device;
     ASSERT_TRUE(rig.P());
+    ASSERT_TRUE(Wait([&] {
+        return rig.P()->IsReady() && !rig.window->ConsoleLines().filter(QStringLiteral("Target buffer size found")).isEmpty();
+    })); // the start-up exchange is over
     ASSERT_GE(rig.Shapes(), 1);
     const QByteArray first = rig.SavedJob(QStringLiteral("a.gc"));
     const kxtest::Decoded before = kxtest::DecodeCuts(first);
@@ -189,7 +192,11 @@ TEST(DeviceSettingsWindow, GrblSizeOriginAndSwapReachCanvasStoreProtocolAndJob)
         TypeValue(d->form->sbPageWidth, QStringLiteral("400"));
         devset::Click(d->form->cwOrigin->rb_UL);
         devset::Click(d->form->cbForceSParamOutput);
+        // The controller's $110 of 6000 mm/min is 100 mm/s.
+        QTest::mouseClick(d->form->pbReadSimParams, Qt::LeftButton);
+        EXPECT_EQ(d->form->sbMaxSpeedX->value(), 100.0);
     });
+    EXPECT_EQ(device->Settings.value(QStringLiteral("Sim_MaxSpeedX")).toDouble(), 100.0);
     EXPECT_EQ(device->Width, 400.0f);
     EXPECT_TRUE(device->MirrorY);
     EXPECT_FALSE(device->MirrorX);
