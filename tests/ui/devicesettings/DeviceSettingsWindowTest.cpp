@@ -412,3 +412,35 @@ TEST(DeviceSettingsWindow, RuidaOffsetsReadAndWrittenAndOriginInTheJob)
         EXPECT_TRUE(gNotices[0].contains(QStringLiteral("out of range"))) << gNotices[0].toStdString();
     }, false);
 }
+
+// The window marks the device it makes current as a G-code one; the user origin that the
+// dialog stores for such devices depends on the mark.
+TEST(DeviceSettingsWindow, SelectedGcodeDeviceKeepsItsUserOrigin)
+{
+    Home home;
+    kxtest::KeepWorkArea keep;
+    WindowRig rig;
+    DeviceProfile device = devset::Profile(QStringLiteral("GRBL"));
+    device.Settings[QStringLiteral("UserOriginY")] = 42.0;
+    rig.window->UpdateDeviceUi(&device, QString(), false);
+    App().CurrentDeviceProfile = &device;
+    EXPECT_TRUE(device.IsGCode);
+    ASSERT_TRUE(App().CurrentProtocol);
+    bool ran = false;
+    kxtest::OnNextModalDialog<DeviceSettingsDialog>([&ran](DeviceSettingsDialog *d) {
+        EXPECT_EQ(d->UserOrigin[1], 42.0f);
+        ran = true;
+        QTest::mouseClick(d->form->buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    rig.window->Form().actionDevice_Settings->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(device.Settings.value(QStringLiteral("UserOriginX")).toDouble(), 0.0);
+    EXPECT_EQ(device.Settings.value(QStringLiteral("UserOriginY")).toDouble(), 42.0);
+    DeviceProfile ruida = devset::Profile(QStringLiteral("Ruida"), ConnKind_UDP);
+    RegisterDspProtocols();
+    ruida.IsGCode = true;
+    rig.window->UpdateDeviceUi(&ruida, QString(), false);
+    EXPECT_FALSE(ruida.IsGCode);
+    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    App().CurrentDeviceProfile = nullptr;
+}
