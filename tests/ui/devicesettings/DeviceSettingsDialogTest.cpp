@@ -709,3 +709,22 @@ TEST(DeviceSettingsDialog, F1OpensTheDevicePageOfTheDocumentation)
     EXPECT_TRUE(rig.dialog->isVisible());
     rig.Cancel();
 }
+
+TEST(DeviceSettingsDialog, M7AirAssistOnlyAfterYes)
+{
+    Answers answers;
+    auto grbl = MakeProtocol(QStringLiteral("GRBL"));
+    DeviceProfile p = Profile(QStringLiteral("GRBL"));
+    Rig rig(p, grbl.get());
+    Ui_DeviceSettingsDialog &f = rig.f();
+    EXPECT_TRUE(f.cbAirAssistM8->isChecked());
+    rig.Click(f.cbAirAssistM7); // the default answer: No
+    EXPECT_TRUE(answers.asked.last().startsWith(QStringLiteral("Are you sure?: Support for the M7 command")));
+    EXPECT_TRUE(f.cbAirAssistM8->isChecked());
+    EXPECT_FALSE(f.cbAirAssistM7->isChecked());
+    answers.yesNo = {true};
+    rig.Click(f.cbAirAssistM7);
+    EXPECT_TRUE(f.cbAirAssistM7->isChecked());
+    rig.Ok();
+    EXPECT_TRUE(p.Settings.value(QStringLiteral("AirAssistM7")).toBool());
+}
