@@ -22,6 +22,7 @@
 #include "ui/devicesettings/ChecklistEditDialog.h"
 #include "ui/devicesettings/CornerWidget.h"
 #include "ui/devicesettings/ReverseIntervalItemEntry.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/machine/PortraitToLandscapeChooser.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -443,4 +444,25 @@ TEST(DeviceSettingsWindow, SelectedGcodeDeviceKeepsItsUserOrigin)
     EXPECT_FALSE(ruida.IsGCode);
     rig.window->UpdateDeviceUi(nullptr, QString(), false);
     App().CurrentDeviceProfile = nullptr;
+}
+
+TEST(DeviceSettingsWindow, ZAndFireControlsFollowTheAcceptedProfile)
+{
+    GrblDevice grbl;
+    ASSERT_FALSE(grbl.emu.port().isEmpty());
+    DeviceWindow rig(grbl.device, grbl.emu.port());
+    ASSERT_TRUE(rig.P());
+    rig.window->UpdateMachineDocks();
+    QWidget *height = rig.window->Form().sbMaterialHeight;
+    QWidget *fire = rig.window->MovePanel()->pbFire;
+    EXPECT_FALSE(height->isVisibleTo(rig.window.get()));
+    EXPECT_FALSE(fire->isVisibleTo(rig.window->MovePanel()));
+    rig.Settings([](DeviceSettingsDialog *d) {
+        devset::Click(d->form->cbEnableZ);
+        devset::Click(d->form->cbRelativeZOnly); // absolute Z: the material height is asked for
+        devset::Click(d->form->cbEnableLaserFire);
+    });
+    EXPECT_TRUE(height->isVisibleTo(rig.window.get()));
+    EXPECT_TRUE(fire->isVisibleTo(rig.window->MovePanel()));
+    EXPECT_TRUE(rig.StoredDevice().Settings.value(QStringLiteral("LaserFire_Enable")).toBool());
 }
