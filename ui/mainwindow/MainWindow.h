@@ -1086,6 +1086,8 @@ private:
     // off: the engine's own defaults again.
     void SetupProgramAskers(bool on = true);
     void ReportNotBuilt(const QString &what);
+    // After the device settings were accepted: the window and the protocol follow the profile.
+    void ApplyDeviceSettings(DeviceProfile &device, Protocol &protocol);
     MoveLaserWidget *movePanel = nullptr;
     ConsoleWidget *consolePanel = nullptr;
     LaserFilesWidget *filesPanel = nullptr;

@@ -72,6 +72,7 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
         protocol->SetDeviceProfile(device);
         device->AsyncSerial = protocol->UsesAsyncSerial();
         device->IsGalvo = protocol->IsGalvo();
+        device->IsGCode = protocol->IsGCodeProtocol();
         App().ProtocolSetUp = false;
         SetRotaryRefreshed(false);
     }

@@ -5,11 +5,14 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "core/base/LaserEvent.h"
+#include "core/base/WorkArea.h"
 #include "core/device/DeviceProfile.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/devicesettings/DeviceSettingsDialog.h"
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/machine/GetTargetFilenameDialog.h"
@@ -189,7 +192,36 @@ void MainWindow::on_actionDevice_Settings_triggered()
                  false, true);
         return;
     }
-    ReportNotBuilt(form->actionDevice_Settings->text());
+    Protocol *protocol = App().CurrentProtocol;
+    DeviceProfile *device = App().CurrentDeviceProfile ? App().CurrentDeviceProfile : protocol->Profile();
+    if (protocol->IsGalvo() || !device) {
+        ReportNotBuilt(form->actionDevice_Settings->text());
+        return;
+    }
+    DeviceSettingsDialog dialog(this);
+    dialog.profile = device;
+    dialog.protocol = protocol;
+    if (dialog.exec() == QDialog::Accepted)
+        ApplyDeviceSettings(*device, *protocol);
+}
+
+void MainWindow::ApplyDeviceSettings(DeviceProfile &device, Protocol &protocol)
+{
+    if (device.Width > 0 && device.Height > 0) {
+        ProgramWorkArea().SetSizeB(Point2(device.Width, device.Height));
+        ProgramWorkArea().SetSizeA(Point2(device.Width, device.Height));
+    }
+    if (Prefs *prefs = Prefs::Singleton()) {
+        prefs->MirrorX = device.MirrorX;
+        prefs->MirrorY = device.MirrorY;
+    }
+    protocol.LoadDeviceSettings();
+    ShowDeviceUi(device, protocol);
+    UpdateMachineDocks();
+    // The device list is stored with the preferences, as for every device change.
+    SendLaserEvent(LE_DeviceOrUnitsChanged);
+    SendLaserEvent(LE_ViewSettingsChanged);
+    on_actionZoom_to_Page_triggered();
 }
 
 // The notice of the commands that need a configured device; false without one.
