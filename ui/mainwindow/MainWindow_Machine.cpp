@@ -183,6 +183,10 @@ void MainWindow::on_actionUpload_new_Firmware_triggered()
 
 void MainWindow::on_actionDevice_Settings_triggered()
 {
+    if (App().CurrentProtocol && App().CurrentProtocol->IsGalvo()) {
+        RunGalvoDeviceSettings();
+        return;
+    }
     if (!App().CurrentProtocol) {
         AskYesNo(tr("No device selected"), tr("You cannot change device settings without a device selected"),
                  false, true);
