@@ -282,10 +282,12 @@ void DeviceSettingsDialog_Galvo::DrawInputLevels(quint16 word, bool force)
         QFont font = painter.font();
         font.setPixelSize(10);
         painter.setFont(font);
+        const unsigned changed = force ? 0xFFFFu : unsigned(word ^ inputWord);
         for (int i = 0; i < 16; ++i) {
-            const bool on = (word >> i) & 1;
-            if (!force && on == bool((inputWord >> i) & 1))
+            const unsigned bit = 1u << i;
+            if (!(changed & bit))
                 continue;
+            const bool on = (word & bit) != 0;
             const int x = 1 + 14 * i;
             painter.fillRect(QRect(x, 0, 12, 12), on ? QColor(0, 192, 0) : QColor(192, 0, 0));
             painter.setPen(Qt::black);
