@@ -309,14 +309,19 @@ TEST(GalvoDeviceSettings, JumpDelaysStayInOrderAndTheWidthFollowsTheDisplayUnits
     EXPECT_DOUBLE_EQ(d.Number("Default_MinJumpDelay"), 500);
     EXPECT_DOUBLE_EQ(d.Number("Default_MaxJumpDelay"), 500);
 
-    SetDisplayUnits(2);
+    struct Inches
+    {
+        Inches() { SetDisplayUnits(2); }
+        ~Inches() { SetDisplayUnits(0); }
+    };
+    auto inches = std::make_unique<Inches>();
     d.Open();
     EXPECT_EQ(d.F().sbPageWidth->decimals(), 4);
     EXPECT_NEAR(d.F().sbPageWidth->value(), 110 / 25.4, 1e-4);
     EXPECT_TRUE(d.F().sbPageWidth->suffix().contains(QStringLiteral("in")));
     Type(d.F().sbPageWidth, QStringLiteral("5"));
     d.Ok();
-    SetDisplayUnits(0);
+    inches.reset();
     EXPECT_NEAR(d.rig.profile.Width, 127.0f, 1e-3f);
     EXPECT_NEAR(d.rig.profile.Height, 127.0f, 1e-3f);
 }
@@ -776,28 +781,32 @@ TEST(GalvoDeviceSettings, StoredValuesOutOfRangeAreNamedAndKeptAsStored)
 
 TEST(GalvoDeviceSettings, PageMemoryAndHelpKey)
 {
-    DeviceSettingsDialog_Galvo::lastPage = 0;
     QList<QUrl> opened;
-    const DesktopOpener previous = SetDesktopOpener([&](const QUrl &url) {
+    struct Restore
+    {
+        DesktopOpener previous;
+        ~Restore()
+        {
+            SetDesktopOpener(previous);
+            DeviceSettingsDialog_Galvo::lastPage = 0;
+        }
+    } restore{SetDesktopOpener([&](const QUrl &url) {
         opened << url;
         return true;
-    });
-    {
-        DialogRig d;
-        ASSERT_TRUE(d.started);
-        d.Open();
-        EXPECT_EQ(d.F().twTabs->currentIndex(), 0);
-        QTabBar *bar = d.F().twTabs->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
-        EXPECT_EQ(d.F().twTabs->currentIndex(), 2);
-        QTest::keyClick(d.dialog.get(), Qt::Key_F1);
-        d.Cancel();
-        d.dialog.reset();
-        d.Open();
-        EXPECT_EQ(d.F().twTabs->currentIndex(), 2);
-    }
-    SetDesktopOpener(previous);
+    })};
     DeviceSettingsDialog_Galvo::lastPage = 0;
+    DialogRig d;
+    ASSERT_TRUE(d.started);
+    d.Open();
+    EXPECT_EQ(d.F().twTabs->currentIndex(), 0);
+    QTabBar *bar = d.F().twTabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    EXPECT_EQ(d.F().twTabs->currentIndex(), 2);
+    QTest::keyClick(d.dialog.get(), Qt::Key_F1);
+    d.Cancel();
+    d.dialog.reset();
+    d.Open();
+    EXPECT_EQ(d.F().twTabs->currentIndex(), 2) << "the next dialog opens on the page last shown";
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().toString().endsWith(QStringLiteral("galvo/DeviceSettings.html")));
+    EXPECT_EQ(opened.first().toString(), QStringLiteral("https://kerfxpert.org/docs/galvo/DeviceSettings.html"));
 }
