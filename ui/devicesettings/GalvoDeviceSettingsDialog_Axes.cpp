@@ -257,6 +257,11 @@ void DeviceSettingsDialog_Galvo::on_pbClearCorFile_clicked()
 {
     ui->leCorFilePath->clear();
     EnableCorrectionFactors(true);
+    // No table applies any more: the field size is the user's again, and no scale is
+    // stored as applying on top of one.
+    tableInUse = false;
+    scaleOverride = false;
+    EnableFieldSize(WorkAreaEditable());
 }
 
 void DeviceSettingsDialog_Galvo::CalibrateGalvo(int galvo)

@@ -74,8 +74,8 @@ void DeviceSettingsDialog_Galvo::ApplyLaserTypeRule(int type)
 {
     GalvoDeviceSettingsForm &f = *ui;
     const bool fiber = type == Laser_Fiber;
-    for (QWidget *w : std::initializer_list<QWidget *>{f.cbFiberType, f.lblFiberType, f.lblOpenMODelay,
-                                                       f.sbOpenMODelay, f.cbEnableOnDemand})
+    for (QWidget *w : std::initializer_list<QWidget *>{f.cbFiberType, f.lblOpenMODelay, f.sbOpenMODelay,
+                                                       f.cbEnableOnDemand})
         w->setEnabled(fiber);
     f.cbEnableQPulseWidth->setEnabled(fiber && OffersQPulseWidth(f.cbFiberType->currentData()));
     const bool co2OrUv = type == Laser_CO2 || type == Laser_UV;

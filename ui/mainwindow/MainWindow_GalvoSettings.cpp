@@ -37,14 +37,17 @@ bool MainWindow::RunGalvoDeviceSettings()
 
 void MainWindow::ApplyGalvoDeviceSettings(DeviceProfile &device, Protocol &protocol)
 {
-    if (device.Width > 0 && device.Height > 0) {
-        ProgramWorkArea().SetSizeB(Point2(device.Width, device.Height));
-        ProgramWorkArea().SetSizeA(Point2(device.Width, device.Height));
+    const Point2 size(device.Width, device.Height);
+    const bool resized = device.Width > 0 && device.Height > 0 && !(ProgramWorkArea().SizeB() == size);
+    if (resized) {
+        ProgramWorkArea().SetSizeB(size);
+        ProgramWorkArea().SetSizeA(size);
     }
     // The device's part of the window again: the frequency range from the laser source, and
     // the protocol (and through it the board) reading the device's keys.
     ShowDeviceUi(device, protocol);
-    on_actionZoom_to_Page_triggered();
+    if (resized)
+        on_actionZoom_to_Page_triggered();
     SendLaserEvent(LE_Redraw);
     // Stores the preferences, the device list with them.
     SendLaserEvent(LE_DeviceOrUnitsChanged);

@@ -553,14 +553,22 @@ TEST(GalvoDeviceSettings, ACorrectionTableTakesOverFieldAndFactors)
     d.Ok();
     EXPECT_DOUBLE_EQ(d.Number("Galvo_1_Scale"), 1);
 
-    // Cleared: the factors are editable again and OK removes the file.
+    // Cleared: the factors and the width are editable again, no table applies, and OK
+    // removes the file.
+    d.rig.profile.Settings.insert(QStringLiteral("CorScaleOverride"), true);
     d.Open();
+    EXPECT_TRUE(d.dialog->ScaleOverride());
     Press(d.F().pbClearCorFile);
     EXPECT_TRUE(d.F().leCorFilePath->text().isEmpty());
     EXPECT_TRUE(d.F().sbG1_Bulge->isEnabled());
     EXPECT_TRUE(d.F().lblG2_Trapezoid->isEnabled());
+    EXPECT_TRUE(d.F().sbPageWidth->isEnabled());
+    EXPECT_FALSE(d.dialog->TableInUse());
+    Type(d.F().sbG1_Scale, QStringLiteral("99"));
     d.Ok();
     EXPECT_FALSE(d.Has("CorrectionFile"));
+    EXPECT_FALSE(d.rig.profile.Settings.value(QStringLiteral("CorScaleOverride")).toBool(true));
+    EXPECT_NEAR(d.Number("Galvo_1_Scale"), 0.99, 1e-6);
 }
 
 TEST(GalvoDeviceSettings, ACorrectionFileWithoutTableGivesItsFactors)
