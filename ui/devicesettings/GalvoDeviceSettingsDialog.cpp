@@ -204,14 +204,16 @@ QStringList DeviceSettingsDialog_Galvo::RefusedSettings() const
 
 void DeviceSettingsDialog_Galvo::ShowRefused()
 {
+    QStringList lines;
     const QStringList names = RefusedSettings();
-    ui->lblRefused->setVisible(!names.isEmpty());
-    ui->lblRefused->setText(
-        names.isEmpty()
-            ? QString()
-            : tr("Stored values out of range or not numbers were not used: %1. They keep their "
-                 "stored values unless you change them.")
-                  .arg(names.join(QStringLiteral(", "))));
+    if (!names.isEmpty())
+        lines << tr("Stored values out of range or not numbers were not used: %1. They keep their "
+                    "stored values unless you change them.")
+                     .arg(names.join(QStringLiteral(", ")));
+    if (!correctionNote.isEmpty())
+        lines << correctionNote;
+    ui->lblRefused->setVisible(!lines.isEmpty());
+    ui->lblRefused->setText(lines.join(QLatin1Char('\n')));
 }
 
 void DeviceSettingsDialog_Galvo::PutFloat(const char *key, double value)

@@ -69,6 +69,8 @@ public slots:
     void on_cbDoneMarkPort_currentIndexChanged(int index);
     void on_sbMinJumpDelay_editingFinished();
     void on_sbMaxJumpDelay_editingFinished();
+    void on_sbMinFreq_editingFinished();
+    void on_sbMaxFreq_editingFinished();
     void on_cbLaserType_currentIndexChanged(int index);
     void on_cbEnablePWM_stateChanged(int state);
     void on_pbLoadCorFile_clicked();
@@ -130,4 +132,5 @@ private:
     QHash<QString, QString> refused; // key -> the setting's name
     QHash<QString, QWidget *> refusedFields;
     QStringList refusedOrder;
+    QString correctionNote; // why the device's correction file is not read
 };

@@ -107,7 +107,10 @@ void DeviceSettingsDialog_Galvo::LoadAxes()
     if (!path.isEmpty()) {
         GalvoCorrectionFile file;
         file.SetPath(path);
-        tableInUse = file.IsValid() && file.HasTable();
+        const bool valid = file.IsValid();
+        tableInUse = valid && file.HasTable();
+        if (!valid)
+            correctionNote = tr("The correction file %1 cannot be read.").arg(path);
         EnableFieldSize(false);
         if (tableInUse)
             device->GetBool("CorScaleOverride", scaleOverride);
@@ -227,6 +230,8 @@ void DeviceSettingsDialog_Galvo::on_pbLoadCorFile_clicked()
         return;
     }
     ui->leCorFilePath->setText(path);
+    correctionNote.clear();
+    ShowRefused();
     if (file.HasTable()) {
         tableInUse = true;
         scaleOverride = false;
@@ -256,6 +261,8 @@ void DeviceSettingsDialog_Galvo::on_pbLoadCorFile_clicked()
 void DeviceSettingsDialog_Galvo::on_pbClearCorFile_clicked()
 {
     ui->leCorFilePath->clear();
+    correctionNote.clear();
+    ShowRefused();
     EnableCorrectionFactors(true);
     // No table applies any more: the field size is the user's again, and no scale is
     // stored as applying on top of one.

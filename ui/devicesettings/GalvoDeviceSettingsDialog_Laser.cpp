@@ -105,6 +105,19 @@ void DeviceSettingsDialog_Galvo::ApplyPwmRule(bool checked)
         w->setEnabled(checked);
 }
 
+// The frequency range stays in order, as the jump delays do: the box not edited follows.
+void DeviceSettingsDialog_Galvo::on_sbMinFreq_editingFinished()
+{
+    if (ui->sbMaxFreq->value() < ui->sbMinFreq->value())
+        ui->sbMaxFreq->setValue(ui->sbMinFreq->value());
+}
+
+void DeviceSettingsDialog_Galvo::on_sbMaxFreq_editingFinished()
+{
+    if (ui->sbMaxFreq->value() < ui->sbMinFreq->value())
+        ui->sbMinFreq->setValue(ui->sbMaxFreq->value());
+}
+
 void DeviceSettingsDialog_Galvo::on_cbEnablePWM_stateChanged(int state)
 {
     ApplyPwmRule(state != Qt::Unchecked);

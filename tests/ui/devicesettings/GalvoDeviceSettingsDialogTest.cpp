@@ -295,7 +295,7 @@ TEST(GalvoDeviceSettings, CancelLeavesTheProfileAsItWas)
     EXPECT_TRUE(d.rig.profile.Settings.value(QStringLiteral("Checklist")).toBool());
 }
 
-TEST(GalvoDeviceSettings, JumpDelaysStayInOrderAndTheWidthFollowsTheDisplayUnits)
+TEST(GalvoDeviceSettings, JumpDelaysAndFrequenciesStayInOrderAndTheWidthFollowsTheDisplayUnits)
 {
     DialogRig d;
     ASSERT_TRUE(d.started);
@@ -305,9 +305,16 @@ TEST(GalvoDeviceSettings, JumpDelaysStayInOrderAndTheWidthFollowsTheDisplayUnits
     EXPECT_EQ(f.sbMinJumpDelay->value(), 50) << "the maximum lowers the minimum";
     Type(f.sbMinJumpDelay, QStringLiteral("500"));
     EXPECT_EQ(f.sbMaxJumpDelay->value(), 500) << "the minimum raises the maximum";
+    // The frequency range likewise.
+    Type(f.sbMinFreq, QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(f.sbMaxFreq->value(), 100);
+    Type(f.sbMaxFreq, QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(f.sbMinFreq->value(), 10);
     d.Ok();
     EXPECT_DOUBLE_EQ(d.Number("Default_MinJumpDelay"), 500);
     EXPECT_DOUBLE_EQ(d.Number("Default_MaxJumpDelay"), 500);
+    EXPECT_DOUBLE_EQ(d.Number("Laser_MinFreq"), 10);
+    EXPECT_DOUBLE_EQ(d.Number("Laser_MaxFreq"), 10);
 
     struct Inches
     {
@@ -608,6 +615,10 @@ TEST(GalvoDeviceSettings, ACorrectionFileWithoutTableGivesItsFactors)
     EXPECT_FALSE(d.F().sbG1_Skew->isEnabled());
     EXPECT_NEAR(d.F().sbG1_Skew->value(), 1.02, 1e-4);
     EXPECT_FALSE(d.dialog->TableInUse());
+    EXPECT_FALSE(d.F().lblRefused->isHidden()) << "the window says the file is not read";
+    EXPECT_TRUE(d.F().lblRefused->text().contains(QStringLiteral("gone.cor cannot be read")));
+    Press(d.F().pbClearCorFile);
+    EXPECT_TRUE(d.F().lblRefused->isHidden());
 }
 
 TEST(GalvoDeviceSettings, ADamagedCorrectionFileIsRefusedAndChangesNothing)
