@@ -608,6 +608,7 @@ QWidget *GalvoDeviceSettingsForm::BuildSimulationPage()
         grid->addWidget(s.box, row, 1);
         grid->addWidget(Label(s.unit), row++, 2);
     }
+    grid->setColumnStretch(5, 1); // the slack goes right of the units
     page->addWidget(groupBox_3);
     page->addStretch();
     return tpSimulation;
