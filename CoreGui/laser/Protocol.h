@@ -273,6 +273,8 @@ public:
     virtual void ApplyZFocusOffset() {}
     virtual bool ProbeZ() { return false; }
     virtual int GetBoardStatusBits() { return 0; }
+    // The controller's last 16-bit input word, a set bit an active input; 0 where none is read.
+    virtual quint16 GetInputLevels() { return 0; }
     virtual bool DoorOpen() { return false; }
 
     // Protocol family answers that the job builder reads.

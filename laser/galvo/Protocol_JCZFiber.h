@@ -102,6 +102,7 @@ public:
     bool GenerateCuts(CutPlan *plan, const JobOptions &options, QByteArray &out,
                       bool forFile) override;
     int GetBoardStatusBits() override;
+    quint16 GetInputLevels() override { return ReadInputPort(); }
     bool DoorOpen() override;
 
     // Encodes the plan with the design point origin at the field's offset position and

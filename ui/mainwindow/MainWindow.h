@@ -1189,6 +1189,11 @@ public:
     bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
                              bool runJob);
     void RunGalvoRotarySetup(Protocol *protocol);
+    // The galvo device settings of the current device (MainWindow_GalvoSettings.cpp); false,
+    // opening nothing, when the current device is no galvo. After OK the window applies the
+    // profile again and stores the preferences.
+    bool RunGalvoDeviceSettings();
+    void ApplyGalvoDeviceSettings(DeviceProfile &device, Protocol &protocol);
 public slots:
     void on_actionRepeat_Marking_triggered();
 private:

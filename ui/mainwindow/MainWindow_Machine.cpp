@@ -187,6 +187,10 @@ void MainWindow::on_actionUpload_new_Firmware_triggered()
 
 void MainWindow::on_actionDevice_Settings_triggered()
 {
+    if (App().CurrentProtocol && App().CurrentProtocol->IsGalvo()) {
+        RunGalvoDeviceSettings();
+        return;
+    }
     if (!App().CurrentProtocol) {
         AskYesNo(tr("No device selected"), tr("You cannot change device settings without a device selected"),
                  false, true);
@@ -194,10 +198,8 @@ void MainWindow::on_actionDevice_Settings_triggered()
     }
     Protocol *protocol = App().CurrentProtocol;
     DeviceProfile *device = App().CurrentDeviceProfile ? App().CurrentDeviceProfile : protocol->Profile();
-    if (protocol->IsGalvo() || !device) {
-        ReportNotBuilt(form->actionDevice_Settings->text());
+    if (!device)
         return;
-    }
     DeviceSettingsDialog dialog(this);
     dialog.profile = device;
     dialog.protocol = protocol;
