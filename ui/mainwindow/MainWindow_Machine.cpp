@@ -191,15 +191,15 @@ void MainWindow::on_actionDevice_Settings_triggered()
         RunGalvoDeviceSettings();
         return;
     }
-    if (!App().CurrentProtocol) {
+    Protocol *protocol = App().CurrentProtocol;
+    DeviceProfile *device = !protocol                    ? nullptr
+                            : App().CurrentDeviceProfile ? App().CurrentDeviceProfile
+                                                         : protocol->Profile();
+    if (!device) {
         AskYesNo(tr("No device selected"), tr("You cannot change device settings without a device selected"),
                  false, true);
         return;
     }
-    Protocol *protocol = App().CurrentProtocol;
-    DeviceProfile *device = App().CurrentDeviceProfile ? App().CurrentDeviceProfile : protocol->Profile();
-    if (!device)
-        return;
     DeviceSettingsDialog dialog(this);
     dialog.profile = device;
     dialog.protocol = protocol;
