@@ -464,5 +464,6 @@ void CameraControlWidget::DisplayCaptureError(QString message)
         qDebug() << "Capture error:" << message;
     // Shown as well: a camera that stopped answering must not look like one still working.
     lblStatus->setText(message);
+    captureFailed = capturePending;
     capturePending = false;
 }

@@ -177,6 +177,7 @@ private:
     bool refreshing = false;
     bool capturePending = false;
     bool tracePending = false;
+    bool captureFailed = false; // the camera reported an error for the pending frame
     int lastFrameId = 0x7fffffff;
     bool zFlags[3] = {false, false, false};
     cv::Mat frame;

@@ -292,6 +292,7 @@ void CameraControlWidget::CaptureOverlay()
         if (!arrived || !cap.IsActive() || progress.wasCanceled())
             break;
         clock.restart();
+        captureFailed = false;
         if (cap.Capture(false)) {
             capturePending = true;
             progress.setValue(4 * i + 2);
@@ -299,9 +300,12 @@ void CameraControlWidget::CaptureOverlay()
                 QThread::msleep(30);
                 QCoreApplication::processEvents();
             }
-            if (capturePending) {
+            if (capturePending || captureFailed) {
+                // A camera that fails or never answers ends the capture; the error, if it
+                // reported one, is already in the status line.
+                if (capturePending)
+                    lblStatus->setText(tr("The camera did not deliver a frame; the capture was stopped"));
                 capturePending = false;
-                lblStatus->setText(tr("The camera did not deliver a frame; the capture was stopped"));
                 break;
             }
             if (DebugLogging)
