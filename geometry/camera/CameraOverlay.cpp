@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -32,30 +33,47 @@ int OverheadDotsPerMetre(int frameWidth, float mapScale)
 }
 
 QImage OverheadOverlayImage(const cv::Mat &frame, const cv::Mat *perspective, float mapScale, bool colour,
-                            float workWidth, float workHeight)
+                            float workWidth, float workHeight, cv::Mat *workspace)
 {
     if (frame.empty() || frame.depth() != CV_8U)
         return QImage();
-    const cv::Mat source = perspective && !perspective->empty() ? WarpFrameToBed(frame, *perspective) : frame;
-    const int w = source.cols, h = source.rows;
-    QImage image;
-    MatToQImage(source, image, colour);
-    if (image.isNull())
-        return image;
-    if (colour)
-        image = image.convertToFormat(QImage::Format_RGB32);
+    const int w = frame.cols, h = frame.rows;
     const int dpm = OverheadDotsPerMetre(w, mapScale);
     if (dpm <= 0)
         return QImage();
+    cv::Mat local;
+    cv::Mat &warped = workspace ? *workspace : local;
+    const bool warp = perspective && !perspective->empty();
+    if (warp)
+        cv::warpPerspective(frame, warped, *perspective, frame.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                            cv::Scalar::all(0));
+    const cv::Mat &source = warp ? warped : frame;
     const double physW = double(w) / dpm * 1000.0, physH = double(h) / dpm * 1000.0;
     const int dx = w - int(workWidth / physW * w);
     const int dy = h - int(workHeight / physH * h);
     if (DebugLogging)
         qDebug() << "width diff:" << dx << "height diff:" << dy;
-    if (dx > 0 || dy > 0) {
-        const int cx = std::max(dx, 0), cy = std::max(dy, 0);
-        image = image.copy(cx / 2, cy / 2, w - cx, h - cy);
+    const int cx = std::max(dx, 0), cy = std::max(dy, 0);
+    const cv::Rect crop(cx / 2, cy / 2, w - cx, h - cy);
+    if (crop.width <= 0 || crop.height <= 0)
+        return QImage();
+    QImage image;
+    const int channels = colour ? 4 : 1;
+    if (source.channels() == channels) {
+        // One copy: the cropped rows straight into the picture.
+        image = QImage(crop.width, crop.height, colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+        if (image.isNull())
+            return image;
+        const size_t rowBytes = size_t(crop.width) * channels;
+        for (int y = 0; y < crop.height; ++y)
+            std::memcpy(image.scanLine(y), source.ptr(crop.y + y) + size_t(crop.x) * channels, rowBytes);
+    } else {
+        MatToQImage(source(crop), image, colour);
+        if (colour && !image.isNull())
+            image = image.convertToFormat(QImage::Format_RGB32);
     }
+    if (image.isNull())
+        return image;
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
     return image;

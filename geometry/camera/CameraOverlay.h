@@ -20,8 +20,9 @@ int OverheadDotsPerMetre(int frameWidth, float mapScale);
 
 // The overhead overlay from an undistorted frame (1 or 4 channels): warped when a
 // perspective is given, with the bed's pixel density, cropped (centred) to the work area.
+// workspace, when given, holds the warped frame from one call to the next.
 QImage OverheadOverlayImage(const cv::Mat &frame, const cv::Mat *perspective, float mapScale, bool colour,
-                            float workWidth, float workHeight);
+                            float workWidth, float workHeight, cv::Mat *workspace = nullptr);
 
 struct MosaicPosition
 {

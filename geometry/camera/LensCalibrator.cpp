@@ -285,7 +285,6 @@ void LensCalibrator::Undistort(const QImage &in, QImage &out, bool colour, bool 
         out = in;
         return;
     }
-    cv::Mat converted;
     QImageToMat(in, converted, imageSize, colour, rotate90);
     RemapToImage(converted, out, colour);
 }
@@ -293,7 +292,6 @@ void LensCalibrator::Undistort(const QImage &in, QImage &out, bool colour, bool 
 void LensCalibrator::UndistortFrame(const QImage &in, cv::Mat &out, bool colour, bool rotate90)
 {
     if (calibrated) {
-        cv::Mat converted;
         QImageToMat(in, converted, imageSize, colour, rotate90);
         if (imageSize != mapSize)
             mapsDirty = true;

@@ -75,6 +75,7 @@ private:
     bool mapsDirty = true;
     cv::Mat map1, map2;
     cv::Mat greyFrame;
+    cv::Mat converted; // the last frame converted, reused while its size and type stay
 };
 
 // The 44 pattern points (z = 0) of the circle grid in units of the spacing.

@@ -182,5 +182,6 @@ private:
     bool zFlags[3] = {false, false, false};
     cv::Mat frame;
     QImage warpedFrame;
+    cv::Mat warpBuffer; // the overhead frame warped, reused from frame to frame
     XForm overlayPlacement;
 };

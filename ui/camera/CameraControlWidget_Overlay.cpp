@@ -109,7 +109,7 @@ void CameraControlWidget::BuildOverheadOverlay()
     const WorkArea &area = ProgramWorkArea();
     const bool colour = ColourView();
     const QImage image = OverheadOverlayImage(frame, state.perspectiveValid ? &state.perspective : nullptr,
-                                              state.mapScale, colour, area.width, area.height);
+                                              state.mapScale, colour, area.width, area.height, &warpBuffer);
     if (image.isNull()) {
         lblStatus->setText(tr("The camera frame could not be used for the overlay"));
         return;
