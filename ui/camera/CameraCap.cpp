@@ -211,6 +211,8 @@ bool CameraCap::Open(int index, QStackedWidget *host)
     viewHost = host;
     if (QCameraViewfinder *finder = FindViewfinder())
         qtCamera->setViewfinder(finder);
+    // Loaded, the camera tells which exposure and brightness controls it offers.
+    qtCamera->load();
     connect(qtCapture, &QCameraImageCapture::readyForCaptureChanged, this, &CameraCap::slot_readyForCapture);
     connect(qtCapture, &QCameraImageCapture::imageCaptured, this, &CameraCap::slot_processCapturedImage);
     connect(qtCapture, &QCameraImageCapture::imageSaved, this, &CameraCap::slot_imageSaved);

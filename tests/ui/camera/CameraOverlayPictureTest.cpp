@@ -13,6 +13,8 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
 
 #include <opencv2/imgproc.hpp>
 
@@ -215,7 +217,7 @@ TEST(CameraOverlayPicture, OverheadCaptureLandsUnderTheDesignWhereTheMarksSay)
     EXPECT_TRUE(Dark(rig.Grab().pixel(middle)));
 }
 
-TEST(CameraOverlayPicture, WithoutAnAlignmentUpdateOverlaySaysWhatIsMissing)
+TEST(CameraOverlayPicture, WithoutAnAlignmentUpdateOverlaySaysWhatIsMissingAndTraceStillCaptures)
 {
     CanvasEnvironment env;
     DeviceProfile device;
@@ -223,9 +225,30 @@ TEST(CameraOverlayPicture, WithoutAnAlignmentUpdateOverlaySaysWhatIsMissing)
     dock.currentDevice = [&] { return &device; };
     dock.currentProtocol = [] { return nullptr; };
     dock.canvas = [&] { return &env.Canvas(); };
+    QVector<int> startFrom;
+    dock.setStartFromMode = [&](int mode) { startFrom << mode; };
+    QVector<BitmapShape *> traced;
+    dock.traceBitmap = [&](BitmapShape *shape) { traced << shape; };
     dock.LoadCameraSettings();
     dock.UpdateOverlay();
     EXPECT_EQ(dock.lblStatus->text(), QStringLiteral("Use the 'Camera Alignment Wizard' to compute the projection first"));
     EXPECT_FALSE(dock.CapturePending());
+    EXPECT_TRUE(startFrom.isEmpty());
     EXPECT_EQ(env.Canvas().BackgroundCapture(), nullptr);
+
+    // Trace needs no alignment: the next frame becomes the overlay and is traced.
+    WorkArea &area = ProgramWorkArea();
+    const WorkArea saved = area;
+    area.width = 300;
+    area.height = 200;
+    dock.show();
+    dock.pbTrace->setEnabled(true);
+    QTest::mouseClick(dock.pbTrace, Qt::LeftButton);
+    EXPECT_TRUE(dock.TracePending());
+    EXPECT_EQ(startFrom, QVector<int>{2}) << "absolute coordinates";
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dock, "processCapturedImage", Q_ARG(int, 7), Q_ARG(QImage, Photograph())));
+    ASSERT_NE(env.Canvas().BackgroundCapture(), nullptr);
+    EXPECT_EQ(traced, QVector<BitmapShape *>{env.Canvas().BackgroundCapture()});
+    EXPECT_FALSE(dock.TracePending());
+    area = saved;
 }
