@@ -21,6 +21,13 @@ struct GCodeFlavorSettings
     qint32 TargetBufferSize = 0;
 };
 
+// Whether a flavour drives the laser with variable power by default: all but "grbl_m3" (2),
+// ids outside the built-in ones included.
+inline bool GCodeFlavorHasVariablePower(int flavorId)
+{
+    return flavorId != 2;
+}
+
 // The built-in G-code flavours: their settings and block templates, read from two resource
 // files with inheritance resolved, handed with the device's own overrides to the engine.
 class GCodeProfileSet

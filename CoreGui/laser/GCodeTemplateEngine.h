@@ -69,9 +69,6 @@ class GCodeTemplateEngine
 public:
     GCodeTemplateEngine();
 
-    // Whether a flavour drives the laser with variable power: all but GRBL M3 (2).
-    static bool SupportsVariablePower(int flavor) { return flavor != 2; }
-
     void InitTables();
     void SetCommentChars(QChar open, QChar close, bool suppress);
     void SetBlocks(const QMap<QString, QString> &defaults, const QMap<QString, QString> &overrides);

@@ -1,8 +1,16 @@
 #include "ui/camera/CameraCap.h"
 
 #include "core/base/GlobalFlags.h"
+#include "core/shapes/BitmapImaging.h"
 
 #include <QCamera>
+#include <QCameraExposure>
+#include <QCameraImageProcessing>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QCameraInfo>
 #include <QCameraViewfinder>
 #include <QDebug>
@@ -29,6 +37,25 @@ bool IsNetworkId(const QString &id)
 {
     return id.startsWith(QLatin1String(kNetworkPrefix));
 }
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("CameraCap", text);
+}
+
+// Decodes a frame from a camera: sizes beyond the image limits are refused unread.
+QImage DecodeFrame(const QByteArray &bytes)
+{
+    QImage image;
+    if (bytes.isEmpty() || DecodeImageBytes(bytes, image, false) != ImageDecodeResult::Ok)
+        return QImage();
+    return image;
+}
+
+// Qt's exposure compensation (EV) and brightness (-1 to 1) on the dock's -200 to 200 sliders.
+constexpr int kSliderLimit = 200;
+constexpr double kEvPerStep = 0.01;
+constexpr double kBrightnessPerStep = 1.0 / kSliderLimit;
 
 } // namespace
 
@@ -68,13 +95,14 @@ void CameraCap::Init(QWidget *)
         OpenDiscoverySockets();
     disconnect(&udpTimer, nullptr, this, nullptr);
     connect(&udpTimer, &QTimer::timeout, this, &CameraCap::slot_udp_timer);
+    disconnect(&previewTimer, nullptr, this, nullptr);
+    connect(&previewTimer, &QTimer::timeout, this, &CameraCap::slot_preview_timer);
     udpTimer.setTimerType(Qt::CoarseTimer);
     udpTimer.start(500);
 }
 
 void CameraCap::OpenDiscoverySockets()
 {
-    const QHostAddress group(QString::fromLatin1(kDiscoveryGroup));
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &itf : interfaces) {
         const auto flags = itf.flags();
@@ -85,23 +113,28 @@ void CameraCap::OpenDiscoverySockets()
         // Wired interfaces only; this system names them by device ("eth0", "enp3s0").
         if (!(flags & QNetworkInterface::CanMulticast) || itf.type() != QNetworkInterface::Ethernet)
             continue;
-        auto *socket = new QUdpSocket(this);
-        // Shared, so that a second window or program instance listens too.
-        if (!socket->bind(QHostAddress::AnyIPv4, kDiscoveryPort,
-                          QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-            qDebug() << "CamCap: Failed to bind multicast socket";
-            delete socket;
-            continue;
-        }
-        if (!socket->joinMulticastGroup(group, itf)) {
-            qDebug() << "CamCap: Multicast join failed";
-            delete socket;
-            continue;
-        }
-        if (DebugLogging)
-            qDebug() << "CamCap: listener added to" << itf.name();
-        sockets.append(socket);
+        ListenOn(itf);
     }
+}
+
+bool CameraCap::ListenOn(const QNetworkInterface &itf)
+{
+    auto *socket = new QUdpSocket(this);
+    // Shared, so that a second window or program instance listens too.
+    if (!socket->bind(QHostAddress::AnyIPv4, kDiscoveryPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        qDebug() << "CamCap: Failed to bind multicast socket";
+        delete socket;
+        return false;
+    }
+    if (!socket->joinMulticastGroup(QHostAddress(QString::fromLatin1(kDiscoveryGroup)), itf)) {
+        qDebug() << "CamCap: Multicast join failed";
+        delete socket;
+        return false;
+    }
+    if (DebugLogging)
+        qDebug() << "CamCap: listener added to" << itf.name();
+    sockets.append(socket);
+    return true;
 }
 
 void CameraCap::Deinit()
@@ -111,6 +144,10 @@ void CameraCap::Deinit()
     networkPreviewRunning = false;
     qDeleteAll(sockets);
     sockets.clear();
+    // Replies die with their manager; end them first so that nothing points at them.
+    for (QNetworkReply *reply : {thumbReply, frameReply})
+        if (reply)
+            reply->abort();
     if (network) {
         network->deleteLater();
         network = nullptr;
@@ -161,6 +198,7 @@ bool CameraCap::Open(int index, QStackedWidget *host)
             qDebug() << "Select KXUDP Camera";
         LogDashes();
         networkBaseUrl = QStringLiteral("http://") + currentCameraId.mid(6) + QStringLiteral(":8001");
+        ConfigureSource();
         viewHost = host;
         if (viewHost)
             viewHost->setCurrentIndex(1);
@@ -173,6 +211,8 @@ bool CameraCap::Open(int index, QStackedWidget *host)
     viewHost = host;
     if (QCameraViewfinder *finder = FindViewfinder())
         qtCamera->setViewfinder(finder);
+    // Loaded, the camera tells which exposure and brightness controls it offers.
+    qtCamera->load();
     connect(qtCapture, &QCameraImageCapture::readyForCaptureChanged, this, &CameraCap::slot_readyForCapture);
     connect(qtCapture, &QCameraImageCapture::imageCaptured, this, &CameraCap::slot_processCapturedImage);
     connect(qtCapture, &QCameraImageCapture::imageSaved, this, &CameraCap::slot_imageSaved);
@@ -191,8 +231,14 @@ bool CameraCap::OpenByName(const QString &cameraId, QStackedWidget *host)
 
 bool CameraCap::StartPreview()
 {
-    if (!qtCamera)
-        return false; // network previews are not streamed yet
+    if (!qtCamera) {
+        if (networkBaseUrl.isEmpty())
+            return false;
+        previewTimer.setSingleShot(true);
+        previewTimer.start(250);
+        networkPreviewRunning = true;
+        return true;
+    }
     qtCamera->start();
     QSize best;
     const auto sizes = qtCapture->supportedResolutions();
@@ -226,8 +272,20 @@ bool CameraCap::Capture(bool logSize)
         qtCapture->capture(QString());
         return true;
     }
-    // Full frames of network cameras are not fetched yet.
-    return false;
+    if (networkBaseUrl.isEmpty() || !network)
+        return false;
+    emit readyForCapture(false);
+    if (frameReply) {
+        // One frame at a time: the one under way delivers for this request too.
+        return true;
+    }
+    frameBytes.clear();
+    frameReply = Get(frameRequest, "/streamJpg/0");
+    connect(frameReply, &QNetworkReply::downloadProgress, this, &CameraCap::downloadProgress);
+    connect(frameReply, &QNetworkReply::readyRead, this, &CameraCap::capture_downloadHttpReadyRead);
+    connect(frameReply, &QNetworkReply::finished, this, &CameraCap::capture_downloadFinished);
+    connect(frameReply, &QNetworkReply::errorOccurred, this, &CameraCap::capture_downloadError);
+    return true;
 }
 
 bool CameraCap::Close()
@@ -295,3 +353,227 @@ void CameraCap::slot_wakePreview()
 {
     StartPreview();
 }
+
+QNetworkReply *CameraCap::Get(QNetworkRequest &request, const char *path)
+{
+    request.setUrl(QUrl(networkBaseUrl + QLatin1String(path)));
+    // A camera that stops answering fails the request instead of holding it open.
+    request.setTransferTimeout(kNetworkTimeoutMs);
+    return network->get(request);
+}
+
+void CameraCap::ConfigureSource()
+{
+    if (networkBaseUrl.isEmpty() || !network)
+        return;
+    QNetworkReply *reply = Get(configRequest, "/config");
+    if (!reply->isFinished()) {
+        // Timers, other replies and the discovery keep running; user input waits.
+        QEventLoop wait;
+        connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        if (DebugLogging)
+            qDebug() << "CamCap: no configuration:" << reply->errorString();
+        reply->deleteLater();
+        return;
+    }
+    const QByteArray body = reply->read(kMaxFrameBytes);
+    reply->deleteLater();
+    const QJsonObject root = QJsonDocument::fromJson(body).object();
+    if (!root.contains(QLatin1String("Stream")))
+        return;
+    const QJsonObject streams = root.value(QLatin1String("Stream")).toObject();
+    qint64 best = 0;
+    int bestW = 0, bestH = 0;
+    for (auto it = streams.constBegin(); it != streams.constEnd(); ++it) {
+        const QJsonObject resolution = it.value().toObject().value(QLatin1String("resolution")).toObject();
+        const QJsonValue value = resolution.value(QLatin1String("value"));
+        if (resolution.isEmpty() || !value.isString())
+            continue;
+        QString text = value.toString();
+        if (DebugLogging)
+            qDebug() << text;
+        const int at = text.indexOf(QLatin1Char('@'));
+        if (at >= 0)
+            text.truncate(at);
+        const QStringList parts = text.split(QLatin1Char('x'));
+        if (parts.size() != 2)
+            continue;
+        const int w = parts[0].toInt(), h = parts[1].toInt();
+        const qint64 area = qint64(w) * h;
+        if (area > best) {
+            best = area;
+            bestW = w;
+            bestH = h;
+        }
+    }
+    resolutionX = bestW;
+    resolutionY = bestH;
+}
+
+void CameraCap::slot_preview_timer()
+{
+    if (networkBaseUrl.isEmpty() || !network || thumbReply)
+        return;
+    thumbBytes.clear();
+    thumbReply = Get(thumbRequest, "/streamJpg/2");
+    connect(thumbReply, &QNetworkReply::downloadProgress, this, &CameraCap::downloadProgress);
+    connect(thumbReply, &QNetworkReply::readyRead, this, &CameraCap::thumb_downloadHttpReadyRead);
+    connect(thumbReply, &QNetworkReply::finished, this, &CameraCap::thumb_downloadFinished);
+    connect(thumbReply, &QNetworkReply::errorOccurred, this, &CameraCap::thumb_downloadError);
+}
+
+void CameraCap::downloadProgress(qint64, qint64) {}
+
+void CameraCap::thumb_downloadHttpReadyRead()
+{
+    if (!thumbReply)
+        return;
+    thumbBytes.append(thumbReply->readAll());
+    if (thumbBytes.size() > kMaxFrameBytes) {
+        thumbBytes.clear();
+        thumbReply->abort();
+    }
+}
+
+void CameraCap::thumb_downloadError(QNetworkReply::NetworkError)
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (DebugLogging && reply)
+        qDebug() << "thumb_downloadError:" << reply->errorString();
+    thumbBytes.clear();
+    if (networkPreviewRunning)
+        ShowThumbnailText(Tr("The network camera does not answer"));
+}
+
+void CameraCap::thumb_downloadFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (reply)
+        reply->deleteLater();
+    if (reply == thumbReply)
+        thumbReply = nullptr;
+    const QImage image = DecodeFrame(thumbBytes);
+    thumbBytes.clear();
+    if (networkPreviewRunning && !image.isNull() && viewHost) {
+        viewHost->setCurrentIndex(1);
+        if (QWidget *page = viewHost->widget(1)) {
+            if (auto *label = page->findChild<QLabel *>()) {
+                label->setScaledContents(true);
+                label->setPixmap(QPixmap::fromImage(image));
+                label->setMinimumSize(1, 1);
+            }
+        }
+    }
+    if (networkPreviewRunning && viewHost && !networkBaseUrl.isEmpty()) {
+        previewTimer.setSingleShot(true);
+        previewTimer.start(200);
+    }
+}
+
+void CameraCap::ShowThumbnailText(const QString &text)
+{
+    if (!viewHost)
+        return;
+    viewHost->setCurrentIndex(1);
+    if (QWidget *page = viewHost->widget(1))
+        if (auto *label = page->findChild<QLabel *>())
+            label->setText(text);
+}
+
+void CameraCap::capture_downloadHttpReadyRead()
+{
+    if (!frameReply)
+        return;
+    frameBytes.append(frameReply->readAll());
+    if (frameBytes.size() > kMaxFrameBytes) {
+        frameBytes.clear();
+        frameReply->abort();
+    }
+}
+
+void CameraCap::capture_downloadError(QNetworkReply::NetworkError)
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    const QString text = reply ? reply->errorString() : QString();
+    if (DebugLogging)
+        qDebug() << "capture_downloadError" << text;
+    frameBytes.clear();
+    emit displayCaptureError(Tr("The network camera did not deliver a frame: %1").arg(text));
+    emit readyForCapture(true);
+}
+
+void CameraCap::capture_downloadFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (reply)
+        reply->deleteLater();
+    if (reply == frameReply)
+        frameReply = nullptr;
+    const bool failed = reply && reply->error() != QNetworkReply::NoError;
+    const QByteArray bytes = frameBytes;
+    frameBytes.clear();
+    const QImage image = DecodeFrame(bytes);
+    if (!image.isNull()) {
+        emit processCapturedImage(nextCaptureId, image);
+        ++nextCaptureId;
+    } else if (!failed) {
+        emit displayCaptureError(Tr("The network camera sent a frame that is not a readable image"));
+    }
+    emit readyForCapture(true);
+}
+
+bool CameraCap::GetExposureRange(int &minimum, int &maximum, int &value, bool &manual) const
+{
+    QCameraExposure *exposure = qtCamera ? qtCamera->exposure() : nullptr;
+    if (!exposure || !exposure->isAvailable())
+        return false;
+    minimum = -kSliderLimit;
+    maximum = kSliderLimit;
+    value = int(qRound(exposure->exposureCompensation() / kEvPerStep));
+    manual = exposure->exposureMode() == QCameraExposure::ExposureManual;
+    return true;
+}
+
+bool CameraCap::GetBrightnessRange(int &minimum, int &maximum, int &value, bool &manual) const
+{
+    QCameraImageProcessing *processing = qtCamera ? qtCamera->imageProcessing() : nullptr;
+    if (!processing || !processing->isAvailable())
+        return false;
+    minimum = -kSliderLimit;
+    maximum = kSliderLimit;
+    value = int(qRound(processing->brightness() / kBrightnessPerStep));
+    manual = processing->brightness() != 0.0;
+    return true;
+}
+
+bool CameraCap::SetExposure(int value, bool manual)
+{
+    QCameraExposure *exposure = qtCamera ? qtCamera->exposure() : nullptr;
+    if (!exposure || !exposure->isAvailable())
+        return false;
+    const auto mode = manual ? QCameraExposure::ExposureManual : QCameraExposure::ExposureAuto;
+    if (!exposure->isExposureModeSupported(mode))
+        return false;
+    exposure->setExposureMode(mode);
+    exposure->setExposureCompensation(manual ? value * kEvPerStep : 0.0);
+    if (DebugLogging)
+        qDebug() << "Set Exposure succeeded - min:" << -kSliderLimit << "max:" << kSliderLimit;
+    return true;
+}
+
+bool CameraCap::SetBrightness(int value, bool manual)
+{
+    QCameraImageProcessing *processing = qtCamera ? qtCamera->imageProcessing() : nullptr;
+    if (!processing || !processing->isAvailable())
+        return false;
+    // Qt's neutral brightness is the camera's automatic one.
+    processing->setBrightness(manual ? qBound(-1.0, value * kBrightnessPerStep, 1.0) : 0.0);
+    if (DebugLogging)
+        qDebug() << "Set Brightness succeeded - min:" << -kSliderLimit << "max:" << kSliderLimit;
+    return true;
+}
+
+void CameraCap::HandlePowerMessage(quintptr, qintptr) {}

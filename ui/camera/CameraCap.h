@@ -2,10 +2,13 @@
 
 // The one gateway to cameras: lists them, opens one into a preview area, previews and takes
 // frames, and reports through four signals. Local cameras go through Qt Multimedia; network
-// cameras are found by their multicast announcements. The capture library the program can
-// use on other systems is not present here: enabling it only records the choice.
+// cameras are found by their multicast announcements and read over HTTP. The capture library
+// the program can use on other systems is not present here: enabling it only records the
+// choice, and the exposure and brightness controls come from Qt Multimedia instead.
 #include <QCameraImageCapture>
 #include <QImage>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -17,6 +20,7 @@ class QCameraViewfinder;
 class QStackedWidget;
 class QUdpSocket;
 class QNetworkAccessManager;
+class QNetworkInterface;
 class QWidget;
 
 class CameraCap : public QObject
@@ -53,6 +57,15 @@ public:
     bool GetResolution(int &width, int &height) const;
     QCameraViewfinder *FindViewfinder();
 
+    // Exposure and brightness of the open camera where it offers them: the slider range,
+    // the current value, and whether it is set by hand. False when the camera has none.
+    bool GetExposureRange(int &minimum, int &maximum, int &value, bool &manual) const;
+    bool GetBrightnessRange(int &minimum, int &maximum, int &value, bool &manual) const;
+    bool SetExposure(int value, bool manual);
+    bool SetBrightness(int value, bool manual);
+    // Power broadcasts are the capture library's business; nothing to do without it.
+    void HandlePowerMessage(quintptr wParam, qintptr lParam);
+
     // Network cameras heard so far ("KXUDP:" and the sender's address); only grows.
     const QVector<QString> &NetworkCameraIds() const { return networkIds; }
     int DiscoverySocketCount() const { return sockets.size(); }
@@ -60,6 +73,12 @@ public:
     // Records a network camera announced by the address (what the socket poll does per
     // datagram); an address already known adds nothing.
     void AddNetworkCamera(const QString &address);
+    // Listens for announcements on one interface (Init does this for the qualifying ones).
+    bool ListenOn(const QNetworkInterface &itf);
+    // A network camera answers no request for longer than this: the request fails.
+    static constexpr int kNetworkTimeoutMs = 5000;
+    // Larger bodies are not a camera frame; the request is aborted.
+    static constexpr qint64 kMaxFrameBytes = qint64(64) << 20;
     // Off: Init opens no discovery socket (the test sandbox turns it off through the
     // environment variable "KX_NO_NETWORK_CAMERAS").
     static bool NetworkDiscoveryEnabled();
@@ -72,6 +91,14 @@ signals:
 
 private slots:
     void slot_udp_timer();
+    void slot_preview_timer();
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void thumb_downloadHttpReadyRead();
+    void thumb_downloadError(QNetworkReply::NetworkError code);
+    void thumb_downloadFinished();
+    void capture_downloadHttpReadyRead();
+    void capture_downloadError(QNetworkReply::NetworkError code);
+    void capture_downloadFinished();
     void slot_readyForCapture(bool ready);
     void slot_processCapturedImage(int requestId, QImage img);
     void slot_imageSaved(int id, QString filename);
@@ -80,6 +107,10 @@ private slots:
 
 private:
     void OpenDiscoverySockets();
+    // Reads the network camera's configuration (its largest stream) into the resolution.
+    void ConfigureSource();
+    QNetworkReply *Get(QNetworkRequest &request, const char *path);
+    void ShowThumbnailText(const QString &text);
 
     bool libraryLoaded = false;
     int resolutionX = 400;
@@ -98,4 +129,9 @@ private:
     QVector<QString> networkIds;
     QString networkBaseUrl;
     QNetworkAccessManager *network = nullptr;
+    QNetworkRequest configRequest, thumbRequest, frameRequest;
+    QNetworkReply *thumbReply = nullptr;
+    QNetworkReply *frameReply = nullptr;
+    QByteArray thumbBytes, frameBytes;
+    int nextCaptureId = 1;
 };

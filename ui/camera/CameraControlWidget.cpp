@@ -3,7 +3,9 @@
 #include "core/base/GlobalFlags.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/PrefsAppLink.h"
+#include "core/state/AppState.h"
 #include "ui/camera/CameraCap.h"
+#include "ui/platform/FileDialog.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAction>
@@ -55,6 +57,7 @@ QLabel *RightLabel(QWidget *parent, const char *name)
 CameraControlWidget::CameraControlWidget(QWidget *parent) : QDockWidget(parent)
 {
     qRegisterMetaType<KXCamInfo>("KXCamInfo");
+    SetBuiltInLens(lens);
     BuildForm();
     pbSave->setEnabled(true);
     pbTrace->setEnabled(false);
@@ -73,6 +76,8 @@ CameraControlWidget::~CameraControlWidget()
     enableCaptureAction = nullptr;
     setOverlayOpacity = nullptr;
     currentDevice = nullptr;
+    currentProtocol = nullptr;
+    canvas = nullptr;
     DisconnectCamera();
 }
 
@@ -231,6 +236,19 @@ DeviceProfile *CameraControlWidget::Device() const
     return currentDevice ? currentDevice() : PrefsAppLink::CurrentDevice();
 }
 
+Protocol *CameraControlWidget::CurrentProtocol() const
+{
+    return currentProtocol ? currentProtocol() : App().CurrentProtocol;
+}
+
+QStringList CameraControlWidget::ChooseFile(const QString &caption, const QString &filter, const QString &directory,
+                                            FileDialogMode mode, const QString &suffix)
+{
+    if (chooseFile)
+        return chooseFile(caption, filter, directory, mode, suffix);
+    return ShowFileDialog(this, caption, filter, directory, mode, QString(), suffix);
+}
+
 void CameraControlWidget::SetCaptureButtons(bool on)
 {
     pbUpdateOverlay->setEnabled(on);
@@ -303,9 +321,79 @@ void CameraControlWidget::ConnectCamera(const KXCamInfo &camera)
     connect(&cap, &CameraCap::processCapturedImage, this, &CameraControlWidget::processCapturedImage);
     connect(&cap, &CameraCap::imageSaved, this, &CameraControlWidget::imageSaved);
     connect(&cap, &CameraCap::displayCaptureError, this, &CameraControlWidget::DisplayCaptureError);
-    if (!cap.OpenByName(camera.id, swPreviewStack))
+    const bool opened = cap.OpenByName(camera.id, swPreviewStack);
+    LoadCameraSettings();
+    refreshing = true;
+    int minimum = 0, maximum = 0, value = 0;
+    bool manual = false;
+    const bool exposure = opened && cap.GetExposureRange(minimum, maximum, value, manual);
+    SetupControl(exposure, minimum, maximum, value, manual, cbAutoExposure, hsExposure);
+    const bool brightness = opened && cap.GetBrightnessRange(minimum, maximum, value, manual);
+    SetupControl(brightness, minimum, maximum, value, manual, cbAutoBrightness, hsBrightness);
+    refreshing = false;
+    if (opened)
+        cap.StartPreview();
+    else if (!camera.id.isEmpty())
+        lblStatus->setText(tr("The camera \"%1\" could not be opened").arg(camera.name));
+    lens.SetFisheye(state.fisheye);
+}
+
+void CameraControlWidget::SetupControl(bool available, int minimum, int maximum, int value, bool manual,
+                                       QCheckBox *autoBox, QSlider *slider)
+{
+    autoBox->setVisible(available);
+    slider->setVisible(available);
+    if (!available) {
+        autoBox->setEnabled(false);
+        slider->setEnabled(false);
         return;
-    cap.StartPreview();
+    }
+    slider->setRange(minimum, maximum);
+    slider->setValue(value);
+    autoBox->setEnabled(true);
+    autoBox->setChecked(!manual);
+    slider->setEnabled(manual);
+}
+
+void CameraControlWidget::ReconnectCurrentCamera()
+{
+    ConnectCamera(KXCamInfo::FromVariant(cbCamera->currentData()));
+}
+
+void CameraControlWidget::on_hsExposure_valueChanged(int value)
+{
+    if (refreshing)
+        return;
+    if (DebugLogging)
+        qDebug() << "set exposure to" << value;
+    CameraCap::Instance().SetExposure(value, true);
+}
+
+void CameraControlWidget::on_cbAutoExposure_stateChanged(int)
+{
+    if (refreshing)
+        return;
+    const bool automatic = cbAutoExposure->isChecked();
+    hsExposure->setEnabled(!automatic);
+    CameraCap::Instance().SetExposure(hsExposure->value(), !automatic);
+}
+
+void CameraControlWidget::on_hsBrightness_valueChanged(int value)
+{
+    if (refreshing)
+        return;
+    if (DebugLogging)
+        qDebug() << "set brightness to" << value;
+    CameraCap::Instance().SetBrightness(value, true);
+}
+
+void CameraControlWidget::on_cbAutoBrightness_stateChanged(int)
+{
+    if (refreshing)
+        return;
+    const bool automatic = cbAutoBrightness->isChecked();
+    hsBrightness->setEnabled(!automatic);
+    CameraCap::Instance().SetBrightness(hsBrightness->value(), !automatic);
 }
 
 void CameraControlWidget::DisconnectCamera()
@@ -337,13 +425,6 @@ void CameraControlWidget::on_cbCamera_currentIndexChanged(int)
 void CameraControlWidget::readyForCapture(bool ready)
 {
     SetCaptureButtons(ready);
-}
-
-void CameraControlWidget::processCapturedImage(int requestId, QImage)
-{
-    // The overlay is built from frames once it exists; for now a frame only ends the wait.
-    lastFrameId = requestId;
-    capturePending = false;
 }
 
 void CameraControlWidget::imageSaved(int, QString filename)
@@ -381,5 +462,8 @@ void CameraControlWidget::DisplayCaptureError(QString message)
 {
     if (DebugLogging)
         qDebug() << "Capture error:" << message;
+    // Shown as well: a camera that stopped answering must not look like one still working.
+    lblStatus->setText(message);
+    captureFailed = capturePending;
     capturePending = false;
 }

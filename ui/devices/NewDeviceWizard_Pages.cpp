@@ -59,7 +59,7 @@ void NewDeviceWizard::ApplyGCodeFlavor()
     const QJsonObject &s = pending.settings;
     cmbDwellUnits->setCurrentIndex(BoolKey(s, "DwellIsMilliseconds", d.DwellIsMilliseconds) ? 1 : 0);
     sbSValueMax->setValue(IntKey(s, "S_Scale", d.S_Scale));
-    cbVarLaserPower->setChecked(BoolKey(s, "VariableLaserPower", GCodeTemplateEngine::SupportsVariablePower(id)));
+    cbVarLaserPower->setChecked(BoolKey(s, "VariableLaserPower", GCodeFlavorHasVariablePower(id)));
     cbToolStateAuto->setChecked(BoolKey(s, "ToolStateIsAutomatic", true));
     cbHardwareFlow->setChecked(BoolKey(s, "UseHardwareFlow", d.UseHardwareFlow));
     cbEnableDTR->setChecked(BoolKey(s, "EnableDTR", d.EnableDTR));

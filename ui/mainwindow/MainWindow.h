@@ -598,6 +598,11 @@ public slots:
     void on_actionCylinderProject_triggered();
     void on_actionCalibrate_Camera_triggered();
     void on_actionCalibrate_Camera_Alignment_triggered();
+    // Camera actions and the two image saves (MainWindow_Camera.cpp).
+    void on_actionCapture_Camera_Image_triggered();
+    void on_actionCamera_Chooser_triggered();
+    void on_actionSave_Processed_Bitmap_triggered();
+    void on_actionSave_Background_Capture_triggered();
     void on_actionEdit_Calibration_Value_triggered();
     // A debugging action (hidden): the number entry dialog on its own.
     void on_actionTest_QNumEntry_triggered();
@@ -1205,6 +1210,11 @@ public:
     // The camera step of applying preferences: the capture-library choice, the camera object
     // started again for this window, the dock's list refilled.
     void ReloadCamera();
+    // Asks for a file when the path is empty, then writes the image; false when nothing was
+    // written (cancelled, or the file could not be written, which is reported).
+    bool SaveBitmap(const QImage &image, QString path);
+    // The canvas has a camera background to save, or none.
+    void SetSaveBackgroundEnabled(bool enabled) override;
 private:
     void SetupCameraDock();
     CameraControlWidget *cameraDock = nullptr;

@@ -1,15 +1,26 @@
-// The camera dock in the window and the camera object's start with the window's preferences.
+// The camera dock in the window, the camera object's start with the window's preferences,
+// the camera actions and the two image saves.
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/base/GlobalFlags.h"
+#include "core/document/MainWindowCore.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/BitmapShape.h"
+#include "core/state/AppState.h"
+#include "geometry/raster/RasterScanner.h"
 #include "ui/camera/CameraCap.h"
+#include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/design/TraceImageDialog.h"
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include <QAction>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 void MainWindow::SetupCameraDock()
 {
@@ -22,7 +33,22 @@ void MainWindow::SetupCameraDock()
     dockStates.insert(QStringLiteral("DockState_Camera"), cameraDock);
     cameraDock->enableCaptureAction = [this](bool on) { EnableCaptureAction(on); };
     cameraDock->setOverlayOpacity = [this](float opacity) { Canvas().SetCameraOpacity(opacity); };
+    cameraDock->canvas = [this] { return &Canvas(); };
+    cameraDock->setStartFromMode = [this](int mode) { SetStartFromMode(mode, false); };
+    cameraDock->selectedShapes = [this] { return core.Selection().Shapes(); };
+    cameraDock->moveLaserTo = [this](const Point2 &p) { MoveLaserTo(p); };
+    cameraDock->traceBitmap = [this](BitmapShape *background) {
+        // The camera picture is not part of the project: the trace adds its paths only.
+        TraceImageDialog dialog(this);
+        dialog.source = background;
+        if (dialog.exec() == QDialog::Accepted && !CommitTrace(background, dialog.results, false))
+            qDeleteAll(dialog.results);
+    };
+    cameraDock->cameraChooserAction = form->actionCamera_Chooser;
+    cameraDock->calibrateLensAction = form->actionCalibrate_Camera;
+    cameraDock->calibrateAlignmentAction = form->actionCalibrate_Camera_Alignment;
     EnableCaptureAction(false);
+    SetSaveBackgroundEnabled(Canvas().BackgroundCapture() != nullptr);
     selectCamera = [this](const QString &cameraId) { cameraDock->SelectCameraById(cameraId); };
 }
 
@@ -37,4 +63,77 @@ void MainWindow::ReloadCamera()
         cameraDock->RefreshCameraList();
     if (DebugLogging)
         qDebug() << "Camera library initialized";
+}
+
+void MainWindow::on_actionCapture_Camera_Image_triggered()
+{
+    if (cameraDock)
+        cameraDock->UpdateOverlay();
+}
+
+void MainWindow::on_actionCamera_Chooser_triggered()
+{
+    CameraChooser chooser(this);
+    chooser.SetDevice(CurrentDevice());
+    chooser.exec();
+}
+
+void MainWindow::on_actionSave_Processed_Bitmap_triggered()
+{
+    const QVector<Shape *> selection = core.Selection().Shapes();
+    if (selection.isEmpty() || selection.first()->Type() != Shape::Type_Bitmap)
+        return;
+    QImage image;
+    RasterScanner scanner;
+    scanner.RenderProcessedBitmap(static_cast<BitmapShape *>(selection.first()), image);
+    if (image.isNull()) {
+        SetStatusText(tr("The bitmap has no processed image to save"), true);
+        return;
+    }
+    SaveBitmap(image, QString());
+}
+
+void MainWindow::on_actionSave_Background_Capture_triggered()
+{
+    BitmapShape *background = Canvas().BackgroundCapture();
+    if (!background)
+        return;
+    QImage image = !background->processedImage.isNull() ? background->processedImage
+                   : background->sourceImage         ? *background->sourceImage
+                                                     : QImage();
+    if (image.isNull())
+        return;
+    // The stored rows follow the machine's axes; the file shows the picture as the camera saw it.
+    const Prefs *prefs = Prefs::Singleton();
+    image = image.mirrored(prefs && prefs->MirrorX, !(prefs && prefs->MirrorY));
+    SaveBitmap(image, QString());
+}
+
+bool MainWindow::SaveBitmap(const QImage &image, QString path)
+{
+    Prefs *prefs = Prefs::Singleton();
+    if (path.isEmpty()) {
+        QString folder = prefs ? prefs->LastExportPath : QString();
+        if (folder.isEmpty())
+            folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        int filter = 0;
+        path = ChooseFile(tr("Save bitmap"), {tr("Bitmap files (*.png *.bmp)")}, filter, folder, QString(), true);
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".png");
+    }
+    if (prefs)
+        prefs->LastExportPath = QFileInfo(path).absolutePath();
+    if (!image.save(path)) {
+        SetStatusText(tr("The image could not be written to %1").arg(QDir::toNativeSeparators(path)), true);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::SetSaveBackgroundEnabled(bool enabled)
+{
+    if (form && form->actionSave_Background_Capture)
+        form->actionSave_Background_Capture->setEnabled(enabled);
 }

@@ -29,9 +29,8 @@ namespace {
 const char *const kNotBuiltYet[] = {
     "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
     "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices",
-    "actionClean_Your_Vantorex2_Lens_2", "actionEdit_Text",
-    "actionCapture_Camera_Image", "actionFind_Wifi_Device", "actionSave_Processed_Bitmap",
-    "actionSave_Background_Capture", "actionCamera_Chooser", "actionPrint_and_Cut",
+    "actionClean_Your_Vantorex2_Lens_2", "actionEdit_Text", "actionFind_Wifi_Device",
+    "actionPrint_and_Cut",
 };
 // clang-format on
 

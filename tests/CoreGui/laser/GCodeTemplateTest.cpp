@@ -254,3 +254,14 @@ TEST(GCodeProfiles, DamagedOrLoopingFilesStayUsable)
     ASSERT_TRUE(e.FindBlock(QStringLiteral("home"), home));
     EXPECT_EQ(home.text, QStringLiteral("G28 X0"));
 }
+
+// New G-code devices take dynamic power by flavour: off only for constant-power GRBL M3.
+TEST(GCodeTemplate, FlavourPowerDefault)
+{
+    GCodeTemplateEngine engine;
+    GCodeProfileSet profiles(engine);
+    for (int id = 0; id <= 7; ++id)
+        EXPECT_EQ(GCodeFlavorHasVariablePower(id), id != 2) << id;
+    EXPECT_EQ(profiles.FlavorKey(2), QStringLiteral("grbl_m3")) << "the id the default turns off";
+    EXPECT_TRUE(GCodeFlavorHasVariablePower(-1));
+}

@@ -6,11 +6,19 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/camera/CameraCap.h"
+#include "core/shapes/BitmapShape.h"
+#include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +97,67 @@ TEST(CameraWindow, ApplyingPreferencesStartsTheCameraAgain)
     EXPECT_GT(cameraLine, fonts);
     // The dock's list was refilled: the camera heard since is there.
     EXPECT_GE(rig.window->CameraDock()->cbCamera->findText(QStringLiteral("KX IP Camera @ 127.0.0.6")), 1);
+}
+
+// The window's camera actions: Capture runs the dock's overlay update, the chooser opens
+// with the machine's size, and the background capture is saved as the camera saw it.
+TEST(CameraWindow, CaptureChooserAndBackgroundSave)
+{
+    WindowRig rig;
+    Ui_MainWindow &form = rig.window->Form();
+    CameraControlWidget *dock = rig.window->CameraDock();
+    ASSERT_NE(dock, nullptr);
+    for (QAction *a : {form.actionCapture_Camera_Image, form.actionSave_Processed_Bitmap,
+                       form.actionSave_Background_Capture, form.actionCamera_Chooser})
+        EXPECT_TRUE(rig.window->HasSlotByName(a->objectName())) << a->objectName().toStdString();
+
+    form.actionCapture_Camera_Image->setEnabled(true);
+    form.actionCapture_Camera_Image->trigger();
+    EXPECT_EQ(dock->lblStatus->text(), QStringLiteral("Use the 'Camera Alignment Wizard' to compute the projection first"));
+
+    DeviceProfile device;
+    device.Width = 600.7f;
+    device.Height = 400.2f;
+    PrefsAppLink::SetCurrentDevice(&device);
+    int width = -1, height = -1, rows = -1;
+    QTimer::singleShot(0, [&] {
+        auto *chooser = qobject_cast<CameraChooser *>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        width = chooser->sbWidth->value();
+        height = chooser->sbHeight->value();
+        rows = chooser->twTable->topLevelItemCount();
+        chooser->accept();
+    });
+    form.actionCamera_Chooser->trigger();
+    EXPECT_EQ(width, 600);
+    EXPECT_EQ(height, 400);
+    EXPECT_EQ(rows, 10);
+    PrefsAppLink::SetCurrentDevice(nullptr);
+
+    // No background yet: nothing to save, and the action is off.
+    EXPECT_FALSE(form.actionSave_Background_Capture->isEnabled());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(0, 0, qRgb(255, 0, 0)); // the camera's top left
+    auto *background = new BitmapShape;
+    background->SetOwnsImage(true, true);
+    ASSERT_TRUE(background->SetImage(picture, true, true, false));
+    rig.window->Canvas().SetBackgroundCapture(background);
+    EXPECT_TRUE(form.actionSave_Background_Capture->isEnabled());
+    rig.chosen = rig.folder + QStringLiteral("/background");
+    form.actionSave_Background_Capture->trigger();
+    QImage saved(rig.chosen + QStringLiteral(".png"));
+    ASSERT_FALSE(saved.isNull()) << "saved with the png suffix";
+    EXPECT_EQ(saved.size(), picture.size());
+    EXPECT_EQ(saved.pixel(0, 0), qRgb(255, 0, 0)) << "upright, as the camera saw it";
+    EXPECT_EQ(rig.prefs.LastExportPath, rig.folder);
+
+    // A file that cannot be written is reported.
+    rig.chosen = rig.folder + QStringLiteral("/missing/folder/background.png");
+    form.actionSave_Background_Capture->trigger();
+    EXPECT_TRUE(rig.window->StatusText().startsWith(QStringLiteral("The image could not be written to")))
+        << rig.window->StatusText().toStdString();
+    rig.window->Canvas().ClearBackgroundCapture();
+    EXPECT_FALSE(form.actionSave_Background_Capture->isEnabled());
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+// The camera keys of a device and what a camera client makes of them: the lens, the
+// overhead perspective and map scale, the head-camera values; and the calibration file
+// (".kxcm") that carries the keys between machines.
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+#include <opencv2/core.hpp>
+
+class DeviceProfile;
+class LensCalibrator;
+
+namespace CameraKeys {
+extern const char *const IsFisheye;
+extern const char *const CameraMatrix;
+extern const char *const DistortionMatrix;
+extern const char *const InversePerspective;
+extern const char *const MapScale;
+extern const char *const BackgroundAdjust;
+extern const char *const IsHeadCamera;
+extern const char *const CameraScale;
+extern const char *const CameraOffsetX;
+extern const char *const CameraOffsetY;
+extern const char *const CameraResolutionX;
+extern const char *const CameraResolutionY;
+// The eleven keys a calibration file may hold, in export order.
+extern const char *const FileKeys[11];
+} // namespace CameraKeys
+
+// What a camera client holds of the keys; the lens itself lives in its LensCalibrator.
+struct CameraState
+{
+    bool fisheye = false;
+    cv::Mat perspective;
+    bool perspectiveValid = false;
+    float mapScale = 1.0f;
+    bool headCamera = false;
+    float cameraScale = 1.0f;
+    float cameraOffsetX = 0.0f;
+    float cameraOffsetY = 0.0f;
+    float cameraResolutionX = 640.0f;
+    float cameraResolutionY = 480.0f;
+    // "backgroundAdjust": width %, height %, X shift mm, Y shift mm, when the device has it.
+    bool hasAdjust = false;
+    float adjust[4] = {0, 0, 0, 0};
+};
+
+// A 3 x 3 matrix from nine numbers in column order (m00, m10, m20, m01, ...), and back.
+cv::Mat MatrixFromColumns(const QVector<double> &values);
+QVector<double> MatrixToColumns(const cv::Mat &matrix);
+
+// The lens a camera client starts with before any key is read (not calibrated).
+void SetBuiltInLens(LensCalibrator &lens);
+
+// Reads the device's keys into the state and the lens. Matrices of the wrong size or with
+// elements that are not numbers leave the previous lens and perspective in force; the other
+// values fall back to their defaults. No device: only fisheye is cleared.
+void LoadCameraState(const DeviceProfile *device, LensCalibrator &lens, CameraState &state);
+
+// The device's keys that a calibration file carries, and how many of the three lens keys
+// were among them.
+QJsonObject CameraFileObject(const QJsonObject &deviceSettings, int &lensKeys);
+// The export entry is offered once at least three of the five calibration keys exist.
+bool CameraExportOffered(const QJsonObject &deviceSettings);
+// Encoded calibration file text (indented JSON, keys in order).
+QByteArray CameraFileText(const QJsonObject &fileObject);
+
+// Reads calibration file text into the device's settings: each of the eleven keys the file
+// holds replaces the device's value. False with a message, changing nothing, for text that
+// is not a JSON object or holds none of the keys.
+bool ImportCameraFileText(const QByteArray &text, QJsonObject &deviceSettings, QString &error);
+// Calibration files are small; anything larger is not one.
+constexpr qint64 kMaxCameraFileBytes = 1 << 20;

@@ -1,0 +1,185 @@
+// The lens model against circle-grid photographs rendered through a known lens: the
+// calibration must give that lens back, and undistortion must put points where the lens
+// without distortion would have seen them.
+#include "geometry/camera/LensCalibrator.h"
+
+#include <QImage>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const cv::Size kFrame(1280, 960);
+
+cv::Mat TrueCamera()
+{
+    return (cv::Mat_<double>(3, 3) << 900.0, 0.0, 652.0, 0.0, 905.0, 470.0, 0.0, 0.0, 1.0);
+}
+
+cv::Mat TrueDistortion()
+{
+    return (cv::Mat_<double>(5, 1) << -0.22, 0.06, 0.0012, -0.0008, 0.0);
+}
+
+// The printed grid seen from a pose: each circle's rim projected through the lens and filled.
+QImage RenderGrid(const cv::Vec3d &angles, const cv::Vec3d &centreAt)
+{
+    cv::Mat img(kFrame, CV_8UC1, cv::Scalar(255));
+    cv::Mat r;
+    cv::Rodrigues(cv::Mat(angles), r);
+    const std::vector<cv::Point3f> centres = CircleGridObjectPoints(cv::Size(4, 11), 21.75f);
+    const cv::Mat middle = (cv::Mat_<double>(3, 1) << 3.5 * 21.75, 5.0 * 21.75, 0.0);
+    const cv::Mat t = cv::Mat(centreAt) - r * middle;
+    const double radius = 6.0;
+    for (const cv::Point3f &c : centres) {
+        std::vector<cv::Point3f> rim;
+        for (int k = 0; k < 72; ++k) {
+            const double a = k * 2.0 * M_PI / 72.0;
+            rim.emplace_back(float(c.x + radius * std::cos(a)), float(c.y + radius * std::sin(a)), 0.0f);
+        }
+        std::vector<cv::Point2f> projected;
+        cv::projectPoints(rim, cv::Mat(angles), t, TrueCamera(), TrueDistortion(), projected);
+        std::vector<cv::Point> poly;
+        for (const cv::Point2f &p : projected)
+            poly.emplace_back(int(std::lround(p.x * 16.0)), int(std::lround(p.y * 16.0)));
+        cv::fillPoly(img, std::vector<std::vector<cv::Point>>{poly}, cv::Scalar(0), cv::LINE_AA, 4);
+    }
+    // A real lens is never this sharp; the texture check would take the edges for a bed.
+    cv::GaussianBlur(img, img, cv::Size(0, 0), 1.5);
+    QImage out(img.cols, img.rows, QImage::Format_Grayscale8);
+    for (int y = 0; y < img.rows; ++y)
+        std::memcpy(out.scanLine(y), img.ptr(y), size_t(img.cols));
+    return out;
+}
+
+// The darkest blob's centroid within a window around a point of a grey image.
+cv::Point2d DarkCentroid(const QImage &img, const cv::Point2d &around, int half)
+{
+    double sx = 0, sy = 0, sw = 0;
+    for (int y = int(around.y) - half; y <= int(around.y) + half; ++y)
+        for (int x = int(around.x) - half; x <= int(around.x) + half; ++x) {
+            if (x < 0 || y < 0 || x >= img.width() || y >= img.height())
+                continue;
+            const double w = 255.0 - qGray(img.pixel(x, y));
+            sx += w * x;
+            sy += w * y;
+            sw += w;
+        }
+    return sw > 0 ? cv::Point2d(sx / sw, sy / sw) : cv::Point2d(-1, -1);
+}
+
+} // namespace
+
+TEST(LensCalibrator, RecoversARenderedLensAndUndistortsAFrame)
+{
+    LensCalibrator lens;
+    lens.SetFisheye(false);
+    lens.SetImagesToKeep(100);
+    EXPECT_FALSE(lens.IsCalibrated());
+
+    const struct
+    {
+        cv::Vec3d angles;
+        cv::Vec3d at;
+    } poses[] = {
+        {{0.0, 0.0, 0.0}, {0, 0, 380}},        {{0.35, 0.0, 0.05}, {-120, -60, 420}},
+        {{-0.3, 0.2, 0.0}, {130, 70, 430}},    {{0.1, -0.35, 0.2}, {140, -70, 440}},
+        {{-0.2, 0.3, -0.1}, {-140, 70, 430}},  {{0.25, 0.25, 0.3}, {0, 80, 460}},
+        {{-0.25, -0.2, -0.2}, {0, -80, 450}},  {{0.0, 0.4, 0.0}, {-170, 0, 440}},
+        {{0.3, -0.1, 1.2}, {170, 20, 460}},    {{-0.1, -0.3, -1.0}, {-60, 40, 380}},
+    };
+    int kept = 0;
+    for (const auto &pose : poses) {
+        QImage preview;
+        bool found = false;
+        const QImage shot = RenderGrid(pose.angles, pose.at);
+        const float score = lens.AddCalibrationImage(shot, preview, found, false, true);
+        ASSERT_TRUE(found) << "pose " << kept;
+        EXPECT_LT(score, 1.0f) << "pose " << kept;
+        ++kept;
+        EXPECT_EQ(lens.ImageCount(), kept);
+        EXPECT_EQ(preview.isNull(), !lens.IsCalibrated());
+    }
+    ASSERT_TRUE(lens.IsCalibrated());
+    EXPECT_LT(lens.AverageError(), 0.3f);
+
+    const cv::Mat k = lens.CameraMatrix();
+    const cv::Mat kTrue = TrueCamera();
+    for (const auto &e : {std::make_pair(0, 0), std::make_pair(1, 1), std::make_pair(0, 2), std::make_pair(1, 2)})
+        EXPECT_NEAR(k.at<double>(e.first, e.second), kTrue.at<double>(e.first, e.second), 4.0)
+            << "K(" << e.first << "," << e.second << ")";
+    const cv::Mat d = lens.DistortionCoefficients();
+    ASSERT_EQ(d.total(), 5u);
+    const double tolerance[] = {0.01, 0.03, 0.001, 0.001, 0.05};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(d.at<double>(i), TrueDistortion().at<double>(i), tolerance[i]) << "coefficient " << i;
+
+    // Dots photographed through the true lens land, once undistorted, where the lens
+    // without distortion puts them (the undistorted frame keeps the camera matrix).
+    const std::vector<cv::Point2d> wanted = {{120, 100}, {1150, 120}, {640, 480}, {200, 860}, {1100, 850}, {900, 300}};
+    cv::Mat frame(kFrame, CV_8UC1, cv::Scalar(255));
+    for (const cv::Point2d &p : wanted) {
+        const cv::Mat kInv = kTrue.inv();
+        const cv::Mat ray = kInv * (cv::Mat_<double>(3, 1) << p.x, p.y, 1.0);
+        std::vector<cv::Point3f> obj{cv::Point3f(float(ray.at<double>(0)), float(ray.at<double>(1)), 1.0f)};
+        std::vector<cv::Point2f> seen;
+        cv::projectPoints(obj, cv::Vec3d(0, 0, 0), cv::Vec3d(0, 0, 0), kTrue, TrueDistortion(), seen);
+        cv::circle(frame, cv::Point(int(std::lround(seen[0].x * 16)), int(std::lround(seen[0].y * 16))), 4 * 16,
+                   cv::Scalar(0), cv::FILLED, cv::LINE_AA, 4);
+    }
+    QImage photo(frame.cols, frame.rows, QImage::Format_Grayscale8);
+    for (int y = 0; y < frame.rows; ++y)
+        std::memcpy(photo.scanLine(y), frame.ptr(y), size_t(frame.cols));
+    QImage straight;
+    lens.Undistort(photo, straight, false, false);
+    ASSERT_EQ(straight.size(), photo.size());
+    for (const cv::Point2d &p : wanted) {
+        const cv::Point2d c = DarkCentroid(straight, p, 12);
+        EXPECT_NEAR(c.x, p.x, 1.5) << p.x << "," << p.y;
+        EXPECT_NEAR(c.y, p.y, 1.5) << p.x << "," << p.y;
+    }
+    // The raw photo has the corner dot elsewhere, by more than the tolerance.
+    EXPECT_GT(cv::norm(DarkCentroid(photo, wanted[0], 12) - wanted[0]), 3.0);
+}
+
+TEST(LensCalibrator, UncalibratedLensLeavesFramesAloneAndTextureCheckRefuses)
+{
+    LensCalibrator lens;
+    QImage frame(40, 30, QImage::Format_RGB32);
+    frame.fill(Qt::gray);
+    frame.setPixel(0, 0, qRgb(10, 20, 30));
+    QImage out;
+    lens.Undistort(frame, out, true, true);
+    EXPECT_EQ(out, frame) << "not calibrated: neither converted nor rotated";
+    cv::Mat m;
+    lens.UndistortFrame(frame, m, false, true);
+    EXPECT_EQ(m.cols, 30);
+    EXPECT_EQ(m.rows, 40) << "the matrix form is converted and rotated all the same";
+
+    // Two pixels apart by d horizontally score (weight(d) + 1) / 4 on a 2 x 2 image.
+    const struct
+    {
+        int d;
+        float score;
+        float result;
+    } cases[] = {{24, 56.5f, LensCalibrator::kScoreNotFound}, {25, 64.25f, LensCalibrator::kScoreTooTextured}};
+    for (const auto &c : cases) {
+        QImage grey(2, 2, QImage::Format_Grayscale8);
+        grey.fill(0);
+        grey.scanLine(0)[1] = uchar(c.d);
+        grey.scanLine(1)[1] = uchar(c.d);
+        EXPECT_FLOAT_EQ(TextureScore(grey), c.score);
+        QImage preview;
+        bool found = true;
+        EXPECT_EQ(lens.AddCalibrationImage(grey, preview, found, false, true), c.result) << c.d;
+        EXPECT_FALSE(found);
+        EXPECT_TRUE(preview.isNull());
+    }
+    EXPECT_EQ(lens.ImageCount(), 0);
+}
