@@ -238,8 +238,11 @@ void QKXFontComboBox::onHighlighted(const QString &)
 
 void QKXFontComboBox::onAddFavorite()
 {
+    const KXFont row = RowListFont(currentIndex());
+    if (row.Name.isEmpty() || IsHeaderRow(currentIndex()))
+        return; // a header, or nothing: no font to keep
     if (Prefs *prefs = Prefs::Singleton())
-        prefs->AddFavoriteFont(RowListFont(currentIndex()));
+        prefs->AddFavoriteFont(row);
 }
 
 void QKXFontComboBox::onRemoveFavorite()
@@ -328,6 +331,7 @@ QMenu *QKXFontComboBox::CreateContextMenu()
                                 : menu->addAction(tr("Add to Favorites"));
     toggle->setObjectName(favourite ? QStringLiteral("actionRemoveFavorite")
                                     : QStringLiteral("actionAddFavorite"));
+    toggle->setEnabled(!row.Name.isEmpty() && !IsHeaderRow(currentIndex()));
     if (favourite)
         connect(toggle, &QAction::triggered, this, &QKXFontComboBox::onRemoveFavorite);
     else
