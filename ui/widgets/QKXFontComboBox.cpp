@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,8 +38,10 @@ bool SameFont(const KXFont &a, const KXFont &b)
 
 QKXFontComboBox::QKXFontComboBox(QWidget *parent) : QComboBox(parent)
 {
-    current.Family = current.Name = font().family();
-    current.Font = font();
+    // The family the widget's font really resolves to, so that the picker starts on an
+    // installed font.
+    current.Family = current.Name = QFontInfo(font()).family();
+    current.Font = QFont(current.Family, font().pointSize());
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(20);
@@ -337,6 +341,13 @@ QMenu *QKXFontComboBox::CreateContextMenu()
     else
         connect(toggle, &QAction::triggered, this, &QKXFontComboBox::onAddFavorite);
     return menu;
+}
+
+void QKXFontComboBox::changeEvent(QEvent *event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        _q_updateModel(); // the section headers in the new language
 }
 
 void QKXFontComboBox::contextMenuEvent(QContextMenuEvent *event)

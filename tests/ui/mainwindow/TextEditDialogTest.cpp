@@ -193,6 +193,16 @@ TEST(TextOptionsPanel, TheOpenFontListPreviewsAndTakesThePreviewBack)
     EXPECT_EQ(t->font.Name, "isocp");
     EXPECT_TRUE(t->font.IsShx());
     EXPECT_EQ(UndoSteps(), steps + 1);
+    // Once it has stood a while the window notes it as a recent font, which the list shows.
+    ASSERT_TRUE(rig.window->RecentFontTimer()->isActive());
+    rig.window->recent_font_timer();
+    ASSERT_EQ(rig.prefs.FontRecents.size(), 1);
+    EXPECT_EQ(rig.prefs.FontRecents[0].Name, "isocp");
+    const int recent = bar->fcFont->findText("Recent");
+    ASSERT_GE(recent, 0);
+    EXPECT_TRUE(bar->fcFont->IsHeaderRow(recent));
+    EXPECT_EQ(bar->fcFont->itemText(recent + 1), "isocp");
+    EXPECT_EQ(bar->fcFont->currentText(), "isocp");
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(t->font.Name, "Liberation Sans");
     EXPECT_FALSE(t->font.IsShx());

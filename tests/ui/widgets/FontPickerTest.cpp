@@ -94,6 +94,11 @@ TEST(FontPicker, ListsFavouriteRecentAndAllFontsOfBothKinds)
         GTEST_SKIP() << "the test fonts are not installed";
     PickerRig rig;
     ASSERT_EQ(rig.shx.loaded, 2);
+    // A new picker starts on the installed family its own font resolves to.
+    EXPECT_TRUE(FontLibrary::Global().HasSystemFont(rig.box->CurrentFont().Name))
+        << rig.box->CurrentFont().Name.toStdString();
+    EXPECT_EQ(rig.box->currentText(), rig.box->CurrentFont().Name);
+    EXPECT_FALSE(rig.box->IsHeaderRow(rig.box->currentIndex()));
     // A favourite that is no longer installed is left out; its kind must match too.
     rig.prefs.FontFavorites = {Entry("Liberation Sans"), Entry("Gone Font"), Entry("romans", 2),
                                Entry("isocp", 0)};
