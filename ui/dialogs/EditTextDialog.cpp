@@ -95,7 +95,7 @@ void EditTextDialog::BuildForm()
     editFont.setPointSize(12);
     textEdit->setFont(editFont);
     inner->addWidget(textEdit);
-    txtOptions = new QTextOptions(group);
+    txtOptions = new QTextOptions(group, false);
     txtOptions->setObjectName(QStringLiteral("txtOptions"));
     txtOptions->setFrameShape(QFrame::StyledPanel);
     txtOptions->setFrameShadow(QFrame::Raised);

@@ -71,7 +71,7 @@ QDoubleSpinBox *NumberField(const char *name, QWidget *parent)
 
 } // namespace
 
-QTextOptions::QTextOptions(QWidget *parent) : QFrame(parent)
+QTextOptions::QTextOptions(QWidget *parent, bool newText) : QFrame(parent), servesNewText(newText)
 {
     setObjectName(QStringLiteral("QTextOptions"));
     BuildForm();
@@ -419,6 +419,8 @@ TextShape *QTextOptions::CreateTextShape() const
 
 void QTextOptions::StoreNewTextSettings() const
 {
+    if (!servesNewText)
+        return;
     std::unique_ptr<TextShape> made(CreateTextShape());
     TextShape &settings = TextTool::NewTextSettings();
     settings.font = made->font;

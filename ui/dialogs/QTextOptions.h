@@ -30,7 +30,9 @@ public:
         OptBold, OptItalic, OptWeld, OptDistort, OptUpperCase, OptVariableOffset, OptCount
     };
 
-    explicit QTextOptions(QWidget *parent = nullptr);
+    // servesNewText: the bar keeps the settings new text takes (the window's bar does, the
+    // one of the text edit dialog does not).
+    explicit QTextOptions(QWidget *parent = nullptr, bool servesNewText = true);
     // Sets the bar's texts again in the current language.
     void Retranslate();
 
@@ -102,6 +104,7 @@ private:
     // The settings new text takes, kept in step while no shape is loaded.
     void StoreNewTextSettings() const;
 
+    bool servesNewText = true;
     bool updating = false;
     bool useUndo = true;
     QVector<TextShape *> loaded;

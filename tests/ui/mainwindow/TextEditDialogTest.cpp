@@ -10,6 +10,7 @@
 #include "core/undo/UndoStack.h"
 #include "tests/support/ShxTestFonts.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/canvas/tools/TextTool.h"
 #include "ui/dialogs/EditTextDialog.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
@@ -102,7 +103,7 @@ struct TextRig : WindowRig
         EditTextDialog *dialog = window->TextEditDialog();
         if (dialog) {
             QApplication::setActiveWindow(dialog);
-            QTest::qWaitForWindowActive(dialog);
+            (void)QTest::qWaitForWindowActive(dialog);
         }
         return dialog;
     }
@@ -300,6 +301,8 @@ TEST(TextEditDialog, CancelAndAnEmptyTextLeaveTheShapeAsItWas)
         GTEST_SKIP() << "Liberation Sans is not installed";
     TextRig rig;
     TextShape *t = rig.AddText("Keep", "Liberation Sans", 10.0f);
+    // The bar's settings for new text are the bar's own; the dialog leaves them alone.
+    rig.window->TextOptions()->SetHeight(12.5f);
     CurrentProject()->modified = false;
     const int steps = UndoSteps();
     const QString undoName = ProgramUndoStack().UndoName();
@@ -319,6 +322,8 @@ TEST(TextEditDialog, CancelAndAnEmptyTextLeaveTheShapeAsItWas)
     EXPECT_EQ(ProgramUndoStack().UndoName(), undoName);
     EXPECT_FALSE(CurrentProject()->modified);
     QTRY_VERIFY(rig.window->TextEditDialog() == nullptr);
+    EXPECT_FLOAT_EQ(TextTool::NewTextSettings().height, 12.5f);
+    EXPECT_FALSE(TextTool::NewTextSettings().italic);
 
     // An emptied editor keeps the text the shape had; the other changes stand.
     dialog = rig.OpenDialog(t);
