@@ -300,11 +300,10 @@ void QKXFontComboBox::keyPressEvent(QKeyEvent *event)
 
 void QKXFontComboBox::wheelEvent(QWheelEvent *event)
 {
+    // The box steps by the sign of the angle alone, inverted scrolling or not: the skip over
+    // a header must go the same way, or the selection would bounce back onto the row it left.
     const int dy = event->angleDelta().y();
-    int d = dy > 0 ? -1 : dy < 0 ? 1 : 0;
-    if (event->inverted())
-        d = -d;
-    direction = d;
+    direction = dy > 0 ? -1 : dy < 0 ? 1 : 0;
     QComboBox::wheelEvent(event);
 }
 

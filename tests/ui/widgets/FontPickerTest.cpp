@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -235,10 +236,28 @@ TEST(FontPicker, KeysAndClicksSkipTheHeadersAndEmitOnlyRealChoices)
     EXPECT_EQ(box.currentIndex(), 2);
     EXPECT_EQ(changed.count(), 4);
     EXPECT_EQ(box.CurrentFont().Name, "romans");
+    // The wheel skips the header too, with natural (inverted) scrolling as well.
+    for (const bool inverted : {false, true}) {
+        box.setCurrentIndex(1);
+        box.setCurrentIndex(2);
+        const int emitted = changed.count();
+        const QPoint at(5, 5);
+        QWheelEvent down(QPointF(at), QPointF(box.mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, inverted);
+        QApplication::sendEvent(&box, &down);
+        EXPECT_EQ(box.currentIndex(), 4) << inverted;
+        EXPECT_EQ(changed.count(), emitted) << inverted;
+        QWheelEvent up(QPointF(at), QPointF(box.mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, inverted);
+        QApplication::sendEvent(&box, &up);
+        EXPECT_EQ(box.currentIndex(), 2) << inverted;
+        EXPECT_EQ(changed.count(), emitted) << inverted;
+    }
     // Choosing the current font's row in another section goes back to its row.
+    const int emitted = changed.count();
     box.setCurrentIndex(Rows(box).lastIndexOf("romans"));
     EXPECT_EQ(box.currentIndex(), 2);
-    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(changed.count(), emitted);
 
     // Clicking a header in the open list keeps the current font's row.
     const int before = changed.count();
