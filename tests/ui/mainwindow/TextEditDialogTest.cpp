@@ -152,6 +152,13 @@ TEST(TextOptionsPanel, ChangesTheSelectedTextThroughItsControls)
     EXPECT_FALSE(bar->cbBold->isEnabled());
     EXPECT_TRUE(bar->cbItalic->isEnabled());
     EXPECT_TRUE(bar->cbRTL->isHidden());
+    // A text laid along a path has no line spacing; the rest stays.
+    t->editFlags |= Shape::Edit_HasLinked;
+    bar->LoadFromShape(t, true);
+    EXPECT_FALSE(bar->sbLineSpacing->isEnabled());
+    EXPECT_TRUE(bar->sbHeight->isEnabled());
+    EXPECT_TRUE(bar->fcFont->isEnabled());
+    t->editFlags &= quint8(~Shape::Edit_HasLinked);
     // A text whose font is missing is not edited by the bar.
     t->fontMissing = true;
     bar->LoadFromShape(t, true);
