@@ -90,3 +90,22 @@ const KXFont *FontLibrary::FindShxFont(const QString &name) const
     const auto it = m_shx.constFind(name.toLower());
     return it == m_shx.cend() ? nullptr : &it.value();
 }
+
+KXFont FontLibrary::FindAnyFont(const QString &name) const
+{
+    if (const KXFont *f = FindSystemFont(name))
+        return *f;
+    return FontFor(name);
+}
+
+KXFont FontLibrary::FontFor(const QString &name) const
+{
+    const KXFont *f = FindShxFont(name);
+    return f ? *f : KXFont();
+}
+
+KXFont FontLibrary::FindFont(const QString &name) const
+{
+    const KXFont *f = FindSystemFont(name);
+    return f ? *f : KXFont();
+}

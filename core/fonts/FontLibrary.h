@@ -34,6 +34,13 @@ public:
     // Null when the library lacks it.
     const KXFont *FindSystemFont(const QString &name) const;
     const KXFont *FindShxFont(const QString &name) const;
+    // The same lookups by value: an empty KXFont (no Name) when the library lacks the font.
+    // FindAnyFont prefers the system font of the name, then the SHX font.
+    KXFont FindAnyFont(const QString &name) const;
+    KXFont FontFor(const QString &name) const; // SHX fonts only
+    KXFont FindFont(const QString &name) const; // system fonts only
+    // A font of either kind has the name.
+    bool Contains(const QString &name) const { return HasSystemFont(name) || HasShxFont(name); }
 
     const QVector<KXFont> &List() const { return m_list; }
     const QMap<QString, KXFont> &ShxFonts() const { return m_shx; }

@@ -6,6 +6,7 @@
 #include "core/fonts/ShxFont.h"
 
 #include <QFont>
+#include <QMetaType>
 #include <QString>
 #include <QVector>
 
@@ -45,6 +46,8 @@ struct KXFont
     void SetLetterSpacing(QFont::SpacingType type, double spacing);
     void SetPixelSize(int size);
 };
+
+Q_DECLARE_METATYPE(KXFont)
 
 // What both measuring wrappers hold: the font, Qt metrics (Metrics: QFontMetrics or
 // QFontMetricsF) for a system font, none for an SHX one, and the SHX advance cache.

@@ -11,7 +11,8 @@
 
 #include <algorithm>
 
-int ReloadShxFonts(const QString &shxPath, ShxFontRegistry &registry, FontLibrary &library)
+int ReloadShxFonts(const QString &shxPath, ShxFontRegistry &registry, FontLibrary &library,
+                   QStringList *errors)
 {
     if (shxPath.isEmpty()) {
         registry.Clear();
@@ -35,8 +36,12 @@ int ReloadShxFonts(const QString &shxPath, ShxFontRegistry &registry, FontLibrar
 
     for (const QString &path : qAsConst(paths)) {
         QString error;
-        if (!registry.AddFile(path, &error) && DebugLogging)
+        if (registry.AddFile(path, &error))
+            continue;
+        if (DebugLogging)
             qDebug().noquote() << error;
+        if (errors)
+            errors->append(error);
     }
 
     for (const ShxFontEntry *e : registry.Entries()) {
@@ -50,13 +55,18 @@ int ReloadShxFonts(const QString &shxPath, ShxFontRegistry &registry, FontLibrar
     return registry.Entries().size();
 }
 
-int ReloadShxFonts(const QString &shxPath)
+int ReloadShxFonts(const QString &shxPath, QStringList *errors)
 {
-    return ReloadShxFonts(shxPath, ShxFontRegistry::Global(), FontLibrary::Global());
+    return ReloadShxFonts(shxPath, ShxFontRegistry::Global(), FontLibrary::Global(), errors);
 }
 
 int ReloadShxFonts()
 {
+    return ReloadShxFonts(static_cast<QStringList *>(nullptr));
+}
+
+int ReloadShxFonts(QStringList *errors)
+{
     const Prefs *prefs = Prefs::Singleton();
-    return prefs ? ReloadShxFonts(prefs->SHXPath) : -1;
+    return prefs ? ReloadShxFonts(prefs->SHXPath, errors) : -1;
 }

@@ -9,34 +9,39 @@
 #include "core/undo/UndoStack.h"
 #include "core/undo/UndoText.h"
 #include "ui/canvas/tools/TextTool.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/QKXFontComboBox.h"
+#include "core/base/GlobalFlags.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontComboBox>
+#include <QDebug>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
 #include <QLabel>
-#include <QLineEdit>
 #include <QSpinBox>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 
-KXFont SystemFont(const QFont &qfont)
-{
-    if (const KXFont *known = FontLibrary::Global().FindSystemFont(qfont.family()))
-        return *known;
-    KXFont f;
-    f.Family = qfont.family();
-    f.Name = qfont.family().toLower();
-    f.Font = qfont;
-    return f;
-}
+// The switch look of the panel's check boxes.
+const char kSwitchStyle[] =
+    "QCheckBox::indicator { width: 16px; height: 16px; }\n"
+    "QCheckBox::indicator:checked { image: url(:/res/icons/switch-on-128-g.png); }\n"
+    "QCheckBox::indicator:unchecked { image: url(:/res/icons/switch-off-128-r.png); }\n"
+    "QCheckBox::indicator:checked:hover { image: url(:/res/icons/switch-on-128-g.png); }\n"
+    "QCheckBox::indicator:unchecked:hover { image: url(:/res/icons/switch-off-128-r.png); }\n"
+    "QCheckBox::indicator:checked:pressed { image: url(:/res/icons/switch-on-128-g.png); }\n"
+    "QCheckBox::indicator:unchecked:pressed { image: url(:/res/icons/switch-off-128-r.png); }\n"
+    "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }\n"
+    "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }";
+
+constexpr float kMmPerInch = 25.4f;
 
 bool SameFont(const KXFont &a, const KXFont &b)
 {
@@ -48,16 +53,25 @@ bool OnPath(const TextShape *t)
     return t->editFlags & Shape::Edit_HasLinked;
 }
 
-QLabel *RightLabel(const QString &text, QWidget *parent)
+QLabel *RightLabel(const char *name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
+QDoubleSpinBox *NumberField(const char *name, QWidget *parent)
+{
+    auto *box = new QDoubleSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setKeyboardTracking(false);
+    return box;
+}
+
 } // namespace
 
-QTextOptions::QTextOptions(QWidget *parent) : QFrame(parent)
+QTextOptions::QTextOptions(QWidget *parent, bool newText) : QFrame(parent), servesNewText(newText)
 {
     setObjectName(QStringLiteral("QTextOptions"));
     BuildForm();
@@ -66,6 +80,8 @@ QTextOptions::QTextOptions(QWidget *parent) : QFrame(parent)
     height = prefs ? prefs->DefaultFontHeight : 25.0f;
     UpdateUnits();
     StoreNewTextSettings();
+    connect(fcFont, &QKXFontComboBox::currentKXFontChanged, this, &QTextOptions::onCurrentFontChanged);
+    qDebug("connected");
 }
 
 namespace {
@@ -100,32 +116,41 @@ void QTextOptions::RetranslateItems()
 
 void QTextOptions::BuildForm()
 {
+    setFrameShape(QFrame::NoFrame);
     setFrameShadow(QFrame::Raised);
     setLineWidth(0);
     auto *row = new QHBoxLayout(this);
+    row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(2);
     row->setContentsMargins(0, 0, 0, 0);
     auto *left = new QGridLayout;
+    left->setObjectName(QStringLiteral("gridLayout_2"));
+    left->setContentsMargins(-1, -1, 0, -1);
     auto *right = new QGridLayout;
+    right->setObjectName(QStringLiteral("gridLayout"));
     right->setContentsMargins(10, -1, -1, -1);
     row->addLayout(left);
     row->addLayout(right);
 
-    fcFont = new QFontComboBox(this);
+    fcFont = new QKXFontComboBox(this);
     fcFont->setObjectName(QStringLiteral("fcFont"));
+    fcFont->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     fcFont->setMinimumWidth(110);
-    sbHeight = new QNumEntry(this);
-    sbHeight->setObjectName(QStringLiteral("sbHeight"));
-    left->addWidget(Kept(RightLabel(QString(), this), "Font"), 0, 0);
+    fcFont->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    sbHeight = NumberField("sbHeight", this);
+    left->addWidget(Kept(RightLabel("label_2", this), "Font"), 0, 0);
     left->addWidget(fcFont, 0, 1);
-    left->addWidget(Kept(RightLabel(QString(), this), "Height"), 0, 2);
+    left->addWidget(Kept(RightLabel("label", this), "Height"), 0, 2);
     left->addWidget(sbHeight, 0, 3);
     auto *switches = new QGridLayout;
+    switches->setObjectName(QStringLiteral("gridLayout_3"));
     switches->setVerticalSpacing(2);
+    switches->setContentsMargins(3, -1, 3, -1);
     left->addLayout(switches, 1, 1, 1, 3);
     auto box = [this](const char *name, const char *text, const char *tip) {
         auto *b = new QCheckBox(this);
         b->setObjectName(QLatin1String(name));
+        b->setStyleSheet(QLatin1String(kSwitchStyle));
         KeepText(b, "QTextOptions", text, tip);
         return b;
     };
@@ -142,14 +167,12 @@ void QTextOptions::BuildForm()
     switches->addWidget(cbDistort, 1, 2);
     switches->addWidget(cbRTL, 1, 3);
 
-    sbLetterSpacing = new QNumEntry(this);
-    sbLetterSpacing->setObjectName(QStringLiteral("sbLetterSpacing"));
+    sbLetterSpacing = NumberField("sbLetterSpacing", this);
     KeepText(sbLetterSpacing, "QTextOptions", nullptr, "Space to add or remove between characters");
     sbLetterSpacing->setRange(-50, 150);
     sbLetterSpacing->setSingleStep(1);
     sbLetterSpacing->setDecimals(2);
-    sbLineSpacing = new QNumEntry(this);
-    sbLineSpacing->setObjectName(QStringLiteral("sbLineSpacing"));
+    sbLineSpacing = NumberField("sbLineSpacing", this);
     KeepText(sbLineSpacing, "QTextOptions", nullptr, "Space to add or remove between lines");
     sbLineSpacing->setRange(-100, 300);
     sbLineSpacing->setSingleStep(2.5);
@@ -173,16 +196,18 @@ void QTextOptions::BuildForm()
     KeepText(sbVariableOffset, "QTextOptions", nullptr,
              "Variable text offset used to increase the serial number for this entry, \n"
              " or in CSV/Merge to look up text from a different row of the file");
-    right->addWidget(Kept(RightLabel(QString(), this), "HSpace"), 0, 0);
+    lblVariableOffset = new QLabel(this);
+    lblVariableOffset->setObjectName(QStringLiteral("lblVariableOffset"));
+    right->addWidget(Kept(RightLabel("lblHSpacing", this), "HSpace"), 0, 0);
     right->addWidget(sbLetterSpacing, 0, 1);
-    right->addWidget(Kept(RightLabel(QString(), this), "Align X"), 0, 2);
+    right->addWidget(Kept(RightLabel("label_3", this), "Align X"), 0, 2);
     right->addWidget(cbHAlign, 0, 3);
     right->addWidget(cbEvalType, 0, 4, 1, 2);
-    right->addWidget(Kept(RightLabel(QString(), this), "VSpace"), 1, 0);
+    right->addWidget(Kept(RightLabel("VSpace", this), "VSpace"), 1, 0);
     right->addWidget(sbLineSpacing, 1, 1);
-    right->addWidget(Kept(RightLabel(QString(), this), "Align Y"), 1, 2);
+    right->addWidget(Kept(RightLabel("label_4", this), "Align Y"), 1, 2);
     right->addWidget(cbVAlign, 1, 3);
-    right->addWidget(Kept(new QLabel(this), "Offset"), 1, 4);
+    right->addWidget(Kept(lblVariableOffset, "Offset"), 1, 4);
     right->addWidget(sbVariableOffset, 1, 5);
     setTabOrder(fcFont, sbHeight);
     setTabOrder(sbHeight, cbBold);
@@ -192,19 +217,15 @@ void QTextOptions::BuildForm()
     setTabOrder(cbHAlign, cbVAlign);
     cbWeld->setChecked(true);
 
-    connect(sbHeight, &QNumEntry::editingFinished, this, &QTextOptions::on_sbHeight_editingFinished);
-    connect(sbLetterSpacing, &QNumEntry::editingFinished, this, &QTextOptions::on_sbLetterSpacing_editingFinished);
-    connect(sbLineSpacing, &QNumEntry::editingFinished, this, &QTextOptions::on_sbLineSpacing_editingFinished);
+    connect(sbHeight, &QDoubleSpinBox::editingFinished, this, &QTextOptions::on_sbHeight_editingFinished);
+    connect(sbLetterSpacing, &QDoubleSpinBox::editingFinished, this, &QTextOptions::on_sbLetterSpacing_editingFinished);
+    connect(sbLineSpacing, &QDoubleSpinBox::editingFinished, this, &QTextOptions::on_sbLineSpacing_editingFinished);
     connect(cbHAlign, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbHAlign_currentIndexChanged);
     connect(cbVAlign, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbVAlign_currentIndexChanged);
     connect(cbEvalType, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbEvalType_currentIndexChanged);
     connect(sbVariableOffset, qOverload<int>(&QSpinBox::valueChanged), this, &QTextOptions::on_sbVariableOffset_valueChanged);
-    connect(fcFont, &QFontComboBox::currentFontChanged, this, &QTextOptions::onCurrentFontChanged);
-    // A name wider than the field shows from its start, not its end ("beration Sans").
-    connect(fcFont, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
-        if (QLineEdit *edit = fcFont->lineEdit(); edit && !edit->hasFocus())
-            edit->setCursorPosition(0);
-    });
+    connect(fcFont, &QComboBox::textHighlighted, this, &QTextOptions::on_fcFont_highlighted);
+    connect(fcFont, &QKXFontComboBox::popupStateChanged, this, &QTextOptions::on_fcFont_popupStateChanged);
     const struct
     {
         QCheckBox *box;
@@ -228,9 +249,9 @@ void QTextOptions::BuildForm()
 void QTextOptions::SetCurrentFontName(const QString &family)
 {
     updating = true;
-    fcFont->setCurrentFont(QFont(family));
+    fcFont->setCurrentFont(family);
     updating = false;
-    font = SystemFont(fcFont->currentFont());
+    font = fcFont->CurrentFont();
     font.Font.setKerning(true);
 }
 
@@ -245,7 +266,7 @@ void QTextOptions::UpdateUnits()
 {
     const bool inches = !DisplayUnitsMetricDistance();
     updating = true;
-    sbHeight->SetUnit(inches ? 1 : 0);
+    heightInches = inches;
     sbHeight->setDecimals(inches ? 4 : 2);
     sbHeight->setRange(inches ? 0.001 : 0.01, inches ? 75 : 2000);
     sbHeight->setSingleStep(inches ? 0.0625 : 2.5);
@@ -333,8 +354,8 @@ void QTextOptions::UpdateControls()
         lockedOrOnPath = lockedOrOnPath || t->IsLocked() || OnPath(t);
     }
     updating = true;
-    fcFont->setCurrentFont(font.Font);
-    sbHeight->setValue(sbHeight->Unit() == 1 ? height / 25.4 : height);
+    fcFont->setCurrentFont(font);
+    sbHeight->setValue(heightInches ? height / kMmPerInch : height);
     sbLetterSpacing->setValue(letterSpacing);
     sbLineSpacing->setValue(lineSpacing);
     cbHAlign->setCurrentIndex(alignH);
@@ -398,6 +419,8 @@ TextShape *QTextOptions::CreateTextShape() const
 
 void QTextOptions::StoreNewTextSettings() const
 {
+    if (!servesNewText)
+        return;
     std::unique_ptr<TextShape> made(CreateTextShape());
     TextShape &settings = TextTool::NewTextSettings();
     settings.font = made->font;
@@ -415,34 +438,64 @@ void QTextOptions::StoreNewTextSettings() const
     settings.variableOffset = made->variableOffset;
 }
 
-void QTextOptions::Change(UndoNode *command)
+template <class Make, class Set>
+void QTextOptions::Change(Make make, Set set)
 {
     if (useUndo) {
-        ProgramUndoStack().Push(command);
+        ProgramUndoStack().Push(make());
         return;
     }
-    command->Redo();
-    delete command;
+    for (TextShape *t : loaded)
+        set(*t);
+    RefreshShapes();
+}
+
+void QTextOptions::RefreshShapes()
+{
+    for (TextShape *t : loaded) {
+        t->InvalidateAll();
+        t->MarkOutlineDirty();
+    }
     SendLaserEvent(LE_Redraw);
     SendLaserEvent(LE_SelectionGeometryChanged);
 }
 
+namespace {
+
+float &FloatField(TextShape &t, int kind)
+{
+    return kind == UndoChangeTextProperty::Height          ? t.height
+           : kind == UndoChangeTextProperty::LetterSpacing ? t.letterSpacing
+                                                           : t.lineSpacing;
+}
+
+bool &BoolField(TextShape &t, int kind)
+{
+    switch (kind) {
+    case UndoChangeTextProperty::Bold: return t.bold;
+    case UndoChangeTextProperty::Italic: return t.italic;
+    case UndoChangeTextProperty::Weld: return t.weld;
+    case UndoChangeTextProperty::BendDistort: return t.bendDistort;
+    case UndoChangeTextProperty::ForceCase: return t.forceCase;
+    default: return t.rightToLeft;
+    }
+}
+
+} // namespace
+
 void QTextOptions::ChangeFloat(float &field, float value, int kind)
 {
     field = value;
-    bool anyDifferent = false;
-    for (const TextShape *t : loaded) {
-        const float current = kind == UndoChangeTextProperty::Height          ? t->height
-                              : kind == UndoChangeTextProperty::LetterSpacing ? t->letterSpacing
-                                                                               : t->lineSpacing;
-        anyDifferent = anyDifferent || current != value;
-    }
     if (loaded.isEmpty()) {
         StoreNewTextSettings();
         return;
     }
+    bool anyDifferent = false;
+    for (TextShape *t : loaded)
+        anyDifferent = anyDifferent || FloatField(*t, kind) != value;
     if (anyDifferent)
-        Change(new UndoChangeTextProperty(loaded, value, qint32(kind)));
+        Change([&] { return new UndoChangeTextProperty(loaded, value, qint32(kind)); },
+               [&](TextShape &t) { FloatField(t, kind) = value; });
 }
 
 void QTextOptions::ChangeBool(bool &field, bool value, int kind)
@@ -453,14 +506,24 @@ void QTextOptions::ChangeBool(bool &field, bool value, int kind)
     if (loaded.isEmpty())
         StoreNewTextSettings();
     else
-        Change(new UndoChangeTextProperty(loaded, value, qint32(kind)));
+        Change([&] { return new UndoChangeTextProperty(loaded, value, qint32(kind)); },
+               [&](TextShape &t) { BoolField(t, kind) = value; });
+}
+
+float QTextOptions::HeightFromField() const
+{
+    const double shown = sbHeight->value();
+    // The field rounds to its decimals: an unchanged entry stands for the stored height.
+    const double stored = heightInches ? double(height) / double(kMmPerInch) : double(height);
+    if (std::fabs(shown - stored) <= 0.5 * std::pow(10.0, -sbHeight->decimals()))
+        return height;
+    return heightInches ? float(shown) * kMmPerInch : float(shown);
 }
 
 void QTextOptions::on_sbHeight_editingFinished()
 {
-    if (updating)
-        return;
-    ChangeFloat(height, sbHeight->ValueInUnits(), UndoChangeTextProperty::Height);
+    if (!updating)
+        ChangeFloat(height, HeightFromField(), UndoChangeTextProperty::Height);
 }
 
 void QTextOptions::on_sbLetterSpacing_editingFinished()
@@ -483,7 +546,8 @@ void QTextOptions::on_cbHAlign_currentIndexChanged(int index)
     if (loaded.isEmpty())
         StoreNewTextSettings();
     else
-        Change(new UndoChangeTextProperty(loaded, qint32(index)));
+        Change([&] { return new UndoChangeTextProperty(loaded, qint32(index)); },
+               [&](TextShape &t) { t.alignH = index; });
 }
 
 void QTextOptions::on_cbVAlign_currentIndexChanged(int index)
@@ -494,7 +558,8 @@ void QTextOptions::on_cbVAlign_currentIndexChanged(int index)
     if (loaded.isEmpty())
         StoreNewTextSettings();
     else
-        Change(UndoChangeTextProperty::AlignVertical(loaded, qint32(index)));
+        Change([&] { return UndoChangeTextProperty::AlignVertical(loaded, qint32(index)); },
+               [&](TextShape &t) { t.alignV = index; });
 }
 
 void QTextOptions::on_cbEvalType_currentIndexChanged(int index)
@@ -503,7 +568,8 @@ void QTextOptions::on_cbEvalType_currentIndexChanged(int index)
         return;
     evalType = index;
     if (!loaded.isEmpty())
-        Change(new UndoChangeTextProperty(loaded, qint32(index), qint32(UndoChangeTextProperty::Eval)));
+        Change([&] { return new UndoChangeTextProperty(loaded, qint32(index), qint32(UndoChangeTextProperty::Eval)); },
+               [&](TextShape &t) { t.variableKind = index; });
 }
 
 void QTextOptions::on_sbVariableOffset_valueChanged(int value)
@@ -514,14 +580,15 @@ void QTextOptions::on_sbVariableOffset_valueChanged(int value)
     if (loaded.isEmpty())
         StoreNewTextSettings();
     else
-        Change(new UndoChangeTextProperty(loaded, qint32(value), qint32(UndoChangeTextProperty::VariableOffset)));
+        Change([&] { return new UndoChangeTextProperty(loaded, qint32(value), qint32(UndoChangeTextProperty::VariableOffset)); },
+               [&](TextShape &t) { t.variableOffset = value; });
 }
 
-void QTextOptions::onCurrentFontChanged(const QFont &chosen)
+void QTextOptions::onCurrentFontChanged(const KXFont &chosen)
 {
-    if (updating || chosen.family().isEmpty())
+    if (updating || chosen.Name.isEmpty())
         return;
-    const KXFont picked = SystemFont(chosen);
+    const KXFont picked = fcFont->CurrentFont();
     QVector<TextShape *> different;
     for (TextShape *t : loaded)
         if (!SameFont(t->font, picked))
@@ -531,6 +598,52 @@ void QTextOptions::onCurrentFontChanged(const QFont &chosen)
     if (loaded.isEmpty())
         StoreNewTextSettings();
     else if (!different.isEmpty())
-        Change(new UndoChangeTextProperty(different, font));
+        Change([&] { return new UndoChangeTextProperty(different, font); },
+               [&](TextShape &t) { t.font = font; });
     UpdateControls();
+}
+
+void QTextOptions::on_fcFont_highlighted(const QString &text)
+{
+    if (updating || text.isEmpty())
+        return;
+    const KXFont lit = fcFont->HighlightedFont();
+    if (lit.Name.isEmpty())
+        return;
+    QVector<TextShape *> different;
+    for (TextShape *t : loaded)
+        if (!SameFont(t->font, lit))
+            different << t;
+    if (different.isEmpty())
+        return;
+    font = lit;
+    font.Font.setKerning(true);
+    // Keys on the closed box choose; the open list only previews, without a command.
+    if (useUndo && !listOpen) {
+        ProgramUndoStack().Push(new UndoChangeTextProperty(different, font));
+        return;
+    }
+    for (TextShape *t : loaded)
+        t->font = font;
+    RefreshShapes();
+}
+
+void QTextOptions::on_fcFont_popupStateChanged(bool shown)
+{
+    if (!listOpen && shown) {
+        FastTextPreview = true; // previews are laid out without welding
+        savedFonts.clear();
+        for (const TextShape *t : loaded)
+            savedFonts << t->font;
+    } else if (listOpen && !shown) {
+        FastTextPreview = false;
+        for (int i = 0; i < loaded.size() && i < savedFonts.size(); ++i)
+            loaded[i]->font = savedFonts[i];
+        // With nothing loaded nothing was previewed: the font new text takes stays.
+        if (!savedFonts.isEmpty())
+            font = savedFonts.first();
+        RefreshShapes();
+        SendLaserEvent(LE_FontPopupClosed);
+    }
+    listOpen = shown;
 }

@@ -7,17 +7,18 @@
 
 class QCheckBox;
 class QComboBox;
-class QFontComboBox;
+class QDoubleSpinBox;
+class QKXFontComboBox;
 class QLabel;
-class QNumEntry;
 class QSpinBox;
 class Shape;
 class TextShape;
 class UndoNode;
 
 // The text settings bar: font, height, spacing, alignment, style switches and variable
-// text. It edits the loaded text shapes (through the undo stack when asked) and, with none
-// loaded, holds the settings new text takes.
+// text. It edits the loaded text shapes (through the undo stack when asked, directly when
+// not) and, with none loaded, holds the settings new text takes. While the font list is
+// open the highlighted font is shown on the loaded texts and taken back when it closes.
 class QTextOptions : public QFrame
 {
     Q_OBJECT
@@ -29,12 +30,14 @@ public:
         OptBold, OptItalic, OptWeld, OptDistort, OptUpperCase, OptVariableOffset, OptCount
     };
 
-    explicit QTextOptions(QWidget *parent = nullptr);
+    // servesNewText: the bar keeps the settings new text takes (the window's bar does, the
+    // one of the text edit dialog does not).
+    explicit QTextOptions(QWidget *parent = nullptr, bool servesNewText = true);
     // Sets the bar's texts again in the current language.
     void Retranslate();
 
     // Loads one text shape (anything else, or a text whose font is missing, counts as none:
-    // the bar is disabled).
+    // the bar is disabled). Without undo every change goes straight to the shape.
     void LoadFromShape(::Shape *shape, bool useUndo);
     // Loads the text shapes of the selection, the first one's values shown; each option in
     // which a later one differs is marked.
@@ -47,16 +50,21 @@ public:
     void SetCurrentFontName(const QString &family);
     // The height (mm) new text takes while no shape is loaded.
     void SetHeight(float millimetres);
+    // Lays the loaded texts out again and has the canvas redrawn.
+    void RefreshShapes();
 
     bool Differs(Option option) const { return differs[option]; }
     const QVector<TextShape *> &LoadedShapes() const { return loaded; }
     const KXFont &CurrentFont() const { return font; }
     float Height() const { return height; }
+    bool HeightInInches() const { return heightInches; }
+    bool FontListOpen() const { return listOpen; }
 
-    QFontComboBox *fcFont = nullptr;
-    QNumEntry *sbHeight = nullptr;
-    QNumEntry *sbLetterSpacing = nullptr;
-    QNumEntry *sbLineSpacing = nullptr;
+    QKXFontComboBox *fcFont = nullptr;
+    // Numeric entries (plain spin boxes for now; values in the units they show).
+    QDoubleSpinBox *sbHeight = nullptr;
+    QDoubleSpinBox *sbLetterSpacing = nullptr;
+    QDoubleSpinBox *sbLineSpacing = nullptr;
     QComboBox *cbHAlign = nullptr;
     QComboBox *cbVAlign = nullptr;
     QComboBox *cbEvalType = nullptr;
@@ -67,6 +75,7 @@ public:
     QCheckBox *cbForceUpperCase = nullptr;
     QCheckBox *cbRTL = nullptr;
     QSpinBox *sbVariableOffset = nullptr;
+    QLabel *lblVariableOffset = nullptr;
 
 private slots:
     void on_sbHeight_editingFinished();
@@ -76,24 +85,32 @@ private slots:
     void on_cbVAlign_currentIndexChanged(int index);
     void on_cbEvalType_currentIndexChanged(int index);
     void on_sbVariableOffset_valueChanged(int value);
-    void onCurrentFontChanged(const QFont &chosen);
+    void on_fcFont_highlighted(const QString &text);
+    void on_fcFont_popupStateChanged(bool shown);
+    void onCurrentFontChanged(const KXFont &chosen);
 
 private:
     void BuildForm();
     void RetranslateItems();
     void TakeFrom(const TextShape &text);
-    // Pushes the command over the loaded shapes, or applies it at once without undo.
-    void Change(UndoNode *command);
+    // With undo the command made by make() is pushed; without, set runs on every loaded
+    // shape and the shapes are laid out again.
+    template <class Make, class Set>
+    void Change(Make make, Set set);
     void ChangeFloat(float &field, float value, int kind);
     void ChangeBool(bool &field, bool value, int kind);
+    // The shown height in millimetres: the stored height while the field shows it unchanged.
+    float HeightFromField() const;
     // The settings new text takes, kept in step while no shape is loaded.
     void StoreNewTextSettings() const;
 
+    bool servesNewText = true;
     bool updating = false;
     bool useUndo = true;
     QVector<TextShape *> loaded;
     KXFont font;
     float height = 25.0f;
+    bool heightInches = false;
     float letterSpacing = 0.0f;
     float lineSpacing = 0.0f;
     int alignH = 1;
@@ -102,5 +119,7 @@ private:
     bool bold = false, italic = false, weld = true, distort = false, rightToLeft = false,
          upperCase = false;
     int variableOffset = 0;
+    bool listOpen = false;
+    QVector<KXFont> savedFonts;
     bool differs[OptCount] = {};
 };

@@ -78,6 +78,7 @@ class RadialArrayDialog;
 class OffsetDialog;
 class CopyAlongPathDialog;
 class VariableTextWidget;
+class EditTextDialog;
 struct WindowPrefsValues;
 class Ui_MainWindow;
 class LaserEvent;
@@ -1151,6 +1152,19 @@ public:
 private:
     void SetupDesignTools();
     VariableTextWidget *variableTextPanel = nullptr;
+
+    // The text edit dialog (MainWindow_EditText.cpp).
+public slots:
+    void on_actionEdit_Text_triggered();
+public:
+    // Opens the dialog without blocking for the first selected shape when it is a text whose
+    // font is installed; says in the status bar why not otherwise.
+    void ShowEditTextDialog();
+    // OK (result 1) records the edit as one undo step; anything else puts the shape back.
+    void Edit_Text_closed_callback(int result);
+    EditTextDialog *TextEditDialog() const;
+private:
+    QPointer<QDialog> editTextDialog;
 
     // hd1: offset and copy along path dialogs (MainWindow_ToolDialogs.cpp).
 public slots:

@@ -29,8 +29,7 @@ namespace {
 const char *const kNotBuiltYet[] = {
     "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
     "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices",
-    "actionClean_Your_Vantorex2_Lens_2", "actionEdit_Text", "actionFind_Wifi_Device",
-    "actionPrint_and_Cut",
+    "actionClean_Your_Vantorex2_Lens_2", "actionFind_Wifi_Device", "actionPrint_and_Cut",
 };
 // clang-format on
 

@@ -146,8 +146,14 @@ void MainWindow::UpdateToolButtons()
 
 void MainWindow::ReloadShxFonts()
 {
-    shxFolderMissing = ::ReloadShxFonts() < 0 && Prefs::Singleton()
+    QStringList unreadable;
+    shxFolderMissing = ::ReloadShxFonts(&unreadable) < 0 && Prefs::Singleton()
                        && !Prefs::Singleton()->SHXPath.isEmpty();
+    // A damaged font file is left out and named, the others load.
+    for (const QString &why : qAsConst(unreadable))
+        PostMessage(tr("SHX font not loaded: %1").arg(why), StatusLine);
+    if (!unreadable.isEmpty())
+        DrainMessages();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         emit app->fontDatabaseChanged();
 }

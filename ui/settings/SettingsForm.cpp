@@ -292,7 +292,6 @@ void Ui_SettingsDialog::setupUi(QDialog *dialog)
     gf->addWidget(label_13, 0, 0);
     fcFont = Put<QKXFontComboBox>(gf, groupFont, "fcFont", 0, 2);
     fcFont->setMinimumWidth(110);
-    fcFont->setFontFilters(13);
     lblDefaultFontHeight = RightLabel(groupFont, "lblDefaultFontHeight");
     gf->addWidget(lblDefaultFontHeight, 0, 3);
     sbDefaultFontHeight = Put<QNumEntry>(gf, groupFont, "sbDefaultFontHeight", 0, 4);

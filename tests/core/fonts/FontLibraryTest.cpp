@@ -101,7 +101,11 @@ TEST(ShxRegistry, ReloadWalksTheFolderAndFillsTheLibrary)
     ShxFontRegistry reg;
     FontLibrary lib;
     lib.AddFont(SystemFont("DejaVu Sans"));
-    ASSERT_EQ(ReloadShxFonts(dir, reg, lib), 3);
+    QStringList errors;
+    ASSERT_EQ(ReloadShxFonts(dir, reg, lib, &errors), 3);
+    // The damaged file is named in the errors; the others load.
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("broken.shx")) << errors[0].toStdString();
 
     // Sorted case-sensitively by path: "Zeta" before "broken" and "sub/beta" before "sub/deeper".
     QStringList bases;
@@ -164,8 +168,24 @@ TEST(FontLibrary, MapsByKindAndLowerCasedName)
     EXPECT_EQ(Names(lib.List()),
               QStringList({"DejaVu Serif", "isocp", "Liberation Sans", "ROMANS"}));
 
+    // Lookups by value: a system font before an SHX font of the same name; empty when absent.
+    lib.AddFont(SystemFont("Romans"));
+    EXPECT_FALSE(lib.FindAnyFont("romans").IsShx());
+    EXPECT_TRUE(lib.FontFor("romans").IsShx());
+    EXPECT_EQ(lib.FindAnyFont("ISOCP").Name, "isocp");
+    EXPECT_TRUE(lib.FindAnyFont("nowhere").Name.isEmpty());
+    EXPECT_TRUE(lib.FontFor("liberation sans").Name.isEmpty());
+    EXPECT_TRUE(lib.FindFont("isocp").Name.isEmpty());
+    EXPECT_EQ(lib.FindFont("dejavu serif").Family, "DejaVu Serif");
+    EXPECT_TRUE(lib.Contains("ISOCP"));
+    EXPECT_TRUE(lib.Contains("Liberation sans"));
+    EXPECT_FALSE(lib.Contains("nowhere"));
+    EXPECT_FALSE(lib.Contains(QString()));
+
     lib.RemoveSystemFonts();
     EXPECT_EQ(Names(lib.List()), QStringList({"isocp", "ROMANS"}));
+    EXPECT_TRUE(lib.FindFont("romans").Name.isEmpty());
+    EXPECT_TRUE(lib.FindAnyFont("romans").IsShx());
     EXPECT_TRUE(lib.SystemFonts().isEmpty());
     EXPECT_FALSE(lib.HasSystemFont("Liberation Sans"));
 }

@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/widgets/QKXFontComboBox.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -276,7 +277,7 @@ TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
         EXPECT_EQ(reopened->font.Font.family().toStdString(), family.toStdString());
         rig.window->Core().SetSelection({reopened});
         EXPECT_EQ(bar->fcFont->currentText().toStdString(), family.toStdString()) << name;
-        EXPECT_EQ(bar->fcFont->currentFont().family().toStdString(), family.toStdString()) << name;
+        EXPECT_EQ(bar->fcFont->CurrentFont().Font.family().toStdString(), family.toStdString()) << name;
         QLineEdit *edit = bar->fcFont->lineEdit();
         // The field is narrower than the name: it shows the name's start.
         EXPECT_EQ(edit->cursorPosition(), 0) << name;
