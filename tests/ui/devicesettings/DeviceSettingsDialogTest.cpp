@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,6 +125,28 @@ TEST(DeviceSettingsDialog, CustomGCodeShowsItsOwnPageInPlaceOfTheScripts)
     EXPECT_EQ(p.Settings.value(QStringLiteral("StartGCode")).toString(), QStringLiteral("G21 ; mine"));
     EXPECT_EQ(p.Settings.value(QStringLiteral("TransferMode")).toInt(), 1);
     EXPECT_FALSE(p.Settings.contains(QStringLiteral("EndGCode")));
+}
+
+// A block the page refuses keeps the dialog open with the reason, and nothing is stored.
+TEST(DeviceSettingsDialog, ARefusedCustomBlockKeepsTheDialogOpenAndStoresNothing)
+{
+    Answers answers;
+    auto generic = MakeProtocol(QStringLiteral("Custom GCode"));
+    ASSERT_TRUE(generic);
+    DeviceProfile p = Profile(QStringLiteral("Custom GCode"));
+    p.Settings[QStringLiteral("GCodeBlocks")] = QJsonObject{{"air_on", "M8 {nope}"}};
+    const QByteArray before = StoredForm(p);
+    Rig rig(p, generic.get());
+    rig.f().sbPageWidth->setValue(123);
+    rig.Ok();
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_TRUE(answers.asked[0].startsWith(QStringLiteral("Custom GCode: The block \"Air On\" does not parse")))
+        << answers.asked[0].toStdString();
+    EXPECT_TRUE(rig.dialog->isVisible());
+    EXPECT_EQ(StoredForm(p), before);
+    rig.Cancel();
+    EXPECT_FALSE(rig.dialog->isVisible());
+    EXPECT_EQ(StoredForm(p), before);
 }
 
 TEST(DeviceSettingsDialog, RuidaShowsTheDspPage)
