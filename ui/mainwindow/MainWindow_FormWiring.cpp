@@ -27,10 +27,8 @@ namespace {
 // lands (an action that has such a slot is never connected here, so a stale entry is harmless).
 // clang-format off
 const char *const kNotBuiltYet[] = {
-    "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
-    "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices",
-    "actionClean_Your_Vantorex2_Lens_2", "actionEdit_Text",
-    "actionCapture_Camera_Image", "actionFind_Wifi_Device", "actionSave_Processed_Bitmap",
+    "actionMachine_Settings", "actionEdit_Text",
+    "actionCapture_Camera_Image", "actionSave_Processed_Bitmap",
     "actionSave_Background_Capture", "actionCamera_Chooser", "actionPrint_and_Cut",
 };
 // clang-format on
