@@ -396,6 +396,11 @@ private:
         } else if (opt.dialect == Dialect::Smoothie && c == '?') {
             StatusReport();
             return true;
+        } else if (opt.dialect == Dialect::Smoothie && c == 0x18) {
+            // Smoothie's kill: queued lines dropped, laser off, no greeting.
+            Log("RESET laser=off%s\n", "");
+            Reset(true);
+            return true;
         }
         // Every other byte takes a place in the receive buffer until its line is done.
         ++received;
