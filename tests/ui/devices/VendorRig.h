@@ -51,7 +51,10 @@ inline QVector<Executed> ReadExecuted(const QStringList &log)
 
 struct V2Rig
 {
-    V2Rig() : emu(QStringLiteral("smoothie"), QStringList{QStringLiteral("--console"), QStringLiteral("1")})
+    // The controller takes 248 bytes ahead, as the protocol counts.
+    explicit V2Rig(const QStringList &extra = {})
+        : emu(QStringLiteral("smoothie"), QStringList{QStringLiteral("--console"), QStringLiteral("1"),
+                                                      QStringLiteral("--rx"), QStringLiteral("256")} + extra)
     {
         profile.Name = QStringLiteral("Vantorex 2 / Core");
         profile.HomeOnStartup = false;
