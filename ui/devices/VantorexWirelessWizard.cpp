@@ -54,7 +54,10 @@ QStringList VantorexWirelessWizard::FindModules(const QByteArray &arpOutput)
     static const QRegularExpression mac(QStringLiteral(
         "([a-f0-9]{1,2}:[a-f0-9]{1,2}:[a-f0-9]{1,2}:[a-f0-9]{1,2}:[a-f0-9]{1,2}:[a-f0-9]{1,2})"));
     QStringList found;
-    const QString text = QString::fromLatin1(arpOutput).toLower().replace(QLatin1Char('-'), QLatin1Char(':'));
+    // Whole: a NUL byte in the listing must not hide the lines after it.
+    const QString text = QString::fromLatin1(arpOutput.constData(), arpOutput.size())
+                             .toLower()
+                             .replace(QLatin1Char('-'), QLatin1Char(':'));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch a = ip.match(line);
         const QRegularExpressionMatch h = mac.match(line);
