@@ -17,8 +17,8 @@
 // --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
 // --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
 // G91 makes X, Y and Z words relative until G90; "G28.3 Z" declares the height without a
-// move (the log's "H" is the height the head moved since start-up, its "Z" the declared
-// one); a "$J=" jog is logged "JOG <words>".
+// move; with --log-z 1 the executed lines' log gives "Z.. H.." after X and Y (H the height
+// the head moved since start-up, Z the declared one); a "$J=" jog is logged "JOG <words>".
 // GRBL keeps its "$n" settings: "$$" lists them, "$n=v" writes a known one (logged as
 // "SET $n=v"), --no-setting leaves $N out. Marlin keeps M92, M201 and M203 to M206: M503
 // reports them, M500 logs "STORE", M114 tells the position.
@@ -118,6 +118,7 @@ struct Options
     std::string xtoolState;
     bool silent = false;
     bool noise = false;
+    bool logZ = false;
     std::string stateOnLine;
     std::string stateOnWord;
 };
@@ -541,7 +542,10 @@ private:
         }
         Log("L %s", raw);
         if (log) {
-            std::fprintf(log, " | X%.3f Y%.3f Z%.3f H%.3f laser=%s\n", x, y, z, head, laserOn ? "on" : "off");
+            if (opt.logZ)
+                std::fprintf(log, " | X%.3f Y%.3f Z%.3f H%.3f laser=%s\n", x, y, z, head, laserOn ? "on" : "off");
+            else
+                std::fprintf(log, " | X%.3f Y%.3f laser=%s\n", x, y, laserOn ? "on" : "off");
             std::fflush(log);
         }
         Write("ok");
@@ -942,6 +946,8 @@ int main(int argc, char **argv)
             opt.xtoolName = value;
         else if (key == "--xtool-state")
             opt.xtoolState = value;
+        else if (key == "--log-z")
+            opt.logZ = value != "0";
         else if (key == "--silent")
             opt.silent = value != "0";
         else if (key == "--noise")

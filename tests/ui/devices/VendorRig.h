@@ -54,7 +54,8 @@ struct V2Rig
     // The controller takes 248 bytes ahead, as the protocol counts.
     explicit V2Rig(const QStringList &extra = {})
         : emu(QStringLiteral("smoothie"), QStringList{QStringLiteral("--console"), QStringLiteral("1"),
-                                                      QStringLiteral("--rx"), QStringLiteral("256")} + extra)
+                                                      QStringLiteral("--rx"), QStringLiteral("256"),
+                                                      QStringLiteral("--log-z"), QStringLiteral("1")} + extra)
     {
         profile.Name = QStringLiteral("Vantorex 2 / Core");
         profile.HomeOnStartup = false;
