@@ -250,8 +250,8 @@ public:
         std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
         std::function<void()> enumeratePorts;
     } deviceHooks;
-    // The camera dock's choice and the iVorta device information dialog; unset until those
-    // are built.
+    // The camera dock's choice, unset until it is built; the iVorta device information,
+    // unset: the dialog (tests may put their own in place).
     std::function<void(const QString &camera)> selectCamera;
     std::function<void(Protocol *)> showIVortaInfo;
     // Runs the device switch for cbDeviceList's current item.
@@ -725,6 +725,16 @@ public slots:
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
     void on_pbDevices_clicked();
     void on_actionIVorta_Device_Information_triggered();
+    // --- the Vantorex and iVorta set-up dialogs (MainWindow_Vendor.cpp) ---
+    void on_actionTest_Fire_Vantorex_triggered();
+    void on_actionCalibrate_Your_Vantorex2_triggered();
+    void on_actionClean_Your_Vantorex2_Lens_triggered();
+    void on_actionClean_Your_Vantorex2_Lens_2_triggered();
+    void on_actionScan_for_WIFI_Vantorex_2_devices_triggered();
+    void on_actionFind_Wifi_Device_triggered();
+public:
+    void ShowIVortaDeviceInfo(Protocol *protocol);
+public slots:
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 

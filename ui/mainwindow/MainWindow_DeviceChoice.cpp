@@ -271,9 +271,8 @@ void MainWindow::on_actionIVorta_Device_Information_triggered()
                  false, true);
         return;
     }
-    if (!showIVortaInfo) {
-        ReportNotBuilt(form->actionIVorta_Device_Information->text().remove(QLatin1Char('&')));
-        return;
-    }
-    showIVortaInfo(protocol);
+    if (showIVortaInfo)
+        showIVortaInfo(protocol);
+    else
+        ShowIVortaDeviceInfo(protocol);
 }

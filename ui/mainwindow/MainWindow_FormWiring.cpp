@@ -27,9 +27,7 @@ namespace {
 // lands (an action that has such a slot is never connected here, so a stale entry is harmless).
 // clang-format off
 const char *const kNotBuiltYet[] = {
-    "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
-    "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices",
-    "actionClean_Your_Vantorex2_Lens_2", "actionFind_Wifi_Device", "actionPrint_and_Cut",
+    "actionMachine_Settings", "actionPrint_and_Cut",
 };
 // clang-format on
 

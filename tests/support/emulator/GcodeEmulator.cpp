@@ -16,13 +16,16 @@
 // acknowledged only once every move before it is done, as GRBL does for such commands.
 // --home-moves: with --planner, "$H" runs as N moves towards X0 and is acknowledged after them.
 // --busy-every: while such a line waits, "echo:busy: processing" every MS (Marlin's keep-alive).
-// G91 makes X and Y words relative until G90; a "$J=" jog is logged "JOG <words>".
+// G91 makes X, Y and Z words relative until G90; "G28.3 Z" declares the height without a
+// move; with --log-z 1 the executed lines' log gives "Z.. H.." after X and Y (H the height
+// the head moved since start-up, Z the declared one); a "$J=" jog is logged "JOG <words>".
 // GRBL keeps its "$n" settings: "$$" lists them, "$n=v" writes a known one (logged as
 // "SET $n=v"), --no-setting leaves $N out. Marlin keeps M92, M201 and M203 to M206: M503
 // reports them, M500 logs "STORE", M114 tells the position.
 // --console: the console commands of Smoothie-style firmware with a file store in memory
 // ("ls DIR", "cat PATH", "rm PATH", "mv FROM TO", "mkdir DIR", "upload PATH" + bytes up to
-// byte 26, "upbin PATH" then hexadecimal text up to byte 26, "reset", "fire P"); --file
+// byte 26, "upbin PATH" then hexadecimal text up to byte 26, "reset", "fire P" (P a power
+// in percent, or "off"; logged "FIRE on P" or "FIRE off")); --file
 // PATH=TEXT puts a file in the store (repeatable); --refuse WORD answers "error" to console
 // commands beginning with WORD. The log gets "FILE <path> <size>" for every stored file.
 // --ivorta-info TEXT / --ivorta-adc TEXT: the iVorta's answers to its query bytes 178 and
@@ -115,6 +118,7 @@ struct Options
     std::string xtoolState;
     bool silent = false;
     bool noise = false;
+    bool logZ = false;
     std::string stateOnLine;
     std::string stateOnWord;
 };
@@ -393,6 +397,11 @@ private:
         } else if (opt.dialect == Dialect::Smoothie && c == '?') {
             StatusReport();
             return true;
+        } else if (opt.dialect == Dialect::Smoothie && c == 0x18) {
+            // Smoothie's kill: queued lines dropped, laser off, no greeting.
+            Log("RESET laser=off%s\n", "");
+            Reset(true);
+            return true;
         }
         // Every other byte takes a place in the receive buffer until its line is done.
         ++received;
@@ -533,7 +542,10 @@ private:
         }
         Log("L %s", raw);
         if (log) {
-            std::fprintf(log, " | X%.3f Y%.3f laser=%s\n", x, y, laserOn ? "on" : "off");
+            if (opt.logZ)
+                std::fprintf(log, " | X%.3f Y%.3f Z%.3f H%.3f laser=%s\n", x, y, z, head, laserOn ? "on" : "off");
+            else
+                std::fprintf(log, " | X%.3f Y%.3f laser=%s\n", x, y, laserOn ? "on" : "off");
             std::fflush(log);
         }
         Write("ok");
@@ -644,6 +656,9 @@ private:
             opt.files[arg.substr(gap + 1)] = text;
         } else if (raw.rfind("mkdir ", 0) == 0) {
             dirs.insert(arg);
+        } else if (raw.rfind("fire ", 0) == 0) {
+            const bool on = arg != "off" && std::atof(arg.c_str()) != 0.0;
+            Log("FIRE %s\n", on ? "on " + arg : std::string("off"));
         } else if (raw.rfind("upload ", 0) == 0 || raw.rfind("upbin ", 0) == 0) {
             uploadPath = arg;
             uploadHex = raw[2] == 'b';
@@ -787,14 +802,15 @@ private:
     {
         size_t i = 0;
         int g = -1;
-        bool hasXY = false;
-        double nx = x, ny = y;
+        bool hasXY = false, setZ = false, hasZ = false;
+        double nx = x, ny = y, nz = z;
         while (i < line.size()) {
             char letter = 0;
             const double v = ReadWord(line, i, letter);
             switch (letter) {
             case 'G':
                 g = int(v);
+                setZ = setZ || std::fabs(v - 28.3) < 1e-6; // G28.3: declare the position
                 if (g == 0 || g == 1 || g == 2 || g == 3)
                     motion = g;
                 else if (g == 90 || g == 91)
@@ -806,7 +822,8 @@ private:
                 break;
             case 'X': nx = relative ? x + v : v; hasXY = true; break;
             case 'Y': ny = relative ? y + v : v; hasXY = true; break;
-            case 'Z': case 'I': case 'J': case 'N': case 'T': case 'P': break;
+            case 'Z': nz = relative ? z + v : v; hasZ = true; break;
+            case 'I': case 'J': case 'N': case 'T': case 'P': break;
             case 'F': feed = v; break;
             case 'S': power = v; break;
             default: return false;
@@ -817,6 +834,11 @@ private:
         if (hasXY) {
             x = nx;
             y = ny;
+        }
+        if (hasZ) {
+            if (!setZ)
+                head += nz - z; // a move; G28.3 only renames where the head is
+            z = nz;
         }
         return true;
     }
@@ -841,7 +863,8 @@ private:
     bool homingOkPending = false;
     std::string current;
     long executed = 0;
-    double x = 0, y = 0, feed = 0, power = 0;
+    // z as the controller counts it; head: the height moved since power-on.
+    double x = 0, y = 0, z = 0, head = 0, feed = 0, power = 0;
     int motion = 0;
     bool spindle = false, laserMode = false, laserOn = false;
     std::map<int, double> settings;
@@ -923,6 +946,8 @@ int main(int argc, char **argv)
             opt.xtoolName = value;
         else if (key == "--xtool-state")
             opt.xtoolState = value;
+        else if (key == "--log-z")
+            opt.logZ = value != "0";
         else if (key == "--silent")
             opt.silent = value != "0";
         else if (key == "--noise")

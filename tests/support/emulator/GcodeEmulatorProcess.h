@@ -31,7 +31,8 @@ public:
     GcodeEmulatorProcess &operator=(const GcodeEmulatorProcess &) = delete;
 
     QString port() const { return portPath; }
-    // The lines the emulator logged so far: "L <line> | X.. Y.. laser=on|off" for every
+    // The lines the emulator logged so far: "L <line> | X.. Y.. laser=on|off"
+    // (with "--log-z 1": "| X.. Y.. Z.. H.. laser=..") for every
     // executed line, and "OVERFLOW", "ALARM ...", "RESET laser=off", "UNLOCK", "VANISH", "HOLD"
     // (a feed hold byte came), "CLIENT GONE", "SET <line>" (a setting written), "STORE" (M500),
     // "STATE <word>" and "FREEZE" (--state-on).
