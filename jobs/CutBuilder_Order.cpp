@@ -565,18 +565,6 @@ public:
         }
     }
 
-    // Whether a choice may take the list-order scan (and so needs the paths in list order).
-    bool MayScan() const
-    {
-        if (byDir)
-            return true;
-        for (const Info &in : info) {
-            if (in.risky)
-                return true;
-        }
-        return false;
-    }
-
     // One choice: consider(k) scores candidate k against the running best, best() reads it.
     template <typename Consider, typename Best>
     void Choose(const std::set<int> &ready, Consider consider, Best best)
@@ -778,10 +766,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     sinceUpdate.start();
     int remaining = count;
     int placedCount = 0;
-    // Available paths in list order, kept unless the spatial search never scans the list.
-    const bool keepReady = !spatial || search.MayScan();
+    // Available paths in list order.
     std::set<int> ready;
-    for (int k = 0; keepReady && k < count; ++k) {
+    for (int k = 0; k < count; ++k) {
         if (run.available[size_t(k)] && run.cand[size_t(k)]->Type() == Shape::Type_Path)
             ready.insert(k);
     }
@@ -868,8 +855,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         --remaining;
         run.placed[size_t(chosen)] = 1;
         run.available[size_t(chosen)] = 0;
-        if (keepReady)
-            ready.erase(chosen);
+        ready.erase(chosen);
         if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
             o.graph->RemoveDone(path, fresh);
@@ -885,7 +871,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                     run.available[size_t(it->second)] = 1;
                     if (spatial)
                         search.SetAvailable(it->second, true);
-                    if (keepReady && run.cand[size_t(it->second)]->Type() == Shape::Type_Path)
+                    if (run.cand[size_t(it->second)]->Type() == Shape::Type_Path)
                         ready.insert(it->second);
                 }
             }
