@@ -2,7 +2,8 @@
 """Copies the chosen Breeze icons (Debian package breeze-icon-theme, LGPL) into this folder
 under our file names: .svg files as vector, .png files rendered at 64 px by rsvg-convert.
 The laser's own icons are drawn by hand in drawn/ (drawn/vantorex/ for res/vantorex/) in the
-theme's line style and palette, and are put in place the same way. The theme's colour classes
+theme's line style and palette, and are put in place the same way; the canvas tool cursors
+(drawn/cursors/, black with a white outline) are rendered at the size their drawing states. The theme's colour classes
 are written out as plain colours so that the files look the same whatever the desktop's
 theme. Also writes the main form's resource file. Run it when the choice changes and commit
 the result."""
@@ -116,9 +117,11 @@ ICONS = {
 RES = os.path.dirname(HERE)
 QRC = os.path.join(RES, '..', 'ui', 'mainwindow', 'MainFormIcons.qrc')
 # drawn/ subfolder -> the folder under res/ its files go to
-DRAWN_FOLDERS = {'': 'icons', 'vantorex': 'vantorex'}
+DRAWN_FOLDERS = {'': 'icons', 'vantorex': 'vantorex', 'cursors': 'icons'}
 # copied icons listed in the resource files of their own dialogs, not the main form's
 OWN_RESOURCE_FILE = {'icons/plus-5-128.png', 'icons/bool-difference2.svg'}
+# drawings listed in the canvas tools' own resource file
+CURSORS = os.path.join(HERE, 'drawn', 'cursors')
 # pictures rendered larger than the 64 px of the others
 PNG_SIZES = {'icons/kerfxpert-square-256.png': 256}
 
@@ -175,8 +178,14 @@ def install(ours, text):
         with open(target, 'w', encoding='utf-8') as f:
             f.write(text)
     else:
-        size = str(PNG_SIZES.get(ours, 64))
-        subprocess.run(['rsvg-convert', '-w', size, '-h', size, '-f', 'png', '-o', target],
+        # a drawing that states its own width and height (a cursor) keeps them
+        w = re.search(r'<svg[^>]*\swidth="(\d+)"', text)
+        h = re.search(r'<svg[^>]*\sheight="(\d+)"', text)
+        if w and h:
+            w, h = w.group(1), h.group(1)
+        else:
+            w = h = str(PNG_SIZES.get(ours, 64))
+        subprocess.run(['rsvg-convert', '-w', w, '-h', h, '-f', 'png', '-o', target],
                        input=text.encode(), check=True)
 
 
@@ -198,7 +207,8 @@ def main():
     for ours, path in DRAWN.items():
         with open(path, encoding='utf-8') as f:
             install(ours, f.read())
-    write_qrc([n for n in ['icons/' + n for n in ICONS] + list(DRAWN) if n not in OWN_RESOURCE_FILE])
+    own = OWN_RESOURCE_FILE | {n for n, path in DRAWN.items() if os.path.dirname(path) == CURSORS}
+    write_qrc([n for n in ['icons/' + n for n in ICONS] + list(DRAWN) if n not in own])
     shutil.copy('/usr/share/doc/breeze-icon-theme/copyright', os.path.join(HERE, 'BREEZE-COPYING'))
 
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -145,6 +146,56 @@ TEST(CutOrder, SpatialSearchGivesTheOrderOfScoringEveryPath)
                 ASSERT_EQ(oa[i].second, ob[i].second);
             }
             EXPECT_EQ(a.position, b.position);
+        }
+    }
+}
+
+// The order of a few thousand paths, pinned: the spatial search gives the order of scoring
+// every path, and a change to either must not move a single path.
+TEST(CutOrder, LargeBatchKeepsItsExactOrder)
+{
+    const struct
+    {
+        quint32 flags;
+        quint64 hash;
+    } cases[] = {{0x0, 0x2D0A816D62DF34B8ull},
+                   {0xC, 0xD7346E7ABFFE331Cull},
+                   {0x48, 0x2CB8EF7D8F46CAE1ull},
+                   {0x108, 0x572F3F636988E4D7ull},
+                   {0x1D8, 0x042512EDF8B41413ull},
+                   {0x1D9, 0xEAB4175738A9B3A1ull},
+                   {0x1FD, 0x880BAC7FC99FC83Cull}};
+    for (const auto &c : cases) {
+        Job fast(11, 3000), literal(11, 3000);
+        CutOptimizer b = fast.Optimizer(c.flags, false);
+        b.direction = Point2(0, -1);
+        ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
+        const auto ob = fast.Order(b);
+        // FNV-1a over the list positions and first points in cut order.
+        quint64 h = 1469598103934665603ull;
+        auto mix = [&h](quint32 v) {
+            for (int i = 0; i < 4; ++i) {
+                h ^= (v >> (8 * i)) & 0xFF;
+                h *= 1099511628211ull;
+            }
+        };
+        for (const auto &e : ob) {
+            quint32 x, y;
+            std::memcpy(&x, &e.second.x, 4);
+            std::memcpy(&y, &e.second.y, 4);
+            mix(quint32(e.first));
+            mix(x);
+            mix(y);
+        }
+        EXPECT_EQ(h, c.hash) << "flags " << c.flags;
+        CutOptimizer a = literal.Optimizer(c.flags, true);
+        a.direction = b.direction;
+        ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
+        const auto oa = literal.Order(a);
+        ASSERT_EQ(oa.size(), ob.size());
+        for (size_t i = 0; i < oa.size(); ++i) {
+            ASSERT_EQ(oa[i].first, ob[i].first) << "flags " << c.flags << " at " << i;
+            ASSERT_EQ(oa[i].second, ob[i].second);
         }
     }
 }

@@ -27,3 +27,31 @@ TEST(ToolCursors, ImagesLoadWithTheirHotSpotsAndDarkVariants)
     EXPECT_EQ(ToolCursor(13).shape(), Qt::IBeamCursor);
     EXPECT_EQ(ToolCursor(14).shape(), Qt::ArrowCursor);
 }
+
+// Each cursor image is black lines with a white outline, so it shows on light and dark
+// canvases alike, and its hot spot lies inside it.
+TEST(ToolCursors, ImagesCarryBlackLinesInAWhiteOutline)
+{
+    CanvasEnvironment env;
+    env.prefs.DarkBackground = false;
+    for (int slot = 0; slot < 13; ++slot) {
+        SCOPED_TRACE(slot);
+        const QCursor cursor = ToolCursor(slot);
+        const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_TRUE(image.rect().contains(cursor.hotSpot()));
+        EXPECT_EQ(image.size(), slot == 8 ? QSize(33, 21) : QSize(17, 17));
+        int black = 0, white = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAlpha(p) < 250)
+                    continue;
+                if (qGray(p) < 40)
+                    ++black;
+                else if (qGray(p) > 215)
+                    ++white;
+            }
+        EXPECT_GE(black, 10);
+        EXPECT_GE(white, 10);
+    }
+}
