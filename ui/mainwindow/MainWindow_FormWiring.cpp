@@ -28,7 +28,7 @@ namespace {
 // clang-format off
 const char *const kNotBuiltYet[] = {
     "actionCalibrate_Your_Vantorex2", "actionClean_Your_Vantorex2_Lens", "actionTest_Fire_Vantorex",
-    "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices",
+    "actionScan_for_WIFI_Vantorex_2_devices",
     "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry", "actionEdit_Text",
     "actionCapture_Camera_Image", "actionFind_Wifi_Device", "actionSave_Processed_Bitmap",
     "actionSave_Background_Capture", "actionCamera_Chooser", "actionPrint_and_Cut",
