@@ -483,8 +483,12 @@ void MachineSettings::on_pbCalibrate_clicked()
     if (dialog.exec() != QDialog::Accepted)
         return;
     on_pbRead_clicked();
-    if (!dialog.WriteStatus().isEmpty())
-        SetStatus(dialog.WriteStatus());
+    if (!dialog.WriteStatus().isEmpty()) {
+        const QString read = lblStatus->text();
+        SetStatus(read == tr("Controller settings read successfully")
+                      ? dialog.WriteStatus()
+                      : dialog.WriteStatus() + QLatin1Char('\n') + read);
+    }
 }
 
 void MachineSettings::done(int result)
