@@ -506,8 +506,12 @@ void MachineSettings::done(int result)
         // Escape writes nothing.
         box.setEscapeButton(no);
         box.exec();
-        if (box.clickedButton() == yes)
+        if (box.clickedButton() == yes) {
             on_pbWrite_clicked();
+            // A write that did not go through stays on screen with its report.
+            if (HasChanges())
+                return;
+        }
     }
     if (DebugLogging)
         qDebug() << "storing machine settings window";

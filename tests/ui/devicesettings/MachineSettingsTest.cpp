@@ -135,6 +135,13 @@ TEST(MachineSettingsEditor, GrblWriteThatFailsPartWaySaysWhatWasWritten)
         EXPECT_EQ(d->AsRead().value(101).toDouble(), 80.0);
         EXPECT_TRUE(d->HasChanges());
         EXPECT_EQ(d->Values().value(102).toDouble(), 251.0);
+        // OK offers to write the rest; when that fails too, the window stays with its report.
+        AnswerNextBox(QStringLiteral("&Yes"));
+        Click(d->buttonBox->button(QDialogButtonBox::Ok));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(Status(*d).startsWith(QStringLiteral("Controller settings failed to write\nWritten: none\n")))
+            << Status(*d).toStdString();
+        EXPECT_EQ(rig.Logged(QStringLiteral("SET ")), QStringList{"SET $100=81.000000"});
     }
 }
 
