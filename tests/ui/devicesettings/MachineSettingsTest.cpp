@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QTextBrowser>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -261,4 +262,36 @@ TEST(MachineSettingsEditor, WithoutAProtocolOrAnAnswer)
     Click(d->pbWrite);
     ASSERT_EQ(home.Backups().size(), 1);
     EXPECT_TRUE(ReadJson(d->LastBackupPath()).value(QStringLiteral("Settings")).toArray().isEmpty());
+}
+
+TEST(MachineSettingsEditor, NoBackupNoWriteAndNoChangeFromTheWheel)
+{
+    Home home;
+    GrblRig rig;
+    ASSERT_TRUE(rig.protocol.IsConnected());
+    auto d = OpenEditor(&rig.protocol);
+    // Turning the wheel over a field without the focus scrolls past it: nothing changes.
+    auto *field = qobject_cast<QAbstractSpinBox *>(d->widget->Editor(110));
+    ASSERT_NE(field, nullptr);
+    d->pbRead->setFocus();
+    QWheelEvent wheel(QPointF(5, 5), field->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(field, &wheel);
+    EXPECT_EQ(Shown(*d, 110), QStringLiteral("6000.000"));
+    EXPECT_FALSE(d->HasChanges());
+
+    // Where no backup can be written, nothing is written to the controller.
+    TypeValue(*d, 110, QStringLiteral("5000"));
+    const QString folder = home.BackupFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    Click(d->pbWrite);
+    EXPECT_TRUE(Status(*d).startsWith(QStringLiteral("The controller's settings could not be backed up to ")))
+        << Status(*d).toStdString();
+    EXPECT_TRUE(Status(*d).endsWith(QStringLiteral("; nothing was written.")));
+    EXPECT_TRUE(rig.Logged(QStringLiteral("SET ")).isEmpty());
+    EXPECT_TRUE(d->HasChanges());
 }
