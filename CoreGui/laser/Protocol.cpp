@@ -20,6 +20,14 @@ void Protocol::SetJogAxisMapping(bool, bool) {}
 void Protocol::GetMachineSettingsTable(MachineSettingTable &) {}
 bool Protocol::ReadMachineSettings(MachineSettingValues &) { return false; }
 bool Protocol::WriteMachineSettings(const MachineSettingValues &) { return false; }
+
+QVector<MachineSettingValues> Protocol::MachineSettingWriteSteps(const MachineSettingValues &values)
+{
+    QMap<qint32, MachineSettingValues> bySetting;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        bySetting[it.key() >= 65536 ? it.key() >> 16 : it.key()].insert(it.key(), it.value());
+    return bySetting.values().toVector();
+}
 bool Protocol::GetMotionParams(MotionSimParams &) { return false; }
 bool Protocol::GetControllerInfo(QString &) { return false; }
 void Protocol::SetBaudRate(int) {}

@@ -67,6 +67,10 @@ public:
     virtual void GetMachineSettingsTable(MachineSettingTable &table);
     virtual bool ReadMachineSettings(MachineSettingValues &values);
     virtual bool WriteMachineSettings(const MachineSettingValues &values);
+    // The values of one write cut into the steps that go to WriteMachineSettings one after
+    // another, in order: each step one setting with its parts (an id >> 16 names the part's
+    // setting). A caller that stops at a refused step knows what the controller took.
+    virtual QVector<MachineSettingValues> MachineSettingWriteSteps(const MachineSettingValues &values);
     virtual bool CanReadMotionParams() { return false; }
     // Fills the record from the controller or the type's limits; false leaves it unchanged.
     virtual bool GetMotionParams(MotionSimParams &params);

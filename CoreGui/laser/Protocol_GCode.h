@@ -231,6 +231,7 @@ public:
     void GetMachineSettingsTable(MachineSettingTable &table) override;
     bool ReadMachineSettings(MachineSettingValues &values) override;
     bool WriteMachineSettings(const MachineSettingValues &values) override;
+    QVector<MachineSettingValues> MachineSettingWriteSteps(const MachineSettingValues &values) override;
     bool GetMotionParams(MotionSimParams &params) override;
     QMap<char, qint32> GetAxisStepSettings(const MachineSettingValues &values) override;
 };

@@ -139,7 +139,8 @@ void GetMarlinMachineSettingsTable(MachineSettingTable &t)
         t << real(256 + 16 * a, Tr("%1 Steps per <unit>").arg(l), 10000)
           << real(257 + 16 * a, Tr("%1 Max feedrate (<unit>/sec)").arg(l), 100000)
           << real(258 + 16 * a, Tr("%1 Max Acceleration (<unit>/sec^2)").arg(l), 100000)
-          << real(368 + a, Tr("%1 Home Offset").arg(l), 100000);
+          << Row(368 + a, Tr("%1 Home Offset").arg(l), D::Real, 100000, 3);
+        t.last().minimum = -100000; // M206 offsets are signed
     }
     t << real(304, Tr("Tool starting acceleration (<unit>/s^2)"), 10000)
       << real(305, Tr("Travel starting acceleration (<unit>/s^2)"), 10000)
@@ -302,6 +303,19 @@ bool Protocol_GRBL::WriteMachineSettings(const MachineSettingValues &values)
             return false;
     }
     return true;
+}
+
+QVector<MachineSettingValues> Protocol_GRBL::MachineSettingWriteSteps(const MachineSettingValues &values)
+{
+    // Homing first, as one write sends it: soft limits are refused while homing is off.
+    QVector<MachineSettingValues> steps = Protocol::MachineSettingWriteSteps(values);
+    for (int i = 1; i < steps.size(); ++i) {
+        if (steps[i].contains(22)) {
+            steps.prepend(steps.takeAt(i));
+            break;
+        }
+    }
+    return steps;
 }
 
 bool Protocol_GRBL::GetMotionParams(MotionSimParams &params)

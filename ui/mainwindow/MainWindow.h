@@ -919,6 +919,8 @@ private slots:
     void on_actionMaterial_Test_Galvo_triggered();
     void on_actionInterval_Test_triggered();
     void on_actionFeeder_Setup_triggered();
+    // The controller's own settings (MainWindow_ControllerSettings.cpp).
+    void on_actionMachine_Settings_triggered();
     // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).
     void on_action9_Point_Correction_triggered();
     void on_actionLens_Correction_Test_triggered();

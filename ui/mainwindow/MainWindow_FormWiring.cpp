@@ -27,7 +27,7 @@ namespace {
 // lands (an action that has such a slot is never connected here, so a stale entry is harmless).
 // clang-format off
 const char *const kNotBuiltYet[] = {
-    "actionMachine_Settings", "actionPrint_and_Cut",
+    "actionPrint_and_Cut",
 };
 // clang-format on
 

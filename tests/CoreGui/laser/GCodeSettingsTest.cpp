@@ -74,6 +74,7 @@ TEST(GCodeSettings, GrblTableHasItsRowsInOrder)
     ASSERT_EQ(t.size(), 25);
     EXPECT_EQ(t[1].type, int(MachineSettingDef::ReadOnlyText));
     EXPECT_EQ(t[6].id, 368);
+    EXPECT_EQ(t[6].minimum, -100000.0); // M206 home offsets are signed
     EXPECT_EQ(t[7].label, QStringLiteral("Y Steps per <unit>"));
     EXPECT_EQ(t[18].label, QStringLiteral("Minimum segment time (µs)"));
     EXPECT_EQ(t[24].id, 342);
@@ -109,6 +110,21 @@ TEST(GCodeSettings, GrblLinesPutHomingFirstAndMergeBits)
     MachineSettingValues cleared{{Bit(23, 0), false}, {Bit(23, 2), true}};
     EXPECT_EQ(GrblSettingLines(cleared), (QList<QByteArray>{"$23=4\n"}));
     EXPECT_TRUE(GrblSettingLines({{5, QStringLiteral("text")}}).isEmpty());
+}
+
+TEST(GCodeSettings, WriteStepsKeepPartsWithTheirSettingAndHomingFirst)
+{
+    Protocol_GRBL grbl;
+    const QVector<MachineSettingValues> steps =
+        grbl.MachineSettingWriteSteps({{20, true}, {22, true}, {Bit(3, 1), true}, {3, 2}, {110, 1.0}});
+    ASSERT_EQ(steps.size(), 4);
+    EXPECT_EQ(steps[0].keys(), QList<qint32>{22});
+    EXPECT_EQ(steps[1].keys(), (QList<qint32>{3, Bit(3, 1)}));
+    EXPECT_EQ(steps[2].keys(), QList<qint32>{20});
+    EXPECT_EQ(steps[3].keys(), QList<qint32>{110});
+    Protocol_Marlin marlin;
+    EXPECT_EQ(marlin.MachineSettingWriteSteps({{256, 80.0}, {257, 300.0}}).size(), 2);
+    EXPECT_TRUE(marlin.MachineSettingWriteSteps({}).isEmpty());
 }
 
 TEST(GCodeSettings, MarlinReportAndLines)

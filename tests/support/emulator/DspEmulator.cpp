@@ -22,7 +22,9 @@
 //
 // File memory: --file NAME[=MS] (repeatable) or --files N (JOB1 ... JOBN) stored files with
 // their running times; --bad-entry N (Trocen) gives file N a wrong name-list header;
-// --silent-after-delete (Ruida) answers nothing once a deletion was acknowledged.
+// --silent-after-delete (Ruida) answers nothing once a deletion was acknowledged;
+// --silent-on-write ADDR (Ruida on UDP) takes and answers nothing from the first write of
+// register ADDR on, as if the link had dropped ("SILENT").
 // Further log lines: "DATA <length> <microseconds>" a job packet (its bytes are not logged
 // as CMD), "STORED <name> <size>", "DELETE <first> <last>", "RUN <n>", "CALC <n>",
 // "START" (the job just sent runs). --store FILE keeps the bytes of a Ruida job run at
@@ -75,6 +77,7 @@ struct Options
     int damageCount = 0;
     int badEntry = -1;
     bool silentAfterDelete = false;
+    int silentOnWrite = -1;
     std::string storePath;
 };
 
@@ -351,6 +354,12 @@ int RunRuida(Options &o)
             || (!receiving && o.storePath.empty());
         if (command)
             Log("CMD " + Hex(plain.data(), plain.size()));
+        if (o.silentOnWrite >= 0 && plain.size() >= 14 && plain[0] == 0xDA && plain[1] == 0x01
+            && (plain[2] << 8 | plain[3]) == o.silentOnWrite) {
+            Log("SILENT");
+            silent = true;
+            continue;
+        }
         if (Dropped(o, plain.data(), plain.size()))
             continue;
         SendTo(out, from, Bytes{RdScramble(o.key, o.ack)});
@@ -697,6 +706,9 @@ int main(int argc, char **argv)
             ++i;
         } else if (a == "--silent-after-delete") {
             o.silentAfterDelete = true;
+        } else if (a == "--silent-on-write") {
+            o.silentOnWrite = int(std::strtol(v.c_str(), nullptr, 16));
+            ++i;
         } else if (a == "--stranger") {
             o.stranger = true;
         } else if (a == "--serial") {

@@ -9,7 +9,8 @@
 //                     [--ms-per-line MS] [--alarm-at N] [--error-at N:CODE] [--vanish-at N]
 //                     [--greeting TEXT] [--planner N] [--say-at N:TEXT]
 //                     [--build-info LINES] [--sync-words W,W,...] [--home-moves N]
-//                     [--busy-every MS] [--no-setting N]... [--xtool-name NAME]
+//                     [--busy-every MS] [--no-setting N]... [--refuse-setting N]...
+//                     [--vanish-on-setting N] [--xtool-name NAME]
 //                     [--xtool-state WORD]
 // --build-info replaces the "[OPT:...]" answer to "$I" (lines split at line feeds).
 // --sync-words: with --planner, a line holding one of these words (such as M5 or G4) is
@@ -20,7 +21,8 @@
 // move; with --log-z 1 the executed lines' log gives "Z.. H.." after X and Y (H the height
 // the head moved since start-up, Z the declared one); a "$J=" jog is logged "JOG <words>".
 // GRBL keeps its "$n" settings: "$$" lists them, "$n=v" writes a known one (logged as
-// "SET $n=v"), --no-setting leaves $N out. Marlin keeps M92, M201 and M203 to M206: M503
+// "SET $n=v"), --no-setting leaves $N out, --refuse-setting N answers "error:7" to a
+// write of $N (logged "REFUSED $n=v"), --vanish-on-setting N drops the link when $N is written. Marlin keeps M92, M201 and M203 to M206: M503
 // reports them, M500 logs "STORE", M114 tells the position.
 // --console: the console commands of Smoothie-style firmware with a file store in memory
 // ("ls DIR", "cat PATH", "rm PATH", "mv FROM TO", "mkdir DIR", "upload PATH" + bytes up to
@@ -109,6 +111,8 @@ struct Options
     int homeMoves = 0;
     int busyEvery = 0;
     std::vector<int> missingSettings;
+    std::vector<int> refusedSettings;
+    int vanishOnSetting = -1;
     bool console = false;
     std::map<std::string, std::string> files;
     std::vector<std::string> refuse;
@@ -741,6 +745,17 @@ private:
                 Write("error:3");
                 return true;
             }
+            if (number == opt.vanishOnSetting) {
+                Log("VANISH%s\n", "");
+                return false;
+            }
+            for (int n : opt.refusedSettings) {
+                if (n == number) {
+                    Log("REFUSED %s\n", line);
+                    Write("error:7");
+                    return true;
+                }
+            }
             settings[number] = std::atof(line.c_str() + eq + 1);
             Log("SET %s\n", line);
         }
@@ -920,6 +935,10 @@ int main(int argc, char **argv)
             opt.vanishAt = std::atol(value.c_str());
         else if (key == "--no-setting")
             opt.missingSettings.push_back(std::atoi(value.c_str()));
+        else if (key == "--refuse-setting")
+            opt.refusedSettings.push_back(std::atoi(value.c_str()));
+        else if (key == "--vanish-on-setting")
+            opt.vanishOnSetting = std::atoi(value.c_str());
         else if (key == "--busy-every")
             opt.busyEvery = std::atoi(value.c_str());
         else if (key == "--home-moves")

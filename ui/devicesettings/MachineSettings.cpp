@@ -1,0 +1,545 @@
+#include "ui/devicesettings/MachineSettings.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/device/DeviceProfile.h"
+#include "core/geometry/DebugFlag.h"
+#include "core/platform/Folders.h"
+#include "core/prefs/Prefs.h"
+#include "core/state/AppState.h"
+#include "ui/devicesettings/CalibrateAxis.h"
+#include "ui/devicesettings/MachineSettingsFile.h"
+#include "ui/devicesettings/SettingsPropertyTree.h"
+#include "ui/platform/FileDialog.h"
+#include "ui/settings/BackupBrowser.h"
+
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace MSF = MachineSettingsFile;
+
+bool MachineSettings::vendorWarning = true;
+
+MachineSettings::MachineSettings(QWidget *parent) : QDialog(parent)
+{
+    SetupUi();
+    connect(widget, &SettingsPropertyTree::valueChanged, this, &MachineSettings::valueChanged);
+    connect(widget, &QTreeWidget::itemExpanded, this, &MachineSettings::expanded);
+    pbLoad->setEnabled(true);
+    pbSave->setEnabled(false);
+    // The first read runs from the dialog's own event loop, once the opener set the protocol.
+    QTimer::singleShot(0, this, &MachineSettings::on_pbRead_clicked);
+}
+
+void MachineSettings::SetupUi()
+{
+    setObjectName(QStringLiteral("MachineSettings"));
+    resize(485, 605);
+    setWindowTitle(tr("Machine Settings"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    widget = new SettingsPropertyTree(this);
+    widget->setObjectName(QStringLiteral("widget"));
+    verticalLayout->addWidget(widget, 1);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    verticalLayout->addWidget(lblStatus);
+    gridLayout = new QGridLayout;
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    auto button = [this](const char *name, const QString &text, const QString &tip, int row, int col) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        if (!tip.isEmpty())
+            b->setToolTip(tip);
+        b->setAutoDefault(false);
+        gridLayout->addWidget(b, row, col);
+        return b;
+    };
+    pbSave = button("pbSave", tr("Save to File"), tr("Save settings to disk"), 0, 1);
+    pbCalibrate = button("pbCalibrate", tr("Calibrate Axis"), tr("Adjust axis step lengths automatically"), 0, 2);
+    pbRead = button("pbRead", tr("Read"), tr("Read settings from the controller"), 0, 3);
+    pbLoad = button("pbLoad", tr("Load from File"), tr("Load settings from a saved file"), 1, 1);
+    pbLoadBackup = button("pbLoadBackup", tr("Load from Backup"), QString(), 1, 2);
+    pbWrite = button("pbWrite", tr("Write"), tr("Write settings to the controller"), 1, 3);
+    verticalLayout->addLayout(gridLayout);
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    verticalLayout->addWidget(buttonBox);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setTabOrder(pbCalibrate, pbRead);
+    setTabOrder(pbRead, pbWrite);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void MachineSettings::SetStatus(const QString &text)
+{
+    lblStatus->setText(text);
+}
+
+void MachineSettings::FileButtonsEnabled(bool on)
+{
+    pbSave->setEnabled(on);
+    pbLoad->setEnabled(on);
+    pbLoadBackup->setEnabled(on);
+}
+
+bool MachineSettings::HasChanges() const
+{
+    for (bool on : changed)
+        if (on)
+            return true;
+    return false;
+}
+
+QString MachineSettings::DeviceGuid() const
+{
+    const DeviceProfile *device = App().CurrentDeviceProfile;
+    return device ? device->GUID : QString();
+}
+
+void MachineSettings::on_pbRead_clicked()
+{
+    FileButtonsEnabled(false);
+    if (!protocol)
+        return;
+    table.clear();
+    values.clear();
+    asRead.clear();
+    changed.clear();
+    guardedGroup = nullptr;
+    widget->ClearSettings();
+    protocol->GetMachineSettingsTable(table);
+    if (!protocol->ReadMachineSettings(values)) {
+        values.clear();
+        SetStatus(tr("Communication with controller failed"));
+        return;
+    }
+    if (table.isEmpty() || values.isEmpty()) {
+        SetStatus(tr("No controller settings returned"));
+        return;
+    }
+    // The controller's answers are outside input: a value its row cannot hold is left out,
+    // so it is neither shown (an editor would change it) nor ever written back.
+    QStringList refused;
+    for (const MachineSettingDef &row : qAsConst(table)) {
+        if (row.type == MachineSettingDef::Heading || !values.contains(row.id))
+            continue;
+        const QString why = MSF::CheckValue(row, values.value(row.id));
+        if (why.isEmpty())
+            continue;
+        refused << QStringLiteral("%1 (%2: %3)").arg(row.label, values.value(row.id).toString(), why);
+        values.remove(row.id);
+    }
+    asRead = values;
+    FileButtonsEnabled(true);
+    BuildTree();
+    QString status = tr("Controller settings read successfully");
+    if (!refused.isEmpty())
+        status += QLatin1Char('\n') + tr("Refused and not shown: %1").arg(refused.join(QStringLiteral("; ")));
+    SetStatus(status);
+}
+
+void MachineSettings::BuildTree()
+{
+    QTreeWidgetItem *group = nullptr;
+    QTreeWidgetItem *guarded = nullptr;
+    QList<QTreeWidgetItem *> open;
+    for (const MachineSettingDef &row : qAsConst(table)) {
+        if (row.type == MachineSettingDef::Heading) {
+            if (row.id >= 0) {
+                group = widget->AddGroup(row.label, nullptr);
+                open << group;
+            } else if (row.id == -2) {
+                group = guarded = guardedGroup = widget->AddGroup(row.label, nullptr);
+                if (!vendorWarning)
+                    open << group;
+            } else {
+                group = widget->AddGroup(row.label, guarded);
+                open << group;
+            }
+            continue;
+        }
+        if (!values.contains(row.id))
+            continue;
+        QVariant shown = values.value(row.id);
+        if (row.type == MachineSettingDef::Choice)
+            shown = MSF::ChoicePosition(row, values.value(row.id).toInt());
+        widget->AddSetting(row, shown, group);
+    }
+    const QSignalBlocker block(widget);
+    for (QTreeWidgetItem *item : open)
+        item->setExpanded(true);
+}
+
+void MachineSettings::valueChanged(qint32 id, const QVariant &value)
+{
+    if (!values.contains(id))
+        return;
+    const MachineSettingDef *row = MSF::FindRow(table, id);
+    if (!row)
+        return;
+    const int type = value.userType();
+    if (type != QMetaType::Bool && type != QMetaType::Int && type != QMetaType::Double)
+        return;
+    QVariant stored = value;
+    if (row->type == MachineSettingDef::Choice) {
+        const int at = value.toInt();
+        if (at < 0 || at >= row->choices.size())
+            return;
+        stored = row->choices[at].value;
+    }
+    values[id] = stored;
+    changed[id] = true;
+    SetStatus(tr("Controller settings changed"));
+}
+
+void MachineSettings::on_pbWrite_clicked()
+{
+    if (!protocol)
+        return;
+    if (!SaveBackup()) {
+        SetStatus(tr("The controller's settings could not be backed up to %1; nothing was written.")
+                      .arg(MachineSettingsBackupFolderFor(DeviceGuid())));
+        return;
+    }
+    if (table.isEmpty() || values.isEmpty())
+        return;
+    MachineSettingValues out;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        if (!it.value() || !values.contains(it.key()))
+            continue;
+        out.insert(it.key(), values.value(it.key()));
+        const qint32 parent = it.key() >> 16;
+        if (parent != 0 && values.contains(parent))
+            out.insert(parent, values.value(parent));
+    }
+    WriteAndReport(out);
+}
+
+void MachineSettings::WriteAndReport(const MachineSettingValues &out)
+{
+    const MSF::WriteReport report = MSF::WriteInSteps(*protocol, out);
+    for (qint32 id : report.written) {
+        asRead[id] = out.value(id);
+        changed.remove(id);
+    }
+    if (report.ok) {
+        changed.clear();
+        asRead = values;
+        SetStatus(tr("Controller settings written successfully"));
+        return;
+    }
+    QString status = tr("Controller settings failed to write");
+    if (!out.isEmpty())
+        status += QLatin1Char('\n') + tr("Written: %1").arg(MSF::RowNames(table, report.written))
+            + QLatin1Char('\n') + tr("Not written: %1").arg(MSF::RowNames(table, report.notWritten));
+    SetStatus(status);
+}
+
+void MachineSettings::expanded(QTreeWidgetItem *item)
+{
+    if (!vendorWarning || !item || item != guardedGroup)
+        return;
+    QMessageBox box(QMessageBox::Warning, tr("Safety warning"),
+                    tr("Editing vendor settings is potentially dangerous to you and your machine.\n"
+                       "Settings stored here can affect both operation and safety of the laser.\n"
+                       "Changes may result in damage to the machine, and/or its safety rating."
+                       "By choosing to continue, you acknowledge that you understand this.\n\n"
+                       "Do you wish to continue?"),
+                    QMessageBox::NoButton, this);
+    QPushButton *yes = box.addButton(tr("&Yes"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(tr("&No"), QMessageBox::NoRole);
+    yes->setShortcut(QKeySequence(Qt::Key_Y));
+    no->setShortcut(QKeySequence(Qt::Key_N));
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    if (box.clickedButton() == yes) {
+        vendorWarning = false;
+        return;
+    }
+    const QSignalBlocker block(widget);
+    item->setExpanded(false);
+}
+
+bool MachineSettings::SettingsToJson(const QString &path, bool rememberFolder, bool asReadValues)
+{
+    const QJsonObject root =
+        MSF::ToJson(table, asReadValues ? asRead : values, protocol ? protocol->GetName() : QString());
+    if (!MSF::WriteJson(path, root))
+        return false;
+    if (rememberFolder)
+        if (Prefs *prefs = Prefs::Singleton())
+            prefs->LastMachineSettingsPath = QFileInfo(path).absolutePath();
+    return true;
+}
+
+void MachineSettings::LoadSettingsJson(const QString &path)
+{
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (bytes.isEmpty()) {
+        SetStatus(tr("The settings file %1 cannot be read or is empty; nothing was changed.").arg(path));
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (DebugLogging)
+            qDebug() << "Machine settings parse error:" << error.errorString() << error.offset;
+        SetStatus(tr("The settings file %1 is damaged (%2 at byte %3); nothing was changed.")
+                      .arg(path, error.error != QJsonParseError::NoError ? error.errorString() : tr("no settings"))
+                      .arg(error.offset));
+        return;
+    }
+    if (Prefs *prefs = Prefs::Singleton())
+        prefs->LastMachineSettingsPath = QFileInfo(path).absolutePath();
+    const QJsonObject root = doc.object();
+    const QString name = root.value(QStringLiteral("Name")).toString();
+    if (!protocol)
+        return;
+    if (!root.contains(QStringLiteral("Name")) || name != protocol->GetName()) {
+        SetStatus(tr("The settings file is for a \"%1\" controller, not for this \"%2\"; nothing was changed.")
+                      .arg(name, protocol->GetName()));
+        return;
+    }
+    on_pbRead_clicked();
+    if (values.isEmpty())
+        return;
+    QStringList refused;
+    bool any = false;
+    const QJsonArray list = root.value(QStringLiteral("Settings")).toArray();
+    for (const QJsonValue &item : list) {
+        const QJsonObject o = item.toObject();
+        if (!o.contains(QStringLiteral("ID")) || !o.contains(QStringLiteral("Value")))
+            continue;
+        qint32 id = 0;
+        if (!MSF::ParseId(o.value(QStringLiteral("ID")).toString(), id) || !values.contains(id))
+            continue;
+        const QString desc = o.value(QStringLiteral("Desc")).toString();
+        const MachineSettingDef *row = MSF::FindRow(table, id);
+        if (!row || !widget->Editor(id)) {
+            if (DebugLogging)
+                qDebug() << "Could not find a property for" << desc;
+            continue;
+        }
+        const QJsonValue v = o.value(QStringLiteral("Value"));
+        auto refuse = [&](const QString &why) {
+            if (DebugLogging)
+                qDebug() << "Loaded setting for" << desc << why << v.type();
+            refused << QStringLiteral("%1 (%2)").arg(row->label, why);
+        };
+        const QVariant current = values.value(id);
+        switch (row->type) {
+        case MachineSettingDef::Bool:
+            if (!v.isBool()) {
+                refuse(tr("is not on or off"));
+            } else if (v.toBool() != current.toBool()) {
+                widget->SetValue(id, v.toBool());
+                any = true;
+            }
+            break;
+        case MachineSettingDef::Integer:
+        case MachineSettingDef::Real: {
+            if (!v.isDouble()) {
+                refuse(tr("is not a number"));
+                break;
+            }
+            const QString why = MSF::CheckValue(*row, v.toDouble());
+            if (!why.isEmpty()) {
+                refuse(QStringLiteral("%1: %2").arg(v.toDouble()).arg(why));
+                break;
+            }
+            if (row->type == MachineSettingDef::Integer) {
+                const qint64 whole = qint64(v.toDouble());
+                if (whole != qint64(current.toDouble())) {
+                    widget->SetValue(id, double(whole));
+                    any = true;
+                }
+            } else if (v.toDouble() != current.toDouble()) {
+                widget->SetValue(id, v.toDouble());
+                any = true;
+            }
+            break;
+        }
+        case MachineSettingDef::Choice: {
+            if (!v.isString()) {
+                refuse(tr("is not a choice"));
+                break;
+            }
+            int at = -1;
+            for (int i = 0; i < row->choices.size(); ++i)
+                if (row->choices[i].text == v.toString())
+                    at = i;
+            if (at < 0) {
+                refuse(tr("has no choice \"%1\"").arg(v.toString()));
+            } else if (row->choices[at].value != current.toInt()) {
+                widget->SetValue(id, at);
+                any = true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    QString status = any ? tr("Controller settings changed")
+                         : tr("The file's settings match the controller's");
+    if (!refused.isEmpty())
+        status += QLatin1Char('\n') + tr("Refused from the file: %1").arg(refused.join(QStringLiteral("; ")));
+    SetStatus(status);
+}
+
+bool MachineSettings::SaveBackup()
+{
+    lastBackup.clear();
+    const QString guid = DeviceGuid();
+    if (guid.isEmpty())
+        return true;
+    const QJsonObject root = MSF::ToJson(table, asRead, protocol ? protocol->GetName() : QString());
+    lastBackup = MSF::WriteBackup(MachineSettingsBackupFolderFor(guid), root);
+    return !lastBackup.isEmpty();
+}
+
+void MachineSettings::on_pbSave_clicked()
+{
+    if (!protocol)
+        return;
+    const Prefs *prefs = Prefs::Singleton();
+    const QStringList paths =
+        ShowFileDialog(this, tr("Save Machine Settings"), tr("Machine Settings (*.kxset)"),
+                       prefs ? prefs->LastMachineSettingsPath : QString(), SaveFile, QString(),
+                       QStringLiteral("kxset"));
+    if (paths.isEmpty())
+        return;
+    if (SettingsToJson(paths.first(), true, false))
+        SetStatus(tr("Settings saved to %1").arg(paths.first()));
+    else
+        SetStatus(tr("The settings could not be saved to %1").arg(paths.first()));
+}
+
+void MachineSettings::on_pbLoad_clicked()
+{
+    if (!protocol)
+        return;
+    const Prefs *prefs = Prefs::Singleton();
+    const QStringList paths =
+        ShowFileDialog(this, tr("Load Machine Settings"), tr("Machine Settings (*.kxset)"),
+                       prefs ? prefs->LastMachineSettingsPath : QString(), OpenFile);
+    if (!paths.isEmpty())
+        LoadSettingsJson(paths.first());
+}
+
+void MachineSettings::on_pbLoadBackup_clicked()
+{
+    const QString guid = DeviceGuid();
+    if (guid.isEmpty()) {
+        SetStatus(tr("No device is selected, so there are no backups to load."));
+        return;
+    }
+    MachineBackupHandler handler(guid);
+    BackupBrowser browser(&handler, nullptr);
+    if (browser.exec() == QDialog::Accepted && !browser.SelectedPath().isEmpty())
+        LoadSettingsJson(browser.SelectedPath());
+}
+
+void MachineSettings::on_pbCalibrate_clicked()
+{
+    if (!protocol)
+        return;
+    const QMap<char, qint32> steps = protocol->GetAxisStepSettings(values);
+    if (steps.isEmpty()) {
+        if (DebugLogging)
+            qDebug() << "Error fetching axis map";
+        SetStatus(tr("The controller reports no axis step settings to calibrate."));
+        return;
+    }
+    QMap<QString, qint32> axes;
+    QMap<QString, QString> labels;
+    for (auto it = steps.cbegin(); it != steps.cend(); ++it) {
+        const QString name = QString(QLatin1Char(it.key()));
+        axes.insert(name, it.value());
+        if (const MachineSettingDef *row = MSF::FindRow(table, it.value()))
+            labels.insert(name, row->label);
+    }
+    CalibrateAxis dialog(values, axes, labels, protocol, this);
+    // Every write to the controller is preceded by a backup of what it held.
+    dialog.beforeWrite = [this] { return SaveBackup(); };
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    on_pbRead_clicked();
+    if (!dialog.WriteStatus().isEmpty()) {
+        const QString read = lblStatus->text();
+        SetStatus(read == tr("Controller settings read successfully")
+                      ? dialog.WriteStatus()
+                      : dialog.WriteStatus() + QLatin1Char('\n') + read);
+    }
+}
+
+void MachineSettings::done(int result)
+{
+    if (result == QDialog::Accepted && HasChanges()) {
+        QMessageBox box(QMessageBox::NoIcon, tr("Settings have changed"),
+                        tr("One or more of the loaded settings are different than those in your controller.\n"
+                           "Would you like to write the new settings?"),
+                        QMessageBox::NoButton, this);
+        QPushButton *yes = box.addButton(tr("&Yes"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(tr("&No"), QMessageBox::NoRole);
+        yes->setShortcut(QKeySequence(Qt::Key_Y));
+        no->setShortcut(QKeySequence(Qt::Key_N));
+        box.setDefaultButton(no);
+        // Escape writes nothing.
+        box.setEscapeButton(no);
+        box.exec();
+        if (box.clickedButton() == yes) {
+            on_pbWrite_clicked();
+            // A write that did not go through stays on screen with its report.
+            if (HasChanges())
+                return;
+        }
+    }
+    if (DebugLogging)
+        qDebug() << "storing machine settings window";
+    if (Prefs *prefs = Prefs::Singleton()) {
+        prefs->MachineSettingsPosX = float(pos().x());
+        prefs->MachineSettingsPosY = float(pos().y());
+        prefs->MachineSettingsSizeX = float(width());
+        prefs->MachineSettingsSizeY = float(height());
+    }
+    QDialog::done(result);
+}
+
+void MachineSettings::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!firstShow)
+        return;
+    firstShow = false;
+    const Prefs *prefs = Prefs::Singleton();
+    if (prefs && !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)
+        && prefs->MachineSettingsSizeX > 0) {
+        if (DebugLogging)
+            qDebug() << "restoring machine settings window";
+        const QPoint at(int(prefs->MachineSettingsPosX), int(prefs->MachineSettingsPosY));
+        if (QGuiApplication::screenAt(at)) {
+            move(at);
+            resize(int(prefs->MachineSettingsSizeX), int(prefs->MachineSettingsSizeY));
+        }
+    }
+    pbCalibrate->setVisible(protocol && protocol->SupportsAxisCalibration());
+}
