@@ -159,6 +159,7 @@ TEST(TextOptions, TypedExpressionsReachTheTextOrAreRefused)
         {false, "sbHeight", "5000", true, 2000.0f, 0, 0, "2000.00"}, // clamped
         {true, "sbHeight", "25.4mm", true, 25.4f, 0, 0, "1.0000"},
         {true, "sbHeight", "2*(3+4)", true, 14.0f * 25.4f, 0, 0, "14.0000"},
+        {true, "sbHeight", "0.3937", true, 10.0f, 0, 0, "0.3937"}, // the shown 10 mm: no step
         {false, "sbLetterSpacing", "2*(3+4)", true, 10.0f, 14.0f, 0, "14.00"},
         {false, "sbLineSpacing", "10 - 2.5", true, 10.0f, 0, 7.5f, "7.50"},
         {false, "sbHeight", "2**", false, 10.0f, 0, 0, "2**"},
@@ -188,7 +189,8 @@ TEST(TextOptions, TypedExpressionsReachTheTextOrAreRefused)
         EXPECT_EQ(field->IsValid(), c.accepted);
         EXPECT_EQ(field->ErrorText().isEmpty(), c.accepted);
         EXPECT_EQ(field->text(), QLatin1String(c.shown));
-        if (c.accepted) {
+        const bool changed = c.height != 10.0f || c.letterSpacing != 0.0f || c.lineSpacing != 0.0f;
+        if (changed) {
             const QString step = QLatin1String(c.field) == "sbHeight"          ? "Set text height"
                                  : QLatin1String(c.field) == "sbLetterSpacing" ? "Set text spacing"
                                                                                : "Set line spacing";
