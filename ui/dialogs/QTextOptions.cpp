@@ -10,12 +10,12 @@
 #include "core/undo/UndoText.h"
 #include "ui/canvas/tools/TextTool.h"
 #include "ui/widgets/QKXFontComboBox.h"
+#include "ui/widgets/QNumEntry.h"
 #include "core/base/GlobalFlags.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,8 +41,6 @@ const char kSwitchStyle[] =
     "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }\n"
     "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }";
 
-constexpr float kMmPerInch = 25.4f;
-
 bool SameFont(const KXFont &a, const KXFont &b)
 {
     return a.Flags == b.Flags && a.Name == b.Name;
@@ -61,11 +59,10 @@ QLabel *RightLabel(const char *name, QWidget *parent)
     return label;
 }
 
-QDoubleSpinBox *NumberField(const char *name, QWidget *parent)
+QNumEntry *NumberField(const char *name, QWidget *parent)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    auto *box = new QNumEntry(parent);
     box->setObjectName(QLatin1String(name));
-    box->setKeyboardTracking(false);
     return box;
 }
 
@@ -138,6 +135,8 @@ void QTextOptions::BuildForm()
     fcFont->setMinimumWidth(110);
     fcFont->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     sbHeight = NumberField("sbHeight", this);
+    sbHeight->SetRange(0.01f, 2000.0f, 2.5f, 2, 0);
+    sbHeight->SetRange(0.001f, 75.0f, 0.0625f, 4, 1);
     left->addWidget(Kept(RightLabel("label_2", this), "Font"), 0, 0);
     left->addWidget(fcFont, 0, 1);
     left->addWidget(Kept(RightLabel("label", this), "Height"), 0, 2);
@@ -169,14 +168,14 @@ void QTextOptions::BuildForm()
 
     sbLetterSpacing = NumberField("sbLetterSpacing", this);
     KeepText(sbLetterSpacing, "QTextOptions", nullptr, "Space to add or remove between characters");
-    sbLetterSpacing->setRange(-50, 150);
-    sbLetterSpacing->setSingleStep(1);
-    sbLetterSpacing->setDecimals(2);
+    SetSpinBoxUnits(sbLetterSpacing, 2);
+    sbLetterSpacing->SetRange(-50.0f, 150.0f, 1.0f, 2, 2);
+    sbLetterSpacing->SetValue(0.0f);
     sbLineSpacing = NumberField("sbLineSpacing", this);
     KeepText(sbLineSpacing, "QTextOptions", nullptr, "Space to add or remove between lines");
-    sbLineSpacing->setRange(-100, 300);
-    sbLineSpacing->setSingleStep(2.5);
-    sbLineSpacing->setDecimals(2);
+    SetSpinBoxUnits(sbLineSpacing, 2);
+    sbLineSpacing->SetRange(-100.0f, 300.0f, 2.5f, 2, 2);
+    sbLineSpacing->SetValue(0.0f);
     cbHAlign = new QComboBox(this);
     cbHAlign->setObjectName(QStringLiteral("cbHAlign"));
     cbHAlign->addItems(QVector<QString>(3).toList());
@@ -217,9 +216,9 @@ void QTextOptions::BuildForm()
     setTabOrder(cbHAlign, cbVAlign);
     cbWeld->setChecked(true);
 
-    connect(sbHeight, &QDoubleSpinBox::editingFinished, this, &QTextOptions::on_sbHeight_editingFinished);
-    connect(sbLetterSpacing, &QDoubleSpinBox::editingFinished, this, &QTextOptions::on_sbLetterSpacing_editingFinished);
-    connect(sbLineSpacing, &QDoubleSpinBox::editingFinished, this, &QTextOptions::on_sbLineSpacing_editingFinished);
+    connect(sbHeight, &QNumEntry::editingFinished, this, &QTextOptions::on_sbHeight_editingFinished);
+    connect(sbLetterSpacing, &QNumEntry::editingFinished, this, &QTextOptions::on_sbLetterSpacing_editingFinished);
+    connect(sbLineSpacing, &QNumEntry::editingFinished, this, &QTextOptions::on_sbLineSpacing_editingFinished);
     connect(cbHAlign, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbHAlign_currentIndexChanged);
     connect(cbVAlign, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbVAlign_currentIndexChanged);
     connect(cbEvalType, qOverload<int>(&QComboBox::currentIndexChanged), this, &QTextOptions::on_cbEvalType_currentIndexChanged);
@@ -264,12 +263,8 @@ void QTextOptions::SetHeight(float millimetres)
 
 void QTextOptions::UpdateUnits()
 {
-    const bool inches = !DisplayUnitsMetricDistance();
     updating = true;
-    heightInches = inches;
-    sbHeight->setDecimals(inches ? 4 : 2);
-    sbHeight->setRange(inches ? 0.001 : 0.01, inches ? 75 : 2000);
-    sbHeight->setSingleStep(inches ? 0.0625 : 2.5);
+    SetSpinBoxUnits(sbHeight, DisplayUnitsMetricDistance() ? 0 : 1);
     updating = false;
     UpdateControls();
 }
@@ -355,9 +350,9 @@ void QTextOptions::UpdateControls()
     }
     updating = true;
     fcFont->setCurrentFont(font);
-    sbHeight->setValue(heightInches ? height / kMmPerInch : height);
-    sbLetterSpacing->setValue(letterSpacing);
-    sbLineSpacing->setValue(lineSpacing);
+    sbHeight->SetValueInUnits(double(height), 0);
+    sbLetterSpacing->SetValue(letterSpacing);
+    sbLineSpacing->SetValue(lineSpacing);
     cbHAlign->setCurrentIndex(alignH);
     cbVAlign->setCurrentIndex(alignV);
     cbEvalType->setCurrentIndex(evalType);
@@ -510,14 +505,21 @@ void QTextOptions::ChangeBool(bool &field, bool value, int kind)
                [&](TextShape &t) { BoolField(t, kind) = value; });
 }
 
-float QTextOptions::HeightFromField() const
+bool QTextOptions::HeightInInches() const
 {
-    const double shown = sbHeight->value();
-    // The field rounds to its decimals: an unchanged entry stands for the stored height.
-    const double stored = heightInches ? double(height) / double(kMmPerInch) : double(height);
+    return sbHeight->Units() == 1;
+}
+
+float QTextOptions::HeightFromField()
+{
+    const float entered = sbHeight->ValueInUnits(0, true);
+    // The field rounds to its decimals: an entry that reads as the shown height stands for
+    // the stored one (25 mm shows as 0.9843 in, which is not 25 mm again).
+    const double shown = HeightInInches() ? double(entered) / 25.4 : double(entered);
+    const double stored = HeightInInches() ? double(height) / 25.4 : double(height);
     if (std::fabs(shown - stored) <= 0.5 * std::pow(10.0, -sbHeight->decimals()))
         return height;
-    return heightInches ? float(shown) * kMmPerInch : float(shown);
+    return entered;
 }
 
 void QTextOptions::on_sbHeight_editingFinished()
@@ -529,13 +531,13 @@ void QTextOptions::on_sbHeight_editingFinished()
 void QTextOptions::on_sbLetterSpacing_editingFinished()
 {
     if (!updating)
-        ChangeFloat(letterSpacing, float(sbLetterSpacing->value()), UndoChangeTextProperty::LetterSpacing);
+        ChangeFloat(letterSpacing, sbLetterSpacing->Value(true), UndoChangeTextProperty::LetterSpacing);
 }
 
 void QTextOptions::on_sbLineSpacing_editingFinished()
 {
     if (!updating)
-        ChangeFloat(lineSpacing, float(sbLineSpacing->value()), UndoChangeTextProperty::LineSpacing);
+        ChangeFloat(lineSpacing, sbLineSpacing->Value(true), UndoChangeTextProperty::LineSpacing);
 }
 
 void QTextOptions::on_cbHAlign_currentIndexChanged(int index)

@@ -7,9 +7,9 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QKXFontComboBox;
 class QLabel;
+class QNumEntry;
 class QSpinBox;
 class Shape;
 class TextShape;
@@ -57,14 +57,14 @@ public:
     const QVector<TextShape *> &LoadedShapes() const { return loaded; }
     const KXFont &CurrentFont() const { return font; }
     float Height() const { return height; }
-    bool HeightInInches() const { return heightInches; }
+    bool HeightInInches() const;
     bool FontListOpen() const { return listOpen; }
 
     QKXFontComboBox *fcFont = nullptr;
-    // Numeric entries (plain spin boxes for now; values in the units they show).
-    QDoubleSpinBox *sbHeight = nullptr;
-    QDoubleSpinBox *sbLetterSpacing = nullptr;
-    QDoubleSpinBox *sbLineSpacing = nullptr;
+    // The height follows the display units; the spacings are unit-less.
+    QNumEntry *sbHeight = nullptr;
+    QNumEntry *sbLetterSpacing = nullptr;
+    QNumEntry *sbLineSpacing = nullptr;
     QComboBox *cbHAlign = nullptr;
     QComboBox *cbVAlign = nullptr;
     QComboBox *cbEvalType = nullptr;
@@ -99,8 +99,8 @@ private:
     void Change(Make make, Set set);
     void ChangeFloat(float &field, float value, int kind);
     void ChangeBool(bool &field, bool value, int kind);
-    // The shown height in millimetres: the stored height while the field shows it unchanged.
-    float HeightFromField() const;
+    // The entered height in millimetres: the stored height while the field shows it unchanged.
+    float HeightFromField();
     // The settings new text takes, kept in step while no shape is loaded.
     void StoreNewTextSettings() const;
 
@@ -110,7 +110,6 @@ private:
     QVector<TextShape *> loaded;
     KXFont font;
     float height = 25.0f;
-    bool heightInches = false;
     float letterSpacing = 0.0f;
     float lineSpacing = 0.0f;
     int alignH = 1;

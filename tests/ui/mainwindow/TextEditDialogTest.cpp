@@ -16,6 +16,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QKXFontComboBox.h"
+#include "ui/widgets/QNumEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ struct TextRig : WindowRig
         w->setFocus();
         QTest::keyClicks(w, keys);
     }
-    static void Enter(QDoubleSpinBox *box, const QString &value)
+    static void Enter(QAbstractSpinBox *box, const QString &value)
     {
         box->setFocus();
         box->selectAll();
@@ -265,7 +266,7 @@ TEST(TextEditDialog, EditsTextFontAndOptionsAsOneUndoStep)
     EXPECT_EQ(t->font.Name, "DejaVu Serif");
     QTest::mouseClick(dialog->txtOptions->cbBold, Qt::LeftButton);
     EXPECT_TRUE(t->bold);
-    QDoubleSpinBox *height = dialog->txtOptions->sbHeight;
+    QAbstractSpinBox *height = dialog->txtOptions->sbHeight;
     height->setFocus();
     height->selectAll();
     QTest::keyClicks(height, "20");
@@ -427,4 +428,59 @@ TEST(TextEditDialog, MissingFontsAndDamagedFontFilesAreReported)
     rig.window->Form().actionEdit_Text->trigger();
     EXPECT_EQ(rig.window->TextEditDialog(), nullptr);
     EXPECT_EQ(rig.window->StatusText(), "Select a text shape to edit its text");
+}
+
+TEST(TextEditDialog, TypedExpressionsReachTheShapeOrAreRefused)
+{
+    if (!Installed("Liberation Sans"))
+        GTEST_SKIP() << "Liberation Sans is not installed";
+    TextRig rig;
+    TextShape *t = rig.AddText("Hello", "Liberation Sans", 10.0f);
+    const int steps = UndoSteps();
+    EditTextDialog *dialog = rig.OpenDialog(t);
+    ASSERT_NE(dialog, nullptr);
+    QTextOptions *panel = dialog->txtOptions;
+    // Each row starts from the shape as the previous row left it.
+    const struct
+    {
+        QNumEntry *field;
+        const char *typed;
+        bool accepted;
+        float height, letterSpacing, lineSpacing;
+    } cases[] = {
+        {panel->sbHeight, "2*(3+4)", true, 14.0f, 0, 0},
+        {panel->sbHeight, "1in", true, 25.4f, 0, 0},
+        {panel->sbHeight, "2**", false, 25.4f, 0, 0},
+        {panel->sbHeight, "1/0", false, 25.4f, 0, 0},
+        {panel->sbLetterSpacing, "10 + 7%4", true, 25.4f, 13.0f, 0},
+        {panel->sbLetterSpacing, "10 + 5%", false, 25.4f, 13.0f, 0}, // % is the remainder
+        {panel->sbLetterSpacing, "2**", false, 25.4f, 13.0f, 0},
+        {panel->sbLineSpacing, "-2*(1+1.5)", true, 25.4f, 13.0f, -5.0f},
+        {panel->sbLineSpacing, "(((", false, 25.4f, 13.0f, -5.0f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.typed);
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, QLatin1String(c.typed));
+        QTest::keyClick(c.field, Qt::Key_Tab);
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_NEAR(t->height, c.height, 1e-3);
+        EXPECT_FLOAT_EQ(t->letterSpacing, c.letterSpacing);
+        EXPECT_FLOAT_EQ(t->lineSpacing, c.lineSpacing);
+        EXPECT_EQ(c.field->IsValid(), c.accepted);
+        EXPECT_EQ(c.field->ErrorText().isEmpty(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(c.field->text(), QLatin1String(c.typed)); // kept for mending, shown as an error
+        }
+        EXPECT_EQ(UndoSteps(), steps);
+    }
+    // Cancel puts the shape back as it was.
+    QPushButton *cancel = dialog->buttonBox->button(QDialogButtonBox::Cancel);
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(t->height, 10.0f);
+    EXPECT_FLOAT_EQ(t->letterSpacing, 0.0f);
+    EXPECT_FLOAT_EQ(t->lineSpacing, 0.0f);
+    EXPECT_EQ(UndoSteps(), steps);
 }

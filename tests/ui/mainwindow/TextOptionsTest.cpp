@@ -14,10 +14,12 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/QNumEntry.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMimeData>
@@ -135,4 +137,77 @@ TEST(TextOptions, NewAndPastedTextTakeTheBarsSettingsInDisplayUnits)
     rig.window->SwitchUnits();
     EXPECT_EQ(DisplayUnitIndex, 0);
     bar->cbItalic->click(); // the settings are program-wide
+}
+
+TEST(TextOptions, TypedExpressionsReachTheTextOrAreRefused)
+{
+    WindowRig rig;
+    QTextOptions *bar = rig.window->TextOptions();
+    QApplication::setActiveWindow(rig.window.get());
+    struct Case
+    {
+        bool inches;
+        const char *field;
+        const char *typed;
+        bool accepted;
+        float height, letterSpacing, lineSpacing; // mm and shape units afterwards
+        const char *shown;
+    } cases[] = {
+        {false, "sbHeight", "2*(3+4)", true, 14.0f, 0, 0, "14.00"},
+        {false, "sbHeight", "1in", true, 25.4f, 0, 0, "25.40"},
+        {false, "sbHeight", "3cm + 2mm", true, 32.0f, 0, 0, "32.00"},
+        {false, "sbHeight", "5000", true, 2000.0f, 0, 0, "2000.00"}, // clamped
+        {true, "sbHeight", "25.4mm", true, 25.4f, 0, 0, "1.0000"},
+        {true, "sbHeight", "2*(3+4)", true, 14.0f * 25.4f, 0, 0, "14.0000"},
+        {true, "sbHeight", "0.3937", true, 10.0f, 0, 0, "0.3937"}, // the shown 10 mm: no step
+        {false, "sbLetterSpacing", "2*(3+4)", true, 10.0f, 14.0f, 0, "14.00"},
+        {false, "sbLineSpacing", "10 - 2.5", true, 10.0f, 0, 7.5f, "7.50"},
+        {false, "sbHeight", "2**", false, 10.0f, 0, 0, "2**"},
+        {true, "sbHeight", "2**", false, 10.0f, 0, 0, "2**"},
+        {false, "sbHeight", "1/0", false, 10.0f, 0, 0, "1/0"},
+        {false, "sbLetterSpacing", "2**", false, 10.0f, 0, 0, "2**"},
+        {false, "sbLineSpacing", "1in", false, 10.0f, 0, 0, "1in"}, // the spacings have no units
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed + (c.inches ? " (inches)" : ""));
+        if ((DisplayUnitIndex != 0) != c.inches)
+            rig.window->SwitchUnits();
+        ASSERT_EQ(bar->HeightInInches(), c.inches);
+        TextShape *t = AddText("AB", 10.0f);
+        rig.window->Core().SetSelection({t});
+        ASSERT_TRUE(bar->isEnabled());
+        auto *field = bar->findChild<QNumEntry *>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        const QString before = ProgramUndoStack().UndoName();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_NEAR(t->height, c.height, 1e-3);
+        EXPECT_FLOAT_EQ(t->letterSpacing, c.letterSpacing);
+        EXPECT_FLOAT_EQ(t->lineSpacing, c.lineSpacing);
+        EXPECT_EQ(field->IsValid(), c.accepted);
+        EXPECT_EQ(field->ErrorText().isEmpty(), c.accepted);
+        EXPECT_EQ(field->text(), QLatin1String(c.shown));
+        const bool changed = c.height != 10.0f || c.letterSpacing != 0.0f || c.lineSpacing != 0.0f;
+        if (changed) {
+            const QString step = QLatin1String(c.field) == "sbHeight"          ? "Set text height"
+                                 : QLatin1String(c.field) == "sbLetterSpacing" ? "Set text spacing"
+                                                                               : "Set line spacing";
+            EXPECT_EQ(ProgramUndoStack().UndoName(), step);
+            rig.window->Form().actionUndo->trigger();
+            EXPECT_FLOAT_EQ(t->height, 10.0f);
+            EXPECT_FLOAT_EQ(t->letterSpacing, 0.0f);
+            EXPECT_FLOAT_EQ(t->lineSpacing, 0.0f);
+        } else {
+            EXPECT_EQ(ProgramUndoStack().UndoName(), before);
+        }
+        // Loading the text again puts a good value and a plain look back.
+        rig.window->Core().SetSelection({});
+        rig.window->Core().SetSelection({t});
+        EXPECT_TRUE(field->IsValid());
+        EXPECT_TRUE(field->ErrorText().isEmpty());
+    }
+    if (DisplayUnitIndex != 0)
+        rig.window->SwitchUnits();
 }
