@@ -31,7 +31,7 @@ const char *const kNotBuiltYet[] = {
     "actionMachine_Settings", "actionScan_for_WIFI_Vantorex_2_devices",
     "actionClean_Your_Vantorex2_Lens_2", "actionTest_QNumEntry", "actionEdit_Text",
     "actionCapture_Camera_Image", "actionFind_Wifi_Device", "actionSave_Processed_Bitmap",
-    "actionSave_Background_Capture", "actionCamera_Chooser", "actionPrint_and_Cut",
+    "actionSave_Background_Capture", "actionCamera_Chooser",
 };
 // clang-format on
 
