@@ -39,13 +39,13 @@
 
 using designforms::Named;
 
-namespace {
-
-void InitResources()
+static void InitAdjustImageResources()
 {
     Q_INIT_RESOURCE(MainFormIcons);
     Q_INIT_RESOURCE(ImagePresetResources);
 }
+
+namespace {
 
 QSlider *Slider(QWidget *parent, const char *name, int low, int high, int page, int value = 0)
 {
@@ -88,7 +88,7 @@ QToolButton *PresetButton(QWidget *parent, const char *name, const char *icon, c
 
 AdjustImageDialog::AdjustImageDialog(QWidget *parent) : QDialog(parent)
 {
-    InitResources();
+    InitAdjustImageResources();
     setupUi();
     setWindowFlag(Qt::Window, true);
     connect(&runner, &ImagePreviewRunner::ready, this, &AdjustImageDialog::ShowPreview);

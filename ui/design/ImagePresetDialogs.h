@@ -49,8 +49,10 @@ public:
     QPushButton *pbAll = nullptr, *pbNone = nullptr, *pbInvert = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 
-public slots:
+    // Every field box runs it (connected directly, not by name).
     void on_checkbox_toggled(bool);
+
+public slots:
     void on_txtName_textChanged(const QString &);
     void on_pbAll_clicked();
     void on_pbNone_clicked();
