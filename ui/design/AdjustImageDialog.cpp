@@ -772,7 +772,9 @@ void AdjustImageDialog::on_AdjustImageDialog_finished(int)
         // The layer controls of a linked layer were never filled: its values stay.
         values = opening;
     } else {
-        values.ditherMode = cbImgMode->currentIndex();
+        // A mode the list does not hold (a galvo mode elsewhere) shows no entry and stays.
+        if (cbImgMode->currentIndex() >= 0)
+            values.ditherMode = cbImgMode->currentIndex();
         values.negative = cbNegative->isChecked();
         values.interval = float(sbImgInterval->value());
         values.dpi = float(sbImgDPI->value());

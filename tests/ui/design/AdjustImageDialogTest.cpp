@@ -537,3 +537,18 @@ TEST(AdjustImageDialog, LinkedLayerKeepsItsSettingsUntilUnlinked)
     }
     CutLibrary::Current().RemoveEntry(id);
 }
+
+TEST(AdjustImageDialog, ModeWithoutAnEntryShowsNoneAndIsKept)
+{
+    AdjustRig rig;
+    for (int mode : {int(Dither_3DSlice), int(Dither_DotMode), int(Dither_Hacktone)}) {
+        rig.layer.ditherMode = mode;
+        rig.Open();
+        EXPECT_EQ(rig.dialog->cbImgMode->currentIndex(), -1) << mode;
+        rig.Keys(rig.dialog->hsGamma, Qt::Key_PageUp, 1);
+        rig.Settle();
+        rig.dialog->accept();
+        EXPECT_EQ(rig.dialog->values.ditherMode, mode) << "not -1";
+        EXPECT_FLOAT_EQ(rig.dialog->values.gamma, 1.25f);
+    }
+}
