@@ -341,6 +341,28 @@ TEST(AdjustImagePresets, ListSaveApplyAndDelete)
     EXPECT_EQ(rig.PresetEntries(), (QStringList{QString(), "-----Built-In Presets-----", "Basic", "Black Paint on White",
                                                 "-------User Presets-------"}));
 
+    // With the empty entry: no name, all ten fields; with no user presets export does nothing.
+    int emptyAsked = 0;
+    d.runSaveDialog = [&](SaveImagePresetDialog &s) {
+        ++emptyAsked;
+        EXPECT_TRUE(s.txtName->text().isEmpty());
+        for (int f : SaveImagePresetDialog::AllFields())
+            EXPECT_TRUE(s.checks[f]->isChecked()) << f;
+        EXPECT_EQ(s.txtWarning->text(), QStringLiteral("You must provide a preset name to save!"));
+        EXPECT_FALSE(s.buttonBox->button(QDialogButtonBox::Save)->isEnabled());
+        QTest::mouseClick(s.pbNone, Qt::LeftButton);
+        QTest::keyClicks(s.txtName, QStringLiteral("x"));
+        EXPECT_EQ(s.txtWarning->text(), QStringLiteral("You must select at least one preset field to save!"));
+        return false;
+    };
+    QTest::mouseClick(d.pbSavePreset, Qt::LeftButton);
+    EXPECT_EQ(emptyAsked, 1);
+    bool chooserShown = false;
+    d.runChooser = [&](PresetExportChooserDialog &) { return chooserShown = true; };
+    QTest::mouseClick(d.pbExport, Qt::LeftButton);
+    EXPECT_FALSE(chooserShown);
+    EXPECT_FALSE(QFile::exists(rig.UserFile())) << "cancelled: nothing written";
+
     // Saving from "Basic" proposes a copy of its eight fields; its own name is refused.
     rig.Choose(QStringLiteral("Basic"));
     EXPECT_EQ(d.WorkLayer()->ditherMode, int(Dither_Stucki));
