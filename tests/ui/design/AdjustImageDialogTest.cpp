@@ -1,6 +1,7 @@
 // The image adjustment dialog on its own: a photo edited with the real controls, the processed
 // view checked against the scanner run on the image directly, the debounced spin boxes, what
 // closing leaves, and the preset row with its file.
+#include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/document/CutLibrary.h"
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
@@ -573,4 +574,28 @@ TEST(AdjustImageDialog, ModeWithoutAnEntryShowsNoneAndIsKept)
         EXPECT_EQ(rig.dialog->values.ditherMode, mode) << "not -1";
         EXPECT_FLOAT_EQ(rig.dialog->values.gamma, 1.25f);
     }
+}
+
+TEST(AdjustImageDialog, GalvoDeviceAddsItsModesAndFinerIntervals)
+{
+    struct Galvo : Protocol_Dummy
+    {
+        bool IsGalvo() override { return true; }
+    } galvo;
+    AdjustRig rig;
+    rig.layer.Primary().interval = 0.01f;
+    rig.layer.ditherMode = Dither_DotMode;
+    rig.dialog = std::make_unique<AdjustImageDialog>();
+    rig.dialog->protocol = &galvo;
+    rig.dialog->SetBitmapShape(&rig.bitmap);
+    AdjustImageDialog &d = *rig.dialog;
+    ASSERT_EQ(d.cbImgMode->count(), 12);
+    EXPECT_EQ(d.cbImgMode->itemText(10), QStringLiteral("3D Sliced"));
+    EXPECT_EQ(d.cbImgMode->itemText(11), QStringLiteral("Dot Mode"));
+    EXPECT_EQ(d.cbImgMode->currentIndex(), int(Dither_DotMode));
+    EXPECT_DOUBLE_EQ(d.sbImgInterval->minimum(), 0.003);
+    EXPECT_DOUBLE_EQ(d.sbImgDPI->maximum(), 8467);
+    EXPECT_DOUBLE_EQ(d.sbHalftoneCells->maximum(), 500);
+    EXPECT_NEAR(d.sbImgInterval->value(), 0.01, 1e-7) << "fine enough for a galvo";
+    EXPECT_NEAR(d.sbImgDPI->value(), 2540, 1e-3);
 }
