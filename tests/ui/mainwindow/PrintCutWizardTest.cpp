@@ -9,6 +9,7 @@
 #include "geometry/vector/PrintCutRegistration.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/design/PnCDialog.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/JobGate.h"
@@ -105,6 +106,14 @@ struct WizardRig : CommandRig
         QApplication::processEvents();
         return qobject_cast<PnCDialog *>(window->ModelessDialog());
     }
+    // A click of the selection tool on the canvas, as the user picks a target while the
+    // wizard is open.
+    void ClickOn(const Point2 &p)
+    {
+        EditWindow &canvas = window->Canvas();
+        QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, canvas.WorldToScreen(p).toPoint());
+        QApplication::processEvents();
+    }
     static Point2 Centre(Shape *s)
     {
         const Rect2 &b = s->Bounds();
@@ -138,7 +147,8 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
 
     const Point2 mark1 = WizardRig::Centre(a) + shift;
     rig.MoveHead(mark1);
-    rig.Select({a});
+    rig.ClickOn(Point2(40, 45)); // the left edge of the first target
+    ASSERT_EQ(rig.Selected(), QVector<Shape *>{a});
     QTest::mouseClick(wizard->pbSetFirst, Qt::LeftButton);
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
     EXPECT_EQ(wizard->stackedWidget->currentIndex(), 1);
@@ -147,7 +157,8 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     ASSERT_TRUE(r.firstValid);
 
     // Jog brings the head to the second target shifted as the first pair is.
-    rig.Select({b});
+    rig.ClickOn(Point2(200, 125)); // the right edge of the second
+    ASSERT_EQ(rig.Selected(), QVector<Shape *>{b});
     QTest::mouseClick(wizard->pbJogToSel, Qt::LeftButton);
     const Point2 jogged = WizardRig::Centre(b) + (r.firstActual - r.firstCenter);
     EXPECT_TRUE(rig.HeadAt(jogged)) << jogged.x << ", " << jogged.y;
