@@ -599,3 +599,24 @@ TEST(AdjustImageDialog, GalvoDeviceAddsItsModesAndFinerIntervals)
     EXPECT_NEAR(d.sbImgInterval->value(), 0.01, 1e-7) << "fine enough for a galvo";
     EXPECT_NEAR(d.sbImgDPI->value(), 2540, 1e-3);
 }
+
+TEST(AdjustImageDialog, FirstShowRestoresTheStoredPlaceAndSize)
+{
+    AdjustRig rig;
+    rig.prefs.AdjustImgPosX = 20;
+    rig.prefs.AdjustImgPosY = 30;
+    rig.prefs.AdjustImgSizeX = 1300;
+    rig.prefs.AdjustImgSizeY = 800;
+    rig.Open();
+    EXPECT_EQ(rig.dialog->size(), QSize(1300, 800));
+    rig.dialog->resize(1320, 810);
+    QApplication::processEvents();
+    rig.dialog->reject();
+    EXPECT_FLOAT_EQ(rig.prefs.AdjustImgSizeX, 1320.0f);
+    EXPECT_FLOAT_EQ(rig.prefs.AdjustImgSizeY, 810.0f);
+
+    // Far off every screen: the form's own size stays.
+    rig.prefs.AdjustImgPosX = -50000;
+    rig.Open();
+    EXPECT_NE(rig.dialog->size(), QSize(1320, 810));
+}
