@@ -477,6 +477,8 @@ void AdjustImageDialog::on_pbUnlink_clicked()
         layer->LinkPath.clear();
     UpdateLinkDisplay(true);
     linked = false;
+    // The group was never filled while linked: show the layer's own values, which OK applies.
+    LoadFromCutSetting();
 }
 
 QTransform AdjustImageDialog::SourceTransform(int &width, int &height) const

@@ -554,7 +554,12 @@ TEST(AdjustImageDialog, LinkedLayerKeepsItsSettingsUntilUnlinked)
         EXPECT_TRUE(rig.dialog->groupBox->isEnabled());
         EXPECT_TRUE(rig.dialog->lblLinkPath->isHidden());
         EXPECT_TRUE(rig.dialog->pbUnlink->isHidden());
+        // The enabled group shows the layer's own settings, not the form's.
+        EXPECT_EQ(rig.dialog->cbImgMode->currentIndex(), int(Dither_Jarvis));
+        EXPECT_NEAR(rig.dialog->sbImgInterval->value(), 0.25, 1e-6);
         rig.dialog->accept();
+        EXPECT_EQ(rig.dialog->values.ditherMode, int(Dither_Jarvis));
+        EXPECT_NEAR(rig.dialog->values.interval, 0.25f, 1e-6);
         EXPECT_TRUE(rig.dialog->values.linkPath.isEmpty());
         EXPECT_EQ(rig.layer.LinkPath, entry->LinkPath()) << "the document's layer is the caller's to change";
     }

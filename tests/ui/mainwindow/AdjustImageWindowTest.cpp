@@ -1,6 +1,7 @@
 // Adjust Image on the real window: the dialog opened from the action, edited with its own
 // controls, applied as one undo step whose pixels are those of the same edit made directly,
 // and a large photo whose preview is computed while the window keeps handling events.
+#include "core/document/CutLibrary.h"
 #include "geometry/raster/ImageScanner.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/design/AdjustImageDialog.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QSlider>
@@ -203,4 +205,45 @@ TEST(AdjustImageWindow, LargePhotoPreviewLeavesTheWindowResponsive)
     EXPECT_FLOAT_EQ(bitmap->gamma, 2.0f);
     ASSERT_EQ(last.size(), QSize(6000, 4000));
     EXPECT_TRUE(Engraved(*bitmap) == last);
+}
+
+TEST(AdjustImageWindow, UnlinkingTheLayerIsPartOfTheStep)
+{
+    CommandRig rig;
+    BitmapShape *bitmap = AddPhoto(rig, 120, 80, 40);
+    CutSetting entrySetting;
+    entrySetting.Primary().type = bitmap->cutSetting->Primary().type;
+    CutLibraryEntry *entry = CutLibrary::Current().AddEntry(QStringLiteral("Slate"), -1.0f, QStringLiteral("Tile"),
+                                                            QString(), entrySetting, false);
+    ASSERT_TRUE(entry);
+    const int id = entry->id;
+    const QString link = entry->LinkPath();
+    bitmap->cutSetting->LinkPath = link;
+    // Values the controls show exactly, so that the link is the only change.
+    bitmap->cutSetting->Primary().interval = 0.1f;
+    bitmap->cutSetting->dpi = 254.0f;
+    const float interval = bitmap->cutSetting->Primary().interval;
+    const int mode = bitmap->cutSetting->ditherMode;
+    ASSERT_NE(mode, int(Dither_Threshold)); // not the form's own entry
+    rig.Select({bitmap});
+    const int steps = rig.Steps();
+    rig.window->runAdjustImageDialog = [&](AdjustImageDialog &d) {
+        d.show();
+        WaitUntil([&] { return !d.LastPreview().processed.isNull() && !d.PreviewBusy(); });
+        EXPECT_FALSE(d.pbUnlink->isHidden());
+        QTest::mouseClick(d.pbUnlink, Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Return);
+        return d.result();
+    };
+    Adjust(rig);
+    rig.window->runAdjustImageDialog = nullptr;
+    EXPECT_EQ(rig.Steps(), steps + 1);
+    EXPECT_TRUE(bitmap->cutSetting->LinkPath.isEmpty()) << "the unlink the dialog showed is applied";
+    EXPECT_EQ(bitmap->cutSetting->ditherMode, mode);
+    rig.Undo();
+    EXPECT_EQ(bitmap->cutSetting->LinkPath, link);
+    EXPECT_FLOAT_EQ(bitmap->cutSetting->Primary().interval, interval);
+    EXPECT_EQ(bitmap->cutSetting->ditherMode, mode) << "unlinking keeps the layer's own settings";
+    bitmap->cutSetting->LinkPath.clear();
+    CutLibrary::Current().RemoveEntry(id);
 }
