@@ -27,15 +27,23 @@ PresetExportChooserDialog::PresetExportChooserDialog(const QString &title, const
     all->setObjectName(QStringLiteral("pbSelectAll"));
     auto *none = new QPushButton(tr("Select None"), this);
     none->setObjectName(QStringLiteral("pbSelectNone"));
+    auto *invert = new QPushButton(tr("Invert Selection"), this);
+    invert->setObjectName(QStringLiteral("pbInvert"));
     row->addWidget(all);
     row->addWidget(none);
+    row->addWidget(invert);
     row->addStretch();
     layout->addLayout(row);
     connect(all, &QPushButton::clicked, this, [this] { SetAllChecked(true); });
     connect(none, &QPushButton::clicked, this, [this] { SetAllChecked(false); });
+    connect(invert, &QPushButton::clicked, this, &PresetExportChooserDialog::InvertChecked);
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttonBox->button(QDialogButtonBox::Ok)->setText(flavour == Export ? tr("Export") : tr("Import"));
+    pbAccept = buttonBox->button(QDialogButtonBox::Ok);
+    pbAccept->setText(flavour == Export ? tr("Export") : tr("Import"));
+    auto enable = [this] { pbAccept->setEnabled(!CheckedNames().isEmpty()); };
+    connect(lwNames, &QListWidget::itemChanged, this, enable);
+    enable();
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttonBox);
@@ -54,4 +62,12 @@ void PresetExportChooserDialog::SetAllChecked(bool on)
 {
     for (int i = 0; i < lwNames->count(); ++i)
         lwNames->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+void PresetExportChooserDialog::InvertChecked()
+{
+    for (int i = 0; i < lwNames->count(); ++i) {
+        QListWidgetItem *item = lwNames->item(i);
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
 }

@@ -5,6 +5,7 @@
 
 class QDialogButtonBox;
 class QListWidget;
+class QPushButton;
 
 // Lets the user tick which of a list of preset names to export or import.
 class PresetExportChooserDialog : public QDialog
@@ -19,7 +20,9 @@ public:
     // The ticked names, in list order.
     QStringList CheckedNames() const;
     void SetAllChecked(bool on);
+    void InvertChecked();
 
     QListWidget *lwNames = nullptr;
+    QPushButton *pbAccept = nullptr; // enabled while a name is ticked
     QDialogButtonBox *buttonBox = nullptr;
 };

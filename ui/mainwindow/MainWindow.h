@@ -77,6 +77,7 @@ class QrCodeWidget;
 class RadialArrayDialog;
 class OffsetDialog;
 class CopyAlongPathDialog;
+class AdjustImageDialog;
 class VariableTextWidget;
 class EditTextDialog;
 struct WindowPrefsValues;
@@ -212,6 +213,8 @@ public:
     QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
+    // The print-and-cut wizard on the window's registration and the move panel.
+    QDialog *MakePnCDialog();
     std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
     // The centre finder on the current protocol, moving the head through the window.
     QDialog *MakeCenterFinderDialog();
@@ -717,6 +720,7 @@ public slots:
     void on_actionSet_Second_Target_Position_triggered();
     void on_actionReset_Print_Cut_triggered();
     void on_actionPnCWizard_triggered();
+    void on_actionPrint_and_Cut_triggered();
     void on_actionCenter_Finder_triggered();
     void on_actionExport_Prefs_triggered();
     void on_cbCutOrigin_currentIndexChanged(int index);
@@ -1186,6 +1190,8 @@ public:
     void actionOffset_closed(OffsetDialog *dialog, int result);
     // Runs the copy along path dialog (exec unless a test sets it); the dialog's result.
     std::function<int(CopyAlongPathDialog &dialog)> runCopyAlongPathDialog;
+    // Runs the image adjustment dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(AdjustImageDialog &dialog)> runAdjustImageDialog;
 private:
     // hd2: optimise, close with tolerance, boolean assistant and boolean commands
     // (MainWindow_ShapeDialogs.cpp).

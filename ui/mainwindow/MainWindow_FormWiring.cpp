@@ -21,15 +21,14 @@
 #include <QMetaObject>
 #include <QToolBar>
 
+#include <array>
+
 namespace {
 
 // Actions whose slot is not built yet. Remove an entry when its on_<name>_triggered slot
 // lands (an action that has such a slot is never connected here, so a stale entry is harmless).
-// clang-format off
-const char *const kNotBuiltYet[] = {
-    "actionPrint_and_Cut",
-};
-// clang-format on
+// Every action has its slot today.
+constexpr std::array<const char *, 0> kNotBuiltYet{};
 
 } // namespace
 

@@ -2,6 +2,9 @@
 #include "ui/mainwindow/MainWindow.h"
 
 #include "ui/design/GridArrayDialog.h"
+#include "ui/design/PnCDialog.h"
+#include "ui/machine/Core_MachineControl.h"
+#include "core/shapes/ShapeList.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
@@ -163,11 +166,37 @@ QList<QWidget *> MainWindow::ToolDialogKeeps(bool moveDock) const
 
 void MainWindow::on_actionPnCWizard_triggered()
 {
-    if (!makePnCDialog) {
-        ReportNotBuilt(form->actionPnCWizard->text().remove(QLatin1Char('&')));
-        return;
-    }
-    OpenToolDialog(makePnCDialog(this), 1, true, ToolDialogKeeps(true));
+    QDialog *dialog = makePnCDialog ? makePnCDialog(this) : MakePnCDialog();
+    OpenToolDialog(dialog, 1, true, ToolDialogKeeps(true), [this](int) {
+        UpdatePrintAndCutState();
+        UpdateModeIndicators();
+    });
+}
+
+void MainWindow::on_actionPrint_and_Cut_triggered()
+{
+    on_actionPnCWizard_triggered();
+    UpdateModeIndicators();
+}
+
+QDialog *MainWindow::MakePnCDialog()
+{
+    PnCOperations ops;
+    ops.registration = [this]() -> PrintCutRegistration & { return PrintCut(); };
+    ops.setFirst = [this] { on_actionSet_First_Target_Position_triggered(); };
+    ops.setSecond = [this] { on_actionSet_Second_Target_Position_triggered(); };
+    ops.alignScaled = [this] { on_actionAlign_Output_to_Targets_triggered(); };
+    ops.alignUnscaled = [this] { on_actionAlign_Output_to_Targets_no_scaling_triggered(); };
+    ops.reset = [this] { ResetPrintAndCut(); };
+    ops.selectionBounds = [this](Rect2 &bounds) {
+        const QVector<Shape *> &selection = core.Selection().Shapes();
+        return !selection.isEmpty() && ShapesBounds(selection, bounds);
+    };
+    ops.moveLaserTo = [this](Point2 &target) {
+        if (Core_MachineControl *control = MachineControl())
+            control->MoveLaserTo(target);
+    };
+    return new PnCDialog(this, ops);
 }
 
 void MainWindow::on_actionCenter_Finder_triggered()

@@ -18,7 +18,9 @@
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/design/AdjustImageDialog.h"
 #include "ui/design/CopyAlongPathDialog.h"
+#include "core/state/AppState.h"
 #include "ui/design/OffsetDialog.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -172,7 +174,8 @@ bool MainWindow::CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustmen
     bool changed = false;
     CutSetting *layer = bitmap->cutSetting;
     if (a.interval != now.interval || a.dpi != now.dpi || a.halftoneAngle != now.halftoneAngle
-        || a.cellsPerInch != now.cellsPerInch || a.imageMode != now.imageMode || a.negative != now.negative) {
+        || a.cellsPerInch != now.cellsPerInch || a.imageMode != now.imageMode || a.negative != now.negative
+        || a.linkPath != now.linkPath) {
         // The layer's image settings are shared by every bitmap on it: one replacement.
         CutSetting copy(*layer);
         copy.Primary().interval = a.interval;
@@ -219,6 +222,28 @@ void MainWindow::on_actionAdjust_Image_triggered()
                  false, true);
         return;
     }
-    // The image adjustment dialog is not part of the window yet.
-    ActionNotBuiltYet();
+    auto *bitmap = static_cast<BitmapShape *>(selection.first());
+    StopAutoSaveTimer();
+    AdjustImageDialog dialog(this);
+    dialog.protocol = App().CurrentProtocol;
+    dialog.SetBitmapShape(bitmap);
+    const int result = runAdjustImageDialog ? runAdjustImageDialog(dialog) : dialog.exec();
+    if (result == QDialog::Accepted) {
+        const AdjustImageValues &v = dialog.values;
+        ImageAdjustment a;
+        a.interval = v.interval;
+        a.dpi = v.dpi;
+        a.halftoneAngle = v.halftoneAngle;
+        a.cellsPerInch = v.cellsPerInch;
+        a.imageMode = v.ditherMode;
+        a.negative = v.negative;
+        a.linkPath = v.linkPath;
+        a.gamma = v.gamma;
+        a.contrast = v.contrast;
+        a.brightness = v.brightness;
+        a.enhanceRadius = v.enhanceRadius;
+        a.enhanceAmount = v.enhanceAmount;
+        CommitImageAdjustment(bitmap, a);
+    }
+    StartAutoSaveTimer();
 }

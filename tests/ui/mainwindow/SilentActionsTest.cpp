@@ -25,6 +25,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include <QDialog>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -233,8 +234,13 @@ TEST(SilentActions, ActionsWhoseDialogIsLaterWorkSaySo)
 {
     WindowRig rig;
     Ui_MainWindow &form = rig.window->Form();
+    // The print-and-cut wizard is built: it opens beside the canvas.
     form.actionPnCWizard->trigger();
-    EXPECT_EQ(rig.window->StatusText(), QStringLiteral("\"Start Wizard\" is not built yet"));
+    QDialog *wizard = rig.window->ModelessDialog();
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Print and Cut Wizard"));
+    wizard->reject();
+    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
     form.actionIVorta_Device_Information->trigger();
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].startsWith(QStringLiteral("No device selected: "))) << gNotices[0].toStdString();

@@ -1,0 +1,69 @@
+// The image adjustment preview: an edited photo rendered and converted by its layer's image
+// mode at the layer's interval, with its display copies.
+#include "bench/BenchSupport.h"
+#include "core/document/CutSetting.h"
+#include "core/shapes/BitmapShape.h"
+#include "ui/design/ImagePreviewRunner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+QImage Photo(int side)
+{
+    QImage img(side, side, QImage::Format_Grayscale8);
+    for (int y = 0; y < side; ++y) {
+        uchar *row = img.scanLine(y);
+        for (int x = 0; x < side; ++x) {
+            const double v = 127.5 * (double(x + y) / double(2 * side))
+                             + 60.0 * std::sin(x * 0.05) * std::cos(y * 0.03) + 64.0;
+            row[x] = uchar(std::min(255.0, std::max(0.0, v)));
+        }
+    }
+    return img;
+}
+
+// Sides of about 160 000, 1.6 million and 16 million pixels; the output has as many.
+void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(400)->Arg(1265)->Arg(4000)->Unit(benchmark::kMillisecond);
+}
+
+void BM_ImagePreview(benchmark::State &state, int mode)
+{
+    const int side = int(state.range(0));
+    CutSetting layer;
+    layer.Primary().type = CutType_Image;
+    layer.Primary().interval = 0.1f;
+    layer.ditherMode = mode;
+    BitmapShape bitmap;
+    bitmap.SetImage(Photo(side), false, false, false);
+    bitmap.halfWidth = bitmap.halfHeight = float(side) * 0.05f; // one image pixel per output pixel
+    bitmap.cutSetting = &layer;
+    bitmap.gamma = 1.3f;
+    bitmap.contrast = 0.1f;
+    bitmap.brightness = -0.05f;
+    bitmap.InvalidateAll();
+    for (auto _ : state) {
+        ImagePreviewInput input(bitmap, layer, nullptr);
+        input.pitch = layer.Primary().interval;
+        input.half = true;
+        const ImagePreviewResult r = ImagePreviewRunner::Compute(input);
+        if (r.processed.isNull())
+            state.SkipWithError("no preview");
+        benchmark::DoNotOptimize(r.half.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(side) * side);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_ImagePreview, Stucki, int(Dither_Stucki))->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ImagePreview, Grayscale, int(Dither_Grayscale))->Apply(Sizes);
+
+int main(int argc, char **argv)
+{
+    return benchsupport::RunWithGuiApplication(argc, argv);
+}
