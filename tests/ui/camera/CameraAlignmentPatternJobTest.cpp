@@ -6,6 +6,7 @@
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/DeviceSetup.h"
 #include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/Protocol_GCode.h"
 #include "core/base/DisplayUnits.h"
 #include "core/base/WorkArea.h"
 #include "core/device/DeviceProfile.h"
@@ -416,4 +417,78 @@ TEST(AlignmentPatternJob, ClosingLeavesANewEmptyProjectAndNotTheUsers)
     EXPECT_EQ(rig.Shapes(), 0);
     EXPECT_FALSE(CurrentProject()->modified);
     EXPECT_EQ(rig.saveQuestions, 1) << "only the user's project was asked about";
+}
+
+namespace {
+
+// A GRBL with rotary on whose rotary setting the test decides can be written or not.
+class RotaryGrbl : public Protocol_GRBL
+{
+public:
+    bool GetRotaryEnabled(bool &enabled) override
+    {
+        enabled = rotary;
+        return true;
+    }
+    bool SetRotaryEnabled(bool enabled) override
+    {
+        if (!writable)
+            return false;
+        rotary = enabled;
+        return true;
+    }
+    bool rotary = true;
+    bool writable = false;
+};
+
+bool gAnswer = true;
+bool AnswerQuestions(const QString &title, const QString &text, bool question, bool defaultYes)
+{
+    gNotices << title + QStringLiteral(": ") + text;
+    return question ? gAnswer : true;
+}
+
+} // namespace
+
+TEST(AlignmentPatternJob, RotaryThatCannotBeSwitchedOffStopsTheStartWithNothingForced)
+{
+    struct Case {
+        const char *name;
+        bool answer, writable;
+        bool refused, rotaryAfter;
+    } cases[] = {
+        {"yes, write fails", true, false, true, true},
+        {"yes, write works", true, true, false, false},
+        {"no, rotary stays", false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowRig rig;
+        ScopedWorkArea area(600, 400);
+        RotaryGrbl grbl;
+        grbl.writable = c.writable;
+        App().CurrentProtocol = &grbl;
+        CameraAlignmentPatternJob job(*rig.window);
+        job.fields = Fields(100);
+        rig.answer = MainWindow::AnswerDiscard;
+        ASSERT_TRUE(job.PlaceTargets());
+        SetUserOptions(*rig.window);
+        const UserOptions before = UserOptions::Read(*rig.window);
+        SetAskYesNoHandler(AnswerQuestions);
+        gAnswer = c.answer;
+        gNotices.clear();
+        job.Start();
+        SetAskYesNoHandler(RecordNotice);
+        ASSERT_GE(gNotices.size(), 1);
+        EXPECT_EQ(gNotices[0], QStringLiteral("Rotary mode enabled: You have rotary mode enabled. Would you like me to disable it?"));
+        const bool failed = gNotices.contains(QStringLiteral("Rotary mode enabled: Disabling of rotary mode did not work"));
+        EXPECT_EQ(failed, c.refused) << gNotices.join('\n').toStdString();
+        if (c.refused)
+            EXPECT_EQ(gNotices.size(), 2) << "nothing else was tried";
+        else
+            EXPECT_GE(gNotices.size(), 2) << "the window's Start ran and said why it could not";
+        EXPECT_EQ(grbl.rotary, c.rotaryAfter);
+        UserOptions::Read(*rig.window).ExpectEqual(before);
+        App().CurrentProtocol = nullptr;
+    }
 }
