@@ -371,6 +371,18 @@ void MainWindow::MakeProjectCurrent(std::unique_ptr<Project> project)
     core.project = ownedProject.get();
 }
 
+void MainWindow::AdoptProject(std::unique_ptr<Project> project)
+{
+    if (!project)
+        return;
+    if (ownedProject)
+        DisposeProject();
+    MakeProjectCurrent(std::move(project));
+    ownedProject->modified = false;
+    SendLaserEvent(LE_DocumentReplaced);
+    SendLaserEvent(LE_Redraw);
+}
+
 void MainWindow::SetToolMode(int mode)
 {
     SetToolMode(Canvas(), mode);

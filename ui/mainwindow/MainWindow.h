@@ -135,6 +135,9 @@ public:
     bool SaveProjectAs(const QString &path);
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
     bool PromptSaveOnClose(bool dispose = true);
+    // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
+    // one must have been closed.
+    void AdoptProject(std::unique_ptr<Project> project);
     void UpdateRecentProjectsMenu();
     QMenu *RecentProjectsMenu() const { return recentMenu; }
     // Opens or imports the local files of a drop or paste.
