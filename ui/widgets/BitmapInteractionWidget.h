@@ -26,6 +26,7 @@ public:
     void SetImage(const QImage &image);
     // Only the pixmap (inverted when invertDisplay, with its half-size copy when multiResolution).
     void SetPixmapImage(const QImage &image);
+    bool HasImage() const { return !pixmap.isNull(); }
     // The pixmap from an image already inverted as needed and its half-size copy, both made
     // off the GUI thread (half may be null without multiResolution).
     void SetPreparedImages(const QImage &image, const QImage &half);

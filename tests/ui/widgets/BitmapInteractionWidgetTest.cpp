@@ -195,3 +195,15 @@ TEST(BitmapInteractionWidget, DrawsTheImageInvertedWhenAskedAndTheMarkers)
     EXPECT_EQ(shot.pixelColor(int(m.x()) + 6, int(m.y())), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(int(m.x()) + 20, int(m.y()) + 20), QColor(245, 55, 225));
 }
+
+TEST(BitmapInteractionWidget, HoldsAnImageOnlyOnceGivenOne)
+{
+    BitmapInteractionWidget view;
+    EXPECT_FALSE(view.HasImage());
+    QImage frame(8, 6, QImage::Format_RGB32);
+    frame.fill(Qt::gray);
+    view.SetPixmapImage(frame);
+    EXPECT_TRUE(view.HasImage());
+    view.SetImage(QImage());
+    EXPECT_FALSE(view.HasImage()) << "an empty frame leaves nothing to show";
+}
