@@ -119,7 +119,9 @@ QRC = os.path.join(RES, '..', 'ui', 'mainwindow', 'MainFormIcons.qrc')
 # drawn/ subfolder -> the folder under res/ its files go to
 DRAWN_FOLDERS = {'': 'icons', 'vantorex': 'vantorex', 'cursors': 'icons'}
 # copied icons listed in the resource files of their own dialogs, not the main form's
-OWN_RESOURCE_FILE = {'icons/plus-5-128.png', 'icons/bool-difference2.svg'}
+OWN_RESOURCE_FILE = {'icons/plus-5-128.png', 'icons/bool-difference2.svg', 'icons/shx-16.png',
+                     'icons/menu-header-16.png'} | {'icons/profile_%s.svg' % n for n in
+                                                  ('logo', '0', '1', '2', '3', '4', '5')}
 # drawings listed in the canvas tools' own resource file
 CURSORS = os.path.join(HERE, 'drawn', 'cursors')
 # pictures rendered larger than the 64 px of the others
