@@ -8,6 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
 
 namespace benchsupport {
 
@@ -52,6 +56,27 @@ inline void SetRasterLayer(CutSetting &layer)
     layer.ditherMode = Dither_Grayscale;
     layer.Primary().speed = 200.0f;
     layer.Primary().maxPower = 60.0f;
+}
+
+// A photo-like grey image: a diagonal gradient with ripples.
+inline QImage Photo(int side)
+{
+    QImage img(side, side, QImage::Format_Grayscale8);
+    for (int y = 0; y < side; ++y) {
+        uchar *row = img.scanLine(y);
+        for (int x = 0; x < side; ++x) {
+            const double v = 127.5 * (double(x + y) / double(2 * side))
+                             + 60.0 * std::sin(x * 0.05) * std::cos(y * 0.03) + 64.0;
+            row[x] = uchar(std::min(255.0, std::max(0.0, v)));
+        }
+    }
+    return img;
+}
+
+// Photo sides of about 160 000, 1.6 million and 16 million pixels.
+inline void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(400)->Arg(1265)->Arg(4000)->Unit(benchmark::kMillisecond);
 }
 
 // Runs the benchmarks under a GUI application (offscreen unless a platform is set), for shapes

@@ -1,3 +1,4 @@
+#include "bench/BenchSupport.h"
 #include "core/document/CutSetting.h"
 #include "geometry/raster/ImageModes.h"
 
@@ -7,26 +8,8 @@
 
 namespace {
 
-// A photo-like grey image: a diagonal gradient with ripples.
-QImage Photo(int side)
-{
-    QImage img(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y) {
-        uchar *row = img.scanLine(y);
-        for (int x = 0; x < side; ++x) {
-            const double v = 127.5 * (double(x + y) / double(2 * side))
-                             + 60.0 * std::sin(x * 0.05) * std::cos(y * 0.03) + 64.0;
-            row[x] = uchar(std::min(255.0, std::max(0.0, v)));
-        }
-    }
-    return img;
-}
-
-// Sides of about 160 000, 1.6 million and 16 million pixels.
-void Sizes(benchmark::internal::Benchmark *b)
-{
-    b->Arg(400)->Arg(1265)->Arg(4000)->Unit(benchmark::kMillisecond);
-}
+using benchsupport::Photo;
+using benchsupport::Sizes;
 
 void BM_ImageMode(benchmark::State &state, int mode)
 {

@@ -11,25 +11,8 @@
 
 namespace {
 
-QImage Photo(int side)
-{
-    QImage img(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y) {
-        uchar *row = img.scanLine(y);
-        for (int x = 0; x < side; ++x) {
-            const double v = 127.5 * (double(x + y) / double(2 * side))
-                             + 60.0 * std::sin(x * 0.05) * std::cos(y * 0.03) + 64.0;
-            row[x] = uchar(std::min(255.0, std::max(0.0, v)));
-        }
-    }
-    return img;
-}
-
-// Sides of about 160 000, 1.6 million and 16 million pixels; the output has as many.
-void Sizes(benchmark::internal::Benchmark *b)
-{
-    b->Arg(400)->Arg(1265)->Arg(4000)->Unit(benchmark::kMillisecond);
-}
+using benchsupport::Photo;
+using benchsupport::Sizes; // the output has as many pixels
 
 void BM_ImagePreview(benchmark::State &state, int mode)
 {

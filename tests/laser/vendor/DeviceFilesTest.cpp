@@ -7,6 +7,7 @@
 #include "laser/fabkit/Protocol_FabKit.h"
 #include "laser/vantorex/Protocol_Vantorex.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "tests/support/emulator/ProtocolOnEmulator.h"
 
 #include <gtest/gtest.h>
 
@@ -50,16 +51,7 @@ struct Rig
     Rig(const QString &dialect, const QStringList &args) : emu(dialect, args)
     {
         profile.HomeOnStartup = false;
-        serial.SetPortOrIds(emu.port());
-        protocol.SetDeviceProfile(&profile);
-        protocol.SetMessageCallback(&messages);
-        protocol.SetConnection(&serial);
-        protocol.Connect();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !(protocol.IsConnected() && !protocol.IsBusy()))
-            QThread::msleep(5);
-        QThread::msleep(300);
+        ConnectOnEmulator(protocol, profile, serial, &messages, emu.port());
     }
     QStringList Log(const char *prefix)
     {

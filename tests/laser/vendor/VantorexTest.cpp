@@ -14,6 +14,7 @@
 #include "laser/vantorex/Protocol_Vantorex.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "tests/support/emulator/ProtocolOnEmulator.h"
 
 #include <gtest/gtest.h>
 
@@ -53,16 +54,7 @@ struct V3Rig
                   + extra)
     {
         profile.HomeOnStartup = false;
-        serial.SetPortOrIds(emu.port());
-        v3.SetDeviceProfile(&profile);
-        v3.SetMessageCallback(&messages);
-        v3.SetConnection(&serial);
-        v3.Connect();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !(v3.IsConnected() && !v3.IsBusy()))
-            QThread::msleep(5);
-        QThread::msleep(300);
+        ConnectOnEmulator(v3, profile, serial, &messages, emu.port());
     }
     QStringList Console()
     {

@@ -15,6 +15,7 @@
 #include "core/geometry/XForm.h"
 #include "core/shapes/GroupShape.h"
 #include "core/state/AppState.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
@@ -37,19 +38,6 @@
 #include <set>
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 struct ScopedWorkArea
 {

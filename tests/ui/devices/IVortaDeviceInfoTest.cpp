@@ -3,8 +3,10 @@
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "core/device/DeviceProfile.h"
 #include "laser/fabkit/Protocol_FabKit.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/RecordedMessages.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "tests/support/emulator/ProtocolOnEmulator.h"
 #include "ui/devices/IVortaDeviceInfo.h"
 
 #include <QDialogButtonBox>
@@ -26,16 +28,7 @@ struct IVortaRig
     {
         profile.HomeOnStartup = false;
         profile.Settings[QStringLiteral("EnableDTR")] = true;
-        serial.SetPortOrIds(emu.port());
-        iv.SetDeviceProfile(&profile);
-        iv.SetMessageCallback(&messages);
-        iv.SetConnection(&serial);
-        iv.Connect();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !(iv.IsConnected() && !iv.IsBusy()))
-            QThread::msleep(5);
-        QThread::msleep(300);
+        ConnectOnEmulator(iv, profile, serial, &messages, emu.port());
     }
     int Queries() const { return emu.LogLines().filter(QRegularExpression(QStringLiteral("^Q 17[78]$"))).size(); }
     kxtest::GcodeEmulatorProcess emu;
@@ -51,15 +44,6 @@ double Celsius(int reading)
     const double volts = (reading * 3300 / 4096) / 1000.0;
     const double ohms = (volts * 42 + 306) / (3060 - volts * 21) * 1000;
     return (ohms - 100) / 0.3908019959926605;
-}
-
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return done();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // stand-ins for "ping" and "arp" that lead to a module stand-in of our own on 127.0.0.1,
 // whose firmware page the Update button opens.
 #include "core/platform/DesktopServices.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/TestSupport.h"
 #include "ui/devices/VantorexWirelessWizard.h"
 
@@ -31,15 +32,6 @@ QString WriteScript(const QString &folder, const QString &name, const QByteArray
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     return path;
-}
-
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(20);
-    return done();
 }
 
 // A Wi-Fi module stand-in: answers "GET /firmware" with its update page.

@@ -8,6 +8,7 @@
 #include "laser/vantorex/Protocol_Vantorex.h"
 #include "tests/support/RecordedMessages.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "tests/support/emulator/ProtocolOnEmulator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,16 +62,7 @@ struct V2Rig
         profile.HomeOnStartup = false;
         profile.Width = 600;
         profile.Height = 400;
-        serial.SetPortOrIds(emu.port());
-        v2.SetDeviceProfile(&profile);
-        v2.SetMessageCallback(&messages);
-        v2.SetConnection(&serial);
-        v2.Connect();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !(v2.IsConnected() && !v2.IsBusy()))
-            QThread::msleep(5);
-        QThread::msleep(300);
+        ConnectOnEmulator(v2, profile, serial, &messages, emu.port());
         App().CurrentProtocol = &v2;
         App().CurrentDeviceProfile = &profile;
         App().CurrentConnection = &serial;

@@ -222,26 +222,7 @@ inline void OpenVendorGroup(MachineSettings &d, const QString &answer)
     }
 }
 
-// Answers the next file dialog with a path typed into its name field.
-inline void AnswerFileDialog(const QString &path)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            edit->setText(path);
-        else
-            dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-        if (!dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
+using dialogscript::AnswerFileDialog;
 
 inline void Click(QAbstractButton *b)
 {

@@ -13,6 +13,7 @@
 #include "tests/support/RecordedMessages.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "tests/support/emulator/ProtocolOnEmulator.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/machine/MoveLaserWidget.h"
 
@@ -157,16 +158,7 @@ struct VantorexRig
         profile.HomeOnStartup = false;
         profile.Width = 600;
         profile.Height = 400;
-        serial.SetPortOrIds(emu.port());
-        v3.SetDeviceProfile(&profile);
-        v3.SetMessageCallback(&messages);
-        v3.SetConnection(&serial);
-        v3.Connect();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && !(v3.IsConnected() && !v3.IsBusy()))
-            QThread::msleep(5);
-        QThread::msleep(300);
+        ConnectOnEmulator(v3, profile, serial, &messages, emu.port());
     }
     // The emulator's log lines that start with prefix.
     QStringList Log(const char *prefix)

@@ -1,5 +1,6 @@
 // The hotkey editor on the real main window's actions, driven with mouse and key events.
 #include "core/platform/Folders.h"
+#include "tests/support/widgets/DialogScript.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/settings/ActionRegistry.h"
@@ -53,26 +54,7 @@ bool AnswerQuestion(const QString &, const QString &, bool question, bool)
     return question ? gAnswerYes : true;
 }
 
-// Answers the next file dialog with a path typed into its name field.
-void AnswerFileDialog(const QString &path)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            edit->setText(path);
-        else
-            dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
-        if (!dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
+using dialogscript::AnswerFileDialog;
 
 struct EditorRig
 {

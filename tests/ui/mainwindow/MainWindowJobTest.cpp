@@ -11,6 +11,7 @@
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/widgets/QDynamicComboBox.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "core/document/LayerTables.h"
 #include "core/undo/UndoAddShapes.h"
@@ -66,19 +67,6 @@ struct ScopedWorkArea
     }
     Point2 sizeA, sizeB;
 };
-
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 // The window on a project of squares, with a GRBL device chosen on the emulator's port.
 struct JobWindowRig : WindowRig

@@ -7,6 +7,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/EditWindow.h"
@@ -28,19 +29,6 @@
 #include <functional>
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 struct WizardRig : CommandRig
 {
