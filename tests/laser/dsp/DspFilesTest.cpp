@@ -30,6 +30,7 @@ using dsptest::RuidaOnUdp;
 using dsptest::RuidaRegisters;
 using dsptest::Udp;
 using kxtest::DspEmulatorProcess;
+using kxtest::LastOf;
 
 namespace {
 
@@ -210,9 +211,9 @@ TEST(RuidaFiles, UploadListRunTimeAndDelete)
         lengths.append(p.length);
     EXPECT_EQ(lengths, (QVector<int>{1398, 1398, 204}));
     EXPECT_TRUE(emulator.Commands().contains(Hex("E802E701") + "MYCUTJOB" + '\0'));
-    EXPECT_EQ(emulator.Commands().last(), Hex("E700D7"));
+    EXPECT_EQ(LastOf(emulator.Commands()), Hex("E700D7"));
     EXPECT_EQ(LinesStarting(emulator, "STORED"), QStringList{QStringLiteral("STORED MYCUTJOB 3000")});
-    EXPECT_TRUE(r.messages.lines.last().startsWith(QLatin1String("File send successful: 2 Kb @ ")));
+    EXPECT_TRUE(LastOf(r.messages.lines).startsWith(QLatin1String("File send successful: 2 Kb @ ")));
 
     ControllerFileList list;
     ASSERT_TRUE(r.ruida.ListFiles(list, 1));
@@ -230,13 +231,13 @@ TEST(RuidaFiles, UploadListRunTimeAndDelete)
     // start-after flag runs it once it is stored.
     ASSERT_EQ(r.ruida.UploadJob(job, 0, 1), 0);
     EXPECT_TRUE(Session::boxes().isEmpty());
-    EXPECT_EQ(LinesStarting(emulator, "DELETE").last(), QStringLiteral("DELETE 2 2"));
-    EXPECT_EQ(LinesStarting(emulator, "RUN").last(), QStringLiteral("RUN 2"));
+    EXPECT_EQ(LastOf(LinesStarting(emulator, "DELETE")), QStringLiteral("DELETE 2 2"));
+    EXPECT_EQ(LastOf(LinesStarting(emulator, "RUN")), QStringLiteral("RUN 2"));
     list.clear();
     ASSERT_TRUE(r.ruida.ListFiles(list, 0));
     EXPECT_EQ(Names(list), (QStringList{QStringLiteral("B|"), QStringLiteral("MYCUTJOB|")}));
     ASSERT_TRUE(r.ruida.DeleteAllFiles());
-    EXPECT_EQ(LinesStarting(emulator, "DELETE").last(), QStringLiteral("DELETE 0 0"));
+    EXPECT_EQ(LastOf(LinesStarting(emulator, "DELETE")), QStringLiteral("DELETE 0 0"));
 
     // A cancelled prompt stops the upload; nothing is begun.
     s.cancel = true;
@@ -270,7 +271,7 @@ TEST(RuidaFiles, TooManyFilesLowMemoryAndOverwriteQuestions)
     EXPECT_EQ(r.ruida.UploadJob(job, 0, 0), 1);
     EXPECT_EQ(Session::boxes(), (QStringList{QStringLiteral("Possible low controller memory"),
                                              QStringLiteral("Too many files")}));
-    EXPECT_FALSE(s.prompts.last().overwrite);
+    EXPECT_FALSE(LastOf(s.prompts).overwrite);
     // A stored name with 99 files replaces that file; the question comes first.
     s.answerName = "job5";
     s.answerOverwrite = false;
@@ -342,7 +343,7 @@ TEST(RuidaFiles, UnnamedSendKeepsCommandsWholeAndIsPaced)
     const double ms = double(packets.last().micros - packets.first().micros) / 1000.0;
     const double rate = double(job.size()) / ms;
     std::cout << "10 MB over UDP: " << packets.size() << " packets, " << rate
-              << " bytes/ms (" << r.messages.lines.last().toStdString() << ")\n";
+              << " bytes/ms (" << LastOf(r.messages.lines).toStdString() << ")\n";
     RecordProperty("bytes_per_ms", std::to_string(rate));
     EXPECT_LT(rate, 600.0 * 1.25);
 }
@@ -426,7 +427,7 @@ TEST(TrocenFiles, SendUploadListAndTheNameWalk)
             for (int shift : {28, 21, 14, 7, 0})
                 begin.append(char((v >> shift) & 0x7F));
         EXPECT_TRUE(emulator.Commands().contains(begin));
-        EXPECT_EQ(emulator.Commands().last(), Hex("0001 D843"));
+        EXPECT_EQ(LastOf(emulator.Commands()), Hex("0001 D843"));
         EXPECT_EQ(LinesStarting(emulator, "START").size(), 1);
         QVector<int> lengths;
         for (const DataPacket &p : DataPackets(emulator))
@@ -438,7 +439,7 @@ TEST(TrocenFiles, SendUploadListAndTheNameWalk)
         EXPECT_EQ(s.prompts[0].proposed, QByteArray("MYCUTJOB2024"));
         EXPECT_EQ(s.prompts[0].maxLength, 12);
         EXPECT_FALSE(s.prompts[0].overwriteEnabled);
-        EXPECT_EQ(messages.lines.last(), QStringLiteral("File upload succeeded"));
+        EXPECT_EQ(LastOf(messages.lines), QStringLiteral("File upload succeeded"));
         ASSERT_TRUE(trocen.RunFileByIndex(41));
         ASSERT_TRUE(trocen.DeleteFileByIndex(0));
         EXPECT_FALSE(trocen.RunFileByName(QStringLiteral("JOB1")));
@@ -578,7 +579,7 @@ TEST(RuidaFiles, SavedFileGoesPlainToAControllerWhateverKeyItWasSavedWith)
         // (The key search's probes under the wrong key come first, as garbage.)
         const QByteArray stored = f.readAll();
         EXPECT_TRUE(stored.endsWith(plain)) << stored.toHex(' ').toStdString();
-        EXPECT_TRUE(r.messages.lines.last().startsWith(QLatin1String("File send successful")));
+        EXPECT_TRUE(LastOf(r.messages.lines).startsWith(QLatin1String("File send successful")));
     }
 }
 
@@ -612,7 +613,7 @@ TEST(RuidaFiles, ARefusedDatagramIsSentAgainAndRefusalsThatLastFailTheSend)
         ASSERT_FALSE(refused.isEmpty());
         EXPECT_GT(refused.first().size(), 3 * 500) << "a job datagram was refused";
         ASSERT_FALSE(r.messages.lines.isEmpty());
-        EXPECT_TRUE(r.messages.lines.last().startsWith(QLatin1String(c.message)))
+        EXPECT_TRUE(LastOf(r.messages.lines).startsWith(QLatin1String(c.message)))
             << r.messages.lines.join(QLatin1Char('|')).toStdString();
         EXPECT_FLOAT_EQ(r.ruida.GetProgress(), -1.0f);
         QFile f(store);

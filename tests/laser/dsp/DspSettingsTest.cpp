@@ -17,6 +17,7 @@ using dsptest::RuidaOnUdp;
 using dsptest::RuidaRegisters;
 using dsptest::Udp;
 using kxtest::DspEmulatorProcess;
+using kxtest::LastOf;
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST(TopwisdomSettings, OneRequestOneReplyAndMaskedFields)
     MachineSettingValues v;
     ASSERT_TRUE(tw.ReadMachineSettings(v));
     // 59 requests of 4 bytes answered by 59 records of 9 (531 bytes).
-    EXPECT_EQ(emulator.Commands().last().size(), 59 * 4);
+    EXPECT_EQ(LastOf(emulator.Commands()).size(), 59 * 4);
     EXPECT_EQ(v.value(0x0001 * 65536 + 0x70).toInt(), 0x40);
     EXPECT_EQ(v.value(0x0010 * 65536 + 0x18).toInt(), 8);
     EXPECT_DOUBLE_EQ(v.value(0x0021).toDouble(), 15.0);
@@ -254,11 +255,11 @@ TEST(TrocenSettings, ReadsOnlyAnIdleMachineAndDerivesMotionLimits)
         EXPECT_FLOAT_EQ(params.globalFactor, 0.8f);
         // An empty write still sends its header.
         ASSERT_TRUE(trocen.WriteMachineSettings({}));
-        EXPECT_EQ(emulator.Commands().last(), Hex("0001"));
+        EXPECT_EQ(LastOf(emulator.Commands()), Hex("0001"));
         ASSERT_TRUE(trocen.WriteMachineSettings({{0x0030, 0x2400}, {0x0030 * 65536 + 0x0200, 1}}));
         QByteArray expected = Hex("0001 D7010030");
         for (int shift : {28, 21, 14, 7, 0})
             expected.append(char((0x2600 >> shift) & 0x7F));
-        EXPECT_EQ(emulator.Commands().last(), expected);
+        EXPECT_EQ(LastOf(emulator.Commands()), expected);
     }
 }

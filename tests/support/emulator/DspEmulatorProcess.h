@@ -7,6 +7,14 @@
 
 namespace kxtest {
 
+// The last entry of a list read back from a run, or an empty one: a test whose emulator heard
+// nothing fails on the value instead of reading past the end.
+template <class List>
+typename List::value_type LastOf(const List &list)
+{
+    return list.isEmpty() ? typename List::value_type() : list.last();
+}
+
 // The DSP controller emulator as a child process; Target() is its UDP port or the
 // pseudo-terminal a connection opens. Stopped when the object goes.
 class DspEmulatorProcess
