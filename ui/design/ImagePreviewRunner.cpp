@@ -90,21 +90,24 @@ void ImagePreviewRunner::Start(std::unique_ptr<ImagePreviewInput> input)
     running = std::move(input);
     ImagePreviewInput *job = running.get();
     worker = std::thread([this, job] {
-        const ImagePreviewResult result = Compute(*job);
-        // Dropped by Qt when the runner is gone; the destructor joins first anyway.
-        QMetaObject::invokeMethod(this, [this, result] { Finished(result); }, Qt::QueuedConnection);
+        result = Compute(*job);
+        // Carries no data: the result is read after the join. Dropped by Qt when the runner
+        // is gone; the destructor joins first anyway.
+        QMetaObject::invokeMethod(this, "Finished", Qt::QueuedConnection);
     });
 }
 
-void ImagePreviewRunner::Finished(const ImagePreviewResult &result)
+void ImagePreviewRunner::Finished()
 {
     if (worker.joinable())
         worker.join();
+    const ImagePreviewResult done = std::move(result);
+    result = ImagePreviewResult();
     running.reset();
     if (pending) {
         // A newer request is waiting: this result is already out of date.
         Start(std::move(pending));
         return;
     }
-    emit ready(result);
+    emit ready(done);
 }

@@ -54,11 +54,15 @@ public:
 signals:
     void ready(const ImagePreviewResult &result);
 
+private slots:
+    // Posted by the worker when it is done; reads its result after joining it.
+    void Finished();
+
 private:
     void Start(std::unique_ptr<ImagePreviewInput> input);
-    void Finished(const ImagePreviewResult &result);
 
     std::thread worker;
+    ImagePreviewResult result; // written by the worker, read after the join
     std::unique_ptr<ImagePreviewInput> running;
     std::unique_ptr<ImagePreviewInput> pending;
 };
