@@ -66,19 +66,17 @@ TEST(VantorexTestFire, FiresOnlyOnClickAtTheChosenPowerAndStopsOnCloseAndUncheck
 
     QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
     EXPECT_EQ(dialog->pbFireLaser->text(), QStringLiteral("Laser FIRING"));
-    rig.Settled(1500);
-    EXPECT_EQ(rig.Fire(), QStringList{QStringLiteral("FIRE on 12.5")});
+    EXPECT_EQ(rig.FireOnce(1), QStringList{QStringLiteral("FIRE on 12.5")});
     dialog->sbLaserValue->setValue(100.0);
-    rig.Settled(1500);
+    rig.FireOnce(2);
     dialog->sbLaserValue->setValue(0.0);
-    rig.Settled(1500);
-    EXPECT_EQ(rig.Fire(), (QStringList{QStringLiteral("FIRE on 12.5"), QStringLiteral("FIRE on 100"),
+    EXPECT_EQ(rig.FireOnce(3), (QStringList{QStringLiteral("FIRE on 12.5"), QStringLiteral("FIRE on 100"),
                                        QStringLiteral("FIRE off")}));
     dialog->sbLaserValue->setValue(40.0);
-    rig.Settled(1500);
+    rig.FireOnce(4);
     QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
     EXPECT_EQ(dialog->pbFireLaser->text(), QStringLiteral("Laser off"));
-    rig.Settled(1500);
+    rig.FireOnce(5);
     dialog->sbLaserValue->setValue(55.0); // unchecked: nothing
     rig.Settled(600);
     EXPECT_EQ(rig.Fire().mid(3), (QStringList{QStringLiteral("FIRE on 40"), QStringLiteral("FIRE off")}));
@@ -86,11 +84,10 @@ TEST(VantorexTestFire, FiresOnlyOnClickAtTheChosenPowerAndStopsOnCloseAndUncheck
 
     // Firing again, then the dialog closed: the machine is told to stop.
     QTest::mouseClick(dialog->pbFireLaser, Qt::LeftButton);
-    rig.Settled(1500);
+    rig.FireOnce(6);
     QTest::mouseClick(dialog->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
     dialog.reset();
-    rig.Settled(1500);
-    const QStringList fire = rig.Fire();
+    const QStringList fire = rig.FireOnce(7);
     ASSERT_GE(fire.size(), 2);
     EXPECT_EQ(fire[fire.size() - 2], QStringLiteral("FIRE on 55"));
     EXPECT_EQ(fire.last(), QStringLiteral("FIRE off"));
@@ -187,6 +184,5 @@ TEST(VantorexTestFire, MacrosShowTheirLabelsRunTheirTextAndAreEdited)
     QApplication::sendEvent(dialog->pbMacro[6], &menu);
     EXPECT_EQ(dialog->pbMacro[6]->text(), QStringLiteral("Park"));
     dialog.reset();
-    rig.Settled(1500);
-    EXPECT_EQ(rig.Fire(), QStringList{QStringLiteral("FIRE off")}) << "closing always stops firing";
+    EXPECT_EQ(rig.FireOnce(1), QStringList{QStringLiteral("FIRE off")}) << "closing always stops firing";
 }

@@ -93,6 +93,17 @@ struct V2Rig
         return emu.LogLines();
     }
     QStringList Fire() { return emu.LogLines().filter(QRegularExpression(QStringLiteral("^FIRE "))); }
+    // The fire lines once at least n have come (at most maxMs), after the log settles: a
+    // command still on its way under load is waited for, not missed.
+    QStringList FireOnce(int n, int maxMs = 8000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (Fire().size() < n && t.elapsed() < maxMs)
+            Spin(30);
+        Settled(1500);
+        return Fire();
+    }
 
     kxtest::GcodeEmulatorProcess emu;
     RecordedMessages messages;

@@ -89,8 +89,7 @@ TEST(VendorActions, TestFireAndCalibrationRunOnTheCurrentVantorex)
     });
     f.actionTest_Fire_Vantorex->trigger();
     EXPECT_TRUE(fired);
-    v2.Settled(1500);
-    EXPECT_EQ(v2.Fire(), (QStringList{QStringLiteral("FIRE on 5"), QStringLiteral("FIRE off")}));
+    EXPECT_EQ(v2.FireOnce(2), (QStringList{QStringLiteral("FIRE on 5"), QStringLiteral("FIRE off")}));
 
     float shownAtStart = -1.0f;
     kxtest::OnNextModalDialog<Vantorex2CalibrateWizard>([&](Vantorex2CalibrateWizard *w) {
