@@ -137,3 +137,14 @@ void MainWindow::SetSaveBackgroundEnabled(bool enabled)
     if (form && form->actionSave_Background_Capture)
         form->actionSave_Background_Capture->setEnabled(enabled);
 }
+
+void MainWindow::on_actionCalibrate_Camera_triggered()
+{
+    // The head moves out of the camera's view only for the lens dialog, which is not built.
+    ReportNotBuilt(form->actionCalibrate_Camera->text());
+}
+
+void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
+{
+    ReportNotBuilt(form->actionCalibrate_Camera_Alignment->text());
+}

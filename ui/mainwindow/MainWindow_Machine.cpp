@@ -254,17 +254,6 @@ void MainWindow::on_actionCylinderProject_triggered()
         RunCylinderCorrectionSetup(App().CurrentProtocol);
 }
 
-void MainWindow::on_actionCalibrate_Camera_triggered()
-{
-    // The head moves out of the camera's view only for the lens dialog, which is not built.
-    ReportNotBuilt(form->actionCalibrate_Camera->text());
-}
-
-void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
-{
-    ReportNotBuilt(form->actionCalibrate_Camera_Alignment->text());
-}
-
 void MainWindow::on_actionEdit_Calibration_Value_triggered()
 {
     if (!MachineSetup::IsVantorexModel(App().CurrentProtocol)) {
