@@ -19,6 +19,7 @@
 #include "laser/dsp/DspProtocols.h"
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
+#include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include <QDebug>
@@ -140,7 +141,7 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         MainWindow window;
-        window.SetFirstInstance(IsFirstInstance());
+        window.AutoSaves().SetFirstInstance(IsFirstInstance());
         window.SetAutomaticUpdateCheck(true);
         window.UseDeviceDialogs();
         window.undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };

@@ -30,6 +30,7 @@
 #include "ui/camera/CameraCap.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/machine/Core_MachineControl.h"
+#include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/NumericFields.h"
 #include "ui/settings/ActionRegistry.h"
@@ -121,6 +122,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         };
     }
     form->setupUi(this);
+    autoSave = std::make_unique<AutoSaveController>(*this);
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
@@ -262,7 +264,7 @@ void MainWindow::main_first_shown()
         qDebug() << "Main window showing";
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
-    OfferRestore();
+    autoSave->OfferRestore();
     LoadLibraryAtFirstShow();
     RebuildProfilesMenu();
     MaybeStartAutomaticUpdateCheck(preferencesNotFound);
@@ -422,6 +424,36 @@ void MainWindow::DeleteSelection(EditWindow &canvas)
 void MainWindow::ShowCursorPosition(EditWindow &, const QString &text)
 {
     statusLabels[0]->setText(text);
+}
+
+void MainWindow::StartAutoSaveTimer()
+{
+    autoSave->StartAutoSaveTimer();
+}
+
+void MainWindow::StopAutoSaveTimer()
+{
+    autoSave->StopAutoSaveTimer();
+}
+
+void MainWindow::DiscardAutoSave()
+{
+    autoSave->DiscardAutoSave();
+}
+
+QString MainWindow::AutoSavePath() const
+{
+    return autoSave->AutoSavePath();
+}
+
+void MainWindow::AutoSave()
+{
+    autoSave->AutoSave();
+}
+
+void MainWindow::ClearHighlitMessage()
+{
+    ClearHighlitMessage_Slot();
 }
 
 void MainWindow::ShowMessage(const QString &title, const QString &text)

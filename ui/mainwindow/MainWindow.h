@@ -14,6 +14,7 @@
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/NumericFields.h"
+#include "ui/mainwindow/WindowContext.h"
 
 #include <QColor>
 #include <QDialog>
@@ -30,6 +31,7 @@
 #include <memory>
 
 class ArrayShape;
+class AutoSaveController;
 class Connection;
 class ArtBrowser;
 class CameraControlWidget;
@@ -104,7 +106,8 @@ class MainWindow : public QMainWindow,
                    public QNumEditChange,
                    public QXYControlChange,
                    public EditWindowHost,
-                   public ProtocolMsgCallback
+                   public ProtocolMsgCallback,
+                   public WindowContext
 {
     Q_OBJECT
 
@@ -115,10 +118,16 @@ public:
     // The window while it lives, else null.
     static MainWindow *Instance();
 
-    Ui_MainWindow &Form() { return *form; }
-    EditWindow &Canvas();
-    MainWindowCore &Core() { return core; }
-    bool IsClosing() const { return closing; }
+    // --- what the controllers share (WindowContext) ---
+    QMainWindow &Window() override { return *this; }
+    Ui_MainWindow &Form() override { return *form; }
+    EditWindow &Canvas() override;
+    MainWindowCore &Core() override { return core; }
+    bool IsClosing() const override { return closing; }
+    Protocol *CurrentProtocol() const override;
+    DeviceProfile *CurrentDevice() const override;
+    void ClearHighlitMessage() override;
+    void ShowMessage(const QString &title, const QString &text) override;
 
     // --- messages (any thread posts, the status timer shows them) ---
     void PostMessage(const QString &text, int kind) override;
@@ -128,7 +137,7 @@ public:
     void NewProject();
     // Opens a project file, or imports any other file as a new project. A file that cannot
     // be read leaves the current project as it was and says why.
-    bool OpenProject(const QString &path, bool remember, bool showNotes);
+    bool OpenProject(const QString &path, bool remember, bool showNotes) override;
     // Saves, asking for a name when saveAs is set or the project has none.
     bool SaveProject(bool saveAs);
     // Writes the current project to path (no dialog) and makes it the project's name.
@@ -276,23 +285,12 @@ public:
         chooseFile;
 
     // --- auto-save ---
-    void StartAutoSaveTimer();
-    void StopAutoSaveTimer();
-    bool AutoSaveTimerRunning() const { return autoSaveTimer != 0; }
-    // One 10 s check: writes the copy when the first unsaved change is old enough.
-    void AutoSaveTick();
-    // Seconds since the epoch for the auto-save countdown; replaceable so that tests set the time.
-    std::function<qint64()> autoSaveClock;
-    // Writes the copy and the restore file now.
+    AutoSaveController &AutoSaves() { return *autoSave; }
+    void StartAutoSaveTimer() override;
+    void StopAutoSaveTimer() override;
+    void DiscardAutoSave() override;
+    QString AutoSavePath() const override;
     void AutoSave();
-    void DiscardAutoSave();
-    void RemoveRestoreFile();
-    QString AutoSavePath() const;
-    static QString RestoreFilePath();
-    // Offers the copy a restore file names; true when it was loaded.
-    bool OfferRestore();
-    // Only the first copy of the program offers the restore.
-    void SetFirstInstance(bool first) { firstInstance = first; }
 
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
@@ -309,7 +307,7 @@ public:
     void DrainMessages();
     QString StatusText() const;
     // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
-    void SetStatusText(const QString &text, bool prompt);
+    void SetStatusText(const QString &text, bool prompt) override;
     bool StatusHighlighted() const;
     QColor StatusBackground() const;
     // Every console line as it is routed, with its error flag (the console dock shows them).
@@ -507,7 +505,7 @@ public:
     void SendMachineFile(bool upload);
     // Console and macro bytes to the device as a job; empty bytes do nothing.
     void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
-    ::JobGate &Jobs();
+    ::JobGate &Jobs() override;
     int CurrentStartFromMode() override;
     // OK (true) or the other button; Escape means OK.
     bool AskConfirm(const QString &title, const QString &text, const QString &other, bool defaultOk);
@@ -1026,7 +1024,6 @@ private:
     void ReleaseProject();
     void DisposeProject();
     void MakeProjectCurrent(std::unique_ptr<Project> project);
-    void ShowMessage(const QString &title, const QString &text);
     // A new shape of the file's content, owned by the caller; null with *error.
     Shape *ReadImportFile(const QString &path, Project &project, QString *error);
     bool CanImportFile(const QString &path, QString *error);
@@ -1036,8 +1033,6 @@ private:
     Point2 CursorOrCentre() const;
 
     // jobs (MainWindow_Job.cpp)
-    Protocol *CurrentProtocol() const;
-    DeviceProfile *CurrentDevice() const;
     void FillJobGate();
     bool ConfirmChecklist();
     bool PortStillToChoose(const DeviceProfile *device) const;
@@ -1090,10 +1085,6 @@ private:
     bool titleModified = false;
     QString titleText;
     qint64 lastSaveTime = 0;
-    int autoSaveTimer = 0;
-    qint64 lastAutoSaveTime = 0;
-    QString untitledAutoSavePath;
-    bool firstInstance = true;
     bool firstShowing = true;
     QLabel *lblRadius = nullptr;
     QCheckBox *cbEnableRedLight = nullptr;
@@ -1253,6 +1244,9 @@ public:
 private:
     void SetupCameraDock();
     CameraControlWidget *cameraDock = nullptr;
+
+    // The controllers, made after the form and gone before it.
+    std::unique_ptr<AutoSaveController> autoSave;
 };
 
 // Opens url on the desktop when the mouse cursor is on widget.

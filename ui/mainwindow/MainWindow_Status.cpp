@@ -34,10 +34,6 @@ void MainWindow::timerEvent(QTimerEvent *event)
         ExternalInputTick();
         return;
     }
-    if (id == autoSaveTimer && id) {
-        AutoSaveTick();
-        return;
-    }
     if (id == statusTimer && id) {
         StatusTick();
         // A crash keeps the log's last lines.

@@ -1,4 +1,5 @@
 // The align tools helper, slot resizer and shape properties on the real window.
+#include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/design/AlignToolsHelper.h"
 #include "ui/design/ShapePropertiesWidget.h"
@@ -21,7 +22,7 @@ TEST(AlignSlotsWindow, AlignmentToolsKeepOneStepOfTheLastTry)
     rig.window->runAlignDialog = [&](QDialog &d) {
         ++runs;
         auto &dialog = static_cast<AlignToolsHelper &>(d);
-        EXPECT_FALSE(rig.window->AutoSaveTimerRunning());
+        EXPECT_FALSE(rig.window->AutoSaves().AutoSaveTimerRunning());
         QTest::mouseClick(dialog.pbAlignRight, Qt::LeftButton);
         EXPECT_NEAR(a->Bounds().Right(), 70, 1e-3);
         QTest::mouseClick(dialog.pbAlignCenter, Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "core/shapes/TextShape.h"
 #include "core/state/AppState.h"
 #include "geometry/raster/ShapeBitmapRenderer.h"
+#include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST(ConvertCommands, ConvertToBitmapReplacesLockedShapesInOneEntry)
     EXPECT_EQ(mode, ShapeBitmapRenderer::NoFill);
     EXPECT_EQ(resolution, 254);
     EXPECT_EQ(rig.Steps(), 0);
-    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 
     accept = true;
     rig.Run("actionConvert_to_Bitmap", &MainWindow::on_actionConvert_to_Bitmap_triggered);
@@ -283,14 +284,14 @@ TEST(CleanUpCommands, JoinAndOutlineThroughTheirActions)
     rig.Select({closed});
     rig.Run("actionAuto_Join_selected_shapes", &MainWindow::on_actionAuto_Join_selected_shapes_triggered);
     EXPECT_EQ(rig.Steps(), 0);
-    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 
     Shape *a = rig.Line(Point2(50, 0), Point2(60, 0));
     Shape *b = rig.Line(Point2(60, 0), Point2(60, 10));
     rig.Select({a, b});
     rig.Run("actionAuto_Join_selected_shapes", &MainWindow::on_actionAuto_Join_selected_shapes_triggered);
     EXPECT_EQ(rig.Newest(), "Join shapes");
-    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 
     Shape *c1 = rig.Circle(200, 200, 10);
     Shape *c2 = rig.Circle(300, 200, 10);

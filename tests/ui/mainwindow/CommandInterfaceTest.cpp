@@ -1,4 +1,5 @@
 // The local UDP command interface, driven through real sockets on 127.0.0.1.
+#include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 
 #include "CoreGui/laser/Protocol_Dummy.h"
@@ -221,14 +222,14 @@ TEST(CommandInterface, ForceCloseQuitsWithoutQuestionsAndKeepsUnsavedWork)
     rig.prefs.AutoSaveSeconds = 60;
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_TRUE(CurrentProject()->modified);
-    QFile::remove(MainWindow::RestoreFilePath());
+    QFile::remove(AutoSaveController::RestoreFilePath());
     rig.Send("FORCECLOSE");
     rig.Send("PING");
     rig.Tick();
     EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
     EXPECT_EQ(rig.quits, 1);
     EXPECT_EQ(rig.saveQuestions, 0);
-    EXPECT_TRUE(QFile::exists(MainWindow::RestoreFilePath()));
+    EXPECT_TRUE(QFile::exists(AutoSaveController::RestoreFilePath()));
     rig.window->DiscardAutoSave();
     rig.Replies(0);
 }

@@ -11,6 +11,7 @@
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoStack.h"
+#include "ui/mainwindow/AutoSaveController.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/dialogs/QTextOptions.h"
@@ -197,7 +198,7 @@ TEST(FileCommands, ASaveThatFailsSaysWhy)
     // The system's reason is in the box, not only in the log.
     EXPECT_TRUE(box.contains("No such file or directory", Qt::CaseInsensitive)) << box.toStdString();
     EXPECT_TRUE(CurrentProject()->modified);
-    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 }
 
 TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFollow)
@@ -205,7 +206,7 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     WindowRig rig;
     rig.prefs.AutoSaveSeconds = 120;
     qint64 now = 1700000000;
-    rig.window->autoSaveClock = [&now] { return now; };
+    rig.window->AutoSaves().autoSaveClock = [&now] { return now; };
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString project = rig.folder + "/job.kxpt2";
     ASSERT_TRUE(rig.window->SaveProjectAs(project));
@@ -213,7 +214,7 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     // A nudge every 50 s: the copy is due 120 s after the first one, and comes then.
     auto nudgeAndTick = [&] {
         rig.window->Form().actionFlip_Horizontal->trigger();
-        rig.window->AutoSaveTick();
+        rig.window->AutoSaves().AutoSaveTick();
     };
     rig.window->Core().SetSelection({TopLevelShapes().first()});
     nudgeAndTick(); // the first unsaved change, at 0 s
@@ -224,7 +225,7 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
         EXPECT_FALSE(QFile::exists(copy)) << s;
     }
     now += 20; // 120 s after the first change
-    rig.window->AutoSaveTick();
+    rig.window->AutoSaves().AutoSaveTick();
     ASSERT_TRUE(QFile::exists(copy));
     // The next copy counts from this one, edits or not.
     QFile::remove(copy);
@@ -234,7 +235,7 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     nudgeAndTick();
     EXPECT_FALSE(QFile::exists(copy));
     now += 20;
-    rig.window->AutoSaveTick();
+    rig.window->AutoSaves().AutoSaveTick();
     EXPECT_TRUE(QFile::exists(copy));
     // A save ends the count: the next change starts a new one.
     ASSERT_TRUE(rig.window->SaveProjectAs(project));
@@ -242,10 +243,10 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     nudgeAndTick();
     EXPECT_FALSE(QFile::exists(copy));
     now += 119;
-    rig.window->AutoSaveTick();
+    rig.window->AutoSaves().AutoSaveTick();
     EXPECT_FALSE(QFile::exists(copy));
     now += 1;
-    rig.window->AutoSaveTick();
+    rig.window->AutoSaves().AutoSaveTick();
     EXPECT_TRUE(QFile::exists(copy));
     rig.answer = MainWindow::AnswerDiscard;
 }

@@ -7,6 +7,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoStack.h"
+#include "ui/mainwindow/AutoSaveController.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/WindowRig.h"
@@ -254,13 +255,13 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
     const QString project = rig.folder + "/sign.final.kxpt2";
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_TRUE(rig.window->SaveProjectAs(project));
-    EXPECT_FALSE(rig.window->AutoSaveTimerRunning()); // a save leaves it stopped
+    EXPECT_FALSE(rig.window->AutoSaves().AutoSaveTimerRunning()); // a save leaves it stopped
     rig.window->Form().actionDuplicate->trigger();     // a change starts it
-    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
     rig.window->AutoSave();
     const QString copy = rig.folder + "/sign.final_backup.kxpt2";
     ASSERT_TRUE(QFile::exists(copy));
-    EXPECT_EQ(kxtest::ReadFileBytes(MainWindow::RestoreFilePath()), (project + "\n" + copy + "\n").toUtf8());
+    EXPECT_EQ(kxtest::ReadFileBytes(AutoSaveController::RestoreFilePath()), (project + "\n" + copy + "\n").toUtf8());
     EXPECT_TRUE(CurrentProject()->modified); // the copy is no save
     EXPECT_EQ(CurrentProject()->filePath, project);
     const int shapes = rig.Shapes();
@@ -272,12 +273,12 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
         gNotices << title;
         return true;
     });
-    EXPECT_TRUE(rig.window->OfferRestore());
+    EXPECT_TRUE(rig.window->AutoSaves().OfferRestore());
     EXPECT_EQ(gNotices.value(0), "Restore File Found");
     EXPECT_EQ(rig.Shapes(), shapes);
     EXPECT_EQ(CurrentProject()->filePath, project);
     EXPECT_TRUE(CurrentProject()->modified);
-    EXPECT_FALSE(QFile::exists(MainWindow::RestoreFilePath()));
+    EXPECT_FALSE(QFile::exists(AutoSaveController::RestoreFilePath()));
 
     // Saving removes the copy.
     SetAskYesNoHandler(RecordNotice);
@@ -296,11 +297,11 @@ TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
     const QString copy = rig.window->AutoSavePath();
     EXPECT_TRUE(QFileInfo(copy).fileName().startsWith("AutoSave_"));
     ASSERT_TRUE(QFile::exists(copy));
-    EXPECT_TRUE(kxtest::ReadFileBytes(MainWindow::RestoreFilePath()).startsWith("<untitled>\n"));
+    EXPECT_TRUE(kxtest::ReadFileBytes(AutoSaveController::RestoreFilePath()).startsWith("<untitled>\n"));
     rig.window.reset();
     rig.window = std::make_unique<MainWindow>();
     SetAskYesNoHandler([](const QString &, const QString &, bool, bool) { return true; });
-    ASSERT_TRUE(rig.window->OfferRestore());
+    ASSERT_TRUE(rig.window->AutoSaves().OfferRestore());
     EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
     // Closing with No removes the copy and the restore file.
@@ -309,7 +310,7 @@ TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
     };
     EXPECT_TRUE(rig.window->PromptSaveOnClose());
     EXPECT_FALSE(QFile::exists(copy));
-    EXPECT_FALSE(QFile::exists(MainWindow::RestoreFilePath()));
+    EXPECT_FALSE(QFile::exists(AutoSaveController::RestoreFilePath()));
     SetAskYesNoHandler(RecordNotice);
 }
 
@@ -378,11 +379,11 @@ TEST(MainWindow, EventsTheWindowLeavesToItsBaseAreNotConsumed)
     for (int code : {1001, 1009, 1013, 1018})
         EXPECT_TRUE(SendLaserEvent(code)) << code;
     // 1010: a change marks the project and the title and starts the auto-save count.
-    EXPECT_FALSE(rig.window->AutoSaveTimerRunning());
+    EXPECT_FALSE(rig.window->AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(SendLaserEvent(1010));
     EXPECT_TRUE(CurrentProject()->modified);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
-    EXPECT_TRUE(rig.window->AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
     rig.answer = MainWindow::AnswerDiscard;
 }
 

@@ -9,6 +9,7 @@
 #include "core/shapes/TextShape.h"
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
+#include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
@@ -151,7 +152,7 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(w.ModelessDialog(), dialog.data());
     EXPECT_EQ(w.ToolMode(), 1);
-    EXPECT_FALSE(w.AutoSaveTimerRunning());
+    EXPECT_FALSE(w.AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(w.Form().centralWidget->isEnabled());
     EXPECT_FALSE(w.Form().tbMain->isEnabled());
     EXPECT_FALSE(w.Form().dwCuts->isEnabled());
@@ -159,7 +160,7 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     dialog->reject();
     EXPECT_EQ(w.ModelessDialog(), nullptr);
     EXPECT_EQ(w.ToolMode(), 10);
-    EXPECT_TRUE(w.AutoSaveTimerRunning());
+    EXPECT_TRUE(w.AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(w.Form().tbMain->isEnabled());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);

@@ -1,5 +1,5 @@
 // Auto-save copies of unsaved work and their restore at the next start.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/AutoSaveController.h"
 
 #include "core/base/GlobalFlags.h"
 #include "core/base/LaserEvent.h"
@@ -9,6 +9,7 @@
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ProjectFile.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QTimerEvent>
 
 namespace {
 const int kAutoSaveTick = 10000;
@@ -37,7 +39,7 @@ qint64 Now(const std::function<qint64()> &clock)
 
 // lastAutoSaveTime is the start of the countdown to the next copy: the first unsaved change
 // since the last copy or save (0: none pending). Later changes do not push it back.
-void MainWindow::StartAutoSaveTimer()
+void AutoSaveController::StartAutoSaveTimer()
 {
     if (!autoSaveTimer && AutoSaveSeconds() > 0)
         autoSaveTimer = startTimer(kAutoSaveTick, Qt::CoarseTimer);
@@ -45,7 +47,7 @@ void MainWindow::StartAutoSaveTimer()
         lastAutoSaveTime = Now(autoSaveClock);
 }
 
-void MainWindow::AutoSaveTick()
+void AutoSaveController::AutoSaveTick()
 {
     const Project *project = CurrentProject();
     if (!Prefs::Singleton() || !project)
@@ -67,19 +69,19 @@ void MainWindow::AutoSaveTick()
         AutoSave();
 }
 
-void MainWindow::StopAutoSaveTimer()
+void AutoSaveController::StopAutoSaveTimer()
 {
     if (autoSaveTimer)
         killTimer(autoSaveTimer);
     autoSaveTimer = 0;
 }
 
-QString MainWindow::RestoreFilePath()
+QString AutoSaveController::RestoreFilePath()
 {
     return SettingsFolder() + QStringLiteral("/restore.kx");
 }
 
-QString MainWindow::AutoSavePath() const
+QString AutoSaveController::AutoSavePath() const
 {
     const Project *project = CurrentProject();
     if (!project)
@@ -96,7 +98,7 @@ QString MainWindow::AutoSavePath() const
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_backup.kxpt2");
 }
 
-void MainWindow::AutoSave()
+void AutoSaveController::AutoSave()
 {
     Project *project = CurrentProject();
     if (!project)
@@ -111,7 +113,7 @@ void MainWindow::AutoSave()
         untitledAutoSavePath = path;
     if (DebugLogging)
         qDebug().noquote() << "DoAutoSave:" << path;
-    SetStatusText(tr("Auto-save in progress..."), false);
+    ctx.SetStatusText(tr("Auto-save in progress..."), false);
     // The copy is written beside its place and renamed over the old one, and the restore
     // file is written only once the copy is complete, so it never names a half copy.
     const QString name = project->filePath;
@@ -133,23 +135,23 @@ void MainWindow::AutoSave()
             restore.commit();
         }
     }
-    ClearHighlitMessage_Slot();
+    ctx.ClearHighlitMessage();
     if (!written) {
         qWarning().noquote() << "Auto-save failed:" << error;
-        PostMessage(tr("Auto-save failed: %1").arg(error), StatusLine);
+        ctx.PostMessage(tr("Auto-save failed: %1").arg(error), ProtocolMsgCallback::StatusLine);
     }
     if (!autoSaveTimer && AutoSaveSeconds() > 0)
         autoSaveTimer = startTimer(kAutoSaveTick, Qt::CoarseTimer);
 }
 
-void MainWindow::RemoveRestoreFile()
+void AutoSaveController::RemoveRestoreFile()
 {
     QFile file(RestoreFilePath());
     if (file.exists() && !file.remove())
         qWarning().noquote() << "Failed to remove restore file!" << file.errorString();
 }
 
-void MainWindow::DiscardAutoSave()
+void AutoSaveController::DiscardAutoSave()
 {
     lastAutoSaveTime = 0;
     RemoveRestoreFile();
@@ -160,7 +162,7 @@ void MainWindow::DiscardAutoSave()
     untitledAutoSavePath.clear();
 }
 
-bool MainWindow::OfferRestore()
+bool AutoSaveController::OfferRestore()
 {
     if (!firstInstance)
         return false;
@@ -177,7 +179,7 @@ bool MainWindow::OfferRestore()
                        "backup.\nWould you like to load it?\nProject: %1")
                         .arg(project),
                     true, false)) {
-        if (OpenProject(copy, false, false) && CurrentProject()) {
+        if (ctx.OpenProject(copy, false, false) && CurrentProject()) {
             // An untitled project stays untitled: "<untitled>" is no file name.
             CurrentProject()->filePath = project == QLatin1String("<untitled>") ? QString() : project;
             CurrentProject()->modified = true;
@@ -190,4 +192,12 @@ bool MainWindow::OfferRestore()
     }
     RemoveRestoreFile();
     return restored;
+}
+
+void AutoSaveController::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == autoSaveTimer && autoSaveTimer)
+        AutoSaveTick();
+    else
+        QObject::timerEvent(event);
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <functional>
+
+// Auto-save copies of unsaved work and their restore at the next start.
+class AutoSaveController : public WindowController
+{
+public:
+    explicit AutoSaveController(WindowContext &context) : WindowController(context) {}
+
+    void StartAutoSaveTimer();
+    void StopAutoSaveTimer();
+    bool AutoSaveTimerRunning() const { return autoSaveTimer != 0; }
+    // One 10 s check: writes the copy when the first unsaved change is old enough.
+    void AutoSaveTick();
+    // Seconds since the epoch for the auto-save countdown; replaceable so that tests set the time.
+    std::function<qint64()> autoSaveClock;
+    // Writes the copy and the restore file now.
+    void AutoSave();
+    void DiscardAutoSave();
+    void RemoveRestoreFile();
+    QString AutoSavePath() const;
+    static QString RestoreFilePath();
+    // Offers the copy a restore file names; true when it was loaded.
+    bool OfferRestore();
+    // Only the first copy of the program offers the restore.
+    void SetFirstInstance(bool first) { firstInstance = first; }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    int autoSaveTimer = 0;
+    qint64 lastAutoSaveTime = 0;
+    QString untitledAutoSavePath;
+    bool firstInstance = true;
+};

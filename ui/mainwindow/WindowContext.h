@@ -1,0 +1,49 @@
+#pragma once
+
+class DeviceProfile;
+class EditWindow;
+class JobGate;
+class MainWindowCore;
+class Protocol;
+class QMainWindow;
+class QString;
+class Ui_MainWindow;
+
+// What the window's controllers share, and the one way they reach the window and each
+// other: the form, the project and its undo stack, the canvas, the current device, the
+// status line, message boxes and the job gate. The window implements it; a controller
+// never includes the window's header or another controller's.
+class WindowContext
+{
+public:
+    // The window itself: the parent of the controllers' dialogs and message boxes.
+    virtual QMainWindow &Window() = 0;
+    virtual Ui_MainWindow &Form() = 0;
+    virtual MainWindowCore &Core() = 0;
+    virtual EditWindow &Canvas() = 0;
+    virtual Protocol *CurrentProtocol() const = 0;
+    virtual DeviceProfile *CurrentDevice() const = 0;
+    virtual ::JobGate &Jobs() = 0;
+    virtual bool IsClosing() const = 0;
+
+    // The status line and messages.
+    virtual void SetStatusText(const QString &text, bool prompt) = 0;
+    virtual void PostMessage(const QString &text, int kind) = 0;
+    // Ends a highlighted status message now.
+    virtual void ClearHighlitMessage() = 0;
+    virtual void ShowMessage(const QString &title, const QString &text) = 0;
+
+    // --- auto-save (AutoSaveController) ---
+    // Paused while a dialog edits the design, and restarted afterwards.
+    virtual void StartAutoSaveTimer() = 0;
+    virtual void StopAutoSaveTimer() = 0;
+    // Drops the copy and the restore file (the work was saved or given up).
+    virtual void DiscardAutoSave() = 0;
+    virtual QString AutoSavePath() const = 0;
+
+    // --- project files ---
+    virtual bool OpenProject(const QString &path, bool remember, bool showNotes) = 0;
+
+protected:
+    ~WindowContext() = default;
+};
