@@ -7,7 +7,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "ui/design/DesignForms_p.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

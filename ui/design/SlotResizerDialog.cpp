@@ -4,7 +4,7 @@
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoStack.h"
 #include "ui/design/DesignForms_p.h"
-#include "ui/mainwindow/ProgressDialogSink.h"
+#include "ui/widgets/ProgressDialogSink.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

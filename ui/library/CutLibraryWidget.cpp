@@ -15,7 +15,7 @@
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoStack.h"
 #include "ui/library/CutLibraryMergeWidget.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/platform/FileDialog.h"
 
 #include <QApplication>

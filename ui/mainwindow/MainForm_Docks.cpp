@@ -3,7 +3,7 @@
 #include "core/prefs/ConstantTables.h"
 
 #include "ui/mainwindow/LaserStatus.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDragTreeWidget.h"
 #include "ui/widgets/QDynamicComboBox.h"

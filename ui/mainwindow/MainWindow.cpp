@@ -31,8 +31,16 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/AutoSaveController.h"
+// -- documents controllers --
+// -- end documents --
+// -- devices controllers --
+// -- end devices --
+// -- jobs controllers --
+// -- end jobs --
+// -- design controllers --
+// -- end design --
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/settings/ActionRegistry.h"
 
 #include <QAction>
@@ -123,6 +131,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     }
     form->setupUi(this);
     autoSave = std::make_unique<AutoSaveController>(*this);
+    // -- documents: controllers made with the form --
+    // -- end documents --
+    // -- devices: controllers made with the form --
+    // -- end devices --
+    // -- jobs: controllers made with the form --
+    // -- end jobs --
+    // -- design: controllers made with the form --
+    // -- end design --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
@@ -511,3 +527,16 @@ void MainWindow::EnableProjectActions(bool enabled)
                        form->actionPosition_Laser, form->actionEditText, form->actionRound_Corners})
         a->setEnabled(enabled);
 }
+
+// -- documents: accessors, forwards and context --
+// -- end documents --
+
+// -- devices: accessors, forwards and context --
+// -- end devices --
+
+// -- jobs: accessors, forwards and context --
+// -- end jobs --
+
+// -- design: accessors, forwards and context --
+// -- end design --
+

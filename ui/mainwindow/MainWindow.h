@@ -13,7 +13,7 @@
 #include "core/platform/WebLinks.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/WindowContext.h"
 
 #include <QColor>
@@ -32,6 +32,14 @@
 
 class ArrayShape;
 class AutoSaveController;
+// -- documents controllers --
+// -- end documents --
+// -- devices controllers --
+// -- end devices --
+// -- jobs controllers --
+// -- end jobs --
+// -- design controllers --
+// -- end design --
 class Connection;
 class ArtBrowser;
 class CameraControlWidget;
@@ -283,6 +291,15 @@ public:
     std::function<QString(const QString &caption, const QStringList &filters, int &filterIndex,
                           const QString &folder, const QString &defaultName, bool save)>
         chooseFile;
+
+    // -- documents: controller accessors and forwards --
+    // -- end documents --
+    // -- devices: controller accessors and forwards --
+    // -- end devices --
+    // -- jobs: controller accessors and forwards --
+    // -- end jobs --
+    // -- design: controller accessors and forwards --
+    // -- end design --
 
     // --- auto-save ---
     AutoSaveController &AutoSaves() { return *autoSave; }
@@ -1247,6 +1264,14 @@ private:
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<AutoSaveController> autoSave;
+    // -- documents controllers --
+    // -- end documents --
+    // -- devices controllers --
+    // -- end devices --
+    // -- jobs controllers --
+    // -- end jobs --
+    // -- design controllers --
+    // -- end design --
 };
 
 // Opens url on the desktop when the mouse cursor is on widget.

@@ -5,7 +5,7 @@
 
 #include "CoreGui/laser/ProtocolProgress.h"
 #include "translators/pdf/AITranslator.h"
-#include "ui/mainwindow/ProgressDialogSink.h"
+#include "ui/widgets/ProgressDialogSink.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -15,7 +15,7 @@
 #include "core/undo/UndoPathGeometry.h"
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/OverlapFinder.h"
-#include "ui/mainwindow/ProgressDialogSink.h"
+#include "ui/widgets/ProgressDialogSink.h"
 #include "ui/mainwindow/SelectionLinks.h"
 
 #include <memory>

@@ -17,7 +17,7 @@
 #include "core/state/AppState.h"
 #include "translators/TranslatorRegistry.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDynamicComboBox.h"
 

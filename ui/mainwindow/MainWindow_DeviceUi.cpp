@@ -16,7 +16,7 @@
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDynamicComboBox.h"
 

@@ -12,7 +12,7 @@
 #include "geometry/vector/ShapeArrange.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QAction>
 #include <QMenu>

@@ -14,7 +14,7 @@
 #include "ui/canvas/tools/UITool.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/SelectionFields.h"
 
 #include <QAbstractButton>

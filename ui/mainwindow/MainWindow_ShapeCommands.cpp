@@ -16,7 +16,7 @@
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/ShapeCut.h"
-#include "ui/mainwindow/ProgressDialogSink.h"
+#include "ui/widgets/ProgressDialogSink.h"
 
 #include <QHash>
 #include <QSet>

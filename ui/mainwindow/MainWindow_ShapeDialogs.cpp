@@ -8,7 +8,7 @@
 #include "ui/design/CloseShapesWidget.h"
 #include "ui/design/OptimizeShapesDialog.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/ProgressDialogSink.h"
+#include "ui/widgets/ProgressDialogSink.h"
 
 #include <QAction>
 

@@ -44,6 +44,18 @@ public:
     // --- project files ---
     virtual bool OpenProject(const QString &path, bool remember, bool showNotes) = 0;
 
+    // -- documents --
+    // -- end documents --
+
+    // -- devices --
+    // -- end devices --
+
+    // -- jobs --
+    // -- end jobs --
+
+    // -- design --
+    // -- end design --
+
 protected:
     ~WindowContext() = default;
 };

@@ -7,7 +7,7 @@
 #include "core/prefs/InstanceSettings.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/settings/SettingsForm.h"
 #include "ui/widgets/QKXFontComboBox.h"
 

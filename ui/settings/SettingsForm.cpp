@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsForm.h"
 
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QKXFontComboBox.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
 #include "tests/support/ScopedSingletons.h"
 #include "ui/design/OffsetDialog.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

@@ -10,7 +10,7 @@
 #include "tests/support/ScopedSingletons.h"
 #include "ui/library/CutLibraryMergeWidget.h"
 #include "ui/library/CutLibraryWidget.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QApplication>
 #include <QCheckBox>

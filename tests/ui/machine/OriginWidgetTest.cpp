@@ -1,5 +1,5 @@
 // The nine-point origin picker driven by clicks.
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ui/design/ShapePropertiesWidget.h"
 #include "ui/design/VariableTextWidget.h"
 #include "ui/dialogs/QTextOptions.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>

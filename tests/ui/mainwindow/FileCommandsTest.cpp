@@ -19,7 +19,7 @@
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <gtest/gtest.h>
 

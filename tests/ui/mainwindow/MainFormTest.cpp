@@ -13,7 +13,7 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -7,7 +7,7 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/design/CopyAlongPathDialog.h"
 #include "ui/design/OffsetDialog.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

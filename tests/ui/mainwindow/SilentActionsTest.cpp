@@ -8,7 +8,7 @@
 #include "tests/ui/machine/MachineRig.h"
 #include "ui/machine/GetTargetFilenameDialog.h"
 #include "ui/machine/LaserFilesWidget.h"
-#include "ui/mainwindow/ProgressDialogSink.h"
+#include "ui/widgets/ProgressDialogSink.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"

@@ -13,7 +13,7 @@
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QNumEntry.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "core/state/AppState.h"
 #include "tests/support/LaserEventCounter.h"
 #include "tests/support/ScopedSingletons.h"
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/SettingsForm.h"
 

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/NumericFields.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/ProgressDialogSink.h"
+#include "ui/widgets/ProgressDialogSink.h"
 
 ProgressDialogSink::ProgressDialogSink(QWidget *parent, const QString &label, bool cancellable)
     : dialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
