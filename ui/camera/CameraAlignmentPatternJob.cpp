@@ -13,8 +13,6 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/state/AppState.h"
-#include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/MainWindow.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -40,9 +38,8 @@ QString Tr(const char *text)
 class ForcedJobSettings
 {
 public:
-    ForcedJobSettings(MainWindow &w, Project *p) : window(w), project(p)
+    ForcedJobSettings(AlignmentPatternWindow &w, Project *p) : window(w), project(p)
     {
-        Ui_MainWindow &f = window.Form();
         if (Prefs *prefs = Prefs::Singleton()) {
             hasPrefs = true;
             optimizeCuts = prefs->Optimize_OptimizeCuts;
@@ -56,20 +53,19 @@ public:
             materialHeight = project->materialHeight;
         }
         startFrom = window.CurrentStartFromMode();
-        if (f.sbSupportHeight)
-            supportHeight = f.sbSupportHeight->value();
-        if (f.sbMaterialHeight)
-            materialField = f.sbMaterialHeight->value();
-        cutSelected = f.cbCutSelected && f.cbCutSelected->isChecked();
-        optimize = f.cbOptimize && f.cbOptimize->isChecked();
+        if (QDoubleSpinBox *field = window.SupportHeightField())
+            supportHeight = field->value();
+        if (QDoubleSpinBox *field = window.MaterialHeightField())
+            materialField = field->value();
+        cutSelected = window.CutSelectedBox() && window.CutSelectedBox()->isChecked();
+        optimize = window.OptimizeBox() && window.OptimizeBox()->isChecked();
     }
     ~ForcedJobSettings()
     {
-        Ui_MainWindow &f = window.Form();
-        if (f.sbSupportHeight)
-            f.sbSupportHeight->setValue(supportHeight);
-        if (f.sbMaterialHeight)
-            f.sbMaterialHeight->setValue(materialField);
+        if (QDoubleSpinBox *field = window.SupportHeightField())
+            field->setValue(supportHeight);
+        if (QDoubleSpinBox *field = window.MaterialHeightField())
+            field->setValue(materialField);
         if (hasPrefs) {
             if (Prefs *prefs = Prefs::Singleton()) {
                 prefs->Optimize_OptimizeCuts = optimizeCuts;
@@ -95,7 +91,6 @@ public:
 
     void Apply(const AlignmentPatternFields &fields)
     {
-        Ui_MainWindow &f = window.Form();
         Prefs *prefs = Prefs::Singleton();
         if (prefs)
             prefs->Optimize_OptimizeCuts = true;
@@ -118,19 +113,19 @@ public:
             prefs->SimpleMode = false;
         }
         window.SetStartFromMode(2, true);
-        if (f.sbSupportHeight)
-            f.sbSupportHeight->setValue(fields.supportHeight);
+        if (QDoubleSpinBox *field = window.SupportHeightField())
+            field->setValue(fields.supportHeight);
         const float thickness = float(FromDisplayDistance(fields.matThickness));
         if (project)
             project->materialHeight = thickness;
-        if (f.sbMaterialHeight)
-            f.sbMaterialHeight->setValue(fields.matThickness);
+        if (QDoubleSpinBox *field = window.MaterialHeightField())
+            field->setValue(fields.matThickness);
         window.SetCutSelected(false);
         window.SetOptimizeCuts(true);
     }
 
 private:
-    MainWindow &window;
+    AlignmentPatternWindow &window;
     Project *project;
     bool hasPrefs = false;
     bool optimizeCuts = true, cutPriority = true, showLaserPosition = false, simpleMode = false;
@@ -155,7 +150,7 @@ void SetLayer(int index, double power, double shownSpeed, bool air)
 
 } // namespace
 
-CameraAlignmentPatternJob::CameraAlignmentPatternJob(MainWindow &w) : window(w)
+CameraAlignmentPatternJob::CameraAlignmentPatternJob(AlignmentPatternWindow &w) : window(w)
 {
     InitAlignmentResources();
 }
@@ -243,7 +238,7 @@ void CameraAlignmentPatternJob::Frame()
     const int startFrom = window.CurrentStartFromMode();
     const bool cutSelected = window.SetCutSelected(false);
     window.SetStartFromMode(2, true);
-    window.on_pbFrame_clicked();
+    window.FrameButton();
     window.SetCutSelected(cutSelected);
     if (window.CurrentStartFromMode() != startFrom)
         window.SetStartFromMode(startFrom, true);
@@ -251,7 +246,7 @@ void CameraAlignmentPatternJob::Frame()
 
 void CameraAlignmentPatternJob::Stop()
 {
-    window.on_pbStop_clicked();
+    window.StopButton();
 }
 
 void CameraAlignmentPatternJob::Start()
@@ -270,5 +265,5 @@ void CameraAlignmentPatternJob::Start()
         }
     }
     forced.Apply(fields);
-    window.on_pbStart_clicked();
+    window.StartButton();
 }

@@ -7,9 +7,38 @@
 // new empty project.
 #include <QString>
 
-class MainWindow;
+#include <memory>
+
 class Project;
+class QCheckBox;
+class QDoubleSpinBox;
 class Shape;
+
+// What the pattern job asks of the window that runs it.
+class AlignmentPatternWindow
+{
+public:
+    virtual ~AlignmentPatternWindow() = default;
+    // Asks about unsaved work; true when the project may go (and is closed).
+    virtual bool PromptSaveOnClose() = 0;
+    virtual void NewProject() = 0;
+    // Makes a project built here current, unmodified.
+    virtual void AdoptProject(std::unique_ptr<Project> project) = 0;
+    virtual int CurrentStartFromMode() = 0;
+    virtual void SetStartFromMode(int mode, bool askTrocen) = 0;
+    // Both answer what the box was.
+    virtual bool SetCutSelected(bool on) = 0;
+    virtual bool SetOptimizeCuts(bool on) = 0;
+    // The laser dock's fields and boxes the job forces; any may be null.
+    virtual QDoubleSpinBox *SupportHeightField() = 0;
+    virtual QDoubleSpinBox *MaterialHeightField() = 0;
+    virtual QCheckBox *CutSelectedBox() = 0;
+    virtual QCheckBox *OptimizeBox() = 0;
+    // The laser dock's Frame, Stop and Start buttons.
+    virtual void FrameButton() = 0;
+    virtual void StopButton() = 0;
+    virtual void StartButton() = 0;
+};
 
 // The wizard's cut fields, in display units.
 struct AlignmentPatternFields
@@ -31,7 +60,7 @@ public:
     // The pattern reaches 100.5 mm from its centre on each axis at scale 1.
     static constexpr double kPatternHalfExtent = 100.5;
 
-    explicit CameraAlignmentPatternJob(MainWindow &window);
+    explicit CameraAlignmentPatternJob(AlignmentPatternWindow &window);
     ~CameraAlignmentPatternJob();
     CameraAlignmentPatternJob(const CameraAlignmentPatternJob &) = delete;
     CameraAlignmentPatternJob &operator=(const CameraAlignmentPatternJob &) = delete;
@@ -54,7 +83,7 @@ public:
     Shape *PatternGroup() const;
 
 private:
-    MainWindow &window;
+    AlignmentPatternWindow &window;
     bool targetsLoaded = false;
     Project *patternProject = nullptr;
 };

@@ -27,6 +27,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoStack.h"
+#include "ui/camera/CameraAlignmentPatternJob.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/machine/Core_MachineControl.h"

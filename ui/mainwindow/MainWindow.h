@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 
+class AlignmentPatternWindow;
 class ArrayShape;
 class AutoSaveController;
 // -- documents controllers --
@@ -1258,9 +1259,12 @@ public:
     bool SaveBitmap(const QImage &image, QString path);
     // The canvas has a camera background to save, or none.
     void SetSaveBackgroundEnabled(bool enabled) override;
+    // The window as the camera alignment pattern job drives it.
+    AlignmentPatternWindow &PatternJobWindow();
 private:
     void SetupCameraDock();
     CameraControlWidget *cameraDock = nullptr;
+    std::unique_ptr<AlignmentPatternWindow> patternJobWindow;
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<AutoSaveController> autoSave;

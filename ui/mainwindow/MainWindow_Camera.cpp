@@ -4,10 +4,12 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/document/MainWindowCore.h"
+#include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/state/AppState.h"
 #include "geometry/raster/RasterScanner.h"
+#include "ui/camera/CameraAlignmentPatternJob.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
@@ -147,4 +149,39 @@ void MainWindow::on_actionCalibrate_Camera_triggered()
 void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
 {
     ReportNotBuilt(form->actionCalibrate_Camera_Alignment->text());
+}
+
+namespace {
+
+// The laser dock's fields, boxes and buttons as the alignment pattern job forces them.
+class WindowForPatternJob final : public AlignmentPatternWindow
+{
+public:
+    explicit WindowForPatternJob(MainWindow &w) : window(w) {}
+    bool PromptSaveOnClose() override { return window.PromptSaveOnClose(); }
+    void NewProject() override { window.NewProject(); }
+    void AdoptProject(std::unique_ptr<Project> project) override { window.AdoptProject(std::move(project)); }
+    int CurrentStartFromMode() override { return window.CurrentStartFromMode(); }
+    void SetStartFromMode(int mode, bool askTrocen) override { window.SetStartFromMode(mode, askTrocen); }
+    bool SetCutSelected(bool on) override { return window.SetCutSelected(on); }
+    bool SetOptimizeCuts(bool on) override { return window.SetOptimizeCuts(on); }
+    QDoubleSpinBox *SupportHeightField() override { return window.Form().sbSupportHeight; }
+    QDoubleSpinBox *MaterialHeightField() override { return window.Form().sbMaterialHeight; }
+    QCheckBox *CutSelectedBox() override { return window.Form().cbCutSelected; }
+    QCheckBox *OptimizeBox() override { return window.Form().cbOptimize; }
+    void FrameButton() override { window.on_pbFrame_clicked(); }
+    void StopButton() override { window.on_pbStop_clicked(); }
+    void StartButton() override { window.on_pbStart_clicked(); }
+
+private:
+    MainWindow &window;
+};
+
+} // namespace
+
+AlignmentPatternWindow &MainWindow::PatternJobWindow()
+{
+    if (!patternJobWindow)
+        patternJobWindow = std::make_unique<WindowForPatternJob>(*this);
+    return *patternJobWindow;
 }

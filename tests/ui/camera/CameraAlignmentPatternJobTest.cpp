@@ -253,7 +253,7 @@ TEST(AlignmentPatternJob, PlacesThePatternAtTheCentreAtItsScaleAndSetsItsLayers)
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
     const float speedScale = SpeedUnitScale;
     SpeedUnitScale = 60; // speeds shown in mm/min
-    CameraAlignmentPatternJob job(*rig.window);
+    CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
     job.fields = Fields(150);
     job.fields.fillPower = 45;
     job.fields.fillSpeed = 7200;
@@ -294,7 +294,7 @@ TEST(AlignmentPatternJob, APatternThatWouldLeaveTheWorkAreaIsNeitherFramedNorCut
 {
     PatternRig rig({}, 600, 400);
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
-    CameraAlignmentPatternJob job(*rig.window);
+    CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
     job.fields = Fields(200); // 402 mm across on a bed 400 mm deep
     gNotices.clear();
     job.Start();
@@ -329,7 +329,7 @@ TEST(AlignmentPatternJob, StartCutsWithTheForcedOptionsAndPutsTheUsersBackOnEver
         SCOPED_TRACE(c.name);
         PatternRig rig(c.emulator);
         ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
-        CameraAlignmentPatternJob job(*rig.window);
+        CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
         job.fields = Fields(100);
         ASSERT_TRUE(job.PlaceTargets()); // the user's project gives way to the pattern
         SetUserOptions(*rig.window);
@@ -394,7 +394,7 @@ TEST(AlignmentPatternJob, ClosingLeavesANewEmptyProjectAndNotTheUsers)
     PatternRig rig;
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
     {
-        CameraAlignmentPatternJob job(*rig.window);
+        CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
         job.fields = Fields(100);
         job.Frame();
         ASSERT_TRUE(job.PatternGroup());
@@ -456,7 +456,7 @@ TEST(AlignmentPatternJob, RotaryThatCannotBeSwitchedOffStopsTheStartWithNothingF
         RotaryGrbl grbl;
         grbl.writable = c.writable;
         App().CurrentProtocol = &grbl;
-        CameraAlignmentPatternJob job(*rig.window);
+        CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
         job.fields = Fields(100);
         rig.answer = MainWindow::AnswerDiscard;
         ASSERT_TRUE(job.PlaceTargets());

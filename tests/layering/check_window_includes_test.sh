@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The window include check on a small tree: a sound one passes, each wrong include is named.
+set -uo pipefail
+check="$1"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+mkdir -p "$tmp/ui/mainwindow" "$tmp/ui/design" "$tmp/app" "$tmp/core/document"
+printf '#include "ui/mainwindow/WindowController.h"\n' >"$tmp/ui/mainwindow/FileController.h"
+printf '#include "ui/mainwindow/FileController.h"\n#include "ui/design/Dialog.h"\n' >"$tmp/ui/mainwindow/FileController.cpp"
+printf '#include "ui/mainwindow/MainWindow.h"\n#include "ui/mainwindow/FileController.h"\n' >"$tmp/ui/mainwindow/MainWindow.cpp"
+printf '#include "ui/mainwindow/MainWindow.h"\n' >"$tmp/app/main.cpp"
+printf '#include "ui/widgets/Field.h"\n' >"$tmp/ui/design/Dialog.cpp"
+out="$("$check" "$tmp" 2>&1)" || fail "a sound tree was refused: $out"
+
+printf '#include "ui/mainwindow/MainWindow.h"\n' >>"$tmp/ui/mainwindow/FileController.cpp"
+printf '#include "ui/mainwindow/JobController.h"\n' >>"$tmp/ui/mainwindow/FileController.h"
+printf '#include "ui/mainwindow/MainForm.h"\n' >>"$tmp/ui/design/Dialog.cpp"
+printf '#include "ui/mainwindow/MainWindow.h"\n' >"$tmp/core/document/Doc.cpp"
+out="$("$check" "$tmp" 2>&1)"
+rc=$?
+[[ $rc -eq 1 ]] || fail "exit code $rc for a wrong tree: $out"
+for want in \
+  'ui/mainwindow/FileController.cpp includes ui/mainwindow/MainWindow.h: a controller reaches the window through its context' \
+  'ui/mainwindow/FileController.h includes ui/mainwindow/JobController.h: controllers do not include one another' \
+  'ui/design/Dialog.cpp includes ui/mainwindow/MainForm.h: panels and dialogs do not reach up into the window' \
+  'core/document/Doc.cpp includes ui/mainwindow/MainWindow.h'; do
+  grep -qF "$want" <<<"$out" || fail "missing: $want
+got:
+$out"
+done
+exit 0
