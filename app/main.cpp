@@ -19,6 +19,7 @@
 #include "laser/dsp/DspProtocols.h"
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
+#include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -142,7 +143,7 @@ int main(int argc, char *argv[])
     {
         MainWindow window;
         window.AutoSaves().SetFirstInstance(IsFirstInstance());
-        window.SetAutomaticUpdateCheck(true);
+        window.Help().SetAutomaticUpdateCheck(true);
         window.UseDeviceDialogs();
         window.undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
         if (const Prefs *prefs = Prefs::Singleton())

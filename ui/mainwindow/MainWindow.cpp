@@ -32,6 +32,8 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/HelpController.h"
+#include "ui/mainwindow/LanguageController.h"
 // -- documents controllers --
 // -- end documents --
 // -- devices controllers --
@@ -132,6 +134,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     }
     form->setupUi(this);
     autoSave = std::make_unique<AutoSaveController>(*this);
+    help = std::make_unique<HelpController>(*this);
+    language = std::make_unique<LanguageController>(*this);
     // -- documents: controllers made with the form --
     // -- end documents --
     // -- devices: controllers made with the form --
@@ -153,13 +157,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     shortcuts->RegisterMainWindowActions(this);
     shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
     ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
-    BuildLanguageMenu();
+    language->BuildLanguageMenu();
     if (const Prefs *prefs = Prefs::Singleton()) {
         const QString language = prefs->Language.isEmpty()
                                      ? Languages::SystemLanguageCode(QLocale::system().name())
                                      : prefs->Language;
-        LoadLanguage(language);
-        CheckLanguageAction(language);
+        this->language->LoadLanguage(language);
+        this->language->CheckLanguageAction(language);
     }
     SetupMachineDocks();
     SetupProgramAskers();
@@ -284,7 +288,7 @@ void MainWindow::main_first_shown()
     autoSave->OfferRestore();
     LoadLibraryAtFirstShow();
     RebuildProfilesMenu();
-    MaybeStartAutomaticUpdateCheck(preferencesNotFound);
+    help->MaybeStartAutomaticUpdateCheck(preferencesNotFound);
     if (const Prefs *prefs = Prefs::Singleton(); prefs && prefs->DeviceList.isEmpty())
         QTimer::singleShot(0, this, &MainWindow::promptForDeviceCreate);
     if (DebugLogging)
@@ -466,6 +470,11 @@ QString MainWindow::AutoSavePath() const
 void MainWindow::AutoSave()
 {
     autoSave->AutoSave();
+}
+
+void MainWindow::on_action_ShowNotes_triggered()
+{
+    help->on_action_ShowNotes_triggered();
 }
 
 void MainWindow::ClearHighlitMessage()

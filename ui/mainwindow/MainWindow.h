@@ -33,6 +33,8 @@
 class AlignmentPatternWindow;
 class ArrayShape;
 class AutoSaveController;
+class HelpController;
+class LanguageController;
 // -- documents controllers --
 // -- end documents --
 // -- devices controllers --
@@ -178,7 +180,7 @@ public:
     void UpdateClipboardActions();
     void EnableProjectActions(bool enabled);
     void SetToolMode(int mode);
-    int ToolMode() const { return toolMode; }
+    int ToolMode() const override { return toolMode; }
 
     // --- numeric edit bar (MainWindow_Selection.cpp) ---
     void UpdateSelectionInfo();
@@ -301,6 +303,13 @@ public:
     // -- end jobs --
     // -- design: controller accessors and forwards --
     // -- end design --
+
+    LanguageController &Translations() { return *language; }
+
+    // --- help, links and the update check ---
+    HelpController &Help() { return *help; }
+    // The notes dialog (opening a project with "show on load").
+    void on_action_ShowNotes_triggered();
 
     // --- auto-save ---
     AutoSaveController &AutoSaves() { return *autoSave; }
@@ -431,7 +440,7 @@ public:
     bool StoreWindowPreferences();
     WindowPrefsValues LiveWindowValues() const;
     std::function<bool()> reloadPreferences;
-    bool PreferencesNotFound() const { return preferencesNotFound; }
+    bool PreferencesNotFound() const override { return preferencesNotFound; }
     void SetToolbarIconSize(int step);
     void ApplyToolbarIconStep(QToolBar *bar, int step);
     static void SetToolButtonSize(QToolBar *bar, int size);
@@ -789,30 +798,10 @@ public slots:
     // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
-    void on_action_ShowNotes_triggered();
-    void on_actionHelp_and_Notes_triggered();
-    void on_actionAbout_KerfXpert_triggered();
-    void on_actionCheck_for_Updates_triggered();
     void on_actionGenerate_Support_Data_triggered();
     void on_actionImport_Prefs_triggered();
     // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
     void ImportPreferences(bool confirm);
-    void on_actionOnline_Documentation_triggered();
-    void on_actionPDF_Documentation_Link_triggered();
-    void on_actionOnline_Video_Tutorials_triggered();
-    void on_actionSupport_Forum_triggered();
-    void on_actionCorelDraw_macro_setup_help_triggered();
-    void on_actionVisit_the_Fenwold_Labs_Community_triggered();
-    void on_actionFenwoldCommunity_triggered();
-    void on_actionVisit_the_Fenwold_Labs_Help_Center_triggered();
-    void on_actionFenwold_Labs_Help_Center_triggered();
-    void on_actionIVorta_Help_Center_triggered();
-    void on_actionContact_HulmLaser_Support_triggered();
-    void on_actionContact_QuarnelLaser_Support_triggered();
-    void ContactSecondOemSupport();
-    void help_action_triggered();
-    void CFU_StartCheckForUpdates();
-    void slotLanguageChanged(QAction *action);
     void ProfileSelect_Triggered();
     // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
     void on_actionEdit_Hotkeys_triggered();
@@ -831,23 +820,8 @@ public slots:
 public:
     // The preferences command (the menu and tool bar slots call it).
     void on_actionSettings_triggered();
-    void BuildLanguageMenu();
-    void LoadLanguage(const QString &code);
-    void CheckLanguageAction(const QString &code);
-    QString CurrentLanguage() const { return currentLanguage; }
-    // The folder BuildLanguageMenu lists (the program's "languages" folder unless set).
-    void SetLanguagesFolder(const QString &folder) { languagesFolder = folder; }
-    QMap<QString, QAction *> LanguageActions() const { return languageActions; }
     void RebuildProfilesMenu();
     ActionRegistry &Shortcuts() { return *shortcuts; }
-    // The automatic check at the first showing, when it is due (started 2 s later).
-    // The automatic check at the first showing, when it is due (started 2 s later). Only
-    // the program switches it on, so that windows made by tests stay off the network.
-    void MaybeStartAutomaticUpdateCheck(bool helpDue);
-    void SetAutomaticUpdateCheck(bool on) { automaticUpdateCheck = on; }
-    AutomaticUpdateCheck *UpdateCheckRequest() const { return autoUpdate; }
-    // The online probe's address (WebLinks::OnlineProbe unless set).
-    QString onlineProbe;
 
     // --- prefs backups, preference profiles, dock states per device (hprofile) ---
     // Puts the backup in place of "prefs.ini" (written beside it and renamed) and applies
@@ -869,22 +843,10 @@ private:
 public:
 
 private:
-    void OpenWebPage(const QString &address);
-    void ContactVendor(const WebLinks::Vendor &vendor);
     void SaveInstanceSettings();
     // What the window holds of the preferences, for a save of the preferences file.
-    bool HelpForWidget(QWidget *widget, const char *page);
-    void RunHelpDialog(int tab);
 
-    QString languagesFolder;
-    QString currentLanguage;
-    QMap<QString, QAction *> languageActions;
-    QTranslator *programTranslator = nullptr;
-    QTranslator *toolkitTranslator = nullptr;
-    AutomaticUpdateCheck *autoUpdate = nullptr;
     std::unique_ptr<ActionRegistry> shortcuts;
-    QNetworkAccessManager *onlineManager = nullptr;
-    bool automaticUpdateCheck = false;
 
 private slots:
     void main_first_shown();
@@ -1268,6 +1230,8 @@ private:
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<AutoSaveController> autoSave;
+    std::unique_ptr<HelpController> help;
+    std::unique_ptr<LanguageController> language;
     // -- documents controllers --
     // -- end documents --
     // -- devices controllers --

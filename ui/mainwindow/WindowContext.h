@@ -41,6 +41,11 @@ public:
     virtual void DiscardAutoSave() = 0;
     virtual QString AutoSavePath() const = 0;
 
+    // --- the window's own state ---
+    virtual int ToolMode() const = 0;
+    // No preferences file was read at start.
+    virtual bool PreferencesNotFound() const = 0;
+
     // --- project files ---
     virtual bool OpenProject(const QString &path, bool remember, bool showNotes) = 0;
 

@@ -1,6 +1,7 @@
 // Every action of the window, from its menus, tool bars and dock buttons, on a fresh home,
 // without a device and with one: each changes the document, opens a window, changes the
 // status text, shows a message or toggles a view state. Nothing is silent.
+#include "ui/mainwindow/HelpController.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -298,7 +299,7 @@ QStringList WalkAll(WindowRig &rig)
     int windowHooks = 0;
     rig.prefs.UseSystemClipboard = true; // a copy shows on the clipboard
     // The vendor contact's online probe reads a local file instead of the network.
-    w.onlineProbe = QUrl::fromLocalFile(rig.Write(QStringLiteral("probe.txt"), "online")).toString();
+    w.Help().onlineProbe = QUrl::fromLocalFile(rig.Write(QStringLiteral("probe.txt"), "online")).toString();
     rig.Write(QStringLiteral("sq.svg"), kSquareSvg);
     rig.Write(QStringLiteral("small.svg"),
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "

@@ -1,5 +1,7 @@
 // The main window's settings, help, language, support data and preference file commands.
 #include "WindowRig.h"
+#include "ui/mainwindow/HelpController.h"
+#include "ui/mainwindow/LanguageController.h"
 #include "tests/support/widgets/NextModalDialog.h"
 #include "tests/support/widgets/UrlRecorder.h"
 
@@ -54,16 +56,16 @@ TEST(MainWindowSettings, LanguageSwitchRetranslatesTheOpenWindow)
                 folder + QStringLiteral("/KerfXpert_de.qm"));
     kxtest::WriteFileBytes(folder + QStringLiteral("/KerfXpert_fr.qm"), "not a catalogue");
     MainWindow &w = *rig.window;
-    w.SetLanguagesFolder(folder);
-    w.BuildLanguageMenu();
-    const QMap<QString, QAction *> actions = w.LanguageActions();
+    w.Translations().SetLanguagesFolder(folder);
+    w.Translations().BuildLanguageMenu();
+    const QMap<QString, QAction *> actions = w.Translations().LanguageActions();
     ASSERT_EQ(actions.keys(), (QStringList{QStringLiteral("de"), QStringLiteral("fr")}));
     EXPECT_EQ(actions.value(QStringLiteral("de"))->text(), QStringLiteral("Deutsch (German)"));
     EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&New"));
 
     actions.value(QStringLiteral("de"))->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.CurrentLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(w.Translations().CurrentLanguage(), QStringLiteral("de"));
     EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&Neu"));
     EXPECT_EQ(w.Form().menuHelp->title(), QStringLiteral("&Hilfe"));
     EXPECT_EQ(rig.prefs.Language, QStringLiteral("de"));
@@ -75,7 +77,7 @@ TEST(MainWindowSettings, LanguageSwitchRetranslatesTheOpenWindow)
     EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&New"));
     EXPECT_EQ(rig.prefs.Language, QStringLiteral("de"));
     // English needs no catalogue.
-    w.LoadLanguage(QStringLiteral("en"));
+    w.Translations().LoadLanguage(QStringLiteral("en"));
     QCoreApplication::processEvents();
     EXPECT_EQ(rig.prefs.Language, QStringLiteral("en"));
 }
@@ -194,7 +196,7 @@ TEST(MainWindowSettings, ContextHelpOpensThePageUnderTheMouse)
     QCursor::setPos(button->mapToGlobal(button->rect().center()));
     const bool moved = QCursor::pos() == button->mapToGlobal(button->rect().center());
     if (moved)
-        rig.window->help_action_triggered();
+        rig.window->Help().help_action_triggered();
     QCursor::setPos(before); // later tests expect the cursor where it was
     if (!moved) {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -212,7 +214,7 @@ TEST(MainWindowSettings, VendorContactProbeDoesNotBlockTheWindow)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    rig.window->onlineProbe = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    rig.window->Help().onlineProbe = QStringLiteral("http://127.0.0.1:%1/").arg(port);
     gNotices.clear();
     rig.window->Form().actionContact_HulmLaser_Support->trigger();
     EXPECT_TRUE(gNotices.isEmpty()) << "the probe waited inside the action";
@@ -233,12 +235,12 @@ TEST(MainWindowSettings, UsersShortcutsSurviveALanguageSwitch)
     const QString folder = kxtest::MakeTempFolder(QStringLiteral("languages"));
     QFile::copy(kxtest::FixturePath(KX_TEST_DATA_DIR, QStringLiteral("KerfXpert_de.qm")),
                 folder + QStringLiteral("/KerfXpert_de.qm"));
-    w.SetLanguagesFolder(folder);
-    w.LoadLanguage(QStringLiteral("de"));
+    w.Translations().SetLanguagesFolder(folder);
+    w.Translations().LoadLanguage(QStringLiteral("de"));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&Neu"));
     EXPECT_EQ(w.Form().action_New->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
-    w.LoadLanguage(QStringLiteral("en"));
+    w.Translations().LoadLanguage(QStringLiteral("en"));
     QCoreApplication::processEvents();
     QFile::remove(hotkeys);
 }
@@ -290,8 +292,8 @@ TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
     WindowRig rig;
     rig.prefs.UpdateServer = server.Origin();
     gNotices.clear();
-    rig.window->CFU_StartCheckForUpdates();
-    rig.window->CFU_StartCheckForUpdates(); // already running: only logged
+    rig.window->Help().CFU_StartCheckForUpdates();
+    rig.window->Help().CFU_StartCheckForUpdates(); // already running: only logged
     for (int i = 0; i < 400 && sink.urls.isEmpty(); ++i)
         QTest::qWait(10);
     ASSERT_EQ(sink.urls.size(), 1);
@@ -304,12 +306,12 @@ TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
     rig.prefs.DeviceList.push_back(new DeviceProfile);
     const int lastYear = UpdateCheck::CheckDay(QDate::currentDate().addYears(-1));
     rig.prefs.LastUpdateCheck = lastYear;
-    rig.window->MaybeStartAutomaticUpdateCheck(false);
+    rig.window->Help().MaybeStartAutomaticUpdateCheck(false);
     EXPECT_EQ(rig.prefs.LastUpdateCheck, lastYear) << "a test window checked for updates";
-    rig.window->SetAutomaticUpdateCheck(true);
-    rig.window->MaybeStartAutomaticUpdateCheck(false);
+    rig.window->Help().SetAutomaticUpdateCheck(true);
+    rig.window->Help().MaybeStartAutomaticUpdateCheck(false);
     EXPECT_EQ(rig.prefs.LastUpdateCheck, UpdateCheck::CheckDay(QDate::currentDate()));
-    rig.window->SetAutomaticUpdateCheck(false);
+    rig.window->Help().SetAutomaticUpdateCheck(false);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     UpdateCheck::SetTrustedCertificates({});
 }

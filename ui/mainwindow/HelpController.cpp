@@ -1,5 +1,5 @@
 // Help, about and notes, the Help menu's links, context help and the update check.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/HelpController.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/platform/DesktopServices.h"
@@ -18,10 +18,12 @@
 #include "ui/dialogs/NotesDialog.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDate>
 #include <QDockWidget>
+#include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -95,11 +97,36 @@ QString DocPage(const char *page)
 
 } // namespace
 
+HelpController::HelpController(WindowContext &context) : WindowController(context)
+{
+    Ui_MainWindow &f = ctx.Form();
+    const std::pair<QAction *, void (HelpController::*)()> actions[] = {
+        {f.action_ShowNotes, &HelpController::on_action_ShowNotes_triggered},
+        {f.actionHelp_and_Notes, &HelpController::on_actionHelp_and_Notes_triggered},
+        {f.actionAbout_KerfXpert, &HelpController::on_actionAbout_KerfXpert_triggered},
+        {f.actionCheck_for_Updates, &HelpController::on_actionCheck_for_Updates_triggered},
+        {f.actionOnline_Documentation, &HelpController::on_actionOnline_Documentation_triggered},
+        {f.actionPDF_Documentation_Link, &HelpController::on_actionPDF_Documentation_Link_triggered},
+        {f.actionOnline_Video_Tutorials, &HelpController::on_actionOnline_Video_Tutorials_triggered},
+        {f.actionSupport_Forum, &HelpController::on_actionSupport_Forum_triggered},
+        {f.actionCorelDraw_macro_setup_help, &HelpController::on_actionCorelDraw_macro_setup_help_triggered},
+        {f.actionVisit_the_Fenwold_Labs_Community, &HelpController::on_actionVisit_the_Fenwold_Labs_Community_triggered},
+        {f.actionFenwoldCommunity, &HelpController::on_actionFenwoldCommunity_triggered},
+        {f.actionVisit_the_Fenwold_Labs_Help_Center, &HelpController::on_actionVisit_the_Fenwold_Labs_Help_Center_triggered},
+        {f.actionFenwold_Labs_Help_Center, &HelpController::on_actionFenwold_Labs_Help_Center_triggered},
+        {f.actionIVorta_Help_Center, &HelpController::on_actionIVorta_Help_Center_triggered},
+        {f.actionContact_HulmLaser_Support, &HelpController::on_actionContact_HulmLaser_Support_triggered},
+        {f.actionContact_QuarnelLaser_Support, &HelpController::on_actionContact_QuarnelLaser_Support_triggered},
+    };
+    for (const auto &a : actions)
+        connect(a.first, &QAction::triggered, this, a.second);
+}
+
 // --- dialogs ---
 
-void MainWindow::RunHelpDialog(int tab)
+void HelpController::RunHelpDialog(int tab)
 {
-    HelpDialog dialog(this);
+    HelpDialog dialog(Parent());
     if (tab == 1)
         dialog.ShowSecondTab();
     else if (tab == 2)
@@ -107,101 +134,101 @@ void MainWindow::RunHelpDialog(int tab)
     dialog.exec();
 }
 
-void MainWindow::on_actionHelp_and_Notes_triggered()
+void HelpController::on_actionHelp_and_Notes_triggered()
 {
-    RunHelpDialog(preferencesNotFound ? 1 : 0);
+    RunHelpDialog(ctx.PreferencesNotFound() ? 1 : 0);
 }
 
-void MainWindow::on_actionAbout_KerfXpert_triggered()
+void HelpController::on_actionAbout_KerfXpert_triggered()
 {
     RunHelpDialog(2);
 }
 
-void MainWindow::on_action_ShowNotes_triggered()
+void HelpController::on_action_ShowNotes_triggered()
 {
-    NotesDialog dialog(this);
+    NotesDialog dialog(Parent());
     dialog.exec();
 }
 
 // --- links ---
 
-void MainWindow::OpenWebPage(const QString &address)
+void HelpController::OpenWebPage(const QString &address)
 {
     if (!OpenOnDesktop(QUrl(address)))
         AskYesNo(tr("Could not open the page"),
                  tr("No program on this computer opened %1").arg(address), false, true);
 }
 
-void MainWindow::on_actionOnline_Documentation_triggered()
+void HelpController::on_actionOnline_Documentation_triggered()
 {
     OpenWebPage(QLatin1String(WebLinks::DocumentationSite) + QStringLiteral("/"));
 }
 
-void MainWindow::on_actionPDF_Documentation_Link_triggered()
+void HelpController::on_actionPDF_Documentation_Link_triggered()
 {
     OpenWebPage(QLatin1String(WebLinks::ShortLinks) + QStringLiteral("/offlinedocs"));
 }
 
-void MainWindow::on_actionOnline_Video_Tutorials_triggered()
+void HelpController::on_actionOnline_Video_Tutorials_triggered()
 {
     OpenWebPage(QLatin1String(WebLinks::MakerSite) + QStringLiteral("/pages/tutorials"));
 }
 
-void MainWindow::on_actionSupport_Forum_triggered()
+void HelpController::on_actionSupport_Forum_triggered()
 {
     OpenWebPage(QLatin1String(WebLinks::Forum) + QStringLiteral("/"));
 }
 
-void MainWindow::on_actionCorelDraw_macro_setup_help_triggered()
+void HelpController::on_actionCorelDraw_macro_setup_help_triggered()
 {
     const QString file = ApplicationFolder()
                          + QStringLiteral("/Installing the %1 macro for CorelDraw.pdf").arg(QStringLiteral("KerfXpert"));
     OpenOnDesktop(QUrl::fromLocalFile(file));
 }
 
-void MainWindow::on_actionVisit_the_Fenwold_Labs_Community_triggered()
+void HelpController::on_actionVisit_the_Fenwold_Labs_Community_triggered()
 {
     OpenWebPage(QLatin1String(WebLinks::FenwoldSite) + QStringLiteral("/community"));
 }
 
-void MainWindow::on_actionFenwoldCommunity_triggered()
+void HelpController::on_actionFenwoldCommunity_triggered()
 {
     on_actionVisit_the_Fenwold_Labs_Community_triggered();
 }
 
-void MainWindow::on_actionVisit_the_Fenwold_Labs_Help_Center_triggered()
+void HelpController::on_actionVisit_the_Fenwold_Labs_Help_Center_triggered()
 {
     OpenWebPage(QLatin1String(WebLinks::FenwoldSite) + QStringLiteral("/help"));
 }
 
-void MainWindow::on_actionFenwold_Labs_Help_Center_triggered()
+void HelpController::on_actionFenwold_Labs_Help_Center_triggered()
 {
     on_actionVisit_the_Fenwold_Labs_Help_Center_triggered();
 }
 
-void MainWindow::on_actionIVorta_Help_Center_triggered()
+void HelpController::on_actionIVorta_Help_Center_triggered()
 {
     OpenWebPage(QLatin1String(WebLinks::IVortaSite) + QStringLiteral("/"));
 }
 
-void MainWindow::on_actionContact_HulmLaser_Support_triggered()
+void HelpController::on_actionContact_HulmLaser_Support_triggered()
 {
     ContactVendor(WebLinks::Hulm);
 }
 
-void MainWindow::on_actionContact_QuarnelLaser_Support_triggered()
+void HelpController::on_actionContact_QuarnelLaser_Support_triggered()
 {
     ContactSecondOemSupport();
 }
 
-void MainWindow::ContactSecondOemSupport()
+void HelpController::ContactSecondOemSupport()
 {
     ContactVendor(WebLinks::Quarnel);
 }
 
 // The online probe runs on the event loop: the window stays live while it waits (at most
 // 10 s), then opens the vendor's page or shows the contact details.
-void MainWindow::ContactVendor(const WebLinks::Vendor &vendor)
+void HelpController::ContactVendor(const WebLinks::Vendor &vendor)
 {
     if (!onlineManager)
         onlineManager = new QNetworkAccessManager(this);
@@ -223,7 +250,7 @@ void MainWindow::ContactVendor(const WebLinks::Vendor &vendor)
 
 // --- context help ---
 
-bool MainWindow::HelpForWidget(QWidget *widget, const char *page)
+bool HelpController::HelpForWidget(QWidget *widget, const char *page)
 {
     if (!widget || !widget->isVisible())
         return false;
@@ -234,27 +261,27 @@ bool MainWindow::HelpForWidget(QWidget *widget, const char *page)
     return true;
 }
 
-void MainWindow::help_action_triggered()
+void HelpController::help_action_triggered()
 {
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     if (f.ewEdit && f.ewEdit->underMouse())
         for (const auto &t : kToolPages)
-            if (t.mode == toolMode) {
+            if (t.mode == ctx.ToolMode()) {
                 OpenWebPage(DocPage(t.page));
                 return;
             }
     for (const HelpCandidate &c : kCandidates) {
         QWidget *candidate = nullptr;
         if (c.toolBar) {
-            auto *bar = findChild<QToolBar *>(QLatin1String(c.toolBar));
+            auto *bar = ctx.Window().findChild<QToolBar *>(QLatin1String(c.toolBar));
             if (bar && c.action)
                 candidate = (f.*(c.action)) ? bar->widgetForAction(f.*(c.action)) : nullptr;
             else
                 candidate = bar;
         } else if (c.dock) {
-            candidate = findChild<QDockWidget *>(QLatin1String(c.dock));
+            candidate = ctx.Window().findChild<QDockWidget *>(QLatin1String(c.dock));
             if (!candidate)
-                for (QWidget *w : findChildren<QWidget *>())
+                for (QWidget *w : ctx.Window().findChildren<QWidget *>())
                     if (QLatin1String(w->metaObject()->className()) == QLatin1String(c.dock)) {
                         candidate = w;
                         break;
@@ -263,18 +290,18 @@ void MainWindow::help_action_triggered()
         if (HelpForWidget(candidate, c.page))
             return;
     }
-    RunHelpDialog(preferencesNotFound ? 1 : 0);
+    RunHelpDialog(ctx.PreferencesNotFound() ? 1 : 0);
 }
 
 // --- update check ---
 
-void MainWindow::on_actionCheck_for_Updates_triggered()
+void HelpController::on_actionCheck_for_Updates_triggered()
 {
-    CheckForUpdatesDialog dialog(this);
+    CheckForUpdatesDialog dialog(Parent());
     dialog.exec();
 }
 
-void MainWindow::CFU_StartCheckForUpdates()
+void HelpController::CFU_StartCheckForUpdates()
 {
     const Prefs *prefs = Prefs::Singleton();
     if (!prefs)
@@ -284,7 +311,7 @@ void MainWindow::CFU_StartCheckForUpdates()
     autoUpdate->Start();
 }
 
-void MainWindow::MaybeStartAutomaticUpdateCheck(bool helpDue)
+void HelpController::MaybeStartAutomaticUpdateCheck(bool helpDue)
 {
     Prefs *prefs = Prefs::Singleton();
     const QDate today = QDate::currentDate();
@@ -293,61 +320,5 @@ void MainWindow::MaybeStartAutomaticUpdateCheck(bool helpDue)
                                            prefs->LastUpdateCheck, today))
         return;
     prefs->LastUpdateCheck = UpdateCheck::CheckDay(today);
-    QTimer::singleShot(2000, this, &MainWindow::CFU_StartCheckForUpdates);
-}
-
-// --- function keys ---
-
-void MainWindow::SetupFunctionKeys()
-{
-    const std::pair<int, void (MainWindow::*)()> keys[] = {
-        {Qt::Key_F1, &MainWindow::f1_action_triggered},
-        {Qt::Key_F2, &MainWindow::f2_action_triggered},
-        {Qt::Key_F3, &MainWindow::f3_action_triggered},
-        {Qt::Key_F4, &MainWindow::f4_action_triggered},
-    };
-    for (const auto &k : keys) {
-        auto *shortcut = new QShortcut(QKeySequence(k.first), this);
-        connect(shortcut, &QShortcut::activated, this, k.second);
-    }
-    // Only while the canvas has the focus (a text being typed keeps Tab, see EditWindow).
-    const std::pair<QKeySequence, void (MainWindow::*)()> canvasKeys[] = {
-        {QKeySequence(Qt::Key_Tab), &MainWindow::action_selectNext},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Tab), &MainWindow::action_selectPrev},
-    };
-    for (const auto &k : canvasKeys) {
-        auto *shortcut = new QShortcut(k.first, &Canvas(), nullptr, nullptr, Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, k.second);
-    }
-}
-
-static bool GalvoCurrent()
-{
-    Protocol *protocol = App().CurrentProtocol;
-    return protocol && protocol->IsGalvo();
-}
-
-void MainWindow::f1_action_triggered()
-{
-    if (GalvoCurrent())
-        FrameReady(true); // the live framing, with the frame button's checks
-    else
-        help_action_triggered();
-}
-
-void MainWindow::f2_action_triggered()
-{
-    if (GalvoCurrent())
-        on_pbStart_clicked();
-}
-
-void MainWindow::f3_action_triggered()
-{
-    on_actionDevice_Settings_triggered();
-}
-
-void MainWindow::f4_action_triggered()
-{
-    if (GalvoCurrent())
-        help_action_triggered();
+    QTimer::singleShot(2000, this, [this] { CFU_StartCheckForUpdates(); });
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <QMap>
+
+class QAction;
+class QTranslator;
+
+// The Language menu and loading a language's catalogues.
+class LanguageController : public WindowController
+{
+public:
+    explicit LanguageController(WindowContext &context) : WindowController(context) {}
+
+    void BuildLanguageMenu();
+    void LoadLanguage(const QString &code);
+    void CheckLanguageAction(const QString &code);
+    QString CurrentLanguage() const { return currentLanguage; }
+    // The folder BuildLanguageMenu lists (the program's "languages" folder unless set).
+    void SetLanguagesFolder(const QString &folder) { languagesFolder = folder; }
+    QMap<QString, QAction *> LanguageActions() const { return languageActions; }
+
+private:
+    void slotLanguageChanged(QAction *action);
+
+    QString languagesFolder;
+    QString currentLanguage;
+    QMap<QString, QAction *> languageActions;
+    QTranslator *programTranslator = nullptr;
+    QTranslator *toolkitTranslator = nullptr;
+};
