@@ -166,6 +166,20 @@ TEST_F(LensWizard, NinePositionsGiveTheKnownLensBack)
                 << status.toStdString();
             EXPECT_TRUE(status.endsWith(QLatin1String("Click Next"))) << status.toStdString();
         }
+        if (position == 5) {
+            // Back to the fourth position: its capture replaces the three images taken since.
+            QTest::mouseClick(wizard->pbBack, Qt::LeftButton);
+            QTest::mouseClick(wizard->pbBack, Qt::LeftButton);
+            ASSERT_EQ(wizard->CapturePosition(), 3);
+            for (int again = 3; again <= 5; ++again) {
+                ShowCard(again);
+                const QString status = Capture();
+                EXPECT_TRUE(status.startsWith(QStringLiteral("Image %1 (").arg(again + 1))) << status.toStdString();
+                if (again < 5)
+                    QTest::mouseClick(wizard->pbNext, Qt::LeftButton);
+            }
+            ASSERT_EQ(wizard->CapturePosition(), 5);
+        }
         ASSERT_TRUE(wizard->pbNext->isEnabled()) << "position " << position;
         EXPECT_EQ(wizard->pbNext->text(), QStringLiteral("Next"));
         EXPECT_FALSE(wizard->lblCapResult->pixmap(Qt::ReturnByValue).isNull()) << "the undistorted capture";
