@@ -4,6 +4,8 @@
 #include "tests/ui/camera/NetworkCameraStandIn.h"
 
 #include "core/device/DeviceProfile.h"
+#include "core/prefs/Prefs.h"
+#include "tests/support/ScopedSingletons.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/LensCalibrationWizard.h"
 
@@ -323,4 +325,20 @@ TEST_F(LensWizard, FramesWithoutTheCardALostCameraAndCancelStoreNothing)
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_FALSE(cap.IsActive());
     EXPECT_FALSE(HasLensKeys(device)) << "Cancel stores nothing";
+}
+
+// A camera mounted a quarter turn round: no presets, and the frame is told upright.
+TEST_F(LensWizard, QuarterTurnedCameraHidesPresetsAndSwapsTheFrameSize)
+{
+    Prefs prefs;
+    prefs.CameraRotate90 = true;
+    kxtest::ScopedPrefs scoped(&prefs);
+    ChooseCamera();
+    EXPECT_FALSE(wizard->cbCameraPreset->isVisible());
+    EXPECT_FALSE(wizard->lblUsePreset->isVisible());
+    ClickBox(wizard->rbStandardLens);
+    QTest::mouseClick(wizard->pbNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->stackedWidget->currentIndex(), 1);
+    camera.frameSource = [] { return kxtest::NetworkCameraStandIn::Scene(1280, 960); };
+    EXPECT_EQ(Capture(), QStringLiteral("Image 0 (960 x 1280) : Pattern NOT found - try again"));
 }
