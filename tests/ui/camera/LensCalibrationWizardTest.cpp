@@ -3,9 +3,14 @@
 // follow the camera's resolution; a frame without the card, a lost camera and Cancel.
 #include "tests/ui/camera/NetworkCameraStandIn.h"
 
+#include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
+#include "laser/vantorex/Protocol_Vantorex.h"
 #include "tests/support/ScopedSingletons.h"
+#include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "tests/support/emulator/ProtocolOnEmulator.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/LensCalibrationWizard.h"
 
@@ -61,6 +66,12 @@ bool WaitFor(const std::function<bool()> &done, int ms = 30000)
         QTest::qWait(10);
     return done();
 }
+
+class NoMessages : public ProtocolMsgCallback
+{
+public:
+    void PostMessage(const QString &, int) override {}
+};
 
 bool HasLensKeys(const DeviceProfile &device)
 {
@@ -341,4 +352,43 @@ TEST_F(LensWizard, QuarterTurnedCameraHidesPresetsAndSwapsTheFrameSize)
     ASSERT_EQ(wizard->stackedWidget->currentIndex(), 1);
     camera.frameSource = [] { return kxtest::NetworkCameraStandIn::Scene(1280, 960); };
     EXPECT_EQ(Capture(), QStringLiteral("Image 0 (960 x 1280) : Pattern NOT found - try again"));
+}
+
+// A Vantorex 2 keeps a copy of the lens on its card: Finish writes it there.
+TEST_F(LensWizard, FinishCopiesTheLensToAVantorexCard)
+{
+    kxtest::GcodeEmulatorProcess emu(QStringLiteral("smoothie"), {QStringLiteral("--console"), QStringLiteral("1")});
+    DeviceProfile profile;
+    profile.HomeOnStartup = false;
+    Connection_Serial_Async serial;
+    Protocol_Vantorex2 v2;
+    NoMessages messages;
+    ConnectOnEmulator(v2, profile, serial, &messages, emu.port());
+    ASSERT_TRUE(v2.IsConnected());
+    wizard = std::make_unique<LensCalibrationWizard>();
+    wizard->SetDeviceProfile(&profile);
+    wizard->SetProtocol(&v2);
+    wizard->show();
+    camera.config = R"({"Stream": {"0": {"resolution": {"value": "2592x1944"}}}})";
+    ChooseCamera();
+    ASSERT_EQ(wizard->cbCameraPreset->count(), 7);
+    QTest::keyClick(wizard->cbCameraPreset, Qt::Key_Down);
+    QTest::mouseClick(wizard->pbNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->stackedWidget->currentIndex(), 2);
+    QTest::mouseClick(wizard->pbNext, Qt::LeftButton);
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    QVector<double> stored;
+    ASSERT_TRUE(profile.GetDoubleList("cameraMatrix", stored));
+
+    // What the card holds now comes back in place of the keys.
+    bool uploaded = false;
+    for (const QString &l : emu.LogLines())
+        uploaded = uploaded || l.startsWith(QLatin1String("FILE /sd/lensdata.txt"));
+    EXPECT_TRUE(uploaded);
+    profile.RemoveKey("cameraMatrix");
+    ASSERT_TRUE(v2.ReadLensDataFromCard());
+    QVector<double> back;
+    ASSERT_TRUE(profile.GetDoubleList("cameraMatrix", back));
+    EXPECT_EQ(back, stored);
+    wizard.reset(); // before the protocol and device it borrows
 }
