@@ -13,8 +13,10 @@
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/TraceImageDialog.h"
+#include "ui/machine/MachineSetupActions.h"
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -23,6 +25,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+namespace {
+
+// The overhead alignment on the camera the lens wizard used: the dock shows that camera and
+// the window's alignment command takes it from there.
+void RunOverheadAlignment(MainWindow *window, CameraControlWidget *dock, const QString &camera)
+{
+    if (dock)
+        dock->SelectCameraById(camera);
+    window->Form().actionCalibrate_Camera_Alignment->trigger();
+}
+
+} // namespace
 
 void MainWindow::SetupCameraDock()
 {
@@ -142,8 +157,26 @@ void MainWindow::SetSaveBackgroundEnabled(bool enabled)
 
 void MainWindow::on_actionCalibrate_Camera_triggered()
 {
-    // The head moves out of the camera's view only for the lens dialog, which is not built.
-    ReportNotBuilt(form->actionCalibrate_Camera->text());
+    // The wizard needs the camera to itself; the dock gets it back afterwards.
+    if (cameraDock)
+        cameraDock->DisconnectCamera();
+    Protocol *protocol = CurrentProtocol();
+    MachineSetup::MoveHeadOutOfCameraView(protocol, CurrentDevice());
+    QString camera;
+    bool align = false;
+    {
+        // Gone before the dock reopens its camera: the wizard's clean-up closes the camera.
+        LensCalibrationWizard wizard(this);
+        wizard.SetDeviceProfile(CurrentDevice());
+        wizard.SetProtocol(protocol);
+        wizard.exec();
+        camera = wizard.ChosenCamera();
+        align = wizard.AlignRequested();
+    }
+    if (cameraDock)
+        cameraDock->ReconnectCurrentCamera();
+    if (align && !camera.isEmpty())
+        RunOverheadAlignment(this, cameraDock, camera);
 }
 
 void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()

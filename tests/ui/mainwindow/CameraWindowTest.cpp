@@ -4,17 +4,24 @@
 #include "core/base/GlobalFlags.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/PrefsAppLink.h"
+#include "tests/support/widgets/NextModalDialog.h"
+#include "tests/ui/camera/NetworkCameraStandIn.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/camera/CameraCap.h"
 #include "core/shapes/BitmapShape.h"
 #include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTimer>
@@ -160,4 +167,51 @@ TEST(CameraWindow, CaptureChooserAndBackgroundSave)
         << rig.window->StatusText().toStdString();
     rig.window->Canvas().ClearBackgroundCapture();
     EXPECT_FALSE(form.actionSave_Background_Capture->isEnabled());
+}
+
+// Calibrate Camera Lens takes the dock's camera for its wizard and gives it back afterwards;
+// the lens chosen there lands in the current device.
+TEST(CameraWindow, LensCalibrationBorrowsTheDockCamera)
+{
+    kxtest::NetworkCameraStandIn camera;
+    camera.config = R"({"Stream": {"0": {"name": "no resolution"}}})"; // every preset fits
+    ASSERT_TRUE(camera.Start());
+    WindowRig rig;
+    DeviceProfile device;
+    device.Name = QStringLiteral("Lens test device");
+    PrefsAppLink::SetCurrentDevice(&device);
+    CameraCap &cap = CameraCap::Instance();
+    cap.AddNetworkCamera(camera.Address());
+    const QString id = QStringLiteral("KXUDP:") + camera.Address();
+    rig.window->selectCamera(id);
+    ASSERT_EQ(cap.CurrentCameraId(), id);
+
+    bool dockLetGo = false;
+    QString presetFile;
+    kxtest::OnNextModalDialog<LensCalibrationWizard>([&](LensCalibrationWizard *wizard) {
+        dockLetGo = !cap.IsActive() && wizard->lvCameras->currentRow() == 0;
+        const auto rows = wizard->lvCameras->findItems(QStringLiteral("KX IP Camera @ ") + camera.Address(), Qt::MatchExactly);
+        if (rows.size() != 1)
+            return wizard->reject();
+        QTest::mouseClick(wizard->lvCameras->viewport(), Qt::LeftButton, {},
+                          wizard->lvCameras->visualItemRect(rows.first()).center());
+        QTest::keyClick(wizard->cbCameraPreset, Qt::Key_Down);
+        presetFile = wizard->Presets().value(wizard->cbCameraPreset->currentData().toInt()).file;
+        QTest::mouseClick(wizard->pbNext, Qt::LeftButton);
+        QTest::mouseClick(wizard->pbAlignCamera, Qt::LeftButton);
+        // Whatever the alignment opens next is not this test's business.
+        kxtest::OnNextModalDialog<QDialog>([](QDialog *d) { d->reject(); });
+    });
+    rig.window->Form().actionCalibrate_Camera->trigger();
+    EXPECT_TRUE(dockLetGo) << "the dock's camera was closed for the wizard";
+    EXPECT_FALSE(presetFile.isEmpty());
+    QVector<double> k;
+    EXPECT_TRUE(device.GetDoubleList("cameraMatrix", k));
+    EXPECT_EQ(k.size(), 9);
+    EXPECT_EQ(cap.CurrentCameraId(), id) << "the dock has its camera again";
+    EXPECT_TRUE(cap.IsActive());
+    EXPECT_EQ(KXCamInfo::FromVariant(rig.window->CameraDock()->cbCamera->currentData()).id, id);
+    rig.answer = MainWindow::AnswerDiscard;
+    rig.window->close();
+    PrefsAppLink::SetCurrentDevice(nullptr);
 }

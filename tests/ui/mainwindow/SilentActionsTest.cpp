@@ -22,6 +22,7 @@
 #include "core/platform/DesktopServices.h"
 #include "core/undo/UndoStack.h"
 #include "tests/support/TestSupport.h"
+#include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -187,8 +188,8 @@ TEST(SilentActions, TabAndShiftTabStepTheSelectionOnTheCanvas)
 }
 
 // The Vantorex on the emulator's console: the file dock's Upload sends the chosen job file
-// under the name asked for; Calibrate Camera Lens says it is not built and moves nothing.
-TEST(SilentActions, FilesDockUploadsAndTheLensCalibrationMovesNothing)
+// under the name asked for; Calibrate Camera Lens moves the head aside and opens its wizard.
+TEST(SilentActions, FilesDockUploadsAndTheLensCalibrationMovesTheHeadAside)
 {
     kxtest::KeepWorkArea keep;
     WindowRig rig;
@@ -218,12 +219,27 @@ TEST(SilentActions, FilesDockUploadsAndTheLensCalibrationMovesNothing)
     EXPECT_TRUE(v.Log("FILE ").contains(QStringLiteral("FILE /jobs/UPLOADED.gcode 12")))
         << v.Log("").join(QLatin1Char(10)).toStdString() << gNotices.join(QLatin1Char(10)).toStdString();
 
+    // Calibrate Camera Lens moves the head out of the camera's view, then opens the wizard
+    // with the current device; cancelled, it leaves the device's lens keys alone.
     const int before = v.emu.LogLines().size();
+    dialogs.onModal = [&](QWidget *w) {
+        if (auto *wizard = qobject_cast<LensCalibrationWizard *>(w))
+            QTest::mouseClick(wizard->pbCancel, Qt::LeftButton);
+        else
+            w->close();
+    };
     rig.window->Form().actionCalibrate_Camera->trigger();
-    EXPECT_EQ(rig.window->StatusText(), QStringLiteral("\"Calibrate Camera Lens\" is not built yet"));
-    machinetest::Spin(300);
-    for (const QString &l : v.emu.LogLines().mid(before))
-        EXPECT_FALSE(l.contains(QLatin1String("X500"))) << l.toStdString();
+    EXPECT_EQ(dialogs.titles.value(1), QStringLiteral("Lens Calibration Wizard"));
+    int moves = 0;
+    for (int i = 0; i < 150 && moves == 0; ++i) {
+        machinetest::Spin(20);
+        moves = 0;
+        for (const QString &l : v.emu.LogLines().mid(before))
+            moves += l.contains(QLatin1String("G0 X500 Y100 Z50 F3000"));
+    }
+    EXPECT_EQ(moves, 1) << "the head moves once";
+    EXPECT_FALSE(v.profile.Settings.contains(QLatin1String("cameraMatrix")));
+    EXPECT_NE(rig.window->StatusText(), QStringLiteral("\"Calibrate Camera Lens\" is not built yet"));
     SetTargetFilenamePromptHandler(nullptr);
     App().CurrentProtocol = nullptr;
     App().CurrentDeviceProfile = nullptr;
