@@ -2,12 +2,14 @@
 // the camera actions and the two image saves.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/Protocol.h"
 #include "core/base/GlobalFlags.h"
 #include "core/document/MainWindowCore.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/state/AppState.h"
 #include "geometry/raster/RasterScanner.h"
+#include "ui/camera/CameraAlignmentWizard.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
@@ -144,7 +146,45 @@ void MainWindow::on_actionCalibrate_Camera_triggered()
     ReportNotBuilt(form->actionCalibrate_Camera->text());
 }
 
+namespace {
+
+// The overhead alignment, run modally with the dock's camera let go meanwhile.
+void RunOverheadCameraAlignment(MainWindow &window, const QString &cameraId)
+{
+    CameraControlWidget *dock = window.CameraDock();
+    if (dock)
+        dock->DisconnectCamera();
+    {
+        CameraAlignmentWizard wizard(&window);
+        Protocol *protocol = App().CurrentProtocol;
+        wizard.SetDevice(protocol && protocol->Profile() ? protocol->Profile() : App().CurrentDeviceProfile);
+        wizard.SetProtocol(protocol);
+        wizard.SetRequestedCamera(cameraId);
+        wizard.exec();
+    }
+    if (dock)
+        dock->ReconnectCurrentCamera();
+}
+
+// The head-mounted alignment has no dialog in this build yet.
+void RunHeadCameraAlignment(MainWindow &window)
+{
+    window.SetStatusText(MainWindow::tr("Head-mounted camera alignment is not available in this version"), true);
+}
+
+} // namespace
+
 void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
 {
-    ReportNotBuilt(form->actionCalibrate_Camera_Alignment->text());
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol && protocol->IsGalvo()) {
+        RunOverheadCameraAlignment(*this, QString());
+        return;
+    }
+    CameraTypeChooser chooser(this);
+    chooser.exec();
+    if (chooser.choice == CameraTypeChooser::Overhead)
+        RunOverheadCameraAlignment(*this, QString());
+    else if (chooser.choice == CameraTypeChooser::HeadMounted)
+        RunHeadCameraAlignment(*this);
 }
