@@ -94,6 +94,8 @@ CameraAlignmentWizard::CameraAlignmentWizard(QWidget *parent) : QDialog(parent)
     connect(&camera, &CameraCap::readyForCapture, this, &CameraAlignmentWizard::readyForCapture);
     connect(&camera, &CameraCap::processCapturedImage, this, &CameraAlignmentWizard::processCapturedImage);
     connect(&camera, &CameraCap::imageSaved, this, &CameraAlignmentWizard::imageSaved);
+    // A frame that never comes must not leave the capture waiting for it.
+    connect(&camera, &CameraCap::displayCaptureError, this, &CameraAlignmentWizard::CaptureFailed);
 }
 
 CameraAlignmentWizard::~CameraAlignmentWizard()
@@ -878,6 +880,16 @@ void CameraAlignmentWizard::processCapturedImage(int id, QImage image)
     SetNextEnabled(true);
     if (stackedWidget->currentIndex() == 4)
         QTimer::singleShot(0, this, &CameraAlignmentWizard::on_pbNext_clicked);
+}
+
+void CameraAlignmentWizard::CaptureFailed(const QString &error)
+{
+    if (!capturing)
+        return;
+    capturing = false;
+    lblCapView->setText(error);
+    if (stackedWidget->currentIndex() == 4)
+        label_13->setText(error);
 }
 
 bool CameraAlignmentWizard::SolveMarkers(bool report)

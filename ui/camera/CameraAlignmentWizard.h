@@ -125,6 +125,7 @@ private slots:
     void on_pb_XNeg_clicked();
     void on_pb_YNeg_clicked();
     void on_pb_XPos_clicked();
+    void CaptureFailed(const QString &error);
 
 private:
     void SetupForm();

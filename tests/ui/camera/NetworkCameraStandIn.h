@@ -2,7 +2,8 @@
 
 // A network camera of our own on a loopback address: it announces itself to the cameras'
 // multicast group through the loopback interface and serves "/config", "/streamJpg/2" and
-// "/streamJpg/0" over HTTP on port 8001, the frames rendered from a known scene.
+// "/streamJpg/0" over HTTP on port 8001, the frames rendered from a known scene, or the
+// frame a test gives it.
 #include <QBuffer>
 #include <QByteArray>
 #include <QHostAddress>
@@ -88,6 +89,9 @@ public:
                                        "2": {"resolution": {"value": "320x240"}},
                                        "3": {"name": "no resolution"}}})";
     QMap<QString, int> requests;
+    // When set, served as the full frame (and, scaled down, as the thumbnail) instead of
+    // the built-in scene.
+    QImage frame;
 
 private:
     void Serve(QTcpSocket *s)
@@ -107,9 +111,10 @@ private:
             body = config;
             type = "application/json";
         } else if (path == QLatin1String("/streamJpg/2")) {
-            body = Jpeg(Scene(320, 240));
+            body = Jpeg(frame.isNull() ? Scene(320, 240)
+                                       : frame.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         } else if (path == QLatin1String("/streamJpg/0")) {
-            body = mode == Mode::Garbage ? QByteArray(5000, 'x') : Jpeg(Scene(1280, 960));
+            body = mode == Mode::Garbage ? QByteArray(5000, 'x') : Jpeg(frame.isNull() ? Scene(1280, 960) : frame);
         }
         QByteArray head = body.isEmpty() ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n";
         head += "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
