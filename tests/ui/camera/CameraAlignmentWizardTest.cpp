@@ -10,6 +10,7 @@
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/DeviceSetup.h"
+#include "CoreGui/laser/Protocol_Dummy.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "core/base/WorkArea.h"
@@ -147,7 +148,7 @@ QPointF Apply(const cv::Mat &h, const QPointF &p)
 
 // Output pixels per mm the alignment should come to for the scene: the marks' shortest side
 // gives mm per camera pixel, reduced so that the output covers 1.1 times the bed.
-double ExpectedPixelsPerMm(const kxtest::AlignmentScene &scene)
+double ExpectedPixelsPerMm(const kxtest::AlignmentScene &scene, bool autoCapture = false)
 {
     double side = 1e9;
     for (int k = 0; k < 4; ++k) {
@@ -157,6 +158,8 @@ double ExpectedPixelsPerMm(const kxtest::AlignmentScene &scene)
     double mmPerPixel = 180.0 * scene.scale / side;
     const double m = std::min(scene.frameWidth * mmPerPixel / (1.1 * scene.bedWidth),
                               scene.frameHeight * mmPerPixel / (1.1 * scene.bedHeight));
+    if (autoCapture)
+        mmPerPixel *= 1.14; // that camera's pictures are taken 14 % coarser
     if (m > 1)
         mmPerPixel /= m;
     return 1.0 / mmPerPixel;
@@ -740,4 +743,169 @@ TEST(CameraAlignmentWizard, TheWindowsActionAsksTheMountingAndOpensTheOverheadWi
     EXPECT_EQ(seen, QStringList{"chooser"});
     EXPECT_TRUE(rig.window->StatusText().contains(QLatin1String("not available"))) << rig.window->StatusText().toStdString();
     App().CurrentDeviceProfile = nullptr;
+}
+
+namespace {
+
+// A machine whose head is wherever it was last sent, of the type the tests name.
+class FollowingMachine : public Protocol_Dummy
+{
+public:
+    QString GetName() override { return name; }
+    bool GetPosition(float &x, float &y, float &z, float &u) override
+    {
+        if (!reportsPosition)
+            return false;
+        x = hx, y = hy, z = 0, u = 0;
+        return true;
+    }
+    bool MoveTo(float x, float y, float, float, bool absolute) override
+    {
+        if (absolute)
+            hx = x, hy = y;
+        else
+            hx += x, hy += y;
+        moves.push_back(QPointF(hx, hy));
+        return true;
+    }
+    bool SendRawCommand(const QByteArray &bytes, bool) override
+    {
+        raw << bytes;
+        if (bytes.contains("G0 X500 Y100"))
+            hx = 500, hy = 100;
+        return true;
+    }
+    QString name = QStringLiteral("Dummy");
+    bool reportsPosition = true;
+    float hx = 0, hy = 0;
+    std::vector<QPointF> moves;
+    QList<QByteArray> raw;
+};
+
+} // namespace
+
+TEST(CameraAlignmentWizard, HeadButtonsGoToTheBedsEdgesAndJogByTwentyMillimetres)
+{
+    WindowRig rig;
+    ScopedArea area(400, 300);
+    FollowingMachine machine;
+    App().CurrentProtocol = &machine;
+    DeviceProfile device;
+    SetPlainLens(device);
+    {
+        CameraAlignmentWizard w(rig.window.get());
+        w.SetDevice(&device);
+        w.SetProtocol(&machine);
+        w.show();
+        w.stackedWidget->setCurrentIndex(3);
+        QCoreApplication::processEvents();
+        const std::pair<QPushButton *, QPointF> corners[] = {
+            {w.pbBL, {0, 300}}, {w.pbBM, {200, 300}}, {w.pbBR, {400, 300}}, {w.pbML, {0, 150}},
+            {w.pbMR, {400, 150}}, {w.pbFL, {0, 0}}, {w.pbFM, {200, 0}}, {w.pbFR, {400, 0}}};
+        for (const auto &c : corners) {
+            SCOPED_TRACE(c.first->toolTip().toStdString());
+            machine.moves.clear();
+            Click(c.first);
+            ASSERT_EQ(machine.moves.size(), 1u);
+            EXPECT_EQ(machine.moves[0], c.second);
+        }
+        // From the front left corner: right, then back, 20 mm each; left again is clamped.
+        Click(w.pbFL);
+        machine.moves.clear();
+        Click(w.pb_XPos);
+        Click(w.pb_YPos);
+        Click(w.pb_YNeg);
+        Click(w.pb_XNeg);
+        Click(w.pb_XNeg);
+        EXPECT_EQ(machine.moves, (std::vector<QPointF>{{20, 0}, {20, 20}, {20, 0}, {0, 0}, {0, 0}}));
+        // Mirrored X: the back left button goes to the right-hand side.
+        rig.prefs.MirrorX = true;
+        machine.moves.clear();
+        Click(w.pbBL);
+        ASSERT_EQ(machine.moves.size(), 1u);
+        EXPECT_EQ(machine.moves[0], QPointF(400, 300));
+        rig.prefs.MirrorX = false;
+    }
+    App().CurrentProtocol = nullptr;
+}
+
+TEST(CameraAlignmentWizard, VantorexCoreMovesTheHeadAwayAndCapturesByItself)
+{
+    ScopedArea area(600, 400);
+    SetAskYesNoHandler(RecordNotice);
+    kxtest::AlignmentScene scene;
+    SceneCamera camera(scene);
+    ASSERT_TRUE(camera.started);
+    FollowingMachine machine;
+    machine.name = QStringLiteral("Vantorex 2 / Core");
+
+    {
+        // Without lens keys the camera's own lens is used.
+        DeviceProfile bare;
+        CameraAlignmentWizard w;
+        w.SetDevice(&bare);
+        w.SetProtocol(&machine);
+        w.show();
+        EXPECT_EQ(w.stackedWidget->currentIndex(), 1);
+        ASSERT_TRUE(w.Lens().IsCalibrated());
+        EXPECT_DOUBLE_EQ(w.Lens().CameraMatrix().at<double>(0, 0), 1483.8502589088248);
+        EXPECT_EQ(w.Lens().DistortionCoefficients().rows, 8);
+    }
+
+    DeviceProfile device;
+    SetPlainLens(device); // keys on the device win over the camera's own lens
+    CameraAlignmentWizard::targetScaleInitialised = false;
+    CameraAlignmentWizard::targetScale = 1.0f;
+    CameraAlignmentWizard w;
+    w.SetDevice(&device);
+    w.SetProtocol(&machine);
+    w.SetRequestedCamera(camera.Id());
+    w.resize(1500, 1150);
+    w.show();
+    ASSERT_TRUE(w.AutoCaptureMode());
+    EXPECT_DOUBLE_EQ(w.Lens().CameraMatrix().at<double>(0, 0), 1000);
+    ASSERT_TRUE(WaitFor([&] { return w.pbNext->isEnabled(); }, 5000));
+    Click(w.pbNext);
+    EXPECT_EQ(w.sbScale->value(), 100) << "no default scale from the work area on this machine";
+    EXPECT_TRUE(w.sbSupportHeight->isVisible());
+    EXPECT_DOUBLE_EQ(w.sbSupportHeight->value(), 10);
+    Click(w.pbNext);
+    EXPECT_EQ(w.stackedWidget->currentIndex(), 4);
+    ASSERT_TRUE(WaitFor([&] { return w.stackedWidget->currentIndex() == 5; }, 15000));
+    EXPECT_EQ(machine.raw, QList<QByteArray>{QByteArray("G21\nG0 X500 Y100 Z50 F3000")});
+    EXPECT_EQ(camera.camera.requests.value(QStringLiteral("/streamJpg/0")), 1);
+    QCoreApplication::processEvents();
+    ClickMarks(w, scene, {0, 1, 2, 3});
+    Click(w.pbNext);
+    Click(w.pbNext);
+    float mapScale = 0;
+    ASSERT_TRUE(device.GetFloat("mapScale", mapScale));
+    EXPECT_NEAR(mapScale, 1000 * ExpectedPixelsPerMm(scene, true) / (1280 / 2592.0 * 5800), 0.004 * mapScale);
+    SetAskYesNoHandler(nullptr);
+}
+
+TEST(CameraAlignmentWizard, AHeadWhosePositionCannotBeReadIsCapturedAnyway)
+{
+    ScopedArea area(600, 400);
+    kxtest::AlignmentScene scene;
+    SceneCamera camera(scene);
+    ASSERT_TRUE(camera.started);
+    FollowingMachine machine;
+    machine.name = QStringLiteral("Vantorex 2 / Core");
+    machine.reportsPosition = false;
+    DeviceProfile device;
+    SetPlainLens(device);
+    CameraAlignmentWizard w;
+    w.SetDevice(&device);
+    w.SetProtocol(&machine);
+    w.SetRequestedCamera(camera.Id());
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return w.pbNext->isEnabled(); }, 5000));
+    Click(w.pbNext);
+    Click(w.pbNext);
+    ASSERT_TRUE(WaitFor([&] { return w.stackedWidget->currentIndex() == 5; }, 20000));
+    EXPECT_FALSE(w.CapturedImage().isNull());
+    // Back from the marks goes to the pattern page on this machine.
+    Click(w.pbBack);
+    EXPECT_EQ(w.stackedWidget->currentIndex(), 2);
 }
