@@ -740,8 +740,32 @@ TEST(CameraAlignmentWizard, TheWindowsActionAsksTheMountingAndOpensTheOverheadWi
         QTest::mouseClick(chooser->pbHeadMounted, Qt::LeftButton);
     });
     action->trigger();
+    QCoreApplication::processEvents();
     EXPECT_EQ(seen, QStringList{"chooser"});
     EXPECT_TRUE(rig.window->StatusText().contains(QLatin1String("not available"))) << rig.window->StatusText().toStdString();
+
+    // A galvo: the overhead wizard at once, with a galvo's speeds.
+    struct Galvo : Protocol_Dummy
+    {
+        bool IsGalvo() override { return true; }
+    } galvo;
+    App().CurrentProtocol = &galvo;
+    seen.clear();
+    double speed = 0, maxSpeed = 0;
+    QTimer::singleShot(0, [&] {
+        auto *wizard = qobject_cast<CameraAlignmentWizard *>(QApplication::activeModalWidget());
+        if (!wizard)
+            return;
+        seen << QStringLiteral("wizard");
+        speed = wizard->sbFillSpeed->value();
+        maxSpeed = wizard->sbLineSpeed->maximum();
+        QTest::mouseClick(wizard->pbCancel, Qt::LeftButton);
+    });
+    action->trigger();
+    EXPECT_EQ(seen, QStringList{"wizard"});
+    EXPECT_DOUBLE_EQ(speed, 500);
+    EXPECT_DOUBLE_EQ(maxSpeed, 5000);
+    App().CurrentProtocol = nullptr;
     App().CurrentDeviceProfile = nullptr;
 }
 
