@@ -933,3 +933,35 @@ TEST(CameraAlignmentWizard, AHeadWhosePositionCannotBeReadIsCapturedAnyway)
     Click(w.pbBack);
     EXPECT_EQ(w.stackedWidget->currentIndex(), 2);
 }
+
+TEST(CameraAlignmentWizard, MarkersThatGiveNoAlignmentAreSaidBeforeTheLastPage)
+{
+    ScopedArea area(600, 400);
+    SetAskYesNoHandler(RecordNotice);
+    kxtest::AlignmentScene scene;
+    SceneCamera camera(scene);
+    ASSERT_TRUE(camera.started);
+    DeviceProfile device;
+    SetPlainLens(device);
+    const QJsonObject before = device.Settings;
+    CameraAlignmentWizard w;
+    w.SetDevice(&device);
+    w.SetRequestedCamera(camera.Id());
+    w.resize(1500, 1150);
+    w.show();
+    RunToMarkers(w);
+    if (HasFatalFailure())
+        return;
+    // Turning one way at every corner, but three of them on one line.
+    gNotices.clear();
+    for (const QPointF &p : {QPointF(300, 300), QPointF(600, 700), QPointF(900, 300), QPointF(600, 300)})
+        DoubleClickAt(w.bmPreview, p);
+    ASSERT_EQ(w.bmPreview->markers.size(), 4);
+    ASSERT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+    Click(w.pbNext);
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_EQ(gNotices[0], QStringLiteral("Camera alignment: Markers 3, 4 and 1 lie on one line."));
+    EXPECT_EQ(w.stackedWidget->currentIndex(), 5) << "the marks can be placed again";
+    EXPECT_EQ(device.Settings, before);
+    SetAskYesNoHandler(nullptr);
+}
