@@ -40,6 +40,12 @@
 #include <algorithm>
 #include <cmath>
 
+static void InitWizardResources()
+{
+    Q_INIT_RESOURCE(CameraAlignmentResources);
+    Q_INIT_RESOURCE(MainFormIcons);
+}
+
 float CameraAlignmentWizard::targetScale = 1.0f;
 bool CameraAlignmentWizard::targetScaleInitialised = false;
 
@@ -106,6 +112,7 @@ CameraAlignmentWizard::~CameraAlignmentWizard()
 
 void CameraAlignmentWizard::SetupForm()
 {
+    InitWizardResources();
     setObjectName(QStringLiteral("CameraAlignmentWizard"));
     resize(772, 588);
     setWindowTitle(tr("Camera Alignment Wizard"));

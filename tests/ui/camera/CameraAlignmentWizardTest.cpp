@@ -426,6 +426,9 @@ TEST(CameraAlignmentWizard, WithoutLensCalibrationOnlyTheMessageAndCancel)
     w.SetDevice(&device);
     w.show();
     EXPECT_EQ(w.stackedWidget->currentIndex(), 0);
+    // The pictures are there without the window too.
+    EXPECT_FALSE(w.label_3->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_FALSE(w.pbBL->icon().isNull());
     EXPECT_FALSE(w.pbNext->isVisible());
     EXPECT_FALSE(w.pbBack->isVisible());
     EXPECT_TRUE(w.pbCancel->isVisible());
