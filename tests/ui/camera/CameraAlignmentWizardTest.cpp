@@ -612,9 +612,11 @@ TEST(CameraAlignmentWizard, ThePatternIsCutFromItsPageAndTheUsersJobOptionsComeB
         const char *name;
         bool stop;
         QStringList emulator;
+        bool noDevice;
     } cases[] = {
-        {"finished", false, {}},
-        {"stopped", true, {QStringLiteral("--ms-per-line"), QStringLiteral("10")}},
+        {"finished", false, {}, false},
+        {"stopped", true, {QStringLiteral("--ms-per-line"), QStringLiteral("10")}, false},
+        {"no device", false, {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -658,34 +660,42 @@ TEST(CameraAlignmentWizard, ThePatternIsCutFromItsPageAndTheUsersJobOptionsComeB
             SetUserJobOptions(*rig.window);
             const UserJobOptions before = UserJobOptions::Read(*rig.window);
             const int framed = rig.JobLines().size();
-            Click(w.pbStart);
-            UserJobOptions::Read(*rig.window).ExpectEqual(before);
-            if (c.stop) {
-                ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() > framed + 30; }, 20000));
-                Click(w.pbStop);
-                ASSERT_TRUE(WaitFor([&] { return !rig.link.protocol->IsBusy(); }, 10000));
-                EXPECT_FALSE(rig.JobLines().mid(framed).contains(QStringLiteral("M2")));
+            if (c.noDevice) {
+                App().CurrentProtocol = nullptr;
+                gNotices.clear();
+                Click(w.pbStart);
+                UserJobOptions::Read(*rig.window).ExpectEqual(before);
+                EXPECT_FALSE(gNotices.isEmpty()) << "the window says why nothing runs";
             } else {
-                ASSERT_TRUE(WaitFor([&] { return rig.JobLines().mid(framed).contains(QStringLiteral("M2")); }, 30000))
-                    << gNotices.join('\n').toStdString();
+                Click(w.pbStart);
+                UserJobOptions::Read(*rig.window).ExpectEqual(before);
+                if (c.stop) {
+                    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() > framed + 30; }, 20000));
+                    Click(w.pbStop);
+                    ASSERT_TRUE(WaitFor([&] { return !rig.link.protocol->IsBusy(); }, 10000));
+                    EXPECT_FALSE(rig.JobLines().mid(framed).contains(QStringLiteral("M2")));
+                } else {
+                    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().mid(framed).contains(QStringLiteral("M2")); }, 30000))
+                        << gNotices.join('\n').toStdString();
+                }
+                WaitFor([] { return false; }, 200);
+                UserJobOptions::Read(*rig.window).ExpectEqual(before);
+                // The wizard's powers and speeds on the wire: S of 1000, F in mm/min.
+                const QStringList job = rig.JobLines().mid(framed);
+                if (qEnvironmentVariableIsSet("KX_DUMP_WIRE"))
+                    qInfo().noquote() << "FRAMED" << framed << rig.JobLines().join(QLatin1Char(10));
+                // The lines layer goes first; a stopped job may end before the fill.
+                auto heardOnWire = [&](const char *word) {
+                    return !job.filter(QRegularExpression(QString::fromLatin1(word) + QStringLiteral("(?![0-9])"))).isEmpty();
+                };
+                EXPECT_TRUE(heardOnWire("S800")) << job.join('\n').toStdString();
+                EXPECT_TRUE(heardOnWire("F900"));
+                if (!c.stop) {
+                    EXPECT_TRUE(heardOnWire("S400"));
+                    EXPECT_TRUE(heardOnWire("F7200"));
+                }
+                EXPECT_EQ(CutSettingForLayer(0, false)->Primary().runBlower, true);
             }
-            WaitFor([] { return false; }, 200);
-            UserJobOptions::Read(*rig.window).ExpectEqual(before);
-            // The wizard's powers and speeds on the wire: S of 1000, F in mm/min.
-            const QStringList job = rig.JobLines().mid(framed);
-            if (qEnvironmentVariableIsSet("KX_DUMP_WIRE"))
-                qInfo().noquote() << "FRAMED" << framed << rig.JobLines().join(QLatin1Char(10));
-            // The lines layer goes first; a stopped job may end before the fill.
-            auto heardOnWire = [&](const char *word) {
-                return !job.filter(QRegularExpression(QString::fromLatin1(word) + QStringLiteral("(?![0-9])"))).isEmpty();
-            };
-            EXPECT_TRUE(heardOnWire("S800")) << job.join('\n').toStdString();
-            EXPECT_TRUE(heardOnWire("F900"));
-            if (!c.stop) {
-                EXPECT_TRUE(heardOnWire("S400"));
-                EXPECT_TRUE(heardOnWire("F7200"));
-            }
-            EXPECT_EQ(CutSettingForLayer(0, false)->Primary().runBlower, true);
             Click(w.pbCancel);
         }
         // The pattern project gives way to a new empty one, not the user's.
