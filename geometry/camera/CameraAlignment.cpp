@@ -1,5 +1,6 @@
 #include "geometry/camera/CameraAlignment.h"
 
+#include "core/base/GlobalFlags.h"
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
 #include "core/geometry/Point2.h"
@@ -132,19 +133,23 @@ bool Solve(const Input &in, Result &result, QString &error)
     double G = kMarkSpacing / d;
     const double wmm = in.imageWidth * G, hmm = in.imageHeight * G;
     const double xs = wmm / (1.1 * in.workWidth), ys = hmm / (1.1 * in.workHeight);
-    qDebug() << "scale:" << in.targetScale * 100;
-    qDebug() << "diff:" << d;
-    qDebug() << "I2W" << G << "W" << wmm << "H" << hmm;
+    if (DebugLogging) {
+        qDebug() << "scale:" << in.targetScale * 100;
+        qDebug() << "diff:" << d;
+        qDebug() << "I2W" << G << "W" << wmm << "H" << hmm;
+    }
     if (in.autoCaptureMode)
         G *= 1.14;
     const double m = std::min(xs, ys);
     if (m > 1)
         G /= m;
-    qDebug() << "xs" << xs << "ys" << ys << "nI2W" << G;
     const double M = 1.0 / G;
     const double N = in.targetScale * kMarkSpacing * 0.5 * M;
-    qDebug() << "imgScale" << M;
-    qDebug() << "DPM:" << 1000 * M;
+    if (DebugLogging) {
+        qDebug() << "xs" << xs << "ys" << ys << "nI2W" << G;
+        qDebug() << "imgScale" << M;
+        qDebug() << "DPM:" << 1000 * M;
+    }
     const int cx = in.imageWidth / 2, cy = in.imageHeight / 2;
     const cv::Point2f dst[4] = {{float(cx - N), float(cy - N)}, {float(cx + N), float(cy - N)},
                                 {float(cx + N), float(cy + N)}, {float(cx - N), float(cy + N)}};

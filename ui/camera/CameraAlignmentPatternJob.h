@@ -9,12 +9,14 @@
 
 #include <memory>
 
+class MoveLaserWidget;
+class Point2;
 class Project;
 class QCheckBox;
 class QDoubleSpinBox;
 class Shape;
 
-// What the pattern job asks of the window that runs it.
+// What the pattern job and the alignment wizard ask of the window that runs them.
 class AlignmentPatternWindow
 {
 public:
@@ -38,6 +40,9 @@ public:
     virtual void FrameButton() = 0;
     virtual void StopButton() = 0;
     virtual void StartButton() = 0;
+    // The head to a point of the bed, and the move dock the head jogs go through (or null).
+    virtual void MoveLaserTo(const Point2 &position) = 0;
+    virtual MoveLaserWidget *MovePanel() = 0;
 };
 
 // The wizard's cut fields, in display units.

@@ -2,6 +2,7 @@
 // the camera actions and the two image saves.
 #include "ui/mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/Protocol.h"
 #include "core/base/GlobalFlags.h"
 #include "core/document/MainWindowCore.h"
 #include "core/document/Project.h"
@@ -10,6 +11,7 @@
 #include "core/state/AppState.h"
 #include "geometry/raster/RasterScanner.h"
 #include "ui/camera/CameraAlignmentPatternJob.h"
+#include "ui/camera/CameraAlignmentWizard.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
@@ -25,19 +27,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-namespace {
-
-// The overhead alignment on the camera the lens wizard used: the dock shows that camera and
-// the window's alignment command takes it from there.
-void RunOverheadAlignment(MainWindow *window, CameraControlWidget *dock, const QString &camera)
-{
-    if (dock)
-        dock->SelectCameraById(camera);
-    window->Form().actionCalibrate_Camera_Alignment->trigger();
-}
-
-} // namespace
 
 void MainWindow::SetupCameraDock()
 {
@@ -155,6 +144,34 @@ void MainWindow::SetSaveBackgroundEnabled(bool enabled)
         form->actionSave_Background_Capture->setEnabled(enabled);
 }
 
+namespace {
+
+// The overhead alignment, run modally with the dock's camera let go meanwhile.
+void RunOverheadCameraAlignment(MainWindow &window, const QString &cameraId)
+{
+    CameraControlWidget *dock = window.CameraDock();
+    if (dock)
+        dock->DisconnectCamera();
+    {
+        CameraAlignmentWizard wizard(&window, &window.PatternJobWindow());
+        Protocol *protocol = App().CurrentProtocol;
+        wizard.SetDevice(protocol && protocol->Profile() ? protocol->Profile() : App().CurrentDeviceProfile);
+        wizard.SetProtocol(protocol);
+        wizard.SetRequestedCamera(cameraId);
+        wizard.exec();
+    }
+    if (dock)
+        dock->ReconnectCurrentCamera();
+}
+
+// The head-mounted alignment has no dialog in this build yet.
+void RunHeadCameraAlignment(MainWindow &window)
+{
+    window.SetStatusText(MainWindow::tr("Head-mounted camera alignment is not available in this version"), true);
+}
+
+} // namespace
+
 void MainWindow::on_actionCalibrate_Camera_triggered()
 {
     // The wizard needs the camera to itself; the dock gets it back afterwards.
@@ -176,12 +193,23 @@ void MainWindow::on_actionCalibrate_Camera_triggered()
     if (cameraDock)
         cameraDock->ReconnectCurrentCamera();
     if (align && !camera.isEmpty())
-        RunOverheadAlignment(this, cameraDock, camera);
+        RunOverheadCameraAlignment(*this, camera);
 }
+
 
 void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
 {
-    ReportNotBuilt(form->actionCalibrate_Camera_Alignment->text());
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol && protocol->IsGalvo()) {
+        RunOverheadCameraAlignment(*this, QString());
+        return;
+    }
+    CameraTypeChooser chooser(this);
+    chooser.exec();
+    if (chooser.choice == CameraTypeChooser::Overhead)
+        RunOverheadCameraAlignment(*this, QString());
+    else if (chooser.choice == CameraTypeChooser::HeadMounted)
+        RunHeadCameraAlignment(*this);
 }
 
 namespace {
@@ -205,6 +233,8 @@ public:
     void FrameButton() override { window.on_pbFrame_clicked(); }
     void StopButton() override { window.on_pbStop_clicked(); }
     void StartButton() override { window.on_pbStart_clicked(); }
+    void MoveLaserTo(const Point2 &position) override { window.MoveLaserTo(position); }
+    MoveLaserWidget *MovePanel() override { return window.MovePanel(); }
 
 private:
     MainWindow &window;

@@ -2,11 +2,15 @@
 // the solve into the known perspective and map scale, and markers that give no alignment.
 #include "geometry/camera/CameraAlignment.h"
 
+#include "core/base/GlobalFlags.h"
 #include "core/device/DeviceProfile.h"
 
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+
+#include <QStringList>
+#include <QtGlobal>
 
 #include <cmath>
 #include <limits>
@@ -284,4 +288,45 @@ TEST(CameraAlignment, StoreWritesTheOverheadKeys)
     float mapScale = 0;
     ASSERT_TRUE(device.GetFloat("mapScale", mapScale));
     EXPECT_NEAR(mapScale, 0.8125, 1e-4);
+}
+
+namespace {
+
+QStringList gSolveLog;
+void KeepSolveLog(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtDebugMsg)
+        gSolveLog << text;
+}
+
+} // namespace
+
+TEST(CameraAlignment, SolveLinesAreWrittenOnlyWhileDebugLoggingIsOn)
+{
+    Input in = BaseInput();
+    in.markers = CentredSquare();
+    const bool logging = DebugLogging;
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        DebugLogging = on;
+        gSolveLog.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(KeepSolveLog);
+        Result result;
+        QString error;
+        const bool solved = Solve(in, result, error);
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(solved) << error.toStdString();
+        if (!on) {
+            EXPECT_TRUE(gSolveLog.isEmpty()) << gSolveLog.join('\n').toStdString();
+            continue;
+        }
+        // In the solve's order: scale, shortest side, the image on the bed, the reduction,
+        // the output scale.
+        const QStringList starts{"scale: 100", "diff: 600", "I2W 0.3 W", "xs", "imgScale", "DPM:"};
+        ASSERT_EQ(gSolveLog.size(), starts.size()) << gSolveLog.join('\n').toStdString();
+        for (int i = 0; i < starts.size(); ++i)
+            EXPECT_TRUE(gSolveLog[i].startsWith(starts[i])) << gSolveLog[i].toStdString();
+        EXPECT_TRUE(gSolveLog[3].contains(QLatin1String("nI2W 0.3"))) << gSolveLog[3].toStdString();
+    }
+    DebugLogging = logging;
 }

@@ -131,7 +131,8 @@ public:
                                        "2": {"resolution": {"value": "320x240"}},
                                        "3": {"name": "no resolution"}}})";
     QMap<QString, int> requests;
-    // Set: the full frame ("/streamJpg/0") is this picture instead of the scene.
+    // When set, served as the full frame (and, scaled down, as the thumbnail) instead of
+    // the built-in scene.
     std::function<QImage()> frameSource;
 
 private:
@@ -157,7 +158,8 @@ private:
             body = config;
             type = "application/json";
         } else if (path == QLatin1String("/streamJpg/2")) {
-            body = Jpeg(Scene(320, 240));
+            body = Jpeg(frameSource ? frameSource().scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    : Scene(320, 240));
         } else if (path == QLatin1String("/streamJpg/0")) {
             body = mode == Mode::Garbage ? QByteArray(5000, 'x')
                    : frameSource        ? Jpeg(frameSource())
