@@ -17,6 +17,7 @@
 #include "core/state/AppState.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "tests/ui/camera/PatternJobRig.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -39,72 +40,8 @@
 
 namespace {
 
-struct ScopedWorkArea
-{
-    ScopedWorkArea(float w, float h) : sizeA(ProgramWorkArea().SizeA()), sizeB(ProgramWorkArea().SizeB())
-    {
-        ProgramWorkArea().SetSizeA(Point2(w, h));
-        ProgramWorkArea().SetSizeB(Point2(w, h));
-    }
-    ~ScopedWorkArea()
-    {
-        ProgramWorkArea().SetSizeB(sizeB);
-        ProgramWorkArea().SetSizeA(sizeA);
-    }
-    Point2 sizeA, sizeB;
-};
 
-// The window on the user's own project, with a GRBL device on the emulator's port.
-struct PatternRig : WindowRig
-{
-    explicit PatternRig(const QStringList &extra = {}, float w = 600, float h = 400)
-        : area(w, h), emu(QStringLiteral("grbl"), extra)
-    {
-        const QString svg = Write(QStringLiteral("square.svg"), kSquareSvg);
-        window->OpenProject(svg, false, false);
-        answer = MainWindow::AnswerDiscard;
-        auto *device = new DeviceProfile;
-        device->Name = QStringLiteral("GRBL");
-        device->DisplayName = QStringLiteral("Emulated GRBL");
-        device->ConnectionType = ConnKind_Serial;
-        device->HomeOnStartup = false;
-        device->Width = w;
-        device->Height = h;
-        device->Settings[QStringLiteral("EnableDTR")] = true;
-        prefs.DeviceList.append(device);
-        SetUpDevice(link, *device, emu.port(), window.get(), true);
-        App().CurrentProtocol = link.protocol.get();
-        App().CurrentDeviceProfile = device;
-        WaitFor([this] { return link.protocol && link.protocol->IsReady(); }, 5000);
-        WaitFor([this] {
-            for (const QString &l : window->ConsoleLines())
-                if (l.startsWith(QLatin1String("Target buffer size found")))
-                    return true;
-            return false;
-        }, 5000);
-        startupLines = Executed().size();
-    }
-    ~PatternRig()
-    {
-        App().CurrentProtocol = nullptr;
-        App().CurrentDeviceProfile = nullptr;
-        link.Reset();
-    }
-    QStringList Executed() const
-    {
-        QStringList out;
-        for (const QString &l : emu.LogLines())
-            if (l.startsWith(QLatin1String("L ")))
-                out << l.mid(2).section(QLatin1String(" | "), 0, 0);
-        return out;
-    }
-    QStringList JobLines() const { return Executed().mid(startupLines); }
 
-    ScopedWorkArea area;
-    kxtest::GcodeEmulatorProcess emu;
-    DeviceLink link;
-    int startupLines = 0;
-};
 
 // What the controller was told, read from the G-code text itself: the laser-on feed moves
 // with their power and feed (modal words carried over), and every position visited.
@@ -170,66 +107,7 @@ WireSummary ReadWire(const QStringList &lines)
     return w;
 }
 
-// Every option the pattern's Start forces, as the user had them.
-struct UserOptions
-{
-    bool optimizeCuts, cutPriority, showLaserPosition, simpleMode;
-    OptimizationSettings optimization;
-    float materialHeight;
-    int startFrom;
-    double supportHeight, materialField;
-    bool cutSelected, optimize;
 
-    static UserOptions Read(MainWindow &w)
-    {
-        Ui_MainWindow &f = w.Form();
-        const Prefs &p = *Prefs::Singleton();
-        return {p.Optimize_OptimizeCuts, p.Optimize_CutPriority, p.ShowLaserPosition, p.SimpleMode,
-                CurrentProject()->optimization, CurrentProject()->materialHeight,
-                w.CurrentStartFromMode(), f.sbSupportHeight->value(), f.sbMaterialHeight->value(),
-                f.cbCutSelected->isChecked(), f.cbOptimize->isChecked()};
-    }
-    void ExpectEqual(const UserOptions &o) const
-    {
-        EXPECT_EQ(optimizeCuts, o.optimizeCuts);
-        EXPECT_EQ(cutPriority, o.cutPriority);
-        EXPECT_EQ(showLaserPosition, o.showLaserPosition);
-        EXPECT_EQ(simpleMode, o.simpleMode);
-        EXPECT_TRUE(optimization == o.optimization);
-        EXPECT_EQ(optimization.byLayer, o.optimization.byLayer);
-        EXPECT_EQ(optimization.optimalEntryPoint, o.optimization.optimalEntryPoint);
-        EXPECT_FLOAT_EQ(materialHeight, o.materialHeight);
-        EXPECT_EQ(startFrom, o.startFrom);
-        EXPECT_DOUBLE_EQ(supportHeight, o.supportHeight);
-        EXPECT_DOUBLE_EQ(materialField, o.materialField);
-        EXPECT_EQ(cutSelected, o.cutSelected);
-        EXPECT_EQ(optimize, o.optimize);
-    }
-};
-
-// The user's own choices, all different from what the pattern forces.
-void SetUserOptions(MainWindow &w)
-{
-    Prefs &p = *Prefs::Singleton();
-    p.Optimize_OptimizeCuts = false;
-    p.Optimize_CutPriority = true;
-    p.ShowLaserPosition = true;
-    OptimizationSettings &o = CurrentProject()->optimization;
-    o.innerToOuter = false;
-    o.reduceTravel = false;
-    o.reduceDirChanges = true;
-    o.optimalEntryPoint = false;
-    o.allowReverse = false;
-    o.byLayer = 1;
-    o.byGroup = 1;
-    o.byPriority = 1;
-    CurrentProject()->materialHeight = 4.5f;
-    Ui_MainWindow &f = w.Form();
-    f.sbSupportHeight->setValue(7);
-    f.sbMaterialHeight->setValue(4.5);
-    f.cbCutSelected->setChecked(true);
-    f.cbOptimize->setChecked(false);
-}
 
 AlignmentPatternFields Fields(double scalePercent)
 {
@@ -249,7 +127,7 @@ AlignmentPatternFields Fields(double scalePercent)
 
 TEST(AlignmentPatternJob, PlacesThePatternAtTheCentreAtItsScaleAndSetsItsLayers)
 {
-    PatternRig rig;
+    PatternJobRig rig;
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
     const float speedScale = SpeedUnitScale;
     SpeedUnitScale = 60; // speeds shown in mm/min
@@ -292,7 +170,7 @@ TEST(AlignmentPatternJob, PlacesThePatternAtTheCentreAtItsScaleAndSetsItsLayers)
 
 TEST(AlignmentPatternJob, APatternThatWouldLeaveTheWorkAreaIsNeitherFramedNorCut)
 {
-    PatternRig rig({}, 600, 400);
+    PatternJobRig rig({}, 600, 400);
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
     CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
     job.fields = Fields(200); // 402 mm across on a bed 400 mm deep
@@ -327,19 +205,19 @@ TEST(AlignmentPatternJob, StartCutsWithTheForcedOptionsAndPutsTheUsersBackOnEver
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PatternRig rig(c.emulator);
+        PatternJobRig rig(c.emulator);
         ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
         CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
         job.fields = Fields(100);
         ASSERT_TRUE(job.PlaceTargets()); // the user's project gives way to the pattern
-        SetUserOptions(*rig.window);
-        const UserOptions before = UserOptions::Read(*rig.window);
+        SetUserJobOptions(*rig.window);
+        const UserJobOptions before = UserJobOptions::Read(*rig.window);
         if (c.end == NoDevice)
             App().CurrentProtocol = nullptr;
         gNotices.clear();
         job.Start();
         // Back as soon as Start returns, before the job has ended.
-        UserOptions::Read(*rig.window).ExpectEqual(before);
+        UserJobOptions::Read(*rig.window).ExpectEqual(before);
         if (c.end == NoDevice) {
             EXPECT_FALSE(gNotices.isEmpty()) << "the window says why nothing runs";
             continue;
@@ -360,7 +238,7 @@ TEST(AlignmentPatternJob, StartCutsWithTheForcedOptionsAndPutsTheUsersBackOnEver
             WaitFor([&] { return !rig.link.protocol->IsBusy(); }, 20000);
         }
         WaitFor([] { return false; }, 200);
-        UserOptions::Read(*rig.window).ExpectEqual(before);
+        UserJobOptions::Read(*rig.window).ExpectEqual(before);
 
         // The wire: the pattern's two layers at the wizard's powers and speeds, inside the
         // work area and about its centre.
@@ -391,7 +269,7 @@ TEST(AlignmentPatternJob, StartCutsWithTheForcedOptionsAndPutsTheUsersBackOnEver
 
 TEST(AlignmentPatternJob, ClosingLeavesANewEmptyProjectAndNotTheUsers)
 {
-    PatternRig rig;
+    PatternJobRig rig;
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
     {
         CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
@@ -460,8 +338,8 @@ TEST(AlignmentPatternJob, RotaryThatCannotBeSwitchedOffStopsTheStartWithNothingF
         job.fields = Fields(100);
         rig.answer = MainWindow::AnswerDiscard;
         ASSERT_TRUE(job.PlaceTargets());
-        SetUserOptions(*rig.window);
-        const UserOptions before = UserOptions::Read(*rig.window);
+        SetUserJobOptions(*rig.window);
+        const UserJobOptions before = UserJobOptions::Read(*rig.window);
         SetAskYesNoHandler(AnswerQuestions);
         gAnswer = c.answer;
         gNotices.clear();
@@ -476,7 +354,7 @@ TEST(AlignmentPatternJob, RotaryThatCannotBeSwitchedOffStopsTheStartWithNothingF
         else
             EXPECT_GE(gNotices.size(), 2) << "the window's Start ran and said why it could not";
         EXPECT_EQ(grbl.rotary, c.rotaryAfter);
-        UserOptions::Read(*rig.window).ExpectEqual(before);
+        UserJobOptions::Read(*rig.window).ExpectEqual(before);
         App().CurrentProtocol = nullptr;
     }
 }

@@ -25,6 +25,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "tests/support/emulator/ProtocolOnEmulator.h"
+#include "tests/ui/camera/PatternJobRig.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/camera/CameraAlignmentPatternJob.h"
 #include "ui/camera/CameraCap.h"
@@ -53,20 +54,6 @@
 
 namespace {
 
-struct ScopedArea
-{
-    ScopedArea(float w, float h) : sizeA(ProgramWorkArea().SizeA()), sizeB(ProgramWorkArea().SizeB())
-    {
-        ProgramWorkArea().SetSizeA(Point2(w, h));
-        ProgramWorkArea().SetSizeB(Point2(w, h));
-    }
-    ~ScopedArea()
-    {
-        ProgramWorkArea().SetSizeB(sizeB);
-        ProgramWorkArea().SetSizeA(sizeA);
-    }
-    Point2 sizeA, sizeB;
-};
 
 // The stand-in camera serving the scene, known to the camera object.
 struct SceneCamera
@@ -210,7 +197,7 @@ const QStringList kSmoothieConsole{QStringLiteral("--console"), QStringLiteral("
 
 TEST(CameraAlignmentWizard, FourMarksClickedInOrderSolveTheKnownPoseAndPutTheBedInPlace)
 {
-    ScopedArea area(600, 400);
+    ScopedWorkArea area(600, 400);
     SetAskYesNoHandler(RecordNotice);
     kxtest::AlignmentScene scene;
     scene.scale = 1.82; // the default for a 600 x 400 mm bed
@@ -337,7 +324,7 @@ TEST(CameraAlignmentWizard, FourMarksClickedInOrderSolveTheKnownPoseAndPutTheBed
 
 TEST(CameraAlignmentWizard, ReversedOrderIsAcceptedAndCancelStoresNothing)
 {
-    ScopedArea area(600, 400);
+    ScopedWorkArea area(600, 400);
     SetAskYesNoHandler(RecordNotice);
     kxtest::AlignmentScene scene;
     scene.scale = 1.5;
@@ -393,7 +380,7 @@ TEST(CameraAlignmentWizard, ReversedOrderIsAcceptedAndCancelStoresNothing)
 
 TEST(CameraAlignmentWizard, AFrameThatNeverComesLeavesTheCaptureFreeToTryAgain)
 {
-    ScopedArea area(600, 400);
+    ScopedWorkArea area(600, 400);
     kxtest::AlignmentScene scene;
     SceneCamera camera(scene);
     ASSERT_TRUE(camera.started);
@@ -503,106 +490,9 @@ TEST(CameraAlignmentWizard, VendorMachinesGetTheKeysOverTheirOwnProtocol)
 
 namespace {
 
-// The window on the user's own project, a GRBL on the emulator, and the camera.
-struct WizardWindowRig : WindowRig
-{
-    explicit WizardWindowRig(const QStringList &extra = {}) : area(600, 400), emu(QStringLiteral("grbl"), extra)
-    {
-        window->OpenProject(Write(QStringLiteral("square.svg"), kSquareSvg), false, false);
-        answer = MainWindow::AnswerDiscard;
-        auto *d = new DeviceProfile;
-        d->Name = QStringLiteral("GRBL");
-        d->DisplayName = QStringLiteral("Emulated GRBL");
-        d->ConnectionType = ConnKind_Serial;
-        d->HomeOnStartup = false;
-        d->Width = 600;
-        d->Height = 400;
-        d->Settings[QStringLiteral("EnableDTR")] = true;
-        SetPlainLens(*d);
-        prefs.DeviceList.append(d);
-        device = d;
-        SetUpDevice(link, *d, emu.port(), window.get(), true);
-        App().CurrentProtocol = link.protocol.get();
-        App().CurrentDeviceProfile = d;
-        WaitFor([this] { return link.protocol && link.protocol->IsReady(); }, 5000);
-        WaitFor([this] {
-            for (const QString &l : window->ConsoleLines())
-                if (l.startsWith(QLatin1String("Target buffer size found")))
-                    return true;
-            return false;
-        }, 5000);
-        startupLines = Executed().size();
-    }
-    ~WizardWindowRig()
-    {
-        App().CurrentProtocol = nullptr;
-        App().CurrentDeviceProfile = nullptr;
-        link.Reset();
-    }
-    QStringList JobLines() const { return Executed().mid(startupLines); }
-    QStringList Executed() const
-    {
-        QStringList out;
-        for (const QString &l : emu.LogLines())
-            if (l.startsWith(QLatin1String("L ")))
-                out << l.mid(2).section(QLatin1String(" | "), 0, 0);
-        return out;
-    }
 
-    ScopedArea area;
-    kxtest::GcodeEmulatorProcess emu;
-    DeviceLink link;
-    DeviceProfile *device = nullptr;
-    int startupLines = 0;
-};
 
-// The options the pattern's Start forces, as the user had them.
-struct UserJobOptions
-{
-    bool optimizeCuts, cutPriority, showLaserPosition;
-    OptimizationSettings optimization;
-    int startFrom;
-    double supportHeight, materialField;
-    bool cutSelected, optimize;
 
-    static UserJobOptions Read(MainWindow &w)
-    {
-        Ui_MainWindow &f = w.Form();
-        const Prefs &p = *Prefs::Singleton();
-        return {p.Optimize_OptimizeCuts, p.Optimize_CutPriority, p.ShowLaserPosition, CurrentProject()->optimization,
-                w.CurrentStartFromMode(), f.sbSupportHeight->value(), f.sbMaterialHeight->value(),
-                f.cbCutSelected->isChecked(), f.cbOptimize->isChecked()};
-    }
-    void ExpectEqual(const UserJobOptions &o) const
-    {
-        EXPECT_EQ(optimizeCuts, o.optimizeCuts);
-        EXPECT_EQ(cutPriority, o.cutPriority);
-        EXPECT_EQ(showLaserPosition, o.showLaserPosition);
-        EXPECT_TRUE(optimization == o.optimization);
-        EXPECT_EQ(startFrom, o.startFrom);
-        EXPECT_DOUBLE_EQ(supportHeight, o.supportHeight);
-        EXPECT_DOUBLE_EQ(materialField, o.materialField);
-        EXPECT_EQ(cutSelected, o.cutSelected);
-        EXPECT_EQ(optimize, o.optimize);
-    }
-};
-
-void SetUserJobOptions(MainWindow &w)
-{
-    Prefs &p = *Prefs::Singleton();
-    p.Optimize_OptimizeCuts = false;
-    p.Optimize_CutPriority = true;
-    p.ShowLaserPosition = true;
-    OptimizationSettings &o = CurrentProject()->optimization;
-    o.innerToOuter = false;
-    o.reduceTravel = false;
-    o.byLayer = 1;
-    Ui_MainWindow &f = w.Form();
-    f.sbSupportHeight->setValue(7);
-    f.sbMaterialHeight->setValue(4.5);
-    f.cbCutSelected->setChecked(true);
-    f.cbOptimize->setChecked(false);
-}
 
 } // namespace
 
@@ -620,7 +510,7 @@ TEST(CameraAlignmentWizard, ThePatternIsCutFromItsPageAndTheUsersJobOptionsComeB
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        WizardWindowRig rig(c.emulator);
+        PatternJobRig rig(c.emulator, 600, 400, SetPlainLens);
         ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
         kxtest::AlignmentScene scene;
         SceneCamera camera(scene);
@@ -709,7 +599,7 @@ TEST(CameraAlignmentWizard, ThePatternIsCutFromItsPageAndTheUsersJobOptionsComeB
 TEST(CameraAlignmentWizard, TheWindowsActionAsksTheMountingAndOpensTheOverheadWizard)
 {
     WindowRig rig;
-    ScopedArea area(600, 400);
+    ScopedWorkArea area(600, 400);
     auto *device = new DeviceProfile;
     SetPlainLens(*device);
     rig.prefs.DeviceList.append(device);
@@ -824,7 +714,7 @@ public:
 TEST(CameraAlignmentWizard, HeadButtonsGoToTheBedsEdgesAndJogByTwentyMillimetres)
 {
     WindowRig rig;
-    ScopedArea area(400, 300);
+    ScopedWorkArea area(400, 300);
     FollowingMachine machine;
     App().CurrentProtocol = &machine;
     DeviceProfile device;
@@ -868,7 +758,7 @@ TEST(CameraAlignmentWizard, HeadButtonsGoToTheBedsEdgesAndJogByTwentyMillimetres
 
 TEST(CameraAlignmentWizard, VantorexCoreMovesTheHeadAwayAndCapturesByItself)
 {
-    ScopedArea area(600, 400);
+    ScopedWorkArea area(600, 400);
     SetAskYesNoHandler(RecordNotice);
     kxtest::AlignmentScene scene;
     SceneCamera camera(scene);
@@ -923,7 +813,7 @@ TEST(CameraAlignmentWizard, VantorexCoreMovesTheHeadAwayAndCapturesByItself)
 
 TEST(CameraAlignmentWizard, AHeadWhosePositionCannotBeReadIsCapturedAnyway)
 {
-    ScopedArea area(600, 400);
+    ScopedWorkArea area(600, 400);
     kxtest::AlignmentScene scene;
     SceneCamera camera(scene);
     ASSERT_TRUE(camera.started);
@@ -949,7 +839,7 @@ TEST(CameraAlignmentWizard, AHeadWhosePositionCannotBeReadIsCapturedAnyway)
 
 TEST(CameraAlignmentWizard, MarkersThatGiveNoAlignmentAreSaidBeforeTheLastPage)
 {
-    ScopedArea area(600, 400);
+    ScopedWorkArea area(600, 400);
     SetAskYesNoHandler(RecordNotice);
     kxtest::AlignmentScene scene;
     SceneCamera camera(scene);
