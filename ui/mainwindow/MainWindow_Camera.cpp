@@ -11,9 +11,12 @@
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/camera/HeadCameraAlignmentWizard.h"
+#include "ui/camera/MoveHeadBy.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/TraceImageDialog.h"
 #include "ui/machine/LaserFilesWidget.h"
+#include "ui/machine/MachineTestJob.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -144,7 +147,42 @@ void MainWindow::on_actionCalibrate_Camera_triggered()
     ReportNotBuilt(form->actionCalibrate_Camera->text());
 }
 
+namespace {
+
+// The head-camera alignment: the dock lets go of its camera while the wizard has it.
+void RunHeadCameraAlignment(MainWindow &window)
+{
+    CameraControlWidget *dock = window.CameraDock();
+    if (dock)
+        dock->DisconnectCamera();
+    {
+        HeadCameraAlignmentWizard wizard(&window);
+        const TestJobHost jobs = window.MachineTestHost();
+        wizard.host.generateJob = jobs.generateJob;
+        wizard.host.frameJob = jobs.frameJob;
+        wizard.host.setCutSelected = jobs.setCutSelected;
+        wizard.setOptimize = [&window](bool on) { return window.SetOptimizeCuts(on); };
+        wizard.refreshHeightFields = [&window] { window.RefreshHeightFields(); };
+        wizard.moveHeadBy = [&window](float dx, float dy, float speed) {
+            if (MoveLaserWidget *panel = window.MovePanel())
+                MoveHeadBy(*panel, App().CurrentProtocol, dx, dy, speed);
+        };
+        wizard.SetDeviceProfile(App().CurrentDeviceProfile);
+        wizard.exec();
+    }
+    if (dock)
+        dock->ReconnectCurrentCamera();
+}
+
+} // namespace
+
 void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
 {
-    ReportNotBuilt(form->actionCalibrate_Camera_Alignment->text());
+    CameraTypeChooser chooser(this);
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    if (chooser.choice == CameraTypeChooser::HeadMounted)
+        RunHeadCameraAlignment(*this);
+    else if (chooser.choice == CameraTypeChooser::Overhead)
+        ReportNotBuilt(form->actionCalibrate_Camera_Alignment->text());
 }
