@@ -16,6 +16,7 @@
 #include <QUdpSocket>
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 
 namespace kxtest {
@@ -88,6 +89,8 @@ public:
                                        "2": {"resolution": {"value": "320x240"}},
                                        "3": {"name": "no resolution"}}})";
     QMap<QString, int> requests;
+    // When set, the full frames ("/streamJpg/0") are rendered by it instead of the scene.
+    std::function<QImage()> frame;
 
 private:
     void Serve(QTcpSocket *s)
@@ -109,7 +112,7 @@ private:
         } else if (path == QLatin1String("/streamJpg/2")) {
             body = Jpeg(Scene(320, 240));
         } else if (path == QLatin1String("/streamJpg/0")) {
-            body = mode == Mode::Garbage ? QByteArray(5000, 'x') : Jpeg(Scene(1280, 960));
+            body = mode == Mode::Garbage ? QByteArray(5000, 'x') : Jpeg(frame ? frame() : Scene(1280, 960));
         }
         QByteArray head = body.isEmpty() ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n";
         head += "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
