@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -39,7 +40,7 @@ namespace {
 constexpr int kW = 640, kH = 480;
 constexpr float kAreaW = 300, kAreaH = 200;
 // The camera: pixels per mm, turn of its view (degrees, counter-clockwise), where its view's
-// centre lies from the laser (mm, machine axes) and its keystone.
+// centre lies from the laser (mm, to the right and to the rear) and its keystone.
 constexpr double kScale = 8.0, kTurn = 2.0, kViewX = -20.0, kViewY = 15.0;
 constexpr double kKeyX = 3e-5, kKeyY = -2e-5;
 
@@ -55,8 +56,10 @@ void Spin(int ms)
 
 struct HeadRig : WindowRig
 {
-    HeadRig() : sizeA(ProgramWorkArea().SizeA()), sizeB(ProgramWorkArea().SizeB())
+    explicit HeadRig(bool mirrorY = false)
+        : sizeA(ProgramWorkArea().SizeA()), sizeB(ProgramWorkArea().SizeB()), my(mirrorY ? -1 : 1)
     {
+        prefs.MirrorY = mirrorY;
         ProgramWorkArea().SetSizeA(Point2(kAreaW, kAreaH));
         ProgramWorkArea().SetSizeB(Point2(kAreaW, kAreaH));
         profile.HomeOnStartup = false;
@@ -87,11 +90,14 @@ struct HeadRig : WindowRig
             head = Point2(x, y);
         return head;
     }
+    // The view's centre from the laser in machine axes (Y grows to the front when mirrored).
+    Point2 ViewOffset() const { return Point2(float(kViewX), float(kViewY * my)); }
     // Material (mm from the target's centre, machine axes) to the camera's pixel.
     QTransform View(const Point2 &at) const
     {
-        const double tx = kAreaW / 2 - (at.x + kViewX), ty = kAreaH / 2 - (at.y + kViewY);
+        const double tx = kAreaW / 2 - (at.x + ViewOffset().x), ty = kAreaH / 2 - (at.y + ViewOffset().y);
         QTransform t = QTransform::fromTranslate(tx, ty);
+        t *= QTransform::fromScale(1, my); // to the right and to the rear
         t *= QTransform().rotate(kTurn);
         t *= QTransform::fromScale(kScale, -kScale);
         t *= QTransform::fromTranslate(kW / 2.0, kH / 2.0);
@@ -143,6 +149,7 @@ struct HeadRig : WindowRig
     kxtest::NetworkCameraStandIn camera;
     bool started = false;
     Point2 head;
+    double my = 1;
 };
 
 void DoubleClickPixel(HeadCameraAlignmentWizard &wizard, const QPointF &pixel)
@@ -208,7 +215,7 @@ void AlignToStepSeven(HeadRig &rig, HeadCameraAlignmentWizard &w)
     w.sbDistance->setValue(12);
     QTest::mouseClick(w.pbYFront, Qt::LeftButton);
     rig.Settle();
-    ASSERT_EQ(rig.Head(), Point2(168, 88));
+    ASSERT_EQ(rig.Head(), Point2(168, float(kAreaH / 2 - 12 * rig.my)));
 
     ClickNext(w); // 1: the centre
     DoubleClickPixel(w, rig.Pixel(0, 0));
@@ -221,15 +228,15 @@ void AlignToStepSeven(HeadRig &rig, HeadCameraAlignmentWizard &w)
     EXPECT_NEAR(predicted.x(), rig.Pixel(6.25, 0).x(), 3.0);
     DoubleClickPixel(w, rig.Pixel(6.25, 0));
     ClickNext(w); // 4: crossing "2"
-    DoubleClickPixel(w, rig.Pixel(0, -3.125));
+    DoubleClickPixel(w, rig.Pixel(0, -3.125 * rig.my));
     ClickNext(w); // 5
-    DoubleClickPixel(w, rig.Pixel(0, -6.25));
+    DoubleClickPixel(w, rig.Pixel(0, -6.25 * rig.my));
     ClickNext(w); // 6: measured, the head re-centres
     ASSERT_EQ(w.Step(), 6);
     rig.Settle();
     const Point2 centred = rig.Head();
-    EXPECT_NEAR(centred.x, kAreaW / 2 - kViewX, 0.3) << "the target now lies under the view's centre";
-    EXPECT_NEAR(centred.y, kAreaH / 2 - kViewY, 0.3);
+    EXPECT_NEAR(centred.x, kAreaW / 2 - rig.ViewOffset().x, 0.3) << "the target now lies under the view's centre";
+    EXPECT_NEAR(centred.y, kAreaH / 2 - rig.ViewOffset().y, 0.3);
     ASSERT_EQ(w.bmPreview->markers.size(), 4);
     // Each marker goes onto the grid crossing nearest to it.
     const QVector<QPointF> markers = w.bmPreview->markers;
@@ -262,7 +269,9 @@ const char *const kAlignmentKeys[] = {"isHeadCamera", "cameraScale", "cameraOffs
 
 TEST(HeadCameraAlignmentWizard, MeasuresTheKnownCameraAndStoresItOnFinish)
 {
-    HeadRig rig;
+    for (const bool mirrorY : {false, true}) {
+    SCOPED_TRACE(mirrorY ? "MirrorY on" : "MirrorY off");
+    HeadRig rig(mirrorY);
     ASSERT_TRUE(rig.started);
     ASSERT_TRUE(rig.grbl.IsConnected());
     Prefs &prefs = *Prefs::Singleton();
@@ -321,8 +330,8 @@ TEST(HeadCameraAlignmentWizard, MeasuresTheKnownCameraAndStoresItOnFinish)
     ASSERT_TRUE(d.GetFloat("cameraScale", scale));
     EXPECT_NEAR(scale, kScale, kScale * 0.02);
     ASSERT_TRUE(d.GetFloat("cameraOffsetX", ox) && d.GetFloat("cameraOffsetY", oy));
-    EXPECT_NEAR(ox, -kViewX, 0.3) << "laser from the view's centre";
-    EXPECT_NEAR(oy, -kViewY, 0.3);
+    EXPECT_NEAR(ox, -rig.ViewOffset().x, 0.3) << "laser from the view's centre";
+    EXPECT_NEAR(oy, -rig.ViewOffset().y, 0.3);
     ASSERT_TRUE(d.GetFloat("cameraResolutionX", rx) && d.GetFloat("cameraResolutionY", ry));
     EXPECT_EQ(rx, kW);
     EXPECT_EQ(ry, kH);
@@ -336,7 +345,8 @@ TEST(HeadCameraAlignmentWizard, MeasuresTheKnownCameraAndStoresItOnFinish)
         const double x = (m[0] * p.x() + m[3] * p.y() + m[6]) / wq;
         const double y = (m[1] * p.x() + m[4] * p.y() + m[7]) / wq;
         EXPECT_NEAR(x, kW / 2 + scale * kProbes[k][0], 1.5) << k;
-        EXPECT_NEAR(y, kH / 2 - scale * kProbes[k][1], 1.5) << k;
+        EXPECT_NEAR(y, kH / 2 - scale * kProbes[k][1] * rig.my, 1.5) << k;
+    }
     }
 }
 
@@ -358,4 +368,41 @@ TEST(HeadCameraAlignmentWizard, ClosingWithoutFinishLeavesTheDeviceAsItWas)
     EXPECT_TRUE(writtenAtSeven) << "the check at step 7 runs on the new perspective";
     for (const char *key : kAlignmentKeys)
         EXPECT_EQ(rig.profile.Settings.value(QLatin1String(key)), before.value(QLatin1String(key))) << key;
+}
+
+// The target's number labels follow the mirrored axes; without a machine the height fields
+// stay hidden at 0.
+TEST(HeadCameraAlignmentWizard, TargetLabelsFollowTheMirrorsAndNoMachineHidesHeights)
+{
+    Prefs prefs;
+    kxtest::ScopedPrefs scope{&prefs};
+    prefs.MirrorX = true;
+    const Point2 sizeA = ProgramWorkArea().SizeA(), sizeB = ProgramWorkArea().SizeB();
+    ProgramWorkArea().SetSizeA(Point2(kAreaW, kAreaH));
+    ProgramWorkArea().SetSizeB(Point2(kAreaW, kAreaH));
+    Protocol *const savedProtocol = App().CurrentProtocol;
+    App().CurrentProtocol = nullptr;
+    {
+        HeadCameraAlignmentWizard w;
+        EXPECT_TRUE(w.grpHeightControl->isHidden());
+        EXPECT_EQ(w.sbSupportHeight->value(), 0.0);
+        EXPECT_EQ(w.sbMaterialHeight->value(), 0.0);
+        w.BuildTarget();
+        ASSERT_EQ(w.TargetShapes().size(), 8 + 8 + 3);
+        const Point2 expected[3] = {{0, 1}, {2.375f, 1}, {-0.25f, 3.625f}};
+        for (int k = 0; k < 3; ++k) {
+            Shape *label = w.TargetShapes()[16 + k];
+            ASSERT_EQ(label->Type(), Shape::Type_Text);
+            EXPECT_NEAR(label->xform.dx - kAreaW / 2, expected[k].x, 1e-4) << k;
+            EXPECT_NEAR(label->xform.dy - kAreaH / 2, expected[k].y, 1e-4) << k;
+        }
+        const Rect2 &b = w.TargetBounds();
+        EXPECT_NEAR(b.x, kAreaW / 2 - 25, 0.01);
+        EXPECT_NEAR(b.y, kAreaH / 2 - 25, 0.01);
+        EXPECT_NEAR(b.width, 50, 0.01);
+        EXPECT_NEAR(b.height, 50, 0.01);
+    }
+    App().CurrentProtocol = savedProtocol;
+    ProgramWorkArea().SetSizeB(sizeB);
+    ProgramWorkArea().SetSizeA(sizeA);
 }
