@@ -15,11 +15,14 @@
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/camera/HeadCameraAlignmentWizard.h"
 #include "ui/camera/LensCalibrationWizard.h"
+#include "ui/camera/MoveHeadBy.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/TraceImageDialog.h"
 #include "ui/machine/MachineSetupActions.h"
 #include "ui/machine/LaserFilesWidget.h"
+#include "ui/machine/MachineTestJob.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -164,10 +167,29 @@ void RunOverheadCameraAlignment(MainWindow &window, const QString &cameraId)
         dock->ReconnectCurrentCamera();
 }
 
-// The head-mounted alignment has no dialog in this build yet.
+// The head-camera alignment: the dock lets go of its camera while the wizard has it.
 void RunHeadCameraAlignment(MainWindow &window)
 {
-    window.SetStatusText(MainWindow::tr("Head-mounted camera alignment is not available in this version"), true);
+    CameraControlWidget *dock = window.CameraDock();
+    if (dock)
+        dock->DisconnectCamera();
+    {
+        HeadCameraAlignmentWizard wizard(&window);
+        const TestJobHost jobs = window.MachineTestHost();
+        wizard.host.generateJob = jobs.generateJob;
+        wizard.host.frameJob = jobs.frameJob;
+        wizard.host.setCutSelected = jobs.setCutSelected;
+        wizard.setOptimize = [&window](bool on) { return window.SetOptimizeCuts(on); };
+        wizard.refreshHeightFields = [&window] { window.RefreshHeightFields(); };
+        wizard.moveHeadBy = [&window](float dx, float dy, float speed) {
+            if (MoveLaserWidget *panel = window.MovePanel())
+                MoveHeadBy(*panel, App().CurrentProtocol, dx, dy, speed);
+        };
+        wizard.SetDeviceProfile(App().CurrentDeviceProfile);
+        wizard.exec();
+    }
+    if (dock)
+        dock->ReconnectCurrentCamera();
 }
 
 } // namespace

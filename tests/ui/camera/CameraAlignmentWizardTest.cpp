@@ -3,6 +3,7 @@
 // the capture, and Finish leaves the device keys that put the bed in place under the
 // overlay; the machines that keep a copy of the keys get it over the G-code emulator.
 #include "ui/camera/CameraAlignmentWizard.h"
+#include "ui/camera/HeadCameraAlignmentWizard.h"
 
 #include "tests/ui/camera/AlignmentScene.h"
 #include "tests/ui/camera/NetworkCameraStandIn.h"
@@ -596,7 +597,7 @@ TEST(CameraAlignmentWizard, ThePatternIsCutFromItsPageAndTheUsersJobOptionsComeB
     }
 }
 
-TEST(CameraAlignmentWizard, TheWindowsActionAsksTheMountingAndOpensTheOverheadWizard)
+TEST(CameraAlignmentWizard, TheWindowsActionAsksTheMountingAndOpensItsWizard)
 {
     WindowRig rig;
     ScopedWorkArea area(600, 400);
@@ -629,7 +630,7 @@ TEST(CameraAlignmentWizard, TheWindowsActionAsksTheMountingAndOpensTheOverheadWi
     EXPECT_TRUE(wizardHadDevice);
     EXPECT_FALSE(device->Settings.contains(QLatin1String("inversePerspective")));
 
-    // Head-mounted: said on the status line, no dialog.
+    // Head-mounted: the head-camera wizard instead; closed, it stores nothing.
     seen.clear();
     QTimer::singleShot(0, [&] {
         auto *chooser = qobject_cast<CameraTypeChooser *>(QApplication::activeModalWidget());
@@ -637,15 +638,17 @@ TEST(CameraAlignmentWizard, TheWindowsActionAsksTheMountingAndOpensTheOverheadWi
             return;
         seen << QStringLiteral("chooser");
         QTimer::singleShot(0, [&] {
-            if (QApplication::activeModalWidget())
-                seen << QStringLiteral("another dialog");
+            auto *wizard = qobject_cast<HeadCameraAlignmentWizard *>(QApplication::activeModalWidget());
+            if (!wizard)
+                return;
+            seen << QStringLiteral("head wizard");
+            wizard->reject();
         });
         QTest::mouseClick(chooser->pbHeadMounted, Qt::LeftButton);
     });
     action->trigger();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(seen, QStringList{"chooser"});
-    EXPECT_TRUE(rig.window->StatusText().contains(QLatin1String("not available"))) << rig.window->StatusText().toStdString();
+    EXPECT_EQ(seen, (QStringList{"chooser", "head wizard"}));
+    EXPECT_FALSE(device->Settings.contains(QLatin1String("isHeadCamera")));
 
     // A galvo: the overhead wizard at once, with a galvo's speeds.
     struct Galvo : Protocol_Dummy
