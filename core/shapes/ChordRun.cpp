@@ -34,9 +34,38 @@ double SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
 
 } // namespace
 
+double ChordRun::Frame::Bound(const Point2 &a, const Point2 &b) const
+{
+    if (x0 > x1)
+        return 0.0;
+    const double ax = a.x, ay = a.y;
+    double vx = double(b.x) - ax, vy = double(b.y) - ay;
+    double len = std::sqrt(vx * vx + vy * vy);
+    if (len > 1e-300) {
+        vx /= len;
+        vy /= len;
+    } else {
+        vx = 1.0;
+        vy = 0.0;
+        len = 0.0;
+    }
+    // Across and along the chord both are convex over the box: their extremes are corners.
+    double across = 0.0, beyond = 0.0;
+    for (const double x : {x0, x1}) {
+        for (const double y : {y0, y1}) {
+            const double dx = ox + x * ux - y * uy - ax, dy = oy + x * uy + y * ux - ay;
+            const double t = dx * vx + dy * vy;
+            across = std::max(across, std::fabs(dy * vx - dx * vy));
+            beyond = std::max(beyond, std::max(-t, t - len));
+        }
+    }
+    return beyond > 0.0 ? std::sqrt(across * across + beyond * beyond) : across;
+}
+
 void ChordRun::Reset(const Point2 *begin, const Point2 *end)
 {
     m_cert.valid = m_pending.valid = false;
+    m_frame = Frame();
     m_points.assign(begin, end);
     m_blocks.clear();
     m_loose.clear();
@@ -138,6 +167,11 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
             std::copy(extra, extra + extraCount, m_pending.extra);
             return true;
         };
+        if (m_frame.valid) {
+            const double framed = m_frame.Bound(a, b);
+            if (std::max(framed, extraBound) + margin <= double(tol))
+                return fitted(framed);
+        }
         // Every point of the chord moves no farther than its ends do.
         if (m_cert.valid) {
             const double moved = m_cert.bound + Distance(a, m_cert.a) + Distance(b, m_cert.b);
@@ -169,6 +203,8 @@ void ChordRun::AddInner(const Point2 &p)
         return;
     }
     m_box.Add(p);
+    if (m_frame.valid)
+        m_frame.Add(p);
     m_loose.push_back({double(p.x), double(p.y)});
 }
 
@@ -257,10 +293,29 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
     const double na = nx * ax + ny * ay, ua = ux * ax + uy * ay;
     const double bx = b.x, by = b.y;
     double worst = 0.0;
+    // The box of all inner points in this chord's frame.
+    Frame frame;
+    frame.ox = ax;
+    frame.oy = ay;
+    frame.ux = ux;
+    frame.uy = uy;
     for (const Block &blk : m_blocks) {
         // A block between the chord's ends lies within its extreme distance from the line.
-        const double h = std::max(Extreme(blk, nx, ny) - na, Extreme(blk, -nx, -ny) + na);
-        const double beyond = std::max(Extreme(blk, ux, uy) - ua - len, Extreme(blk, -ux, -uy) + ua);
+        const double up = Extreme(blk, nx, ny) - na, down = -(Extreme(blk, -nx, -ny) + na);
+        const double ahead = Extreme(blk, ux, uy) - ua, behind = -(Extreme(blk, -ux, -uy) + ua);
+        if (frame.x0 > frame.x1) {
+            frame.x0 = behind;
+            frame.x1 = ahead;
+            frame.y0 = down;
+            frame.y1 = up;
+        } else {
+            frame.x0 = std::min(frame.x0, behind);
+            frame.x1 = std::max(frame.x1, ahead);
+            frame.y0 = std::min(frame.y0, down);
+            frame.y1 = std::max(frame.y1, up);
+        }
+        const double h = std::max(up, -down);
+        const double beyond = std::max(ahead - len, -behind);
         if (beyond <= 0.0) {
             worst = std::max(worst, h);
             continue;
@@ -287,5 +342,7 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
         if (worst > limit)
             return worst;
     }
+    frame.valid = true;
+    m_frame = frame;
     return worst;
 }
