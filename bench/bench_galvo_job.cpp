@@ -84,14 +84,14 @@ void BM_GalvoVectorJob(benchmark::State &state)
 }
 BENCHMARK(BM_GalvoVectorJob)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The reference: a plain encoder of the same entries (a jump, the marks and the end delay
-// of every path) into 12-byte records, with the field transform, no corner or jump-delay
-// words and no packets.
+// The reference: a plain encoder of the same entries (a jump, the marks, a power entry
+// where the power changes and the end delay of every path) into 12-byte records, with the
+// field transform, no corner or jump-delay words and no packets.
 void PlainEncode(const CutPlan &plan, const XForm &xf, const Point2 &origin, std::vector<char> &out)
 {
     size_t entries = 0;
     for (const Shape *shape : plan.output)
-        entries += size_t(static_cast<const PathShape *>(shape)->prims.size()) + 2;
+        entries += 2 * size_t(static_cast<const PathShape *>(shape)->prims.size()) + 2;
     out.resize(entries * 12);
     char *at = out.data();
     auto word = [&at](quint16 code, quint16 a, quint16 b) {
@@ -109,7 +109,12 @@ void PlainEncode(const CutPlan &plan, const XForm &xf, const Point2 &origin, std
         const auto *path = static_cast<const PathShape *>(shape);
         const auto &verts = path->verts;
         bool first = true;
+        float power = -1.0f;
         for (const Prim &pr : path->prims.Data()) {
+            if (verts[pr.start].out.x != power) {
+                power = verts[pr.start].out.x;
+                word(0x8012, quint16(power * 4095.0f + 0.5f), 0);
+            }
             if (first) {
                 const Point2 b = xf.Map(verts[pr.start].pos - origin);
                 word(0x8001, unit(b.x), unit(b.y));
