@@ -34,21 +34,40 @@ double SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
 
 } // namespace
 
-double ChordRun::Frame::Bound(const Point2 &a, const Point2 &b) const
+ChordRun::Chord::Chord(const Point2 &a, const Point2 &b)
+    : ax(a.x), ay(a.y), bx(b.x), by(b.y)
+{
+    ux = bx - ax;
+    uy = by - ay;
+    len = std::sqrt(ux * ux + uy * uy);
+    if (len > 1e-300) {
+        ux /= len;
+        uy /= len;
+    } else {
+        ux = 1.0;
+        uy = 0.0;
+        len = 0.0;
+    }
+}
+
+double ChordRun::Chord::Distance(const Point2 &p) const
+{
+    const double dx = double(p.x) - ax, dy = double(p.y) - ay;
+    const double t = dx * ux + dy * uy;
+    if (t <= 0.0)
+        return std::sqrt(dx * dx + dy * dy);
+    if (t >= len) {
+        const double ex = double(p.x) - bx, ey = double(p.y) - by;
+        return std::sqrt(ex * ex + ey * ey);
+    }
+    return std::fabs(dy * ux - dx * uy);
+}
+
+double ChordRun::Frame::Bound(const Chord &c) const
 {
     if (x0 > x1)
         return 0.0;
-    const double ax = a.x, ay = a.y;
-    double vx = double(b.x) - ax, vy = double(b.y) - ay;
-    double len = std::sqrt(vx * vx + vy * vy);
-    if (len > 1e-300) {
-        vx /= len;
-        vy /= len;
-    } else {
-        vx = 1.0;
-        vy = 0.0;
-        len = 0.0;
-    }
+    const double ax = c.ax, ay = c.ay, vx = c.ux, vy = c.uy, len = c.len;
     // Across and along the chord both are convex over the box: their extremes are corners.
     double across = 0.0, beyond = 0.0;
     for (const double x : {x0, x1}) {
@@ -146,18 +165,31 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
     box.Add(a);
     box.Add(b);
     for (int i = 0; i < extraCount; ++i) {
-        if (PointSegmentDistance(extra[i], a, b) > tol)
-            return false;
         if (Finite(extra[i]))
             box.Add(extra[i]);
     }
-    m_pending.valid = false;
-    if (!m_unbounded && Finite(a) && Finite(b) && std::isfinite(tol)) {
-        // Float differences round relative to their own size: the run's extent sets the reach.
-        const double margin = kRoundingReach * (box.Span() + double(tol));
-        double extraBound = 0.0;
-        for (int i = 0; i < extraCount; ++i)
+    const bool bounded = !m_unbounded && Finite(a) && Finite(b) && std::isfinite(tol);
+    // Float differences round relative to their own size: the run's extent sets the reach.
+    const double margin = kRoundingReach * (box.Span() + double(tol));
+    const Chord chord(a, b);
+    double extraBound = 0.0;
+    for (int i = 0; i < extraCount; ++i) {
+        // The float distance decides only within rounding reach of tol.
+        if (bounded && Finite(extra[i])) {
+            const double d = chord.Distance(extra[i]);
+            extraBound = std::max(extraBound, d);
+            if (d + margin <= double(tol))
+                continue;
+            if (d - margin > double(tol))
+                return false;
+        } else if (bounded) {
             extraBound = std::max(extraBound, SegmentDistance(extra[i], a, b));
+        }
+        if (PointSegmentDistance(extra[i], a, b) > tol)
+            return false;
+    }
+    m_pending.valid = false;
+    if (bounded) {
         auto fitted = [&](double bound) {
             m_pending.valid = extraCount <= 4;
             m_pending.a = a;
@@ -168,7 +200,7 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
             return true;
         };
         if (m_frame.valid) {
-            const double framed = m_frame.Bound(a, b);
+            const double framed = m_frame.Bound(chord);
             if (std::max(framed, extraBound) + margin <= double(tol))
                 return fitted(framed);
         }

@@ -85,6 +85,15 @@ private:
     };
     void Commit(const Point2 &a, const Point2 &b, const Point2 *inner, int count);
 
+    // A chord in double precision: its ends, unit direction (x when the ends meet), length.
+    struct Chord
+    {
+        Chord(const Point2 &a, const Point2 &b);
+        // The distance of p from the segment.
+        double Distance(const Point2 &p) const;
+        double ax, ay, bx, by, ux, uy, len;
+    };
+
     // A box in the frame of a chord direction (origin, unit direction) that holds every
     // finite inner point.
     struct Frame
@@ -106,8 +115,8 @@ private:
             y0 = std::min(y0, y);
             y1 = std::max(y1, y);
         }
-        // At least the largest distance of a point of the box from the segment a-b.
-        double Bound(const Point2 &a, const Point2 &b) const;
+        // At least the largest distance of a point of the box from the chord.
+        double Bound(const Chord &c) const;
     };
 
     std::deque<Point2> m_points;
