@@ -9,6 +9,9 @@ namespace {
 
 // Relative reach of float rounding in PointSegmentDistance, with a wide safety factor.
 const double kRoundingReach = 1e-5;
+// Plain passes over the inner points of a run: points per point, and points beyond that.
+const double kScanBudget = 32.0;
+const double kScanAllowance = 4096.0;
 
 bool Finite(const Point2 &p)
 {
@@ -89,6 +92,7 @@ void ChordRun::Reset(const Point2 *begin, const Point2 *end)
     m_blocks.clear();
     m_loose.clear();
     m_unbounded = false;
+    m_scanned = 0.0;
     m_box = Box();
     for (int i = 1; i + 1 < int(m_points.size()); ++i)
         AddInner(m_points[size_t(i)]);
@@ -216,10 +220,19 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
         if (bound + margin <= double(tol))
             return true;
     }
-    // Within rounding reach of tol (or not finite): the plain scan decides.
+    // Within rounding reach of tol (or not finite): the plain scan decides, the float
+    // distance taken where the double one lies within rounding reach of tol.
     const int end = int(m_points.size()) - skipBack;
     for (int i = skipFront; i < end; ++i) {
-        if (PointSegmentDistance(m_points[size_t(i)], a, b) > tol)
+        const Point2 &p = m_points[size_t(i)];
+        if (bounded) {
+            const double d = chord.Distance(p);
+            if (d + margin <= double(tol))
+                continue;
+            if (d - margin > double(tol))
+                return false;
+        }
+        if (PointSegmentDistance(p, a, b) > tol)
             return false;
     }
     return true;
@@ -307,8 +320,56 @@ double ChordRun::Extreme(const Block &b, double dx, double dy)
     return dx * c[lo].x + dy * c[lo].y;
 }
 
+double ChordRun::ScanBound(const Point2 &a, const Point2 &b) const
+{
+    const Chord c(a, b);
+    Frame frame;
+    frame.ox = c.ax;
+    frame.oy = c.ay;
+    frame.ux = c.ux;
+    frame.uy = c.uy;
+    double worst = 0.0, x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    for (const P &q : m_loose) {
+        const double dx = q.x - c.ax, dy = q.y - c.ay;
+        const double t = dx * c.ux + dy * c.uy, h = dy * c.ux - dx * c.uy;
+        x0 = std::min(x0, t);
+        x1 = std::max(x1, t);
+        y0 = std::min(y0, h);
+        y1 = std::max(y1, h);
+        double d;
+        if (t <= 0.0) {
+            d = std::sqrt(dx * dx + dy * dy);
+        } else if (t >= c.len) {
+            const double ex = q.x - c.bx, ey = q.y - c.by;
+            d = std::sqrt(ex * ex + ey * ey);
+        } else {
+            d = std::fabs(h);
+        }
+        worst = std::max(worst, d);
+    }
+    if (!m_loose.empty()) {
+        // The box starts at the frame's origin, which only widens it.
+        frame.x0 = x0;
+        frame.x1 = x1;
+        frame.y0 = y0;
+        frame.y1 = y1;
+    }
+    frame.valid = true;
+    m_frame = frame;
+    return worst;
+}
+
 double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
 {
+    // While the hulls were never needed, a plain pass over the inner points is cheaper than
+    // building them; the passes together stay within a fixed multiple of the point count.
+    if (m_blocks.empty()) {
+        const double n = double(m_loose.size());
+        if (m_scanned + n <= kScanBudget * n + kScanAllowance) {
+            m_scanned += n;
+            return ScanBound(a, b);
+        }
+    }
     Flush();
     const double ax = a.x, ay = a.y;
     double ux = double(b.x) - ax, uy = double(b.y) - ay;

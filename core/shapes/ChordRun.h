@@ -48,6 +48,8 @@ private:
     // At least the largest distance of the inner points from the chord; exact to rounding
     // wherever that matters against limit.
     double Bound(const Point2 &a, const Point2 &b, double limit) const;
+    // The same by a pass over the loose points (no blocks yet); leaves the frame box.
+    double ScanBound(const Point2 &a, const Point2 &b) const;
     static void BuildHull(std::vector<P> &pts, Block &out);
     // Takes the loose inner points into a block; blocks at least half their predecessor's
     // rank merge into it, so there are O(log n) of them.
@@ -127,5 +129,6 @@ private:
     mutable std::vector<P> m_loose;  // inner points not yet in a block
     mutable std::vector<P> m_scratch;
     bool m_unbounded = false; // an inner point with an infinite coordinate
+    mutable double m_scanned = 0.0; // points gone over by ScanBound since the reset
     Box m_box; // of the finite inner points
 };
