@@ -5,8 +5,11 @@
 #include "core/shapes/PathFitting.h"
 #include "core/shapes/PathShape.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -82,16 +85,39 @@ void RunFit(benchmark::State &state, Fill fill, unsigned seed, Fit fit)
 }
 
 bool LineFitAt(PathShape &path) { return LineFit(&path, 0.05f); }
+
+// The reference line: OpenCV's Douglas-Peucker on the same points at the same tolerance.
+template <typename Fill>
+void RunApproxPolyDP(benchmark::State &state, Fill fill, unsigned seed, bool closed)
+{
+    PathShape source;
+    fill(source, int(state.range(0)), seed);
+    std::vector<cv::Point2f> pts;
+    pts.reserve(size_t(source.verts.size()));
+    for (const Vert &v : source.verts.Data())
+        pts.emplace_back(v.pos.x, v.pos.y);
+    std::vector<cv::Point2f> out;
+    for (auto _ : state) {
+        cv::approxPolyDP(pts, out, 0.05, closed);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["prims"] = double(out.size()) - (closed ? 0 : 1);
+}
 bool FitArcsAt(PathShape &path) { return path.FitArcs(0.05f); }
 
 void BM_LineFitNoisyLine(benchmark::State &state) { RunFit(state, FillNoisyLine, 4, LineFitAt); }
 BENCHMARK(BM_LineFitNoisyLine)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+void BM_ApproxPolyDPNoisyLine(benchmark::State &state) { RunApproxPolyDP(state, FillNoisyLine, 4, false); }
+BENCHMARK(BM_ApproxPolyDPNoisyLine)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FitArcsNoisyLine(benchmark::State &state) { RunFit(state, FillNoisyLine, 5, FitArcsAt); }
 BENCHMARK(BM_FitArcsNoisyLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LineFit(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, LineFitAt); }
 BENCHMARK(BM_LineFit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+void BM_ApproxPolyDPWobblyLoop(benchmark::State &state) { RunApproxPolyDP(state, FillWobblyLoop, 1, true); }
+BENCHMARK(BM_ApproxPolyDPWobblyLoop)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FitArcs(benchmark::State &state) { RunFit(state, FillWobblyLoop, 2, FitArcsAt); }
 BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -145,6 +171,8 @@ BENCHMARK(BM_FitArcsNoisyArcs)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benc
 // The straight-run merge on the same dense circles.
 void BM_LineFitDenseCircle(benchmark::State &state) { RunFit(state, FillNoisyCircle, 8, LineFitAt); }
 BENCHMARK(BM_LineFitDenseCircle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+void BM_ApproxPolyDPDenseCircle(benchmark::State &state) { RunApproxPolyDP(state, FillNoisyCircle, 8, true); }
+BENCHMARK(BM_ApproxPolyDPDenseCircle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 bool ReduceNodesAt(PathShape &path) { return path.ReduceNodes(0.0025f); }
 

@@ -9,6 +9,9 @@ namespace {
 
 // Relative reach of float rounding in PointSegmentDistance, with a wide safety factor.
 const double kRoundingReach = 1e-5;
+// Plain passes over the inner points of a run: points per point, and points beyond that.
+const double kScanBudget = 32.0;
+const double kScanAllowance = 4096.0;
 
 bool Finite(const Point2 &p)
 {
@@ -34,13 +37,62 @@ double SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
 
 } // namespace
 
+ChordRun::Chord::Chord(const Point2 &a, const Point2 &b)
+    : ax(a.x), ay(a.y), bx(b.x), by(b.y)
+{
+    ux = bx - ax;
+    uy = by - ay;
+    len = std::sqrt(ux * ux + uy * uy);
+    if (len > 1e-300) {
+        ux /= len;
+        uy /= len;
+    } else {
+        ux = 1.0;
+        uy = 0.0;
+        len = 0.0;
+    }
+}
+
+double ChordRun::Chord::Distance(const Point2 &p) const
+{
+    const double dx = double(p.x) - ax, dy = double(p.y) - ay;
+    const double t = dx * ux + dy * uy;
+    if (t <= 0.0)
+        return std::sqrt(dx * dx + dy * dy);
+    if (t >= len) {
+        const double ex = double(p.x) - bx, ey = double(p.y) - by;
+        return std::sqrt(ex * ex + ey * ey);
+    }
+    return std::fabs(dy * ux - dx * uy);
+}
+
+double ChordRun::Frame::Bound(const Chord &c) const
+{
+    if (x0 > x1)
+        return 0.0;
+    const double ax = c.ax, ay = c.ay, vx = c.ux, vy = c.uy, len = c.len;
+    // Across and along the chord both are convex over the box: their extremes are corners.
+    double across = 0.0, beyond = 0.0;
+    for (const double x : {x0, x1}) {
+        for (const double y : {y0, y1}) {
+            const double dx = ox + x * ux - y * uy - ax, dy = oy + x * uy + y * ux - ay;
+            const double t = dx * vx + dy * vy;
+            across = std::max(across, std::fabs(dy * vx - dx * vy));
+            beyond = std::max(beyond, std::max(-t, t - len));
+        }
+    }
+    return beyond > 0.0 ? std::sqrt(across * across + beyond * beyond) : across;
+}
+
 void ChordRun::Reset(const Point2 *begin, const Point2 *end)
 {
     m_cert.valid = m_pending.valid = false;
+    m_frame = Frame();
     m_points.assign(begin, end);
     m_blocks.clear();
     m_loose.clear();
     m_unbounded = false;
+    m_scanned = 0.0;
     m_box = Box();
     for (int i = 1; i + 1 < int(m_points.size()); ++i)
         AddInner(m_points[size_t(i)]);
@@ -117,18 +169,31 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
     box.Add(a);
     box.Add(b);
     for (int i = 0; i < extraCount; ++i) {
-        if (PointSegmentDistance(extra[i], a, b) > tol)
-            return false;
         if (Finite(extra[i]))
             box.Add(extra[i]);
     }
-    m_pending.valid = false;
-    if (!m_unbounded && Finite(a) && Finite(b) && std::isfinite(tol)) {
-        // Float differences round relative to their own size: the run's extent sets the reach.
-        const double margin = kRoundingReach * (box.Span() + double(tol));
-        double extraBound = 0.0;
-        for (int i = 0; i < extraCount; ++i)
+    const bool bounded = !m_unbounded && Finite(a) && Finite(b) && std::isfinite(tol);
+    // Float differences round relative to their own size: the run's extent sets the reach.
+    const double margin = kRoundingReach * (box.Span() + double(tol));
+    const Chord chord(a, b);
+    double extraBound = 0.0;
+    for (int i = 0; i < extraCount; ++i) {
+        // The float distance decides only within rounding reach of tol.
+        if (bounded && Finite(extra[i])) {
+            const double d = chord.Distance(extra[i]);
+            extraBound = std::max(extraBound, d);
+            if (d + margin <= double(tol))
+                continue;
+            if (d - margin > double(tol))
+                return false;
+        } else if (bounded) {
             extraBound = std::max(extraBound, SegmentDistance(extra[i], a, b));
+        }
+        if (PointSegmentDistance(extra[i], a, b) > tol)
+            return false;
+    }
+    m_pending.valid = false;
+    if (bounded) {
         auto fitted = [&](double bound) {
             m_pending.valid = extraCount <= 4;
             m_pending.a = a;
@@ -138,6 +203,11 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
             std::copy(extra, extra + extraCount, m_pending.extra);
             return true;
         };
+        if (m_frame.valid) {
+            const double framed = m_frame.Bound(chord);
+            if (std::max(framed, extraBound) + margin <= double(tol))
+                return fitted(framed);
+        }
         // Every point of the chord moves no farther than its ends do.
         if (m_cert.valid) {
             const double moved = m_cert.bound + Distance(a, m_cert.a) + Distance(b, m_cert.b);
@@ -150,10 +220,19 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
         if (bound + margin <= double(tol))
             return true;
     }
-    // Within rounding reach of tol (or not finite): the plain scan decides.
+    // Within rounding reach of tol (or not finite): the plain scan decides, the float
+    // distance taken where the double one lies within rounding reach of tol.
     const int end = int(m_points.size()) - skipBack;
     for (int i = skipFront; i < end; ++i) {
-        if (PointSegmentDistance(m_points[size_t(i)], a, b) > tol)
+        const Point2 &p = m_points[size_t(i)];
+        if (bounded) {
+            const double d = chord.Distance(p);
+            if (d + margin <= double(tol))
+                continue;
+            if (d - margin > double(tol))
+                return false;
+        }
+        if (PointSegmentDistance(p, a, b) > tol)
             return false;
     }
     return true;
@@ -169,6 +248,8 @@ void ChordRun::AddInner(const Point2 &p)
         return;
     }
     m_box.Add(p);
+    if (m_frame.valid)
+        m_frame.Add(p);
     m_loose.push_back({double(p.x), double(p.y)});
 }
 
@@ -239,8 +320,56 @@ double ChordRun::Extreme(const Block &b, double dx, double dy)
     return dx * c[lo].x + dy * c[lo].y;
 }
 
+double ChordRun::ScanBound(const Point2 &a, const Point2 &b) const
+{
+    const Chord c(a, b);
+    Frame frame;
+    frame.ox = c.ax;
+    frame.oy = c.ay;
+    frame.ux = c.ux;
+    frame.uy = c.uy;
+    double worst = 0.0, x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    for (const P &q : m_loose) {
+        const double dx = q.x - c.ax, dy = q.y - c.ay;
+        const double t = dx * c.ux + dy * c.uy, h = dy * c.ux - dx * c.uy;
+        x0 = std::min(x0, t);
+        x1 = std::max(x1, t);
+        y0 = std::min(y0, h);
+        y1 = std::max(y1, h);
+        double d;
+        if (t <= 0.0) {
+            d = std::sqrt(dx * dx + dy * dy);
+        } else if (t >= c.len) {
+            const double ex = q.x - c.bx, ey = q.y - c.by;
+            d = std::sqrt(ex * ex + ey * ey);
+        } else {
+            d = std::fabs(h);
+        }
+        worst = std::max(worst, d);
+    }
+    if (!m_loose.empty()) {
+        // The box starts at the frame's origin, which only widens it.
+        frame.x0 = x0;
+        frame.x1 = x1;
+        frame.y0 = y0;
+        frame.y1 = y1;
+    }
+    frame.valid = true;
+    m_frame = frame;
+    return worst;
+}
+
 double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
 {
+    // While the hulls were never needed, a plain pass over the inner points is cheaper than
+    // building them; the passes together stay within a fixed multiple of the point count.
+    if (m_blocks.empty()) {
+        const double n = double(m_loose.size());
+        if (m_scanned + n <= kScanBudget * n + kScanAllowance) {
+            m_scanned += n;
+            return ScanBound(a, b);
+        }
+    }
     Flush();
     const double ax = a.x, ay = a.y;
     double ux = double(b.x) - ax, uy = double(b.y) - ay;
@@ -257,10 +386,29 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
     const double na = nx * ax + ny * ay, ua = ux * ax + uy * ay;
     const double bx = b.x, by = b.y;
     double worst = 0.0;
+    // The box of all inner points in this chord's frame.
+    Frame frame;
+    frame.ox = ax;
+    frame.oy = ay;
+    frame.ux = ux;
+    frame.uy = uy;
     for (const Block &blk : m_blocks) {
         // A block between the chord's ends lies within its extreme distance from the line.
-        const double h = std::max(Extreme(blk, nx, ny) - na, Extreme(blk, -nx, -ny) + na);
-        const double beyond = std::max(Extreme(blk, ux, uy) - ua - len, Extreme(blk, -ux, -uy) + ua);
+        const double up = Extreme(blk, nx, ny) - na, down = -(Extreme(blk, -nx, -ny) + na);
+        const double ahead = Extreme(blk, ux, uy) - ua, behind = -(Extreme(blk, -ux, -uy) + ua);
+        if (frame.x0 > frame.x1) {
+            frame.x0 = behind;
+            frame.x1 = ahead;
+            frame.y0 = down;
+            frame.y1 = up;
+        } else {
+            frame.x0 = std::min(frame.x0, behind);
+            frame.x1 = std::max(frame.x1, ahead);
+            frame.y0 = std::min(frame.y0, down);
+            frame.y1 = std::max(frame.y1, up);
+        }
+        const double h = std::max(up, -down);
+        const double beyond = std::max(ahead - len, -behind);
         if (beyond <= 0.0) {
             worst = std::max(worst, h);
             continue;
@@ -287,5 +435,7 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
         if (worst > limit)
             return worst;
     }
+    frame.valid = true;
+    m_frame = frame;
     return worst;
 }

@@ -10,9 +10,11 @@
 // with some points added would stay within a tolerance, with the same answer as that full
 // scan. The inner points are kept as convex hulls of blocks of doubling size; a query bounds
 // the largest distance through the hulls' extreme points and rescans the points only when
-// the bound lies within rounding reach of the tolerance. A bound once taken stays a bound
-// while the ends move, grown by how far they moved: the hulls are queried again only when
-// that grown bound no longer clears the tolerance.
+// the bound lies within rounding reach of the tolerance. Each hull query also leaves a box,
+// aligned with the chord it was asked for, that holds every inner point; points added later
+// widen it. A later chord bounds its distances through the box's corners, which only grows
+// with how far the chord turned, so the hulls are queried again only when that bound (or
+// the last bound grown by how far the ends moved) no longer clears the tolerance.
 class ChordRun
 {
 public:
@@ -46,6 +48,8 @@ private:
     // At least the largest distance of the inner points from the chord; exact to rounding
     // wherever that matters against limit.
     double Bound(const Point2 &a, const Point2 &b, double limit) const;
+    // The same by a pass over the loose points (no blocks yet); leaves the frame box.
+    double ScanBound(const Point2 &a, const Point2 &b) const;
     static void BuildHull(std::vector<P> &pts, Block &out);
     // Takes the loose inner points into a block; blocks at least half their predecessor's
     // rank merge into it, so there are O(log n) of them.
@@ -83,12 +87,48 @@ private:
     };
     void Commit(const Point2 &a, const Point2 &b, const Point2 *inner, int count);
 
+    // A chord in double precision: its ends, unit direction (x when the ends meet), length.
+    struct Chord
+    {
+        Chord(const Point2 &a, const Point2 &b);
+        // The distance of p from the segment.
+        double Distance(const Point2 &p) const;
+        double ax, ay, bx, by, ux, uy, len;
+    };
+
+    // A box in the frame of a chord direction (origin, unit direction) that holds every
+    // finite inner point.
+    struct Frame
+    {
+        bool valid = false;
+        double ox = 0, oy = 0, ux = 1, uy = 0;
+        double x0 = 0, x1 = -1, y0 = 0, y1 = -1; // empty while x0 > x1
+        void Add(const Point2 &p)
+        {
+            const double dx = double(p.x) - ox, dy = double(p.y) - oy;
+            const double x = dx * ux + dy * uy, y = dy * ux - dx * uy;
+            if (x0 > x1) {
+                x0 = x1 = x;
+                y0 = y1 = y;
+                return;
+            }
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        // At least the largest distance of a point of the box from the chord.
+        double Bound(const Chord &c) const;
+    };
+
     std::deque<Point2> m_points;
+    mutable Frame m_frame;
     Certificate m_cert;             // of the current inner points
     mutable Certificate m_pending;  // of the last query that fitted, once committed
     mutable std::vector<Block> m_blocks;
     mutable std::vector<P> m_loose;  // inner points not yet in a block
     mutable std::vector<P> m_scratch;
     bool m_unbounded = false; // an inner point with an infinite coordinate
+    mutable double m_scanned = 0.0; // points gone over by ScanBound since the reset
     Box m_box; // of the finite inner points
 };

@@ -11,12 +11,8 @@ namespace Jcz {
 void AppendWords(QByteArray &out, quint16 code, quint16 a, quint16 b, quint16 c, quint16 d,
                  quint16 e)
 {
-    const quint16 words[6] = {code, a, b, c, d, e};
     char bytes[CommandSize];
-    for (int i = 0; i < 6; ++i) {
-        bytes[2 * i] = char(words[i] & 0xFF);
-        bytes[2 * i + 1] = char(words[i] >> 8);
-    }
+    WriteWords(bytes, code, a, b, c, d, e);
     out.append(bytes, CommandSize);
 }
 
@@ -35,7 +31,7 @@ quint16 WordAt(const QByteArray &bytes, int offset, int i)
     return quint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8));
 }
 
-qint64 Round(double v)
+qint64 RoundFar(double v)
 {
     if (!std::isfinite(v))
         return v > 0 ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint32>::min();
@@ -47,7 +43,7 @@ qint64 Round(double v)
     return qint64(r);
 }
 
-int ClampUnit(double v)
+int ClampUnitFar(double v)
 {
     if (std::isnan(v))
         return 0;
@@ -104,12 +100,7 @@ void PadPacket(QByteArray &packet)
         AppendWords(packet, List_Nop);
 }
 
-qint64 UnitDistance(double dx, double dy)
-{
-    return qint64(std::sqrt(dx * dx + dy * dy));
-}
-
-quint16 CornerWord(double cornerDegrees)
+quint16 CornerWordFar(double cornerDegrees)
 {
     const double w = std::trunc(cornerDegrees * 32768.0 / 90.0);
     return quint16(std::clamp(w, 0.0, double(0x8000)));

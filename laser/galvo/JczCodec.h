@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cmath>
+
 // Words and packets that cross the USB cable to a JCZ LMC board, and the unit conversions
 // the board thread and the job encoder share. Everything here is pure.
 namespace Jcz {
@@ -112,10 +114,42 @@ QByteArray Words(quint16 code, quint16 a = 0, quint16 b = 0, quint16 c = 0, quin
 // Word i (0 to 5) of a 12-byte record at offset.
 quint16 WordAt(const QByteArray &bytes, int offset, int i);
 
+// Round beyond ±1e18 (and for NaN and infinities).
+qint64 RoundFar(double v);
 // Nearest integer, halves away from zero; values beyond the int range saturate.
-qint64 Round(double v);
+inline qint64 Round(double v)
+{
+    // The floor of |v| + 0.5 (positive) is its truncation.
+    if (v > -1.0e18 && v < 1.0e18) {
+        const qint64 r = qint64((v < 0 ? -v : v) + 0.5);
+        return v < 0 ? -r : r;
+    }
+    return RoundFar(v);
+}
+// ClampUnit and CornerWord beyond their common range (and for NaN).
+int ClampUnitFar(double v);
+quint16 CornerWordFar(double cornerDegrees);
 // A coordinate in signed board units, rounded and clamped to -32767..32767.
-int ClampUnit(double v);
+inline int ClampUnit(double v)
+{
+    // Within the field the rounding is a truncation of |v| + 0.5 (positive), as Round's floor.
+    if (v > -65536.0 && v < 65536.0) {
+        const qint64 r = qint64((v < 0 ? -v : v) + 0.5);
+        const int u = int(v < 0 ? -r : r);
+        return u < -MaxBoardUnit ? -MaxBoardUnit : (u > MaxBoardUnit ? MaxBoardUnit : u);
+    }
+    return ClampUnitFar(v);
+}
+// Six little-endian words written at out (EntrySize bytes).
+inline void WriteWords(char *out, quint16 code, quint16 a, quint16 b, quint16 c, quint16 d,
+                       quint16 e)
+{
+    const quint16 words[6] = {code, a, b, c, d, e};
+    for (int i = 0; i < 6; ++i) {
+        out[2 * i] = char(words[i] & 0xFF);
+        out[2 * i + 1] = char(words[i] >> 8);
+    }
+}
 // The position word of a coordinate: ClampUnit(v) + 0x8000.
 quint16 PositionWord(double v);
 // trunc(10000 / kHz) clamped to 1..32767; a frequency of 0 or less gives 32767.
@@ -134,9 +168,18 @@ float SpeedFactor(float fieldSize, float galvoScale);
 void PadPacket(QByteArray &packet);
 // trunc(hypot(dx, dy)) for whole board units (|dx|, |dy| up to 65535): the square root of
 // the exact sum of squares, which hypot matches at every whole result.
-qint64 UnitDistance(double dx, double dy);
+inline qint64 UnitDistance(double dx, double dy)
+{
+    return qint64(std::sqrt(dx * dx + dy * dy));
+}
 // The corner word of a mark: corner degrees × 32768 / 90, at most 0x8000.
-quint16 CornerWord(double cornerDegrees);
+inline quint16 CornerWord(double cornerDegrees)
+{
+    // From 0 to 90 degrees the word is a truncation of a value from 0 to 32768.
+    if (cornerDegrees >= 0.0 && cornerDegrees <= 90.0)
+        return quint16(qint64(cornerDegrees * 32768.0 / 90.0));
+    return CornerWordFar(cornerDegrees);
+}
 // Points of one wobble circle of radius r mm (a multiple of 4, more than the least count
 // that keeps every chord within 0.025 mm of the circle).
 int WobblePointCount(double radius);

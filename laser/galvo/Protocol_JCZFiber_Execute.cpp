@@ -200,7 +200,7 @@ void Protocol_JCZFiber_Thread::EndJob()
     WriteOutputs();
     SendAndRead(reply, Jcz::Cmd_Param41, 3);
     SendAndRead(reply, Jcz::Cmd_Param41, 3);
-    ClearJobQueue();
+    DropJobQueue();
     if (error)
         return;
     if (markJob) {
@@ -217,7 +217,7 @@ void Protocol_JCZFiber_Thread::EndJob()
 
 void Protocol_JCZFiber_Thread::AbandonList()
 {
-    ClearJobQueue();
+    DropJobQueue();
     request = Req_None;
     listExecuting = false;
     KeepSystemAwake(true);
@@ -280,7 +280,7 @@ void Protocol_JCZFiber_Thread::TerminateJob()
     ReleaseJobOutputs();
     WriteOutputs();
     WriteOutputs();
-    ClearJobQueue();
+    DropJobQueue();
     listExecuting = false;
     MoveToRestPosition();
     const bool wasList = state == State_List;

@@ -9,11 +9,14 @@
 void Protocol_JCZFiber_Thread::QueueListCommand(quint16 code, quint16 a, quint16 b, quint16 c,
                                                 quint16 d, quint16 e)
 {
-    QMutexLocker lock(&mutex);
-    Jcz::AppendWords(current, code, a, b, c, d, e);
-    if (current.size() >= Jcz::PacketSize) {
+    // Only a whole packet takes the mutex; the packet being filled is the emitters' own.
+    TakeDrop();
+    Jcz::WriteWords(current + currentSize, code, a, b, c, d, e);
+    currentSize += Jcz::EntrySize;
+    if (currentSize >= Jcz::PacketSize) {
+        QMutexLocker lock(&mutex);
         if (request == Req_Stop)
-            current.clear(); // held back while a stop is pending: the terminate drops it
+            currentSize = 0; // held back while a stop is pending: the terminate drops it
         else
             FlushLocked(false);
     }
@@ -21,9 +24,14 @@ void Protocol_JCZFiber_Thread::QueueListCommand(quint16 code, quint16 a, quint16
 
 void Protocol_JCZFiber_Thread::FlushLocked(bool last)
 {
-    queue.append(Packet{std::move(current), last});
-    current = QByteArray();
-    current.reserve(Jcz::PacketSize);
+    // A drop by the board thread since the packet was begun takes the packet too.
+    if (queueDrops.load(std::memory_order_relaxed) != dropsSeen) {
+        dropsSeen = queueDrops.load(std::memory_order_relaxed);
+        currentSize = 0;
+        return;
+    }
+    queue.append(Packet{QByteArray(current, currentSize), last});
+    currentSize = 0;
     ++packetsQueued;
 }
 
@@ -37,9 +45,11 @@ void Protocol_JCZFiber_Thread::FlushPacket(bool last)
 
 void Protocol_JCZFiber_Thread::FinishList()
 {
-    {
-        QMutexLocker lock(&mutex);
-        Jcz::PadPacket(current);
+    TakeDrop();
+    // Padded with 0x8002 entries to a whole packet (a whole one of them when empty).
+    while (currentSize < Jcz::PacketSize) {
+        Jcz::WriteWords(current + currentSize, Jcz::List_Nop, 0, 0, 0, 0, 0);
+        currentSize += Jcz::EntrySize;
     }
     FlushPacket(true);
 }
@@ -64,10 +74,28 @@ void Protocol_JCZFiber_Thread::ClearJobQueue()
     {
         QMutexLocker lock(&mutex);
         queue.clear();
-        current.clear();
+        dropsSeen = queueDrops.load(std::memory_order_relaxed);
+    }
+    currentSize = 0;
+    lastX = lastY = prevX = prevY = 0.0;
+    lastMarkAngle = 0.0f;
+    lastDirection = anglePending = false;
+    packetsSent = 0;
+    packetsQueued = 0;
+    for (int &c : cache)
+        c = CacheUnset;
+}
+
+void Protocol_JCZFiber_Thread::DropJobQueue()
+{
+    {
+        QMutexLocker lock(&mutex);
+        queue.clear();
+        queueDrops.fetch_add(1, std::memory_order_release);
     }
     lastX = lastY = prevX = prevY = 0.0;
     lastMarkAngle = 0.0f;
+    lastDirection = anglePending = false;
     packetsSent = 0;
     packetsQueued = 0;
     for (int &c : cache)
@@ -171,13 +199,27 @@ void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay
     const int X = x + 0x8000, Y = y + 0x8000;
     if (X == cache[Cache_LastX] && Y == cache[Cache_LastY])
         return;
-    const double length = std::hypot(x - lastX, y - lastY);
+    // Whole units: the sum of squares is exact and its square root truncates as hypot does.
+    const double dx = x - lastX, dy = y - lastY;
+    double length = std::sqrt(dx * dx + dy * dy);
     if (useJumpDelay) {
         // The limit is in mm: measure the jump in mm too.
-        const double lengthMm = length * double(listSettings.fieldSize) / 65535.0;
+        double lengthMm = length * double(listSettings.fieldSize) / 65535.0;
+        auto scaled = [&] { return minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit; };
+        if (jumpDistLimit > 0.0f && lengthMm < 1.000001 * double(jumpDistLimit)) {
+            // Within a hair of the limit or of a rounding step the delay is taken from hypot
+            // itself, as it always was.
+            const double v = scaled();
+            const double step = std::fabs(v - std::floor(v) - 0.5);
+            if (step < 1e-6 * (1.0 + std::fabs(v))
+                || std::fabs(lengthMm - double(jumpDistLimit)) <= 1e-6 * double(jumpDistLimit)) {
+                length = std::hypot(dx, dy);
+                lengthMm = length * double(listSettings.fieldSize) / 65535.0;
+            }
+        }
         int delay = maxJumpDelay;
         if (jumpDistLimit > 0.0f && lengthMm < jumpDistLimit)
-            delay = int(Jcz::Round(minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit));
+            delay = int(Jcz::Round(scaled()));
         const int word = delay / 10;
         if (word != cache[Cache_JumpDelay]) {
             cache[Cache_JumpDelay] = word;
@@ -187,26 +229,70 @@ void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay
     QueueListCommand(Jcz::List_Jump, quint16(X), quint16(Y), 0,
                      quint16(std::min<qint64>(qint64(length), 0xFFFF)), 0);
     lastMarkAngle = 0.0f;
+    lastDirection = anglePending = false;
     lastX = prevX = x;
     lastY = prevY = y;
     cache[Cache_LastX] = X;
     cache[Cache_LastY] = Y;
 }
 
+namespace {
+
+const double kDegrees = 57.29578;
+
+// atan2(dy, dx) in degrees; straight along an axis it is one of four values whatever the
+// length (a zero dy being +0: a difference of equal whole numbers).
+double Heading(double dy, double dx)
+{
+    static const double east = std::atan2(0.0, 1.0) * kDegrees, west = std::atan2(0.0, -1.0) * kDegrees,
+                        north = std::atan2(1.0, 0.0) * kDegrees, south = std::atan2(-1.0, 0.0) * kDegrees;
+    if (dy == 0.0 && !std::signbit(dy) && dx != 0.0)
+        return dx > 0.0 ? east : west;
+    if (dx == 0.0 && dy != 0.0)
+        return dy > 0.0 ? north : south;
+    return std::atan2(dy, dx) * kDegrees;
+}
+
+} // namespace
+
+float Protocol_JCZFiber_Thread::LastMarkAngle()
+{
+    if (anglePending) {
+        lastMarkAngle = float(Heading(lastDy, lastDx));
+        anglePending = false;
+    }
+    return lastMarkAngle;
+}
+
 void Protocol_JCZFiber_Thread::QueueMark(double px, double py)
 {
     const int x = Jcz::ClampUnit(px), y = Jcz::ClampUnit(py);
     const int X = x + 0x8000, Y = y + 0x8000;
-    const qint64 d = Jcz::UnitDistance(x - lastX, y - lastY);
+    const double dx = lastX - x, dy = lastY - y;
+    const qint64 d = Jcz::UnitDistance(dx, dy);
     const quint16 distance = quint16(std::min<qint64>(d, 0xFFFF));
-    double angle = 0.0, corner = 0.0;
-    if (d > 0) {
-        angle = std::atan2(lastY - y, lastX - x) * 57.29578;
-        if (!(prevX == lastX && prevY == lastY))
-            corner = std::min(std::fabs(angle - lastMarkAngle), 90.0);
+    double corner = 0.0, heading = 0.0;
+    bool headingKnown = false;
+    if (d > 0 && !(prevX == lastX && prevY == lastY)) {
+        // Headings more than 90.5 degrees apart (their difference is no smaller) give the
+        // full corner without either heading; otherwise the difference of the two.
+        const double dot = dx * lastDx + dy * lastDy;
+        const double squares = (dx * dx + dy * dy) * (lastDx * lastDx + lastDy * lastDy);
+        if (lastDirection && dot < 0.0 && dot * dot >= 1e-4 * squares) {
+            corner = 90.0;
+        } else {
+            heading = Heading(dy, dx);
+            headingKnown = true;
+            corner = std::min(std::fabs(heading - LastMarkAngle()), 90.0);
+        }
     }
     QueueListCommand(Jcz::List_Mark, quint16(X), quint16(Y), Jcz::CornerWord(corner), distance, 0);
-    lastMarkAngle = float(angle);
+    // The heading is worked out when a corner needs it.
+    lastDirection = d > 0;
+    anglePending = lastDirection && !headingKnown;
+    lastMarkAngle = float(heading);
+    lastDx = dx;
+    lastDy = dy;
     cache[Cache_LastX] = X;
     cache[Cache_LastY] = Y;
     prevX = lastX;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "laser/galvo/InputTrigger.h"
+#include "laser/galvo/JczCodec.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -187,6 +188,20 @@ private:
     };
 
     void FlushLocked(bool last);
+    // The emitters' side of a drop by the board thread: the packet being filled goes too.
+    void TakeDrop()
+    {
+        const int drops = queueDrops.load(std::memory_order_acquire);
+        if (drops != dropsSeen) {
+            dropsSeen = drops;
+            currentSize = 0;
+        }
+    }
+    // The board thread's ClearJobQueue: the packet being filled is the emitters' own.
+    void DropJobQueue();
+    // The heading of the last mark in degrees as the corners measure it (from lastDx,
+    // lastDy, worked out the first time a corner needs it).
+    float LastMarkAngle();
     // Transport.
     void SendCommand(quint16 code, quint16 a = 0, quint16 b = 0, quint16 c = 0, quint16 d = 0,
                      quint16 e = 0);
@@ -254,14 +269,22 @@ private:
 
     Protocol_JCZFiber *owner;
     Connection_LibUSB *usb = nullptr;
-    QMutex mutex; // the packet queue and the current packet
+    QMutex mutex; // the packet queue
     QMutex settingsMutex; // the posted settings
     JczWorkerSettings postedSettings;
     std::atomic<bool> settingsPosted{false};
     QRecursiveMutex ioMutex; // one command-reply exchange at a time
     QList<Packet> queue;
-    QByteArray current;
+    // The packet being filled, the emitters' alone: handed over under the mutex once whole.
+    char current[Jcz::PacketSize];
+    int currentSize = 0;
+    std::atomic<int> queueDrops{0}; // counts the board thread's drops of the queue
+    int dropsSeen = 0;
     float lastMarkAngle = 0.0f;
+    // lastDirection: the last entry was a mark that moved, by (-lastDx, -lastDy); its
+    // heading is lastMarkAngle, or atan2(lastDy, lastDx) in degrees while anglePending.
+    bool lastDirection = false, anglePending = false;
+    double lastDx = 0.0, lastDy = 0.0;
     double lastX = 0.0, lastY = 0.0, prevX = 0.0, prevY = 0.0;
     int cache[Cache_Count];
     bool redLightApplied = false;
