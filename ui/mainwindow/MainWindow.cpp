@@ -38,6 +38,7 @@
 // -- jobs controllers --
 // -- end jobs --
 // -- design controllers --
+#include "ui/mainwindow/CanvasMenuController.h"
 // -- end design --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -138,6 +139,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- jobs: controllers made with the form --
     // -- end jobs --
     // -- design: controllers made with the form --
+    canvasMenu = std::make_unique<CanvasMenuController>(*this);
+    canvasMenu->Connect();
     // -- end design --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
@@ -538,5 +541,10 @@ void MainWindow::EnableProjectActions(bool enabled)
 // -- end jobs --
 
 // -- design: accessors, forwards and context --
+void MainWindow::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
+{
+    contextMenuOpen = open;
+    contextMenuPosition = globalPos;
+}
 // -- end design --
 

@@ -39,6 +39,7 @@ class AutoSaveController;
 // -- jobs controllers --
 // -- end jobs --
 // -- design controllers --
+class CanvasMenuController;
 // -- end design --
 class Connection;
 class ArtBrowser;
@@ -177,7 +178,7 @@ public:
     void UpdateClipboardActions();
     void EnableProjectActions(bool enabled);
     void SetToolMode(int mode);
-    int ToolMode() const { return toolMode; }
+    int ToolMode() const override { return toolMode; }
 
     // --- numeric edit bar (MainWindow_Selection.cpp) ---
     void UpdateSelectionInfo();
@@ -251,13 +252,9 @@ public:
     void EditSelectedArray();
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
 
-    // The canvas menu (MainWindow_ContextMenu.cpp).
+    // The canvas menu is open, and where (CanvasMenuController).
     bool ContextMenuOpen() const { return contextMenuOpen; }
     QPoint ContextMenuPosition() const { return contextMenuPosition; }
-    // The menu for a click at pos, before it runs; null outside the selection tool.
-    QMenu *BuildCanvasMenu(const QPoint &pos);
-    // Shows the menu; tests replace it to inspect and close it.
-    std::function<void(QMenu &, const QPoint &)> runMenu;
 
     // Device and port choice (MainWindow_Device.cpp).
     // Asked when the port saved for a serial device is not on this computer (or none was
@@ -299,6 +296,8 @@ public:
     // -- jobs: controller accessors and forwards --
     // -- end jobs --
     // -- design: controller accessors and forwards --
+    CanvasMenuController &CanvasMenu() { return *canvasMenu; }
+    void SetCanvasMenuOpen(bool open, const QPoint &globalPos) override;
     // -- end design --
 
     // --- auto-save ---
@@ -757,7 +756,6 @@ public slots:
 public:
     void ShowIVortaDeviceInfo(Protocol *protocol);
 public slots:
-    void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
     // --- align tools helper, slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
@@ -1271,6 +1269,7 @@ private:
     // -- jobs controllers --
     // -- end jobs --
     // -- design controllers --
+    std::unique_ptr<CanvasMenuController> canvasMenu;
     // -- end design --
 };
 

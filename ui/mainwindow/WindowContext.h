@@ -6,6 +6,7 @@ class JobGate;
 class MainWindowCore;
 class Protocol;
 class QMainWindow;
+class QPoint;
 class QString;
 class Ui_MainWindow;
 
@@ -54,6 +55,10 @@ public:
     // -- end jobs --
 
     // -- design --
+    // The canvas's tool mode (CanvasTool::Mode).
+    virtual int ToolMode() const = 0;
+    // The canvas menu opens at globalPos (a paste from it lands there) or closes.
+    virtual void SetCanvasMenuOpen(bool open, const QPoint &globalPos) = 0;
     // -- end design --
 
 protected:
