@@ -39,6 +39,7 @@
 // -- end jobs --
 // -- design controllers --
 #include "ui/mainwindow/CanvasMenuController.h"
+#include "ui/mainwindow/ShapeCommandController.h"
 // -- end design --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -141,6 +142,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- design: controllers made with the form --
     canvasMenu = std::make_unique<CanvasMenuController>(*this);
     canvasMenu->Connect();
+    shapeCommands = std::make_unique<ShapeCommandController>(*this);
+    shapeCommands->Connect();
     // -- end design --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
@@ -545,6 +548,22 @@ void MainWindow::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
 {
     contextMenuOpen = open;
     contextMenuPosition = globalPos;
+}
+
+void MainWindow::action_selectNext()
+{
+    shapeCommands->action_selectNext();
+}
+
+void MainWindow::action_selectPrev()
+{
+    shapeCommands->action_selectPrev();
+}
+
+bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
+{
+    FillJobGate();
+    return Jobs().CollectOutputShapes(bounds, true, false);
 }
 // -- end design --
 

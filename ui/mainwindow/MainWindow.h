@@ -40,6 +40,7 @@ class AutoSaveController;
 // -- end jobs --
 // -- design controllers --
 class CanvasMenuController;
+class ShapeCommandController;
 // -- end design --
 class Connection;
 class ArtBrowser;
@@ -177,7 +178,7 @@ public:
     void UpdateUndoRedoLabels();
     void UpdateClipboardActions();
     void EnableProjectActions(bool enabled);
-    void SetToolMode(int mode);
+    void SetToolMode(int mode) override;
     int ToolMode() const override { return toolMode; }
 
     // --- numeric edit bar (MainWindow_Selection.cpp) ---
@@ -213,10 +214,10 @@ public:
     // --- shape commands, print and cut, device selection, canvas menu ---
     // The layer list's chosen row; set by the layer list, null until it is built.
     std::function<CutSetting *()> selectedCutSetting;
-    CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
+    CutSetting *SelectedCutSetting() const override { return selectedCutSetting ? selectedCutSetting() : nullptr; }
     // The output bounds of every shape of the project (output switches waived, no work-area
     // filter, through the print-and-cut transform); false when no shape has any.
-    bool ProjectOutputBounds(Rect2 &bounds);
+    bool ProjectOutputBounds(Rect2 &bounds) override;
     // Clears Locked on every locked shape and every group, descending into groups.
     void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
     // Stands in for the convert-to-bitmap dialog when set (tests); true when accepted.
@@ -298,6 +299,10 @@ public:
     // -- design: controller accessors and forwards --
     CanvasMenuController &CanvasMenu() { return *canvasMenu; }
     void SetCanvasMenuOpen(bool open, const QPoint &globalPos) override;
+    ShapeCommandController &ShapeCommands() { return *shapeCommands; }
+    // Tab and Shift+Tab on the canvas: the next or previous top-level shape alone selected.
+    void action_selectNext();
+    void action_selectPrev();
     // -- end design --
 
     // --- auto-save ---
@@ -594,17 +599,11 @@ public slots:
     void on_actionPaste_in_place_triggered();
     void on_actionDelete_triggered();
     void on_actionDuplicate_triggered();
-    void on_actionSelect_All_triggered();
-    void on_actionInvert_Selection_triggered();
-    // Tab and Shift+Tab on the canvas: the next or previous top-level shape alone selected.
-    void action_selectNext();
-    void action_selectPrev();
     void on_actionGroup_triggered();
     void on_actionUngroup_triggered();
     void on_actionZoom_In_triggered();
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
-    void on_actionFrame_Selection_triggered();
     // Machine control and set-up (MainWindow_Machine.cpp).
     void on_actionJog_Laser_Left_triggered();
     void on_actionJog_Laser_Right_triggered();
@@ -716,18 +715,8 @@ private:
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
-    void on_actionSelect_layer_vectors_triggered();
-    void on_actionSelect_shapes_smaller_than_selected_triggered();
-    void on_actionSelect_Contained_Shapes_triggered();
-    void on_actionAuto_Group_triggered();
-    void on_actionWeld_Shapes_triggered();
-    void on_actionCut_Shapes_triggered();
     void on_actionConvert_to_cut_triggered();
     void on_actionConvert_to_Bitmap_triggered();
-    void on_actionDelete_Duplicate_Shapes_triggered();
-    void on_actionDelete_Overlapping_Lines_triggered();
-    void on_actionClose_Path_triggered();
-    void on_actionFlatten_Array_triggered();
     void on_actionApply_Crop_Path_to_Image_triggered();
     void on_actionApply_Path_to_Text_triggered();
     void on_actionFlatten_Image_Crop_triggered();
@@ -1205,20 +1194,6 @@ private:
     // hd2: optimise, close with tolerance, boolean assistant and boolean commands
     // (MainWindow_ShapeDialogs.cpp).
 public slots:
-    void on_actionOptimize_selected_shapes_triggered();
-    void on_actionClose_selected_shapes_with_tolerance_triggered();
-    void on_actionBoolean_Tools_triggered();
-    void on_actionSubtract_triggered();
-    void on_actionIntersection_triggered();
-    void on_actionUnion_triggered();
-public:
-    // Combines the first two selected shapes (0 first minus second, 1 intersection, 2 union,
-    // 3 exclusive or, above 3 as 0) into one "Weld shapes" step; false, pushing nothing,
-    // when there is no result.
-    bool BooleanShapes(int code);
-    // Runs a modal shape dialog (exec unless a test sets it); the dialog's result.
-    std::function<int(QDialog &dialog)> runShapeDialog;
-    int RunShapeDialog(QDialog &dialog);
 
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:
@@ -1270,6 +1245,7 @@ private:
     // -- end jobs --
     // -- design controllers --
     std::unique_ptr<CanvasMenuController> canvasMenu;
+    std::unique_ptr<ShapeCommandController> shapeCommands;
     // -- end design --
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class CutSetting;
 class DeviceProfile;
 class EditWindow;
 class JobGate;
@@ -8,6 +9,7 @@ class Protocol;
 class QMainWindow;
 class QPoint;
 class QString;
+struct Rect2;
 class Ui_MainWindow;
 
 // What the window's controllers share, and the one way they reach the window and each
@@ -57,6 +59,11 @@ public:
     // -- design --
     // The canvas's tool mode (CanvasTool::Mode).
     virtual int ToolMode() const = 0;
+    virtual void SetToolMode(int mode) = 0;
+    // The layer list's chosen row, null when none.
+    virtual CutSetting *SelectedCutSetting() const = 0;
+    // The output bounds of every shape of the project; false when no shape has any.
+    virtual bool ProjectOutputBounds(Rect2 &bounds) = 0;
     // The canvas menu opens at globalPos (a paste from it lands there) or closes.
     virtual void SetCanvasMenuOpen(bool open, const QPoint &globalPos) = 0;
     // -- end design --

@@ -105,13 +105,13 @@ TEST(CleanUpCommands, DuplicatesAcrossGroupsDeleteInOneStep)
     rig.Add(group);
 
     gNotices.clear();
-    rig.Run("actionDelete_Duplicate_Shapes", &MainWindow::on_actionDelete_Duplicate_Shapes_triggered);
+    rig.Run("actionDelete_Duplicate_Shapes");
     ASSERT_EQ(gNotices.size(), 1); // answered No (the default)
     EXPECT_EQ(gNotices[0], "Duplicates found: 1 duplicate shapes were found - would you like to delete them?");
     EXPECT_EQ(rig.Steps(), 0);
 
     SetAskYesNoHandler([](const QString &, const QString &, bool, bool) { return true; });
-    rig.Run("actionDelete_Duplicate_Shapes", &MainWindow::on_actionDelete_Duplicate_Shapes_triggered);
+    rig.Run("actionDelete_Duplicate_Shapes");
     EXPECT_EQ(rig.Newest(), "Delete shapes");
     const int circles = (c1->next || c1->prev || CurrentProject()->shapes.head == c1) + (c2->parent ? 1 : 0);
     EXPECT_EQ(circles, 1);
@@ -120,7 +120,7 @@ TEST(CleanUpCommands, DuplicatesAcrossGroupsDeleteInOneStep)
     gNotices.clear();
     rig.Undo();
     rig.Select({c1});
-    rig.Run("actionDelete_Duplicate_Shapes", &MainWindow::on_actionDelete_Duplicate_Shapes_triggered);
+    rig.Run("actionDelete_Duplicate_Shapes");
     EXPECT_EQ(gNotices, QStringList{"No duplicates found: No duplicate shapes found"});
 }
 
@@ -134,7 +134,7 @@ TEST(CleanUpCommands, OverlappingLinesGoFromTheLaterShape)
         return true;
     });
     gNotices.clear();
-    rig.Run("actionDelete_Overlapping_Lines", &MainWindow::on_actionDelete_Overlapping_Lines_triggered);
+    rig.Run("actionDelete_Overlapping_Lines");
     EXPECT_EQ(gNotices, QStringList{"Overlaps found: 1 overlapping lines were found - would you like to delete them?"});
     // The shared edge goes from one square only (the finder reports the pair once).
     EXPECT_EQ(left->prims.size() + right->prims.size(), 7);
@@ -147,7 +147,7 @@ TEST(CleanUpCommands, OverlappingLinesGoFromTheLaterShape)
 
     gNotices.clear();
     rig.Select({left});
-    rig.Run("actionDelete_Overlapping_Lines", &MainWindow::on_actionDelete_Overlapping_Lines_triggered);
+    rig.Run("actionDelete_Overlapping_Lines");
     EXPECT_EQ(gNotices, QStringList{"No overlaps found: No overlapping lines found"});
     SetAskYesNoHandler(RecordNotice);
 }
@@ -161,7 +161,7 @@ TEST(CleanUpCommands, ClosePathAndFlattenArray)
     PathShape *locked = rig.Add(CommandRig::Poly({Point2(60, 0), Point2(70, 0), Point2(70, 10), Point2(60, 0.1f)}, false));
     locked->SetLocked(true);
     rig.Select({a, b, far, locked});
-    rig.Run("actionClose_Path", &MainWindow::on_actionClose_Path_triggered);
+    rig.Run("actionClose_Path");
     EXPECT_EQ(rig.Newest(), "Close paths");
     EXPECT_EQ(rig.NewestSteps(), (QStringList{"Close path", "Close path"}));
     EXPECT_TRUE(a->IsClosed());
@@ -172,7 +172,7 @@ TEST(CleanUpCommands, ClosePathAndFlattenArray)
     // Nothing to close: nothing recorded.
     const int steps = rig.Steps();
     rig.Select({far});
-    rig.Run("actionClose_Path", &MainWindow::on_actionClose_Path_triggered);
+    rig.Run("actionClose_Path");
     EXPECT_EQ(rig.Steps(), steps);
 
     // Flatten: the copies become shapes, the array goes, its source stays.
@@ -185,12 +185,12 @@ TEST(CleanUpCommands, ClosePathAndFlattenArray)
     auto *other = rig.Add(new ArrayShape);
     other->AddSources({otherSource});
     rig.Select({source, otherSource});
-    rig.Run("actionFlatten_Array", &MainWindow::on_actionFlatten_Array_triggered);
+    rig.Run("actionFlatten_Array");
     EXPECT_EQ(rig.Steps(), steps);
 
     const int before = rig.TopLevel().size();
     rig.Select({source});
-    rig.Run("actionFlatten_Array", &MainWindow::on_actionFlatten_Array_triggered);
+    rig.Run("actionFlatten_Array");
     EXPECT_EQ(rig.Newest(), "Flatten Virtual Grid Array");
     EXPECT_EQ(rig.TopLevel().size(), before - 1 + 2);
     EXPECT_FALSE(rig.TopLevel().contains(array));
