@@ -40,6 +40,7 @@
 // -- design controllers --
 #include "ui/mainwindow/CanvasMenuController.h"
 #include "ui/mainwindow/ShapeCommandController.h"
+#include "ui/mainwindow/ArrangeController.h"
 // -- end design --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -144,6 +145,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     canvasMenu->Connect();
     shapeCommands = std::make_unique<ShapeCommandController>(*this);
     shapeCommands->Connect();
+    keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    arrange = std::make_unique<ArrangeController>(*this);
+    arrange->Connect();
     // -- end design --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
@@ -151,7 +155,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupNumericEdits();
     SetupDockingOptions();
     SetupServices();
-    SetupArrangeActions();
     SetupFormWiring();
     SetupFunctionKeys();
     shortcuts = std::make_unique<ActionRegistry>();
@@ -558,6 +561,21 @@ void MainWindow::action_selectNext()
 void MainWindow::action_selectPrev()
 {
     shapeCommands->action_selectPrev();
+}
+
+void MainWindow::RotateSelection(EditWindow &canvas, float degrees)
+{
+    arrange->RotateSelection(canvas, degrees);
+}
+
+void MainWindow::RunSelectionAction(EditWindow &canvas, SelectionAction action)
+{
+    arrange->RunSelectionAction(canvas, action);
+}
+
+Qt::KeyboardModifiers MainWindow::KeyboardModifiers()
+{
+    return keyboardModifiers();
 }
 
 bool MainWindow::ProjectOutputBounds(Rect2 &bounds)

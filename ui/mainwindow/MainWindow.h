@@ -41,6 +41,7 @@ class AutoSaveController;
 // -- design controllers --
 class CanvasMenuController;
 class ShapeCommandController;
+class ArrangeController;
 // -- end design --
 class Connection;
 class ArtBrowser;
@@ -191,13 +192,6 @@ public:
     QNumEdit *RotateField() const { return neRotate; }
     OriginWidget *EditOrigin() const { return owEditOrigin; }
 
-    // --- arranging (MainWindow_Arrange.cpp) ---
-    // Docks the selection: 0 left, 1 right, 2 up, 3 down (swapped for mirrored output).
-    bool DockSelection(int action);
-    // Connected when the actions are made (after the form's connections by name).
-    void on_actionAuto_Join_selected_shapes_triggered();
-    void on_actionRubber_band_outline_from_selection_triggered();
-
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
     void DeleteSelection(EditWindow &canvas) override;
@@ -303,6 +297,13 @@ public:
     // Tab and Shift+Tab on the canvas: the next or previous top-level shape alone selected.
     void action_selectNext();
     void action_selectPrev();
+    ArrangeController &Arranging() { return *arrange; }
+    // The canvas's selection tool turns the selection or asks for an arranging command.
+    void RotateSelection(EditWindow &canvas, float degrees) override;
+    void RunSelectionAction(EditWindow &canvas, SelectionAction action) override;
+    // The keyboard modifiers at the moment a command runs (replaceable for tests).
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+    Qt::KeyboardModifiers KeyboardModifiers() override;
     // -- end design --
 
     // --- auto-save ---
@@ -641,77 +642,6 @@ public:
     bool RunConvertToBitmapDialog(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes);
 public slots:
 
-    // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
-    void on_actionAlign_Left_triggered();
-    void on_actionAlign_Right_triggered();
-    void on_actionAlign_Vertical_Centers_triggered();
-    void on_actionAlign_Top_triggered();
-    void on_actionAlign_Bottom_triggered();
-    void on_actionAlign_Horizontal_Centers_triggered();
-    void on_actionAlign_Centers_triggered();
-    void on_actionDistribute_Horizontal_Centered_triggered();
-    void on_actionDistribute_Horizontal_Spaced_triggered();
-    void on_actionDistribute_Vertical_Centered_triggered();
-    void on_actionDistribute_Vertical_Spaced_triggered();
-    void on_actionMake_same_width_triggered();
-    void on_actionMake_same_height_triggered();
-    void on_actionMove_H_Together_triggered();
-    void on_actionMove_V_Together_triggered();
-    void on_actionAlign_Horizontally_triggered();
-    void on_actionAlign_Vertically_triggered();
-    void on_actionDistribute_Horizontally_triggered();
-    void on_actionDistribute_Vertically_triggered();
-    void on_actionFlip_Horizontal_triggered();
-    void on_actionFlip_Vertical_triggered();
-    void on_actionMirror_Across_Line_triggered();
-    void on_actionRotate_90_Clockwise_triggered();
-    void on_actionRotate_90_Counter_Clockwise_triggered();
-    void on_actionPush_forward_in_draw_order_triggered();
-    void on_actionPush_backward_in_draw_order_triggered();
-    void on_actionPush_to_front_triggered();
-    void on_actionPush_to_back_triggered();
-    void on_actionBreak_apart_triggered();
-    void on_actionMove_to_Upper_Left_triggered();
-    void on_actionMove_to_Upper_Right_triggered();
-    void on_actionMove_to_Lower_Left_triggered();
-    void on_actionMove_to_Lower_Right_triggered();
-    void on_actionMove_to_Page_Center_triggered();
-    void on_actionMove_to_Left_triggered();
-    void on_actionMove_to_Right_triggered();
-    void on_actionMove_to_Top_triggered();
-    void on_actionMove_to_Bottom_triggered();
-    void on_actionMove_Laser_to_Selection_Center_triggered();
-    void on_actionMove_Laser_to_Upper_Left_of_Selection_triggered();
-    void on_actionMove_Laser_to_Upper_Right_of_Selection_triggered();
-    void on_actionMove_Laser_to_Lower_Left_of_Selection_triggered();
-    void on_actionMove_Laser_to_Lower_Right_of_Selection_triggered();
-    void on_actionMove_Laser_to_Top_of_Selection_triggered();
-    void on_actionMove_Laser_to_Bottom_of_Selection_triggered();
-    void on_actionMove_Laser_to_Left_of_Selection_triggered();
-    void on_actionMove_Laser_to_Right_of_Selection_triggered();
-    void on_actionMove_to_Laser_Position_triggered();
-    void on_actionMove_Selection_triggered();
-
-public:
-    // Turns the unlocked selected shapes about the selection's centre (radians, positive
-    // clockwise on an unmirrored view), as one undo step.
-    void RotateSelection(float radians);
-    void RotateSelection(EditWindow &canvas, float degrees) override;
-    void RunSelectionAction(EditWindow &canvas, SelectionAction action) override;
-    // hx, vy: -1 minimum side, 0 centre, +1 maximum side. With laser set, or Ctrl held, the
-    // head goes to that point of the selection instead of the shapes to the page's.
-    void MoveSelectionToPageAnchor(float hx, float vy, bool laser);
-    void MoveSelectionToPageEdge(float hx, float vy, bool laser);
-    // Runs a pop-up menu of the window at the cursor (replaceable, so that tests pick).
-    std::function<void(QMenu &menu)> runPopup;
-    // The keyboard modifiers at the moment a command runs (replaceable for tests).
-    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
-    // The device's position (x, y, z, u); false when no device answers.
-    std::function<bool(float &x, float &y, float &z, float &u)> readLaserPosition;
-
-private:
-    void RunPopup(const QList<QAction *> &actions);
-    bool ReadLaserPosition(float &x, float &y, float &z, float &u);
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
@@ -747,9 +677,8 @@ public:
 public slots:
     void modeless_closed(int result);
 
-    // --- align tools helper, slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
+    // --- slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
 public slots:
-    void on_actionAlignment_Tools_triggered();
     void on_actionResize_Slots_triggered();
 public:
     // Restores nothing itself (the tool dialog service does); accepted: one more resize.
@@ -764,10 +693,6 @@ private:
 public slots:
     void on_actionShow_Properties_triggered();
 public:
-    // The align command of an align tools helper code (1 left ... 7 horizontal centres).
-    void AlignByCode(int code);
-    // Runs the modal align tools helper (tests replace it); unset: exec.
-    std::function<int(QDialog &)> runAlignDialog;
 public slots:
 
 public slots:
@@ -992,7 +917,6 @@ private:
     // Undo and redo keys in a number field act on the document unless the field has typing to undo.
     void SetupFieldUndo();
     void SetupNumericEdits();
-    void SetupArrangeActions();
     void SetupWindowMenu();
     void SetupFormWiring();
     bool ToolAllowsSelectionEdit() const;
@@ -1246,6 +1170,7 @@ private:
     // -- design controllers --
     std::unique_ptr<CanvasMenuController> canvasMenu;
     std::unique_ptr<ShapeCommandController> shapeCommands;
+    std::unique_ptr<ArrangeController> arrange;
     // -- end design --
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <Qt>
+
 class CutSetting;
+struct Point2;
 class DeviceProfile;
 class EditWindow;
 class JobGate;
@@ -64,6 +67,10 @@ public:
     virtual CutSetting *SelectedCutSetting() const = 0;
     // The output bounds of every shape of the project; false when no shape has any.
     virtual bool ProjectOutputBounds(Rect2 &bounds) = 0;
+    // The keyboard modifiers at the moment a command runs.
+    virtual Qt::KeyboardModifiers KeyboardModifiers() = 0;
+    // Sends the laser head to a point of the bed.
+    virtual void MoveLaserTo(const Point2 &position) = 0;
     // The canvas menu opens at globalPos (a paste from it lands there) or closes.
     virtual void SetCanvasMenuOpen(bool open, const QPoint &globalPos) = 0;
     // -- end design --

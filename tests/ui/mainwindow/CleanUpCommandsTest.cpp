@@ -1,5 +1,6 @@
 // Convert, clean-up and linking commands on the real window, checked on the document and the
 // undo history.
+#include "ui/mainwindow/ArrangeController.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/document/CutSetting.h"
@@ -282,22 +283,21 @@ TEST(CleanUpCommands, JoinAndOutlineThroughTheirActions)
     rig.window->StartAutoSaveTimer();
     Shape *closed = rig.Square(0, 0, 10);
     rig.Select({closed});
-    rig.Run("actionAuto_Join_selected_shapes", &MainWindow::on_actionAuto_Join_selected_shapes_triggered);
+    rig.Run("actionAuto_Join_selected_shapes");
     EXPECT_EQ(rig.Steps(), 0);
     EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 
     Shape *a = rig.Line(Point2(50, 0), Point2(60, 0));
     Shape *b = rig.Line(Point2(60, 0), Point2(60, 10));
     rig.Select({a, b});
-    rig.Run("actionAuto_Join_selected_shapes", &MainWindow::on_actionAuto_Join_selected_shapes_triggered);
+    rig.Run("actionAuto_Join_selected_shapes");
     EXPECT_EQ(rig.Newest(), "Join shapes");
     EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 
     Shape *c1 = rig.Circle(200, 200, 10);
     Shape *c2 = rig.Circle(300, 200, 10);
     rig.Select({c1, c2});
-    rig.Run("actionRubber_band_outline_from_selection",
-            &MainWindow::on_actionRubber_band_outline_from_selection_triggered);
+    rig.Run("actionRubber_band_outline_from_selection");
     EXPECT_EQ(rig.Newest(), "Commputed Hull");
     EXPECT_EQ(rig.NewestSteps(), (QStringList{"Commputed Hull", "Select object"}));
     ASSERT_EQ(rig.Selected().size(), 1);
