@@ -41,6 +41,7 @@
 #include "ui/mainwindow/CanvasMenuController.h"
 #include "ui/mainwindow/ShapeCommandController.h"
 #include "ui/mainwindow/ArrangeController.h"
+#include "ui/mainwindow/ToolController.h"
 // -- end design --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -148,6 +149,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     arrange = std::make_unique<ArrangeController>(*this);
     arrange->Connect();
+    tools = std::make_unique<ToolController>(*this);
+    tools->Connect();
     // -- end design --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
@@ -576,6 +579,11 @@ void MainWindow::RunSelectionAction(EditWindow &canvas, SelectionAction action)
 Qt::KeyboardModifiers MainWindow::KeyboardModifiers()
 {
     return keyboardModifiers();
+}
+
+bool MainWindow::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap)
+{
+    return tools->CommitTrace(bitmap, traced, deleteBitmap);
 }
 
 bool MainWindow::ProjectOutputBounds(Rect2 &bounds)

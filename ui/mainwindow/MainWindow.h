@@ -42,6 +42,7 @@ class AutoSaveController;
 class CanvasMenuController;
 class ShapeCommandController;
 class ArrangeController;
+class ToolController;
 // -- end design --
 class Connection;
 class ArtBrowser;
@@ -98,17 +99,6 @@ class Ui_MainWindow;
 class LaserEvent;
 class LayerListPanel;
 class UndoNode;
-
-// The values of the image adjustment, as the bitmap and its layer hold them.
-struct ImageAdjustment
-{
-    float interval = 0.0f, dpi = 0.0f, halftoneAngle = 0.0f, cellsPerInch = 0.0f;
-    int imageMode = 0;
-    bool negative = false;
-    QString linkPath;
-    float gamma = 1.0f, contrast = 0.0f, brightness = 0.0f, enhanceAmount = 0.0f;
-    int enhanceRadius = 0;
-};
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
@@ -225,8 +215,8 @@ public:
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
     void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
-                        const std::function<void(int)> &closed = nullptr);
-    QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
+                        const std::function<void(int)> &closed = nullptr) override;
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
     // The print-and-cut wizard on the window's registration and the move panel.
@@ -304,6 +294,9 @@ public:
     // The keyboard modifiers at the moment a command runs (replaceable for tests).
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     Qt::KeyboardModifiers KeyboardModifiers() override;
+    ToolController &Tools() { return *tools; }
+    // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
     // -- end design --
 
     // --- auto-save ---
@@ -352,18 +345,6 @@ public:
 public slots:
     void recent_font_timer();
 public:
-    // Tool modes of their menu actions, printing and open-shape selection (MainWindow_ToolSlots.cpp).
-    void SelectOpenShapes(bool setToScanOnly);
-public slots:
-    void on_actionTwo_Point_Rotate_Scale_triggered();
-    void on_actionWarp_Selection_triggered();
-    void on_actionDeform_Selection_triggered();
-    void on_actionShape_Maker_triggered();
-    void on_actionPathTree_Debug_triggered();
-    void on_actionPrint_triggered();
-    void on_actionPrint_Color_triggered();
-    void on_actionSelect_open_vectors_triggered();
-    void on_actionSelect_open_shapes_set_to_scan_triggered();
 public:
     // The laser dock's red pointer switch (MainWindow_RedLight.cpp): shown for galvo devices.
     void SetupRedLightBox();
@@ -456,24 +437,6 @@ public:
     QCheckBox *DockMoveAsGroupBox() const { return cbDockMoveAsGroup; }
     QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
     QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
-
-    // --- shape-tool commands (MainWindow_ToolDialogs.cpp) ---
-    // The offset with the stored settings, no dialog (Offset with Ctrl held); false when
-    // nothing was made.
-    bool FinalizeOffset();
-    // The accepted trace of a bitmap: the traced shapes (image pixel coordinates, owned by
-    // the window from here on) in one group on the current layer, placed on the bitmap, as
-    // one "Trace Bitmap" step that removes the bitmap too when asked (never the camera
-    // background). False, taking nothing, without shapes.
-    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
-    static XForm TracedShapesTransform(const BitmapShape &bitmap);
-    // What the image adjustment edits: the bitmap's layer values and its own adjustments
-    // (contrast, brightness and enhance amount in percent).
-    static ImageAdjustment ImageAdjustmentOf(BitmapShape &bitmap);
-    // The accepted adjustment as one "Adjust Image" step: a changed layer value replaces the
-    // layer's settings once, each changed adjustment is one property change. False (and no
-    // step) when nothing changed.
-    bool CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &adjustment);
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const { return textOptions; }
@@ -841,8 +804,6 @@ private slots:
     void on_EditOriginChanged(int h, int v);
     void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
-    void on_actionOffset_triggered();
-    void on_actionAdjust_Image_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
@@ -1104,17 +1065,6 @@ public:
 private:
     QPointer<QDialog> editTextDialog;
 
-    // hd1: offset and copy along path dialogs (MainWindow_ToolDialogs.cpp).
-public slots:
-    void on_actionCopy_Along_Path_triggered();
-public:
-    // Stores an accepted dialog's settings and makes the final offset from them.
-    void actionOffset_closed(OffsetDialog *dialog, int result);
-    // Runs the copy along path dialog (exec unless a test sets it); the dialog's result.
-    std::function<int(CopyAlongPathDialog &dialog)> runCopyAlongPathDialog;
-    // Runs the image adjustment dialog (exec unless a test sets it); the dialog's result.
-    std::function<int(AdjustImageDialog &dialog)> runAdjustImageDialog;
-private:
     // hd2: optimise, close with tolerance, boolean assistant and boolean commands
     // (MainWindow_ShapeDialogs.cpp).
 public slots:
@@ -1171,6 +1121,7 @@ private:
     std::unique_ptr<CanvasMenuController> canvasMenu;
     std::unique_ptr<ShapeCommandController> shapeCommands;
     std::unique_ptr<ArrangeController> arrange;
+    std::unique_ptr<ToolController> tools;
     // -- end design --
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <Qt>
+
+#include <functional>
 
 class CutSetting;
 struct Point2;
@@ -9,10 +12,12 @@ class EditWindow;
 class JobGate;
 class MainWindowCore;
 class Protocol;
+class QDialog;
 class QMainWindow;
 class QPoint;
 class QString;
 struct Rect2;
+class QWidget;
 class Ui_MainWindow;
 
 // What the window's controllers share, and the one way they reach the window and each
@@ -71,6 +76,11 @@ public:
     virtual Qt::KeyboardModifiers KeyboardModifiers() = 0;
     // Sends the laser head to a point of the bed.
     virtual void MoveLaserTo(const Point2 &position) = 0;
+    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
+    // it closes; the widgets that stay enabled beside it.
+    virtual void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                const std::function<void(int)> &closed) = 0;
+    virtual QList<QWidget *> ToolDialogKeeps(bool moveDock) const = 0;
     // The canvas menu opens at globalPos (a paste from it lands there) or closes.
     virtual void SetCanvasMenuOpen(bool open, const QPoint &globalPos) = 0;
     // -- end design --
