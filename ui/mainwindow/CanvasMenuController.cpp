@@ -4,6 +4,7 @@
 #include "core/document/MainWindowCore.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/TextShape.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/mainwindow/MainForm.h"
@@ -48,7 +49,7 @@ QAction *ToggleAction(QMainWindow *window, const QString &name)
 QMenu *CanvasMenuController::BuildCanvasMenu(const QPoint &pos)
 {
     EditWindow &canvas = ctx.Canvas();
-    if (ctx.ToolMode() != 1)
+    if (ctx.ToolMode() != CanvasTool::Select)
         return nullptr;
     if (UITool *tool = canvas.Tool(); tool && tool->IsBusy())
         tool->MouseRelease(canvas.ScreenToWorld(pos));

@@ -27,6 +27,7 @@
 #include "geometry/vector/BooleanBuilder.h"
 #include "geometry/vector/OverlapFinder.h"
 #include "geometry/vector/ShapeCut.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/BooleanHelper.h"
 #include "ui/design/CloseShapesWidget.h"
@@ -230,7 +231,7 @@ void ShapeCommandController::on_actionOptimize_selected_shapes_triggered()
 {
     // The node highlight shows the points while the dialog is open.
     const int previous = ctx.ToolMode();
-    ctx.SetToolMode(12);
+    ctx.SetToolMode(CanvasTool::NodeHighlight);
     {
         OptimizeShapesDialog dialog(Parent(), ctx.Core().Selection().Shapes());
         RunShapeDialog(dialog);
@@ -420,7 +421,7 @@ void ShapeCommandController::on_actionSelect_All_triggered()
     if (!project || !project->shapes.head)
         return;
     ctx.Canvas().CancelTool();
-    ctx.SetToolMode(1);
+    ctx.SetToolMode(CanvasTool::Select);
     QVector<Shape *> shown;
     for (Shape *s : TopLevelShapes(*project))
         if (!s->IsHidden())
@@ -434,7 +435,7 @@ void ShapeCommandController::on_actionInvert_Selection_triggered()
     if (!project || !project->shapes.head)
         return;
     ctx.Canvas().CancelTool();
-    ctx.SetToolMode(1);
+    ctx.SetToolMode(CanvasTool::Select);
     QVector<Shape *> inverse;
     for (Shape *s : TopLevelShapes(*project))
         if (!s->IsSelected())

@@ -23,6 +23,7 @@
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/AdjustImageDialog.h"
 #include "ui/design/CopyAlongPathDialog.h"
@@ -58,11 +59,11 @@ void ToolController::Connect()
         connect(a.first, &QAction::triggered, this, a.second);
 }
 
-void ToolController::on_actionTwo_Point_Rotate_Scale_triggered() { ctx.SetToolMode(14); }
-void ToolController::on_actionWarp_Selection_triggered() { ctx.SetToolMode(15); }
-void ToolController::on_actionDeform_Selection_triggered() { ctx.SetToolMode(16); }
-void ToolController::on_actionShape_Maker_triggered() { ctx.SetToolMode(17); }
-void ToolController::on_actionPathTree_Debug_triggered() { ctx.SetToolMode(21); }
+void ToolController::on_actionTwo_Point_Rotate_Scale_triggered() { ctx.SetToolMode(CanvasTool::TwoPointRotate); }
+void ToolController::on_actionWarp_Selection_triggered() { ctx.SetToolMode(CanvasTool::Warp); }
+void ToolController::on_actionDeform_Selection_triggered() { ctx.SetToolMode(CanvasTool::Deform); }
+void ToolController::on_actionShape_Maker_triggered() { ctx.SetToolMode(CanvasTool::ShapeMaker); }
+void ToolController::on_actionPathTree_Debug_triggered() { ctx.SetToolMode(CanvasTool::PathTree); }
 
 void ToolController::on_actionPrint_triggered() { ctx.Canvas().PrintDesign(false); }
 void ToolController::on_actionPrint_Color_triggered() { ctx.Canvas().PrintDesign(true); }
@@ -105,7 +106,7 @@ void ToolController::on_actionOffset_triggered()
         return;
     }
     QPointer<OffsetDialog> dialog = new OffsetDialog(Parent(), ctx.Core().Selection().Shapes());
-    ctx.OpenToolDialog(dialog, 10, false, ctx.ToolDialogKeeps(false),
+    ctx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, ctx.ToolDialogKeeps(false),
                    [this, dialog](int result) { actionOffset_closed(dialog, result); });
 }
 
