@@ -42,6 +42,7 @@
 #include "ui/mainwindow/ShapeCommandController.h"
 #include "ui/mainwindow/ArrangeController.h"
 #include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/DesignToolsController.h"
 // -- end design --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -151,6 +152,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     arrange->Connect();
     tools = std::make_unique<ToolController>(*this);
     tools->Connect();
+    designTools = std::make_unique<DesignToolsController>(*this);
+    designTools->Connect();
     // -- end design --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
@@ -584,6 +587,11 @@ Qt::KeyboardModifiers MainWindow::KeyboardModifiers()
 bool MainWindow::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap)
 {
     return tools->CommitTrace(bitmap, traced, deleteBitmap);
+}
+
+void MainWindow::actionGrid_Array_closed(GridArrayDialog *dialog, int result)
+{
+    designTools->actionGrid_Array_closed(dialog, result);
 }
 
 bool MainWindow::ProjectOutputBounds(Rect2 &bounds)

@@ -43,6 +43,7 @@ class CanvasMenuController;
 class ShapeCommandController;
 class ArrangeController;
 class ToolController;
+class DesignToolsController;
 // -- end design --
 class Connection;
 class ArtBrowser;
@@ -234,7 +235,7 @@ public:
     // the print-and-cut alignment go off.
     void RunCylinderCorrectionSetup(Protocol *protocol);
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
-    void EditSelectedArray();
+    void EditSelectedArray() override;
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
 
     // The canvas menu is open, and where (CanvasMenuController).
@@ -295,6 +296,9 @@ public:
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     Qt::KeyboardModifiers KeyboardModifiers() override;
     ToolController &Tools() { return *tools; }
+    DesignToolsController &DesignTools() { return *designTools; }
+    // Commits or discards a grid array dialog's preview (DesignToolsController).
+    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
     // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
     bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
     // -- end design --
@@ -1028,26 +1032,9 @@ private:
     CutLibraryWidget *libraryDock = nullptr;
     ArtBrowser *artBrowser = nullptr; // art library dock
 
-    // hqr: grid and circular arrays, array membership, QR codes and the variable text dock
-    // (MainWindow_Design.cpp).
-public slots:
-    void on_actionGrid_Array_triggered();
-    void on_actionCircularArray_triggered();
-    void on_actionEdit_Array_triggered();
-    void on_actionAdd_To_Array_triggered();
-    void on_actionRemove_From_Array_triggered();
-    void on_actionDuplicate_Array_triggered();
-    void on_actionExit_Array_triggered();
-    void on_actionEdit_QR_Code_triggered();
-    void on_actionCreate_QrCode_triggered();
+    // The variable text dock (MainWindow_Design.cpp).
 public:
-    // The close handlers: commit an accepted preview as one undo step, or discard it.
-    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
-    void actionCircularArray_closed(RadialArrayDialog *dialog, int result);
     VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
-    // Runs the QR code dialog (exec unless a test sets it); the dialog's result.
-    std::function<int(QrCodeWidget &dialog)> runQrDialog;
-    int RunQrDialog(QrCodeWidget &dialog);
 private:
     void SetupDesignTools();
     VariableTextWidget *variableTextPanel = nullptr;
@@ -1122,6 +1109,7 @@ private:
     std::unique_ptr<ShapeCommandController> shapeCommands;
     std::unique_ptr<ArrangeController> arrange;
     std::unique_ptr<ToolController> tools;
+    std::unique_ptr<DesignToolsController> designTools;
     // -- end design --
 };
 

@@ -81,6 +81,8 @@ public:
     virtual void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
                                 const std::function<void(int)> &closed) = 0;
     virtual QList<QWidget *> ToolDialogKeeps(bool moveDock) const = 0;
+    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
+    virtual void EditSelectedArray() = 0;
     // The canvas menu opens at globalPos (a paste from it lands there) or closes.
     virtual void SetCanvasMenuOpen(bool open, const QPoint &globalPos) = 0;
     // -- end design --
