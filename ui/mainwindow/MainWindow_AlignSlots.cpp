@@ -2,6 +2,7 @@
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/base/LaserEvent.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/design/ShapePropertiesWidget.h"
 #include "ui/design/SlotResizerDialog.h"
 #include "ui/mainwindow/MainForm.h"
@@ -18,9 +19,9 @@ void MainWindow::on_actionResize_Slots_triggered()
         delete dialog; // one modeless dialog at a time
         return;
     }
-    // The overlay of mode 20 draws the dialog's matches.
+    // The slot resizer overlay draws the dialog's matches.
     dialogSlotResizer = &dialog->resizer;
-    OpenToolDialog(dialog, 20, false, ToolDialogKeeps(false),
+    OpenToolDialog(dialog, CanvasTool::SlotResizer, false, ToolDialogKeeps(false),
                    [this, dialog](int result) { actionResize_Slots_closed(dialog, result); });
 }
 

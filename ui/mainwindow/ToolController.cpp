@@ -142,9 +142,9 @@ bool ToolController::FinalizeOffset()
     if (!prefs || !CurrentProject() || selection.isEmpty())
         return false;
     const int direction = prefs->OffsetDirection;
-    const bool both = direction == 2;
+    const bool both = direction == Offset_BothWays;
     // Both ways: A grows inward, B outward.
-    OffsetBuilder inward(direction == 0 ? prefs->OffsetDistance : -prefs->OffsetDistance,
+    OffsetBuilder inward(direction == Offset_Outward ? prefs->OffsetDistance : -prefs->OffsetDistance,
                          prefs->OffsetCorners, selection);
     std::unique_ptr<OffsetBuilder> outward;
     if (both)
