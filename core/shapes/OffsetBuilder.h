@@ -18,6 +18,8 @@ struct IntPoint;
 }
 
 enum OffsetCornerStyle { Offset_Round = 0, Offset_Square = 1, Offset_Mitered = 2 };
+// The way the offset dialog's offset grows (Prefs::OffsetDirection).
+enum OffsetWay { Offset_Outward = 0, Offset_Inward = 1, Offset_BothWays = 2 };
 
 // Grows or shrinks the outlines of shapes by a distance through Clipper's integer offset.
 // A distance of 0 unions overlapping closed outlines (weld). The output is a GroupShape of

@@ -41,6 +41,11 @@
 // -- jobs controllers --
 // -- end jobs --
 // -- design controllers --
+#include "ui/mainwindow/CanvasMenuController.h"
+#include "ui/mainwindow/ShapeCommandController.h"
+#include "ui/mainwindow/ArrangeController.h"
+#include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/DesignToolsController.h"
 // -- end design --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -143,6 +148,17 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- jobs: controllers made with the form --
     // -- end jobs --
     // -- design: controllers made with the form --
+    canvasMenu = std::make_unique<CanvasMenuController>(*this);
+    canvasMenu->Connect();
+    shapeCommands = std::make_unique<ShapeCommandController>(*this);
+    shapeCommands->Connect();
+    keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    arrange = std::make_unique<ArrangeController>(*this);
+    arrange->Connect();
+    tools = std::make_unique<ToolController>(*this);
+    tools->Connect();
+    designTools = std::make_unique<DesignToolsController>(*this);
+    designTools->Connect();
     // -- end design --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
@@ -150,7 +166,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupNumericEdits();
     SetupDockingOptions();
     SetupServices();
-    SetupArrangeActions();
     SetupFormWiring();
     SetupFunctionKeys();
     shortcuts = std::make_unique<ActionRegistry>();
@@ -548,5 +563,51 @@ void MainWindow::EnableProjectActions(bool enabled)
 // -- end jobs --
 
 // -- design: accessors, forwards and context --
+void MainWindow::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
+{
+    contextMenuOpen = open;
+    contextMenuPosition = globalPos;
+}
+
+void MainWindow::action_selectNext()
+{
+    shapeCommands->action_selectNext();
+}
+
+void MainWindow::action_selectPrev()
+{
+    shapeCommands->action_selectPrev();
+}
+
+void MainWindow::RotateSelection(EditWindow &canvas, float degrees)
+{
+    arrange->RotateSelection(canvas, degrees);
+}
+
+void MainWindow::RunSelectionAction(EditWindow &canvas, SelectionAction action)
+{
+    arrange->RunSelectionAction(canvas, action);
+}
+
+Qt::KeyboardModifiers MainWindow::KeyboardModifiers()
+{
+    return keyboardModifiers();
+}
+
+bool MainWindow::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap)
+{
+    return tools->CommitTrace(bitmap, traced, deleteBitmap);
+}
+
+void MainWindow::actionGrid_Array_closed(GridArrayDialog *dialog, int result)
+{
+    designTools->actionGrid_Array_closed(dialog, result);
+}
+
+bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
+{
+    FillJobGate();
+    return Jobs().CollectOutputShapes(bounds, true, false);
+}
 // -- end design --
 

@@ -42,6 +42,11 @@ class LanguageController;
 // -- jobs controllers --
 // -- end jobs --
 // -- design controllers --
+class CanvasMenuController;
+class ShapeCommandController;
+class ArrangeController;
+class ToolController;
+class DesignToolsController;
 // -- end design --
 class Connection;
 class ArtBrowser;
@@ -98,17 +103,6 @@ class Ui_MainWindow;
 class LaserEvent;
 class LayerListPanel;
 class UndoNode;
-
-// The values of the image adjustment, as the bitmap and its layer hold them.
-struct ImageAdjustment
-{
-    float interval = 0.0f, dpi = 0.0f, halftoneAngle = 0.0f, cellsPerInch = 0.0f;
-    int imageMode = 0;
-    bool negative = false;
-    QString linkPath;
-    float gamma = 1.0f, contrast = 0.0f, brightness = 0.0f, enhanceAmount = 0.0f;
-    int enhanceRadius = 0;
-};
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
@@ -179,7 +173,7 @@ public:
     void UpdateUndoRedoLabels();
     void UpdateClipboardActions();
     void EnableProjectActions(bool enabled);
-    void SetToolMode(int mode);
+    void SetToolMode(int mode) override;
     int ToolMode() const override { return toolMode; }
 
     // --- numeric edit bar (MainWindow_Selection.cpp) ---
@@ -191,13 +185,6 @@ public:
     QXYControl *ScaleControl() const { return xyScale; }
     QNumEdit *RotateField() const { return neRotate; }
     OriginWidget *EditOrigin() const { return owEditOrigin; }
-
-    // --- arranging (MainWindow_Arrange.cpp) ---
-    // Docks the selection: 0 left, 1 right, 2 up, 3 down (swapped for mirrored output).
-    bool DockSelection(int action);
-    // Connected when the actions are made (after the form's connections by name).
-    void on_actionAuto_Join_selected_shapes_triggered();
-    void on_actionRubber_band_outline_from_selection_triggered();
 
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
@@ -215,10 +202,10 @@ public:
     // --- shape commands, print and cut, device selection, canvas menu ---
     // The layer list's chosen row; set by the layer list, null until it is built.
     std::function<CutSetting *()> selectedCutSetting;
-    CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
+    CutSetting *SelectedCutSetting() const override { return selectedCutSetting ? selectedCutSetting() : nullptr; }
     // The output bounds of every shape of the project (output switches waived, no work-area
     // filter, through the print-and-cut transform); false when no shape has any.
-    bool ProjectOutputBounds(Rect2 &bounds);
+    bool ProjectOutputBounds(Rect2 &bounds) override;
     // Clears Locked on every locked shape and every group, descending into groups.
     void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
     // Stands in for the convert-to-bitmap dialog when set (tests); true when accepted.
@@ -232,8 +219,8 @@ public:
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
     void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
-                        const std::function<void(int)> &closed = nullptr);
-    QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
+                        const std::function<void(int)> &closed = nullptr) override;
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
     // The print-and-cut wizard on the window's registration and the move panel.
@@ -251,16 +238,12 @@ public:
     // the print-and-cut alignment go off.
     void RunCylinderCorrectionSetup(Protocol *protocol);
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
-    void EditSelectedArray();
+    void EditSelectedArray() override;
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
 
-    // The canvas menu (MainWindow_ContextMenu.cpp).
+    // The canvas menu is open, and where (CanvasMenuController).
     bool ContextMenuOpen() const { return contextMenuOpen; }
     QPoint ContextMenuPosition() const { return contextMenuPosition; }
-    // The menu for a click at pos, before it runs; null outside the selection tool.
-    QMenu *BuildCanvasMenu(const QPoint &pos);
-    // Shows the menu; tests replace it to inspect and close it.
-    std::function<void(QMenu &, const QPoint &)> runMenu;
 
     // Device and port choice (MainWindow_Device.cpp).
     // Asked when the port saved for a serial device is not on this computer (or none was
@@ -302,6 +285,25 @@ public:
     // -- jobs: controller accessors and forwards --
     // -- end jobs --
     // -- design: controller accessors and forwards --
+    CanvasMenuController &CanvasMenu() { return *canvasMenu; }
+    void SetCanvasMenuOpen(bool open, const QPoint &globalPos) override;
+    ShapeCommandController &ShapeCommands() { return *shapeCommands; }
+    // Tab and Shift+Tab on the canvas: the next or previous top-level shape alone selected.
+    void action_selectNext();
+    void action_selectPrev();
+    ArrangeController &Arranging() { return *arrange; }
+    // The canvas's selection tool turns the selection or asks for an arranging command.
+    void RotateSelection(EditWindow &canvas, float degrees) override;
+    void RunSelectionAction(EditWindow &canvas, SelectionAction action) override;
+    // The keyboard modifiers at the moment a command runs (replaceable for tests).
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+    Qt::KeyboardModifiers KeyboardModifiers() override;
+    ToolController &Tools() { return *tools; }
+    DesignToolsController &DesignTools() { return *designTools; }
+    // Commits or discards a grid array dialog's preview (DesignToolsController).
+    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
+    // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
     // -- end design --
 
     LanguageController &Translations() { return *language; }
@@ -357,18 +359,6 @@ public:
 public slots:
     void recent_font_timer();
 public:
-    // Tool modes of their menu actions, printing and open-shape selection (MainWindow_ToolSlots.cpp).
-    void SelectOpenShapes(bool setToScanOnly);
-public slots:
-    void on_actionTwo_Point_Rotate_Scale_triggered();
-    void on_actionWarp_Selection_triggered();
-    void on_actionDeform_Selection_triggered();
-    void on_actionShape_Maker_triggered();
-    void on_actionPathTree_Debug_triggered();
-    void on_actionPrint_triggered();
-    void on_actionPrint_Color_triggered();
-    void on_actionSelect_open_vectors_triggered();
-    void on_actionSelect_open_shapes_set_to_scan_triggered();
 public:
     // The laser dock's red pointer switch (MainWindow_RedLight.cpp): shown for galvo devices.
     void SetupRedLightBox();
@@ -461,24 +451,6 @@ public:
     QCheckBox *DockMoveAsGroupBox() const { return cbDockMoveAsGroup; }
     QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
     QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
-
-    // --- shape-tool commands (MainWindow_ToolDialogs.cpp) ---
-    // The offset with the stored settings, no dialog (Offset with Ctrl held); false when
-    // nothing was made.
-    bool FinalizeOffset();
-    // The accepted trace of a bitmap: the traced shapes (image pixel coordinates, owned by
-    // the window from here on) in one group on the current layer, placed on the bitmap, as
-    // one "Trace Bitmap" step that removes the bitmap too when asked (never the camera
-    // background). False, taking nothing, without shapes.
-    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
-    static XForm TracedShapesTransform(const BitmapShape &bitmap);
-    // What the image adjustment edits: the bitmap's layer values and its own adjustments
-    // (contrast, brightness and enhance amount in percent).
-    static ImageAdjustment ImageAdjustmentOf(BitmapShape &bitmap);
-    // The accepted adjustment as one "Adjust Image" step: a changed layer value replaces the
-    // layer's settings once, each changed adjustment is one property change. False (and no
-    // step) when nothing changed.
-    bool CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &adjustment);
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const { return textOptions; }
@@ -605,17 +577,11 @@ public slots:
     void on_actionPaste_in_place_triggered();
     void on_actionDelete_triggered();
     void on_actionDuplicate_triggered();
-    void on_actionSelect_All_triggered();
-    void on_actionInvert_Selection_triggered();
-    // Tab and Shift+Tab on the canvas: the next or previous top-level shape alone selected.
-    void action_selectNext();
-    void action_selectPrev();
     void on_actionGroup_triggered();
     void on_actionUngroup_triggered();
     void on_actionZoom_In_triggered();
     void on_actionZoom_Out_triggered();
     void on_actionZoom_to_Page_triggered();
-    void on_actionFrame_Selection_triggered();
     // Machine control and set-up (MainWindow_Machine.cpp).
     void on_actionJog_Laser_Left_triggered();
     void on_actionJog_Laser_Right_triggered();
@@ -653,92 +619,11 @@ public:
     bool RunConvertToBitmapDialog(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes);
 public slots:
 
-    // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
-    void on_actionAlign_Left_triggered();
-    void on_actionAlign_Right_triggered();
-    void on_actionAlign_Vertical_Centers_triggered();
-    void on_actionAlign_Top_triggered();
-    void on_actionAlign_Bottom_triggered();
-    void on_actionAlign_Horizontal_Centers_triggered();
-    void on_actionAlign_Centers_triggered();
-    void on_actionDistribute_Horizontal_Centered_triggered();
-    void on_actionDistribute_Horizontal_Spaced_triggered();
-    void on_actionDistribute_Vertical_Centered_triggered();
-    void on_actionDistribute_Vertical_Spaced_triggered();
-    void on_actionMake_same_width_triggered();
-    void on_actionMake_same_height_triggered();
-    void on_actionMove_H_Together_triggered();
-    void on_actionMove_V_Together_triggered();
-    void on_actionAlign_Horizontally_triggered();
-    void on_actionAlign_Vertically_triggered();
-    void on_actionDistribute_Horizontally_triggered();
-    void on_actionDistribute_Vertically_triggered();
-    void on_actionFlip_Horizontal_triggered();
-    void on_actionFlip_Vertical_triggered();
-    void on_actionMirror_Across_Line_triggered();
-    void on_actionRotate_90_Clockwise_triggered();
-    void on_actionRotate_90_Counter_Clockwise_triggered();
-    void on_actionPush_forward_in_draw_order_triggered();
-    void on_actionPush_backward_in_draw_order_triggered();
-    void on_actionPush_to_front_triggered();
-    void on_actionPush_to_back_triggered();
-    void on_actionBreak_apart_triggered();
-    void on_actionMove_to_Upper_Left_triggered();
-    void on_actionMove_to_Upper_Right_triggered();
-    void on_actionMove_to_Lower_Left_triggered();
-    void on_actionMove_to_Lower_Right_triggered();
-    void on_actionMove_to_Page_Center_triggered();
-    void on_actionMove_to_Left_triggered();
-    void on_actionMove_to_Right_triggered();
-    void on_actionMove_to_Top_triggered();
-    void on_actionMove_to_Bottom_triggered();
-    void on_actionMove_Laser_to_Selection_Center_triggered();
-    void on_actionMove_Laser_to_Upper_Left_of_Selection_triggered();
-    void on_actionMove_Laser_to_Upper_Right_of_Selection_triggered();
-    void on_actionMove_Laser_to_Lower_Left_of_Selection_triggered();
-    void on_actionMove_Laser_to_Lower_Right_of_Selection_triggered();
-    void on_actionMove_Laser_to_Top_of_Selection_triggered();
-    void on_actionMove_Laser_to_Bottom_of_Selection_triggered();
-    void on_actionMove_Laser_to_Left_of_Selection_triggered();
-    void on_actionMove_Laser_to_Right_of_Selection_triggered();
-    void on_actionMove_to_Laser_Position_triggered();
-    void on_actionMove_Selection_triggered();
-
-public:
-    // Turns the unlocked selected shapes about the selection's centre (radians, positive
-    // clockwise on an unmirrored view), as one undo step.
-    void RotateSelection(float radians);
-    void RotateSelection(EditWindow &canvas, float degrees) override;
-    void RunSelectionAction(EditWindow &canvas, SelectionAction action) override;
-    // hx, vy: -1 minimum side, 0 centre, +1 maximum side. With laser set, or Ctrl held, the
-    // head goes to that point of the selection instead of the shapes to the page's.
-    void MoveSelectionToPageAnchor(float hx, float vy, bool laser);
-    void MoveSelectionToPageEdge(float hx, float vy, bool laser);
-    // Runs a pop-up menu of the window at the cursor (replaceable, so that tests pick).
-    std::function<void(QMenu &menu)> runPopup;
-    // The keyboard modifiers at the moment a command runs (replaceable for tests).
-    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
-    // The device's position (x, y, z, u); false when no device answers.
-    std::function<bool(float &x, float &y, float &z, float &u)> readLaserPosition;
-
-private:
-    void RunPopup(const QList<QAction *> &actions);
-    bool ReadLaserPosition(float &x, float &y, float &z, float &u);
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
-    void on_actionSelect_layer_vectors_triggered();
-    void on_actionSelect_shapes_smaller_than_selected_triggered();
-    void on_actionSelect_Contained_Shapes_triggered();
-    void on_actionAuto_Group_triggered();
-    void on_actionWeld_Shapes_triggered();
-    void on_actionCut_Shapes_triggered();
     void on_actionConvert_to_cut_triggered();
     void on_actionConvert_to_Bitmap_triggered();
-    void on_actionDelete_Duplicate_Shapes_triggered();
-    void on_actionDelete_Overlapping_Lines_triggered();
-    void on_actionClose_Path_triggered();
-    void on_actionFlatten_Array_triggered();
     void on_actionApply_Crop_Path_to_Image_triggered();
     void on_actionApply_Path_to_Text_triggered();
     void on_actionFlatten_Image_Crop_triggered();
@@ -767,12 +652,10 @@ public slots:
 public:
     void ShowIVortaDeviceInfo(Protocol *protocol);
 public slots:
-    void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
-    // --- align tools helper, slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
+    // --- slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
 public slots:
-    void on_actionAlignment_Tools_triggered();
     void on_actionResize_Slots_triggered();
 public:
     // Restores nothing itself (the tool dialog service does); accepted: one more resize.
@@ -787,10 +670,6 @@ private:
 public slots:
     void on_actionShow_Properties_triggered();
 public:
-    // The align command of an align tools helper code (1 left ... 7 horizontal centres).
-    void AlignByCode(int code);
-    // Runs the modal align tools helper (tests replace it); unset: exec.
-    std::function<int(QDialog &)> runAlignDialog;
 public slots:
 
 public slots:
@@ -892,8 +771,6 @@ private slots:
     void on_EditOriginChanged(int h, int v);
     void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
-    void on_actionOffset_triggered();
-    void on_actionAdjust_Image_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
@@ -968,7 +845,6 @@ private:
     // Undo and redo keys in a number field act on the document unless the field has typing to undo.
     void SetupFieldUndo();
     void SetupNumericEdits();
-    void SetupArrangeActions();
     void SetupWindowMenu();
     void SetupFormWiring();
     bool ToolAllowsSelectionEdit() const;
@@ -1119,26 +995,9 @@ private:
     CutLibraryWidget *libraryDock = nullptr;
     ArtBrowser *artBrowser = nullptr; // art library dock
 
-    // hqr: grid and circular arrays, array membership, QR codes and the variable text dock
-    // (MainWindow_Design.cpp).
-public slots:
-    void on_actionGrid_Array_triggered();
-    void on_actionCircularArray_triggered();
-    void on_actionEdit_Array_triggered();
-    void on_actionAdd_To_Array_triggered();
-    void on_actionRemove_From_Array_triggered();
-    void on_actionDuplicate_Array_triggered();
-    void on_actionExit_Array_triggered();
-    void on_actionEdit_QR_Code_triggered();
-    void on_actionCreate_QrCode_triggered();
+    // The variable text dock (MainWindow_Design.cpp).
 public:
-    // The close handlers: commit an accepted preview as one undo step, or discard it.
-    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
-    void actionCircularArray_closed(RadialArrayDialog *dialog, int result);
     VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
-    // Runs the QR code dialog (exec unless a test sets it); the dialog's result.
-    std::function<int(QrCodeWidget &dialog)> runQrDialog;
-    int RunQrDialog(QrCodeWidget &dialog);
 private:
     void SetupDesignTools();
     VariableTextWidget *variableTextPanel = nullptr;
@@ -1156,34 +1015,9 @@ public:
 private:
     QPointer<QDialog> editTextDialog;
 
-    // hd1: offset and copy along path dialogs (MainWindow_ToolDialogs.cpp).
-public slots:
-    void on_actionCopy_Along_Path_triggered();
-public:
-    // Stores an accepted dialog's settings and makes the final offset from them.
-    void actionOffset_closed(OffsetDialog *dialog, int result);
-    // Runs the copy along path dialog (exec unless a test sets it); the dialog's result.
-    std::function<int(CopyAlongPathDialog &dialog)> runCopyAlongPathDialog;
-    // Runs the image adjustment dialog (exec unless a test sets it); the dialog's result.
-    std::function<int(AdjustImageDialog &dialog)> runAdjustImageDialog;
-private:
     // hd2: optimise, close with tolerance, boolean assistant and boolean commands
     // (MainWindow_ShapeDialogs.cpp).
 public slots:
-    void on_actionOptimize_selected_shapes_triggered();
-    void on_actionClose_selected_shapes_with_tolerance_triggered();
-    void on_actionBoolean_Tools_triggered();
-    void on_actionSubtract_triggered();
-    void on_actionIntersection_triggered();
-    void on_actionUnion_triggered();
-public:
-    // Combines the first two selected shapes (0 first minus second, 1 intersection, 2 union,
-    // 3 exclusive or, above 3 as 0) into one "Weld shapes" step; false, pushing nothing,
-    // when there is no result.
-    bool BooleanShapes(int code);
-    // Runs a modal shape dialog (exec unless a test sets it); the dialog's result.
-    std::function<int(QDialog &dialog)> runShapeDialog;
-    int RunShapeDialog(QDialog &dialog);
 
     // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
 public:
@@ -1239,6 +1073,11 @@ private:
     // -- jobs controllers --
     // -- end jobs --
     // -- design controllers --
+    std::unique_ptr<CanvasMenuController> canvasMenu;
+    std::unique_ptr<ShapeCommandController> shapeCommands;
+    std::unique_ptr<ArrangeController> arrange;
+    std::unique_ptr<ToolController> tools;
+    std::unique_ptr<DesignToolsController> designTools;
     // -- end design --
 };
 

@@ -10,6 +10,7 @@
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoNode.h"
 #include "core/undo/UndoStack.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/dialogs/QTextOptions.h"
@@ -150,7 +151,7 @@ void MainWindow::UpdateSelectionInfo()
     bool allText = !selected.isEmpty();
     for (const Shape *s : selected)
         allText = allText && s->Type() == Shape::Type_Text;
-    if (toolMode == 6)
+    if (toolMode == CanvasTool::Text)
         textOptions->setEnabled(true);
     else if (allText && allowed)
         textOptions->SetFromSelection(selected);

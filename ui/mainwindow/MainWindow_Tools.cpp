@@ -3,6 +3,7 @@
 #include "core/base/DisplayUnits.h"
 #include "core/shapes/ShapeList.h"
 #include "geometry/vector/SlotResizer.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/mainwindow/MainForm.h"
@@ -20,14 +21,23 @@ bool MainWindow::ToolModeWithoutAction(int mode)
     // highlight of the optimise dialog, two-point rotate, warp, deform, the shape maker, the
     // slot resizer overlay and the path tree view.
     switch (mode) {
-    case 1: case 9: case 12: case 14: case 15: case 16: case 17: case 20: case 21: return true;
+    case CanvasTool::Select:
+    case CanvasTool::QrCode:
+    case CanvasTool::NodeHighlight:
+    case CanvasTool::TwoPointRotate:
+    case CanvasTool::Warp:
+    case CanvasTool::Deform:
+    case CanvasTool::ShapeMaker:
+    case CanvasTool::SlotResizer:
+    case CanvasTool::PathTree:
+        return true;
     default: return false;
     }
 }
 
 void MainWindow::ToolChosen(EditWindow &canvas, int mode)
 {
-    if (mode != 20) {
+    if (mode != CanvasTool::SlotResizer) {
         slotResizer.reset(); // no shapes kept for an overlay that is gone
         return;
     }

@@ -1,12 +1,23 @@
 #pragma once
 
+#include <QList>
+#include <Qt>
+
+#include <functional>
+
+class CutSetting;
+struct Point2;
 class DeviceProfile;
 class EditWindow;
 class JobGate;
 class MainWindowCore;
 class Protocol;
+class QDialog;
 class QMainWindow;
+class QPoint;
 class QString;
+struct Rect2;
+class QWidget;
 class Ui_MainWindow;
 
 // What the window's controllers share, and the one way they reach the window and each
@@ -59,6 +70,25 @@ public:
     // -- end jobs --
 
     // -- design --
+    // The canvas's tool mode (CanvasTool::Mode).
+    virtual void SetToolMode(int mode) = 0;
+    // The layer list's chosen row, null when none.
+    virtual CutSetting *SelectedCutSetting() const = 0;
+    // The output bounds of every shape of the project; false when no shape has any.
+    virtual bool ProjectOutputBounds(Rect2 &bounds) = 0;
+    // The keyboard modifiers at the moment a command runs.
+    virtual Qt::KeyboardModifiers KeyboardModifiers() = 0;
+    // Sends the laser head to a point of the bed.
+    virtual void MoveLaserTo(const Point2 &position) = 0;
+    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
+    // it closes; the widgets that stay enabled beside it.
+    virtual void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                const std::function<void(int)> &closed) = 0;
+    virtual QList<QWidget *> ToolDialogKeeps(bool moveDock) const = 0;
+    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
+    virtual void EditSelectedArray() = 0;
+    // The canvas menu opens at globalPos (a paste from it lands there) or closes.
+    virtual void SetCanvasMenuOpen(bool open, const QPoint &globalPos) = 0;
     // -- end design --
 
 protected:

@@ -1,6 +1,7 @@
 // Adjust Image on the real window: the dialog opened from the action, edited with its own
 // controls, applied as one undo step whose pixels are those of the same edit made directly,
 // and a large photo whose preview is computed while the window keeps handling events.
+#include "ui/mainwindow/ToolController.h"
 #include "core/document/CutLibrary.h"
 #include "geometry/raster/ImageScanner.h"
 #include "tests/ui/mainwindow/CommandRig.h"
@@ -99,7 +100,7 @@ TEST(AdjustImageWindow, AcceptedEditIsOneUndoStepWithTheSamePixels)
     QImage previewed;
     int mode = -1;
     MainWindow &w = *rig.window;
-    w.runAdjustImageDialog = [&](AdjustImageDialog &d) {
+    w.Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
         d.show();
         EXPECT_TRUE(WaitUntil([&] { return !d.LastPreview().processed.isNull() && !d.PreviewBusy(); }));
         Keys(d.hsGamma, Qt::Key_PageUp, 2);
@@ -114,7 +115,7 @@ TEST(AdjustImageWindow, AcceptedEditIsOneUndoStepWithTheSamePixels)
         return d.result();
     };
     Adjust(rig);
-    w.runAdjustImageDialog = nullptr;
+    w.Tools().runAdjustImageDialog = nullptr;
 
     ASSERT_EQ(mode, int(Dither_Atkinson));
     EXPECT_EQ(rig.Steps(), steps + 1);
@@ -156,7 +157,7 @@ TEST(AdjustImageWindow, CancelAndUnchangedOkLeaveNoStep)
     rig.Select({bitmap});
     const int steps = rig.Steps();
     for (bool ok : {false, true}) {
-        rig.window->runAdjustImageDialog = [&](AdjustImageDialog &d) {
+        rig.window->Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
             d.show();
             WaitUntil([&] { return !d.LastPreview().processed.isNull() && !d.PreviewBusy(); });
             if (ok)
@@ -169,7 +170,7 @@ TEST(AdjustImageWindow, CancelAndUnchangedOkLeaveNoStep)
         EXPECT_EQ(rig.Steps(), steps) << ok;
         EXPECT_FLOAT_EQ(bitmap->gamma, 1.0f) << ok;
     }
-    rig.window->runAdjustImageDialog = nullptr;
+    rig.window->Tools().runAdjustImageDialog = nullptr;
 }
 
 TEST(AdjustImageWindow, LargePhotoPreviewLeavesTheWindowResponsive)
@@ -182,7 +183,7 @@ TEST(AdjustImageWindow, LargePhotoPreviewLeavesTheWindowResponsive)
     rig.Select({bitmap});
     bool responsive = false;
     QImage last;
-    rig.window->runAdjustImageDialog = [&](AdjustImageDialog &d) {
+    rig.window->Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
         d.show();
         EXPECT_TRUE(WaitUntil([&] { return !d.LastPreview().processed.isNull() && !d.PreviewBusy(); }, 120000));
         // Several slider steps in a row: the window handles events while the preview is computed,
@@ -200,7 +201,7 @@ TEST(AdjustImageWindow, LargePhotoPreviewLeavesTheWindowResponsive)
         return d.result();
     };
     Adjust(rig);
-    rig.window->runAdjustImageDialog = nullptr;
+    rig.window->Tools().runAdjustImageDialog = nullptr;
     EXPECT_TRUE(responsive);
     EXPECT_FLOAT_EQ(bitmap->gamma, 2.0f);
     ASSERT_EQ(last.size(), QSize(6000, 4000));
@@ -227,7 +228,7 @@ TEST(AdjustImageWindow, UnlinkingTheLayerIsPartOfTheStep)
     ASSERT_NE(mode, int(Dither_Threshold)); // not the form's own entry
     rig.Select({bitmap});
     const int steps = rig.Steps();
-    rig.window->runAdjustImageDialog = [&](AdjustImageDialog &d) {
+    rig.window->Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
         d.show();
         WaitUntil([&] { return !d.LastPreview().processed.isNull() && !d.PreviewBusy(); });
         EXPECT_FALSE(d.pbUnlink->isHidden());
@@ -236,7 +237,7 @@ TEST(AdjustImageWindow, UnlinkingTheLayerIsPartOfTheStep)
         return d.result();
     };
     Adjust(rig);
-    rig.window->runAdjustImageDialog = nullptr;
+    rig.window->Tools().runAdjustImageDialog = nullptr;
     EXPECT_EQ(rig.Steps(), steps + 1);
     EXPECT_TRUE(bitmap->cutSetting->LinkPath.isEmpty()) << "the unlink the dialog showed is applied";
     EXPECT_EQ(bitmap->cutSetting->ditherMode, mode);

@@ -1,4 +1,5 @@
 // The align tools helper, slot resizer and shape properties on the real window.
+#include "ui/mainwindow/ArrangeController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/design/AlignToolsHelper.h"
@@ -19,7 +20,7 @@ TEST(AlignSlotsWindow, AlignmentToolsKeepOneStepOfTheLastTry)
     Shape *a = rig.Square(0, 0, 10);
     Shape *b = rig.Square(50, 40, 20);
     int runs = 0;
-    rig.window->runAlignDialog = [&](QDialog &d) {
+    rig.window->Arranging().runAlignDialog = [&](QDialog &d) {
         ++runs;
         auto &dialog = static_cast<AlignToolsHelper &>(d);
         EXPECT_FALSE(rig.window->AutoSaves().AutoSaveTimerRunning());
@@ -30,10 +31,10 @@ TEST(AlignSlotsWindow, AlignmentToolsKeepOneStepOfTheLastTry)
         return dialog.result();
     };
     rig.Select({a});
-    rig.Run("actionAlignment_Tools", &MainWindow::on_actionAlignment_Tools_triggered);
+    rig.Run("actionAlignment_Tools");
     EXPECT_EQ(runs, 0); // one shape: the action is off
     rig.Select({a, b});
-    rig.Run("actionAlignment_Tools", &MainWindow::on_actionAlignment_Tools_triggered);
+    rig.Run("actionAlignment_Tools");
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(rig.Steps(), 1);
     EXPECT_NEAR(a->Bounds().Centre().x, 60, 1e-3);

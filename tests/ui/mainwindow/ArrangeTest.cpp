@@ -1,4 +1,5 @@
 // Docking, joining and outlining the selection of the real window, checked on the document.
+#include "ui/mainwindow/ArrangeController.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
@@ -176,7 +177,7 @@ struct PageRig
         window->askSave = [](const QString &, const QString &, const QString &) {
             return MainWindow::AnswerDiscard;
         };
-        window->readLaserPosition = [this](float &x, float &y, float &z, float &u) {
+        window->Arranging().readLaserPosition = [this](float &x, float &y, float &z, float &u) {
             if (!device)
                 return false;
             x = reported.x;
@@ -252,7 +253,7 @@ TEST(Arrange, PopUpMenusOfferTheirCommandsInOrder)
     PageRig rig;
     QStringList shown;
     QString pick;
-    rig.window->runPopup = [&](QMenu &menu) {
+    rig.window->Arranging().runPopup = [&](QMenu &menu) {
         shown.clear();
         for (QAction *a : menu.actions())
             shown << (a->isSeparator() ? QStringLiteral("-") : a->objectName());

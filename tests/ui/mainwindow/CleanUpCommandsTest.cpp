@@ -1,5 +1,6 @@
 // Convert, clean-up and linking commands on the real window, checked on the document and the
 // undo history.
+#include "ui/mainwindow/ArrangeController.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/document/CutSetting.h"
@@ -105,13 +106,13 @@ TEST(CleanUpCommands, DuplicatesAcrossGroupsDeleteInOneStep)
     rig.Add(group);
 
     gNotices.clear();
-    rig.Run("actionDelete_Duplicate_Shapes", &MainWindow::on_actionDelete_Duplicate_Shapes_triggered);
+    rig.Run("actionDelete_Duplicate_Shapes");
     ASSERT_EQ(gNotices.size(), 1); // answered No (the default)
     EXPECT_EQ(gNotices[0], "Duplicates found: 1 duplicate shapes were found - would you like to delete them?");
     EXPECT_EQ(rig.Steps(), 0);
 
     SetAskYesNoHandler([](const QString &, const QString &, bool, bool) { return true; });
-    rig.Run("actionDelete_Duplicate_Shapes", &MainWindow::on_actionDelete_Duplicate_Shapes_triggered);
+    rig.Run("actionDelete_Duplicate_Shapes");
     EXPECT_EQ(rig.Newest(), "Delete shapes");
     const int circles = (c1->next || c1->prev || CurrentProject()->shapes.head == c1) + (c2->parent ? 1 : 0);
     EXPECT_EQ(circles, 1);
@@ -120,7 +121,7 @@ TEST(CleanUpCommands, DuplicatesAcrossGroupsDeleteInOneStep)
     gNotices.clear();
     rig.Undo();
     rig.Select({c1});
-    rig.Run("actionDelete_Duplicate_Shapes", &MainWindow::on_actionDelete_Duplicate_Shapes_triggered);
+    rig.Run("actionDelete_Duplicate_Shapes");
     EXPECT_EQ(gNotices, QStringList{"No duplicates found: No duplicate shapes found"});
 }
 
@@ -134,7 +135,7 @@ TEST(CleanUpCommands, OverlappingLinesGoFromTheLaterShape)
         return true;
     });
     gNotices.clear();
-    rig.Run("actionDelete_Overlapping_Lines", &MainWindow::on_actionDelete_Overlapping_Lines_triggered);
+    rig.Run("actionDelete_Overlapping_Lines");
     EXPECT_EQ(gNotices, QStringList{"Overlaps found: 1 overlapping lines were found - would you like to delete them?"});
     // The shared edge goes from one square only (the finder reports the pair once).
     EXPECT_EQ(left->prims.size() + right->prims.size(), 7);
@@ -147,7 +148,7 @@ TEST(CleanUpCommands, OverlappingLinesGoFromTheLaterShape)
 
     gNotices.clear();
     rig.Select({left});
-    rig.Run("actionDelete_Overlapping_Lines", &MainWindow::on_actionDelete_Overlapping_Lines_triggered);
+    rig.Run("actionDelete_Overlapping_Lines");
     EXPECT_EQ(gNotices, QStringList{"No overlaps found: No overlapping lines found"});
     SetAskYesNoHandler(RecordNotice);
 }
@@ -161,7 +162,7 @@ TEST(CleanUpCommands, ClosePathAndFlattenArray)
     PathShape *locked = rig.Add(CommandRig::Poly({Point2(60, 0), Point2(70, 0), Point2(70, 10), Point2(60, 0.1f)}, false));
     locked->SetLocked(true);
     rig.Select({a, b, far, locked});
-    rig.Run("actionClose_Path", &MainWindow::on_actionClose_Path_triggered);
+    rig.Run("actionClose_Path");
     EXPECT_EQ(rig.Newest(), "Close paths");
     EXPECT_EQ(rig.NewestSteps(), (QStringList{"Close path", "Close path"}));
     EXPECT_TRUE(a->IsClosed());
@@ -172,7 +173,7 @@ TEST(CleanUpCommands, ClosePathAndFlattenArray)
     // Nothing to close: nothing recorded.
     const int steps = rig.Steps();
     rig.Select({far});
-    rig.Run("actionClose_Path", &MainWindow::on_actionClose_Path_triggered);
+    rig.Run("actionClose_Path");
     EXPECT_EQ(rig.Steps(), steps);
 
     // Flatten: the copies become shapes, the array goes, its source stays.
@@ -185,12 +186,12 @@ TEST(CleanUpCommands, ClosePathAndFlattenArray)
     auto *other = rig.Add(new ArrayShape);
     other->AddSources({otherSource});
     rig.Select({source, otherSource});
-    rig.Run("actionFlatten_Array", &MainWindow::on_actionFlatten_Array_triggered);
+    rig.Run("actionFlatten_Array");
     EXPECT_EQ(rig.Steps(), steps);
 
     const int before = rig.TopLevel().size();
     rig.Select({source});
-    rig.Run("actionFlatten_Array", &MainWindow::on_actionFlatten_Array_triggered);
+    rig.Run("actionFlatten_Array");
     EXPECT_EQ(rig.Newest(), "Flatten Virtual Grid Array");
     EXPECT_EQ(rig.TopLevel().size(), before - 1 + 2);
     EXPECT_FALSE(rig.TopLevel().contains(array));
@@ -282,22 +283,21 @@ TEST(CleanUpCommands, JoinAndOutlineThroughTheirActions)
     rig.window->StartAutoSaveTimer();
     Shape *closed = rig.Square(0, 0, 10);
     rig.Select({closed});
-    rig.Run("actionAuto_Join_selected_shapes", &MainWindow::on_actionAuto_Join_selected_shapes_triggered);
+    rig.Run("actionAuto_Join_selected_shapes");
     EXPECT_EQ(rig.Steps(), 0);
     EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 
     Shape *a = rig.Line(Point2(50, 0), Point2(60, 0));
     Shape *b = rig.Line(Point2(60, 0), Point2(60, 10));
     rig.Select({a, b});
-    rig.Run("actionAuto_Join_selected_shapes", &MainWindow::on_actionAuto_Join_selected_shapes_triggered);
+    rig.Run("actionAuto_Join_selected_shapes");
     EXPECT_EQ(rig.Newest(), "Join shapes");
     EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 
     Shape *c1 = rig.Circle(200, 200, 10);
     Shape *c2 = rig.Circle(300, 200, 10);
     rig.Select({c1, c2});
-    rig.Run("actionRubber_band_outline_from_selection",
-            &MainWindow::on_actionRubber_band_outline_from_selection_triggered);
+    rig.Run("actionRubber_band_outline_from_selection");
     EXPECT_EQ(rig.Newest(), "Commputed Hull");
     EXPECT_EQ(rig.NewestSteps(), (QStringList{"Commputed Hull", "Select object"}));
     ASSERT_EQ(rig.Selected().size(), 1);

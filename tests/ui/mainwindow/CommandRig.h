@@ -15,6 +15,8 @@
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -89,6 +91,13 @@ struct CommandRig : WindowRig
             a->trigger();
         else
             (window.get()->*slot)();
+    }
+    // Triggers the form's action of that name (its slot belongs to one of the window's controllers).
+    void Run(const char *action)
+    {
+        QAction *a = window->findChild<QAction *>(QLatin1String(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
     }
     // As a click would: the window refreshes its action states from the new selection.
     void Select(const QVector<Shape *> &shapes)

@@ -4,10 +4,12 @@
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/VariableTextData.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/design/GridArrayDialog.h"
 #include "ui/design/QrCodeWidget.h"
 #include "ui/design/RadialArrayDialog.h"
 #include "ui/design/VariableTextWidget.h"
+#include "ui/mainwindow/DesignToolsController.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -214,7 +217,7 @@ TEST(DesignCommands, EditQrCodeAppliesTheDialogAsOneStep)
     rig.Select({code});
     int runs = 0;
     QByteArray shownWhileOpen;
-    rig.window->runQrDialog = [&](QrCodeWidget &dialog) {
+    rig.window->DesignTools().runQrDialog = [&](QrCodeWidget &dialog) {
         ++runs;
         dialog.teContent->setPlainText(QStringLiteral("WIFI:S:Shop;T:WPA;;"));
         shownWhileOpen = code->payload;
@@ -232,7 +235,7 @@ TEST(DesignCommands, EditQrCodeAppliesTheDialogAsOneStep)
 
     // Accepted without a change, or cancelled: no step.
     for (int result : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
-        rig.window->runQrDialog = [&, result](QrCodeWidget &dialog) {
+        rig.window->DesignTools().runQrDialog = [&, result](QrCodeWidget &dialog) {
             if (result == QDialog::Rejected)
                 dialog.teContent->setPlainText(QStringLiteral("dropped"));
             dialog.done(result);
@@ -242,10 +245,36 @@ TEST(DesignCommands, EditQrCodeAppliesTheDialogAsOneStep)
         EXPECT_EQ(code->payload, QByteArray("old"));
         EXPECT_EQ(rig.Steps(), 0);
     }
-    rig.window->runQrDialog = nullptr;
+    rig.window->DesignTools().runQrDialog = nullptr;
 
     rig.window->findChild<QAction *>(QStringLiteral("actionCreate_QrCode"))->trigger();
     EXPECT_EQ(rig.window->ToolMode(), 9);
+}
+
+TEST(DesignCommands, TheQrCodeToolAsksTheWindowsDialogForItsContent)
+{
+    CommandRig rig;
+    int runs = 0;
+    rig.window->DesignTools().runQrDialog = [&](QrCodeWidget &dialog) {
+        ++runs;
+        dialog.teContent->setPlainText(QStringLiteral("https://example.org"));
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    rig.window->findChild<QAction *>(QStringLiteral("actionCreate_QrCode"))->trigger();
+    ASSERT_EQ(rig.window->ToolMode(), 9);
+    EditWindow &canvas = rig.window->Canvas();
+    const QPoint from = canvas.WorldToScreen(Point2(100, 100)).toPoint();
+    const QPoint to = canvas.WorldToScreen(Point2(130, 110)).toPoint();
+    QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&canvas, (from + to) / 2);
+    QTest::mouseMove(&canvas, to);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(rig.Selected().size(), 1);
+    ASSERT_EQ(rig.Selected()[0]->Type(), Shape::Type_QrCode);
+    EXPECT_EQ(static_cast<QrCodeShape *>(rig.Selected()[0])->payload, QByteArray("https://example.org"));
+    EXPECT_EQ(rig.Newest(), QStringLiteral("Create QrCode"));
 }
 
 TEST(DesignCommands, VariableTextDockFollowsTheRecord)

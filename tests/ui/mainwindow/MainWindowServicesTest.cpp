@@ -1,5 +1,6 @@
 // The window's services: the clipboard choice, nesting through the page, the one modeless
 // dialog, the tool time-out and the SHX fonts.
+#include "ui/mainwindow/ToolController.h"
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
 #include "core/document/CurrentProject.h"
@@ -319,7 +320,7 @@ TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
     rig.prefs.OffsetDeleteOriginals = true;
     rig.window->Core().SetSelection(sources);
     const int before = TopLevelShapes().size();
-    ASSERT_TRUE(rig.window->FinalizeOffset());
+    ASSERT_TRUE(rig.window->Tools().FinalizeOffset());
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Offset shapes");
     // The originals went, the two rings came and are selected.
     const QVector<Shape *> made = rig.window->Core().Selection().Shapes();
@@ -333,7 +334,7 @@ TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
     // Nothing selected: nothing made, nothing recorded.
     rig.window->Core().SetSelection({});
     const QString last = ProgramUndoStack().UndoName();
-    EXPECT_FALSE(rig.window->FinalizeOffset());
+    EXPECT_FALSE(rig.window->Tools().FinalizeOffset());
     EXPECT_EQ(ProgramUndoStack().UndoName(), last);
 }
 
@@ -373,7 +374,7 @@ TEST(MainWindowServices, ATraceLandsOnItsTurnedBitmapAndCanTakeTheBitmapAlongInO
     bitmap->cutSetting = CurrentCutSetting(true);
     ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{bitmap}, QStringLiteral("Add"), nullptr));
     // The image's corners in design space, by hand: local (x, y) -> (50 - y, 60 + x).
-    const XForm placed = MainWindow::TracedShapesTransform(*bitmap);
+    const XForm placed = ToolController::TracedShapesTransform(*bitmap);
     const struct
     {
         Point2 pixel, design;
@@ -417,13 +418,13 @@ TEST(MainWindowServices, AnAcceptedImageAdjustmentIsOneStepOfWhatChanged)
     CutSetting *layer = bitmap->cutSetting;
     const QString added = ProgramUndoStack().UndoName();
 
-    ImageAdjustment a = MainWindow::ImageAdjustmentOf(*bitmap);
-    EXPECT_FALSE(rig.window->CommitImageAdjustment(bitmap, a));
+    ImageAdjustment a = ToolController::ImageAdjustmentOf(*bitmap);
+    EXPECT_FALSE(rig.window->Tools().CommitImageAdjustment(bitmap, a));
     EXPECT_EQ(ProgramUndoStack().UndoName(), added); // an empty step is dropped
 
     const float dpi = layer->dpi;
     a.contrast += 20.0f;
-    ASSERT_TRUE(rig.window->CommitImageAdjustment(bitmap, a));
+    ASSERT_TRUE(rig.window->Tools().CommitImageAdjustment(bitmap, a));
     float contrast = 0.0f;
     bitmap->GetFloatProperty(4, contrast);
     EXPECT_NEAR(contrast, a.contrast, 1e-3);
@@ -431,7 +432,7 @@ TEST(MainWindowServices, AnAcceptedImageAdjustmentIsOneStepOfWhatChanged)
 
     const int mode = layer->ditherMode;
     a.imageMode = mode == 0 ? 1 : 0;
-    ASSERT_TRUE(rig.window->CommitImageAdjustment(bitmap, a));
+    ASSERT_TRUE(rig.window->Tools().CommitImageAdjustment(bitmap, a));
     EXPECT_EQ(layer->ditherMode, a.imageMode);
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(layer->ditherMode, mode);

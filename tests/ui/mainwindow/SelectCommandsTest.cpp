@@ -25,19 +25,19 @@ TEST(SelectCommands, SelectAllSkipsHiddenShapesAndInvertTakesThem)
     array->AddSources({a});
     CutSettingForLayer(3, false)->hide = true;
 
-    rig.Run("actionSelect_All", &MainWindow::on_actionSelect_All_triggered);
+    rig.Run("actionSelect_All");
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{a});
     EXPECT_EQ(rig.Newest(), "Select object");
     EXPECT_EQ(rig.window->ToolMode(), 1);
 
-    rig.Run("actionInvert_Selection", &MainWindow::on_actionInvert_Selection_triggered);
+    rig.Run("actionInvert_Selection");
     EXPECT_EQ(rig.Selected(), (QVector<Shape *>{hidden, array}));
     rig.Undo();
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{a});
 
     // Everything hidden: an empty selection is still a step.
     CutSettingForLayer(0, false)->hide = true;
-    rig.Run("actionSelect_All", &MainWindow::on_actionSelect_All_triggered);
+    rig.Run("actionSelect_All");
     EXPECT_TRUE(rig.Selected().isEmpty());
     EXPECT_EQ(rig.Newest(), "Clear selection");
     CutSettingForLayer(0, false)->hide = false;
@@ -58,7 +58,7 @@ TEST(SelectCommands, SelectAllInANumericFieldSelectsItsText)
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), field);
     const int steps = rig.Steps();
-    rig.Run("actionSelect_All", &MainWindow::on_actionSelect_All_triggered);
+    rig.Run("actionSelect_All");
     EXPECT_EQ(field->findChild<QLineEdit *>()->selectedText(), field->text());
     EXPECT_EQ(rig.Steps(), steps);
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{a});
@@ -79,11 +79,11 @@ TEST(SelectCommands, LayerShapesLeaveTheirGroupInOneEntry)
     rig.Select({free});
 
     // Without a layer row nothing happens.
-    rig.Run("actionSelect_layer_vectors", &MainWindow::on_actionSelect_layer_vectors_triggered);
+    rig.Run("actionSelect_layer_vectors");
     EXPECT_EQ(rig.Steps(), 0);
 
     rig.window->selectedCutSetting = [] { return CutSettingForLayer(2, false); };
-    rig.Run("actionSelect_layer_vectors", &MainWindow::on_actionSelect_layer_vectors_triggered);
+    rig.Run("actionSelect_layer_vectors");
     EXPECT_EQ(rig.Newest(), "Select layer shapes");
     EXPECT_EQ(rig.Selected(), (QVector<Shape *>{a, b}));
     EXPECT_EQ(a->parent, nullptr);
@@ -106,32 +106,30 @@ TEST(SelectCommands, SmallerShapesAndContainedShapes)
 
     // Two selected: nothing.
     rig.Select({in1, in2});
-    rig.Run("actionSelect_shapes_smaller_than_selected",
-            &MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered);
+    rig.Run("actionSelect_shapes_smaller_than_selected");
     EXPECT_EQ(rig.Steps(), 0);
 
     // No qualifying shape in a group: a single selection step.
     rig.Select({in1});
-    rig.Run("actionSelect_shapes_smaller_than_selected",
-            &MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered);
+    rig.Run("actionSelect_shapes_smaller_than_selected");
     EXPECT_EQ(rig.Newest(), "Select objects");
     EXPECT_EQ(rig.Selected(), (QVector<Shape *>{in1, in2, line})); // the line has no area
 
     rig.Select({big});
-    rig.Run("actionSelect_Contained_Shapes", &MainWindow::on_actionSelect_Contained_Shapes_triggered);
+    rig.Run("actionSelect_Contained_Shapes");
     EXPECT_EQ(rig.Selected(), (QVector<Shape *>{big, in1, in2, in3}));
     Q_UNUSED(crossing);
 
     gNotices.clear();
     rig.Select({line, big});
     const int steps = rig.Steps();
-    rig.Run("actionSelect_Contained_Shapes", &MainWindow::on_actionSelect_Contained_Shapes_triggered);
+    rig.Run("actionSelect_Contained_Shapes");
     EXPECT_EQ(rig.Steps(), steps);
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].startsWith("Not a compatible shape: The selected object is either a compound shape or an open shape"));
     auto *bitmap = rig.Add(new BitmapShape);
     rig.Select({bitmap});
-    rig.Run("actionSelect_Contained_Shapes", &MainWindow::on_actionSelect_Contained_Shapes_triggered);
+    rig.Run("actionSelect_Contained_Shapes");
     ASSERT_EQ(gNotices.size(), 2);
     EXPECT_TRUE(gNotices[1].contains("either a group or bitmap"));
 }
@@ -146,8 +144,7 @@ TEST(SelectCommands, SmallerShapesInGroupsUngroupInOneEntry)
     group->AddChildren({small, large}, false);
     rig.Add(group);
     rig.Select({reference});
-    rig.Run("actionSelect_shapes_smaller_than_selected",
-            &MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered);
+    rig.Run("actionSelect_shapes_smaller_than_selected");
     EXPECT_EQ(rig.Newest(), "Select smaller shapes");
     EXPECT_EQ(rig.Selected(), (QVector<Shape *>{reference, small}));
     EXPECT_EQ(small->parent, nullptr);
@@ -160,14 +157,14 @@ TEST(SelectCommands, FrameShowsTheSelectionOrTheWorkArea)
     CommandRig rig;
     EditWindow &canvas = rig.window->Canvas();
     // Empty project: the whole work area.
-    rig.Run("actionFrame_Selection", &MainWindow::on_actionFrame_Selection_triggered);
+    rig.Run("actionFrame_Selection");
     QPointF a = canvas.WorldToScreen(Point2(0, 0)), b = canvas.WorldToScreen(Point2(400, 400));
     EXPECT_NEAR((a + b).x() / 2, canvas.width() / 2.0, 2);
     EXPECT_NEAR((a + b).y() / 2, canvas.height() / 2.0, 2);
 
     Shape *s = rig.Square(300, 300, 20);
     rig.Select({s});
-    rig.Run("actionFrame_Selection", &MainWindow::on_actionFrame_Selection_triggered);
+    rig.Run("actionFrame_Selection");
     a = canvas.WorldToScreen(Point2(300, 300));
     b = canvas.WorldToScreen(Point2(320, 320));
     EXPECT_NEAR((a + b).x() / 2, canvas.width() / 2.0, 2);
@@ -186,7 +183,7 @@ TEST(AutoGroup, ContoursTakeTheirHoles)
              Shape *outer = rig.Square(0, 0, 100);
              Shape *h1 = rig.Square(10, 10, 10);
              Shape *h2 = rig.Circle(60, 60, 10);
-             rig.Run("actionAuto_Group", &MainWindow::on_actionAuto_Group_triggered);
+             rig.Run("actionAuto_Group");
              EXPECT_EQ(rig.Newest(), "Group shapes");
              ASSERT_EQ(rig.Selected().size(), 1);
              auto *g = static_cast<GroupShape *>(rig.Selected()[0]);
@@ -198,7 +195,7 @@ TEST(AutoGroup, ContoursTakeTheirHoles)
              Shape *ah = rig.Square(10, 10, 10);
              Shape *b = rig.Square(100, 0, 50);
              Shape *bh = rig.Square(110, 10, 10);
-             rig.Run("actionAuto_Group", &MainWindow::on_actionAuto_Group_triggered);
+             rig.Run("actionAuto_Group");
              EXPECT_EQ(rig.Newest(), "");
              EXPECT_EQ(rig.NewestSteps(), (QStringList{"Group shapes", "Group shapes", "Select objects"}));
              EXPECT_EQ(rig.Selected().size(), 2);
@@ -209,14 +206,14 @@ TEST(AutoGroup, ContoursTakeTheirHoles)
         {"nothing nested", [](CommandRig &rig) {
              rig.Square(0, 0, 10);
              rig.Square(50, 0, 10);
-             rig.Run("actionAuto_Group", &MainWindow::on_actionAuto_Group_triggered);
+             rig.Run("actionAuto_Group");
              EXPECT_EQ(rig.Steps(), 0);
          }},
         {"a selected hole without its contour", [](CommandRig &rig) {
              rig.Square(0, 0, 100);
              Shape *h = rig.Square(10, 10, 10);
              rig.Select({h});
-             rig.Run("actionAuto_Group", &MainWindow::on_actionAuto_Group_triggered);
+             rig.Run("actionAuto_Group");
              EXPECT_EQ(rig.Steps(), 0);
              EXPECT_EQ(h->parent, nullptr);
          }},
@@ -225,7 +222,7 @@ TEST(AutoGroup, ContoursTakeTheirHoles)
              Shape *h1 = rig.Square(10, 10, 10);
              Shape *h2 = rig.Square(60, 60, 10);
              rig.Select({outer, h1});
-             rig.Run("actionAuto_Group", &MainWindow::on_actionAuto_Group_triggered);
+             rig.Run("actionAuto_Group");
              EXPECT_EQ(h1->parent, outer->parent);
              ASSERT_NE(outer->parent, nullptr);
              EXPECT_EQ(h2->parent, nullptr);
@@ -234,7 +231,7 @@ TEST(AutoGroup, ContoursTakeTheirHoles)
              Shape *a = rig.Square(0, 0, 100);
              Shape *b = rig.Square(10, 10, 80);
              Shape *c = rig.Square(20, 20, 10);
-             rig.Run("actionAuto_Group", &MainWindow::on_actionAuto_Group_triggered);
+             rig.Run("actionAuto_Group");
              ASSERT_NE(a->parent, nullptr);
              EXPECT_EQ(b->parent, a->parent);
              EXPECT_EQ(c->parent, a->parent);
@@ -244,7 +241,7 @@ TEST(AutoGroup, ContoursTakeTheirHoles)
              Shape *b = rig.Square(10, 10, 80);
              Shape *c = rig.Square(20, 20, 10);
              rig.Select({a, c});
-             rig.Run("actionAuto_Group", &MainWindow::on_actionAuto_Group_triggered);
+             rig.Run("actionAuto_Group");
              ASSERT_NE(a->parent, nullptr);
              EXPECT_EQ(static_cast<GroupShape *>(a->parent)->CountDeep(), 1);
              EXPECT_EQ(b->parent, nullptr);
@@ -258,7 +255,7 @@ TEST(AutoGroup, ContoursTakeTheirHoles)
              group->AddChild(rig.Poly({Point2(50, 50), Point2(60, 50), Point2(60, 60)}, true), false);
              rig.Add(group);
              Shape *hole = rig.Square(70, 70, 10);
-             rig.Run("actionAuto_Group", &MainWindow::on_actionAuto_Group_triggered);
+             rig.Run("actionAuto_Group");
              ASSERT_NE(outer->parent, nullptr);
              EXPECT_EQ(hole->parent, outer->parent);
              EXPECT_EQ(source->parent, nullptr);
@@ -279,7 +276,7 @@ TEST(WeldAndCut, WeldReplacesTheSelectionByTheUnion)
     Shape *b = rig.Square(10, 10, 20);
     Shape *line = rig.Line(Point2(100, 0), Point2(150, 0));
     rig.Select({a, b, line});
-    rig.Run("actionWeld_Shapes", &MainWindow::on_actionWeld_Shapes_triggered);
+    rig.Run("actionWeld_Shapes");
     EXPECT_EQ(rig.Newest(), "Weld shapes");
     EXPECT_EQ(rig.NewestSteps(), (QStringList{"Weld", "Delete selection", "Select object"}));
     ASSERT_EQ(rig.TopLevel().size(), 1);
@@ -294,14 +291,14 @@ TEST(WeldAndCut, WeldReplacesTheSelectionByTheUnion)
     // Only an open line: nothing to weld.
     const int steps = rig.Steps();
     rig.Select({line});
-    rig.Run("actionWeld_Shapes", &MainWindow::on_actionWeld_Shapes_triggered);
+    rig.Run("actionWeld_Shapes");
     EXPECT_EQ(rig.Steps(), steps);
 
     // Two apart: a group of two outlines.
     Shape *c1 = rig.Circle(200, 200, 10);
     Shape *c2 = rig.Circle(260, 200, 10);
     rig.Select({c1, c2});
-    rig.Run("actionWeld_Shapes", &MainWindow::on_actionWeld_Shapes_triggered);
+    rig.Run("actionWeld_Shapes");
     ASSERT_EQ(rig.Selected().size(), 1);
     EXPECT_TRUE(rig.Selected()[0]->IsGroup());
     EXPECT_EQ(static_cast<GroupShape *>(rig.Selected()[0])->CountDeep(), 2);
@@ -315,7 +312,7 @@ TEST(WeldAndCut, WeldOfArraySourcesStaysInTheArray)
     auto *array = rig.Add(new ArrayShape);
     array->AddSources({a, b});
     rig.Select({a, b});
-    rig.Run("actionWeld_Shapes", &MainWindow::on_actionWeld_Shapes_triggered);
+    rig.Run("actionWeld_Shapes");
     ASSERT_EQ(rig.Selected().size(), 1);
     EXPECT_EQ(rig.Selected()[0]->arrayUser, array);
 }
@@ -340,7 +337,7 @@ TEST(WeldAndCut, CutRefusesWithAStatusMessage)
     };
     for (const Case &c : cases) {
         rig.Select(c.selection);
-        rig.Run("actionCut_Shapes", &MainWindow::on_actionCut_Shapes_triggered);
+        rig.Run("actionCut_Shapes");
         rig.window->DrainMessages();
         EXPECT_EQ(rig.window->StatusText(), c.message);
         EXPECT_EQ(rig.Steps(), 0);
@@ -353,7 +350,7 @@ TEST(WeldAndCut, CutSplitsIntoInsideAndOutside)
     Shape *rect = rig.Square(0, 0, 40);
     Shape *cutter = rig.Circle(40, 20, 10);
     rig.Select({rect, cutter});
-    rig.Run("actionCut_Shapes", &MainWindow::on_actionCut_Shapes_triggered);
+    rig.Run("actionCut_Shapes");
     EXPECT_EQ(rig.Newest(), "Cut Shapes");
     const QVector<Shape *> top = rig.TopLevel();
     ASSERT_EQ(top.size(), 2);

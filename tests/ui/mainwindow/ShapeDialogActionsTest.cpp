@@ -5,6 +5,7 @@
 #include "ui/design/CloseShapesWidget.h"
 #include "ui/design/OptimizeShapesDialog.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ShapeCommandController.h"
 #include "ui/widgets/HoverPushButton.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,10 @@ TEST(ShapeDialogActions, BooleanActionsCombineTheFirstTwoSelected)
     const struct
     {
         const char *action;
-        void (MainWindow::*slot)();
         float x, y, width;
-    } cases[] = {{"actionUnion", &MainWindow::on_actionUnion_triggered, 10, 10, 15},
-                 {"actionIntersection", &MainWindow::on_actionIntersection_triggered, 15, 15, 5},
-                 {"actionSubtract", &MainWindow::on_actionSubtract_triggered, 10, 10, 10}};
+    } cases[] = {{"actionUnion", 10, 10, 15},
+                 {"actionIntersection", 15, 15, 5},
+                 {"actionSubtract", 10, 10, 10}};
     CommandRig rig;
     PathShape *a = rig.Square(10, 10, 10);
     PathShape *b = rig.Square(15, 15, 10);
@@ -37,7 +37,7 @@ TEST(ShapeDialogActions, BooleanActionsCombineTheFirstTwoSelected)
         rig.Select({a, b});
         ASSERT_TRUE(rig.window->findChild<QAction *>(QLatin1String(c.action))->isEnabled());
         const int steps = rig.Steps();
-        rig.Run(c.action, c.slot);
+        rig.Run(c.action);
         EXPECT_EQ(rig.Steps(), steps + 1);
         EXPECT_EQ(rig.Newest(), "Weld shapes");
         ASSERT_EQ(rig.Selected().size(), 1);
@@ -55,7 +55,7 @@ TEST(ShapeDialogActions, BooleanAssistantRunsOnTwoSelectedShapes)
     PathShape *a = rig.Square(10, 10, 10);
     PathShape *b = rig.Square(15, 15, 10);
     int opened = 0;
-    rig.window->runShapeDialog = [&](QDialog &dialog) {
+    rig.window->ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
         ++opened;
         auto *helper = qobject_cast<BooleanHelper *>(&dialog);
         EXPECT_NE(helper, nullptr);
@@ -67,10 +67,10 @@ TEST(ShapeDialogActions, BooleanAssistantRunsOnTwoSelectedShapes)
         return helper->result();
     };
     rig.Select({a});
-    rig.window->on_actionBoolean_Tools_triggered(); // disabled for one shape
+    rig.window->ShapeCommands().on_actionBoolean_Tools_triggered(); // disabled for one shape
     EXPECT_EQ(opened, 0);
     rig.Select({a, b});
-    rig.Run("actionBoolean_Tools", &MainWindow::on_actionBoolean_Tools_triggered);
+    rig.Run("actionBoolean_Tools");
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(rig.Steps(), 1);
     EXPECT_EQ(rig.Newest(), "Weld shapes");
@@ -88,7 +88,7 @@ TEST(ShapeDialogActions, OptimiseAndCloseRunTheirDialogs)
     PathShape *open = rig.Add(CommandRig::Poly({{40, 10}, {50, 10}, {50, 20}, {40, 20}, {40, 10.5f}}, false));
     rig.Select({square, open});
     int modeInside = 0;
-    rig.window->runShapeDialog = [&](QDialog &dialog) {
+    rig.window->ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
         modeInside = rig.window->ToolMode();
         auto *optimise = qobject_cast<OptimizeShapesDialog *>(&dialog);
         EXPECT_NE(optimise, nullptr);
@@ -97,13 +97,13 @@ TEST(ShapeDialogActions, OptimiseAndCloseRunTheirDialogs)
         dialog.reject();
         return dialog.result();
     };
-    rig.Run("actionOptimize_selected_shapes", &MainWindow::on_actionOptimize_selected_shapes_triggered);
+    rig.Run("actionOptimize_selected_shapes");
     EXPECT_EQ(modeInside, 12);
     EXPECT_EQ(rig.window->ToolMode(), 1);
     EXPECT_EQ(rig.Steps(), 0);
     EXPECT_EQ(rig.TopLevel(), (QVector<Shape *>{square, open}));
 
-    rig.window->runShapeDialog = [&](QDialog &dialog) {
+    rig.window->ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
         auto *close = qobject_cast<CloseShapesWidget *>(&dialog);
         EXPECT_NE(close, nullptr);
         if (!close)
@@ -113,8 +113,7 @@ TEST(ShapeDialogActions, OptimiseAndCloseRunTheirDialogs)
         close->accept();
         return close->result();
     };
-    rig.Run("actionClose_selected_shapes_with_tolerance",
-            &MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered);
+    rig.Run("actionClose_selected_shapes_with_tolerance");
     EXPECT_EQ(rig.Steps(), 1);
     EXPECT_EQ(rig.Newest(), "Close Shapes");
     EXPECT_FALSE(rig.TopLevel().contains(open));

@@ -1,5 +1,6 @@
 // The window's offset and copy along path commands on the real window: a preview, then one
 // named undo step on OK and nothing on Cancel.
+#include "ui/mainwindow/ToolController.h"
 #include "core/shapes/OffsetBuilder.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/design/CopyAlongPathDialog.h"
@@ -92,7 +93,7 @@ TEST(ShapeToolDialogs, CopyAlongPathPreviewThenOkIsOneStepAndCancelChangesNothin
         SCOPED_TRACE(accept ? "OK" : "Cancel");
         rig.Select({object, line});
         int previews = -1;
-        rig.window->runCopyAlongPathDialog = [&](CopyAlongPathDialog &dialog) {
+        rig.window->Tools().runCopyAlongPathDialog = [&](CopyAlongPathDialog &dialog) {
             dialog.show();
             dialog.sbCopies->setValue(5);
             previews = rig.TopLevel().size() - 2;

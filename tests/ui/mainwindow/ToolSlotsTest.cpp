@@ -19,17 +19,16 @@ TEST(ToolSlots, MenuActionsChooseTheirToolModes)
     const struct
     {
         const char *action;
-        void (MainWindow::*slot)();
         int mode;
     } cases[] = {
-        {"actionTwo_Point_Rotate_Scale", &MainWindow::on_actionTwo_Point_Rotate_Scale_triggered, 14},
-        {"actionWarp_Selection", &MainWindow::on_actionWarp_Selection_triggered, 15},
-        {"actionDeform_Selection", &MainWindow::on_actionDeform_Selection_triggered, 16},
-        {"actionShape_Maker", &MainWindow::on_actionShape_Maker_triggered, 17},
+        {"actionTwo_Point_Rotate_Scale", 14},
+        {"actionWarp_Selection", 15},
+        {"actionDeform_Selection", 16},
+        {"actionShape_Maker", 17},
     };
     for (const auto &c : cases) {
         rig.window->SetToolMode(1);
-        rig.Run(c.action, c.slot);
+        rig.Run(c.action);
         EXPECT_EQ(rig.window->ToolMode(), c.mode) << c.action;
         EXPECT_EQ(rig.window->Canvas().ToolMode(), c.mode) << c.action;
     }
@@ -52,7 +51,7 @@ TEST(ToolSlots, SelectOpenShapesTakesGroupedOnesOutAndCanKeepToFillLayers)
     ASSERT_NE(inner->parent, nullptr);
     const int before = rig.Steps();
 
-    rig.Run("actionSelect_open_vectors", &MainWindow::on_actionSelect_open_vectors_triggered);
+    rig.Run("actionSelect_open_vectors");
     EXPECT_EQ(rig.Steps(), before + 1);
     EXPECT_EQ(rig.Newest(), QStringLiteral("Select open shapes"));
     QVector<Shape *> selected = rig.Selected();
@@ -64,15 +63,13 @@ TEST(ToolSlots, SelectOpenShapesTakesGroupedOnesOutAndCanKeepToFillLayers)
     EXPECT_NE(inner->parent, nullptr);
 
     // Set-to-fill only: shapes on cutting layers are left out.
-    rig.Run("actionSelect_open_shapes_set_to_scan",
-            &MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered);
+    rig.Run("actionSelect_open_shapes_set_to_scan");
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{fillLine});
 
     // Nothing open on a fill layer: no step.
     fill->Primary().type = CutType_Cut;
     const int steps = rig.Steps();
-    rig.Run("actionSelect_open_shapes_set_to_scan",
-            &MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered);
+    rig.Run("actionSelect_open_shapes_set_to_scan");
     EXPECT_EQ(rig.Steps(), steps);
 }
 
@@ -88,8 +85,7 @@ TEST(ToolSlots, PrintActionsOpenThePrintDialog)
                 static_cast<QDialog *>(dialog)->reject();
             }
         });
-        rig.Run(action, std::string(action) == "actionPrint" ? &MainWindow::on_actionPrint_triggered
-                                                               : &MainWindow::on_actionPrint_Color_triggered);
+        rig.Run(action);
         EXPECT_EQ(title, QStringLiteral("Print your design")) << action;
     }
 }

@@ -10,6 +10,7 @@
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/CanvasMenuController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
@@ -483,7 +484,7 @@ struct MenuRig : CommandRig
         }
         for (const char *name : kMenuActions)
             Named<QAction>(*window, name);
-        window->runMenu = [this](QMenu &menu, const QPoint &) {
+        window->CanvasMenu().runMenu = [this](QMenu &menu, const QPoint &) {
             ++opened;
             entries = Texts(menu.actions());
             for (QAction *a : menu.actions())
@@ -496,7 +497,7 @@ struct MenuRig : CommandRig
     QStringList Open()
     {
         entries.clear();
-        window->on_ewEdit_customContextMenuRequested(QPoint(100, 100));
+        window->CanvasMenu().on_ewEdit_customContextMenuRequested(QPoint(100, 100));
         return entries;
     }
     QAction *Act(const char *name) { return window->findChild<QAction *>(QLatin1String(name)); }
@@ -579,7 +580,7 @@ TEST(CanvasMenu, ARubberBandEndsAtTheClickAndPasteLandsWhereTheMenuOpened)
     Shape *s = rig.Square(10, 10, 10);
     rig.Select({s});
     rig.window->CopySelection();
-    rig.window->runMenu = [](QMenu &, const QPoint &) {};
+    rig.window->CanvasMenu().runMenu = [](QMenu &, const QPoint &) {};
 
     // A rubber band dragged around the square ends at the right click.
     const QPointF corner = canvas.WorldToScreen(Point2(5, 5));
@@ -589,7 +590,7 @@ TEST(CanvasMenu, ARubberBandEndsAtTheClickAndPasteLandsWhereTheMenuOpened)
     QTest::mouseMove(&canvas, (corner + far).toPoint() / 2);
     QTest::mouseMove(&canvas, far.toPoint());
     ASSERT_TRUE(canvas.Tool() && canvas.Tool()->IsBusy());
-    rig.window->on_ewEdit_customContextMenuRequested(far.toPoint());
+    rig.window->CanvasMenu().on_ewEdit_customContextMenuRequested(far.toPoint());
     EXPECT_FALSE(canvas.Tool()->IsBusy());
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{s});
     QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, far.toPoint());
@@ -598,7 +599,7 @@ TEST(CanvasMenu, ARubberBandEndsAtTheClickAndPasteLandsWhereTheMenuOpened)
     if (QCursor::pos() != canvas.mapToGlobal(QPoint(200, 150)))
         GTEST_SKIP() << "the platform does not move the cursor";
     const Point2 opened = canvas.ScreenToWorld(QPoint(200, 150));
-    rig.window->runMenu = [&rig](QMenu &, const QPoint &) { rig.duringMenu(); };
+    rig.window->CanvasMenu().runMenu = [&rig](QMenu &, const QPoint &) { rig.duringMenu(); };
     rig.duringMenu = [&] {
         QCursor::setPos(canvas.mapToGlobal(QPoint(20, 20)));
         rig.window->PasteClipboard(true);

@@ -1,9 +1,10 @@
-// The canvas's right-click menu: the window toggles, the edit commands and the commands that
-// fit the selection. It holds the form's own actions, so an entry runs the menu bar's slot.
-#include "ui/mainwindow/MainWindow.h"
+// The canvas's right-click menu.
+#include "ui/mainwindow/CanvasMenuController.h"
 
+#include "core/document/MainWindowCore.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/TextShape.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/mainwindow/MainForm.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QDockWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
 
@@ -44,16 +46,17 @@ QAction *ToggleAction(QMainWindow *window, const QString &name)
 
 } // namespace
 
-QMenu *MainWindow::BuildCanvasMenu(const QPoint &pos)
+QMenu *CanvasMenuController::BuildCanvasMenu(const QPoint &pos)
 {
-    EditWindow &canvas = Canvas();
-    if (toolMode != 1)
+    EditWindow &canvas = ctx.Canvas();
+    if (ctx.ToolMode() != CanvasTool::Select)
         return nullptr;
     if (UITool *tool = canvas.Tool(); tool && tool->IsBusy())
         tool->MouseRelease(canvas.ScreenToWorld(pos));
 
-    auto action = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
-    auto *menu = new QMenu(this);
+    QMainWindow *window = &ctx.Window();
+    auto action = [window](const char *name) { return window->findChild<QAction *>(QLatin1String(name)); };
+    auto *menu = new QMenu(window);
     auto add = [menu, &action](const char *name) {
         QAction *a = action(name);
         if (a)
@@ -62,10 +65,10 @@ QMenu *MainWindow::BuildCanvasMenu(const QPoint &pos)
     };
     QMenu *windows = menu->addMenu(tr("Windows"));
     for (const char *name : kWindowToggles)
-        if (QAction *toggle = ToggleAction(this, QLatin1String(name)))
+        if (QAction *toggle = ToggleAction(window, QLatin1String(name)))
             windows->addAction(toggle);
 
-    const QVector<Shape *> &selection = core.Selection().Shapes();
+    const QVector<Shape *> &selection = ctx.Core().Selection().Shapes();
     bool anyLocked = false, anyUnlocked = false, anyBackup = false;
     for (Shape *s : selection) {
         (s->IsLocked() ? anyLocked : anyUnlocked) = true;
@@ -149,16 +152,22 @@ QMenu *MainWindow::BuildCanvasMenu(const QPoint &pos)
     return menu;
 }
 
-void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint &pos)
+void CanvasMenuController::Connect()
+{
+    connect(ctx.Form().ewEdit, &QWidget::customContextMenuRequested, this,
+            &CanvasMenuController::on_ewEdit_customContextMenuRequested);
+}
+
+void CanvasMenuController::on_ewEdit_customContextMenuRequested(const QPoint &pos)
 {
     std::unique_ptr<QMenu> menu(BuildCanvasMenu(pos));
     if (!menu)
         return;
-    contextMenuPosition = QCursor::pos();
-    contextMenuOpen = true;
+    const QPoint position = QCursor::pos();
+    ctx.SetCanvasMenuOpen(true, position);
     if (runMenu)
-        runMenu(*menu, contextMenuPosition);
+        runMenu(*menu, position);
     else
-        menu->exec(contextMenuPosition);
-    contextMenuOpen = false;
+        menu->exec(position);
+    ctx.SetCanvasMenuOpen(false, position);
 }

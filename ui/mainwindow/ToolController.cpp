@@ -1,47 +1,116 @@
-// The shape-tool commands that open a dialog, and the offset that runs without one.
-#include "ui/mainwindow/MainWindow.h"
+// Tool modes chosen by their menu actions, printing, selecting the open shapes, and the
+// shape-tool commands that open a dialog (and the offset that runs without one).
+#include "ui/mainwindow/ToolController.h"
 
 #include "core/document/CurrentProject.h"
-#include "core/prefs/Prefs.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerTables.h"
+#include "core/document/MainWindowCore.h"
+#include "core/document/Project.h"
 #include "core/platform/AskYesNo.h"
+#include "core/prefs/Prefs.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/OffsetBuilder.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/ShapeTreeIterator.h"
+#include "core/state/AppState.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/AdjustImageDialog.h"
 #include "ui/design/CopyAlongPathDialog.h"
-#include "core/state/AppState.h"
 #include "ui/design/OffsetDialog.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
-
 #include <memory>
 #include <set>
+#include <utility>
 
-void MainWindow::on_actionOffset_triggered()
+void ToolController::Connect()
+{
+    Ui_MainWindow &f = ctx.Form();
+    const std::pair<QAction *, void (ToolController::*)()> actions[] = {
+        {f.actionTwo_Point_Rotate_Scale, &ToolController::on_actionTwo_Point_Rotate_Scale_triggered},
+        {f.actionWarp_Selection, &ToolController::on_actionWarp_Selection_triggered},
+        {f.actionDeform_Selection, &ToolController::on_actionDeform_Selection_triggered},
+        {f.actionShape_Maker, &ToolController::on_actionShape_Maker_triggered},
+        {f.actionPathTree_Debug, &ToolController::on_actionPathTree_Debug_triggered},
+        {f.actionPrint, &ToolController::on_actionPrint_triggered},
+        {f.actionPrint_Color, &ToolController::on_actionPrint_Color_triggered},
+        {f.actionSelect_open_vectors, &ToolController::on_actionSelect_open_vectors_triggered},
+        {f.actionSelect_open_shapes_set_to_scan, &ToolController::on_actionSelect_open_shapes_set_to_scan_triggered},
+        {f.actionOffset, &ToolController::on_actionOffset_triggered},
+        {f.actionCopy_Along_Path, &ToolController::on_actionCopy_Along_Path_triggered},
+        {f.actionAdjust_Image, &ToolController::on_actionAdjust_Image_triggered},
+    };
+    for (const auto &a : actions)
+        connect(a.first, &QAction::triggered, this, a.second);
+}
+
+void ToolController::on_actionTwo_Point_Rotate_Scale_triggered() { ctx.SetToolMode(CanvasTool::TwoPointRotate); }
+void ToolController::on_actionWarp_Selection_triggered() { ctx.SetToolMode(CanvasTool::Warp); }
+void ToolController::on_actionDeform_Selection_triggered() { ctx.SetToolMode(CanvasTool::Deform); }
+void ToolController::on_actionShape_Maker_triggered() { ctx.SetToolMode(CanvasTool::ShapeMaker); }
+void ToolController::on_actionPathTree_Debug_triggered() { ctx.SetToolMode(CanvasTool::PathTree); }
+
+void ToolController::on_actionPrint_triggered() { ctx.Canvas().PrintDesign(false); }
+void ToolController::on_actionPrint_Color_triggered() { ctx.Canvas().PrintDesign(true); }
+
+void ToolController::on_actionSelect_open_vectors_triggered() { SelectOpenShapes(false); }
+void ToolController::on_actionSelect_open_shapes_set_to_scan_triggered() { SelectOpenShapes(true); }
+
+void ToolController::SelectOpenShapes(bool setToScanOnly)
+{
+    Project *project = CurrentProject();
+    if (!project)
+        return;
+    QVector<Shape *> open, grouped;
+    ShapeTreeIterator it(project->shapes);
+    for (Shape *s = it.Current(); s; s = it.Next(true) ? it.Current() : nullptr) {
+        if (setToScanOnly && s->cutSetting
+            && (s->cutSetting->HasCut() || s->cutSetting->IsImage()))
+            continue;
+        if (!s->OutlinePath() || s->IsClosed())
+            continue;
+        open.push_back(s);
+        if (s->parent)
+            grouped.push_back(s);
+    }
+    if (open.isEmpty()) {
+        ctx.SetStatusText(tr("No open shapes were found."), false);
+        return;
+    }
+    UndoStack &stack = ProgramUndoStack();
+    const UndoGroupScope group(stack, tr("Select open shapes"));
+    if (!grouped.isEmpty())
+        stack.Push(new UndoUngroupSingleShapes(grouped));
+    stack.Push(new UndoChangeSelection(open));
+}
+
+void ToolController::on_actionOffset_triggered()
 {
     if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
         FinalizeOffset();
         return;
     }
-    QPointer<OffsetDialog> dialog = new OffsetDialog(this, core.Selection().Shapes());
-    OpenToolDialog(dialog, 10, false, ToolDialogKeeps(false),
+    QPointer<OffsetDialog> dialog = new OffsetDialog(Parent(), ctx.Core().Selection().Shapes());
+    ctx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, ctx.ToolDialogKeeps(false),
                    [this, dialog](int result) { actionOffset_closed(dialog, result); });
 }
 
-void MainWindow::actionOffset_closed(OffsetDialog *dialog, int result)
+void ToolController::actionOffset_closed(OffsetDialog *dialog, int result)
 {
     if (!dialog || !result)
         return;
@@ -49,33 +118,33 @@ void MainWindow::actionOffset_closed(OffsetDialog *dialog, int result)
     FinalizeOffset();
 }
 
-void MainWindow::on_actionCopy_Along_Path_triggered()
+void ToolController::on_actionCopy_Along_Path_triggered()
 {
-    const QVector<Shape *> selection = core.Selection().Shapes();
+    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
     PathShape *path = selection.isEmpty() ? nullptr : selection.last()->OutlinePath();
     if (!path)
         return;
-    StopAutoSaveTimer();
-    CopyAlongPathDialog dialog(this);
+    ctx.StopAutoSaveTimer();
+    CopyAlongPathDialog dialog(Parent());
     dialog.SetObjectAndPath(selection.first(), path);
     const int result = runCopyAlongPathDialog ? runCopyAlongPathDialog(dialog) : dialog.exec();
     if (result == QDialog::Accepted) {
         dialog.builder.project = CurrentProject();
         dialog.builder.Commit(ProgramUndoStack());
     }
-    StartAutoSaveTimer();
+    ctx.StartAutoSaveTimer();
 }
 
-bool MainWindow::FinalizeOffset()
+bool ToolController::FinalizeOffset()
 {
     const Prefs *prefs = Prefs::Singleton();
-    const QVector<Shape *> selection = core.Selection().Shapes();
+    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
     if (!prefs || !CurrentProject() || selection.isEmpty())
         return false;
     const int direction = prefs->OffsetDirection;
-    const bool both = direction == 2;
+    const bool both = direction == Offset_BothWays;
     // Both ways: A grows inward, B outward.
-    OffsetBuilder inward(direction == 0 ? prefs->OffsetDistance : -prefs->OffsetDistance,
+    OffsetBuilder inward(direction == Offset_Outward ? prefs->OffsetDistance : -prefs->OffsetDistance,
                          prefs->OffsetCorners, selection);
     std::unique_ptr<OffsetBuilder> outward;
     if (both)
@@ -109,7 +178,7 @@ bool MainWindow::FinalizeOffset()
     return true;
 }
 
-XForm MainWindow::TracedShapesTransform(const BitmapShape &bitmap)
+XForm ToolController::TracedShapesTransform(const BitmapShape &bitmap)
 {
     const float w = 2.0f * bitmap.halfWidth, h = 2.0f * bitmap.halfHeight;
     const int pw = bitmap.sourceImage ? bitmap.sourceImage->width() : 0;
@@ -123,7 +192,7 @@ XForm MainWindow::TracedShapesTransform(const BitmapShape &bitmap)
     return XForm::Multiply(pixels, bitmap.xform);
 }
 
-bool MainWindow::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap)
+bool ToolController::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap)
 {
     if (!bitmap || traced.isEmpty() || !CurrentProject())
         return false;
@@ -137,14 +206,14 @@ bool MainWindow::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced
     group->UpdateBounds();
     UndoStack &stack = ProgramUndoStack();
     UndoGroupScope scope(stack, tr("Trace Bitmap", "undo name for 'Trace Bitmap'"));
-    if (deleteBitmap && bitmap != Canvas().BackgroundCapture())
+    if (deleteBitmap && bitmap != ctx.Canvas().BackgroundCapture())
         stack.Push(new UndoDeleteShapes(QVector<Shape *>{bitmap}, false));
     stack.Push(new UndoImportShape(group, tr("Trace Bitmap", "undo name for 'Trace Bitmap'"), nullptr));
     stack.Push(new UndoChangeSelection(static_cast<Shape *>(group)));
     return true;
 }
 
-ImageAdjustment MainWindow::ImageAdjustmentOf(BitmapShape &bitmap)
+ImageAdjustment ToolController::ImageAdjustmentOf(BitmapShape &bitmap)
 {
     ImageAdjustment a;
     if (const CutSetting *layer = bitmap.cutSetting) {
@@ -164,7 +233,7 @@ ImageAdjustment MainWindow::ImageAdjustmentOf(BitmapShape &bitmap)
     return a;
 }
 
-bool MainWindow::CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &a)
+bool ToolController::CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &a)
 {
     if (!bitmap || !bitmap->cutSetting)
         return false;
@@ -209,9 +278,9 @@ bool MainWindow::CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustmen
     return changed;
 }
 
-void MainWindow::on_actionAdjust_Image_triggered()
+void ToolController::on_actionAdjust_Image_triggered()
 {
-    const QVector<Shape *> selection = core.Selection().Shapes();
+    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
     if (selection.isEmpty() || selection.first()->Type() != Shape::Type_Bitmap)
         return;
     const CutSetting *layer = selection.first()->cutSetting;
@@ -223,8 +292,8 @@ void MainWindow::on_actionAdjust_Image_triggered()
         return;
     }
     auto *bitmap = static_cast<BitmapShape *>(selection.first());
-    StopAutoSaveTimer();
-    AdjustImageDialog dialog(this);
+    ctx.StopAutoSaveTimer();
+    AdjustImageDialog dialog(Parent());
     dialog.protocol = App().CurrentProtocol;
     dialog.SetBitmapShape(bitmap);
     const int result = runAdjustImageDialog ? runAdjustImageDialog(dialog) : dialog.exec();
@@ -245,5 +314,5 @@ void MainWindow::on_actionAdjust_Image_triggered()
         a.enhanceAmount = v.enhanceAmount;
         CommitImageAdjustment(bitmap, a);
     }
-    StartAutoSaveTimer();
+    ctx.StartAutoSaveTimer();
 }

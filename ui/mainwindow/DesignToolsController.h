@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <functional>
+
+class GridArrayDialog;
+class QMainWindow;
+class QrCodeWidget;
+class RadialArrayDialog;
+
+// Grid and circular arrays, array membership and QR codes.
+class DesignToolsController : public WindowController
+{
+public:
+    explicit DesignToolsController(WindowContext &context);
+    ~DesignToolsController() override;
+
+    // Connects the array and QR code actions and gives the QR code tool its dialog.
+    void Connect();
+    // The parent of the QR code tool's dialog.
+    QMainWindow &Window() const;
+
+    void on_actionGrid_Array_triggered();
+    void on_actionCircularArray_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionAdd_To_Array_triggered();
+    void on_actionRemove_From_Array_triggered();
+    void on_actionDuplicate_Array_triggered();
+    void on_actionExit_Array_triggered();
+    void on_actionEdit_QR_Code_triggered();
+    void on_actionCreate_QrCode_triggered();
+    // The close handlers: commit an accepted preview as one undo step, or discard it.
+    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
+    void actionCircularArray_closed(RadialArrayDialog *dialog, int result);
+    // Runs the QR code dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(QrCodeWidget &dialog)> runQrDialog;
+    int RunQrDialog(QrCodeWidget &dialog);
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/geometry/XForm.h"
+#include "ui/mainwindow/WindowController.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class AdjustImageDialog;
+class BitmapShape;
+class CopyAlongPathDialog;
+class OffsetDialog;
+class Shape;
+
+// The values of the image adjustment, as the bitmap and its layer hold them.
+struct ImageAdjustment
+{
+    float interval = 0.0f, dpi = 0.0f, halftoneAngle = 0.0f, cellsPerInch = 0.0f;
+    int imageMode = 0;
+    bool negative = false;
+    QString linkPath;
+    float gamma = 1.0f, contrast = 0.0f, brightness = 0.0f, enhanceAmount = 0.0f;
+    int enhanceRadius = 0;
+};
+
+// Tool modes chosen by their menu actions, printing, selecting the open shapes, and the
+// shape-tool commands that open a dialog (offset, copy along path, image adjustment).
+class ToolController : public WindowController
+{
+public:
+    explicit ToolController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the tool and shape-tool actions.
+    void Connect();
+
+    void on_actionTwo_Point_Rotate_Scale_triggered();
+    void on_actionWarp_Selection_triggered();
+    void on_actionDeform_Selection_triggered();
+    void on_actionShape_Maker_triggered();
+    void on_actionPathTree_Debug_triggered();
+    void on_actionPrint_triggered();
+    void on_actionPrint_Color_triggered();
+    void on_actionSelect_open_vectors_triggered();
+    void on_actionSelect_open_shapes_set_to_scan_triggered();
+    void SelectOpenShapes(bool setToScanOnly);
+
+    void on_actionOffset_triggered();
+    void on_actionCopy_Along_Path_triggered();
+    void on_actionAdjust_Image_triggered();
+    // Stores an accepted dialog's settings and makes the final offset from them.
+    void actionOffset_closed(OffsetDialog *dialog, int result);
+    // The offset with the stored settings, no dialog (Offset with Ctrl held); false when
+    // nothing was made.
+    bool FinalizeOffset();
+    // The accepted trace of a bitmap: the traced shapes (image pixel coordinates, owned by
+    // the window from here on) in one group on the current layer, placed on the bitmap, as
+    // one "Trace Bitmap" step that removes the bitmap too when asked (never the camera
+    // background). False, taking nothing, without shapes.
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
+    static XForm TracedShapesTransform(const BitmapShape &bitmap);
+    // What the image adjustment edits: the bitmap's layer values and its own adjustments
+    // (contrast, brightness and enhance amount in percent).
+    static ImageAdjustment ImageAdjustmentOf(BitmapShape &bitmap);
+    // The accepted adjustment as one "Adjust Image" step: a changed layer value replaces the
+    // layer's settings once, each changed adjustment is one property change. False (and no
+    // step) when nothing changed.
+    bool CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &adjustment);
+
+    // Runs the copy along path dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(CopyAlongPathDialog &dialog)> runCopyAlongPathDialog;
+    // Runs the image adjustment dialog (exec unless a test sets it); the dialog's result.
+    std::function<int(AdjustImageDialog &dialog)> runAdjustImageDialog;
+};
