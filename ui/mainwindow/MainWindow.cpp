@@ -34,6 +34,7 @@
 // -- documents controllers --
 // -- end documents --
 // -- devices controllers --
+#include "ui/mainwindow/VendorController.h"
 // -- end devices --
 // -- jobs controllers --
 // -- end jobs --
@@ -134,6 +135,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- documents: controllers made with the form --
     // -- end documents --
     // -- devices: controllers made with the form --
+    vendors = std::make_unique<VendorController>(*this);
+    vendors->Connect();
     // -- end devices --
     // -- jobs: controllers made with the form --
     // -- end jobs --
@@ -532,6 +535,10 @@ void MainWindow::EnableProjectActions(bool enabled)
 // -- end documents --
 
 // -- devices: accessors, forwards and context --
+void MainWindow::ShowIVortaDeviceInfo(Protocol *protocol)
+{
+    vendors->ShowIVortaDeviceInfo(protocol);
+}
 // -- end devices --
 
 // -- jobs: accessors, forwards and context --

@@ -35,6 +35,7 @@ class AutoSaveController;
 // -- documents controllers --
 // -- end documents --
 // -- devices controllers --
+class VendorController;
 // -- end devices --
 // -- jobs controllers --
 // -- end jobs --
@@ -295,6 +296,8 @@ public:
     // -- documents: controller accessors and forwards --
     // -- end documents --
     // -- devices: controller accessors and forwards --
+    VendorController &Vendors() { return *vendors; }
+    void ShowIVortaDeviceInfo(Protocol *protocol);
     // -- end devices --
     // -- jobs: controller accessors and forwards --
     // -- end jobs --
@@ -747,16 +750,6 @@ public slots:
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
     void on_pbDevices_clicked();
     void on_actionIVorta_Device_Information_triggered();
-    // --- the Vantorex and iVorta set-up dialogs (MainWindow_Vendor.cpp) ---
-    void on_actionTest_Fire_Vantorex_triggered();
-    void on_actionCalibrate_Your_Vantorex2_triggered();
-    void on_actionClean_Your_Vantorex2_Lens_triggered();
-    void on_actionClean_Your_Vantorex2_Lens_2_triggered();
-    void on_actionScan_for_WIFI_Vantorex_2_devices_triggered();
-    void on_actionFind_Wifi_Device_triggered();
-public:
-    void ShowIVortaDeviceInfo(Protocol *protocol);
-public slots:
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
@@ -1267,6 +1260,7 @@ private:
     // -- documents controllers --
     // -- end documents --
     // -- devices controllers --
+    std::unique_ptr<VendorController> vendors;
     // -- end devices --
     // -- jobs controllers --
     // -- end jobs --
