@@ -34,6 +34,8 @@
 // -- documents controllers --
 // -- end documents --
 // -- devices controllers --
+#include "ui/mainwindow/GalvoSetupController.h"
+#include "ui/mainwindow/ProfilesController.h"
 #include "ui/mainwindow/VendorController.h"
 // -- end devices --
 // -- jobs controllers --
@@ -137,6 +139,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- devices: controllers made with the form --
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
+    galvoSetup = std::make_unique<GalvoSetupController>(*this);
+    galvoSetup->Connect();
+    profiles = std::make_unique<ProfilesController>(*this);
+    profiles->Connect();
     // -- end devices --
     // -- jobs: controllers made with the form --
     // -- end jobs --
@@ -538,6 +544,26 @@ void MainWindow::EnableProjectActions(bool enabled)
 void MainWindow::ShowIVortaDeviceInfo(Protocol *protocol)
 {
     vendors->ShowIVortaDeviceInfo(protocol);
+}
+
+void MainWindow::SetupRedLightBox()
+{
+    cbEnableRedLight = galvoSetup->MakeRedLightBox();
+}
+
+void MainWindow::UpdateRedLightBox()
+{
+    galvoSetup->UpdateRedLightBox();
+}
+
+bool MainWindow::RunGalvoDeviceSettings()
+{
+    return galvoSetup->RunGalvoDeviceSettings();
+}
+
+void MainWindow::ZoomToPage()
+{
+    on_actionZoom_to_Page_triggered();
 }
 // -- end devices --
 

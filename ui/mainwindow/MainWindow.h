@@ -36,6 +36,8 @@ class AutoSaveController;
 // -- end documents --
 // -- devices controllers --
 class VendorController;
+class GalvoSetupController;
+class ProfilesController;
 // -- end devices --
 // -- jobs controllers --
 // -- end jobs --
@@ -242,7 +244,7 @@ public:
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
     // How the test dialogs output their jobs through this window.
-    TestJobHost MachineTestHost();
+    TestJobHost MachineTestHost() override;
     // The rotary set-up on a non-galvo protocol; the rotary state is refreshed afterwards.
     void RunRotarySetup(Protocol *protocol);
     // The galvo cylinder correction set-up; on OK with the correction on, rotary output and
@@ -298,6 +300,12 @@ public:
     // -- devices: controller accessors and forwards --
     VendorController &Vendors() { return *vendors; }
     void ShowIVortaDeviceInfo(Protocol *protocol);
+    GalvoSetupController &GalvoSetup() { return *galvoSetup; }
+    void SetupRedLightBox();
+    void UpdateRedLightBox();
+    bool RunGalvoDeviceSettings();
+    void ZoomToPage() override;
+    ProfilesController &Profiles() { return *profiles; }
     // -- end devices --
     // -- jobs: controller accessors and forwards --
     // -- end jobs --
@@ -363,11 +371,8 @@ public slots:
     void on_actionSelect_open_vectors_triggered();
     void on_actionSelect_open_shapes_set_to_scan_triggered();
 public:
-    // The laser dock's red pointer switch (MainWindow_RedLight.cpp): shown for galvo devices.
-    void SetupRedLightBox();
-    void UpdateRedLightBox();
-    QCheckBox *RedLightBox() const { return cbEnableRedLight; }
-    void EnableRedLight_StateChanged(int state);
+    // The laser dock's red pointer switch: shown for galvo devices.
+    QCheckBox *RedLightBox() const override { return cbEnableRedLight; }
     void RefreshStartFromModes();
     void SetStartFromMode(int mode, bool askTrocen);
     void UpdateUnitLabels();
@@ -392,8 +397,8 @@ public:
     void UpdateModeIndicators();
     QString ModeLabelText() const;
 
-    bool ModalRunActive() const { return modalRunActive; }
-    void SetModalRunActive(bool on) { modalRunActive = on; }
+    bool ModalRunActive() const override { return modalRunActive; }
+    void SetModalRunActive(bool on) override { modalRunActive = on; }
 
     // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
     // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
@@ -427,10 +432,10 @@ public:
     // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
     // Takes the preferences over; unless forced, reloads them first through
     // reloadPreferences (when set), which answers false when no preferences file was read.
-    void LoadPreferences(bool force);
+    void LoadPreferences(bool force) override;
     void ApplyPreferencesToPanels();
     // Copies the window's values into the preferences and saves them with their backup.
-    bool StoreWindowPreferences();
+    bool StoreWindowPreferences() override;
     WindowPrefsValues LiveWindowValues() const;
     std::function<bool()> reloadPreferences;
     bool PreferencesNotFound() const { return preferencesNotFound; }
@@ -830,7 +835,7 @@ public:
     // The folder BuildLanguageMenu lists (the program's "languages" folder unless set).
     void SetLanguagesFolder(const QString &folder) { languagesFolder = folder; }
     QMap<QString, QAction *> LanguageActions() const { return languageActions; }
-    void RebuildProfilesMenu();
+    void RebuildProfilesMenu() override;
     ActionRegistry &Shortcuts() { return *shortcuts; }
     // The automatic check at the first showing, when it is due (started 2 s later).
     // The automatic check at the first showing, when it is due (started 2 s later). Only
@@ -841,20 +846,13 @@ public:
     // The online probe's address (WebLinks::OnlineProbe unless set).
     QString onlineProbe;
 
-    // --- prefs backups, preference profiles, dock states per device (hprofile) ---
-    // Puts the backup in place of "prefs.ini" (written beside it and renamed) and applies
-    // it; false, with a message, when the file is refused.
-    bool RestorePrefsBackup(const QString &path);
+    // --- preference profiles, dock states per device (hprofile) ---
     // Stores each registered dock's visibility in the current device (none: nothing).
     void SavePanelVisibilityToDevice();
     // The profile this copy runs on; empty for the default folder or an unmanaged one.
     QString ActiveProfileName() const { return activeProfileName; }
     // Finds the profile of the settings folder: its icon and its name in the title.
     void ApplyActiveProfile();
-public slots:
-    void on_actionLoad_Prefs_Backup_triggered();
-    void on_actionProfile_Manager_triggered();
-    void on_actionNew_Window_triggered();
 private:
     QString activeProfileName;
     bool windowValuesShown = false; // the controls hold the loaded preferences
@@ -936,9 +934,6 @@ private slots:
     void on_actionFeeder_Setup_triggered();
     // The controller's own settings (MainWindow_ControllerSettings.cpp).
     void on_actionMachine_Settings_triggered();
-    // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).
-    void on_action9_Point_Correction_triggered();
-    void on_actionLens_Correction_Test_triggered();
     // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
     // measure window, console verbosity (MainWindow_Slots2.cpp).
 public slots:
@@ -1021,7 +1016,7 @@ private:
     void RunStartButton();
     // h32b: the device-dependent parts of the window.
     void ShowNoDeviceUi(bool noDevice);
-    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
     void ShowLaserSelection(Protocol &protocol);
     void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
     void ApplyDockVisibility();
@@ -1230,11 +1225,6 @@ public:
     bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
                              bool runJob);
     void RunGalvoRotarySetup(Protocol *protocol);
-    // The galvo device settings of the current device (MainWindow_GalvoSettings.cpp); false,
-    // opening nothing, when the current device is no galvo. After OK the window applies the
-    // profile again and stores the preferences.
-    bool RunGalvoDeviceSettings();
-    void ApplyGalvoDeviceSettings(DeviceProfile &device, Protocol &protocol);
 public slots:
     void on_actionRepeat_Marking_triggered();
 private:
@@ -1261,6 +1251,8 @@ private:
     // -- end documents --
     // -- devices controllers --
     std::unique_ptr<VendorController> vendors;
+    std::unique_ptr<GalvoSetupController> galvoSetup;
+    std::unique_ptr<ProfilesController> profiles;
     // -- end devices --
     // -- jobs controllers --
     // -- end jobs --

@@ -5,9 +5,11 @@ class EditWindow;
 class JobGate;
 class MainWindowCore;
 class Protocol;
+class QCheckBox;
 class QMainWindow;
 class QString;
 class Ui_MainWindow;
+struct TestJobHost;
 
 // What the window's controllers share, and the one way they reach the window and each
 // other: the form, the project and its undo stack, the canvas, the current device, the
@@ -48,6 +50,21 @@ public:
     // -- end documents --
 
     // -- devices --
+    // A job or frame runner dialog of the window is open: the board's inputs start nothing.
+    virtual bool ModalRunActive() const = 0;
+    virtual void SetModalRunActive(bool on) = 0;
+    // How the test dialogs output their jobs through the window.
+    virtual TestJobHost MachineTestHost() = 0;
+    // The device-dependent parts of the window for the device and its protocol.
+    virtual void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) = 0;
+    virtual void ZoomToPage() = 0;
+    // The laser dock's red pointer switch, null until it is made.
+    virtual QCheckBox *RedLightBox() const = 0;
+    // The preferences: stored with the window's values, taken over again, and the profiles
+    // menu rebuilt after the profile manager.
+    virtual bool StoreWindowPreferences() = 0;
+    virtual void LoadPreferences(bool force) = 0;
+    virtual void RebuildProfilesMenu() = 0;
     // -- end devices --
 
     // -- jobs --
