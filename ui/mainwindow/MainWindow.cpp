@@ -35,6 +35,7 @@
 // -- end documents --
 // -- devices controllers --
 #include "ui/mainwindow/GalvoSetupController.h"
+#include "ui/mainwindow/MachineController.h"
 #include "ui/mainwindow/ProfilesController.h"
 #include "ui/mainwindow/VendorController.h"
 // -- end devices --
@@ -143,6 +144,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     galvoSetup->Connect();
     profiles = std::make_unique<ProfilesController>(*this);
     profiles->Connect();
+    machine = std::make_unique<MachineController>(*this);
+    machine->Connect();
     // -- end devices --
     // -- jobs: controllers made with the form --
     // -- end jobs --
@@ -564,6 +567,16 @@ bool MainWindow::RunGalvoDeviceSettings()
 void MainWindow::ZoomToPage()
 {
     on_actionZoom_to_Page_triggered();
+}
+
+QDialog *MainWindow::MakeCenterFinderDialog()
+{
+    return machine->MakeCenterFinderDialog();
+}
+
+void MainWindow::on_actionDevice_Settings_triggered()
+{
+    machine->on_actionDevice_Settings_triggered();
 }
 // -- end devices --
 

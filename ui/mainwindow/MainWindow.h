@@ -38,6 +38,7 @@ class AutoSaveController;
 class VendorController;
 class GalvoSetupController;
 class ProfilesController;
+class MachineController;
 // -- end devices --
 // -- jobs controllers --
 // -- end jobs --
@@ -239,17 +240,10 @@ public:
     // The print-and-cut wizard on the window's registration and the move panel.
     QDialog *MakePnCDialog();
     std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
-    // The centre finder on the current protocol, moving the head through the window.
-    QDialog *MakeCenterFinderDialog();
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
     // How the test dialogs output their jobs through this window.
     TestJobHost MachineTestHost() override;
-    // The rotary set-up on a non-galvo protocol; the rotary state is refreshed afterwards.
-    void RunRotarySetup(Protocol *protocol);
-    // The galvo cylinder correction set-up; on OK with the correction on, rotary output and
-    // the print-and-cut alignment go off.
-    void RunCylinderCorrectionSetup(Protocol *protocol);
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
     void EditSelectedArray();
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
@@ -303,9 +297,12 @@ public:
     GalvoSetupController &GalvoSetup() { return *galvoSetup; }
     void SetupRedLightBox();
     void UpdateRedLightBox();
-    bool RunGalvoDeviceSettings();
+    bool RunGalvoDeviceSettings() override;
     void ZoomToPage() override;
     ProfilesController &Profiles() { return *profiles; }
+    MachineController &Machine() { return *machine; }
+    QDialog *MakeCenterFinderDialog();
+    void on_actionDevice_Settings_triggered();
     // -- end devices --
     // -- jobs: controller accessors and forwards --
     // -- end jobs --
@@ -394,7 +391,7 @@ public:
     // switches the other two off.
     void MakeModeExclusive(int mode);
     // The mode label, the mode icons and cbCylCorEnabled from the device's state.
-    void UpdateModeIndicators();
+    void UpdateModeIndicators() override;
     QString ModeLabelText() const;
 
     bool ModalRunActive() const override { return modalRunActive; }
@@ -500,7 +497,7 @@ public:
     // Makes the one machine control object for the move dock and connects its buttons.
     void ConnectMoveControls();
     // Shows, enables and relabels the move, console and file list docks for the device.
-    void UpdateMachineDocks();
+    void UpdateMachineDocks() override;
     // The first device prompt; repeats through the event loop until a device exists.
     void promptForDeviceCreate();
     // The devices dialog and the first-run device dialog (0 go back, 1 no machine, 2 quit);
@@ -509,14 +506,12 @@ public:
     std::function<int()> runInitialDeviceDialog;
     // Sets both to the device list and the first-run prompt (the program does at start).
     void UseDeviceDialogs();
-    // The firmware file chooser, replaceable so that tests answer it.
-    std::function<QString()> chooseFirmwareFile;
     // The canvas's keypad jogs and laser positioning, through the machine control.
     bool KeyJogIsContinuous() override;
     void JogBy(int xStep, int yStep, bool fromKey) override;
     void JogPressed(int direction) override;
     void JogReleased(int direction) override;
-    void MoveLaserTo(const Point2 &position) override;
+    void MoveLaserTo(const Point2 &position) override; // the canvas host's and the context's
     // --- jobs: start, gate, framing, print and cut (MainWindow_Job.cpp) ---
     // The Start road after the Start button's own checks: checklist, connection, the gate.
     void StartJob();
@@ -537,9 +532,9 @@ public:
     bool SetCutSelected(bool on);
     bool SetOptimizeCuts(bool on);
     void RefreshHeightFields();
-    void RefreshRotaryState(bool updateMirror);
-    void SetRotaryMirror(bool on);
-    void UpdatePrintAndCutState();
+    void RefreshRotaryState(bool updateMirror) override;
+    void SetRotaryMirror(bool on) override;
+    void UpdatePrintAndCutState() override;
     // The targets; the canvas shows them from the first use on.
     PrintCutRegistration &PrintCut();
     const XForm &OutputTransform() const { return outputTransform; }
@@ -622,10 +617,6 @@ public slots:
     void on_pbHome_clicked();
     void on_pbHomeAlternate_clicked();
     void on_pbGotoUserOrigin_clicked();
-    void on_actionUpload_new_Firmware_triggered();
-    void on_actionDevice_Settings_triggered();
-    void on_actionRotary_Setup_triggered();
-    void on_actionCylinderProject_triggered();
     void on_actionCalibrate_Camera_triggered();
     void on_actionCalibrate_Camera_Alignment_triggered();
     // Camera actions and the two image saves (MainWindow_Camera.cpp).
@@ -926,14 +917,6 @@ private slots:
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
     void DockPadding_Clicked(const QString &text);
-    // h38b: machine test and set-up dialogs (MainWindow_MachineDialogs.cpp).
-    void on_actionTaper_Warp_triggered();
-    void on_actionFocus_Test_triggered();
-    void on_actionMaterial_Test_Galvo_triggered();
-    void on_actionInterval_Test_triggered();
-    void on_actionFeeder_Setup_triggered();
-    // The controller's own settings (MainWindow_ControllerSettings.cpp).
-    void on_actionMachine_Settings_triggered();
     // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
     // measure window, console verbosity (MainWindow_Slots2.cpp).
 public slots:
@@ -1038,7 +1021,7 @@ private:
     Point2 CursorOrCentre() const;
 
     // jobs (MainWindow_Job.cpp)
-    void FillJobGate();
+    void FillJobGate() override;
     bool ConfirmChecklist();
     bool PortStillToChoose(const DeviceProfile *device) const;
     bool IgnoresButtonsWhileAsleep() const;
@@ -1107,8 +1090,6 @@ private:
     // off: the engine's own defaults again.
     void SetupProgramAskers(bool on = true);
     void ReportNotBuilt(const QString &what);
-    // After the device settings were accepted: the window and the protocol follow the profile.
-    void ApplyDeviceSettings(DeviceProfile &device, Protocol &protocol);
     MoveLaserWidget *movePanel = nullptr;
     ConsoleWidget *consolePanel = nullptr;
     LaserFilesWidget *filesPanel = nullptr;
@@ -1224,7 +1205,7 @@ public:
     // (runJob off). A start it hands to the window runs Start once the dialog is gone.
     bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
                              bool runJob);
-    void RunGalvoRotarySetup(Protocol *protocol);
+    void RunGalvoRotarySetup(Protocol *protocol) override;
 public slots:
     void on_actionRepeat_Marking_triggered();
 private:
@@ -1253,6 +1234,7 @@ private:
     std::unique_ptr<VendorController> vendors;
     std::unique_ptr<GalvoSetupController> galvoSetup;
     std::unique_ptr<ProfilesController> profiles;
+    std::unique_ptr<MachineController> machine;
     // -- end devices --
     // -- jobs controllers --
     // -- end jobs --

@@ -5,6 +5,7 @@ class EditWindow;
 class JobGate;
 class MainWindowCore;
 class Protocol;
+struct Point2;
 class QCheckBox;
 class QMainWindow;
 class QString;
@@ -65,6 +66,21 @@ public:
     virtual bool StoreWindowPreferences() = 0;
     virtual void LoadPreferences(bool force) = 0;
     virtual void RebuildProfilesMenu() = 0;
+    // The galvo device settings (false when the device is no galvo) and rotary set-up.
+    virtual bool RunGalvoDeviceSettings() = 0;
+    virtual void RunGalvoRotarySetup(Protocol *protocol) = 0;
+    // The move, console and file list docks for the current device.
+    virtual void UpdateMachineDocks() = 0;
+    virtual void MoveLaserTo(const Point2 &position) = 0;
+    // The laser dock's start-from mode and what follows the rotary, print-and-cut and
+    // cylinder correction state.
+    virtual int CurrentStartFromMode() = 0;
+    virtual void SetRotaryMirror(bool on) = 0;
+    virtual void RefreshRotaryState(bool updateMirror) = 0;
+    virtual void UpdateModeIndicators() = 0;
+    virtual void UpdatePrintAndCutState() = 0;
+    // Hands the job gate the window's current job settings.
+    virtual void FillJobGate() = 0;
     // -- end devices --
 
     // -- jobs --
