@@ -34,6 +34,7 @@
 // -- documents controllers --
 // -- end documents --
 // -- devices controllers --
+#include "ui/mainwindow/FirstRunController.h"
 #include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/MachineController.h"
 #include "ui/mainwindow/ProfilesController.h"
@@ -146,6 +147,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     profiles->Connect();
     machine = std::make_unique<MachineController>(*this);
     machine->Connect();
+    firstRun = std::make_unique<FirstRunController>(*this);
+    firstRun->Connect();
     // -- end devices --
     // -- jobs: controllers made with the form --
     // -- end jobs --
@@ -577,6 +580,16 @@ QDialog *MainWindow::MakeCenterFinderDialog()
 void MainWindow::on_actionDevice_Settings_triggered()
 {
     machine->on_actionDevice_Settings_triggered();
+}
+
+void MainWindow::promptForDeviceCreate()
+{
+    firstRun->promptForDeviceCreate();
+}
+
+void MainWindow::UseDeviceDialogs()
+{
+    firstRun->UseDeviceDialogs();
 }
 // -- end devices --
 

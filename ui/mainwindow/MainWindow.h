@@ -39,6 +39,7 @@ class VendorController;
 class GalvoSetupController;
 class ProfilesController;
 class MachineController;
+class FirstRunController;
 // -- end devices --
 // -- jobs controllers --
 // -- end jobs --
@@ -303,6 +304,11 @@ public:
     MachineController &Machine() { return *machine; }
     QDialog *MakeCenterFinderDialog();
     void on_actionDevice_Settings_triggered();
+    FirstRunController &FirstRun() { return *firstRun; }
+    // The first device prompt; repeats through the event loop until a device exists.
+    void promptForDeviceCreate();
+    // The device list and the first-run prompt as the dialogs (the program does at start).
+    void UseDeviceDialogs();
     // -- end devices --
     // -- jobs: controller accessors and forwards --
     // -- end jobs --
@@ -498,14 +504,6 @@ public:
     void ConnectMoveControls();
     // Shows, enables and relabels the move, console and file list docks for the device.
     void UpdateMachineDocks() override;
-    // The first device prompt; repeats through the event loop until a device exists.
-    void promptForDeviceCreate();
-    // The devices dialog and the first-run device dialog (0 go back, 1 no machine, 2 quit);
-    // unset until those dialogs exist, and then the prompt does nothing.
-    std::function<void()> runDevicesDialog;
-    std::function<int()> runInitialDeviceDialog;
-    // Sets both to the device list and the first-run prompt (the program does at start).
-    void UseDeviceDialogs();
     // The canvas's keypad jogs and laser positioning, through the machine control.
     bool KeyJogIsContinuous() override;
     void JogBy(int xStep, int yStep, bool fromKey) override;
@@ -744,7 +742,6 @@ public slots:
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
-    void on_pbDevices_clicked();
     void on_actionIVorta_Device_Information_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
@@ -784,7 +781,7 @@ public slots:
     void on_actionGenerate_Support_Data_triggered();
     void on_actionImport_Prefs_triggered();
     // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
-    void ImportPreferences(bool confirm);
+    void ImportPreferences(bool confirm) override;
     void on_actionOnline_Documentation_triggered();
     void on_actionPDF_Documentation_Link_triggered();
     void on_actionOnline_Video_Tutorials_triggered();
@@ -1235,6 +1232,7 @@ private:
     std::unique_ptr<GalvoSetupController> galvoSetup;
     std::unique_ptr<ProfilesController> profiles;
     std::unique_ptr<MachineController> machine;
+    std::unique_ptr<FirstRunController> firstRun;
     // -- end devices --
     // -- jobs controllers --
     // -- end jobs --

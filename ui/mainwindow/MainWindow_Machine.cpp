@@ -1,13 +1,11 @@
-// The machine control docks (move, console, file list), the jogs, homing and the first
-// device prompt. The work lives in ui/machine; these slots find it and call it.
+// The machine control docks (move, console, file list), the jogs, homing and the Vantorex
+// calibration value. The work lives in ui/machine; these slots find it and call it.
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/NumericEntryDialog.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "core/device/DeviceProfile.h"
-#include "core/platform/AskYesNo.h"
-#include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/machine/ConsoleWidget.h"
@@ -22,10 +20,6 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
-#include <QCoreApplication>
-#include <QTimer>
-
-#include <cstdlib>
 
 void MainWindow::SetupMachineDocks()
 {
@@ -171,21 +165,4 @@ void MainWindow::on_actionTest_QNumEntry_triggered()
 {
     NumericEntryDialog dialog;
     dialog.exec();
-}
-
-void MainWindow::promptForDeviceCreate()
-{
-    Prefs *prefs = Prefs::Singleton();
-    if (!prefs || !runInitialDeviceDialog)
-        return;
-    switch (MachineSetup::PromptForDeviceCreate(*prefs, runDevicesDialog, runInitialDeviceDialog)) {
-    case 1:
-        QTimer::singleShot(0, this, &MainWindow::promptForDeviceCreate);
-        break;
-    case 2:
-        QCoreApplication::exit(0);
-        ::exit(0);
-    default:
-        break;
-    }
 }

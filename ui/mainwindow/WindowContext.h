@@ -81,6 +81,8 @@ public:
     virtual void UpdatePrintAndCutState() = 0;
     // Hands the job gate the window's current job settings.
     virtual void FillJobGate() = 0;
+    // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
+    virtual void ImportPreferences(bool confirm) = 0;
     // -- end devices --
 
     // -- jobs --
