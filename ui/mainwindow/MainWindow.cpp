@@ -547,11 +547,6 @@ void MainWindow::EnableProjectActions(bool enabled)
 // -- end documents --
 
 // -- devices: accessors, forwards and context --
-void MainWindow::ShowIVortaDeviceInfo(Protocol *protocol)
-{
-    vendors->ShowIVortaDeviceInfo(protocol);
-}
-
 void MainWindow::SetupRedLightBox()
 {
     cbEnableRedLight = galvoSetup->MakeRedLightBox();

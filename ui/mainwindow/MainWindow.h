@@ -271,10 +271,8 @@ public:
         std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
         std::function<void()> enumeratePorts;
     } deviceHooks;
-    // The camera dock's choice, unset until it is built; the iVorta device information,
-    // unset: the dialog (tests may put their own in place).
+    // The camera dock's choice, unset until it is built.
     std::function<void(const QString &camera)> selectCamera;
-    std::function<void(Protocol *)> showIVortaInfo;
     // Runs the device switch for cbDeviceList's current item.
     void SwitchToListedDevice();
     // The device the box shows at start, set up as a switch to it would (never asking for
@@ -294,7 +292,6 @@ public:
     // -- end documents --
     // -- devices: controller accessors and forwards --
     VendorController &Vendors() { return *vendors; }
-    void ShowIVortaDeviceInfo(Protocol *protocol);
     GalvoSetupController &GalvoSetup() { return *galvoSetup; }
     void SetupRedLightBox();
     void UpdateRedLightBox();
@@ -742,7 +739,6 @@ public slots:
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
-    void on_actionIVorta_Device_Information_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 

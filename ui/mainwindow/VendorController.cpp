@@ -46,6 +46,8 @@ void VendorController::Connect()
             &VendorController::on_actionScan_for_WIFI_Vantorex_2_devices_triggered);
     connect(f.actionFind_Wifi_Device, &QAction::triggered, this,
             &VendorController::on_actionFind_Wifi_Device_triggered);
+    connect(f.actionIVorta_Device_Information, &QAction::triggered, this,
+            &VendorController::on_actionIVorta_Device_Information_triggered);
 }
 
 void VendorController::on_actionTest_Fire_Vantorex_triggered()
@@ -106,6 +108,21 @@ void VendorController::on_actionScan_for_WIFI_Vantorex_2_devices_triggered()
 }
 
 void VendorController::on_actionFind_Wifi_Device_triggered() { on_actionScan_for_WIFI_Vantorex_2_devices_triggered(); }
+
+void VendorController::on_actionIVorta_Device_Information_triggered()
+{
+    Protocol *protocol = App().CurrentProtocol;
+    if (!protocol || protocol->GetName() != QLatin1String("iVorta")) {
+        AskYesNo(tr("No device selected"),
+                 tr("Device Information is shown for an iVorta device: choose one in the Laser window."),
+                 false, true);
+        return;
+    }
+    if (showIVortaInfo)
+        showIVortaInfo(protocol);
+    else
+        ShowIVortaDeviceInfo(protocol);
+}
 
 void VendorController::ShowIVortaDeviceInfo(Protocol *protocol)
 {
