@@ -10,7 +10,7 @@
 #include <memory>
 
 class MoveLaserWidget;
-class Point2;
+struct Point2;
 class Project;
 class QCheckBox;
 class QDoubleSpinBox;

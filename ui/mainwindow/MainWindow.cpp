@@ -37,6 +37,11 @@
 // -- documents controllers --
 // -- end documents --
 // -- devices controllers --
+#include "ui/mainwindow/FirstRunController.h"
+#include "ui/mainwindow/GalvoSetupController.h"
+#include "ui/mainwindow/MachineController.h"
+#include "ui/mainwindow/ProfilesController.h"
+#include "ui/mainwindow/VendorController.h"
 // -- end devices --
 // -- jobs controllers --
 // -- end jobs --
@@ -144,6 +149,16 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- documents: controllers made with the form --
     // -- end documents --
     // -- devices: controllers made with the form --
+    vendors = std::make_unique<VendorController>(*this);
+    vendors->Connect();
+    galvoSetup = std::make_unique<GalvoSetupController>(*this);
+    galvoSetup->Connect();
+    profiles = std::make_unique<ProfilesController>(*this);
+    profiles->Connect();
+    machine = std::make_unique<MachineController>(*this);
+    machine->Connect();
+    firstRun = std::make_unique<FirstRunController>(*this);
+    firstRun->Connect();
     // -- end devices --
     // -- jobs: controllers made with the form --
     // -- end jobs --
@@ -557,6 +572,45 @@ void MainWindow::EnableProjectActions(bool enabled)
 // -- end documents --
 
 // -- devices: accessors, forwards and context --
+void MainWindow::SetupRedLightBox()
+{
+    cbEnableRedLight = galvoSetup->MakeRedLightBox();
+}
+
+void MainWindow::UpdateRedLightBox()
+{
+    galvoSetup->UpdateRedLightBox();
+}
+
+bool MainWindow::RunGalvoDeviceSettings()
+{
+    return galvoSetup->RunGalvoDeviceSettings();
+}
+
+void MainWindow::ZoomToPage()
+{
+    on_actionZoom_to_Page_triggered();
+}
+
+QDialog *MainWindow::MakeCenterFinderDialog()
+{
+    return machine->MakeCenterFinderDialog();
+}
+
+void MainWindow::on_actionDevice_Settings_triggered()
+{
+    machine->on_actionDevice_Settings_triggered();
+}
+
+void MainWindow::promptForDeviceCreate()
+{
+    firstRun->promptForDeviceCreate();
+}
+
+void MainWindow::UseDeviceDialogs()
+{
+    firstRun->UseDeviceDialogs();
+}
 // -- end devices --
 
 // -- jobs: accessors, forwards and context --

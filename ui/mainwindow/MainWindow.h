@@ -38,6 +38,11 @@ class LanguageController;
 // -- documents controllers --
 // -- end documents --
 // -- devices controllers --
+class VendorController;
+class GalvoSetupController;
+class ProfilesController;
+class MachineController;
+class FirstRunController;
 // -- end devices --
 // -- jobs controllers --
 // -- end jobs --
@@ -226,17 +231,10 @@ public:
     // The print-and-cut wizard on the window's registration and the move panel.
     QDialog *MakePnCDialog();
     std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
-    // The centre finder on the current protocol, moving the head through the window.
-    QDialog *MakeCenterFinderDialog();
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
     // How the test dialogs output their jobs through this window.
-    TestJobHost MachineTestHost();
-    // The rotary set-up on a non-galvo protocol; the rotary state is refreshed afterwards.
-    void RunRotarySetup(Protocol *protocol);
-    // The galvo cylinder correction set-up; on OK with the correction on, rotary output and
-    // the print-and-cut alignment go off.
-    void RunCylinderCorrectionSetup(Protocol *protocol);
+    TestJobHost MachineTestHost() override;
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
     void EditSelectedArray() override;
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
@@ -259,10 +257,8 @@ public:
         std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
         std::function<void()> enumeratePorts;
     } deviceHooks;
-    // The camera dock's choice, unset until it is built; the iVorta device information,
-    // unset: the dialog (tests may put their own in place).
+    // The camera dock's choice, unset until it is built.
     std::function<void(const QString &camera)> selectCamera;
-    std::function<void(Protocol *)> showIVortaInfo;
     // Runs the device switch for cbDeviceList's current item.
     void SwitchToListedDevice();
     // The device the box shows at start, set up as a switch to it would (never asking for
@@ -281,6 +277,21 @@ public:
     // -- documents: controller accessors and forwards --
     // -- end documents --
     // -- devices: controller accessors and forwards --
+    VendorController &Vendors() { return *vendors; }
+    GalvoSetupController &GalvoSetup() { return *galvoSetup; }
+    void SetupRedLightBox();
+    void UpdateRedLightBox();
+    bool RunGalvoDeviceSettings() override;
+    void ZoomToPage() override;
+    ProfilesController &Profiles() { return *profiles; }
+    MachineController &Machine() { return *machine; }
+    QDialog *MakeCenterFinderDialog();
+    void on_actionDevice_Settings_triggered();
+    FirstRunController &FirstRun() { return *firstRun; }
+    // The first device prompt; repeats through the event loop until a device exists.
+    void promptForDeviceCreate();
+    // The device list and the first-run prompt as the dialogs (the program does at start).
+    void UseDeviceDialogs();
     // -- end devices --
     // -- jobs: controller accessors and forwards --
     // -- end jobs --
@@ -360,11 +371,8 @@ public slots:
     void recent_font_timer();
 public:
 public:
-    // The laser dock's red pointer switch (MainWindow_RedLight.cpp): shown for galvo devices.
-    void SetupRedLightBox();
-    void UpdateRedLightBox();
-    QCheckBox *RedLightBox() const { return cbEnableRedLight; }
-    void EnableRedLight_StateChanged(int state);
+    // The laser dock's red pointer switch: shown for galvo devices.
+    QCheckBox *RedLightBox() const override { return cbEnableRedLight; }
     void RefreshStartFromModes();
     void SetStartFromMode(int mode, bool askTrocen);
     void UpdateUnitLabels();
@@ -386,11 +394,11 @@ public:
     // switches the other two off.
     void MakeModeExclusive(int mode);
     // The mode label, the mode icons and cbCylCorEnabled from the device's state.
-    void UpdateModeIndicators();
+    void UpdateModeIndicators() override;
     QString ModeLabelText() const;
 
-    bool ModalRunActive() const { return modalRunActive; }
-    void SetModalRunActive(bool on) { modalRunActive = on; }
+    bool ModalRunActive() const override { return modalRunActive; }
+    void SetModalRunActive(bool on) override { modalRunActive = on; }
 
     // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
     // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
@@ -424,10 +432,10 @@ public:
     // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
     // Takes the preferences over; unless forced, reloads them first through
     // reloadPreferences (when set), which answers false when no preferences file was read.
-    void LoadPreferences(bool force);
+    void LoadPreferences(bool force) override;
     void ApplyPreferencesToPanels();
     // Copies the window's values into the preferences and saves them with their backup.
-    bool StoreWindowPreferences();
+    bool StoreWindowPreferences() override;
     WindowPrefsValues LiveWindowValues() const;
     std::function<bool()> reloadPreferences;
     bool PreferencesNotFound() const override { return preferencesNotFound; }
@@ -474,23 +482,13 @@ public:
     // Makes the one machine control object for the move dock and connects its buttons.
     void ConnectMoveControls();
     // Shows, enables and relabels the move, console and file list docks for the device.
-    void UpdateMachineDocks();
-    // The first device prompt; repeats through the event loop until a device exists.
-    void promptForDeviceCreate();
-    // The devices dialog and the first-run device dialog (0 go back, 1 no machine, 2 quit);
-    // unset until those dialogs exist, and then the prompt does nothing.
-    std::function<void()> runDevicesDialog;
-    std::function<int()> runInitialDeviceDialog;
-    // Sets both to the device list and the first-run prompt (the program does at start).
-    void UseDeviceDialogs();
-    // The firmware file chooser, replaceable so that tests answer it.
-    std::function<QString()> chooseFirmwareFile;
+    void UpdateMachineDocks() override;
     // The canvas's keypad jogs and laser positioning, through the machine control.
     bool KeyJogIsContinuous() override;
     void JogBy(int xStep, int yStep, bool fromKey) override;
     void JogPressed(int direction) override;
     void JogReleased(int direction) override;
-    void MoveLaserTo(const Point2 &position) override;
+    void MoveLaserTo(const Point2 &position) override; // the canvas host's and the context's
     // --- jobs: start, gate, framing, print and cut (MainWindow_Job.cpp) ---
     // The Start road after the Start button's own checks: checklist, connection, the gate.
     void StartJob();
@@ -511,9 +509,9 @@ public:
     bool SetCutSelected(bool on);
     bool SetOptimizeCuts(bool on);
     void RefreshHeightFields();
-    void RefreshRotaryState(bool updateMirror);
-    void SetRotaryMirror(bool on);
-    void UpdatePrintAndCutState();
+    void RefreshRotaryState(bool updateMirror) override;
+    void SetRotaryMirror(bool on) override;
+    void UpdatePrintAndCutState() override;
     // The targets; the canvas shows them from the first use on.
     PrintCutRegistration &PrintCut();
     const XForm &OutputTransform() const { return outputTransform; }
@@ -590,10 +588,6 @@ public slots:
     void on_pbHome_clicked();
     void on_pbHomeAlternate_clicked();
     void on_pbGotoUserOrigin_clicked();
-    void on_actionUpload_new_Firmware_triggered();
-    void on_actionDevice_Settings_triggered();
-    void on_actionRotary_Setup_triggered();
-    void on_actionCylinderProject_triggered();
     void on_actionCalibrate_Camera_triggered();
     void on_actionCalibrate_Camera_Alignment_triggered();
     // Camera actions and the two image saves (MainWindow_Camera.cpp).
@@ -640,18 +634,6 @@ public slots:
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
-    void on_pbDevices_clicked();
-    void on_actionIVorta_Device_Information_triggered();
-    // --- the Vantorex and iVorta set-up dialogs (MainWindow_Vendor.cpp) ---
-    void on_actionTest_Fire_Vantorex_triggered();
-    void on_actionCalibrate_Your_Vantorex2_triggered();
-    void on_actionClean_Your_Vantorex2_Lens_triggered();
-    void on_actionClean_Your_Vantorex2_Lens_2_triggered();
-    void on_actionScan_for_WIFI_Vantorex_2_devices_triggered();
-    void on_actionFind_Wifi_Device_triggered();
-public:
-    void ShowIVortaDeviceInfo(Protocol *protocol);
-public slots:
     void modeless_closed(int result);
 
     // --- slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
@@ -680,7 +662,7 @@ public slots:
     void on_actionGenerate_Support_Data_triggered();
     void on_actionImport_Prefs_triggered();
     // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
-    void ImportPreferences(bool confirm);
+    void ImportPreferences(bool confirm) override;
     void ProfileSelect_Triggered();
     // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
     void on_actionEdit_Hotkeys_triggered();
@@ -699,23 +681,16 @@ public slots:
 public:
     // The preferences command (the menu and tool bar slots call it).
     void on_actionSettings_triggered();
-    void RebuildProfilesMenu();
+    void RebuildProfilesMenu() override;
     ActionRegistry &Shortcuts() { return *shortcuts; }
 
-    // --- prefs backups, preference profiles, dock states per device (hprofile) ---
-    // Puts the backup in place of "prefs.ini" (written beside it and renamed) and applies
-    // it; false, with a message, when the file is refused.
-    bool RestorePrefsBackup(const QString &path);
+    // --- preference profiles, dock states per device (hprofile) ---
     // Stores each registered dock's visibility in the current device (none: nothing).
     void SavePanelVisibilityToDevice();
     // The profile this copy runs on; empty for the default folder or an unmanaged one.
     QString ActiveProfileName() const { return activeProfileName; }
     // Finds the profile of the settings folder: its icon and its name in the title.
     void ApplyActiveProfile();
-public slots:
-    void on_actionLoad_Prefs_Backup_triggered();
-    void on_actionProfile_Manager_triggered();
-    void on_actionNew_Window_triggered();
 private:
     QString activeProfileName;
     bool windowValuesShown = false; // the controls hold the loaded preferences
@@ -775,17 +750,6 @@ private slots:
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
     void DockPadding_Clicked(const QString &text);
-    // h38b: machine test and set-up dialogs (MainWindow_MachineDialogs.cpp).
-    void on_actionTaper_Warp_triggered();
-    void on_actionFocus_Test_triggered();
-    void on_actionMaterial_Test_Galvo_triggered();
-    void on_actionInterval_Test_triggered();
-    void on_actionFeeder_Setup_triggered();
-    // The controller's own settings (MainWindow_ControllerSettings.cpp).
-    void on_actionMachine_Settings_triggered();
-    // hgcorr: galvo lens correction (MainWindow_GalvoCorrection.cpp).
-    void on_action9_Point_Correction_triggered();
-    void on_actionLens_Correction_Test_triggered();
     // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
     // measure window, console verbosity (MainWindow_Slots2.cpp).
 public slots:
@@ -867,7 +831,7 @@ private:
     void RunStartButton();
     // h32b: the device-dependent parts of the window.
     void ShowNoDeviceUi(bool noDevice);
-    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
     void ShowLaserSelection(Protocol &protocol);
     void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
     void ApplyDockVisibility();
@@ -889,7 +853,7 @@ private:
     Point2 CursorOrCentre() const;
 
     // jobs (MainWindow_Job.cpp)
-    void FillJobGate();
+    void FillJobGate() override;
     bool ConfirmChecklist();
     bool PortStillToChoose(const DeviceProfile *device) const;
     bool IgnoresButtonsWhileAsleep() const;
@@ -958,8 +922,6 @@ private:
     // off: the engine's own defaults again.
     void SetupProgramAskers(bool on = true);
     void ReportNotBuilt(const QString &what);
-    // After the device settings were accepted: the window and the protocol follow the profile.
-    void ApplyDeviceSettings(DeviceProfile &device, Protocol &protocol);
     MoveLaserWidget *movePanel = nullptr;
     ConsoleWidget *consolePanel = nullptr;
     LaserFilesWidget *filesPanel = nullptr;
@@ -1033,12 +995,7 @@ public:
     // (runJob off). A start it hands to the window runs Start once the dialog is gone.
     bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
                              bool runJob);
-    void RunGalvoRotarySetup(Protocol *protocol);
-    // The galvo device settings of the current device (MainWindow_GalvoSettings.cpp); false,
-    // opening nothing, when the current device is no galvo. After OK the window applies the
-    // profile again and stores the preferences.
-    bool RunGalvoDeviceSettings();
-    void ApplyGalvoDeviceSettings(DeviceProfile &device, Protocol &protocol);
+    void RunGalvoRotarySetup(Protocol *protocol) override;
 public slots:
     void on_actionRepeat_Marking_triggered();
 private:
@@ -1069,6 +1026,11 @@ private:
     // -- documents controllers --
     // -- end documents --
     // -- devices controllers --
+    std::unique_ptr<VendorController> vendors;
+    std::unique_ptr<GalvoSetupController> galvoSetup;
+    std::unique_ptr<ProfilesController> profiles;
+    std::unique_ptr<MachineController> machine;
+    std::unique_ptr<FirstRunController> firstRun;
     // -- end devices --
     // -- jobs controllers --
     // -- end jobs --

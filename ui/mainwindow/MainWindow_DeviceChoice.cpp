@@ -261,18 +261,3 @@ void MainWindow::on_pbDevices_customContextMenuRequested(const QPoint &)
     ReloadPortExcludeList();
     SwitchToListedDevice();
 }
-
-void MainWindow::on_actionIVorta_Device_Information_triggered()
-{
-    Protocol *protocol = App().CurrentProtocol;
-    if (!protocol || protocol->GetName() != QLatin1String("iVorta")) {
-        AskYesNo(tr("No device selected"),
-                 tr("Device Information is shown for an iVorta device: choose one in the Laser window."),
-                 false, true);
-        return;
-    }
-    if (showIVortaInfo)
-        showIVortaInfo(protocol);
-    else
-        ShowIVortaDeviceInfo(protocol);
-}

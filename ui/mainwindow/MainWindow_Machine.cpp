@@ -1,18 +1,13 @@
-// The machine control docks (move, console, file list) and the device and machine set-up
-// commands. The work lives in ui/machine; these slots find it and call it.
+// The machine control docks (move, console, file list), the jogs, homing and the Vantorex
+// calibration value. The work lives in ui/machine; these slots find it and call it.
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/NumericEntryDialog.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
-#include "core/base/LaserEvent.h"
-#include "core/base/WorkArea.h"
 #include "core/device/DeviceProfile.h"
-#include "core/platform/AskYesNo.h"
-#include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "ui/canvas/EditWindow.h"
-#include "ui/devicesettings/DeviceSettingsDialog.h"
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/machine/GetTargetFilenameDialog.h"
@@ -21,15 +16,10 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/platform/FileDialog.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
-#include <QCoreApplication>
-#include <QTimer>
-
-#include <cstdlib>
 
 void MainWindow::SetupMachineDocks()
 {
@@ -162,98 +152,6 @@ void MainWindow::on_pbHomeAlternate_clicked() { on_pbHome_clicked(); }
 
 void MainWindow::on_pbGotoUserOrigin_clicked() { machineControl->GoToUserOrigin(); }
 
-void MainWindow::on_actionUpload_new_Firmware_triggered()
-{
-    Protocol *p = App().CurrentProtocol;
-    if (!MachineSetup::IsVantorexModel(p)) {
-        SetStatusText(tr("Firmware updates are offered for Vantorex devices only."), true);
-        return;
-    }
-    QString path;
-    if (chooseFirmwareFile) {
-        path = chooseFirmwareFile();
-    } else {
-        const char *comment = p->GetName() == QLatin1String("Vantorex 3")
-            ? "Filename filter for Vantorex3 firmware files - (*.bin) portion cannot change"
-            : "Filename filter for Vantorex2 firmware files - (*.bin) portion cannot change";
-        const QString filter = QCoreApplication::translate("MainWindow", "Firmware files (*.bin)", comment);
-        const QStringList chosen = ShowFileDialog(this, tr("Select a firmware file"), filter,
-                                                  QString(), OpenFile);
-        path = chosen.isEmpty() ? QString() : chosen.first();
-    }
-    if (!path.isEmpty())
-        MachineSetup::UploadFirmware(this, p, path);
-}
-
-void MainWindow::on_actionDevice_Settings_triggered()
-{
-    if (App().CurrentProtocol && App().CurrentProtocol->IsGalvo()) {
-        RunGalvoDeviceSettings();
-        return;
-    }
-    Protocol *protocol = App().CurrentProtocol;
-    DeviceProfile *device = !protocol                    ? nullptr
-                            : App().CurrentDeviceProfile ? App().CurrentDeviceProfile
-                                                         : protocol->Profile();
-    if (!device) {
-        AskYesNo(tr("No device selected"), tr("You cannot change device settings without a device selected"),
-                 false, true);
-        return;
-    }
-    DeviceSettingsDialog dialog(this);
-    dialog.profile = device;
-    dialog.protocol = protocol;
-    if (dialog.exec() == QDialog::Accepted)
-        ApplyDeviceSettings(*device, *protocol);
-}
-
-void MainWindow::ApplyDeviceSettings(DeviceProfile &device, Protocol &protocol)
-{
-    if (device.Width > 0 && device.Height > 0) {
-        ProgramWorkArea().SetSizeB(Point2(device.Width, device.Height));
-        ProgramWorkArea().SetSizeA(Point2(device.Width, device.Height));
-    }
-    if (Prefs *prefs = Prefs::Singleton()) {
-        prefs->MirrorX = device.MirrorX;
-        prefs->MirrorY = device.MirrorY;
-    }
-    protocol.LoadDeviceSettings();
-    ShowDeviceUi(device, protocol);
-    UpdateMachineDocks();
-    // The device list is stored with the preferences, as for every device change.
-    SendLaserEvent(LE_DeviceOrUnitsChanged);
-    SendLaserEvent(LE_ViewSettingsChanged);
-    on_actionZoom_to_Page_triggered();
-}
-
-// The notice of the commands that need a configured device; false without one.
-static bool DeviceConfigured()
-{
-    if (App().CurrentProtocol)
-        return true;
-    AskYesNo(MainWindow::tr("No device configured"),
-             MainWindow::tr("You have not selected a device from the devices list"), false, true);
-    return false;
-}
-
-void MainWindow::on_actionRotary_Setup_triggered()
-{
-    if (!DeviceConfigured())
-        return;
-    Protocol *protocol = App().CurrentProtocol;
-    if (protocol->IsGalvo()) {
-        RunGalvoRotarySetup(protocol);
-        return;
-    }
-    RunRotarySetup(protocol);
-}
-
-void MainWindow::on_actionCylinderProject_triggered()
-{
-    if (DeviceConfigured() && App().CurrentProtocol->SupportsCylinderCorrection())
-        RunCylinderCorrectionSetup(App().CurrentProtocol);
-}
-
 void MainWindow::on_actionEdit_Calibration_Value_triggered()
 {
     if (!MachineSetup::IsVantorexModel(App().CurrentProtocol)) {
@@ -267,21 +165,4 @@ void MainWindow::on_actionTest_QNumEntry_triggered()
 {
     NumericEntryDialog dialog;
     dialog.exec();
-}
-
-void MainWindow::promptForDeviceCreate()
-{
-    Prefs *prefs = Prefs::Singleton();
-    if (!prefs || !runInitialDeviceDialog)
-        return;
-    switch (MachineSetup::PromptForDeviceCreate(*prefs, runDevicesDialog, runInitialDeviceDialog)) {
-    case 1:
-        QTimer::singleShot(0, this, &MainWindow::promptForDeviceCreate);
-        break;
-    case 2:
-        QCoreApplication::exit(0);
-        ::exit(0);
-    default:
-        break;
-    }
 }

@@ -6,18 +6,20 @@
 #include <functional>
 
 class CutSetting;
-struct Point2;
 class DeviceProfile;
 class EditWindow;
 class JobGate;
 class MainWindowCore;
+struct Point2;
 class Protocol;
+class QCheckBox;
 class QDialog;
 class QMainWindow;
 class QPoint;
 class QString;
-struct Rect2;
 class QWidget;
+struct Rect2;
+struct TestJobHost;
 class Ui_MainWindow;
 
 // What the window's controllers share, and the one way they reach the window and each
@@ -64,6 +66,38 @@ public:
     // -- end documents --
 
     // -- devices --
+    // A job or frame runner dialog of the window is open: the board's inputs start nothing.
+    virtual bool ModalRunActive() const = 0;
+    virtual void SetModalRunActive(bool on) = 0;
+    // How the test dialogs output their jobs through the window.
+    virtual TestJobHost MachineTestHost() = 0;
+    // The device-dependent parts of the window for the device and its protocol.
+    virtual void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) = 0;
+    virtual void ZoomToPage() = 0;
+    // The laser dock's red pointer switch, null until it is made.
+    virtual QCheckBox *RedLightBox() const = 0;
+    // The preferences: stored with the window's values, taken over again, and the profiles
+    // menu rebuilt after the profile manager.
+    virtual bool StoreWindowPreferences() = 0;
+    virtual void LoadPreferences(bool force) = 0;
+    virtual void RebuildProfilesMenu() = 0;
+    // The galvo device settings (false when the device is no galvo) and rotary set-up.
+    virtual bool RunGalvoDeviceSettings() = 0;
+    virtual void RunGalvoRotarySetup(Protocol *protocol) = 0;
+    // The move, console and file list docks for the current device.
+    virtual void UpdateMachineDocks() = 0;
+    virtual void MoveLaserTo(const Point2 &position) = 0;
+    // The laser dock's start-from mode and what follows the rotary, print-and-cut and
+    // cylinder correction state.
+    virtual int CurrentStartFromMode() = 0;
+    virtual void SetRotaryMirror(bool on) = 0;
+    virtual void RefreshRotaryState(bool updateMirror) = 0;
+    virtual void UpdateModeIndicators() = 0;
+    virtual void UpdatePrintAndCutState() = 0;
+    // Hands the job gate the window's current job settings.
+    virtual void FillJobGate() = 0;
+    // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
+    virtual void ImportPreferences(bool confirm) = 0;
     // -- end devices --
 
     // -- jobs --
@@ -78,8 +112,6 @@ public:
     virtual bool ProjectOutputBounds(Rect2 &bounds) = 0;
     // The keyboard modifiers at the moment a command runs.
     virtual Qt::KeyboardModifiers KeyboardModifiers() = 0;
-    // Sends the laser head to a point of the bed.
-    virtual void MoveLaserTo(const Point2 &position) = 0;
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes; the widgets that stay enabled beside it.
     virtual void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,

@@ -6,6 +6,7 @@
 #include "ui/galvo/MaterialTest_Galvo.h"
 #include "core/document/CutSetting.h"
 #include "tests/support/widgets/NextModalDialog.h"
+#include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -36,7 +37,7 @@ TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
     // The preview is hidden from ordinary use; its slot still opens it.
     EXPECT_FALSE(f.actionLens_Correction_Test->isVisible());
     EXPECT_FALSE(f.actionLens_Correction_Test->isEnabled());
-    QMetaObject::invokeMethod(rig.window.get(), "on_actionLens_Correction_Test_triggered");
+    rig.window->GalvoSetup().on_actionLens_Correction_Test_triggered();
     EXPECT_EQ(seen, 2);
     EXPECT_FALSE(rig.window->StatusText().contains(QStringLiteral("not built yet")));
 }

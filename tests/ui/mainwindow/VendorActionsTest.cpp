@@ -28,6 +28,16 @@ const char *const kActions[] = {"actionCalibrate_Your_Vantorex2", "actionClean_Y
                                 "actionClean_Your_Vantorex2_Lens_2", "actionTest_Fire_Vantorex",
                                 "actionScan_for_WIFI_Vantorex_2_devices", "actionFind_Wifi_Device"};
 
+// Receivers of a signal: QObject keeps the count protected.
+struct SignalPeek : QObject
+{
+    static int Receivers(const QObject *object, const char *signal)
+    {
+        int (QObject::*count)(const char *) const = &SignalPeek::receivers;
+        return (object->*count)(signal);
+    }
+};
+
 void Next(QWizard *w)
 {
     QTest::mouseClick(w->button(QWizard::NextButton), Qt::LeftButton);
@@ -38,9 +48,19 @@ void Next(QWizard *w)
 TEST(VendorActions, EveryVendorActionHasItsDialogAndSaysWhyWithoutAVantorex)
 {
     WindowRig rig;
+    // Each action is connected once beyond what the bare form connects.
+    QMainWindow bare;
+    Ui_MainWindow bareForm;
+    bareForm.setupUi(&bare);
     for (const char *name : kActions) {
         EXPECT_FALSE(MainWindow::NotBuiltActionNames().contains(QLatin1String(name))) << name;
-        EXPECT_TRUE(rig.window->HasSlotByName(QLatin1String(name))) << name;
+        auto *action = rig.window->findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        auto *plain = bare.findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(action && plain) << name;
+        EXPECT_EQ(SignalPeek::Receivers(action, SIGNAL(triggered(bool)))
+                      - SignalPeek::Receivers(plain, SIGNAL(triggered(bool))),
+                  1)
+            << name;
     }
     Ui_MainWindow &f = rig.window->Form();
     for (QAction *a : {f.actionTest_Fire_Vantorex, f.actionCalibrate_Your_Vantorex2, f.actionClean_Your_Vantorex2_Lens})

@@ -1,12 +1,24 @@
 // The device list behind the Devices button and the first-run device prompt.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/FirstRunController.h"
 
+#include "core/prefs/Prefs.h"
 #include "ui/devices/DeviceDiscoveryWizard.h"
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/InitialDeviceDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
+#include "ui/machine/MachineSetupActions.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
 
 namespace {
+
+// What the first device prompt answers.
+enum DevicePromptOutcome { DevicePrompt_Done = 0, DevicePrompt_Again = 1, DevicePrompt_Quit = 2 };
 
 // The device list's Add, Find My Laser and Import Preferences open the real dialogs unless a
 // test set its own.
@@ -35,7 +47,7 @@ void ConnectDeviceListHooks()
     if (!hooks.importPreferences)
         hooks.importPreferences = [](QWidget *dialog) {
             for (QWidget *w = dialog; w; w = w->parentWidget())
-                if (auto *window = qobject_cast<MainWindow *>(w)) {
+                if (auto *window = dynamic_cast<WindowContext *>(w)) {
                     window->ImportPreferences(false);
                     return;
                 }
@@ -44,17 +56,22 @@ void ConnectDeviceListHooks()
 
 } // namespace
 
-void MainWindow::on_pbDevices_clicked()
+void FirstRunController::Connect()
+{
+    connect(ctx.Form().pbDevices, &QPushButton::clicked, this, &FirstRunController::on_pbDevices_clicked);
+}
+
+void FirstRunController::on_pbDevices_clicked()
 {
     ConnectDeviceListHooks();
-    DevicesDialog dialog(this);
+    DevicesDialog dialog(Parent());
     dialog.exec();
 }
 
-void MainWindow::UseDeviceDialogs()
+void FirstRunController::UseDeviceDialogs()
 {
     runDevicesDialog = [this] {
-        DevicesDialog dialog(this);
+        DevicesDialog dialog(Parent());
         dialog.exec();
     };
     runInitialDeviceDialog = [] {
@@ -62,4 +79,21 @@ void MainWindow::UseDeviceDialogs()
         return dialog.exec();
     };
     ConnectDeviceListHooks();
+}
+
+void FirstRunController::promptForDeviceCreate()
+{
+    Prefs *prefs = Prefs::Singleton();
+    if (!prefs || !runInitialDeviceDialog)
+        return;
+    switch (MachineSetup::PromptForDeviceCreate(*prefs, runDevicesDialog, runInitialDeviceDialog)) {
+    case DevicePrompt_Again:
+        QTimer::singleShot(0, this, &FirstRunController::promptForDeviceCreate);
+        break;
+    case DevicePrompt_Quit:
+        QCoreApplication::exit(0);
+        ::exit(0);
+    default:
+        break;
+    }
 }

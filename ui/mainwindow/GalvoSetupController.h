@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+class DeviceProfile;
+class Protocol;
+class QCheckBox;
+
+// The galvo set-up of the window: lens correction, the galvo device settings and the laser
+// dock's red pointer switch.
+class GalvoSetupController : public WindowController
+{
+public:
+    explicit GalvoSetupController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the form's lens correction actions.
+    void Connect();
+
+    void on_action9_Point_Correction_triggered();
+    void on_actionLens_Correction_Test_triggered();
+
+    // The galvo device settings of the current device; false, opening nothing, when the
+    // current device is no galvo. After OK the window applies the profile again and stores
+    // the preferences.
+    bool RunGalvoDeviceSettings();
+    void ApplyGalvoDeviceSettings(DeviceProfile &device, Protocol &protocol);
+
+    // The laser dock's "Enable Red Light" switch, made in the job-origin cell (null without
+    // that cell); shown for galvo devices.
+    QCheckBox *MakeRedLightBox();
+    void UpdateRedLightBox();
+    void EnableRedLight_StateChanged(int state);
+};

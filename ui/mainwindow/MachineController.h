@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <functional>
+
+class DeviceProfile;
+class Protocol;
+class QDialog;
+
+// The machine set-up commands: firmware, device and controller settings, the rotary and
+// cylinder set-ups, and the machine test and set-up dialogs.
+class MachineController : public WindowController
+{
+public:
+    explicit MachineController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the form's set-up and test actions.
+    void Connect();
+
+    void on_actionUpload_new_Firmware_triggered();
+    void on_actionDevice_Settings_triggered();
+    void on_actionRotary_Setup_triggered();
+    void on_actionCylinderProject_triggered();
+    void on_actionMachine_Settings_triggered();
+    void on_actionTaper_Warp_triggered();
+    void on_actionFocus_Test_triggered();
+    void on_actionMaterial_Test_Galvo_triggered();
+    void on_actionInterval_Test_triggered();
+    void on_actionFeeder_Setup_triggered();
+
+    // The firmware file chooser, replaceable so that tests answer it.
+    std::function<QString()> chooseFirmwareFile;
+    // The centre finder on the current protocol, moving the head through the window.
+    QDialog *MakeCenterFinderDialog();
+    // The rotary set-up on a non-galvo protocol; the rotary state is refreshed afterwards.
+    void RunRotarySetup(Protocol *protocol);
+    // The galvo cylinder correction set-up; on OK with the correction on, rotary output and
+    // the print-and-cut alignment go off.
+    void RunCylinderCorrectionSetup(Protocol *protocol);
+
+private:
+    // After the device settings were accepted: the window and the protocol follow the profile.
+    void ApplyDeviceSettings(DeviceProfile &device, Protocol &protocol);
+};

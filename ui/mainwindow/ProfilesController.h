@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+// Preference backups, the profile manager and a new window on the same settings.
+class ProfilesController : public WindowController
+{
+public:
+    explicit ProfilesController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the form's profile and backup actions.
+    void Connect();
+
+    void on_actionLoad_Prefs_Backup_triggered();
+    void on_actionProfile_Manager_triggered();
+    void on_actionNew_Window_triggered();
+    // Puts the backup in place of "prefs.ini" (written beside it and renamed) and applies
+    // it; false, with a message, when the file is refused.
+    bool RestorePrefsBackup(const QString &path);
+};
