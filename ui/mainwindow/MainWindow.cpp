@@ -36,6 +36,7 @@
 // -- devices controllers --
 // -- end devices --
 // -- jobs controllers --
+#include "ui/mainwindow/CommandController.h"
 // -- end jobs --
 // -- design controllers --
 // -- end design --
@@ -136,6 +137,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- devices: controllers made with the form --
     // -- end devices --
     // -- jobs: controllers made with the form --
+    commands = std::make_unique<CommandController>(*this);
+    commands->Setup();
     // -- end jobs --
     // -- design: controllers made with the form --
     // -- end design --
@@ -210,7 +213,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         qDebug() << "Window setup complete";
     SetupRecentProjects();
     SetupFieldUndo();
-    SetupCommandSocket();
     RegisterConnectionKinds();
     form->owJobOrigin->SetCompact();
     connect(form->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
@@ -535,6 +537,15 @@ void MainWindow::EnableProjectActions(bool enabled)
 // -- end devices --
 
 // -- jobs: accessors, forwards and context --
+void MainWindow::ImportFileAtCentre(const QString &path)
+{
+    ImportFile(path, WorkAreaCentre(), true, false);
+}
+
+void MainWindow::QuitApplication()
+{
+    quitApplication();
+}
 // -- end jobs --
 
 // -- design: accessors, forwards and context --

@@ -37,6 +37,7 @@ class AutoSaveController;
 // -- devices controllers --
 // -- end devices --
 // -- jobs controllers --
+class CommandController;
 // -- end jobs --
 // -- design controllers --
 // -- end design --
@@ -297,6 +298,9 @@ public:
     // -- devices: controller accessors and forwards --
     // -- end devices --
     // -- jobs: controller accessors and forwards --
+    CommandController &Commands() { return *commands; }
+    void ImportFileAtCentre(const QString &path) override;
+    void QuitApplication() override;
     // -- end jobs --
     // -- design: controller accessors and forwards --
     // -- end design --
@@ -307,14 +311,12 @@ public:
     void StopAutoSaveTimer() override;
     void DiscardAutoSave() override;
     QString AutoSavePath() const override;
-    void AutoSave();
+    void AutoSave() override;
 
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
 
     // --- timers, local commands, status messages, window handlers (h32b) ---
-    // The port of the local command socket, 0 when none is bound.
-    quint16 CommandPort() const;
     // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
     void StatusTick();
     void ExternalInputTick();
@@ -408,7 +410,7 @@ public:
     void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                             const std::function<void(int)> &onClose);
     void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
-    QDialog *ModelessDialog() const;
+    QDialog *ModelessDialog() const override;
     void UpdateToolButtons();
     // Milliseconds after which the position-laser tool gives way to the selection tool.
     int PositionLaserTimeout() const { return positionLaserTimeout; }
@@ -514,7 +516,7 @@ public:
     void StartJob();
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
     // mode 0. True when the job was output (or planned).
-    bool JobGate(int mode, CutPlan *plan = nullptr);
+    bool JobGate(int mode, CutPlan *plan = nullptr) override;
     // The job of shapes a dialog brings, from the start-from mode of the laser dock.
     bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
                                       int mode, CutPlan *plan = nullptr);
@@ -888,8 +890,7 @@ private:
 private slots:
     void main_first_shown();
     void OpenRecentProject();
-    // h32b: local commands, status messages, help prompts, modeless close.
-    void readCommandData();
+    // h32b: status messages, help prompts, modeless close.
     void ClearHighlitMessage_Slot();
     void ShowAlarm2Help();
     void ShowConnectionLostHelp();
@@ -1012,8 +1013,6 @@ private:
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);
     // h32b: timers and local commands.
-    void SetupCommandSocket();
-    bool CommandAllowed(const QByteArray &command) const;
     void AppendConsoleLine(const QString &text, bool error);
     void RaiseConsole();
     void ShowStripState(int state);
@@ -1075,7 +1074,6 @@ private:
     QNumEdit *neRotate = nullptr;
     OriginWidget *owEditOrigin = nullptr;
     QAction *recentActions[24] = {};
-    QUdpSocket *commandSocket = nullptr;
     // h32b: timers, status highlight, modeless dialog.
     int externalInputTimer = 0;
     qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
@@ -1269,6 +1267,7 @@ private:
     // -- devices controllers --
     // -- end devices --
     // -- jobs controllers --
+    std::unique_ptr<CommandController> commands;
     // -- end jobs --
     // -- design controllers --
     // -- end design --

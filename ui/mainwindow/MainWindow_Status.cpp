@@ -9,6 +9,7 @@
 #include "core/platform/DebugLog.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
+#include "ui/mainwindow/CommandController.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -40,7 +41,7 @@ void MainWindow::timerEvent(QTimerEvent *event)
         FlushDebugLog();
         return;
     }
-    readCommandData();
+    commands->ReadCommandData();
     QMainWindow::timerEvent(event);
 }
 
@@ -55,7 +56,7 @@ void MainWindow::StatusTick()
         // No device, no job time.
         form->lsLaserStatus->SetTimes(-1.0f, -1.0f);
         // The local commands are still served: a second copy hands its files over this way.
-        readCommandData();
+        commands->ReadCommandData();
         return;
     }
     const bool busy = protocol->IsBusy();
@@ -69,7 +70,7 @@ void MainWindow::StatusTick()
                                          protocol->IsPaused(), protocol->GetMachineState()));
     UpdateLaserPanelsFromTick(*protocol, online, busy, progress, elapsed, remaining);
     DrainMessages();
-    readCommandData();
+    commands->ReadCommandData();
 }
 
 void MainWindow::ExternalInputTick()

@@ -1,10 +1,12 @@
 #pragma once
 
+class CutPlan;
 class DeviceProfile;
 class EditWindow;
 class JobGate;
 class MainWindowCore;
 class Protocol;
+class QDialog;
 class QMainWindow;
 class QString;
 class Ui_MainWindow;
@@ -51,6 +53,16 @@ public:
     // -- end devices --
 
     // -- jobs --
+    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview.
+    virtual bool JobGate(int mode, CutPlan *plan = nullptr) = 0;
+    // The window's one open modeless dialog, else null.
+    virtual QDialog *ModelessDialog() const = 0;
+    // Writes the auto-save copy now.
+    virtual void AutoSave() = 0;
+    // Imports a file as one undo step, centred on the work area.
+    virtual void ImportFileAtCentre(const QString &path) = 0;
+    // Ends the application.
+    virtual void QuitApplication() = 0;
     // -- end jobs --
 
     // -- design --

@@ -18,6 +18,7 @@
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
 #include "tests/ui/mainwindow/GCodeCuts.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/CommandController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include "core/base/DisplayUnits.h"
@@ -208,7 +209,7 @@ TEST(MainWindowJob, LocalStartCommandRunsTheJobThroughTheGate)
 {
     JobWindowRig rig(6, 0);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
-    if (!rig.window->CommandPort())
+    if (!rig.window->Commands().CommandPort())
         GTEST_SKIP() << "port 19840 is taken by another program";
     QUdpSocket sender;
     sender.writeDatagram("START", QHostAddress::LocalHost, 19840);
