@@ -37,6 +37,7 @@
 // -- end devices --
 // -- jobs controllers --
 #include "ui/mainwindow/CommandController.h"
+#include "ui/mainwindow/PrintCutController.h"
 // -- end jobs --
 // -- design controllers --
 // -- end design --
@@ -139,6 +140,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- jobs: controllers made with the form --
     commands = std::make_unique<CommandController>(*this);
     commands->Setup();
+    printCuts = std::make_unique<PrintCutController>(*this);
+    printCuts->Connect();
     // -- end jobs --
     // -- design: controllers made with the form --
     // -- end design --
@@ -545,6 +548,22 @@ void MainWindow::ImportFileAtCentre(const QString &path)
 void MainWindow::QuitApplication()
 {
     quitApplication();
+}
+
+void MainWindow::OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed)
+{
+    OpenToolDialog(dialog, 1, true, ToolDialogKeeps(true), closed);
+}
+
+QDialog *MainWindow::MakeCenterFinder()
+{
+    return MakeCenterFinderDialog();
+}
+
+void MainWindow::MoveLaserWithControl(Point2 &target)
+{
+    if (Core_MachineControl *control = MachineControl())
+        control->MoveLaserTo(target);
 }
 // -- end jobs --
 

@@ -38,6 +38,7 @@ class AutoSaveController;
 // -- end devices --
 // -- jobs controllers --
 class CommandController;
+class PrintCutController;
 // -- end jobs --
 // -- design controllers --
 // -- end design --
@@ -222,21 +223,11 @@ public:
     // Stands in for the convert-to-bitmap dialog when set (tests); true when accepted.
     std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
 
-    // Print and cut (MainWindow_PrintCut.cpp).
-    void ResetPrintAndCut();
-    void AlignOutputToTargets(QAction *chosen, QAction *other);
-    // Reads the laser position for a print-and-cut target; unset: the current protocol's.
-    std::function<bool(Point2 &)> queryLaserPosition;
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
     void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
                         const std::function<void(int)> &closed = nullptr);
     QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
-    // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
-    std::function<QDialog *(QWidget *parent)> makePnCDialog;
-    // The print-and-cut wizard on the window's registration and the move panel.
-    QDialog *MakePnCDialog();
-    std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
     // The centre finder on the current protocol, moving the head through the window.
     QDialog *MakeCenterFinderDialog();
     // The "Use Selection Origin" box set, answering what it was.
@@ -299,6 +290,10 @@ public:
     // -- end devices --
     // -- jobs: controller accessors and forwards --
     CommandController &Commands() { return *commands; }
+    PrintCutController &PrintCuts() { return *printCuts; }
+    void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
+    QDialog *MakeCenterFinder() override;
+    void MoveLaserWithControl(Point2 &target) override;
     void ImportFileAtCentre(const QString &path) override;
     void QuitApplication() override;
     // -- end jobs --
@@ -388,7 +383,7 @@ public:
     // switches the other two off.
     void MakeModeExclusive(int mode);
     // The mode label, the mode icons and cbCylCorEnabled from the device's state.
-    void UpdateModeIndicators();
+    void UpdateModeIndicators() override;
     QString ModeLabelText() const;
 
     bool ModalRunActive() const { return modalRunActive; }
@@ -533,9 +528,7 @@ public:
     void RefreshHeightFields();
     void RefreshRotaryState(bool updateMirror);
     void SetRotaryMirror(bool on);
-    void UpdatePrintAndCutState();
-    // The targets; the canvas shows them from the first use on.
-    PrintCutRegistration &PrintCut();
+    void UpdatePrintAndCutState() override;
     const XForm &OutputTransform() const { return outputTransform; }
     // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
     // test fire off before a job.
@@ -577,8 +570,6 @@ public slots:
     void f2_action_triggered();
     void f3_action_triggered();
     void f4_action_triggered();
-    void on_actionAlign_Output_to_Targets_triggered();
-    void on_actionAlign_Output_to_Targets_no_scaling_triggered();
     void on_actionPreview_triggered();
     void on_actionSave_cut_file_triggered();
     void on_pbOptimizationSettings_clicked();
@@ -736,12 +727,6 @@ public slots:
     void on_actionFlatten_Image_Crop_triggered();
     void on_actionRemove_Crop_from_Image_triggered();
     void on_actionRemove_Backup_Path_triggered();
-    void on_actionSet_First_Target_Position_triggered();
-    void on_actionSet_Second_Target_Position_triggered();
-    void on_actionReset_Print_Cut_triggered();
-    void on_actionPnCWizard_triggered();
-    void on_actionPrint_and_Cut_triggered();
-    void on_actionCenter_Finder_triggered();
     void on_actionExport_Prefs_triggered();
     void on_cbCutOrigin_currentIndexChanged(int index);
     void on_cbDeviceList_currentIndexChanged(int index);
@@ -1060,7 +1045,6 @@ private:
     void SetStartFromMode(int mode);
     std::unique_ptr<::JobGate> jobGate;
     XForm outputTransform;
-    PrintCutRegistration printCut;
 
     std::unique_ptr<Ui_MainWindow> form;
     MainWindowCore core;
@@ -1143,11 +1127,8 @@ private:
     std::function<void(int)> modelessClosed;
     bool shxFolderMissing = false;
     // shape commands, print and cut, device selection, canvas menu
-    // The one selected shape a target action registers; null (asking about several) else.
-    Shape *TargetShape(QAction *action, bool valid);
     void CloseDeviceForSwitch();
     void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
-    bool printCutShown = false;
     int savedToolMode = 1;
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
@@ -1268,6 +1249,7 @@ private:
     // -- end devices --
     // -- jobs controllers --
     std::unique_ptr<CommandController> commands;
+    std::unique_ptr<PrintCutController> printCuts;
     // -- end jobs --
     // -- design controllers --
     // -- end design --

@@ -17,6 +17,7 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/PrintCutController.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAbstractButton>
@@ -346,7 +347,7 @@ void MainWindow::UpdatePrintAndCutState()
             form->lsLaserStatus->SetIndicators(false, false);
         return;
     }
-    const PrintCutRegistration &r = printCut;
+    const PrintCutRegistration &r = printCuts->Targets();
     if (!r.firstValid || !r.secondValid) {
         if (DebugLogging)
             qInfo() << "Targets not valid";

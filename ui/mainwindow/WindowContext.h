@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class CutPlan;
 class DeviceProfile;
 class EditWindow;
@@ -9,6 +11,7 @@ class Protocol;
 class QDialog;
 class QMainWindow;
 class QString;
+struct Point2;
 class Ui_MainWindow;
 
 // What the window's controllers share, and the one way they reach the window and each
@@ -63,6 +66,17 @@ public:
     virtual void ImportFileAtCentre(const QString &path) = 0;
     // Ends the application.
     virtual void QuitApplication() = 0;
+    // The output transform and the laser dock's indicators from the print-and-cut alignment.
+    virtual void UpdatePrintAndCutState() = 0;
+    // The mode label, the mode icons and cbCylCorEnabled from the device's state.
+    virtual void UpdateModeIndicators() = 0;
+    // Opens a modeless tool dialog beside the canvas and the move dock, in the selection
+    // tool; closed runs with its result.
+    virtual void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) = 0;
+    // The centre finder on the current protocol.
+    virtual QDialog *MakeCenterFinder() = 0;
+    // Moves the head through the machine control, when there is one.
+    virtual void MoveLaserWithControl(Point2 &target) = 0;
     // -- end jobs --
 
     // -- design --

@@ -16,6 +16,7 @@
 #include "core/document/LayerTables.h"
 #include "core/undo/UndoAddShapes.h"
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
+#include "ui/mainwindow/PrintCutController.h"
 #include "tests/ui/mainwindow/GCodeCuts.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/CommandController.h"
@@ -390,7 +391,7 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     ScopedWorkArea workArea;
     Ui_MainWindow &form = rig.window->Form();
     MainWindow &w = *rig.window;
-    PrintCutRegistration &r = w.PrintCut();
+    PrintCutRegistration &r = w.PrintCuts().PrintCut();
     // Targets 100 mm apart in the design, found 101 mm apart on the sheet.
     r.firstCenter = Point2(50, 50);
     r.secondCenter = Point2(150, 50);
