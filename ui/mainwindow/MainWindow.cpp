@@ -37,6 +37,7 @@
 // -- end devices --
 // -- jobs controllers --
 #include "ui/mainwindow/CommandController.h"
+#include "ui/mainwindow/OutputModesController.h"
 #include "ui/mainwindow/PrintCutController.h"
 // -- end jobs --
 // -- design controllers --
@@ -142,6 +143,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     commands->Setup();
     printCuts = std::make_unique<PrintCutController>(*this);
     printCuts->Connect();
+    outputModes = std::make_unique<OutputModesController>(*this);
+    outputModes->Connect();
     // -- end jobs --
     // -- design: controllers made with the form --
     // -- end design --
@@ -218,7 +221,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupFieldUndo();
     RegisterConnectionKinds();
     form->owJobOrigin->SetCompact();
-    connect(form->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
     ShowViewMode();
 
     SetToolMode(1);
@@ -558,6 +560,11 @@ void MainWindow::OpenLaserToolDialog(QDialog *dialog, const std::function<void(i
 QDialog *MainWindow::MakeCenterFinder()
 {
     return MakeCenterFinderDialog();
+}
+
+void MainWindow::UpdateModeIndicators()
+{
+    outputModes->UpdateModeIndicators();
 }
 
 void MainWindow::MoveLaserWithControl(Point2 &target)

@@ -39,6 +39,7 @@ class AutoSaveController;
 // -- jobs controllers --
 class CommandController;
 class PrintCutController;
+class OutputModesController;
 // -- end jobs --
 // -- design controllers --
 // -- end design --
@@ -174,7 +175,7 @@ public:
     bool PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor);
 
     // --- window-wide refreshes ---
-    void UpdateWindowTitle(bool force);
+    void UpdateWindowTitle(bool force) override;
     void UpdateUndoRedoLabels();
     void UpdateClipboardActions();
     void EnableProjectActions(bool enabled);
@@ -291,6 +292,10 @@ public:
     // -- jobs: controller accessors and forwards --
     CommandController &Commands() { return *commands; }
     PrintCutController &PrintCuts() { return *printCuts; }
+    OutputModesController &OutputModes() { return *outputModes; }
+    void UpdateModeIndicators() override;
+    QLabel *ModeLabel() override { return statusLabels[2]; }
+    bool RefreshingStartFrom() const override { return refreshingStartFrom; }
     void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
     QDialog *MakeCenterFinder() override;
     void MoveLaserWithControl(Point2 &target) override;
@@ -379,12 +384,6 @@ public:
     void ShowDeviceProfileImported();
     // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
     int CurrentStartFromMode() const;
-    // Special output modes: 0 rotary, 1 print and cut, 2 cylinder correction. Keeping one
-    // switches the other two off.
-    void MakeModeExclusive(int mode);
-    // The mode label, the mode icons and cbCylCorEnabled from the device's state.
-    void UpdateModeIndicators() override;
-    QString ModeLabelText() const;
 
     bool ModalRunActive() const { return modalRunActive; }
     void SetModalRunActive(bool on) { modalRunActive = on; }
@@ -520,14 +519,14 @@ public:
     // Console and macro bytes to the device as a job; empty bytes do nothing.
     void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
     ::JobGate &Jobs() override;
-    int CurrentStartFromMode() override;
+    int CurrentStartFromMode() override; // the canvas host and the context
     // OK (true) or the other button; Escape means OK.
     bool AskConfirm(const QString &title, const QString &text, const QString &other, bool defaultOk);
     bool SetCutSelected(bool on);
     bool SetOptimizeCuts(bool on);
     void RefreshHeightFields();
     void RefreshRotaryState(bool updateMirror);
-    void SetRotaryMirror(bool on);
+    void SetRotaryMirror(bool on) override;
     void UpdatePrintAndCutState() override;
     const XForm &OutputTransform() const { return outputTransform; }
     // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
@@ -877,19 +876,9 @@ private slots:
     void OpenRecentProject();
     // h32b: status messages, help prompts, modeless close.
     void ClearHighlitMessage_Slot();
-    void ShowAlarm2Help();
-    void ShowConnectionLostHelp();
     void CheckWinArch() {}
     void on_cbSerialPort_popupShown();
     void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
-    void on_cbRotaryEnabled_stateChanged(int state);
-    void on_cbCylCorEnabled_stateChanged(int state);
-    void on_cbCutSelected_clicked(bool checked);
-    void on_cbSelectionOrigin_clicked(bool checked);
-    void on_cbOptimize_clicked(bool checked);
-    void on_pbShowLaserPos_clicked(bool checked);
-    void on_JobOriginChanged(int h, int v);
-    void on_actionGet_Controller_Info_triggered();
     void on_actionEnable_Debug_Log_toggled(bool on);
     void on_actionOpen_prefs_folder_triggered();
     void on_actionView_Wireframe_Coarse_triggered();
@@ -998,7 +987,7 @@ private:
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);
     // h32b: timers and local commands.
-    void AppendConsoleLine(const QString &text, bool error);
+    void AppendConsoleLine(const QString &text, bool error) override;
     void RaiseConsole();
     void ShowStripState(int state);
     // Tells the user why the controller's state allows no job now; false when it does.
@@ -1018,7 +1007,6 @@ private:
     void ApplyDockVisibility();
     void ArrangeSimpleModeTools(bool simpleMode);
     void SetViewMode(bool antialiasing, bool filled);
-    void SelectionOptionChanged();
     void ShowViewMode();
     static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
@@ -1072,7 +1060,6 @@ private:
     bool refreshingStartFrom = false;
     bool fillingPorts = false; // set while the port or device list is refilled
     bool updatingUnits = false;
-    bool settingRotaryBox = false;
     QString importedDeviceName; // a device import waiting to be told
     QString importRenamedFrom;  // the name the import found taken
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
@@ -1250,6 +1237,7 @@ private:
     // -- jobs controllers --
     std::unique_ptr<CommandController> commands;
     std::unique_ptr<PrintCutController> printCuts;
+    std::unique_ptr<OutputModesController> outputModes;
     // -- end jobs --
     // -- design controllers --
     // -- end design --

@@ -12,6 +12,7 @@
 #include "ui/mainwindow/CommandController.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/OutputModesController.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -147,9 +148,9 @@ void MainWindow::DrainMessages()
         AppendConsoleLine(m.text, m.kind > 0);
         const Prefs *prefs = Prefs::Singleton();
         if (prefs && prefs->ShowAlarm2Helper && m.text == QLatin1String("ALARM:2"))
-            QTimer::singleShot(50, this, &MainWindow::ShowAlarm2Help);
+            QTimer::singleShot(50, this, [this] { outputModes->ShowAlarm2Help(); });
         else if (prefs && prefs->ShowConnectionLostHelper && m.text == connectionLostText)
-            QTimer::singleShot(50, this, &MainWindow::ShowConnectionLostHelp);
+            QTimer::singleShot(50, this, [this] { outputModes->ShowConnectionLostHelp(); });
     }
 }
 

@@ -9,6 +9,7 @@ class JobGate;
 class MainWindowCore;
 class Protocol;
 class QDialog;
+class QLabel;
 class QMainWindow;
 class QString;
 struct Point2;
@@ -77,6 +78,17 @@ public:
     virtual QDialog *MakeCenterFinder() = 0;
     // Moves the head through the machine control, when there is one.
     virtual void MoveLaserWithControl(Point2 &target) = 0;
+    // The status bar's mode label.
+    virtual QLabel *ModeLabel() = 0;
+    // The start-from mode of cbCutOrigin (JobGate::StartFrom).
+    virtual int CurrentStartFromMode() = 0;
+    // The start-from box is being refilled: its origin changes are no user's.
+    virtual bool RefreshingStartFrom() const = 0;
+    // A console line, as the message drain routes it.
+    virtual void AppendConsoleLine(const QString &text, bool error) = 0;
+    // The output transform mirrored for the rotary, or not.
+    virtual void SetRotaryMirror(bool on) = 0;
+    virtual void UpdateWindowTitle(bool force) = 0;
     // -- end jobs --
 
     // -- design --
