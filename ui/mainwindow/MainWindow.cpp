@@ -37,6 +37,7 @@
 // -- end devices --
 // -- jobs controllers --
 #include "ui/mainwindow/CommandController.h"
+#include "ui/mainwindow/GalvoJobController.h"
 #include "ui/mainwindow/OutputModesController.h"
 #include "ui/mainwindow/PrintCutController.h"
 // -- end jobs --
@@ -145,6 +146,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     printCuts->Connect();
     outputModes = std::make_unique<OutputModesController>(*this);
     outputModes->Connect();
+    galvoJobs = std::make_unique<GalvoJobController>(*this);
+    galvoJobs->Connect();
     // -- end jobs --
     // -- design: controllers made with the form --
     // -- end design --
@@ -560,6 +563,16 @@ void MainWindow::OpenLaserToolDialog(QDialog *dialog, const std::function<void(i
 QDialog *MainWindow::MakeCenterFinder()
 {
     return MakeCenterFinderDialog();
+}
+
+void MainWindow::RunGalvoRotarySetup(Protocol *protocol)
+{
+    galvoJobs->RunGalvoRotarySetup(protocol);
+}
+
+void MainWindow::ClickStart()
+{
+    on_pbStart_clicked();
 }
 
 void MainWindow::UpdateModeIndicators()

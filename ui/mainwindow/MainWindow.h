@@ -40,6 +40,7 @@ class AutoSaveController;
 class CommandController;
 class PrintCutController;
 class OutputModesController;
+class GalvoJobController;
 // -- end jobs --
 // -- design controllers --
 // -- end design --
@@ -296,6 +297,9 @@ public:
     void UpdateModeIndicators() override;
     QLabel *ModeLabel() override { return statusLabels[2]; }
     bool RefreshingStartFrom() const override { return refreshingStartFrom; }
+    GalvoJobController &GalvoJobs() { return *galvoJobs; }
+    void RunGalvoRotarySetup(Protocol *protocol);
+    void ClickStart() override;
     void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
     QDialog *MakeCenterFinder() override;
     void MoveLaserWithControl(Point2 &target) override;
@@ -385,8 +389,8 @@ public:
     // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
     int CurrentStartFromMode() const;
 
-    bool ModalRunActive() const { return modalRunActive; }
-    void SetModalRunActive(bool on) { modalRunActive = on; }
+    bool ModalRunActive() const override { return modalRunActive; }
+    void SetModalRunActive(bool on) override { modalRunActive = on; }
 
     // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
     // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
@@ -525,7 +529,7 @@ public:
     bool SetCutSelected(bool on);
     bool SetOptimizeCuts(bool on);
     void RefreshHeightFields();
-    void RefreshRotaryState(bool updateMirror);
+    void RefreshRotaryState(bool updateMirror) override;
     void SetRotaryMirror(bool on) override;
     void UpdatePrintAndCutState() override;
     const XForm &OutputTransform() const { return outputTransform; }
@@ -1022,7 +1026,7 @@ private:
     Point2 CursorOrCentre() const;
 
     // jobs (MainWindow_Job.cpp)
-    void FillJobGate();
+    void FillJobGate() override;
     bool ConfirmChecklist();
     bool PortStillToChoose(const DeviceProfile *device) const;
     bool IgnoresButtonsWhileAsleep() const;
@@ -1198,20 +1202,11 @@ private:
 
     // Galvo live framing, rotary runner and setup, repeat marking (MainWindow_Galvo.cpp).
 public:
-    // The live framing dialog on the job's shapes; true when its Start asked for a start
-    // (runJob off). A start it hands to the window runs Start once the dialog is gone.
-    bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
-                             bool runJob);
-    void RunGalvoRotarySetup(Protocol *protocol);
     // The galvo device settings of the current device (MainWindow_GalvoSettings.cpp); false,
     // opening nothing, when the current device is no galvo. After OK the window applies the
     // profile again and stores the preferences.
     bool RunGalvoDeviceSettings();
     void ApplyGalvoDeviceSettings(DeviceProfile &device, Protocol &protocol);
-public slots:
-    void on_actionRepeat_Marking_triggered();
-private:
-    void SetupGalvoJobHooks(::JobGate &gate);
 
     // Camera dock and camera object (MainWindow_Camera.cpp).
 public:
@@ -1238,6 +1233,7 @@ private:
     std::unique_ptr<CommandController> commands;
     std::unique_ptr<PrintCutController> printCuts;
     std::unique_ptr<OutputModesController> outputModes;
+    std::unique_ptr<GalvoJobController> galvoJobs;
     // -- end jobs --
     // -- design controllers --
     // -- end design --

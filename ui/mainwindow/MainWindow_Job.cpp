@@ -14,6 +14,7 @@
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/GalvoJobController.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
@@ -88,7 +89,7 @@ void MainWindow::SetRotaryRefreshed(bool done)
             return int(made.indexOf(box.clickedButton()));
         };
         jobGate->statusText = [this](const QString &text) { SetStatusText(text, false); };
-        SetupGalvoJobHooks(*jobGate);
+        galvoJobs->SetupGalvoJobHooks(*jobGate);
         jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                          const QString &folder, const QString &name) {
             int index = 0;
@@ -511,7 +512,7 @@ bool MainWindow::FrameReady(bool openGalvoFraming)
     Jobs().LoadVariableText();
     if (p->IsGalvo()) {
         if (openGalvoFraming)
-            RunGalvoFrameDialog(true, true, true, true);
+            galvoJobs->RunGalvoFrameDialog(true, true, true, true);
         return false;
     }
     if (!gRotaryRefreshed) {

@@ -89,6 +89,14 @@ public:
     // The output transform mirrored for the rotary, or not.
     virtual void SetRotaryMirror(bool on) = 0;
     virtual void UpdateWindowTitle(bool force) = 0;
+    // Hands the current project, selection, device and laser dock settings to the job gate.
+    virtual void FillJobGate() = 0;
+    // A job or frame runner dialog of the window is open (the external buttons wait).
+    virtual bool ModalRunActive() const = 0;
+    virtual void SetModalRunActive(bool on) = 0;
+    virtual void RefreshRotaryState(bool updateMirror) = 0;
+    // The Start button's road, its own checks first.
+    virtual void ClickStart() = 0;
     // -- end jobs --
 
     // -- design --
