@@ -39,6 +39,7 @@
 #include "ui/mainwindow/CommandController.h"
 #include "ui/mainwindow/GalvoJobController.h"
 #include "ui/mainwindow/OutputModesController.h"
+#include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/PrintCutController.h"
 // -- end jobs --
 // -- design controllers --
@@ -148,6 +149,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     outputModes->Connect();
     galvoJobs = std::make_unique<GalvoJobController>(*this);
     galvoJobs->Connect();
+    previews = std::make_unique<PreviewController>(*this);
+    previews->Connect();
     // -- end jobs --
     // -- design: controllers made with the form --
     // -- end design --

@@ -41,6 +41,7 @@ class CommandController;
 class PrintCutController;
 class OutputModesController;
 class GalvoJobController;
+class PreviewController;
 // -- end jobs --
 // -- design controllers --
 // -- end design --
@@ -298,6 +299,7 @@ public:
     QLabel *ModeLabel() override { return statusLabels[2]; }
     bool RefreshingStartFrom() const override { return refreshingStartFrom; }
     GalvoJobController &GalvoJobs() { return *galvoJobs; }
+    PreviewController &Previews() { return *previews; }
     void RunGalvoRotarySetup(Protocol *protocol);
     void ClickStart() override;
     void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
@@ -538,11 +540,6 @@ public:
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
 
-    // The job preview on a plan (MainWindow_Preview.cpp): the from-here action (1 start,
-    // 2 send, 3 save) and its place in the plan, or 0. runPreview replaces the dialog.
-    int RunPreview(CutPlan &plan, const Point2 &anchor, qint32 position[3]);
-    std::function<int(CutPlan &plan, const Point2 &anchor, qint32 position[3])> runPreview;
-
     // --- cut library dock and optimisation settings (MainWindow_Library.cpp) ---
     void SetupLibraryDock();
     // F1 to F4: context help, galvo start, device settings, galvo help.
@@ -573,8 +570,6 @@ public slots:
     void f2_action_triggered();
     void f3_action_triggered();
     void f4_action_triggered();
-    void on_actionPreview_triggered();
-    void on_actionSave_cut_file_triggered();
     void on_pbOptimizationSettings_clicked();
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -1234,6 +1229,7 @@ private:
     std::unique_ptr<PrintCutController> printCuts;
     std::unique_ptr<OutputModesController> outputModes;
     std::unique_ptr<GalvoJobController> galvoJobs;
+    std::unique_ptr<PreviewController> previews;
     // -- end jobs --
     // -- design controllers --
     // -- end design --

@@ -18,6 +18,7 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/PrintCutController.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
@@ -75,7 +76,7 @@ void MainWindow::SetRotaryRefreshed(bool done)
             return AskConfirm(title, text, other, defaultOk);
         };
         jobGate->preview = [this](CutPlan &plan, const Point2 &anchor, qint32 position[3]) {
-            return RunPreview(plan, anchor, position);
+            return previews->RunPreview(plan, anchor, position);
         };
         jobGate->askChoice = [this](const QString &title, const QString &text,
                                     const QStringList &buttons) {
