@@ -44,6 +44,11 @@
 #include "ui/mainwindow/VendorController.h"
 // -- end devices --
 // -- jobs controllers --
+#include "ui/mainwindow/CommandController.h"
+#include "ui/mainwindow/GalvoJobController.h"
+#include "ui/mainwindow/OutputModesController.h"
+#include "ui/mainwindow/PreviewController.h"
+#include "ui/mainwindow/PrintCutController.h"
 // -- end jobs --
 // -- design controllers --
 #include "ui/mainwindow/CanvasMenuController.h"
@@ -161,6 +166,16 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     firstRun->Connect();
     // -- end devices --
     // -- jobs: controllers made with the form --
+    commands = std::make_unique<CommandController>(*this);
+    commands->Setup();
+    printCuts = std::make_unique<PrintCutController>(*this);
+    printCuts->Connect();
+    outputModes = std::make_unique<OutputModesController>(*this);
+    outputModes->Connect();
+    galvoJobs = std::make_unique<GalvoJobController>(*this);
+    galvoJobs->Connect();
+    previews = std::make_unique<PreviewController>(*this);
+    previews->Connect();
     // -- end jobs --
     // -- design: controllers made with the form --
     canvasMenu = std::make_unique<CanvasMenuController>(*this);
@@ -245,10 +260,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         qDebug() << "Window setup complete";
     SetupRecentProjects();
     SetupFieldUndo();
-    SetupCommandSocket();
     RegisterConnectionKinds();
     form->owJobOrigin->SetCompact();
-    connect(form->owJobOrigin, &OriginWidget::originChanged, this, &MainWindow::on_JobOriginChanged);
     ShowViewMode();
 
     SetToolMode(1);
@@ -614,6 +627,41 @@ void MainWindow::UseDeviceDialogs()
 // -- end devices --
 
 // -- jobs: accessors, forwards and context --
+void MainWindow::ImportFileAtCentre(const QString &path)
+{
+    ImportFile(path, WorkAreaCentre(), true, false);
+}
+
+void MainWindow::QuitApplication()
+{
+    quitApplication();
+}
+
+void MainWindow::OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed)
+{
+    OpenToolDialog(dialog, 1, true, ToolDialogKeeps(true), closed);
+}
+
+void MainWindow::RunGalvoRotarySetup(Protocol *protocol)
+{
+    galvoJobs->RunGalvoRotarySetup(protocol);
+}
+
+void MainWindow::ClickStart()
+{
+    on_pbStart_clicked();
+}
+
+void MainWindow::UpdateModeIndicators()
+{
+    outputModes->UpdateModeIndicators();
+}
+
+void MainWindow::MoveLaserWithControl(Point2 &target)
+{
+    if (Core_MachineControl *control = MachineControl())
+        control->MoveLaserTo(target);
+}
 // -- end jobs --
 
 // -- design: accessors, forwards and context --

@@ -45,6 +45,11 @@ class MachineController;
 class FirstRunController;
 // -- end devices --
 // -- jobs controllers --
+class CommandController;
+class PrintCutController;
+class OutputModesController;
+class GalvoJobController;
+class PreviewController;
 // -- end jobs --
 // -- design controllers --
 class CanvasMenuController;
@@ -174,7 +179,7 @@ public:
     bool PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor);
 
     // --- window-wide refreshes ---
-    void UpdateWindowTitle(bool force);
+    void UpdateWindowTitle(bool force) override;
     void UpdateUndoRedoLabels();
     void UpdateClipboardActions();
     void EnableProjectActions(bool enabled);
@@ -216,21 +221,11 @@ public:
     // Stands in for the convert-to-bitmap dialog when set (tests); true when accepted.
     std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
 
-    // Print and cut (MainWindow_PrintCut.cpp).
-    void ResetPrintAndCut();
-    void AlignOutputToTargets(QAction *chosen, QAction *other);
-    // Reads the laser position for a print-and-cut target; unset: the current protocol's.
-    std::function<bool(Point2 &)> queryLaserPosition;
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
     void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
                         const std::function<void(int)> &closed = nullptr) override;
     QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
-    // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
-    std::function<QDialog *(QWidget *parent)> makePnCDialog;
-    // The print-and-cut wizard on the window's registration and the move panel.
-    QDialog *MakePnCDialog();
-    std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
     // How the test dialogs output their jobs through this window.
@@ -285,7 +280,7 @@ public:
     void ZoomToPage() override;
     ProfilesController &Profiles() { return *profiles; }
     MachineController &Machine() { return *machine; }
-    QDialog *MakeCenterFinderDialog();
+    QDialog *MakeCenterFinderDialog() override;
     void on_actionDevice_Settings_triggered();
     FirstRunController &FirstRun() { return *firstRun; }
     // The first device prompt; repeats through the event loop until a device exists.
@@ -294,6 +289,20 @@ public:
     void UseDeviceDialogs();
     // -- end devices --
     // -- jobs: controller accessors and forwards --
+    CommandController &Commands() { return *commands; }
+    PrintCutController &PrintCuts() { return *printCuts; }
+    OutputModesController &OutputModes() { return *outputModes; }
+    void UpdateModeIndicators() override;
+    QLabel *ModeLabel() override { return statusLabels[2]; }
+    bool RefreshingStartFrom() const override { return refreshingStartFrom; }
+    GalvoJobController &GalvoJobs() { return *galvoJobs; }
+    PreviewController &Previews() { return *previews; }
+    void RunGalvoRotarySetup(Protocol *protocol) override;
+    void ClickStart() override;
+    void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
+    void MoveLaserWithControl(Point2 &target) override;
+    void ImportFileAtCentre(const QString &path) override;
+    void QuitApplication() override;
     // -- end jobs --
     // -- design: controller accessors and forwards --
     CanvasMenuController &CanvasMenu() { return *canvasMenu; }
@@ -330,14 +339,12 @@ public:
     void StopAutoSaveTimer() override;
     void DiscardAutoSave() override;
     QString AutoSavePath() const override;
-    void AutoSave();
+    void AutoSave() override;
 
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
 
     // --- timers, local commands, status messages, window handlers (h32b) ---
-    // The port of the local command socket, 0 when none is bound.
-    quint16 CommandPort() const;
     // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
     void StatusTick();
     void ExternalInputTick();
@@ -390,12 +397,6 @@ public:
     void ShowDeviceProfileImported();
     // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
     int CurrentStartFromMode() const;
-    // Special output modes: 0 rotary, 1 print and cut, 2 cylinder correction. Keeping one
-    // switches the other two off.
-    void MakeModeExclusive(int mode);
-    // The mode label, the mode icons and cbCylCorEnabled from the device's state.
-    void UpdateModeIndicators() override;
-    QString ModeLabelText() const;
 
     bool ModalRunActive() const override { return modalRunActive; }
     void SetModalRunActive(bool on) override { modalRunActive = on; }
@@ -416,7 +417,7 @@ public:
     void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                             const std::function<void(int)> &onClose);
     void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
-    QDialog *ModelessDialog() const;
+    QDialog *ModelessDialog() const override;
     void UpdateToolButtons();
     // Milliseconds after which the position-laser tool gives way to the selection tool.
     int PositionLaserTimeout() const { return positionLaserTimeout; }
@@ -494,7 +495,7 @@ public:
     void StartJob();
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
     // mode 0. True when the job was output (or planned).
-    bool JobGate(int mode, CutPlan *plan = nullptr);
+    bool JobGate(int mode, CutPlan *plan = nullptr) override;
     // The job of shapes a dialog brings, from the start-from mode of the laser dock.
     bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
                                       int mode, CutPlan *plan = nullptr);
@@ -503,7 +504,7 @@ public:
     // Console and macro bytes to the device as a job; empty bytes do nothing.
     void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
     ::JobGate &Jobs() override;
-    int CurrentStartFromMode() override;
+    int CurrentStartFromMode() override; // the canvas host and the context
     // OK (true) or the other button; Escape means OK.
     bool AskConfirm(const QString &title, const QString &text, const QString &other, bool defaultOk);
     bool SetCutSelected(bool on);
@@ -512,18 +513,11 @@ public:
     void RefreshRotaryState(bool updateMirror) override;
     void SetRotaryMirror(bool on) override;
     void UpdatePrintAndCutState() override;
-    // The targets; the canvas shows them from the first use on.
-    PrintCutRegistration &PrintCut();
     const XForm &OutputTransform() const { return outputTransform; }
     // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
     // test fire off before a job.
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
-
-    // The job preview on a plan (MainWindow_Preview.cpp): the from-here action (1 start,
-    // 2 send, 3 save) and its place in the plan, or 0. runPreview replaces the dialog.
-    int RunPreview(CutPlan &plan, const Point2 &anchor, qint32 position[3]);
-    std::function<int(CutPlan &plan, const Point2 &anchor, qint32 position[3])> runPreview;
 
     // --- cut library dock and optimisation settings (MainWindow_Library.cpp) ---
     void SetupLibraryDock();
@@ -555,10 +549,6 @@ public slots:
     void f2_action_triggered();
     void f3_action_triggered();
     void f4_action_triggered();
-    void on_actionAlign_Output_to_Targets_triggered();
-    void on_actionAlign_Output_to_Targets_no_scaling_triggered();
-    void on_actionPreview_triggered();
-    void on_actionSave_cut_file_triggered();
     void on_pbOptimizationSettings_clicked();
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -623,12 +613,6 @@ public slots:
     void on_actionFlatten_Image_Crop_triggered();
     void on_actionRemove_Crop_from_Image_triggered();
     void on_actionRemove_Backup_Path_triggered();
-    void on_actionSet_First_Target_Position_triggered();
-    void on_actionSet_Second_Target_Position_triggered();
-    void on_actionReset_Print_Cut_triggered();
-    void on_actionPnCWizard_triggered();
-    void on_actionPrint_and_Cut_triggered();
-    void on_actionCenter_Finder_triggered();
     void on_actionExport_Prefs_triggered();
     void on_cbCutOrigin_currentIndexChanged(int index);
     void on_cbDeviceList_currentIndexChanged(int index);
@@ -705,22 +689,11 @@ private:
 private slots:
     void main_first_shown();
     void OpenRecentProject();
-    // h32b: local commands, status messages, help prompts, modeless close.
-    void readCommandData();
+    // h32b: status messages, help prompts, modeless close.
     void ClearHighlitMessage_Slot();
-    void ShowAlarm2Help();
-    void ShowConnectionLostHelp();
     void CheckWinArch() {}
     void on_cbSerialPort_popupShown();
     void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
-    void on_cbRotaryEnabled_stateChanged(int state);
-    void on_cbCylCorEnabled_stateChanged(int state);
-    void on_cbCutSelected_clicked(bool checked);
-    void on_cbSelectionOrigin_clicked(bool checked);
-    void on_cbOptimize_clicked(bool checked);
-    void on_pbShowLaserPos_clicked(bool checked);
-    void on_JobOriginChanged(int h, int v);
-    void on_actionGet_Controller_Info_triggered();
     void on_actionEnable_Debug_Log_toggled(bool on);
     void on_actionOpen_prefs_folder_triggered();
     void on_actionView_Wireframe_Coarse_triggered();
@@ -815,9 +788,7 @@ private:
     SelectionFields CurrentSelectionFields() const;
     void PushSelectionEdit(UndoNode *command);
     // h32b: timers and local commands.
-    void SetupCommandSocket();
-    bool CommandAllowed(const QByteArray &command) const;
-    void AppendConsoleLine(const QString &text, bool error);
+    void AppendConsoleLine(const QString &text, bool error) override;
     void RaiseConsole();
     void ShowStripState(int state);
     // Tells the user why the controller's state allows no job now; false when it does.
@@ -837,7 +808,6 @@ private:
     void ApplyDockVisibility();
     void ArrangeSimpleModeTools(bool simpleMode);
     void SetViewMode(bool antialiasing, bool filled);
-    void SelectionOptionChanged();
     void ShowViewMode();
     static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
@@ -864,7 +834,6 @@ private:
     void SetStartFromMode(int mode);
     std::unique_ptr<::JobGate> jobGate;
     XForm outputTransform;
-    PrintCutRegistration printCut;
 
     std::unique_ptr<Ui_MainWindow> form;
     MainWindowCore core;
@@ -878,7 +847,6 @@ private:
     QNumEdit *neRotate = nullptr;
     OriginWidget *owEditOrigin = nullptr;
     QAction *recentActions[24] = {};
-    QUdpSocket *commandSocket = nullptr;
     // h32b: timers, status highlight, modeless dialog.
     int externalInputTimer = 0;
     qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
@@ -893,7 +861,6 @@ private:
     bool refreshingStartFrom = false;
     bool fillingPorts = false; // set while the port or device list is refilled
     bool updatingUnits = false;
-    bool settingRotaryBox = false;
     QString importedDeviceName; // a device import waiting to be told
     QString importRenamedFrom;  // the name the import found taken
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
@@ -946,11 +913,8 @@ private:
     std::function<void(int)> modelessClosed;
     bool shxFolderMissing = false;
     // shape commands, print and cut, device selection, canvas menu
-    // The one selected shape a target action registers; null (asking about several) else.
-    Shape *TargetShape(QAction *action, bool valid);
     void CloseDeviceForSwitch();
     void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
-    bool printCutShown = false;
     int savedToolMode = 1;
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
@@ -991,15 +955,6 @@ private:
 
     // Galvo live framing, rotary runner and setup, repeat marking (MainWindow_Galvo.cpp).
 public:
-    // The live framing dialog on the job's shapes; true when its Start asked for a start
-    // (runJob off). A start it hands to the window runs Start once the dialog is gone.
-    bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
-                             bool runJob);
-    void RunGalvoRotarySetup(Protocol *protocol) override;
-public slots:
-    void on_actionRepeat_Marking_triggered();
-private:
-    void SetupGalvoJobHooks(::JobGate &gate);
 
     // Camera dock and camera object (MainWindow_Camera.cpp).
 public:
@@ -1033,6 +988,11 @@ private:
     std::unique_ptr<FirstRunController> firstRun;
     // -- end devices --
     // -- jobs controllers --
+    std::unique_ptr<CommandController> commands;
+    std::unique_ptr<PrintCutController> printCuts;
+    std::unique_ptr<OutputModesController> outputModes;
+    std::unique_ptr<GalvoJobController> galvoJobs;
+    std::unique_ptr<PreviewController> previews;
     // -- end jobs --
     // -- design controllers --
     std::unique_ptr<CanvasMenuController> canvasMenu;

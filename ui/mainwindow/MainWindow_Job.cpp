@@ -14,9 +14,12 @@
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/GalvoJobController.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/PreviewController.h"
+#include "ui/mainwindow/PrintCutController.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAbstractButton>
@@ -73,7 +76,7 @@ void MainWindow::SetRotaryRefreshed(bool done)
             return AskConfirm(title, text, other, defaultOk);
         };
         jobGate->preview = [this](CutPlan &plan, const Point2 &anchor, qint32 position[3]) {
-            return RunPreview(plan, anchor, position);
+            return previews->RunPreview(plan, anchor, position);
         };
         jobGate->askChoice = [this](const QString &title, const QString &text,
                                     const QStringList &buttons) {
@@ -87,7 +90,7 @@ void MainWindow::SetRotaryRefreshed(bool done)
             return int(made.indexOf(box.clickedButton()));
         };
         jobGate->statusText = [this](const QString &text) { SetStatusText(text, false); };
-        SetupGalvoJobHooks(*jobGate);
+        galvoJobs->SetupGalvoJobHooks(*jobGate);
         jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                          const QString &folder, const QString &name) {
             int index = 0;
@@ -346,7 +349,7 @@ void MainWindow::UpdatePrintAndCutState()
             form->lsLaserStatus->SetIndicators(false, false);
         return;
     }
-    const PrintCutRegistration &r = printCut;
+    const PrintCutRegistration &r = printCuts->Targets();
     if (!r.firstValid || !r.secondValid) {
         if (DebugLogging)
             qInfo() << "Targets not valid";
@@ -510,7 +513,7 @@ bool MainWindow::FrameReady(bool openGalvoFraming)
     Jobs().LoadVariableText();
     if (p->IsGalvo()) {
         if (openGalvoFraming)
-            RunGalvoFrameDialog(true, true, true, true);
+            galvoJobs->RunGalvoFrameDialog(true, true, true, true);
         return false;
     }
     if (!gRotaryRefreshed) {

@@ -9,8 +9,10 @@
 #include "core/platform/DebugLog.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
+#include "ui/mainwindow/CommandController.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/OutputModesController.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -40,7 +42,7 @@ void MainWindow::timerEvent(QTimerEvent *event)
         FlushDebugLog();
         return;
     }
-    readCommandData();
+    commands->ReadCommandData();
     QMainWindow::timerEvent(event);
 }
 
@@ -55,7 +57,7 @@ void MainWindow::StatusTick()
         // No device, no job time.
         form->lsLaserStatus->SetTimes(-1.0f, -1.0f);
         // The local commands are still served: a second copy hands its files over this way.
-        readCommandData();
+        commands->ReadCommandData();
         return;
     }
     const bool busy = protocol->IsBusy();
@@ -69,7 +71,7 @@ void MainWindow::StatusTick()
                                          protocol->IsPaused(), protocol->GetMachineState()));
     UpdateLaserPanelsFromTick(*protocol, online, busy, progress, elapsed, remaining);
     DrainMessages();
-    readCommandData();
+    commands->ReadCommandData();
 }
 
 void MainWindow::ExternalInputTick()
@@ -146,9 +148,9 @@ void MainWindow::DrainMessages()
         AppendConsoleLine(m.text, m.kind > 0);
         const Prefs *prefs = Prefs::Singleton();
         if (prefs && prefs->ShowAlarm2Helper && m.text == QLatin1String("ALARM:2"))
-            QTimer::singleShot(50, this, &MainWindow::ShowAlarm2Help);
+            QTimer::singleShot(50, this, [this] { outputModes->ShowAlarm2Help(); });
         else if (prefs && prefs->ShowConnectionLostHelper && m.text == connectionLostText)
-            QTimer::singleShot(50, this, &MainWindow::ShowConnectionLostHelp);
+            QTimer::singleShot(50, this, [this] { outputModes->ShowConnectionLostHelp(); });
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class CutPlan;
 class CutSetting;
 class DeviceProfile;
 class EditWindow;
@@ -14,6 +15,7 @@ struct Point2;
 class Protocol;
 class QCheckBox;
 class QDialog;
+class QLabel;
 class QMainWindow;
 class QPoint;
 class QString;
@@ -101,6 +103,32 @@ public:
     // -- end devices --
 
     // -- jobs --
+    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview.
+    virtual bool JobGate(int mode, CutPlan *plan = nullptr) = 0;
+    // The window's one open modeless dialog, else null.
+    virtual QDialog *ModelessDialog() const = 0;
+    // Writes the auto-save copy now.
+    virtual void AutoSave() = 0;
+    // Imports a file as one undo step, centred on the work area.
+    virtual void ImportFileAtCentre(const QString &path) = 0;
+    // Ends the application.
+    virtual void QuitApplication() = 0;
+    // Opens a modeless tool dialog beside the canvas and the move dock, in the selection
+    // tool; closed runs with its result.
+    virtual void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) = 0;
+    // The centre finder on the current protocol.
+    virtual QDialog *MakeCenterFinderDialog() = 0;
+    // Moves the head through the machine control, when there is one.
+    virtual void MoveLaserWithControl(Point2 &target) = 0;
+    // The status bar's mode label.
+    virtual QLabel *ModeLabel() = 0;
+    // The start-from box is being refilled: its origin changes are no user's.
+    virtual bool RefreshingStartFrom() const = 0;
+    // A console line, as the message drain routes it.
+    virtual void AppendConsoleLine(const QString &text, bool error) = 0;
+    virtual void UpdateWindowTitle(bool force) = 0;
+    // The Start button's road, its own checks first.
+    virtual void ClickStart() = 0;
     // -- end jobs --
 
     // -- design --

@@ -25,6 +25,7 @@
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
 #include "ui/layers/LayerListPanel.h"
+#include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QDeviceComboBox.h"
@@ -145,14 +146,14 @@ void PreviewAndLayerEditorWork(MainWindow &window, const QString &folder)
     ASSERT_TRUE(window.ImportFile(svg, Point2(55, 55), true, false));
     int previews = 0;
     bool hasShape = false;
-    window.runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
+    window.Previews().runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
         ++previews;
         hasShape = plan.GetBounds().width > 1.0f;
         return 0;
     };
     window.Form().actionPreview->trigger();
     QTest::qWait(50);
-    window.runPreview = nullptr;
+    window.Previews().runPreview = nullptr;
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(hasShape);
 

@@ -23,6 +23,7 @@
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "tests/support/widgets/NextModalDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
+#include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -715,14 +716,14 @@ bool PreviewShowsTheSquare(WindowRig &rig)
         return false;
     int previews = 0;
     bool hasShape = false;
-    rig.window->runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
+    rig.window->Previews().runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
         ++previews;
         hasShape = plan.GetBounds().width > 1.0f;
         return 0;
     };
     rig.window->Form().actionPreview->trigger();
     QTest::qWait(50);
-    rig.window->runPreview = nullptr;
+    rig.window->Previews().runPreview = nullptr;
     return previews == 1 && hasShape;
 }
 

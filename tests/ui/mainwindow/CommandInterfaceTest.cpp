@@ -1,6 +1,7 @@
 // The local UDP command interface, driven through real sockets on 127.0.0.1.
 #include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/CommandController.h"
 
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/state/AppState.h"
@@ -37,7 +38,7 @@ struct CommandRig : WindowRig
         replies.bind(QHostAddress::LocalHost, 19841);
         window->quitApplication = [this] { ++quits; };
     }
-    bool Ready() { return window->CommandPort() && replies.state() == QAbstractSocket::BoundState; }
+    bool Ready() { return window->Commands().CommandPort() && replies.state() == QAbstractSocket::BoundState; }
     void Send(const QByteArray &datagram)
     {
         sender.writeDatagram(datagram, QHostAddress::LocalHost, 19840);
@@ -48,7 +49,7 @@ struct CommandRig : WindowRig
     void Tick()
     {
         QThread::msleep(20); // the datagrams reach the socket
-        QMetaObject::invokeMethod(window.get(), "readCommandData");
+        window->Commands().ReadCommandData();
     }
     QList<QByteArray> Replies(int want)
     {

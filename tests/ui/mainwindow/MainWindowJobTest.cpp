@@ -16,8 +16,10 @@
 #include "core/document/LayerTables.h"
 #include "core/undo/UndoAddShapes.h"
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
+#include "ui/mainwindow/PrintCutController.h"
 #include "tests/ui/mainwindow/GCodeCuts.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/CommandController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include "core/base/DisplayUnits.h"
@@ -208,7 +210,7 @@ TEST(MainWindowJob, LocalStartCommandRunsTheJobThroughTheGate)
 {
     JobWindowRig rig(6, 0);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
-    if (!rig.window->CommandPort())
+    if (!rig.window->Commands().CommandPort())
         GTEST_SKIP() << "port 19840 is taken by another program";
     QUdpSocket sender;
     sender.writeDatagram("START", QHostAddress::LocalHost, 19840);
@@ -389,7 +391,7 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     ScopedWorkArea workArea;
     Ui_MainWindow &form = rig.window->Form();
     MainWindow &w = *rig.window;
-    PrintCutRegistration &r = w.PrintCut();
+    PrintCutRegistration &r = w.PrintCuts().PrintCut();
     // Targets 100 mm apart in the design, found 101 mm apart on the sheet.
     r.firstCenter = Point2(50, 50);
     r.secondCenter = Point2(150, 50);

@@ -11,6 +11,7 @@
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/CommandController.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -217,7 +218,7 @@ TEST(MainWindow, CommandSocketListensOnLoopbackOnlyAndOpensHandedFiles)
 {
     WindowRig rig;
     const QString svg = rig.Write("handed.svg", kSquareSvg);
-    if (!rig.window->CommandPort())
+    if (!rig.window->Commands().CommandPort())
         GTEST_SKIP() << "port 19840 is taken by another program";
     QUdpSocket probe;
     // The port is free on the other addresses: nobody off this machine can reach it.
@@ -317,7 +318,7 @@ TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
 TEST(MainWindow, ForcedLoadStillAsksBeforeUnsavedWorkGoes)
 {
     WindowRig rig;
-    if (!rig.window->CommandPort())
+    if (!rig.window->Commands().CommandPort())
         GTEST_SKIP() << "port 19840 is taken by another program";
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString other = rig.Write("other.svg", kSquareSvg);

@@ -3,15 +3,19 @@
 
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/device/DeviceProfile.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
 #include "core/platform/AskThreeWay.h"
 #include "core/platform/DesktopServices.h"
 #include "core/state/AppState.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/OutputModesController.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -70,8 +74,8 @@ int RecordThreeWay(const QString &title, const QString &, const QString &first, 
 TEST(OutputModes, KeepingOneModeSwitchesTheOthersOff)
 {
     ModeRig rig;
-    rig.window->UpdateModeIndicators();
-    EXPECT_EQ(rig.window->ModeLabelText(), "");
+    rig.window->OutputModes().UpdateModeIndicators();
+    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "");
 
     rig.protocol.SetCylinderCorrectionEnabled(true);
     rig.f().actionAlign_Output_to_Targets->setChecked(true);
@@ -82,22 +86,22 @@ TEST(OutputModes, KeepingOneModeSwitchesTheOthersOff)
     EXPECT_FALSE(rig.Cylinder());
     EXPECT_FALSE(rig.f().actionAlign_Output_to_Targets->isChecked());
     EXPECT_FALSE(rig.f().lsLaserStatus->Text().contains("Print & Cut"));
-    EXPECT_EQ(rig.window->ModeLabelText(), "Enabled Mode(s): Rotary");
+    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "Enabled Mode(s): Rotary");
     EXPECT_TRUE(rig.window->ConsoleLines().contains("Rotary setting update successful"));
 
     // Keeping print and cut switches rotary and cylinder off but leaves the actions.
     rig.protocol.SetCylinderCorrectionEnabled(true);
     rig.f().actionAlign_Output_to_Targets_no_scaling->setChecked(true);
-    rig.window->MakeModeExclusive(1);
+    rig.window->OutputModes().MakeModeExclusive(1);
     EXPECT_FALSE(rig.protocol.rotary);
     EXPECT_FALSE(rig.Cylinder());
     EXPECT_TRUE(rig.f().actionAlign_Output_to_Targets_no_scaling->isChecked());
-    rig.window->UpdateModeIndicators();
-    EXPECT_EQ(rig.window->ModeLabelText(), "Enabled Mode(s): Print and Cut");
+    rig.window->OutputModes().UpdateModeIndicators();
+    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "Enabled Mode(s): Print and Cut");
 
     rig.protocol.rotary = true;
-    rig.window->UpdateModeIndicators();
-    EXPECT_EQ(rig.window->ModeLabelText(), "Enabled Mode(s): Rotary, Print and Cut");
+    rig.window->OutputModes().UpdateModeIndicators();
+    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "Enabled Mode(s): Rotary, Print and Cut");
 }
 
 TEST(OutputModes, AFailedRotarySwitchPutsTheBoxBack)
@@ -107,7 +111,7 @@ TEST(OutputModes, AFailedRotarySwitchPutsTheBoxBack)
     rig.f().cbRotaryEnabled->setChecked(true);
     EXPECT_FALSE(rig.f().cbRotaryEnabled->isChecked());
     EXPECT_TRUE(rig.window->ConsoleLines().contains("Rotary setting update failed"));
-    EXPECT_EQ(rig.window->ModeLabelText(), "");
+    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "");
 }
 
 TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
@@ -182,4 +186,42 @@ TEST(OutputModes, HelpUnderTheCursorOnlyForTheWidgetThere)
         EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/b")});
     }
     SetDesktopOpener(previous);
+}
+
+TEST(OutputModes, LaserDockSwitchesReachTheProjectAndThePreferences)
+{
+    ModeRig rig;
+    Ui_MainWindow &f = rig.f();
+    Project *project = CurrentProject();
+    ASSERT_NE(project, nullptr);
+    // A start-from mode other than absolute coordinates offers the selection origin.
+    f.cbCutOrigin->clear();
+    f.cbCutOrigin->addItem("User Origin", 1);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             f.cbCutSelected, f.cbSelectionOrigin, f.cbOptimize, f.pbShowLaserPos}) {
+        b->setEnabled(true);
+        b->setChecked(false);
+    }
+    project->optimization.SetOrderFlagA(false);
+    project->optimization.SetOrderFlagB(false);
+
+    f.cbCutSelected->click();
+    EXPECT_TRUE(project->optimization.OrderFlagA());
+    EXPECT_TRUE(f.cbSelectionOrigin->isEnabled());
+    f.cbSelectionOrigin->click();
+    EXPECT_TRUE(project->optimization.OrderFlagB());
+    f.cbCutSelected->click();
+    EXPECT_FALSE(project->optimization.OrderFlagA());
+    EXPECT_FALSE(project->optimization.OrderFlagB());
+    EXPECT_FALSE(f.cbSelectionOrigin->isEnabled());
+
+    rig.prefs.Optimize_OptimizeCuts = false;
+    f.cbOptimize->click();
+    EXPECT_TRUE(rig.prefs.Optimize_OptimizeCuts);
+    EXPECT_TRUE(f.pbOptimizationSettings->isEnabled());
+
+    f.pbShowLaserPos->setCheckable(true);
+    rig.prefs.ShowLaserPosition = false;
+    f.pbShowLaserPos->click();
+    EXPECT_TRUE(rig.prefs.ShowLaserPosition);
 }

@@ -9,6 +9,7 @@
 #include "geometry/vector/PrintCutRegistration.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "ui/mainwindow/PrintCutController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/PnCDialog.h"
@@ -141,7 +142,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
     EXPECT_EQ(wizard->stackedWidget->currentIndex(), 1);
     EXPECT_TRUE(wizard->pbSetSecond->isDefault());
-    const PrintCutRegistration &r = w.PrintCut();
+    const PrintCutRegistration &r = w.PrintCuts().PrintCut();
     ASSERT_TRUE(r.firstValid);
 
     // Jog brings the head to the second target shifted as the first pair is.
@@ -231,5 +232,5 @@ TEST(PrintCutWizard, RefusedSecondTargetStaysOnItsPageAndJogNeedsASelection)
     EXPECT_EQ(head.x, 50.0f) << "no selection, no move";
     EXPECT_LE(rig.emu.LogLines().size(), lines + 2);
     wizard->reject();
-    EXPECT_TRUE(w.PrintCut().firstValid) << "closing keeps the targets";
+    EXPECT_TRUE(w.PrintCuts().PrintCut().firstValid) << "closing keeps the targets";
 }

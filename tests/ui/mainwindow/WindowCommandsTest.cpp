@@ -11,6 +11,7 @@
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/CanvasMenuController.h"
+#include "ui/mainwindow/PrintCutController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
@@ -86,23 +87,23 @@ TEST(PrintCutTargets, TargetsAreMeasuredAndReset)
 
     gNotices.clear();
     rig.Select({a, b});
-    rig.Run("actionSet_First_Target_Position", &MainWindow::on_actionSet_First_Target_Position_triggered);
+    w.Form().actionSet_First_Target_Position->trigger();
     EXPECT_EQ(gNotices, QStringList{"Print and Cut: Must only have one shape selected. Please group multiple shapes to use as a target"});
     EXPECT_FALSE(first->isChecked());
 
     // No laser answers.
     gNotices.clear();
     rig.Select({a});
-    rig.Run("actionSet_First_Target_Position", &MainWindow::on_actionSet_First_Target_Position_triggered);
+    w.Form().actionSet_First_Target_Position->trigger();
     EXPECT_FALSE(first->isChecked());
     EXPECT_EQ(gNotices, QStringList{"Communication failed: Unable to query the current position of the laser"});
 
     Point2 head(5, 5);
-    w.queryLaserPosition = [&head](Point2 &p) {
+    w.PrintCuts().queryLaserPosition = [&head](Point2 &p) {
         p = head;
         return true;
     };
-    rig.Run("actionSet_First_Target_Position", &MainWindow::on_actionSet_First_Target_Position_triggered);
+    w.Form().actionSet_First_Target_Position->trigger();
     EXPECT_TRUE(first->isChecked());
 
     struct Case
@@ -120,24 +121,24 @@ TEST(PrintCutTargets, TargetsAreMeasuredAndReset)
         gNotices.clear();
         head = c.head;
         rig.Select({c.target});
-        rig.Run("actionSet_Second_Target_Position", &MainWindow::on_actionSet_Second_Target_Position_triggered);
+        w.Form().actionSet_Second_Target_Position->trigger();
         EXPECT_EQ(gNotices, QStringList{c.message});
         EXPECT_FALSE(second->isChecked());
     }
     head = Point2(95, 5);
     rig.Select({b});
-    rig.Run("actionSet_Second_Target_Position", &MainWindow::on_actionSet_Second_Target_Position_triggered);
+    w.Form().actionSet_Second_Target_Position->trigger();
     EXPECT_TRUE(second->isChecked());
-    EXPECT_TRUE(w.PrintCut().secondValid);
+    EXPECT_TRUE(w.PrintCuts().PrintCut().secondValid);
 
     align->setChecked(true);
-    rig.Run("actionReset_Print_Cut", &MainWindow::on_actionReset_Print_Cut_triggered);
+    w.Form().actionReset_Print_Cut->trigger();
     EXPECT_FALSE(first->isChecked());
     EXPECT_FALSE(second->isChecked());
     EXPECT_FALSE(align->isChecked());
-    EXPECT_FALSE(w.PrintCut().firstValid);
+    EXPECT_FALSE(w.PrintCuts().PrintCut().firstValid);
     EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
-    w.queryLaserPosition = nullptr;
+    w.PrintCuts().queryLaserPosition = nullptr;
 }
 
 TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
@@ -148,8 +149,8 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     w.StartAutoSaveTimer();
     w.SetToolMode(10);
     QPointer<QDialog> dialog;
-    w.makeCenterFinderDialog = [&dialog](QWidget *parent) { return dialog = new QDialog(parent); };
-    rig.Run("actionCenter_Finder", &MainWindow::on_actionCenter_Finder_triggered);
+    w.PrintCuts().makeCenterFinderDialog = [&dialog](QWidget *parent) { return dialog = new QDialog(parent); };
+    w.Form().actionCenter_Finder->trigger();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(w.ModelessDialog(), dialog.data());
     EXPECT_EQ(w.ToolMode(), 1);
@@ -165,7 +166,7 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     EXPECT_TRUE(w.Form().tbMain->isEnabled());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
-    w.makeCenterFinderDialog = nullptr;
+    w.PrintCuts().makeCenterFinderDialog = nullptr;
 }
 
 TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)

@@ -1,6 +1,6 @@
 // The window's galvo tools: live framing of the job, the rotary runner that replaces the job
 // start while the rotary is on, the rotary setup, repeat marking, and the continuous frame.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/GalvoJobController.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/platform/AskYesNo.h"
@@ -15,6 +15,7 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QSet>
 #include <QTimer>
@@ -28,22 +29,28 @@ namespace {
 class ModalRun
 {
 public:
-    explicit ModalRun(MainWindow &w) : window(w), was(w.ModalRunActive()) { w.SetModalRunActive(true); }
+    explicit ModalRun(WindowContext &w) : window(w), was(w.ModalRunActive()) { w.SetModalRunActive(true); }
     ~ModalRun() { window.SetModalRunActive(was); }
 
 private:
-    MainWindow &window;
+    WindowContext &window;
     bool was;
 };
 
 } // namespace
 
-void MainWindow::SetupGalvoJobHooks(::JobGate &gate)
+void GalvoJobController::Connect()
+{
+    connect(ctx.Form().actionRepeat_Marking, &QAction::triggered, this,
+            &GalvoJobController::on_actionRepeat_Marking_triggered);
+}
+
+void GalvoJobController::SetupGalvoJobHooks(::JobGate &gate)
 {
     gate.continuousFrame = [this](const JobOptions &options, float speed, float power, bool fire,
                                   const QVector<Point2> &path) {
-        FrameContinuous dialog(this);
-        dialog.protocol = CurrentProtocol();
+        FrameContinuous dialog(Parent());
+        dialog.protocol = ctx.CurrentProtocol();
         dialog.options = options;
         dialog.speed = speed;
         dialog.power = power;
@@ -53,26 +60,26 @@ void MainWindow::SetupGalvoJobHooks(::JobGate &gate)
     };
     gate.galvoRotary = [this](CutPlan &plan, const QVector<Shape *> &shapes,
                               const std::function<bool(CutPlan &)> &rebuild) {
-        ModalRun modal(*this);
-        RotaryRunner_Galvo runner(this);
-        runner.protocol = CurrentProtocol();
-        runner.deviceProfile = CurrentDevice();
+        ModalRun modal(ctx);
+        RotaryRunner_Galvo runner(Parent());
+        runner.protocol = ctx.CurrentProtocol();
+        runner.deviceProfile = ctx.CurrentDevice();
         runner.plan = &plan;
         runner.shapeList = shapes;
         runner.rebuildPlan = rebuild;
-        runner.afterRun = [this] { return Jobs().AdvanceAfterRotaryRun(); };
+        runner.afterRun = [this] { return ctx.Jobs().AdvanceAfterRotaryRun(); };
         runner.exec();
     };
 }
 
-bool MainWindow::RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
+bool GalvoJobController::RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
                                      bool runJob)
 {
-    Protocol *protocol = CurrentProtocol();
+    Protocol *protocol = ctx.CurrentProtocol();
     if (!protocol)
         return false;
-    FillJobGate();
-    ::JobGate &gate = Jobs();
+    ctx.FillJobGate();
+    ::JobGate &gate = ctx.Jobs();
     gate.SetVariableTextOutput(true);
     // The copies outlive the dialog, which points at them until it is gone.
     std::vector<std::unique_ptr<Shape>> copies;
@@ -82,30 +89,30 @@ bool MainWindow::RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool
     if (shapes.isEmpty()) {
         gate.SetVariableTextOutput(false);
         gate.ExplainNothingToOutput();
-        if (gate.turnedOffCutSelected && form->cbCutSelected)
-            form->cbCutSelected->setChecked(false);
+        if (gate.turnedOffCutSelected && ctx.Form().cbCutSelected)
+            ctx.Form().cbCutSelected->setChecked(false);
         return false;
     }
     bool startRequested = false;
     bool startHere = false;
     {
-        FrameAdvanced dialog(this);
+        FrameAdvanced dialog(Parent());
         dialog.SetProtocol(protocol);
         dialog.buildJob = [this]() -> CutPlan * {
             auto plan = std::make_unique<CutPlan>();
-            const bool built = JobGate(::JobGate::PlanOnly, plan.get());
-            Jobs().SetVariableTextOutput(true); // the gate clears it; the frame still shows output
+            const bool built = ctx.JobGate(::JobGate::PlanOnly, plan.get());
+            ctx.Jobs().SetVariableTextOutput(true); // the gate clears it; the frame still shows output
             return built ? plan.release() : nullptr;
         };
         dialog.runJob = [this](CutPlan *plan) {
-            FillJobGate();
-            Jobs().GenerateFrameJob(*plan);
+            ctx.FillJobGate();
+            ctx.Jobs().GenerateFrameJob(*plan);
         };
         dialog.SetJob(shapes, arrays);
         dialog.SetOptions(allowMove, allowScaleRotate, allowScaleRotate, transformShapes, runJob);
         dialog.StartFraming();
         {
-            ModalRun modal(*this);
+            ModalRun modal(ctx);
             dialog.exec();
         }
         startRequested = dialog.startRequested;
@@ -115,27 +122,27 @@ bool MainWindow::RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool
     gate.SetVariableTextOutput(false);
     // Start's own checks run once the dialog is gone.
     if (startHere)
-        QTimer::singleShot(1, this, &MainWindow::on_pbStart_clicked);
+        QTimer::singleShot(1, this, [this] { ctx.ClickStart(); });
     return startRequested;
 }
 
-void MainWindow::RunGalvoRotarySetup(Protocol *protocol)
+void GalvoJobController::RunGalvoRotarySetup(Protocol *protocol)
 {
     {
-        RotarySetupDialog_Galvo dialog(this);
+        RotarySetupDialog_Galvo dialog(Parent());
         dialog.protocol = protocol;
-        dialog.deviceProfile = CurrentDevice();
+        dialog.deviceProfile = ctx.CurrentDevice();
         dialog.exec();
     }
-    RefreshRotaryState(true);
-    UpdateModeIndicators();
+    ctx.RefreshRotaryState(true);
+    ctx.UpdateModeIndicators();
 }
 
-void MainWindow::on_actionRepeat_Marking_triggered()
+void GalvoJobController::on_actionRepeat_Marking_triggered()
 {
-    Protocol *protocol = CurrentProtocol();
+    Protocol *protocol = ctx.CurrentProtocol();
     if (!protocol || !protocol->IsGalvo()) {
-        SetStatusText(tr("Repeat marking is offered for galvo devices only."), true);
+        ctx.SetStatusText(tr("Repeat marking is offered for galvo devices only."), true);
         return;
     }
     bool rotary = false;
@@ -146,11 +153,11 @@ void MainWindow::on_actionRepeat_Marking_triggered()
                  false, true);
         return;
     }
-    ModalRun modal(*this);
-    RepeatMarking_Galvo dialog(this);
+    ModalRun modal(ctx);
+    RepeatMarking_Galvo dialog(Parent());
     dialog.protocol = protocol;
-    dialog.deviceProfile = CurrentDevice();
-    dialog.startJob = [this] { JobGate(::JobGate::StartJob); };
+    dialog.deviceProfile = ctx.CurrentDevice();
+    dialog.startJob = [this] { ctx.JobGate(::JobGate::StartJob); };
     dialog.openLiveFraming = [this] { return RunGalvoFrameDialog(true, true, true, false); };
     dialog.exec();
 }

@@ -1,7 +1,6 @@
 // The special output modes (rotary, cylinder correction, print and cut), the help prompts,
 // and the laser dock's switches.
-#include "core/platform/DesktopServices.h"
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/OutputModesController.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
@@ -14,8 +13,10 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/state/AppState.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -41,6 +43,23 @@ QUrl DocumentationPage(const QString &page, const QString &anchor = QString())
 
 } // namespace
 
+void OutputModesController::Connect()
+{
+    Ui_MainWindow &f = ctx.Form();
+    connect(f.cbRotaryEnabled, &QCheckBox::stateChanged, this,
+            &OutputModesController::on_cbRotaryEnabled_stateChanged);
+    connect(f.cbCylCorEnabled, &QCheckBox::stateChanged, this,
+            &OutputModesController::on_cbCylCorEnabled_stateChanged);
+    connect(f.cbCutSelected, &QCheckBox::clicked, this, &OutputModesController::on_cbCutSelected_clicked);
+    connect(f.cbSelectionOrigin, &QCheckBox::clicked, this,
+            &OutputModesController::on_cbSelectionOrigin_clicked);
+    connect(f.cbOptimize, &QCheckBox::clicked, this, &OutputModesController::on_cbOptimize_clicked);
+    connect(f.pbShowLaserPos, &QPushButton::clicked, this, &OutputModesController::on_pbShowLaserPos_clicked);
+    connect(f.owJobOrigin, &OriginWidget::originChanged, this, &OutputModesController::on_JobOriginChanged);
+    connect(f.actionGet_Controller_Info, &QAction::triggered, this,
+            &OutputModesController::on_actionGet_Controller_Info_triggered);
+}
+
 bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url)
 {
     if (!widget)
@@ -55,28 +74,28 @@ bool OpenHelpForWidgetUnderCursor(QWidget *widget, const QUrl &url)
     return true;
 }
 
-void MainWindow::MakeModeExclusive(int mode)
+void OutputModesController::MakeModeExclusive(int mode)
 {
     Protocol *protocol = App().CurrentProtocol;
-    if (!protocol || mode < 0 || mode > 2)
+    if (!protocol || mode < RotaryMode || mode > CylinderCorrectionMode)
         return;
-    if (mode == 1 || mode == 2)
+    if (mode == PrintAndCutMode || mode == CylinderCorrectionMode)
         protocol->SetRotaryEnabled(false);
-    if (mode == 0 || mode == 1)
+    if (mode == RotaryMode || mode == PrintAndCutMode)
         protocol->SetCylinderCorrectionEnabled(false);
-    if (mode == 1)
+    if (mode == PrintAndCutMode)
         return;
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     f.actionAlign_Output_to_Targets->setChecked(false);
     f.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
     f.lsLaserStatus->SetIndicators(false, false);
-    UpdatePrintAndCutState();
+    ctx.UpdatePrintAndCutState();
     SendLaserEvent(LE_Redraw);
 }
 
-void MainWindow::UpdateModeIndicators()
+void OutputModesController::UpdateModeIndicators()
 {
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     bool rotary = false;
     bool cylinder = false;
     bool printAndCut = false;
@@ -105,7 +124,7 @@ void MainWindow::UpdateModeIndicators()
         modes << tr("Cylinder Correction");
     if (printAndCut)
         modes << tr("Print and Cut");
-    QLabel *label = statusLabels[2];
+    QLabel *label = ctx.ModeLabel();
     if (modes.isEmpty()) {
         label->clear();
         label->setStyleSheet(QStringLiteral("background-color : rgba(0, 0, 0, 0)"));
@@ -115,16 +134,16 @@ void MainWindow::UpdateModeIndicators()
     }
 }
 
-QString MainWindow::ModeLabelText() const
+QString OutputModesController::ModeLabelText() const
 {
-    return statusLabels[2]->text();
+    return ctx.ModeLabel()->text();
 }
 
-void MainWindow::ShowAlarm2Help()
+void OutputModesController::ShowAlarm2Help()
 {
     // Two alarms in one drain ask once when the first answer was "Don't ask again".
     const Prefs *prefs = Prefs::Singleton();
-    if (CurrentStartFromMode() == 2 || !prefs || !prefs->ShowAlarm2Helper)
+    if (ctx.CurrentStartFromMode() == ::JobGate::AbsoluteCoords || !prefs || !prefs->ShowAlarm2Helper)
         return;
     const int answer = AskThreeWay(
         tr("ALARM:2 - Common user error"),
@@ -140,7 +159,7 @@ void MainWindow::ShowAlarm2Help()
         Prefs::Singleton()->ShowAlarm2Helper = false;
 }
 
-void MainWindow::ShowConnectionLostHelp()
+void OutputModesController::ShowConnectionLostHelp()
 {
     const Prefs *prefs = Prefs::Singleton();
     if (!prefs || !prefs->ShowConnectionLostHelper)
@@ -161,21 +180,21 @@ void MainWindow::ShowConnectionLostHelp()
 
 // --- laser dock switches ---
 
-void MainWindow::on_cbRotaryEnabled_stateChanged(int state)
+void OutputModesController::on_cbRotaryEnabled_stateChanged(int state)
 {
     if (settingRotaryBox)
         return;
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     bool on = state != Qt::Unchecked;
     bool mirror = false;
     if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
         device->GetBool("mirrorRotaryOutput", mirror);
     if (Protocol *protocol = App().CurrentProtocol) {
         if (protocol->SetRotaryEnabled(on)) {
-            AppendConsoleLine(tr("Rotary setting update successful"), false);
-            SetRotaryMirror(on && mirror);
+            ctx.AppendConsoleLine(tr("Rotary setting update successful"), false);
+            ctx.SetRotaryMirror(on && mirror);
         } else {
-            AppendConsoleLine(tr("Rotary setting update failed"), true);
+            ctx.AppendConsoleLine(tr("Rotary setting update failed"), true);
             on = !on;
         }
     }
@@ -183,35 +202,35 @@ void MainWindow::on_cbRotaryEnabled_stateChanged(int state)
     f.cbRotaryEnabled->setChecked(on);
     settingRotaryBox = false;
     if (on)
-        MakeModeExclusive(0);
+        MakeModeExclusive(RotaryMode);
     UpdateModeIndicators();
 }
 
-void MainWindow::on_cbCylCorEnabled_stateChanged(int)
+void OutputModesController::on_cbCylCorEnabled_stateChanged(int)
 {
-    const bool on = form->cbCylCorEnabled->isChecked();
+    const bool on = ctx.Form().cbCylCorEnabled->isChecked();
     Protocol *protocol = App().CurrentProtocol;
     if (on && !(protocol && protocol->SupportsCylinderCorrection())) {
         // The box never shows a correction the machine does not apply.
-        const QSignalBlocker block(form->cbCylCorEnabled);
-        form->cbCylCorEnabled->setChecked(false);
-        SetStatusText(tr("Cylinder correction needs a device that supports it."), true);
+        const QSignalBlocker block(ctx.Form().cbCylCorEnabled);
+        ctx.Form().cbCylCorEnabled->setChecked(false);
+        ctx.SetStatusText(tr("Cylinder correction needs a device that supports it."), true);
         return;
     }
     if (protocol)
         protocol->SetCylinderCorrectionEnabled(on);
     if (on)
-        MakeModeExclusive(2);
+        MakeModeExclusive(CylinderCorrectionMode);
     UpdateModeIndicators();
 }
 
-void MainWindow::on_cbCutSelected_clicked(bool checked)
+void OutputModesController::on_cbCutSelected_clicked(bool checked)
 {
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     Project *project = CurrentProject();
     if (project)
         project->optimization.SetOrderFlagA(checked);
-    if (checked && CurrentStartFromMode() != 2) {
+    if (checked && ctx.CurrentStartFromMode() != ::JobGate::AbsoluteCoords) {
         f.cbSelectionOrigin->setEnabled(true);
     } else {
         f.cbSelectionOrigin->setEnabled(false);
@@ -222,14 +241,14 @@ void MainWindow::on_cbCutSelected_clicked(bool checked)
     SelectionOptionChanged();
 }
 
-void MainWindow::on_cbSelectionOrigin_clicked(bool checked)
+void OutputModesController::on_cbSelectionOrigin_clicked(bool checked)
 {
     if (Project *project = CurrentProject())
         project->optimization.SetOrderFlagB(checked);
     SelectionOptionChanged();
 }
 
-void MainWindow::SelectionOptionChanged()
+void OutputModesController::SelectionOptionChanged()
 {
     Project *project = CurrentProject();
     const Prefs *prefs = Prefs::Singleton();
@@ -238,24 +257,24 @@ void MainWindow::SelectionOptionChanged()
     SendLaserEvent(LE_Redraw);
 }
 
-void MainWindow::on_cbOptimize_clicked(bool checked)
+void OutputModesController::on_cbOptimize_clicked(bool checked)
 {
     if (Prefs *prefs = Prefs::Singleton())
         prefs->Optimize_OptimizeCuts = checked;
-    form->pbOptimizationSettings->setEnabled(checked);
+    ctx.Form().pbOptimizationSettings->setEnabled(checked);
 }
 
-void MainWindow::on_pbShowLaserPos_clicked(bool checked)
+void OutputModesController::on_pbShowLaserPos_clicked(bool checked)
 {
-    Canvas().SetDrawOption(checked);
+    ctx.Canvas().SetDrawOption(checked);
     if (Prefs *prefs = Prefs::Singleton())
         prefs->ShowLaserPosition = checked;
 }
 
-void MainWindow::on_JobOriginChanged(int h, int v)
+void OutputModesController::on_JobOriginChanged(int h, int v)
 {
     Project *project = CurrentProject();
-    if (!project || refreshingStartFrom)
+    if (!project || ctx.RefreshingStartFrom())
         return;
     project->optimization.SetValueA(h);
     project->optimization.SetValueB(v);
@@ -263,10 +282,10 @@ void MainWindow::on_JobOriginChanged(int h, int v)
     if (prefs && prefs->SaveJobOriginPrefsToProject)
         project->modified = true;
     SendLaserEvent(LE_Redraw);
-    UpdateWindowTitle(false);
+    ctx.UpdateWindowTitle(false);
 }
 
-void MainWindow::on_actionGet_Controller_Info_triggered()
+void OutputModesController::on_actionGet_Controller_Info_triggered()
 {
     Protocol *protocol = App().CurrentProtocol;
     if (!protocol || !protocol->HasControllerInfo())
@@ -274,5 +293,5 @@ void MainWindow::on_actionGet_Controller_Info_triggered()
     QString text;
     if (!protocol->GetControllerInfo(text))
         text = tr("There was an error reading the status information from the controller.");
-    ShowMessage(tr("Controller Status Info"), text);
+    ctx.ShowMessage(tr("Controller Status Info"), text);
 }

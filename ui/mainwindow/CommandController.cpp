@@ -1,15 +1,17 @@
 // The local UDP command interface: short text commands from programs on this computer.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/CommandController.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/LocalUdpOwner.h"
 #include "core/state/AppState.h"
+#include "ui/mainwindow/JobGate.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QHostAddress>
+#include <QMainWindow>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -26,7 +28,7 @@ bool IsProjectPath(const QString &path)
 
 } // namespace
 
-void MainWindow::SetupCommandSocket()
+void CommandController::Setup()
 {
     // Loopback only: the commands open files and start jobs, which nobody else on the
     // network may ask for.
@@ -39,17 +41,17 @@ void MainWindow::SetupCommandSocket()
     commandSocket = socket;
 }
 
-quint16 MainWindow::CommandPort() const
+quint16 CommandController::CommandPort() const
 {
     return commandSocket ? commandSocket->localPort() : 0;
 }
 
-bool MainWindow::CommandAllowed(const QByteArray &command) const
+bool CommandController::CommandAllowed(const QByteArray &command) const
 {
-    return command == "PING" || (!QApplication::activeModalWidget() && !modelessDialog);
+    return command == "PING" || (!QApplication::activeModalWidget() && !ctx.ModelessDialog());
 }
 
-void MainWindow::readCommandData()
+void CommandController::ReadCommandData()
 {
     if (!commandSocket)
         return;
@@ -81,20 +83,20 @@ void MainWindow::readCommandData()
             if (!data.startsWith(prefix))
                 return false;
             path = QString::fromUtf8(data.mid(int(qstrlen(prefix))));
-            raise();
-            activateWindow();
+            ctx.Window().raise();
+            ctx.Window().activateWindow();
             return true;
         };
         if (data == "PING") {
             reply("OK");
         } else if (fileCommand("LOADFILE:")) {
             if (!path.isEmpty())
-                OpenProject(path, IsProjectPath(path), true);
+                ctx.OpenProject(path, IsProjectPath(path), true);
             reply("OK");
         } else if (fileCommand("FORCELOAD:")) {
             // Unsaved work is still asked about: another program may not throw it away.
             if (!path.isEmpty())
-                OpenProject(path, false, false);
+                ctx.OpenProject(path, false, false);
             reply("OK");
         } else if (data == "CLOSE") {
             reply("OK");
@@ -104,12 +106,12 @@ void MainWindow::readCommandData()
             reply("OK");
             // No questions, but unsaved work stays as the auto-save copy the next start offers.
             if (CurrentProject() && CurrentProject()->modified)
-                AutoSave();
-            quitApplication();
+                ctx.AutoSave();
+            ctx.QuitApplication();
             return;
         } else if (fileCommand("IMPORT:")) {
             if (!path.isEmpty())
-                ImportFile(path, WorkAreaCentre(), true, false);
+                ctx.ImportFileAtCentre(path);
             reply("OK");
         } else if (data == "START") {
             Protocol *protocol = App().CurrentProtocol;
@@ -118,12 +120,12 @@ void MainWindow::readCommandData()
                 return;
             }
             if (protocol->DoorOpen()) {
-                SetStatusText(tr("Cannot start with door open"), true);
+                ctx.SetStatusText(tr("Cannot start with door open"), true);
                 reply("!");
                 return;
             }
             // The Start button's own checks are not made here; the gate reports its problems.
-            JobGate(::JobGate::StartJob);
+            ctx.JobGate(::JobGate::StartJob);
             reply("OK");
         } else if (data == "STATUS") {
             Protocol *protocol = App().CurrentProtocol;

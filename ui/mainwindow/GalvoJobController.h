@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+class JobGate;
+class Protocol;
+
+// The window's galvo tools: live framing of the job, the rotary runner that replaces the job
+// start while the rotary is on, the rotary setup, repeat marking, and the continuous frame.
+class GalvoJobController : public WindowController
+{
+public:
+    explicit GalvoJobController(WindowContext &context) : WindowController(context) {}
+
+    void Connect();
+    // The gate's continuous frame and galvo rotary run, through this window's dialogs.
+    void SetupGalvoJobHooks(::JobGate &gate);
+    // The live framing dialog on the job's shapes; true when its Start asked for a start
+    // (runJob off). A start it hands to the window runs Start once the dialog is gone.
+    bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
+                             bool runJob);
+    void RunGalvoRotarySetup(Protocol *protocol);
+    void on_actionRepeat_Marking_triggered();
+};

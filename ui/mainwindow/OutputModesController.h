@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+// The special output modes (rotary, cylinder correction, print and cut), the help prompts
+// of common controller messages, and the laser dock's switches.
+class OutputModesController : public WindowController
+{
+public:
+    // The special output modes, as MakeModeExclusive takes them.
+    enum OutputMode { RotaryMode = 0, PrintAndCutMode = 1, CylinderCorrectionMode = 2 };
+
+    explicit OutputModesController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the laser dock's switches and the controller information action.
+    void Connect();
+
+    // Keeping one special output mode (OutputMode) switches the other two off.
+    void MakeModeExclusive(int mode);
+    // The mode label, the mode icons and cbCylCorEnabled from the device's state.
+    void UpdateModeIndicators();
+    QString ModeLabelText() const;
+
+    // The help prompts of "ALARM:2" and a lost connection.
+    void ShowAlarm2Help();
+    void ShowConnectionLostHelp();
+
+    void on_cbRotaryEnabled_stateChanged(int state);
+    void on_cbCylCorEnabled_stateChanged(int state);
+    void on_cbCutSelected_clicked(bool checked);
+    void on_cbSelectionOrigin_clicked(bool checked);
+    void on_cbOptimize_clicked(bool checked);
+    void on_pbShowLaserPos_clicked(bool checked);
+    void on_JobOriginChanged(int h, int v);
+    void on_actionGet_Controller_Info_triggered();
+
+private:
+    void SelectionOptionChanged();
+
+    bool settingRotaryBox = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include "core/geometry/Point2.h"
+#include "geometry/vector/PrintCutRegistration.h"
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class Shape;
+
+// Print-and-cut targets, their alignment of the output, the wizard and the centre finder.
+class PrintCutController : public WindowController
+{
+public:
+    explicit PrintCutController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the print-and-cut actions.
+    void Connect();
+
+    // The targets; the canvas shows them from the first use on.
+    PrintCutRegistration &PrintCut();
+    // The targets as they are, the canvas left alone.
+    const PrintCutRegistration &Targets() const { return printCut; }
+    void ResetPrintAndCut();
+    void AlignOutputToTargets(QAction *chosen, QAction *other);
+    // Reads the laser position for a print-and-cut target; unset: the current protocol's.
+    std::function<bool(Point2 &)> queryLaserPosition;
+    // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
+    std::function<QDialog *(QWidget *parent)> makePnCDialog;
+    // The print-and-cut wizard on the window's registration and the move panel.
+    QDialog *MakePnCDialog();
+    std::function<QDialog *(QWidget *parent)> makeCenterFinderDialog;
+
+    void on_actionSet_First_Target_Position_triggered();
+    void on_actionSet_Second_Target_Position_triggered();
+    void on_actionReset_Print_Cut_triggered();
+    void on_actionPnCWizard_triggered();
+    void on_actionPrint_and_Cut_triggered();
+    void on_actionCenter_Finder_triggered();
+    void on_actionAlign_Output_to_Targets_triggered();
+    void on_actionAlign_Output_to_Targets_no_scaling_triggered();
+
+private:
+    // The one selected shape a target action registers; null (asking about several) else.
+    Shape *TargetShape(QAction *action, bool valid);
+
+    PrintCutRegistration printCut;
+    bool printCutShown = false;
+};
