@@ -32,6 +32,7 @@
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/AutoSaveController.h"
 // -- documents controllers --
+#include "ui/mainwindow/LinksController.h"
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -132,6 +133,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     form->setupUi(this);
     autoSave = std::make_unique<AutoSaveController>(*this);
     // -- documents: controllers made with the form --
+    links = std::make_unique<LinksController>(*this);
+    links->Connect();
     // -- end documents --
     // -- devices: controllers made with the form --
     // -- end devices --

@@ -33,6 +33,7 @@
 class ArrayShape;
 class AutoSaveController;
 // -- documents controllers --
+class LinksController;
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -293,6 +294,7 @@ public:
         chooseFile;
 
     // -- documents: controller accessors and forwards --
+    LinksController &Links() { return *links; }
     // -- end documents --
     // -- devices: controller accessors and forwards --
     // -- end devices --
@@ -729,11 +731,6 @@ public slots:
     void on_actionDelete_Overlapping_Lines_triggered();
     void on_actionClose_Path_triggered();
     void on_actionFlatten_Array_triggered();
-    void on_actionApply_Crop_Path_to_Image_triggered();
-    void on_actionApply_Path_to_Text_triggered();
-    void on_actionFlatten_Image_Crop_triggered();
-    void on_actionRemove_Crop_from_Image_triggered();
-    void on_actionRemove_Backup_Path_triggered();
     void on_actionSet_First_Target_Position_triggered();
     void on_actionSet_Second_Target_Position_triggered();
     void on_actionReset_Print_Cut_triggered();
@@ -1265,6 +1262,7 @@ private:
     // The controllers, made after the form and gone before it.
     std::unique_ptr<AutoSaveController> autoSave;
     // -- documents controllers --
+    std::unique_ptr<LinksController> links;
     // -- end documents --
     // -- devices controllers --
     // -- end devices --

@@ -19,6 +19,14 @@
 
 namespace {
 
+// Runs a command through its form action, as a click on its menu entry would.
+void Trigger(CommandRig &rig, const char *action)
+{
+    QAction *a = rig.window->findChild<QAction *>(QLatin1String(action));
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+}
+
 // A protocol made current for the test's lifetime.
 struct CurrentProtocolScope
 {
@@ -206,7 +214,7 @@ TEST(LinkCommands, CropPathsAndTextPaths)
     // Either order links the circle as the crop path.
     for (const QVector<Shape *> &order : {QVector<Shape *>{image, circle}, QVector<Shape *>{circle, image}}) {
         rig.Select(order);
-        rig.Run("actionApply_Crop_Path_to_Image", &MainWindow::on_actionApply_Crop_Path_to_Image_triggered);
+        Trigger(rig, "actionApply_Crop_Path_to_Image");
         EXPECT_EQ(rig.Newest(), "Apply Crop to Image");
         EXPECT_EQ(image->mask, circle);
         rig.Undo();
@@ -215,28 +223,28 @@ TEST(LinkCommands, CropPathsAndTextPaths)
     // A lone bitmap does nothing.
     const int steps = rig.Steps();
     rig.Select({image});
-    rig.Run("actionApply_Crop_Path_to_Image", &MainWindow::on_actionApply_Crop_Path_to_Image_triggered);
+    Trigger(rig, "actionApply_Crop_Path_to_Image");
     EXPECT_EQ(rig.Steps(), steps);
 
     // Removing through the crop path alone unlinks it; three shapes do nothing.
     rig.Select({image, circle});
-    rig.Run("actionApply_Crop_Path_to_Image", &MainWindow::on_actionApply_Crop_Path_to_Image_triggered);
+    Trigger(rig, "actionApply_Crop_Path_to_Image");
     Shape *third = rig.Square(0, 0, 5);
     rig.Select({image, circle, third});
     const int linked = rig.Steps();
-    rig.Run("actionRemove_Crop_from_Image", &MainWindow::on_actionRemove_Crop_from_Image_triggered);
-    rig.Run("actionFlatten_Image_Crop", &MainWindow::on_actionFlatten_Image_Crop_triggered);
+    Trigger(rig, "actionRemove_Crop_from_Image");
+    Trigger(rig, "actionFlatten_Image_Crop");
     EXPECT_EQ(rig.Steps(), linked);
     rig.Select({circle});
-    rig.Run("actionRemove_Crop_from_Image", &MainWindow::on_actionRemove_Crop_from_Image_triggered);
+    Trigger(rig, "actionRemove_Crop_from_Image");
     EXPECT_EQ(rig.Newest(), "Remove Crop from Image");
     EXPECT_EQ(image->mask, nullptr);
     EXPECT_TRUE(rig.TopLevel().contains(circle));
 
     rig.Select({image, circle});
-    rig.Run("actionApply_Crop_Path_to_Image", &MainWindow::on_actionApply_Crop_Path_to_Image_triggered);
+    Trigger(rig, "actionApply_Crop_Path_to_Image");
     rig.Select({image});
-    rig.Run("actionFlatten_Image_Crop", &MainWindow::on_actionFlatten_Image_Crop_triggered);
+    Trigger(rig, "actionFlatten_Image_Crop");
     EXPECT_EQ(rig.Newest(), "Flatten Image Mask");
 
     // A text and a group: nothing; a text and a path: the text follows it.
@@ -248,11 +256,11 @@ TEST(LinkCommands, CropPathsAndTextPaths)
     rig.Add(group);
     rig.Select({text, group});
     const int before = rig.Steps();
-    rig.Run("actionApply_Path_to_Text", &MainWindow::on_actionApply_Path_to_Text_triggered);
+    Trigger(rig, "actionApply_Path_to_Text");
     EXPECT_EQ(rig.Steps(), before);
     Shape *line = rig.Line(Point2(0, 200), Point2(100, 200));
     rig.Select({line, text});
-    rig.Run("actionApply_Path_to_Text", &MainWindow::on_actionApply_Path_to_Text_triggered);
+    Trigger(rig, "actionApply_Path_to_Text");
     EXPECT_EQ(rig.Newest(), "Apply Path to Text");
     EXPECT_EQ(text->followedPath, line);
 }
@@ -262,13 +270,13 @@ TEST(LinkCommands, RemoveBackupPathIsOneEntryPerSelection)
     CommandRig rig;
     auto *plain = rig.Add(new TextShape);
     rig.Select({plain});
-    rig.Run("actionRemove_Backup_Path", &MainWindow::on_actionRemove_Backup_Path_triggered);
+    Trigger(rig, "actionRemove_Backup_Path");
     EXPECT_EQ(rig.Steps(), 0);
 
     auto *saved = rig.Add(new TextShape);
     saved->backupPath = CommandRig::Poly({Point2(0, 0), Point2(5, 0), Point2(5, 5)}, true);
     rig.Select({plain, saved});
-    rig.Run("actionRemove_Backup_Path", &MainWindow::on_actionRemove_Backup_Path_triggered);
+    Trigger(rig, "actionRemove_Backup_Path");
     EXPECT_EQ(rig.Newest(), "Convert to Text");
     EXPECT_EQ(saved->backupPath, nullptr);
     rig.Undo();
