@@ -33,6 +33,7 @@
 #include "ui/mainwindow/AutoSaveController.h"
 // -- documents controllers --
 #include "ui/mainwindow/LinksController.h"
+#include "ui/mainwindow/ConvertController.h"
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -135,6 +136,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- documents: controllers made with the form --
     links = std::make_unique<LinksController>(*this);
     links->Connect();
+    conversions = std::make_unique<ConvertController>(*this);
+    conversions->Connect();
     // -- end documents --
     // -- devices: controllers made with the form --
     // -- end devices --

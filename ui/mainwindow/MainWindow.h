@@ -34,6 +34,7 @@ class ArrayShape;
 class AutoSaveController;
 // -- documents controllers --
 class LinksController;
+class ConvertController;
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -216,11 +217,7 @@ public:
     CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
     // The output bounds of every shape of the project (output switches waived, no work-area
     // filter, through the print-and-cut transform); false when no shape has any.
-    bool ProjectOutputBounds(Rect2 &bounds);
-    // Clears Locked on every locked shape and every group, descending into groups.
-    void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
-    // Stands in for the convert-to-bitmap dialog when set (tests); true when accepted.
-    std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
+    bool ProjectOutputBounds(Rect2 &bounds) override;
 
     // Print and cut (MainWindow_PrintCut.cpp).
     void ResetPrintAndCut();
@@ -295,6 +292,7 @@ public:
 
     // -- documents: controller accessors and forwards --
     LinksController &Links() { return *links; }
+    ConvertController &Conversions() { return *conversions; }
     // -- end documents --
     // -- devices: controller accessors and forwards --
     // -- end devices --
@@ -462,7 +460,7 @@ public:
     // the window from here on) in one group on the current layer, placed on the bitmap, as
     // one "Trace Bitmap" step that removes the bitmap too when asked (never the camera
     // background). False, taking nothing, without shapes.
-    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
     static XForm TracedShapesTransform(const BitmapShape &bitmap);
     // What the image adjustment edits: the bitmap's layer values and its own adjustments
     // (contrast, brightness and enhance amount in percent).
@@ -536,7 +534,7 @@ public:
     void UpdatePrintAndCutState();
     // The targets; the canvas shows them from the first use on.
     PrintCutRegistration &PrintCut();
-    const XForm &OutputTransform() const { return outputTransform; }
+    const XForm &OutputTransform() const override { return outputTransform; }
     // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
     // test fire off before a job.
     std::function<::JobGate::FrameControls()> frameControls;
@@ -638,12 +636,6 @@ public slots:
     void on_pbOFrame_clicked();
     void on_pbSendFile_clicked();
     void on_pbSaveToUFile_clicked();
-    // --- trace image and convert to bitmap dialogs (MainWindow_TraceSlots.cpp) ---
-    void on_actionTrace_Image_triggered();
-public:
-    // The modal convert-to-bitmap dialog on the settings; true when accepted.
-    bool RunConvertToBitmapDialog(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes);
-public slots:
 
     // --- arrange, flip, order and page moves (MainWindow_Arrange.cpp, MainWindow_PageMoves.cpp) ---
     void on_actionAlign_Left_triggered();
@@ -725,8 +717,6 @@ public slots:
     void on_actionAuto_Group_triggered();
     void on_actionWeld_Shapes_triggered();
     void on_actionCut_Shapes_triggered();
-    void on_actionConvert_to_cut_triggered();
-    void on_actionConvert_to_Bitmap_triggered();
     void on_actionDelete_Duplicate_Shapes_triggered();
     void on_actionDelete_Overlapping_Lines_triggered();
     void on_actionClose_Path_triggered();
@@ -1263,6 +1253,7 @@ private:
     std::unique_ptr<AutoSaveController> autoSave;
     // -- documents controllers --
     std::unique_ptr<LinksController> links;
+    std::unique_ptr<ConvertController> conversions;
     // -- end documents --
     // -- devices controllers --
     // -- end devices --

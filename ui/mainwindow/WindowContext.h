@@ -8,6 +8,13 @@ class Protocol;
 class QMainWindow;
 class QString;
 class Ui_MainWindow;
+// -- documents types --
+#include <QVector>
+class BitmapShape;
+class Shape;
+struct Rect2;
+struct XForm;
+// -- end documents types --
 
 // What the window's controllers share, and the one way they reach the window and each
 // other: the form, the project and its undo stack, the canvas, the current device, the
@@ -45,6 +52,12 @@ public:
     virtual bool OpenProject(const QString &path, bool remember, bool showNotes) = 0;
 
     // -- documents --
+    // The output bounds of every shape of the project; false when no shape has any.
+    virtual bool ProjectOutputBounds(Rect2 &bounds) = 0;
+    // The print-and-cut transform of the output.
+    virtual const XForm &OutputTransform() const = 0;
+    // The accepted trace of a bitmap as one undo step; false, taking nothing, without shapes.
+    virtual bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) = 0;
     // -- end documents --
 
     // -- devices --

@@ -9,6 +9,7 @@
 #include "core/state/AppState.h"
 #include "geometry/raster/ShapeBitmapRenderer.h"
 #include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/ConvertController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,12 @@ TEST(ConvertCommands, ConvertToCutAddsTheScanLinesAsAGroup)
     fill->Primary().interval = 1.0f;
     rig.Select({rect});
     // Without a device nothing is built.
-    rig.Run("actionConvert_to_cut", &MainWindow::on_actionConvert_to_cut_triggered);
+    Trigger(rig, "actionConvert_to_cut");
     EXPECT_EQ(rig.Steps(), 0);
 
     CurrentProtocolScope device("GRBL");
     ASSERT_NE(App().CurrentProtocol, nullptr);
-    rig.Run("actionConvert_to_cut", &MainWindow::on_actionConvert_to_cut_triggered);
+    Trigger(rig, "actionConvert_to_cut");
     EXPECT_EQ(rig.Newest(), "Cut Path");
     ASSERT_EQ(rig.TopLevel().size(), 2);
     Shape *paths = rig.TopLevel()[1];
@@ -74,28 +75,28 @@ TEST(ConvertCommands, ConvertToBitmapReplacesLockedShapesInOneEntry)
     ShapeBitmapRenderer::RenderMode mode = ShapeBitmapRenderer::FillAll;
     int resolution = 0;
     bool accept = false;
-    rig.window->convertToBitmapDialog = [&](ShapeBitmapRenderer &r, const QVector<Shape *> &) {
+    rig.window->Conversions().convertToBitmapDialog = [&](ShapeBitmapRenderer &r, const QVector<Shape *> &) {
         mode = ShapeBitmapRenderer::RenderMode(r.renderMode);
         resolution = r.resolution;
         return accept;
     };
     // Cancelled: nothing changes and auto-saving runs again.
     rig.prefs.AutoSaveSeconds = 60;
-    rig.Run("actionConvert_to_Bitmap", &MainWindow::on_actionConvert_to_Bitmap_triggered);
+    Trigger(rig, "actionConvert_to_Bitmap");
     EXPECT_EQ(mode, ShapeBitmapRenderer::NoFill);
     EXPECT_EQ(resolution, 254);
     EXPECT_EQ(rig.Steps(), 0);
     EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 
     accept = true;
-    rig.Run("actionConvert_to_Bitmap", &MainWindow::on_actionConvert_to_Bitmap_triggered);
+    Trigger(rig, "actionConvert_to_Bitmap");
     EXPECT_EQ(rig.Newest(), "Convert shapes to bitmap");
     ASSERT_EQ(rig.TopLevel().size(), 1);
     EXPECT_EQ(rig.TopLevel()[0]->Type(), Shape::Type_Bitmap);
     rig.Undo();
     EXPECT_EQ(rig.TopLevel(), QVector<Shape *>{a});
     EXPECT_TRUE(a->IsLocked());
-    rig.window->convertToBitmapDialog = nullptr;
+    rig.window->Conversions().convertToBitmapDialog = nullptr;
 }
 
 TEST(CleanUpCommands, DuplicatesAcrossGroupsDeleteInOneStep)
