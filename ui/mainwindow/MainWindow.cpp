@@ -34,6 +34,7 @@
 // -- documents controllers --
 #include "ui/mainwindow/LinksController.h"
 #include "ui/mainwindow/ConvertController.h"
+#include "ui/mainwindow/TextController.h"
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -138,6 +139,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     links->Connect();
     conversions = std::make_unique<ConvertController>(*this);
     conversions->Connect();
+    texts = std::make_unique<TextController>(*this);
+    texts->Connect();
     // -- end documents --
     // -- devices: controllers made with the form --
     // -- end devices --
@@ -535,6 +538,10 @@ void MainWindow::EnableProjectActions(bool enabled)
 }
 
 // -- documents: accessors, forwards and context --
+void MainWindow::SetupRecentFontTimer()
+{
+    texts->SetupRecentFontTimer();
+}
 // -- end documents --
 
 // -- devices: accessors, forwards and context --

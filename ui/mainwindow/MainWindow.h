@@ -35,6 +35,7 @@ class AutoSaveController;
 // -- documents controllers --
 class LinksController;
 class ConvertController;
+class TextController;
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -227,8 +228,8 @@ public:
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
     void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
-                        const std::function<void(int)> &closed = nullptr);
-    QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
+                        const std::function<void(int)> &closed = nullptr) override;
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
     // The print-and-cut wizard and the centre finder; unset until those dialogs are built.
     std::function<QDialog *(QWidget *parent)> makePnCDialog;
     // The print-and-cut wizard on the window's registration and the move panel.
@@ -293,6 +294,9 @@ public:
     // -- documents: controller accessors and forwards --
     LinksController &Links() { return *links; }
     ConvertController &Conversions() { return *conversions; }
+    TextController &Texts() { return *texts; }
+    // Called by the services set-up.
+    void SetupRecentFontTimer();
     // -- end documents --
     // -- devices: controller accessors and forwards --
     // -- end devices --
@@ -321,7 +325,7 @@ public:
     // Queues a protocol message (any thread); the status tick routes it.
     void QueueProtocolMessage(const QString &text, int level);
     // Routes the messages queued up to now; later ones wait for the next drain.
-    void DrainMessages();
+    void DrainMessages() override;
     QString StatusText() const;
     // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
     void SetStatusText(const QString &text, bool prompt) override;
@@ -340,13 +344,6 @@ public:
     // with connectNow connects, then shows what the device can do.
     void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
     void UpdateDeviceSpecificUi(bool simpleMode);
-    // The recent-font list (MainWindow_RecentFont.cpp).
-    void SetupRecentFontTimer();
-    void SetRecentFontCandidate(const KXFont &font);
-    QTimer *RecentFontTimer() const { return recentFontTimer; }
-public slots:
-    void recent_font_timer();
-public:
     // Tool modes of their menu actions, printing and open-shape selection (MainWindow_ToolSlots.cpp).
     void SelectOpenShapes(bool setToScanOnly);
 public slots:
@@ -408,7 +405,7 @@ public:
     void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                             const std::function<void(int)> &onClose);
     void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
-    QDialog *ModelessDialog() const;
+    QDialog *ModelessDialog() const override;
     void UpdateToolButtons();
     // Milliseconds after which the position-laser tool gives way to the selection tool.
     int PositionLaserTimeout() const { return positionLaserTimeout; }
@@ -471,7 +468,7 @@ public:
     bool CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjustment &adjustment);
 
     // The text options bar of "tbText".
-    QTextOptions *TextOptions() const { return textOptions; }
+    QTextOptions *TextOptions() const override { return textOptions; }
 
     // The display units button of the numeric edit bar switches mm and inches.
     QPushButton *UnitsButton() const { return pbUnits; }
@@ -1092,9 +1089,6 @@ private:
     bool firstShowing = true;
     QLabel *lblRadius = nullptr;
     QCheckBox *cbEnableRedLight = nullptr;
-    QTimer *recentFontTimer = nullptr;
-    KXFont recentFontCandidate;
-    bool hasRecentFontCandidate = false;
     QNumEntry *sbRadius = nullptr;
     QAction *radiusActions[2] = {nullptr, nullptr};
     bool filletRadiusShown = false;
@@ -1166,19 +1160,6 @@ public:
 private:
     void SetupDesignTools();
     VariableTextWidget *variableTextPanel = nullptr;
-
-    // The text edit dialog (MainWindow_EditText.cpp).
-public slots:
-    void on_actionEdit_Text_triggered();
-public:
-    // Opens the dialog without blocking for the first selected shape when it is a text whose
-    // font is installed; says in the status bar why not otherwise.
-    void ShowEditTextDialog();
-    // OK (result 1) records the edit as one undo step; anything else puts the shape back.
-    void Edit_Text_closed_callback(int result);
-    EditTextDialog *TextEditDialog() const;
-private:
-    QPointer<QDialog> editTextDialog;
 
     // hd1: offset and copy along path dialogs (MainWindow_ToolDialogs.cpp).
 public slots:
@@ -1254,6 +1235,7 @@ private:
     // -- documents controllers --
     std::unique_ptr<LinksController> links;
     std::unique_ptr<ConvertController> conversions;
+    std::unique_ptr<TextController> texts;
     // -- end documents --
     // -- devices controllers --
     // -- end devices --

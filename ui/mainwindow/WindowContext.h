@@ -14,6 +14,11 @@ class BitmapShape;
 class Shape;
 struct Rect2;
 struct XForm;
+class QDialog;
+class QTextOptions;
+class QWidget;
+#include <QList>
+#include <functional>
 // -- end documents types --
 
 // What the window's controllers share, and the one way they reach the window and each
@@ -58,6 +63,16 @@ public:
     virtual const XForm &OutputTransform() const = 0;
     // The accepted trace of a bitmap as one undo step; false, taking nothing, without shapes.
     virtual bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) = 0;
+    // Routes the messages queued up to now.
+    virtual void DrainMessages() = 0;
+    // The one modeless dialog of the window, null when none is open.
+    virtual QDialog *ModelessDialog() const = 0;
+    // Opens a modeless tool dialog in a tool mode; the mode is restored when it closes.
+    virtual void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                const std::function<void(int)> &closed) = 0;
+    virtual QList<QWidget *> ToolDialogKeeps(bool moveDock) const = 0;
+    // The text options bar, null before it is built.
+    virtual QTextOptions *TextOptions() const = 0;
     // -- end documents --
 
     // -- devices --
