@@ -35,6 +35,7 @@
 #include "ui/mainwindow/LinksController.h"
 #include "ui/mainwindow/ConvertController.h"
 #include "ui/mainwindow/TextController.h"
+#include "ui/mainwindow/BundleController.h"
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -141,6 +142,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     conversions->Connect();
     texts = std::make_unique<TextController>(*this);
     texts->Connect();
+    bundles = std::make_unique<BundleController>(*this);
+    bundles->Connect();
     // -- end documents --
     // -- devices: controllers made with the form --
     // -- end devices --

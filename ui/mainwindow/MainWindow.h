@@ -36,6 +36,7 @@ class AutoSaveController;
 class LinksController;
 class ConvertController;
 class TextController;
+class BundleController;
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -297,6 +298,7 @@ public:
     TextController &Texts() { return *texts; }
     // Called by the services set-up.
     void SetupRecentFontTimer();
+    BundleController &Bundles() { return *bundles; }
     // -- end documents --
     // -- devices: controller accessors and forwards --
     // -- end devices --
@@ -424,7 +426,7 @@ public:
     void LoadPreferences(bool force);
     void ApplyPreferencesToPanels();
     // Copies the window's values into the preferences and saves them with their backup.
-    bool StoreWindowPreferences();
+    bool StoreWindowPreferences() override;
     WindowPrefsValues LiveWindowValues() const;
     std::function<bool()> reloadPreferences;
     bool PreferencesNotFound() const { return preferencesNotFound; }
@@ -546,7 +548,7 @@ public:
     void SetupLibraryDock();
     // F1 to F4: context help, galvo start, device settings, galvo help.
     void SetupFunctionKeys();
-    CutLibraryWidget *LibraryDock() const { return libraryDock; }
+    CutLibraryWidget *LibraryDock() const override { return libraryDock; }
     // The device's library, or the last one used, once the window is first shown.
     void LoadLibraryAtFirstShow();
     // The dock's list and library follow a change of the current device.
@@ -556,7 +558,7 @@ public:
 
     // --- art library dock (MainWindow_ArtLibrary.cpp) ---
     void SetupArtBrowser();
-    ArtBrowser *ArtDock() const { return artBrowser; }
+    ArtBrowser *ArtDock() const override { return artBrowser; }
     // An artwork file as a new shape (images as bitmaps), not added; null when nothing was
     // read. The caller owns it.
     Shape *LoadFileAsShape(const QString &path);
@@ -799,17 +801,6 @@ public slots:
     void ProfileSelect_Triggered();
     // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
     void on_actionEdit_Hotkeys_triggered();
-    // bundles (MainWindow_Bundles.cpp)
-    void on_actionExport_Bundle_triggered();
-    void on_actionExport_Vendor_Bundle_triggered();
-    void on_actionImport_Bundle_triggered();
-    // Runs the bundle import on a "kxzip" or "kxvendor" file.
-    void ImportBundle(const QString &path);
-public:
-    // Replace the bundle file choice and the modal dialogs (tests); unset, they run.
-    std::function<QString()> chooseBundleToImport;
-    std::function<void(QDialog &)> runBundleDialog;
-public slots:
 
 public:
     // The preferences command (the menu and tool bar slots call it).
@@ -822,7 +813,7 @@ public:
     void SetLanguagesFolder(const QString &folder) { languagesFolder = folder; }
     QMap<QString, QAction *> LanguageActions() const { return languageActions; }
     void RebuildProfilesMenu();
-    ActionRegistry &Shortcuts() { return *shortcuts; }
+    ActionRegistry &Shortcuts() override { return *shortcuts; }
     // The automatic check at the first showing, when it is due (started 2 s later).
     // The automatic check at the first showing, when it is due (started 2 s later). Only
     // the program switches it on, so that windows made by tests stay off the network.
@@ -1236,6 +1227,7 @@ private:
     std::unique_ptr<LinksController> links;
     std::unique_ptr<ConvertController> conversions;
     std::unique_ptr<TextController> texts;
+    std::unique_ptr<BundleController> bundles;
     // -- end documents --
     // -- devices controllers --
     // -- end devices --

@@ -17,6 +17,7 @@
 #include "core/undo/UndoStack.h"
 #include "translators/TranslatorRegistry.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/BundleController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/platform/FileDialog.h"
 
@@ -114,7 +115,7 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
         qDebug().noquote() << "Open project:" << path;
     // A bundle is imported into the settings; the project stays.
     if (Bundle::IsBundleSuffix(QFileInfo(path).suffix())) {
-        ImportBundle(path);
+        bundles->ImportBundle(path);
         return true;
     }
     // Ask first, but keep the project until the new file is known to be readable.
@@ -383,7 +384,7 @@ void MainWindow::OpenUrls(const QMimeData &data, const Point2 &position)
             return;
         }
         if (Bundle::IsBundleSuffix(suffix)) {
-            ImportBundle(path);
+            bundles->ImportBundle(path);
             return;
         }
         if (IsImportableFile(suffix))

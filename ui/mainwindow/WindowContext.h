@@ -17,6 +17,9 @@ struct XForm;
 class QDialog;
 class QTextOptions;
 class QWidget;
+class ActionRegistry;
+class ArtBrowser;
+class CutLibraryWidget;
 #include <QList>
 #include <functional>
 // -- end documents types --
@@ -73,6 +76,12 @@ public:
     virtual QList<QWidget *> ToolDialogKeeps(bool moveDock) const = 0;
     // The text options bar, null before it is built.
     virtual QTextOptions *TextOptions() const = 0;
+    // Copies the window's values into the preferences and saves them.
+    virtual bool StoreWindowPreferences() = 0;
+    virtual ActionRegistry &Shortcuts() = 0;
+    // The cut library and art library docks, null before they are built.
+    virtual CutLibraryWidget *LibraryDock() const = 0;
+    virtual ArtBrowser *ArtDock() const = 0;
     // -- end documents --
 
     // -- devices --
