@@ -36,6 +36,7 @@
 #include "ui/mainwindow/ConvertController.h"
 #include "ui/mainwindow/TextController.h"
 #include "ui/mainwindow/BundleController.h"
+#include "ui/mainwindow/ArtLibraryController.h"
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -144,6 +145,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     texts->Connect();
     bundles = std::make_unique<BundleController>(*this);
     bundles->Connect();
+    arts = std::make_unique<ArtLibraryController>(*this);
     // -- end documents --
     // -- devices: controllers made with the form --
     // -- end devices --
@@ -545,6 +547,21 @@ void MainWindow::SetupRecentFontTimer()
 {
     texts->SetupRecentFontTimer();
 }
+void MainWindow::SetupArtBrowser()
+{
+    artBrowser = arts->SetupArtBrowser();
+}
+
+void MainWindow::ReloadChangedArtLibraries()
+{
+    arts->ReloadChangedArtLibraries();
+}
+
+void MainWindow::RegisterDockState(const QString &key, QDockWidget *dock)
+{
+    dockStates.insert(key, dock);
+}
+
 // -- end documents --
 
 // -- devices: accessors, forwards and context --

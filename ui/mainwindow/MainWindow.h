@@ -37,6 +37,7 @@ class LinksController;
 class ConvertController;
 class TextController;
 class BundleController;
+class ArtLibraryController;
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -299,6 +300,10 @@ public:
     // Called by the services set-up.
     void SetupRecentFontTimer();
     BundleController &Bundles() { return *bundles; }
+    ArtLibraryController &ArtLibraries() { return *arts; }
+    void SetupArtBrowser();
+    void ReloadChangedArtLibraries();
+    void RegisterDockState(const QString &key, QDockWidget *dock) override;
     // -- end documents --
     // -- devices: controller accessors and forwards --
     // -- end devices --
@@ -557,17 +562,7 @@ public:
     bool LibraryAllowsClose();
 
     // --- art library dock (MainWindow_ArtLibrary.cpp) ---
-    void SetupArtBrowser();
     ArtBrowser *ArtDock() const override { return artBrowser; }
-    // An artwork file as a new shape (images as bitmaps), not added; null when nothing was
-    // read. The caller owns it.
-    Shape *LoadFileAsShape(const QString &path);
-    // Pastes a shapes-only document as one undo step; at the cursor it is centred on point
-    // (when given), the cursor in the canvas, or the work area's centre.
-    bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point);
-    bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point);
-    bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const;
-    void ReloadChangedArtLibraries();
 
 public slots:
     void f1_action_triggered();
@@ -1017,12 +1012,12 @@ private:
     void DisposeProject();
     void MakeProjectCurrent(std::unique_ptr<Project> project);
     // A new shape of the file's content, owned by the caller; null with *error.
-    Shape *ReadImportFile(const QString &path, Project &project, QString *error);
+    Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
     bool CanImportFile(const QString &path, QString *error);
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                        const QString &folder, const QString &defaultName, bool save);
-    Point2 WorkAreaCentre() const;
-    Point2 CursorOrCentre() const;
+    Point2 WorkAreaCentre() const override;
+    Point2 CursorOrCentre() const override;
 
     // jobs (MainWindow_Job.cpp)
     void FillJobGate();
@@ -1228,6 +1223,7 @@ private:
     std::unique_ptr<ConvertController> conversions;
     std::unique_ptr<TextController> texts;
     std::unique_ptr<BundleController> bundles;
+    std::unique_ptr<ArtLibraryController> arts;
     // -- end documents --
     // -- devices controllers --
     // -- end devices --

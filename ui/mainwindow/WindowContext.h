@@ -20,6 +20,9 @@ class QWidget;
 class ActionRegistry;
 class ArtBrowser;
 class CutLibraryWidget;
+class Project;
+class QDockWidget;
+struct Point2;
 #include <QList>
 #include <functional>
 // -- end documents types --
@@ -82,6 +85,13 @@ public:
     // The cut library and art library docks, null before they are built.
     virtual CutLibraryWidget *LibraryDock() const = 0;
     virtual ArtBrowser *ArtDock() const = 0;
+    // Registers a dock whose visibility each device stores, by key ("DockState_Move", ...).
+    virtual void RegisterDockState(const QString &key, QDockWidget *dock) = 0;
+    // A new shape of the file's content, owned by the caller; null with *error.
+    virtual Shape *ReadImportFile(const QString &path, Project &project, QString *error) = 0;
+    virtual Point2 WorkAreaCentre() const = 0;
+    // The cursor when it is in the canvas, else the work area's centre.
+    virtual Point2 CursorOrCentre() const = 0;
     // -- end documents --
 
     // -- devices --
