@@ -37,6 +37,7 @@
 #include "ui/mainwindow/TextController.h"
 #include "ui/mainwindow/BundleController.h"
 #include "ui/mainwindow/ArtLibraryController.h"
+#include "ui/mainwindow/LibraryController.h"
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -146,6 +147,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     bundles = std::make_unique<BundleController>(*this);
     bundles->Connect();
     arts = std::make_unique<ArtLibraryController>(*this);
+    library = std::make_unique<LibraryController>(*this);
+    library->Connect();
     // -- end documents --
     // -- devices: controllers made with the form --
     // -- end devices --
@@ -560,6 +563,28 @@ void MainWindow::ReloadChangedArtLibraries()
 void MainWindow::RegisterDockState(const QString &key, QDockWidget *dock)
 {
     dockStates.insert(key, dock);
+}
+
+void MainWindow::SetupLibraryDock()
+{
+    if (!selectedCutSetting)
+        selectedCutSetting = [this] { return layerPanel ? layerPanel->SelectedCutSetting() : nullptr; };
+    libraryDock = library->SetupLibraryDock();
+}
+
+void MainWindow::LoadLibraryAtFirstShow()
+{
+    library->LoadLibraryAtFirstShow();
+}
+
+void MainWindow::LibraryFollowsDevice()
+{
+    library->LibraryFollowsDevice();
+}
+
+bool MainWindow::LibraryAllowsClose()
+{
+    return library->LibraryAllowsClose();
 }
 
 // -- end documents --

@@ -38,6 +38,7 @@ class ConvertController;
 class TextController;
 class BundleController;
 class ArtLibraryController;
+class LibraryController;
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -217,7 +218,7 @@ public:
     // --- shape commands, print and cut, device selection, canvas menu ---
     // The layer list's chosen row; set by the layer list, null until it is built.
     std::function<CutSetting *()> selectedCutSetting;
-    CutSetting *SelectedCutSetting() const { return selectedCutSetting ? selectedCutSetting() : nullptr; }
+    CutSetting *SelectedCutSetting() const override { return selectedCutSetting ? selectedCutSetting() : nullptr; }
     // The output bounds of every shape of the project (output switches waived, no work-area
     // filter, through the print-and-cut transform); false when no shape has any.
     bool ProjectOutputBounds(Rect2 &bounds) override;
@@ -304,6 +305,16 @@ public:
     void SetupArtBrowser();
     void ReloadChangedArtLibraries();
     void RegisterDockState(const QString &key, QDockWidget *dock) override;
+    LibraryController &Library() { return *library; }
+    // The cut library dock (made with the window; the selected layer comes from the layer list).
+    void SetupLibraryDock();
+    // The device's library, or the last one used, once the window is first shown.
+    void LoadLibraryAtFirstShow();
+    // The dock's list and library follow a change of the current device.
+    void LibraryFollowsDevice();
+    // Asks to save a modified library; false when its save failed (closing stops).
+    bool LibraryAllowsClose();
+    bool FirstShowing() const override { return firstShowing; }
     // -- end documents --
     // -- devices: controller accessors and forwards --
     // -- end devices --
@@ -549,17 +560,9 @@ public:
     int RunPreview(CutPlan &plan, const Point2 &anchor, qint32 position[3]);
     std::function<int(CutPlan &plan, const Point2 &anchor, qint32 position[3])> runPreview;
 
-    // --- cut library dock and optimisation settings (MainWindow_Library.cpp) ---
-    void SetupLibraryDock();
     // F1 to F4: context help, galvo start, device settings, galvo help.
     void SetupFunctionKeys();
     CutLibraryWidget *LibraryDock() const override { return libraryDock; }
-    // The device's library, or the last one used, once the window is first shown.
-    void LoadLibraryAtFirstShow();
-    // The dock's list and library follow a change of the current device.
-    void LibraryFollowsDevice();
-    // Asks to save a modified library; false when its save failed (closing stops).
-    bool LibraryAllowsClose();
 
     // --- art library dock (MainWindow_ArtLibrary.cpp) ---
     ArtBrowser *ArtDock() const override { return artBrowser; }
@@ -573,7 +576,6 @@ public slots:
     void on_actionAlign_Output_to_Targets_no_scaling_triggered();
     void on_actionPreview_triggered();
     void on_actionSave_cut_file_triggered();
-    void on_pbOptimizationSettings_clicked();
     void on_action_New_triggered();
     void on_action_Open_triggered();
     void on_action_Save_triggered();
@@ -1224,6 +1226,7 @@ private:
     std::unique_ptr<TextController> texts;
     std::unique_ptr<BundleController> bundles;
     std::unique_ptr<ArtLibraryController> arts;
+    std::unique_ptr<LibraryController> library;
     // -- end documents --
     // -- devices controllers --
     // -- end devices --

@@ -20,6 +20,7 @@ class QWidget;
 class ActionRegistry;
 class ArtBrowser;
 class CutLibraryWidget;
+class CutSetting;
 class Project;
 class QDockWidget;
 struct Point2;
@@ -92,6 +93,10 @@ public:
     virtual Point2 WorkAreaCentre() const = 0;
     // The cursor when it is in the canvas, else the work area's centre.
     virtual Point2 CursorOrCentre() const = 0;
+    // The window has not been shown yet.
+    virtual bool FirstShowing() const = 0;
+    // The layer list's chosen row, null when none.
+    virtual CutSetting *SelectedCutSetting() const = 0;
     // -- end documents --
 
     // -- devices --
