@@ -38,6 +38,8 @@
 #include "ui/mainwindow/BundleController.h"
 #include "ui/mainwindow/ArtLibraryController.h"
 #include "ui/mainwindow/LibraryController.h"
+#include "ui/mainwindow/FileController.h"
+#include "ui/platform/FileDialog.h"
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -149,6 +151,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     arts = std::make_unique<ArtLibraryController>(*this);
     library = std::make_unique<LibraryController>(*this);
     library->Connect();
+    files = std::make_unique<FileController>(*this);
+    files->Connect();
     // -- end documents --
     // -- devices: controllers made with the form --
     // -- end devices --
@@ -585,6 +589,51 @@ void MainWindow::LibraryFollowsDevice()
 bool MainWindow::LibraryAllowsClose()
 {
     return library->LibraryAllowsClose();
+}
+
+void MainWindow::NewProject()
+{
+    files->NewProject();
+}
+
+bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
+{
+    return files->OpenProject(path, remember, showNotes);
+}
+
+bool MainWindow::SaveProject(bool saveAs)
+{
+    return files->SaveProject(saveAs);
+}
+
+void MainWindow::SetupRecentProjects()
+{
+    recentMenu = files->SetupRecentProjects();
+    files->UpdateRecentProjectsMenu();
+}
+
+void MainWindow::ShowProjectNotes()
+{
+    if (ShowNotesDialog)
+        ShowNotesDialog();
+    else
+        on_action_ShowNotes_triggered();
+}
+
+void MainWindow::ImportBundle(const QString &path)
+{
+    bundles->ImportBundle(path);
+}
+
+QString MainWindow::ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
+                               const QString &folder, const QString &defaultName, bool save)
+{
+    if (chooseFile)
+        return chooseFile(caption, filters, filterIndex, folder, defaultName, save);
+    const QStringList files = ExternalFileDialog(this, caption, filters, filterIndex, folder,
+                                                 save ? FileDialogMode::SaveFile : FileDialogMode::OpenFile,
+                                                 defaultName);
+    return files.isEmpty() ? QString() : files.first();
 }
 
 // -- end documents --

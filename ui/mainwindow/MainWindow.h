@@ -39,6 +39,7 @@ class TextController;
 class BundleController;
 class ArtLibraryController;
 class LibraryController;
+class FileController;
 // -- end documents --
 // -- devices controllers --
 // -- end devices --
@@ -148,28 +149,17 @@ public:
     QStringList ConsoleLines() const { return consoleLines; }
 
     // --- project ---
-    void NewProject();
-    // Opens a project file, or imports any other file as a new project. A file that cannot
-    // be read leaves the current project as it was and says why.
-    bool OpenProject(const QString &path, bool remember, bool showNotes) override;
-    // Saves, asking for a name when saveAs is set or the project has none.
-    bool SaveProject(bool saveAs);
-    // Writes the current project to path (no dialog) and makes it the project's name.
-    bool SaveProjectAs(const QString &path);
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
-    bool PromptSaveOnClose(bool dispose = true);
+    bool PromptSaveOnClose(bool dispose = true) override;
     // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
     // one must have been closed.
     void AdoptProject(std::unique_ptr<Project> project);
-    void UpdateRecentProjectsMenu();
-    QMenu *RecentProjectsMenu() const { return recentMenu; }
-    // Opens or imports the local files of a drop or paste.
-    void OpenUrls(const QMimeData &data, const Point2 &position);
+    QMenu *RecentProjectsMenu() const override { return recentMenu; }
 
     // --- import, export, clipboard ---
     // Imports a file centred at position (the work area's centre when position is not
     // finite). With undo the shapes enter as one undo step named after the file.
-    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen);
+    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) override;
     bool ExportFile(const QString &path, bool selectionOnly);
     void CopySelection();
     void CutSelection();
@@ -315,6 +305,16 @@ public:
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
     bool FirstShowing() const override { return firstShowing; }
+    FileController &Files() { return *files; }
+    void NewProject();
+    // Opens a project file, or imports any other file as a new project. A file that cannot
+    // be read leaves the current project as it was and says why.
+    bool OpenProject(const QString &path, bool remember, bool showNotes) override;
+    // Saves, asking for a name when saveAs is set or the project has none.
+    bool SaveProject(bool saveAs);
+    void ShowProjectNotes() override;
+    void ImportBundle(const QString &path) override;
+    void SetupRecentProjects();
     // -- end documents --
     // -- devices: controller accessors and forwards --
     // -- end devices --
@@ -576,13 +576,9 @@ public slots:
     void on_actionAlign_Output_to_Targets_no_scaling_triggered();
     void on_actionPreview_triggered();
     void on_actionSave_cut_file_triggered();
-    void on_action_New_triggered();
     void on_action_Open_triggered();
-    void on_action_Save_triggered();
-    void on_actionSave_As_triggered();
     void on_actionImport_triggered();
     void on_actionExport_triggered();
-    void on_actionExit_triggered();
     void on_actionUndo_triggered();
     void on_actionRedo_triggered();
     void on_actionCut_triggered();
@@ -859,7 +855,6 @@ private:
 
 private slots:
     void main_first_shown();
-    void OpenRecentProject();
     // h32b: local commands, status messages, help prompts, modeless close.
     void readCommandData();
     void ClearHighlitMessage_Slot();
@@ -973,7 +968,6 @@ private:
     static bool ToolModeWithoutAction(int mode);
     // Hands a new tool what the window keeps for it.
     void ToolChosen(EditWindow &canvas, int mode);
-    void SetupRecentProjects();
     // Undo and redo keys in a number field act on the document unless the field has typing to undo.
     void SetupFieldUndo();
     void SetupNumericEdits();
@@ -1010,14 +1004,14 @@ private:
     void ShowViewMode();
     static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
-    void ReleaseProject();
-    void DisposeProject();
-    void MakeProjectCurrent(std::unique_ptr<Project> project);
+    void ReleaseProject() override;
+    void DisposeProject() override;
+    void MakeProjectCurrent(std::unique_ptr<Project> project) override;
     // A new shape of the file's content, owned by the caller; null with *error.
     Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
-    bool CanImportFile(const QString &path, QString *error);
+    bool CanImportFile(const QString &path, QString *error) override;
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
-                       const QString &folder, const QString &defaultName, bool save);
+                       const QString &folder, const QString &defaultName, bool save) override;
     Point2 WorkAreaCentre() const override;
     Point2 CursorOrCentre() const override;
 
@@ -1046,7 +1040,6 @@ private:
     QXYControl *xyScale = nullptr;
     QNumEdit *neRotate = nullptr;
     OriginWidget *owEditOrigin = nullptr;
-    QAction *recentActions[24] = {};
     QUdpSocket *commandSocket = nullptr;
     // h32b: timers, status highlight, modeless dialog.
     int externalInputTimer = 0;
@@ -1073,7 +1066,6 @@ private:
     bool closing = false;
     bool titleModified = false;
     QString titleText;
-    qint64 lastSaveTime = 0;
     bool firstShowing = true;
     QLabel *lblRadius = nullptr;
     QCheckBox *cbEnableRedLight = nullptr;
@@ -1227,6 +1219,7 @@ private:
     std::unique_ptr<BundleController> bundles;
     std::unique_ptr<ArtLibraryController> arts;
     std::unique_ptr<LibraryController> library;
+    std::unique_ptr<FileController> files;
     // -- end documents --
     // -- devices controllers --
     // -- end devices --

@@ -29,6 +29,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/ArtLibraryController.h"
+#include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 #include "ui/mainwindow/SelectionLinks.h"
@@ -353,7 +354,7 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
         shapes.push_back(svgShape);
         atCursor = true;
     } else if (data.hasUrls()) {
-        OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());
+        files->OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());
         return true;
     } else if (data.hasImage()) {
         // A copied picture becomes a bitmap on the current image layer.
@@ -438,7 +439,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     if (arts->IsArtLibraryDrag(*data, event->source())) {
         arts->PasteArtLibraryData(*data, true, true, &point);
     } else if (data->hasUrls()) {
-        OpenUrls(*data, point);
+        files->OpenUrls(*data, point);
     } else {
         return;
     }

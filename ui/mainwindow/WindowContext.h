@@ -22,10 +22,13 @@ class ArtBrowser;
 class CutLibraryWidget;
 class CutSetting;
 class Project;
+class QMenu;
+class QStringList;
 class QDockWidget;
 struct Point2;
 #include <QList>
 #include <functional>
+#include <memory>
 // -- end documents types --
 
 // What the window's controllers share, and the one way they reach the window and each
@@ -97,6 +100,21 @@ public:
     virtual bool FirstShowing() const = 0;
     // The layer list's chosen row, null when none.
     virtual CutSetting *SelectedCutSetting() const = 0;
+    // The project's life: asks about unsaved work (true when it may go; with dispose it is
+    // closed too), empties selection and undo stack before it goes, makes one current.
+    virtual bool PromptSaveOnClose(bool dispose) = 0;
+    virtual void ReleaseProject() = 0;
+    virtual void DisposeProject() = 0;
+    virtual void MakeProjectCurrent(std::unique_ptr<Project> project) = 0;
+    virtual bool CanImportFile(const QString &path, QString *error) = 0;
+    virtual bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) = 0;
+    // The notes of a project opened with "show on load".
+    virtual void ShowProjectNotes() = 0;
+    virtual void ImportBundle(const QString &path) = 0;
+    // The chosen path, empty when cancelled.
+    virtual QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
+                               const QString &folder, const QString &defaultName, bool save) = 0;
+    virtual QMenu *RecentProjectsMenu() const = 0;
     // -- end documents --
 
     // -- devices --
