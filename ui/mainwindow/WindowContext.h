@@ -1,5 +1,13 @@
 #pragma once
 
+// -- documents includes --
+#include <QList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+// -- end documents includes --
+
 class DeviceProfile;
 class EditWindow;
 class JobGate;
@@ -9,26 +17,22 @@ class QMainWindow;
 class QString;
 class Ui_MainWindow;
 // -- documents types --
-#include <QVector>
-class BitmapShape;
-class Shape;
-struct Rect2;
-struct XForm;
-class QDialog;
-class QTextOptions;
-class QWidget;
 class ActionRegistry;
 class ArtBrowser;
+class BitmapShape;
 class CutLibraryWidget;
 class CutSetting;
 class Project;
+class QDialog;
+class QDockWidget;
 class QMenu;
 class QStringList;
-class QDockWidget;
+class QTextOptions;
+class QWidget;
+class Shape;
 struct Point2;
-#include <QList>
-#include <functional>
-#include <memory>
+struct Rect2;
+struct XForm;
 // -- end documents types --
 
 // What the window's controllers share, and the one way they reach the window and each
