@@ -14,6 +14,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -86,7 +87,7 @@ void BM_SaveOpenedProject(benchmark::State &state)
     w.OpenProject(path, false, false);
     const QString target = dir.filePath(QStringLiteral("saved.kxpt2"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(w.SaveProjectAs(target));
+        benchmark::DoNotOptimize(w.Files().SaveProjectAs(target));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

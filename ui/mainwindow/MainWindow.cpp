@@ -35,6 +35,14 @@
 #include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/LanguageController.h"
 // -- documents controllers --
+#include "ui/mainwindow/LinksController.h"
+#include "ui/mainwindow/ConvertController.h"
+#include "ui/mainwindow/TextController.h"
+#include "ui/mainwindow/BundleController.h"
+#include "ui/mainwindow/ArtLibraryController.h"
+#include "ui/mainwindow/LibraryController.h"
+#include "ui/mainwindow/FileController.h"
+#include "ui/platform/FileDialog.h"
 // -- end documents --
 // -- devices controllers --
 #include "ui/mainwindow/FirstRunController.h"
@@ -152,6 +160,19 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     help = std::make_unique<HelpController>(*this);
     language = std::make_unique<LanguageController>(*this);
     // -- documents: controllers made with the form --
+    links = std::make_unique<LinksController>(*this);
+    links->Connect();
+    conversions = std::make_unique<ConvertController>(*this);
+    conversions->Connect();
+    texts = std::make_unique<TextController>(*this);
+    texts->Connect();
+    bundles = std::make_unique<BundleController>(*this);
+    bundles->Connect();
+    arts = std::make_unique<ArtLibraryController>(*this);
+    library = std::make_unique<LibraryController>(*this);
+    library->Connect();
+    files = std::make_unique<FileController>(*this);
+    files->Connect();
     // -- end documents --
     // -- devices: controllers made with the form --
     vendors = std::make_unique<VendorController>(*this);
@@ -582,6 +603,92 @@ void MainWindow::EnableProjectActions(bool enabled)
 }
 
 // -- documents: accessors, forwards and context --
+void MainWindow::SetupRecentFontTimer()
+{
+    texts->SetupRecentFontTimer();
+}
+void MainWindow::SetupArtBrowser()
+{
+    artBrowser = arts->SetupArtBrowser();
+}
+
+void MainWindow::ReloadChangedArtLibraries()
+{
+    arts->ReloadChangedArtLibraries();
+}
+
+void MainWindow::RegisterDockState(const QString &key, QDockWidget *dock)
+{
+    dockStates.insert(key, dock);
+}
+
+void MainWindow::SetupLibraryDock()
+{
+    if (!selectedCutSetting)
+        selectedCutSetting = [this] { return layerPanel ? layerPanel->SelectedCutSetting() : nullptr; };
+    libraryDock = library->SetupLibraryDock();
+}
+
+void MainWindow::LoadLibraryAtFirstShow()
+{
+    library->LoadLibraryAtFirstShow();
+}
+
+void MainWindow::LibraryFollowsDevice()
+{
+    library->LibraryFollowsDevice();
+}
+
+bool MainWindow::LibraryAllowsClose()
+{
+    return library->LibraryAllowsClose();
+}
+
+void MainWindow::NewProject()
+{
+    files->NewProject();
+}
+
+bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
+{
+    return files->OpenProject(path, remember, showNotes);
+}
+
+bool MainWindow::SaveProject(bool saveAs)
+{
+    return files->SaveProject(saveAs);
+}
+
+void MainWindow::SetupRecentProjects()
+{
+    recentMenu = files->SetupRecentProjects();
+    files->UpdateRecentProjectsMenu();
+}
+
+void MainWindow::ShowProjectNotes()
+{
+    if (ShowNotesDialog)
+        ShowNotesDialog();
+    else
+        on_action_ShowNotes_triggered();
+}
+
+void MainWindow::ImportBundle(const QString &path)
+{
+    bundles->ImportBundle(path);
+}
+
+QString MainWindow::ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
+                               const QString &folder, const QString &defaultName, bool save)
+{
+    if (chooseFile)
+        return chooseFile(caption, filters, filterIndex, folder, defaultName, save);
+    const QStringList files = ExternalFileDialog(this, caption, filters, filterIndex, folder,
+                                                 save ? FileDialogMode::SaveFile : FileDialogMode::OpenFile,
+                                                 defaultName);
+    return files.isEmpty() ? QString() : files.first();
+}
+
 // -- end documents --
 
 // -- devices: accessors, forwards and context --

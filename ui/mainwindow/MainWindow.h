@@ -36,6 +36,13 @@ class AutoSaveController;
 class HelpController;
 class LanguageController;
 // -- documents controllers --
+class LinksController;
+class ConvertController;
+class TextController;
+class BundleController;
+class ArtLibraryController;
+class LibraryController;
+class FileController;
 // -- end documents --
 // -- devices controllers --
 class VendorController;
@@ -149,28 +156,17 @@ public:
     QStringList ConsoleLines() const { return consoleLines; }
 
     // --- project ---
-    void NewProject();
-    // Opens a project file, or imports any other file as a new project. A file that cannot
-    // be read leaves the current project as it was and says why.
-    bool OpenProject(const QString &path, bool remember, bool showNotes) override;
-    // Saves, asking for a name when saveAs is set or the project has none.
-    bool SaveProject(bool saveAs);
-    // Writes the current project to path (no dialog) and makes it the project's name.
-    bool SaveProjectAs(const QString &path);
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
-    bool PromptSaveOnClose(bool dispose = true);
+    bool PromptSaveOnClose(bool dispose = true) override;
     // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
     // one must have been closed.
     void AdoptProject(std::unique_ptr<Project> project);
-    void UpdateRecentProjectsMenu();
-    QMenu *RecentProjectsMenu() const { return recentMenu; }
-    // Opens or imports the local files of a drop or paste.
-    void OpenUrls(const QMimeData &data, const Point2 &position);
+    QMenu *RecentProjectsMenu() const override { return recentMenu; }
 
     // --- import, export, clipboard ---
     // Imports a file centred at position (the work area's centre when position is not
     // finite). With undo the shapes enter as one undo step named after the file.
-    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen);
+    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) override;
     bool ExportFile(const QString &path, bool selectionOnly);
     void CopySelection();
     void CutSelection();
@@ -216,10 +212,6 @@ public:
     // The output bounds of every shape of the project (output switches waived, no work-area
     // filter, through the print-and-cut transform); false when no shape has any.
     bool ProjectOutputBounds(Rect2 &bounds) override;
-    // Clears Locked on every locked shape and every group, descending into groups.
-    void UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup);
-    // Stands in for the convert-to-bitmap dialog when set (tests); true when accepted.
-    std::function<bool(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)> convertToBitmapDialog;
 
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
@@ -270,6 +262,36 @@ public:
         chooseFile;
 
     // -- documents: controller accessors and forwards --
+    LinksController &Links() { return *links; }
+    ConvertController &Conversions() { return *conversions; }
+    TextController &Texts() { return *texts; }
+    // Called by the services set-up.
+    void SetupRecentFontTimer();
+    BundleController &Bundles() { return *bundles; }
+    ArtLibraryController &ArtLibraries() { return *arts; }
+    void SetupArtBrowser();
+    void ReloadChangedArtLibraries();
+    void RegisterDockState(const QString &key, QDockWidget *dock) override;
+    LibraryController &Library() { return *library; }
+    // The cut library dock (made with the window; the selected layer comes from the layer list).
+    void SetupLibraryDock();
+    // The device's library, or the last one used, once the window is first shown.
+    void LoadLibraryAtFirstShow();
+    // The dock's list and library follow a change of the current device.
+    void LibraryFollowsDevice();
+    // Asks to save a modified library; false when its save failed (closing stops).
+    bool LibraryAllowsClose();
+    bool FirstShowing() const override { return firstShowing; }
+    FileController &Files() { return *files; }
+    void NewProject();
+    // Opens a project file, or imports any other file as a new project. A file that cannot
+    // be read leaves the current project as it was and says why.
+    bool OpenProject(const QString &path, bool remember, bool showNotes) override;
+    // Saves, asking for a name when saveAs is set or the project has none.
+    bool SaveProject(bool saveAs);
+    void ShowProjectNotes() override;
+    void ImportBundle(const QString &path) override;
+    void SetupRecentProjects();
     // -- end documents --
     // -- devices: controller accessors and forwards --
     VendorController &Vendors() { return *vendors; }
@@ -323,7 +345,7 @@ public:
     // Commits or discards a grid array dialog's preview (DesignToolsController).
     void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
     // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
-    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
     // -- end design --
 
     LanguageController &Translations() { return *language; }
@@ -351,7 +373,7 @@ public:
     // Queues a protocol message (any thread); the status tick routes it.
     void QueueProtocolMessage(const QString &text, int level);
     // Routes the messages queued up to now; later ones wait for the next drain.
-    void DrainMessages();
+    void DrainMessages() override;
     QString StatusText() const;
     // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
     void SetStatusText(const QString &text, bool prompt) override;
@@ -370,13 +392,6 @@ public:
     // with connectNow connects, then shows what the device can do.
     void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
     void UpdateDeviceSpecificUi(bool simpleMode);
-    // The recent-font list (MainWindow_RecentFont.cpp).
-    void SetupRecentFontTimer();
-    void SetRecentFontCandidate(const KXFont &font);
-    QTimer *RecentFontTimer() const { return recentFontTimer; }
-public slots:
-    void recent_font_timer();
-public:
 public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override { return cbEnableRedLight; }
@@ -462,7 +477,7 @@ public:
     QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
 
     // The text options bar of "tbText".
-    QTextOptions *TextOptions() const { return textOptions; }
+    QTextOptions *TextOptions() const override { return textOptions; }
 
     // The display units button of the numeric edit bar switches mm and inches.
     QPushButton *UnitsButton() const { return pbUnits; }
@@ -513,50 +528,27 @@ public:
     void RefreshRotaryState(bool updateMirror) override;
     void SetRotaryMirror(bool on) override;
     void UpdatePrintAndCutState() override;
-    const XForm &OutputTransform() const { return outputTransform; }
+    const XForm &OutputTransform() const override { return outputTransform; }
     // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
     // test fire off before a job.
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
 
-    // --- cut library dock and optimisation settings (MainWindow_Library.cpp) ---
-    void SetupLibraryDock();
     // F1 to F4: context help, galvo start, device settings, galvo help.
     void SetupFunctionKeys();
-    CutLibraryWidget *LibraryDock() const { return libraryDock; }
-    // The device's library, or the last one used, once the window is first shown.
-    void LoadLibraryAtFirstShow();
-    // The dock's list and library follow a change of the current device.
-    void LibraryFollowsDevice();
-    // Asks to save a modified library; false when its save failed (closing stops).
-    bool LibraryAllowsClose();
+    CutLibraryWidget *LibraryDock() const override { return libraryDock; }
 
     // --- art library dock (MainWindow_ArtLibrary.cpp) ---
-    void SetupArtBrowser();
-    ArtBrowser *ArtDock() const { return artBrowser; }
-    // An artwork file as a new shape (images as bitmaps), not added; null when nothing was
-    // read. The caller owns it.
-    Shape *LoadFileAsShape(const QString &path);
-    // Pastes a shapes-only document as one undo step; at the cursor it is centred on point
-    // (when given), the cursor in the canvas, or the work area's centre.
-    bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point);
-    bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point);
-    bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const;
-    void ReloadChangedArtLibraries();
+    ArtBrowser *ArtDock() const override { return artBrowser; }
 
 public slots:
     void f1_action_triggered();
     void f2_action_triggered();
     void f3_action_triggered();
     void f4_action_triggered();
-    void on_pbOptimizationSettings_clicked();
-    void on_action_New_triggered();
     void on_action_Open_triggered();
-    void on_action_Save_triggered();
-    void on_actionSave_As_triggered();
     void on_actionImport_triggered();
     void on_actionExport_triggered();
-    void on_actionExit_triggered();
     void on_actionUndo_triggered();
     void on_actionRedo_triggered();
     void on_actionCut_triggered();
@@ -596,23 +588,10 @@ public slots:
     void on_pbOFrame_clicked();
     void on_pbSendFile_clicked();
     void on_pbSaveToUFile_clicked();
-    // --- trace image and convert to bitmap dialogs (MainWindow_TraceSlots.cpp) ---
-    void on_actionTrace_Image_triggered();
-public:
-    // The modal convert-to-bitmap dialog on the settings; true when accepted.
-    bool RunConvertToBitmapDialog(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes);
-public slots:
 
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
-    void on_actionConvert_to_cut_triggered();
-    void on_actionConvert_to_Bitmap_triggered();
-    void on_actionApply_Crop_Path_to_Image_triggered();
-    void on_actionApply_Path_to_Text_triggered();
-    void on_actionFlatten_Image_Crop_triggered();
-    void on_actionRemove_Crop_from_Image_triggered();
-    void on_actionRemove_Backup_Path_triggered();
     void on_actionExport_Prefs_triggered();
     void on_cbCutOrigin_currentIndexChanged(int index);
     void on_cbDeviceList_currentIndexChanged(int index);
@@ -650,23 +629,12 @@ public slots:
     void ProfileSelect_Triggered();
     // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
     void on_actionEdit_Hotkeys_triggered();
-    // bundles (MainWindow_Bundles.cpp)
-    void on_actionExport_Bundle_triggered();
-    void on_actionExport_Vendor_Bundle_triggered();
-    void on_actionImport_Bundle_triggered();
-    // Runs the bundle import on a "kxzip" or "kxvendor" file.
-    void ImportBundle(const QString &path);
-public:
-    // Replace the bundle file choice and the modal dialogs (tests); unset, they run.
-    std::function<QString()> chooseBundleToImport;
-    std::function<void(QDialog &)> runBundleDialog;
-public slots:
 
 public:
     // The preferences command (the menu and tool bar slots call it).
     void on_actionSettings_triggered();
     void RebuildProfilesMenu() override;
-    ActionRegistry &Shortcuts() { return *shortcuts; }
+    ActionRegistry &Shortcuts() override { return *shortcuts; }
 
     // --- preference profiles, dock states per device (hprofile) ---
     // Stores each registered dock's visibility in the current device (none: nothing).
@@ -688,7 +656,6 @@ private:
 
 private slots:
     void main_first_shown();
-    void OpenRecentProject();
     // h32b: status messages, help prompts, modeless close.
     void ClearHighlitMessage_Slot();
     void CheckWinArch() {}
@@ -778,7 +745,6 @@ private:
     static bool ToolModeWithoutAction(int mode);
     // Hands a new tool what the window keeps for it.
     void ToolChosen(EditWindow &canvas, int mode);
-    void SetupRecentProjects();
     // Undo and redo keys in a number field act on the document unless the field has typing to undo.
     void SetupFieldUndo();
     void SetupNumericEdits();
@@ -811,16 +777,16 @@ private:
     void ShowViewMode();
     static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
-    void ReleaseProject();
-    void DisposeProject();
-    void MakeProjectCurrent(std::unique_ptr<Project> project);
+    void ReleaseProject() override;
+    void DisposeProject() override;
+    void MakeProjectCurrent(std::unique_ptr<Project> project) override;
     // A new shape of the file's content, owned by the caller; null with *error.
-    Shape *ReadImportFile(const QString &path, Project &project, QString *error);
-    bool CanImportFile(const QString &path, QString *error);
+    Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
+    bool CanImportFile(const QString &path, QString *error) override;
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
-                       const QString &folder, const QString &defaultName, bool save);
-    Point2 WorkAreaCentre() const;
-    Point2 CursorOrCentre() const;
+                       const QString &folder, const QString &defaultName, bool save) override;
+    Point2 WorkAreaCentre() const override;
+    Point2 CursorOrCentre() const override;
 
     // jobs (MainWindow_Job.cpp)
     void FillJobGate() override;
@@ -846,7 +812,6 @@ private:
     QXYControl *xyScale = nullptr;
     QNumEdit *neRotate = nullptr;
     OriginWidget *owEditOrigin = nullptr;
-    QAction *recentActions[24] = {};
     // h32b: timers, status highlight, modeless dialog.
     int externalInputTimer = 0;
     qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
@@ -871,13 +836,9 @@ private:
     bool closing = false;
     bool titleModified = false;
     QString titleText;
-    qint64 lastSaveTime = 0;
     bool firstShowing = true;
     QLabel *lblRadius = nullptr;
     QCheckBox *cbEnableRedLight = nullptr;
-    QTimer *recentFontTimer = nullptr;
-    KXFont recentFontCandidate;
-    bool hasRecentFontCandidate = false;
     QNumEntry *sbRadius = nullptr;
     QAction *radiusActions[2] = {nullptr, nullptr};
     bool filletRadiusShown = false;
@@ -928,19 +889,6 @@ private:
     void SetupDesignTools();
     VariableTextWidget *variableTextPanel = nullptr;
 
-    // The text edit dialog (MainWindow_EditText.cpp).
-public slots:
-    void on_actionEdit_Text_triggered();
-public:
-    // Opens the dialog without blocking for the first selected shape when it is a text whose
-    // font is installed; says in the status bar why not otherwise.
-    void ShowEditTextDialog();
-    // OK (result 1) records the edit as one undo step; anything else puts the shape back.
-    void Edit_Text_closed_callback(int result);
-    EditTextDialog *TextEditDialog() const;
-private:
-    QPointer<QDialog> editTextDialog;
-
     // hd2: optimise, close with tolerance, boolean assistant and boolean commands
     // (MainWindow_ShapeDialogs.cpp).
 public slots:
@@ -979,6 +927,13 @@ private:
     std::unique_ptr<HelpController> help;
     std::unique_ptr<LanguageController> language;
     // -- documents controllers --
+    std::unique_ptr<LinksController> links;
+    std::unique_ptr<ConvertController> conversions;
+    std::unique_ptr<TextController> texts;
+    std::unique_ptr<BundleController> bundles;
+    std::unique_ptr<ArtLibraryController> arts;
+    std::unique_ptr<LibraryController> library;
+    std::unique_ptr<FileController> files;
     // -- end documents --
     // -- devices controllers --
     std::unique_ptr<VendorController> vendors;

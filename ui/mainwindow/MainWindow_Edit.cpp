@@ -28,6 +28,8 @@
 #include "geometry/vector/ShapeArrange.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/mainwindow/ArtLibraryController.h"
+#include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 #include "ui/mainwindow/SelectionLinks.h"
@@ -328,10 +330,10 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
     if (!project)
         return false;
     // Graphics dragged out of the art library dock, then the program's own shapes.
-    if (PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
+    if (arts->PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
         return true;
     if (data.hasFormat(QLatin1String(kShapeListMimeType)))
-        return PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
+        return arts->PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
     std::vector<Shape *> shapes;
     // SVG data, or text that is SVG markup; other text beginning with "<" is pasted as text.
     const bool svgData = data.hasFormat(QLatin1String(kSvgMime));
@@ -352,7 +354,7 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
         shapes.push_back(svgShape);
         atCursor = true;
     } else if (data.hasUrls()) {
-        OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());
+        files->OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());
         return true;
     } else if (data.hasImage()) {
         // A copied picture becomes a bitmap on the current image layer.
@@ -423,7 +425,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
     const QMimeData *data = event->mimeData();
     if (DebugLogging)
         qDebug() << "Drag formats:" << data->formats();
-    if (IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
+    if (arts->IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -434,10 +436,10 @@ void MainWindow::dropEvent(QDropEvent *event)
     const QMimeData *data = event->mimeData();
     const QPoint local = form->ewEdit->mapFrom(this, event->pos());
     const Point2 point = form->ewEdit->ScreenToWorld(local);
-    if (IsArtLibraryDrag(*data, event->source())) {
-        PasteArtLibraryData(*data, true, true, &point);
+    if (arts->IsArtLibraryDrag(*data, event->source())) {
+        arts->PasteArtLibraryData(*data, true, true, &point);
     } else if (data->hasUrls()) {
-        OpenUrls(*data, point);
+        files->OpenUrls(*data, point);
     } else {
         return;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QVector>
 #include <Qt>
 
 #include <functional>
+#include <memory>
 
 class CutPlan;
 class CutSetting;
@@ -23,6 +25,24 @@ class QWidget;
 struct Rect2;
 struct TestJobHost;
 class Ui_MainWindow;
+// -- documents types --
+class ActionRegistry;
+class ArtBrowser;
+class BitmapShape;
+class CutLibraryWidget;
+class CutSetting;
+class Project;
+class QDialog;
+class QDockWidget;
+class QMenu;
+class QStringList;
+class QTextOptions;
+class QWidget;
+class Shape;
+struct Point2;
+struct Rect2;
+struct XForm;
+// -- end documents types --
 
 // What the window's controllers share, and the one way they reach the window and each
 // other: the form, the project and its undo stack, the canvas, the current device, the
@@ -65,6 +85,54 @@ public:
     virtual bool OpenProject(const QString &path, bool remember, bool showNotes) = 0;
 
     // -- documents --
+    // The output bounds of every shape of the project; false when no shape has any.
+    virtual bool ProjectOutputBounds(Rect2 &bounds) = 0;
+    // The print-and-cut transform of the output.
+    virtual const XForm &OutputTransform() const = 0;
+    // The accepted trace of a bitmap as one undo step; false, taking nothing, without shapes.
+    virtual bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) = 0;
+    // Routes the messages queued up to now.
+    virtual void DrainMessages() = 0;
+    // The one modeless dialog of the window, null when none is open.
+    virtual QDialog *ModelessDialog() const = 0;
+    // Opens a modeless tool dialog in a tool mode; the mode is restored when it closes.
+    virtual void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                const std::function<void(int)> &closed) = 0;
+    virtual QList<QWidget *> ToolDialogKeeps(bool moveDock) const = 0;
+    // The text options bar, null before it is built.
+    virtual QTextOptions *TextOptions() const = 0;
+    // Copies the window's values into the preferences and saves them.
+    virtual bool StoreWindowPreferences() = 0;
+    virtual ActionRegistry &Shortcuts() = 0;
+    // The cut library and art library docks, null before they are built.
+    virtual CutLibraryWidget *LibraryDock() const = 0;
+    virtual ArtBrowser *ArtDock() const = 0;
+    // Registers a dock whose visibility each device stores, by key ("DockState_Move", ...).
+    virtual void RegisterDockState(const QString &key, QDockWidget *dock) = 0;
+    // A new shape of the file's content, owned by the caller; null with *error.
+    virtual Shape *ReadImportFile(const QString &path, Project &project, QString *error) = 0;
+    virtual Point2 WorkAreaCentre() const = 0;
+    // The cursor when it is in the canvas, else the work area's centre.
+    virtual Point2 CursorOrCentre() const = 0;
+    // The window has not been shown yet.
+    virtual bool FirstShowing() const = 0;
+    // The layer list's chosen row, null when none.
+    virtual CutSetting *SelectedCutSetting() const = 0;
+    // The project's life: asks about unsaved work (true when it may go; with dispose it is
+    // closed too), empties selection and undo stack before it goes, makes one current.
+    virtual bool PromptSaveOnClose(bool dispose) = 0;
+    virtual void ReleaseProject() = 0;
+    virtual void DisposeProject() = 0;
+    virtual void MakeProjectCurrent(std::unique_ptr<Project> project) = 0;
+    virtual bool CanImportFile(const QString &path, QString *error) = 0;
+    virtual bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) = 0;
+    // The notes of a project opened with "show on load".
+    virtual void ShowProjectNotes() = 0;
+    virtual void ImportBundle(const QString &path) = 0;
+    // The chosen path, empty when cancelled.
+    virtual QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
+                               const QString &folder, const QString &defaultName, bool save) = 0;
+    virtual QMenu *RecentProjectsMenu() const = 0;
     // -- end documents --
 
     // -- devices --
@@ -78,9 +146,6 @@ public:
     virtual void ZoomToPage() = 0;
     // The laser dock's red pointer switch, null until it is made.
     virtual QCheckBox *RedLightBox() const = 0;
-    // The preferences: stored with the window's values, taken over again, and the profiles
-    // menu rebuilt after the profile manager.
-    virtual bool StoreWindowPreferences() = 0;
     virtual void LoadPreferences(bool force) = 0;
     virtual void RebuildProfilesMenu() = 0;
     // The galvo device settings (false when the device is no galvo) and rotary set-up.
@@ -105,8 +170,6 @@ public:
     // -- jobs --
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview.
     virtual bool JobGate(int mode, CutPlan *plan = nullptr) = 0;
-    // The window's one open modeless dialog, else null.
-    virtual QDialog *ModelessDialog() const = 0;
     // Writes the auto-save copy now.
     virtual void AutoSave() = 0;
     // Imports a file as one undo step, centred on the work area.
@@ -132,19 +195,10 @@ public:
     // -- end jobs --
 
     // -- design --
-    // The canvas's tool mode (CanvasTool::Mode).
+    // The canvas's tool mode (CanvasTool::Mode) is ToolMode().
     virtual void SetToolMode(int mode) = 0;
-    // The layer list's chosen row, null when none.
-    virtual CutSetting *SelectedCutSetting() const = 0;
-    // The output bounds of every shape of the project; false when no shape has any.
-    virtual bool ProjectOutputBounds(Rect2 &bounds) = 0;
     // The keyboard modifiers at the moment a command runs.
     virtual Qt::KeyboardModifiers KeyboardModifiers() = 0;
-    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
-    // it closes; the widgets that stay enabled beside it.
-    virtual void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
-                                const std::function<void(int)> &closed) = 0;
-    virtual QList<QWidget *> ToolDialogKeeps(bool moveDock) const = 0;
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
     virtual void EditSelectedArray() = 0;
     // The canvas menu opens at globalPos (a paste from it lands there) or closes.

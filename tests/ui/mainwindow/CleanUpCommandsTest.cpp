@@ -10,6 +10,7 @@
 #include "core/state/AppState.h"
 #include "geometry/raster/ShapeBitmapRenderer.h"
 #include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/ConvertController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,14 @@
 #include <memory>
 
 namespace {
+
+// Runs a command through its form action, as a click on its menu entry would.
+void Trigger(CommandRig &rig, const char *action)
+{
+    QAction *a = rig.window->findChild<QAction *>(QLatin1String(action));
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+}
 
 // A protocol made current for the test's lifetime.
 struct CurrentProtocolScope
@@ -42,12 +51,12 @@ TEST(ConvertCommands, ConvertToCutAddsTheScanLinesAsAGroup)
     fill->Primary().interval = 1.0f;
     rig.Select({rect});
     // Without a device nothing is built.
-    rig.Run("actionConvert_to_cut", &MainWindow::on_actionConvert_to_cut_triggered);
+    Trigger(rig, "actionConvert_to_cut");
     EXPECT_EQ(rig.Steps(), 0);
 
     CurrentProtocolScope device("GRBL");
     ASSERT_NE(App().CurrentProtocol, nullptr);
-    rig.Run("actionConvert_to_cut", &MainWindow::on_actionConvert_to_cut_triggered);
+    Trigger(rig, "actionConvert_to_cut");
     EXPECT_EQ(rig.Newest(), "Cut Path");
     ASSERT_EQ(rig.TopLevel().size(), 2);
     Shape *paths = rig.TopLevel()[1];
@@ -67,28 +76,28 @@ TEST(ConvertCommands, ConvertToBitmapReplacesLockedShapesInOneEntry)
     ShapeBitmapRenderer::RenderMode mode = ShapeBitmapRenderer::FillAll;
     int resolution = 0;
     bool accept = false;
-    rig.window->convertToBitmapDialog = [&](ShapeBitmapRenderer &r, const QVector<Shape *> &) {
+    rig.window->Conversions().convertToBitmapDialog = [&](ShapeBitmapRenderer &r, const QVector<Shape *> &) {
         mode = ShapeBitmapRenderer::RenderMode(r.renderMode);
         resolution = r.resolution;
         return accept;
     };
     // Cancelled: nothing changes and auto-saving runs again.
     rig.prefs.AutoSaveSeconds = 60;
-    rig.Run("actionConvert_to_Bitmap", &MainWindow::on_actionConvert_to_Bitmap_triggered);
+    Trigger(rig, "actionConvert_to_Bitmap");
     EXPECT_EQ(mode, ShapeBitmapRenderer::NoFill);
     EXPECT_EQ(resolution, 254);
     EXPECT_EQ(rig.Steps(), 0);
     EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
 
     accept = true;
-    rig.Run("actionConvert_to_Bitmap", &MainWindow::on_actionConvert_to_Bitmap_triggered);
+    Trigger(rig, "actionConvert_to_Bitmap");
     EXPECT_EQ(rig.Newest(), "Convert shapes to bitmap");
     ASSERT_EQ(rig.TopLevel().size(), 1);
     EXPECT_EQ(rig.TopLevel()[0]->Type(), Shape::Type_Bitmap);
     rig.Undo();
     EXPECT_EQ(rig.TopLevel(), QVector<Shape *>{a});
     EXPECT_TRUE(a->IsLocked());
-    rig.window->convertToBitmapDialog = nullptr;
+    rig.window->Conversions().convertToBitmapDialog = nullptr;
 }
 
 TEST(CleanUpCommands, DuplicatesAcrossGroupsDeleteInOneStep)
@@ -207,7 +216,7 @@ TEST(LinkCommands, CropPathsAndTextPaths)
     // Either order links the circle as the crop path.
     for (const QVector<Shape *> &order : {QVector<Shape *>{image, circle}, QVector<Shape *>{circle, image}}) {
         rig.Select(order);
-        rig.Run("actionApply_Crop_Path_to_Image", &MainWindow::on_actionApply_Crop_Path_to_Image_triggered);
+        Trigger(rig, "actionApply_Crop_Path_to_Image");
         EXPECT_EQ(rig.Newest(), "Apply Crop to Image");
         EXPECT_EQ(image->mask, circle);
         rig.Undo();
@@ -216,28 +225,28 @@ TEST(LinkCommands, CropPathsAndTextPaths)
     // A lone bitmap does nothing.
     const int steps = rig.Steps();
     rig.Select({image});
-    rig.Run("actionApply_Crop_Path_to_Image", &MainWindow::on_actionApply_Crop_Path_to_Image_triggered);
+    Trigger(rig, "actionApply_Crop_Path_to_Image");
     EXPECT_EQ(rig.Steps(), steps);
 
     // Removing through the crop path alone unlinks it; three shapes do nothing.
     rig.Select({image, circle});
-    rig.Run("actionApply_Crop_Path_to_Image", &MainWindow::on_actionApply_Crop_Path_to_Image_triggered);
+    Trigger(rig, "actionApply_Crop_Path_to_Image");
     Shape *third = rig.Square(0, 0, 5);
     rig.Select({image, circle, third});
     const int linked = rig.Steps();
-    rig.Run("actionRemove_Crop_from_Image", &MainWindow::on_actionRemove_Crop_from_Image_triggered);
-    rig.Run("actionFlatten_Image_Crop", &MainWindow::on_actionFlatten_Image_Crop_triggered);
+    Trigger(rig, "actionRemove_Crop_from_Image");
+    Trigger(rig, "actionFlatten_Image_Crop");
     EXPECT_EQ(rig.Steps(), linked);
     rig.Select({circle});
-    rig.Run("actionRemove_Crop_from_Image", &MainWindow::on_actionRemove_Crop_from_Image_triggered);
+    Trigger(rig, "actionRemove_Crop_from_Image");
     EXPECT_EQ(rig.Newest(), "Remove Crop from Image");
     EXPECT_EQ(image->mask, nullptr);
     EXPECT_TRUE(rig.TopLevel().contains(circle));
 
     rig.Select({image, circle});
-    rig.Run("actionApply_Crop_Path_to_Image", &MainWindow::on_actionApply_Crop_Path_to_Image_triggered);
+    Trigger(rig, "actionApply_Crop_Path_to_Image");
     rig.Select({image});
-    rig.Run("actionFlatten_Image_Crop", &MainWindow::on_actionFlatten_Image_Crop_triggered);
+    Trigger(rig, "actionFlatten_Image_Crop");
     EXPECT_EQ(rig.Newest(), "Flatten Image Mask");
 
     // A text and a group: nothing; a text and a path: the text follows it.
@@ -249,11 +258,11 @@ TEST(LinkCommands, CropPathsAndTextPaths)
     rig.Add(group);
     rig.Select({text, group});
     const int before = rig.Steps();
-    rig.Run("actionApply_Path_to_Text", &MainWindow::on_actionApply_Path_to_Text_triggered);
+    Trigger(rig, "actionApply_Path_to_Text");
     EXPECT_EQ(rig.Steps(), before);
     Shape *line = rig.Line(Point2(0, 200), Point2(100, 200));
     rig.Select({line, text});
-    rig.Run("actionApply_Path_to_Text", &MainWindow::on_actionApply_Path_to_Text_triggered);
+    Trigger(rig, "actionApply_Path_to_Text");
     EXPECT_EQ(rig.Newest(), "Apply Path to Text");
     EXPECT_EQ(text->followedPath, line);
 }
@@ -263,13 +272,13 @@ TEST(LinkCommands, RemoveBackupPathIsOneEntryPerSelection)
     CommandRig rig;
     auto *plain = rig.Add(new TextShape);
     rig.Select({plain});
-    rig.Run("actionRemove_Backup_Path", &MainWindow::on_actionRemove_Backup_Path_triggered);
+    Trigger(rig, "actionRemove_Backup_Path");
     EXPECT_EQ(rig.Steps(), 0);
 
     auto *saved = rig.Add(new TextShape);
     saved->backupPath = CommandRig::Poly({Point2(0, 0), Point2(5, 0), Point2(5, 5)}, true);
     rig.Select({plain, saved});
-    rig.Run("actionRemove_Backup_Path", &MainWindow::on_actionRemove_Backup_Path_triggered);
+    Trigger(rig, "actionRemove_Backup_Path");
     EXPECT_EQ(rig.Newest(), "Convert to Text");
     EXPECT_EQ(saved->backupPath, nullptr);
     rig.Undo();

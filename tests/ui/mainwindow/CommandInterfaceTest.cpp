@@ -6,6 +6,7 @@
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/state/AppState.h"
 #include "tests/support/OtherUserSender.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -179,7 +180,7 @@ TEST(CommandInterface, FileCommandsOpenImportAndRemember)
     if (!rig.Ready())
         GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
     const QString svg = rig.Write("art.svg", kSquareSvg);
-    ASSERT_TRUE(rig.window->SaveProjectAs(rig.folder + "/Saved.KXPT2"));
+    ASSERT_TRUE(rig.window->Files().SaveProjectAs(rig.folder + "/Saved.KXPT2"));
     rig.prefs.RecentFiles.clear();
 
     // A project path with the suffix in capitals is remembered.

@@ -20,6 +20,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/NumericFields.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST(FileCommands, OpenImportDropAndPasteOfAnImageEachMakeABitmap)
     // A drop, centred where it falls.
     QMimeData drop;
     drop.setUrls({QUrl::fromLocalFile(png)});
-    rig.window->OpenUrls(drop, Point2(150, 90));
+    rig.window->Files().OpenUrls(drop, Point2(150, 90));
     EXPECT_EQ(Bitmaps(), 3);
     ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
     EXPECT_NEAR(rig.window->Core().Selection().Shapes()[0]->Bounds().Centre().x, 150, 0.01);
@@ -127,7 +128,7 @@ TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
     gNotices.clear();
     QMimeData drop;
     drop.setUrls({QUrl::fromLocalFile(rig.Write("notes.xyz", "x"))});
-    rig.window->OpenUrls(drop, Point2(0, 0));
+    rig.window->Files().OpenUrls(drop, Point2(0, 0));
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices.first().contains("'xyz'")) << gNotices.first().toStdString();
     EXPECT_EQ(rig.Shapes(), before);
@@ -191,7 +192,7 @@ TEST(FileCommands, ASaveThatFailsSaysWhy)
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     gNotices.clear();
     const QString path = rig.folder + "/missing/plan.kxpt2";
-    EXPECT_FALSE(rig.window->SaveProjectAs(path));
+    EXPECT_FALSE(rig.window->Files().SaveProjectAs(path));
     ASSERT_EQ(gNotices.size(), 1);
     const QString box = gNotices.first();
     EXPECT_TRUE(box.contains(path)) << box.toStdString();
@@ -209,7 +210,7 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     rig.window->AutoSaves().autoSaveClock = [&now] { return now; };
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString project = rig.folder + "/job.kxpt2";
-    ASSERT_TRUE(rig.window->SaveProjectAs(project));
+    ASSERT_TRUE(rig.window->Files().SaveProjectAs(project));
     const QString copy = rig.folder + "/job_backup.kxpt2";
     // A nudge every 50 s: the copy is due 120 s after the first one, and comes then.
     auto nudgeAndTick = [&] {
@@ -238,7 +239,7 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     rig.window->AutoSaves().AutoSaveTick();
     EXPECT_TRUE(QFile::exists(copy));
     // A save ends the count: the next change starts a new one.
-    ASSERT_TRUE(rig.window->SaveProjectAs(project));
+    ASSERT_TRUE(rig.window->Files().SaveProjectAs(project));
     now += 500;
     nudgeAndTick();
     EXPECT_FALSE(QFile::exists(copy));
@@ -267,7 +268,7 @@ TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
         text->cutSetting = CurrentCutSetting(false);
         ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, QStringLiteral("Add"), nullptr));
         const QString path = rig.folder + QLatin1Char('/') + QLatin1String(name);
-        ASSERT_TRUE(rig.window->SaveProjectAs(path));
+        ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
         rig.window->NewProject();
         gNotices.clear();
         ASSERT_TRUE(rig.window->OpenProject(path, true, false)) << name;

@@ -5,6 +5,7 @@
 #include "core/platform/Folders.h"
 #include "ui/bundles/BundleExportDialog.h"
 #include "ui/bundles/BundleImportDialog.h"
+#include "ui/mainwindow/BundleController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -26,7 +27,7 @@ struct BundleWindowRig : WindowRig
         QDir(SettingsFolder()).removeRecursively();
         QDir(DocumentsFolder() + "/KerfXpert").removeRecursively();
         QDir().mkpath(SettingsFolder());
-        window->runBundleDialog = [this](QDialog &dialog) {
+        window->Bundles().runBundleDialog = [this](QDialog &dialog) {
             ++runs;
             dialog.show();
             titles << dialog.windowTitle();
@@ -57,7 +58,7 @@ TEST(MainWindowBundles, ImportActionAndOpeningABundleFile)
 {
     BundleWindowRig rig;
     QString chosen;
-    rig.window->chooseBundleToImport = [&chosen] { return chosen; };
+    rig.window->Bundles().chooseBundleToImport = [&chosen] { return chosen; };
     rig.window->Form().actionImport_Bundle->trigger();
     EXPECT_EQ(rig.runs, 0); // cancelled file choice
 

@@ -24,6 +24,7 @@
 
 #include "core/base/DisplayUnits.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ struct JobWindowRig : WindowRig
         const QString svg = Write(QStringLiteral("squares.svg"), SquaresSvg(squares));
         window->OpenProject(svg, false, false);
         projectPath = folder + QStringLiteral("/squares.kxpt2");
-        window->SaveProjectAs(projectPath);
+        window->Files().SaveProjectAs(projectPath);
         window->OpenProject(projectPath, false, false);
 
         auto *device = new DeviceProfile;

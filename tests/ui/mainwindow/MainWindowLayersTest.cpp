@@ -6,6 +6,7 @@
 #include "ui/layers/LayerListPanel.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDragTreeWidget.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -42,7 +43,7 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Set cut speed");
 
     const QString path = rig.folder + QStringLiteral("/layers.kxpt");
-    ASSERT_TRUE(rig.window->SaveProjectAs(path));
+    ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
     CutSettingForLayer(5, false)->Primary().speed = 10;
     ASSERT_TRUE(rig.window->OpenProject(path, false, false));
     EXPECT_FLOAT_EQ(CutSettingForLayer(5, false)->Primary().speed, 75.0f);

@@ -22,6 +22,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QDragTreeWidget.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <gtest/gtest.h>
 
@@ -229,7 +230,7 @@ TEST(MainWindowServices, SavedProjectsCarryAThumbnailOfTheDesign)
     for (const char *name : {"thumb.kxpt2", "thumb.kxptx"}) {
         SCOPED_TRACE(name);
         const QString path = rig.folder + "/" + name;
-        ASSERT_TRUE(rig.window->SaveProjectAs(path));
+        ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
         const QByteArray file = kxtest::ReadFileBytes(path);
         QByteArray source;
         if (QByteArray(name).endsWith("x")) {
@@ -260,7 +261,7 @@ TEST(MainWindowServices, OpeningAProjectWithNotesToShowCallsTheNotesDialog)
     CurrentProject()->SetNotes(QStringLiteral("Use 3 mm birch"));
     CurrentProject()->SetShowOnLoad(1);
     const QString path = rig.folder + "/notes.kxpt2";
-    ASSERT_TRUE(rig.window->SaveProjectAs(path));
+    ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
     ASSERT_TRUE(rig.window->OpenProject(path, true, true));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(CurrentProject()->notes, QStringLiteral("Use 3 mm birch"));

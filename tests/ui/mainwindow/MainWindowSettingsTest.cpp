@@ -20,6 +20,7 @@
 #include "ui/settings/ActionRegistry.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/SettingsForm.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -323,7 +324,7 @@ TEST(MainWindowSettings, NotesShowOnOpenAndOkStoresThem)
     CurrentProject()->notes = QStringLiteral("Birch 3 mm, two passes");
     CurrentProject()->showNotesOnLoad = 1;
     const QString path = rig.folder + QStringLiteral("/noted.kxpt2");
-    ASSERT_TRUE(w.SaveProjectAs(path));
+    ASSERT_TRUE(w.Files().SaveProjectAs(path));
     bool shown = false;
     OnNextDialog<NotesDialog>([&](NotesDialog *d) {
         shown = true;

@@ -15,6 +15,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,8 @@ TEST(MainWindow, SavesAndOpensEveryProjectFormatWithoutLeavingBackups)
     for (const char *suffix : {"kxpt", "kxpt2", "kxptx"}) {
         SCOPED_TRACE(suffix);
         const QString path = rig.folder + QStringLiteral("/plate.") + QLatin1String(suffix);
-        ASSERT_TRUE(rig.window->SaveProjectAs(path));
-        ASSERT_TRUE(rig.window->SaveProjectAs(path)); // over the existing file
+        ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
+        ASSERT_TRUE(rig.window->Files().SaveProjectAs(path)); // over the existing file
         EXPECT_FALSE(CurrentProject()->modified);
         EXPECT_EQ(rig.window->windowTitle(), "plate");
         EXPECT_EQ(rig.prefs.RecentFiles.value(0), path);
@@ -240,7 +241,7 @@ TEST(MainWindow, RecentProjectsMenuShowsAtMost24WithAccelerators)
     WindowRig rig;
     for (int i = 0; i < 30; ++i)
         rig.prefs.AddRecentFile(QStringLiteral("/p/f%1.kxpt").arg(i));
-    rig.window->UpdateRecentProjectsMenu();
+    rig.window->Files().UpdateRecentProjectsMenu();
     const QList<QAction *> actions = rig.window->RecentProjectsMenu()->actions();
     int visible = 0;
     for (QAction *a : actions)
@@ -255,7 +256,7 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
     WindowRig rig;
     const QString project = rig.folder + "/sign.final.kxpt2";
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    ASSERT_TRUE(rig.window->SaveProjectAs(project));
+    ASSERT_TRUE(rig.window->Files().SaveProjectAs(project));
     EXPECT_FALSE(rig.window->AutoSaves().AutoSaveTimerRunning()); // a save leaves it stopped
     rig.window->Form().actionDuplicate->trigger();     // a change starts it
     EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
@@ -436,17 +437,17 @@ TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
     QMimeData drop;
     drop.setUrls({QUrl::fromLocalFile(rig.Write("a.svg", kSquareSvg)),
                   QUrl::fromLocalFile(rig.Write("notes.txt", "x"))});
-    rig.window->OpenUrls(drop, Point2(120, 80));
+    rig.window->Files().OpenUrls(drop, Point2(120, 80));
     ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
     const Rect2 b = rig.window->Core().Selection().Shapes()[0]->Bounds();
     EXPECT_NEAR(b.Centre().x, 120, 0.01);
     EXPECT_NEAR(b.Centre().y, 80, 0.01);
     EXPECT_TRUE(ProgramUndoStack().CanUndo());
-    ASSERT_TRUE(rig.window->SaveProjectAs(rig.folder + "/dropped.kxpt2"));
+    ASSERT_TRUE(rig.window->Files().SaveProjectAs(rig.folder + "/dropped.kxpt2"));
     rig.window->NewProject();
     QMimeData project;
     project.setUrls({QUrl::fromLocalFile(rig.folder + "/dropped.kxpt2")});
-    rig.window->OpenUrls(project, Point2(0, 0));
+    rig.window->Files().OpenUrls(project, Point2(0, 0));
     EXPECT_EQ(CurrentProject()->filePath, rig.folder + "/dropped.kxpt2");
     EXPECT_GE(rig.Shapes(), 1);
 }

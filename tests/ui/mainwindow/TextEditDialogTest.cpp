@@ -15,6 +15,7 @@
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/TextController.h"
 #include "ui/widgets/QKXFontComboBox.h"
 #include "ui/widgets/QNumEntry.h"
 
@@ -101,7 +102,7 @@ struct TextRig : WindowRig
     {
         window->Core().SetSelection({text});
         window->Form().actionEdit_Text->trigger();
-        EditTextDialog *dialog = window->TextEditDialog();
+        EditTextDialog *dialog = window->Texts().TextEditDialog();
         if (dialog) {
             QApplication::setActiveWindow(dialog);
             (void)QTest::qWaitForWindowActive(dialog);
@@ -203,8 +204,8 @@ TEST(TextOptionsPanel, TheOpenFontListPreviewsAndTakesThePreviewBack)
     EXPECT_TRUE(t->font.IsShx());
     EXPECT_EQ(UndoSteps(), steps + 1);
     // Once it has stood a while the window notes it as a recent font, which the list shows.
-    ASSERT_TRUE(rig.window->RecentFontTimer()->isActive());
-    rig.window->recent_font_timer();
+    ASSERT_TRUE(rig.window->Texts().RecentFontTimer()->isActive());
+    rig.window->Texts().recent_font_timer();
     ASSERT_EQ(rig.prefs.FontRecents.size(), 1);
     EXPECT_EQ(rig.prefs.FontRecents[0].Name, "isocp");
     const int recent = bar->fcFont->findText("Recent");
@@ -287,7 +288,7 @@ TEST(TextEditDialog, EditsTextFontAndOptionsAsOneUndoStep)
     EXPECT_EQ(t->font.Name, "DejaVu Serif");
     EXPECT_TRUE(t->bold);
     EXPECT_FLOAT_EQ(t->height, 22.0f);
-    QTRY_VERIFY(rig.window->TextEditDialog() == nullptr);
+    QTRY_VERIFY(rig.window->Texts().TextEditDialog() == nullptr);
 
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(t->text, "Hello");
@@ -329,7 +330,7 @@ TEST(TextEditDialog, CancelAndAnEmptyTextLeaveTheShapeAsItWas)
     EXPECT_EQ(UndoSteps(), steps);
     EXPECT_EQ(ProgramUndoStack().UndoName(), undoName);
     EXPECT_FALSE(CurrentProject()->modified);
-    QTRY_VERIFY(rig.window->TextEditDialog() == nullptr);
+    QTRY_VERIFY(rig.window->Texts().TextEditDialog() == nullptr);
     EXPECT_FLOAT_EQ(TextTool::NewTextSettings().height, 12.5f);
     EXPECT_FALSE(TextTool::NewTextSettings().italic);
 
@@ -418,7 +419,7 @@ TEST(TextEditDialog, MissingFontsAndDamagedFontFilesAreReported)
     t->storedFont = QStringLiteral("Gone Sans");
     rig.window->Core().SetSelection({t});
     rig.window->Form().actionEdit_Text->trigger();
-    EXPECT_EQ(rig.window->TextEditDialog(), nullptr);
+    EXPECT_EQ(rig.window->Texts().TextEditDialog(), nullptr);
     EXPECT_TRUE(rig.window->StatusText().contains("\"Gone Sans\"")) << rig.window->StatusText().toStdString();
     EXPECT_FALSE(rig.window->StatusText().contains("not built yet"));
     t->fontMissing = false;
@@ -426,7 +427,7 @@ TEST(TextEditDialog, MissingFontsAndDamagedFontFilesAreReported)
     // Nothing to edit: said, not silent.
     rig.window->Core().SetSelection({});
     rig.window->Form().actionEdit_Text->trigger();
-    EXPECT_EQ(rig.window->TextEditDialog(), nullptr);
+    EXPECT_EQ(rig.window->Texts().TextEditDialog(), nullptr);
     EXPECT_EQ(rig.window->StatusText(), "Select a text shape to edit its text");
 }
 

@@ -3,6 +3,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/undo/UndoText.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/mainwindow/TextController.h"
 #include "ui/canvas/EditWindow.h"
 
 #include <gtest/gtest.h>
@@ -102,13 +103,13 @@ TEST(ToolSlots, OnlyTheLastFontChosenWithinThreeSecondsBecomesRecent)
     // Font changes of texts reach the window through their undo commands.
     delete new UndoChangeTextProperty(QVector<TextShape *>(), first);
     delete new UndoChangeTextProperty(QVector<TextShape *>(), second);
-    ASSERT_TRUE(rig.window->RecentFontTimer()->isActive());
-    EXPECT_EQ(rig.window->RecentFontTimer()->interval(), 3000);
+    ASSERT_TRUE(rig.window->Texts().RecentFontTimer()->isActive());
+    EXPECT_EQ(rig.window->Texts().RecentFontTimer()->interval(), 3000);
     EXPECT_TRUE(prefs->FontRecents.isEmpty()) << "nothing before the timer fires";
-    rig.window->recent_font_timer();
+    rig.window->Texts().recent_font_timer();
     ASSERT_EQ(prefs->FontRecents.size(), 1);
     EXPECT_EQ(prefs->FontRecents.first().Name, QStringLiteral("secondfont"));
-    EXPECT_FALSE(rig.window->RecentFontTimer()->isActive());
-    rig.window->recent_font_timer(); // no candidate left: nothing more
+    EXPECT_FALSE(rig.window->Texts().RecentFontTimer()->isActive());
+    rig.window->Texts().recent_font_timer(); // no candidate left: nothing more
     EXPECT_EQ(prefs->FontRecents.size(), 1);
 }

@@ -2,6 +2,7 @@
 #include "core/prefs/Prefs.h"
 #include "geometry/raster/ShapeBitmapRenderer.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/mainwindow/ConvertController.h"
 #include "ui/design/ConvertToBitmapDialog.h"
 #include "ui/design/TraceImageDialog.h"
 
@@ -17,6 +18,14 @@
 #include <memory>
 
 namespace {
+
+// Runs a command through its form action, as a click on its menu entry would.
+void Trigger(CommandRig &rig, const char *action)
+{
+    QAction *a = rig.window->findChild<QAction *>(QLatin1String(action));
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+}
 
 // Runs act on the dialog of type D once it is the modal window.
 template <class D>
@@ -60,7 +69,7 @@ TEST(TraceCommands, TraceImageAddsTheOutlinePlacedOnTheBitmapAsOneStep)
     rig.Select({bitmap});
 
     auto cancel = WhenModal<TraceImageDialog>([](TraceImageDialog &d) { d.reject(); });
-    rig.Run("actionTrace_Image", &MainWindow::on_actionTrace_Image_triggered);
+    Trigger(rig, "actionTrace_Image");
     EXPECT_EQ(rig.Steps(), 0);
     EXPECT_EQ(rig.TopLevel(), QVector<Shape *>{bitmap});
 
@@ -71,7 +80,7 @@ TEST(TraceCommands, TraceImageAddsTheOutlinePlacedOnTheBitmapAsOneStep)
             d.cbDeleteImageAfterTrace->setChecked(deleteImage);
             d.accept();
         });
-        rig.Run("actionTrace_Image", &MainWindow::on_actionTrace_Image_triggered);
+        Trigger(rig, "actionTrace_Image");
         EXPECT_EQ(rig.Steps(), 1);
         EXPECT_EQ(rig.Newest(), "Trace Bitmap");
         const QVector<Shape *> top = rig.TopLevel();
@@ -96,7 +105,7 @@ TEST(TraceCommands, TraceImageAddsTheOutlinePlacedOnTheBitmapAsOneStep)
 TEST(TraceCommands, ConvertToBitmapRendersWithTheDialogsResolutionAndMode)
 {
     CommandRig rig;
-    rig.window->convertToBitmapDialog = nullptr;
+    rig.window->Conversions().convertToBitmapDialog = nullptr;
     struct Case
     {
         const char *mode;
@@ -112,7 +121,7 @@ TEST(TraceCommands, ConvertToBitmapRendersWithTheDialogsResolutionAndMode)
             d.findChild<QRadioButton *>(c.mode)->click();
             d.accept();
         });
-        rig.Run("actionConvert_to_Bitmap", &MainWindow::on_actionConvert_to_Bitmap_triggered);
+        Trigger(rig, "actionConvert_to_Bitmap");
         EXPECT_EQ(rig.Newest(), "Convert shapes to bitmap");
         BitmapShape *bitmap = nullptr;
         for (Shape *s : rig.TopLevel())

@@ -1,10 +1,13 @@
 // The art library dock: created with the window, fed the selection, pasting into the
 // design, reloaded when its files change, and its graphics dropped onto the canvas.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/ArtLibraryController.h"
+
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 
 #include "core/document/ArtLibrary.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
+#include "core/document/MainWindowCore.h"
 #include "core/document/Project.h"
 #include "core/platform/DebugLog.h"
 #include "core/projectio/ShapesDocument.h"
@@ -20,25 +23,27 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QStatusBar>
 
-void MainWindow::SetupArtBrowser()
+ArtBrowser *ArtLibraryController::SetupArtBrowser()
 {
-    artBrowser = new ArtBrowser(this);
-    addDockWidget(Qt::LeftDockWidgetArea, artBrowser);
+    auto *artBrowser = new ArtBrowser(&ctx.Window());
+    ctx.Window().addDockWidget(Qt::LeftDockWidgetArea, artBrowser);
     artBrowser->hide();
-    dockStates.insert(QStringLiteral("DockState_ArtBrowser"), artBrowser);
-    artBrowser->selectedShapes = [this] { return core.Selection().Shapes(); };
+    ctx.RegisterDockState(QStringLiteral("DockState_ArtBrowser"), artBrowser);
+    artBrowser->selectedShapes = [this] { return ctx.Core().Selection().Shapes(); };
     artBrowser->pasteDocument = [this](const QByteArray &document) {
-        const Point2 centre = Canvas().ScreenToWorld(Canvas().rect().center());
+        const Point2 centre = ctx.Canvas().ScreenToWorld(ctx.Canvas().rect().center());
         return PasteShapesDocument(document, true, true, &centre);
     };
     artBrowser->loadFileAsShape = [this](const QString &path) { return LoadFileAsShape(path); };
     artBrowser->projectPath = [] { return CurrentProject() ? CurrentProject()->filePath : QString(); };
+    return artBrowser;
 }
 
-Shape *MainWindow::LoadFileAsShape(const QString &path)
+Shape *ArtLibraryController::LoadFileAsShape(const QString &path)
 {
     Project *project = CurrentProject();
     if (!project)
@@ -47,16 +52,17 @@ Shape *MainWindow::LoadFileAsShape(const QString &path)
     timer.start();
     Shape *shape = nullptr;
     QString error;
-    shape = ReadImportFile(path, *project, &error);
+    shape = ctx.ReadImportFile(path, *project, &error);
     if (shape)
-        PostMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), Line);
+        ctx.PostMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), ProtocolMsgCallback::Line);
     else
-        PostMessage(error.isEmpty() ? tr("Nothing imported") : tr("Nothing imported") + QStringLiteral(": ") + error,
-                    Line);
+        ctx.PostMessage(error.isEmpty() ? tr("Nothing imported") : tr("Nothing imported") + QStringLiteral(": ") + error,
+                        ProtocolMsgCallback::Line);
     return shape;
 }
 
-bool MainWindow::PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point)
+bool ArtLibraryController::PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor,
+                                               const Point2 *point)
 {
     Project *project = CurrentProject();
     std::vector<Shape *> shapes;
@@ -66,34 +72,38 @@ bool MainWindow::PasteShapesDocument(const QByteArray &bytes, bool inCanvas, boo
     Rect2 bounds;
     if (atCursor && ShapesBounds(list, bounds)) {
         const Point2 centre = bounds.Centre();
-        const Point2 target = point ? *point : (inCanvas ? CursorOrCentre() : WorkAreaCentre());
+        const Point2 target = point ? *point : (inCanvas ? ctx.CursorOrCentre() : ctx.WorkAreaCentre());
         for (Shape *s : shapes)
             s->Translate(Point2(target.x - centre.x, target.y - centre.y));
     }
     ProgramUndoStack().Push(new UndoImportShape(list, tr("Paste"), nullptr));
-    core.SetSelection(list);
+    ctx.Core().SetSelection(list);
     return true;
 }
 
-bool MainWindow::PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point)
+bool ArtLibraryController::PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor,
+                                               const Point2 *point)
 {
     QByteArray document;
+    ArtBrowser *artBrowser = ctx.ArtDock();
     return artBrowser && artBrowser->ShapesFromDragData(data, document)
            && PasteShapesDocument(document, inCanvas, atCursor, point);
 }
 
-bool MainWindow::IsArtLibraryDrag(const QMimeData &data, const QObject *source) const
+bool ArtLibraryController::IsArtLibraryDrag(const QMimeData &data, const QObject *source) const
 {
+    const ArtBrowser *artBrowser = ctx.ArtDock();
     return artBrowser && source == artBrowser->lwContent
            && data.hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
 }
 
-void MainWindow::ReloadChangedArtLibraries()
+void ArtLibraryController::ReloadChangedArtLibraries()
 {
+    ArtBrowser *artBrowser = ctx.ArtDock();
     if (!artBrowser)
         return;
-    statusBar()->showMessage(tr("Checking for modified art libraries..."));
+    ctx.Window().statusBar()->showMessage(tr("Checking for modified art libraries..."));
     if (ArtLibrary::ReloadChanged())
         artBrowser->FillContentList();
-    statusBar()->clearMessage();
+    ctx.Window().statusBar()->clearMessage();
 }

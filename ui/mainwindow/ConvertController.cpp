@@ -1,9 +1,12 @@
-// Converting the selection into the cut paths the laser follows, or into one bitmap.
-#include "ui/mainwindow/MainWindow.h"
+// Converting the selection into the cut paths the laser follows or into one bitmap, and
+// tracing a bitmap into paths.
+#include "ui/mainwindow/ConvertController.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/base/WorkArea.h"
 #include "core/device/DeviceProfile.h"
+#include "core/document/MainWindowCore.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
@@ -23,33 +26,48 @@
 #include "jobs/CutBuilder.h"
 #include "jobs/CutPlan.h"
 #include "jobs/JobProtocolInfo.h"
+#include "ui/design/ConvertToBitmapDialog.h"
+#include "ui/design/TraceImageDialog.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDebug>
+#include <QMainWindow>
 #include <QSet>
 
 #include <memory>
 
-void MainWindow::on_actionConvert_to_cut_triggered()
+void ConvertController::Connect()
+{
+    Ui_MainWindow &f = ctx.Form();
+    connect(f.actionConvert_to_cut, &QAction::triggered, this,
+            &ConvertController::on_actionConvert_to_cut_triggered);
+    connect(f.actionConvert_to_Bitmap, &QAction::triggered, this,
+            &ConvertController::on_actionConvert_to_Bitmap_triggered);
+    connect(f.actionTrace_Image, &QAction::triggered, this,
+            &ConvertController::on_actionTrace_Image_triggered);
+}
+
+void ConvertController::on_actionConvert_to_cut_triggered()
 {
     Project *project = CurrentProject();
     Protocol *protocol = App().CurrentProtocol;
-    const QVector<Shape *> shapes = core.Selection().Shapes();
+    const QVector<Shape *> shapes = ctx.Core().Selection().Shapes();
     if (!project || shapes.isEmpty())
         return;
     // The cut paths depend on the machine: without one there is nothing to build for.
     if (!protocol) {
-        SetStatusText(tr("Select a device to convert shapes into its cut paths"), true);
+        ctx.SetStatusText(tr("Select a device to convert shapes into its cut paths"), true);
         return;
     }
     Rect2 bounds;
-    ProjectOutputBounds(bounds);
+    ctx.ProjectOutputBounds(bounds);
     Prefs *prefs = Prefs::Singleton();
     const Point2 anchor = prefs ? prefs->AnchorPoint(bounds.x, bounds.y, bounds.width, bounds.height) : bounds.Centre();
 
     CutPlan plan;
-    if (form->cbOptimize->isChecked()) {
+    if (ctx.Form().cbOptimize->isChecked()) {
         plan.SetOption(CutPlan::OptimizeOrder, true);
         plan.SetOption(CutPlan::InnerToOuter, true);
         plan.SetOption(CutPlan::RemoveOverlaps, project->optimization.removeOverlaps);
@@ -76,10 +94,10 @@ void MainWindow::on_actionConvert_to_cut_triggered()
     context.mirrorX = prefs && prefs->MirrorX;
     context.mirrorY = prefs && prefs->MirrorY;
     QString error;
-    const bool built = CutBuilder::Build(plan, shapes, anchor, context, outputTransform, &error);
+    const bool built = CutBuilder::Build(plan, shapes, anchor, context, ctx.OutputTransform(), &error);
     if (plan.cancelled || !built) {
         if (!error.isEmpty())
-            PostMessage(error, StatusLine);
+            ctx.PostMessage(error, ProtocolMsgCallback::StatusLine);
         return;
     }
     auto group = std::make_unique<GroupShape>();
@@ -98,7 +116,7 @@ void MainWindow::on_actionConvert_to_cut_triggered()
     ProgramUndoStack().Push(new UndoImportShape(group.release(), QStringLiteral("Cut Path"), nullptr));
 }
 
-void MainWindow::UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup)
+void ConvertController::UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup)
 {
     UndoStack &stack = ProgramUndoStack();
     if (ownGroup)
@@ -116,9 +134,9 @@ void MainWindow::UnlockShapes(const QVector<Shape *> &shapes, bool ownGroup)
         stack.EndGroup();
 }
 
-void MainWindow::on_actionConvert_to_Bitmap_triggered()
+void ConvertController::on_actionConvert_to_Bitmap_triggered()
 {
-    const QVector<Shape *> selection = core.Selection().Shapes();
+    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
     if (selection.isEmpty())
         return;
     // The render list: each virtual array right after its first selected source.
@@ -138,7 +156,7 @@ void MainWindow::on_actionConvert_to_Bitmap_triggered()
     renderer.resolution = 254;
     renderer.renderMode = prefs && prefs->FilledView ? ShapeBitmapRenderer::UseCuts
                                                      : ShapeBitmapRenderer::NoFill;
-    StopAutoSaveTimer();
+    ctx.StopAutoSaveTimer();
     const bool accepted = convertToBitmapDialog ? convertToBitmapDialog(renderer, render)
                                                 : RunConvertToBitmapDialog(renderer, render);
     if (accepted) {
@@ -153,5 +171,27 @@ void MainWindow::on_actionConvert_to_Bitmap_triggered()
             stack.Push(new UndoDeleteShapes(selection, false));
         }
     }
-    StartAutoSaveTimer();
+    ctx.StartAutoSaveTimer();
+}
+
+void ConvertController::on_actionTrace_Image_triggered()
+{
+    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    if (selection.isEmpty() || selection.first()->Type() != Shape::Type_Bitmap)
+        return;
+    auto *bitmap = static_cast<BitmapShape *>(selection.first());
+    ctx.StopAutoSaveTimer();
+    TraceImageDialog dialog(Parent());
+    dialog.setWindowFlags((dialog.windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+    dialog.source = bitmap;
+    if (dialog.exec() == QDialog::Accepted && !ctx.CommitTrace(bitmap, dialog.results, dialog.deleteImage))
+        qDeleteAll(dialog.results);
+    ctx.StartAutoSaveTimer();
+}
+
+bool ConvertController::RunConvertToBitmapDialog(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)
+{
+    ConvertToBitmapDialog dialog(Parent());
+    dialog.Setup(&settings, shapes);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -1,5 +1,5 @@
 // Linking shapes: crop paths of images, paths of texts, and the backup paths of texts.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/LinksController.h"
 
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/Shape.h"
@@ -8,7 +8,11 @@
 #include "core/undo/UndoBitmapFlatten.h"
 #include "core/undo/UndoStack.h"
 #include "core/undo/UndoTextPath.h"
+#include "core/document/MainWindowCore.h"
+#include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionLinks.h"
+
+#include <QAction>
 
 namespace {
 
@@ -33,20 +37,35 @@ bool PickPair(const QVector<Shape *> &selection, int type, Shape *&typed, Shape 
 
 } // namespace
 
-void MainWindow::on_actionApply_Crop_Path_to_Image_triggered()
+void LinksController::Connect()
+{
+    Ui_MainWindow &f = ctx.Form();
+    connect(f.actionApply_Crop_Path_to_Image, &QAction::triggered, this,
+            &LinksController::on_actionApply_Crop_Path_to_Image_triggered);
+    connect(f.actionApply_Path_to_Text, &QAction::triggered, this,
+            &LinksController::on_actionApply_Path_to_Text_triggered);
+    connect(f.actionFlatten_Image_Crop, &QAction::triggered, this,
+            &LinksController::on_actionFlatten_Image_Crop_triggered);
+    connect(f.actionRemove_Crop_from_Image, &QAction::triggered, this,
+            &LinksController::on_actionRemove_Crop_from_Image_triggered);
+    connect(f.actionRemove_Backup_Path, &QAction::triggered, this,
+            &LinksController::on_actionRemove_Backup_Path_triggered);
+}
+
+void LinksController::on_actionApply_Crop_Path_to_Image_triggered()
 {
     Shape *image = nullptr, *crop = nullptr;
-    if (!PickPair(core.Selection().Shapes(), Shape::Type_Bitmap, image, crop))
+    if (!PickPair(ctx.Core().Selection().Shapes(), Shape::Type_Bitmap, image, crop))
         return;
     if (crop->Type() == Shape::Type_Bitmap || crop->Type() == Shape::Type_QrCode)
         return;
     ProgramUndoStack().Push(new UndoApplyCropToImage(static_cast<BitmapShape *>(image), crop));
 }
 
-void MainWindow::on_actionApply_Path_to_Text_triggered()
+void LinksController::on_actionApply_Path_to_Text_triggered()
 {
     Shape *text = nullptr, *path = nullptr;
-    if (!PickPair(core.Selection().Shapes(), Shape::Type_Text, text, path))
+    if (!PickPair(ctx.Core().Selection().Shapes(), Shape::Type_Text, text, path))
         return;
     const int type = path->Type();
     if (type == Shape::Type_Bitmap || type == Shape::Type_Group || type == Shape::Type_Text)
@@ -54,23 +73,23 @@ void MainWindow::on_actionApply_Path_to_Text_triggered()
     ProgramUndoStack().Push(new UndoApplyPathToText(static_cast<TextShape *>(text), path));
 }
 
-void MainWindow::on_actionFlatten_Image_Crop_triggered()
+void LinksController::on_actionFlatten_Image_Crop_triggered()
 {
-    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(core.Selection().Shapes())))
+    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(ctx.Core().Selection().Shapes())))
         ProgramUndoStack().Push(new UndoFlattenImageCrop(image));
 }
 
-void MainWindow::on_actionRemove_Crop_from_Image_triggered()
+void LinksController::on_actionRemove_Crop_from_Image_triggered()
 {
-    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(core.Selection().Shapes())))
+    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(ctx.Core().Selection().Shapes())))
         ProgramUndoStack().Push(new UndoRemoveCropFromImage(image, image->mask));
 }
 
-void MainWindow::on_actionRemove_Backup_Path_triggered()
+void LinksController::on_actionRemove_Backup_Path_triggered()
 {
     UndoStack &stack = ProgramUndoStack();
     UndoGroupScope group(stack, QStringLiteral("Convert to Text"));
-    for (Shape *s : core.Selection().Shapes())
+    for (Shape *s : ctx.Core().Selection().Shapes())
         if (s->Type() == Shape::Type_Text && static_cast<TextShape *>(s)->backupPath)
             stack.Push(new UndoRemoveBackupPath(static_cast<TextShape *>(s)));
 }

@@ -1,17 +1,20 @@
 // The bundle commands: settings and vendor bundle export, bundle import.
-#include "ui/mainwindow/MainWindow.h"
-#include "core/document/ArtLibrary.h"
-#include "ui/library/ArtBrowser.h"
+#include "ui/mainwindow/BundleController.h"
 
 #include "core/bundle/BundleFormat.h"
+#include "core/document/ArtLibrary.h"
 #include "core/bundle/BundleHost.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "ui/bundles/BundleExportDialog.h"
 #include "ui/bundles/BundleImportDialog.h"
+#include "ui/library/ArtBrowser.h"
 #include "ui/library/CutLibraryWidget.h"
 #include "ui/platform/FileDialog.h"
+#include "ui/mainwindow/MainForm.h"
 #include "ui/settings/ActionRegistry.h"
+
+#include <QAction>
 
 namespace {
 
@@ -19,17 +22,17 @@ namespace {
 class BundleHostScope
 {
 public:
-    explicit BundleHostScope(MainWindow *window) : saved(TheBundleHost())
+    explicit BundleHostScope(WindowContext &window) : saved(TheBundleHost())
     {
         BundleHost &host = TheBundleHost();
-        host.savePrefs = [window] { return window->StoreWindowPreferences(); };
-        host.hotkeysImported = [window](const QString &path) {
+        host.savePrefs = [&window] { return window.StoreWindowPreferences(); };
+        host.hotkeysImported = [&window](const QString &path) {
             // The imported file replaces every user shortcut: defaults first, then the file.
-            window->Shortcuts().RestoreDefaults();
-            window->Shortcuts().LoadHotkeys(path);
+            window.Shortcuts().RestoreDefaults();
+            window.Shortcuts().LoadHotkeys(path);
         };
-        host.cutLibrariesChanged = [window] {
-            if (CutLibraryWidget *dock = window->LibraryDock())
+        host.cutLibrariesChanged = [&window] {
+            if (CutLibraryWidget *dock = window.LibraryDock())
                 dock->UpdateLibraryList();
         };
         host.openArtLibraries = [] {
@@ -39,10 +42,10 @@ public:
                     list.append({library->path, library->name});
             return list;
         };
-        host.registerArtLibrary = [window](const QString &path) {
+        host.registerArtLibrary = [&window](const QString &path) {
             if (!ArtLibrary::Create(path))
                 return false;
-            if (ArtBrowser *dock = window->ArtDock())
+            if (ArtBrowser *dock = window.ArtDock())
                 dock->AddLibraryItem(ArtLibrary::FindByFile(path), false);
             return true;
         };
@@ -57,21 +60,32 @@ private:
 
 } // namespace
 
-void MainWindow::on_actionExport_Bundle_triggered()
+void BundleController::Connect()
 {
-    BundleHostScope scope(this);
-    BundleExportDialog dialog(this, false);
+    Ui_MainWindow &f = ctx.Form();
+    connect(f.actionExport_Bundle, &QAction::triggered, this,
+            &BundleController::on_actionExport_Bundle_triggered);
+    connect(f.actionExport_Vendor_Bundle, &QAction::triggered, this,
+            &BundleController::on_actionExport_Vendor_Bundle_triggered);
+    connect(f.actionImport_Bundle, &QAction::triggered, this,
+            &BundleController::on_actionImport_Bundle_triggered);
+}
+
+void BundleController::on_actionExport_Bundle_triggered()
+{
+    BundleHostScope scope(ctx);
+    BundleExportDialog dialog(Parent(), false);
     runBundleDialog ? runBundleDialog(dialog) : void(dialog.exec());
 }
 
-void MainWindow::on_actionExport_Vendor_Bundle_triggered()
+void BundleController::on_actionExport_Vendor_Bundle_triggered()
 {
-    BundleHostScope scope(this);
-    BundleExportDialog dialog(this, true);
+    BundleHostScope scope(ctx);
+    BundleExportDialog dialog(Parent(), true);
     runBundleDialog ? runBundleDialog(dialog) : void(dialog.exec());
 }
 
-void MainWindow::on_actionImport_Bundle_triggered()
+void BundleController::on_actionImport_Bundle_triggered()
 {
     QString path;
     if (chooseBundleToImport) {
@@ -80,19 +94,19 @@ void MainWindow::on_actionImport_Bundle_triggered()
         const QString filter = tr("%1 Bundle (*.%2 *.%3)")
                                    .arg(QStringLiteral("KerfXpert"), QLatin1String(Bundle::kSettingsSuffix),
                                         QLatin1String(Bundle::kVendorSuffix));
-        path = ShowFileDialog(this, tr("Import Bundle"), filter, DocumentsFolder(), OpenFile).value(0);
+        path = ShowFileDialog(Parent(), tr("Import Bundle"), filter, DocumentsFolder(), OpenFile).value(0);
     }
     if (!path.isEmpty())
         ImportBundle(path);
 }
 
-void MainWindow::ImportBundle(const QString &path)
+void BundleController::ImportBundle(const QString &path)
 {
-    BundleHostScope scope(this);
+    BundleHostScope scope(ctx);
     if (!runBundleDialog) {
-        ImportBundleFile(Prefs::Singleton(), path, this);
+        ImportBundleFile(Prefs::Singleton(), path, Parent());
         return;
     }
-    BundleImportDialog dialog(path, this);
+    BundleImportDialog dialog(path, Parent());
     runBundleDialog(dialog);
 }

@@ -1,5 +1,7 @@
 // Project new, open and save, and the recent-projects menu.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/FileController.h"
+
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 
 #include "core/base/LaserEvent.h"
 #include "core/bundle/BundleFormat.h"
@@ -27,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -56,44 +59,42 @@ bool IsProjectSuffix(const QString &suffix)
 
 } // namespace
 
-QString MainWindow::ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
-                               const QString &folder, const QString &defaultName, bool save)
+void FileController::Connect()
 {
-    if (chooseFile)
-        return chooseFile(caption, filters, filterIndex, folder, defaultName, save);
-    const QStringList files = ExternalFileDialog(this, caption, filters, filterIndex, folder,
-                                                 save ? FileDialogMode::SaveFile : FileDialogMode::OpenFile,
-                                                 defaultName);
-    return files.isEmpty() ? QString() : files.first();
+    Ui_MainWindow &f = ctx.Form();
+    connect(f.action_New, &QAction::triggered, this, &FileController::on_action_New_triggered);
+    connect(f.action_Save, &QAction::triggered, this, &FileController::on_action_Save_triggered);
+    connect(f.actionSave_As, &QAction::triggered, this, &FileController::on_actionSave_As_triggered);
+    connect(f.actionExit, &QAction::triggered, this, &FileController::on_actionExit_triggered);
 }
 
-void MainWindow::on_action_New_triggered()
+void FileController::on_action_New_triggered()
 {
-    if (PromptSaveOnClose())
+    if (ctx.PromptSaveOnClose(true))
         NewProject();
 }
 
-void MainWindow::on_action_Save_triggered()
+void FileController::on_action_Save_triggered()
 {
     if (CurrentProject())
         SaveProject(false);
 }
 
-void MainWindow::on_actionSave_As_triggered()
+void FileController::on_actionSave_As_triggered()
 {
     if (CurrentProject())
         SaveProject(true);
 }
 
-void MainWindow::on_actionExit_triggered()
+void FileController::on_actionExit_triggered()
 {
-    close();
+    ctx.Window().close();
 }
 
-void MainWindow::NewProject()
+void FileController::NewProject()
 {
     // The layers are reset only once no shape points at them any more.
-    ReleaseProject();
+    ctx.ReleaseProject();
     auto project = std::make_unique<Project>();
     project->SetPoolSharing(true);
     project->filePath.clear();
@@ -103,26 +104,26 @@ void MainWindow::NewProject()
         project->mirrorX = prefs->MirrorX;
         project->mirrorY = prefs->MirrorY;
     }
-    MakeProjectCurrent(std::move(project));
+    ctx.MakeProjectCurrent(std::move(project));
     ApplyDefaultLayers();
     SendLaserEvent(LE_DocumentReplaced);
 }
 
-bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
+bool FileController::OpenProject(const QString &path, bool remember, bool showNotes)
 {
     if (DebugLogging)
         qDebug().noquote() << "Open project:" << path;
     // A bundle is imported into the settings; the project stays.
     if (Bundle::IsBundleSuffix(QFileInfo(path).suffix())) {
-        ImportBundle(path);
+        ctx.ImportBundle(path);
         return true;
     }
     // Ask first, but keep the project until the new file is known to be readable.
-    if (!PromptSaveOnClose(false))
+    if (!ctx.PromptSaveOnClose(false))
         return false;
     const QFileInfo info(path);
     if (!info.isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
-        ShowMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path));
+        ctx.ShowMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path));
         return false;
     }
     Prefs *prefs = Prefs::Singleton();
@@ -138,8 +139,8 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
         };
         // The old project goes only now that the file is readable.
         options.beforeRead = [this] {
-            DiscardAutoSave();
-            DisposeProject();
+            ctx.DiscardAutoSave();
+            ctx.DisposeProject();
             ApplyDefaultLayers();
         };
         // A large file shows how far its read has come.
@@ -153,7 +154,7 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
                 shown = permille;
                 if (!progress) {
                     progress = std::make_unique<QProgressDialog>(tr("Opening project..."),
-                                                                 QString(), 0, 1000, this);
+                                                                 QString(), 0, 1000, Parent());
                     progress->setWindowModality(Qt::WindowModal);
                     progress->setMinimumDuration(0);
                     progress->setAutoClose(false);
@@ -171,7 +172,7 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
             // Refused before anything changed: say why.
             if (!CurrentProject())
                 NewProject();
-            ShowMessage(tr("Project not opened"), error);
+            ctx.ShowMessage(tr("Project not opened"), error);
             return false;
         }
         const qint64 elapsed = timer.elapsed();
@@ -179,31 +180,31 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
             qDebug().noquote() << "Import: " << elapsed << " msecs";
         project->SetPoolSharing(true);
         project->modified = false;
-        MakeProjectCurrent(std::move(project));
+        ctx.MakeProjectCurrent(std::move(project));
         if (remember && prefs)
             prefs->LastProjectPath = info.absolutePath();
         Project *current = CurrentProject();
         if (current->loadWarnings.isEmpty()) {
-            PostMessage(tr("Project loaded in %1 milliseconds").arg(elapsed), 0);
+            ctx.PostMessage(tr("Project loaded in %1 milliseconds").arg(elapsed), 0);
         } else {
             QString text;
             for (const QString &w : current->loadWarnings)
                 text += w + QLatin1Char('\n');
-            ShowMessage(tr("Project file warnings:"), text.trimmed());
+            ctx.ShowMessage(tr("Project file warnings:"), text.trimmed());
             current->loadWarnings.clear();
         }
         current->ApplyMirror();
     } else {
         QString error;
-        if (!CanImportFile(path, &error)) {
+        if (!ctx.CanImportFile(path, &error)) {
             if (!error.isEmpty())
-                ShowMessage(tr("Project not opened"), error);
+                ctx.ShowMessage(tr("Project not opened"), error);
             return false;
         }
-        DiscardAutoSave();
-        DisposeProject();
+        ctx.DiscardAutoSave();
+        ctx.DisposeProject();
         NewProject();
-        if (!ImportFile(path, WorkAreaCentre(), false, true)) {
+        if (!ctx.ImportFile(path, ctx.WorkAreaCentre(), false, true)) {
             SendLaserEvent(LE_DocumentReplaced);
             return false;
         }
@@ -221,20 +222,17 @@ bool MainWindow::OpenProject(const QString &path, bool remember, bool showNotes)
     SendLaserEvent(LE_DocumentReplaced);
     SendLaserEvent(LE_Redraw);
     if (showNotes && CurrentProject() && CurrentProject()->showNotesOnLoad == 1) {
-        if (ShowNotesDialog)
-            ShowNotesDialog();
-        else
-            on_action_ShowNotes_triggered();
+        ctx.ShowProjectNotes();
     }
     return true;
 }
 
-bool MainWindow::SaveProject(bool saveAs)
+bool FileController::SaveProject(bool saveAs)
 {
     Project *project = CurrentProject();
     if (!project)
         return false;
-    Canvas().setFocus();
+    ctx.Canvas().setFocus();
     QString path = project->filePath;
     if (saveAs || path.isEmpty() || path == tr("<untitled>")) {
         const Prefs *prefs = Prefs::Singleton();
@@ -260,22 +258,21 @@ bool MainWindow::SaveProject(bool saveAs)
             else if (lower.endsWith(QLatin1String("kxptx")))
                 index = 2;
         }
-        path = ChooseFile(tr("Save Project"), filters, index,
-                                                             folder, defaultName, true);
+        path = ctx.ChooseFile(tr("Save Project"), filters, index, folder, defaultName, true);
         if (path.isEmpty())
             return false;
     }
     return SaveProjectAs(path);
 }
 
-bool MainWindow::SaveProjectAs(const QString &path)
+bool FileController::SaveProjectAs(const QString &path)
 {
     Project *project = CurrentProject();
     if (!project || path.isEmpty())
         return false;
     const QFileInfo info(path);
     Prefs *prefs = Prefs::Singleton();
-    StopAutoSaveTimer();
+    ctx.StopAutoSaveTimer();
     if (prefs)
         prefs->LastProjectPath = info.absolutePath();
 
@@ -292,33 +289,33 @@ bool MainWindow::SaveProjectAs(const QString &path)
             temp.remove();
         }
         if (backup.isEmpty() || !QFile::copy(path, backup)) {
-            ShowMessage(tr("Save failed"),
+            ctx.ShowMessage(tr("Save failed"),
                         tr("%1 was unable to make a backup copy of '%2'").arg(Product(), path));
             backup.clear();
         }
     }
     QString error;
-    const QString previousCopy = AutoSavePath();
+    const QString previousCopy = ctx.AutoSavePath();
     const QString previousName = project->filePath;
     project->filePath = path;
     if (!SaveProjectFile(*project, path, &error, RenderProjectThumbnail)) {
         project->filePath = previousName;
         qWarning().noquote() << error;
-        ShowMessage(tr("Save failed"),
+        ctx.ShowMessage(tr("Save failed"),
                     tr("%1 encountered an error when saving '%2'").arg(Product(), path) + QStringLiteral("\n") + error);
-        StartAutoSaveTimer();
+        ctx.StartAutoSaveTimer();
         return false;
     }
     if (prefs)
         prefs->ProjectSaveVersion = path.toLower().endsWith(QLatin1String("kxpt")) ? 0 : 1;
     if (!backup.isEmpty() && !QFile::remove(backup))
-        ShowMessage(tr("Couldn't remove backup"),
+        ctx.ShowMessage(tr("Couldn't remove backup"),
                     tr("%1 was unable to remove the backup file '%2'").arg(Product(), backup));
-    DiscardAutoSave();
+    ctx.DiscardAutoSave();
     if (!previousCopy.isEmpty() && previousCopy != path)
         QFile::remove(previousCopy);
     lastSaveTime = QDateTime::currentSecsSinceEpoch();
-    PostMessage(tr("Project file saved as %1.").arg(info.completeBaseName()), StatusLine);
+    ctx.PostMessage(tr("Project file saved as %1.").arg(info.completeBaseName()), ProtocolMsgCallback::StatusLine);
     if (prefs) {
         prefs->AddRecentFile(info.absoluteFilePath());
         UpdateRecentProjectsMenu();
@@ -328,23 +325,26 @@ bool MainWindow::SaveProjectAs(const QString &path)
     return true;
 }
 
-void MainWindow::SetupRecentProjects()
+QMenu *FileController::SetupRecentProjects()
 {
-    recentMenu = new QMenu(tr("&Recent Projects", "recent project files menu item name"), this);
+    auto *recentMenu = new QMenu(tr("&Recent Projects", "recent project files menu item name"), &ctx.Window());
     recentMenu->setIcon(QIcon(QStringLiteral(":/res/icons/blank.png")));
-    form->menu_File->insertMenu(form->action_Open, recentMenu);
+    ctx.Form().menu_File->insertMenu(ctx.Form().action_Open, recentMenu);
     for (QAction *&a : recentActions) {
         a = recentMenu->addAction(QString());
         a->setVisible(false);
-        connect(a, &QAction::triggered, this, &MainWindow::OpenRecentProject);
+        connect(a, &QAction::triggered, this, [this, a] { OpenRecentProject(a); });
     }
-    UpdateRecentProjectsMenu();
     if (DebugLogging)
         qDebug() << "Recent projects initialized";
+    return recentMenu;
 }
 
-void MainWindow::UpdateRecentProjectsMenu()
+void FileController::UpdateRecentProjectsMenu()
 {
+    QMenu *recentMenu = ctx.RecentProjectsMenu();
+    if (!recentMenu)
+        return;
     const Prefs *prefs = Prefs::Singleton();
     if (!prefs || prefs->RecentFiles.isEmpty()) {
         recentMenu->setEnabled(false);
@@ -364,13 +364,12 @@ void MainWindow::UpdateRecentProjectsMenu()
     }
 }
 
-void MainWindow::OpenRecentProject()
+void FileController::OpenRecentProject(QAction *action)
 {
-    if (auto *a = qobject_cast<QAction *>(sender()))
-        OpenProject(a->data().toString(), true, true);
+    OpenProject(action->data().toString(), true, true);
 }
 
-void MainWindow::OpenUrls(const QMimeData &data, const Point2 &position)
+void FileController::OpenUrls(const QMimeData &data, const Point2 &position)
 {
     for (const QUrl &url : data.urls()) {
         const QString path = url.toLocalFile();
@@ -383,14 +382,14 @@ void MainWindow::OpenUrls(const QMimeData &data, const Point2 &position)
             return;
         }
         if (Bundle::IsBundleSuffix(suffix)) {
-            ImportBundle(path);
+            ctx.ImportBundle(path);
             return;
         }
         if (IsImportableFile(suffix))
-            ImportFile(path, position, true, false);
+            ctx.ImportFile(path, position, true, false);
         else if (suffix.isEmpty())
-            ShowMessage(tr("Import failed"), tr("'%1' is not a file that could be imported").arg(QFileInfo(path).fileName()));
+            ctx.ShowMessage(tr("Import failed"), tr("'%1' is not a file that could be imported").arg(QFileInfo(path).fileName()));
         else
-            ShowMessage(tr("Import failed"), tr("No importer reads '%1' files").arg(suffix));
+            ctx.ShowMessage(tr("Import failed"), tr("No importer reads '%1' files").arg(suffix));
     }
 }

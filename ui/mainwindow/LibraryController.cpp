@@ -1,5 +1,5 @@
 // The cut library dock and the cut optimisation settings of the laser dock.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/LibraryController.h"
 
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutLibrary.h"
@@ -14,29 +14,39 @@
 #include "ui/mainwindow/MainForm.h"
 
 #include <QDockWidget>
+#include <QMainWindow>
+#include <QPushButton>
 
-void MainWindow::SetupLibraryDock()
+void LibraryController::Connect()
 {
-    libraryDock = new CutLibraryWidget(this);
-    addDockWidget(Qt::RightDockWidgetArea, libraryDock);
-    if (form->dwLaser && dockWidgetArea(form->dwLaser) != Qt::NoDockWidgetArea) {
-        tabifyDockWidget(form->dwLaser, libraryDock);
-        form->dwLaser->raise();
+    connect(ctx.Form().pbOptimizationSettings, &QPushButton::clicked, this,
+            &LibraryController::on_pbOptimizationSettings_clicked);
+}
+
+CutLibraryWidget *LibraryController::SetupLibraryDock()
+{
+    QMainWindow &window = ctx.Window();
+    Ui_MainWindow &form = ctx.Form();
+    auto *libraryDock = new CutLibraryWidget(&window);
+    window.addDockWidget(Qt::RightDockWidgetArea, libraryDock);
+    if (form.dwLaser && window.dockWidgetArea(form.dwLaser) != Qt::NoDockWidgetArea) {
+        window.tabifyDockWidget(form.dwLaser, libraryDock);
+        form.dwLaser->raise();
     }
-    dockStates.insert(QStringLiteral("DockState_CutLibrary"), libraryDock);
+    ctx.RegisterDockState(QStringLiteral("DockState_CutLibrary"), libraryDock);
     connect(libraryDock, &CutLibraryWidget::statusText, this,
-            [this](const QString &text) { SetStatusText(text, false); });
+            [this](const QString &text) { ctx.SetStatusText(text, false); });
     // The selected layer comes from the layer list; entries are edited in the layer editor.
-    if (!selectedCutSetting)
-        selectedCutSetting = [this] { return layerPanel ? layerPanel->SelectedCutSetting() : nullptr; };
-    libraryDock->selectedLayer = [this] { return SelectedCutSetting(); };
+    libraryDock->selectedLayer = [this] { return ctx.SelectedCutSetting(); };
     libraryDock->editEntrySetting = [](CutSetting &setting, QWidget *parent) {
         return EditCutSettingModal(setting, App().CurrentProtocol, parent, true);
     };
+    return libraryDock;
 }
 
-void MainWindow::LoadLibraryAtFirstShow()
+void LibraryController::LoadLibraryAtFirstShow()
 {
+    CutLibraryWidget *libraryDock = ctx.LibraryDock();
     if (!libraryDock)
         return;
     libraryDock->UpdateLibraryList();
@@ -48,13 +58,14 @@ void MainWindow::LoadLibraryAtFirstShow()
         libraryDock->LoadLibrary(prefs->LastLibraryPath);
 }
 
-void MainWindow::LibraryFollowsDevice()
+void LibraryController::LibraryFollowsDevice()
 {
+    CutLibraryWidget *libraryDock = ctx.LibraryDock();
     if (!libraryDock)
         return;
     libraryDock->UpdateLibraryList();
     const DeviceProfile *device = PrefsAppLink::CurrentDevice();
-    if (firstShowing || !device)
+    if (ctx.FirstShowing() || !device)
         return;
     if (device->LastDevLibraryPath.isEmpty())
         libraryDock->UnloadLibrary(false);
@@ -62,8 +73,9 @@ void MainWindow::LibraryFollowsDevice()
         libraryDock->LoadLibrary(device->LastDevLibraryPath);
 }
 
-bool MainWindow::LibraryAllowsClose()
+bool LibraryController::LibraryAllowsClose()
 {
+    CutLibraryWidget *libraryDock = ctx.LibraryDock();
     if (!libraryDock || !CutLibrary::Current().IsModified())
         return true;
     if (!AskYesNo(tr("Save Library?"), tr("Your material library has been modified. Save it?"), true, true))
@@ -71,8 +83,8 @@ bool MainWindow::LibraryAllowsClose()
     return libraryDock->SaveLibrary(false);
 }
 
-void MainWindow::on_pbOptimizationSettings_clicked()
+void LibraryController::on_pbOptimizationSettings_clicked()
 {
-    OptimizationSettingsDialog2 dialog(this);
+    OptimizationSettingsDialog2 dialog(Parent());
     dialog.exec();
 }

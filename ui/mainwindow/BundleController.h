@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <functional>
+
+class QDialog;
+
+// The bundle commands: settings and vendor bundle export, bundle import.
+class BundleController : public WindowController
+{
+public:
+    explicit BundleController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the form's bundle actions.
+    void Connect();
+
+    void on_actionExport_Bundle_triggered();
+    void on_actionExport_Vendor_Bundle_triggered();
+    void on_actionImport_Bundle_triggered();
+    // Runs the bundle import on a "kxzip" or "kxvendor" file.
+    void ImportBundle(const QString &path);
+
+    // Replace the bundle file choice and the modal dialogs (tests); unset, they run.
+    std::function<QString()> chooseBundleToImport;
+    std::function<void(QDialog &)> runBundleDialog;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+class QAction;
+class QMenu;
+class QMimeData;
+struct Point2;
+
+// The project files: new, open, save, save as, the recent projects and dropped files.
+class FileController : public WindowController
+{
+public:
+    explicit FileController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the form's file actions.
+    void Connect();
+
+    void on_action_New_triggered();
+    void on_action_Save_triggered();
+    void on_actionSave_As_triggered();
+    void on_actionExit_triggered();
+
+    void NewProject();
+    // Opens a project file, or imports any other file as a new project. A file that cannot
+    // be read leaves the current project as it was and says why.
+    bool OpenProject(const QString &path, bool remember, bool showNotes);
+    // Saves, asking for a name when saveAs is set or the project has none.
+    bool SaveProject(bool saveAs);
+    // Writes the current project to path (no dialog) and makes it the project's name.
+    bool SaveProjectAs(const QString &path);
+    // Makes the recent projects menu of the File menu (the window keeps it; fill it with
+    // UpdateRecentProjectsMenu once it is kept).
+    QMenu *SetupRecentProjects();
+    void UpdateRecentProjectsMenu();
+    // Opens or imports the local files of a drop or paste.
+    void OpenUrls(const QMimeData &data, const Point2 &position);
+
+private:
+    void OpenRecentProject(QAction *action);
+
+    QAction *recentActions[24] = {};
+    qint64 lastSaveTime = 0;
+};

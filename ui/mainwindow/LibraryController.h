@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+class CutLibraryWidget;
+
+// The cut library dock and the cut optimisation settings of the laser dock.
+class LibraryController : public WindowController
+{
+public:
+    explicit LibraryController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the laser dock's optimisation settings button.
+    void Connect();
+    // Makes the dock (the window keeps it).
+    CutLibraryWidget *SetupLibraryDock();
+    // The device's library, or the last one used, once the window is first shown.
+    void LoadLibraryAtFirstShow();
+    // The dock's list and library follow a change of the current device.
+    void LibraryFollowsDevice();
+    // Asks to save a modified library; false when its save failed (closing stops).
+    bool LibraryAllowsClose();
+    void on_pbOptimizationSettings_clicked();
+};
