@@ -34,7 +34,6 @@
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/LanguageController.h"
-// -- documents controllers --
 #include "ui/mainwindow/LinksController.h"
 #include "ui/mainwindow/ConvertController.h"
 #include "ui/mainwindow/TextController.h"
@@ -43,28 +42,21 @@
 #include "ui/mainwindow/LibraryController.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/platform/FileDialog.h"
-// -- end documents --
-// -- devices controllers --
 #include "ui/mainwindow/FirstRunController.h"
 #include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/MachineController.h"
 #include "ui/mainwindow/ProfilesController.h"
 #include "ui/mainwindow/VendorController.h"
-// -- end devices --
-// -- jobs controllers --
 #include "ui/mainwindow/CommandController.h"
 #include "ui/mainwindow/GalvoJobController.h"
 #include "ui/mainwindow/OutputModesController.h"
 #include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/PrintCutController.h"
-// -- end jobs --
-// -- design controllers --
 #include "ui/mainwindow/CanvasMenuController.h"
 #include "ui/mainwindow/ShapeCommandController.h"
 #include "ui/mainwindow/ArrangeController.h"
 #include "ui/mainwindow/ToolController.h"
 #include "ui/mainwindow/DesignToolsController.h"
-// -- end design --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/settings/ActionRegistry.h"
@@ -159,7 +151,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     autoSave = std::make_unique<AutoSaveController>(*this);
     help = std::make_unique<HelpController>(*this);
     language = std::make_unique<LanguageController>(*this);
-    // -- documents: controllers made with the form --
     links = std::make_unique<LinksController>(*this);
     links->Connect();
     conversions = std::make_unique<ConvertController>(*this);
@@ -173,8 +164,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     library->Connect();
     files = std::make_unique<FileController>(*this);
     files->Connect();
-    // -- end documents --
-    // -- devices: controllers made with the form --
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
     galvoSetup = std::make_unique<GalvoSetupController>(*this);
@@ -185,8 +174,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     machine->Connect();
     firstRun = std::make_unique<FirstRunController>(*this);
     firstRun->Connect();
-    // -- end devices --
-    // -- jobs: controllers made with the form --
     commands = std::make_unique<CommandController>(*this);
     commands->Setup();
     printCuts = std::make_unique<PrintCutController>(*this);
@@ -197,8 +184,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     galvoJobs->Connect();
     previews = std::make_unique<PreviewController>(*this);
     previews->Connect();
-    // -- end jobs --
-    // -- design: controllers made with the form --
     canvasMenu = std::make_unique<CanvasMenuController>(*this);
     canvasMenu->Connect();
     shapeCommands = std::make_unique<ShapeCommandController>(*this);
@@ -210,7 +195,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     tools->Connect();
     designTools = std::make_unique<DesignToolsController>(*this);
     designTools->Connect();
-    // -- end design --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
@@ -602,7 +586,7 @@ void MainWindow::EnableProjectActions(bool enabled)
         a->setEnabled(enabled);
 }
 
-// -- documents: accessors, forwards and context --
+// --- documents: forwards and context ---
 void MainWindow::SetupRecentFontTimer()
 {
     texts->SetupRecentFontTimer();
@@ -689,9 +673,7 @@ QString MainWindow::ChooseFile(const QString &caption, const QStringList &filter
     return files.isEmpty() ? QString() : files.first();
 }
 
-// -- end documents --
-
-// -- devices: accessors, forwards and context --
+// --- devices: forwards and context ---
 void MainWindow::SetupRedLightBox()
 {
     cbEnableRedLight = galvoSetup->MakeRedLightBox();
@@ -731,9 +713,8 @@ void MainWindow::UseDeviceDialogs()
 {
     firstRun->UseDeviceDialogs();
 }
-// -- end devices --
 
-// -- jobs: accessors, forwards and context --
+// --- jobs: forwards and context ---
 void MainWindow::ImportFileAtCentre(const QString &path)
 {
     ImportFile(path, WorkAreaCentre(), true, false);
@@ -769,9 +750,8 @@ void MainWindow::MoveLaserWithControl(Point2 &target)
     if (Core_MachineControl *control = MachineControl())
         control->MoveLaserTo(target);
 }
-// -- end jobs --
 
-// -- design: accessors, forwards and context --
+// --- design: forwards and context ---
 void MainWindow::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
 {
     contextMenuOpen = open;
@@ -818,5 +798,4 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
     FillJobGate();
     return Jobs().CollectOutputShapes(bounds, true, false);
 }
-// -- end design --
 

@@ -35,7 +35,6 @@ class ArrayShape;
 class AutoSaveController;
 class HelpController;
 class LanguageController;
-// -- documents controllers --
 class LinksController;
 class ConvertController;
 class TextController;
@@ -43,28 +42,21 @@ class BundleController;
 class ArtLibraryController;
 class LibraryController;
 class FileController;
-// -- end documents --
-// -- devices controllers --
 class VendorController;
 class GalvoSetupController;
 class ProfilesController;
 class MachineController;
 class FirstRunController;
-// -- end devices --
-// -- jobs controllers --
 class CommandController;
 class PrintCutController;
 class OutputModesController;
 class GalvoJobController;
 class PreviewController;
-// -- end jobs --
-// -- design controllers --
 class CanvasMenuController;
 class ShapeCommandController;
 class ArrangeController;
 class ToolController;
 class DesignToolsController;
-// -- end design --
 class Connection;
 class ArtBrowser;
 class CameraControlWidget;
@@ -261,7 +253,7 @@ public:
                           const QString &folder, const QString &defaultName, bool save)>
         chooseFile;
 
-    // -- documents: controller accessors and forwards --
+    // --- documents: controllers and forwards ---
     LinksController &Links() { return *links; }
     ConvertController &Conversions() { return *conversions; }
     TextController &Texts() { return *texts; }
@@ -292,8 +284,7 @@ public:
     void ShowProjectNotes() override;
     void ImportBundle(const QString &path) override;
     void SetupRecentProjects();
-    // -- end documents --
-    // -- devices: controller accessors and forwards --
+    // --- devices: controllers and forwards ---
     VendorController &Vendors() { return *vendors; }
     GalvoSetupController &GalvoSetup() { return *galvoSetup; }
     void SetupRedLightBox();
@@ -309,8 +300,7 @@ public:
     void promptForDeviceCreate();
     // The device list and the first-run prompt as the dialogs (the program does at start).
     void UseDeviceDialogs();
-    // -- end devices --
-    // -- jobs: controller accessors and forwards --
+    // --- jobs: controllers and forwards ---
     CommandController &Commands() { return *commands; }
     PrintCutController &PrintCuts() { return *printCuts; }
     OutputModesController &OutputModes() { return *outputModes; }
@@ -325,8 +315,7 @@ public:
     void MoveLaserWithControl(Point2 &target) override;
     void ImportFileAtCentre(const QString &path) override;
     void QuitApplication() override;
-    // -- end jobs --
-    // -- design: controller accessors and forwards --
+    // --- design: controllers and forwards ---
     CanvasMenuController &CanvasMenu() { return *canvasMenu; }
     void SetCanvasMenuOpen(bool open, const QPoint &globalPos) override;
     ShapeCommandController &ShapeCommands() { return *shapeCommands; }
@@ -346,7 +335,6 @@ public:
     void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
     // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
     bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
-    // -- end design --
 
     LanguageController &Translations() { return *language; }
 
@@ -588,7 +576,6 @@ public slots:
     void on_pbOFrame_clicked();
     void on_pbSendFile_clicked();
     void on_pbSaveToUFile_clicked();
-
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
@@ -926,7 +913,6 @@ private:
     std::unique_ptr<AutoSaveController> autoSave;
     std::unique_ptr<HelpController> help;
     std::unique_ptr<LanguageController> language;
-    // -- documents controllers --
     std::unique_ptr<LinksController> links;
     std::unique_ptr<ConvertController> conversions;
     std::unique_ptr<TextController> texts;
@@ -934,28 +920,21 @@ private:
     std::unique_ptr<ArtLibraryController> arts;
     std::unique_ptr<LibraryController> library;
     std::unique_ptr<FileController> files;
-    // -- end documents --
-    // -- devices controllers --
     std::unique_ptr<VendorController> vendors;
     std::unique_ptr<GalvoSetupController> galvoSetup;
     std::unique_ptr<ProfilesController> profiles;
     std::unique_ptr<MachineController> machine;
     std::unique_ptr<FirstRunController> firstRun;
-    // -- end devices --
-    // -- jobs controllers --
     std::unique_ptr<CommandController> commands;
     std::unique_ptr<PrintCutController> printCuts;
     std::unique_ptr<OutputModesController> outputModes;
     std::unique_ptr<GalvoJobController> galvoJobs;
     std::unique_ptr<PreviewController> previews;
-    // -- end jobs --
-    // -- design controllers --
     std::unique_ptr<CanvasMenuController> canvasMenu;
     std::unique_ptr<ShapeCommandController> shapeCommands;
     std::unique_ptr<ArrangeController> arrange;
     std::unique_ptr<ToolController> tools;
     std::unique_ptr<DesignToolsController> designTools;
-    // -- end design --
 };
 
 // Opens url on the desktop when the mouse cursor is on widget.

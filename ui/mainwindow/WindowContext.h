@@ -7,6 +7,10 @@
 #include <functional>
 #include <memory>
 
+class ActionRegistry;
+class ArtBrowser;
+class BitmapShape;
+class CutLibraryWidget;
 class CutPlan;
 class CutSetting;
 class DeviceProfile;
@@ -14,35 +18,24 @@ class EditWindow;
 class JobGate;
 class MainWindowCore;
 struct Point2;
+class Project;
 class Protocol;
 class QCheckBox;
 class QDialog;
+class QDockWidget;
 class QLabel;
 class QMainWindow;
+class QMenu;
 class QPoint;
 class QString;
-class QWidget;
-struct Rect2;
-struct TestJobHost;
-class Ui_MainWindow;
-// -- documents types --
-class ActionRegistry;
-class ArtBrowser;
-class BitmapShape;
-class CutLibraryWidget;
-class CutSetting;
-class Project;
-class QDialog;
-class QDockWidget;
-class QMenu;
 class QStringList;
 class QTextOptions;
 class QWidget;
-class Shape;
-struct Point2;
 struct Rect2;
+class Shape;
+struct TestJobHost;
+class Ui_MainWindow;
 struct XForm;
-// -- end documents types --
 
 // What the window's controllers share, and the one way they reach the window and each
 // other: the form, the project and its undo stack, the canvas, the current device, the
@@ -84,7 +77,7 @@ public:
     // --- project files ---
     virtual bool OpenProject(const QString &path, bool remember, bool showNotes) = 0;
 
-    // -- documents --
+    // --- documents ---
     // The output bounds of every shape of the project; false when no shape has any.
     virtual bool ProjectOutputBounds(Rect2 &bounds) = 0;
     // The print-and-cut transform of the output.
@@ -133,9 +126,8 @@ public:
     virtual QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                                const QString &folder, const QString &defaultName, bool save) = 0;
     virtual QMenu *RecentProjectsMenu() const = 0;
-    // -- end documents --
 
-    // -- devices --
+    // --- devices ---
     // A job or frame runner dialog of the window is open: the board's inputs start nothing.
     virtual bool ModalRunActive() const = 0;
     virtual void SetModalRunActive(bool on) = 0;
@@ -165,9 +157,8 @@ public:
     virtual void FillJobGate() = 0;
     // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
     virtual void ImportPreferences(bool confirm) = 0;
-    // -- end devices --
 
-    // -- jobs --
+    // --- jobs ---
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview.
     virtual bool JobGate(int mode, CutPlan *plan = nullptr) = 0;
     // Writes the auto-save copy now.
@@ -192,9 +183,8 @@ public:
     virtual void UpdateWindowTitle(bool force) = 0;
     // The Start button's road, its own checks first.
     virtual void ClickStart() = 0;
-    // -- end jobs --
 
-    // -- design --
+    // --- design ---
     // The canvas's tool mode (CanvasTool::Mode) is ToolMode().
     virtual void SetToolMode(int mode) = 0;
     // The keyboard modifiers at the moment a command runs.
@@ -203,7 +193,6 @@ public:
     virtual void EditSelectedArray() = 0;
     // The canvas menu opens at globalPos (a paste from it lands there) or closes.
     virtual void SetCanvasMenuOpen(bool open, const QPoint &globalPos) = 0;
-    // -- end design --
 
 protected:
     ~WindowContext() = default;
