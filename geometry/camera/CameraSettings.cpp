@@ -1,9 +1,11 @@
 #include "geometry/camera/CameraSettings.h"
 
+#include "core/base/GlobalFlags.h"
 #include "core/device/DeviceProfile.h"
 #include "geometry/camera/LensCalibrator.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -61,6 +63,41 @@ void SetBuiltInLens(LensCalibrator &lens)
     lens.SetCameraMatrix(k);
     lens.SetDistortionCoefficients(d);
     lens.SetCalibrated(false);
+}
+
+void ReadLensKeys(const DeviceProfile &device, LensCalibrator &lens, bool &fisheye)
+{
+    using namespace CameraKeys;
+    fisheye = false;
+    device.GetBool(IsFisheye, fisheye);
+    if (DebugLogging)
+        qDebug() << "isFisheye:" << fisheye;
+    QVector<double> values;
+    if (device.GetDoubleList(CameraMatrix, values) && values.size() == 9) {
+        if (DebugLogging)
+            qDebug() << "reading camera matrix";
+        cv::Mat k = cv::Mat::eye(3, 3, CV_64F);
+        for (int i = 0; i < 9; ++i) {
+            k.at<double>(i % 3, i / 3) = values[i];
+            if (DebugLogging)
+                qDebug() << values[i];
+        }
+        lens.SetCameraMatrix(k);
+        lens.SetCalibrated(true);
+    }
+    if (device.GetDoubleList(DistortionMatrix, values) && values.size() >= 4) {
+        if (DebugLogging)
+            qDebug() << "reading lens distortion matrix";
+        const int n = fisheye ? 4 : std::min(int(values.size()), 5);
+        cv::Mat d = cv::Mat::zeros(n, 1, CV_64F);
+        for (int i = 0; i < n; ++i) {
+            d.at<double>(i, 0) = values[i];
+            if (DebugLogging)
+                qDebug() << values[i];
+        }
+        lens.SetDistortionCoefficients(d);
+        lens.SetCalibrated(true);
+    }
 }
 
 void LoadCameraState(const DeviceProfile *device, LensCalibrator &lens, CameraState &state)

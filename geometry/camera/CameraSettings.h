@@ -54,6 +54,11 @@ QVector<double> MatrixToColumns(const cv::Mat &matrix);
 // The lens a camera client starts with before any key is read (not calibrated).
 void SetBuiltInLens(LensCalibrator &lens);
 
+// The lens keys of a device into a wizard's lens: "cameraIsFisheye", a camera matrix of nine
+// numbers and a distortion of at least four (four for a fisheye, else at most five), each
+// marking the lens calibrated; logged with the debug switch. Keys of other sizes are passed over.
+void ReadLensKeys(const DeviceProfile &device, LensCalibrator &lens, bool &fisheye);
+
 // Reads the device's keys into the state and the lens. Matrices of the wrong size or with
 // elements that are not numbers leave the previous lens and perspective in force; the other
 // values fall back to their defaults. No device: only fisheye is cleared.

@@ -431,39 +431,8 @@ void CameraAlignmentWizard::showEvent(QShowEvent *event)
         calibrated = true;
     }
     stackedWidget->setCurrentIndex(calibrated ? 1 : 0);
-    if (device) {
-        bool fish = false;
-        fisheye = device->GetBool(CameraKeys::IsFisheye, fish) && fish;
-        if (DebugLogging)
-            qDebug() << "isFisheye:" << fisheye;
-        matrix.clear();
-        distortion.clear();
-        if (device->GetDoubleList(CameraKeys::CameraMatrix, matrix) && matrix.size() == 9) {
-            if (DebugLogging)
-                qDebug() << "reading camera matrix";
-            cv::Mat k(3, 3, CV_64F);
-            for (int i = 0; i < 9; ++i) {
-                k.at<double>(i % 3, i / 3) = matrix[i];
-                if (DebugLogging)
-                    qDebug() << matrix[i];
-            }
-            lens.SetCameraMatrix(k);
-            lens.SetCalibrated(true);
-        }
-        if (device->GetDoubleList(CameraKeys::DistortionMatrix, distortion) && distortion.size() > 3) {
-            if (DebugLogging)
-                qDebug() << "reading lens distortion matrix";
-            const int n = fisheye ? 4 : std::min(distortion.size(), 5);
-            cv::Mat d(n, 1, CV_64F);
-            for (int i = 0; i < n; ++i) {
-                d.at<double>(i, 0) = distortion[i];
-                if (DebugLogging)
-                    qDebug() << distortion[i];
-            }
-            lens.SetDistortionCoefficients(d);
-            lens.SetCalibrated(true);
-        }
-    }
+    if (device)
+        ReadLensKeys(*device, lens, fisheye);
     lens.SetFisheye(fisheye);
     UpdatePage();
 }

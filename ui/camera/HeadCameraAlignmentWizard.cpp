@@ -18,6 +18,7 @@
 #include "core/shapes/TextShape.h"
 #include "core/state/AppState.h"
 #include "geometry/camera/CameraOverlay.h"
+#include "geometry/camera/CameraSettings.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/widgets/BitmapInteractionWidget.h"
@@ -509,38 +510,8 @@ void HeadCameraAlignmentWizard::SetupAlignment()
 {
     FillCameraList();
     step = 0;
-    if (device) {
-        fisheye = false;
-        device->GetBool("cameraIsFisheye", fisheye);
-        if (DebugLogging)
-            qDebug() << "isFisheye:" << fisheye;
-        QVector<double> values;
-        if (device->GetDoubleList("cameraMatrix", values) && values.size() == 9) {
-            if (DebugLogging)
-                qDebug() << "reading camera matrix";
-            cv::Mat m = cv::Mat::eye(3, 3, CV_64F);
-            for (int i = 0; i < 9; ++i) {
-                m.at<double>(i % 3, i / 3) = values[i];
-                if (DebugLogging)
-                    qDebug() << values[i];
-            }
-            lens.SetCameraMatrix(m);
-            lens.SetCalibrated(true);
-        }
-        if (device->GetDoubleList("distortionMatrix", values) && values.size() >= 4) {
-            if (DebugLogging)
-                qDebug() << "reading lens distortion matrix";
-            const int n = fisheye ? 4 : std::min(5, int(values.size()));
-            cv::Mat k = cv::Mat::zeros(n, 1, CV_64F);
-            for (int i = 0; i < n; ++i) {
-                k.at<double>(i, 0) = values[i];
-                if (DebugLogging)
-                    qDebug() << values[i];
-            }
-            lens.SetDistortionCoefficients(k);
-            lens.SetCalibrated(true);
-        }
-    }
+    if (device)
+        ReadLensKeys(*device, lens, fisheye);
     lens.SetFisheye(fisheye);
     EnterStep();
 }
