@@ -3,6 +3,8 @@
 // without distortion would have seen them.
 #include "geometry/camera/LensCalibrator.h"
 
+#include "tests/support/CircleCard.h"
+
 #include <QImage>
 
 #include <opencv2/calib3d.hpp>
@@ -27,35 +29,10 @@ cv::Mat TrueDistortion()
     return (cv::Mat_<double>(5, 1) << -0.22, 0.06, 0.0012, -0.0008, 0.0);
 }
 
-// The printed grid seen from a pose: each circle's rim projected through the lens and filled.
+// The printed grid seen from a pose through the true lens.
 QImage RenderGrid(const cv::Vec3d &angles, const cv::Vec3d &centreAt)
 {
-    cv::Mat img(kFrame, CV_8UC1, cv::Scalar(255));
-    cv::Mat r;
-    cv::Rodrigues(cv::Mat(angles), r);
-    const std::vector<cv::Point3f> centres = CircleGridObjectPoints(cv::Size(4, 11), 21.75f);
-    const cv::Mat middle = (cv::Mat_<double>(3, 1) << 3.5 * 21.75, 5.0 * 21.75, 0.0);
-    const cv::Mat t = cv::Mat(centreAt) - r * middle;
-    const double radius = 6.0;
-    for (const cv::Point3f &c : centres) {
-        std::vector<cv::Point3f> rim;
-        for (int k = 0; k < 72; ++k) {
-            const double a = k * 2.0 * M_PI / 72.0;
-            rim.emplace_back(float(c.x + radius * std::cos(a)), float(c.y + radius * std::sin(a)), 0.0f);
-        }
-        std::vector<cv::Point2f> projected;
-        cv::projectPoints(rim, cv::Mat(angles), t, TrueCamera(), TrueDistortion(), projected);
-        std::vector<cv::Point> poly;
-        for (const cv::Point2f &p : projected)
-            poly.emplace_back(int(std::lround(p.x * 16.0)), int(std::lround(p.y * 16.0)));
-        cv::fillPoly(img, std::vector<std::vector<cv::Point>>{poly}, cv::Scalar(0), cv::LINE_AA, 4);
-    }
-    // A real lens is never this sharp; the texture check would take the edges for a bed.
-    cv::GaussianBlur(img, img, cv::Size(0, 0), 1.5);
-    QImage out(img.cols, img.rows, QImage::Format_Grayscale8);
-    for (int y = 0; y < img.rows; ++y)
-        std::memcpy(out.scanLine(y), img.ptr(y), size_t(img.cols));
-    return out;
+    return kxtest::CircleCard(kFrame, TrueCamera(), TrueDistortion(), angles, centreAt);
 }
 
 // The darkest blob's centroid within a window around a point of a grey image.

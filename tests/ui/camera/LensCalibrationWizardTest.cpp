@@ -1,6 +1,7 @@
 // The lens calibration dialog on a network camera whose frames show the circle card through a
 // known lens: walked through its nine positions with clicks, it must store that lens; presets
 // follow the camera's resolution; a frame without the card, a lost camera and Cancel.
+#include "tests/support/CircleCard.h"
 #include "tests/ui/camera/NetworkCameraStandIn.h"
 
 #include "CoreGui/laser/Connection_Serial_Async.h"
@@ -135,7 +136,7 @@ protected:
     void ShowCard(int pose)
     {
         camera.frameSource = [pose] {
-            return kxtest::NetworkCameraStandIn::CircleCard(kFrame, KnownCamera(), KnownDistortion(),
+            return kxtest::CircleCard(kFrame, KnownCamera(), KnownDistortion(),
                                                             kPoses[pose].angles, kPoses[pose].at);
         };
     }

@@ -17,11 +17,7 @@
 #include <QUdpSocket>
 #include <QCoreApplication>
 
-#include <opencv2/calib3d.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,40 +38,6 @@ class NetworkCameraStandIn : public QObject
 public:
     // Hangup: each request is read and the connection dropped unanswered (the camera is gone).
     enum class Mode { Normal, Silent, Garbage, Hangup };
-
-    // The printed calibration card (11 rows of 4 circles, every other row shifted by half a
-    // step, 21.75 units apart) seen through a lens: camera matrix k, distortion coefficients
-    // dist (pinhole model), the card turned by the Rodrigues angles with its middle at centre.
-    static QImage CircleCard(const cv::Size &frame, const cv::Mat &k, const cv::Mat &dist, const cv::Vec3d &angles,
-                             const cv::Vec3d &centre)
-    {
-        const double step = 21.75, radius = 6.0;
-        cv::Mat img(frame, CV_8UC1, cv::Scalar(255));
-        cv::Mat r;
-        cv::Rodrigues(cv::Mat(angles), r);
-        const cv::Mat middle = (cv::Mat_<double>(3, 1) << 3.5 * step, 5.0 * step, 0.0);
-        const cv::Mat t = cv::Mat(centre) - r * middle;
-        for (int row = 0; row < 11; ++row)
-            for (int col = 0; col < 4; ++col) {
-                const double cx = (2 * col + row % 2) * step, cy = row * step;
-                std::vector<cv::Point3f> rim;
-                for (int a = 0; a < 72; ++a)
-                    rim.emplace_back(float(cx + radius * std::cos(a * M_PI / 36.0)),
-                                     float(cy + radius * std::sin(a * M_PI / 36.0)), 0.0f);
-                std::vector<cv::Point2f> seen;
-                cv::projectPoints(rim, cv::Mat(angles), t, k, dist, seen);
-                std::vector<cv::Point> poly;
-                for (const cv::Point2f &p : seen)
-                    poly.emplace_back(int(std::lround(p.x * 16.0)), int(std::lround(p.y * 16.0)));
-                cv::fillPoly(img, std::vector<std::vector<cv::Point>>{poly}, cv::Scalar(0), cv::LINE_AA, 4);
-            }
-        // A lens softens edges; razor-sharp ones would read as a honeycomb bed.
-        cv::GaussianBlur(img, img, cv::Size(0, 0), 1.5);
-        QImage out(img.cols, img.rows, QImage::Format_Grayscale8);
-        for (int y = 0; y < img.rows; ++y)
-            std::memcpy(out.scanLine(y), img.ptr(y), size_t(img.cols));
-        return out;
-    }
 
     // The scene: a bed of light grey with a dark rectangle and a red mark at known places.
     static QImage Scene(int w, int h)
