@@ -171,13 +171,21 @@ public:
     explicit PathGenerator(unsigned seed) : m_rng(seed) {}
 
     float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(m_rng); }
+    // y drawn before x, in a fixed order: the order of a call's arguments is the compiler's,
+    // and the seeded paths must be the same under every compiler.
+    Point2 UniformPoint(float lo, float hi)
+    {
+        const float y = Uniform(lo, hi);
+        const float x = Uniform(lo, hi);
+        return Point2(x, y);
+    }
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
 
     // A polyline of straight and circular stretches with noise of up to noise mm.
     QVector<Point2> NoisyPolyline(float noise)
     {
         QVector<Point2> pts;
-        Point2 p(Uniform(-20, 20), Uniform(-20, 20));
+        Point2 p = UniformPoint(-20, 20);
         float heading = Uniform(0, 6.28f);
         pts.append(p);
         const int stretches = Int(2, 6);
@@ -189,7 +197,7 @@ public:
             for (int k = 0; k < count; ++k) {
                 heading += turn;
                 p = p + Point2(std::cos(heading), std::sin(heading)) * step;
-                pts.append(p + Point2(Uniform(-noise, noise), Uniform(-noise, noise)));
+                pts.append(p + UniformPoint(-noise, noise));
             }
             heading += Uniform(-2.0f, 2.0f); // a corner between stretches
         }
@@ -200,11 +208,11 @@ public:
     Lists CubicPath(float flatness)
     {
         Lists l;
-        Point2 p(Uniform(-20, 20), Uniform(-20, 20));
+        Point2 p = UniformPoint(-20, 20);
         l.verts.append(LineVert(p));
         const int count = Int(3, 10);
         for (int k = 0; k < count; ++k) {
-            const Point2 q = p + Point2(Uniform(-8, 8), Uniform(-8, 8));
+            const Point2 q = p + UniformPoint(-8, 8);
             const int s = l.verts.size() - 1;
             l.verts.append(LineVert(q));
             const int kind = Int(0, 3);
@@ -235,8 +243,8 @@ public:
             Vert v = LineVert(Int(0, 1) ? Point2(float(Int(0, 4)), float(Int(0, 2)))
                                         : Point2(20.0f * std::cos(a), 20.0f * std::sin(a)));
             if (Int(0, 2) == 0) {
-                v.out = v.pos + Point2(Uniform(-2, 2), Uniform(-2, 2));
-                v.in = v.pos + Point2(Uniform(-2, 2), Uniform(-2, 2));
+                v.out = v.pos + UniformPoint(-2, 2);
+                v.in = v.pos + UniformPoint(-2, 2);
             }
             l.verts.append(v);
         }

@@ -39,7 +39,9 @@ QVector<Point2> WobblyLoop(int n, float noise, unsigned seed)
     for (int i = 0; i < n; ++i) {
         const float a = 6.2831855f * float(i) / float(n);
         const float r = 40.0f + 5.0f * std::sin(3.0f * a) + 1.5f * std::cos(11.0f * a);
-        pts.append(Point2(r * std::cos(a) + u(rng), r * std::sin(a) + u(rng)));
+        const float nx = u(rng); // one draw a statement: argument order is the compiler's
+        const float ny = u(rng);
+        pts.append(Point2(r * std::cos(a) + nx, r * std::sin(a) + ny));
     }
     return pts;
 }
@@ -52,7 +54,9 @@ QVector<Point2> Staircase(int n, unsigned seed)
     QVector<Point2> pts;
     float x = 0, y = 0;
     for (int i = 0; i < n; ++i) {
-        pts.append(Point2(x + u(rng), y + u(rng)));
+        const float nx = u(rng);
+        const float ny = u(rng);
+        pts.append(Point2(x + nx, y + ny));
         if ((i / 37) % 2 == 0)
             x += 0.01f;
         else
@@ -76,10 +80,10 @@ TEST(FitLineBytes, SeededDenseInputKeepsItsExactResult)
         float tol;
         const char *digest;
     } rows[] = {
-        {"dense wobbly loop", Polyline(WobblyLoop(60000, 0.005f, 1), true), 0.05f, "b0252dd00c174dd761dcce4781d5f2e615c6f032"},
-        {"noisy loop, noise near tol", Polyline(WobblyLoop(20000, 0.02f, 2), true), 0.03f, "6fba48b4c6e52194c3e50b9eba2216de3032862e"},
-        {"open wobbly line", Polyline(WobblyLoop(30000, 0.01f, 3).mid(0, 21000), false), 0.02f, "42c1f2887aea03160ccefd73241fbb127c349e94"},
-        {"staircase", Polyline(Staircase(40000, 4), false), 0.006f, "188f1a698c73f25eaf51549e35d3bb52657c748e"},
+        {"dense wobbly loop", Polyline(WobblyLoop(60000, 0.005f, 1), true), 0.05f, "7ffb82f54182fc5268102bb9d88835d731d3694c"},
+        {"noisy loop, noise near tol", Polyline(WobblyLoop(20000, 0.02f, 2), true), 0.03f, "dbb3ba4e5f0e88e9cedbc520e08f10701e60c14f"},
+        {"open wobbly line", Polyline(WobblyLoop(30000, 0.01f, 3).mid(0, 21000), false), 0.02f, "c7c07f8f41dade128effd19115f0961b8c4596ff"},
+        {"staircase", Polyline(Staircase(40000, 4), false), 0.006f, "5c0bfcd52e0a76a82a401f075ebc09fa828d53f1"},
         {"generated pieces", Concatenate(mixed), 0.05f, "ddea1c5713ff8a49b0e4076275e45dcf2f8d2cd2"},
     };
     for (const Row &row : rows) {

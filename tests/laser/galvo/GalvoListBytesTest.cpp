@@ -34,12 +34,16 @@ struct Emitter
 
 // Random walks: steps of any direction, gentle and sharp turns, reversals, repeated
 // points, axis-aligned runs, short and long jumps between them.
+// Each draw is a statement of its own: the order in which a call's arguments are worked out
+// is the compiler's, and the inputs must be the same under every compiler.
 void AddWalks(PlanBuilder &b, CutSetting *layer, std::mt19937 &rng, int count, float fraction)
 {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int k = 0; k < count; ++k) {
         QVector<Point2> pts;
-        Point2 p(5.0f + 100.0f * unit(rng), 5.0f + 100.0f * unit(rng));
+        const float startX = 5.0f + 100.0f * unit(rng);
+        const float startY = 5.0f + 100.0f * unit(rng);
+        Point2 p(startX, startY);
         float heading = 6.2831855f * unit(rng);
         const int n = 3 + int(40 * unit(rng));
         const int style = k % 4;
@@ -138,10 +142,10 @@ TEST(GalvoListBytes, SeededJobsKeepTheirExactBytes)
         const char *keys;
         const char *digest;
     } rows[] = {
-        {"{}", "289d8b3cdff3cb5bf8024af9035248a4be6bcd76"},
+        {"{}", "c0b7e29e97d87e34cd7686716806694409d8868f"},
         // A turned, shifted field: marks that land between whole units.
-        {R"({"FieldAngle": 17.3, "FieldOffsetX": 1.7, "FieldOffsetY": -2.2})", "8956cb97d2a86b43ac4539fab841a2bdb940ceb7"},
-        {R"({"Laser_Type": 0, "Laser_CO2FPKEnable": true})", "98d0a7949072f2f27a5eff61a7e916a4f4248a03"},
+        {R"({"FieldAngle": 17.3, "FieldOffsetX": 1.7, "FieldOffsetY": -2.2})", "4e46016297c2e93fcd4705e33f95e4742509b822"},
+        {R"({"Laser_Type": 0, "Laser_CO2FPKEnable": true})", "df583c078d5bb7816b5dfe3c6fa698c05c72ff12"},
     };
     for (const Row &row : rows) {
         JczListDecoder d;
@@ -173,11 +177,16 @@ TEST(GalvoListBytes, SeededEmitterCallsKeepTheirExactBytes)
         } else if (r < 0.4) {
             y += std::round(200.0 * (unit(rng) - 0.5));
         } else {
-            x += 3000.0 * (unit(rng) - 0.5) * unit(rng);
-            y += 3000.0 * (unit(rng) - 0.5) * unit(rng);
+            const double dx = unit(rng) - 0.5;
+            x += 3000.0 * dx * unit(rng);
+            const double dy = unit(rng) - 0.5;
+            y += 3000.0 * dy * unit(rng);
         }
-        if (i % 997 == 0)
-            e.w.SetJumpDelayParams(int(1000 * unit(rng)), int(2000 * unit(rng)), float(20 * unit(rng)));
+        if (i % 997 == 0) {
+            const int shortDelay = int(1000 * unit(rng));
+            const int longDelay = int(2000 * unit(rng));
+            e.w.SetJumpDelayParams(shortDelay, longDelay, float(20 * unit(rng)));
+        }
         if (unit(rng) < 0.08)
             e.w.QueueJump(x, y, unit(rng) < 0.7);
         else
@@ -190,5 +199,5 @@ TEST(GalvoListBytes, SeededEmitterCallsKeepTheirExactBytes)
     JczListDecoder d;
     ASSERT_TRUE(d.AddPackets(packets)) << d.error.toStdString();
     EXPECT_GT(d.Count(ListOp::Mark), 15000);
-    EXPECT_EQ(Digest(packets).toStdString(), "448714b62c8e50691cfcd7abafba69c8756825e4");
+    EXPECT_EQ(Digest(packets).toStdString(), "44ba30464bf2a6fed8feff417135fcb85e82659c");
 }
