@@ -4,12 +4,15 @@
 #include "core/device/DeviceProfile.h"
 #include "ui/machine/ConsoleMacro.h"
 
+#include <QDebug>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,8 +77,18 @@ Vantorex2TestFire::Vantorex2TestFire(QWidget *parent) : QDialog(parent)
 
 Vantorex2TestFire::~Vantorex2TestFire()
 {
-    // Whatever the button shows: the machine is asked to stop firing.
-    FireLaser(0.0f);
+    // Whatever the button shows: the machine is asked to stop firing. A command of the
+    // window's being handed to the machine at that moment (a status poll) refuses this one,
+    // so it is tried again until it is taken or the link is gone.
+    QElapsedTimer waited;
+    waited.start();
+    while (!FireLaser(0.0f)) {
+        if (!protocol || !protocol->IsConnected() || waited.elapsed() > 3000) {
+            qWarning().noquote() << "The laser off command could not be sent";
+            break;
+        }
+        QThread::msleep(20);
+    }
 }
 
 QByteArray Vantorex2TestFire::FireCommand(float power)
