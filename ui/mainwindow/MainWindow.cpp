@@ -57,6 +57,18 @@
 #include "ui/mainwindow/ArrangeController.h"
 #include "ui/mainwindow/ToolController.h"
 #include "ui/mainwindow/DesignToolsController.h"
+// -- edit --
+// -- end edit --
+// -- selection --
+// -- end selection --
+// -- device --
+// -- end device --
+// -- job --
+// -- end job --
+// -- prefs --
+// -- end prefs --
+// -- shell --
+// -- end shell --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/settings/ActionRegistry.h"
@@ -195,6 +207,18 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     tools->Connect();
     designTools = std::make_unique<DesignToolsController>(*this);
     designTools->Connect();
+    // -- edit --
+    // -- end edit --
+    // -- selection --
+    // -- end selection --
+    // -- device --
+    // -- end device --
+    // -- job --
+    // -- end job --
+    // -- prefs --
+    // -- end prefs --
+    // -- shell --
+    // -- end shell --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
@@ -799,3 +823,20 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
     return Jobs().CollectOutputShapes(bounds, true, false);
 }
 
+// -- edit: forwards and context --
+// -- end edit --
+
+// -- selection: forwards and context --
+// -- end selection --
+
+// -- device: forwards and context --
+// -- end device --
+
+// -- job: forwards and context --
+// -- end job --
+
+// -- prefs: forwards and context --
+// -- end prefs --
+
+// -- shell: forwards and context --
+// -- end shell --

@@ -57,6 +57,18 @@ class ShapeCommandController;
 class ArrangeController;
 class ToolController;
 class DesignToolsController;
+// -- edit --
+// -- end edit --
+// -- selection --
+// -- end selection --
+// -- device --
+// -- end device --
+// -- job --
+// -- end job --
+// -- prefs --
+// -- end prefs --
+// -- shell --
+// -- end shell --
 class Connection;
 class ArtBrowser;
 class CameraControlWidget;
@@ -335,6 +347,19 @@ public:
     void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
     // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
     bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
+
+    // -- edit --
+    // -- end edit --
+    // -- selection --
+    // -- end selection --
+    // -- device --
+    // -- end device --
+    // -- job --
+    // -- end job --
+    // -- prefs --
+    // -- end prefs --
+    // -- shell --
+    // -- end shell --
 
     LanguageController &Translations() { return *language; }
 
@@ -935,6 +960,18 @@ private:
     std::unique_ptr<ArrangeController> arrange;
     std::unique_ptr<ToolController> tools;
     std::unique_ptr<DesignToolsController> designTools;
+    // -- edit --
+    // -- end edit --
+    // -- selection --
+    // -- end selection --
+    // -- device --
+    // -- end device --
+    // -- job --
+    // -- end job --
+    // -- prefs --
+    // -- end prefs --
+    // -- shell --
+    // -- end shell --
 };
 
 // Opens url on the desktop when the mouse cursor is on widget.

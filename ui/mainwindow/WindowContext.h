@@ -194,6 +194,19 @@ public:
     // The canvas menu opens at globalPos (a paste from it lands there) or closes.
     virtual void SetCanvasMenuOpen(bool open, const QPoint &globalPos) = 0;
 
+    // -- edit --
+    // -- end edit --
+    // -- selection --
+    // -- end selection --
+    // -- device --
+    // -- end device --
+    // -- job --
+    // -- end job --
+    // -- prefs --
+    // -- end prefs --
+    // -- shell --
+    // -- end shell --
+
 protected:
     ~WindowContext() = default;
 };
