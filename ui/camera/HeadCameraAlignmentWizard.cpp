@@ -114,26 +114,26 @@ void HeadCameraAlignmentWizard::SetupUi()
     pg_TargetSetup->setObjectName(QStringLiteral("pg_TargetSetup"));
     label_3 = MakeLabel(pg_TargetSetup, "label_3", QRect(20, 20, 811, 40));
     label_3->setWordWrap(true);
-    groupBox = new QGroupBox(pg_TargetSetup);
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setGeometry(20, 80, 250, 110);
-    label = MakeLabel(groupBox, "label", QRect(10, 30, 60, 24));
-    sbPower = MakeSpin(groupBox, "sbPower", 0.5, 100, 0.5, 10);
-    sbPower->setGeometry(80, 30, 90, 24);
-    label_2 = MakeLabel(groupBox, "label_2", QRect(10, 65, 60, 24));
-    sbSpeed = MakeSpin(groupBox, "sbSpeed", 1, 400, 10, 50);
-    sbSpeed->setGeometry(80, 65, 90, 24);
-    lblSpeedUnits = MakeLabel(groupBox, "lblSpeedUnits", QRect(175, 65, 70, 24));
-    groupBox_2 = new QGroupBox(pg_TargetSetup);
-    groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
-    groupBox_2->setGeometry(290, 80, 250, 110);
-    label_4 = MakeLabel(groupBox_2, "label_4", QRect(10, 30, 60, 24));
-    sbPower_2 = MakeSpin(groupBox_2, "sbPower_2", 0.5, 100, 0.5, 10);
-    sbPower_2->setGeometry(80, 30, 90, 24);
-    label_5 = MakeLabel(groupBox_2, "label_5", QRect(10, 65, 60, 24));
-    sbSpeed_2 = MakeSpin(groupBox_2, "sbSpeed_2", 1, 400, 10, 50);
-    sbSpeed_2->setGeometry(80, 65, 90, 24);
-    lblSpeedUnits_2 = MakeLabel(groupBox_2, "lblSpeedUnits_2", QRect(175, 65, 70, 24));
+    // The two passes of the target: power and speed each.
+    const auto passBox = [this](QGroupBox *&box, const char *boxName, int x, QLabel *&powerLabel,
+                                const char *powerLabelName, QDoubleSpinBox *&power, const char *powerName,
+                                QLabel *&speedLabel, const char *speedLabelName, QDoubleSpinBox *&speed,
+                                const char *speedName, QLabel *&units, const char *unitsName) {
+        box = new QGroupBox(pg_TargetSetup);
+        box->setObjectName(QLatin1String(boxName));
+        box->setGeometry(x, 80, 250, 110);
+        powerLabel = MakeLabel(box, powerLabelName, QRect(10, 30, 60, 24));
+        power = MakeSpin(box, powerName, 0.5, 100, 0.5, 10);
+        power->setGeometry(80, 30, 90, 24);
+        speedLabel = MakeLabel(box, speedLabelName, QRect(10, 65, 60, 24));
+        speed = MakeSpin(box, speedName, 1, 400, 10, 50);
+        speed->setGeometry(80, 65, 90, 24);
+        units = MakeLabel(box, unitsName, QRect(175, 65, 70, 24));
+    };
+    passBox(groupBox, "groupBox", 20, label, "label", sbPower, "sbPower", label_2, "label_2", sbSpeed,
+            "sbSpeed", lblSpeedUnits, "lblSpeedUnits");
+    passBox(groupBox_2, "groupBox_2", 290, label_4, "label_4", sbPower_2, "sbPower_2", label_5, "label_5",
+            sbSpeed_2, "sbSpeed_2", lblSpeedUnits_2, "lblSpeedUnits_2");
     grpHeightControl = new QGroupBox(pg_TargetSetup);
     grpHeightControl->setObjectName(QStringLiteral("grpHeightControl"));
     grpHeightControl->setGeometry(560, 80, 270, 110);

@@ -55,11 +55,7 @@ struct Rig
     }
     QStringList Log(const char *prefix)
     {
-        QStringList out;
-        for (const QString &l : emu.LogLines())
-            if (l.startsWith(QLatin1String(prefix)))
-                out.append(l);
-        return out;
+        return emu.LogLines(prefix);
     }
     kxtest::GcodeEmulatorProcess emu;
     Messages messages;

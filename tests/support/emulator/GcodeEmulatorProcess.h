@@ -43,6 +43,15 @@ public:
             return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // The log lines that start with prefix.
+    QStringList LogLines(const char *prefix) const
+    {
+        QStringList out;
+        for (const QString &l : LogLines())
+            if (l.startsWith(QLatin1String(prefix)))
+                out.append(l);
+        return out;
+    }
 
 private:
     QTemporaryDir dir;

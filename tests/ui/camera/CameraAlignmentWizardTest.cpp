@@ -180,11 +180,7 @@ struct VendorRig
     }
     QStringList Log(const char *prefix) const
     {
-        QStringList out;
-        for (const QString &l : emu.LogLines())
-            if (l.startsWith(QLatin1String(prefix)))
-                out.append(l);
-        return out;
+        return emu.LogLines(prefix);
     }
     kxtest::GcodeEmulatorProcess emu;
     DeviceProfile profile;

@@ -163,11 +163,7 @@ struct VantorexRig
     // The emulator's log lines that start with prefix.
     QStringList Log(const char *prefix)
     {
-        QStringList out;
-        for (const QString &l : emu.LogLines())
-            if (l.startsWith(QLatin1String(prefix)))
-                out.append(l);
-        return out;
+        return emu.LogLines(prefix);
     }
 
     kxtest::GcodeEmulatorProcess emu;
