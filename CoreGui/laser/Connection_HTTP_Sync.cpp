@@ -1,5 +1,6 @@
 #include "CoreGui/laser/Connection_HTTP_Sync.h"
 
+#include "core/base/ThreadHandOff.h"
 #include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
@@ -43,12 +44,14 @@ void Connection_HTTP_Sync_Private::Prepare(const QUrl &url)
 
 void Connection_HTTP_Sync_Private::getRequest(const QUrl &url)
 {
+    const HandOffScope handOff(this);
     Prepare(url);
     TrackReply(manager->get(request));
 }
 
 void Connection_HTTP_Sync_Private::postJson(const QUrl &url, const QJsonObject &object)
 {
+    const HandOffScope handOff(this);
     Prepare(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     TrackReply(manager->post(request, QJsonDocument(object).toJson(QJsonDocument::Indented)));
@@ -81,6 +84,7 @@ QByteArray EscapedFormName(const QByteArray &name)
 void Connection_HTTP_Sync_Private::postFile(const QUrl &url, const QByteArray &fileName,
                                             const QByteArray &data)
 {
+    const HandOffScope handOff(this);
     Prepare(url);
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
@@ -100,6 +104,7 @@ void Connection_HTTP_Sync_Private::postFile(const QUrl &url, const QByteArray &f
 
 void Connection_HTTP_Sync_Private::deleteResource(const QUrl &url)
 {
+    const HandOffScope handOff(this);
     Prepare(url);
     TrackReply(manager->deleteResource(request));
 }
@@ -118,6 +123,7 @@ void Connection_HTTP_Sync_Private::setReplyNull()
 
 void Connection_HTTP_Sync_Private::abortCurrent()
 {
+    const HandOffScope handOff(this);
     QNetworkReply *reply;
     {
         QMutexLocker lock(&mutex);
@@ -239,7 +245,9 @@ QNetworkReply *Connection_HTTP_Sync::WaitForReply()
     // never reports finished.
     while (!worker->CurrentFinished()) {
         if (timer.elapsed() > requestTimeout + 1000) {
-            QMetaObject::invokeMethod(worker, "abortCurrent", Qt::BlockingQueuedConnection);
+            BlockingHandOff(worker, [this] {
+                QMetaObject::invokeMethod(worker, "abortCurrent", Qt::BlockingQueuedConnection);
+            });
             break;
         }
         QThread::msleep(50);
@@ -249,7 +257,7 @@ QNetworkReply *Connection_HTTP_Sync::WaitForReply()
 
 QNetworkReply *Connection_HTTP_Sync::Get(const QUrl &url)
 {
-    emit internalGetRequest(url);
+    BlockingHandOff(worker, [&] { emit internalGetRequest(url); });
     return WaitForReply();
 }
 
@@ -262,19 +270,19 @@ QNetworkReply *Connection_HTTP_Sync::GetWithQuery(const QByteArray &path,
 QNetworkReply *Connection_HTTP_Sync::UploadFile(const QByteArray &path, const QByteArray &fileName,
                                                 const QByteArray &data)
 {
-    emit internalPostFile(MakeUrl(path), fileName, data);
+    BlockingHandOff(worker, [&] { emit internalPostFile(MakeUrl(path), fileName, data); });
     return WaitForReply();
 }
 
 QNetworkReply *Connection_HTTP_Sync::PostJson(const QUrl &url, const QJsonObject &object)
 {
-    emit internalPostJson(url, object);
+    BlockingHandOff(worker, [&] { emit internalPostJson(url, object); });
     return WaitForReply();
 }
 
 QNetworkReply *Connection_HTTP_Sync::DeleteResource(const QUrl &url)
 {
-    emit internalDelete(url);
+    BlockingHandOff(worker, [&] { emit internalDelete(url); });
     return WaitForReply();
 }
 

@@ -1,5 +1,7 @@
 #include "laser/cubiio/ProtocolCubiioWorker.h"
 
+#include "core/base/ThreadHandOff.h"
+
 #include "CoreGui/laser/Connection_HTTP_Sync.h"
 #include "core/geometry/DebugFlag.h"
 
@@ -182,6 +184,7 @@ void ProtocolCubiioWorker::stopMachine() { Control("stop", stopFlag, -1); }
 
 void ProtocolCubiioWorker::uploadFile(const QByteArray &name, const QByteArray &data)
 {
+    const HandOffScope handOff(this);
     QByteArray body;
     uploadOk = http && Accepted(http->UploadFile("upload", name, data), body);
     Log("Upload", body);
@@ -189,6 +192,7 @@ void ProtocolCubiioWorker::uploadFile(const QByteArray &name, const QByteArray &
 
 void ProtocolCubiioWorker::executeFile(const QByteArray &name)
 {
+    const HandOffScope handOff(this);
     if (!http)
         return;
     const QMap<QByteArray, QByteArray> query{
@@ -220,6 +224,7 @@ void ProtocolCubiioWorker::deleteAllFiles()
 
 void ProtocolCubiioWorker::getFiles(bool)
 {
+    const HandOffScope handOff(this);
     files.clear();
     listValid = false;
     QByteArray body;

@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/Connection_HTTP_Sync.h"
 #include "CoreGui/laser/DeviceFileName.h"
+#include "core/base/ThreadHandOff.h"
 #include "core/device/DeviceProfile.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
@@ -34,12 +35,14 @@ Protocol_Cubiio::~Protocol_Cubiio()
             qDebug() << "Shutdown requested";
         if (worker)
             worker->shuttingDown = true;
+        HandOffRelease(workerThread);
         workerThread->quit();
         workerThread->wait(200);
         if (http)
             http->abort();
         while (!workerThread->isFinished())
             QThread::msleep(20);
+        HandOffAcquire(workerThread);
         delete workerThread;
         workerThread = nullptr;
         worker = nullptr; // deleted when its thread ended
@@ -71,7 +74,12 @@ bool Protocol_Cubiio::Connect()
     workerThread->setObjectName(QStringLiteral("Cubiio Worker Thread"));
     worker = new ProtocolCubiioWorker(http);
     worker->moveToThread(workerThread);
-    connect(workerThread, &QThread::finished, worker, &QObject::deleteLater);
+    // The worker goes on its own thread as the thread ends; the destructor waits for that.
+    connect(workerThread, &QThread::finished, workerThread, [w = worker, t = workerThread] {
+        HandOffAcquire(t);
+        delete w;
+        HandOffRelease(t);
+    }, Qt::DirectConnection);
     using W = ProtocolCubiioWorker;
     connect(this, &Protocol_Cubiio::positionDataNeeded, worker, &W::fetchPosition);
     connect(this, &Protocol_Cubiio::homeMachine, worker, &W::homeMachine);
@@ -186,7 +194,7 @@ bool Protocol_Cubiio::Upload(const QByteArray &name, const QByteArray &bytes)
     if (!Linked() || !IsPlainDeviceFileName(name))
         return false;
     worker->uploadOk = false;
-    emit uploadFile(name, bytes);
+    BlockingHandOff(worker, [&] { emit uploadFile(name, bytes); });
     return worker->uploadOk;
 }
 
@@ -217,7 +225,7 @@ bool Protocol_Cubiio::RunFileByName(const QString &name)
     const QByteArray bytes = name.toLocal8Bit();
     if (!Linked() || !IsPlainDeviceFileName(bytes))
         return false;
-    emit executeFile(bytes);
+    BlockingHandOff(worker, [&] { emit executeFile(bytes); });
     return true;
 }
 
@@ -225,7 +233,7 @@ bool Protocol_Cubiio::ListFiles(ControllerFileList &files, int flags)
 {
     if (!Linked())
         return false;
-    emit getFiles(flags != 0);
+    BlockingHandOff(worker, [&] { emit getFiles(flags != 0); });
     files = worker->files;
     return worker->listValid;
 }
