@@ -13,6 +13,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/CommandController.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/FileController.h"
@@ -176,14 +177,14 @@ TEST(MainWindow, CopyAndPasteAtTheCursorAddOneUndoStep)
     const QMimeData *data = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat("KerfXpert/shapeList"));
     EXPECT_TRUE(rig.window->Form().actionPaste->isEnabled());
-    ASSERT_TRUE(rig.window->PasteMimeData(*data, false, true));
+    ASSERT_TRUE(rig.window->Edits().PasteMimeData(*data, false, true));
     EXPECT_EQ(rig.Shapes(), 2 * shapes);
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(rig.Shapes(), shapes);
     // Pasted SVG text becomes shapes too.
     QMimeData svg;
     svg.setData("image/svg+xml", kSquareSvg);
-    ASSERT_TRUE(rig.window->PasteMimeData(svg, false, true));
+    ASSERT_TRUE(rig.window->Edits().PasteMimeData(svg, false, true));
     EXPECT_GT(rig.Shapes(), shapes);
 }
 
@@ -420,13 +421,13 @@ TEST(MainWindow, ExportWritesTheFileAndAFailedExportSaysSo)
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString out = rig.Write("out.svg", "old content");
     gNotices.clear();
-    EXPECT_TRUE(rig.window->ExportFile(out, false));
+    EXPECT_TRUE(rig.window->Edits().ExportFile(out, false));
     EXPECT_TRUE(kxtest::ReadFileBytes(out).contains("<svg"));
     EXPECT_TRUE(gNotices.empty());
     // An unknown format and a folder that does not exist are reported, and nothing is left.
-    EXPECT_FALSE(rig.window->ExportFile(rig.folder + "/out.xyz", false));
+    EXPECT_FALSE(rig.window->Edits().ExportFile(rig.folder + "/out.xyz", false));
     EXPECT_FALSE(QFile::exists(rig.folder + "/out.xyz"));
-    EXPECT_FALSE(rig.window->ExportFile(rig.folder + "/missing/out.dxf", false));
+    EXPECT_FALSE(rig.window->Edits().ExportFile(rig.folder + "/missing/out.dxf", false));
     EXPECT_FALSE(QFile::exists(rig.folder + "/missing/out.dxf"));
     EXPECT_EQ(gNotices.size(), 2);
 }

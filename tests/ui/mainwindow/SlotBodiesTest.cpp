@@ -13,6 +13,7 @@
 #include "ui/devices/BridgeDiscoveryWizard.h"
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -285,16 +286,16 @@ TEST(SlotBodies, ClipboardCommandsInANumericFieldTakeItsText)
     field->selectAll();
     QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), field->text());
-    EXPECT_TRUE(rig.window->InternalClipboard().isEmpty()); // the square was not copied
+    EXPECT_TRUE(rig.window->Edits().InternalClipboard().isEmpty()); // the square was not copied
     // The menu command does the same while the field has the focus.
     QApplication::clipboard()->setText(QStringLiteral("before"));
     rig.window->Form().actionCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), field->text());
-    EXPECT_TRUE(rig.window->InternalClipboard().isEmpty());
+    EXPECT_TRUE(rig.window->Edits().InternalClipboard().isEmpty());
     // Elsewhere Copy copies the shapes.
     rig.window->Canvas().setFocus();
     rig.window->Form().actionCopy->trigger();
-    EXPECT_EQ(rig.window->InternalClipboard().size(), 1);
+    EXPECT_EQ(rig.window->Edits().InternalClipboard().size(), 1);
 }
 
 TEST(SlotBodies, WindowSizeCheckStacksTheDocksOnAShortScreen)
