@@ -1,4 +1,4 @@
-// Clipboard, import and export, and the edit commands of the Edit menu.
+// Clipboard, import and export, the edit commands of the Edit menu, shape locks and images.
 #include "ui/mainwindow/EditController.h"
 
 #include "core/base/LaserEvent.h"
@@ -64,6 +64,14 @@ const char kSvgMime[] = "image/svg+xml";
 std::vector<Shape *> ToVector(const QVector<Shape *> &shapes)
 {
     return std::vector<Shape *>(shapes.begin(), shapes.end());
+}
+
+BitmapShape *FirstSelectedBitmap(MainWindowCore &core)
+{
+    const QVector<Shape *> &shapes = core.Selection().Shapes();
+    if (shapes.isEmpty() || shapes.first()->Type() != Shape::Type_Bitmap)
+        return nullptr;
+    return static_cast<BitmapShape *>(shapes.first());
 }
 
 bool CanPaste(const QMimeData *data)
@@ -132,6 +140,11 @@ void EditController::Connect()
         {f.actionZoom_In, &EditController::on_actionZoom_In_triggered},
         {f.actionZoom_Out, &EditController::on_actionZoom_Out_triggered},
         {f.actionZoom_to_Page, &EditController::on_actionZoom_to_Page_triggered},
+        {f.actionLock_Selected_Shapes, &EditController::on_actionLock_Selected_Shapes_triggered},
+        {f.actionUnlock_Selected_Shapes, &EditController::on_actionUnlock_Selected_Shapes_triggered},
+        {f.actionRefresh_Image, &EditController::on_actionRefresh_Image_triggered},
+        {f.actionReplace_Image, &EditController::on_actionReplace_Image_triggered},
+        {f.actionReplace_Image_To_Fit, &EditController::on_actionReplace_Image_To_Fit_triggered},
     };
     for (const auto &a : actions)
         connect(a.first, &QAction::triggered, this, a.second);
@@ -571,4 +584,65 @@ void EditController::UpdateClipboardActions()
         else if (auto *widget = qobject_cast<QWidget *>(target))
             widget->setEnabled(state.enabled);
     }
+}
+
+// --- shape locks ---
+
+void EditController::on_actionLock_Selected_Shapes_triggered()
+{
+    const QVector<Shape *> &shapes = ctx.Core().Selection().Shapes();
+    for (Shape *s : shapes)
+        if (!s->IsLocked()) {
+            ProgramUndoStack().Push(new UndoChangeShapeLocks(shapes, true));
+            return;
+        }
+}
+
+void EditController::on_actionUnlock_Selected_Shapes_triggered()
+{
+    const QVector<Shape *> &shapes = ctx.Core().Selection().Shapes();
+    for (Shape *s : shapes)
+        if (s->IsLocked()) {
+            ProgramUndoStack().Push(new UndoChangeShapeLocks(shapes, false));
+            return;
+        }
+}
+
+// --- images ---
+
+QString EditController::ChooseImageFile()
+{
+    int filterIndex = 0;
+    QString folder;
+    if (const Prefs *prefs = Prefs::Singleton())
+        folder = QFileInfo(prefs->LastImportPath).path();
+    return ctx.ChooseFile(tr("Open Image"),
+                          {tr("Image files (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff)"), tr("All files (*)")},
+                          filterIndex, folder, QString(), false);
+}
+
+void EditController::on_actionRefresh_Image_triggered()
+{
+    if (BitmapShape *bitmap = FirstSelectedBitmap(ctx.Core()))
+        bitmap->ReloadImageFile(bitmap->sourcePath, false, false);
+}
+
+void EditController::ReplaceSelectedImage(bool keepSize)
+{
+    BitmapShape *bitmap = FirstSelectedBitmap(ctx.Core());
+    if (!bitmap)
+        return;
+    const QString path = ChooseImageFile();
+    if (!path.isEmpty())
+        bitmap->ReloadImageFile(path, true, keepSize);
+}
+
+void EditController::on_actionReplace_Image_triggered()
+{
+    ReplaceSelectedImage(false);
+}
+
+void EditController::on_actionReplace_Image_To_Fit_triggered()
+{
+    ReplaceSelectedImage(true);
 }

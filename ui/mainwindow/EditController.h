@@ -13,8 +13,8 @@ class Shape;
 struct Point2;
 
 // Import and export, the clipboard (the system's or the program's own), undo and redo,
-// delete, duplicate, group and ungroup, the zoom actions and which edit actions the
-// selection allows.
+// delete, duplicate, group and ungroup, the zoom actions, which edit actions the selection
+// allows, shape locks and the image refresh and replace commands.
 class EditController : public WindowController
 {
 public:
@@ -76,6 +76,16 @@ public:
     // Which edit actions the selection and the clipboard allow.
     void UpdateClipboardActions();
 
+    // --- shape locks and images ---
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionRefresh_Image_triggered();
+    void on_actionReplace_Image_triggered();
+    void on_actionReplace_Image_To_Fit_triggered();
+    // The first selected bitmap's image from a file the user picks, keeping its size or not.
+    void ReplaceSelectedImage(bool keepSize);
+    // An image file to open, empty when cancelled.
+    QString ChooseImageFile();
 
 private:
     QVector<Shape *> internalClipboard; // owned copies

@@ -688,11 +688,6 @@ private slots:
     // measure window, console verbosity (MainWindow_Slots2.cpp).
 public slots:
     void on_pbRunFile_clicked();
-    void on_actionLock_Selected_Shapes_triggered();
-    void on_actionUnlock_Selected_Shapes_triggered();
-    void on_actionRefresh_Image_triggered();
-    void on_actionReplace_Image_triggered();
-    void on_actionReplace_Image_To_Fit_triggered();
     void ShowMove_Clicked(bool on);
     void ShowScale_Clicked(bool on);
     void ShowRotate_Clicked(bool on);
@@ -704,8 +699,6 @@ public:
     // (a plain call: no form object of that name).
     void on_doWindowSizeCheck();
     void SetProtocolVerbose(bool on);
-    // An image file to open, empty when cancelled.
-    QString ChooseImageFile();
     // The status bar's drag-handle boxes: 0 Move, 1 Size, 2 Rotate, 3 Shear.
     QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
     QDialog *MeasureDialog() const;
@@ -716,7 +709,6 @@ private:
     void SetupDragHandleBoxes();
     void ShowDragHandleStates();
     void OpenMeasureDialog();
-    void ReplaceSelectedImage(bool keepSize);
     QCheckBox *dragHandleBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
 
 private slots:
