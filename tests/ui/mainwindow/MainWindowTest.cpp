@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QHostAddress>
 #include <QMenu>
@@ -451,6 +453,32 @@ TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
     rig.window->Files().OpenUrls(project, Point2(0, 0));
     EXPECT_EQ(CurrentProject()->filePath, rig.folder + "/dropped.kxpt2");
     EXPECT_GE(rig.Shapes(), 1);
+}
+
+TEST(MainWindow, AFileDraggedOntoTheWindowIsTakenAndLandsWhereItIsDropped)
+{
+    WindowRig rig;
+    EditWindow &canvas = rig.window->Canvas();
+    const QPoint at = canvas.mapTo(rig.window.get(), QPoint(200, 150));
+    QMimeData text;
+    text.setText(QStringLiteral("no file"));
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(rig.Write("a.svg", kSquareSvg))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    const Point2 expected = canvas.ScreenToWorld(QPoint(200, 150));
+    const Rect2 b = rig.window->Core().Selection().Shapes()[0]->Bounds();
+    EXPECT_NEAR(b.Centre().x, expected.x, 0.01);
+    EXPECT_NEAR(b.Centre().y, expected.y, 0.01);
 }
 
 TEST(MainWindow, PasteGoesUnderTheCursorOrBackInPlace)
