@@ -58,6 +58,7 @@
 #include "ui/mainwindow/ToolController.h"
 #include "ui/mainwindow/DesignToolsController.h"
 // -- edit --
+#include "ui/mainwindow/EditController.h"
 // -- end edit --
 // -- selection --
 // -- end selection --
@@ -208,6 +209,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     designTools = std::make_unique<DesignToolsController>(*this);
     designTools->Connect();
     // -- edit --
+    edits = std::make_unique<EditController>(*this);
+    edits->Connect();
     // -- end edit --
     // -- selection --
     // -- end selection --
@@ -288,7 +291,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     if (DebugLogging)
         qDebug() << "Window setup complete";
     SetupRecentProjects();
-    SetupFieldUndo();
+    edits->SetupFieldUndo();
     RegisterConnectionKinds();
     form->owJobOrigin->SetCompact();
     ShowViewMode();
@@ -323,7 +326,7 @@ MainWindow::~MainWindow()
     SetupProgramAskers(false);
     if (statusTimer)
         killTimer(statusTimer);
-    ClearInternalClipboard();
+    edits->ClearInternalClipboard();
     if (externalInputTimer)
         killTimer(externalInputTimer);
     StopAutoSaveTimer();
@@ -776,12 +779,6 @@ void MainWindow::MoveLaserWithControl(Point2 &target)
 }
 
 // --- design: forwards and context ---
-void MainWindow::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
-{
-    contextMenuOpen = open;
-    contextMenuPosition = globalPos;
-}
-
 void MainWindow::action_selectNext()
 {
     shapeCommands->action_selectNext();
@@ -824,6 +821,90 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 }
 
 // -- edit: forwards and context --
+bool MainWindow::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
+{
+    return edits->ImportFile(path, position, withUndo, fromOpen);
+}
+
+Shape *MainWindow::ReadImportFile(const QString &path, Project &project, QString *error)
+{
+    return edits->ReadImportFile(path, project, error);
+}
+
+bool MainWindow::CanImportFile(const QString &path, QString *error)
+{
+    return edits->CanImportFile(path, error);
+}
+
+Point2 MainWindow::CursorOrCentre() const
+{
+    return edits->CursorOrCentre();
+}
+
+void MainWindow::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
+{
+    edits->SetCanvasMenuOpen(open, globalPos);
+}
+
+void MainWindow::UpdateClipboardActions()
+{
+    edits->UpdateClipboardActions();
+}
+
+void MainWindow::on_actionZoom_to_Page_triggered()
+{
+    edits->on_actionZoom_to_Page_triggered();
+}
+
+bool MainWindow::PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point)
+{
+    return arts->PasteArtLibraryData(data, inCanvas, atCursor, point);
+}
+
+bool MainWindow::PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point)
+{
+    return arts->PasteShapesDocument(bytes, inCanvas, atCursor, point);
+}
+
+bool MainWindow::IsArtLibraryDrag(const QMimeData &data, const QObject *source) const
+{
+    return arts->IsArtLibraryDrag(data, source);
+}
+
+void MainWindow::OpenUrls(const QMimeData &data, const Point2 &position)
+{
+    files->OpenUrls(data, position);
+}
+
+QLineEdit *MainWindow::FocusedFieldText()
+{
+    return FocusedNumberText();
+}
+
+bool MainWindow::SelectionEditAllowed() const
+{
+    return ToolAllowsSelectionEdit();
+}
+
+bool MainWindow::LayerRowChosen() const
+{
+    return LayerRowSelected();
+}
+
+QList<QWidget *> MainWindow::SelectionEditWidgets() const
+{
+    return {PositionControl(), SizeControl(), ScaleControl(), RotateField()};
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    edits->DragEnter(event);
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    edits->Drop(event);
+}
 // -- end edit --
 
 // -- selection: forwards and context --

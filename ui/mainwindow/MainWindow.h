@@ -58,6 +58,7 @@ class ArrangeController;
 class ToolController;
 class DesignToolsController;
 // -- edit --
+class EditController;
 // -- end edit --
 // -- selection --
 // -- end selection --
@@ -167,21 +168,9 @@ public:
     void AdoptProject(std::unique_ptr<Project> project);
     QMenu *RecentProjectsMenu() const override { return recentMenu; }
 
-    // --- import, export, clipboard ---
-    // Imports a file centred at position (the work area's centre when position is not
-    // finite). With undo the shapes enter as one undo step named after the file.
-    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) override;
-    bool ExportFile(const QString &path, bool selectionOnly);
-    void CopySelection();
-    void CutSelection();
-    // Pastes the clipboard: at the cursor, or where the shapes were copied from.
-    bool PasteClipboard(bool atCursor);
-    bool PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor);
-
     // --- window-wide refreshes ---
     void UpdateWindowTitle(bool force) override;
-    void UpdateUndoRedoLabels();
-    void UpdateClipboardActions();
+    void UpdateUndoRedoLabels() override;
     void EnableProjectActions(bool enabled);
     void SetToolMode(int mode) override;
     int ToolMode() const override { return toolMode; }
@@ -229,10 +218,6 @@ public:
     // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
     void EditSelectedArray() override;
     std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
-
-    // The canvas menu is open, and where (CanvasMenuController).
-    bool ContextMenuOpen() const { return contextMenuOpen; }
-    QPoint ContextMenuPosition() const { return contextMenuPosition; }
 
     // Device and port choice (MainWindow_Device.cpp).
     // Asked when the port saved for a serial device is not on this computer (or none was
@@ -349,6 +334,21 @@ public:
     bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
 
     // -- edit --
+    EditController &Edits() { return *edits; }
+    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) override;
+    Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
+    bool CanImportFile(const QString &path, QString *error) override;
+    Point2 CursorOrCentre() const override;
+    void UpdateClipboardActions();
+    void on_actionZoom_to_Page_triggered(); // a plain call: the controller connects the action
+    bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point) override;
+    bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point) override;
+    bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const override;
+    void OpenUrls(const QMimeData &data, const Point2 &position) override;
+    QLineEdit *FocusedFieldText() override;
+    bool SelectionEditAllowed() const override;
+    bool LayerRowChosen() const override;
+    QList<QWidget *> SelectionEditWidgets() const override;
     // -- end edit --
     // -- selection --
     // -- end selection --
@@ -430,9 +430,6 @@ public:
     void SetModalRunActive(bool on) override { modalRunActive = on; }
 
     // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
-    // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
-    static bool UsesSystemClipboard();
-    const QVector<Shape *> &InternalClipboard() const { return internalClipboard; }
     // A layer row is selected in the cut list.
     bool LayerRowSelected() const;
     // Nests the selection, or every top-level shape, through the external page. chooser
@@ -560,21 +557,6 @@ public slots:
     void f3_action_triggered();
     void f4_action_triggered();
     void on_action_Open_triggered();
-    void on_actionImport_triggered();
-    void on_actionExport_triggered();
-    void on_actionUndo_triggered();
-    void on_actionRedo_triggered();
-    void on_actionCut_triggered();
-    void on_actionCopy_triggered();
-    void on_actionPaste_triggered();
-    void on_actionPaste_in_place_triggered();
-    void on_actionDelete_triggered();
-    void on_actionDuplicate_triggered();
-    void on_actionGroup_triggered();
-    void on_actionUngroup_triggered();
-    void on_actionZoom_In_triggered();
-    void on_actionZoom_Out_triggered();
-    void on_actionZoom_to_Page_triggered();
     // Machine control and set-up (MainWindow_Machine.cpp).
     void on_actionJog_Laser_Left_triggered();
     void on_actionJog_Laser_Right_triggered();
@@ -706,11 +688,6 @@ private slots:
     // measure window, console verbosity (MainWindow_Slots2.cpp).
 public slots:
     void on_pbRunFile_clicked();
-    void on_actionLock_Selected_Shapes_triggered();
-    void on_actionUnlock_Selected_Shapes_triggered();
-    void on_actionRefresh_Image_triggered();
-    void on_actionReplace_Image_triggered();
-    void on_actionReplace_Image_To_Fit_triggered();
     void ShowMove_Clicked(bool on);
     void ShowScale_Clicked(bool on);
     void ShowRotate_Clicked(bool on);
@@ -722,8 +699,6 @@ public:
     // (a plain call: no form object of that name).
     void on_doWindowSizeCheck();
     void SetProtocolVerbose(bool on);
-    // An image file to open, empty when cancelled.
-    QString ChooseImageFile();
     // The status bar's drag-handle boxes: 0 Move, 1 Size, 2 Rotate, 3 Shear.
     QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
     QDialog *MeasureDialog() const;
@@ -734,7 +709,6 @@ private:
     void SetupDragHandleBoxes();
     void ShowDragHandleStates();
     void OpenMeasureDialog();
-    void ReplaceSelectedImage(bool keepSize);
     QCheckBox *dragHandleBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
 
 private slots:
@@ -757,8 +731,6 @@ private:
     static bool ToolModeWithoutAction(int mode);
     // Hands a new tool what the window keeps for it.
     void ToolChosen(EditWindow &canvas, int mode);
-    // Undo and redo keys in a number field act on the document unless the field has typing to undo.
-    void SetupFieldUndo();
     void SetupNumericEdits();
     void SetupWindowMenu();
     void SetupFormWiring();
@@ -792,13 +764,9 @@ private:
     void ReleaseProject() override;
     void DisposeProject() override;
     void MakeProjectCurrent(std::unique_ptr<Project> project) override;
-    // A new shape of the file's content, owned by the caller; null with *error.
-    Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
-    bool CanImportFile(const QString &path, QString *error) override;
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                        const QString &folder, const QString &defaultName, bool save) override;
     Point2 WorkAreaCentre() const override;
-    Point2 CursorOrCentre() const override;
 
     // jobs (MainWindow_Job.cpp)
     void FillJobGate() override;
@@ -867,12 +835,10 @@ private:
     LaserFilesWidget *filesPanel = nullptr;
     std::unique_ptr<Core_MachineControl> machineControl;
     // nesting, clipboard choice, services, modeless dialogs
-    void ClearInternalClipboard();
     void SetupServices();
     void SetupFilletRadius();
     void UpdateFilletRadiusUnits();
     static qint64 MonotonicMs();
-    QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
     QTextOptions *textOptions = nullptr;
@@ -889,8 +855,6 @@ private:
     void CloseDeviceForSwitch();
     void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
     int savedToolMode = 1;
-    bool contextMenuOpen = false;
-    QPoint contextMenuPosition;
     CutLibraryWidget *libraryDock = nullptr;
     ArtBrowser *artBrowser = nullptr; // art library dock
 
@@ -961,6 +925,7 @@ private:
     std::unique_ptr<ToolController> tools;
     std::unique_ptr<DesignToolsController> designTools;
     // -- edit --
+    std::unique_ptr<EditController> edits;
     // -- end edit --
     // -- selection --
     // -- end selection --

@@ -37,14 +37,6 @@ namespace {
 
 Protocol *Current() { return App().CurrentProtocol; }
 
-BitmapShape *FirstSelectedBitmap(MainWindowCore &core)
-{
-    const QVector<Shape *> &shapes = core.Selection().Shapes();
-    if (shapes.isEmpty() || shapes.first()->Type() != Shape::Type_Bitmap)
-        return nullptr;
-    return static_cast<BitmapShape *>(shapes.first());
-}
-
 } // namespace
 
 // --- laser dock ---
@@ -105,67 +97,6 @@ void MainWindow::on_doWindowSizeCheck()
     Ui_MainWindow &f = *form;
     if (tabifiedDockWidgets(f.dwCuts).size() != tabifiedDockWidgets(f.dwLaser).size() && WindowSizeCheck())
         ResetDockLayout(true);
-}
-
-// --- shape locks ---
-
-void MainWindow::on_actionLock_Selected_Shapes_triggered()
-{
-    const QVector<Shape *> &shapes = core.Selection().Shapes();
-    for (Shape *s : shapes)
-        if (!s->IsLocked()) {
-            ProgramUndoStack().Push(new UndoChangeShapeLocks(shapes, true));
-            return;
-        }
-}
-
-void MainWindow::on_actionUnlock_Selected_Shapes_triggered()
-{
-    const QVector<Shape *> &shapes = core.Selection().Shapes();
-    for (Shape *s : shapes)
-        if (s->IsLocked()) {
-            ProgramUndoStack().Push(new UndoChangeShapeLocks(shapes, false));
-            return;
-        }
-}
-
-// --- images ---
-
-QString MainWindow::ChooseImageFile()
-{
-    int filterIndex = 0;
-    QString folder;
-    if (const Prefs *prefs = Prefs::Singleton())
-        folder = QFileInfo(prefs->LastImportPath).path();
-    return ChooseFile(tr("Open Image"),
-                      {tr("Image files (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff)"), tr("All files (*)")},
-                      filterIndex, folder, QString(), false);
-}
-
-void MainWindow::on_actionRefresh_Image_triggered()
-{
-    if (BitmapShape *bitmap = FirstSelectedBitmap(core))
-        bitmap->ReloadImageFile(bitmap->sourcePath, false, false);
-}
-
-void MainWindow::ReplaceSelectedImage(bool keepSize)
-{
-    BitmapShape *bitmap = FirstSelectedBitmap(core);
-    if (!bitmap)
-        return;
-    const QString path = ChooseImageFile();
-    if (!path.isEmpty())
-        bitmap->ReloadImageFile(path, true, keepSize);
-}
-
-void MainWindow::on_actionReplace_Image_triggered()
-{
-    ReplaceSelectedImage(false);
-}
-
-void MainWindow::on_actionReplace_Image_To_Fit_triggered()
-{
-    ReplaceSelectedImage(true);
 }
 
 // --- drag handles of the selection tool ---

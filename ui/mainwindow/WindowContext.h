@@ -195,6 +195,24 @@ public:
     virtual void SetCanvasMenuOpen(bool open, const QPoint &globalPos) = 0;
 
     // -- edit --
+    // The undo and redo actions' texts and states from the undo stack.
+    virtual void UpdateUndoRedoLabels() = 0;
+    // The canvas host's delete of the selection.
+    virtual void DeleteSelection(EditWindow &canvas) = 0;
+    // The art library dock's drags and pastes, and files dropped or pasted as links.
+    virtual bool PasteArtLibraryData(const class QMimeData &data, bool inCanvas, bool atCursor,
+                                     const Point2 *point) = 0;
+    virtual bool PasteShapesDocument(const class QByteArray &bytes, bool inCanvas, bool atCursor,
+                                     const Point2 *point) = 0;
+    virtual bool IsArtLibraryDrag(const QMimeData &data, const class QObject *source) const = 0;
+    virtual void OpenUrls(const QMimeData &data, const Point2 &position) = 0;
+    // The text of the numeric field that has the keyboard focus, else null.
+    virtual class QLineEdit *FocusedFieldText() = 0;
+    // What the edit actions' states follow: the tool allows selection edits, a layer row is
+    // selected, and the numeric edit bar's fields.
+    virtual bool SelectionEditAllowed() const = 0;
+    virtual bool LayerRowChosen() const = 0;
+    virtual QList<QWidget *> SelectionEditWidgets() const = 0;
     // -- end edit --
     // -- selection --
     // -- end selection --

@@ -7,6 +7,7 @@
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/library/ArtBrowser.h"
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QDateTime>
@@ -122,13 +123,13 @@ TEST(ArtLibraryWindow, SelectionGoesInAndGraphicsComeOutAsOneUndoStep)
     EXPECT_NEAR(added->Bounds().Centre().x, centre.x, 0.01);
     EXPECT_NEAR(added->Bounds().Centre().y, centre.y, 0.01);
     EXPECT_NEAR(added->Bounds().width, 20.0f, 1e-3);
-    rig.window->on_actionUndo_triggered();
+    rig.window->Edits().on_actionUndo_triggered();
     EXPECT_EQ(rig.Shapes(), 1);
 
     // Rows dragged out of the dock paste like the clipboard does.
     const QModelIndex row = rig.dock->lwContent->model()->index(0, 0);
     std::unique_ptr<QMimeData> data(rig.dock->lwContent->model()->mimeData({row}));
-    ASSERT_TRUE(rig.window->PasteMimeData(*data, false, false));
+    ASSERT_TRUE(rig.window->Edits().PasteMimeData(*data, false, false));
     EXPECT_EQ(rig.Shapes(), 2);
     EXPECT_NEAR(TopLevelShapes().last()->Bounds().x, 10.0f, 1e-3); // in place
 }

@@ -1,5 +1,6 @@
 // The window's services: the clipboard choice, nesting through the page, the one modeless
 // dialog, the tool time-out and the SHX fonts.
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/ToolController.h"
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
@@ -61,11 +62,11 @@ TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNot
     const int shapes = TopLevelShapes().size();
     rig.window->Form().actionCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("someone else's text"));
-    ASSERT_EQ(rig.window->InternalClipboard().size(), 1);
+    ASSERT_EQ(rig.window->Edits().InternalClipboard().size(), 1);
     EXPECT_TRUE(f.actionPaste->isEnabled());
     // The copy does not follow later edits of the original.
     Shape *original = rig.window->Core().Selection().Shapes()[0];
-    const Rect2 copied = rig.window->InternalClipboard()[0]->Bounds();
+    const Rect2 copied = rig.window->Edits().InternalClipboard()[0]->Bounds();
     original->Translate(Point2(30, 0));
     rig.window->Form().actionPaste_in_place->trigger();
     rig.window->Form().actionPaste_in_place->trigger();

@@ -13,6 +13,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/CommandController.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/FileController.h"
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QHostAddress>
 #include <QMenu>
@@ -176,14 +179,14 @@ TEST(MainWindow, CopyAndPasteAtTheCursorAddOneUndoStep)
     const QMimeData *data = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat("KerfXpert/shapeList"));
     EXPECT_TRUE(rig.window->Form().actionPaste->isEnabled());
-    ASSERT_TRUE(rig.window->PasteMimeData(*data, false, true));
+    ASSERT_TRUE(rig.window->Edits().PasteMimeData(*data, false, true));
     EXPECT_EQ(rig.Shapes(), 2 * shapes);
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(rig.Shapes(), shapes);
     // Pasted SVG text becomes shapes too.
     QMimeData svg;
     svg.setData("image/svg+xml", kSquareSvg);
-    ASSERT_TRUE(rig.window->PasteMimeData(svg, false, true));
+    ASSERT_TRUE(rig.window->Edits().PasteMimeData(svg, false, true));
     EXPECT_GT(rig.Shapes(), shapes);
 }
 
@@ -420,13 +423,13 @@ TEST(MainWindow, ExportWritesTheFileAndAFailedExportSaysSo)
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString out = rig.Write("out.svg", "old content");
     gNotices.clear();
-    EXPECT_TRUE(rig.window->ExportFile(out, false));
+    EXPECT_TRUE(rig.window->Edits().ExportFile(out, false));
     EXPECT_TRUE(kxtest::ReadFileBytes(out).contains("<svg"));
     EXPECT_TRUE(gNotices.empty());
     // An unknown format and a folder that does not exist are reported, and nothing is left.
-    EXPECT_FALSE(rig.window->ExportFile(rig.folder + "/out.xyz", false));
+    EXPECT_FALSE(rig.window->Edits().ExportFile(rig.folder + "/out.xyz", false));
     EXPECT_FALSE(QFile::exists(rig.folder + "/out.xyz"));
-    EXPECT_FALSE(rig.window->ExportFile(rig.folder + "/missing/out.dxf", false));
+    EXPECT_FALSE(rig.window->Edits().ExportFile(rig.folder + "/missing/out.dxf", false));
     EXPECT_FALSE(QFile::exists(rig.folder + "/missing/out.dxf"));
     EXPECT_EQ(gNotices.size(), 2);
 }
@@ -450,6 +453,32 @@ TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
     rig.window->Files().OpenUrls(project, Point2(0, 0));
     EXPECT_EQ(CurrentProject()->filePath, rig.folder + "/dropped.kxpt2");
     EXPECT_GE(rig.Shapes(), 1);
+}
+
+TEST(MainWindow, AFileDraggedOntoTheWindowIsTakenAndLandsWhereItIsDropped)
+{
+    WindowRig rig;
+    EditWindow &canvas = rig.window->Canvas();
+    const QPoint at = canvas.mapTo(rig.window.get(), QPoint(200, 150));
+    QMimeData text;
+    text.setText(QStringLiteral("no file"));
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(rig.Write("a.svg", kSquareSvg))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    const Point2 expected = canvas.ScreenToWorld(QPoint(200, 150));
+    const Rect2 b = rig.window->Core().Selection().Shapes()[0]->Bounds();
+    EXPECT_NEAR(b.Centre().x, expected.x, 0.01);
+    EXPECT_NEAR(b.Centre().y, expected.y, 0.01);
 }
 
 TEST(MainWindow, PasteGoesUnderTheCursorOrBackInPlace)

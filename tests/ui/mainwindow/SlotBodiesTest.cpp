@@ -13,6 +13,7 @@
 #include "ui/devices/BridgeDiscoveryWizard.h"
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -46,16 +47,16 @@ TEST(SlotBodies, LockPushesOneStepOnlyWhenSomethingChanges)
     PathShape *b = rig.Square(30, 10, 5);
     a->SetLocked(true);
     rig.Select({a, b});
-    rig.Run("actionLock_Selected_Shapes", &MainWindow::on_actionLock_Selected_Shapes_triggered);
+    rig.Run("actionLock_Selected_Shapes");
     EXPECT_EQ(rig.Steps(), 1);
     EXPECT_TRUE(a->IsLocked() && b->IsLocked());
     // All locked now: a second lock makes no step.
-    rig.Run("actionLock_Selected_Shapes", &MainWindow::on_actionLock_Selected_Shapes_triggered);
+    rig.Run("actionLock_Selected_Shapes");
     EXPECT_EQ(rig.Steps(), 1);
-    rig.Run("actionUnlock_Selected_Shapes", &MainWindow::on_actionUnlock_Selected_Shapes_triggered);
+    rig.Run("actionUnlock_Selected_Shapes");
     EXPECT_EQ(rig.Steps(), 2);
     EXPECT_FALSE(a->IsLocked() || b->IsLocked());
-    rig.Run("actionUnlock_Selected_Shapes", &MainWindow::on_actionUnlock_Selected_Shapes_triggered);
+    rig.Run("actionUnlock_Selected_Shapes");
     EXPECT_EQ(rig.Steps(), 2);
     rig.Undo();
     EXPECT_TRUE(a->IsLocked() && b->IsLocked());
@@ -137,7 +138,7 @@ TEST(SlotBodies, RefreshAndReplaceImageAreOneUndoStepEach)
     BitmapShape *bitmap = rig.Picture(100, 100);
     bitmap->sourcePath = path;
     rig.Select({bitmap});
-    rig.Run("actionRefresh_Image", &MainWindow::on_actionRefresh_Image_triggered);
+    rig.Run("actionRefresh_Image");
     EXPECT_EQ(rig.Steps(), 1);
     EXPECT_EQ(rig.Newest(), QStringLiteral("Refresh Image"));
 
@@ -146,14 +147,14 @@ TEST(SlotBodies, RefreshAndReplaceImageAreOneUndoStepEach)
     rig.chosen = rig.folder + QStringLiteral("/wide.png");
     ASSERT_TRUE(wide.save(rig.chosen));
     const float oldWidth = bitmap->Bounds().width;
-    rig.Run("actionReplace_Image_To_Fit", &MainWindow::on_actionReplace_Image_To_Fit_triggered);
+    rig.Run("actionReplace_Image_To_Fit");
     EXPECT_EQ(rig.Steps(), 2);
     EXPECT_EQ(bitmap->sourcePath, rig.chosen);
     EXPECT_NEAR(bitmap->Bounds().width, oldWidth, 0.01f); // fitted into the old size
 
     // A file that went away is reported and changes nothing.
     QFile::remove(rig.chosen);
-    rig.Run("actionRefresh_Image", &MainWindow::on_actionRefresh_Image_triggered);
+    rig.Run("actionRefresh_Image");
     EXPECT_EQ(rig.Steps(), 2);
     EXPECT_EQ(gNotices.size(), 1);
 }
@@ -285,16 +286,16 @@ TEST(SlotBodies, ClipboardCommandsInANumericFieldTakeItsText)
     field->selectAll();
     QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), field->text());
-    EXPECT_TRUE(rig.window->InternalClipboard().isEmpty()); // the square was not copied
+    EXPECT_TRUE(rig.window->Edits().InternalClipboard().isEmpty()); // the square was not copied
     // The menu command does the same while the field has the focus.
     QApplication::clipboard()->setText(QStringLiteral("before"));
     rig.window->Form().actionCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), field->text());
-    EXPECT_TRUE(rig.window->InternalClipboard().isEmpty());
+    EXPECT_TRUE(rig.window->Edits().InternalClipboard().isEmpty());
     // Elsewhere Copy copies the shapes.
     rig.window->Canvas().setFocus();
     rig.window->Form().actionCopy->trigger();
-    EXPECT_EQ(rig.window->InternalClipboard().size(), 1);
+    EXPECT_EQ(rig.window->Edits().InternalClipboard().size(), 1);
 }
 
 TEST(SlotBodies, WindowSizeCheckStacksTheDocksOnAShortScreen)

@@ -11,6 +11,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/canvas/tools/TextTool.h"
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/NumericFields.h"
@@ -121,7 +122,7 @@ TEST(TextOptions, NewAndPastedTextTakeTheBarsSettingsInDisplayUnits)
     EXPECT_FLOAT_EQ(TextTool::NewTextSettings().height, 12.5f);
     QMimeData text;
     text.setText("Hello");
-    ASSERT_TRUE(rig.window->PasteMimeData(text, false, true));
+    ASSERT_TRUE(rig.window->Edits().PasteMimeData(text, false, true));
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Paste Text");
     ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
     auto *pasted = static_cast<TextShape *>(rig.window->Core().Selection().Shapes()[0]);

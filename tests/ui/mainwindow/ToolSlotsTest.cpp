@@ -48,7 +48,7 @@ TEST(ToolSlots, SelectOpenShapesTakesGroupedOnesOutAndCanKeepToFillLayers)
     Shape *inner = rig.Line(Point2(0, 70), Point2(40, 70));
     Shape *partner = rig.Square(50, 70, 5);
     rig.Select({inner, partner});
-    rig.Run("actionGroup", &MainWindow::on_actionGroup_triggered);
+    rig.Run("actionGroup");
     ASSERT_NE(inner->parent, nullptr);
     const int before = rig.Steps();
 

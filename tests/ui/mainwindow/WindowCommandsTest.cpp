@@ -11,6 +11,7 @@
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/CanvasMenuController.h"
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/PrintCutController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/CanvasView.h"
@@ -580,7 +581,7 @@ TEST(CanvasMenu, ARubberBandEndsAtTheClickAndPasteLandsWhereTheMenuOpened)
     EditWindow &canvas = rig.window->Canvas();
     Shape *s = rig.Square(10, 10, 10);
     rig.Select({s});
-    rig.window->CopySelection();
+    rig.window->Edits().CopySelection();
     rig.window->CanvasMenu().runMenu = [](QMenu &, const QPoint &) {};
 
     // A rubber band dragged around the square ends at the right click.
@@ -603,12 +604,12 @@ TEST(CanvasMenu, ARubberBandEndsAtTheClickAndPasteLandsWhereTheMenuOpened)
     rig.window->CanvasMenu().runMenu = [&rig](QMenu &, const QPoint &) { rig.duringMenu(); };
     rig.duringMenu = [&] {
         QCursor::setPos(canvas.mapToGlobal(QPoint(20, 20)));
-        rig.window->PasteClipboard(true);
+        rig.window->Edits().PasteClipboard(true);
     };
     rig.Open();
     ASSERT_EQ(rig.Selected().size(), 1);
     const Point2 centre = rig.Selected()[0]->Bounds().Centre();
     EXPECT_NEAR(centre.x, opened.x, 0.5);
     EXPECT_NEAR(centre.y, opened.y, 0.5);
-    EXPECT_FALSE(rig.window->ContextMenuOpen());
+    EXPECT_FALSE(rig.window->Edits().ContextMenuOpen());
 }

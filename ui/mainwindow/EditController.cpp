@@ -1,8 +1,10 @@
-// Clipboard, import and export, and the edit commands of the Edit menu.
-#include "ui/mainwindow/MainWindow.h"
+// Clipboard, import and export, the edit commands of the Edit menu, shape locks and images.
+#include "ui/mainwindow/EditController.h"
 
 #include "core/base/LaserEvent.h"
 #include "core/base/GlobalFlags.h"
+#include "core/document/MainWindowCore.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
@@ -28,8 +30,6 @@
 #include "geometry/vector/ShapeArrange.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
-#include "ui/mainwindow/ArtLibraryController.h"
-#include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 #include "ui/mainwindow/SelectionLinks.h"
@@ -49,11 +49,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QSaveFile>
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -62,6 +64,14 @@ const char kSvgMime[] = "image/svg+xml";
 std::vector<Shape *> ToVector(const QVector<Shape *> &shapes)
 {
     return std::vector<Shape *>(shapes.begin(), shapes.end());
+}
+
+BitmapShape *FirstSelectedBitmap(MainWindowCore &core)
+{
+    const QVector<Shape *> &shapes = core.Selection().Shapes();
+    if (shapes.isEmpty() || shapes.first()->Type() != Shape::Type_Bitmap)
+        return nullptr;
+    return static_cast<BitmapShape *>(shapes.first());
 }
 
 bool CanPaste(const QMimeData *data)
@@ -106,23 +116,63 @@ private:
 
 } // namespace
 
-void MainWindow::SetupFieldUndo()
+EditController::~EditController()
 {
-    qApp->installEventFilter(new FieldUndoFilter(this));
+    ClearInternalClipboard();
 }
 
-Point2 MainWindow::CursorOrCentre() const
+void EditController::Connect()
+{
+    Ui_MainWindow &f = ctx.Form();
+    const std::pair<QAction *, void (EditController::*)()> actions[] = {
+        {f.actionImport, &EditController::on_actionImport_triggered},
+        {f.actionExport, &EditController::on_actionExport_triggered},
+        {f.actionUndo, &EditController::on_actionUndo_triggered},
+        {f.actionRedo, &EditController::on_actionRedo_triggered},
+        {f.actionCut, &EditController::on_actionCut_triggered},
+        {f.actionCopy, &EditController::on_actionCopy_triggered},
+        {f.actionPaste, &EditController::on_actionPaste_triggered},
+        {f.actionPaste_in_place, &EditController::on_actionPaste_in_place_triggered},
+        {f.actionDelete, &EditController::on_actionDelete_triggered},
+        {f.actionDuplicate, &EditController::on_actionDuplicate_triggered},
+        {f.actionGroup, &EditController::on_actionGroup_triggered},
+        {f.actionUngroup, &EditController::on_actionUngroup_triggered},
+        {f.actionZoom_In, &EditController::on_actionZoom_In_triggered},
+        {f.actionZoom_Out, &EditController::on_actionZoom_Out_triggered},
+        {f.actionZoom_to_Page, &EditController::on_actionZoom_to_Page_triggered},
+        {f.actionLock_Selected_Shapes, &EditController::on_actionLock_Selected_Shapes_triggered},
+        {f.actionUnlock_Selected_Shapes, &EditController::on_actionUnlock_Selected_Shapes_triggered},
+        {f.actionRefresh_Image, &EditController::on_actionRefresh_Image_triggered},
+        {f.actionReplace_Image, &EditController::on_actionReplace_Image_triggered},
+        {f.actionReplace_Image_To_Fit, &EditController::on_actionReplace_Image_To_Fit_triggered},
+    };
+    for (const auto &a : actions)
+        connect(a.first, &QAction::triggered, this, a.second);
+}
+
+void EditController::SetupFieldUndo()
+{
+    qApp->installEventFilter(new FieldUndoFilter(&ctx.Window()));
+}
+
+void EditController::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
+{
+    contextMenuOpen = open;
+    contextMenuPosition = globalPos;
+}
+
+Point2 EditController::CursorOrCentre() const
 {
     // While the canvas menu runs, its entries paste where it was opened.
-    const QPoint local = form->ewEdit->mapFromGlobal(contextMenuOpen ? contextMenuPosition : QCursor::pos());
-    if (form->ewEdit->rect().contains(local))
-        return form->ewEdit->ScreenToWorld(local);
-    return WorkAreaCentre();
+    const QPoint local = ctx.Form().ewEdit->mapFromGlobal(contextMenuOpen ? contextMenuPosition : QCursor::pos());
+    if (ctx.Form().ewEdit->rect().contains(local))
+        return ctx.Form().ewEdit->ScreenToWorld(local);
+    return ctx.WorkAreaCentre();
 }
 
 // --- import and export ---
 
-Shape *MainWindow::ReadImportFile(const QString &path, Project &project, QString *error)
+Shape *EditController::ReadImportFile(const QString &path, Project &project, QString *error)
 {
     const QFileInfo info(path);
     QFile file(path);
@@ -168,7 +218,7 @@ Shape *MainWindow::ReadImportFile(const QString &path, Project &project, QString
     return shape;
 }
 
-bool MainWindow::CanImportFile(const QString &path, QString *error)
+bool EditController::CanImportFile(const QString &path, QString *error)
 {
     // Read once into a project of its own, so that nothing of the current one changes.
     Project scratch;
@@ -180,7 +230,7 @@ bool MainWindow::CanImportFile(const QString &path, QString *error)
     return shape != nullptr;
 }
 
-bool MainWindow::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
+bool EditController::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
 {
     Q_UNUSED(fromOpen);
     Project *project = CurrentProject();
@@ -200,20 +250,20 @@ bool MainWindow::ImportFile(const QString &path, const Point2 &position, bool wi
         ProgramUndoStack().Push(new UndoImportShape(shape, tr("Import %1").arg(info.fileName()), nullptr));
     else
         project->AddShape(shape, true);
-    core.SetSelection({shape});
+    ctx.Core().SetSelection({shape});
     SendLaserEvent(LE_ShapesChanged);
     SendLaserEvent(LE_LayersInUseChanged);
     return true;
 }
 
-bool MainWindow::ExportFile(const QString &path, bool selectionOnly)
+bool EditController::ExportFile(const QString &path, bool selectionOnly)
 {
     Project *project = CurrentProject();
     if (!project)
         return false;
     std::vector<Shape *> shapes;
-    if (selectionOnly && !core.Selection().IsEmpty())
-        shapes = ToVector(core.Selection().Shapes());
+    if (selectionOnly && !ctx.Core().Selection().IsEmpty())
+        shapes = ToVector(ctx.Core().Selection().Shapes());
     else
         for (MinNode *n = project->shapes.head; n; n = n->next)
             shapes.push_back(static_cast<Shape *>(n));
@@ -233,75 +283,75 @@ bool MainWindow::ExportFile(const QString &path, bool selectionOnly)
     return true;
 }
 
-void MainWindow::on_actionImport_triggered()
+void EditController::on_actionImport_triggered()
 {
     Prefs *prefs = Prefs::Singleton();
     QStringList filters{tr("Importable Files (%1)").arg(TranslatorImportFilter())};
     int index = 0;
-    const QString path = ChooseFile(tr("Import"), filters, index,
+    const QString path = ctx.ChooseFile(tr("Import"), filters, index,
                                     prefs ? prefs->LastImportPath : QString(), QString(), false);
     if (path.isEmpty())
         return;
     if (prefs)
         prefs->LastImportPath = QFileInfo(path).absolutePath();
-    ImportFile(path, WorkAreaCentre(), true, false);
+    ImportFile(path, ctx.WorkAreaCentre(), true, false);
 }
 
-void MainWindow::on_actionExport_triggered()
+void EditController::on_actionExport_triggered()
 {
     const QStringList filters = TranslatorExportFilters();
     if (filters.isEmpty())
         return;
     int index = 0;
-    const QString path = ChooseFile(tr("Export"), filters, index, QString(), QString(), true);
+    const QString path = ctx.ChooseFile(tr("Export"), filters, index, QString(), QString(), true);
     if (!path.isEmpty())
         ExportFile(path, true);
 }
 
 // --- clipboard ---
 
-void MainWindow::CopySelection()
+void EditController::CopySelection()
 {
     Project *project = CurrentProject();
-    if (!project || core.Selection().IsEmpty())
+    if (!project || ctx.Core().Selection().IsEmpty())
         return;
     if (!UsesSystemClipboard()) {
         ClearInternalClipboard();
-        for (Shape *s : core.Selection().Shapes())
+        for (Shape *s : ctx.Core().Selection().Shapes())
             internalClipboard << s->Clone();
         UpdateClipboardActions();
         return;
     }
     auto *data = new QMimeData;
     data->setData(QLatin1String(kShapeListMimeType),
-                  WriteShapesDocumentBytes(*project, ToVector(core.Selection().Shapes())));
+                  WriteShapesDocumentBytes(*project, ToVector(ctx.Core().Selection().Shapes())));
     QApplication::clipboard()->setMimeData(data);
     UpdateClipboardActions();
 }
 
-void MainWindow::CutSelection()
+void EditController::CutSelection()
 {
-    if (core.Selection().IsEmpty())
+    if (ctx.Core().Selection().IsEmpty())
         return;
     CopySelection();
-    const QVector<Shape *> shapes = core.Selection().Shapes();
-    core.SetSelection({});
+    const QVector<Shape *> shapes = ctx.Core().Selection().Shapes();
+    ctx.Core().SetSelection({});
     ProgramUndoStack().Push(new UndoDeleteShapes(shapes, true));
 }
 
-bool MainWindow::UsesSystemClipboard()
+bool EditController::UsesSystemClipboard()
 {
     const Prefs *prefs = Prefs::Singleton();
     return !prefs || prefs->UseSystemClipboard;
 }
 
-void MainWindow::ClearInternalClipboard()
+void EditController::ClearInternalClipboard()
 {
     qDeleteAll(internalClipboard);
     internalClipboard.clear();
 }
 
-bool MainWindow::PasteClipboard(bool atCursor)
+bool EditController::PasteClipboard(bool atCursor)
 {
     if (!UsesSystemClipboard()) {
         if (internalClipboard.isEmpty() || !CurrentProject())
@@ -309,9 +359,9 @@ bool MainWindow::PasteClipboard(bool atCursor)
         // The command adds copies, so the clipboard can be pasted again.
         Point2 offset(atCursor ? 5.0f : 0.0f, 0.0f);
         Rect2 bounds;
-        const QPoint local = form->ewEdit->mapFromGlobal(QCursor::pos());
-        if (atCursor && form->ewEdit->rect().contains(local) && ShapesBounds(internalClipboard, bounds)) {
-            const Point2 target = form->ewEdit->ScreenToWorld(local);
+        const QPoint local = ctx.Form().ewEdit->mapFromGlobal(QCursor::pos());
+        if (atCursor && ctx.Form().ewEdit->rect().contains(local) && ShapesBounds(internalClipboard, bounds)) {
+            const Point2 target = ctx.Form().ewEdit->ScreenToWorld(local);
             offset = Point2(target.x - bounds.Centre().x, target.y - bounds.Centre().y);
         }
         ProgramUndoStack().Push(new UndoPasteShapes(internalClipboard, offset));
@@ -320,20 +370,20 @@ bool MainWindow::PasteClipboard(bool atCursor)
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (data && PasteMimeData(*data, true, atCursor))
         return true;
-    PostMessage(tr("The clipboard holds nothing that could be pasted"), StatusLine);
+    ctx.PostMessage(tr("The clipboard holds nothing that could be pasted"), ProtocolMsgCallback::StatusLine);
     return false;
 }
 
-bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor)
+bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor)
 {
     Project *project = CurrentProject();
     if (!project)
         return false;
     // Graphics dragged out of the art library dock, then the program's own shapes.
-    if (arts->PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
+    if (ctx.PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
         return true;
     if (data.hasFormat(QLatin1String(kShapeListMimeType)))
-        return arts->PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
+        return ctx.PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
     std::vector<Shape *> shapes;
     // SVG data, or text that is SVG markup; other text beginning with "<" is pasted as text.
     const bool svgData = data.hasFormat(QLatin1String(kSvgMime));
@@ -354,7 +404,7 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
         shapes.push_back(svgShape);
         atCursor = true;
     } else if (data.hasUrls()) {
-        files->OpenUrls(data, inCanvas ? CursorOrCentre() : WorkAreaCentre());
+        ctx.OpenUrls(data, inCanvas ? CursorOrCentre() : ctx.WorkAreaCentre());
         return true;
     } else if (data.hasImage()) {
         // A copied picture becomes a bitmap on the current image layer.
@@ -367,14 +417,14 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
         }
         shapes.push_back(bitmap);
         atCursor = true;
-    } else if (data.hasText() && !data.text().isEmpty() && textOptions) {
+    } else if (data.hasText() && !data.text().isEmpty() && ctx.TextOptions()) {
         // Plain text becomes a text shape in the text bar's font and settings.
-        TextShape *text = textOptions->CreateTextShape();
+        TextShape *text = ctx.TextOptions()->CreateTextShape();
         text->SetText(data.text());
         text->cutSetting = CurrentCutSetting(false);
-        text->SetXForm(XForm::FromTranslation(inCanvas ? CursorOrCentre() : Canvas().ScreenToWorld(Canvas().rect().center())));
+        text->SetXForm(XForm::FromTranslation(inCanvas ? CursorOrCentre() : ctx.Canvas().ScreenToWorld(ctx.Canvas().rect().center())));
         ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, tr("Paste Text"), nullptr));
-        core.SetSelection({text});
+        ctx.Core().SetSelection({text});
         return true;
     } else {
         return false;
@@ -385,61 +435,61 @@ bool MainWindow::PasteMimeData(const QMimeData &data, bool inCanvas, bool atCurs
     Rect2 bounds;
     if (atCursor && ShapesBounds(list, bounds)) {
         const Point2 centre = bounds.Centre();
-        const Point2 target = inCanvas ? CursorOrCentre() : WorkAreaCentre();
+        const Point2 target = inCanvas ? CursorOrCentre() : ctx.WorkAreaCentre();
         for (Shape *s : shapes)
             s->Translate(Point2(target.x - centre.x, target.y - centre.y));
     }
     ProgramUndoStack().Push(new UndoImportShape(list, tr("Paste"), nullptr));
-    core.SetSelection(list);
+    ctx.Core().SetSelection(list);
     return true;
 }
 
 // In a numeric field the clipboard commands act on the field's text.
-void MainWindow::on_actionCut_triggered()
+void EditController::on_actionCut_triggered()
 {
-    if (QLineEdit *text = FocusedNumberText())
+    if (QLineEdit *text = ctx.FocusedFieldText())
         text->cut();
     else
         CutSelection();
 }
 
-void MainWindow::on_actionCopy_triggered()
+void EditController::on_actionCopy_triggered()
 {
-    if (QLineEdit *text = FocusedNumberText())
+    if (QLineEdit *text = ctx.FocusedFieldText())
         text->copy();
     else
         CopySelection();
 }
 
-void MainWindow::on_actionPaste_triggered()
+void EditController::on_actionPaste_triggered()
 {
-    if (QLineEdit *text = FocusedNumberText())
+    if (QLineEdit *text = ctx.FocusedFieldText())
         text->paste();
     else
         PasteClipboard(true);
 }
-void MainWindow::on_actionPaste_in_place_triggered() { PasteClipboard(false); }
+void EditController::on_actionPaste_in_place_triggered() { PasteClipboard(false); }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+void EditController::DragEnter(QDragEnterEvent *event)
 {
     const QMimeData *data = event->mimeData();
     if (DebugLogging)
         qDebug() << "Drag formats:" << data->formats();
-    if (arts->IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
+    if (ctx.IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void MainWindow::dropEvent(QDropEvent *event)
+void EditController::Drop(QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    const QPoint local = form->ewEdit->mapFrom(this, event->pos());
-    const Point2 point = form->ewEdit->ScreenToWorld(local);
-    if (arts->IsArtLibraryDrag(*data, event->source())) {
-        arts->PasteArtLibraryData(*data, true, true, &point);
+    const QPoint local = ctx.Form().ewEdit->mapFrom(&ctx.Window(), event->pos());
+    const Point2 point = ctx.Form().ewEdit->ScreenToWorld(local);
+    if (ctx.IsArtLibraryDrag(*data, event->source())) {
+        ctx.PasteArtLibraryData(*data, true, true, &point);
     } else if (data->hasUrls()) {
-        files->OpenUrls(*data, point);
+        ctx.OpenUrls(*data, point);
     } else {
         return;
     }
@@ -448,84 +498,83 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 // --- edit commands ---
 
-void MainWindow::on_actionUndo_triggered()
+void EditController::on_actionUndo_triggered()
 {
-    Canvas().CancelTool();
+    ctx.Canvas().CancelTool();
     ProgramUndoStack().Undo();
-    UpdateUndoRedoLabels();
+    ctx.UpdateUndoRedoLabels();
 }
 
-void MainWindow::on_actionRedo_triggered()
+void EditController::on_actionRedo_triggered()
 {
-    Canvas().CancelTool();
+    ctx.Canvas().CancelTool();
     ProgramUndoStack().Redo();
-    UpdateUndoRedoLabels();
+    ctx.UpdateUndoRedoLabels();
 }
 
-void MainWindow::on_actionDelete_triggered()
+void EditController::on_actionDelete_triggered()
 {
-    DeleteSelection(Canvas());
+    ctx.DeleteSelection(ctx.Canvas());
 }
 
-void MainWindow::on_actionDuplicate_triggered()
+void EditController::on_actionDuplicate_triggered()
 {
     Project *project = CurrentProject();
-    if (!project || core.Selection().IsEmpty())
+    if (!project || ctx.Core().Selection().IsEmpty())
         return;
     ShapeCloner cloner;
     cloner.project = project;
-    cloner.Clone(ToVector(core.Selection().Shapes()), 0);
+    cloner.Clone(ToVector(ctx.Core().Selection().Shapes()), 0);
     cloner.RelinkClones();
     const QVector<Shape *> clones(cloner.clones.begin(), cloner.clones.end());
     cloner.clones.clear();
     ProgramUndoStack().Push(new UndoImportShape(clones, tr("Duplicate"), nullptr));
-    core.SetSelection(clones);
+    ctx.Core().SetSelection(clones);
 }
 
-void MainWindow::on_actionGroup_triggered()
+void EditController::on_actionGroup_triggered()
 {
-    const QVector<Shape *> list = ShapeArrange::CollectUnlockedShapes(core.Selection().Shapes());
+    const QVector<Shape *> list = ShapeArrange::CollectUnlockedShapes(ctx.Core().Selection().Shapes());
     if (list.size() < 2)
         return;
     ProgramUndoStack().Push(new UndoGroupShapes(list));
 }
 
-void MainWindow::on_actionUngroup_triggered()
+void EditController::on_actionUngroup_triggered()
 {
     QVector<Shape *> groups;
-    for (Shape *s : core.Selection().Shapes())
+    for (Shape *s : ctx.Core().Selection().Shapes())
         if (s->IsGroup() && !s->IsLocked())
             groups.push_back(s);
     if (!groups.isEmpty())
         ProgramUndoStack().Push(new UndoUngroupShapes(groups, true));
 }
 
-void MainWindow::on_actionZoom_In_triggered() { Canvas().Zoom(1.25f); }
-void MainWindow::on_actionZoom_Out_triggered() { Canvas().Zoom(0.8f); }
+void EditController::on_actionZoom_In_triggered() { ctx.Canvas().Zoom(1.25f); }
+void EditController::on_actionZoom_Out_triggered() { ctx.Canvas().Zoom(0.8f); }
 
-void MainWindow::on_actionZoom_to_Page_triggered()
+void EditController::on_actionZoom_to_Page_triggered()
 {
     const Point2 size = ProgramWorkArea().SizeA();
-    Canvas().ZoomToRect(Point2(0, 0), size);
+    ctx.Canvas().ZoomToRect(Point2(0, 0), size);
 }
 
 // Which edit actions the selection and the clipboard allow.
-void MainWindow::UpdateClipboardActions()
+void EditController::UpdateClipboardActions()
 {
     SelectionSummary &summary = App().SelectionSummary;
-    AnalyseSelection(core.Selection().Shapes(), summary);
+    AnalyseSelection(ctx.Core().Selection().Shapes(), summary);
     ActionInputs inputs;
-    inputs.toolReady = ToolAllowsSelectionEdit();
+    inputs.toolReady = ctx.SelectionEditAllowed();
     inputs.canPaste = UsesSystemClipboard() ? CanPaste(QApplication::clipboard()->mimeData())
                                             : !internalClipboard.isEmpty();
-    inputs.oneWithGaps = OneShapeWithGaps(core.Selection().Shapes());
-    inputs.canApplyCrop = CanApplyCropPath(core.Selection().Shapes());
-    inputs.layerSelected = LayerRowSelected();
+    inputs.oneWithGaps = OneShapeWithGaps(ctx.Core().Selection().Shapes());
+    inputs.canApplyCrop = CanApplyCropPath(ctx.Core().Selection().Shapes());
+    inputs.layerSelected = ctx.LayerRowChosen();
     QHash<QString, QObject *> byName;
-    for (QAction *a : findChildren<QAction *>())
+    for (QAction *a : ctx.Window().findChildren<QAction *>())
         byName.insert(a->objectName(), a);
-    for (QWidget *w : {static_cast<QWidget *>(xyPosition), static_cast<QWidget *>(xySize),
-                       static_cast<QWidget *>(xyScale), static_cast<QWidget *>(neRotate)})
+    for (QWidget *w : ctx.SelectionEditWidgets())
         if (w)
             byName.insert(w->objectName(), w);
     for (const ActionState &state : SelectionActionStates(summary, inputs)) {
@@ -535,4 +584,65 @@ void MainWindow::UpdateClipboardActions()
         else if (auto *widget = qobject_cast<QWidget *>(target))
             widget->setEnabled(state.enabled);
     }
+}
+
+// --- shape locks ---
+
+void EditController::on_actionLock_Selected_Shapes_triggered()
+{
+    const QVector<Shape *> &shapes = ctx.Core().Selection().Shapes();
+    for (Shape *s : shapes)
+        if (!s->IsLocked()) {
+            ProgramUndoStack().Push(new UndoChangeShapeLocks(shapes, true));
+            return;
+        }
+}
+
+void EditController::on_actionUnlock_Selected_Shapes_triggered()
+{
+    const QVector<Shape *> &shapes = ctx.Core().Selection().Shapes();
+    for (Shape *s : shapes)
+        if (s->IsLocked()) {
+            ProgramUndoStack().Push(new UndoChangeShapeLocks(shapes, false));
+            return;
+        }
+}
+
+// --- images ---
+
+QString EditController::ChooseImageFile()
+{
+    int filterIndex = 0;
+    QString folder;
+    if (const Prefs *prefs = Prefs::Singleton())
+        folder = QFileInfo(prefs->LastImportPath).path();
+    return ctx.ChooseFile(tr("Open Image"),
+                          {tr("Image files (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff)"), tr("All files (*)")},
+                          filterIndex, folder, QString(), false);
+}
+
+void EditController::on_actionRefresh_Image_triggered()
+{
+    if (BitmapShape *bitmap = FirstSelectedBitmap(ctx.Core()))
+        bitmap->ReloadImageFile(bitmap->sourcePath, false, false);
+}
+
+void EditController::ReplaceSelectedImage(bool keepSize)
+{
+    BitmapShape *bitmap = FirstSelectedBitmap(ctx.Core());
+    if (!bitmap)
+        return;
+    const QString path = ChooseImageFile();
+    if (!path.isEmpty())
+        bitmap->ReloadImageFile(path, true, keepSize);
+}
+
+void EditController::on_actionReplace_Image_triggered()
+{
+    ReplaceSelectedImage(false);
+}
+
+void EditController::on_actionReplace_Image_To_Fit_triggered()
+{
+    ReplaceSelectedImage(true);
 }

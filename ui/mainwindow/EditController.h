@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <QPoint>
+#include <QVector>
+
+class Project;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
+class Shape;
+struct Point2;
+
+// Import and export, the clipboard (the system's or the program's own), undo and redo,
+// delete, duplicate, group and ungroup, the zoom actions, which edit actions the selection
+// allows, shape locks and the image refresh and replace commands.
+class EditController : public WindowController
+{
+public:
+    explicit EditController(WindowContext &context) : WindowController(context) {}
+    ~EditController() override;
+
+    // Connects the Edit menu's actions.
+    void Connect();
+    // Undo and redo keys in a number field act on the document unless the field has typing to undo.
+    void SetupFieldUndo();
+
+    // --- import and export ---
+    // A new shape of the file's content, owned by the caller; null with *error.
+    Shape *ReadImportFile(const QString &path, Project &project, QString *error);
+    bool CanImportFile(const QString &path, QString *error);
+    // Imports a file centred at position (the work area's centre when position is not
+    // finite). With undo the shapes enter as one undo step named after the file.
+    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen);
+    bool ExportFile(const QString &path, bool selectionOnly);
+    void on_actionImport_triggered();
+    void on_actionExport_triggered();
+
+    // --- clipboard ---
+    void CopySelection();
+    void CutSelection();
+    // Pastes the clipboard: at the cursor, or where the shapes were copied from.
+    bool PasteClipboard(bool atCursor);
+    bool PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor);
+    // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
+    static bool UsesSystemClipboard();
+    const QVector<Shape *> &InternalClipboard() const { return internalClipboard; }
+    void ClearInternalClipboard();
+    void on_actionCut_triggered();
+    void on_actionCopy_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPaste_in_place_triggered();
+    // The window's drag and drop: art library graphics and files.
+    void DragEnter(QDragEnterEvent *event);
+    void Drop(QDropEvent *event);
+
+    // The canvas menu is open, and where: its entries paste there.
+    void SetCanvasMenuOpen(bool open, const QPoint &globalPos);
+    bool ContextMenuOpen() const { return contextMenuOpen; }
+    QPoint ContextMenuPosition() const { return contextMenuPosition; }
+    // The cursor when it is in the canvas, else the work area's centre.
+    Point2 CursorOrCentre() const;
+
+    // --- edit commands ---
+    void on_actionUndo_triggered();
+    void on_actionRedo_triggered();
+    void on_actionDelete_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionGroup_triggered();
+    void on_actionUngroup_triggered();
+    void on_actionZoom_In_triggered();
+    void on_actionZoom_Out_triggered();
+    void on_actionZoom_to_Page_triggered();
+
+    // Which edit actions the selection and the clipboard allow.
+    void UpdateClipboardActions();
+
+    // --- shape locks and images ---
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionRefresh_Image_triggered();
+    void on_actionReplace_Image_triggered();
+    void on_actionReplace_Image_To_Fit_triggered();
+    // The first selected bitmap's image from a file the user picks, keeping its size or not.
+    void ReplaceSelectedImage(bool keepSize);
+    // An image file to open, empty when cancelled.
+    QString ChooseImageFile();
+
+private:
+    QVector<Shape *> internalClipboard; // owned copies
+    bool contextMenuOpen = false;
+    QPoint contextMenuPosition;
+};
