@@ -242,7 +242,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupMachineDocks();
     SetupProgramAskers();
     SetupLibraryDock();
-    SetupDesignTools();
+    designTools->SetupDesignTools();
+    variableTextPanel = designTools->VariableTextPanel();
     SetupArtBrowser();
     SetupShapeProperties();
     SetupCameraDock();

@@ -894,12 +894,7 @@ private:
     CutLibraryWidget *libraryDock = nullptr;
     ArtBrowser *artBrowser = nullptr; // art library dock
 
-    // The variable text dock (MainWindow_Design.cpp).
-public:
-    VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
-private:
-    void SetupDesignTools();
-    VariableTextWidget *variableTextPanel = nullptr;
+    VariableTextWidget *variableTextPanel = nullptr; // DesignToolsController's, read by other concerns
 
     // hd2: optimise, close with tolerance, boolean assistant and boolean commands
     // (MainWindow_ShapeDialogs.cpp).
