@@ -60,6 +60,7 @@
 // -- edit --
 // -- end edit --
 // -- selection --
+#include "ui/mainwindow/ShapePropertiesController.h"
 // -- end selection --
 // -- device --
 // -- end device --
@@ -210,6 +211,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- edit --
     // -- end edit --
     // -- selection --
+    properties = std::make_unique<ShapePropertiesController>(*this);
+    properties->Connect();
     // -- end selection --
     // -- device --
     // -- end device --
@@ -245,7 +248,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     designTools->SetupDesignTools();
     variableTextPanel = designTools->VariableTextPanel();
     SetupArtBrowser();
-    SetupShapeProperties();
+    properties->SetupShapeProperties();
+    shapeProperties = properties->ShapeProperties();
     SetupCameraDock();
     SetupWindowMenu();
     if (DebugLogging)
@@ -828,6 +832,10 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 // -- end edit --
 
 // -- selection: forwards and context --
+void MainWindow::ForwardToShapeProperties(int code)
+{
+    properties->ForwardToShapeProperties(code);
+}
 // -- end selection --
 
 // -- device: forwards and context --

@@ -60,6 +60,7 @@ class DesignToolsController;
 // -- edit --
 // -- end edit --
 // -- selection --
+class ShapePropertiesController;
 // -- end selection --
 // -- device --
 // -- end device --
@@ -108,7 +109,6 @@ class SelectionFields;
 class Shape;
 class ShapeBitmapRenderer;
 class SlotResizer;
-class SlotResizerDialog;
 class ShapePropertiesWidget;
 class UndoNode;
 class GridArrayDialog;
@@ -351,6 +351,8 @@ public:
     // -- edit --
     // -- end edit --
     // -- selection --
+    ShapePropertiesController &Properties() { return *properties; }
+    void ForwardToShapeProperties(int code);
     // -- end selection --
     // -- device --
     // -- end device --
@@ -611,22 +613,8 @@ public slots:
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
-    // --- slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
-public slots:
-    void on_actionResize_Slots_triggered();
-public:
-    // Restores nothing itself (the tool dialog service does); accepted: one more resize.
-    void actionResize_Slots_closed(SlotResizerDialog *dialog, int result);
-    ShapePropertiesWidget *ShapeProperties() const { return shapeProperties; }
 private:
-    void SetupShapeProperties();
-    // Selection and property events reach the dock after the window's own handling.
-    void ForwardToShapeProperties(int code);
-    ShapePropertiesWidget *shapeProperties = nullptr;
-    SlotResizer *dialogSlotResizer = nullptr; // the open slot resizer dialog's, for the overlay
-public slots:
-    void on_actionShow_Properties_triggered();
-public:
+    ShapePropertiesWidget *shapeProperties = nullptr; // ShapePropertiesController's, read by other concerns
 public slots:
 
 public slots:
@@ -958,6 +946,7 @@ private:
     // -- edit --
     // -- end edit --
     // -- selection --
+    std::unique_ptr<ShapePropertiesController> properties;
     // -- end selection --
     // -- device --
     // -- end device --

@@ -7,6 +7,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ShapePropertiesController.h"
 
 #include <QAction>
 #include <QLabel>
@@ -44,7 +45,7 @@ void MainWindow::ToolChosen(EditWindow &canvas, int mode)
     auto *overlay = dynamic_cast<SlotResizerTool *>(canvas.Tool());
     if (!overlay)
         return;
-    if (dialogSlotResizer) {
+    if (SlotResizer *dialogSlotResizer = properties->DialogSlotResizer()) {
         overlay->SetResizer(dialogSlotResizer); // the open dialog's matches
         return;
     }
@@ -57,6 +58,7 @@ void MainWindow::ToolChosen(EditWindow &canvas, int mode)
 
 SlotResizer *MainWindow::ToolSlotResizer()
 {
+    SlotResizer *dialogSlotResizer = properties->DialogSlotResizer();
     return dialogSlotResizer ? dialogSlotResizer : slotResizer.get();
 }
 

@@ -2,6 +2,7 @@
 #include "ui/mainwindow/ArrangeController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/design/AlignToolsHelper.h"
 #include "ui/design/ShapePropertiesWidget.h"
 #include "ui/design/SlotResizerDialog.h"
@@ -54,7 +55,7 @@ TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
                                                true));
     for (int accept = 0; accept < 2; ++accept) {
         rig.Select({part});
-        rig.Run("actionResize_Slots", &MainWindow::on_actionResize_Slots_triggered);
+        rig.Run("actionResize_Slots");
         auto *dialog = qobject_cast<SlotResizerDialog *>(rig.window->ModelessDialog());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(rig.window->ToolMode(), 20);
@@ -75,10 +76,10 @@ TEST(AlignSlotsWindow, PropertiesDockFollowsSelectionAndEdits)
     CommandRig rig;
     Shape *a = rig.Square(0, 0, 10);
     Shape *b = rig.Square(20, 0, 10);
-    ShapePropertiesWidget *panel = rig.window->ShapeProperties();
+    ShapePropertiesWidget *panel = rig.window->Properties().ShapeProperties();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible());
-    rig.Run("actionShow_Properties", &MainWindow::on_actionShow_Properties_triggered);
+    rig.Run("actionShow_Properties");
     EXPECT_TRUE(panel->isVisible());
     rig.Select({a, b});
     EXPECT_EQ(panel->shapes, (QVector<Shape *>{a, b}));
