@@ -491,7 +491,7 @@ void MainWindow::SetToolMode(int mode)
 void MainWindow::SetToolMode(EditWindow &canvas, int mode)
 {
     QAction *action = ToolActionForMode(*form, mode);
-    if (!action && !ToolModeWithoutAction(mode))
+    if (!action && !ToolController::ToolModeWithoutAction(mode))
         return;
     // The measure dialog belongs to the measure tool.
     if (toolMode == 19 && modelessDialog)
@@ -501,7 +501,7 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     positionLaserTimeout = mode == 7 ? 15000 : 0;
     positionLaserClock.start();
     canvas.SetTool(mode);
-    ToolChosen(canvas, mode);
+    tools->ToolChosen(canvas, mode);
     if (mode == 19)
         OpenMeasureDialog();
     UpdateToolButtons();
@@ -835,6 +835,28 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 void MainWindow::ForwardToShapeProperties(int code)
 {
     properties->ForwardToShapeProperties(code);
+}
+
+SlotResizer *MainWindow::DialogSlotResizer() const
+{
+    return properties->DialogSlotResizer();
+}
+
+float MainWindow::FilletRadius()
+{
+    return tools->FilletRadius();
+}
+
+void MainWindow::SetToolPanelsValue(bool shown)
+{
+    tools->SetToolPanelsValue(shown);
+}
+
+void MainWindow::SetupFilletRadius()
+{
+    tools->SetupFilletRadius();
+    lblRadius = tools->FilletRadiusLabel();
+    sbRadius = tools->FilletRadiusEntry();
 }
 // -- end selection --
 

@@ -108,7 +108,6 @@ class QUrl;
 class SelectionFields;
 class Shape;
 class ShapeBitmapRenderer;
-class SlotResizer;
 class ShapePropertiesWidget;
 class UndoNode;
 class GridArrayDialog;
@@ -200,14 +199,8 @@ public:
     void SetToolMode(EditWindow &canvas, int mode) override;
     void DeleteSelection(EditWindow &canvas) override;
     void ShowCursorPosition(EditWindow &canvas, const QString &text) override;
-    // MainWindow_Tools.cpp. The "Radius:" value of the fillet tool (millimetres) and whether
-    // it is shown; the slot resizer the mode 20 overlay draws, null before that mode.
-    float FilletRadius() override;
+    float FilletRadius() override; // the fillet tool's (ToolController)
     void SetToolPanelsValue(bool shown) override;
-    void SetFilletRadius(float millimetres);
-    bool FilletRadiusShown() const { return filletRadiusShown; }
-    QNumEntry *FilletRadiusEntry() const { return sbRadius; }
-    SlotResizer *ToolSlotResizer();
 
     // --- shape commands, print and cut, device selection, canvas menu ---
     // The layer list's chosen row; set by the layer list, null until it is built.
@@ -353,6 +346,7 @@ public:
     // -- selection --
     ShapePropertiesController &Properties() { return *properties; }
     void ForwardToShapeProperties(int code);
+    SlotResizer *DialogSlotResizer() const override;
     // -- end selection --
     // -- device --
     // -- end device --
@@ -742,9 +736,6 @@ private:
     // plain function, so that the form's connection by name does not look for its action.
     void on_actionEdit_GameControllers_triggered() {}
     bool HandleLaserEvent(int code);
-    static bool ToolModeWithoutAction(int mode);
-    // Hands a new tool what the window keeps for it.
-    void ToolChosen(EditWindow &canvas, int mode);
     // Undo and redo keys in a number field act on the document unless the field has typing to undo.
     void SetupFieldUndo();
     void SetupNumericEdits();
@@ -837,12 +828,9 @@ private:
     bool titleModified = false;
     QString titleText;
     bool firstShowing = true;
-    QLabel *lblRadius = nullptr;
+    QLabel *lblRadius = nullptr; // ToolController's fillet radius, read by other concerns
     QCheckBox *cbEnableRedLight = nullptr;
     QNumEntry *sbRadius = nullptr;
-    QAction *radiusActions[2] = {nullptr, nullptr};
-    bool filletRadiusShown = false;
-    std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
 
     // Machine control docks (MainWindow_Machine.cpp).
     void SetupMachineDocks();
@@ -858,7 +846,6 @@ private:
     void ClearInternalClipboard();
     void SetupServices();
     void SetupFilletRadius();
-    void UpdateFilletRadiusUnits();
     static qint64 MonotonicMs();
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;

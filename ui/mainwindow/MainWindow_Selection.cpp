@@ -17,6 +17,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/SelectionFields.h"
+#include "ui/mainwindow/ToolController.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -101,7 +102,7 @@ void MainWindow::UpdateNumericEditUnits()
     xySize->SetUnitLabel(DistanceUnitLabel);
     pbUnits->setText(unit == 0 ? QStringLiteral("mm") : QStringLiteral("in"));
     textOptions->UpdateUnits();
-    UpdateFilletRadiusUnits();
+    tools->UpdateFilletRadiusUnits();
     UpdateSelectionInfo();
 }
 

@@ -33,6 +33,7 @@ class QTextOptions;
 class QWidget;
 struct Rect2;
 class Shape;
+class SlotResizer;
 struct TestJobHost;
 class Ui_MainWindow;
 struct XForm;
@@ -197,6 +198,8 @@ public:
     // -- edit --
     // -- end edit --
     // -- selection --
+    // The open slot resizer dialog's resizer, for the overlay; null when none is open.
+    virtual SlotResizer *DialogSlotResizer() const = 0;
     // -- end selection --
     // -- device --
     // -- end device --

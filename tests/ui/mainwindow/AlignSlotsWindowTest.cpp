@@ -3,6 +3,7 @@
 #include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/mainwindow/ShapePropertiesController.h"
+#include "ui/mainwindow/ToolController.h"
 #include "ui/design/AlignToolsHelper.h"
 #include "ui/design/ShapePropertiesWidget.h"
 #include "ui/design/SlotResizerDialog.h"
@@ -60,7 +61,7 @@ TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(rig.window->ToolMode(), 20);
         EXPECT_EQ(dialog->resizer.matches.size(), 1u);
-        EXPECT_EQ(rig.window->ToolSlotResizer(), &dialog->resizer); // what the overlay draws
+        EXPECT_EQ(rig.window->Tools().ToolSlotResizer(), &dialog->resizer); // what the overlay draws
         dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         QApplication::processEvents();
         EXPECT_EQ(rig.window->ToolMode(), 1);

@@ -342,7 +342,7 @@ TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
 TEST(MainWindowServices, FilletRadiusEntryLivesInTheBooleanBarAndWorksOnlyWithTheFilletTool)
 {
     WindowRig rig;
-    QNumEntry *radius = rig.window->FilletRadiusEntry();
+    QNumEntry *radius = rig.window->Tools().FilletRadiusEntry();
     ASSERT_NE(radius, nullptr);
     QToolBar *bar = rig.window->Form().tbBoolTools;
     // Shown as the bar's last entry (a short window may fold it into the bar's overflow).
