@@ -61,6 +61,7 @@
 // -- end edit --
 // -- selection --
 #include "ui/mainwindow/ShapePropertiesController.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 // -- end selection --
 // -- device --
 // -- end device --
@@ -213,6 +214,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- selection --
     properties = std::make_unique<ShapePropertiesController>(*this);
     properties->Connect();
+    selection = std::make_unique<SelectionFieldsController>(*this);
+    selection->Setup();
+    xyPosition = selection->PositionControl();
+    xySize = selection->SizeControl();
+    xyScale = selection->ScaleControl();
+    neRotate = selection->RotateField();
+    owEditOrigin = selection->EditOrigin();
+    pbUnits = selection->UnitsButton();
+    textOptions = selection->TextOptions();
     // -- end selection --
     // -- device --
     // -- end device --
@@ -225,7 +235,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
-    SetupNumericEdits();
     SetupDockingOptions();
     SetupServices();
     SetupFormWiring();
@@ -857,6 +866,26 @@ void MainWindow::SetupFilletRadius()
     tools->SetupFilletRadius();
     lblRadius = tools->FilletRadiusLabel();
     sbRadius = tools->FilletRadiusEntry();
+}
+
+void MainWindow::UpdateFilletRadiusUnits()
+{
+    tools->UpdateFilletRadiusUnits();
+}
+
+void MainWindow::UpdateSelectionInfo()
+{
+    selection->UpdateSelectionInfo();
+}
+
+void MainWindow::UpdateNumericEditUnits()
+{
+    selection->UpdateNumericEditUnits();
+}
+
+bool MainWindow::ToolAllowsSelectionEdit() const
+{
+    return selection->ToolAllowsSelectionEdit();
 }
 // -- end selection --
 

@@ -61,6 +61,7 @@ class DesignToolsController;
 // -- end edit --
 // -- selection --
 class ShapePropertiesController;
+class SelectionFieldsController;
 // -- end selection --
 // -- device --
 // -- end device --
@@ -105,11 +106,9 @@ class QTextOptions;
 class QToolBar;
 class QUdpSocket;
 class QUrl;
-class SelectionFields;
 class Shape;
 class ShapeBitmapRenderer;
 class ShapePropertiesWidget;
-class UndoNode;
 class GridArrayDialog;
 class QrCodeWidget;
 class RadialArrayDialog;
@@ -122,14 +121,11 @@ struct WindowPrefsValues;
 class Ui_MainWindow;
 class LaserEvent;
 class LayerListPanel;
-class UndoNode;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
 // concern (MainWindow_File.cpp, MainWindow_Edit.cpp, MainWindow_Events.cpp, ...).
 class MainWindow : public QMainWindow,
-                   public QNumEditChange,
-                   public QXYControlChange,
                    public EditWindowHost,
                    public ProtocolMsgCallback,
                    public WindowContext
@@ -184,16 +180,6 @@ public:
     void EnableProjectActions(bool enabled);
     void SetToolMode(int mode) override;
     int ToolMode() const override { return toolMode; }
-
-    // --- numeric edit bar (MainWindow_Selection.cpp) ---
-    void UpdateSelectionInfo();
-    void OnXYChanged(QXYControl *control, bool first, float value) override;
-    void OnNumEditChanged(QNumEdit *edit, float value) override;
-    QXYControl *PositionControl() const { return xyPosition; }
-    QXYControl *SizeControl() const { return xySize; }
-    QXYControl *ScaleControl() const { return xyScale; }
-    QNumEdit *RotateField() const { return neRotate; }
-    OriginWidget *EditOrigin() const { return owEditOrigin; }
 
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
@@ -345,7 +331,12 @@ public:
     // -- end edit --
     // -- selection --
     ShapePropertiesController &Properties() { return *properties; }
-    void ForwardToShapeProperties(int code);
+    void ForwardToShapeProperties(int code) override;
+    SelectionFieldsController &EditBar() { return *selection; }
+    void UpdateSelectionInfo();
+    void UpdateNumericEditUnits();
+    bool ToolAllowsSelectionEdit() const;
+    void UpdateFilletRadiusUnits() override;
     SlotResizer *DialogSlotResizer() const override;
     // -- end selection --
     // -- device --
@@ -487,11 +478,6 @@ public:
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const override { return textOptions; }
-
-    // The display units button of the numeric edit bar switches mm and inches.
-    QPushButton *UnitsButton() const { return pbUnits; }
-    void SwitchUnits();
-    void UpdateNumericEditUnits();
 
     // --- form wiring (MainWindow_FormWiring.cpp) ---
     // Actions whose dialog or panel is not built yet: they only say so in the status bar.
@@ -677,8 +663,6 @@ private slots:
     void on_actionStop_Laser_triggered();
     void on_actionHome_Laser_triggered();
     void ToolActionTriggered();
-    void on_EditOriginChanged(int h, int v);
-    void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
@@ -738,12 +722,8 @@ private:
     bool HandleLaserEvent(int code);
     // Undo and redo keys in a number field act on the document unless the field has typing to undo.
     void SetupFieldUndo();
-    void SetupNumericEdits();
     void SetupWindowMenu();
     void SetupFormWiring();
-    bool ToolAllowsSelectionEdit() const;
-    SelectionFields CurrentSelectionFields() const;
-    void PushSelectionEdit(UndoNode *command);
     // h32b: timers and local commands.
     void AppendConsoleLine(const QString &text, bool error) override;
     void RaiseConsole();
@@ -798,7 +778,7 @@ private:
     QStringList consoleLines;
     QLabel *statusLabels[3] = {nullptr, nullptr, nullptr};
     QMenu *recentMenu = nullptr;
-    QXYControl *xyPosition = nullptr;
+    QXYControl *xyPosition = nullptr; // the edit bar's (SelectionFieldsController), read by other concerns
     QXYControl *xySize = nullptr;
     QXYControl *xyScale = nullptr;
     QNumEdit *neRotate = nullptr;
@@ -934,6 +914,7 @@ private:
     // -- end edit --
     // -- selection --
     std::unique_ptr<ShapePropertiesController> properties;
+    std::unique_ptr<SelectionFieldsController> selection;
     // -- end selection --
     // -- device --
     // -- end device --

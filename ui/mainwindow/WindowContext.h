@@ -200,6 +200,10 @@ public:
     // -- selection --
     // The open slot resizer dialog's resizer, for the overlay; null when none is open.
     virtual SlotResizer *DialogSlotResizer() const = 0;
+    // Selection, property and unit events for the shape properties dock.
+    virtual void ForwardToShapeProperties(int code) = 0;
+    // The fillet radius field follows the display units.
+    virtual void UpdateFilletRadiusUnits() = 0;
     // -- end selection --
     // -- device --
     // -- end device --

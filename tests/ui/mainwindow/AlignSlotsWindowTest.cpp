@@ -2,6 +2,7 @@
 #include "ui/mainwindow/ArrangeController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/ToolController.h"
 #include "ui/design/AlignToolsHelper.h"
@@ -95,9 +96,9 @@ TEST(AlignSlotsWindow, PropertiesDockFollowsSelectionAndEdits)
     QApplication::processEvents();
     EXPECT_EQ(qobject_cast<QSpinBox *>(panel->rows.front().editor)->value(), 0);
     const QWidget *before = panel->rows.front().editor;
-    rig.window->SwitchUnits();
+    rig.window->EditBar().SwitchUnits();
     EXPECT_NE(panel->rows.front().editor, before); // rebuilt for the new unit
-    rig.window->SwitchUnits();
+    rig.window->EditBar().SwitchUnits();
     rig.Select({});
     EXPECT_TRUE(panel->rows.empty());
 }

@@ -1,5 +1,6 @@
 // A language switch sets the texts of the docks and bars the window builds in code.
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/DesignToolsController.h"
 
@@ -42,7 +43,7 @@ TEST(DockRetranslation, DocksAndBarsFollowTheLanguage)
 {
     WindowRig rig;
     MainWindow &w = *rig.window;
-    ASSERT_TRUE(w.DesignTools().VariableTextPanel() && w.TextOptions() && w.Properties().ShapeProperties() && w.EditOrigin());
+    ASSERT_TRUE(w.DesignTools().VariableTextPanel() && w.TextOptions() && w.Properties().ShapeProperties() && w.EditBar().EditOrigin());
     Bracketing language;
     QCoreApplication::installTranslator(&language);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); // reaches every window
@@ -52,7 +53,7 @@ TEST(DockRetranslation, DocksAndBarsFollowTheLanguage)
     EXPECT_EQ(w.TextOptions()->cbBold->text(), QStringLiteral("[Bold]"));
     EXPECT_EQ(w.TextOptions()->cbHAlign->itemText(1), QStringLiteral("[Middle]"));
     EXPECT_EQ(w.Properties().ShapeProperties()->windowTitle(), QStringLiteral("[Shape Properties]"));
-    EXPECT_EQ(w.EditOrigin()->findChild<QGroupBox *>(QStringLiteral("grpOrigin"))->title(), QString())
+    EXPECT_EQ(w.EditBar().EditOrigin()->findChild<QGroupBox *>(QStringLiteral("grpOrigin"))->title(), QString())
         << "the tool bar's origin widget stays without a title";
     EXPECT_EQ(w.RedLightBox()->text(), QStringLiteral("[Enable Red Light]"));
     QCoreApplication::removeTranslator(&language);
