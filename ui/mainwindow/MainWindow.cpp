@@ -62,6 +62,8 @@
 // -- selection --
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
+#include "ui/mainwindow/CanvasAidsController.h"
+#include "ui/canvas/CanvasToolModes.h"
 // -- end selection --
 // -- device --
 // -- end device --
@@ -223,6 +225,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     owEditOrigin = selection->EditOrigin();
     pbUnits = selection->UnitsButton();
     textOptions = selection->TextOptions();
+    canvasAids = std::make_unique<CanvasAidsController>(*this);
     // -- end selection --
     // -- device --
     // -- end device --
@@ -292,7 +295,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         statusBar()->addWidget(statusLabels[i], i == 0 ? 5 : (i == 1 ? 6 : 2));
     }
     statusLabels[0]->setMinimumWidth(300);
-    SetupDragHandleBoxes();
+    canvasAids->SetupDragHandleBoxes();
     for (QAction *a : {form->actionSelect, form->actionDraw_Lines, form->actionRectangle,
                        form->actionEllipse, form->actionPolygon, form->actionEditText,
                        form->actionPosition_Laser, form->actionRound_Corners,
@@ -511,8 +514,8 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     positionLaserClock.start();
     canvas.SetTool(mode);
     tools->ToolChosen(canvas, mode);
-    if (mode == 19)
-        OpenMeasureDialog();
+    if (mode == CanvasTool::Measure)
+        canvasAids->OpenMeasureDialog();
     UpdateToolButtons();
     UpdateClipboardActions();
 }
@@ -886,6 +889,17 @@ void MainWindow::UpdateNumericEditUnits()
 bool MainWindow::ToolAllowsSelectionEdit() const
 {
     return selection->ToolAllowsSelectionEdit();
+}
+
+void MainWindow::ShowDragHandleStates()
+{
+    canvasAids->ShowDragHandleStates();
+}
+
+void MainWindow::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose)
+{
+    ShowModelessDialog(dialog, keep, onClose);
 }
 // -- end selection --
 

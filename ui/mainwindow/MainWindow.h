@@ -62,6 +62,7 @@ class DesignToolsController;
 // -- selection --
 class ShapePropertiesController;
 class SelectionFieldsController;
+class CanvasAidsController;
 // -- end selection --
 // -- device --
 // -- end device --
@@ -337,6 +338,9 @@ public:
     void UpdateNumericEditUnits();
     bool ToolAllowsSelectionEdit() const;
     void UpdateFilletRadiusUnits() override;
+    CanvasAidsController &CanvasAids() { return *canvasAids; }
+    void ShowDragHandleStates();
+    void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep, const std::function<void(int)> &onClose) override;
     SlotResizer *DialogSlotResizer() const override;
     // -- end selection --
     // -- device --
@@ -668,8 +672,7 @@ private slots:
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
     void DockPadding_Clicked(const QString &text);
-    // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
-    // measure window, console verbosity (MainWindow_Slots2.cpp).
+    // Laser dock file run, shape locks, image refresh, relay rescan (MainWindow_Slots2.cpp).
 public slots:
     void on_pbRunFile_clicked();
     void on_actionLock_Selected_Shapes_triggered();
@@ -677,10 +680,6 @@ public slots:
     void on_actionRefresh_Image_triggered();
     void on_actionReplace_Image_triggered();
     void on_actionReplace_Image_To_Fit_triggered();
-    void ShowMove_Clicked(bool on);
-    void ShowScale_Clicked(bool on);
-    void ShowRotate_Clicked(bool on);
-    void ShowShear_Clicked(bool on);
     void on_pbRescan_clicked();
 
 public:
@@ -690,18 +689,11 @@ public:
     void SetProtocolVerbose(bool on);
     // An image file to open, empty when cancelled.
     QString ChooseImageFile();
-    // The status bar's drag-handle boxes: 0 Move, 1 Size, 2 Rotate, 3 Shear.
-    QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
-    QDialog *MeasureDialog() const;
     // The text of the numeric field that has the keyboard focus, else null.
     static QLineEdit *FocusedNumberText();
 
 private:
-    void SetupDragHandleBoxes();
-    void ShowDragHandleStates();
-    void OpenMeasureDialog();
     void ReplaceSelectedImage(bool keepSize);
-    QCheckBox *dragHandleBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
 
 private slots:
     void ActionNotBuiltYet();
@@ -915,6 +907,7 @@ private:
     // -- selection --
     std::unique_ptr<ShapePropertiesController> properties;
     std::unique_ptr<SelectionFieldsController> selection;
+    std::unique_ptr<CanvasAidsController> canvasAids;
     // -- end selection --
     // -- device --
     // -- end device --

@@ -204,6 +204,9 @@ public:
     virtual void ForwardToShapeProperties(int code) = 0;
     // The fillet radius field follows the display units.
     virtual void UpdateFilletRadiusUnits() = 0;
+    // The one modeless dialog: the rest of the window but keep is disabled until it closes.
+    virtual void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose) = 0;
     // -- end selection --
     // -- device --
     // -- end device --
