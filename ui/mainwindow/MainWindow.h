@@ -340,7 +340,8 @@ public:
     void UpdateFilletRadiusUnits() override;
     CanvasAidsController &CanvasAids() { return *canvasAids; }
     void ShowDragHandleStates();
-    void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep, const std::function<void(int)> &onClose) override;
+    void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                            const std::function<void(int)> &onClose) override;
     SlotResizer *DialogSlotResizer() const override;
     // -- end selection --
     // -- device --
