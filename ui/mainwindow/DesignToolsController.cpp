@@ -1,4 +1,4 @@
-// Grid and circular arrays, array membership and QR codes.
+// Grid and circular arrays, array membership, QR codes and the variable text dock.
 #include "ui/mainwindow/DesignToolsController.h"
 
 #include "core/document/CurrentProject.h"
@@ -19,6 +19,8 @@
 #include "ui/design/GridArrayDialog.h"
 #include "ui/design/QrCodeWidget.h"
 #include "ui/design/RadialArrayDialog.h"
+#include "ui/design/VariableTextWidget.h"
+#include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -264,4 +266,14 @@ void DesignToolsController::on_actionEdit_QR_Code_triggered()
 void DesignToolsController::on_actionCreate_QrCode_triggered()
 {
     ctx.SetToolMode(CanvasTool::QrCode);
+}
+
+void DesignToolsController::SetupDesignTools()
+{
+    variableTextPanel = new VariableTextWidget(Parent());
+    ctx.Window().addDockWidget(Qt::RightDockWidgetArea, variableTextPanel);
+    variableTextPanel->hide();
+    ctx.RegisterDockState(QStringLiteral("DockState_VariableText"), variableTextPanel);
+    variableTextPanel->UpdateControls();
+    ctx.Jobs().variableTextAdvanced = [this] { variableTextPanel->UpdateControls(); };
 }

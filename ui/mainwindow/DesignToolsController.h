@@ -8,8 +8,9 @@ class GridArrayDialog;
 class QMainWindow;
 class QrCodeWidget;
 class RadialArrayDialog;
+class VariableTextWidget;
 
-// Grid and circular arrays, array membership and QR codes.
+// Grid and circular arrays, array membership, QR codes and the variable text dock.
 class DesignToolsController : public WindowController
 {
 public:
@@ -36,4 +37,11 @@ public:
     // Runs the QR code dialog (exec unless a test sets it); the dialog's result.
     std::function<int(QrCodeWidget &dialog)> runQrDialog;
     int RunQrDialog(QrCodeWidget &dialog);
+
+    // The variable text dock, hidden at first; it follows the job's advance of the entries.
+    void SetupDesignTools();
+    VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
+
+private:
+    VariableTextWidget *variableTextPanel = nullptr;
 };

@@ -61,6 +61,10 @@
 #include "ui/mainwindow/EditController.h"
 // -- end edit --
 // -- selection --
+#include "ui/mainwindow/ShapePropertiesController.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
+#include "ui/mainwindow/CanvasAidsController.h"
+#include "ui/canvas/CanvasToolModes.h"
 // -- end selection --
 // -- device --
 // -- end device --
@@ -213,6 +217,18 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     edits->Connect();
     // -- end edit --
     // -- selection --
+    properties = std::make_unique<ShapePropertiesController>(*this);
+    properties->Connect();
+    selection = std::make_unique<SelectionFieldsController>(*this);
+    selection->Setup();
+    xyPosition = selection->PositionControl();
+    xySize = selection->SizeControl();
+    xyScale = selection->ScaleControl();
+    neRotate = selection->RotateField();
+    owEditOrigin = selection->EditOrigin();
+    pbUnits = selection->UnitsButton();
+    textOptions = selection->TextOptions();
+    canvasAids = std::make_unique<CanvasAidsController>(*this);
     // -- end selection --
     // -- device --
     // -- end device --
@@ -225,7 +241,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
-    SetupNumericEdits();
     SetupDockingOptions();
     SetupServices();
     SetupFormWiring();
@@ -245,9 +260,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupMachineDocks();
     SetupProgramAskers();
     SetupLibraryDock();
-    SetupDesignTools();
+    designTools->SetupDesignTools();
+    variableTextPanel = designTools->VariableTextPanel();
     SetupArtBrowser();
-    SetupShapeProperties();
+    properties->SetupShapeProperties();
+    shapeProperties = properties->ShapeProperties();
     SetupCameraDock();
     SetupWindowMenu();
     if (DebugLogging)
@@ -281,7 +298,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         statusBar()->addWidget(statusLabels[i], i == 0 ? 5 : (i == 1 ? 6 : 2));
     }
     statusLabels[0]->setMinimumWidth(300);
-    SetupDragHandleBoxes();
+    canvasAids->SetupDragHandleBoxes();
     for (QAction *a : {form->actionSelect, form->actionDraw_Lines, form->actionRectangle,
                        form->actionEllipse, form->actionPolygon, form->actionEditText,
                        form->actionPosition_Laser, form->actionRound_Corners,
@@ -489,7 +506,7 @@ void MainWindow::SetToolMode(int mode)
 void MainWindow::SetToolMode(EditWindow &canvas, int mode)
 {
     QAction *action = ToolActionForMode(*form, mode);
-    if (!action && !ToolModeWithoutAction(mode))
+    if (!action && !ToolController::ToolModeWithoutAction(mode))
         return;
     // The measure dialog belongs to the measure tool.
     if (toolMode == 19 && modelessDialog)
@@ -499,9 +516,9 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     positionLaserTimeout = mode == 7 ? 15000 : 0;
     positionLaserClock.start();
     canvas.SetTool(mode);
-    ToolChosen(canvas, mode);
-    if (mode == 19)
-        OpenMeasureDialog();
+    tools->ToolChosen(canvas, mode);
+    if (mode == CanvasTool::Measure)
+        canvasAids->OpenMeasureDialog();
     UpdateToolButtons();
     UpdateClipboardActions();
 }
@@ -893,7 +910,7 @@ bool MainWindow::LayerRowChosen() const
 
 QList<QWidget *> MainWindow::SelectionEditWidgets() const
 {
-    return {PositionControl(), SizeControl(), ScaleControl(), RotateField()};
+    return {xyPosition, xySize, xyScale, neRotate};
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -908,6 +925,63 @@ void MainWindow::dropEvent(QDropEvent *event)
 // -- end edit --
 
 // -- selection: forwards and context --
+void MainWindow::ForwardToShapeProperties(int code)
+{
+    properties->ForwardToShapeProperties(code);
+}
+
+SlotResizer *MainWindow::DialogSlotResizer() const
+{
+    return properties->DialogSlotResizer();
+}
+
+float MainWindow::FilletRadius()
+{
+    return tools->FilletRadius();
+}
+
+void MainWindow::SetToolPanelsValue(bool shown)
+{
+    tools->SetToolPanelsValue(shown);
+}
+
+void MainWindow::SetupFilletRadius()
+{
+    tools->SetupFilletRadius();
+    lblRadius = tools->FilletRadiusLabel();
+    sbRadius = tools->FilletRadiusEntry();
+}
+
+void MainWindow::UpdateFilletRadiusUnits()
+{
+    tools->UpdateFilletRadiusUnits();
+}
+
+void MainWindow::UpdateSelectionInfo()
+{
+    selection->UpdateSelectionInfo();
+}
+
+void MainWindow::UpdateNumericEditUnits()
+{
+    selection->UpdateNumericEditUnits();
+}
+
+bool MainWindow::ToolAllowsSelectionEdit() const
+{
+    return selection->ToolAllowsSelectionEdit();
+}
+
+void MainWindow::ShowDragHandleStates()
+{
+    canvasAids->ShowDragHandleStates();
+}
+
+void MainWindow::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose)
+{
+    ShowModelessDialog(dialog, keep, onClose);
+}
 // -- end selection --
 
 // -- device: forwards and context --

@@ -61,6 +61,9 @@ class DesignToolsController;
 class EditController;
 // -- end edit --
 // -- selection --
+class ShapePropertiesController;
+class SelectionFieldsController;
+class CanvasAidsController;
 // -- end selection --
 // -- device --
 // -- end device --
@@ -105,13 +108,9 @@ class QTextOptions;
 class QToolBar;
 class QUdpSocket;
 class QUrl;
-class SelectionFields;
 class Shape;
 class ShapeBitmapRenderer;
-class SlotResizer;
-class SlotResizerDialog;
 class ShapePropertiesWidget;
-class UndoNode;
 class GridArrayDialog;
 class QrCodeWidget;
 class RadialArrayDialog;
@@ -124,14 +123,11 @@ struct WindowPrefsValues;
 class Ui_MainWindow;
 class LaserEvent;
 class LayerListPanel;
-class UndoNode;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
 // document, the undo stack or a translator and calls it. Its implementation is split by
 // concern (MainWindow_File.cpp, MainWindow_Edit.cpp, MainWindow_Events.cpp, ...).
 class MainWindow : public QMainWindow,
-                   public QNumEditChange,
-                   public QXYControlChange,
                    public EditWindowHost,
                    public ProtocolMsgCallback,
                    public WindowContext
@@ -175,28 +171,12 @@ public:
     void SetToolMode(int mode) override;
     int ToolMode() const override { return toolMode; }
 
-    // --- numeric edit bar (MainWindow_Selection.cpp) ---
-    void UpdateSelectionInfo();
-    void OnXYChanged(QXYControl *control, bool first, float value) override;
-    void OnNumEditChanged(QNumEdit *edit, float value) override;
-    QXYControl *PositionControl() const { return xyPosition; }
-    QXYControl *SizeControl() const { return xySize; }
-    QXYControl *ScaleControl() const { return xyScale; }
-    QNumEdit *RotateField() const { return neRotate; }
-    OriginWidget *EditOrigin() const { return owEditOrigin; }
-
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
     void DeleteSelection(EditWindow &canvas) override;
     void ShowCursorPosition(EditWindow &canvas, const QString &text) override;
-    // MainWindow_Tools.cpp. The "Radius:" value of the fillet tool (millimetres) and whether
-    // it is shown; the slot resizer the mode 20 overlay draws, null before that mode.
-    float FilletRadius() override;
+    float FilletRadius() override; // the fillet tool's (ToolController)
     void SetToolPanelsValue(bool shown) override;
-    void SetFilletRadius(float millimetres);
-    bool FilletRadiusShown() const { return filletRadiusShown; }
-    QNumEntry *FilletRadiusEntry() const { return sbRadius; }
-    SlotResizer *ToolSlotResizer();
 
     // --- shape commands, print and cut, device selection, canvas menu ---
     // The layer list's chosen row; set by the layer list, null until it is built.
@@ -351,6 +331,18 @@ public:
     QList<QWidget *> SelectionEditWidgets() const override;
     // -- end edit --
     // -- selection --
+    ShapePropertiesController &Properties() { return *properties; }
+    void ForwardToShapeProperties(int code) override;
+    SelectionFieldsController &EditBar() { return *selection; }
+    void UpdateSelectionInfo();
+    void UpdateNumericEditUnits();
+    bool ToolAllowsSelectionEdit() const;
+    void UpdateFilletRadiusUnits() override;
+    CanvasAidsController &CanvasAids() { return *canvasAids; }
+    void ShowDragHandleStates();
+    void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                            const std::function<void(int)> &onClose) override;
+    SlotResizer *DialogSlotResizer() const override;
     // -- end selection --
     // -- device --
     // -- end device --
@@ -489,11 +481,6 @@ public:
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const override { return textOptions; }
 
-    // The display units button of the numeric edit bar switches mm and inches.
-    QPushButton *UnitsButton() const { return pbUnits; }
-    void SwitchUnits();
-    void UpdateNumericEditUnits();
-
     // --- form wiring (MainWindow_FormWiring.cpp) ---
     // Actions whose dialog or panel is not built yet: they only say so in the status bar.
     static QStringList NotBuiltActionNames();
@@ -593,22 +580,8 @@ public slots:
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
-    // --- slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
-public slots:
-    void on_actionResize_Slots_triggered();
-public:
-    // Restores nothing itself (the tool dialog service does); accepted: one more resize.
-    void actionResize_Slots_closed(SlotResizerDialog *dialog, int result);
-    ShapePropertiesWidget *ShapeProperties() const { return shapeProperties; }
 private:
-    void SetupShapeProperties();
-    // Selection and property events reach the dock after the window's own handling.
-    void ForwardToShapeProperties(int code);
-    ShapePropertiesWidget *shapeProperties = nullptr;
-    SlotResizer *dialogSlotResizer = nullptr; // the open slot resizer dialog's, for the overlay
-public slots:
-    void on_actionShow_Properties_triggered();
-public:
+    ShapePropertiesWidget *shapeProperties = nullptr; // ShapePropertiesController's, read by other concerns
 public slots:
 
 public slots:
@@ -677,21 +650,14 @@ private slots:
     void on_actionStop_Laser_triggered();
     void on_actionHome_Laser_triggered();
     void ToolActionTriggered();
-    void on_EditOriginChanged(int h, int v);
-    void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
     void DockPadding_Clicked(const QString &text);
-    // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
-    // measure window, console verbosity (MainWindow_Slots2.cpp).
+    // Laser dock file run, shape locks, image refresh, relay rescan (MainWindow_Slots2.cpp).
 public slots:
     void on_pbRunFile_clicked();
-    void ShowMove_Clicked(bool on);
-    void ShowScale_Clicked(bool on);
-    void ShowRotate_Clicked(bool on);
-    void ShowShear_Clicked(bool on);
     void on_pbRescan_clicked();
 
 public:
@@ -699,17 +665,10 @@ public:
     // (a plain call: no form object of that name).
     void on_doWindowSizeCheck();
     void SetProtocolVerbose(bool on);
-    // The status bar's drag-handle boxes: 0 Move, 1 Size, 2 Rotate, 3 Shear.
-    QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
-    QDialog *MeasureDialog() const;
     // The text of the numeric field that has the keyboard focus, else null.
     static QLineEdit *FocusedNumberText();
 
 private:
-    void SetupDragHandleBoxes();
-    void ShowDragHandleStates();
-    void OpenMeasureDialog();
-    QCheckBox *dragHandleBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
 
 private slots:
     void ActionNotBuiltYet();
@@ -728,15 +687,8 @@ private:
     // plain function, so that the form's connection by name does not look for its action.
     void on_actionEdit_GameControllers_triggered() {}
     bool HandleLaserEvent(int code);
-    static bool ToolModeWithoutAction(int mode);
-    // Hands a new tool what the window keeps for it.
-    void ToolChosen(EditWindow &canvas, int mode);
-    void SetupNumericEdits();
     void SetupWindowMenu();
     void SetupFormWiring();
-    bool ToolAllowsSelectionEdit() const;
-    SelectionFields CurrentSelectionFields() const;
-    void PushSelectionEdit(UndoNode *command);
     // h32b: timers and local commands.
     void AppendConsoleLine(const QString &text, bool error) override;
     void RaiseConsole();
@@ -787,7 +739,7 @@ private:
     QStringList consoleLines;
     QLabel *statusLabels[3] = {nullptr, nullptr, nullptr};
     QMenu *recentMenu = nullptr;
-    QXYControl *xyPosition = nullptr;
+    QXYControl *xyPosition = nullptr; // the edit bar's (SelectionFieldsController), read by other concerns
     QXYControl *xySize = nullptr;
     QXYControl *xyScale = nullptr;
     QNumEdit *neRotate = nullptr;
@@ -817,12 +769,9 @@ private:
     bool titleModified = false;
     QString titleText;
     bool firstShowing = true;
-    QLabel *lblRadius = nullptr;
+    QLabel *lblRadius = nullptr; // ToolController's fillet radius, read by other concerns
     QCheckBox *cbEnableRedLight = nullptr;
     QNumEntry *sbRadius = nullptr;
-    QAction *radiusActions[2] = {nullptr, nullptr};
-    bool filletRadiusShown = false;
-    std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
 
     // Machine control docks (MainWindow_Machine.cpp).
     void SetupMachineDocks();
@@ -837,7 +786,6 @@ private:
     // nesting, clipboard choice, services, modeless dialogs
     void SetupServices();
     void SetupFilletRadius();
-    void UpdateFilletRadiusUnits();
     static qint64 MonotonicMs();
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
@@ -858,12 +806,7 @@ private:
     CutLibraryWidget *libraryDock = nullptr;
     ArtBrowser *artBrowser = nullptr; // art library dock
 
-    // The variable text dock (MainWindow_Design.cpp).
-public:
-    VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
-private:
-    void SetupDesignTools();
-    VariableTextWidget *variableTextPanel = nullptr;
+    VariableTextWidget *variableTextPanel = nullptr; // DesignToolsController's, read by other concerns
 
     // hd2: optimise, close with tolerance, boolean assistant and boolean commands
     // (MainWindow_ShapeDialogs.cpp).
@@ -928,6 +871,9 @@ private:
     std::unique_ptr<EditController> edits;
     // -- end edit --
     // -- selection --
+    std::unique_ptr<ShapePropertiesController> properties;
+    std::unique_ptr<SelectionFieldsController> selection;
+    std::unique_ptr<CanvasAidsController> canvasAids;
     // -- end selection --
     // -- device --
     // -- end device --

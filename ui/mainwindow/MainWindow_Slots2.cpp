@@ -1,6 +1,5 @@
 // Slots of the window with small bodies of their own: the controller file run, shape
-// locks, image refresh and replace, the drag-handle toggles, the relay rescan, the measure
-// window of tool mode 19 and the console's verbose switch.
+// locks, image refresh and replace, the relay rescan and the console's verbose switch.
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QNumEntry.h"
 
@@ -16,22 +15,17 @@
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
-#include "ui/canvas/tools/MeasureTools.h"
 #include "ui/devices/BridgeDiscoveryWizard.h"
-#include "ui/dialogs/MeasureToolDialog.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDeviceComboBox.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QStatusBar>
-#include <QTimer>
 
 namespace {
 
@@ -97,97 +91,4 @@ void MainWindow::on_doWindowSizeCheck()
     Ui_MainWindow &f = *form;
     if (tabifiedDockWidgets(f.dwCuts).size() != tabifiedDockWidgets(f.dwLaser).size() && WindowSizeCheck())
         ResetDockLayout(true);
-}
-
-// --- drag handles of the selection tool ---
-
-void MainWindow::SetupDragHandleBoxes()
-{
-    const QString texts[4] = {tr("Move", "Status Bar") + QStringLiteral("  "),
-                              tr("Size", "Status Bar") + QStringLiteral("  "),
-                              tr("Rotate", "Status Bar") + QStringLiteral("  "),
-                              tr("Shear", "Status Bar") + QStringLiteral("     ")};
-    const QString tips[4] = {tr("Allow drag-movement of selected objects"),
-                             tr("Allow drag-scaling of selected objects"),
-                             tr("Allow drag-rotation of selected objects"),
-                             tr("Allow drag-shearing of selected objects")};
-    void (MainWindow::*handlers[4])(bool) = {&MainWindow::ShowMove_Clicked, &MainWindow::ShowScale_Clicked,
-                                          &MainWindow::ShowRotate_Clicked, &MainWindow::ShowShear_Clicked};
-    for (int i = 0; i < 4; ++i) {
-        auto *box = new QCheckBox(texts[i], this);
-        box->setToolTip(tips[i]);
-        box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
-        box->setChecked(true);
-        connect(box, &QCheckBox::clicked, this, handlers[i]);
-        statusBar()->addWidget(box, i + 1);
-        dragHandleBoxes[i] = box;
-    }
-}
-
-void MainWindow::ShowDragHandleStates()
-{
-    const Prefs *prefs = Prefs::Singleton();
-    if (!prefs || !prefs->SaveDragHandleStates || !dragHandleBoxes[0])
-        return;
-    const bool states[4] = {prefs->ShowMoveHandles, prefs->ShowScaleHandles, prefs->ShowRotateHandles,
-                            prefs->ShowShearHandles};
-    for (int i = 0; i < 4; ++i)
-        dragHandleBoxes[i]->setChecked(states[i]);
-}
-
-namespace {
-
-void StoreHandleState(bool Prefs::*field, bool on)
-{
-    if (Prefs *prefs = Prefs::Singleton())
-        prefs->*field = on;
-    SendLaserEvent(LE_SelectionGeometryChanged);
-}
-
-} // namespace
-
-void MainWindow::ShowMove_Clicked(bool on)
-{
-    StoreHandleState(&Prefs::ShowMoveHandles, on);
-}
-
-void MainWindow::ShowScale_Clicked(bool on)
-{
-    StoreHandleState(&Prefs::ShowScaleHandles, on);
-}
-
-void MainWindow::ShowRotate_Clicked(bool on)
-{
-    StoreHandleState(&Prefs::ShowRotateHandles, on);
-}
-
-void MainWindow::ShowShear_Clicked(bool on)
-{
-    StoreHandleState(&Prefs::ShowShearHandles, on);
-}
-
-// --- the measure window of tool mode 19 ---
-
-QDialog *MainWindow::MeasureDialog() const
-{
-    return qobject_cast<MeasureToolDialog *>(modelessDialog.data());
-}
-
-void MainWindow::OpenMeasureDialog()
-{
-    auto *tool = dynamic_cast<MeasureTool *>(Canvas().Tool());
-    if (!tool || modelessDialog)
-        return;
-    auto *dialog = new MeasureToolDialog(this);
-    ShowModelessDialog(dialog, {&Canvas()}, [this](int) {
-        // The tool must not report to a window that is going; closing it ends the tool.
-        if (auto *measure = dynamic_cast<MeasureTool *>(Canvas().Tool()))
-            measure->SetDialog(nullptr);
-        QTimer::singleShot(0, this, [this] {
-            if (toolMode == 19)
-                SetToolMode(1);
-        });
-    });
-    if (modelessDialog == dialog)
-        tool->SetDialog(dialog);
 }

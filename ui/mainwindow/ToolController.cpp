@@ -23,17 +23,23 @@
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "core/base/DisplayUnits.h"
+#include "geometry/vector/SlotResizer.h"
 #include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/design/AdjustImageDialog.h"
 #include "ui/design/CopyAlongPathDialog.h"
 #include "ui/design/OffsetDialog.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
+#include <QToolBar>
 #include <memory>
 #include <set>
 #include <utility>
@@ -315,4 +321,97 @@ void ToolController::on_actionAdjust_Image_triggered()
         CommitImageAdjustment(bitmap, a);
     }
     ctx.StartAutoSaveTimer();
+}
+
+// --- the window's side of the canvas tools ---
+
+bool ToolController::ToolModeWithoutAction(int mode)
+{
+    // The selection tool, and tools other commands choose: the QR code tool, the node
+    // highlight of the optimise dialog, two-point rotate, warp, deform, the shape maker, the
+    // slot resizer overlay and the path tree view.
+    switch (mode) {
+    case CanvasTool::Select:
+    case CanvasTool::QrCode:
+    case CanvasTool::NodeHighlight:
+    case CanvasTool::TwoPointRotate:
+    case CanvasTool::Warp:
+    case CanvasTool::Deform:
+    case CanvasTool::ShapeMaker:
+    case CanvasTool::SlotResizer:
+    case CanvasTool::PathTree:
+        return true;
+    default: return false;
+    }
+}
+
+void ToolController::ToolChosen(EditWindow &canvas, int mode)
+{
+    if (mode != CanvasTool::SlotResizer) {
+        slotResizer.reset(); // no shapes kept for an overlay that is gone
+        return;
+    }
+    auto *overlay = dynamic_cast<SlotResizerTool *>(canvas.Tool());
+    if (!overlay)
+        return;
+    if (SlotResizer *dialogSlotResizer = ctx.DialogSlotResizer()) {
+        overlay->SetResizer(dialogSlotResizer); // the open dialog's matches
+        return;
+    }
+    if (!slotResizer)
+        slotResizer = std::make_shared<SlotResizer>();
+    slotResizer->SetShapes(ctx.Core().Selection().Shapes());
+    slotResizer->Update();
+    overlay->SetResizer(slotResizer.get());
+}
+
+SlotResizer *ToolController::ToolSlotResizer()
+{
+    SlotResizer *dialogSlotResizer = ctx.DialogSlotResizer();
+    return dialogSlotResizer ? dialogSlotResizer : slotResizer.get();
+}
+
+void ToolController::SetupFilletRadius()
+{
+    QToolBar *bar = ctx.Form().tbBoolTools;
+    if (!bar)
+        return;
+    lblRadius = new QLabel(tr("Radius:"), bar);
+    lblRadius->setObjectName(QStringLiteral("lblRadius"));
+    sbRadius = new QNumEntry(bar);
+    sbRadius->setObjectName(QStringLiteral("sbRadius"));
+    sbRadius->setAlignment(Qt::AlignCenter);
+    sbRadius->SetRange(-1000, 1000, 1, 1, 0);
+    sbRadius->SetRange(-40, 40, 0.125f, 3, 1);
+    radiusActions[0] = bar->addWidget(lblRadius);
+    radiusActions[1] = bar->addWidget(sbRadius);
+    UpdateFilletRadiusUnits();
+    SetFilletRadius(10.0f);
+    SetToolPanelsValue(false);
+}
+
+void ToolController::UpdateFilletRadiusUnits()
+{
+    if (!sbRadius)
+        return;
+    SetSpinBoxUnits(sbRadius, DisplayUnitsMetricDistance() ? 0 : 1);
+}
+
+float ToolController::FilletRadius()
+{
+    return sbRadius ? sbRadius->ValueInUnits() : 0.0f;
+}
+
+void ToolController::SetFilletRadius(float millimetres)
+{
+    if (sbRadius)
+        sbRadius->SetValueInUnits(millimetres, 0);
+}
+
+void ToolController::SetToolPanelsValue(bool shown)
+{
+    filletRadiusShown = shown;
+    for (QAction *a : radiusActions)
+        if (a)
+            a->setVisible(shown);
 }

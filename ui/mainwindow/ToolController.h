@@ -7,12 +7,18 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class AdjustImageDialog;
 class BitmapShape;
 class CopyAlongPathDialog;
+class EditWindow;
 class OffsetDialog;
+class QAction;
+class QLabel;
+class QNumEntry;
 class Shape;
+class SlotResizer;
 
 // The values of the image adjustment, as the bitmap and its layer hold them.
 struct ImageAdjustment
@@ -25,8 +31,10 @@ struct ImageAdjustment
     int enhanceRadius = 0;
 };
 
-// Tool modes chosen by their menu actions, printing, selecting the open shapes, and the
-// shape-tool commands that open a dialog (offset, copy along path, image adjustment).
+// Tool modes chosen by their menu actions, printing, selecting the open shapes, the
+// shape-tool commands that open a dialog (offset, copy along path, image adjustment), and
+// what the canvas tools keep: modes chosen without a tool action, the slot resizer the
+// overlay draws, the fillet radius.
 class ToolController : public WindowController
 {
 public:
@@ -72,4 +80,29 @@ public:
     std::function<int(CopyAlongPathDialog &dialog)> runCopyAlongPathDialog;
     // Runs the image adjustment dialog (exec unless a test sets it); the dialog's result.
     std::function<int(AdjustImageDialog &dialog)> runAdjustImageDialog;
+
+    // The selection tool, and tools other commands choose.
+    static bool ToolModeWithoutAction(int mode);
+    // Hands a new tool what the window keeps for it.
+    void ToolChosen(EditWindow &canvas, int mode);
+    // The slot resizer the slot resizer overlay draws, null before that mode.
+    SlotResizer *ToolSlotResizer();
+
+    // The "Radius:" value of the fillet tool (millimetres) at the end of the boolean bar,
+    // shown while the fillet tool lives.
+    void SetupFilletRadius();
+    void UpdateFilletRadiusUnits();
+    float FilletRadius();
+    void SetFilletRadius(float millimetres);
+    void SetToolPanelsValue(bool shown);
+    bool FilletRadiusShown() const { return filletRadiusShown; }
+    QNumEntry *FilletRadiusEntry() const { return sbRadius; }
+    QLabel *FilletRadiusLabel() const { return lblRadius; }
+
+private:
+    QLabel *lblRadius = nullptr;
+    QNumEntry *sbRadius = nullptr;
+    QAction *radiusActions[2] = {nullptr, nullptr};
+    bool filletRadiusShown = false;
+    std::shared_ptr<SlotResizer> slotResizer; // shared: its type stays incomplete here
 };

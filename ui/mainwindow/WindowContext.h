@@ -33,6 +33,7 @@ class QTextOptions;
 class QWidget;
 struct Rect2;
 class Shape;
+class SlotResizer;
 struct TestJobHost;
 class Ui_MainWindow;
 struct XForm;
@@ -215,6 +216,15 @@ public:
     virtual QList<QWidget *> SelectionEditWidgets() const = 0;
     // -- end edit --
     // -- selection --
+    // The open slot resizer dialog's resizer, for the overlay; null when none is open.
+    virtual SlotResizer *DialogSlotResizer() const = 0;
+    // Selection, property and unit events for the shape properties dock.
+    virtual void ForwardToShapeProperties(int code) = 0;
+    // The fillet radius field follows the display units.
+    virtual void UpdateFilletRadiusUnits() = 0;
+    // The one modeless dialog: the rest of the window but keep is disabled until it closes.
+    virtual void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose) = 0;
     // -- end selection --
     // -- device --
     // -- end device --

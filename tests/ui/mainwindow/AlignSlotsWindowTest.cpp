@@ -2,6 +2,9 @@
 #include "ui/mainwindow/ArrangeController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
+#include "ui/mainwindow/ShapePropertiesController.h"
+#include "ui/mainwindow/ToolController.h"
 #include "ui/design/AlignToolsHelper.h"
 #include "ui/design/ShapePropertiesWidget.h"
 #include "ui/design/SlotResizerDialog.h"
@@ -54,12 +57,12 @@ TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
                                                true));
     for (int accept = 0; accept < 2; ++accept) {
         rig.Select({part});
-        rig.Run("actionResize_Slots", &MainWindow::on_actionResize_Slots_triggered);
+        rig.Run("actionResize_Slots");
         auto *dialog = qobject_cast<SlotResizerDialog *>(rig.window->ModelessDialog());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(rig.window->ToolMode(), 20);
         EXPECT_EQ(dialog->resizer.matches.size(), 1u);
-        EXPECT_EQ(rig.window->ToolSlotResizer(), &dialog->resizer); // what the overlay draws
+        EXPECT_EQ(rig.window->Tools().ToolSlotResizer(), &dialog->resizer); // what the overlay draws
         dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         QApplication::processEvents();
         EXPECT_EQ(rig.window->ToolMode(), 1);
@@ -75,10 +78,10 @@ TEST(AlignSlotsWindow, PropertiesDockFollowsSelectionAndEdits)
     CommandRig rig;
     Shape *a = rig.Square(0, 0, 10);
     Shape *b = rig.Square(20, 0, 10);
-    ShapePropertiesWidget *panel = rig.window->ShapeProperties();
+    ShapePropertiesWidget *panel = rig.window->Properties().ShapeProperties();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible());
-    rig.Run("actionShow_Properties", &MainWindow::on_actionShow_Properties_triggered);
+    rig.Run("actionShow_Properties");
     EXPECT_TRUE(panel->isVisible());
     rig.Select({a, b});
     EXPECT_EQ(panel->shapes, (QVector<Shape *>{a, b}));
@@ -93,9 +96,9 @@ TEST(AlignSlotsWindow, PropertiesDockFollowsSelectionAndEdits)
     QApplication::processEvents();
     EXPECT_EQ(qobject_cast<QSpinBox *>(panel->rows.front().editor)->value(), 0);
     const QWidget *before = panel->rows.front().editor;
-    rig.window->SwitchUnits();
+    rig.window->EditBar().SwitchUnits();
     EXPECT_NE(panel->rows.front().editor, before); // rebuilt for the new unit
-    rig.window->SwitchUnits();
+    rig.window->EditBar().SwitchUnits();
     rig.Select({});
     EXPECT_TRUE(panel->rows.empty());
 }

@@ -10,6 +10,7 @@
 #include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -146,12 +147,12 @@ TEST(Arrange, ALockedShapeAloneIsCopiedAndUnlockedButNotMoved)
     EXPECT_TRUE(f.actionCopy->isEnabled());
     EXPECT_TRUE(f.actionDelete->isEnabled());
     EXPECT_FALSE(f.actionDock_Left->isEnabled());
-    EXPECT_FALSE(rig.window->PositionControl()->isEnabled());
-    EXPECT_FALSE(rig.window->SizeControl()->isEnabled());
+    EXPECT_FALSE(rig.window->EditBar().PositionControl()->isEnabled());
+    EXPECT_FALSE(rig.window->EditBar().SizeControl()->isEnabled());
     square->SetLocked(false);
     rig.window->Core().SetSelection({square});
     EXPECT_TRUE(f.actionDock_Left->isEnabled());
-    EXPECT_TRUE(rig.window->PositionControl()->isEnabled());
+    EXPECT_TRUE(rig.window->EditBar().PositionControl()->isEnabled());
 }
 
 namespace {

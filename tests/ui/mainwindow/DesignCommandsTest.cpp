@@ -280,7 +280,7 @@ TEST(DesignCommands, TheQrCodeToolAsksTheWindowsDialogForItsContent)
 TEST(DesignCommands, VariableTextDockFollowsTheRecord)
 {
     CommandRig rig;
-    VariableTextWidget *panel = rig.window->VariableTextPanel();
+    VariableTextWidget *panel = rig.window->DesignTools().VariableTextPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->objectName(), QStringLiteral("VariableTextWidget"));
     VariableTextData &data = VariableTextData::Global();

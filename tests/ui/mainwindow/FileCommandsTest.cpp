@@ -14,6 +14,7 @@
 #include "ui/mainwindow/AutoSaveController.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/widgets/QKXFontComboBox.h"
 #include "ui/mainwindow/LaserStatus.h"
@@ -292,7 +293,7 @@ TEST(FileCommands, UndoKeysInANumberFieldUndoTheDocumentUnlessTheFieldHasTypingT
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionSelect_All->trigger();
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    QNumEntry *width = rig.window->SizeControl()->FirstEntry();
+    QNumEntry *width = rig.window->EditBar().SizeControl()->FirstEntry();
     auto bounds = [&] { return ShapesBounds(rig.window->Core().Selection().Shapes()); };
     ASSERT_NEAR(bounds().width, 50, 1e-3);
     // Keys reach shortcuts only in the active window.

@@ -1,6 +1,8 @@
 // The main form against its golden table (data/main_form.txt): actions, menus, tool bars,
 // docks and dock widgets, then the running window's wiring of every action.
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/ShapePropertiesController.h"
+#include "ui/mainwindow/DesignToolsController.h"
 
 #include "core/undo/UndoStack.h"
 #include "ui/camera/CameraControlWidget.h"
@@ -415,8 +417,8 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
         f.dwLaser->toggleViewAction(),           w.LibraryDock()->toggleViewAction(),
         f.tbMain->toggleViewAction(),            f.tbModes->toggleViewAction(),
         w.MovePanel()->toggleViewAction(),       f.tbNumericEdits->toggleViewAction(),
-        w.ShapeProperties()->toggleViewAction(), f.tbText->toggleViewAction(),
-        f.tbTools->toggleViewAction(),           w.VariableTextPanel()->toggleViewAction()};
+        w.Properties().ShapeProperties()->toggleViewAction(), f.tbText->toggleViewAction(),
+        f.tbTools->toggleViewAction(),           w.DesignTools().VariableTextPanel()->toggleViewAction()};
     ASSERT_GE(windowEntries.size(), toggles.size());
     EXPECT_EQ(windowEntries.mid(windowEntries.size() - toggles.size()), toggles);
 

@@ -7,6 +7,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -57,9 +58,9 @@ TEST(MainWindowPrefs, FontHeightAddsTheSizeRulesOnlyAboveSeven)
     rig.window->ApplyFontScale(8.5f);
     EXPECT_EQ(rig.window->styleSheet(),
               MainStyleSheet() + "QWidget, QStatusBar {font-size: 8.5px}\nQMenu {font-size: 9.5px}");
-    EXPECT_EQ(rig.window->UnitsButton()->font().pointSize(), 8);
-    EXPECT_EQ(rig.window->UnitsButton()->maximumWidth(),
-              QFontMetrics(rig.window->UnitsButton()->font()).horizontalAdvance("mm") + 10);
+    EXPECT_EQ(rig.window->EditBar().UnitsButton()->font().pointSize(), 8);
+    EXPECT_EQ(rig.window->EditBar().UnitsButton()->maximumWidth(),
+              QFontMetrics(rig.window->EditBar().UnitsButton()->font()).horizontalAdvance("mm") + 10);
 }
 
 TEST(MainWindowPrefs, DockingOptionsStoreTheirPreferences)
@@ -144,7 +145,7 @@ TEST(MainWindowPrefs, StoredWindowValuesAreTheWindowsOwn)
 {
     WindowRig rig;
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->EditOrigin()->SetOrigin(0, 2); // bottom left
+    rig.window->EditBar().EditOrigin()->SetOrigin(0, 2); // bottom left
     const WindowPrefsValues values = rig.window->LiveWindowValues();
     EXPECT_FALSE(values.lockAspect);
     EXPECT_EQ(values.anchorH, 0);

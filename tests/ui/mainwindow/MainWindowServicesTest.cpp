@@ -18,6 +18,7 @@
 #include "core/state/AppState.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "translators/svg/Nester.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
@@ -139,7 +140,7 @@ TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishe
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(canvas->isEnabled());
-    EXPECT_FALSE(rig.window->EditOrigin()->isEnabled());
+    EXPECT_FALSE(rig.window->EditBar().EditOrigin()->isEnabled());
     EXPECT_FALSE(rig.window->menuBar()->isEnabled());
     QPointer<QDialog> watch(dialog);
     dialog->done(3);
@@ -277,20 +278,20 @@ TEST(MainWindowServices, UnitsButtonSwitchesToInchesAndTheOriginShowsTheAnchorIn
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionSelect_All->trigger();
     const Rect2 bounds = ShapesBounds(rig.window->Core().Selection().Shapes());
-    QTest::mouseClick(rig.window->UnitsButton(), Qt::LeftButton);
+    QTest::mouseClick(rig.window->EditBar().UnitsButton(), Qt::LeftButton);
     EXPECT_EQ(DisplayUnitIndex, 0); // the switch comes a moment later
     QTRY_COMPARE(DisplayUnitIndex, 4);
-    EXPECT_EQ(rig.window->UnitsButton()->text(), "in");
+    EXPECT_EQ(rig.window->EditBar().UnitsButton()->text(), "in");
     EXPECT_EQ(rig.prefs.Units(), 4);
-    EXPECT_NEAR(rig.window->SizeControl()->FirstEntry()->value(), bounds.width / 25.4, 1e-3);
+    EXPECT_NEAR(rig.window->EditBar().SizeControl()->FirstEntry()->value(), bounds.width / 25.4, 1e-3);
     // The left edge as the anchor: its x in inches.
-    rig.window->EditOrigin()->SetOrigin(0, 1);
-    QMetaObject::invokeMethod(rig.window.get(), "on_EditOriginChanged", Q_ARG(int, 0), Q_ARG(int, 1));
-    EXPECT_NEAR(rig.window->PositionControl()->FirstEntry()->value(), bounds.x / 25.4, 1e-3);
-    rig.window->SwitchUnits();
+    rig.window->EditBar().EditOrigin()->SetOrigin(0, 1);
+    rig.window->EditBar().on_EditOriginChanged(0, 1);
+    EXPECT_NEAR(rig.window->EditBar().PositionControl()->FirstEntry()->value(), bounds.x / 25.4, 1e-3);
+    rig.window->EditBar().SwitchUnits();
     EXPECT_EQ(DisplayUnitIndex, 0);
-    EXPECT_EQ(rig.window->UnitsButton()->text(), "mm");
-    EXPECT_NEAR(rig.window->SizeControl()->FirstEntry()->value(), bounds.width, 1e-3);
+    EXPECT_EQ(rig.window->EditBar().UnitsButton()->text(), "mm");
+    EXPECT_NEAR(rig.window->EditBar().SizeControl()->FirstEntry()->value(), bounds.width, 1e-3);
 }
 
 TEST(MainWindowServices, SelectLayerVectorsNeedsALayerRow)
@@ -343,7 +344,7 @@ TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
 TEST(MainWindowServices, FilletRadiusEntryLivesInTheBooleanBarAndWorksOnlyWithTheFilletTool)
 {
     WindowRig rig;
-    QNumEntry *radius = rig.window->FilletRadiusEntry();
+    QNumEntry *radius = rig.window->Tools().FilletRadiusEntry();
     ASSERT_NE(radius, nullptr);
     QToolBar *bar = rig.window->Form().tbBoolTools;
     // Shown as the bar's last entry (a short window may fold it into the bar's overflow).

@@ -11,6 +11,7 @@
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/CommandController.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/EditController.h"
@@ -402,7 +403,7 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
         Prefs::Singleton()->AddRecentFile(file);
         // The window's own values go with them, not the defaults.
         window.Form().actionLock_Aspect->setChecked(false);
-        window.EditOrigin()->SetOrigin(0, 2);
+        window.EditBar().EditOrigin()->SetOrigin(0, 2);
     }
     EXPECT_EQ(Prefs::Singleton(), nullptr);
     EXPECT_TRUE(kxtest::ReadFileBytes(SettingsFolder() + "/prefs.ini").contains(file.toUtf8()));

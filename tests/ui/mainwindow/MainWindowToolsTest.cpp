@@ -12,6 +12,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/ToolController.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +90,12 @@ protected:
 
 TEST_F(MainWindowToolsTest, SlotResizerOverlayGetsTheWindowsResizerOfTheSelection)
 {
-    EXPECT_EQ(window->ToolSlotResizer(), nullptr);
+    EXPECT_EQ(window->Tools().ToolSlotResizer(), nullptr);
     window->SetToolMode(20);
     ASSERT_EQ(window->ToolMode(), 20);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "SlotResizer");
-    SlotResizer *resizer = window->ToolSlotResizer();
+    SlotResizer *resizer = window->Tools().ToolSlotResizer();
     ASSERT_TRUE(resizer);
     ASSERT_EQ(resizer->shapes.size(), 1);
     EXPECT_EQ(resizer->shapes[0], plate);
@@ -107,20 +108,20 @@ TEST_F(MainWindowToolsTest, SlotResizerOverlayGetsTheWindowsResizerOfTheSelectio
     EXPECT_EQ(PixelsOf(qRgb(0, 0, 255)), 0);
 
     window->SetToolMode(1);
-    EXPECT_EQ(window->ToolSlotResizer(), nullptr);
+    EXPECT_EQ(window->Tools().ToolSlotResizer(), nullptr);
     EXPECT_EQ(CurrentProject()->ShapeCount(), 1);
     EXPECT_FALSE(ProgramUndoStack().CanRedo());
 }
 
 TEST_F(MainWindowToolsTest, FilletToolReadsTheRadiusValueAndShowsItWhileItLives)
 {
-    EXPECT_FALSE(window->FilletRadiusShown());
+    EXPECT_FALSE(window->Tools().FilletRadiusShown());
     EXPECT_FLOAT_EQ(window->FilletRadius(), 10.0f);
     window->SetToolMode(8);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "Fillet");
-    EXPECT_TRUE(window->FilletRadiusShown());
-    window->SetFilletRadius(2.5f);
+    EXPECT_TRUE(window->Tools().FilletRadiusShown());
+    window->Tools().SetFilletRadius(2.5f);
     // A click on a corner of the plate rounds it with that radius: the arc starts and ends
     // 2.5 from the corner along its edges.
     const Rect2 b = plate->Bounds();
@@ -144,7 +145,7 @@ TEST_F(MainWindowToolsTest, FilletToolReadsTheRadiusValueAndShowsItWhileItLives)
     EXPECT_FALSE(cornerLeft);
     EXPECT_EQ(onEdges, 2);
     window->SetToolMode(1);
-    EXPECT_FALSE(window->FilletRadiusShown());
+    EXPECT_FALSE(window->Tools().FilletRadiusShown());
 }
 
 TEST_F(MainWindowToolsTest, TwoPointRotateHandsBackToTheSelectionToolWhenDone)

@@ -5,6 +5,7 @@
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 
@@ -33,15 +34,15 @@ struct TypingRig : WindowRig
             << gNotices.join('\n').toStdString();
         window->Form().actionSelect_All->trigger();
         window->Form().actionLock_Aspect->setChecked(false);
-        window->EditOrigin()->SetOrigin(0, 2);
+        window->EditBar().EditOrigin()->SetOrigin(0, 2);
         ProgramUndoStack().Clear();
     }
     ~TypingRig()
     {
         if (!DisplayUnitsMetricDistance())
-            window->SwitchUnits();
+            window->EditBar().SwitchUnits();
     }
-    QNumEntry *Width() const { return window->SizeControl()->FirstEntry(); }
+    QNumEntry *Width() const { return window->EditBar().SizeControl()->FirstEntry(); }
     // Replaces the width field's text by typing and presses Enter.
     void Type(const QString &text)
     {
@@ -109,7 +110,7 @@ TEST(NumberTyping, BadInputLeavesTheShapeAndShowsTheError)
 TEST(NumberTyping, UnitChangesBetweenMillimetresAndInches)
 {
     TypingRig rig;
-    rig.window->SwitchUnits();
+    rig.window->EditBar().SwitchUnits();
     ASSERT_FALSE(DisplayUnitsMetricDistance());
     EXPECT_EQ(rig.Width()->Units(), 1);
     EXPECT_EQ(rig.Width()->text(), QString::number(50 / 25.4, 'f', 4));
@@ -123,7 +124,7 @@ TEST(NumberTyping, UnitChangesBetweenMillimetresAndInches)
     rig.Type(QStringLiteral("1in+1cm"));
     EXPECT_NEAR(rig.ShapeWidth(), 35.4, 1e-3);
 
-    rig.window->SwitchUnits();
+    rig.window->EditBar().SwitchUnits();
     ASSERT_TRUE(DisplayUnitsMetricDistance());
     EXPECT_EQ(rig.Width()->Units(), 0);
     EXPECT_EQ(rig.Width()->text(), QStringLiteral("35.400"));
@@ -137,10 +138,10 @@ TEST(NumberTyping, ShiftTabFromTheWidthGoesBackToTheYPosition)
     QApplication::setActiveWindow(rig.window.get());
     rig.Width()->setFocus();
     QTest::keyClick(rig.Width(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(rig.window->PositionControl()->SecondEntry()->hasFocus());
-    rig.window->ScaleControl()->FirstEntry()->setFocus();
-    QTest::keyClick(rig.window->ScaleControl()->FirstEntry(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(rig.window->SizeControl()->SecondEntry()->hasFocus());
+    EXPECT_TRUE(rig.window->EditBar().PositionControl()->SecondEntry()->hasFocus());
+    rig.window->EditBar().ScaleControl()->FirstEntry()->setFocus();
+    QTest::keyClick(rig.window->EditBar().ScaleControl()->FirstEntry(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(rig.window->EditBar().SizeControl()->SecondEntry()->hasFocus());
 }
 
 TEST(NumberTyping, TheNumberEntryTestActionOpensThePageChooser)

@@ -4,6 +4,7 @@
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
@@ -52,7 +53,7 @@ TEST(SelectCommands, SelectAllInANumericFieldSelectsItsText)
     // A field of the numeric edit bar (the layer dock's fields are disabled without a
     // selected layer), after the window has settled its own focus.
     QTest::qWait(30);
-    QNumEntry *field = rig.window->PositionControl()->FirstEntry();
+    QNumEntry *field = rig.window->EditBar().PositionControl()->FirstEntry();
     rig.window->activateWindow();
     field->setFocus();
     QApplication::processEvents();

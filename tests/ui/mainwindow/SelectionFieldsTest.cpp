@@ -5,6 +5,7 @@
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 
@@ -43,9 +44,9 @@ struct BarRig : WindowRig
     }
     Rect2 Bounds() const { return ShapesBounds(window->Core().Selection().Shapes()); }
     int UndoSteps() const { return ProgramUndoStack().undoList.count; }
-    QXYControl &Size() { return *window->SizeControl(); }
-    QXYControl &Position() { return *window->PositionControl(); }
-    QXYControl &Scale() { return *window->ScaleControl(); }
+    QXYControl &Size() { return *window->EditBar().SizeControl(); }
+    QXYControl &Position() { return *window->EditBar().PositionControl(); }
+    QXYControl &Scale() { return *window->EditBar().ScaleControl(); }
 };
 
 void ExpectRect(const Rect2 &r, float x, float y, float w, float h)
@@ -65,7 +66,7 @@ TEST(SelectionFields, ShowTheSelectionAndAreEnabledOnlyWithOne)
     EXPECT_FALSE(rig.window->Form().actionLock_Aspect->isEnabled());
     rig.Load(kBarSvg);
     EXPECT_TRUE(rig.Size().isEnabled());
-    EXPECT_TRUE(rig.window->RotateField()->isEnabled());
+    EXPECT_TRUE(rig.window->EditBar().RotateField()->isEnabled());
     EXPECT_TRUE(rig.window->Form().actionLock_Aspect->isEnabled());
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50, 1e-3);
     EXPECT_NEAR(rig.Size().SecondEntry()->value(), 20, 1e-3);
@@ -73,12 +74,12 @@ TEST(SelectionFields, ShowTheSelectionAndAreEnabledOnlyWithOne)
     // The edit origin starts at the centre.
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 100, 1e-3);
     EXPECT_NEAR(rig.Position().SecondEntry()->value(), 100, 1e-3);
-    rig.window->EditOrigin()->findChild<QAbstractButton *>("rb_BL")->click();
+    rig.window->EditBar().EditOrigin()->findChild<QAbstractButton *>("rb_BL")->click();
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 75, 1e-3);
     EXPECT_NEAR(rig.Position().SecondEntry()->value(), 90, 1e-3);
     rig.window->Core().SetSelection({});
     EXPECT_FALSE(rig.Size().isEnabled());
-    EXPECT_FALSE(rig.window->EditOrigin()->isEnabled());
+    EXPECT_FALSE(rig.window->EditBar().EditOrigin()->isEnabled());
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50, 1e-3); // keeps its last values
 }
 
@@ -87,7 +88,7 @@ TEST(SelectionFields, SizeAndScaleAboutTheAnchorAsOneUndoStep)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.window->Form().actionLock_Aspect->setChecked(true);
-    rig.window->EditOrigin()->SetOrigin(2, 2); // lower right: (125, 90)
+    rig.window->EditBar().EditOrigin()->SetOrigin(2, 2); // lower right: (125, 90)
 
     BarRig::Type(rig.Size().FirstEntry(), "50");
     EXPECT_EQ(rig.UndoSteps(), 0);
@@ -115,7 +116,7 @@ TEST(SelectionFields, AZeroWidthIgnoresANewWidthButTakesANewHeight)
     BarRig rig;
     rig.Load(kUprightSvg);
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->EditOrigin()->SetOrigin(0, 2); // bottom left
+    rig.window->EditBar().EditOrigin()->SetOrigin(0, 2); // bottom left
     ExpectRect(rig.Bounds(), 100, 75, 0, 50);
     BarRig::Type(rig.Size().FirstEntry(), "30");
     EXPECT_EQ(rig.UndoSteps(), 0);
@@ -130,7 +131,7 @@ TEST(SelectionFields, PositionMovesTheAnchorAndConsecutiveMovesMerge)
 {
     BarRig rig;
     rig.Load(kBarSvg);
-    rig.window->EditOrigin()->SetOrigin(0, 0); // upper left: (75, 110)
+    rig.window->EditBar().EditOrigin()->SetOrigin(0, 0); // upper left: (75, 110)
     BarRig::Type(rig.Position().FirstEntry(), "75");
     EXPECT_EQ(rig.UndoSteps(), 0);
     BarRig::Type(rig.Position().FirstEntry(), "10");
@@ -146,11 +147,11 @@ TEST(SelectionFields, MirroredOutputSwapsTheAnchorAndTheTurn)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.prefs.MirrorX = true;
-    rig.window->EditOrigin()->SetOrigin(0, 1); // left edge, middle
+    rig.window->EditBar().EditOrigin()->SetOrigin(0, 1); // left edge, middle
     rig.window->UpdateSelectionInfo();
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 125, 1e-3); // the right edge
 
-    QDoubleSpinBox *rotate = rig.window->RotateField()->SpinBox();
+    QDoubleSpinBox *rotate = rig.window->EditBar().RotateField()->SpinBox();
     BarRig::Type(rotate, "0");
     EXPECT_EQ(rig.UndoSteps(), 0);
     BarRig::Type(rotate, "90");
@@ -164,7 +165,7 @@ TEST(SelectionFields, MirroredOutputSwapsTheAnchorAndTheTurn)
 
     // The same turn unmirrored is -90 about the right edge.
     rig.prefs.MirrorX = false;
-    rig.window->EditOrigin()->SetOrigin(2, 1);
+    rig.window->EditBar().EditOrigin()->SetOrigin(2, 1);
     for (const char *angle : {"90", "-90"}) {
         BarRig::Type(rotate, angle);
         const Rect2 turned = rig.Bounds();
@@ -179,7 +180,7 @@ TEST(SelectionFields, InchEntriesShowAndTakeInches)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->EditOrigin()->SetOrigin(0, 2);
+    rig.window->EditBar().EditOrigin()->SetOrigin(0, 2);
     rig.Size().SetUnits(1);
     rig.window->UpdateSelectionInfo();
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50 / 25.4, 1e-4);

@@ -9,6 +9,7 @@
 #include "laser/dsp/DspProtocols.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/ui/mainwindow/CommandRig.h"
+#include "ui/mainwindow/CanvasAidsController.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/devices/BridgeDiscoveryWizard.h"
 #include "ui/machine/ConsoleWidget.h"
@@ -68,19 +69,19 @@ TEST(SlotBodies, DragHandleBoxesStoreTheirPreferences)
     bool Prefs::*fields[4] = {&Prefs::ShowMoveHandles, &Prefs::ShowScaleHandles, &Prefs::ShowRotateHandles,
                               &Prefs::ShowShearHandles};
     for (int i = 0; i < 4; ++i) {
-        QCheckBox *box = rig.window->DragHandleBox(i);
+        QCheckBox *box = rig.window->CanvasAids().DragHandleBox(i);
         ASSERT_TRUE(box && box->isChecked());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
         EXPECT_FALSE(rig.prefs.*fields[i]) << i;
         EXPECT_TRUE(rig.prefs.*fields[(i + 1) % 4] || i == 3) << i;
     }
-    EXPECT_EQ(rig.window->DragHandleBox(3)->text(), QStringLiteral("Shear     "));
+    EXPECT_EQ(rig.window->CanvasAids().DragHandleBox(3)->text(), QStringLiteral("Shear     "));
     // Kept states come back with the preferences only when they are saved.
     rig.prefs.SaveDragHandleStates = true;
     rig.prefs.ShowMoveHandles = true;
     rig.window->LoadPreferences(true);
-    EXPECT_TRUE(rig.window->DragHandleBox(0)->isChecked());
-    EXPECT_FALSE(rig.window->DragHandleBox(1)->isChecked());
+    EXPECT_TRUE(rig.window->CanvasAids().DragHandleBox(0)->isChecked());
+    EXPECT_FALSE(rig.window->CanvasAids().DragHandleBox(1)->isChecked());
 }
 
 TEST(SlotBodies, JogFieldsShowThePreferencesInDisplayUnitsWithoutWritingBack)
@@ -163,18 +164,18 @@ TEST(SlotBodies, MeasureModeOpensItsWindowAndLeavingItClosesIt)
 {
     WindowRig rig;
     rig.window->SetToolMode(19);
-    QDialog *dialog = rig.window->MeasureDialog();
+    QDialog *dialog = rig.window->CanvasAids().MeasureDialog();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Measurement"));
     rig.window->SetToolMode(3);
     QApplication::processEvents();
-    EXPECT_EQ(rig.window->MeasureDialog(), nullptr);
+    EXPECT_EQ(rig.window->CanvasAids().MeasureDialog(), nullptr);
     EXPECT_EQ(rig.window->ToolMode(), 3);
 
     // Closing the window ends the tool.
     rig.window->SetToolMode(19);
-    dialog = rig.window->MeasureDialog();
+    dialog = rig.window->CanvasAids().MeasureDialog();
     ASSERT_TRUE(dialog);
     dialog->accept();
     QApplication::processEvents();

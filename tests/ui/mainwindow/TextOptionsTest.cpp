@@ -9,6 +9,7 @@
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/canvas/tools/TextTool.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/EditController.h"
@@ -133,9 +134,9 @@ TEST(TextOptions, NewAndPastedTextTakeTheBarsSettingsInDisplayUnits)
     // On an inch display the default height reads 0.9843.
     rig.window->Core().SetSelection({});
     bar->SetHeight(25.0f);
-    rig.window->SwitchUnits();
+    rig.window->EditBar().SwitchUnits();
     EXPECT_NEAR(bar->sbHeight->value(), 0.9843, 1e-4);
-    rig.window->SwitchUnits();
+    rig.window->EditBar().SwitchUnits();
     EXPECT_EQ(DisplayUnitIndex, 0);
     bar->cbItalic->click(); // the settings are program-wide
 }
@@ -172,7 +173,7 @@ TEST(TextOptions, TypedExpressionsReachTheTextOrAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed + (c.inches ? " (inches)" : ""));
         if ((DisplayUnitIndex != 0) != c.inches)
-            rig.window->SwitchUnits();
+            rig.window->EditBar().SwitchUnits();
         ASSERT_EQ(bar->HeightInInches(), c.inches);
         TextShape *t = AddText("AB", 10.0f);
         rig.window->Core().SetSelection({t});
@@ -210,5 +211,5 @@ TEST(TextOptions, TypedExpressionsReachTheTextOrAreRefused)
         EXPECT_TRUE(field->ErrorText().isEmpty());
     }
     if (DisplayUnitIndex != 0)
-        rig.window->SwitchUnits();
+        rig.window->EditBar().SwitchUnits();
 }

@@ -1,11 +1,10 @@
 // The numeric edit bar: the selection's position, size, scale and rotation fields.
-#include "ui/mainwindow/MainWindow.h"
-
-#include "ui/library/ArtBrowser.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
+#include "core/document/MainWindowCore.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoNode.h"
@@ -17,19 +16,22 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/SelectionFields.h"
+#include "ui/library/ArtBrowser.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QItemSelectionModel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 
-void MainWindow::SetupNumericEdits()
+void SelectionFieldsController::Setup()
 {
-    QToolBar *bar = form->tbNumericEdits;
+    Ui_MainWindow &f = ctx.Form();
+    QToolBar *bar = f.tbNumericEdits;
 
     xyPosition = new QXYControl(this, bar);
     xyPosition->setObjectName(QStringLiteral("xyPosition"));
@@ -61,13 +63,13 @@ void MainWindow::SetupNumericEdits()
     pbUnits->setObjectName(QStringLiteral("pbUnits"));
     pbUnits->setToolTip(tr("Switch between mm and inches for the values displayed here"));
     pbUnits->setFocusPolicy(Qt::NoFocus);
-    connect(pbUnits, &QPushButton::clicked, this, &MainWindow::pbUnits_clicked);
+    connect(pbUnits, &QPushButton::clicked, this, &SelectionFieldsController::pbUnits_clicked);
 
-    textOptions = new QTextOptions(form->tbText);
+    textOptions = new QTextOptions(f.tbText);
     textOptions->setEnabled(false);
-    form->tbText->addWidget(textOptions);
+    f.tbText->addWidget(textOptions);
 
-    bar->insertWidget(form->actionLock_Aspect, xyPosition);
+    bar->insertWidget(f.actionLock_Aspect, xyPosition);
     bar->addWidget(xySize);
     bar->addWidget(xyScale);
     bar->addWidget(owEditOrigin);
@@ -77,22 +79,22 @@ void MainWindow::SetupNumericEdits()
                        static_cast<QWidget *>(xyScale), static_cast<QWidget *>(neRotate)})
         w->setEnabled(false);
     // Shift+Tab from the width goes back to the Y position, from the scale to the height.
-    setTabOrder(xyPosition->SecondEntry(), xySize->FirstEntry());
-    setTabOrder(xySize->SecondEntry(), xyScale->FirstEntry());
+    QWidget::setTabOrder(xyPosition->SecondEntry(), xySize->FirstEntry());
+    QWidget::setTabOrder(xySize->SecondEntry(), xyScale->FirstEntry());
     xySize->FirstEntry()->SetBackTabTarget(xyPosition->SecondEntry());
     xyScale->FirstEntry()->SetBackTabTarget(xySize->SecondEntry());
 
     const Prefs *prefs = Prefs::Singleton();
     owEditOrigin->SetOrigin(1, 1);
     if (prefs) {
-        form->actionLock_Aspect->setChecked(prefs->LockAspect);
+        f.actionLock_Aspect->setChecked(prefs->LockAspect);
         owEditOrigin->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     }
-    connect(owEditOrigin, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
+    connect(owEditOrigin, &OriginWidget::originChanged, this, &SelectionFieldsController::on_EditOriginChanged);
     UpdateNumericEditUnits();
 }
 
-void MainWindow::UpdateNumericEditUnits()
+void SelectionFieldsController::UpdateNumericEditUnits()
 {
     const int unit = DisplayUnitsMetricDistance() ? 0 : 1;
     xyPosition->SetUnits(unit);
@@ -101,20 +103,20 @@ void MainWindow::UpdateNumericEditUnits()
     xySize->SetUnitLabel(DistanceUnitLabel);
     pbUnits->setText(unit == 0 ? QStringLiteral("mm") : QStringLiteral("in"));
     textOptions->UpdateUnits();
-    UpdateFilletRadiusUnits();
+    ctx.UpdateFilletRadiusUnits();
     UpdateSelectionInfo();
 }
 
-void MainWindow::pbUnits_clicked()
+void SelectionFieldsController::pbUnits_clicked()
 {
-    QTimer::singleShot(10, this, &MainWindow::SwitchUnits);
+    QTimer::singleShot(10, this, &SelectionFieldsController::SwitchUnits);
 }
 
-void MainWindow::SwitchUnits()
+void SelectionFieldsController::SwitchUnits()
 {
     Prefs *prefs = Prefs::Singleton();
-    if (form->sbSupportHeight && prefs)
-        prefs->SupportHeight = float(FromDisplayDistance(form->sbSupportHeight->value()));
+    if (ctx.Form().sbSupportHeight && prefs)
+        prefs->SupportHeight = float(FromDisplayDistance(ctx.Form().sbSupportHeight->value()));
     // Metric and imperial pairs: mm/s with in/s, mm/min with in/min.
     static const int next[DisplayUnitChoiceCount] = {4, 5, 0, 1, 0, 1};
     const int index = DisplayUnitIndex >= 0 && DisplayUnitIndex < DisplayUnitChoiceCount
@@ -124,34 +126,34 @@ void MainWindow::SwitchUnits()
     if (prefs)
         prefs->SetUnits(index);
     UpdateNumericEditUnits();
-    ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
+    ctx.ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
     SendLaserEvent(LE_Redraw);
 }
 
-bool MainWindow::ToolAllowsSelectionEdit() const
+bool SelectionFieldsController::ToolAllowsSelectionEdit() const
 {
-    UITool *tool = form->ewEdit->Tool();
+    UITool *tool = ctx.Canvas().Tool();
     return !tool || tool->AcceptsCommands();
 }
 
-SelectionFields MainWindow::CurrentSelectionFields() const
+SelectionFields SelectionFieldsController::CurrentSelectionFields() const
 {
     int h = 1, v = 1;
     owEditOrigin->GetOrigin(h, v);
-    return SelectionFields(core.Selection().Shapes(), h, v, Prefs::Singleton());
+    return SelectionFields(ctx.Core().Selection().Shapes(), h, v, Prefs::Singleton());
 }
 
-void MainWindow::UpdateSelectionInfo()
+void SelectionFieldsController::UpdateSelectionInfo()
 {
     if (!xyPosition)
         return;
     const bool allowed = ToolAllowsSelectionEdit();
     const SelectionFields fields = CurrentSelectionFields();
-    const QVector<Shape *> selected = core.Selection().Shapes();
+    const QVector<Shape *> selected = ctx.Core().Selection().Shapes();
     bool allText = !selected.isEmpty();
     for (const Shape *s : selected)
         allText = allText && s->Type() == Shape::Type_Text;
-    if (toolMode == CanvasTool::Text)
+    if (ctx.ToolMode() == CanvasTool::Text)
         textOptions->setEnabled(true);
     else if (allText && allowed)
         textOptions->SetFromSelection(selected);
@@ -165,15 +167,15 @@ void MainWindow::UpdateSelectionInfo()
         neRotate->SetValue(0);
     }
     // The art library's import button wants a library and something to put in it.
-    if (artBrowser)
+    if (ArtBrowser *artBrowser = ctx.ArtDock())
         artBrowser->EnableProjectImport(!selected.isEmpty());
     const bool editable = !fields.IsEmpty() && allowed;
-    form->actionLock_Aspect->setEnabled(editable);
+    ctx.Form().actionLock_Aspect->setEnabled(editable);
     owEditOrigin->setEnabled(editable);
-    form->actionOptimize_selected_shapes->setEnabled(editable);
+    ctx.Form().actionOptimize_selected_shapes->setEnabled(editable);
 }
 
-void MainWindow::PushSelectionEdit(UndoNode *command)
+void SelectionFieldsController::PushSelectionEdit(UndoNode *command)
 {
     if (!command)
         return;
@@ -182,12 +184,12 @@ void MainWindow::PushSelectionEdit(UndoNode *command)
     UpdateSelectionInfo();
 }
 
-void MainWindow::OnXYChanged(QXYControl *control, bool first, float value)
+void SelectionFieldsController::OnXYChanged(QXYControl *control, bool first, float value)
 {
     if (!CurrentProject())
         return;
     const SelectionFields fields = CurrentSelectionFields();
-    const bool lock = form->actionLock_Aspect->isChecked();
+    const bool lock = ctx.Form().actionLock_Aspect->isChecked();
     UndoNode *command = nullptr;
     if (control == xySize)
         command = fields.Edit(SelectionFields::Size, first, value, lock);
@@ -200,16 +202,16 @@ void MainWindow::OnXYChanged(QXYControl *control, bool first, float value)
         UpdateSelectionInfo(); // puts back what an ignored value replaced
 }
 
-void MainWindow::OnNumEditChanged(QNumEdit *edit, float value)
+void SelectionFieldsController::OnNumEditChanged(QNumEdit *edit, float value)
 {
     if (!CurrentProject() || edit != neRotate)
         return;
     PushSelectionEdit(CurrentSelectionFields().Rotate(value));
 }
 
-void MainWindow::on_EditOriginChanged(int, int)
+void SelectionFieldsController::on_EditOriginChanged(int, int)
 {
-    if (core.Selection().IsEmpty())
+    if (ctx.Core().Selection().IsEmpty())
         return;
     // SetValue shows the value as given: it goes in display units.
     const Point2 anchor = CurrentSelectionFields().Anchor();

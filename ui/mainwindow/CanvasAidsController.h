@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+class QCheckBox;
+class QDialog;
+
+// What the canvas tools show beside the canvas: the status bar's drag-handle boxes of the
+// selection tool and the measure tool's window.
+class CanvasAidsController : public WindowController
+{
+public:
+    explicit CanvasAidsController(WindowContext &context) : WindowController(context) {}
+
+    // The four boxes, on the status bar after its labels.
+    void SetupDragHandleBoxes();
+    // The boxes show the stored states when the preferences keep them.
+    void ShowDragHandleStates();
+    void ShowMove_Clicked(bool on);
+    void ShowScale_Clicked(bool on);
+    void ShowRotate_Clicked(bool on);
+    void ShowShear_Clicked(bool on);
+    // 0 Move, 1 Size, 2 Rotate, 3 Shear.
+    QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
+
+    // The measure tool's window, null when it is not open.
+    QDialog *MeasureDialog() const;
+    // Opens the window of the measure tool, which reports to it until it closes.
+    void OpenMeasureDialog();
+
+private:
+    QCheckBox *dragHandleBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+#include "ui/widgets/QNumEdit.h"
+#include "ui/widgets/QXYControl.h"
+
+class OriginWidget;
+class QPushButton;
+class QTextOptions;
+class SelectionFields;
+class UndoNode;
+
+// The numeric edit bar: the selection's position, size, scale and rotation fields, the
+// anchor picker, the display units button and the text options bar.
+class SelectionFieldsController : public WindowController, public QNumEditChange, public QXYControlChange
+{
+public:
+    explicit SelectionFieldsController(WindowContext &context) : WindowController(context) {}
+
+    // Builds the fields into the numeric edit bar and the text options into "tbText".
+    void Setup();
+    // The fields show the selection, enabled when the tool allows editing it.
+    void UpdateSelectionInfo();
+    void UpdateNumericEditUnits();
+    // Switches mm and inches (and the speed units with them).
+    void SwitchUnits();
+    // The current tool lets the fields and commands edit the selection.
+    bool ToolAllowsSelectionEdit() const;
+    void on_EditOriginChanged(int h, int v);
+
+    void OnXYChanged(QXYControl *control, bool first, float value) override;
+    void OnNumEditChanged(QNumEdit *edit, float value) override;
+
+    QXYControl *PositionControl() const { return xyPosition; }
+    QXYControl *SizeControl() const { return xySize; }
+    QXYControl *ScaleControl() const { return xyScale; }
+    QNumEdit *RotateField() const { return neRotate; }
+    OriginWidget *EditOrigin() const { return owEditOrigin; }
+    QPushButton *UnitsButton() const { return pbUnits; }
+    QTextOptions *TextOptions() const { return textOptions; }
+
+private:
+    void pbUnits_clicked();
+    SelectionFields CurrentSelectionFields() const;
+    void PushSelectionEdit(UndoNode *command);
+
+    QXYControl *xyPosition = nullptr;
+    QXYControl *xySize = nullptr;
+    QXYControl *xyScale = nullptr;
+    QNumEdit *neRotate = nullptr;
+    OriginWidget *owEditOrigin = nullptr;
+    QPushButton *pbUnits = nullptr;
+    QTextOptions *textOptions = nullptr;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+class ShapePropertiesWidget;
+class SlotResizer;
+class SlotResizerDialog;
+
+// The slot resizer dialog and the shape properties dock.
+class ShapePropertiesController : public WindowController
+{
+public:
+    explicit ShapePropertiesController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the slot resizer and properties actions.
+    void Connect();
+    // The shape properties dock, hidden at first, on the window's selection.
+    void SetupShapeProperties();
+    ShapePropertiesWidget *ShapeProperties() const { return shapeProperties; }
+    // Selection and property events reach the dock after the window's own handling.
+    void ForwardToShapeProperties(int code);
+
+    void on_actionResize_Slots_triggered();
+    // Restores nothing itself (the tool dialog service does); accepted: one more resize.
+    void actionResize_Slots_closed(SlotResizerDialog *dialog, int result);
+    void on_actionShow_Properties_triggered();
+    // The open slot resizer dialog's resizer, for the overlay; null when none is open.
+    SlotResizer *DialogSlotResizer() const { return dialogSlotResizer; }
+
+private:
+    ShapePropertiesWidget *shapeProperties = nullptr;
+    SlotResizer *dialogSlotResizer = nullptr;
+};
