@@ -64,6 +64,7 @@
 // -- device --
 // -- end device --
 // -- job --
+#include "ui/mainwindow/StatusController.h"
 // -- end job --
 // -- prefs --
 // -- end prefs --
@@ -143,7 +144,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     gInstance = this;
     askSave = AskSaveBox;
     quitApplication = [] { QCoreApplication::quit(); };
-    connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
     ApplyActiveProfile();
     if (!Prefs::Singleton()) {
@@ -214,6 +214,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- device --
     // -- end device --
     // -- job --
+    status = std::make_unique<StatusController>(*this);
     // -- end job --
     // -- prefs --
     // -- end prefs --
@@ -551,7 +552,7 @@ void MainWindow::on_action_ShowNotes_triggered()
 
 void MainWindow::ClearHighlitMessage()
 {
-    ClearHighlitMessage_Slot();
+    status->ClearHighlitMessage();
 }
 
 void MainWindow::ShowMessage(const QString &title, const QString &text)
@@ -833,6 +834,56 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 // -- end device --
 
 // -- job: forwards and context --
+void MainWindow::PostMessage(const QString &text, int kind)
+{
+    status->QueueProtocolMessage(text, kind);
+}
+
+void MainWindow::DrainMessages()
+{
+    status->DrainMessages();
+}
+
+void MainWindow::SetStatusText(const QString &text, bool prompt)
+{
+    status->SetStatusText(text, prompt);
+}
+
+bool MainWindow::PositionLaserExpired() const
+{
+    return positionLaserTimeout > 0 && positionLaserClock.isValid()
+           && positionLaserClock.elapsed() > positionLaserTimeout;
+}
+
+void MainWindow::ReadLocalCommands()
+{
+    commands->ReadCommandData();
+}
+
+void MainWindow::ShowAlarm2Help()
+{
+    outputModes->ShowAlarm2Help();
+}
+
+void MainWindow::ShowConnectionLostHelp()
+{
+    outputModes->ShowConnectionLostHelp();
+}
+
+void MainWindow::ClickFrame()
+{
+    on_pbFrame_clicked();
+}
+
+void MainWindow::ShowPauseLabel(bool pause)
+{
+    status->ShowPauseLabel(pause);
+}
+
+bool MainWindow::PauseShowsPause() const
+{
+    return status->PauseShowsPause();
+}
 // -- end job --
 
 // -- prefs: forwards and context --

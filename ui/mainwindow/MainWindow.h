@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoreGui/laser/ProtocolMessageQueue.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/document/MainWindowCore.h"
 #include "core/fonts/KXFont.h"
 #include "core/geometry/Point2.h"
@@ -64,6 +64,7 @@ class DesignToolsController;
 // -- device --
 // -- end device --
 // -- job --
+class StatusController;
 // -- end job --
 // -- prefs --
 // -- end prefs --
@@ -355,6 +356,18 @@ public:
     // -- device --
     // -- end device --
     // -- job --
+    StatusController &Status() { return *status; }
+    void DrainMessages() override;
+    void SetStatusText(const QString &text, bool prompt) override;
+    QLabel &StatusLabel() override { return *statusLabels[1]; }
+    bool PositionLaserExpired() const override;
+    void ReadLocalCommands() override;
+    void ShowAlarm2Help() override;
+    void ShowConnectionLostHelp() override;
+    QDockWidget *RegisteredDock(const QString &key) const override { return dockStates.value(key); }
+    void ClickFrame() override;
+    void ShowPauseLabel(bool pause) override;
+    bool PauseShowsPause() const override;
     // -- end job --
     // -- prefs --
     // -- end prefs --
@@ -380,18 +393,6 @@ public:
     std::function<void()> undoChanged;
 
     // --- timers, local commands, status messages, window handlers (h32b) ---
-    // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
-    void StatusTick();
-    void ExternalInputTick();
-    // Queues a protocol message (any thread); the status tick routes it.
-    void QueueProtocolMessage(const QString &text, int level);
-    // Routes the messages queued up to now; later ones wait for the next drain.
-    void DrainMessages() override;
-    QString StatusText() const;
-    // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
-    void SetStatusText(const QString &text, bool prompt) override;
-    bool StatusHighlighted() const;
-    QColor StatusBackground() const;
     // Every console line as it is routed, with its error flag (the console dock shows them).
     std::function<void(const QString &text, bool error)> consoleOutput;
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
@@ -668,8 +669,6 @@ private:
 
 private slots:
     void main_first_shown();
-    // h32b: status messages, help prompts, modeless close.
-    void ClearHighlitMessage_Slot();
     void CheckWinArch() {}
     void on_cbSerialPort_popupShown();
     void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
@@ -767,17 +766,8 @@ private:
     void PushSelectionEdit(UndoNode *command);
     // h32b: timers and local commands.
     void AppendConsoleLine(const QString &text, bool error) override;
-    void RaiseConsole();
-    void ShowStripState(int state);
     // Tells the user why the controller's state allows no job now; false when it does.
     bool MachineRefusesJob(Protocol &protocol);
-    void ShowPauseLabel(bool pause);
-    void UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,
-                                   float elapsed, float remaining);
-    bool CutSelectedChecked() const;
-    static bool HasOutputLayer();
-    void RunFrameButton();
-    void RunStartButton();
     // h32b: the device-dependent parts of the window.
     void ShowNoDeviceUi(bool noDevice);
     void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
@@ -815,7 +805,6 @@ private:
 
     std::unique_ptr<Ui_MainWindow> form;
     MainWindowCore core;
-    ProtocolMessageQueue messages;
     QStringList consoleLines;
     QLabel *statusLabels[3] = {nullptr, nullptr, nullptr};
     QMenu *recentMenu = nullptr;
@@ -828,11 +817,7 @@ private:
     int externalInputTimer = 0;
     qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
     QElapsedTimer positionLaserClock;
-    bool pauseShowsPause = true; // pbPause reads "Pause" (false: "Resume")
     bool modalRunActive = false; // a job or frame runner dialog of the window is open
-    bool statusHighlighted = false;
-    QColor normalStatusColour;
-    QString connectionLostText; // "Connection lost" of the G-code thread, translated once
     bool monitorAsleep = false;
     bool notGalvo = true;
     bool refreshingStartFrom = false;
@@ -967,6 +952,7 @@ private:
     // -- device --
     // -- end device --
     // -- job --
+    std::unique_ptr<StatusController> status;
     // -- end job --
     // -- prefs --
     // -- end prefs --

@@ -477,7 +477,7 @@ void MainWindow::on_pbStop_clicked()
     Protocol *p = ReadyForPauseOrStop("Stop clicked");
     if (!p)
         return;
-    if (!pauseShowsPause)
+    if (!PauseShowsPause())
         ShowPauseLabel(true);
     p->Stop();
 }
