@@ -1,6 +1,5 @@
-// Slots of the window with small bodies of their own: the controller file run, shape
-// locks, image refresh and replace, the drag-handle toggles, the relay rescan, the measure
-// window of tool mode 19 and the console's verbose switch.
+// Slots of the window with small bodies of their own: shape locks, image refresh and
+// replace, the drag-handle toggles, the relay rescan and the measure window of tool mode 19.
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QNumEntry.h"
 
@@ -35,8 +34,6 @@
 
 namespace {
 
-Protocol *Current() { return App().CurrentProtocol; }
-
 BitmapShape *FirstSelectedBitmap(MainWindowCore &core)
 {
     const QVector<Shape *> &shapes = core.Selection().Shapes();
@@ -46,37 +43,6 @@ BitmapShape *FirstSelectedBitmap(MainWindowCore &core)
 }
 
 } // namespace
-
-// --- laser dock ---
-
-void MainWindow::on_pbRunFile_clicked()
-{
-    Protocol *protocol = Current();
-    if (!protocol) {
-        AskYesNo(tr("No device selected"),
-                 tr("In order to perform this operation, you need to set up and select a device."),
-                 false, true);
-        return;
-    }
-    if (protocol->IsBusy()) {
-        SetStatusText(tr("The laser is busy."), true);
-        return;
-    }
-    if (!protocol->IsReady() && !protocol->IsConnectionReady()) {
-        AskYesNo(tr("No device found"), tr("The laser does not appear to be connected to your computer"),
-                 false, true);
-        return;
-    }
-    if (machineControl)
-        machineControl->FireOff();
-    SendMachineFile(false);
-}
-
-void MainWindow::SetProtocolVerbose(bool on)
-{
-    if (Protocol *protocol = Current(); protocol && protocol->SetVerbose(on))
-        protocol->verboseConsole = on;
-}
 
 void MainWindow::on_pbRescan_clicked()
 {

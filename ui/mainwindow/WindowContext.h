@@ -217,6 +217,19 @@ public:
     // The pause button reads "Pause" (true) or "Resume".
     virtual void ShowPauseLabel(bool pause) = 0;
     virtual bool PauseShowsPause() const = 0;
+    // The print-and-cut targets the output aligns to.
+    virtual const class PrintCutRegistration &PrintCutTargets() const = 0;
+    // A galvo device's live framing dialog.
+    virtual void OpenGalvoFraming() = 0;
+    // The move dock's test fire off, when the machine controls exist.
+    virtual void FireOffNow() = 0;
+    // The machine controls' go-to-origin and home buttons.
+    virtual void GoToUserOrigin() = 0;
+    virtual void HomeLaser() = 0;
+    // The next or previous top-level shape alone selected (the canvas's Tab keys).
+    virtual void SelectNeighbourShape(bool next) = 0;
+    virtual void ShowContextHelp() = 0;
+    virtual void OpenDeviceSettings() = 0;
     // -- end job --
     // -- prefs --
     // -- end prefs --
