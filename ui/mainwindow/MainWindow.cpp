@@ -69,6 +69,10 @@
 // -- device --
 // -- end device --
 // -- job --
+#include "ui/mainwindow/JobController.h"
+#include "ui/mainwindow/StatusController.h"
+
+#include <QAbstractButton>
 // -- end job --
 // -- prefs --
 // -- end prefs --
@@ -93,7 +97,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
-// The window's "&Ok" + second button box (MainWindow_Job.cpp).
+// The window's "&Ok" + second button box (below).
 bool AskConfirmBox(const QString &title, const QString &text, const QString &other, bool defaultOk);
 
 namespace {
@@ -148,7 +152,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     gInstance = this;
     askSave = AskSaveBox;
     quitApplication = [] { QCoreApplication::quit(); };
-    connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
     ApplyActiveProfile();
     if (!Prefs::Singleton()) {
@@ -233,6 +236,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- device --
     // -- end device --
     // -- job --
+    status = std::make_unique<StatusController>(*this);
+    job = std::make_unique<JobController>(*this);
+    job->frameControls = [this] { return frameControls ? frameControls() : ::JobGate::FrameControls(); };
+    job->fireOffBeforeJob = [this] {
+        if (fireOffBeforeJob)
+            fireOffBeforeJob();
+    };
+    job->Connect();
     // -- end job --
     // -- prefs --
     // -- end prefs --
@@ -244,7 +255,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupDockingOptions();
     SetupServices();
     SetupFormWiring();
-    SetupFunctionKeys();
     shortcuts = std::make_unique<ActionRegistry>();
     shortcuts->RegisterMainWindowActions(this);
     shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
@@ -571,7 +581,7 @@ void MainWindow::on_action_ShowNotes_triggered()
 
 void MainWindow::ClearHighlitMessage()
 {
-    ClearHighlitMessage_Slot();
+    status->ClearHighlitMessage();
 }
 
 void MainWindow::ShowMessage(const QString &title, const QString &text)
@@ -988,6 +998,255 @@ void MainWindow::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &kee
 // -- end device --
 
 // -- job: forwards and context --
+void MainWindow::PostMessage(const QString &text, int kind)
+{
+    status->QueueProtocolMessage(text, kind);
+}
+
+void MainWindow::DrainMessages()
+{
+    status->DrainMessages();
+}
+
+void MainWindow::SetStatusText(const QString &text, bool prompt)
+{
+    status->SetStatusText(text, prompt);
+}
+
+bool MainWindow::PositionLaserExpired() const
+{
+    return positionLaserTimeout > 0 && positionLaserClock.isValid()
+           && positionLaserClock.elapsed() > positionLaserTimeout;
+}
+
+void MainWindow::ReadLocalCommands()
+{
+    commands->ReadCommandData();
+}
+
+void MainWindow::ShowAlarm2Help()
+{
+    outputModes->ShowAlarm2Help();
+}
+
+void MainWindow::ShowConnectionLostHelp()
+{
+    outputModes->ShowConnectionLostHelp();
+}
+
+void MainWindow::ClickFrame()
+{
+    on_pbFrame_clicked();
+}
+
+void MainWindow::ShowPauseLabel(bool pause)
+{
+    status->ShowPauseLabel(pause);
+}
+
+bool MainWindow::PauseShowsPause() const
+{
+    return status->PauseShowsPause();
+}
+
+::JobGate &MainWindow::Jobs()
+{
+    if (!jobGate) {
+        jobGate = std::make_unique<::JobGate>();
+        jobGate->askConfirm = [](const QString &title, const QString &text, const QString &other,
+                                 bool defaultOk) { return ::AskConfirm(title, text, other, defaultOk); };
+        jobGate->preview = [this](CutPlan &plan, const Point2 &anchor, qint32 position[3]) {
+            return previews->RunPreview(plan, anchor, position);
+        };
+        jobGate->askChoice = [this](const QString &title, const QString &text,
+                                    const QStringList &buttons) {
+            QMessageBox box(this);
+            box.setWindowTitle(title);
+            box.setText(text);
+            QVector<QAbstractButton *> made;
+            for (const QString &b : buttons)
+                made.append(box.addButton(b, QMessageBox::ActionRole));
+            box.exec();
+            return int(made.indexOf(box.clickedButton()));
+        };
+        jobGate->statusText = [this](const QString &text) { SetStatusText(text, false); };
+        galvoJobs->SetupGalvoJobHooks(*jobGate);
+        jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
+                                         const QString &folder, const QString &name) {
+            int index = 0;
+            const QString start = name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
+            return ChooseFile(caption, {filter}, index, start, name, true);
+        };
+    }
+    return *jobGate;
+}
+
+Protocol *MainWindow::CurrentProtocol() const
+{
+    return App().CurrentProtocol;
+}
+
+DeviceProfile *MainWindow::CurrentDevice() const
+{
+    Protocol *p = CurrentProtocol();
+    return p && p->Profile() ? p->Profile() : App().CurrentDeviceProfile;
+}
+
+bool AskConfirmBox(const QString &title, const QString &text, const QString &other, bool defaultOk)
+{
+    QMessageBox box(MainWindow::Instance());
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    QPushButton *ok = box.addButton(QCoreApplication::translate("MainWindow", "&Ok"), QMessageBox::AcceptRole);
+    QPushButton *second = box.addButton(other, QMessageBox::RejectRole);
+    second->setMinimumWidth(second->sizeHint().width() + 20);
+    box.setDefaultButton(defaultOk ? ok : second);
+    box.setEscapeButton(ok);
+    box.setMinimumWidth(400);
+    box.exec();
+    return box.clickedButton() == ok;
+}
+
+void MainWindow::FillJobGate()
+{
+    job->FillJobGate();
+}
+
+bool MainWindow::JobGate(int mode, CutPlan *plan)
+{
+    return job->JobGate(mode, plan);
+}
+
+int MainWindow::CurrentStartFromMode()
+{
+    return job->CurrentStartFromMode();
+}
+
+void MainWindow::RefreshRotaryState(bool updateMirror)
+{
+    job->RefreshRotaryState(updateMirror);
+}
+
+void MainWindow::SetRotaryMirror(bool on)
+{
+    job->SetRotaryMirror(on);
+}
+
+void MainWindow::UpdatePrintAndCutState()
+{
+    job->UpdatePrintAndCutState();
+}
+
+const XForm &MainWindow::OutputTransform() const
+{
+    return job->OutputTransform();
+}
+
+const PrintCutRegistration &MainWindow::PrintCutTargets() const
+{
+    return printCuts->Targets();
+}
+
+void MainWindow::OpenGalvoFraming()
+{
+    galvoJobs->RunGalvoFrameDialog(true, true, true, true);
+}
+
+void MainWindow::FireOffNow()
+{
+    if (machineControl)
+        machineControl->FireOff();
+}
+
+void MainWindow::GoToUserOrigin()
+{
+    on_pbGotoUserOrigin_clicked();
+}
+
+void MainWindow::HomeLaser()
+{
+    on_pbHome_clicked();
+}
+
+void MainWindow::SelectNeighbourShape(bool next)
+{
+    if (next)
+        action_selectNext();
+    else
+        action_selectPrev();
+}
+
+void MainWindow::ShowContextHelp()
+{
+    help->help_action_triggered();
+}
+
+void MainWindow::OpenDeviceSettings()
+{
+    on_actionDevice_Settings_triggered();
+}
+
+bool MainWindow::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
+                                              CutPlan *plan)
+{
+    return job->GenerateJobFromCurrentOrigin(shapes, bounds, mode, plan);
+}
+
+void MainWindow::SendMachineFile(bool upload)
+{
+    job->SendMachineFile(upload);
+}
+
+bool MainWindow::SetCutSelected(bool on)
+{
+    return job->SetCutSelected(on);
+}
+
+bool MainWindow::SetOptimizeCuts(bool on)
+{
+    return job->SetOptimizeCuts(on);
+}
+
+void MainWindow::RefreshHeightFields()
+{
+    job->RefreshHeightFields();
+}
+
+void MainWindow::SetRotaryRefreshed(bool done)
+{
+    job->SetRotaryRefreshed(done);
+}
+
+::JobGate::FrameControls MainWindow::FrameControlsNow() const
+{
+    return job->FrameControlsNow();
+}
+
+bool MainWindow::FrameReady(bool openGalvoFraming)
+{
+    return job->FrameReady(openGalvoFraming);
+}
+
+void MainWindow::on_pbStart_clicked()
+{
+    job->on_pbStart_clicked();
+}
+
+void MainWindow::on_pbStop_clicked()
+{
+    job->on_pbStop_clicked();
+}
+
+void MainWindow::on_pbFrame_clicked()
+{
+    job->on_pbFrame_clicked();
+}
+
+void MainWindow::SetProtocolVerbose(bool on)
+{
+    job->SetProtocolVerbose(on);
+}
 // -- end job --
 
 // -- prefs: forwards and context --

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoreGui/laser/ProtocolMessageQueue.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/document/MainWindowCore.h"
 #include "core/fonts/KXFont.h"
 #include "core/geometry/Point2.h"
@@ -16,7 +16,6 @@
 #include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/WindowContext.h"
 
-#include <QColor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMap>
@@ -68,6 +67,8 @@ class CanvasAidsController;
 // -- device --
 // -- end device --
 // -- job --
+class JobController;
+class StatusController;
 // -- end job --
 // -- prefs --
 // -- end prefs --
@@ -347,6 +348,49 @@ public:
     // -- device --
     // -- end device --
     // -- job --
+    StatusController &Status() { return *status; }
+    void DrainMessages() override;
+    void SetStatusText(const QString &text, bool prompt) override;
+    QLabel &StatusLabel() override { return *statusLabels[1]; }
+    bool PositionLaserExpired() const override;
+    void ReadLocalCommands() override;
+    void ShowAlarm2Help() override;
+    void ShowConnectionLostHelp() override;
+    QDockWidget *RegisteredDock(const QString &key) const override { return dockStates.value(key); }
+    void ClickFrame() override;
+    void ShowPauseLabel(bool pause) override;
+    bool PauseShowsPause() const override;
+    JobController &Job() { return *job; }
+    void FillJobGate() override;
+    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview.
+    bool JobGate(int mode, CutPlan *plan = nullptr) override;
+    ::JobGate &Jobs() override;
+    int CurrentStartFromMode() override; // the canvas host and the context
+    void RefreshRotaryState(bool updateMirror) override;
+    void SetRotaryMirror(bool on) override;
+    void UpdatePrintAndCutState() override;
+    const XForm &OutputTransform() const override;
+    const PrintCutRegistration &PrintCutTargets() const override;
+    void OpenGalvoFraming() override;
+    void FireOffNow() override;
+    void GoToUserOrigin() override;
+    void HomeLaser() override;
+    void SelectNeighbourShape(bool next) override;
+    void ShowContextHelp() override;
+    void OpenDeviceSettings() override;
+    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
+                                      CutPlan *plan = nullptr);
+    void SendMachineFile(bool upload);
+    bool SetCutSelected(bool on);
+    bool SetOptimizeCuts(bool on);
+    void RefreshHeightFields();
+    void SetRotaryRefreshed(bool done);
+    ::JobGate::FrameControls FrameControlsNow() const;
+    bool FrameReady(bool openGalvoFraming = false);
+    void on_pbStart_clicked();
+    void on_pbStop_clicked();
+    void on_pbFrame_clicked();
+    void SetProtocolVerbose(bool on);
     // -- end job --
     // -- prefs --
     // -- end prefs --
@@ -372,23 +416,10 @@ public:
     std::function<void()> undoChanged;
 
     // --- timers, local commands, status messages, window handlers (h32b) ---
-    // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
-    void StatusTick();
-    void ExternalInputTick();
-    // Queues a protocol message (any thread); the status tick routes it.
-    void QueueProtocolMessage(const QString &text, int level);
-    // Routes the messages queued up to now; later ones wait for the next drain.
-    void DrainMessages() override;
-    QString StatusText() const;
-    // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
-    void SetStatusText(const QString &text, bool prompt) override;
-    bool StatusHighlighted() const;
-    QColor StatusBackground() const;
     // Every console line as it is routed, with its error flag (the console dock shows them).
     std::function<void(const QString &text, bool error)> consoleOutput;
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
     std::function<void()> quitApplication;
-    bool MonitorAsleep() const { return monitorAsleep; }
     // --- the current device (h32b) ---
     // Drops the current device: status text, input poll, protocol and connection.
     void ReleaseDevice();
@@ -408,9 +439,6 @@ public:
     // A serial or FTDI device whose protocol cannot find the port itself, without a port.
     static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
-    // The once-only rotary refresh of the first Start or Send: done when a device connects,
-    // due again when it is released.
-    void SetRotaryRefreshed(bool done);
     // After a device profile import: the device list again, the new device chosen, and
     // what the import did (SetDeviceImportResult) told once.
     void SetDeviceImportResult(const QString &importedName, const QString &existingName);
@@ -502,47 +530,17 @@ public:
     void JogPressed(int direction) override;
     void JogReleased(int direction) override;
     void MoveLaserTo(const Point2 &position) override; // the canvas host's and the context's
-    // --- jobs: start, gate, framing, print and cut (MainWindow_Job.cpp) ---
-    // The Start road after the Start button's own checks: checklist, connection, the gate.
-    void StartJob();
-    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
-    // mode 0. True when the job was output (or planned).
-    bool JobGate(int mode, CutPlan *plan = nullptr) override;
-    // The job of shapes a dialog brings, from the start-from mode of the laser dock.
-    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
-                                      int mode, CutPlan *plan = nullptr);
-    // A controller job file the user picks, streamed (or stored in the controller).
-    void SendMachineFile(bool upload);
-    // Console and macro bytes to the device as a job; empty bytes do nothing.
-    void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
-    ::JobGate &Jobs() override;
-    int CurrentStartFromMode() override; // the canvas host and the context
-    // OK (true) or the other button; Escape means OK.
-    bool AskConfirm(const QString &title, const QString &text, const QString &other, bool defaultOk);
-    bool SetCutSelected(bool on);
-    bool SetOptimizeCuts(bool on);
-    void RefreshHeightFields();
-    void RefreshRotaryState(bool updateMirror) override;
-    void SetRotaryMirror(bool on) override;
-    void UpdatePrintAndCutState() override;
-    const XForm &OutputTransform() const override { return outputTransform; }
     // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
     // test fire off before a job.
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
 
-    // F1 to F4: context help, galvo start, device settings, galvo help.
-    void SetupFunctionKeys();
     CutLibraryWidget *LibraryDock() const override { return libraryDock; }
 
     // --- art library dock (MainWindow_ArtLibrary.cpp) ---
     ArtBrowser *ArtDock() const override { return artBrowser; }
 
 public slots:
-    void f1_action_triggered();
-    void f2_action_triggered();
-    void f3_action_triggered();
-    void f4_action_triggered();
     void on_action_Open_triggered();
     // Machine control and set-up (MainWindow_Machine.cpp).
     void on_actionJog_Laser_Left_triggered();
@@ -562,14 +560,6 @@ public slots:
     void on_actionEdit_Calibration_Value_triggered();
     // A debugging action (hidden): the number entry dialog on its own.
     void on_actionTest_QNumEntry_triggered();
-    // jobs (MainWindow_Job.cpp)
-    void on_pbStart_clicked();
-    void on_pbPause_clicked();
-    void on_pbStop_clicked();
-    void on_pbFrame_clicked();
-    void on_pbOFrame_clicked();
-    void on_pbSendFile_clicked();
-    void on_pbSaveToUFile_clicked();
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
@@ -623,8 +613,6 @@ private:
 
 private slots:
     void main_first_shown();
-    // h32b: status messages, help prompts, modeless close.
-    void ClearHighlitMessage_Slot();
     void CheckWinArch() {}
     void on_cbSerialPort_popupShown();
     void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
@@ -641,14 +629,6 @@ private slots:
     void on_actionDebug_ClosingPrim_triggered(bool on);
     void on_actionConvert_to_Path_triggered();
     void on_actionInspect_Project_Shapes_triggered();
-    void on_actionStartLaser_triggered();
-    void on_actionSend_to_Laser_triggered();
-    void on_actionFrame_Laser_triggered();
-    void on_actionRubber_Band_Frame_Laser_triggered();
-    void on_actionGo_to_User_Origin_triggered();
-    void on_actionPause_Laser_triggered();
-    void on_actionStop_Laser_triggered();
-    void on_actionHome_Laser_triggered();
     void ToolActionTriggered();
     void on_actionNest_Selected_triggered();
     void on_actionReset_to_Default_Layout_triggered();
@@ -657,14 +637,12 @@ private slots:
     void DockPadding_Clicked(const QString &text);
     // Laser dock file run, shape locks, image refresh, relay rescan (MainWindow_Slots2.cpp).
 public slots:
-    void on_pbRunFile_clicked();
     void on_pbRescan_clicked();
 
 public:
     // Restores the dock layout when the docks are stacked unevenly on a screen too short
     // (a plain call: no form object of that name).
     void on_doWindowSizeCheck();
-    void SetProtocolVerbose(bool on);
     // The text of the numeric field that has the keyboard focus, else null.
     static QLineEdit *FocusedNumberText();
 
@@ -691,17 +669,6 @@ private:
     void SetupFormWiring();
     // h32b: timers and local commands.
     void AppendConsoleLine(const QString &text, bool error) override;
-    void RaiseConsole();
-    void ShowStripState(int state);
-    // Tells the user why the controller's state allows no job now; false when it does.
-    bool MachineRefusesJob(Protocol &protocol);
-    void ShowPauseLabel(bool pause);
-    void UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,
-                                   float elapsed, float remaining);
-    bool CutSelectedChecked() const;
-    static bool HasOutputLayer();
-    void RunFrameButton();
-    void RunStartButton();
     // h32b: the device-dependent parts of the window.
     void ShowNoDeviceUi(bool noDevice);
     void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
@@ -711,7 +678,6 @@ private:
     void ArrangeSimpleModeTools(bool simpleMode);
     void SetViewMode(bool antialiasing, bool filled);
     void ShowViewMode();
-    static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject() override;
     void DisposeProject() override;
@@ -720,22 +686,10 @@ private:
                        const QString &folder, const QString &defaultName, bool save) override;
     Point2 WorkAreaCentre() const override;
 
-    // jobs (MainWindow_Job.cpp)
-    void FillJobGate() override;
-    bool ConfirmChecklist();
-    bool PortStillToChoose(const DeviceProfile *device) const;
-    bool IgnoresButtonsWhileAsleep() const;
-    Protocol *ReadyForPauseOrStop(const char *logText) const;
-    ::JobGate::FrameControls FrameControlsNow() const;
-    // With openGalvoFraming, a galvo device's live framing dialog opens (and false is returned).
-    bool FrameReady(bool openGalvoFraming = false);
-    void SetStartFromMode(int mode);
     std::unique_ptr<::JobGate> jobGate;
-    XForm outputTransform;
 
     std::unique_ptr<Ui_MainWindow> form;
     MainWindowCore core;
-    ProtocolMessageQueue messages;
     QStringList consoleLines;
     QLabel *statusLabels[3] = {nullptr, nullptr, nullptr};
     QMenu *recentMenu = nullptr;
@@ -748,12 +702,7 @@ private:
     int externalInputTimer = 0;
     qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
     QElapsedTimer positionLaserClock;
-    bool pauseShowsPause = true; // pbPause reads "Pause" (false: "Resume")
     bool modalRunActive = false; // a job or frame runner dialog of the window is open
-    bool statusHighlighted = false;
-    QColor normalStatusColour;
-    QString connectionLostText; // "Connection lost" of the G-code thread, translated once
-    bool monitorAsleep = false;
     bool notGalvo = true;
     bool refreshingStartFrom = false;
     bool fillingPorts = false; // set while the port or device list is refilled
@@ -878,6 +827,8 @@ private:
     // -- device --
     // -- end device --
     // -- job --
+    std::unique_ptr<StatusController> status;
+    std::unique_ptr<JobController> job;
     // -- end job --
     // -- prefs --
     // -- end prefs --

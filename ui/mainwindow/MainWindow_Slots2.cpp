@@ -1,5 +1,4 @@
-// Slots of the window with small bodies of their own: the controller file run, shape
-// locks, image refresh and replace, the relay rescan and the console's verbose switch.
+// Slots of the window with small bodies of their own.
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QNumEntry.h"
 
@@ -26,43 +25,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
-
-namespace {
-
-Protocol *Current() { return App().CurrentProtocol; }
-
-} // namespace
-
-// --- laser dock ---
-
-void MainWindow::on_pbRunFile_clicked()
-{
-    Protocol *protocol = Current();
-    if (!protocol) {
-        AskYesNo(tr("No device selected"),
-                 tr("In order to perform this operation, you need to set up and select a device."),
-                 false, true);
-        return;
-    }
-    if (protocol->IsBusy()) {
-        SetStatusText(tr("The laser is busy."), true);
-        return;
-    }
-    if (!protocol->IsReady() && !protocol->IsConnectionReady()) {
-        AskYesNo(tr("No device found"), tr("The laser does not appear to be connected to your computer"),
-                 false, true);
-        return;
-    }
-    if (machineControl)
-        machineControl->FireOff();
-    SendMachineFile(false);
-}
-
-void MainWindow::SetProtocolVerbose(bool on)
-{
-    if (Protocol *protocol = Current(); protocol && protocol->SetVerbose(on))
-        protocol->verboseConsole = on;
-}
 
 void MainWindow::on_pbRescan_clicked()
 {

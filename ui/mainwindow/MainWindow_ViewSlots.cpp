@@ -1,9 +1,7 @@
-// Slots whose few steps are their own: view modes, debug switches, convert to path, the
-// laser actions and their function keys.
+// Slots whose few steps are their own: view modes, debug switches, convert to path.
 #include "core/platform/DesktopServices.h"
 #include "ui/mainwindow/MainWindow.h"
 
-#include "CoreGui/laser/Protocol.h"
 #include "core/base/LaserEvent.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/DesktopServices.h"
@@ -21,8 +19,6 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QMetaObject>
-#include <QPushButton>
 #include <QUrl>
 
 void MainWindow::on_actionEnable_Debug_Log_toggled(bool on)
@@ -132,68 +128,4 @@ void MainWindow::on_actionInspect_Project_Shapes_triggered()
     qDebug() << "Break here to inspect pathshapes";
     const Project *project = CurrentProject();
     SetStatusText(tr("%1 shapes in the project").arg(project ? project->ShapeCount() : 0), false);
-}
-
-// --- laser actions: each reaches its button's operation while the button is offered ---
-
-bool MainWindow::LaserButtonOffered(const QPushButton *button, bool needEnabled)
-{
-    if (button && !button->isHidden() && (!needEnabled || button->isEnabled()))
-        return true;
-    if (!App().CurrentProtocol)
-        AskYesNo(tr("No device selected"),
-                 tr("In order to perform this operation, you need to set up and select a device."),
-                 false, true);
-    else if (button)
-        Instance()->SetStatusText(tr("\"%1\" is not offered for this device now.").arg(button->text()), true);
-    return false;
-}
-
-void MainWindow::on_actionStartLaser_triggered()
-{
-    if (LaserButtonOffered(form->pbStart, false))
-        on_pbStart_clicked();
-}
-
-void MainWindow::on_actionSend_to_Laser_triggered()
-{
-    if (LaserButtonOffered(form->pbSendFile, true))
-        on_pbSendFile_clicked();
-}
-
-void MainWindow::on_actionFrame_Laser_triggered()
-{
-    if (LaserButtonOffered(form->pbFrame, true))
-        on_pbFrame_clicked();
-}
-
-void MainWindow::on_actionRubber_Band_Frame_Laser_triggered()
-{
-    if (LaserButtonOffered(form->pbOFrame, true))
-        on_pbOFrame_clicked();
-}
-
-// The go-to-origin and home buttons belong to the machine controls; their slots are
-// reached by name so that this file does not depend on when those land.
-void MainWindow::on_actionGo_to_User_Origin_triggered()
-{
-    if (LaserButtonOffered(form->pbGotoUserOrigin, true))
-        QMetaObject::invokeMethod(this, "on_pbGotoUserOrigin_clicked");
-}
-
-void MainWindow::on_actionPause_Laser_triggered()
-{
-    on_pbPause_clicked();
-}
-
-void MainWindow::on_actionStop_Laser_triggered()
-{
-    on_pbStop_clicked();
-}
-
-void MainWindow::on_actionHome_Laser_triggered()
-{
-    Protocol *protocol = App().CurrentProtocol;
-    if (protocol && !protocol->IsGalvo())
-        QMetaObject::invokeMethod(this, "on_pbHome_clicked");
 }

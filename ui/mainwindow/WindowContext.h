@@ -229,6 +229,35 @@ public:
     // -- device --
     // -- end device --
     // -- job --
+    // The status line's label (the middle one of the status bar).
+    virtual QLabel &StatusLabel() = 0;
+    // The position-laser tool has been on longer than it may stay.
+    virtual bool PositionLaserExpired() const = 0;
+    // Serves the local command datagrams queued now.
+    virtual void ReadLocalCommands() = 0;
+    // The helpers offered on "ALARM:2" and on a lost connection.
+    virtual void ShowAlarm2Help() = 0;
+    virtual void ShowConnectionLostHelp() = 0;
+    // The dock registered under key ("DockState_Console", ...), null when none.
+    virtual QDockWidget *RegisteredDock(const QString &key) const = 0;
+    // The Frame button's road, its own checks first.
+    virtual void ClickFrame() = 0;
+    // The pause button reads "Pause" (true) or "Resume".
+    virtual void ShowPauseLabel(bool pause) = 0;
+    virtual bool PauseShowsPause() const = 0;
+    // The print-and-cut targets the output aligns to.
+    virtual const class PrintCutRegistration &PrintCutTargets() const = 0;
+    // A galvo device's live framing dialog.
+    virtual void OpenGalvoFraming() = 0;
+    // The move dock's test fire off, when the machine controls exist.
+    virtual void FireOffNow() = 0;
+    // The machine controls' go-to-origin and home buttons.
+    virtual void GoToUserOrigin() = 0;
+    virtual void HomeLaser() = 0;
+    // The next or previous top-level shape alone selected (the canvas's Tab keys).
+    virtual void SelectNeighbourShape(bool next) = 0;
+    virtual void ShowContextHelp() = 0;
+    virtual void OpenDeviceSettings() = 0;
     // -- end job --
     // -- prefs --
     // -- end prefs --

@@ -14,6 +14,7 @@
 #include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAction>
@@ -163,8 +164,8 @@ TEST(CameraWindow, CaptureChooserAndBackgroundSave)
     // A file that cannot be written is reported.
     rig.chosen = rig.folder + QStringLiteral("/missing/folder/background.png");
     form.actionSave_Background_Capture->trigger();
-    EXPECT_TRUE(rig.window->StatusText().startsWith(QStringLiteral("The image could not be written to")))
-        << rig.window->StatusText().toStdString();
+    EXPECT_TRUE(rig.window->Status().StatusText().startsWith(QStringLiteral("The image could not be written to")))
+        << rig.window->Status().StatusText().toStdString();
     rig.window->Canvas().ClearBackgroundCapture();
     EXPECT_FALSE(form.actionSave_Background_Capture->isEnabled());
 }

@@ -7,6 +7,7 @@
 #include "core/state/AppState.h"
 #include "tests/support/OtherUserSender.h"
 #include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -114,7 +115,7 @@ TEST(CommandInterface, TableOfCommandsAndReplies)
         EXPECT_EQ(!gNotices.isEmpty(), c.gate) << c.name << gNotices.join('|').toStdString();
     }
     // The door refusal says why in the status bar.
-    EXPECT_TRUE(rig.window->StatusHighlighted());
+    EXPECT_TRUE(rig.window->Status().StatusHighlighted());
 }
 
 TEST(CommandInterface, StoppingAnswersLeaveTheRestForTheNextTick)

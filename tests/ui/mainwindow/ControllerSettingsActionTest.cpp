@@ -10,6 +10,7 @@
 #include "tests/support/widgets/NextModalDialog.h"
 #include "ui/devicesettings/MachineSettings.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,5 +60,5 @@ TEST(ControllerSettingsAction, OpensTheEditorOnTheCurrentProtocol)
     EXPECT_EQ(status, QStringLiteral("Controller settings read successfully"));
     EXPECT_TRUE(calibrate);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(rig.window->StatusText().contains(QStringLiteral("not built yet")));
+    EXPECT_FALSE(rig.window->Status().StatusText().contains(QStringLiteral("not built yet")));
 }

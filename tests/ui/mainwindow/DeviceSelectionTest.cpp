@@ -11,6 +11,7 @@
 #include "core/state/AppState.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -72,8 +73,8 @@ TEST(DeviceSelection, APortTheProtocolCannotFindIsAskedForNotGuessed)
     rig.window->UpdateDeviceUi(&device, QString(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     EXPECT_TRUE(MainWindow::PortMustBeChosen(device, App().CurrentProtocol, QString()));
-    EXPECT_TRUE(rig.window->StatusHighlighted());
-    EXPECT_TRUE(rig.window->StatusText().contains(device.DisplayName));
+    EXPECT_TRUE(rig.window->Status().StatusHighlighted());
+    EXPECT_TRUE(rig.window->Status().StatusText().contains(device.DisplayName));
     QTest::qWait(300);
     EXPECT_FALSE(App().CurrentProtocol->IsConnected());
 }

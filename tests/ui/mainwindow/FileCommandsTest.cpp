@@ -22,6 +22,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <gtest/gtest.h>
 
@@ -335,7 +336,7 @@ TEST(FileCommands, AJobPastItsEstimateShowsNoNegativeTimeLeft)
     WindowRig rig;
     OverrunProtocol protocol;
     kxtest::ScopedProtocol scope(&protocol);
-    rig.window->StatusTick();
+    rig.window->Status().StatusTick();
     const QString text = rig.window->Form().lsLaserStatus->Text();
     EXPECT_TRUE(text.contains("5:00")) << text.toStdString();
     EXPECT_FALSE(text.contains('-')) << text.toStdString();

@@ -8,6 +8,7 @@
 #include "tests/support/widgets/NextModalDialog.h"
 #include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
     EXPECT_FALSE(f.actionLens_Correction_Test->isEnabled());
     rig.window->GalvoSetup().on_actionLens_Correction_Test_triggered();
     EXPECT_EQ(seen, 2);
-    EXPECT_FALSE(rig.window->StatusText().contains(QStringLiteral("not built yet")));
+    EXPECT_FALSE(rig.window->Status().StatusText().contains(QStringLiteral("not built yet")));
 }
 
 TEST(GalvoCorrectionActions, MaterialTestOpensTheGeneratorModally)
@@ -61,5 +62,5 @@ TEST(GalvoCorrectionActions, MaterialTestOpensTheGeneratorModally)
     f.actionMaterial_Test_Galvo->trigger();
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(rig.window->StatusText().contains(QStringLiteral("not built yet")));
+    EXPECT_FALSE(rig.window->Status().StatusText().contains(QStringLiteral("not built yet")));
 }

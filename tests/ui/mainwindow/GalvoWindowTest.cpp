@@ -15,6 +15,7 @@
 #include "ui/machine/RepeatMarking_Galvo.h"
 #include "ui/machine/RotaryRunner_Galvo.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/JobController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,7 +134,7 @@ TEST(GalvoWindow, F1FramesAndAnEmptyJobIsExplained)
     GalvoWindowRig g;
     ASSERT_TRUE(g.started);
     // nothing to frame: no dialog (exec would not return here)
-    g.rig.window->f1_action_triggered();
+    g.rig.window->Job().f1_action_triggered();
     EXPECT_TRUE(gNotices.join('\n').contains(QLatin1String("No Layers set to Output")))
         << gNotices.join('\n').toStdString();
 
@@ -141,7 +142,7 @@ TEST(GalvoWindow, F1FramesAndAnEmptyJobIsExplained)
     gNotices.clear();
     bool seen = false;
     GalvoWindowRig::OnModal<FrameAdvanced>([](FrameAdvanced *dlg) { dlg->reject(); }, &seen);
-    g.rig.window->f1_action_triggered();
+    g.rig.window->Job().f1_action_triggered();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(g.protocol->frameLoopRunning);
 }

@@ -15,6 +15,7 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/NumericFields.h"
 
 #include <QAbstractButton>
@@ -468,8 +469,8 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
         QString text = action->text();
         text.remove(QLatin1Char('&'));
         action->trigger();
-        EXPECT_EQ(w.StatusText(), QStringLiteral("\"%1\" is not built yet").arg(text));
-        said += w.StatusText().contains(text);
+        EXPECT_EQ(w.Status().StatusText(), QStringLiteral("\"%1\" is not built yet").arg(text));
+        said += w.Status().StatusText().contains(text);
     }
     EXPECT_EQ(said, notBuilt.size());
     EXPECT_EQ(rig.Shapes(), 0);

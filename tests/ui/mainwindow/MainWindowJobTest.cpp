@@ -20,6 +20,7 @@
 #include "tests/ui/mainwindow/GCodeCuts.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/CommandController.h"
+#include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include "core/base/DisplayUnits.h"
@@ -368,7 +369,7 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
         device.SetBool("Checklist", c.checklist);
         device.Checklist = QStringLiteral("Lid closed?\nAir on?");
         // The device's interface may hide the button; the gate behind it is what's tested.
-        QMetaObject::invokeMethod(rig.window.get(), "on_pbStart_clicked");
+        rig.window->Job().on_pbStart_clicked();
         EXPECT_EQ(gNotices, c.said.isEmpty() ? QStringList() : QStringList{c.said}) << c.name;
     }
     App().CurrentProtocol = nullptr;
@@ -382,7 +383,7 @@ TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
     ASSERT_TRUE(rig.window->Form().pbSaveToUFile->isEnabled());
     App().CurrentProtocol = nullptr;
     // Without a device the button is disabled; shortcuts and commands still reach the slot.
-    QMetaObject::invokeMethod(rig.window.get(), "on_pbSaveToUFile_clicked");
+    rig.window->Job().on_pbSaveToUFile_clicked();
     EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
 }
 

@@ -7,6 +7,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDragTreeWidget.h"
 #include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -31,7 +32,7 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
     ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
     EXPECT_EQ(f.tvCutSettings->topLevelItem(0)->text(0), "C05");
     EXPECT_TRUE(f.actionCut_5->isChecked());
-    EXPECT_FALSE(rig.window->StatusText().contains("not built"));
+    EXPECT_FALSE(rig.window->Status().StatusText().contains("not built"));
 
     // Without a device the layer editor does not open.
     emit f.tvCutSettings->itemDoubleClicked(f.tvCutSettings->topLevelItem(0), 0);

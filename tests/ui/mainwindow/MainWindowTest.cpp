@@ -18,6 +18,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,7 @@ TEST(MainWindow, MessagesAreDrainedFromASnapshotWhileAThreadKeepsPosting)
     EXPECT_EQ(lines[0], "ok");
     EXPECT_EQ(lines[1], "Project saved");
     EXPECT_EQ(lines[51], "49");
-    EXPECT_EQ(rig.window->StatusText(), "Project saved");
+    EXPECT_EQ(rig.window->Status().StatusText(), "Project saved");
 
     std::atomic<bool> stop{false};
     std::thread poster([&] {

@@ -11,6 +11,7 @@
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/OutputModesController.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -125,9 +126,9 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     // The start-from mode is not absolute coordinates.
     rig.f().cbCutOrigin->clear();
     rig.f().cbCutOrigin->addItem("Current Position", 0);
-    rig.window->QueueProtocolMessage("ALARM:2\r\n", 1);
-    rig.window->QueueProtocolMessage("ALARM:2 ", 1); // trimmed as well
-    rig.window->QueueProtocolMessage("ALARM:22", 1);
+    rig.window->Status().QueueProtocolMessage("ALARM:2\r\n", 1);
+    rig.window->Status().QueueProtocolMessage("ALARM:2 ", 1); // trimmed as well
+    rig.window->Status().QueueProtocolMessage("ALARM:22", 1);
     rig.window->DrainMessages();
     QTest::qWait(120);
     // Both lines count, but after "Don't ask again" the second one asks nothing.
@@ -142,7 +143,7 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     });
     titles.clear();
     answer = 0;
-    rig.window->QueueProtocolMessage("Connection lost", 2);
+    rig.window->Status().QueueProtocolMessage("Connection lost", 2);
     rig.window->DrainMessages();
     QTest::qWait(120);
     ASSERT_EQ(opened.size(), 1);
@@ -151,7 +152,7 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
 
     titles.clear();
     answer = 2; // "No": asked again next time
-    rig.window->QueueProtocolMessage("Connection lost", 2);
+    rig.window->Status().QueueProtocolMessage("Connection lost", 2);
     rig.window->DrainMessages();
     QTest::qWait(120);
     EXPECT_EQ(titles, QStringList{"Connection Lost - Common hardware issue"});
@@ -162,7 +163,7 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     rig.prefs.ShowAlarm2Helper = true;
     rig.f().cbCutOrigin->clear();
     rig.f().cbCutOrigin->addItem("Absolute Coords", 2);
-    rig.window->QueueProtocolMessage("ALARM:2", 1);
+    rig.window->Status().QueueProtocolMessage("ALARM:2", 1);
     rig.window->DrainMessages();
     QTest::qWait(120);
     EXPECT_TRUE(titles.isEmpty());

@@ -8,6 +8,7 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/NumericFields.h"
 
 #include <gtest/gtest.h>
@@ -340,7 +341,7 @@ TEST(WeldAndCut, CutRefusesWithAStatusMessage)
         rig.Select(c.selection);
         rig.Run("actionCut_Shapes");
         rig.window->DrainMessages();
-        EXPECT_EQ(rig.window->StatusText(), c.message);
+        EXPECT_EQ(rig.window->Status().StatusText(), c.message);
         EXPECT_EQ(rig.Steps(), 0);
     }
 }

@@ -25,6 +25,7 @@
 #include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <QDialog>
 #include <QAbstractButton>
@@ -127,7 +128,7 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     form.actionSave_cut_file->trigger();
     EXPECT_EQ(seen, QStringList{QStringLiteral("Open shapes skipped")});
     EXPECT_FALSE(QFile::exists(rig.chosen));
-    EXPECT_EQ(rig.window->StatusText(), QStringLiteral("Job cancelled."));
+    EXPECT_EQ(rig.window->Status().StatusText(), QStringLiteral("Job cancelled."));
 
     // Continue: the job is written without the open fills.
     AnswerNextBox(QStringLiteral("Continue"), &seen);
@@ -239,7 +240,7 @@ TEST(SilentActions, FilesDockUploadsAndTheLensCalibrationMovesTheHeadAside)
     }
     EXPECT_EQ(moves, 1) << "the head moves once";
     EXPECT_FALSE(v.profile.Settings.contains(QLatin1String("cameraMatrix")));
-    EXPECT_NE(rig.window->StatusText(), QStringLiteral("\"Calibrate Camera Lens\" is not built yet"));
+    EXPECT_NE(rig.window->Status().StatusText(), QStringLiteral("\"Calibrate Camera Lens\" is not built yet"));
     SetTargetFilenamePromptHandler(nullptr);
     App().CurrentProtocol = nullptr;
     App().CurrentDeviceProfile = nullptr;

@@ -16,6 +16,7 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/JobController.h"
 
 #include <gtest/gtest.h>
 
@@ -120,12 +121,12 @@ TEST(SlotBodies, RunFileRefusesWithoutAConnectedDevice)
     ASSERT_TRUE(grbl);
     {
         kxtest::ScopedProtocol current(grbl.get());
-        rig.window->on_pbRunFile_clicked();
+        rig.window->Job().on_pbRunFile_clicked();
     }
     EXPECT_TRUE(gNotices.contains(
         QStringLiteral("No device found: The laser does not appear to be connected to your computer")));
     gNotices.clear();
-    rig.window->on_pbRunFile_clicked(); // no protocol: says so
+    rig.window->Job().on_pbRunFile_clicked(); // no protocol: says so
     EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
 }
 

@@ -8,6 +8,7 @@
 #include "core/document/LayerTables.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -87,18 +88,18 @@ TEST(StatusTick, MessagesGoToTheStatusLabelOrTheConsoleByProtocol)
             errors << text;
     };
     protocol.console = false;
-    rig.window->QueueProtocolMessage("first", 0);
-    rig.window->QueueProtocolMessage("second  \n", 1);
+    rig.window->Status().QueueProtocolMessage("first", 0);
+    rig.window->Status().QueueProtocolMessage("second  \n", 1);
     rig.window->DrainMessages();
-    EXPECT_EQ(rig.window->StatusText(), "second");
+    EXPECT_EQ(rig.window->Status().StatusText(), "second");
     EXPECT_TRUE(rig.window->ConsoleLines().isEmpty());
 
     protocol.console = true;
-    rig.window->QueueProtocolMessage("status", -1);
-    rig.window->QueueProtocolMessage("plain", 0);
-    rig.window->QueueProtocolMessage("error:9", 1);
+    rig.window->Status().QueueProtocolMessage("status", -1);
+    rig.window->Status().QueueProtocolMessage("plain", 0);
+    rig.window->Status().QueueProtocolMessage("error:9", 1);
     rig.window->DrainMessages();
-    EXPECT_EQ(rig.window->StatusText(), "status");
+    EXPECT_EQ(rig.window->Status().StatusText(), "status");
     EXPECT_EQ(rig.window->ConsoleLines(), (QStringList{"status", "plain", "error:9"}));
     EXPECT_EQ(errors, QStringList{"error:9"});
 }
@@ -106,25 +107,25 @@ TEST(StatusTick, MessagesGoToTheStatusLabelOrTheConsoleByProtocol)
 TEST(StatusTick, HighlightAndClearRestoreTheNormalBackground)
 {
     WindowRig rig;
-    const QColor normal = rig.window->StatusBackground();
-    QMetaObject::invokeMethod(rig.window.get(), "ClearHighlitMessage_Slot");
+    const QColor normal = rig.window->Status().StatusBackground();
+    rig.window->Status().ClearHighlitMessage();
     rig.window->SetStatusText("Hello", true);
-    EXPECT_EQ(rig.window->StatusBackground(), QColor(160, 255, 255));
+    EXPECT_EQ(rig.window->Status().StatusBackground(), QColor(160, 255, 255));
     rig.window->SetStatusText("Saved", false);
-    EXPECT_EQ(rig.window->StatusBackground(), QColor(192, 255, 192));
-    QMetaObject::invokeMethod(rig.window.get(), "ClearHighlitMessage_Slot");
-    EXPECT_EQ(rig.window->StatusBackground(), normal);
-    EXPECT_EQ(rig.window->StatusText(), "");
-    EXPECT_FALSE(rig.window->StatusHighlighted());
+    EXPECT_EQ(rig.window->Status().StatusBackground(), QColor(192, 255, 192));
+    rig.window->Status().ClearHighlitMessage();
+    EXPECT_EQ(rig.window->Status().StatusBackground(), normal);
+    EXPECT_EQ(rig.window->Status().StatusText(), "");
+    EXPECT_FALSE(rig.window->Status().StatusHighlighted());
 
     // A clear without a highlight leaves the text alone.
-    rig.window->QueueProtocolMessage("kept", 0);
+    rig.window->Status().QueueProtocolMessage("kept", 0);
     ConsoleProtocol protocol;
     protocol.console = false;
     ScopedProtocol scope(&protocol);
     rig.window->DrainMessages();
-    QMetaObject::invokeMethod(rig.window.get(), "ClearHighlitMessage_Slot");
-    EXPECT_EQ(rig.window->StatusText(), "kept");
+    rig.window->Status().ClearHighlitMessage();
+    EXPECT_EQ(rig.window->Status().StatusText(), "kept");
 }
 
 namespace {
@@ -183,30 +184,30 @@ TEST(StatusTick, StripAndPauseButtonFollowTheDevice)
 {
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
-    rig.window->StatusTick();
+    rig.window->Status().StatusTick();
     EXPECT_EQ(f.lsLaserStatus->Text(), "Disconnected");
     InputProtocol protocol;
     ScopedProtocol scope(&protocol);
     protocol.busy = true;
     protocol.elapsed = 125;
     protocol.remaining = 3;
-    rig.window->StatusTick();
+    rig.window->Status().StatusTick();
     EXPECT_EQ(f.lsLaserStatus->Text(), "Busy : 2:05 (0:03)");
     EXPECT_EQ(f.lsLaserStatus->progressBar->value(), 250);
     // A galvo busy without a job clock traces a frame.
     protocol.elapsed = -1;
-    rig.window->StatusTick();
+    rig.window->Status().StatusTick();
     EXPECT_EQ(f.lsLaserStatus->Text(), "Framing");
 
     // The controller pauses on its own with the door open; idle again, the button comes back.
     protocol.paused = true;
     protocol.door = true;
-    rig.window->ExternalInputTick();
-    EXPECT_EQ(rig.window->StatusText(), "Door opened - automatically paused.");
+    rig.window->Status().ExternalInputTick();
+    EXPECT_EQ(rig.window->Status().StatusText(), "Door opened - automatically paused.");
     EXPECT_EQ(f.pbPause->text(), "Resume");
     protocol.paused = false;
     protocol.busy = false;
-    rig.window->StatusTick();
+    rig.window->Status().StatusTick();
     EXPECT_EQ(f.pbPause->text(), "Pause");
     EXPECT_EQ(f.lsLaserStatus->Text(), "Ready");
 }
@@ -220,12 +221,12 @@ TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
     // Cut selected with nothing selected: only the warning, and the press is used up.
     f.cbCutSelected->setChecked(true);
     protocol.start = true;
-    rig.window->ExternalInputTick();
-    EXPECT_EQ(rig.window->StatusText(), "Start Marking triggered, but nothing selected.");
-    EXPECT_TRUE(rig.window->StatusHighlighted());
+    rig.window->Status().ExternalInputTick();
+    EXPECT_EQ(rig.window->Status().StatusText(), "Start Marking triggered, but nothing selected.");
+    EXPECT_TRUE(rig.window->Status().StatusHighlighted());
     EXPECT_FALSE(protocol.start);
     QTest::qWait(2500);
-    EXPECT_FALSE(rig.window->StatusHighlighted());
+    EXPECT_FALSE(rig.window->Status().StatusHighlighted());
 
     // Every layer a tool layer or off: nothing to output.
     f.cbCutSelected->setChecked(false);
@@ -233,8 +234,8 @@ TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
         for (CutSetting *c : CutSettingTableCopy(image))
             c->doOutput = false;
     protocol.frame = true;
-    rig.window->ExternalInputTick();
-    EXPECT_EQ(rig.window->StatusText(), "Start Marking triggered, but no layers set to output.");
+    rig.window->Status().ExternalInputTick();
+    EXPECT_EQ(rig.window->Status().StatusText(), "Start Marking triggered, but no layers set to output.");
     for (bool image : {false, true})
         for (CutSetting *c : CutSettingTableCopy(image))
             c->doOutput = true;
@@ -242,7 +243,7 @@ TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
     // While the window runs a job dialog of its own the inputs are not read.
     rig.window->SetModalRunActive(true);
     protocol.start = true;
-    rig.window->ExternalInputTick();
+    rig.window->Status().ExternalInputTick();
     EXPECT_TRUE(protocol.start);
     rig.window->SetModalRunActive(false);
 }

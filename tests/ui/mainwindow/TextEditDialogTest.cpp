@@ -15,6 +15,7 @@
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/TextController.h"
 #include "ui/widgets/QKXFontComboBox.h"
 #include "ui/widgets/QNumEntry.h"
@@ -408,8 +409,8 @@ TEST(TextEditDialog, MissingFontsAndDamagedFontFilesAreReported)
 {
     TextRig rig;
     // The damaged file of the SHX folder is named; the others are loaded.
-    EXPECT_TRUE(rig.window->StatusText().contains("damaged.shx")) << rig.window->StatusText().toStdString();
-    EXPECT_TRUE(rig.window->StatusText().startsWith("SHX font not loaded"));
+    EXPECT_TRUE(rig.window->Status().StatusText().contains("damaged.shx")) << rig.window->Status().StatusText().toStdString();
+    EXPECT_TRUE(rig.window->Status().StatusText().startsWith("SHX font not loaded"));
     EXPECT_TRUE(FontLibrary::Global().HasShxFont("romans"));
     EXPECT_FALSE(FontLibrary::Global().HasShxFont("damaged"));
 
@@ -420,15 +421,15 @@ TEST(TextEditDialog, MissingFontsAndDamagedFontFilesAreReported)
     rig.window->Core().SetSelection({t});
     rig.window->Form().actionEdit_Text->trigger();
     EXPECT_EQ(rig.window->Texts().TextEditDialog(), nullptr);
-    EXPECT_TRUE(rig.window->StatusText().contains("\"Gone Sans\"")) << rig.window->StatusText().toStdString();
-    EXPECT_FALSE(rig.window->StatusText().contains("not built yet"));
+    EXPECT_TRUE(rig.window->Status().StatusText().contains("\"Gone Sans\"")) << rig.window->Status().StatusText().toStdString();
+    EXPECT_FALSE(rig.window->Status().StatusText().contains("not built yet"));
     t->fontMissing = false;
 
     // Nothing to edit: said, not silent.
     rig.window->Core().SetSelection({});
     rig.window->Form().actionEdit_Text->trigger();
     EXPECT_EQ(rig.window->Texts().TextEditDialog(), nullptr);
-    EXPECT_EQ(rig.window->StatusText(), "Select a text shape to edit its text");
+    EXPECT_EQ(rig.window->Status().StatusText(), "Select a text shape to edit its text");
 }
 
 TEST(TextEditDialog, TypedExpressionsReachTheShapeOrAreRefused)

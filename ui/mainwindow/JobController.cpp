@@ -1,0 +1,688 @@
+// The laser dock's job buttons and the road from them to the machine: the Start checks, the
+// job gate (the work is JobGate's), framing, print and cut and the rotary mirror, the laser
+// actions and the function keys.
+#include "ui/mainwindow/JobController.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/base/DisplayUnits.h"
+#include "core/base/WorkArea.h"
+#include "core/device/DeviceProfile.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/MainWindowCore.h"
+#include "core/document/Project.h"
+#include "core/geometry/DebugFlag.h"
+#include "core/platform/AskYesNo.h"
+#include "core/prefs/Prefs.h"
+#include "core/state/AppState.h"
+#include "geometry/vector/PrintCutRegistration.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/LaserStatus.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/QDynamicComboBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QShortcut>
+#include <QThread>
+#include <QtDebug>
+
+namespace {
+
+bool DeviceKey(const DeviceProfile *device, const char *key, bool fallback)
+{
+    bool v = fallback;
+    if (device && !device->GetBool(key, v))
+        v = fallback;
+    return v;
+}
+
+void TellUser(const QString &title, const QString &text)
+{
+    AskYesNo(title, text, false, true);
+}
+
+void TellNoDevice()
+{
+    TellUser(QCoreApplication::translate("MainWindow", "No device selected"),
+             QCoreApplication::translate(
+                 "MainWindow", "In order to perform this operation, you need to set up and select a device."));
+}
+
+bool GalvoCurrent()
+{
+    Protocol *protocol = App().CurrentProtocol;
+    return protocol && protocol->IsGalvo();
+}
+
+} // namespace
+
+void JobController::Connect()
+{
+    Ui_MainWindow &f = ctx.Form();
+    connect(f.pbStart, &QPushButton::clicked, this, &JobController::on_pbStart_clicked);
+    connect(f.pbPause, &QPushButton::clicked, this, &JobController::on_pbPause_clicked);
+    connect(f.pbStop, &QPushButton::clicked, this, &JobController::on_pbStop_clicked);
+    connect(f.pbFrame, &QPushButton::clicked, this, &JobController::on_pbFrame_clicked);
+    connect(f.pbOFrame, &QPushButton::clicked, this, &JobController::on_pbOFrame_clicked);
+    connect(f.pbSendFile, &QPushButton::clicked, this, &JobController::on_pbSendFile_clicked);
+    connect(f.pbSaveToUFile, &QPushButton::clicked, this, &JobController::on_pbSaveToUFile_clicked);
+    connect(f.pbRunFile, &QPushButton::clicked, this, &JobController::on_pbRunFile_clicked);
+    const std::pair<QAction *, void (JobController::*)()> actions[] = {
+        {f.actionStartLaser, &JobController::on_actionStartLaser_triggered},
+        {f.actionSend_to_Laser, &JobController::on_actionSend_to_Laser_triggered},
+        {f.actionFrame_Laser, &JobController::on_actionFrame_Laser_triggered},
+        {f.actionRubber_Band_Frame_Laser, &JobController::on_actionRubber_Band_Frame_Laser_triggered},
+        {f.actionGo_to_User_Origin, &JobController::on_actionGo_to_User_Origin_triggered},
+        {f.actionPause_Laser, &JobController::on_actionPause_Laser_triggered},
+        {f.actionStop_Laser, &JobController::on_actionStop_Laser_triggered},
+        {f.actionHome_Laser, &JobController::on_actionHome_Laser_triggered},
+    };
+    for (const auto &a : actions)
+        connect(a.first, &QAction::triggered, this, a.second);
+    SetupFunctionKeys();
+}
+
+// --- state handed to the gate ---
+
+void JobController::FillJobGate()
+{
+    Ui_MainWindow &form = ctx.Form();
+    ::JobGate &g = ctx.Jobs();
+    g.project = CurrentProject();
+    g.selection = &ctx.Core().Selection();
+    g.protocol = ctx.CurrentProtocol();
+    g.device = ctx.CurrentDevice();
+    g.prefs = Prefs::Singleton();
+    g.workSize = Point2(ProgramWorkArea().width, ProgramWorkArea().height);
+    g.cutSelected = form.cbCutSelected && form.cbCutSelected->isChecked();
+    g.selectionOrigin = form.cbSelectionOrigin && form.cbSelectionOrigin->isChecked();
+    g.startFrom = CurrentStartFromMode();
+    g.outputTransform = outputTransform;
+    const float scale = DistanceUnitScale > 0.0f ? DistanceUnitScale : 1.0f;
+    g.supportHeight = form.sbSupportHeight ? float(form.sbSupportHeight->value()) / scale : 0.0f;
+    g.materialHeight = form.sbMaterialHeight ? float(form.sbMaterialHeight->value()) / scale : 0.0f;
+    g.shiftOnly = QApplication::queryKeyboardModifiers() == Qt::ShiftModifier;
+}
+
+int JobController::CurrentStartFromMode()
+{
+    QComboBox *origin = ctx.Form().cbCutOrigin;
+    if (!origin)
+        return ::JobGate::AbsoluteCoords;
+    bool ok = false;
+    const int mode = origin->currentData().toInt(&ok);
+    return ok ? mode : ::JobGate::AbsoluteCoords;
+}
+
+bool JobController::SetCutSelected(bool on)
+{
+    QCheckBox *box = ctx.Form().cbCutSelected;
+    const bool was = box && box->isChecked();
+    if (box)
+        box->setChecked(on);
+    return was;
+}
+
+bool JobController::SetOptimizeCuts(bool on)
+{
+    QCheckBox *box = ctx.Form().cbOptimize;
+    const bool was = box && box->isChecked();
+    if (box)
+        box->setChecked(on);
+    return was;
+}
+
+void JobController::RefreshHeightFields()
+{
+    Ui_MainWindow &form = ctx.Form();
+    const float scale = DistanceUnitScale > 0.0f ? DistanceUnitScale : 1.0f;
+    const Prefs *prefs = Prefs::Singleton();
+    const double support = prefs ? double(prefs->SupportHeight) * scale : 0.0;
+    const double material = CurrentProject() ? double(CurrentProject()->materialHeight) * scale : 0.0;
+    if (form.sbSupportHeight && std::abs(form.sbSupportHeight->value() - support) > 0.0001)
+        form.sbSupportHeight->setValue(support);
+    if (form.sbMaterialHeight && std::abs(form.sbMaterialHeight->value() - material) > 0.0001)
+        form.sbMaterialHeight->setValue(material);
+}
+
+// --- start and gate ---
+
+bool JobController::ConfirmChecklist()
+{
+    const DeviceProfile *device = ctx.CurrentDevice();
+    if (!device || !DeviceKey(device, "Checklist", false) || device->Checklist.isEmpty())
+        return true;
+    return AskYesNo(tr("Confirm Start"), device->Checklist, true, false);
+}
+
+bool JobController::PortStillToChoose(const DeviceProfile *device) const
+{
+    QComboBox *port = ctx.Form().cbSerialPort;
+    return device && device->ConnectionType == ConnKind_Serial && port
+           && (port->currentData().toString() == QLatin1String("(Choose)")
+               || port->currentText() == QLatin1String("(Choose)"));
+}
+
+void JobController::StartJob()
+{
+    if (!ConfirmChecklist())
+        return;
+    Protocol *p = ctx.CurrentProtocol();
+    if (p && !p->IsReady()) {
+        if (!p->IsConnectionReady()) {
+            TellUser(tr("No device found"),
+                     tr("The laser does not appear to be connected to your computer.\nMake sure "
+                        "it is plugged in, and any required drivers are installed."));
+            return;
+        }
+        if (!p->FindsPortItself() && PortStillToChoose(ctx.CurrentDevice())) {
+            TellUser(tr("No communication port chosen"),
+                     tr("Please choose a communication port to connect to\nin the drop down that "
+                        "says '(Choose)' in the Laser window."));
+            return;
+        }
+    }
+    if (fireOffBeforeJob)
+        fireOffBeforeJob();
+    if (!rotaryRefreshed) {
+        rotaryRefreshed = true;
+        RefreshRotaryState(true);
+    }
+    JobGate(::JobGate::StartJob);
+}
+
+bool JobController::JobGate(int mode, CutPlan *plan)
+{
+    // A numeric field being edited commits its value when it loses the focus.
+    if (EditWindow *canvas = ctx.Form().ewEdit) {
+        canvas->CancelTool();
+        QWidget *focused = QApplication::focusWidget();
+        canvas->setFocus();
+        if (focused)
+            focused->setFocus();
+    }
+    FillJobGate();
+    ::JobGate &g = ctx.Jobs();
+    if (!g.protocol)
+        return g.Run(mode, plan); // says "No device selected"
+    ctx.StopAutoSaveTimer();
+    const bool ok = g.Run(mode, plan);
+    if (g.turnedOffCutSelected && ctx.Form().cbCutSelected)
+        ctx.Form().cbCutSelected->setChecked(false);
+    ctx.StartAutoSaveTimer();
+    return ok;
+}
+
+bool JobController::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                                 int mode, CutPlan *plan)
+{
+    FillJobGate();
+    return ctx.Jobs().GenerateJob(shapes, bounds, mode, CurrentStartFromMode(), plan);
+}
+
+void JobController::SendMachineFile(bool upload)
+{
+    Protocol *p = ctx.CurrentProtocol();
+    if (!p || (!p->IsReady() && !p->IsConnectionReady())) {
+        TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
+        return;
+    }
+    const QString type = p->GetJobFileType();
+    int index = 0;
+    QString folder;
+    if (DeviceProfile *device = ctx.CurrentDevice())
+        device->GetString("LastMachineFilePath", folder);
+    const QString path = ctx.ChooseFile(tr("Open %1").arg(type),
+                                        {::JobGate::JobFileFilter(type, p->GetJobFileExtensions())},
+                                        index, folder, QString(), false);
+    if (path.isEmpty())
+        return;
+    FillJobGate();
+    ctx.Jobs().SendMachineFile(path, upload);
+}
+
+void JobController::SendGCodeText(const QByteArray &bytes, int flag, bool upload)
+{
+    Protocol *p = ctx.CurrentProtocol();
+    if (!p || bytes.isEmpty())
+        return;
+    if (upload)
+        p->UploadJob(bytes, flag, 0);
+    else
+        p->SendJob(bytes, flag != 0, false);
+}
+
+// --- rotary and print and cut ---
+
+void JobController::RefreshRotaryState(bool updateMirror)
+{
+    Ui_MainWindow &form = ctx.Form();
+    Protocol *p = ctx.CurrentProtocol();
+    if (!p || !p->SupportsRotary())
+        return;
+    bool rotary = false;
+    p->GetRotaryEnabled(rotary);
+    const bool mirror = DeviceKey(ctx.CurrentDevice(), "mirrorRotaryOutput", false);
+    if (rotary && (form.actionAlign_Output_to_Targets || form.actionAlign_Output_to_Targets_no_scaling)) {
+        // The rotary is the only special output mode.
+        if (form.actionAlign_Output_to_Targets)
+            form.actionAlign_Output_to_Targets->setChecked(false);
+        if (form.actionAlign_Output_to_Targets_no_scaling)
+            form.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+        UpdatePrintAndCutState();
+    }
+    const Prefs *prefs = Prefs::Singleton();
+    if (prefs && prefs->ShowRotaryOnMain && !prefs->SimpleMode && form.cbRotaryEnabled) {
+        const QSignalBlocker block(form.cbRotaryEnabled);
+        form.cbRotaryEnabled->setChecked(rotary);
+    }
+    if (updateMirror)
+        SetRotaryMirror(mirror && rotary);
+}
+
+void JobController::SetRotaryMirror(bool on)
+{
+    Ui_MainWindow &form = ctx.Form();
+    outputTransform = XForm::Identity;
+    if (on) {
+        if (form.actionAlign_Output_to_Targets && form.actionAlign_Output_to_Targets->isChecked())
+            form.actionAlign_Output_to_Targets->setChecked(false);
+        outputTransform = ::JobGate::RotaryMirrorTransform(ProgramWorkArea().height);
+    }
+    if (form.lsLaserStatus)
+        form.lsLaserStatus->SetMirrorOutput(on);
+}
+
+void JobController::UpdatePrintAndCutState()
+{
+    Ui_MainWindow &form = ctx.Form();
+    outputTransform = XForm::Identity;
+    QAction *scaled = form.actionAlign_Output_to_Targets;
+    QAction *unscaled = form.actionAlign_Output_to_Targets_no_scaling;
+    const bool scaledOn = scaled && scaled->isChecked();
+    const bool unscaledOn = unscaled && unscaled->isChecked();
+    if (!scaledOn && !unscaledOn) {
+        if (DebugLogging)
+            qInfo() << "Align output unchecked";
+        if (form.lsLaserStatus)
+            form.lsLaserStatus->SetIndicators(false, false);
+        return;
+    }
+    const PrintCutRegistration &r = ctx.PrintCutTargets();
+    if (!r.firstValid || !r.secondValid) {
+        if (DebugLogging)
+            qInfo() << "Targets not valid";
+        if (scaled)
+            scaled->setChecked(false);
+        if (unscaled)
+            unscaled->setChecked(false);
+        if (form.lsLaserStatus)
+            form.lsLaserStatus->SetIndicators(false, false);
+        return;
+    }
+    const DeviceProfile *device = ctx.CurrentDevice();
+    const Point2 offset = device && device->EnableProcessOffset
+        ? Point2(device->ProcessOffsetX, device->ProcessOffsetY) : Point2();
+    const bool scale = scaledOn && !unscaledOn;
+    outputTransform = ::JobGate::AlignmentTransform(r.firstCenter, r.secondCenter, r.firstActual,
+                                                    r.secondActual, offset, scale);
+    if (!unscaledOn && scaled)
+        scaled->setChecked(true);
+    if (form.lsLaserStatus)
+        form.lsLaserStatus->SetIndicators(true, scale);
+    SetStartFromMode(::JobGate::AbsoluteCoords);
+    qInfo() << "Print & Cut activated";
+}
+
+void JobController::SetStartFromMode(int mode)
+{
+    QComboBox *origin = ctx.Form().cbCutOrigin;
+    if (!origin)
+        return;
+    const int index = origin->findData(mode);
+    if (index >= 0)
+        origin->setCurrentIndex(index);
+}
+
+// --- the laser dock's buttons ---
+
+bool JobController::MachineRefusesJob(Protocol &protocol)
+{
+    QString title, text;
+    if (!Protocol::JobRefusal(protocol.GetMachineState(), &title, &text))
+        return false;
+    AskYesNo(title, text, false, true);
+    return true;
+}
+
+bool JobController::IgnoresButtonsWhileAsleep() const
+{
+    const Prefs *prefs = Prefs::Singleton();
+    if (monitorAsleep && prefs && prefs->IgnoreStartIfMonitorOff) {
+        qInfo() << "Ignoring start button - monitor is off";
+        return true;
+    }
+    return false;
+}
+
+void JobController::on_pbStart_clicked()
+{
+    if (IgnoresButtonsWhileAsleep())
+        return;
+    Protocol *p = ctx.CurrentProtocol();
+    if (!p) {
+        if (PortStillToChoose(ctx.CurrentDevice()))
+            TellUser(tr("No communication port chosen"),
+                     tr("Please choose a communication port to connect to\nin the drop down that "
+                        "says '(Choose)' in the Laser window."));
+        else
+            TellNoDevice();
+        return;
+    }
+    if (p->IsBusy()) {
+        ctx.SetStatusText(tr("The laser is busy."), true);
+        return;
+    }
+    if (MachineRefusesJob(*p))
+        return;
+    bool frameFirst = DeviceKey(ctx.CurrentDevice(), "RequireFrameBeforeStart", p->IsGalvo());
+    bool rotary = false;
+    if (p->IsGalvo())
+        p->GetRotaryEnabled(rotary);
+    if (frameFirst && !rotary) {
+        on_pbFrame_clicked();
+        return;
+    }
+    if (p->DoorOpen()) {
+        TellUser(tr("Cannot start with door open"),
+                 tr("Please close door / check the door switch and try again"));
+        return;
+    }
+    StartJob();
+}
+
+Protocol *JobController::ReadyForPauseOrStop(const char *logText) const
+{
+    if (IgnoresButtonsWhileAsleep())
+        return nullptr;
+    if (DebugLogging)
+        qInfo() << logText;
+    Protocol *p = ctx.CurrentProtocol();
+    if (!p)
+        TellNoDevice();
+    else if (!p->IsReady())
+        ctx.SetStatusText(tr("The laser does not appear to be connected to your computer"), true);
+    return p && p->IsReady() ? p : nullptr;
+}
+
+void JobController::on_pbPause_clicked()
+{
+    Protocol *p = ReadyForPauseOrStop("Pause clicked");
+    if (!p)
+        return;
+    if (!p->IsPaused()) {
+        p->Pause();
+        QThread::msleep(100);
+        if (p->IsPaused())
+            ctx.ShowPauseLabel(false);
+        else
+            ctx.SetStatusText(tr("The laser did not pause: no job is running."), false);
+        return;
+    }
+    if (p->IsGalvo() && p->DoorOpen()) {
+        TellUser(tr("Cannot resume with door open"),
+                 tr("Please close door / check the door switch and try again"));
+        return;
+    }
+    ctx.SetStatusText(QString(), false); // it may still say the door paused the job
+    p->Resume();
+    QThread::msleep(100);
+    if (!p->IsPaused())
+        ctx.ShowPauseLabel(true);
+}
+
+void JobController::on_pbStop_clicked()
+{
+    Protocol *p = ReadyForPauseOrStop("Stop clicked");
+    if (!p)
+        return;
+    if (!ctx.PauseShowsPause())
+        ctx.ShowPauseLabel(true);
+    p->Stop();
+}
+
+::JobGate::FrameControls JobController::FrameControlsNow() const
+{
+    ::JobGate::FrameControls c = frameControls ? frameControls() : ::JobGate::FrameControls();
+    c.shiftHeld = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    const DeviceProfile *device = ctx.CurrentDevice();
+    Protocol *p = ctx.CurrentProtocol();
+    c.frameWithFire = p && p->SupportsTestFire() && DeviceKey(device, "LaserFrame_Enable", false);
+    return c;
+}
+
+bool JobController::FrameReady(bool openGalvoFraming)
+{
+    Protocol *p = ctx.CurrentProtocol();
+    if (!p) {
+        TellNoDevice();
+        return false;
+    }
+    if (p->IsBusy()) {
+        ctx.SetStatusText(tr("The laser is busy."), true);
+        return false;
+    }
+    if (MachineRefusesJob(*p))
+        return false;
+    if (!p->IsReady() && !p->IsConnectionReady()) {
+        TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
+        return false;
+    }
+    FillJobGate();
+    ctx.Jobs().LoadVariableText();
+    if (p->IsGalvo()) {
+        if (openGalvoFraming)
+            ctx.OpenGalvoFraming();
+        return false;
+    }
+    if (!rotaryRefreshed) {
+        rotaryRefreshed = true;
+        RefreshRotaryState(true);
+    }
+    return true;
+}
+
+void JobController::on_pbFrame_clicked()
+{
+    if (FrameReady(true))
+        ctx.Jobs().FrameCurrentJob(FrameControlsNow());
+}
+
+void JobController::on_pbOFrame_clicked()
+{
+    Project *project = CurrentProject();
+    if (!ctx.CurrentProtocol()) {
+        TellNoDevice();
+        return;
+    }
+    if (!project || project->ShapeCount() == 0) {
+        ctx.SetStatusText(tr("There is nothing to frame."), false);
+        return;
+    }
+    if (FrameReady(true))
+        ctx.Jobs().FrameCurrentOutline(FrameControlsNow());
+}
+
+void JobController::on_pbSendFile_clicked()
+{
+    if (!ConfirmChecklist())
+        return;
+    Protocol *p = ctx.CurrentProtocol();
+    if (!p) {
+        TellNoDevice();
+        return;
+    }
+    if (!p->IsReady() && !p->IsConnectionReady()) {
+        TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
+        return;
+    }
+    if (!rotaryRefreshed) {
+        rotaryRefreshed = true;
+        RefreshRotaryState(true);
+    }
+    JobGate(::JobGate::SendJob);
+}
+
+void JobController::on_pbSaveToUFile_clicked()
+{
+    JobGate(::JobGate::SaveJob);
+}
+
+void JobController::on_pbRunFile_clicked()
+{
+    Protocol *protocol = App().CurrentProtocol;
+    if (!protocol) {
+        AskYesNo(tr("No device selected"),
+                 tr("In order to perform this operation, you need to set up and select a device."),
+                 false, true);
+        return;
+    }
+    if (protocol->IsBusy()) {
+        ctx.SetStatusText(tr("The laser is busy."), true);
+        return;
+    }
+    if (!protocol->IsReady() && !protocol->IsConnectionReady()) {
+        AskYesNo(tr("No device found"), tr("The laser does not appear to be connected to your computer"),
+                 false, true);
+        return;
+    }
+    ctx.FireOffNow();
+    SendMachineFile(false);
+}
+
+void JobController::SetProtocolVerbose(bool on)
+{
+    if (Protocol *protocol = App().CurrentProtocol; protocol && protocol->SetVerbose(on))
+        protocol->verboseConsole = on;
+}
+
+// --- laser actions: each reaches its button's operation while the button is offered ---
+
+bool JobController::LaserButtonOffered(const QPushButton *button, bool needEnabled)
+{
+    if (button && !button->isHidden() && (!needEnabled || button->isEnabled()))
+        return true;
+    if (!App().CurrentProtocol)
+        AskYesNo(tr("No device selected"),
+                 tr("In order to perform this operation, you need to set up and select a device."),
+                 false, true);
+    else if (button)
+        ctx.SetStatusText(tr("\"%1\" is not offered for this device now.").arg(button->text()), true);
+    return false;
+}
+
+void JobController::on_actionStartLaser_triggered()
+{
+    if (LaserButtonOffered(ctx.Form().pbStart, false))
+        on_pbStart_clicked();
+}
+
+void JobController::on_actionSend_to_Laser_triggered()
+{
+    if (LaserButtonOffered(ctx.Form().pbSendFile, true))
+        on_pbSendFile_clicked();
+}
+
+void JobController::on_actionFrame_Laser_triggered()
+{
+    if (LaserButtonOffered(ctx.Form().pbFrame, true))
+        on_pbFrame_clicked();
+}
+
+void JobController::on_actionRubber_Band_Frame_Laser_triggered()
+{
+    if (LaserButtonOffered(ctx.Form().pbOFrame, true))
+        on_pbOFrame_clicked();
+}
+
+// The go-to-origin and home buttons belong to the machine controls.
+void JobController::on_actionGo_to_User_Origin_triggered()
+{
+    if (LaserButtonOffered(ctx.Form().pbGotoUserOrigin, true))
+        ctx.GoToUserOrigin();
+}
+
+void JobController::on_actionPause_Laser_triggered()
+{
+    on_pbPause_clicked();
+}
+
+void JobController::on_actionStop_Laser_triggered()
+{
+    on_pbStop_clicked();
+}
+
+void JobController::on_actionHome_Laser_triggered()
+{
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol && !protocol->IsGalvo())
+        ctx.HomeLaser();
+}
+
+// --- the function keys and the canvas's Tab keys ---
+
+void JobController::SetupFunctionKeys()
+{
+    QMainWindow &window = ctx.Window();
+    const std::pair<int, void (JobController::*)()> keys[] = {
+        {Qt::Key_F1, &JobController::f1_action_triggered},
+        {Qt::Key_F2, &JobController::f2_action_triggered},
+        {Qt::Key_F3, &JobController::f3_action_triggered},
+        {Qt::Key_F4, &JobController::f4_action_triggered},
+    };
+    for (const auto &k : keys) {
+        auto *shortcut = new QShortcut(QKeySequence(k.first), &window);
+        connect(shortcut, &QShortcut::activated, this, k.second);
+    }
+    // Only while the canvas has the focus (a text being typed keeps Tab, see EditWindow).
+    const std::pair<QKeySequence, bool> canvasKeys[] = {
+        {QKeySequence(Qt::Key_Tab), true},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Tab), false},
+    };
+    for (const auto &k : canvasKeys) {
+        auto *shortcut = new QShortcut(k.first, &ctx.Canvas(), nullptr, nullptr, Qt::WidgetShortcut);
+        const bool next = k.second;
+        connect(shortcut, &QShortcut::activated, this, [this, next] { ctx.SelectNeighbourShape(next); });
+    }
+}
+
+void JobController::f1_action_triggered()
+{
+    if (GalvoCurrent())
+        FrameReady(true); // the live framing, with the frame button's checks
+    else
+        ctx.ShowContextHelp();
+}
+
+void JobController::f2_action_triggered()
+{
+    if (GalvoCurrent())
+        on_pbStart_clicked();
+}
+
+void JobController::f3_action_triggered()
+{
+    ctx.OpenDeviceSettings();
+}
+
+void JobController::f4_action_triggered()
+{
+    if (GalvoCurrent())
+        ctx.ShowContextHelp();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/geometry/XForm.h"
+#include "ui/mainwindow/JobGate.h"
+#include "ui/mainwindow/WindowController.h"
+
+#include <functional>
+
+class CutPlan;
+class DeviceProfile;
+class Protocol;
+class QByteArray;
+class QPushButton;
+class Shape;
+struct Rect2;
+
+// The laser dock's job buttons and the road from them to the machine: the Start checks and
+// checklist, the job gate filled from the window (the work is JobGate's), framing, the
+// start-from, rotary and height fields, print and cut, the laser actions and F1 to F4.
+class JobController : public WindowController
+{
+public:
+    explicit JobController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the laser dock's buttons, the laser actions and the function keys.
+    void Connect();
+
+    // --- state handed to the gate ---
+    void FillJobGate();
+    // The start-from mode of cbCutOrigin; absolute coordinates when it has none.
+    int CurrentStartFromMode();
+    bool SetCutSelected(bool on);
+    bool SetOptimizeCuts(bool on);
+    void RefreshHeightFields();
+
+    // --- start and gate ---
+    // The Start road after the Start button's own checks: checklist, connection, the gate.
+    void StartJob();
+    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
+    // mode 0. True when the job was output (or planned).
+    bool JobGate(int mode, CutPlan *plan = nullptr);
+    // The job of shapes a dialog brings, from the start-from mode of the laser dock.
+    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
+                                      CutPlan *plan = nullptr);
+    // A controller job file the user picks, streamed (or stored in the controller).
+    void SendMachineFile(bool upload);
+    // Console and macro bytes to the device as a job; empty bytes do nothing.
+    void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
+
+    // --- rotary and print and cut ---
+    void RefreshRotaryState(bool updateMirror);
+    void SetRotaryMirror(bool on);
+    void UpdatePrintAndCutState();
+    const XForm &OutputTransform() const { return outputTransform; }
+    // The once-only rotary refresh of the first Start or Send: done when a device connects,
+    // due again when it is released.
+    void SetRotaryRefreshed(bool done) { rotaryRefreshed = done; }
+
+    // --- framing ---
+    ::JobGate::FrameControls FrameControlsNow() const;
+    // With openGalvoFraming, a galvo device's live framing dialog opens (and false is returned).
+    bool FrameReady(bool openGalvoFraming = false);
+    // The move panel's fire toggle, jog speed and fire power, and switching the test fire
+    // off before a job (the window hands them over from the move dock).
+    std::function<::JobGate::FrameControls()> frameControls;
+    std::function<void()> fireOffBeforeJob;
+
+    // --- the laser dock's buttons ---
+    void on_pbStart_clicked();
+    void on_pbPause_clicked();
+    void on_pbStop_clicked();
+    void on_pbFrame_clicked();
+    void on_pbOFrame_clicked();
+    void on_pbSendFile_clicked();
+    void on_pbSaveToUFile_clicked();
+    void on_pbRunFile_clicked();
+    // The console's verbose switch.
+    void SetProtocolVerbose(bool on);
+
+    // --- laser actions: each reaches its button's operation while the button is offered ---
+    void on_actionStartLaser_triggered();
+    void on_actionSend_to_Laser_triggered();
+    void on_actionFrame_Laser_triggered();
+    void on_actionRubber_Band_Frame_Laser_triggered();
+    void on_actionGo_to_User_Origin_triggered();
+    void on_actionPause_Laser_triggered();
+    void on_actionStop_Laser_triggered();
+    void on_actionHome_Laser_triggered();
+
+    // --- F1 to F4: context help, galvo start, device settings, galvo help ---
+    void f1_action_triggered();
+    void f2_action_triggered();
+    void f3_action_triggered();
+    void f4_action_triggered();
+
+private:
+    void SetupFunctionKeys();
+    bool ConfirmChecklist();
+    bool PortStillToChoose(const DeviceProfile *device) const;
+    bool IgnoresButtonsWhileAsleep() const;
+    Protocol *ReadyForPauseOrStop(const char *logText) const;
+    // Tells the user why the controller's state allows no job now; false when it does.
+    bool MachineRefusesJob(Protocol &protocol);
+    void SetStartFromMode(int mode);
+    bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
+
+    XForm outputTransform;
+    bool rotaryRefreshed = false; // the first Start or Send of the run refreshes the rotary state
+    bool monitorAsleep = false;
+};

@@ -1,0 +1,226 @@
+// The window's heartbeat: the status and external input ticks, the protocol message queue,
+// the highlighted status message and what the tick shows on the laser dock.
+#include "ui/mainwindow/StatusController.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "core/document/CutSetting.h"
+#include "core/document/MainWindowCore.h"
+#include "core/document/LayerTables.h"
+#include "core/geometry/DebugFlag.h"
+#include "core/platform/DebugLog.h"
+#include "core/prefs/Prefs.h"
+#include "core/state/AppState.h"
+#include "ui/canvas/CanvasToolModes.h"
+#include "ui/mainwindow/LaserStatus.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+const QColor kPromptColour(160, 255, 255);
+const QColor kNoticeColour(192, 255, 192);
+
+} // namespace
+
+StatusController::StatusController(WindowContext &context)
+    : WindowController(context),
+      connectionLostText(QCoreApplication::translate("gcode_thread", "Connection lost"))
+{
+}
+
+void StatusController::StatusTick()
+{
+    if (ctx.PositionLaserExpired())
+        ctx.SetToolMode(CanvasTool::Select);
+    Ui_MainWindow &form = ctx.Form();
+    Protocol *protocol = App().CurrentProtocol;
+    if (!protocol) {
+        ShowStripState(0);
+        // No device, no job time.
+        form.lsLaserStatus->SetTimes(-1.0f, -1.0f);
+        // The local commands are still served: a second copy hands its files over this way.
+        ctx.ReadLocalCommands();
+        return;
+    }
+    const bool busy = protocol->IsBusy();
+    const int online = protocol->GetConnectionState();
+    const float progress = protocol->GetProgress();
+    const float elapsed = protocol->GetElapsedSeconds();
+    const float remaining = protocol->GetRemainingSeconds();
+    if (((!busy && online == 1) || online == 0) && !pauseShowsPause)
+        ShowPauseLabel(true);
+    ShowStripState(LaserStatus::StateFor(online, busy, elapsed, protocol->IsGalvo(),
+                                         protocol->IsPaused(), protocol->GetMachineState()));
+    UpdateLaserPanelsFromTick(*protocol, online, busy, progress, elapsed, remaining);
+    DrainMessages();
+    ctx.ReadLocalCommands();
+}
+
+void StatusController::ExternalInputTick()
+{
+    Protocol *protocol = App().CurrentProtocol;
+    if (!protocol)
+        return;
+    bool start = false;
+    bool frame = false;
+    if (!ctx.ModalRunActive()) {
+        // Both are read on every tick: reading consumes the latched press.
+        start = protocol->ExternalStartPressed();
+        frame = protocol->ExternalFramePressed();
+    }
+    if ((start || frame) && !QApplication::activeModalWidget()) {
+        if (DebugLogging) {
+            if (start)
+                qDebug() << "External start triggered (main)";
+            if (frame)
+                qDebug() << "External frame triggered (main)";
+        }
+        QString warning;
+        if (!CutSelectedChecked()) {
+            if (!HasOutputLayer())
+                warning = tr("Start Marking triggered, but no layers set to output.");
+        } else if (ctx.Core().Selection().IsEmpty()) {
+            warning = tr("Start Marking triggered, but nothing selected.");
+        }
+        if (!warning.isEmpty()) {
+            SetStatusText(warning, true);
+            QTimer::singleShot(2000, this, [this] { ClearHighlitMessage(); });
+            return;
+        }
+        if (frame)
+            ctx.ClickFrame();
+        else
+            ctx.ClickStart();
+        return;
+    }
+    if (protocol->IsPaused() && pauseShowsPause) {
+        // The controller paused on its own.
+        if (protocol->DoorOpen())
+            ctx.StatusLabel().setText(tr("Door opened - automatically paused."));
+        ShowPauseLabel(false);
+    }
+}
+
+void StatusController::QueueProtocolMessage(const QString &text, int level)
+{
+    messages.PostMessage(text, level);
+}
+
+void StatusController::DrainMessages()
+{
+    Protocol *protocol = App().CurrentProtocol;
+    QLabel &statusLine = ctx.StatusLabel();
+    // Without a protocol the lines still go to the console (a test, or a device just
+    // released); with one, its console flag decides.
+    const bool hasConsole = !protocol || protocol->HasConsole();
+    // Only what is queued now: a thread that keeps posting cannot keep the window here.
+    for (const ProtocolMessageQueue::Message &m : messages.TakeAll()) {
+        if (!hasConsole) {
+            statusLine.setText(m.text);
+            continue;
+        }
+        if (m.kind > 0 && !(protocol && protocol->IsQuietError(m.text)))
+            RaiseConsole();
+        if (m.kind == ProtocolMsgCallback::StatusLine)
+            statusLine.setText(m.text);
+        ctx.AppendConsoleLine(m.text, m.kind > 0);
+        const Prefs *prefs = Prefs::Singleton();
+        if (prefs && prefs->ShowAlarm2Helper && m.text == QLatin1String("ALARM:2"))
+            QTimer::singleShot(50, this, [this] { ctx.ShowAlarm2Help(); });
+        else if (prefs && prefs->ShowConnectionLostHelper && m.text == connectionLostText)
+            QTimer::singleShot(50, this, [this] { ctx.ShowConnectionLostHelp(); });
+    }
+}
+
+QString StatusController::StatusText() const
+{
+    return ctx.StatusLabel().text();
+}
+
+void StatusController::SetStatusText(const QString &text, bool prompt)
+{
+    QLabel &label = ctx.StatusLabel();
+    label.setText(text);
+    QPalette palette = label.palette();
+    if (!statusHighlighted)
+        normalStatusColour = palette.color(QPalette::Window);
+    palette.setBrush(QPalette::All, QPalette::Window, prompt ? kPromptColour : kNoticeColour);
+    label.setAutoFillBackground(true);
+    label.setPalette(palette);
+    ctx.Window().statusBar()->repaint();
+    statusHighlighted = true;
+}
+
+void StatusController::ClearHighlitMessage()
+{
+    if (!statusHighlighted)
+        return;
+    QLabel &label = ctx.StatusLabel();
+    label.clear();
+    QPalette palette = label.palette();
+    palette.setBrush(QPalette::All, QPalette::Window, normalStatusColour);
+    label.setPalette(palette);
+    ctx.Window().statusBar()->repaint();
+    statusHighlighted = false;
+}
+
+QColor StatusController::StatusBackground() const
+{
+    return ctx.StatusLabel().palette().color(QPalette::Window);
+}
+
+// --- what the status tick and the external inputs do to the laser dock ---
+
+void StatusController::ShowStripState(int state)
+{
+    ctx.Form().lsLaserStatus->SetState(state);
+}
+
+void StatusController::ShowPauseLabel(bool pause)
+{
+    ctx.Form().pbPause->setText(pause ? tr("Pause") : tr("Resume"));
+    pauseShowsPause = pause;
+}
+
+void StatusController::UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool, float progress,
+                                                 float elapsed, float remaining)
+{
+    Ui_MainWindow &form = ctx.Form();
+    if (protocol.SupportsRotary())
+        form.cbRotaryEnabled->setEnabled(online != 0 || !protocol.RotaryNeedsConnection());
+    form.lsLaserStatus->SetProgress(progress);
+    form.lsLaserStatus->SetTimes(elapsed, remaining);
+}
+
+bool StatusController::CutSelectedChecked() const
+{
+    return ctx.Form().cbCutSelected->isChecked();
+}
+
+void StatusController::RaiseConsole()
+{
+    // The console dock registers itself under "DockState_Console" when it is built.
+    if (QDockWidget *console = ctx.RegisteredDock(QStringLiteral("DockState_Console"))) {
+        console->show();
+        console->raise();
+    }
+}
+
+bool StatusController::HasOutputLayer()
+{
+    for (bool image : {false, true})
+        for (const CutSetting *c : CutSettingTableCopy(image))
+            if (c && c->priority >= 0 && c->doOutput && !c->IsTool())
+                return true;
+    return false;
+}

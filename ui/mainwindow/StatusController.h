@@ -1,0 +1,49 @@
+#pragma once
+
+#include "CoreGui/laser/ProtocolMessageQueue.h"
+#include "ui/mainwindow/WindowController.h"
+
+#include <QColor>
+#include <QString>
+
+class Protocol;
+
+// The window's heartbeat: the status tick, the external input poll, the protocol message
+// queue and its drain, the highlighted status message and what the tick shows on the laser dock.
+class StatusController : public WindowController
+{
+public:
+    explicit StatusController(WindowContext &context);
+
+    // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
+    void StatusTick();
+    void ExternalInputTick();
+    // Queues a protocol message (any thread); the status tick routes it.
+    void QueueProtocolMessage(const QString &text, int level);
+    // Routes the messages queued up to now; later ones wait for the next drain.
+    void DrainMessages();
+    QString StatusText() const;
+    // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
+    void SetStatusText(const QString &text, bool prompt);
+    // Ends a highlighted status message, restoring the normal background.
+    void ClearHighlitMessage();
+    bool StatusHighlighted() const { return statusHighlighted; }
+    QColor StatusBackground() const;
+    // pbPause reads "Pause" (true) or "Resume".
+    void ShowPauseLabel(bool pause);
+    bool PauseShowsPause() const { return pauseShowsPause; }
+
+private:
+    void ShowStripState(int state);
+    void UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,
+                                   float elapsed, float remaining);
+    bool CutSelectedChecked() const;
+    static bool HasOutputLayer();
+    void RaiseConsole();
+
+    ProtocolMessageQueue messages;
+    bool pauseShowsPause = true;
+    bool statusHighlighted = false;
+    QColor normalStatusColour;
+    QString connectionLostText; // "Connection lost" of the G-code thread, translated once
+};
