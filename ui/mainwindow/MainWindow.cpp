@@ -68,6 +68,7 @@
 // -- prefs --
 // -- end prefs --
 // -- shell --
+#include "ui/mainwindow/LayerController.h"
 // -- end shell --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -218,6 +219,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    layers = std::make_unique<LayerController>(*this);
     // -- end shell --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
@@ -262,7 +264,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         LoadLayerPaletteFile(SettingsFolder() + QStringLiteral("/palette.json"));
         LayerTables::Current().Build();
     }
-    SetupLayerPanel();
+    layerPanel = layers->SetupLayerPanel();
     // The device's bed, or a common desktop size until a device is chosen.
     if (ProgramWorkArea().SizeA().x <= 0 || ProgramWorkArea().SizeA().y <= 0) {
         const DeviceProfile *device = PrefsAppLink::CurrentDevice();

@@ -68,6 +68,7 @@ class DesignToolsController;
 // -- prefs --
 // -- end prefs --
 // -- shell --
+class LayerController;
 // -- end shell --
 class Connection;
 class ArtBrowser;
@@ -359,6 +360,7 @@ public:
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    LayerController &Layers() { return *layers; }
     // -- end shell --
 
     LanguageController &Translations() { return *language; }
@@ -905,14 +907,6 @@ private:
     // (MainWindow_ShapeDialogs.cpp).
 public slots:
 
-    // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
-public:
-    LayerListPanel *LayerPanel() const { return layerPanel.get(); }
-private:
-    void SetupLayerPanel();
-    void HandleLayerEvent(const LaserEvent &event);
-    std::unique_ptr<LayerListPanel> layerPanel;
-
     // Galvo live framing, rotary runner and setup, repeat marking (MainWindow_Galvo.cpp).
 public:
 
@@ -971,6 +965,8 @@ private:
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    std::unique_ptr<LayerController> layers;
+    LayerListPanel *layerPanel = nullptr; // owned by layers
     // -- end shell --
 };
 
