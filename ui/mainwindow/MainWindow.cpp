@@ -68,6 +68,8 @@
 // -- prefs --
 // -- end prefs --
 // -- shell --
+#include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/LayerController.h"
 // -- end shell --
 #include "ui/mainwindow/MainForm.h"
@@ -219,6 +221,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    cameras = std::make_unique<CameraController>(*this);
+    cameras->Connect();
     layers = std::make_unique<LayerController>(*this);
     // -- end shell --
     // Debugging entries stay out of the user's menus.
@@ -247,7 +251,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupDesignTools();
     SetupArtBrowser();
     SetupShapeProperties();
-    SetupCameraDock();
+    cameraDock = cameras->SetupCameraDock();
+    selectCamera = [this](const QString &cameraId) { cameraDock->SelectCameraById(cameraId); };
     SetupWindowMenu();
     if (DebugLogging)
         qDebug() << "UI initialized";
@@ -841,4 +846,24 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 // -- end prefs --
 
 // -- shell: forwards and context --
+void MainWindow::ReloadCamera()
+{
+    cameras->ReloadCamera();
+}
+
+void MainWindow::SetSaveBackgroundEnabled(bool enabled)
+{
+    if (cameras)
+        cameras->SetSaveBackgroundEnabled(enabled);
+}
+
+void MainWindow::ClickFrame()
+{
+    on_pbFrame_clicked();
+}
+
+void MainWindow::ClickStop()
+{
+    on_pbStop_clicked();
+}
 // -- end shell --

@@ -30,7 +30,6 @@
 #include <functional>
 #include <memory>
 
-class AlignmentPatternWindow;
 class ArrayShape;
 class AutoSaveController;
 class HelpController;
@@ -68,6 +67,7 @@ class DesignToolsController;
 // -- prefs --
 // -- end prefs --
 // -- shell --
+class CameraController;
 class LayerController;
 // -- end shell --
 class Connection;
@@ -165,7 +165,7 @@ public:
     bool PromptSaveOnClose(bool dispose = true) override;
     // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
     // one must have been closed.
-    void AdoptProject(std::unique_ptr<Project> project);
+    void AdoptProject(std::unique_ptr<Project> project) override;
     QMenu *RecentProjectsMenu() const override { return recentMenu; }
 
     // --- import, export, clipboard ---
@@ -288,7 +288,7 @@ public:
     bool LibraryAllowsClose();
     bool FirstShowing() const override { return firstShowing; }
     FileController &Files() { return *files; }
-    void NewProject();
+    void NewProject() override;
     // Opens a project file, or imports any other file as a new project. A file that cannot
     // be read leaves the current project as it was and says why.
     bool OpenProject(const QString &path, bool remember, bool showNotes) override;
@@ -360,6 +360,11 @@ public:
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    CameraController &Cameras() { return *cameras; }
+    void ReloadCamera();
+    void SetSaveBackgroundEnabled(bool enabled) override;
+    void ClickFrame() override;
+    void ClickStop() override;
     LayerController &Layers() { return *layers; }
     // -- end shell --
 
@@ -411,7 +416,7 @@ public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override { return cbEnableRedLight; }
     void RefreshStartFromModes();
-    void SetStartFromMode(int mode, bool askTrocen);
+    void SetStartFromMode(int mode, bool askTrocen) override;
     void UpdateUnitLabels();
     // Fills the port list for the current device, keeping the shown port when present.
     void EnumeratePorts();
@@ -456,7 +461,6 @@ public:
     bool ShxFolderMissing() const { return shxFolderMissing; }
     void SetCanvasToolFlag(bool on);
     bool AutoAdvanceVariableText();
-    void EnableCaptureAction(bool on);
     void SetFirstTargetChecked(bool on);
     // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
@@ -506,9 +510,9 @@ public:
     bool HasSlotByName(const QString &actionName) const;
 
     // --- machine control docks and set-up actions (MainWindow_Machine.cpp) ---
-    MoveLaserWidget *MovePanel() const { return movePanel; }
+    MoveLaserWidget *MovePanel() const override { return movePanel; }
     ConsoleWidget *ConsolePanel() const { return consolePanel; }
-    LaserFilesWidget *FilesPanel() const { return filesPanel; }
+    LaserFilesWidget *FilesPanel() const override { return filesPanel; }
     Core_MachineControl *MachineControl() const { return machineControl.get(); }
     // Makes the one machine control object for the move dock and connects its buttons.
     void ConnectMoveControls();
@@ -537,9 +541,9 @@ public:
     int CurrentStartFromMode() override; // the canvas host and the context
     // OK (true) or the other button; Escape means OK.
     bool AskConfirm(const QString &title, const QString &text, const QString &other, bool defaultOk);
-    bool SetCutSelected(bool on);
-    bool SetOptimizeCuts(bool on);
-    void RefreshHeightFields();
+    bool SetCutSelected(bool on) override;
+    bool SetOptimizeCuts(bool on) override;
+    void RefreshHeightFields() override;
     void RefreshRotaryState(bool updateMirror) override;
     void SetRotaryMirror(bool on) override;
     void UpdatePrintAndCutState() override;
@@ -585,13 +589,6 @@ public slots:
     void on_pbHome_clicked();
     void on_pbHomeAlternate_clicked();
     void on_pbGotoUserOrigin_clicked();
-    void on_actionCalibrate_Camera_triggered();
-    void on_actionCalibrate_Camera_Alignment_triggered();
-    // Camera actions and the two image saves (MainWindow_Camera.cpp).
-    void on_actionCapture_Camera_Image_triggered();
-    void on_actionCamera_Chooser_triggered();
-    void on_actionSave_Processed_Bitmap_triggered();
-    void on_actionSave_Background_Capture_triggered();
     void on_actionEdit_Calibration_Value_triggered();
     // A debugging action (hidden): the number entry dialog on its own.
     void on_actionTest_QNumEntry_triggered();
@@ -910,24 +907,6 @@ public slots:
     // Galvo live framing, rotary runner and setup, repeat marking (MainWindow_Galvo.cpp).
 public:
 
-    // Camera dock and camera object (MainWindow_Camera.cpp).
-public:
-    CameraControlWidget *CameraDock() const { return cameraDock; }
-    // The camera step of applying preferences: the capture-library choice, the camera object
-    // started again for this window, the dock's list refilled.
-    void ReloadCamera();
-    // Asks for a file when the path is empty, then writes the image; false when nothing was
-    // written (cancelled, or the file could not be written, which is reported).
-    bool SaveBitmap(const QImage &image, QString path);
-    // The canvas has a camera background to save, or none.
-    void SetSaveBackgroundEnabled(bool enabled) override;
-    // The window as the camera alignment pattern job drives it.
-    AlignmentPatternWindow &PatternJobWindow();
-private:
-    void SetupCameraDock();
-    CameraControlWidget *cameraDock = nullptr;
-    std::unique_ptr<AlignmentPatternWindow> patternJobWindow;
-
     // The controllers, made after the form and gone before it.
     std::unique_ptr<AutoSaveController> autoSave;
     std::unique_ptr<HelpController> help;
@@ -965,6 +944,8 @@ private:
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    std::unique_ptr<CameraController> cameras;
+    CameraControlWidget *cameraDock = nullptr; // owned by the window, made by cameras
     std::unique_ptr<LayerController> layers;
     LayerListPanel *layerPanel = nullptr; // owned by layers
     // -- end shell --

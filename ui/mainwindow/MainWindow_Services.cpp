@@ -177,12 +177,6 @@ bool MainWindow::AutoAdvanceVariableText()
     return true;
 }
 
-void MainWindow::EnableCaptureAction(bool on)
-{
-    if (QAction *a = findChild<QAction *>(QStringLiteral("actionCapture_Camera_Image")))
-        a->setEnabled(on);
-}
-
 void MainWindow::SetFirstTargetChecked(bool on)
 {
     if (QAction *a = findChild<QAction *>(QStringLiteral("actionSet_First_Target_Position")))

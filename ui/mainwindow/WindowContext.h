@@ -16,7 +16,9 @@ class CutSetting;
 class DeviceProfile;
 class EditWindow;
 class JobGate;
+class LaserFilesWidget;
 class MainWindowCore;
+class MoveLaserWidget;
 struct Point2;
 class Project;
 class Protocol;
@@ -205,6 +207,20 @@ public:
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    // The move and file list docks, null until they are made.
+    virtual MoveLaserWidget *MovePanel() const = 0;
+    virtual LaserFilesWidget *FilesPanel() const = 0;
+    virtual void NewProject() = 0;
+    // Makes a project built elsewhere current, unmodified.
+    virtual void AdoptProject(std::unique_ptr<Project> project) = 0;
+    virtual void SetStartFromMode(int mode, bool askTrocen) = 0;
+    // The laser dock's boxes, answering what they were.
+    virtual bool SetCutSelected(bool on) = 0;
+    virtual bool SetOptimizeCuts(bool on) = 0;
+    virtual void RefreshHeightFields() = 0;
+    // The laser dock's Frame and Stop buttons.
+    virtual void ClickFrame() = 0;
+    virtual void ClickStop() = 0;
     // -- end shell --
 
 protected:
