@@ -69,6 +69,7 @@
 // -- end prefs --
 // -- shell --
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/AskersController.h"
 #include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/LayerController.h"
 // -- end shell --
@@ -221,6 +222,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    askers = std::make_unique<AskersController>(*this);
     cameras = std::make_unique<CameraController>(*this);
     cameras->Connect();
     layers = std::make_unique<LayerController>(*this);
@@ -246,7 +248,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         this->language->CheckLanguageAction(language);
     }
     SetupMachineDocks();
-    SetupProgramAskers();
+    askers->SetupProgramAskers(true);
     SetupLibraryDock();
     SetupDesignTools();
     SetupArtBrowser();
@@ -327,7 +329,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
 MainWindow::~MainWindow()
 {
     ReleaseDevice();
-    SetupProgramAskers(false);
+    askers->SetupProgramAskers(false);
     if (statusTimer)
         killTimer(statusTimer);
     ClearInternalClipboard();

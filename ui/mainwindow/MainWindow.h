@@ -67,6 +67,7 @@ class DesignToolsController;
 // -- prefs --
 // -- end prefs --
 // -- shell --
+class AskersController;
 class CameraController;
 class LayerController;
 // -- end shell --
@@ -857,9 +858,6 @@ private:
 
     // Machine control docks (MainWindow_Machine.cpp).
     void SetupMachineDocks();
-    // The progress dialog of controller exchanges and the page choice of PDF imports;
-    // off: the engine's own defaults again.
-    void SetupProgramAskers(bool on = true);
     void ReportNotBuilt(const QString &what);
     MoveLaserWidget *movePanel = nullptr;
     ConsoleWidget *consolePanel = nullptr;
@@ -944,6 +942,7 @@ public:
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    std::unique_ptr<AskersController> askers;
     std::unique_ptr<CameraController> cameras;
     CameraControlWidget *cameraDock = nullptr; // owned by the window, made by cameras
     std::unique_ptr<LayerController> layers;
