@@ -71,6 +71,7 @@
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/AskersController.h"
 #include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/LayerController.h"
 // -- end shell --
 #include "ui/mainwindow/MainForm.h"
@@ -225,6 +226,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     askers = std::make_unique<AskersController>(*this);
     cameras = std::make_unique<CameraController>(*this);
     cameras->Connect();
+    dialogs = std::make_unique<DialogHostController>(*this);
     layers = std::make_unique<LayerController>(*this);
     // -- end shell --
     // Debugging entries stay out of the user's menus.
@@ -867,5 +869,27 @@ void MainWindow::ClickFrame()
 void MainWindow::ClickStop()
 {
     on_pbStop_clicked();
+}
+
+void MainWindow::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                const std::function<void(int)> &closed)
+{
+    dialogs->OpenToolDialog(dialog, mode, moveDock, keep, closed);
+}
+
+QList<QWidget *> MainWindow::ToolDialogKeeps(bool moveDock) const
+{
+    return dialogs->ToolDialogKeeps(moveDock);
+}
+
+void MainWindow::EditSelectedArray()
+{
+    dialogs->EditSelectedArray();
+}
+
+void MainWindow::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose)
+{
+    dialogs->ShowModelessDialog(dialog, keep, onClose);
 }
 // -- end shell --

@@ -30,7 +30,6 @@
 #include <functional>
 #include <memory>
 
-class ArrayShape;
 class AutoSaveController;
 class HelpController;
 class LanguageController;
@@ -69,6 +68,7 @@ class DesignToolsController;
 // -- shell --
 class AskersController;
 class CameraController;
+class DialogHostController;
 class LayerController;
 // -- end shell --
 class Connection;
@@ -219,18 +219,10 @@ public:
     // filter, through the print-and-cut transform); false when no shape has any.
     bool ProjectOutputBounds(Rect2 &bounds) override;
 
-    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
-    // it closes.
-    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
-                        const std::function<void(int)> &closed = nullptr) override;
-    QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
     // How the test dialogs output their jobs through this window.
     TestJobHost MachineTestHost() override;
-    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
-    void EditSelectedArray() override;
-    std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
 
     // The canvas menu is open, and where (CanvasMenuController).
     bool ContextMenuOpen() const { return contextMenuOpen; }
@@ -346,7 +338,7 @@ public:
     ToolController &Tools() { return *tools; }
     DesignToolsController &DesignTools() { return *designTools; }
     // Commits or discards a grid array dialog's preview (DesignToolsController).
-    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
+    void actionGrid_Array_closed(GridArrayDialog *dialog, int result) override;
     // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
     bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
 
@@ -362,6 +354,14 @@ public:
     // -- end prefs --
     // -- shell --
     CameraController &Cameras() { return *cameras; }
+    DialogHostController &Dialogs() { return *dialogs; }
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                        const std::function<void(int)> &closed = nullptr) override;
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
+    void EditSelectedArray() override;
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep, const std::function<void(int)> &onClose);
+    QDialog *ModelessDialog() const override { return modelessDialog.data(); }
+    void SetModelessDialog(QDialog *dialog) override { modelessDialog = dialog; }
     void ReloadCamera();
     void SetSaveBackgroundEnabled(bool enabled) override;
     void ClickFrame() override;
@@ -448,12 +448,6 @@ public:
     void NestSelected();
     std::function<QString(const QString &folder)> chooseNestedFile;
     void SetSelection(const QVector<Shape *> &shapes);
-    // Shows the one modeless dialog: every other widget of the window is disabled until it
-    // finishes, then onClose runs with its result.
-    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
-                            const std::function<void(int)> &onClose);
-    void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
-    QDialog *ModelessDialog() const override;
     void UpdateToolButtons();
     // Milliseconds after which the position-laser tool gives way to the selection tool.
     int PositionLaserTimeout() const { return positionLaserTimeout; }
@@ -609,7 +603,6 @@ public slots:
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
-    void modeless_closed(int result);
 
     // --- slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
 public slots:
@@ -879,13 +872,10 @@ private:
     QNumEntry *sbDockPadding = nullptr;
     int moveDockIconPixels = 18;
     bool preferencesNotFound = false;
-    QVector<QPointer<QWidget>> disabledForDialog;
-    std::function<void(int)> modelessClosed;
     bool shxFolderMissing = false;
     // shape commands, print and cut, device selection, canvas menu
     void CloseDeviceForSwitch();
     void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
-    int savedToolMode = 1;
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
     CutLibraryWidget *libraryDock = nullptr;
@@ -944,6 +934,7 @@ public:
     // -- shell --
     std::unique_ptr<AskersController> askers;
     std::unique_ptr<CameraController> cameras;
+    std::unique_ptr<DialogHostController> dialogs;
     CameraControlWidget *cameraDock = nullptr; // owned by the window, made by cameras
     std::unique_ptr<LayerController> layers;
     LayerListPanel *layerPanel = nullptr; // owned by layers

@@ -71,66 +71,6 @@ void MainWindow::SetSelection(const QVector<Shape *> &shapes)
     SendLaserEvent(LE_SelectionChanged);
 }
 
-void MainWindow::ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep,
-                                           const std::function<void(int)> &onClose)
-{
-    ShowModelessDialog(dialog, QList<QWidget *>{keep}, onClose);
-}
-
-void MainWindow::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
-                                    const std::function<void(int)> &onClose)
-{
-    if (!dialog)
-        return;
-    if (modelessDialog && modelessDialog != dialog) {
-        // One at a time: the new one is not shown.
-        dialog->deleteLater();
-        return;
-    }
-    modelessDialog = dialog;
-    modelessClosed = onClose;
-    connect(dialog, &QDialog::finished, this, &MainWindow::modeless_closed, Qt::UniqueConnection);
-    // Disabling the window's own widgets disables everything inside them; what they hold
-    // keeps its own state for when they come back.
-    for (QObject *child : children()) {
-        auto *w = qobject_cast<QWidget *>(child);
-        if (!w || w == dialog || w->isWindow() || !w->isEnabled())
-            continue;
-        bool kept = false;
-        for (QWidget *k : keep)
-            kept = kept || (k && (k == w || w->isAncestorOf(k)));
-        if (!kept) {
-            w->setEnabled(false);
-            disabledForDialog << w;
-        }
-    }
-    dialog->show();
-}
-
-QDialog *MainWindow::ModelessDialog() const
-{
-    return modelessDialog.data();
-}
-
-void MainWindow::modeless_closed(int result)
-{
-    if (!modelessDialog)
-        return;
-    qDebug().noquote() << "Modeless Closed " + QString::number(result);
-    // Only what the dialog disabled: what was off before stays off.
-    for (const QPointer<QWidget> &w : disabledForDialog)
-        if (w)
-            w->setEnabled(true);
-    disabledForDialog.clear();
-    const std::function<void(int)> onClose = std::move(modelessClosed);
-    modelessClosed = nullptr;
-    QDialog *dialog = modelessDialog;
-    modelessDialog = nullptr;
-    if (onClose)
-        onClose(result);
-    dialog->deleteLater();
-}
-
 void MainWindow::UpdateToolButtons()
 {
     for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})

@@ -15,6 +15,7 @@ class CutPlan;
 class CutSetting;
 class DeviceProfile;
 class EditWindow;
+class GridArrayDialog;
 class JobGate;
 class LaserFilesWidget;
 class MainWindowCore;
@@ -221,6 +222,10 @@ public:
     // The laser dock's Frame and Stop buttons.
     virtual void ClickFrame() = 0;
     virtual void ClickStop() = 0;
+    // The one modeless dialog is this one, or none.
+    virtual void SetModelessDialog(QDialog *dialog) = 0;
+    // Commits or discards a grid array dialog's preview.
+    virtual void actionGrid_Array_closed(GridArrayDialog *dialog, int result) = 0;
     // -- end shell --
 
 protected:

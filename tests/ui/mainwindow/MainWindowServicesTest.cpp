@@ -19,6 +19,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "translators/svg/Nester.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QDragTreeWidget.h"
@@ -134,7 +135,7 @@ TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishe
     auto *button = new QPushButton(dialog);
     QWidget *canvas = &rig.window->Canvas();
     int closedWith = -1;
-    rig.window->ShowModelessDialogKeeping(dialog, canvas, [&](int result) { closedWith = result; });
+    rig.window->Dialogs().ShowModelessDialogKeeping(dialog, canvas, [&](int result) { closedWith = result; });
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(canvas->isEnabled());
