@@ -73,6 +73,7 @@
 #include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/LayerController.h"
+#include "ui/mainwindow/NestController.h"
 // -- end shell --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -228,6 +229,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     cameras->Connect();
     dialogs = std::make_unique<DialogHostController>(*this);
     layers = std::make_unique<LayerController>(*this);
+    nesting = std::make_unique<NestController>(*this);
+    nesting->Connect();
     // -- end shell --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);

@@ -69,6 +69,7 @@ class DesignToolsController;
 class AskersController;
 class CameraController;
 class DialogHostController;
+class NestController;
 class LayerController;
 // -- end shell --
 class Connection;
@@ -367,6 +368,7 @@ public:
     void ClickFrame() override;
     void ClickStop() override;
     LayerController &Layers() { return *layers; }
+    NestController &Nesting() { return *nesting; }
     // -- end shell --
 
     LanguageController &Translations() { return *language; }
@@ -443,10 +445,6 @@ public:
     const QVector<Shape *> &InternalClipboard() const { return internalClipboard; }
     // A layer row is selected in the cut list.
     bool LayerRowSelected() const;
-    // Nests the selection, or every top-level shape, through the external page. chooser
-    // picks the nested file (a file dialog unless a test sets it).
-    void NestSelected();
-    std::function<QString(const QString &folder)> chooseNestedFile;
     void SetSelection(const QVector<Shape *> &shapes);
     void UpdateToolButtons();
     // Milliseconds after which the position-laser tool gives way to the selection tool.
@@ -690,7 +688,6 @@ private slots:
     void ToolActionTriggered();
     void on_EditOriginChanged(int h, int v);
     void pbUnits_clicked();
-    void on_actionNest_Selected_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
@@ -937,6 +934,7 @@ public:
     std::unique_ptr<DialogHostController> dialogs;
     CameraControlWidget *cameraDock = nullptr; // owned by the window, made by cameras
     std::unique_ptr<LayerController> layers;
+    std::unique_ptr<NestController> nesting;
     LayerListPanel *layerPanel = nullptr; // owned by layers
     // -- end shell --
 };

@@ -15,11 +15,9 @@
 #include "core/shapes/VariableTextData.h"
 #include "ui/design/VariableTextWidget.h"
 #include "core/undo/UndoStack.h"
-#include "translators/svg/Nester.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/platform/FileDialog.h"
 #include "ui/widgets/QDragTreeWidget.h"
 
 #include <QAction>
@@ -40,29 +38,6 @@ qint64 MainWindow::MonotonicMs()
 qint64 MainWindow::ToolTimerElapsed() const
 {
     return positionLaserClock.isValid() ? positionLaserClock.elapsed() : 0;
-}
-
-void MainWindow::NestSelected()
-{
-    Project *project = CurrentProject();
-    if (!project)
-        return;
-    QVector<Shape *> shapes = core.Selection().Shapes();
-    if (shapes.isEmpty())
-        for (MinNode *n = project->shapes.head; n; n = n->next)
-            shapes << static_cast<Shape *>(n);
-    Nester::Steps steps;
-    steps.handOff = &Nester::DesktopHandOff;
-    steps.chooseResult = [this](const QString &folder) {
-        if (chooseNestedFile)
-            return chooseNestedFile(folder);
-        const QStringList chosen = ShowFileDialog(this, tr("Import Nested SVG"), tr("SVG files (*.svg)"),
-                                                  folder, OpenFile);
-        return chosen.isEmpty() ? QString() : chosen.first();
-    };
-    Nester nester;
-    if (UndoNode *command = nester.NestSelected(shapes, DownloadsFolder(), steps))
-        ProgramUndoStack().Push(command);
 }
 
 void MainWindow::SetSelection(const QVector<Shape *> &shapes)
@@ -137,9 +112,4 @@ void MainWindow::SetupServices()
     if (form->tvCutSettings)
         connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this,
                 &MainWindow::UpdateClipboardActions);
-}
-
-void MainWindow::on_actionNest_Selected_triggered()
-{
-    NestSelected();
 }

@@ -20,6 +20,7 @@
 #include "translators/svg/Nester.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/DialogHostController.h"
+#include "ui/mainwindow/NestController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QDragTreeWidget.h"
@@ -90,7 +91,7 @@ TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
     ASSERT_EQ(before.size(), 1);
     const Rect2 was = before[0]->Bounds();
     QString written;
-    rig.window->chooseNestedFile = [&](const QString &folder) {
+    rig.window->Nesting().chooseNestedFile = [&](const QString &folder) {
         written = QDir(folder).filePath("KerfXpertNest.svg");
         QFile in(written);
         if (!in.open(QIODevice::ReadOnly))
