@@ -83,3 +83,9 @@ void LayerController::HandleLayerEvent(const LaserEvent &event)
         arg = withArg->Arg();
     layerPanel->HandleEvent(code, arg);
 }
+
+bool LayerController::LayerRowSelected() const
+{
+    const Ui_MainWindow &form = ctx.Form();
+    return form.tvCutSettings && !form.tvCutSettings->selectedItems().isEmpty();
+}

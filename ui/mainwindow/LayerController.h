@@ -19,6 +19,8 @@ public:
     // The laser events the panel follows.
     void HandleLayerEvent(const LaserEvent &event);
     LayerListPanel *Panel() const { return layerPanel.get(); }
+    // A layer row is selected in the cut list.
+    bool LayerRowSelected() const;
 
 private:
     std::unique_ptr<LayerListPanel> layerPanel;

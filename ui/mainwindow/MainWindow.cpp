@@ -74,6 +74,8 @@
 #include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/NestController.h"
+#include "ui/mainwindow/ServicesController.h"
+#include "ui/widgets/QDragTreeWidget.h"
 // -- end shell --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -231,13 +233,19 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     layers = std::make_unique<LayerController>(*this);
     nesting = std::make_unique<NestController>(*this);
     nesting->Connect();
+    services = std::make_unique<ServicesController>(*this);
     // -- end shell --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
     SetupNumericEdits();
     SetupDockingOptions();
-    SetupServices();
+    SetupFilletRadius();
+    SetupRedLightBox();
+    SetupRecentFontTimer();
+    // Select Layer Vectors needs a layer row.
+    if (form->tvCutSettings)
+        connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this, &MainWindow::UpdateClipboardActions);
     SetupFormWiring();
     SetupFunctionKeys();
     shortcuts = std::make_unique<ActionRegistry>();
@@ -513,7 +521,7 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     ToolChosen(canvas, mode);
     if (mode == 19)
         OpenMeasureDialog();
-    UpdateToolButtons();
+    services->UpdateToolButtons();
     UpdateClipboardActions();
 }
 
@@ -894,5 +902,20 @@ void MainWindow::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &kee
                                     const std::function<void(int)> &onClose)
 {
     dialogs->ShowModelessDialog(dialog, keep, onClose);
+}
+
+void MainWindow::ReloadShxFonts()
+{
+    services->ReloadShxFonts();
+}
+
+bool MainWindow::LayerRowSelected() const
+{
+    return layers->LayerRowSelected();
+}
+
+QList<QWidget *> MainWindow::FilletRadiusWidgets() const
+{
+    return {lblRadius, sbRadius};
 }
 // -- end shell --

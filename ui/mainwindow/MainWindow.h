@@ -70,6 +70,7 @@ class AskersController;
 class CameraController;
 class DialogHostController;
 class NestController;
+class ServicesController;
 class LayerController;
 // -- end shell --
 class Connection;
@@ -124,7 +125,6 @@ class VariableTextWidget;
 class EditTextDialog;
 struct WindowPrefsValues;
 class Ui_MainWindow;
-class LaserEvent;
 class LayerListPanel;
 class UndoNode;
 
@@ -369,6 +369,10 @@ public:
     void ClickStop() override;
     LayerController &Layers() { return *layers; }
     NestController &Nesting() { return *nesting; }
+    ServicesController &Services() { return *services; }
+    void ReloadShxFonts();
+    bool LayerRowSelected() const;
+    QList<QWidget *> FilletRadiusWidgets() const override;
     // -- end shell --
 
     LanguageController &Translations() { return *language; }
@@ -439,22 +443,12 @@ public:
     bool ModalRunActive() const override { return modalRunActive; }
     void SetModalRunActive(bool on) override { modalRunActive = on; }
 
-    // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
+    // --- clipboard choice, tool timeout, project notes ---
     // Copy and paste go through the system clipboard unless "UseSystemClipboard" is off.
     static bool UsesSystemClipboard();
     const QVector<Shape *> &InternalClipboard() const { return internalClipboard; }
-    // A layer row is selected in the cut list.
-    bool LayerRowSelected() const;
-    void SetSelection(const QVector<Shape *> &shapes);
-    void UpdateToolButtons();
     // Milliseconds after which the position-laser tool gives way to the selection tool.
     int PositionLaserTimeout() const { return positionLaserTimeout; }
-    qint64 ToolTimerElapsed() const;
-    void ReloadShxFonts();
-    bool ShxFolderMissing() const { return shxFolderMissing; }
-    void SetCanvasToolFlag(bool on);
-    bool AutoAdvanceVariableText();
-    void SetFirstTargetChecked(bool on);
     // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
     // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
@@ -853,12 +847,10 @@ private:
     ConsoleWidget *consolePanel = nullptr;
     LaserFilesWidget *filesPanel = nullptr;
     std::unique_ptr<Core_MachineControl> machineControl;
-    // nesting, clipboard choice, services, modeless dialogs
+    // clipboard, fillet radius, modeless dialog
     void ClearInternalClipboard();
-    void SetupServices();
     void SetupFilletRadius();
     void UpdateFilletRadiusUnits();
-    static qint64 MonotonicMs();
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
@@ -869,7 +861,6 @@ private:
     QNumEntry *sbDockPadding = nullptr;
     int moveDockIconPixels = 18;
     bool preferencesNotFound = false;
-    bool shxFolderMissing = false;
     // shape commands, print and cut, device selection, canvas menu
     void CloseDeviceForSwitch();
     void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
@@ -880,7 +871,7 @@ private:
 
     // The variable text dock (MainWindow_Design.cpp).
 public:
-    VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
+    VariableTextWidget *VariableTextPanel() const override { return variableTextPanel; }
 private:
     void SetupDesignTools();
     VariableTextWidget *variableTextPanel = nullptr;
@@ -935,6 +926,7 @@ public:
     CameraControlWidget *cameraDock = nullptr; // owned by the window, made by cameras
     std::unique_ptr<LayerController> layers;
     std::unique_ptr<NestController> nesting;
+    std::unique_ptr<ServicesController> services;
     LayerListPanel *layerPanel = nullptr; // owned by layers
     // -- end shell --
 };

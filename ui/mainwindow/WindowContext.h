@@ -38,6 +38,7 @@ struct Rect2;
 class Shape;
 struct TestJobHost;
 class Ui_MainWindow;
+class VariableTextWidget;
 struct XForm;
 
 // What the window's controllers share, and the one way they reach the window and each
@@ -226,6 +227,10 @@ public:
     virtual void SetModelessDialog(QDialog *dialog) = 0;
     // Commits or discards a grid array dialog's preview.
     virtual void actionGrid_Array_closed(GridArrayDialog *dialog, int result) = 0;
+    // The fillet tool's radius label and entry, enabled in that tool only.
+    virtual QList<QWidget *> FilletRadiusWidgets() const = 0;
+    // The variable text dock, null before it is made.
+    virtual VariableTextWidget *VariableTextPanel() const = 0;
     // -- end shell --
 
 protected:

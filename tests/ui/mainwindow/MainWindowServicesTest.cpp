@@ -21,6 +21,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/NestController.h"
+#include "ui/mainwindow/ServicesController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QDragTreeWidget.h"
@@ -170,17 +171,17 @@ TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.window->SetSelection(TopLevelShapes());
+    rig.window->Services().SetSelection(TopLevelShapes());
     EXPECT_EQ(rig.window->Core().Selection().Count(), 1);
     EXPECT_TRUE(rig.window->Form().actionCopy->isEnabled());
 
     QSignalSpy fonts(qApp, &QGuiApplication::fontDatabaseChanged);
     rig.prefs.SHXPath = rig.folder + QStringLiteral("/no such folder");
     rig.window->ReloadShxFonts();
-    EXPECT_TRUE(rig.window->ShxFolderMissing());
+    EXPECT_TRUE(rig.window->Services().ShxFolderMissing());
     rig.prefs.SHXPath = rig.folder;
     rig.window->ReloadShxFonts();
-    EXPECT_FALSE(rig.window->ShxFolderMissing());
+    EXPECT_FALSE(rig.window->Services().ShxFolderMissing());
     EXPECT_EQ(fonts.count(), 2);
 }
 
