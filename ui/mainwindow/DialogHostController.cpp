@@ -3,6 +3,7 @@
 
 #include "core/document/MainWindowCore.h"
 #include "core/shapes/ShapeList.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/GridArrayDialog.h"
 #include "ui/mainwindow/MainForm.h"
@@ -77,7 +78,7 @@ void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDo
     ctx.StopAutoSaveTimer();
     savedToolMode = ctx.ToolMode();
     ctx.SetToolMode(mode);
-    if (mode == 1)
+    if (mode == CanvasTool::Select)
         ctx.Canvas().CancelTool(); // no drag of the selection tool carries on
     if (moveDock) {
         if (auto *dock = ctx.Window().findChild<QDockWidget *>(QStringLiteral("MoveLaserWidget"))) {
@@ -105,11 +106,11 @@ void DialogHostController::EditSelectedArray()
     if (!inArray || !array)
         return;
     if (makeGridArrayDialog) {
-        OpenToolDialog(makeGridArrayDialog(Parent(), array), 10, false, ToolDialogKeeps(false), nullptr);
+        OpenToolDialog(makeGridArrayDialog(Parent(), array), CanvasTool::ViewDrag, false, ToolDialogKeeps(false), nullptr);
         return;
     }
     QPointer<GridArrayDialog> dialog = new GridArrayDialog(Parent(), true, array, core.Selection().Shapes());
-    OpenToolDialog(dialog, 10, false, ToolDialogKeeps(false),
+    OpenToolDialog(dialog, CanvasTool::ViewDrag, false, ToolDialogKeeps(false),
                    [this, dialog](int result) { ctx.actionGrid_Array_closed(dialog, result); });
 }
 

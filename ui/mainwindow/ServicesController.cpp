@@ -11,6 +11,7 @@
 #include "core/platform/DebugLog.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/VariableTextData.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/VariableTextWidget.h"
 #include "ui/dialogs/QTextOptions.h"
@@ -29,16 +30,19 @@ void ServicesController::SetSelection(const QVector<Shape *> &shapes)
 void ServicesController::UpdateToolButtons()
 {
     const int toolMode = ctx.ToolMode();
-    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 18, 19})
+    for (int m : {CanvasTool::Select, CanvasTool::Lines, CanvasTool::Rectangle, CanvasTool::Ellipse,
+                  CanvasTool::Polygon, CanvasTool::Text, CanvasTool::PositionLaser, CanvasTool::RoundCorners,
+                  CanvasTool::ViewDrag, CanvasTool::EditNodes, CanvasTool::StartPoints, CanvasTool::AddTabs,
+                  CanvasTool::Measure})
         if (QAction *a = ToolActionForMode(ctx.Form(), m))
             a->setChecked(m == toolMode);
     // The text tool types with the bar's settings.
     QTextOptions *textOptions = ctx.TextOptions();
-    if (toolMode == 6 && textOptions)
+    if (toolMode == CanvasTool::Text && textOptions)
         textOptions->setEnabled(true);
     for (QWidget *w : ctx.FilletRadiusWidgets())
         if (w)
-            w->setEnabled(toolMode == 8);
+            w->setEnabled(toolMode == CanvasTool::RoundCorners);
 }
 
 void ServicesController::ReloadShxFonts()
