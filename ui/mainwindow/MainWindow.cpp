@@ -77,6 +77,14 @@
 // -- prefs --
 // -- end prefs --
 // -- shell --
+#include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/AskersController.h"
+#include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/DialogHostController.h"
+#include "ui/mainwindow/LayerController.h"
+#include "ui/mainwindow/NestController.h"
+#include "ui/mainwindow/ServicesController.h"
+#include "ui/widgets/QDragTreeWidget.h"
 // -- end shell --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -248,12 +256,25 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    askers = std::make_unique<AskersController>(*this);
+    cameras = std::make_unique<CameraController>(*this);
+    cameras->Connect();
+    dialogs = std::make_unique<DialogHostController>(*this);
+    layers = std::make_unique<LayerController>(*this);
+    nesting = std::make_unique<NestController>(*this);
+    nesting->Connect();
+    services = std::make_unique<ServicesController>(*this);
     // -- end shell --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
     SetupDockingOptions();
-    SetupServices();
+    SetupFilletRadius();
+    SetupRedLightBox();
+    SetupRecentFontTimer();
+    // Select Layer Vectors needs a layer row.
+    if (form->tvCutSettings)
+        connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this, &MainWindow::UpdateClipboardActions);
     SetupFormWiring();
     shortcuts = std::make_unique<ActionRegistry>();
     shortcuts->RegisterMainWindowActions(this);
@@ -268,14 +289,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         this->language->CheckLanguageAction(language);
     }
     SetupMachineDocks();
-    SetupProgramAskers();
+    askers->SetupProgramAskers(true);
     SetupLibraryDock();
     designTools->SetupDesignTools();
     variableTextPanel = designTools->VariableTextPanel();
     SetupArtBrowser();
     properties->SetupShapeProperties();
     shapeProperties = properties->ShapeProperties();
-    SetupCameraDock();
+    cameraDock = cameras->SetupCameraDock();
+    selectCamera = [this](const QString &cameraId) { cameraDock->SelectCameraById(cameraId); };
     SetupWindowMenu();
     if (DebugLogging)
         qDebug() << "UI initialized";
@@ -292,7 +314,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
         LoadLayerPaletteFile(SettingsFolder() + QStringLiteral("/palette.json"));
         LayerTables::Current().Build();
     }
-    SetupLayerPanel();
+    layerPanel = layers->SetupLayerPanel();
     // The device's bed, or a common desktop size until a device is chosen.
     if (ProgramWorkArea().SizeA().x <= 0 || ProgramWorkArea().SizeA().y <= 0) {
         const DeviceProfile *device = PrefsAppLink::CurrentDevice();
@@ -350,7 +372,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
 MainWindow::~MainWindow()
 {
     ReleaseDevice();
-    SetupProgramAskers(false);
+    askers->SetupProgramAskers(false);
     if (statusTimer)
         killTimer(statusTimer);
     edits->ClearInternalClipboard();
@@ -529,7 +551,7 @@ void MainWindow::SetToolMode(EditWindow &canvas, int mode)
     tools->ToolChosen(canvas, mode);
     if (mode == CanvasTool::Measure)
         canvasAids->OpenMeasureDialog();
-    UpdateToolButtons();
+    services->UpdateToolButtons();
     UpdateClipboardActions();
 }
 
@@ -1253,4 +1275,56 @@ void MainWindow::SetProtocolVerbose(bool on)
 // -- end prefs --
 
 // -- shell: forwards and context --
+void MainWindow::ReloadCamera()
+{
+    cameras->ReloadCamera();
+}
+
+void MainWindow::SetSaveBackgroundEnabled(bool enabled)
+{
+    if (cameras)
+        cameras->SetSaveBackgroundEnabled(enabled);
+}
+
+void MainWindow::ClickStop()
+{
+    on_pbStop_clicked();
+}
+
+void MainWindow::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                const std::function<void(int)> &closed)
+{
+    dialogs->OpenToolDialog(dialog, mode, moveDock, keep, closed);
+}
+
+QList<QWidget *> MainWindow::ToolDialogKeeps(bool moveDock) const
+{
+    return dialogs->ToolDialogKeeps(moveDock);
+}
+
+void MainWindow::EditSelectedArray()
+{
+    dialogs->EditSelectedArray();
+}
+
+void MainWindow::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose)
+{
+    dialogs->ShowModelessDialog(dialog, keep, onClose);
+}
+
+void MainWindow::ReloadShxFonts()
+{
+    services->ReloadShxFonts();
+}
+
+bool MainWindow::LayerRowSelected() const
+{
+    return layers->LayerRowSelected();
+}
+
+QList<QWidget *> MainWindow::FilletRadiusWidgets() const
+{
+    return {lblRadius, sbRadius};
+}
 // -- end shell --

@@ -29,8 +29,6 @@
 #include <functional>
 #include <memory>
 
-class AlignmentPatternWindow;
-class ArrayShape;
 class AutoSaveController;
 class HelpController;
 class LanguageController;
@@ -73,6 +71,12 @@ class StatusController;
 // -- prefs --
 // -- end prefs --
 // -- shell --
+class AskersController;
+class CameraController;
+class DialogHostController;
+class NestController;
+class ServicesController;
+class LayerController;
 // -- end shell --
 class Connection;
 class ArtBrowser;
@@ -122,7 +126,6 @@ class VariableTextWidget;
 class EditTextDialog;
 struct WindowPrefsValues;
 class Ui_MainWindow;
-class LaserEvent;
 class LayerListPanel;
 
 // The program's one top-level window. It only wires: each slot finds the operation of the
@@ -162,7 +165,7 @@ public:
     bool PromptSaveOnClose(bool dispose = true) override;
     // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
     // one must have been closed.
-    void AdoptProject(std::unique_ptr<Project> project);
+    void AdoptProject(std::unique_ptr<Project> project) override;
     QMenu *RecentProjectsMenu() const override { return recentMenu; }
 
     // --- window-wide refreshes ---
@@ -187,18 +190,10 @@ public:
     // filter, through the print-and-cut transform); false when no shape has any.
     bool ProjectOutputBounds(Rect2 &bounds) override;
 
-    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
-    // it closes.
-    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
-                        const std::function<void(int)> &closed = nullptr) override;
-    QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
     // How the test dialogs output their jobs through this window.
     TestJobHost MachineTestHost() override;
-    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
-    void EditSelectedArray() override;
-    std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
 
     // Device and port choice (MainWindow_Device.cpp).
     // Asked when the port saved for a serial device is not on this computer (or none was
@@ -253,7 +248,7 @@ public:
     bool LibraryAllowsClose();
     bool FirstShowing() const override { return firstShowing; }
     FileController &Files() { return *files; }
-    void NewProject();
+    void NewProject() override;
     // Opens a project file, or imports any other file as a new project. A file that cannot
     // be read leaves the current project as it was and says why.
     bool OpenProject(const QString &path, bool remember, bool showNotes) override;
@@ -310,7 +305,7 @@ public:
     ToolController &Tools() { return *tools; }
     DesignToolsController &DesignTools() { return *designTools; }
     // Commits or discards a grid array dialog's preview (DesignToolsController).
-    void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
+    void actionGrid_Array_closed(GridArrayDialog *dialog, int result) override;
     // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
     bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
 
@@ -381,9 +376,9 @@ public:
     bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
                                       CutPlan *plan = nullptr);
     void SendMachineFile(bool upload);
-    bool SetCutSelected(bool on);
-    bool SetOptimizeCuts(bool on);
-    void RefreshHeightFields();
+    bool SetCutSelected(bool on) override;
+    bool SetOptimizeCuts(bool on) override;
+    void RefreshHeightFields() override;
     void SetRotaryRefreshed(bool done);
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameReady(bool openGalvoFraming = false);
@@ -395,6 +390,24 @@ public:
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    CameraController &Cameras() { return *cameras; }
+    DialogHostController &Dialogs() { return *dialogs; }
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                        const std::function<void(int)> &closed = nullptr) override;
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
+    void EditSelectedArray() override;
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep, const std::function<void(int)> &onClose);
+    QDialog *ModelessDialog() const override { return modelessDialog.data(); }
+    void SetModelessDialog(QDialog *dialog) override { modelessDialog = dialog; }
+    void ReloadCamera();
+    void SetSaveBackgroundEnabled(bool enabled) override;
+    void ClickStop() override;
+    LayerController &Layers() { return *layers; }
+    NestController &Nesting() { return *nesting; }
+    ServicesController &Services() { return *services; }
+    void ReloadShxFonts();
+    bool LayerRowSelected() const;
+    QList<QWidget *> FilletRadiusWidgets() const override;
     // -- end shell --
 
     LanguageController &Translations() { return *language; }
@@ -432,7 +445,7 @@ public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override { return cbEnableRedLight; }
     void RefreshStartFromModes();
-    void SetStartFromMode(int mode, bool askTrocen);
+    void SetStartFromMode(int mode, bool askTrocen) override;
     void UpdateUnitLabels();
     // Fills the port list for the current device, keeping the shown port when present.
     void EnumeratePorts();
@@ -449,30 +462,9 @@ public:
     bool ModalRunActive() const override { return modalRunActive; }
     void SetModalRunActive(bool on) override { modalRunActive = on; }
 
-    // --- nesting, clipboard choice, services, modeless dialogs (MainWindow_Services.cpp) ---
-    // A layer row is selected in the cut list.
-    bool LayerRowSelected() const;
-    // Nests the selection, or every top-level shape, through the external page. chooser
-    // picks the nested file (a file dialog unless a test sets it).
-    void NestSelected();
-    std::function<QString(const QString &folder)> chooseNestedFile;
-    void SetSelection(const QVector<Shape *> &shapes);
-    // Shows the one modeless dialog: every other widget of the window is disabled until it
-    // finishes, then onClose runs with its result.
-    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
-                            const std::function<void(int)> &onClose);
-    void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
-    QDialog *ModelessDialog() const override;
-    void UpdateToolButtons();
+    // --- clipboard choice, tool timeout, project notes ---
     // Milliseconds after which the position-laser tool gives way to the selection tool.
     int PositionLaserTimeout() const { return positionLaserTimeout; }
-    qint64 ToolTimerElapsed() const;
-    void ReloadShxFonts();
-    bool ShxFolderMissing() const { return shxFolderMissing; }
-    void SetCanvasToolFlag(bool on);
-    bool AutoAdvanceVariableText();
-    void EnableCaptureAction(bool on);
-    void SetFirstTargetChecked(bool on);
     // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
     // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
@@ -516,9 +508,9 @@ public:
     bool HasSlotByName(const QString &actionName) const;
 
     // --- machine control docks and set-up actions (MainWindow_Machine.cpp) ---
-    MoveLaserWidget *MovePanel() const { return movePanel; }
+    MoveLaserWidget *MovePanel() const override { return movePanel; }
     ConsoleWidget *ConsolePanel() const { return consolePanel; }
-    LaserFilesWidget *FilesPanel() const { return filesPanel; }
+    LaserFilesWidget *FilesPanel() const override { return filesPanel; }
     Core_MachineControl *MachineControl() const { return machineControl.get(); }
     // Makes the one machine control object for the move dock and connects its buttons.
     void ConnectMoveControls();
@@ -550,13 +542,6 @@ public slots:
     void on_pbHome_clicked();
     void on_pbHomeAlternate_clicked();
     void on_pbGotoUserOrigin_clicked();
-    void on_actionCalibrate_Camera_triggered();
-    void on_actionCalibrate_Camera_Alignment_triggered();
-    // Camera actions and the two image saves (MainWindow_Camera.cpp).
-    void on_actionCapture_Camera_Image_triggered();
-    void on_actionCamera_Chooser_triggered();
-    void on_actionSave_Processed_Bitmap_triggered();
-    void on_actionSave_Background_Capture_triggered();
     void on_actionEdit_Calibration_Value_triggered();
     // A debugging action (hidden): the number entry dialog on its own.
     void on_actionTest_QNumEntry_triggered();
@@ -568,7 +553,6 @@ public slots:
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
-    void modeless_closed(int result);
 
 private:
     ShapePropertiesWidget *shapeProperties = nullptr; // ShapePropertiesController's, read by other concerns
@@ -630,7 +614,6 @@ private slots:
     void on_actionConvert_to_Path_triggered();
     void on_actionInspect_Project_Shapes_triggered();
     void ToolActionTriggered();
-    void on_actionNest_Selected_triggered();
     void on_actionReset_to_Default_Layout_triggered();
     void DockMoveAsGroup_Clicked(bool on);
     void DockLockInner_Clicked(bool on);
@@ -724,18 +707,13 @@ private:
 
     // Machine control docks (MainWindow_Machine.cpp).
     void SetupMachineDocks();
-    // The progress dialog of controller exchanges and the page choice of PDF imports;
-    // off: the engine's own defaults again.
-    void SetupProgramAskers(bool on = true);
     void ReportNotBuilt(const QString &what);
     MoveLaserWidget *movePanel = nullptr;
     ConsoleWidget *consolePanel = nullptr;
     LaserFilesWidget *filesPanel = nullptr;
     std::unique_ptr<Core_MachineControl> machineControl;
-    // nesting, clipboard choice, services, modeless dialogs
-    void SetupServices();
+    // clipboard, fillet radius, modeless dialog
     void SetupFilletRadius();
-    static qint64 MonotonicMs();
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
     QTextOptions *textOptions = nullptr;
@@ -745,50 +723,21 @@ private:
     QNumEntry *sbDockPadding = nullptr;
     int moveDockIconPixels = 18;
     bool preferencesNotFound = false;
-    QVector<QPointer<QWidget>> disabledForDialog;
-    std::function<void(int)> modelessClosed;
-    bool shxFolderMissing = false;
     // shape commands, print and cut, device selection, canvas menu
     void CloseDeviceForSwitch();
     void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
-    int savedToolMode = 1;
     CutLibraryWidget *libraryDock = nullptr;
     ArtBrowser *artBrowser = nullptr; // art library dock
 
     VariableTextWidget *variableTextPanel = nullptr; // DesignToolsController's, read by other concerns
+    VariableTextWidget *VariableTextPanel() const override { return variableTextPanel; }
 
     // hd2: optimise, close with tolerance, boolean assistant and boolean commands
     // (MainWindow_ShapeDialogs.cpp).
 public slots:
 
-    // Layer list, palette and quick layer fields of the dwCuts dock (MainWindow_Layers.cpp).
-public:
-    LayerListPanel *LayerPanel() const { return layerPanel.get(); }
-private:
-    void SetupLayerPanel();
-    void HandleLayerEvent(const LaserEvent &event);
-    std::unique_ptr<LayerListPanel> layerPanel;
-
     // Galvo live framing, rotary runner and setup, repeat marking (MainWindow_Galvo.cpp).
 public:
-
-    // Camera dock and camera object (MainWindow_Camera.cpp).
-public:
-    CameraControlWidget *CameraDock() const { return cameraDock; }
-    // The camera step of applying preferences: the capture-library choice, the camera object
-    // started again for this window, the dock's list refilled.
-    void ReloadCamera();
-    // Asks for a file when the path is empty, then writes the image; false when nothing was
-    // written (cancelled, or the file could not be written, which is reported).
-    bool SaveBitmap(const QImage &image, QString path);
-    // The canvas has a camera background to save, or none.
-    void SetSaveBackgroundEnabled(bool enabled) override;
-    // The window as the camera alignment pattern job drives it.
-    AlignmentPatternWindow &PatternJobWindow();
-private:
-    void SetupCameraDock();
-    CameraControlWidget *cameraDock = nullptr;
-    std::unique_ptr<AlignmentPatternWindow> patternJobWindow;
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<AutoSaveController> autoSave;
@@ -833,6 +782,14 @@ private:
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    std::unique_ptr<AskersController> askers;
+    std::unique_ptr<CameraController> cameras;
+    std::unique_ptr<DialogHostController> dialogs;
+    CameraControlWidget *cameraDock = nullptr; // owned by the window, made by cameras
+    std::unique_ptr<LayerController> layers;
+    std::unique_ptr<NestController> nesting;
+    std::unique_ptr<ServicesController> services;
+    LayerListPanel *layerPanel = nullptr; // owned by layers
     // -- end shell --
 };
 

@@ -11,6 +11,7 @@
 #include "core/platform/DebugLog.h"
 #include "core/prefs/Prefs.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -29,7 +30,7 @@ bool MainWindow::event(QEvent *event)
 {
     if (LaserEvent *laser = LaserEvent::From(event)) {
         const bool handled = HandleLaserEvent(laser->Code());
-        HandleLayerEvent(*laser);
+        layers->HandleLayerEvent(*laser);
         if (handled)
             return true;
     } else if (event->type() == QEvent::WindowActivate) {

@@ -15,8 +15,11 @@ class CutPlan;
 class CutSetting;
 class DeviceProfile;
 class EditWindow;
+class GridArrayDialog;
 class JobGate;
+class LaserFilesWidget;
 class MainWindowCore;
+class MoveLaserWidget;
 struct Point2;
 class Project;
 class Protocol;
@@ -36,6 +39,7 @@ class Shape;
 class SlotResizer;
 struct TestJobHost;
 class Ui_MainWindow;
+class VariableTextWidget;
 struct XForm;
 
 // What the window's controllers share, and the one way they reach the window and each
@@ -262,6 +266,26 @@ public:
     // -- prefs --
     // -- end prefs --
     // -- shell --
+    // The move and file list docks, null until they are made.
+    virtual MoveLaserWidget *MovePanel() const = 0;
+    virtual LaserFilesWidget *FilesPanel() const = 0;
+    virtual void NewProject() = 0;
+    // Makes a project built elsewhere current, unmodified.
+    virtual void AdoptProject(std::unique_ptr<Project> project) = 0;
+    virtual void SetStartFromMode(int mode, bool askTrocen) = 0;
+    // The laser dock's boxes, answering what they were.
+    virtual bool SetCutSelected(bool on) = 0;
+    virtual bool SetOptimizeCuts(bool on) = 0;
+    virtual void RefreshHeightFields() = 0;
+    virtual void ClickStop() = 0;
+    // The one modeless dialog is this one, or none.
+    virtual void SetModelessDialog(QDialog *dialog) = 0;
+    // Commits or discards a grid array dialog's preview.
+    virtual void actionGrid_Array_closed(GridArrayDialog *dialog, int result) = 0;
+    // The fillet tool's radius label and entry, enabled in that tool only.
+    virtual QList<QWidget *> FilletRadiusWidgets() const = 0;
+    // The variable text dock, null before it is made.
+    virtual VariableTextWidget *VariableTextPanel() const = 0;
     // -- end shell --
 
 protected:

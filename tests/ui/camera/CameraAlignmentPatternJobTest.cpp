@@ -19,6 +19,7 @@
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "tests/ui/camera/PatternJobRig.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TEST(AlignmentPatternJob, PlacesThePatternAtTheCentreAtItsScaleAndSetsItsLayers)
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
     const float speedScale = SpeedUnitScale;
     SpeedUnitScale = 60; // speeds shown in mm/min
-    CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
+    CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
     job.fields = Fields(150);
     job.fields.fillPower = 45;
     job.fields.fillSpeed = 7200;
@@ -172,7 +173,7 @@ TEST(AlignmentPatternJob, APatternThatWouldLeaveTheWorkAreaIsNeitherFramedNorCut
 {
     PatternJobRig rig({}, 600, 400);
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
-    CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
+    CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
     job.fields = Fields(200); // 402 mm across on a bed 400 mm deep
     gNotices.clear();
     job.Start();
@@ -207,7 +208,7 @@ TEST(AlignmentPatternJob, StartCutsWithTheForcedOptionsAndPutsTheUsersBackOnEver
         SCOPED_TRACE(c.name);
         PatternJobRig rig(c.emulator);
         ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
-        CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
+        CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
         job.fields = Fields(100);
         ASSERT_TRUE(job.PlaceTargets()); // the user's project gives way to the pattern
         SetUserJobOptions(*rig.window);
@@ -272,7 +273,7 @@ TEST(AlignmentPatternJob, ClosingLeavesANewEmptyProjectAndNotTheUsers)
     PatternJobRig rig;
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
     {
-        CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
+        CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
         job.fields = Fields(100);
         job.Frame();
         ASSERT_TRUE(job.PatternGroup());
@@ -334,7 +335,7 @@ TEST(AlignmentPatternJob, RotaryThatCannotBeSwitchedOffStopsTheStartWithNothingF
         RotaryGrbl grbl;
         grbl.writable = c.writable;
         App().CurrentProtocol = &grbl;
-        CameraAlignmentPatternJob job(rig.window->PatternJobWindow());
+        CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
         job.fields = Fields(100);
         rig.answer = MainWindow::AnswerDiscard;
         ASSERT_TRUE(job.PlaceTargets());

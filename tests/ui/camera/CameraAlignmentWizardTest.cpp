@@ -32,6 +32,7 @@
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraChooser.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/BitmapInteractionWidget.h"
 
@@ -515,7 +516,7 @@ TEST(CameraAlignmentWizard, ThePatternIsCutFromItsPageAndTheUsersJobOptionsComeB
         CameraAlignmentWizard::targetScaleInitialised = true;
         CameraAlignmentWizard::targetScale = 1.0f;
         {
-            CameraAlignmentWizard w(rig.window.get(), &rig.window->PatternJobWindow());
+            CameraAlignmentWizard w(rig.window.get(), &rig.window->Cameras().PatternJobWindow());
             w.SetDevice(rig.device);
             w.SetProtocol(rig.link.protocol.get());
             w.SetRequestedCamera(camera.Id());
@@ -719,7 +720,7 @@ TEST(CameraAlignmentWizard, HeadButtonsGoToTheBedsEdgesAndJogByTwentyMillimetres
     DeviceProfile device;
     SetPlainLens(device);
     {
-        CameraAlignmentWizard w(rig.window.get(), &rig.window->PatternJobWindow());
+        CameraAlignmentWizard w(rig.window.get(), &rig.window->Cameras().PatternJobWindow());
         w.SetDevice(&device);
         w.SetProtocol(&machine);
         w.show();

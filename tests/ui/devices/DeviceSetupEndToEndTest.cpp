@@ -25,6 +25,7 @@
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
 #include "ui/layers/LayerListPanel.h"
+#include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -158,12 +159,12 @@ void PreviewAndLayerEditorWork(MainWindow &window, const QString &folder)
     EXPECT_TRUE(hasShape);
 
     // The layer panel knows the device the window set up.
-    ASSERT_EQ(window.LayerPanel()->Device(), App().CurrentProtocol);
+    ASSERT_EQ(window.Layers().Panel()->Device(), App().CurrentProtocol);
     QTreeWidget *layers = window.Form().tvCutSettings;
     ASSERT_GE(layers->topLevelItemCount(), 1);
     Protocol *editedWith = nullptr;
     int edits = 0;
-    window.LayerPanel()->runEditor = [&](const std::vector<CutSetting *> &, int, Protocol *device,
+    window.Layers().Panel()->runEditor = [&](const std::vector<CutSetting *> &, int, Protocol *device,
                                          std::vector<CutSetting> &) {
         ++edits;
         editedWith = device;
@@ -172,7 +173,7 @@ void PreviewAndLayerEditorWork(MainWindow &window, const QString &folder)
     const QPoint at = layers->visualItemRect(layers->topLevelItem(0)).center();
     QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    window.LayerPanel()->runEditor = nullptr;
+    window.Layers().Panel()->runEditor = nullptr;
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(editedWith, App().CurrentProtocol);
     const QString told = gTold.join(QLatin1Char('\n'));

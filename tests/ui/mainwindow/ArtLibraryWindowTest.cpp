@@ -8,6 +8,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/library/ArtBrowser.h"
 #include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/ServicesController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QDateTime>
@@ -103,7 +104,7 @@ TEST(ArtLibraryWindow, SelectionGoesInAndGraphicsComeOutAsOneUndoStep)
     rig.OpenLibrary();
     EXPECT_FALSE(rig.dock->pbImportFromProject->isEnabled());
     PathShape *square = rig.Square(10, 10, 20);
-    rig.window->SetSelection({square});
+    rig.window->Services().SetSelection({square});
     ASSERT_TRUE(rig.dock->pbImportFromProject->isEnabled());
     QTest::mouseClick(rig.dock->pbImportFromProject, Qt::LeftButton);
     ArtLibrary *lib = rig.dock->CurrentLibrary();
@@ -113,7 +114,7 @@ TEST(ArtLibraryWindow, SelectionGoesInAndGraphicsComeOutAsOneUndoStep)
     EXPECT_EQ(rig.Shapes(), 1); // the design keeps its square
 
     // Add Graphic to Project: a copy centred on the canvas view, one undo step.
-    rig.window->SetSelection({});
+    rig.window->Services().SetSelection({});
     rig.dock->lwContent->item(0)->setSelected(true);
     rig.dock->lwContent->setCurrentRow(0);
     QTest::mouseClick(rig.dock->pbAddToProject, Qt::LeftButton);

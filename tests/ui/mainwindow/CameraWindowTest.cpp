@@ -13,6 +13,7 @@
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/QDynamicComboBox.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QLabel>
@@ -38,12 +40,22 @@ void KeepLog(QtMsgType, const QMessageLogContext &, const QString &text)
     gLog << text;
 }
 
+// Receivers of a signal: QObject keeps the count protected.
+struct SignalPeek : QObject
+{
+    static int Receivers(const QObject *object, const char *signal)
+    {
+        int (QObject::*count)(const char *) const = &SignalPeek::receivers;
+        return (object->*count)(signal);
+    }
+};
+
 } // namespace
 
 TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
 {
     WindowRig rig;
-    CameraControlWidget *dock = rig.window->CameraDock();
+    CameraControlWidget *dock = rig.window->Cameras().Dock();
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(rig.window->findChild<CameraControlWidget *>(QStringLiteral("CameraControlWidget")), dock);
     EXPECT_EQ(rig.window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
@@ -104,7 +116,7 @@ TEST(CameraWindow, ApplyingPreferencesStartsTheCameraAgain)
     EXPECT_GE(fonts, 0);
     EXPECT_GT(cameraLine, fonts);
     // The dock's list was refilled: the camera heard since is there.
-    EXPECT_GE(rig.window->CameraDock()->cbCamera->findText(QStringLiteral("KX IP Camera @ 127.0.0.6")), 1);
+    EXPECT_GE(rig.window->Cameras().Dock()->cbCamera->findText(QStringLiteral("KX IP Camera @ 127.0.0.6")), 1);
 }
 
 // The window's camera actions: Capture runs the dock's overlay update, the chooser opens
@@ -113,11 +125,19 @@ TEST(CameraWindow, CaptureChooserAndBackgroundSave)
 {
     WindowRig rig;
     Ui_MainWindow &form = rig.window->Form();
-    CameraControlWidget *dock = rig.window->CameraDock();
+    CameraControlWidget *dock = rig.window->Cameras().Dock();
     ASSERT_NE(dock, nullptr);
+    // Each action is connected once beyond what the bare form connects.
+    QMainWindow bare;
+    Ui_MainWindow bareForm;
+    bareForm.setupUi(&bare);
     for (QAction *a : {form.actionCapture_Camera_Image, form.actionSave_Processed_Bitmap,
-                       form.actionSave_Background_Capture, form.actionCamera_Chooser})
-        EXPECT_TRUE(rig.window->HasSlotByName(a->objectName())) << a->objectName().toStdString();
+                       form.actionSave_Background_Capture, form.actionCamera_Chooser}) {
+        auto *plain = bare.findChild<QAction *>(a->objectName(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(SignalPeek::Receivers(a, SIGNAL(triggered(bool))) - SignalPeek::Receivers(plain, SIGNAL(triggered(bool))), 1)
+            << a->objectName().toStdString();
+    }
 
     form.actionCapture_Camera_Image->setEnabled(true);
     form.actionCapture_Camera_Image->trigger();
@@ -211,7 +231,7 @@ TEST(CameraWindow, LensCalibrationBorrowsTheDockCamera)
     EXPECT_EQ(k.size(), 9);
     EXPECT_EQ(cap.CurrentCameraId(), id) << "the dock has its camera again";
     EXPECT_TRUE(cap.IsActive());
-    EXPECT_EQ(KXCamInfo::FromVariant(rig.window->CameraDock()->cbCamera->currentData()).id, id);
+    EXPECT_EQ(KXCamInfo::FromVariant(rig.window->Cameras().Dock()->cbCamera->currentData()).id, id);
     rig.answer = MainWindow::AnswerDiscard;
     rig.window->close();
     PrefsAppLink::SetCurrentDevice(nullptr);

@@ -104,6 +104,7 @@ TEST(DeviceSelection, GalvoDevicesPollTheExternalInputsOthersDoNot)
 }
 
 #include "ui/layers/LayerListPanel.h"
+#include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QComboBox>
@@ -145,8 +146,8 @@ TEST(DeviceSelection, TheStoredDeviceIsSetUpAtStartAndEveryPanelKnowsIt)
         while (t.elapsed() < 5000 && !protocol->IsConnected())
             QTest::qWait(20);
         EXPECT_TRUE(protocol->IsConnected());
-        ASSERT_TRUE(window->LayerPanel());
-        EXPECT_EQ(window->LayerPanel()->Device(), protocol);
+        ASSERT_TRUE(window->Layers().Panel());
+        EXPECT_EQ(window->Layers().Panel()->Device(), protocol);
 
         // A second device chosen and the first chosen again: the layer list follows.
         auto *other = new DeviceProfile(Device("GRBL"));
@@ -158,14 +159,14 @@ TEST(DeviceSelection, TheStoredDeviceIsSetUpAtStartAndEveryPanelKnowsIt)
         box->setCurrentIndex(1);
         EXPECT_EQ(App().CurrentDeviceProfile, other);
         ASSERT_TRUE(App().CurrentProtocol);
-        EXPECT_EQ(window->LayerPanel()->Device(), App().CurrentProtocol);
+        EXPECT_EQ(window->Layers().Panel()->Device(), App().CurrentProtocol);
         box->setCurrentIndex(0);
-        EXPECT_EQ(window->LayerPanel()->Device(), App().CurrentProtocol);
+        EXPECT_EQ(window->Layers().Panel()->Device(), App().CurrentProtocol);
         // The layer editor's road no longer stops at "no device".
-        window->LayerPanel()->on_tvCutSettings_doubleClicked(nullptr);
+        window->Layers().Panel()->on_tvCutSettings_doubleClicked(nullptr);
         EXPECT_FALSE(gNotices.join('\n').contains(QStringLiteral("without a device selected")));
         window->UpdateDeviceUi(nullptr, QString(), false);
-        EXPECT_EQ(window->LayerPanel()->Device(), nullptr);
+        EXPECT_EQ(window->Layers().Panel()->Device(), nullptr);
     }
     SetAskYesNoHandler(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "laser/dsp/DspProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
@@ -121,14 +122,14 @@ TEST(DeviceUi, ButtonsNamedAndShownByWhatTheDeviceDoes)
     EXPECT_TRUE(rig.form().pbRescan->isHidden());
 
     // The camera dock serves machines the program talks to; a file-only device has none.
-    EXPECT_TRUE(rig.window->CameraDock()->isEnabled());
+    EXPECT_TRUE(rig.window->Cameras().Dock()->isEnabled());
     rig.Choose("LinuxCNC");
-    EXPECT_FALSE(rig.window->CameraDock()->isEnabled());
+    EXPECT_FALSE(rig.window->Cameras().Dock()->isEnabled());
     EXPECT_FALSE(rig.form().actionCalibrate_Camera->isEnabled());
 
     rig.Choose("Vantorex 3");
     EXPECT_TRUE(rig.form().pbStart->isHidden());
-    EXPECT_TRUE(rig.window->CameraDock()->isEnabled());
+    EXPECT_TRUE(rig.window->Cameras().Dock()->isEnabled());
     EXPECT_EQ(rig.form().pbSendFile->text(), "Send && Queue");
 
     // A relay device talks through the bridge: the rescan button, no port list.

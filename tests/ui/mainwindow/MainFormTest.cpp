@@ -14,6 +14,7 @@
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/NumericFields.h"
@@ -412,7 +413,7 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     const QList<QAction *> toggles = {
         w.ArtDock()->toggleViewAction(),         f.tbArrangement->toggleViewAction(),
         f.tbArrangeLong->toggleViewAction(),     f.tbBoolTools->toggleViewAction(),
-        w.CameraDock()->toggleViewAction(),      w.ConsolePanel()->toggleViewAction(),
+        w.Cameras().Dock()->toggleViewAction(),      w.ConsolePanel()->toggleViewAction(),
         f.dwCuts->toggleViewAction(),            f.tbCutPalette->toggleViewAction(),
         f.tbDocking->toggleViewAction(),         w.FilesPanel()->toggleViewAction(),
         f.dwLaser->toggleViewAction(),           w.LibraryDock()->toggleViewAction(),
@@ -429,7 +430,7 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     std::set<QString> seen;
     for (QAction *a : w.findChildren<QAction *>())
         if (a->objectName().startsWith(QLatin1String("action"))
-            && a->parent() != w.CameraDock()) // the camera dock's form has two of its own
+            && a->parent() != w.Cameras().Dock()) // the camera dock's form has two of its own
             seen.insert(a->objectName());
     EXPECT_EQ(seen, formNames);
 

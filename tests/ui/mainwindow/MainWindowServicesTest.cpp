@@ -21,6 +21,9 @@
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "translators/svg/Nester.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/DialogHostController.h"
+#include "ui/mainwindow/NestController.h"
+#include "ui/mainwindow/ServicesController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QDragTreeWidget.h"
@@ -91,7 +94,7 @@ TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
     ASSERT_EQ(before.size(), 1);
     const Rect2 was = before[0]->Bounds();
     QString written;
-    rig.window->chooseNestedFile = [&](const QString &folder) {
+    rig.window->Nesting().chooseNestedFile = [&](const QString &folder) {
         written = QDir(folder).filePath("KerfXpertNest.svg");
         QFile in(written);
         if (!in.open(QIODevice::ReadOnly))
@@ -136,7 +139,7 @@ TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishe
     auto *button = new QPushButton(dialog);
     QWidget *canvas = &rig.window->Canvas();
     int closedWith = -1;
-    rig.window->ShowModelessDialogKeeping(dialog, canvas, [&](int result) { closedWith = result; });
+    rig.window->Dialogs().ShowModelessDialogKeeping(dialog, canvas, [&](int result) { closedWith = result; });
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(canvas->isEnabled());
@@ -170,17 +173,17 @@ TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.window->SetSelection(TopLevelShapes());
+    rig.window->Services().SetSelection(TopLevelShapes());
     EXPECT_EQ(rig.window->Core().Selection().Count(), 1);
     EXPECT_TRUE(rig.window->Form().actionCopy->isEnabled());
 
     QSignalSpy fonts(qApp, &QGuiApplication::fontDatabaseChanged);
     rig.prefs.SHXPath = rig.folder + QStringLiteral("/no such folder");
     rig.window->ReloadShxFonts();
-    EXPECT_TRUE(rig.window->ShxFolderMissing());
+    EXPECT_TRUE(rig.window->Services().ShxFolderMissing());
     rig.prefs.SHXPath = rig.folder;
     rig.window->ReloadShxFonts();
-    EXPECT_FALSE(rig.window->ShxFolderMissing());
+    EXPECT_FALSE(rig.window->Services().ShxFolderMissing());
     EXPECT_EQ(fonts.count(), 2);
 }
 

@@ -7,6 +7,7 @@
 #include "core/document/CutSetting.h"
 #include "core/document/LayerTables.h"
 #include "ui/mainwindow/LaserStatus.h"
+#include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 
@@ -154,7 +155,7 @@ TEST(StatusTick, ModelessCloseRunsItsHandlerOnceAndEnablesTheWindow)
     EXPECT_TRUE(watch.isNull());
     // Without a stored dialog nothing happens.
     gClosedWith = -1;
-    QMetaObject::invokeMethod(rig.window.get(), "modeless_closed", Q_ARG(int, 3));
+    rig.window->Dialogs().modeless_closed(3);
     EXPECT_EQ(gClosedWith, -1);
 }
 

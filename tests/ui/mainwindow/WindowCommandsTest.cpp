@@ -17,6 +17,7 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
+#include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
     second->AddSources({other});
     ArrayShape *edited = nullptr;
     QPointer<QDialog> dialog;
-    w.makeGridArrayDialog = [&](QWidget *parent, ArrayShape *a) {
+    w.Dialogs().makeGridArrayDialog = [&](QWidget *parent, ArrayShape *a) {
         edited = a;
         return dialog = new QDialog(parent);
     };
@@ -205,7 +206,7 @@ TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
     EXPECT_GT(canvas.View().zoom, zoom);
     dialog->accept();
     EXPECT_EQ(w.ToolMode(), 1);
-    w.makeGridArrayDialog = nullptr;
+    w.Dialogs().makeGridArrayDialog = nullptr;
 }
 
 TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCancel)

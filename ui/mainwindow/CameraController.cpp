@@ -1,6 +1,6 @@
 // The camera dock in the window, the camera object's start with the window's preferences,
 // the camera actions and the two image saves.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/CameraController.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/GlobalFlags.h"
@@ -26,85 +26,109 @@
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-void MainWindow::SetupCameraDock()
+CameraController::CameraController(WindowContext &context) : WindowController(context) {}
+
+CameraController::~CameraController() = default;
+
+void CameraController::Connect()
 {
-    cameraDock = new CameraControlWidget(this);
-    addDockWidget(Qt::RightDockWidgetArea, cameraDock);
-    if (filesPanel && dockWidgetArea(filesPanel) != Qt::NoDockWidgetArea)
-        tabifyDockWidget(filesPanel, cameraDock);
-    if (form->dwLaser)
-        form->dwLaser->raise();
-    dockStates.insert(QStringLiteral("DockState_Camera"), cameraDock);
-    cameraDock->enableCaptureAction = [this](bool on) { EnableCaptureAction(on); };
-    cameraDock->setOverlayOpacity = [this](float opacity) { Canvas().SetCameraOpacity(opacity); };
-    cameraDock->canvas = [this] { return &Canvas(); };
-    cameraDock->setStartFromMode = [this](int mode) { SetStartFromMode(mode, false); };
-    cameraDock->selectedShapes = [this] { return core.Selection().Shapes(); };
-    cameraDock->moveLaserTo = [this](const Point2 &p) { MoveLaserTo(p); };
-    cameraDock->traceBitmap = [this](BitmapShape *background) {
-        // The camera picture is not part of the project: the trace adds its paths only.
-        TraceImageDialog dialog(this);
-        dialog.source = background;
-        if (dialog.exec() == QDialog::Accepted && !CommitTrace(background, dialog.results, false))
-            qDeleteAll(dialog.results);
-    };
-    cameraDock->cameraChooserAction = form->actionCamera_Chooser;
-    cameraDock->calibrateLensAction = form->actionCalibrate_Camera;
-    cameraDock->calibrateAlignmentAction = form->actionCalibrate_Camera_Alignment;
-    EnableCaptureAction(false);
-    SetSaveBackgroundEnabled(Canvas().BackgroundCapture() != nullptr);
-    selectCamera = [this](const QString &cameraId) { cameraDock->SelectCameraById(cameraId); };
+    Ui_MainWindow &f = ctx.Form();
+    connect(f.actionCapture_Camera_Image, &QAction::triggered, this,
+            &CameraController::on_actionCapture_Camera_Image_triggered);
+    connect(f.actionCamera_Chooser, &QAction::triggered, this, &CameraController::on_actionCamera_Chooser_triggered);
+    connect(f.actionSave_Processed_Bitmap, &QAction::triggered, this,
+            &CameraController::on_actionSave_Processed_Bitmap_triggered);
+    connect(f.actionSave_Background_Capture, &QAction::triggered, this,
+            &CameraController::on_actionSave_Background_Capture_triggered);
+    connect(f.actionCalibrate_Camera, &QAction::triggered, this, &CameraController::on_actionCalibrate_Camera_triggered);
+    connect(f.actionCalibrate_Camera_Alignment, &QAction::triggered, this,
+            &CameraController::on_actionCalibrate_Camera_Alignment_triggered);
 }
 
-void MainWindow::ReloadCamera()
+CameraControlWidget *CameraController::SetupCameraDock()
+{
+    QMainWindow &window = ctx.Window();
+    Ui_MainWindow &form = ctx.Form();
+    cameraDock = new CameraControlWidget(&window);
+    window.addDockWidget(Qt::RightDockWidgetArea, cameraDock);
+    LaserFilesWidget *filesPanel = ctx.FilesPanel();
+    if (filesPanel && window.dockWidgetArea(filesPanel) != Qt::NoDockWidgetArea)
+        window.tabifyDockWidget(filesPanel, cameraDock);
+    if (form.dwLaser)
+        form.dwLaser->raise();
+    ctx.RegisterDockState(QStringLiteral("DockState_Camera"), cameraDock);
+    cameraDock->enableCaptureAction = [this](bool on) { EnableCaptureAction(on); };
+    cameraDock->setOverlayOpacity = [this](float opacity) { ctx.Canvas().SetCameraOpacity(opacity); };
+    cameraDock->canvas = [this] { return &ctx.Canvas(); };
+    cameraDock->setStartFromMode = [this](int mode) { ctx.SetStartFromMode(mode, false); };
+    cameraDock->selectedShapes = [this] { return ctx.Core().Selection().Shapes(); };
+    cameraDock->moveLaserTo = [this](const Point2 &p) { ctx.MoveLaserTo(p); };
+    cameraDock->traceBitmap = [this](BitmapShape *background) {
+        // The camera picture is not part of the project: the trace adds its paths only.
+        TraceImageDialog dialog(Parent());
+        dialog.source = background;
+        if (dialog.exec() == QDialog::Accepted && !ctx.CommitTrace(background, dialog.results, false))
+            qDeleteAll(dialog.results);
+    };
+    cameraDock->cameraChooserAction = form.actionCamera_Chooser;
+    cameraDock->calibrateLensAction = form.actionCalibrate_Camera;
+    cameraDock->calibrateAlignmentAction = form.actionCalibrate_Camera_Alignment;
+    EnableCaptureAction(false);
+    SetSaveBackgroundEnabled(ctx.Canvas().BackgroundCapture() != nullptr);
+    return cameraDock;
+}
+
+void CameraController::ReloadCamera()
 {
     CameraCap &camera = CameraCap::Instance();
     const Prefs *prefs = Prefs::Singleton();
     camera.SetCaptureLibraryEnabled(!(prefs && prefs->UseDefaultCameraCapture));
     camera.Deinit();
-    camera.Init(this);
+    camera.Init(Parent());
     if (cameraDock)
         cameraDock->RefreshCameraList();
     if (DebugLogging)
         qDebug() << "Camera library initialized";
 }
 
-void MainWindow::on_actionCapture_Camera_Image_triggered()
+void CameraController::on_actionCapture_Camera_Image_triggered()
 {
     if (cameraDock)
         cameraDock->UpdateOverlay();
 }
 
-void MainWindow::on_actionCamera_Chooser_triggered()
+void CameraController::on_actionCamera_Chooser_triggered()
 {
-    CameraChooser chooser(this);
-    chooser.SetDevice(CurrentDevice());
+    CameraChooser chooser(Parent());
+    chooser.SetDevice(ctx.CurrentDevice());
     chooser.exec();
 }
 
-void MainWindow::on_actionSave_Processed_Bitmap_triggered()
+void CameraController::on_actionSave_Processed_Bitmap_triggered()
 {
-    const QVector<Shape *> selection = core.Selection().Shapes();
+    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
     if (selection.isEmpty() || selection.first()->Type() != Shape::Type_Bitmap)
         return;
     QImage image;
     RasterScanner scanner;
     scanner.RenderProcessedBitmap(static_cast<BitmapShape *>(selection.first()), image);
     if (image.isNull()) {
-        SetStatusText(tr("The bitmap has no processed image to save"), true);
+        ctx.SetStatusText(tr("The bitmap has no processed image to save"), true);
         return;
     }
     SaveBitmap(image, QString());
 }
 
-void MainWindow::on_actionSave_Background_Capture_triggered()
+void CameraController::on_actionSave_Background_Capture_triggered()
 {
-    BitmapShape *background = Canvas().BackgroundCapture();
+    BitmapShape *background = ctx.Canvas().BackgroundCapture();
     if (!background)
         return;
     QImage image = !background->processedImage.isNull() ? background->processedImage
@@ -118,7 +142,7 @@ void MainWindow::on_actionSave_Background_Capture_triggered()
     SaveBitmap(image, QString());
 }
 
-bool MainWindow::SaveBitmap(const QImage &image, QString path)
+bool CameraController::SaveBitmap(const QImage &image, QString path)
 {
     Prefs *prefs = Prefs::Singleton();
     if (path.isEmpty()) {
@@ -126,7 +150,7 @@ bool MainWindow::SaveBitmap(const QImage &image, QString path)
         if (folder.isEmpty())
             folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         int filter = 0;
-        path = ChooseFile(tr("Save bitmap"), {tr("Bitmap files (*.png *.bmp)")}, filter, folder, QString(), true);
+        path = ctx.ChooseFile(tr("Save bitmap"), {tr("Bitmap files (*.png *.bmp)")}, filter, folder, QString(), true);
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
@@ -135,28 +159,32 @@ bool MainWindow::SaveBitmap(const QImage &image, QString path)
     if (prefs)
         prefs->LastExportPath = QFileInfo(path).absolutePath();
     if (!image.save(path)) {
-        SetStatusText(tr("The image could not be written to %1").arg(QDir::toNativeSeparators(path)), true);
+        ctx.SetStatusText(tr("The image could not be written to %1").arg(QDir::toNativeSeparators(path)), true);
         return false;
     }
     return true;
 }
 
-void MainWindow::SetSaveBackgroundEnabled(bool enabled)
+void CameraController::SetSaveBackgroundEnabled(bool enabled)
 {
-    if (form && form->actionSave_Background_Capture)
-        form->actionSave_Background_Capture->setEnabled(enabled);
+    if (QAction *action = ctx.Form().actionSave_Background_Capture)
+        action->setEnabled(enabled);
 }
 
-namespace {
+void CameraController::EnableCaptureAction(bool on)
+{
+    if (QAction *a = ctx.Window().findChild<QAction *>(QStringLiteral("actionCapture_Camera_Image")))
+        a->setEnabled(on);
+}
 
 // The overhead alignment, run modally with the dock's camera let go meanwhile.
-void RunOverheadCameraAlignment(MainWindow &window, const QString &cameraId)
+void CameraController::RunOverheadCameraAlignment(const QString &cameraId)
 {
-    CameraControlWidget *dock = window.CameraDock();
+    CameraControlWidget *dock = cameraDock;
     if (dock)
         dock->DisconnectCamera();
     {
-        CameraAlignmentWizard wizard(&window, &window.PatternJobWindow());
+        CameraAlignmentWizard wizard(Parent(), &PatternJobWindow());
         Protocol *protocol = App().CurrentProtocol;
         wizard.SetDevice(protocol && protocol->Profile() ? protocol->Profile() : App().CurrentDeviceProfile);
         wizard.SetProtocol(protocol);
@@ -168,21 +196,21 @@ void RunOverheadCameraAlignment(MainWindow &window, const QString &cameraId)
 }
 
 // The head-camera alignment: the dock lets go of its camera while the wizard has it.
-void RunHeadCameraAlignment(MainWindow &window)
+void CameraController::RunHeadCameraAlignment()
 {
-    CameraControlWidget *dock = window.CameraDock();
+    CameraControlWidget *dock = cameraDock;
     if (dock)
         dock->DisconnectCamera();
     {
-        HeadCameraAlignmentWizard wizard(&window);
-        const TestJobHost jobs = window.MachineTestHost();
+        HeadCameraAlignmentWizard wizard(Parent());
+        const TestJobHost jobs = ctx.MachineTestHost();
         wizard.host.generateJob = jobs.generateJob;
         wizard.host.frameJob = jobs.frameJob;
         wizard.host.setCutSelected = jobs.setCutSelected;
-        wizard.setOptimize = [&window](bool on) { return window.SetOptimizeCuts(on); };
-        wizard.refreshHeightFields = [&window] { window.RefreshHeightFields(); };
-        wizard.moveHeadBy = [&window](float dx, float dy, float speed) {
-            if (MoveLaserWidget *panel = window.MovePanel())
+        wizard.setOptimize = [this](bool on) { return ctx.SetOptimizeCuts(on); };
+        wizard.refreshHeightFields = [this] { ctx.RefreshHeightFields(); };
+        wizard.moveHeadBy = [this](float dx, float dy, float speed) {
+            if (MoveLaserWidget *panel = ctx.MovePanel())
                 MoveHeadBy(*panel, App().CurrentProtocol, dx, dy, speed);
         };
         wizard.SetDeviceProfile(App().CurrentDeviceProfile);
@@ -192,21 +220,19 @@ void RunHeadCameraAlignment(MainWindow &window)
         dock->ReconnectCurrentCamera();
 }
 
-} // namespace
-
-void MainWindow::on_actionCalibrate_Camera_triggered()
+void CameraController::on_actionCalibrate_Camera_triggered()
 {
     // The wizard needs the camera to itself; the dock gets it back afterwards.
     if (cameraDock)
         cameraDock->DisconnectCamera();
-    Protocol *protocol = CurrentProtocol();
-    MachineSetup::MoveHeadOutOfCameraView(protocol, CurrentDevice());
+    Protocol *protocol = ctx.CurrentProtocol();
+    MachineSetup::MoveHeadOutOfCameraView(protocol, ctx.CurrentDevice());
     QString camera;
     bool align = false;
     {
         // Gone before the dock reopens its camera: the wizard's clean-up closes the camera.
-        LensCalibrationWizard wizard(this);
-        wizard.SetDeviceProfile(CurrentDevice());
+        LensCalibrationWizard wizard(Parent());
+        wizard.SetDeviceProfile(ctx.CurrentDevice());
         wizard.SetProtocol(protocol);
         wizard.exec();
         camera = wizard.ChosenCamera();
@@ -215,23 +241,22 @@ void MainWindow::on_actionCalibrate_Camera_triggered()
     if (cameraDock)
         cameraDock->ReconnectCurrentCamera();
     if (align && !camera.isEmpty())
-        RunOverheadCameraAlignment(*this, camera);
+        RunOverheadCameraAlignment(camera);
 }
 
-
-void MainWindow::on_actionCalibrate_Camera_Alignment_triggered()
+void CameraController::on_actionCalibrate_Camera_Alignment_triggered()
 {
     Protocol *protocol = App().CurrentProtocol;
     if (protocol && protocol->IsGalvo()) {
-        RunOverheadCameraAlignment(*this, QString());
+        RunOverheadCameraAlignment(QString());
         return;
     }
-    CameraTypeChooser chooser(this);
+    CameraTypeChooser chooser(Parent());
     chooser.exec();
     if (chooser.choice == CameraTypeChooser::Overhead)
-        RunOverheadCameraAlignment(*this, QString());
+        RunOverheadCameraAlignment(QString());
     else if (chooser.choice == CameraTypeChooser::HeadMounted)
-        RunHeadCameraAlignment(*this);
+        RunHeadCameraAlignment();
 }
 
 namespace {
@@ -240,8 +265,8 @@ namespace {
 class WindowForPatternJob final : public AlignmentPatternWindow
 {
 public:
-    explicit WindowForPatternJob(MainWindow &w) : window(w) {}
-    bool PromptSaveOnClose() override { return window.PromptSaveOnClose(); }
+    explicit WindowForPatternJob(WindowContext &w) : window(w) {}
+    bool PromptSaveOnClose() override { return window.PromptSaveOnClose(true); }
     void NewProject() override { window.NewProject(); }
     void AdoptProject(std::unique_ptr<Project> project) override { window.AdoptProject(std::move(project)); }
     int CurrentStartFromMode() override { return window.CurrentStartFromMode(); }
@@ -252,21 +277,21 @@ public:
     QDoubleSpinBox *MaterialHeightField() override { return window.Form().sbMaterialHeight; }
     QCheckBox *CutSelectedBox() override { return window.Form().cbCutSelected; }
     QCheckBox *OptimizeBox() override { return window.Form().cbOptimize; }
-    void FrameButton() override { window.on_pbFrame_clicked(); }
-    void StopButton() override { window.on_pbStop_clicked(); }
-    void StartButton() override { window.on_pbStart_clicked(); }
+    void FrameButton() override { window.ClickFrame(); }
+    void StopButton() override { window.ClickStop(); }
+    void StartButton() override { window.ClickStart(); }
     void MoveLaserTo(const Point2 &position) override { window.MoveLaserTo(position); }
     MoveLaserWidget *MovePanel() override { return window.MovePanel(); }
 
 private:
-    MainWindow &window;
+    WindowContext &window;
 };
 
 } // namespace
 
-AlignmentPatternWindow &MainWindow::PatternJobWindow()
+AlignmentPatternWindow &CameraController::PatternJobWindow()
 {
     if (!patternJobWindow)
-        patternJobWindow = std::make_unique<WindowForPatternJob>(*this);
+        patternJobWindow = std::make_unique<WindowForPatternJob>(ctx);
     return *patternJobWindow;
 }

@@ -1,5 +1,5 @@
 // The layer list, the palette and the quick layer fields of the "Cuts / Layers" dock.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/LayerController.h"
 
 #include "core/base/LaserEvent.h"
 #include "core/state/AppState.h"
@@ -7,9 +7,13 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDragTreeWidget.h"
 
-void MainWindow::SetupLayerPanel()
+LayerController::LayerController(WindowContext &context) : WindowController(context) {}
+
+LayerController::~LayerController() = default;
+
+LayerListPanel *LayerController::SetupLayerPanel()
 {
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     LayerPanelWidgets w;
     w.tvCutSettings = f.tvCutSettings;
     w.pbDecPriority = f.pbDecPriority;
@@ -61,9 +65,10 @@ void MainWindow::SetupLayerPanel()
     layerPanel->SetCurrentPaletteIndex(0);
     // No project yet: counts left by an earlier window's project go.
     layerPanel->RefreshCutList();
+    return layerPanel.get();
 }
 
-void MainWindow::HandleLayerEvent(const LaserEvent &event)
+void LayerController::HandleLayerEvent(const LaserEvent &event)
 {
     if (!layerPanel)
         return;
@@ -77,4 +82,10 @@ void MainWindow::HandleLayerEvent(const LaserEvent &event)
     if (auto *withArg = dynamic_cast<const LaserEvent_Arg *>(&event))
         arg = withArg->Arg();
     layerPanel->HandleEvent(code, arg);
+}
+
+bool LayerController::LayerRowSelected() const
+{
+    const Ui_MainWindow &form = ctx.Form();
+    return form.tvCutSettings && !form.tvCutSettings->selectedItems().isEmpty();
 }

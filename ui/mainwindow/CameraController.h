@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <memory>
+
+class AlignmentPatternWindow;
+class CameraControlWidget;
+class QImage;
+
+// The camera dock, the camera object's start with the window's preferences, the camera
+// actions, the two image saves and the calibration wizards.
+class CameraController : public WindowController
+{
+public:
+    explicit CameraController(WindowContext &context);
+    ~CameraController() override;
+
+    void Connect();
+    // Makes the dock (the window keeps a pointer to it).
+    CameraControlWidget *SetupCameraDock();
+    CameraControlWidget *Dock() const { return cameraDock; }
+    // The camera step of applying preferences: the capture-library choice, the camera object
+    // started again for this window, the dock's list refilled.
+    void ReloadCamera();
+    // Asks for a file when the path is empty, then writes the image; false when nothing was
+    // written (cancelled, or the file could not be written, which is reported).
+    bool SaveBitmap(const QImage &image, QString path);
+    // The canvas has a camera background to save, or none.
+    void SetSaveBackgroundEnabled(bool enabled);
+    void EnableCaptureAction(bool on);
+    // The window as the camera alignment pattern job drives it.
+    AlignmentPatternWindow &PatternJobWindow();
+
+    void on_actionCapture_Camera_Image_triggered();
+    void on_actionCamera_Chooser_triggered();
+    void on_actionSave_Processed_Bitmap_triggered();
+    void on_actionSave_Background_Capture_triggered();
+    void on_actionCalibrate_Camera_triggered();
+    void on_actionCalibrate_Camera_Alignment_triggered();
+
+private:
+    void RunOverheadCameraAlignment(const QString &cameraId);
+    void RunHeadCameraAlignment();
+
+    CameraControlWidget *cameraDock = nullptr;
+    std::unique_ptr<AlignmentPatternWindow> patternJobWindow;
+};

@@ -1,0 +1,124 @@
+// The one modeless tool dialog of the window.
+#include "ui/mainwindow/DialogHostController.h"
+
+#include "core/document/MainWindowCore.h"
+#include "core/shapes/ShapeList.h"
+#include "ui/canvas/CanvasToolModes.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/design/GridArrayDialog.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/SelectionLinks.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QDockWidget>
+#include <QMainWindow>
+
+void DialogHostController::ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep,
+                                                     const std::function<void(int)> &onClose)
+{
+    ShowModelessDialog(dialog, QList<QWidget *>{keep}, onClose);
+}
+
+void DialogHostController::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                              const std::function<void(int)> &onClose)
+{
+    if (!dialog)
+        return;
+    QDialog *modelessDialog = ctx.ModelessDialog();
+    if (modelessDialog && modelessDialog != dialog) {
+        // One at a time: the new one is not shown.
+        dialog->deleteLater();
+        return;
+    }
+    ctx.SetModelessDialog(dialog);
+    modelessClosed = onClose;
+    connect(dialog, &QDialog::finished, this, &DialogHostController::modeless_closed, Qt::UniqueConnection);
+    // Disabling the window's own widgets disables everything inside them; what they hold
+    // keeps its own state for when they come back.
+    for (QObject *child : ctx.Window().children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w == dialog || w->isWindow() || !w->isEnabled())
+            continue;
+        bool kept = false;
+        for (QWidget *k : keep)
+            kept = kept || (k && (k == w || w->isAncestorOf(k)));
+        if (!kept) {
+            w->setEnabled(false);
+            disabledForDialog << w;
+        }
+    }
+    dialog->show();
+}
+
+void DialogHostController::modeless_closed(int result)
+{
+    QDialog *dialog = ctx.ModelessDialog();
+    if (!dialog)
+        return;
+    qDebug().noquote() << "Modeless Closed " + QString::number(result);
+    // Only what the dialog disabled: what was off before stays off.
+    for (const QPointer<QWidget> &w : disabledForDialog)
+        if (w)
+            w->setEnabled(true);
+    disabledForDialog.clear();
+    const std::function<void(int)> onClose = std::move(modelessClosed);
+    modelessClosed = nullptr;
+    ctx.SetModelessDialog(nullptr);
+    if (onClose)
+        onClose(result);
+    dialog->deleteLater();
+}
+
+void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                          const std::function<void(int)> &closed)
+{
+    if (!dialog)
+        return;
+    ctx.StopAutoSaveTimer();
+    savedToolMode = ctx.ToolMode();
+    ctx.SetToolMode(mode);
+    if (mode == CanvasTool::Select)
+        ctx.Canvas().CancelTool(); // no drag of the selection tool carries on
+    if (moveDock) {
+        if (auto *dock = ctx.Window().findChild<QDockWidget *>(QStringLiteral("MoveLaserWidget"))) {
+            dock->show();
+            dock->raise();
+        }
+    }
+    // While it is open the canvas keeps only its zoom keys in the pan tool.
+    ctx.Canvas().SetViewOnlyLock(true);
+    ShowModelessDialog(dialog, keep, [this, closed](int result) {
+        ctx.SetToolMode(savedToolMode);
+        ctx.Canvas().SetViewOnlyLock(false);
+        ctx.StartAutoSaveTimer();
+        if (closed)
+            closed(result);
+    });
+}
+
+void DialogHostController::EditSelectedArray()
+{
+    bool inArray = false, mixed = false, arrayOnly = false;
+    ArrayShape *array = nullptr;
+    MainWindowCore &core = ctx.Core();
+    ClassifyArraySelection(core.Selection().Shapes(), inArray, mixed, arrayOnly, array);
+    if (!inArray || !array)
+        return;
+    if (makeGridArrayDialog) {
+        OpenToolDialog(makeGridArrayDialog(Parent(), array), CanvasTool::ViewDrag, false, ToolDialogKeeps(false), nullptr);
+        return;
+    }
+    QPointer<GridArrayDialog> dialog = new GridArrayDialog(Parent(), true, array, core.Selection().Shapes());
+    OpenToolDialog(dialog, CanvasTool::ViewDrag, false, ToolDialogKeeps(false),
+                   [this, dialog](int result) { ctx.actionGrid_Array_closed(dialog, result); });
+}
+
+QList<QWidget *> DialogHostController::ToolDialogKeeps(bool moveDock) const
+{
+    QList<QWidget *> keep{ctx.Form().centralWidget};
+    if (moveDock)
+        if (auto *dock = ctx.Window().findChild<QDockWidget *>(QStringLiteral("MoveLaserWidget")))
+            keep << dock;
+    return keep;
+}

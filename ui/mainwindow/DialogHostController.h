@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <QList>
+#include <QPointer>
+#include <QVector>
+
+#include <functional>
+
+class ArrayShape;
+class QDialog;
+
+// The one modeless dialog of the window: the rest of the window is disabled while it is
+// open; tool dialogs open it in a tool mode and restore the mode when it closes.
+class DialogHostController : public WindowController
+{
+public:
+    explicit DialogHostController(WindowContext &context) : WindowController(context) {}
+
+    // Shows the one modeless dialog: every other widget of the window is disabled until it
+    // finishes, then onClose runs with its result.
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                            const std::function<void(int)> &onClose);
+    void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
+    void modeless_closed(int result);
+    // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
+    // it closes.
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                        const std::function<void(int)> &closed);
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const;
+    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
+    void EditSelectedArray();
+    std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
+
+private:
+    QVector<QPointer<QWidget>> disabledForDialog;
+    std::function<void(int)> modelessClosed;
+    int savedToolMode = 1;
+};

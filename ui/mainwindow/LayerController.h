@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <memory>
+
+class LaserEvent;
+class LayerListPanel;
+
+// The layer list, the palette and the quick layer fields of the "Cuts / Layers" dock.
+class LayerController : public WindowController
+{
+public:
+    explicit LayerController(WindowContext &context);
+    ~LayerController() override;
+
+    // Builds the panel on the dock's widgets (the window keeps a pointer to it).
+    LayerListPanel *SetupLayerPanel();
+    // The laser events the panel follows.
+    void HandleLayerEvent(const LaserEvent &event);
+    LayerListPanel *Panel() const { return layerPanel.get(); }
+    // A layer row is selected in the cut list.
+    bool LayerRowSelected() const;
+
+private:
+    std::unique_ptr<LayerListPanel> layerPanel;
+};

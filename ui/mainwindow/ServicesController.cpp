@@ -1,0 +1,85 @@
+// Services the tools, docks and dialogs call on the window: the tool buttons, the SHX
+// fonts and small switches.
+#include "ui/mainwindow/ServicesController.h"
+
+#include "CoreGui/laser/ProtocolMsgCallback.h"
+#include "core/base/LaserEvent.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/MainWindowCore.h"
+#include "core/document/Project.h"
+#include "core/fonts/ReloadShxFonts.h"
+#include "core/platform/DebugLog.h"
+#include "core/prefs/Prefs.h"
+#include "core/shapes/VariableTextData.h"
+#include "ui/canvas/CanvasToolModes.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/design/VariableTextWidget.h"
+#include "ui/dialogs/QTextOptions.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMainWindow>
+
+void ServicesController::SetSelection(const QVector<Shape *> &shapes)
+{
+    ctx.Core().Selection().SetShapes(shapes);
+    SendLaserEvent(LE_SelectionChanged);
+}
+
+void ServicesController::UpdateToolButtons()
+{
+    const int toolMode = ctx.ToolMode();
+    for (int m : {CanvasTool::Select, CanvasTool::Lines, CanvasTool::Rectangle, CanvasTool::Ellipse,
+                  CanvasTool::Polygon, CanvasTool::Text, CanvasTool::PositionLaser, CanvasTool::RoundCorners,
+                  CanvasTool::ViewDrag, CanvasTool::EditNodes, CanvasTool::StartPoints, CanvasTool::AddTabs,
+                  CanvasTool::Measure})
+        if (QAction *a = ToolActionForMode(ctx.Form(), m))
+            a->setChecked(m == toolMode);
+    // The text tool types with the bar's settings.
+    QTextOptions *textOptions = ctx.TextOptions();
+    if (toolMode == CanvasTool::Text && textOptions)
+        textOptions->setEnabled(true);
+    for (QWidget *w : ctx.FilletRadiusWidgets())
+        if (w)
+            w->setEnabled(toolMode == CanvasTool::RoundCorners);
+}
+
+void ServicesController::ReloadShxFonts()
+{
+    QStringList unreadable;
+    shxFolderMissing = ::ReloadShxFonts(&unreadable) < 0 && Prefs::Singleton()
+                       && !Prefs::Singleton()->SHXPath.isEmpty();
+    // A damaged font file is left out and named, the others load.
+    for (const QString &why : qAsConst(unreadable))
+        ctx.PostMessage(tr("SHX font not loaded: %1").arg(why), ProtocolMsgCallback::StatusLine);
+    if (!unreadable.isEmpty())
+        ctx.DrainMessages();
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        emit app->fontDatabaseChanged();
+}
+
+void ServicesController::SetCanvasToolFlag(bool on)
+{
+    ctx.Canvas().SetKeyCapture(on);
+}
+
+bool ServicesController::AutoAdvanceVariableText()
+{
+    const Project *project = CurrentProject();
+    if (!project || !project->UsesVariableText())
+        return false;
+    VariableTextData &data = VariableTextData::Global();
+    if (data.autoAdvance) {
+        data.Next();
+        if (VariableTextWidget *variableTextPanel = ctx.VariableTextPanel())
+            variableTextPanel->UpdateControls();
+    }
+    return true;
+}
+
+void ServicesController::SetFirstTargetChecked(bool on)
+{
+    if (QAction *a = ctx.Window().findChild<QAction *>(QStringLiteral("actionSet_First_Target_Position")))
+        a->setChecked(on);
+}
