@@ -66,6 +66,7 @@
 // -- job --
 // -- end job --
 // -- prefs --
+#include "ui/mainwindow/ViewController.h"
 // -- end prefs --
 // -- shell --
 // -- end shell --
@@ -216,6 +217,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- job --
     // -- end job --
     // -- prefs --
+    view = std::make_unique<ViewController>(*this);
+    view->Connect();
     // -- end prefs --
     // -- shell --
     // -- end shell --
@@ -291,7 +294,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupFieldUndo();
     RegisterConnectionKinds();
     form->owJobOrigin->SetCompact();
-    ShowViewMode();
+    view->ShowViewMode();
 
     SetToolMode(1);
     // No device until one is chosen.

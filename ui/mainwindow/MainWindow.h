@@ -66,6 +66,7 @@ class DesignToolsController;
 // -- job --
 // -- end job --
 // -- prefs --
+class ViewController;
 // -- end prefs --
 // -- shell --
 // -- end shell --
@@ -357,6 +358,7 @@ public:
     // -- job --
     // -- end job --
     // -- prefs --
+    ViewController &View() { return *view; }
     // -- end prefs --
     // -- shell --
     // -- end shell --
@@ -673,19 +675,6 @@ private slots:
     void CheckWinArch() {}
     void on_cbSerialPort_popupShown();
     void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
-    void on_actionEnable_Debug_Log_toggled(bool on);
-    void on_actionOpen_prefs_folder_triggered();
-    void on_actionView_Wireframe_Coarse_triggered();
-    void on_actionView_Wireframe_Smooth_triggered();
-    void on_actionView_Filled_Coarse_triggered();
-    void on_actionView_Filled_Smooth_triggered();
-    void on_actionToggle_Wireframe_Filled_triggered();
-    void on_actionDebug_Drawing_triggered(bool on);
-    void on_actionDebug_BezierPoints_triggered(bool on);
-    void on_actionDebug_BoundingBox_triggered(bool on);
-    void on_actionDebug_ClosingPrim_triggered(bool on);
-    void on_actionConvert_to_Path_triggered();
-    void on_actionInspect_Project_Shapes_triggered();
     void on_actionStartLaser_triggered();
     void on_actionSend_to_Laser_triggered();
     void on_actionFrame_Laser_triggered();
@@ -785,8 +774,6 @@ private:
     void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
     void ApplyDockVisibility();
     void ArrangeSimpleModeTools(bool simpleMode);
-    void SetViewMode(bool antialiasing, bool filled);
-    void ShowViewMode();
     static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject() override;
@@ -969,6 +956,7 @@ private:
     // -- job --
     // -- end job --
     // -- prefs --
+    std::unique_ptr<ViewController> view;
     // -- end prefs --
     // -- shell --
     // -- end shell --

@@ -447,7 +447,7 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
         if (g.withoutSlot.contains(a[0])) {
             EXPECT_EQ(triggered, 0);
             EXPECT_FALSE(w.HasSlotByName(a[0]));
-        } else if (a[0] == QLatin1String("actionEnable_Debug_Log") && w.HasSlotByName(a[0])) {
+        } else if (a[0] == QLatin1String("actionEnable_Debug_Log")) {
             EXPECT_EQ(toggled, 1);
             EXPECT_EQ(triggered, 0);
         } else {
