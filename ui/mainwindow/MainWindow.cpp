@@ -67,6 +67,7 @@
 // -- end job --
 // -- prefs --
 #include "ui/mainwindow/ViewController.h"
+#include "ui/mainwindow/DockLayoutController.h"
 // -- end prefs --
 // -- shell --
 // -- end shell --
@@ -219,6 +220,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- prefs --
     view = std::make_unique<ViewController>(*this);
     view->Connect();
+    dockLayout = std::make_unique<DockLayoutController>(*this);
+    dockLayout->Connect();
     // -- end prefs --
     // -- shell --
     // -- end shell --
@@ -226,7 +229,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
     SetupNumericEdits();
-    SetupDockingOptions();
+    dockLayout->SetupDockingOptions();
     SetupServices();
     SetupFormWiring();
     SetupFunctionKeys();
@@ -839,6 +842,36 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 // -- end job --
 
 // -- prefs: forwards and context --
+int MainWindow::MoveDockIconSize() const
+{
+    return dockLayout->MoveDockIconSize();
+}
+
+void MainWindow::ShowMoveDockIconSize(int pixels)
+{
+    if (moveDockIconSize)
+        moveDockIconSize(pixels);
+}
+
+void MainWindow::SetToolbarIconSize(int step)
+{
+    dockLayout->SetToolbarIconSize(step);
+}
+
+void MainWindow::ApplyFontScale(float height)
+{
+    dockLayout->ApplyFontScale(height);
+}
+
+void MainWindow::UpdateDockPaddingUnits()
+{
+    dockLayout->UpdateDockPaddingUnits();
+}
+
+void MainWindow::ShowDockingPreferences()
+{
+    dockLayout->ShowDockingPreferences();
+}
 // -- end prefs --
 
 // -- shell: forwards and context --

@@ -67,6 +67,7 @@ class DesignToolsController;
 // -- end job --
 // -- prefs --
 class ViewController;
+class DockLayoutController;
 // -- end prefs --
 // -- shell --
 // -- end shell --
@@ -359,6 +360,16 @@ public:
     // -- end job --
     // -- prefs --
     ViewController &View() { return *view; }
+    DockLayoutController &DockLayout() { return *dockLayout; }
+    // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
+    int MoveDockIconSize() const;
+    std::function<void(int pixels)> moveDockIconSize;
+    void ShowMoveDockIconSize(int pixels) override;
+    QPushButton *DisplayUnitsButton() const override { return UnitsButton(); }
+    void SetToolbarIconSize(int step) override;
+    void ApplyFontScale(float height) override;
+    void UpdateDockPaddingUnits() override;
+    void ShowDockingPreferences() override;
     // -- end prefs --
     // -- shell --
     // -- end shell --
@@ -470,26 +481,7 @@ public:
     WindowPrefsValues LiveWindowValues() const;
     std::function<bool()> reloadPreferences;
     bool PreferencesNotFound() const override { return preferencesNotFound; }
-    void SetToolbarIconSize(int step);
-    void ApplyToolbarIconStep(QToolBar *bar, int step);
-    static void SetToolButtonSize(QToolBar *bar, int size);
-    static int ToolBarIconPixels(int step);
-    static int MoveDockIconPixels(int step);
-    // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
-    int MoveDockIconSize() const { return moveDockIconPixels; }
-    std::function<void(int pixels)> moveDockIconSize;
-    QList<QToolBar *> MainToolBars() const;
-    void ApplyFontScale(float height);
     void UpdateOutputControls();
-    bool WindowSizeCheck() const;
-    static bool ScreenTooSmall(int screenHeight, int minimumHeight);
-    void ResetDockLayout(bool compact);
-    void SetupDockingOptions();
-    void RetranslateDockingOptions();
-    void UpdateDockPaddingUnits();
-    QCheckBox *DockMoveAsGroupBox() const { return cbDockMoveAsGroup; }
-    QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
-    QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const override { return textOptions; }
@@ -687,10 +679,6 @@ private slots:
     void on_EditOriginChanged(int h, int v);
     void pbUnits_clicked();
     void on_actionNest_Selected_triggered();
-    void on_actionReset_to_Default_Layout_triggered();
-    void DockMoveAsGroup_Clicked(bool on);
-    void DockLockInner_Clicked(bool on);
-    void DockPadding_Clicked(const QString &text);
     // hslots: laser dock file run, shape locks, image refresh, drag handles, relay rescan,
     // measure window, console verbosity (MainWindow_Slots2.cpp).
 public slots:
@@ -707,9 +695,6 @@ public slots:
     void on_pbRescan_clicked();
 
 public:
-    // Restores the dock layout when the docks are stacked unevenly on a screen too short
-    // (a plain call: no form object of that name).
-    void on_doWindowSizeCheck();
     void SetProtocolVerbose(bool on);
     // An image file to open, empty when cancelled.
     QString ChooseImageFile();
@@ -863,11 +848,6 @@ private:
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
     QTextOptions *textOptions = nullptr;
-    QCheckBox *cbDockMoveAsGroup = nullptr;
-    QCheckBox *cbDockLockInner = nullptr;
-    QLabel *lblDockPadding = nullptr;
-    QNumEntry *sbDockPadding = nullptr;
-    int moveDockIconPixels = 18;
     bool preferencesNotFound = false;
     QVector<QPointer<QWidget>> disabledForDialog;
     std::function<void(int)> modelessClosed;
@@ -957,6 +937,7 @@ private:
     // -- end job --
     // -- prefs --
     std::unique_ptr<ViewController> view;
+    std::unique_ptr<DockLayoutController> dockLayout;
     // -- end prefs --
     // -- shell --
     // -- end shell --

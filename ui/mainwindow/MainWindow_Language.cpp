@@ -16,6 +16,7 @@
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/settings/ActionRegistry.h"
@@ -64,7 +65,8 @@ void MainWindow::changeEvent(QEvent *event)
             libraryDock->Retranslate();
         if (artBrowser)
             artBrowser->Retranslate();
-        RetranslateDockingOptions();
+        if (dockLayout)
+            dockLayout->RetranslateDockingOptions();
         if (cbEnableRedLight)
             cbEnableRedLight->setText(tr("Enable Red Light"));
         if (owEditOrigin)

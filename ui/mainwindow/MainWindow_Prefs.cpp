@@ -1,5 +1,5 @@
-// The preferences the window shows: icon sizes, the font size, docking options, the dock
-// and tool bar layout, and the window values handed back before the preferences are saved.
+// The preferences the window shows, and the window values handed back before the
+// preferences are saved.
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/base/DisplayUnits.h"
@@ -37,77 +37,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Square icon edges by size step.
-const int kToolBarIcons[7] = {12, 18, 24, 32, 40, 52, 64};
-const int kMoveDockIcons[7] = {12, 14, 18, 24, 28, 32, 40};
-
-int ClampStep(int step)
-{
-    return step < 0 ? 0 : (step > 6 ? 6 : step);
-}
-
-} // namespace
-
-int MainWindow::ToolBarIconPixels(int step)
-{
-    return kToolBarIcons[ClampStep(step)];
-}
-
-int MainWindow::MoveDockIconPixels(int step)
-{
-    return kMoveDockIcons[ClampStep(step)];
-}
-
-QList<QToolBar *> MainWindow::MainToolBars() const
-{
-    const Ui_MainWindow &f = *form;
-    QList<QToolBar *> bars;
-    for (QToolBar *bar : {f.tbArrangement, f.tbMain, f.tbNumericEdits, f.tbText, f.tbTools,
-                          f.tbBoolTools, f.tbArrangeLong, f.tbCutPalette, f.tbModes, f.tbDocking})
-        if (bar)
-            bars << bar;
-    return bars;
-}
-
-void MainWindow::SetToolButtonSize(QToolBar *bar, int size)
-{
-    const bool horizontal = bar->orientation() == Qt::Horizontal;
-    for (QToolButton *button : bar->findChildren<QToolButton *>())
-        button->setFixedSize(size + 2, horizontal ? size + 5 : size);
-}
-
-void MainWindow::ApplyToolbarIconStep(QToolBar *bar, int step)
-{
-    const int edge = ToolBarIconPixels(step);
-    bar->setIconSize(QSize(edge, edge));
-    if (logicalDpiX() > 100)
-        SetToolButtonSize(bar, edge);
-}
-
-void MainWindow::SetToolbarIconSize(int step)
-{
-    for (QToolBar *bar : MainToolBars())
-        ApplyToolbarIconStep(bar, step);
-    moveDockIconPixels = MoveDockIconPixels(step);
-    if (moveDockIconSize)
-        moveDockIconSize(moveDockIconPixels);
-}
-
-void MainWindow::ApplyFontScale(float height)
-{
-    setStyleSheet(height > 7.0f ? MainStyleSheetWithFontSizes(height, double(height) + 1.0)
-                                : MainStyleSheet());
-    if (!pbUnits)
-        return;
-    QFont font = pbUnits->font();
-    if (height > 7.0f)
-        font.setPointSize(int(height));
-    pbUnits->setFont(font);
-    pbUnits->setMaximumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("mm")) + 10);
-}
-
 void MainWindow::UpdateOutputControls()
 {
     const Project *project = CurrentProject();
@@ -122,152 +51,6 @@ void MainWindow::UpdateOutputControls()
         f.actionSave_cut_file->setEnabled(any);
     if (f.actionSelect_layer_vectors)
         f.actionSelect_layer_vectors->setEnabled(LayerRowSelected());
-}
-
-bool MainWindow::ScreenTooSmall(int screenHeight, int minimumHeight)
-{
-    return screenHeight - 50 < minimumHeight;
-}
-
-bool MainWindow::WindowSizeCheck() const
-{
-    const QScreen *shown = screen();
-    return shown && ScreenTooSmall(shown->geometry().height(), minimumHeight());
-}
-
-void MainWindow::ResetDockLayout(bool compact)
-{
-    QDockWidget *cuts = form->dwCuts;
-    QDockWidget *laser = form->dwLaser;
-    if (!cuts || !laser)
-        return;
-    for (QDockWidget *dock : {cuts, laser}) {
-        removeDockWidget(dock);
-        dock->setVisible(true);
-        dock->setGeometry(QRect(QPoint(10, 10), dock->minimumSize()));
-    }
-    addDockWidget(Qt::RightDockWidgetArea, cuts);
-    addDockWidget(Qt::RightDockWidgetArea, laser, Qt::Vertical);
-    for (QDockWidget *dock : {cuts, laser})
-        dock->setFloating(false);
-    if (compact)
-        tabifyDockWidget(cuts, laser);
-    cuts->raise();
-    if (!compact)
-        laser->raise();
-}
-
-void MainWindow::on_actionReset_to_Default_Layout_triggered()
-{
-    Ui_MainWindow &f = *form;
-    for (QToolBar *bar : MainToolBars())
-        removeToolBar(bar);
-    auto add = [this](Qt::ToolBarArea area, QToolBar *bar) {
-        if (bar)
-            addToolBar(area, bar);
-    };
-    add(Qt::TopToolBarArea, f.tbMain);
-    add(Qt::TopToolBarArea, f.tbArrangement);
-    add(Qt::TopToolBarArea, f.tbArrangeLong);
-    addToolBarBreak(Qt::TopToolBarArea);
-    add(Qt::TopToolBarArea, f.tbNumericEdits);
-    add(Qt::TopToolBarArea, f.tbText);
-    add(Qt::BottomToolBarArea, f.tbCutPalette);
-    add(Qt::LeftToolBarArea, f.tbTools);
-    add(Qt::LeftToolBarArea, f.tbBoolTools);
-    add(Qt::TopToolBarArea, f.tbModes);
-    add(Qt::TopToolBarArea, f.tbDocking);
-    if (artBrowser) {
-        removeDockWidget(artBrowser);
-        artBrowser->setGeometry(QRect(QPoint(10, 10), artBrowser->minimumSize()));
-    }
-    ResetDockLayout(WindowSizeCheck());
-    if (artBrowser) {
-        addDockWidget(Qt::LeftDockWidgetArea, artBrowser);
-        artBrowser->setFloating(false);
-        artBrowser->hide();
-    }
-    for (QToolBar *bar : MainToolBars())
-        bar->setVisible(bar != f.tbArrangeLong);
-}
-
-void MainWindow::SetupDockingOptions()
-{
-    QToolBar *bar = form->tbDocking;
-    if (!bar)
-        return;
-    auto *options = new QWidget(bar);
-    options->setObjectName(QStringLiteral("dockingOptions"));
-    auto *grid = new QGridLayout(options);
-    grid->setContentsMargins(2, 0, 2, 0);
-    grid->setVerticalSpacing(0);
-    cbDockMoveAsGroup = new QCheckBox(options);
-    cbDockMoveAsGroup->setObjectName(QStringLiteral("cbDockMoveAsGroup"));
-    cbDockMoveAsGroup->setChecked(true);
-    cbDockLockInner = new QCheckBox(options);
-    cbDockLockInner->setObjectName(QStringLiteral("cbDockLockInner"));
-    cbDockLockInner->setChecked(true);
-    lblDockPadding = new QLabel(options);
-    sbDockPadding = new QNumEntry(options);
-    sbDockPadding->setObjectName(QStringLiteral("sbDockPadding"));
-    sbDockPadding->SetRange(0, 100, 1, 1, 0);
-    sbDockPadding->SetRange(0, 4, 0.125f, 3, 1);
-    grid->addWidget(cbDockMoveAsGroup, 0, 0);
-    grid->addWidget(cbDockLockInner, 1, 0);
-    grid->addWidget(lblDockPadding, 0, 1);
-    grid->addWidget(sbDockPadding, 1, 1);
-    bar->addWidget(options);
-    UpdateDockPaddingUnits();
-    sbDockPadding->SetValue(0);
-    connect(cbDockMoveAsGroup, &QCheckBox::clicked, this, &MainWindow::DockMoveAsGroup_Clicked);
-    connect(cbDockLockInner, &QCheckBox::clicked, this, &MainWindow::DockLockInner_Clicked);
-    connect(sbDockPadding, &QNumEntry::textChanged, this, &MainWindow::DockPadding_Clicked);
-    RetranslateDockingOptions();
-}
-
-void MainWindow::UpdateDockPaddingUnits()
-{
-    if (!sbDockPadding)
-        return;
-    const QSignalBlocker quiet(sbDockPadding);
-    SetSpinBoxUnits(sbDockPadding, DisplayUnitsMetricDistance() ? 0 : 1);
-}
-
-void MainWindow::RetranslateDockingOptions()
-{
-    if (!cbDockMoveAsGroup)
-        return;
-    cbDockMoveAsGroup->setText(tr("Move as group"));
-    cbDockMoveAsGroup->setToolTip(tr("Move all objects as a single group"));
-    cbDockLockInner->setText(tr("Lock inner objects"));
-    cbDockLockInner->setToolTip(tr("Inner objects move with the object surrounding them"));
-    lblDockPadding->setText(tr("Padding:"));
-    lblDockPadding->setToolTip(tr("Space kept between objects when docked"));
-}
-
-void MainWindow::DockMoveAsGroup_Clicked(bool on)
-{
-    if (Prefs *prefs = Prefs::Singleton())
-        prefs->DockMoveAsGroup = on;
-}
-
-void MainWindow::DockLockInner_Clicked(bool on)
-{
-    if (Prefs *prefs = Prefs::Singleton())
-        prefs->DockLockInner = on;
-}
-
-void MainWindow::DockPadding_Clicked(const QString &)
-{
-    Prefs *prefs = Prefs::Singleton();
-    if (!prefs || !sbDockPadding)
-        return;
-    // Read as it is typed: no write back, and a part-typed expression keeps the last value.
-    const float mm = sbDockPadding->ValueInUnits(0, false);
-    if (!sbDockPadding->IsValid())
-        return;
-    if (std::fabs(mm - prefs->DockPadding) >= 0.001f)
-        prefs->DockPadding = mm;
 }
 
 void MainWindow::LoadPreferences(bool force)
@@ -327,13 +110,7 @@ void MainWindow::ApplyPreferencesToPanels()
         textOptions->SetHeight(prefs->DefaultFontHeight);
         textOptions->UpdateControls();
     }
-    if (const Prefs *prefs = Prefs::Singleton(); prefs && cbDockMoveAsGroup) {
-        const QSignalBlocker a(cbDockMoveAsGroup), b(cbDockLockInner), c(sbDockPadding);
-        cbDockMoveAsGroup->setChecked(prefs->DockMoveAsGroup);
-        cbDockLockInner->setChecked(prefs->DockLockInner);
-        UpdateDockPaddingUnits();
-        sbDockPadding->SetValueInUnits(prefs->DockPadding, 0);
-    }
+    ShowDockingPreferences();
 }
 
 WindowPrefsValues MainWindow::LiveWindowValues() const

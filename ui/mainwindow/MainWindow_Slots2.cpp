@@ -100,13 +100,6 @@ QLineEdit *MainWindow::FocusedNumberText()
     return focus->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void MainWindow::on_doWindowSizeCheck()
-{
-    Ui_MainWindow &f = *form;
-    if (tabifiedDockWidgets(f.dwCuts).size() != tabifiedDockWidgets(f.dwLaser).size() && WindowSizeCheck())
-        ResetDockLayout(true);
-}
-
 // --- shape locks ---
 
 void MainWindow::on_actionLock_Selected_Shapes_triggered()

@@ -27,6 +27,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QPoint;
+class QPushButton;
 class QString;
 class QStringList;
 class QTextOptions;
@@ -203,6 +204,15 @@ public:
     // -- job --
     // -- end job --
     // -- prefs --
+    // The move dock is told the edge of its buttons.
+    virtual void ShowMoveDockIconSize(int pixels) = 0;
+    // The numeric edit bar's units button, null before it is built.
+    virtual QPushButton *DisplayUnitsButton() const = 0;
+    // Tool bar icons by size step, the font scale and the docking options' units and values.
+    virtual void SetToolbarIconSize(int step) = 0;
+    virtual void ApplyFontScale(float height) = 0;
+    virtual void UpdateDockPaddingUnits() = 0;
+    virtual void ShowDockingPreferences() = 0;
     // -- end prefs --
     // -- shell --
     // -- end shell --

@@ -12,6 +12,7 @@
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 
@@ -220,7 +221,7 @@ void CheckMenusAndToolBars(QMainWindow &window, const Golden &g, bool running)
         EXPECT_EQ(AreaName(window.toolBarArea(tb)), t[2]);
         // The running window gives every bar the preferences' icon size step.
         const int edge = running && Prefs::Singleton()
-                             ? MainWindow::ToolBarIconPixels(Prefs::Singleton()->ToolButtonSize)
+                             ? DockLayoutController::ToolBarIconPixels(Prefs::Singleton()->ToolButtonSize)
                              : t[3].toInt();
         EXPECT_EQ(tb->iconSize(), QSize(edge, edge));
         if (t[4] == QLatin1String("top,bottom"))
