@@ -68,6 +68,8 @@
 // -- prefs --
 #include "ui/mainwindow/ViewController.h"
 #include "ui/mainwindow/DockLayoutController.h"
+#include "ui/mainwindow/PrefsController.h"
+#include "ui/machine/MoveLaserWidget.h"
 // -- end prefs --
 // -- shell --
 // -- end shell --
@@ -222,6 +224,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     view->Connect();
     dockLayout = std::make_unique<DockLayoutController>(*this);
     dockLayout->Connect();
+    preferences = std::make_unique<PrefsController>(*this);
     // -- end prefs --
     // -- shell --
     // -- end shell --
@@ -871,6 +874,43 @@ void MainWindow::UpdateDockPaddingUnits()
 void MainWindow::ShowDockingPreferences()
 {
     dockLayout->ShowDockingPreferences();
+}
+
+void MainWindow::ReloadPreferences()
+{
+    if (reloadPreferences && !reloadPreferences())
+        preferencesNotFound = true;
+}
+
+void MainWindow::LoadPreferences(bool force)
+{
+    preferences->LoadPreferences(force);
+}
+
+void MainWindow::ApplyPreferencesToPanels()
+{
+    preferences->ApplyPreferencesToPanels();
+}
+
+bool MainWindow::StoreWindowPreferences()
+{
+    return preferences->StoreWindowPreferences();
+}
+
+WindowPrefsValues MainWindow::LiveWindowValues() const
+{
+    return preferences->LiveWindowValues();
+}
+
+void MainWindow::UpdateOutputControls()
+{
+    preferences->UpdateOutputControls();
+}
+
+void MainWindow::ReloadJogSettings()
+{
+    if (MoveLaserWidget *panel = MovePanel())
+        panel->LoadJogSettings();
 }
 // -- end prefs --
 

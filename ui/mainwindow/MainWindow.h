@@ -68,6 +68,7 @@ class DesignToolsController;
 // -- prefs --
 class ViewController;
 class DockLayoutController;
+class PrefsController;
 // -- end prefs --
 // -- shell --
 // -- end shell --
@@ -370,6 +371,23 @@ public:
     void ApplyFontScale(float height) override;
     void UpdateDockPaddingUnits() override;
     void ShowDockingPreferences() override;
+    PrefsController &Preferences() { return *preferences; }
+    // Answers false when no preferences file was read; unset: no reload.
+    std::function<bool()> reloadPreferences;
+    void ReloadPreferences() override;
+    bool PreferencesNotFound() const override { return preferencesNotFound; }
+    void LoadPreferences(bool force) override;
+    void ApplyPreferencesToPanels();
+    bool StoreWindowPreferences() override;
+    WindowPrefsValues LiveWindowValues() const;
+    void UpdateOutputControls();
+    void ReloadJogSettings() override;
+    void RefreshNumericEditUnits() override { UpdateNumericEditUnits(); }
+    void RestoreDragHandleStates() override { ShowDragHandleStates(); }
+    void ReloadShxFontList() override { ReloadShxFonts(); }
+    void RestartCamera() override { ReloadCamera(); }
+    OriginWidget *EditOriginWidget() const override { return EditOrigin(); }
+    bool LayerRowChosen() const override { return LayerRowSelected(); }
     // -- end prefs --
     // -- shell --
     // -- end shell --
@@ -471,17 +489,6 @@ public:
     void SetFirstTargetChecked(bool on);
     // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
-    // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
-    // Takes the preferences over; unless forced, reloads them first through
-    // reloadPreferences (when set), which answers false when no preferences file was read.
-    void LoadPreferences(bool force) override;
-    void ApplyPreferencesToPanels();
-    // Copies the window's values into the preferences and saves them with their backup.
-    bool StoreWindowPreferences() override;
-    WindowPrefsValues LiveWindowValues() const;
-    std::function<bool()> reloadPreferences;
-    bool PreferencesNotFound() const override { return preferencesNotFound; }
-    void UpdateOutputControls();
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const override { return textOptions; }
@@ -938,6 +945,7 @@ private:
     // -- prefs --
     std::unique_ptr<ViewController> view;
     std::unique_ptr<DockLayoutController> dockLayout;
+    std::unique_ptr<PrefsController> preferences;
     // -- end prefs --
     // -- shell --
     // -- end shell --

@@ -1,10 +1,9 @@
 // The preferences the window shows, and the window values handed back before the
 // preferences are saved.
-#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/PrefsController.h"
 
 #include "core/base/DisplayUnits.h"
 #include "core/base/GlobalFlags.h"
-#include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/document/ArtLibrary.h"
 #include "core/document/CurrentProject.h"
@@ -12,36 +11,26 @@
 #include "core/fonts/FontLibrary.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
-#include "core/prefs/ConstantTables.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsStartup.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/library/ArtBrowser.h"
-#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDebug>
-#include <QDockWidget>
 #include <QDoubleSpinBox>
-#include <QFontMetrics>
-#include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
-#include <QToolBar>
-#include <QToolButton>
 
-#include <cmath>
-
-void MainWindow::UpdateOutputControls()
+void PrefsController::UpdateOutputControls()
 {
     const Project *project = CurrentProject();
     const bool any = project && project->FirstShape();
-    const Ui_MainWindow &f = *form;
+    const Ui_MainWindow &f = ctx.Form();
     for (QWidget *w : {static_cast<QWidget *>(f.pbStart), static_cast<QWidget *>(f.pbSendFile),
                        static_cast<QWidget *>(f.pbSaveToUFile), static_cast<QWidget *>(f.pbFrame),
                        static_cast<QWidget *>(f.pbOFrame)})
@@ -50,23 +39,22 @@ void MainWindow::UpdateOutputControls()
     if (f.actionSave_cut_file)
         f.actionSave_cut_file->setEnabled(any);
     if (f.actionSelect_layer_vectors)
-        f.actionSelect_layer_vectors->setEnabled(LayerRowSelected());
+        f.actionSelect_layer_vectors->setEnabled(ctx.LayerRowChosen());
 }
 
-void MainWindow::LoadPreferences(bool force)
+void PrefsController::LoadPreferences(bool force)
 {
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return;
     // Without a preferences file the window still takes the defaults.
-    if (!force && reloadPreferences && !reloadPreferences())
-        preferencesNotFound = true;
+    if (!force)
+        ctx.ReloadPreferences();
     const Point2 size = ProgramWorkArea().SizeA();
-    Canvas().ZoomToRect(Point2(0, 0), size);
-    Canvas().SetDrawOption(prefs->ShowLaserPosition);
-    if (movePanel)
-        movePanel->LoadJogSettings();
-    Ui_MainWindow &f = *form;
+    ctx.Canvas().ZoomToRect(Point2(0, 0), size);
+    ctx.Canvas().SetDrawOption(prefs->ShowLaserPosition);
+    ctx.ReloadJogSettings();
+    Ui_MainWindow &f = ctx.Form();
     if (f.sbSupportHeight) {
         const QSignalBlocker quiet(f.sbSupportHeight);
         f.sbSupportHeight->setValue(ToDisplayDistance(prefs->SupportHeight));
@@ -81,39 +69,40 @@ void MainWindow::LoadPreferences(bool force)
         const QSignalBlocker quiet(f.pbShowLaserPos);
         f.pbShowLaserPos->setChecked(prefs->ShowLaserPosition);
     }
-    SetToolbarIconSize(prefs->ToolButtonSize);
-    UpdateNumericEditUnits();
-    UpdateDockPaddingUnits();
+    ctx.SetToolbarIconSize(prefs->ToolButtonSize);
+    ctx.RefreshNumericEditUnits();
+    ctx.UpdateDockPaddingUnits();
     f.actionLock_Aspect->setChecked(prefs->LockAspect);
-    owEditOrigin->SetOrigin(prefs->AnchorH, prefs->AnchorV);
-    ApplyFontScale(prefs->DisplayFontHeight);
-    ShowDragHandleStates();
-    if (artBrowser)
+    ctx.EditOriginWidget()->SetOrigin(prefs->AnchorH, prefs->AnchorV);
+    ctx.ApplyFontScale(prefs->DisplayFontHeight);
+    ctx.RestoreDragHandleStates();
+    if (ArtBrowser *artBrowser = ctx.ArtDock())
         artBrowser->ReloadFromPreferences();
     if (DebugLogging)
         qDebug() << "Preferences loaded";
 }
 
-void MainWindow::ApplyPreferencesToPanels()
+void PrefsController::ApplyPreferencesToPanels()
 {
     // The installed families, by which texts read from project files find their font.
     FontLibrary &fonts = FontLibrary::Global();
     fonts.RemoveSystemFonts();
     fonts.AddSystemFamilies();
-    ReloadShxFonts();
+    ctx.ReloadShxFontList();
     if (DebugLogging)
         qDebug() << "SHX fonts loaded";
-    ReloadCamera();
-    UpdateWindowTitle(true);
+    ctx.RestartCamera();
+    ctx.UpdateWindowTitle(true);
+    QTextOptions *textOptions = ctx.TextOptions();
     if (const Prefs *prefs = Prefs::Singleton(); prefs && textOptions && textOptions->LoadedShapes().isEmpty()) {
         textOptions->SetCurrentFontName(prefs->DefaultFontName);
         textOptions->SetHeight(prefs->DefaultFontHeight);
         textOptions->UpdateControls();
     }
-    ShowDockingPreferences();
+    ctx.ShowDockingPreferences();
 }
 
-WindowPrefsValues MainWindow::LiveWindowValues() const
+WindowPrefsValues PrefsController::LiveWindowValues() const
 {
     WindowPrefsValues values;
     if (const Prefs *prefs = Prefs::Singleton()) {
@@ -122,21 +111,22 @@ WindowPrefsValues MainWindow::LiveWindowValues() const
         values.anchorH = prefs->AnchorH;
         values.anchorV = prefs->AnchorV;
     }
-    if (form->sbSupportHeight)
-        values.supportHeightShown = float(form->sbSupportHeight->value());
-    if (form->actionLock_Aspect)
-        values.lockAspect = form->actionLock_Aspect->isChecked();
-    if (owEditOrigin)
+    const Ui_MainWindow &f = ctx.Form();
+    if (f.sbSupportHeight)
+        values.supportHeightShown = float(f.sbSupportHeight->value());
+    if (f.actionLock_Aspect)
+        values.lockAspect = f.actionLock_Aspect->isChecked();
+    if (OriginWidget *owEditOrigin = ctx.EditOriginWidget())
         owEditOrigin->GetOrigin(values.anchorH, values.anchorV);
     return values;
 }
 
-bool MainWindow::StoreWindowPreferences()
+bool PrefsController::StoreWindowPreferences()
 {
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return false;
-    if (artBrowser)
+    if (ctx.ArtDock())
         prefs->ArtLibraries = ArtLibrary::OpenPaths();
     QString error;
     if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
