@@ -69,6 +69,7 @@
 #include "ui/mainwindow/ViewController.h"
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/PrefsController.h"
+#include "ui/mainwindow/SettingsController.h"
 #include "ui/machine/MoveLaserWidget.h"
 // -- end prefs --
 // -- shell --
@@ -225,6 +226,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     dockLayout = std::make_unique<DockLayoutController>(*this);
     dockLayout->Connect();
     preferences = std::make_unique<PrefsController>(*this);
+    settings = std::make_unique<SettingsController>(*this);
+    settings->Connect();
     // -- end prefs --
     // -- shell --
     // -- end shell --
@@ -236,9 +239,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     SetupServices();
     SetupFormWiring();
     SetupFunctionKeys();
-    shortcuts = std::make_unique<ActionRegistry>();
-    shortcuts->RegisterMainWindowActions(this);
-    shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+    settings->SetupShortcuts();
     ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
     language->BuildLanguageMenu();
     if (const Prefs *prefs = Prefs::Singleton()) {
@@ -911,6 +912,26 @@ void MainWindow::ReloadJogSettings()
 {
     if (MoveLaserWidget *panel = MovePanel())
         panel->LoadJogSettings();
+}
+
+ActionRegistry &MainWindow::Shortcuts()
+{
+    return settings->Shortcuts();
+}
+
+void MainWindow::RebuildProfilesMenu()
+{
+    settings->RebuildProfilesMenu();
+}
+
+void MainWindow::ImportPreferences(bool confirm)
+{
+    settings->ImportPreferences(confirm);
+}
+
+void MainWindow::SaveInstanceSettings()
+{
+    settings->SaveInstanceSettings();
 }
 // -- end prefs --
 

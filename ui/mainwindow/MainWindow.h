@@ -69,6 +69,7 @@ class DesignToolsController;
 class ViewController;
 class DockLayoutController;
 class PrefsController;
+class SettingsController;
 // -- end prefs --
 // -- shell --
 // -- end shell --
@@ -388,6 +389,11 @@ public:
     void RestartCamera() override { ReloadCamera(); }
     OriginWidget *EditOriginWidget() const override { return EditOrigin(); }
     bool LayerRowChosen() const override { return LayerRowSelected(); }
+    SettingsController &Settings() { return *settings; }
+    ActionRegistry &Shortcuts() override;
+    void RebuildProfilesMenu() override;
+    void ImportPreferences(bool confirm) override;
+    void SaveInstanceSettings();
     // -- end prefs --
     // -- shell --
     // -- end shell --
@@ -631,23 +637,8 @@ public:
 public slots:
 
 public slots:
-    // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
-    // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
-    void on_actionSettingsMenu_triggered();
-    void on_actionSettingsTool_triggered();
-    void on_actionGenerate_Support_Data_triggered();
-    void on_actionImport_Prefs_triggered();
-    // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
-    void ImportPreferences(bool confirm) override;
-    void ProfileSelect_Triggered();
-    // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
-    void on_actionEdit_Hotkeys_triggered();
 
 public:
-    // The preferences command (the menu and tool bar slots call it).
-    void on_actionSettings_triggered();
-    void RebuildProfilesMenu() override;
-    ActionRegistry &Shortcuts() override { return *shortcuts; }
 
     // --- preference profiles, dock states per device (hprofile) ---
     // Stores each registered dock's visibility in the current device (none: nothing).
@@ -662,10 +653,6 @@ private:
 public:
 
 private:
-    void SaveInstanceSettings();
-    // What the window holds of the preferences, for a save of the preferences file.
-
-    std::unique_ptr<ActionRegistry> shortcuts;
 
 private slots:
     void main_first_shown();
@@ -946,6 +933,7 @@ private:
     std::unique_ptr<ViewController> view;
     std::unique_ptr<DockLayoutController> dockLayout;
     std::unique_ptr<PrefsController> preferences;
+    std::unique_ptr<SettingsController> settings;
     // -- end prefs --
     // -- shell --
     // -- end shell --

@@ -19,6 +19,7 @@
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/SettingsController.h"
 #include "ui/settings/ActionRegistry.h"
 
 #include <QAction>
@@ -74,8 +75,8 @@ void MainWindow::changeEvent(QEvent *event)
         if (textOptions)
             textOptions->Retranslate();
         // retranslateUi put the form's shortcuts back: the user's own win again.
-        if (shortcuts)
-            shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+        if (settings)
+            settings->ReloadHotkeys();
     } else if (event->type() == QEvent::LocaleChange) {
         const QLocale system = QLocale::system();
         LocaleSeparators::Set(system.decimalPoint(), system.groupSeparator());
