@@ -70,6 +70,7 @@
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/PrefsController.h"
 #include "ui/mainwindow/SettingsController.h"
+#include "ui/mainwindow/FocusedNumberText.h"
 #include "ui/machine/MoveLaserWidget.h"
 // -- end prefs --
 // -- shell --
@@ -932,6 +933,11 @@ void MainWindow::ImportPreferences(bool confirm)
 void MainWindow::SaveInstanceSettings()
 {
     settings->SaveInstanceSettings();
+}
+
+QLineEdit *MainWindow::FocusedNumberText()
+{
+    return ::FocusedNumberText();
 }
 // -- end prefs --
 

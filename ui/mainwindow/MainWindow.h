@@ -394,6 +394,7 @@ public:
     void RebuildProfilesMenu() override;
     void ImportPreferences(bool confirm) override;
     void SaveInstanceSettings();
+    static QLineEdit *FocusedNumberText();
     // -- end prefs --
     // -- shell --
     // -- end shell --
@@ -695,8 +696,6 @@ public:
     // The status bar's drag-handle boxes: 0 Move, 1 Size, 2 Rotate, 3 Shear.
     QCheckBox *DragHandleBox(int index) const { return dragHandleBoxes[index]; }
     QDialog *MeasureDialog() const;
-    // The text of the numeric field that has the keyboard focus, else null.
-    static QLineEdit *FocusedNumberText();
 
 private:
     void SetupDragHandleBoxes();

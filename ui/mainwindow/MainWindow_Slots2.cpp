@@ -89,17 +89,6 @@ void MainWindow::on_pbRescan_clicked()
     on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
 }
 
-QLineEdit *MainWindow::FocusedNumberText()
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (auto *edit = qobject_cast<QLineEdit *>(focus))
-        focus = edit->parentWidget(); // the spin box's own line edit
-    if (!qobject_cast<QNumEntry *>(focus) && !qobject_cast<QDoubleSpinBox *>(focus)
-        && !qobject_cast<QSpinBox *>(focus))
-        return nullptr;
-    return focus->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 // --- shape locks ---
 
 void MainWindow::on_actionLock_Selected_Shapes_triggered()
