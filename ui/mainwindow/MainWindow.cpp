@@ -75,6 +75,12 @@
 #include <QAbstractButton>
 // -- end job --
 // -- prefs --
+#include "ui/mainwindow/ViewController.h"
+#include "ui/mainwindow/DockLayoutController.h"
+#include "ui/mainwindow/PrefsController.h"
+#include "ui/mainwindow/SettingsController.h"
+#include "ui/mainwindow/FocusedNumberText.h"
+#include "ui/machine/MoveLaserWidget.h"
 // -- end prefs --
 // -- shell --
 #include "ui/camera/CameraControlWidget.h"
@@ -254,6 +260,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     job->Connect();
     // -- end job --
     // -- prefs --
+    view = std::make_unique<ViewController>(*this);
+    view->Connect();
+    dockLayout = std::make_unique<DockLayoutController>(*this);
+    dockLayout->Connect();
+    preferences = std::make_unique<PrefsController>(*this);
+    settings = std::make_unique<SettingsController>(*this);
+    settings->Connect();
     // -- end prefs --
     // -- shell --
     askers = std::make_unique<AskersController>(*this);
@@ -268,7 +281,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
-    SetupDockingOptions();
+    dockLayout->SetupDockingOptions();
     SetupFilletRadius();
     SetupRedLightBox();
     SetupRecentFontTimer();
@@ -276,9 +289,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     if (form->tvCutSettings)
         connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this, &MainWindow::UpdateClipboardActions);
     SetupFormWiring();
-    shortcuts = std::make_unique<ActionRegistry>();
-    shortcuts->RegisterMainWindowActions(this);
-    shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+    settings->SetupShortcuts();
     ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
     language->BuildLanguageMenu();
     if (const Prefs *prefs = Prefs::Singleton()) {
@@ -343,7 +354,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     edits->SetupFieldUndo();
     RegisterConnectionKinds();
     form->owJobOrigin->SetCompact();
-    ShowViewMode();
+    view->ShowViewMode();
 
     SetToolMode(1);
     // No device until one is chosen.
@@ -1272,6 +1283,98 @@ void MainWindow::SetProtocolVerbose(bool on)
 // -- end job --
 
 // -- prefs: forwards and context --
+int MainWindow::MoveDockIconSize() const
+{
+    return dockLayout->MoveDockIconSize();
+}
+
+void MainWindow::ShowMoveDockIconSize(int pixels)
+{
+    if (moveDockIconSize)
+        moveDockIconSize(pixels);
+}
+
+void MainWindow::SetToolbarIconSize(int step)
+{
+    dockLayout->SetToolbarIconSize(step);
+}
+
+void MainWindow::ApplyFontScale(float height)
+{
+    dockLayout->ApplyFontScale(height);
+}
+
+void MainWindow::UpdateDockPaddingUnits()
+{
+    dockLayout->UpdateDockPaddingUnits();
+}
+
+void MainWindow::ShowDockingPreferences()
+{
+    dockLayout->ShowDockingPreferences();
+}
+
+void MainWindow::ReloadPreferences()
+{
+    if (reloadPreferences && !reloadPreferences())
+        preferencesNotFound = true;
+}
+
+void MainWindow::LoadPreferences(bool force)
+{
+    preferences->LoadPreferences(force);
+}
+
+void MainWindow::ApplyPreferencesToPanels()
+{
+    preferences->ApplyPreferencesToPanels();
+}
+
+bool MainWindow::StoreWindowPreferences()
+{
+    return preferences->StoreWindowPreferences();
+}
+
+WindowPrefsValues MainWindow::LiveWindowValues() const
+{
+    return preferences->LiveWindowValues();
+}
+
+void MainWindow::UpdateOutputControls()
+{
+    preferences->UpdateOutputControls();
+}
+
+void MainWindow::ReloadJogSettings()
+{
+    if (MoveLaserWidget *panel = MovePanel())
+        panel->LoadJogSettings();
+}
+
+ActionRegistry &MainWindow::Shortcuts()
+{
+    return settings->Shortcuts();
+}
+
+void MainWindow::RebuildProfilesMenu()
+{
+    settings->RebuildProfilesMenu();
+}
+
+void MainWindow::ImportPreferences(bool confirm)
+{
+    settings->ImportPreferences(confirm);
+}
+
+void MainWindow::SaveInstanceSettings()
+{
+    settings->SaveInstanceSettings();
+}
+
+QLineEdit *MainWindow::FocusedNumberText()
+{
+    return ::FocusedNumberText();
+}
 // -- end prefs --
 
 // -- shell: forwards and context --

@@ -69,6 +69,10 @@ class JobController;
 class StatusController;
 // -- end job --
 // -- prefs --
+class ViewController;
+class DockLayoutController;
+class PrefsController;
+class SettingsController;
 // -- end prefs --
 // -- shell --
 class AskersController;
@@ -388,6 +392,39 @@ public:
     void SetProtocolVerbose(bool on);
     // -- end job --
     // -- prefs --
+    ViewController &View() { return *view; }
+    DockLayoutController &DockLayout() { return *dockLayout; }
+    // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
+    int MoveDockIconSize() const;
+    std::function<void(int pixels)> moveDockIconSize;
+    void ShowMoveDockIconSize(int pixels) override;
+    QPushButton *DisplayUnitsButton() const override { return pbUnits; }
+    void SetToolbarIconSize(int step) override;
+    void ApplyFontScale(float height) override;
+    void UpdateDockPaddingUnits() override;
+    void ShowDockingPreferences() override;
+    PrefsController &Preferences() { return *preferences; }
+    // Answers false when no preferences file was read; unset: no reload.
+    std::function<bool()> reloadPreferences;
+    void ReloadPreferences() override;
+    bool PreferencesNotFound() const override { return preferencesNotFound; }
+    void LoadPreferences(bool force) override;
+    void ApplyPreferencesToPanels();
+    bool StoreWindowPreferences() override;
+    WindowPrefsValues LiveWindowValues() const;
+    void UpdateOutputControls();
+    void ReloadJogSettings() override;
+    void RefreshNumericEditUnits() override { UpdateNumericEditUnits(); }
+    void RestoreDragHandleStates() override { ShowDragHandleStates(); }
+    void ReloadShxFontList() override { ReloadShxFonts(); }
+    void RestartCamera() override { ReloadCamera(); }
+    OriginWidget *EditOriginWidget() const override { return owEditOrigin; }
+    SettingsController &Settings() { return *settings; }
+    ActionRegistry &Shortcuts() override;
+    void RebuildProfilesMenu() override;
+    void ImportPreferences(bool confirm) override;
+    void SaveInstanceSettings();
+    static QLineEdit *FocusedNumberText();
     // -- end prefs --
     // -- shell --
     CameraController &Cameras() { return *cameras; }
@@ -467,36 +504,6 @@ public:
     int PositionLaserTimeout() const { return positionLaserTimeout; }
     // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
-    // --- preferences shown by the window (MainWindow_Prefs.cpp) ---
-    // Takes the preferences over; unless forced, reloads them first through
-    // reloadPreferences (when set), which answers false when no preferences file was read.
-    void LoadPreferences(bool force) override;
-    void ApplyPreferencesToPanels();
-    // Copies the window's values into the preferences and saves them with their backup.
-    bool StoreWindowPreferences() override;
-    WindowPrefsValues LiveWindowValues() const;
-    std::function<bool()> reloadPreferences;
-    bool PreferencesNotFound() const override { return preferencesNotFound; }
-    void SetToolbarIconSize(int step);
-    void ApplyToolbarIconStep(QToolBar *bar, int step);
-    static void SetToolButtonSize(QToolBar *bar, int size);
-    static int ToolBarIconPixels(int step);
-    static int MoveDockIconPixels(int step);
-    // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
-    int MoveDockIconSize() const { return moveDockIconPixels; }
-    std::function<void(int pixels)> moveDockIconSize;
-    QList<QToolBar *> MainToolBars() const;
-    void ApplyFontScale(float height);
-    void UpdateOutputControls();
-    bool WindowSizeCheck() const;
-    static bool ScreenTooSmall(int screenHeight, int minimumHeight);
-    void ResetDockLayout(bool compact);
-    void SetupDockingOptions();
-    void RetranslateDockingOptions();
-    void UpdateDockPaddingUnits();
-    QCheckBox *DockMoveAsGroupBox() const { return cbDockMoveAsGroup; }
-    QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
-    QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const override { return textOptions; }
@@ -559,23 +566,8 @@ private:
 public slots:
 
 public slots:
-    // --- settings, help, languages and the update check (MainWindow_Settings.cpp,
-    // MainWindow_Help.cpp, MainWindow_Language.cpp) ---
-    void on_actionSettingsMenu_triggered();
-    void on_actionSettingsTool_triggered();
-    void on_actionGenerate_Support_Data_triggered();
-    void on_actionImport_Prefs_triggered();
-    // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
-    void ImportPreferences(bool confirm) override;
-    void ProfileSelect_Triggered();
-    // --- shortcut editor (MainWindow_Hotkeys.cpp) ---
-    void on_actionEdit_Hotkeys_triggered();
 
 public:
-    // The preferences command (the menu and tool bar slots call it).
-    void on_actionSettings_triggered();
-    void RebuildProfilesMenu() override;
-    ActionRegistry &Shortcuts() override { return *shortcuts; }
 
     // --- preference profiles, dock states per device (hprofile) ---
     // Stores each registered dock's visibility in the current device (none: nothing).
@@ -590,44 +582,18 @@ private:
 public:
 
 private:
-    void SaveInstanceSettings();
-    // What the window holds of the preferences, for a save of the preferences file.
-
-    std::unique_ptr<ActionRegistry> shortcuts;
 
 private slots:
     void main_first_shown();
     void CheckWinArch() {}
     void on_cbSerialPort_popupShown();
     void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
-    void on_actionEnable_Debug_Log_toggled(bool on);
-    void on_actionOpen_prefs_folder_triggered();
-    void on_actionView_Wireframe_Coarse_triggered();
-    void on_actionView_Wireframe_Smooth_triggered();
-    void on_actionView_Filled_Coarse_triggered();
-    void on_actionView_Filled_Smooth_triggered();
-    void on_actionToggle_Wireframe_Filled_triggered();
-    void on_actionDebug_Drawing_triggered(bool on);
-    void on_actionDebug_BezierPoints_triggered(bool on);
-    void on_actionDebug_BoundingBox_triggered(bool on);
-    void on_actionDebug_ClosingPrim_triggered(bool on);
-    void on_actionConvert_to_Path_triggered();
-    void on_actionInspect_Project_Shapes_triggered();
     void ToolActionTriggered();
-    void on_actionReset_to_Default_Layout_triggered();
-    void DockMoveAsGroup_Clicked(bool on);
-    void DockLockInner_Clicked(bool on);
-    void DockPadding_Clicked(const QString &text);
     // Laser dock file run, shape locks, image refresh, relay rescan (MainWindow_Slots2.cpp).
 public slots:
     void on_pbRescan_clicked();
 
 public:
-    // Restores the dock layout when the docks are stacked unevenly on a screen too short
-    // (a plain call: no form object of that name).
-    void on_doWindowSizeCheck();
-    // The text of the numeric field that has the keyboard focus, else null.
-    static QLineEdit *FocusedNumberText();
 
 private:
 
@@ -659,8 +625,6 @@ private:
     void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
     void ApplyDockVisibility();
     void ArrangeSimpleModeTools(bool simpleMode);
-    void SetViewMode(bool antialiasing, bool filled);
-    void ShowViewMode();
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject() override;
     void DisposeProject() override;
@@ -717,11 +681,6 @@ private:
     QPointer<QDialog> modelessDialog;
     QPushButton *pbUnits = nullptr;
     QTextOptions *textOptions = nullptr;
-    QCheckBox *cbDockMoveAsGroup = nullptr;
-    QCheckBox *cbDockLockInner = nullptr;
-    QLabel *lblDockPadding = nullptr;
-    QNumEntry *sbDockPadding = nullptr;
-    int moveDockIconPixels = 18;
     bool preferencesNotFound = false;
     // shape commands, print and cut, device selection, canvas menu
     void CloseDeviceForSwitch();
@@ -780,6 +739,10 @@ public:
     std::unique_ptr<JobController> job;
     // -- end job --
     // -- prefs --
+    std::unique_ptr<ViewController> view;
+    std::unique_ptr<DockLayoutController> dockLayout;
+    std::unique_ptr<PrefsController> preferences;
+    std::unique_ptr<SettingsController> settings;
     // -- end prefs --
     // -- shell --
     std::unique_ptr<AskersController> askers;

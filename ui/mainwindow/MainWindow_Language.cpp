@@ -16,8 +16,10 @@
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/SettingsController.h"
 #include "ui/settings/ActionRegistry.h"
 
 #include <QAction>
@@ -64,7 +66,8 @@ void MainWindow::changeEvent(QEvent *event)
             libraryDock->Retranslate();
         if (artBrowser)
             artBrowser->Retranslate();
-        RetranslateDockingOptions();
+        if (dockLayout)
+            dockLayout->RetranslateDockingOptions();
         if (cbEnableRedLight)
             cbEnableRedLight->setText(tr("Enable Red Light"));
         if (owEditOrigin)
@@ -72,8 +75,8 @@ void MainWindow::changeEvent(QEvent *event)
         if (textOptions)
             textOptions->Retranslate();
         // retranslateUi put the form's shortcuts back: the user's own win again.
-        if (shortcuts)
-            shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+        if (settings)
+            settings->ReloadHotkeys();
     } else if (event->type() == QEvent::LocaleChange) {
         const QLocale system = QLocale::system();
         LocaleSeparators::Set(system.decimalPoint(), system.groupSeparator());

@@ -36,21 +36,3 @@ void MainWindow::on_pbRescan_clicked()
     device->Info = wizard.result.address;
     on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
 }
-
-QLineEdit *MainWindow::FocusedNumberText()
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (auto *edit = qobject_cast<QLineEdit *>(focus))
-        focus = edit->parentWidget(); // the spin box's own line edit
-    if (!qobject_cast<QNumEntry *>(focus) && !qobject_cast<QDoubleSpinBox *>(focus)
-        && !qobject_cast<QSpinBox *>(focus))
-        return nullptr;
-    return focus->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-void MainWindow::on_doWindowSizeCheck()
-{
-    Ui_MainWindow &f = *form;
-    if (tabifiedDockWidgets(f.dwCuts).size() != tabifiedDockWidgets(f.dwLaser).size() && WindowSizeCheck())
-        ResetDockLayout(true);
-}

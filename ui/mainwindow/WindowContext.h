@@ -264,6 +264,26 @@ public:
     virtual void OpenDeviceSettings() = 0;
     // -- end job --
     // -- prefs --
+    // The move dock is told the edge of its buttons.
+    virtual void ShowMoveDockIconSize(int pixels) = 0;
+    // The numeric edit bar's units button, null before it is built.
+    virtual class QPushButton *DisplayUnitsButton() const = 0;
+    // Tool bar icons by size step, the font scale and the docking options' units and values.
+    virtual void SetToolbarIconSize(int step) = 0;
+    virtual void ApplyFontScale(float height) = 0;
+    virtual void UpdateDockPaddingUnits() = 0;
+    virtual void ShowDockingPreferences() = 0;
+    // Reloads the preferences file (unless a test replaced it); none read: PreferencesNotFound.
+    virtual void ReloadPreferences() = 0;
+    // What other parts of the window take from the preferences: the move dock's jog
+    // settings, the numeric edit bar's units, the drag-handle boxes, the SHX fonts, the camera.
+    virtual void ReloadJogSettings() = 0;
+    virtual void RefreshNumericEditUnits() = 0;
+    virtual void RestoreDragHandleStates() = 0;
+    virtual void ReloadShxFontList() = 0;
+    virtual void RestartCamera() = 0;
+    // The numeric edit bar's origin picker.
+    virtual class OriginWidget *EditOriginWidget() const = 0;
     // -- end prefs --
     // -- shell --
     // The move and file list docks, null until they are made.

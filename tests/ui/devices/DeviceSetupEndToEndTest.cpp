@@ -27,6 +27,7 @@
 #include "ui/layers/LayerListPanel.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/PreviewController.h"
+#include "ui/mainwindow/SettingsController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QDeviceComboBox.h"
@@ -408,7 +409,7 @@ TEST(DeviceSetupEndToEnd, ImportPreferencesFromTheDeviceListDoesNotAsk)
 
     // The menu's own Import Preferences still asks first.
     gTold.clear();
-    window->on_actionImport_Prefs_triggered();
+    window->Settings().on_actionImport_Prefs_triggered();
     EXPECT_TRUE(gTold.join('\n').contains(QStringLiteral("Current preferences will be overwritten. Continue?")));
     window.reset();
 }

@@ -15,6 +15,7 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/NumericFields.h"
@@ -224,7 +225,7 @@ void CheckMenusAndToolBars(QMainWindow &window, const Golden &g, bool running)
         EXPECT_EQ(AreaName(window.toolBarArea(tb)), t[2]);
         // The running window gives every bar the preferences' icon size step.
         const int edge = running && Prefs::Singleton()
-                             ? MainWindow::ToolBarIconPixels(Prefs::Singleton()->ToolButtonSize)
+                             ? DockLayoutController::ToolBarIconPixels(Prefs::Singleton()->ToolButtonSize)
                              : t[3].toInt();
         EXPECT_EQ(tb->iconSize(), QSize(edge, edge));
         if (t[4] == QLatin1String("top,bottom"))
@@ -451,7 +452,7 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
         if (g.withoutSlot.contains(a[0])) {
             EXPECT_EQ(triggered, 0);
             EXPECT_FALSE(w.HasSlotByName(a[0]));
-        } else if (a[0] == QLatin1String("actionEnable_Debug_Log") && w.HasSlotByName(a[0])) {
+        } else if (a[0] == QLatin1String("actionEnable_Debug_Log")) {
             EXPECT_EQ(toggled, 1);
             EXPECT_EQ(triggered, 0);
         } else {

@@ -8,6 +8,7 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
+#include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -32,8 +33,8 @@ TEST(MainWindowPrefs, IconSizeStepsAreClampedAndReachEveryToolBar)
         int told = 0;
         rig.window->moveDockIconSize = [&](int pixels) { told = pixels; };
         rig.window->SetToolbarIconSize(c.step);
-        ASSERT_EQ(rig.window->MainToolBars().size(), 10);
-        for (QToolBar *bar : rig.window->MainToolBars())
+        ASSERT_EQ(rig.window->DockLayout().MainToolBars().size(), 10);
+        for (QToolBar *bar : rig.window->DockLayout().MainToolBars())
             EXPECT_EQ(bar->iconSize(), QSize(c.bar, c.bar)) << bar->objectName().toStdString();
         EXPECT_EQ(told, c.moveDock);
         EXPECT_EQ(rig.window->MoveDockIconSize(), c.moveDock);
@@ -41,12 +42,12 @@ TEST(MainWindowPrefs, IconSizeStepsAreClampedAndReachEveryToolBar)
     // Above 100 dots per inch the buttons get a fixed size: 2 wider, 5 taller on a row.
     QToolBar *bar = rig.window->Form().tbMain;
     bar->setOrientation(Qt::Horizontal);
-    MainWindow::SetToolButtonSize(bar, 24);
+    DockLayoutController::SetToolButtonSize(bar, 24);
     QToolButton *button = bar->findChild<QToolButton *>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->minimumSize(), QSize(26, 29));
     bar->setOrientation(Qt::Vertical);
-    MainWindow::SetToolButtonSize(bar, 24);
+    DockLayoutController::SetToolButtonSize(bar, 24);
     EXPECT_EQ(button->maximumSize(), QSize(26, 24));
 }
 
@@ -66,9 +67,9 @@ TEST(MainWindowPrefs, FontHeightAddsTheSizeRulesOnlyAboveSeven)
 TEST(MainWindowPrefs, DockingOptionsStoreTheirPreferences)
 {
     WindowRig rig;
-    QCheckBox *group = rig.window->DockMoveAsGroupBox();
-    QCheckBox *inner = rig.window->DockLockInnerBox();
-    ASSERT_TRUE(group && inner && rig.window->DockPaddingEntry());
+    QCheckBox *group = rig.window->DockLayout().DockMoveAsGroupBox();
+    QCheckBox *inner = rig.window->DockLayout().DockLockInnerBox();
+    ASSERT_TRUE(group && inner && rig.window->DockLayout().DockPaddingEntry());
     EXPECT_EQ(group->text(), "Move as group");
     EXPECT_EQ(group->toolTip(), "Move all objects as a single group");
     EXPECT_EQ(inner->text(), "Lock inner objects");
@@ -77,14 +78,14 @@ TEST(MainWindowPrefs, DockingOptionsStoreTheirPreferences)
     EXPECT_FALSE(rig.prefs.DockMoveAsGroup);
     inner->click();
     EXPECT_FALSE(rig.prefs.DockLockInner);
-    rig.window->DockPaddingEntry()->setValue(2.5);
+    rig.window->DockLayout().DockPaddingEntry()->setValue(2.5);
     EXPECT_FLOAT_EQ(rig.prefs.DockPadding, 2.5f);
     // Back from the preferences, as after a reload.
     rig.prefs.DockMoveAsGroup = true;
     rig.prefs.DockPadding = 4.0f;
     rig.window->ApplyPreferencesToPanels();
     EXPECT_TRUE(group->isChecked());
-    EXPECT_DOUBLE_EQ(rig.window->DockPaddingEntry()->value(), 4.0);
+    EXPECT_DOUBLE_EQ(rig.window->DockLayout().DockPaddingEntry()->value(), 4.0);
 }
 
 TEST(MainWindowPrefs, TitleNamesTheProjectStateDeviceAndBeginnerMode)
@@ -121,8 +122,8 @@ TEST(MainWindowPrefs, OutputControlsFollowTheProjectsShapes)
 
 TEST(MainWindowPrefs, LayoutResetAndTheScreenCheck)
 {
-    EXPECT_TRUE(MainWindow::ScreenTooSmall(749, 700));
-    EXPECT_FALSE(MainWindow::ScreenTooSmall(750, 700));
+    EXPECT_TRUE(DockLayoutController::ScreenTooSmall(749, 700));
+    EXPECT_FALSE(DockLayoutController::ScreenTooSmall(750, 700));
     WindowRig rig;
     const Ui_MainWindow &f = rig.window->Form();
     f.tbArrangeLong->show();
@@ -135,9 +136,9 @@ TEST(MainWindowPrefs, LayoutResetAndTheScreenCheck)
     EXPECT_FALSE(f.dwCuts->isFloating());
     EXPECT_EQ(rig.window->dockWidgetArea(f.dwCuts), Qt::RightDockWidgetArea);
     EXPECT_EQ(rig.window->dockWidgetArea(f.dwLaser), Qt::RightDockWidgetArea);
-    rig.window->ResetDockLayout(true);
+    rig.window->DockLayout().ResetDockLayout(true);
     EXPECT_EQ(rig.window->tabifiedDockWidgets(f.dwCuts), QList<QDockWidget *>{f.dwLaser});
-    rig.window->ResetDockLayout(false);
+    rig.window->DockLayout().ResetDockLayout(false);
     EXPECT_TRUE(rig.window->tabifiedDockWidgets(f.dwCuts).isEmpty());
 }
 

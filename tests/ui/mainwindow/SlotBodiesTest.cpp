@@ -15,6 +15,7 @@
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
 
@@ -305,9 +306,9 @@ TEST(SlotBodies, WindowSizeCheckStacksTheDocksOnAShortScreen)
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
     rig.window->setMinimumHeight(rig.window->screen()->geometry().height()); // more than fits
-    ASSERT_TRUE(rig.window->WindowSizeCheck());
+    ASSERT_TRUE(rig.window->DockLayout().WindowSizeCheck());
     ASSERT_NE(rig.window->tabifiedDockWidgets(f.dwCuts).size(), rig.window->tabifiedDockWidgets(f.dwLaser).size());
-    rig.window->on_doWindowSizeCheck();
+    rig.window->DockLayout().on_doWindowSizeCheck();
     EXPECT_TRUE(rig.window->tabifiedDockWidgets(f.dwCuts).contains(f.dwLaser));
     rig.window->setMinimumHeight(0);
 }

@@ -1,6 +1,6 @@
-// The preferences command, preferences import and export, support data and the instance
-// settings file.
-#include "ui/mainwindow/MainWindow.h"
+// The preferences command, preferences import, support data, the shortcut editor and the
+// instance settings file.
+#include "ui/mainwindow/SettingsController.h"
 
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
@@ -18,6 +18,8 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/dialogs/HelpData.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/settings/ActionRegistry.h"
+#include "ui/settings/HotKeyEditor.h"
 #include "ui/settings/SettingsDialog.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QJsonObject>
+#include <QMainWindow>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QToolBar>
@@ -40,22 +43,50 @@ QString PrefsFilter()
 
 } // namespace
 
-void MainWindow::on_actionSettingsMenu_triggered()
+SettingsController::SettingsController(WindowContext &context) : WindowController(context) {}
+
+SettingsController::~SettingsController() = default;
+
+void SettingsController::Connect()
+{
+    Ui_MainWindow &f = ctx.Form();
+    connect(f.actionSettingsMenu, &QAction::triggered, this, &SettingsController::on_actionSettingsMenu_triggered);
+    connect(f.actionSettingsTool, &QAction::triggered, this, &SettingsController::on_actionSettingsTool_triggered);
+    connect(f.actionGenerate_Support_Data, &QAction::triggered, this,
+            &SettingsController::on_actionGenerate_Support_Data_triggered);
+    connect(f.actionImport_Prefs, &QAction::triggered, this, &SettingsController::on_actionImport_Prefs_triggered);
+    connect(f.actionEdit_Hotkeys, &QAction::triggered, this, &SettingsController::on_actionEdit_Hotkeys_triggered);
+}
+
+void SettingsController::SetupShortcuts()
+{
+    shortcuts = std::make_unique<ActionRegistry>();
+    shortcuts->RegisterMainWindowActions(&ctx.Window());
+    shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+}
+
+void SettingsController::ReloadHotkeys()
+{
+    if (shortcuts)
+        shortcuts->LoadHotkeys(SettingsFolder() + QStringLiteral("/hotkeys.json"));
+}
+
+void SettingsController::on_actionSettingsMenu_triggered()
 {
     on_actionSettings_triggered();
 }
 
-void MainWindow::on_actionSettingsTool_triggered()
+void SettingsController::on_actionSettingsTool_triggered()
 {
     on_actionSettings_triggered();
 }
 
-void MainWindow::on_actionSettings_triggered()
+void SettingsController::on_actionSettings_triggered()
 {
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return;
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     const float supportHeight = f.sbSupportHeight ? float(FromDisplayDistance(f.sbSupportHeight->value())) : 0.0f;
     const bool simpleMode = prefs->SimpleMode;
     const bool defaultCapture = prefs->UseDefaultCameraCapture;
@@ -65,23 +96,23 @@ void MainWindow::on_actionSettings_triggered()
     // The dialog reaches the window through the host only while it runs.
     const SettingsDialogHost previous = SettingsDialog::Host();
     SettingsDialogHost &host = SettingsDialog::Host();
-    host.setToolbarIconSize = [this](int step) { SetToolbarIconSize(step); };
-    host.applyFontScale = [this](int pixels) { ApplyFontScale(float(pixels)); };
-    host.reloadShxFonts = [this] { ReloadShxFonts(); };
+    host.setToolbarIconSize = [this](int step) { ctx.SetToolbarIconSize(step); };
+    host.applyFontScale = [this](int pixels) { ctx.ApplyFontScale(float(pixels)); };
+    host.reloadShxFonts = [this] { ctx.ReloadShxFontList(); };
     {
         SettingsDialog dialog;
-        dialog.setStyleSheet(styleSheet());
+        dialog.setStyleSheet(ctx.Window().styleSheet());
         dialog.exec();
     }
     SettingsDialog::Host() = previous;
 
     SetDisplayUnits(prefs->Units());
     if (prefs->DisplayFontHeight != fontHeight)
-        ApplyFontScale(prefs->DisplayFontHeight);
+        ctx.ApplyFontScale(prefs->DisplayFontHeight);
     SendLaserEvent(LE_ViewSettingsChanged);
     SendLaserEvent(LE_DeviceOrUnitsChanged);
-    StopAutoSaveTimer();
-    StartAutoSaveTimer();
+    ctx.StopAutoSaveTimer();
+    ctx.StartAutoSaveTimer();
     if (prefs->SimpleMode != simpleMode) {
         if (f.tbArrangeLong)
             f.tbArrangeLong->setVisible(!prefs->SimpleMode);
@@ -93,8 +124,8 @@ void MainWindow::on_actionSettings_triggered()
                  tr("The camera system change will not take effect until you restart %1").arg(QStringLiteral("KerfXpert")),
                  false, true);
     if (prefs->ShowPaletteLabels != paletteLabels)
-        Canvas().update();
-    SetToolbarIconSize(prefs->ToolButtonSize);
+        ctx.Canvas().update();
+    ctx.SetToolbarIconSize(prefs->ToolButtonSize);
     if (f.sbSupportHeight) {
         const QSignalBlocker guard(f.sbSupportHeight);
         f.sbSupportHeight->setValue(ToDisplayDistance(supportHeight));
@@ -105,14 +136,15 @@ void MainWindow::on_actionSettings_triggered()
     }
 }
 
-void MainWindow::RebuildProfilesMenu()
+void SettingsController::RebuildProfilesMenu()
 {
-    QMenu *menu = form->menuProfiles;
+    Ui_MainWindow &f = ctx.Form();
+    QMenu *menu = f.menuProfiles;
     if (!menu)
         return;
     menu->clear();
-    if (form->actionProfile_Manager)
-        menu->addAction(form->actionProfile_Manager);
+    if (f.actionProfile_Manager)
+        menu->addAction(f.actionProfile_Manager);
     QMap<QString, QJsonValue> profiles;
     QString error;
     if (!LoadProfilesConfig(profiles, &error)) {
@@ -130,11 +162,11 @@ void MainWindow::RebuildProfilesMenu()
             QIcon(QStringLiteral(":/res/icons/%1.svg").arg(entry.value(QStringLiteral("icon")).toString())),
             entry.value(QStringLiteral("name")).toString());
         action->setData(it.key());
-        connect(action, &QAction::triggered, this, &MainWindow::ProfileSelect_Triggered);
+        connect(action, &QAction::triggered, this, &SettingsController::ProfileSelect_Triggered);
     }
 }
 
-void MainWindow::ProfileSelect_Triggered()
+void SettingsController::ProfileSelect_Triggered()
 {
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
@@ -147,7 +179,7 @@ void MainWindow::ProfileSelect_Triggered()
     LaunchWithProfile(key, false);
 }
 
-void MainWindow::SaveInstanceSettings()
+void SettingsController::SaveInstanceSettings()
 {
     const InstanceSettings *instance = App().InstanceSettings;
     if (!instance)
@@ -157,11 +189,11 @@ void MainWindow::SaveInstanceSettings()
         qWarning().noquote() << QStringLiteral("Unable to save %1").arg(path);
 }
 
-void MainWindow::on_actionGenerate_Support_Data_triggered()
+void SettingsController::on_actionGenerate_Support_Data_triggered()
 {
-    const Qt::KeyboardModifiers held = keyboardModifiers ? keyboardModifiers() : QApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers held = ctx.KeyboardModifiers();
     if ((held & Qt::ControlModifier) && (held & Qt::ShiftModifier)) {
-        HelpData viewer(this);
+        HelpData viewer(Parent());
         viewer.exec();
         return;
     }
@@ -173,12 +205,12 @@ void MainWindow::on_actionGenerate_Support_Data_triggered()
              false, true);
 }
 
-void MainWindow::on_actionImport_Prefs_triggered()
+void SettingsController::on_actionImport_Prefs_triggered()
 {
     ImportPreferences(true);
 }
 
-void MainWindow::ImportPreferences(bool confirm)
+void SettingsController::ImportPreferences(bool confirm)
 {
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
@@ -190,19 +222,25 @@ void MainWindow::ImportPreferences(bool confirm)
                  false, true);
     } else {
         int filterIndex = 0;
-        path = ChooseFile(tr("Import Preferences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), false);
+        path = ctx.ChooseFile(tr("Import Preferences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), false);
         if (confirm && !path.isEmpty()
             && !AskYesNo(tr("Import Preferences"), tr("Current preferences will be overwritten. Continue?"), true, true))
             path.clear();
     }
-    StoreWindowPreferences();
+    ctx.StoreWindowPreferences();
     QString error;
     if (!path.isEmpty() && !PrefsTransfer::ImportPrefsFrom(path, SettingsFolder(), &error))
-        ShowMessage(tr("Import Preferences"), error);
+        ctx.ShowMessage(tr("Import Preferences"), error);
     if (PrefsTransfer::ReloadPrefs(*prefs, SettingsFolder(), ApplicationFolder())) {
-        LoadPreferences(true);
+        ctx.LoadPreferences(true);
         SetDisplayUnits(prefs->Units());
         SendLaserEvent(LE_PrefsReplaced);
         SendLaserEvent(LE_DeviceOrUnitsChanged);
     }
+}
+
+void SettingsController::on_actionEdit_Hotkeys_triggered()
+{
+    HotKeyEditor editor(*shortcuts, Parent());
+    editor.exec();
 }

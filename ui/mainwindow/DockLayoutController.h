@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <QList>
+
+class QCheckBox;
+class QLabel;
+class QNumEntry;
+class QString;
+class QToolBar;
+
+// Tool bar icon sizes, the font scale, the docking options bar, the default layout of the
+// docks and tool bars, and the check of a screen too short for them.
+class DockLayoutController : public WindowController
+{
+public:
+    explicit DockLayoutController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the reset-layout action.
+    void Connect();
+
+    static int ToolBarIconPixels(int step);
+    static int MoveDockIconPixels(int step);
+    static void SetToolButtonSize(QToolBar *bar, int size);
+    static bool ScreenTooSmall(int screenHeight, int minimumHeight);
+    QList<QToolBar *> MainToolBars() const;
+    void ApplyToolbarIconStep(QToolBar *bar, int step);
+    void SetToolbarIconSize(int step);
+    // The move dock's button edge.
+    int MoveDockIconSize() const { return moveDockIconPixels; }
+    void ApplyFontScale(float height);
+    bool WindowSizeCheck() const;
+    void ResetDockLayout(bool compact);
+    void on_actionReset_to_Default_Layout_triggered();
+    // Restores the dock layout when the docks are stacked unevenly on a screen too short.
+    void on_doWindowSizeCheck();
+
+    void SetupDockingOptions();
+    void RetranslateDockingOptions();
+    void UpdateDockPaddingUnits();
+    // The docking options as the preferences hold them.
+    void ShowDockingPreferences();
+    QCheckBox *DockMoveAsGroupBox() const { return cbDockMoveAsGroup; }
+    QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
+    QNumEntry *DockPaddingEntry() const { return sbDockPadding; }
+
+private:
+    void DockMoveAsGroup_Clicked(bool on);
+    void DockLockInner_Clicked(bool on);
+    void DockPadding_Clicked(const QString &text);
+
+    QCheckBox *cbDockMoveAsGroup = nullptr;
+    QCheckBox *cbDockLockInner = nullptr;
+    QLabel *lblDockPadding = nullptr;
+    QNumEntry *sbDockPadding = nullptr;
+    int moveDockIconPixels = 18;
+};

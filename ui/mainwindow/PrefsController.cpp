@@ -1,0 +1,137 @@
+// The preferences the window shows, and the window values handed back before the
+// preferences are saved.
+#include "ui/mainwindow/PrefsController.h"
+
+#include "core/base/DisplayUnits.h"
+#include "core/base/GlobalFlags.h"
+#include "core/base/WorkArea.h"
+#include "core/document/ArtLibrary.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/fonts/FontLibrary.h"
+#include "core/platform/DebugLog.h"
+#include "core/platform/Folders.h"
+#include "core/prefs/Prefs.h"
+#include "core/prefs/PrefsStartup.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/dialogs/QTextOptions.h"
+#include "ui/library/ArtBrowser.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/NumericFields.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+void PrefsController::UpdateOutputControls()
+{
+    const Project *project = CurrentProject();
+    const bool any = project && project->FirstShape();
+    const Ui_MainWindow &f = ctx.Form();
+    for (QWidget *w : {static_cast<QWidget *>(f.pbStart), static_cast<QWidget *>(f.pbSendFile),
+                       static_cast<QWidget *>(f.pbSaveToUFile), static_cast<QWidget *>(f.pbFrame),
+                       static_cast<QWidget *>(f.pbOFrame)})
+        if (w)
+            w->setEnabled(any);
+    if (f.actionSave_cut_file)
+        f.actionSave_cut_file->setEnabled(any);
+    if (f.actionSelect_layer_vectors)
+        f.actionSelect_layer_vectors->setEnabled(ctx.LayerRowChosen());
+}
+
+void PrefsController::LoadPreferences(bool force)
+{
+    Prefs *prefs = Prefs::Singleton();
+    if (!prefs)
+        return;
+    // Without a preferences file the window still takes the defaults.
+    if (!force)
+        ctx.ReloadPreferences();
+    const Point2 size = ProgramWorkArea().SizeA();
+    ctx.Canvas().ZoomToRect(Point2(0, 0), size);
+    ctx.Canvas().SetDrawOption(prefs->ShowLaserPosition);
+    ctx.ReloadJogSettings();
+    Ui_MainWindow &f = ctx.Form();
+    if (f.sbSupportHeight) {
+        const QSignalBlocker quiet(f.sbSupportHeight);
+        f.sbSupportHeight->setValue(ToDisplayDistance(prefs->SupportHeight));
+    }
+    if (f.pbOptimizationSettings)
+        f.pbOptimizationSettings->setEnabled(prefs->Optimize_OptimizeCuts);
+    if (f.cbOptimize) {
+        const QSignalBlocker quiet(f.cbOptimize);
+        f.cbOptimize->setChecked(prefs->Optimize_OptimizeCuts);
+    }
+    if (f.pbShowLaserPos) {
+        const QSignalBlocker quiet(f.pbShowLaserPos);
+        f.pbShowLaserPos->setChecked(prefs->ShowLaserPosition);
+    }
+    ctx.SetToolbarIconSize(prefs->ToolButtonSize);
+    ctx.RefreshNumericEditUnits();
+    ctx.UpdateDockPaddingUnits();
+    f.actionLock_Aspect->setChecked(prefs->LockAspect);
+    ctx.EditOriginWidget()->SetOrigin(prefs->AnchorH, prefs->AnchorV);
+    ctx.ApplyFontScale(prefs->DisplayFontHeight);
+    ctx.RestoreDragHandleStates();
+    if (ArtBrowser *artBrowser = ctx.ArtDock())
+        artBrowser->ReloadFromPreferences();
+    if (DebugLogging)
+        qDebug() << "Preferences loaded";
+}
+
+void PrefsController::ApplyPreferencesToPanels()
+{
+    // The installed families, by which texts read from project files find their font.
+    FontLibrary &fonts = FontLibrary::Global();
+    fonts.RemoveSystemFonts();
+    fonts.AddSystemFamilies();
+    ctx.ReloadShxFontList();
+    if (DebugLogging)
+        qDebug() << "SHX fonts loaded";
+    ctx.RestartCamera();
+    ctx.UpdateWindowTitle(true);
+    QTextOptions *textOptions = ctx.TextOptions();
+    if (const Prefs *prefs = Prefs::Singleton(); prefs && textOptions && textOptions->LoadedShapes().isEmpty()) {
+        textOptions->SetCurrentFontName(prefs->DefaultFontName);
+        textOptions->SetHeight(prefs->DefaultFontHeight);
+        textOptions->UpdateControls();
+    }
+    ctx.ShowDockingPreferences();
+}
+
+WindowPrefsValues PrefsController::LiveWindowValues() const
+{
+    WindowPrefsValues values;
+    if (const Prefs *prefs = Prefs::Singleton()) {
+        values.supportHeightShown = float(ToDisplayDistance(prefs->SupportHeight));
+        values.lockAspect = prefs->LockAspect;
+        values.anchorH = prefs->AnchorH;
+        values.anchorV = prefs->AnchorV;
+    }
+    const Ui_MainWindow &f = ctx.Form();
+    if (f.sbSupportHeight)
+        values.supportHeightShown = float(f.sbSupportHeight->value());
+    if (f.actionLock_Aspect)
+        values.lockAspect = f.actionLock_Aspect->isChecked();
+    if (OriginWidget *owEditOrigin = ctx.EditOriginWidget())
+        owEditOrigin->GetOrigin(values.anchorH, values.anchorV);
+    return values;
+}
+
+bool PrefsController::StoreWindowPreferences()
+{
+    Prefs *prefs = Prefs::Singleton();
+    if (!prefs)
+        return false;
+    if (ctx.ArtDock())
+        prefs->ArtLibraries = ArtLibrary::OpenPaths();
+    QString error;
+    if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
+        qWarning().noquote() << error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <memory>
+
+class ActionRegistry;
+
+// The preferences dialog, the profiles menu, support data, the import of preferences, the
+// shortcut editor and its registry of the window's actions, and the instance settings file.
+class SettingsController : public WindowController
+{
+public:
+    explicit SettingsController(WindowContext &context);
+    ~SettingsController() override;
+
+    // Connects the form's settings, support data, import and shortcut actions.
+    void Connect();
+    // Registers the window's actions and applies the user's "hotkeys.json".
+    void SetupShortcuts();
+    // The user's shortcuts again (a text pass put the form's back).
+    void ReloadHotkeys();
+    ActionRegistry &Shortcuts() { return *shortcuts; }
+
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
+    // The preferences command (the menu and tool bar slots call it).
+    void on_actionSettings_triggered();
+    void RebuildProfilesMenu();
+    void ProfileSelect_Triggered();
+    void SaveInstanceSettings();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionImport_Prefs_triggered();
+    // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
+    void ImportPreferences(bool confirm);
+    void on_actionEdit_Hotkeys_triggered();
+
+private:
+    std::unique_ptr<ActionRegistry> shortcuts;
+};

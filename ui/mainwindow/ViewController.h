@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+// The view modes, the debug drawing switches and log, the preferences folder, convert to
+// path and the shape count of the project.
+class ViewController : public WindowController
+{
+public:
+    explicit ViewController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the form's view and debug actions.
+    void Connect();
+
+    void on_actionEnable_Debug_Log_toggled(bool on);
+    void on_actionOpen_prefs_folder_triggered();
+    void on_actionView_Wireframe_Coarse_triggered();
+    void on_actionView_Wireframe_Smooth_triggered();
+    void on_actionView_Filled_Coarse_triggered();
+    void on_actionView_Filled_Smooth_triggered();
+    void on_actionToggle_Wireframe_Filled_triggered();
+    void on_actionDebug_Drawing_triggered(bool on);
+    void on_actionDebug_BezierPoints_triggered(bool on);
+    void on_actionDebug_BoundingBox_triggered(bool on);
+    void on_actionDebug_ClosingPrim_triggered(bool on);
+    void on_actionConvert_to_Path_triggered();
+    void on_actionInspect_Project_Shapes_triggered();
+    void SetViewMode(bool antialiasing, bool filled);
+    // Checks the view mode action of the preferences.
+    void ShowViewMode();
+};
