@@ -830,6 +830,10 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 // -- end selection --
 
 // -- device: forwards and context --
+void MainWindow::ResetPrintAndCut()
+{
+    printCuts->ResetPrintAndCut();
+}
 // -- end device --
 
 // -- job: forwards and context --

@@ -353,6 +353,7 @@ public:
     // -- selection --
     // -- end selection --
     // -- device --
+    void ResetPrintAndCut() override;
     // -- end device --
     // -- job --
     // -- end job --

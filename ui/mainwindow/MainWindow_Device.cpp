@@ -47,8 +47,7 @@ void MainWindow::ReleaseDevice()
     app.CurrentConnection = nullptr;
     UpdateRedLightBox();
     // Print and cut targets belong to the device that placed them.
-    if (metaObject()->indexOfMethod("ResetPrintAndCut()") >= 0)
-        QMetaObject::invokeMethod(this, "ResetPrintAndCut");
+    ResetPrintAndCut();
 }
 
 bool MainWindow::PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText)

@@ -199,6 +199,8 @@ public:
     // -- selection --
     // -- end selection --
     // -- device --
+    // Clears the print-and-cut targets and their alignment of the output.
+    virtual void ResetPrintAndCut() = 0;
     // -- end device --
     // -- job --
     // -- end job --

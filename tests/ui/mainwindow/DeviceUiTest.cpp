@@ -12,6 +12,7 @@
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/PrintCutController.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAction>
@@ -206,4 +207,25 @@ TEST(DeviceUi, ADeviceImportIsToldOnceWithItsRenameNote)
               "already exists. </p>");
     rig.window->ShowDeviceProfileImported();
     EXPECT_EQ(gNotices.size(), 1);
+}
+
+TEST(DeviceUi, ADeviceSwitchDropsThePrintAndCutTargets)
+{
+    DeviceRig rig;
+    rig.Choose("GRBL", ConnKind_Serial);
+    Ui_MainWindow &f = rig.form();
+    PrintCutRegistration &targets = rig.window->PrintCuts().PrintCut();
+    targets.firstValid = true;
+    targets.secondValid = true;
+    targets.firstCenter = Point2(10, 10);
+    targets.secondCenter = Point2(90, 40);
+    f.actionSet_First_Target_Position->setChecked(true);
+    f.actionSet_Second_Target_Position->setChecked(true);
+
+    // The targets were placed with the old machine: the new one starts without them.
+    rig.Choose("Ruida");
+    EXPECT_FALSE(rig.window->PrintCuts().Targets().firstValid);
+    EXPECT_FALSE(rig.window->PrintCuts().Targets().secondValid);
+    EXPECT_FALSE(f.actionSet_First_Target_Position->isChecked());
+    EXPECT_FALSE(f.actionSet_Second_Target_Position->isChecked());
 }
