@@ -466,7 +466,7 @@ public:
     void ApplyPreferencesToPanels();
     // Copies the window's values into the preferences and saves them with their backup.
     bool StoreWindowPreferences() override;
-    WindowPrefsValues LiveWindowValues() const;
+    WindowPrefsValues LiveWindowValues() const override;
     std::function<bool()> reloadPreferences;
     bool PreferencesNotFound() const override { return preferencesNotFound; }
     void SetToolbarIconSize(int step);
@@ -560,7 +560,6 @@ public slots:
     void f2_action_triggered();
     void f3_action_triggered();
     void f4_action_triggered();
-    void on_action_Open_triggered();
     void on_actionImport_triggered();
     void on_actionExport_triggered();
     void on_actionUndo_triggered();
@@ -605,7 +604,6 @@ public slots:
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
-    void on_actionExport_Prefs_triggered();
     void on_cbCutOrigin_currentIndexChanged(int index);
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);

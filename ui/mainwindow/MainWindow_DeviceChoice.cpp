@@ -1,5 +1,4 @@
-// Opening a project, exporting the preferences, the start-from mode and the device and
-// port choice of the laser dock.
+// The start-from mode and the device and port choice of the laser dock.
 #include "ui/mainwindow/MainWindow.h"
 
 #include "CoreGui/laser/Connection.h"
@@ -9,13 +8,8 @@
 #include "core/device/DeviceProfile.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
-#include "core/platform/AskYesNo.h"
-#include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
-#include "core/prefs/PrefsExport.h"
-#include "core/prefs/PrefsStartup.h"
 #include "core/state/AppState.h"
-#include "translators/TranslatorRegistry.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QDeviceComboBox.h"
@@ -29,8 +23,6 @@
 #include <QPalette>
 
 namespace {
-
-const QString kProduct = QStringLiteral("KerfXpert");
 
 // The device of a cbDeviceList item: its data is an index of the preferences' device list.
 DeviceProfile *ListedDevice(QComboBox *box, int index)
@@ -52,39 +44,6 @@ bool ProtocolFindsPort()
 }
 
 } // namespace
-
-void MainWindow::on_action_Open_triggered()
-{
-    const Prefs *prefs = Prefs::Singleton();
-    QString patterns;
-    for (const char *ext : {"kxpt2", "kxpt", "kxptx"})
-        patterns += QStringLiteral("*.%1 ").arg(QLatin1String(ext));
-    QStringList filters{tr("%1 Files (%2)").arg(kProduct, patterns)};
-    filters << ImportFileFilters();
-    int index = 0;
-    const QString path = ChooseFile(tr("Open Project"), filters, index,
-                                    prefs ? prefs->LastProjectPath : QString(), QString(), false);
-    // The open itself asks about unsaved changes.
-    if (!path.isEmpty())
-        OpenProject(path, true, true);
-}
-
-void MainWindow::on_actionExport_Prefs_triggered()
-{
-    int index = 0;
-    const QStringList filters{tr("%1 Preferences (*.%2)").arg(kProduct, QStringLiteral("kxprefs"))};
-    const QString path = ChooseFile(tr("Export Preferences"), filters, index, DocumentsFolder(), QString(), true);
-    if (path.isEmpty())
-        return;
-    QString error;
-    Prefs *prefs = Prefs::Singleton();
-    if (prefs && !SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
-        AskYesNo(tr("Export failed"), error, false, true);
-        return;
-    }
-    if (!ExportPrefsFile(SettingsFolder(), path, &error))
-        AskYesNo(tr("Export failed"), error, false, true);
-}
 
 void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
 {

@@ -201,6 +201,8 @@ public:
     // -- device --
     // Clears the print-and-cut targets and their alignment of the output.
     virtual void ResetPrintAndCut() = 0;
+    // What the window holds of the preferences, for a save of the preferences file.
+    virtual struct WindowPrefsValues LiveWindowValues() const = 0;
     // -- end device --
     // -- job --
     // -- end job --

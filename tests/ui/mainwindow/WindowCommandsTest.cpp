@@ -224,7 +224,7 @@ TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCan
     Project *before = CurrentProject();
     rig.chosen = file;
     rig.answer = MainWindow::AnswerCancel;
-    rig.Run("action_Open", &MainWindow::on_action_Open_triggered);
+    rig.Run("action_Open");
     EXPECT_EQ(caption, "Open Project");
     ASSERT_GE(offered.size(), 4);
     EXPECT_EQ(offered[0], "KerfXpert Files (*.kxpt2 *.kxpt *.kxptx )");
@@ -256,7 +256,7 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     };
     rig.chosen = target;
     gNotices.clear();
-    rig.Run("actionExport_Prefs", &MainWindow::on_actionExport_Prefs_triggered);
+    rig.Run("actionExport_Prefs");
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join("\n").toStdString();
     EXPECT_EQ(caption, "Export Preferences");
     EXPECT_EQ(filters, QStringList{"KerfXpert Preferences (*.kxprefs)"});
@@ -268,7 +268,7 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     EXPECT_TRUE(QFile(target).size() > 20);
 
     rig.chosen = rig.folder + "/missing/folder/out.kxprefs";
-    rig.Run("actionExport_Prefs", &MainWindow::on_actionExport_Prefs_triggered);
+    rig.Run("actionExport_Prefs");
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].startsWith("Export failed: The preferences could not be written to"));
     App().SettingsFolderCache = savedCache;
