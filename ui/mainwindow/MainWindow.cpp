@@ -62,6 +62,8 @@
 // -- selection --
 // -- end selection --
 // -- device --
+#include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/DeviceUiController.h"
 // -- end device --
 // -- job --
 // -- end job --
@@ -212,6 +214,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- selection --
     // -- end selection --
     // -- device --
+    deviceUi = std::make_unique<DeviceUiController>(*this);
+    deviceUi->Connect();
     // -- end device --
     // -- job --
     // -- end job --
@@ -402,7 +406,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     closing = true;
     if (isVisible())
-        SavePanelVisibilityToDevice();
+        deviceUi->SavePanelVisibilityToDevice();
     if (machineControl)
         machineControl->ProtocolChanging(); // the laser never stays on past the program
     CameraCap::Instance().Close();
@@ -833,6 +837,39 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 void MainWindow::ResetPrintAndCut()
 {
     printCuts->ResetPrintAndCut();
+}
+
+void MainWindow::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)
+{
+    deviceUi->ShowDeviceUi(device, protocol);
+}
+
+void MainWindow::ApplyDockVisibility()
+{
+    deviceUi->ApplyDockVisibility();
+}
+
+void MainWindow::SetStartFromMode(int mode, bool askTrocen)
+{
+    deviceUi->SetStartFromMode(mode, askTrocen);
+}
+
+bool MainWindow::RefreshingStartFrom() const
+{
+    return deviceUi->RefreshingStartFrom();
+}
+
+void MainWindow::EnableCameraDock(bool on)
+{
+    if (cameraDock)
+        cameraDock->setEnabled(on);
+}
+
+void MainWindow::SetXYFieldUnits(int units)
+{
+    for (QXYControl *xy : {xyPosition, xySize})
+        if (xy)
+            xy->SetUnits(units);
 }
 // -- end device --
 

@@ -62,6 +62,7 @@ class DesignToolsController;
 // -- selection --
 // -- end selection --
 // -- device --
+class DeviceUiController;
 // -- end device --
 // -- job --
 // -- end job --
@@ -300,7 +301,7 @@ public:
     VendorController &Vendors() { return *vendors; }
     GalvoSetupController &GalvoSetup() { return *galvoSetup; }
     void SetupRedLightBox();
-    void UpdateRedLightBox();
+    void UpdateRedLightBox() override;
     bool RunGalvoDeviceSettings() override;
     void ZoomToPage() override;
     ProfilesController &Profiles() { return *profiles; }
@@ -318,7 +319,6 @@ public:
     OutputModesController &OutputModes() { return *outputModes; }
     void UpdateModeIndicators() override;
     QLabel *ModeLabel() override { return statusLabels[2]; }
-    bool RefreshingStartFrom() const override { return refreshingStartFrom; }
     GalvoJobController &GalvoJobs() { return *galvoJobs; }
     PreviewController &Previews() { return *previews; }
     void RunGalvoRotarySetup(Protocol *protocol) override;
@@ -354,6 +354,14 @@ public:
     // -- end selection --
     // -- device --
     void ResetPrintAndCut() override;
+    DeviceUiController &DeviceUi() { return *deviceUi; }
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
+    void ApplyDockVisibility();
+    void SetStartFromMode(int mode, bool askTrocen);
+    bool RefreshingStartFrom() const override;
+    void EnableCameraDock(bool on) override;
+    const QMap<QString, QDockWidget *> &DockStates() const override { return dockStates; }
+    void SetXYFieldUnits(int units) override;
     // -- end device --
     // -- job --
     // -- end job --
@@ -405,13 +413,9 @@ public:
     // connection, points the connection at portText (or the device's own address) and
     // with connectNow connects, then shows what the device can do.
     void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
-    void UpdateDeviceSpecificUi(bool simpleMode);
 public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override { return cbEnableRedLight; }
-    void RefreshStartFromModes();
-    void SetStartFromMode(int mode, bool askTrocen);
-    void UpdateUnitLabels();
     // Fills the port list for the current device, keeping the shown port when present.
     void EnumeratePorts();
     // A serial or FTDI device whose protocol cannot find the port itself, without a port.
@@ -424,8 +428,6 @@ public:
     // what the import did (SetDeviceImportResult) told once.
     void SetDeviceImportResult(const QString &importedName, const QString &existingName);
     void ShowDeviceProfileImported();
-    // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
-    int CurrentStartFromMode() const;
 
     bool ModalRunActive() const override { return modalRunActive; }
     void SetModalRunActive(bool on) override { modalRunActive = on; }
@@ -538,7 +540,7 @@ public:
     bool AskConfirm(const QString &title, const QString &text, const QString &other, bool defaultOk);
     bool SetCutSelected(bool on);
     bool SetOptimizeCuts(bool on);
-    void RefreshHeightFields();
+    void RefreshHeightFields() override;
     void RefreshRotaryState(bool updateMirror) override;
     void SetRotaryMirror(bool on) override;
     void UpdatePrintAndCutState() override;
@@ -604,7 +606,6 @@ public slots:
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
-    void on_cbCutOrigin_currentIndexChanged(int index);
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);
     void on_pbDevices_customContextMenuRequested(const QPoint &pos);
@@ -648,8 +649,6 @@ public:
     ActionRegistry &Shortcuts() override { return *shortcuts; }
 
     // --- preference profiles, dock states per device (hprofile) ---
-    // Stores each registered dock's visibility in the current device (none: nothing).
-    void SavePanelVisibilityToDevice();
     // The profile this copy runs on; empty for the default folder or an unmanaged one.
     QString ActiveProfileName() const { return activeProfileName; }
     // Finds the profile of the settings folder: its icon and its name in the title.
@@ -777,13 +776,6 @@ private:
     static bool HasOutputLayer();
     void RunFrameButton();
     void RunStartButton();
-    // h32b: the device-dependent parts of the window.
-    void ShowNoDeviceUi(bool noDevice);
-    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
-    void ShowLaserSelection(Protocol &protocol);
-    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
-    void ApplyDockVisibility();
-    void ArrangeSimpleModeTools(bool simpleMode);
     void SetViewMode(bool antialiasing, bool filled);
     void ShowViewMode();
     static bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
@@ -833,10 +825,7 @@ private:
     QColor normalStatusColour;
     QString connectionLostText; // "Connection lost" of the G-code thread, translated once
     bool monitorAsleep = false;
-    bool notGalvo = true;
-    bool refreshingStartFrom = false;
     bool fillingPorts = false; // set while the port or device list is refilled
-    bool updatingUnits = false;
     QString importedDeviceName; // a device import waiting to be told
     QString importRenamedFrom;  // the name the import found taken
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
@@ -964,6 +953,7 @@ private:
     // -- selection --
     // -- end selection --
     // -- device --
+    std::unique_ptr<DeviceUiController> deviceUi;
     // -- end device --
     // -- job --
     // -- end job --

@@ -16,6 +16,7 @@
 #include "core/state/AppState.h"
 #include "ui/layers/LayerListPanel.h"
 #include "ui/machine/Core_MachineControl.h"
+#include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDeviceComboBox.h"
 
@@ -59,7 +60,7 @@ bool MainWindow::PortMustBeChosen(const DeviceProfile &device, Protocol *protoco
 void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow)
 {
     ReleaseDevice();
-    ShowNoDeviceUi(device == nullptr);
+    deviceUi->ShowNoDeviceUi(device == nullptr);
     if (!device) {
         UpdateMachineDocks();
         return;
@@ -95,7 +96,7 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
         prefs->MirrorY = device->MirrorY;
         if (prefs->Units() != DisplayUnitIndex) {
             SetDisplayUnits(prefs->Units());
-            UpdateUnitLabels();
+            deviceUi->UpdateUnitLabels();
         }
     }
     ShowDeviceUi(*device, *protocol);
@@ -116,12 +117,11 @@ void MainWindow::UpdateDeviceUi(DeviceProfile *device, const QString &portText, 
             SetRotaryRefreshed(true);
         }
     }
-    ShowLaserSelection(*protocol);
-    RefreshStartFromModes();
+    deviceUi->ShowLaserSelection(*protocol);
+    deviceUi->RefreshStartFromModes();
     if (protocol->IsGalvo())
         externalInputTimer = startTimer(50, Qt::CoarseTimer);
-    notGalvo = !protocol->IsGalvo();
-    FinishDeviceUi(*device, *protocol);
+    deviceUi->FinishDeviceUi(*device, *protocol);
     if (layerPanel) {
         layerPanel->SetDevice(protocol);
         layerPanel->RebuildCutList();

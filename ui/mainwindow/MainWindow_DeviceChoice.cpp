@@ -10,6 +10,7 @@
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
+#include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QDeviceComboBox.h"
@@ -44,37 +45,6 @@ bool ProtocolFindsPort()
 }
 
 } // namespace
-
-void MainWindow::on_cbCutOrigin_currentIndexChanged(int index)
-{
-    QComboBox *box = form->cbCutOrigin;
-    bool ok = false;
-    int mode = box->itemData(index).toInt(&ok);
-    if (!ok)
-        mode = 2;
-    Project *project = CurrentProject();
-    if (project && index >= 0 && !refreshingStartFrom) {
-        project->optimization.SetCutOrigin(mode);
-        const Prefs *prefs = Prefs::Singleton();
-        if (prefs && prefs->SaveJobOriginPrefsToProject)
-            project->modified = true;
-        SendLaserEvent(LE_Redraw);
-        form->owJobOrigin->setEnabled(project->optimization.CutOrigin() != 2);
-    }
-    QColor colour = palette().color(QPalette::Text);
-    if (mode == 2)
-        colour.setGreen(qMin(255, colour.green() + 64));
-    else
-        colour.setRed(qMin(255, colour.red() + 64));
-    QPalette tinted = box->palette();
-    tinted.setColor(QPalette::Text, colour);
-    tinted.setColor(QPalette::ButtonText, colour);
-    box->setPalette(tinted);
-    if (mode == 2)
-        form->cbSelectionOrigin->setEnabled(false);
-    else if (form->cbCutSelected->isChecked())
-        form->cbSelectionOrigin->setEnabled(true);
-}
 
 QString MainWindow::AskForPort(const QString &saved, const QStringList &ports)
 {
@@ -124,7 +94,7 @@ void MainWindow::on_cbDeviceList_currentIndexChanged(int index)
 {
     if (fillingPorts)
         return;
-    SavePanelVisibilityToDevice();
+    deviceUi->SavePanelVisibilityToDevice();
     CloseDeviceForSwitch();
     App().CurrentDeviceProfile = nullptr;
     DeviceProfile *device = ListedDevice(form->cbDeviceList, index);

@@ -19,13 +19,3 @@ void MainWindow::ApplyActiveProfile()
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/%1.svg").arg(icon)));
     activeProfileName = name;
 }
-
-void MainWindow::SavePanelVisibilityToDevice()
-{
-    DeviceProfile *device = PrefsAppLink::CurrentDevice();
-    if (!device)
-        return;
-    for (auto it = dockStates.cbegin(); it != dockStates.cend(); ++it)
-        if (it.value())
-            device->SetBool(it.key().toLatin1().constData(), it.value()->isVisible());
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QVector>
 #include <Qt>
 
@@ -203,6 +204,15 @@ public:
     virtual void ResetPrintAndCut() = 0;
     // What the window holds of the preferences, for a save of the preferences file.
     virtual struct WindowPrefsValues LiveWindowValues() const = 0;
+    virtual void EnableCameraDock(bool on) = 0;
+    // The laser dock's red pointer switch follows the current protocol.
+    virtual void UpdateRedLightBox() = 0;
+    // The docks whose visibility each device stores, by key.
+    virtual const QMap<QString, QDockWidget *> &DockStates() const = 0;
+    // The position and size fields in millimetres (0) or inches (1).
+    virtual void SetXYFieldUnits(int units) = 0;
+    // The support and material height fields for the current project and units.
+    virtual void RefreshHeightFields() = 0;
     // -- end device --
     // -- job --
     // -- end job --

@@ -13,6 +13,7 @@
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
@@ -55,7 +56,7 @@ TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
     rig.window->UpdateDeviceUi(&device, QString(), false);
     EXPECT_FALSE(dock->isVisible());
     dock->show();
-    rig.window->SavePanelVisibilityToDevice();
+    rig.window->DeviceUi().SavePanelVisibilityToDevice();
     bool shown = false;
     EXPECT_TRUE(device.GetBool("DockState_Camera", shown));
     EXPECT_TRUE(shown);

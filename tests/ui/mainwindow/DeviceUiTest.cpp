@@ -11,6 +11,7 @@
 #include "laser/dsp/DspProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/PrintCutController.h"
 #include "ui/widgets/QDynamicComboBox.h"
@@ -101,7 +102,7 @@ TEST(DeviceUi, GalvoForcesAbsoluteCoordinatesAndPollsItsInputs)
     // Whatever the project asked for, the galvo pass picks absolute coordinates.
     rig.form().cbCutOrigin->setCurrentIndex(0);
     ASSERT_EQ(rig.window->CurrentStartFromMode(), 0);
-    rig.window->UpdateDeviceSpecificUi(false);
+    rig.window->DeviceUi().UpdateDeviceSpecificUi(false);
     EXPECT_EQ(rig.window->CurrentStartFromMode(), 2);
     EXPECT_TRUE(rig.window->ExternalInputPolling());
     EXPECT_TRUE(rig.form().actionRepeat_Marking->isVisible());
@@ -160,14 +161,14 @@ TEST(DeviceUi, UnitLabels)
     DeviceRig rig;
     const int before = DisplayUnitIndex;
     SetDisplayUnits(4);
-    rig.window->UpdateUnitLabels();
+    rig.window->DeviceUi().UpdateUnitLabels();
     EXPECT_EQ(rig.form().lblInterval->text(), "Interval (mm)");
     SetDisplayUnits(2);
-    rig.window->UpdateUnitLabels();
+    rig.window->DeviceUi().UpdateUnitLabels();
     EXPECT_EQ(rig.form().lblInterval->text(), "Interval (" + DistanceUnitLabel + ")");
     EXPECT_EQ(rig.form().lblSpeed->text(), "Speed (" + SpeedUnitLabel + ")");
     SetDisplayUnits(before);
-    rig.window->UpdateUnitLabels();
+    rig.window->DeviceUi().UpdateUnitLabels();
 }
 
 TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
@@ -175,7 +176,7 @@ TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
     DeviceRig rig;
     rig.Choose("GRBL", ConnKind_Serial);
     Ui_MainWindow &f = rig.form();
-    rig.window->UpdateDeviceSpecificUi(true);
+    rig.window->DeviceUi().UpdateDeviceSpecificUi(true);
     const QList<QAction *> bools = f.tbBoolTools->actions();
     ASSERT_TRUE(bools.contains(f.actionBoolean_Tools));
     EXPECT_EQ(bools.indexOf(f.actionBoolean_Tools) + 1, bools.indexOf(f.actionUnion));
@@ -184,10 +185,10 @@ TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
     EXPECT_FALSE(f.menuAlign->menuAction()->isVisible());
     EXPECT_EQ(f.dwLaser->minimumHeight(), 120);
     EXPECT_TRUE(f.cbOptimize->isChecked());
-    rig.window->UpdateDeviceSpecificUi(true); // once only
+    rig.window->DeviceUi().UpdateDeviceSpecificUi(true); // once only
     EXPECT_EQ(f.tbBoolTools->actions().count(f.actionBoolean_Tools), 1);
 
-    rig.window->UpdateDeviceSpecificUi(false);
+    rig.window->DeviceUi().UpdateDeviceSpecificUi(false);
     EXPECT_FALSE(f.tbBoolTools->actions().contains(f.actionBoolean_Tools));
     EXPECT_TRUE(f.actionUnion->isVisible());
     EXPECT_TRUE(f.menuAlign->menuAction()->isVisible());

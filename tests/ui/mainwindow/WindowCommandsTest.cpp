@@ -16,6 +16,7 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
+#include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -435,7 +436,7 @@ TEST(DeviceChoice, StartFromModeTintsAndEnables)
     rig.prefs.SaveJobOriginPrefsToProject = false;
     const QColor text = w.palette().color(QPalette::Text);
 
-    w.on_cbCutOrigin_currentIndexChanged(2);
+    w.DeviceUi().on_cbCutOrigin_currentIndexChanged(2);
     EXPECT_EQ(CurrentProject()->optimization.CutOrigin(), 2);
     EXPECT_FALSE(origin->isEnabled());
     EXPECT_FALSE(selectionOrigin->isEnabled());
@@ -443,11 +444,15 @@ TEST(DeviceChoice, StartFromModeTintsAndEnables)
     EXPECT_FALSE(CurrentProject()->modified);
 
     rig.prefs.SaveJobOriginPrefsToProject = true;
-    w.on_cbCutOrigin_currentIndexChanged(0);
+    w.DeviceUi().on_cbCutOrigin_currentIndexChanged(0);
     EXPECT_TRUE(origin->isEnabled());
     EXPECT_TRUE(selectionOrigin->isEnabled());
     EXPECT_EQ(box->palette().color(QPalette::Text).red(), qMin(255, text.red() + 64));
     EXPECT_TRUE(CurrentProject()->modified);
+
+    // Choosing in the box itself stores the mode the same way.
+    box->setCurrentIndex(1);
+    EXPECT_EQ(CurrentProject()->optimization.CutOrigin(), 1);
 }
 
 namespace {
