@@ -266,6 +266,8 @@ void DeviceUiController::ShowLaserSelection(Protocol &protocol)
 
 void DeviceUiController::FinishDeviceUi(const DeviceProfile &, Protocol &protocol)
 {
+    ShowLaserSelection(protocol);
+    RefreshStartFromModes();
     Ui_MainWindow &f = ctx.Form();
     Show(f.actionCylinderProject, protocol.IsGalvo());
     const Prefs *prefs = Prefs::Singleton();

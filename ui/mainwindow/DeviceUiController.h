@@ -20,6 +20,7 @@ public:
     void ShowNoDeviceUi(bool noDevice);
     void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol);
     void ShowLaserSelection(Protocol &protocol);
+    // After the connection: the laser choice, the start-from modes and the rest.
     void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
     void UpdateDeviceSpecificUi(bool simpleMode);
     // Shows the registered docks as the current device stored them.

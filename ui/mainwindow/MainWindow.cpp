@@ -63,6 +63,7 @@
 // -- end selection --
 // -- device --
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/DeviceUiController.h"
 // -- end device --
 // -- job --
@@ -216,6 +217,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     // -- device --
     deviceUi = std::make_unique<DeviceUiController>(*this);
     deviceUi->Connect();
+    devices = std::make_unique<DeviceController>(*this);
+    devices->Connect();
     // -- end device --
     // -- job --
     // -- end job --
@@ -299,7 +302,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
 
     SetToolMode(1);
     // No device until one is chosen.
-    UpdateDeviceUi(nullptr, QString(), false);
+    devices->UpdateDeviceUi(nullptr, QString(), false);
     EnableProjectActions(true);
     // The program always has a project.
     auto project = std::make_unique<Project>();
@@ -318,12 +321,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ApplyPreferencesToPanels();
     UpdateOutputControls();
     windowValuesShown = true;
-    ApplyStartupDevice();
+    devices->ApplyStartupDevice();
 }
 
 MainWindow::~MainWindow()
 {
-    ReleaseDevice();
+    devices->ReleaseDevice();
     SetupProgramAskers(false);
     if (statusTimer)
         killTimer(statusTimer);
@@ -837,6 +840,67 @@ bool MainWindow::ProjectOutputBounds(Rect2 &bounds)
 void MainWindow::ResetPrintAndCut()
 {
     printCuts->ResetPrintAndCut();
+}
+
+void MainWindow::ShowDeviceProfileImported()
+{
+    devices->ShowDeviceProfileImported();
+}
+
+void MainWindow::SetDeviceStatusText(const QString &text)
+{
+    statusLabels[1]->setText(text);
+}
+
+void MainWindow::SetExternalInputPolling(bool on)
+{
+    if (on) {
+        externalInputTimer = startTimer(50, Qt::CoarseTimer);
+    } else if (externalInputTimer) {
+        killTimer(externalInputTimer);
+        externalInputTimer = 0;
+    }
+}
+
+void MainWindow::MachineProtocolChanging()
+{
+    if (machineControl)
+        machineControl->ProtocolChanging();
+}
+
+void MainWindow::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
+{
+    if (!layerPanel)
+        return;
+    layerPanel->SetDevice(protocol);
+    if (rebuild)
+        layerPanel->RebuildCutList();
+}
+
+void MainWindow::ShowNoDeviceUi(bool noDevice)
+{
+    deviceUi->ShowNoDeviceUi(noDevice);
+}
+
+void MainWindow::UpdateUnitLabels()
+{
+    deviceUi->UpdateUnitLabels();
+}
+
+void MainWindow::FinishDeviceUi(const DeviceProfile &device, Protocol &protocol)
+{
+    deviceUi->FinishDeviceUi(device, protocol);
+}
+
+void MainWindow::SavePanelVisibilityToDevice()
+{
+    deviceUi->SavePanelVisibilityToDevice();
+}
+
+void MainWindow::SelectCamera(const QString &camera)
+{
+    if (selectCamera)
+        selectCamera(camera);
 }
 
 void MainWindow::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)

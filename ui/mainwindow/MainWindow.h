@@ -62,6 +62,7 @@ class DesignToolsController;
 // -- selection --
 // -- end selection --
 // -- device --
+class DeviceController;
 class DeviceUiController;
 // -- end device --
 // -- job --
@@ -235,27 +236,8 @@ public:
     bool ContextMenuOpen() const { return contextMenuOpen; }
     QPoint ContextMenuPosition() const { return contextMenuPosition; }
 
-    // Device and port choice (MainWindow_Device.cpp).
-    // Asked when the port saved for a serial device is not on this computer (or none was
-    // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
-    std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
-    QString AskForPort(const QString &saved, const QStringList &ports);
-    // Replace the device set-up of the device and port handlers (tests without machines):
-    // closeDevice for ReleaseDevice, setUpDevice for UpdateDeviceUi, enumeratePorts for
-    // EnumeratePorts. Unset: those are called.
-    struct DeviceHooks
-    {
-        std::function<void()> closeDevice;
-        std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
-        std::function<void()> enumeratePorts;
-    } deviceHooks;
     // The camera dock's choice, unset until it is built.
     std::function<void(const QString &camera)> selectCamera;
-    // Runs the device switch for cbDeviceList's current item.
-    void SwitchToListedDevice();
-    // The device the box shows at start, set up as a switch to it would (never asking for
-    // a port: a serial device without its port says so on the status line).
-    void ApplyStartupDevice();
 
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
@@ -283,7 +265,7 @@ public:
     // The device's library, or the last one used, once the window is first shown.
     void LoadLibraryAtFirstShow();
     // The dock's list and library follow a change of the current device.
-    void LibraryFollowsDevice();
+    void LibraryFollowsDevice() override;
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
     bool FirstShowing() const override { return firstShowing; }
@@ -354,9 +336,21 @@ public:
     // -- end selection --
     // -- device --
     void ResetPrintAndCut() override;
+    DeviceController &Devices() { return *devices; }
+    void ShowDeviceProfileImported();
+    void SetDeviceStatusText(const QString &text) override;
+    void SetExternalInputPolling(bool on) override;
+    void MachineProtocolChanging() override;
+    void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) override;
+    void ShowNoDeviceUi(bool noDevice) override;
+    void UpdateUnitLabels() override;
+    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
+    void SavePanelVisibilityToDevice() override;
+    ProtocolMsgCallback *MessageCallback() override { return this; }
+    void SelectCamera(const QString &camera) override;
     DeviceUiController &DeviceUi() { return *deviceUi; }
     void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
-    void ApplyDockVisibility();
+    void ApplyDockVisibility() override;
     void SetStartFromMode(int mode, bool askTrocen);
     bool RefreshingStartFrom() const override;
     void EnableCameraDock(bool on) override;
@@ -406,28 +400,13 @@ public:
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
     std::function<void()> quitApplication;
     bool MonitorAsleep() const { return monitorAsleep; }
-    // --- the current device (h32b) ---
-    // Drops the current device: status text, input poll, protocol and connection.
-    void ReleaseDevice();
-    // Makes device current (none hides the device controls): builds its protocol and
-    // connection, points the connection at portText (or the device's own address) and
-    // with connectNow connects, then shows what the device can do.
-    void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
 public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override { return cbEnableRedLight; }
-    // Fills the port list for the current device, keeping the shown port when present.
-    void EnumeratePorts();
-    // A serial or FTDI device whose protocol cannot find the port itself, without a port.
-    static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
     // The once-only rotary refresh of the first Start or Send: done when a device connects,
     // due again when it is released.
-    void SetRotaryRefreshed(bool done);
-    // After a device profile import: the device list again, the new device chosen, and
-    // what the import did (SetDeviceImportResult) told once.
-    void SetDeviceImportResult(const QString &importedName, const QString &existingName);
-    void ShowDeviceProfileImported();
+    void SetRotaryRefreshed(bool done) override;
 
     bool ModalRunActive() const override { return modalRunActive; }
     void SetModalRunActive(bool on) override { modalRunActive = on; }
@@ -606,9 +585,6 @@ public slots:
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
-    void on_cbDeviceList_currentIndexChanged(int index);
-    void on_cbSerialPort_currentIndexChanged(int index);
-    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
     void modeless_closed(int result);
 
     // --- slot resizer, shape properties (MainWindow_AlignSlots.cpp) ---
@@ -669,8 +645,6 @@ private slots:
     // h32b: status messages, help prompts, modeless close.
     void ClearHighlitMessage_Slot();
     void CheckWinArch() {}
-    void on_cbSerialPort_popupShown();
-    void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
     void on_actionEnable_Debug_Log_toggled(bool on);
     void on_actionOpen_prefs_folder_triggered();
     void on_actionView_Wireframe_Coarse_triggered();
@@ -713,7 +687,6 @@ public slots:
     void ShowScale_Clicked(bool on);
     void ShowRotate_Clicked(bool on);
     void ShowShear_Clicked(bool on);
-    void on_pbRescan_clicked();
 
 public:
     // Restores the dock layout when the docks are stacked unevenly on a screen too short
@@ -825,9 +798,6 @@ private:
     QColor normalStatusColour;
     QString connectionLostText; // "Connection lost" of the G-code thread, translated once
     bool monitorAsleep = false;
-    bool fillingPorts = false; // set while the port or device list is refilled
-    QString importedDeviceName; // a device import waiting to be told
-    QString importRenamedFrom;  // the name the import found taken
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
     QMap<QString, QDockWidget *> dockStates;
     std::unique_ptr<Project> ownedProject; // the current project
@@ -873,9 +843,6 @@ private:
     QVector<QPointer<QWidget>> disabledForDialog;
     std::function<void(int)> modelessClosed;
     bool shxFolderMissing = false;
-    // shape commands, print and cut, device selection, canvas menu
-    void CloseDeviceForSwitch();
-    void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
     int savedToolMode = 1;
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
@@ -954,6 +921,7 @@ private:
     // -- end selection --
     // -- device --
     std::unique_ptr<DeviceUiController> deviceUi;
+    std::unique_ptr<DeviceController> devices;
     // -- end device --
     // -- job --
     // -- end job --

@@ -1,5 +1,5 @@
 // Slots of the window with small bodies of their own: the controller file run, shape
-// locks, image refresh and replace, the drag-handle toggles, the relay rescan, the measure
+// locks, image refresh and replace, the drag-handle toggles, the measure
 // window of tool mode 19 and the console's verbose switch.
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/QNumEntry.h"
@@ -17,7 +17,6 @@
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/MeasureTools.h"
-#include "ui/devices/BridgeDiscoveryWizard.h"
 #include "ui/dialogs/MeasureToolDialog.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/MainForm.h"
@@ -76,17 +75,6 @@ void MainWindow::SetProtocolVerbose(bool on)
 {
     if (Protocol *protocol = Current(); protocol && protocol->SetVerbose(on))
         protocol->verboseConsole = on;
-}
-
-void MainWindow::on_pbRescan_clicked()
-{
-    DeviceProfile *device = PrefsAppLink::CurrentDevice();
-    BridgeDiscoveryWizard wizard(this);
-    wizard.SetRescanMode(true);
-    if (wizard.exec() != QDialog::Accepted || !device || wizard.result.address.isEmpty())
-        return;
-    device->Info = wizard.result.address;
-    on_cbDeviceList_currentIndexChanged(form->cbDeviceList->currentIndex());
 }
 
 QLineEdit *MainWindow::FocusedNumberText()

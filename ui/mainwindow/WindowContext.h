@@ -213,6 +213,27 @@ public:
     virtual void SetXYFieldUnits(int units) = 0;
     // The support and material height fields for the current project and units.
     virtual void RefreshHeightFields() = 0;
+    // The device part of the status bar.
+    virtual void SetDeviceStatusText(const QString &text) = 0;
+    // The 50 ms poll of a galvo board's inputs.
+    virtual void SetExternalInputPolling(bool on) = 0;
+    // The move dock lets go of the protocol about to go (a test fire goes off).
+    virtual void MachineProtocolChanging() = 0;
+    // The layer list's protocol; rebuild: its cut list again.
+    virtual void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) = 0;
+    virtual void SetRotaryRefreshed(bool done) = 0;
+    // The cut library dock's list and library follow the current device.
+    virtual void LibraryFollowsDevice() = 0;
+    // The device-dependent parts of the window (DeviceUiController).
+    virtual void ShowNoDeviceUi(bool noDevice) = 0;
+    virtual void ApplyDockVisibility() = 0;
+    virtual void UpdateUnitLabels() = 0;
+    virtual void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol) = 0;
+    virtual void SavePanelVisibilityToDevice() = 0;
+    // Where a protocol sends its messages.
+    virtual class ProtocolMsgCallback *MessageCallback() = 0;
+    // The camera dock chooses the camera a device used last.
+    virtual void SelectCamera(const QString &camera) = 0;
     // -- end device --
     // -- job --
     // -- end job --

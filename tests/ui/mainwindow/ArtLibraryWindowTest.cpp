@@ -7,6 +7,7 @@
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/library/ArtBrowser.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QDateTime>
@@ -63,12 +64,12 @@ TEST(ArtLibraryWindow, DockIsMadeAtStartAndFollowsTheDevice)
     device.Name = QStringLiteral("Art test device");
     device.SetBool("DockState_ArtBrowser", true);
     PrefsAppLink::SetCurrentDevice(&device);
-    rig.window->UpdateDeviceUi(&device, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
     EXPECT_TRUE(rig.dock->isVisible());
     device.SetBool("DockState_ArtBrowser", false);
-    rig.window->UpdateDeviceUi(&device, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
     EXPECT_FALSE(rig.dock->isVisible());
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
     PrefsAppLink::SetCurrentDevice(nullptr);
 
     // Reset to Default Layout puts it back on the left, docked and hidden.

@@ -13,6 +13,7 @@
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDynamicComboBox.h"
@@ -53,7 +54,7 @@ TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
     device.Name = QStringLiteral("Camera test device");
     PrefsAppLink::SetCurrentDevice(&device);
     device.SetBool("DockState_Camera", false);
-    rig.window->UpdateDeviceUi(&device, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
     EXPECT_FALSE(dock->isVisible());
     dock->show();
     rig.window->DeviceUi().SavePanelVisibilityToDevice();
@@ -76,7 +77,7 @@ TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
     EXPECT_TRUE(device.GetBool("DockState_Camera", shown));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(CameraCap::Instance().CurrentCameraId().isEmpty());
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
     PrefsAppLink::SetCurrentDevice(nullptr);
 }
 

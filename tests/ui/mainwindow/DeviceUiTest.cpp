@@ -11,6 +11,7 @@
 #include "laser/dsp/DspProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/PrintCutController.h"
@@ -44,7 +45,7 @@ struct DeviceRig : WindowRig
     }
     ~DeviceRig()
     {
-        window->UpdateDeviceUi(nullptr, QString(), false);
+        window->Devices().UpdateDeviceUi(nullptr, QString(), false);
         PrefsAppLink::SetCurrentDevice(nullptr);
     }
     // Makes a device of the type current, without connecting.
@@ -56,7 +57,7 @@ struct DeviceRig : WindowRig
         if (kind >= 0)
             device.ConnectionType = kind;
         PrefsAppLink::SetCurrentDevice(&device);
-        window->UpdateDeviceUi(&device, QString(), false);
+        window->Devices().UpdateDeviceUi(&device, QString(), false);
         ASSERT_TRUE(App().CurrentProtocol) << type;
     }
     QStringList StartFromItems()
@@ -136,7 +137,7 @@ TEST(DeviceUi, ButtonsNamedAndShownByWhatTheDeviceDoes)
     // A relay device talks through the bridge: the rescan button, no port list.
     rig.Choose("Ruida", ConnKind_TCP_R);
     EXPECT_FALSE(rig.form().pbRescan->isHidden());
-    rig.window->EnumeratePorts();
+    rig.window->Devices().EnumeratePorts();
     EXPECT_TRUE(rig.form().cbSerialPort->isHidden());
 }
 
@@ -144,13 +145,13 @@ TEST(DeviceUi, PortListOfASerialDevice)
 {
     DeviceRig rig;
     rig.Choose("GRBL", ConnKind_Serial);
-    rig.window->EnumeratePorts();
+    rig.window->Devices().EnumeratePorts();
     EXPECT_FALSE(rig.form().cbSerialPort->isHidden());
     ASSERT_GE(rig.form().cbSerialPort->count(), 1);
     EXPECT_EQ(rig.form().cbSerialPort->itemData(0).toString(), "(Choose)");
 
     // Opening the list without a protocol lists through a temporary one and keeps none.
-    rig.window->ReleaseDevice();
+    rig.window->Devices().ReleaseDevice();
     emit rig.form().cbSerialPort->popupShown();
     EXPECT_EQ(App().CurrentProtocol, nullptr);
     EXPECT_EQ(rig.form().cbSerialPort->itemData(0).toString(), "(Choose)");
@@ -199,14 +200,14 @@ TEST(DeviceUi, ADeviceImportIsToldOnceWithItsRenameNote)
 {
     DeviceRig rig;
     gNotices.clear();
-    rig.window->SetDeviceImportResult("Laser (2)", "Laser");
-    rig.window->ShowDeviceProfileImported();
+    rig.window->Devices().SetDeviceImportResult("Laser (2)", "Laser");
+    rig.window->Devices().ShowDeviceProfileImported();
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_EQ(gNotices.first(),
               "Device Profile Imported: <p>The provided device profile has been imported as \"Laser (2)\" and is "
               "now activated.</p><p>Note: A counter has been appended to your device name because \"Laser\" "
               "already exists. </p>");
-    rig.window->ShowDeviceProfileImported();
+    rig.window->Devices().ShowDeviceProfileImported();
     EXPECT_EQ(gNotices.size(), 1);
 }
 

@@ -10,6 +10,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/state/AppState.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/settings/BackupBrowser.h"
 #include "ui/settings/ProfileManager.h"
@@ -136,7 +137,7 @@ TEST(MainWindowProfiles, EachDeviceKeepsTheDocksItShowed)
 {
     WindowRig rig;
     MainWindow &w = *rig.window;
-    w.choosePort = [](const QString &, const QStringList &) { return QString(); };
+    w.Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
     for (const char *name : {"Diode", "Fibre"}) {
         auto *device = new DeviceProfile;
         device->DisplayName = QString::fromLatin1(name);
@@ -158,7 +159,7 @@ TEST(MainWindowProfiles, EachDeviceKeepsTheDocksItShowed)
             const QSignalBlocker quiet(devices);
             devices->setCurrentIndex(index);
         }
-        w.on_cbDeviceList_currentIndexChanged(index);
+        w.Devices().on_cbDeviceList_currentIndexChanged(index);
         QCoreApplication::processEvents();
     };
     auto *move = w.findChild<MoveLaserWidget *>();

@@ -13,6 +13,7 @@
 #include "ui/devices/BridgeDiscoveryWizard.h"
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +195,7 @@ TEST(SlotBodies, RescanOpensTheWizardOnTheDeviceScanPage)
             wizard->reject();
         }
     });
-    rig.window->on_pbRescan_clicked();
+    rig.window->Devices().on_pbRescan_clicked();
     BridgeDiscoveryWizard::SetScanSystem(nullptr);
     EXPECT_EQ(page, 2);
     EXPECT_TRUE(selecting);
@@ -260,7 +261,7 @@ TEST(SlotBodies, RescanStoresTheChosenRelayAddressInTheDevice)
             wizard->accept();
     });
     driver.start(20);
-    rig.window->on_pbRescan_clicked();
+    rig.window->Devices().on_pbRescan_clicked();
     driver.stop();
     BridgeDiscoveryWizard::SetScanSystem(nullptr);
     PrefsAppLink::SetCurrentDevice(nullptr);

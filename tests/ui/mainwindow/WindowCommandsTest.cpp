@@ -9,6 +9,7 @@
 #include "core/shapes/TextShape.h"
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/CanvasMenuController.h"
 #include "ui/mainwindow/PrintCutController.h"
@@ -295,19 +296,19 @@ struct DeviceRig : CommandRig
             devices->addItem(QStringLiteral("Ruida"), 1);
         }
         // Declines unless a test answers otherwise (no modal question in a test run).
-        window->choosePort = [](const QString &, const QStringList &) { return QString(); };
-        window->deviceHooks.closeDevice = [this] {
+        window->Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
+        window->Devices().deviceHooks.closeDevice = [this] {
             calls << QStringLiteral("close");
             App().CurrentProtocol = nullptr;
         };
-        window->deviceHooks.setUpDevice = [this](DeviceProfile *, const QString &port, bool connect) {
+        window->Devices().deviceHooks.setUpDevice = [this](DeviceProfile *, const QString &port, bool connect) {
             calls << QStringLiteral("setup %1 %2").arg(port, connect ? "connect" : "-");
             if (connect)
                 App().CurrentProtocol = protocol.get();
         };
         // The port question is answered "none" unless a test answers it.
-        window->choosePort = [](const QString &, const QStringList &) { return QString(); };
-        window->deviceHooks.enumeratePorts = [this] {
+        window->Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
+        window->Devices().deviceHooks.enumeratePorts = [this] {
             const QSignalBlocker quiet(ports);
             ports->clear();
             ports->addItem(QStringLiteral("(Choose)"), QStringLiteral("(Choose)"));
@@ -319,8 +320,8 @@ struct DeviceRig : CommandRig
     {
         App().CurrentProtocol = nullptr;
         App().CurrentDeviceProfile = nullptr;
-        window->deviceHooks = {};
-        window->choosePort = nullptr;
+        window->Devices().deviceHooks = {};
+        window->Devices().choosePort = nullptr;
     }
     void Choose(int index)
     {
@@ -329,7 +330,7 @@ struct DeviceRig : CommandRig
             const QSignalBlocker quiet(devices);
             devices->setCurrentIndex(index);
         }
-        window->on_cbDeviceList_currentIndexChanged(index);
+        window->Devices().on_cbDeviceList_currentIndexChanged(index);
     }
 
     QComboBox *devices;
@@ -348,7 +349,7 @@ TEST(DeviceChoice, AMissingSavedPortIsAskedForNeverTakenFromTheList)
     QString askedFor;
     QStringList listed;
     QString answer;
-    rig.window->choosePort = [&](const QString &saved, const QStringList &ports) {
+    rig.window->Devices().choosePort = [&](const QString &saved, const QStringList &ports) {
         askedFor = saved;
         listed = ports;
         return answer;
@@ -390,7 +391,7 @@ TEST(DeviceChoice, NetworkDevicesAutoAndBadItems)
 
     // The devices button's menu reconnects the current device.
     rig.calls.clear();
-    rig.window->on_pbDevices_customContextMenuRequested(QPoint());
+    rig.window->Devices().on_pbDevices_customContextMenuRequested(QPoint());
     EXPECT_EQ(rig.calls, (QStringList{"close", "setup  -", "setup  connect"}));
 
     // "(Auto)" removes the remembered port.
@@ -402,7 +403,7 @@ TEST(DeviceChoice, NetworkDevicesAutoAndBadItems)
         rig.ports->insertItem(0, QStringLiteral("(Auto)"), QStringLiteral("(Auto)"));
         rig.ports->setCurrentIndex(0);
     }
-    rig.window->on_cbSerialPort_currentIndexChanged(0);
+    rig.window->Devices().on_cbSerialPort_currentIndexChanged(0);
     QString port;
     EXPECT_FALSE(diode->GetString("CommPort", port));
 
