@@ -148,7 +148,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     quitApplication = [] { QCoreApplication::quit(); };
     connectionLostText = QCoreApplication::translate("gcode_thread", "Connection lost");
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
-    ApplyActiveProfile();
     if (!Prefs::Singleton()) {
         gOwnedPrefs = new Prefs;
         Prefs::SetSingleton(gOwnedPrefs);
@@ -219,6 +218,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     deviceUi->Connect();
     devices = std::make_unique<DeviceController>(*this);
     devices->Connect();
+    profiles->ApplyActiveProfile();
     // -- end device --
     // -- job --
     // -- end job --
@@ -587,8 +587,8 @@ void MainWindow::UpdateWindowTitle(bool force)
         name += QStringLiteral(" *");
     if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
         name += QStringLiteral(" - ") + device->Name;
-    if (!activeProfileName.isEmpty())
-        name += QStringLiteral(" - ") + activeProfileName;
+    if (!profiles->ActiveProfileName().isEmpty())
+        name += QStringLiteral(" - ") + profiles->ActiveProfileName();
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         name += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));

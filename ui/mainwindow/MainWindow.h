@@ -624,13 +624,7 @@ public:
     void RebuildProfilesMenu() override;
     ActionRegistry &Shortcuts() override { return *shortcuts; }
 
-    // --- preference profiles, dock states per device (hprofile) ---
-    // The profile this copy runs on; empty for the default folder or an unmanaged one.
-    QString ActiveProfileName() const { return activeProfileName; }
-    // Finds the profile of the settings folder: its icon and its name in the title.
-    void ApplyActiveProfile();
 private:
-    QString activeProfileName;
     bool windowValuesShown = false; // the controls hold the loaded preferences
 public:
 

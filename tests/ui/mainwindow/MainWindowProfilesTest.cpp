@@ -10,6 +10,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/state/AppState.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/ProfilesController.h"
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/settings/BackupBrowser.h"
@@ -121,13 +122,13 @@ TEST(MainWindowProfiles, TheTitleNamesTheProfileTheWindowRunsOn)
     App().SettingsFolderCache = QDir::cleanPath(ProfilesFolder(QStringLiteral("shop0001")));
     {
         WindowRig rig;
-        EXPECT_EQ(rig.window->ActiveProfileName(), QStringLiteral("Shop"));
+        EXPECT_EQ(rig.window->Profiles().ActiveProfileName(), QStringLiteral("Shop"));
         EXPECT_TRUE(rig.window->windowTitle().endsWith(QStringLiteral(" - Shop"))) << rig.window->windowTitle().toStdString();
     }
     App().SettingsFolderCache = saved;
     {
         WindowRig rig;
-        EXPECT_TRUE(rig.window->ActiveProfileName().isEmpty());
+        EXPECT_TRUE(rig.window->Profiles().ActiveProfileName().isEmpty());
         EXPECT_FALSE(rig.window->windowTitle().contains(QStringLiteral("Shop")));
     }
     QFile::remove(ProfilesFile());
