@@ -14,6 +14,8 @@
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
+#include "core/prefs/PrefsExport.h"
+#include "core/prefs/PrefsStartup.h"
 #include "core/projectio/ProjectFile.h"
 #include "geometry/raster/JobThumbnail.h"
 #include "core/undo/UndoStack.h"
@@ -63,6 +65,8 @@ void FileController::Connect()
 {
     Ui_MainWindow &f = ctx.Form();
     connect(f.action_New, &QAction::triggered, this, &FileController::on_action_New_triggered);
+    connect(f.action_Open, &QAction::triggered, this, &FileController::on_action_Open_triggered);
+    connect(f.actionExport_Prefs, &QAction::triggered, this, &FileController::on_actionExport_Prefs_triggered);
     connect(f.action_Save, &QAction::triggered, this, &FileController::on_action_Save_triggered);
     connect(f.actionSave_As, &QAction::triggered, this, &FileController::on_actionSave_As_triggered);
     connect(f.actionExit, &QAction::triggered, this, &FileController::on_actionExit_triggered);
@@ -72,6 +76,40 @@ void FileController::on_action_New_triggered()
 {
     if (ctx.PromptSaveOnClose(true))
         NewProject();
+}
+
+void FileController::on_action_Open_triggered()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    QString patterns;
+    for (const char *ext : {"kxpt2", "kxpt", "kxptx"})
+        patterns += QStringLiteral("*.%1 ").arg(QLatin1String(ext));
+    QStringList filters{tr("%1 Files (%2)").arg(Product(), patterns)};
+    filters << ImportFileFilters();
+    int index = 0;
+    const QString path = ctx.ChooseFile(tr("Open Project"), filters, index,
+                                        prefs ? prefs->LastProjectPath : QString(), QString(), false);
+    // The open itself asks about unsaved changes.
+    if (!path.isEmpty())
+        OpenProject(path, true, true);
+}
+
+void FileController::on_actionExport_Prefs_triggered()
+{
+    int index = 0;
+    const QStringList filters{tr("%1 Preferences (*.%2)").arg(Product(), QStringLiteral("kxprefs"))};
+    const QString path =
+        ctx.ChooseFile(tr("Export Preferences"), filters, index, DocumentsFolder(), QString(), true);
+    if (path.isEmpty())
+        return;
+    QString error;
+    Prefs *prefs = Prefs::Singleton();
+    if (prefs && !SaveUserPrefs(*prefs, ctx.LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
+        AskYesNo(tr("Export failed"), error, false, true);
+        return;
+    }
+    if (!ExportPrefsFile(SettingsFolder(), path, &error))
+        AskYesNo(tr("Export failed"), error, false, true);
 }
 
 void FileController::on_action_Save_triggered()

@@ -17,6 +17,9 @@ public:
     void Connect();
 
     void on_action_New_triggered();
+    void on_action_Open_triggered();
+    // Saves the preferences, then copies them to a file the user picks.
+    void on_actionExport_Prefs_triggered();
     void on_action_Save_triggered();
     void on_actionSave_As_triggered();
     void on_actionExit_triggered();

@@ -67,6 +67,9 @@
 #include "ui/canvas/CanvasToolModes.h"
 // -- end selection --
 // -- device --
+#include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/DeviceUiController.h"
 // -- end device --
 // -- job --
 #include "ui/mainwindow/JobController.h"
@@ -167,7 +170,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     askSave = AskSaveBox;
     quitApplication = [] { QCoreApplication::quit(); };
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
-    ApplyActiveProfile();
     if (!Prefs::Singleton()) {
         gOwnedPrefs = new Prefs;
         Prefs::SetSingleton(gOwnedPrefs);
@@ -248,6 +250,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     canvasAids = std::make_unique<CanvasAidsController>(*this);
     // -- end selection --
     // -- device --
+    deviceUi = std::make_unique<DeviceUiController>(*this);
+    deviceUi->Connect();
+    devices = std::make_unique<DeviceController>(*this);
+    devices->Connect();
+    profiles->ApplyActiveProfile();
     // -- end device --
     // -- job --
     status = std::make_unique<StatusController>(*this);
@@ -358,7 +365,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
 
     SetToolMode(1);
     // No device until one is chosen.
-    UpdateDeviceUi(nullptr, QString(), false);
+    devices->UpdateDeviceUi(nullptr, QString(), false);
     EnableProjectActions(true);
     // The program always has a project.
     auto project = std::make_unique<Project>();
@@ -377,12 +384,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), form(new Ui_MainW
     ApplyPreferencesToPanels();
     UpdateOutputControls();
     windowValuesShown = true;
-    ApplyStartupDevice();
+    devices->ApplyStartupDevice();
 }
 
 MainWindow::~MainWindow()
 {
-    ReleaseDevice();
+    devices->ReleaseDevice();
     askers->SetupProgramAskers(false);
     if (statusTimer)
         killTimer(statusTimer);
@@ -465,7 +472,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     closing = true;
     if (isVisible())
-        SavePanelVisibilityToDevice();
+        deviceUi->SavePanelVisibilityToDevice();
     if (machineControl)
         machineControl->ProtocolChanging(); // the laser never stays on past the program
     CameraCap::Instance().Close();
@@ -643,8 +650,8 @@ void MainWindow::UpdateWindowTitle(bool force)
         name += QStringLiteral(" *");
     if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
         name += QStringLiteral(" - ") + device->Name;
-    if (!activeProfileName.isEmpty())
-        name += QStringLiteral(" - ") + activeProfileName;
+    if (!profiles->ActiveProfileName().isEmpty())
+        name += QStringLiteral(" - ") + profiles->ActiveProfileName();
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         name += QStringLiteral(" (%1)").arg(tr("Beginner Mode"));
@@ -1028,6 +1035,104 @@ void MainWindow::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &kee
 // -- end selection --
 
 // -- device: forwards and context --
+void MainWindow::ResetPrintAndCut()
+{
+    printCuts->ResetPrintAndCut();
+}
+
+void MainWindow::ShowDeviceProfileImported()
+{
+    devices->ShowDeviceProfileImported();
+}
+
+void MainWindow::SetDeviceStatusText(const QString &text)
+{
+    statusLabels[1]->setText(text);
+}
+
+void MainWindow::SetExternalInputPolling(bool on)
+{
+    if (on) {
+        externalInputTimer = startTimer(50, Qt::CoarseTimer);
+    } else if (externalInputTimer) {
+        killTimer(externalInputTimer);
+        externalInputTimer = 0;
+    }
+}
+
+void MainWindow::MachineProtocolChanging()
+{
+    if (machineControl)
+        machineControl->ProtocolChanging();
+}
+
+void MainWindow::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
+{
+    if (!layerPanel)
+        return;
+    layerPanel->SetDevice(protocol);
+    if (rebuild)
+        layerPanel->RebuildCutList();
+}
+
+void MainWindow::ShowNoDeviceUi(bool noDevice)
+{
+    deviceUi->ShowNoDeviceUi(noDevice);
+}
+
+void MainWindow::UpdateUnitLabels()
+{
+    deviceUi->UpdateUnitLabels();
+}
+
+void MainWindow::FinishDeviceUi(const DeviceProfile &device, Protocol &protocol)
+{
+    deviceUi->FinishDeviceUi(device, protocol);
+}
+
+void MainWindow::SavePanelVisibilityToDevice()
+{
+    deviceUi->SavePanelVisibilityToDevice();
+}
+
+void MainWindow::SelectCamera(const QString &camera)
+{
+    if (selectCamera)
+        selectCamera(camera);
+}
+
+void MainWindow::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)
+{
+    deviceUi->ShowDeviceUi(device, protocol);
+}
+
+void MainWindow::ApplyDockVisibility()
+{
+    deviceUi->ApplyDockVisibility();
+}
+
+void MainWindow::SetStartFromMode(int mode, bool askTrocen)
+{
+    deviceUi->SetStartFromMode(mode, askTrocen);
+}
+
+bool MainWindow::RefreshingStartFrom() const
+{
+    return deviceUi->RefreshingStartFrom();
+}
+
+void MainWindow::EnableCameraDock(bool on)
+{
+    if (cameraDock)
+        cameraDock->setEnabled(on);
+}
+
+void MainWindow::SetXYFieldUnits(int units)
+{
+    for (QXYControl *xy : {xyPosition, xySize})
+        if (xy)
+            xy->SetUnits(units);
+}
 // -- end device --
 
 // -- job: forwards and context --

@@ -63,6 +63,8 @@ class SelectionFieldsController;
 class CanvasAidsController;
 // -- end selection --
 // -- device --
+class DeviceController;
+class DeviceUiController;
 // -- end device --
 // -- job --
 class JobController;
@@ -199,27 +201,8 @@ public:
     // How the test dialogs output their jobs through this window.
     TestJobHost MachineTestHost() override;
 
-    // Device and port choice (MainWindow_Device.cpp).
-    // Asked when the port saved for a serial device is not on this computer (or none was
-    // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
-    std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
-    QString AskForPort(const QString &saved, const QStringList &ports);
-    // Replace the device set-up of the device and port handlers (tests without machines):
-    // closeDevice for ReleaseDevice, setUpDevice for UpdateDeviceUi, enumeratePorts for
-    // EnumeratePorts. Unset: those are called.
-    struct DeviceHooks
-    {
-        std::function<void()> closeDevice;
-        std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
-        std::function<void()> enumeratePorts;
-    } deviceHooks;
     // The camera dock's choice, unset until it is built.
     std::function<void(const QString &camera)> selectCamera;
-    // Runs the device switch for cbDeviceList's current item.
-    void SwitchToListedDevice();
-    // The device the box shows at start, set up as a switch to it would (never asking for
-    // a port: a serial device without its port says so on the status line).
-    void ApplyStartupDevice();
 
     // Choices the window asks of the user, replaceable so that tests answer them.
     enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
@@ -247,7 +230,7 @@ public:
     // The device's library, or the last one used, once the window is first shown.
     void LoadLibraryAtFirstShow();
     // The dock's list and library follow a change of the current device.
-    void LibraryFollowsDevice();
+    void LibraryFollowsDevice() override;
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
     bool FirstShowing() const override { return firstShowing; }
@@ -265,7 +248,7 @@ public:
     VendorController &Vendors() { return *vendors; }
     GalvoSetupController &GalvoSetup() { return *galvoSetup; }
     void SetupRedLightBox();
-    void UpdateRedLightBox();
+    void UpdateRedLightBox() override;
     bool RunGalvoDeviceSettings() override;
     void ZoomToPage() override;
     ProfilesController &Profiles() { return *profiles; }
@@ -283,7 +266,6 @@ public:
     OutputModesController &OutputModes() { return *outputModes; }
     void UpdateModeIndicators() override;
     QLabel *ModeLabel() override { return statusLabels[2]; }
-    bool RefreshingStartFrom() const override { return refreshingStartFrom; }
     GalvoJobController &GalvoJobs() { return *galvoJobs; }
     PreviewController &Previews() { return *previews; }
     void RunGalvoRotarySetup(Protocol *protocol) override;
@@ -345,6 +327,26 @@ public:
     SlotResizer *DialogSlotResizer() const override;
     // -- end selection --
     // -- device --
+    void ResetPrintAndCut() override;
+    DeviceController &Devices() { return *devices; }
+    void ShowDeviceProfileImported();
+    void SetDeviceStatusText(const QString &text) override;
+    void SetExternalInputPolling(bool on) override;
+    void MachineProtocolChanging() override;
+    void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) override;
+    void ShowNoDeviceUi(bool noDevice) override;
+    void UpdateUnitLabels() override;
+    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
+    void SavePanelVisibilityToDevice() override;
+    ProtocolMsgCallback *MessageCallback() override { return this; }
+    void SelectCamera(const QString &camera) override;
+    DeviceUiController &DeviceUi() { return *deviceUi; }
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
+    void ApplyDockVisibility() override;
+    bool RefreshingStartFrom() const override;
+    void EnableCameraDock(bool on) override;
+    const QMap<QString, QDockWidget *> &DockStates() const override { return dockStates; }
+    void SetXYFieldUnits(int units) override;
     // -- end device --
     // -- job --
     StatusController &Status() { return *status; }
@@ -383,7 +385,7 @@ public:
     bool SetCutSelected(bool on) override;
     bool SetOptimizeCuts(bool on) override;
     void RefreshHeightFields() override;
-    void SetRotaryRefreshed(bool done);
+    void SetRotaryRefreshed(bool done) override;
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameReady(bool openGalvoFraming = false);
     void on_pbStart_clicked();
@@ -411,7 +413,7 @@ public:
     void LoadPreferences(bool force) override;
     void ApplyPreferencesToPanels();
     bool StoreWindowPreferences() override;
-    WindowPrefsValues LiveWindowValues() const;
+    WindowPrefsValues LiveWindowValues() const override;
     void UpdateOutputControls();
     void ReloadJogSettings() override;
     void RefreshNumericEditUnits() override { UpdateNumericEditUnits(); }
@@ -470,31 +472,11 @@ public:
     std::function<void(const QString &text, bool error)> consoleOutput;
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
     std::function<void()> quitApplication;
-    // --- the current device (h32b) ---
-    // Drops the current device: status text, input poll, protocol and connection.
-    void ReleaseDevice();
-    // Makes device current (none hides the device controls): builds its protocol and
-    // connection, points the connection at portText (or the device's own address) and
-    // with connectNow connects, then shows what the device can do.
-    void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
-    void UpdateDeviceSpecificUi(bool simpleMode);
 public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override { return cbEnableRedLight; }
-    void RefreshStartFromModes();
     void SetStartFromMode(int mode, bool askTrocen) override;
-    void UpdateUnitLabels();
-    // Fills the port list for the current device, keeping the shown port when present.
-    void EnumeratePorts();
-    // A serial or FTDI device whose protocol cannot find the port itself, without a port.
-    static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
-    // After a device profile import: the device list again, the new device chosen, and
-    // what the import did (SetDeviceImportResult) told once.
-    void SetDeviceImportResult(const QString &importedName, const QString &existingName);
-    void ShowDeviceProfileImported();
-    // The start-from mode of cbCutOrigin; 2 (absolute coordinates) when it has none.
-    int CurrentStartFromMode() const;
 
     bool ModalRunActive() const override { return modalRunActive; }
     void SetModalRunActive(bool on) override { modalRunActive = on; }
@@ -540,7 +522,6 @@ public:
     ArtBrowser *ArtDock() const override { return artBrowser; }
 
 public slots:
-    void on_action_Open_triggered();
     // Machine control and set-up (MainWindow_Machine.cpp).
     void on_actionJog_Laser_Left_triggered();
     void on_actionJog_Laser_Right_triggered();
@@ -555,11 +536,6 @@ public slots:
 
 public slots:
     // shape commands, print and cut, device selection, canvas menu
-    void on_actionExport_Prefs_triggered();
-    void on_cbCutOrigin_currentIndexChanged(int index);
-    void on_cbDeviceList_currentIndexChanged(int index);
-    void on_cbSerialPort_currentIndexChanged(int index);
-    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
 
 private:
     ShapePropertiesWidget *shapeProperties = nullptr; // ShapePropertiesController's, read by other concerns
@@ -569,15 +545,7 @@ public slots:
 
 public:
 
-    // --- preference profiles, dock states per device (hprofile) ---
-    // Stores each registered dock's visibility in the current device (none: nothing).
-    void SavePanelVisibilityToDevice();
-    // The profile this copy runs on; empty for the default folder or an unmanaged one.
-    QString ActiveProfileName() const { return activeProfileName; }
-    // Finds the profile of the settings folder: its icon and its name in the title.
-    void ApplyActiveProfile();
 private:
-    QString activeProfileName;
     bool windowValuesShown = false; // the controls hold the loaded preferences
 public:
 
@@ -586,12 +554,9 @@ private:
 private slots:
     void main_first_shown();
     void CheckWinArch() {}
-    void on_cbSerialPort_popupShown();
-    void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
     void ToolActionTriggered();
     // Laser dock file run, shape locks, image refresh, relay rescan (MainWindow_Slots2.cpp).
 public slots:
-    void on_pbRescan_clicked();
 
 public:
 
@@ -618,13 +583,6 @@ private:
     void SetupFormWiring();
     // h32b: timers and local commands.
     void AppendConsoleLine(const QString &text, bool error) override;
-    // h32b: the device-dependent parts of the window.
-    void ShowNoDeviceUi(bool noDevice);
-    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
-    void ShowLaserSelection(Protocol &protocol);
-    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
-    void ApplyDockVisibility();
-    void ArrangeSimpleModeTools(bool simpleMode);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject() override;
     void DisposeProject() override;
@@ -650,12 +608,6 @@ private:
     qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
     QElapsedTimer positionLaserClock;
     bool modalRunActive = false; // a job or frame runner dialog of the window is open
-    bool notGalvo = true;
-    bool refreshingStartFrom = false;
-    bool fillingPorts = false; // set while the port or device list is refilled
-    bool updatingUnits = false;
-    QString importedDeviceName; // a device import waiting to be told
-    QString importRenamedFrom;  // the name the import found taken
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
     QMap<QString, QDockWidget *> dockStates;
     std::unique_ptr<Project> ownedProject; // the current project
@@ -682,9 +634,6 @@ private:
     QPushButton *pbUnits = nullptr;
     QTextOptions *textOptions = nullptr;
     bool preferencesNotFound = false;
-    // shape commands, print and cut, device selection, canvas menu
-    void CloseDeviceForSwitch();
-    void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
     CutLibraryWidget *libraryDock = nullptr;
     ArtBrowser *artBrowser = nullptr; // art library dock
 
@@ -733,6 +682,8 @@ public:
     std::unique_ptr<CanvasAidsController> canvasAids;
     // -- end selection --
     // -- device --
+    std::unique_ptr<DeviceUiController> deviceUi;
+    std::unique_ptr<DeviceController> devices;
     // -- end device --
     // -- job --
     std::unique_ptr<StatusController> status;

@@ -15,6 +15,8 @@
 #include "ui/settings/ProfileManager.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QMainWindow>
 
 void ProfilesController::Connect()
 {
@@ -77,4 +79,16 @@ void ProfilesController::on_actionNew_Window_triggered()
 {
     // The new window works on the same settings as this one.
     LaunchNewInstance(SettingsFolder(), false, QString());
+}
+
+void ProfilesController::ApplyActiveProfile()
+{
+    QString key, name, icon;
+    bool isDefault = true;
+    activeProfileName.clear();
+    if (!FindActiveProfile(key, name, icon, isDefault) || isDefault)
+        return;
+    InitProfileIcons();
+    ctx.Window().setWindowIcon(QIcon(QStringLiteral(":/res/icons/%1.svg").arg(icon)));
+    activeProfileName = name;
 }

@@ -2,6 +2,8 @@
 
 #include "ui/mainwindow/WindowController.h"
 
+#include <QString>
+
 // Preference backups, the profile manager and a new window on the same settings.
 class ProfilesController : public WindowController
 {
@@ -17,4 +19,11 @@ public:
     // Puts the backup in place of "prefs.ini" (written beside it and renamed) and applies
     // it; false, with a message, when the file is refused.
     bool RestorePrefsBackup(const QString &path);
+    // Finds the profile of the settings folder: its icon and its name in the title.
+    void ApplyActiveProfile();
+    // The profile this copy runs on; empty for the default folder or an unmanaged one.
+    QString ActiveProfileName() const { return activeProfileName; }
+
+private:
+    QString activeProfileName;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QVector>
 #include <Qt>
 
@@ -231,6 +232,40 @@ public:
                                     const std::function<void(int)> &onClose) = 0;
     // -- end selection --
     // -- device --
+    // Clears the print-and-cut targets and their alignment of the output.
+    virtual void ResetPrintAndCut() = 0;
+    // What the window holds of the preferences, for a save of the preferences file.
+    virtual struct WindowPrefsValues LiveWindowValues() const = 0;
+    virtual void EnableCameraDock(bool on) = 0;
+    // The laser dock's red pointer switch follows the current protocol.
+    virtual void UpdateRedLightBox() = 0;
+    // The docks whose visibility each device stores, by key.
+    virtual const QMap<QString, QDockWidget *> &DockStates() const = 0;
+    // The position and size fields in millimetres (0) or inches (1).
+    virtual void SetXYFieldUnits(int units) = 0;
+    // The support and material height fields for the current project and units.
+    virtual void RefreshHeightFields() = 0;
+    // The device part of the status bar.
+    virtual void SetDeviceStatusText(const QString &text) = 0;
+    // The 50 ms poll of a galvo board's inputs.
+    virtual void SetExternalInputPolling(bool on) = 0;
+    // The move dock lets go of the protocol about to go (a test fire goes off).
+    virtual void MachineProtocolChanging() = 0;
+    // The layer list's protocol; rebuild: its cut list again.
+    virtual void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) = 0;
+    virtual void SetRotaryRefreshed(bool done) = 0;
+    // The cut library dock's list and library follow the current device.
+    virtual void LibraryFollowsDevice() = 0;
+    // The device-dependent parts of the window (DeviceUiController).
+    virtual void ShowNoDeviceUi(bool noDevice) = 0;
+    virtual void ApplyDockVisibility() = 0;
+    virtual void UpdateUnitLabels() = 0;
+    virtual void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol) = 0;
+    virtual void SavePanelVisibilityToDevice() = 0;
+    // Where a protocol sends its messages.
+    virtual class ProtocolMsgCallback *MessageCallback() = 0;
+    // The camera dock chooses the camera a device used last.
+    virtual void SelectCamera(const QString &camera) = 0;
     // -- end device --
     // -- job --
     // The status line's label (the middle one of the status bar).
@@ -296,7 +331,6 @@ public:
     // The laser dock's boxes, answering what they were.
     virtual bool SetCutSelected(bool on) = 0;
     virtual bool SetOptimizeCuts(bool on) = 0;
-    virtual void RefreshHeightFields() = 0;
     virtual void ClickStop() = 0;
     // The one modeless dialog is this one, or none.
     virtual void SetModelessDialog(QDialog *dialog) = 0;

@@ -26,6 +26,7 @@
 #include "ui/devices/NewDeviceWizard.h"
 #include "ui/layers/LayerListPanel.h"
 #include "ui/mainwindow/LayerController.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/SettingsController.h"
 #include "ui/mainwindow/MainForm.h"
@@ -125,14 +126,14 @@ std::unique_ptr<MainWindow> StartWindow()
 // The port box lists the emulator's pseudo-terminal, and the user picks it when asked.
 void OfferPort(MainWindow &window, const QString &port)
 {
-    window.deviceHooks.enumeratePorts = [&window, port] {
+    window.Devices().deviceHooks.enumeratePorts = [&window, port] {
         QComboBox *ports = window.Form().cbSerialPort;
         const QSignalBlocker block(ports);
         ports->clear();
         ports->addItem(QStringLiteral("(Choose)"), QStringLiteral("(Choose)"));
         ports->addItem(port, port);
     };
-    window.choosePort = [port](const QString &, const QStringList &listed) {
+    window.Devices().choosePort = [port](const QString &, const QStringList &listed) {
         return listed.contains(port) ? port : QString();
     };
 }

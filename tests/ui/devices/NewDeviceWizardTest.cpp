@@ -23,6 +23,7 @@
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "tests/support/widgets/NextModalDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -784,12 +785,12 @@ TEST(NewDeviceWizardDevices, GrblOnTheEmulatorThroughExec)
     // Nothing was sent while the wizard ran.
     EXPECT_TRUE(emu.LogLines().isEmpty()) << emu.LogLines().join('\n').toStdString();
 
-    rig.window->UpdateDeviceUi(&device, emu.port(), true);
+    rig.window->Devices().UpdateDeviceUi(&device, emu.port(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     EXPECT_TRUE(Connected());
     EXPECT_EQ(ProgramWorkArea().SizeA(), Point2(420, 310));
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 
 TEST(NewDeviceWizardDevices, CustomGCodeWithItsFlavourOnTheEmulator)
@@ -814,11 +815,11 @@ TEST(NewDeviceWizardDevices, CustomGCodeWithItsFlavourOnTheEmulator)
     // Nothing was sent while the wizard ran.
     EXPECT_TRUE(emu.LogLines().isEmpty());
 
-    rig.window->UpdateDeviceUi(&device, emu.port(), true);
+    rig.window->Devices().UpdateDeviceUi(&device, emu.port(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     EXPECT_TRUE(Connected());
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 
 TEST(NewDeviceWizardDevices, RuidaOnTheLoopbackAgainstTheDspEmulator)
@@ -849,14 +850,14 @@ TEST(NewDeviceWizardDevices, RuidaOnTheLoopbackAgainstTheDspEmulator)
     EXPECT_TRUE(emulator.Commands().isEmpty());
 
     App().ProtocolSetUp = false;
-    rig.window->UpdateDeviceUi(&device, QString(), true);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     // The Ruida holds its link open only while it talks: a connect that found the
     // controller is what counts.
     EXPECT_TRUE(App().ProtocolSetUp);
     EXPECT_FALSE(emulator.Commands().isEmpty());
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 
 TEST(NewDeviceWizardDevices, JczGalvoOnTheEmulatedBoard)
@@ -874,7 +875,7 @@ TEST(NewDeviceWizardDevices, JczGalvoOnTheEmulatedBoard)
     EXPECT_EQ(device.Name, QStringLiteral("JCZFiber"));
     EXPECT_FLOAT_EQ(device.Width, 110.0f);
 
-    rig.window->UpdateDeviceUi(&device, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
     auto *protocol = qobject_cast<Protocol_JCZFiber *>(App().CurrentProtocol);
     ASSERT_TRUE(protocol);
     EXPECT_TRUE(device.IsGalvo);
@@ -887,7 +888,7 @@ TEST(NewDeviceWizardDevices, JczGalvoOnTheEmulatedBoard)
     ASSERT_TRUE(protocol->Connect());
     EXPECT_TRUE(WaitGalvoIdle(*protocol, 5000));
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 
 // The screenshot: this program shows the wizard on a private X server, the test grabs it.

@@ -24,6 +24,7 @@
 #include "ui/devicesettings/ReverseIntervalItemEntry.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/machine/PortraitToLandscapeChooser.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -423,7 +424,7 @@ TEST(DeviceSettingsWindow, SelectedGcodeDeviceKeepsItsUserOrigin)
     WindowRig rig;
     DeviceProfile device = devset::Profile(QStringLiteral("GRBL"));
     device.Settings[QStringLiteral("UserOriginY")] = 42.0;
-    rig.window->UpdateDeviceUi(&device, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
     App().CurrentDeviceProfile = &device;
     EXPECT_TRUE(device.IsGCode);
     ASSERT_TRUE(App().CurrentProtocol);
@@ -440,9 +441,9 @@ TEST(DeviceSettingsWindow, SelectedGcodeDeviceKeepsItsUserOrigin)
     DeviceProfile ruida = devset::Profile(QStringLiteral("Ruida"), ConnKind_UDP);
     RegisterDspProtocols();
     ruida.IsGCode = true;
-    rig.window->UpdateDeviceUi(&ruida, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&ruida, QString(), false);
     EXPECT_FALSE(ruida.IsGCode);
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
     App().CurrentDeviceProfile = nullptr;
 }
 

@@ -1,8 +1,9 @@
 // Every action of the window, from its menus, tool bars and dock buttons, on a fresh home,
 // without a device and with one: each changes the document, opens a window, changes the
 // status text, shows a message or toggles a view state. Nothing is silent.
-#include "ui/mainwindow/HelpController.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/HelpController.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/WorkArea.h"
@@ -395,7 +396,7 @@ TEST(ActionWalk, EveryActionWithADeviceDoesOrSays)
     device.Width = 400;
     device.Height = 300;
     device.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle time
-    rig.window->UpdateDeviceUi(&device, emu.port(), true);
+    rig.window->Devices().UpdateDeviceUi(&device, emu.port(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     QElapsedTimer t;
     t.start();
@@ -409,5 +410,5 @@ TEST(ActionWalk, EveryActionWithADeviceDoesOrSays)
     for (const char *name : kFlakyWithDevice)
         silent.removeAll(QLatin1String(name));
     EXPECT_TRUE(silent.isEmpty()) << silent.join(QLatin1Char('\n')).toStdString();
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
 }

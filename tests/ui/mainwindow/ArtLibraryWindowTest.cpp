@@ -9,6 +9,7 @@
 #include "ui/library/ArtBrowser.h"
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/ServicesController.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QDateTime>
@@ -65,12 +66,12 @@ TEST(ArtLibraryWindow, DockIsMadeAtStartAndFollowsTheDevice)
     device.Name = QStringLiteral("Art test device");
     device.SetBool("DockState_ArtBrowser", true);
     PrefsAppLink::SetCurrentDevice(&device);
-    rig.window->UpdateDeviceUi(&device, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
     EXPECT_TRUE(rig.dock->isVisible());
     device.SetBool("DockState_ArtBrowser", false);
-    rig.window->UpdateDeviceUi(&device, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
     EXPECT_FALSE(rig.dock->isVisible());
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
     PrefsAppLink::SetCurrentDevice(nullptr);
 
     // Reset to Default Layout puts it back on the left, docked and hidden.

@@ -14,6 +14,8 @@
 #include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/QDynamicComboBox.h"
@@ -65,10 +67,10 @@ TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
     device.Name = QStringLiteral("Camera test device");
     PrefsAppLink::SetCurrentDevice(&device);
     device.SetBool("DockState_Camera", false);
-    rig.window->UpdateDeviceUi(&device, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
     EXPECT_FALSE(dock->isVisible());
     dock->show();
-    rig.window->SavePanelVisibilityToDevice();
+    rig.window->DeviceUi().SavePanelVisibilityToDevice();
     bool shown = false;
     EXPECT_TRUE(device.GetBool("DockState_Camera", shown));
     EXPECT_TRUE(shown);
@@ -88,7 +90,7 @@ TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
     EXPECT_TRUE(device.GetBool("DockState_Camera", shown));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(CameraCap::Instance().CurrentCameraId().isEmpty());
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
     PrefsAppLink::SetCurrentDevice(nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/state/AppState.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "ui/mainwindow/StatusController.h"
 
@@ -43,7 +44,7 @@ TEST(DeviceSelection, GrblOnTheEmulatorConnectsAndReleases)
     device.ConnectionType = ConnKind_Serial;
     device.Width = 420;
     device.Height = 310;
-    rig.window->UpdateDeviceUi(&device, emu.port(), true);
+    rig.window->Devices().UpdateDeviceUi(&device, emu.port(), true);
     Protocol *protocol = App().CurrentProtocol;
     ASSERT_TRUE(protocol);
     ASSERT_TRUE(App().CurrentConnection);
@@ -58,7 +59,7 @@ TEST(DeviceSelection, GrblOnTheEmulatorConnectsAndReleases)
     EXPECT_TRUE(protocol->IsConnected());
     EXPECT_EQ(qobject_cast<Connection_Serial *>(App().CurrentConnection)->WantedPortName(), emu.port());
 
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
     EXPECT_EQ(App().CurrentProtocol, nullptr);
     EXPECT_EQ(App().CurrentConnection, nullptr);
 }
@@ -70,9 +71,9 @@ TEST(DeviceSelection, APortTheProtocolCannotFindIsAskedForNotGuessed)
     kxtest::GcodeEmulatorProcess emu; // a port is there, but it is not the device's choice
     DeviceProfile device = Device("GRBL");
     device.ConnectionType = ConnKind_Serial;
-    rig.window->UpdateDeviceUi(&device, QString(), true);
+    rig.window->Devices().UpdateDeviceUi(&device, QString(), true);
     ASSERT_TRUE(App().CurrentProtocol);
-    EXPECT_TRUE(MainWindow::PortMustBeChosen(device, App().CurrentProtocol, QString()));
+    EXPECT_TRUE(DeviceController::PortMustBeChosen(device, App().CurrentProtocol, QString()));
     EXPECT_TRUE(rig.window->Status().StatusHighlighted());
     EXPECT_TRUE(rig.window->Status().StatusText().contains(device.DisplayName));
     QTest::qWait(300);
@@ -85,20 +86,20 @@ TEST(DeviceSelection, GalvoDevicesPollTheExternalInputsOthersDoNot)
     kxtest::KeepWorkArea keep;
     WindowRig rig;
     DeviceProfile galvo = Device("JCZFiber");
-    rig.window->UpdateDeviceUi(&galvo, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&galvo, QString(), false);
     ASSERT_TRUE(App().CurrentProtocol);
     EXPECT_TRUE(galvo.IsGalvo);
     EXPECT_TRUE(rig.window->ExternalInputPolling());
 
     DeviceProfile grbl = Device("GRBL");
     grbl.ConnectionType = ConnKind_Serial;
-    rig.window->UpdateDeviceUi(&grbl, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&grbl, QString(), false);
     EXPECT_FALSE(rig.window->ExternalInputPolling());
 
     // An unknown device type leaves the program without a device.
     DeviceProfile unknown = Device("NoSuchLaser");
     unknown.ConnectionType = ConnKind_Serial;
-    rig.window->UpdateDeviceUi(&unknown, QString(), true);
+    rig.window->Devices().UpdateDeviceUi(&unknown, QString(), true);
     EXPECT_EQ(App().CurrentProtocol, nullptr);
     EXPECT_EQ(App().CurrentConnection, nullptr);
 }
@@ -165,7 +166,7 @@ TEST(DeviceSelection, TheStoredDeviceIsSetUpAtStartAndEveryPanelKnowsIt)
         // The layer editor's road no longer stops at "no device".
         window->Layers().Panel()->on_tvCutSettings_doubleClicked(nullptr);
         EXPECT_FALSE(gNotices.join('\n').contains(QStringLiteral("without a device selected")));
-        window->UpdateDeviceUi(nullptr, QString(), false);
+        window->Devices().UpdateDeviceUi(nullptr, QString(), false);
         EXPECT_EQ(window->Layers().Panel()->Device(), nullptr);
     }
     SetAskYesNoHandler(nullptr);

@@ -12,7 +12,10 @@
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/PrintCutController.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAction>
@@ -43,7 +46,7 @@ struct DeviceRig : WindowRig
     }
     ~DeviceRig()
     {
-        window->UpdateDeviceUi(nullptr, QString(), false);
+        window->Devices().UpdateDeviceUi(nullptr, QString(), false);
         PrefsAppLink::SetCurrentDevice(nullptr);
     }
     // Makes a device of the type current, without connecting.
@@ -55,7 +58,7 @@ struct DeviceRig : WindowRig
         if (kind >= 0)
             device.ConnectionType = kind;
         PrefsAppLink::SetCurrentDevice(&device);
-        window->UpdateDeviceUi(&device, QString(), false);
+        window->Devices().UpdateDeviceUi(&device, QString(), false);
         ASSERT_TRUE(App().CurrentProtocol) << type;
     }
     QStringList StartFromItems()
@@ -101,7 +104,7 @@ TEST(DeviceUi, GalvoForcesAbsoluteCoordinatesAndPollsItsInputs)
     // Whatever the project asked for, the galvo pass picks absolute coordinates.
     rig.form().cbCutOrigin->setCurrentIndex(0);
     ASSERT_EQ(rig.window->CurrentStartFromMode(), 0);
-    rig.window->UpdateDeviceSpecificUi(false);
+    rig.window->DeviceUi().UpdateDeviceSpecificUi(false);
     EXPECT_EQ(rig.window->CurrentStartFromMode(), 2);
     EXPECT_TRUE(rig.window->ExternalInputPolling());
     EXPECT_TRUE(rig.form().actionRepeat_Marking->isVisible());
@@ -135,7 +138,7 @@ TEST(DeviceUi, ButtonsNamedAndShownByWhatTheDeviceDoes)
     // A relay device talks through the bridge: the rescan button, no port list.
     rig.Choose("Ruida", ConnKind_TCP_R);
     EXPECT_FALSE(rig.form().pbRescan->isHidden());
-    rig.window->EnumeratePorts();
+    rig.window->Devices().EnumeratePorts();
     EXPECT_TRUE(rig.form().cbSerialPort->isHidden());
 }
 
@@ -143,13 +146,13 @@ TEST(DeviceUi, PortListOfASerialDevice)
 {
     DeviceRig rig;
     rig.Choose("GRBL", ConnKind_Serial);
-    rig.window->EnumeratePorts();
+    rig.window->Devices().EnumeratePorts();
     EXPECT_FALSE(rig.form().cbSerialPort->isHidden());
     ASSERT_GE(rig.form().cbSerialPort->count(), 1);
     EXPECT_EQ(rig.form().cbSerialPort->itemData(0).toString(), "(Choose)");
 
     // Opening the list without a protocol lists through a temporary one and keeps none.
-    rig.window->ReleaseDevice();
+    rig.window->Devices().ReleaseDevice();
     emit rig.form().cbSerialPort->popupShown();
     EXPECT_EQ(App().CurrentProtocol, nullptr);
     EXPECT_EQ(rig.form().cbSerialPort->itemData(0).toString(), "(Choose)");
@@ -160,14 +163,14 @@ TEST(DeviceUi, UnitLabels)
     DeviceRig rig;
     const int before = DisplayUnitIndex;
     SetDisplayUnits(4);
-    rig.window->UpdateUnitLabels();
+    rig.window->DeviceUi().UpdateUnitLabels();
     EXPECT_EQ(rig.form().lblInterval->text(), "Interval (mm)");
     SetDisplayUnits(2);
-    rig.window->UpdateUnitLabels();
+    rig.window->DeviceUi().UpdateUnitLabels();
     EXPECT_EQ(rig.form().lblInterval->text(), "Interval (" + DistanceUnitLabel + ")");
     EXPECT_EQ(rig.form().lblSpeed->text(), "Speed (" + SpeedUnitLabel + ")");
     SetDisplayUnits(before);
-    rig.window->UpdateUnitLabels();
+    rig.window->DeviceUi().UpdateUnitLabels();
 }
 
 TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
@@ -175,7 +178,7 @@ TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
     DeviceRig rig;
     rig.Choose("GRBL", ConnKind_Serial);
     Ui_MainWindow &f = rig.form();
-    rig.window->UpdateDeviceSpecificUi(true);
+    rig.window->DeviceUi().UpdateDeviceSpecificUi(true);
     const QList<QAction *> bools = f.tbBoolTools->actions();
     ASSERT_TRUE(bools.contains(f.actionBoolean_Tools));
     EXPECT_EQ(bools.indexOf(f.actionBoolean_Tools) + 1, bools.indexOf(f.actionUnion));
@@ -184,10 +187,10 @@ TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
     EXPECT_FALSE(f.menuAlign->menuAction()->isVisible());
     EXPECT_EQ(f.dwLaser->minimumHeight(), 120);
     EXPECT_TRUE(f.cbOptimize->isChecked());
-    rig.window->UpdateDeviceSpecificUi(true); // once only
+    rig.window->DeviceUi().UpdateDeviceSpecificUi(true); // once only
     EXPECT_EQ(f.tbBoolTools->actions().count(f.actionBoolean_Tools), 1);
 
-    rig.window->UpdateDeviceSpecificUi(false);
+    rig.window->DeviceUi().UpdateDeviceSpecificUi(false);
     EXPECT_FALSE(f.tbBoolTools->actions().contains(f.actionBoolean_Tools));
     EXPECT_TRUE(f.actionUnion->isVisible());
     EXPECT_TRUE(f.menuAlign->menuAction()->isVisible());
@@ -198,13 +201,34 @@ TEST(DeviceUi, ADeviceImportIsToldOnceWithItsRenameNote)
 {
     DeviceRig rig;
     gNotices.clear();
-    rig.window->SetDeviceImportResult("Laser (2)", "Laser");
-    rig.window->ShowDeviceProfileImported();
+    rig.window->Devices().SetDeviceImportResult("Laser (2)", "Laser");
+    rig.window->Devices().ShowDeviceProfileImported();
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_EQ(gNotices.first(),
               "Device Profile Imported: <p>The provided device profile has been imported as \"Laser (2)\" and is "
               "now activated.</p><p>Note: A counter has been appended to your device name because \"Laser\" "
               "already exists. </p>");
-    rig.window->ShowDeviceProfileImported();
+    rig.window->Devices().ShowDeviceProfileImported();
     EXPECT_EQ(gNotices.size(), 1);
+}
+
+TEST(DeviceUi, ADeviceSwitchDropsThePrintAndCutTargets)
+{
+    DeviceRig rig;
+    rig.Choose("GRBL", ConnKind_Serial);
+    Ui_MainWindow &f = rig.form();
+    PrintCutRegistration &targets = rig.window->PrintCuts().PrintCut();
+    targets.firstValid = true;
+    targets.secondValid = true;
+    targets.firstCenter = Point2(10, 10);
+    targets.secondCenter = Point2(90, 40);
+    f.actionSet_First_Target_Position->setChecked(true);
+    f.actionSet_Second_Target_Position->setChecked(true);
+
+    // The targets were placed with the old machine: the new one starts without them.
+    rig.Choose("Ruida");
+    EXPECT_FALSE(rig.window->PrintCuts().Targets().firstValid);
+    EXPECT_FALSE(rig.window->PrintCuts().Targets().secondValid);
+    EXPECT_FALSE(f.actionSet_First_Target_Position->isChecked());
+    EXPECT_FALSE(f.actionSet_Second_Target_Position->isChecked());
 }

@@ -14,6 +14,7 @@
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/devicesettings/GalvoDeviceSettingsDialog.h"
 #include "ui/devicesettings/GalvoDeviceSettingsForm.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <QAction>
@@ -51,7 +52,7 @@ struct GalvoSettingsWindowRig
         device->HomeOnStartup = false;
         rig.prefs.DeviceList.append(device); // owned by the preferences
         App().CurrentDeviceProfile = device;
-        rig.window->UpdateDeviceUi(device, QString(), false);
+        rig.window->Devices().UpdateDeviceUi(device, QString(), false);
         protocol = qobject_cast<Protocol_JCZFiber *>(App().CurrentProtocol);
         if (!protocol)
             return;
@@ -64,7 +65,7 @@ struct GalvoSettingsWindowRig
     }
     ~GalvoSettingsWindowRig()
     {
-        rig.window->UpdateDeviceUi(nullptr, QString(), false);
+        rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
         App().CurrentDeviceProfile = nullptr;
     }
 

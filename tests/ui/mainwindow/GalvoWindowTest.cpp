@@ -14,6 +14,7 @@
 #include "ui/machine/FrameAdvanced.h"
 #include "ui/machine/RepeatMarking_Galvo.h"
 #include "ui/machine/RotaryRunner_Galvo.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
 
@@ -44,7 +45,7 @@ struct GalvoWindowRig
         device.DisplayName = QStringLiteral("Galvo test");
         device.Width = device.Height = 110;
         device.HomeOnStartup = false;
-        rig.window->UpdateDeviceUi(&device, QString(), false);
+        rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
         protocol = qobject_cast<Protocol_JCZFiber *>(App().CurrentProtocol);
         if (!protocol)
             return;
@@ -56,7 +57,7 @@ struct GalvoWindowRig
         protocol->SetConnection(board);
         started = protocol->Connect() && Idle();
     }
-    ~GalvoWindowRig() { rig.window->UpdateDeviceUi(nullptr, QString(), false); }
+    ~GalvoWindowRig() { rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false); }
 
     bool Idle(int ms = 5000) { return WaitGalvoIdle(*protocol, ms); }
     int Marks() const
@@ -254,6 +255,6 @@ TEST(GalvoWindow, RedLightSwitchShowsForGalvoAndKeepsThePointerOn)
     EXPECT_TRUE(g.device.GetBool("RedLightAlways", on) && on);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     EXPECT_TRUE(g.device.GetBool("RedLightAlways", on) && !on);
-    g.rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    g.rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
     EXPECT_TRUE(box->isHidden());
 }

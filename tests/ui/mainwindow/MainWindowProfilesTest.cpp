@@ -10,6 +10,8 @@
 #include "core/shapes/PathShape.h"
 #include "core/state/AppState.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/ProfilesController.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/settings/BackupBrowser.h"
 #include "ui/settings/ProfileManager.h"
@@ -120,13 +122,13 @@ TEST(MainWindowProfiles, TheTitleNamesTheProfileTheWindowRunsOn)
     App().SettingsFolderCache = QDir::cleanPath(ProfilesFolder(QStringLiteral("shop0001")));
     {
         WindowRig rig;
-        EXPECT_EQ(rig.window->ActiveProfileName(), QStringLiteral("Shop"));
+        EXPECT_EQ(rig.window->Profiles().ActiveProfileName(), QStringLiteral("Shop"));
         EXPECT_TRUE(rig.window->windowTitle().endsWith(QStringLiteral(" - Shop"))) << rig.window->windowTitle().toStdString();
     }
     App().SettingsFolderCache = saved;
     {
         WindowRig rig;
-        EXPECT_TRUE(rig.window->ActiveProfileName().isEmpty());
+        EXPECT_TRUE(rig.window->Profiles().ActiveProfileName().isEmpty());
         EXPECT_FALSE(rig.window->windowTitle().contains(QStringLiteral("Shop")));
     }
     QFile::remove(ProfilesFile());
@@ -136,7 +138,7 @@ TEST(MainWindowProfiles, EachDeviceKeepsTheDocksItShowed)
 {
     WindowRig rig;
     MainWindow &w = *rig.window;
-    w.choosePort = [](const QString &, const QStringList &) { return QString(); };
+    w.Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
     for (const char *name : {"Diode", "Fibre"}) {
         auto *device = new DeviceProfile;
         device->DisplayName = QString::fromLatin1(name);
@@ -158,7 +160,7 @@ TEST(MainWindowProfiles, EachDeviceKeepsTheDocksItShowed)
             const QSignalBlocker quiet(devices);
             devices->setCurrentIndex(index);
         }
-        w.on_cbDeviceList_currentIndexChanged(index);
+        w.Devices().on_cbDeviceList_currentIndexChanged(index);
         QCoreApplication::processEvents();
     };
     auto *move = w.findChild<MoveLaserWidget *>();

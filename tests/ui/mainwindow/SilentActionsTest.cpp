@@ -24,6 +24,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 
@@ -101,14 +102,14 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
         s->cutSetting = fill;
 
     DeviceProfile ruida = Device("Ruida");
-    rig.window->UpdateDeviceUi(&ruida, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&ruida, QString(), false);
     ASSERT_TRUE(App().CurrentProtocol);
     rig.chosen = rig.folder + QStringLiteral("/design.rd");
     ASSERT_TRUE(rig.window->JobGate(3)) << gNotices.join('\n').toStdString();
     ASSERT_TRUE(QFile::exists(rig.chosen));
 
     DeviceProfile grbl = Device("GRBL");
-    rig.window->UpdateDeviceUi(&grbl, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(&grbl, QString(), false);
     ASSERT_TRUE(rig.window->ImportFile(rig.chosen, Point2(200, 200), true, false));
     // The scan lines come back as one path of many runs, on the layer their colour gives.
     auto *group = static_cast<GroupShape *>(TopLevelShapes().last());
@@ -134,7 +135,7 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     AnswerNextBox(QStringLiteral("Continue"), &seen);
     form.actionSave_cut_file->trigger();
     EXPECT_TRUE(QFile::exists(rig.chosen)) << gNotices.join('\n').toStdString();
-    rig.window->UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
     *fill = kept;
 }
 

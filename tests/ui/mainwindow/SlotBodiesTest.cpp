@@ -16,6 +16,7 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/DockLayoutController.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
 
@@ -198,7 +199,7 @@ TEST(SlotBodies, RescanOpensTheWizardOnTheDeviceScanPage)
             wizard->reject();
         }
     });
-    rig.window->on_pbRescan_clicked();
+    rig.window->Devices().on_pbRescan_clicked();
     BridgeDiscoveryWizard::SetScanSystem(nullptr);
     EXPECT_EQ(page, 2);
     EXPECT_TRUE(selecting);
@@ -264,7 +265,7 @@ TEST(SlotBodies, RescanStoresTheChosenRelayAddressInTheDevice)
             wizard->accept();
     });
     driver.start(20);
-    rig.window->on_pbRescan_clicked();
+    rig.window->Devices().on_pbRescan_clicked();
     driver.stop();
     BridgeDiscoveryWizard::SetScanSystem(nullptr);
     PrefsAppLink::SetCurrentDevice(nullptr);

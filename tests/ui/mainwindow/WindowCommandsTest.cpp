@@ -9,6 +9,7 @@
 #include "core/shapes/TextShape.h"
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/CanvasMenuController.h"
 #include "ui/mainwindow/EditController.h"
@@ -18,6 +19,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/mainwindow/DialogHostController.h"
+#include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +228,7 @@ TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCan
     Project *before = CurrentProject();
     rig.chosen = file;
     rig.answer = MainWindow::AnswerCancel;
-    rig.Run("action_Open", &MainWindow::on_action_Open_triggered);
+    rig.Run("action_Open");
     EXPECT_EQ(caption, "Open Project");
     ASSERT_GE(offered.size(), 4);
     EXPECT_EQ(offered[0], "KerfXpert Files (*.kxpt2 *.kxpt *.kxptx )");
@@ -258,7 +260,7 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     };
     rig.chosen = target;
     gNotices.clear();
-    rig.Run("actionExport_Prefs", &MainWindow::on_actionExport_Prefs_triggered);
+    rig.Run("actionExport_Prefs");
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join("\n").toStdString();
     EXPECT_EQ(caption, "Export Preferences");
     EXPECT_EQ(filters, QStringList{"KerfXpert Preferences (*.kxprefs)"});
@@ -270,7 +272,7 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     EXPECT_TRUE(QFile(target).size() > 20);
 
     rig.chosen = rig.folder + "/missing/folder/out.kxprefs";
-    rig.Run("actionExport_Prefs", &MainWindow::on_actionExport_Prefs_triggered);
+    rig.Run("actionExport_Prefs");
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].startsWith("Export failed: The preferences could not be written to"));
     App().SettingsFolderCache = savedCache;
@@ -296,19 +298,19 @@ struct DeviceRig : CommandRig
             devices->addItem(QStringLiteral("Ruida"), 1);
         }
         // Declines unless a test answers otherwise (no modal question in a test run).
-        window->choosePort = [](const QString &, const QStringList &) { return QString(); };
-        window->deviceHooks.closeDevice = [this] {
+        window->Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
+        window->Devices().deviceHooks.closeDevice = [this] {
             calls << QStringLiteral("close");
             App().CurrentProtocol = nullptr;
         };
-        window->deviceHooks.setUpDevice = [this](DeviceProfile *, const QString &port, bool connect) {
+        window->Devices().deviceHooks.setUpDevice = [this](DeviceProfile *, const QString &port, bool connect) {
             calls << QStringLiteral("setup %1 %2").arg(port, connect ? "connect" : "-");
             if (connect)
                 App().CurrentProtocol = protocol.get();
         };
         // The port question is answered "none" unless a test answers it.
-        window->choosePort = [](const QString &, const QStringList &) { return QString(); };
-        window->deviceHooks.enumeratePorts = [this] {
+        window->Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
+        window->Devices().deviceHooks.enumeratePorts = [this] {
             const QSignalBlocker quiet(ports);
             ports->clear();
             ports->addItem(QStringLiteral("(Choose)"), QStringLiteral("(Choose)"));
@@ -320,8 +322,8 @@ struct DeviceRig : CommandRig
     {
         App().CurrentProtocol = nullptr;
         App().CurrentDeviceProfile = nullptr;
-        window->deviceHooks = {};
-        window->choosePort = nullptr;
+        window->Devices().deviceHooks = {};
+        window->Devices().choosePort = nullptr;
     }
     void Choose(int index)
     {
@@ -330,7 +332,7 @@ struct DeviceRig : CommandRig
             const QSignalBlocker quiet(devices);
             devices->setCurrentIndex(index);
         }
-        window->on_cbDeviceList_currentIndexChanged(index);
+        window->Devices().on_cbDeviceList_currentIndexChanged(index);
     }
 
     QComboBox *devices;
@@ -349,7 +351,7 @@ TEST(DeviceChoice, AMissingSavedPortIsAskedForNeverTakenFromTheList)
     QString askedFor;
     QStringList listed;
     QString answer;
-    rig.window->choosePort = [&](const QString &saved, const QStringList &ports) {
+    rig.window->Devices().choosePort = [&](const QString &saved, const QStringList &ports) {
         askedFor = saved;
         listed = ports;
         return answer;
@@ -391,7 +393,7 @@ TEST(DeviceChoice, NetworkDevicesAutoAndBadItems)
 
     // The devices button's menu reconnects the current device.
     rig.calls.clear();
-    rig.window->on_pbDevices_customContextMenuRequested(QPoint());
+    rig.window->Devices().on_pbDevices_customContextMenuRequested(QPoint());
     EXPECT_EQ(rig.calls, (QStringList{"close", "setup  -", "setup  connect"}));
 
     // "(Auto)" removes the remembered port.
@@ -403,7 +405,7 @@ TEST(DeviceChoice, NetworkDevicesAutoAndBadItems)
         rig.ports->insertItem(0, QStringLiteral("(Auto)"), QStringLiteral("(Auto)"));
         rig.ports->setCurrentIndex(0);
     }
-    rig.window->on_cbSerialPort_currentIndexChanged(0);
+    rig.window->Devices().on_cbSerialPort_currentIndexChanged(0);
     QString port;
     EXPECT_FALSE(diode->GetString("CommPort", port));
 
@@ -437,7 +439,7 @@ TEST(DeviceChoice, StartFromModeTintsAndEnables)
     rig.prefs.SaveJobOriginPrefsToProject = false;
     const QColor text = w.palette().color(QPalette::Text);
 
-    w.on_cbCutOrigin_currentIndexChanged(2);
+    w.DeviceUi().on_cbCutOrigin_currentIndexChanged(2);
     EXPECT_EQ(CurrentProject()->optimization.CutOrigin(), 2);
     EXPECT_FALSE(origin->isEnabled());
     EXPECT_FALSE(selectionOrigin->isEnabled());
@@ -445,11 +447,15 @@ TEST(DeviceChoice, StartFromModeTintsAndEnables)
     EXPECT_FALSE(CurrentProject()->modified);
 
     rig.prefs.SaveJobOriginPrefsToProject = true;
-    w.on_cbCutOrigin_currentIndexChanged(0);
+    w.DeviceUi().on_cbCutOrigin_currentIndexChanged(0);
     EXPECT_TRUE(origin->isEnabled());
     EXPECT_TRUE(selectionOrigin->isEnabled());
     EXPECT_EQ(box->palette().color(QPalette::Text).red(), qMin(255, text.red() + 64));
     EXPECT_TRUE(CurrentProject()->modified);
+
+    // Choosing in the box itself stores the mode the same way.
+    box->setCurrentIndex(1);
+    EXPECT_EQ(CurrentProject()->optimization.CutOrigin(), 1);
 }
 
 namespace {

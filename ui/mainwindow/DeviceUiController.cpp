@@ -1,9 +1,9 @@
-// What the window shows, hides and relabels for the current device.
-#include "ui/mainwindow/MainWindow.h"
+// What the window shows, hides and relabels for the current device, its start-from modes
+// and the unit labels of the laser dock.
+#include "ui/mainwindow/DeviceUiController.h"
 
-#include "CoreGui/laser/PortChoices.h"
+#include "CoreGui/laser/ConnectionKinds.h"
 #include "CoreGui/laser/Protocol.h"
-#include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/base/DisplayUnits.h"
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
@@ -13,11 +13,10 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/state/AppState.h"
 #include "laser/dsp/Protocol_Trocen.h"
-#include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
-#include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAction>
@@ -28,13 +27,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMainWindow>
+#include <QMap>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolBar>
 
 namespace {
+
+using StartFrom = ::JobGate::StartFrom;
 
 bool SimpleModeOn()
 {
@@ -106,9 +110,16 @@ bool ShowCylinderCorrectionOnMain()
 
 } // namespace
 
-void MainWindow::ShowNoDeviceUi(bool noDevice)
+void DeviceUiController::Connect()
 {
-    Ui_MainWindow &f = *form;
+    QComboBox *box = ctx.Form().cbCutOrigin;
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &DeviceUiController::on_cbCutOrigin_currentIndexChanged);
+}
+
+void DeviceUiController::ShowNoDeviceUi(bool noDevice)
+{
+    Ui_MainWindow &f = ctx.Form();
     f.pbRescan->hide();
     if (!noDevice)
         return;
@@ -128,9 +139,9 @@ void MainWindow::ShowNoDeviceUi(bool noDevice)
     f.cbSerialPort->hide();
 }
 
-void MainWindow::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)
+void DeviceUiController::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)
 {
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     const QString name = protocol.GetName();
     const bool simple = SimpleModeOn();
 
@@ -234,9 +245,9 @@ void MainWindow::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)
     f.pbRescan->setVisible(device.ConnectionType == ConnKind_TCP_R);
 }
 
-void MainWindow::ShowLaserSelection(Protocol &protocol)
+void DeviceUiController::ShowLaserSelection(Protocol &protocol)
 {
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     const bool two = protocol.GetLaserCount() > 1 && (protocol.GetLaserMask() & 3) == 3;
     if (two) {
         f.cbLaserEnabled->show();
@@ -253,9 +264,11 @@ void MainWindow::ShowLaserSelection(Protocol &protocol)
     }
 }
 
-void MainWindow::FinishDeviceUi(const DeviceProfile &, Protocol &protocol)
+void DeviceUiController::FinishDeviceUi(const DeviceProfile &, Protocol &protocol)
 {
-    Ui_MainWindow &f = *form;
+    ShowLaserSelection(protocol);
+    RefreshStartFromModes();
+    Ui_MainWindow &f = ctx.Form();
     Show(f.actionCylinderProject, protocol.IsGalvo());
     const Prefs *prefs = Prefs::Singleton();
     UpdateDeviceSpecificUi(prefs && prefs->SimpleMode);
@@ -272,12 +285,13 @@ void MainWindow::FinishDeviceUi(const DeviceProfile &, Protocol &protocol)
     RefreshStartFromModes();
 }
 
-void MainWindow::ApplyDockVisibility()
+void DeviceUiController::ApplyDockVisibility()
 {
     const DeviceProfile *device = PrefsAppLink::CurrentDevice();
     if (!device)
         return;
     // The docks registered by key; the laser and cut docks are always there.
+    const QMap<QString, QDockWidget *> &dockStates = ctx.DockStates();
     for (auto it = dockStates.cbegin(); it != dockStates.cend(); ++it) {
         QDockWidget *dock = it.value();
         if (!dock)
@@ -288,16 +302,16 @@ void MainWindow::ApplyDockVisibility()
     }
 }
 
-void MainWindow::UpdateDeviceSpecificUi(bool simpleMode)
+void DeviceUiController::UpdateDeviceSpecificUi(bool simpleMode)
 {
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     Protocol *protocol = App().CurrentProtocol;
     const bool vantorex = TypeName(protocol).startsWith(QLatin1String("Vantorex"));
     bool originControls = !(simpleMode && vantorex);
     const bool hardware = protocol && protocol->AllowsComms();
     const bool galvo = protocol && protocol->IsGalvo();
     if (galvo) {
-        SetStartFromMode(2, false);
+        SetStartFromMode(StartFrom::AbsoluteCoords, false);
         originControls = false;
     }
     if (simpleMode) {
@@ -305,10 +319,10 @@ void MainWindow::UpdateDeviceSpecificUi(bool simpleMode)
         f.cbCutSelected->setChecked(false);
         f.pbShowLaserPos->setChecked(false);
         if (!originControls)
-            SetStartFromMode(2, false);
+            SetStartFromMode(StartFrom::AbsoluteCoords, false);
     }
     ArrangeSimpleModeTools(simpleMode);
-    UpdateRedLightBox();
+    ctx.UpdateRedLightBox();
     Show(f.cbRotaryEnabled, ShowRotaryOnMain());
     Show(f.cbCylCorEnabled, ShowCylinderCorrectionOnMain());
     for (QWidget *w : {static_cast<QWidget *>(f.cbOptimize), static_cast<QWidget *>(f.cbCutSelected),
@@ -339,8 +353,7 @@ void MainWindow::UpdateDeviceSpecificUi(bool simpleMode)
         ShowAndEnable(w, hardware);
     if (f.pbShowLaserPos->isVisible() && simpleMode)
         f.pbShowLaserPos->hide();
-    if (cameraDock)
-        cameraDock->setEnabled(hardware);
+    ctx.EnableCameraDock(hardware);
     f.actionCalibrate_Camera->setEnabled(hardware);
     f.actionCalibrate_Camera_Alignment->setEnabled(hardware);
     f.menuMove_Laser_to_Selection->setEnabled(moveCapable);
@@ -372,9 +385,9 @@ void MainWindow::UpdateDeviceSpecificUi(bool simpleMode)
     f.dwLaser->setMinimumHeight(simpleMode ? 120 : 270);
 }
 
-void MainWindow::ArrangeSimpleModeTools(bool simpleMode)
+void DeviceUiController::ArrangeSimpleModeTools(bool simpleMode)
 {
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     const QList<QAction *> booleans{f.actionUnion, f.actionSubtract, f.actionIntersection};
     const QList<QAction *> aligns{f.actionAlign_Left, f.actionAlign_Right, f.actionAlign_Top,
                                   f.actionAlign_Bottom, f.actionAlign_Vertical_Centers,
@@ -400,13 +413,13 @@ void MainWindow::ArrangeSimpleModeTools(bool simpleMode)
     f.menuAlign->menuAction()->setVisible(!simpleMode);
 }
 
-void MainWindow::RefreshStartFromModes()
+void DeviceUiController::RefreshStartFromModes()
 {
     Project *project = CurrentProject();
     if (!project || refreshingStartFrom)
         return;
     refreshingStartFrom = true;
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     Protocol *protocol = App().CurrentProtocol;
     {
         const QSignalBlocker block(f.cbCutOrigin);
@@ -416,45 +429,44 @@ void MainWindow::RefreshStartFromModes()
         if (protocol) {
             const bool controllerOrigin = protocol->HasControllerOriginMode();
             if (controllerOrigin) {
-                options.SetCutOrigin(3);
-                f.cbCutOrigin->addItem(tr("Controller Setting"), 3);
+                options.SetCutOrigin(StartFrom::ControllerSetting);
+                f.cbCutOrigin->addItem(tr("Controller Setting"), StartFrom::ControllerSetting);
                 f.cbCutOrigin->setCurrentIndex(0);
                 f.cbCutOrigin->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
             }
             if (protocol->SupportsStartFromModes()) {
-                f.cbCutOrigin->addItem(tr("Current Position"), 0);
-                f.cbCutOrigin->addItem(tr("User Origin"), 1);
-                f.cbCutOrigin->addItem(tr("Absolute Coords"), 2);
+                f.cbCutOrigin->addItem(tr("Current Position"), StartFrom::CurrentPosition);
+                f.cbCutOrigin->addItem(tr("User Origin"), StartFrom::UserOrigin);
+                f.cbCutOrigin->addItem(tr("Absolute Coords"), StartFrom::AbsoluteCoords);
                 const int index = f.cbCutOrigin->findData(options.CutOrigin());
                 if (index >= 0)
                     f.cbCutOrigin->setCurrentIndex(index);
             } else if (!controllerOrigin) {
-                f.cbCutOrigin->addItem(tr("Absolute Coords"), 2);
+                f.cbCutOrigin->addItem(tr("Absolute Coords"), StartFrom::AbsoluteCoords);
                 f.cbCutOrigin->setCurrentIndex(0);
                 f.cbCutOrigin->setEnabled(false);
-                options.SetCutOrigin(2);
+                options.SetCutOrigin(StartFrom::AbsoluteCoords);
             }
         }
     }
     const OptimizationSettings &options = project->optimization;
-    f.owJobOrigin->setEnabled(options.CutOrigin() != 2);
+    f.owJobOrigin->setEnabled(options.CutOrigin() != StartFrom::AbsoluteCoords);
     f.owJobOrigin->SetOrigin(options.alignH, options.alignV);
-    if (metaObject()->indexOfSlot("on_cbCutOrigin_currentIndexChanged(int)") >= 0)
-        QMetaObject::invokeMethod(this, "on_cbCutOrigin_currentIndexChanged", Q_ARG(int, f.cbCutOrigin->currentIndex()));
+    on_cbCutOrigin_currentIndexChanged(f.cbCutOrigin->currentIndex());
     SendLaserEvent(LE_Redraw);
     refreshingStartFrom = false;
 }
 
-int MainWindow::CurrentStartFromMode() const
+int DeviceUiController::CurrentStartFromMode() const
 {
     bool ok = false;
-    const int mode = form->cbCutOrigin->currentData().toInt(&ok);
-    return ok ? mode : 2;
+    const int mode = ctx.Form().cbCutOrigin->currentData().toInt(&ok);
+    return ok ? mode : StartFrom::AbsoluteCoords;
 }
 
-void MainWindow::SetStartFromMode(int mode, bool askTrocen)
+void DeviceUiController::SetStartFromMode(int mode, bool askTrocen)
 {
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     if (CurrentStartFromMode() == mode)
         return;
     Protocol *protocol = App().CurrentProtocol;
@@ -462,24 +474,24 @@ void MainWindow::SetStartFromMode(int mode, bool askTrocen)
         const int index = f.cbCutOrigin->findData(mode);
         if (index >= 0)
             f.cbCutOrigin->setCurrentIndex(index);
-        f.owJobOrigin->setEnabled(mode != 2);
-    } else if (mode == 2 && askTrocen && protocol->GetName() == QLatin1String("Trocen-AWC")) {
+        f.owJobOrigin->setEnabled(mode != StartFrom::AbsoluteCoords);
+    } else if (mode == StartFrom::AbsoluteCoords && askTrocen && protocol->GetName() == QLatin1String("Trocen-AWC")) {
         // Absolute coordinates need the controller's soft origin.
         auto *trocen = qobject_cast<Protocol_Trocen *>(protocol);
         int origin = -1;
         if (trocen && trocen->ReadOriginMode(origin) && origin == 2)
             return;
-        ShowMessage(tr("Set Controller Origin Mode"),
+        ctx.ShowMessage(tr("Set Controller Origin Mode"),
                     tr("Using the menu on your controller, set the origin mode to 'Soft Origin' before continuing"));
     }
 }
 
-void MainWindow::UpdateUnitLabels()
+void DeviceUiController::UpdateUnitLabels()
 {
     if (updatingUnits)
         return;
     updatingUnits = true;
-    Ui_MainWindow &f = *form;
+    Ui_MainWindow &f = ctx.Form();
     const int units = DisplayUnitIndex;
     f.sbSpeed->setRange(0.02 * double(SpeedUnitScale), 15000.0 * double(SpeedUnitScale));
     if (units == 4 || units == 5)
@@ -493,64 +505,50 @@ void MainWindow::UpdateUnitLabels()
     f.lblSpeed->setText(tr("Speed (%1)").arg(SpeedUnitLabel));
     f.lblSupportHeight->setText(tr("Support (%1)").arg(DistanceUnitLabel));
     f.lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
-    for (QXYControl *xy : {xyPosition, xySize})
-        if (xy)
-            xy->SetUnits(units > 1 ? 1 : 0);
-    RefreshHeightFields();
+    ctx.SetXYFieldUnits(units > 1 ? 1 : 0);
+    ctx.RefreshHeightFields();
     updatingUnits = false;
 }
 
-void MainWindow::EnumeratePorts()
+void DeviceUiController::on_cbCutOrigin_currentIndexChanged(int index)
 {
-    Ui_MainWindow &f = *form;
-    const DeviceProfile *device = PrefsAppLink::CurrentDevice();
-    const int kind = device ? device->ConnectionType : ConnKind_Unset;
-    QString saved;
-    if (device)
-        device->GetString("CommPort", saved);
-    const QString remembered = f.cbSerialPort->currentText();
-    const PortChoiceList list = PortChoicesForDevice(kind, App().CurrentProtocol, remembered, saved);
-    if (!list.visible) {
-        f.cbSerialPort->hide();
-        return;
+    Ui_MainWindow &f = ctx.Form();
+    QComboBox *box = f.cbCutOrigin;
+    bool ok = false;
+    int mode = box->itemData(index).toInt(&ok);
+    if (!ok)
+        mode = StartFrom::AbsoluteCoords;
+    Project *project = CurrentProject();
+    if (project && index >= 0 && !refreshingStartFrom) {
+        project->optimization.SetCutOrigin(mode);
+        const Prefs *prefs = Prefs::Singleton();
+        if (prefs && prefs->SaveJobOriginPrefsToProject)
+            project->modified = true;
+        SendLaserEvent(LE_Redraw);
+        f.owJobOrigin->setEnabled(project->optimization.CutOrigin() != StartFrom::AbsoluteCoords);
     }
-    fillingPorts = true;
-    {
-        const QSignalBlocker block(f.cbSerialPort);
-        f.cbSerialPort->clear();
-        for (const PortChoice &c : list.items)
-            f.cbSerialPort->addItem(c.text, c.data);
-        if (list.current >= 0)
-            f.cbSerialPort->setCurrentIndex(list.current);
-    }
-    fillingPorts = false;
-    f.cbSerialPort->show();
+    QColor colour = ctx.Window().palette().color(QPalette::Text);
+    if (mode == StartFrom::AbsoluteCoords)
+        colour.setGreen(qMin(255, colour.green() + 64));
+    else
+        colour.setRed(qMin(255, colour.red() + 64));
+    QPalette tinted = box->palette();
+    tinted.setColor(QPalette::Text, colour);
+    tinted.setColor(QPalette::ButtonText, colour);
+    box->setPalette(tinted);
+    if (mode == StartFrom::AbsoluteCoords)
+        f.cbSelectionOrigin->setEnabled(false);
+    else if (f.cbCutSelected->isChecked())
+        f.cbSelectionOrigin->setEnabled(true);
 }
 
-void MainWindow::on_cbSerialPort_popupShown()
+void DeviceUiController::SavePanelVisibilityToDevice()
 {
-    if (App().CurrentProtocol) {
-        EnumeratePorts();
-        return;
-    }
-    // No connection yet: the device's protocol lists its ports, then goes again.
-    const DeviceProfile *device = PrefsAppLink::CurrentDevice();
+    DeviceProfile *device = PrefsAppLink::CurrentDevice();
     if (!device)
         return;
-    Protocol *temporary = CreateProtocolByName(device->Name);
-    App().CurrentProtocol = temporary;
-    EnumeratePorts();
-    App().CurrentProtocol = nullptr;
-    delete temporary;
-}
-
-void MainWindow::on_cbDeviceList_customContextMenuRequested(const QPoint &)
-{
-    Prefs *prefs = Prefs::Singleton();
-    bool ok = false;
-    const int index = form->cbDeviceList->currentData().toInt(&ok);
-    if (!prefs || !ok || index == prefs->DefaultDevice)
-        return;
-    prefs->DefaultDevice = index;
-    statusLabels[1]->setText(tr("Default device changed"));
+    const QMap<QString, QDockWidget *> &dockStates = ctx.DockStates();
+    for (auto it = dockStates.cbegin(); it != dockStates.cend(); ++it)
+        if (it.value())
+            device->SetBool(it.key().toLatin1().constData(), it.value()->isVisible());
 }

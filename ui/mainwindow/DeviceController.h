@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DeviceProfile;
+class Protocol;
+class QPoint;
+
+// The current device: its release, switch and set-up (protocol and connection), the device
+// and port choice of the laser dock, its port lists and a device import's notice.
+class DeviceController : public WindowController
+{
+public:
+    explicit DeviceController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the device and port boxes and the devices and rescan buttons.
+    void Connect();
+
+    // Drops the current device: status text, input poll, protocol and connection.
+    void ReleaseDevice();
+    // Makes device current (none hides the device controls): builds its protocol and
+    // connection, points the connection at portText (or the device's own address) and
+    // with connectNow connects, then shows what the device can do.
+    void UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow);
+    // A serial or FTDI device whose protocol cannot find the port itself, without a port.
+    static bool PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText);
+    // Fills the port list for the current device, keeping the shown port when present.
+    void EnumeratePorts();
+    // Runs the device switch for cbDeviceList's current item.
+    void SwitchToListedDevice();
+    // The device the box shows at start, set up as a switch to it would (never asking for
+    // a port: a serial device without its port says so on the status line).
+    void ApplyStartupDevice();
+    // After a device profile import: the device list again, the new device chosen, and
+    // what the import did (SetDeviceImportResult) told once.
+    void SetDeviceImportResult(const QString &importedName, const QString &existingName);
+    void ShowDeviceProfileImported();
+
+    void on_cbDeviceList_currentIndexChanged(int index);
+    void on_cbSerialPort_currentIndexChanged(int index);
+    void on_pbDevices_customContextMenuRequested(const QPoint &pos);
+    void on_cbSerialPort_popupShown();
+    void on_cbDeviceList_customContextMenuRequested(const QPoint &position);
+    void on_pbRescan_clicked();
+
+    // Asked when the port saved for a serial device is not on this computer (or none was
+    // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
+    std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
+    QString AskForPort(const QString &saved, const QStringList &ports);
+    // Replace the device set-up of the device and port handlers (tests without machines):
+    // closeDevice for ReleaseDevice, setUpDevice for UpdateDeviceUi, enumeratePorts for
+    // EnumeratePorts. Unset: those are called.
+    struct DeviceHooks
+    {
+        std::function<void()> closeDevice;
+        std::function<void(DeviceProfile *, const QString &port, bool connect)> setUpDevice;
+        std::function<void()> enumeratePorts;
+    } deviceHooks;
+
+private:
+    void CloseDeviceForSwitch();
+    void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
+
+    bool fillingPorts = false; // set while the port or device list is refilled
+    QString importedDeviceName; // a device import waiting to be told
+    QString importRenamedFrom;  // the name the import found taken
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+class DeviceProfile;
+class Protocol;
+
+// The device-dependent parts of the window: what is shown, hidden and relabelled for the
+// current device, the start-from modes of the laser dock, its unit labels and the docks
+// each device keeps open.
+class DeviceUiController : public WindowController
+{
+public:
+    explicit DeviceUiController(WindowContext &context) : WindowController(context) {}
+
+    // Connects the start-from box.
+    void Connect();
+
+    // Hides the device controls when there is no device (the rescan button always).
+    void ShowNoDeviceUi(bool noDevice);
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ShowLaserSelection(Protocol &protocol);
+    // After the connection: the laser choice, the start-from modes and the rest.
+    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void UpdateDeviceSpecificUi(bool simpleMode);
+    // Shows the registered docks as the current device stored them.
+    void ApplyDockVisibility();
+    // Stores each registered dock's visibility in the current device (none: nothing).
+    void SavePanelVisibilityToDevice();
+
+    void RefreshStartFromModes();
+    // The start-from mode of cbCutOrigin; absolute coordinates when it has none.
+    int CurrentStartFromMode() const;
+    void SetStartFromMode(int mode, bool askTrocen);
+    bool RefreshingStartFrom() const { return refreshingStartFrom; }
+    void on_cbCutOrigin_currentIndexChanged(int index);
+    void UpdateUnitLabels();
+
+private:
+    void ArrangeSimpleModeTools(bool simpleMode);
+
+    bool refreshingStartFrom = false;
+    bool updatingUnits = false;
+};
