@@ -529,6 +529,10 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
     QBitArray primDone(n);
     ChordRun run;
     Point2 added[4];
+    const int kFirstBatch = 8, kBatch = 256;
+    std::vector<Point2> batchEnds(kBatch);
+    std::vector<int> batchPrims(kBatch);
+    int batch = kFirstBatch;
     bool changed = false;
     bool firstRun = true;
 
@@ -554,6 +558,42 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     if (!closed)
                         break;
                     i -= n;
+                }
+                // Plain straight prims ahead are handed over in batches; the first one the
+                // batch leaves undecided takes the single step below.
+                int m = 0;
+                for (int j = i, ej = e; m < batch;) {
+                    if (j == f || primDone.testBit(j) || !isLine(j) || prims[j].start != ej
+                        || WasCubic(straightened, j) || vertexSeen.testBit(prims[j].end))
+                        break;
+                    ej = prims[j].end;
+                    batchEnds[size_t(m)] = verts[ej].pos;
+                    batchPrims[size_t(m++)] = j;
+                    if (++j >= n) {
+                        if (!closed)
+                            break;
+                        j -= n;
+                    }
+                }
+                if (m > 0) {
+                    bool rejected = false;
+                    const int took = run.AppendFitting(batchEnds.data(), m, tol, &rejected);
+                    if (took > 0) {
+                        last = batchPrims[size_t(took - 1)];
+                        e = prims[last].end;
+                    }
+                    if (rejected)
+                        break;
+                    if (took == m) {
+                        // All taken: the next batch is larger, up to the buffer.
+                        batch = std::min(2 * batch, kBatch);
+                        i = last;
+                        continue;
+                    }
+                    batch = kFirstBatch;
+                    if (took > 0) {
+                        i = batchPrims[size_t(took)];
+                    }
                 }
                 if (i == f || primDone.testBit(i) || !isLine(i) || prims[i].start != e)
                     break;
