@@ -473,10 +473,10 @@ inline bool Representable(const Point2 &p)
 
 } // namespace
 
-void ChordRun::Cone::Start(double tol, bool tracking)
+void ChordRun::Cone::Start(double tol)
 {
     any = empty = false;
-    track = tracking;
+    track = false;
     t = tol;
     tt = tol * tol;
     lowPoint = highPoint = -1;
@@ -502,16 +502,14 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
         hy = hy2;
         lowPoint = highPoint = index;
         turned = true;
-        if (track) {
-            lowList.push_back(index);
-            highList.push_back(index);
-        }
     } else {
         if (track) {
             if (!Holds(px, py, wlx, wly))
                 lowList.push_back(index);
             if (!Holds(px, py, whx, why))
                 highList.push_back(index);
+            if (Holds(px, py, lx, ly) && Holds(px, py, hx, hy))
+                return;
         }
         // The range lies within the half-plane around u; p's cone (under half a turn wide)
         // meets it in one piece, cut off by the half-plane's edge where a tangent leaves it.
@@ -533,8 +531,12 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
             turned = true;
         }
     }
-    if (!turned)
-        return;
+    if (turned)
+        Turn();
+}
+
+void ChordRun::Cone::Turn()
+{
     if (track) {
         wlx = lx * kTurnCos + ly * kTurnSin;
         wly = ly * kTurnCos - lx * kTurnSin;
@@ -593,8 +595,8 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     f.tol = tol;
     f.reach = 0.3 * f.t1;
     m_recent.resize(kRecent);
-    f.in.Start(f.t1, true);
-    f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach), false);
+    f.in.Start(f.t1);
+    f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
     for (int i = 1; i <= inner; ++i) {
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
@@ -602,6 +604,30 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     }
     f.built = true;
     return true;
+}
+
+void ChordRun::Track()
+{
+    Fast &f = m_fast;
+    Cone &c = f.in;
+    c.track = true;
+    c.Turn();
+    c.lowList.clear();
+    c.highList.clear();
+    const int inner = int(m_points.size()) - 2;
+    for (int i = 1; i <= inner; ++i) {
+        const Point2 &p = m_points[size_t(i)];
+        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+        if (!(x * x + y * y > c.tt))
+            continue;
+        if (!c.Holds(x, y, c.wlx, c.wly))
+            c.lowList.push_back(i);
+        if (!c.Holds(x, y, c.whx, c.why))
+            c.highList.push_back(i);
+    }
+    c.lowKept = c.lowList.size();
+    c.highKept = c.highList.size();
+    f.measured += double(inner);
 }
 
 void ChordRun::Prune(std::vector<int> &list, size_t &kept, double vx, double vy)
@@ -754,9 +780,11 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
             int verdict = judge(px, py, m_points.back());
             Cone &c = f.in;
             if (verdict > 0 && !c.Contains(qx, qy)) {
-                if (c.empty || !(c.ux * qx + c.uy * qy > 0.0)) {
+                if (c.empty || !(c.ux * qx + c.uy * qy > 0.0) || f.measured > limit) {
                     verdict = 0;
                 } else {
+                    if (!c.track)
+                        Track();
                     struct Side
                     {
                         bool missed, listed;

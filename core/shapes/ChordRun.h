@@ -130,7 +130,7 @@ private:
     // The chord directions from the front that pass within t of every point farther than t
     // from it: an angle range, all of it within the half-plane around the first such point.
     // A tracking cone also lists the points whose own cone ends within a small angle past
-    // either side (those it may have missed are the ones listed), and the point of each side.
+    // either side (those it may have missed are the ones listed); each side keeps its point.
     struct Cone
     {
         bool any = false;   // some point lies farther than t
@@ -142,7 +142,9 @@ private:
         int lowPoint = -1, highPoint = -1;
         std::vector<int> lowList, highList;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
-        void Start(double tol, bool tracking);
+        void Start(double tol);
+        // Turns the sides outwards for the lists (or keeps them as they are).
+        void Turn();
         // p relative to the front, its squared length, its index among the points.
         void Add(double px, double py, double r2, int index)
         {
@@ -201,6 +203,8 @@ private:
     bool BuildFast(float tol, const Point2 &extra);
     void AddFast(double x, double y, double r2, int index);
     void AddFastPoint(const Point2 &p, int index);
+    // Lists the points near the inner cone's sides, from now on as they are added.
+    void Track();
     // The listed points of a side that may miss the cone, pruned of those that no longer can.
     void Prune(std::vector<int> &list, size_t &kept, double vx, double vy);
     // Takes the points AppendFitting appended into the blocks' state.
