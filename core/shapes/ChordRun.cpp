@@ -138,7 +138,7 @@ void ChordRun::Commit(const Point2 &a, const Point2 &b, const Point2 *inner, int
 void ChordRun::Append(const Point2 *added, int count)
 {
     Sync();
-    if (m_fast.built) {
+    if (m_fast.started) {
         const int back = int(m_points.size()) - 1;
         AddFastPoint(m_points.back(), back);
         for (int i = 0; i + 1 < count; ++i)
@@ -476,7 +476,7 @@ inline bool Representable(const Point2 &p)
 void ChordRun::Cone::Start(double tol)
 {
     any = empty = false;
-    track = false;
+    trackLow = trackHigh = false;
     t = tol;
     tt = tol * tol;
     lowPoint = highPoint = -1;
@@ -503,10 +503,10 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
         lowPoint = highPoint = index;
         turned = true;
     } else {
-        if (track) {
-            if (!Holds(px, py, wlx, wly))
+        if (trackLow || trackHigh) {
+            if (trackLow && !Holds(px, py, wlx, wly))
                 lowList.push_back(index);
-            if (!Holds(px, py, whx, why))
+            if (trackHigh && !Holds(px, py, whx, why))
                 highList.push_back(index);
             if (Holds(px, py, lx, ly) && Holds(px, py, hx, hy))
                 return;
@@ -537,17 +537,12 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
 
 void ChordRun::Cone::Turn()
 {
-    if (track) {
-        wlx = lx * kTurnCos + ly * kTurnSin;
-        wly = ly * kTurnCos - lx * kTurnSin;
-        whx = hx * kTurnCos - hy * kTurnSin;
-        why = hy * kTurnCos + hx * kTurnSin;
-    } else {
-        wlx = lx;
-        wly = ly;
-        whx = hx;
-        why = hy;
-    }
+    wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
+    wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
+    whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
+    why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
+    wlLimit = tt * (wlx * wlx + wly * wly);
+    whLimit = tt * (whx * whx + why * why);
 }
 
 bool ChordRun::BuildFast(float tol, const Point2 &extra)
@@ -556,36 +551,41 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     f.built = false;
     if (f.off || !(tol > 0.0f) || !std::isfinite(tol))
         return false;
-    const Point2 &front = m_points.front();
     const int inner = int(m_points.size()) - 2;
-    if (!Representable(front) || !Representable(m_points.back()) || !Representable(extra))
+    if (!Representable(m_points.back()) || !Representable(extra))
         return false;
-    for (int i = 1; i <= inner; ++i) {
-        if (!Representable(m_points[size_t(i)])) {
-            f.off = true; // left to the blocks for the rest of the run
+    if (!f.started) {
+        const Point2 &front = m_points.front();
+        if (!Representable(front))
             return false;
+        for (int i = 1; i <= inner; ++i) {
+            if (!Representable(m_points[size_t(i)])) {
+                f.off = true; // left to the blocks for the rest of the run
+                return false;
+            }
         }
+        Cone in = std::move(f.in);
+        f = Fast();
+        f.in = std::move(in);
+        f.ax = front.x;
+        f.ay = front.y;
+        m_recent.resize(kRecent);
+        for (int i = 1; i <= inner; ++i) {
+            const Point2 &p = m_points[size_t(i)];
+            const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+            Record(x, y, x * x + y * y, i);
+        }
+        f.started = true;
     }
-    const double measured = f.measured;
-    Cone in = std::move(f.in);
-    f = Fast();
-    f.in = std::move(in);
-    f.measured = measured;
-    f.ax = front.x;
-    f.ay = front.y;
     // The extent the margin holds for: twice the present one, so rebuilds stay few.
-    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    auto widen = [&](const Point2 &p) {
-        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+    double x0 = f.x0, x1 = f.x1, y0 = f.y0, y1 = f.y1;
+    for (const Point2 *p : {&m_points.back(), &extra}) {
+        const double x = double(p->x) - f.ax, y = double(p->y) - f.ay;
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
-    };
-    for (int i = 1; i <= inner; ++i)
-        widen(m_points[size_t(i)]);
-    widen(m_points.back());
-    widen(extra);
+    }
     f.cap = 2.0 * std::max((x1 - x0) + (y1 - y0), 64.0 * double(tol));
     // As in Fits, with room for the rounding of the cones themselves.
     const double margin = 1.25 * kRoundingReach * (f.cap + double(tol));
@@ -594,39 +594,36 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         return false;
     f.tol = tol;
     f.reach = 0.3 * f.t1;
-    m_recent.resize(kRecent);
     f.in.Start(f.t1);
     f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
     for (int i = 1; i <= inner; ++i) {
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-        AddFast(x, y, x * x + y * y, i);
+        const double r2 = x * x + y * y;
+        f.in.Add(x, y, r2, i);
+        f.narrow.Add(x, y, r2, i);
     }
     f.built = true;
     return true;
 }
 
-void ChordRun::Track()
+void ChordRun::Track(bool low)
 {
     Fast &f = m_fast;
     Cone &c = f.in;
-    c.track = true;
+    (low ? c.trackLow : c.trackHigh) = true;
     c.Turn();
-    c.lowList.clear();
-    c.highList.clear();
+    std::vector<int> &list = low ? c.lowList : c.highList;
+    const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
+    list.clear();
     const int inner = int(m_points.size()) - 2;
     for (int i = 1; i <= inner; ++i) {
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-        if (!(x * x + y * y > c.tt))
-            continue;
-        if (!c.Holds(x, y, c.wlx, c.wly))
-            c.lowList.push_back(i);
-        if (!c.Holds(x, y, c.whx, c.why))
-            c.highList.push_back(i);
+        if (x * x + y * y > c.tt && !c.Holds(x, y, vx, vy))
+            list.push_back(i);
     }
-    c.lowKept = c.lowList.size();
-    c.highKept = c.highList.size();
+    (low ? c.lowKept : c.highKept) = list.size();
     f.measured += double(inner);
 }
 
@@ -646,6 +643,20 @@ void ChordRun::Prune(std::vector<int> &list, size_t &kept, double vx, double vy)
 
 void ChordRun::AddFast(double x, double y, double r2, int index)
 {
+    Record(x, y, r2, index);
+    Fast &f = m_fast;
+    f.in.Add(x, y, r2, index);
+    f.narrow.Add(x, y, r2, index);
+    // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
+    Cone &c = f.in;
+    if (c.lowList.size() > 2 * c.lowKept + 64)
+        Prune(c.lowList, c.lowKept, c.wlx, c.wly);
+    if (c.highList.size() > 2 * c.highKept + 64)
+        Prune(c.highList, c.highKept, c.whx, c.why);
+}
+
+void ChordRun::Record(double x, double y, double r2, int index)
+{
     Fast &f = m_fast;
     f.x0 = std::min(f.x0, x);
     f.x1 = std::max(f.x1, x);
@@ -661,20 +672,12 @@ void ChordRun::AddFast(double x, double y, double r2, int index)
         f.recentHead = (at + 1) % kRecent;
     }
     m_recent[size_t(at)] = {x, y, r2, index};
-    f.in.Add(x, y, r2, index);
-    f.narrow.Add(x, y, r2, index);
-    // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
-    Cone &c = f.in;
-    if (c.lowList.size() > 2 * c.lowKept + 64)
-        Prune(c.lowList, c.lowKept, c.wlx, c.wly);
-    if (c.highList.size() > 2 * c.highKept + 64)
-        Prune(c.highList, c.highKept, c.whx, c.why);
 }
 
 void ChordRun::AddFastPoint(const Point2 &p, int index)
 {
     Fast &f = m_fast;
-    if (!f.built)
+    if (!f.started || f.off)
         return;
     if (!Finite(p) || !Representable(p)) {
         f.built = false;
@@ -754,21 +757,24 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         if (!fits) {
             // Near the tolerance: the points that may miss are measured one by one.
             const double margin = kRoundingReach * (span + double(tol));
-            const double len = std::sqrt(len2);
+            const double sure = std::max(double(tol) - margin, 0.0), out = double(tol) + margin;
+            const double sure2 = sure * sure, out2 = out * out;
             auto judge = [&](double x, double y, const Point2 &p) {
                 const double t = x * qx + y * qy;
-                double d;
+                double d2, scale = 1.0;
                 if (t <= 0.0) {
-                    d = std::sqrt(x * x + y * y);
+                    d2 = x * x + y * y;
                 } else if (t >= len2) {
                     const double ex = x - qx, ey = y - qy;
-                    d = std::sqrt(ex * ex + ey * ey);
+                    d2 = ex * ex + ey * ey;
                 } else {
-                    d = std::fabs(x * qy - y * qx) / len;
+                    const double cr = x * qy - y * qx;
+                    d2 = cr * cr;
+                    scale = len2;
                 }
-                if (d + margin <= double(tol))
+                if (d2 <= sure2 * scale)
                     return 1;
-                if (d - margin > double(tol))
+                if (d2 > out2 * scale)
                     return -1;
                 return PointSegmentDistance(p, front, b) > tol ? -1 : 1;
             };
@@ -783,36 +789,28 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                 if (c.empty || !(c.ux * qx + c.uy * qy > 0.0) || f.measured > limit) {
                     verdict = 0;
                 } else {
-                    if (!c.track)
-                        Track();
-                    struct Side
-                    {
-                        bool missed, listed;
-                        std::vector<int> *list;
-                        size_t *kept;
-                        double wx, wy;
-                        int point;
-                    } sides[2] = {
-                        {c.lx * qy - c.ly * qx < 0.0, c.wlx * qy - c.wly * qx >= 0.0, &c.lowList,
-                         &c.lowKept, c.wlx, c.wly, c.lowPoint},
-                        {qx * c.hy - qy * c.hx < 0.0, qx * c.why - qy * c.whx >= 0.0, &c.highList,
-                         &c.highKept, c.whx, c.why, c.highPoint},
-                    };
-                    for (Side &s : sides) {
-                        if (!s.missed || verdict <= 0)
+                    const bool missed[2] = {c.lx * qy - c.ly * qx < 0.0, qx * c.hy - qy * c.hx < 0.0};
+                    for (int side = 0; side < 2 && verdict > 0; ++side) {
+                        if (!missed[side])
                             continue;
-                        if (!s.listed) {
+                        const bool low = side == 0;
+                        if (!(low ? c.trackLow : c.trackHigh))
+                            Track(low);
+                        const double wx = low ? c.wlx : c.whx, wy = low ? c.wly : c.why;
+                        const bool listed = low ? wx * qy - wy * qx >= 0.0 : qx * wy - qy * wx >= 0.0;
+                        if (!listed) {
                             // Past the listed angle: only the side's own point can tell.
-                            verdict = judgeIndex(s.point) < 0 ? -1 : 0;
+                            verdict = judgeIndex(low ? c.lowPoint : c.highPoint) < 0 ? -1 : 0;
                             continue;
                         }
-                        Prune(*s.list, *s.kept, s.wx, s.wy);
-                        f.measured += double(s.list->size());
+                        std::vector<int> &list = low ? c.lowList : c.highList;
+                        Prune(list, low ? c.lowKept : c.highKept, wx, wy);
+                        f.measured += double(list.size());
                         if (f.measured > limit) {
                             verdict = 0;
                             continue;
                         }
-                        for (const int i : *s.list) {
+                        for (const int i : list) {
                             if (judgeIndex(i) < 0) {
                                 verdict = -1;
                                 break;

@@ -135,10 +135,11 @@ private:
     {
         bool any = false;   // some point lies farther than t
         bool empty = false; // no direction passes
-        bool track = false;
+        bool trackLow = false, trackHigh = false; // listing each side
         double t = 0, tt = 0;
         double ux = 1, uy = 0, lx = 1, ly = 0, hx = 1, hy = 0; // reference, low and high side
         double wlx = 1, wly = 0, whx = 1, why = 0; // the sides turned outwards by the small angle
+        double wlLimit = 0, whLimit = 0; // tt times their squared lengths
         int lowPoint = -1, highPoint = -1;
         std::vector<int> lowList, highList;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
@@ -151,8 +152,12 @@ private:
             if (!(r2 > tt) || empty)
                 return;
             // Mostly p's cone holds both (turned) sides, so the whole range: nothing narrows.
-            if (any && Holds(px, py, wlx, wly) && Holds(px, py, whx, why))
-                return;
+            if (any) {
+                const double cl = wlx * py - wly * px, ch = whx * py - why * px;
+                if (wlx * px + wly * py > 0.0 && whx * px + why * py > 0.0 && cl * cl <= wlLimit
+                    && ch * ch <= whLimit)
+                    return;
+            }
             Narrow(px, py, r2, index);
         }
         bool Holds(double px, double py, double vx, double vy) const
@@ -176,6 +181,7 @@ private:
     // is a recent one. Ends near the tolerance are measured against the listed points.
     struct Fast
     {
+        bool started = false; // box, distances and recent points kept since the reset
         bool built = false, off = false;
         float tol = 0.0f;
         double ax = 0, ay = 0;
@@ -201,10 +207,12 @@ private:
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
     bool BuildFast(float tol, const Point2 &extra);
+    // Keeps the box, distances and recent points for an inner point.
+    void Record(double x, double y, double r2, int index);
     void AddFast(double x, double y, double r2, int index);
     void AddFastPoint(const Point2 &p, int index);
-    // Lists the points near the inner cone's sides, from now on as they are added.
-    void Track();
+    // Lists the points near one side of the inner cone, from now on as they are added.
+    void Track(bool low);
     // The listed points of a side that may miss the cone, pruned of those that no longer can.
     void Prune(std::vector<int> &list, size_t &kept, double vx, double vy);
     // Takes the points AppendFitting appended into the blocks' state.

@@ -501,11 +501,13 @@ bool StraightenFlatCubics(QVector<Prim> &prims, const QVector<Vert> &verts, cons
     if (!IndicesValid(prims, verts.size()))
         return false;
     bool changed = false;
-    for (int i = 0; i < prims.size(); ++i) {
-        if (prims[i].kind != PRIM_CUBIC)
+    // Read through a const view: the list is copied only once a prim changes.
+    const QVector<Prim> &view = prims;
+    for (int i = 0; i < view.size(); ++i) {
+        if (view[i].kind != PRIM_CUBIC)
             continue;
-        const Vert &s = verts[prims[i].start];
-        const Vert &e = verts[prims[i].end];
+        const Vert &s = verts[view[i].start];
+        const Vert &e = verts[view[i].end];
         const Point2 p0 = xf.Map(s.pos), c1 = xf.Map(s.out), c2 = xf.Map(e.in), p3 = xf.Map(e.pos);
         if (PointSegmentDistance(c1, p0, p3) <= tol && PointSegmentDistance(c2, p0, p3) <= tol) {
             prims[i].kind = PRIM_LINE;
