@@ -491,7 +491,7 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
     const double c = std::sqrt(r2 - tt);
     const double lx2 = c * px + t * py, ly2 = c * py - t * px;
     const double hx2 = c * px - t * py, hy2 = c * py + t * px;
-    bool turned = false;
+    bool turnLow = false, turnHigh = false;
     if (!any) {
         any = true;
         ux = px;
@@ -501,7 +501,7 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
         hx = hx2;
         hy = hy2;
         lowPoint = highPoint = index;
-        turned = true;
+        turnLow = turnHigh = true;
     } else {
         if (trackLow || trackHigh) {
             if (trackLow && !Holds(px, py, wlx, wly))
@@ -522,27 +522,30 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
             lx = lx2;
             ly = ly2;
             lowPoint = index;
-            turned = true;
+            turnLow = true;
         }
         if (highIn && hx * hy2 - hy * hx2 < 0.0) {
             hx = hx2;
             hy = hy2;
             highPoint = index;
-            turned = true;
+            turnHigh = true;
         }
     }
-    if (turned)
-        Turn();
+    Turn(turnLow, turnHigh);
 }
 
-void ChordRun::Cone::Turn()
+void ChordRun::Cone::Turn(bool low, bool high)
 {
-    wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
-    wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
-    whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
-    why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
-    wlLimit = tt * (wlx * wlx + wly * wly);
-    whLimit = tt * (whx * whx + why * why);
+    if (low) {
+        wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
+        wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
+        wlLimit = tt * (wlx * wlx + wly * wly);
+    }
+    if (high) {
+        whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
+        why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
+        whLimit = tt * (whx * whx + why * why);
+    }
 }
 
 bool ChordRun::BuildFast(float tol, const Point2 &extra)
@@ -601,7 +604,8 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
         const double r2 = x * x + y * y;
         f.in.Add(x, y, r2, i);
-        f.narrow.Add(x, y, r2, i);
+        if (f.narrowed)
+            f.narrow.Add(x, y, r2, i);
     }
     f.built = true;
     return true;
@@ -612,7 +616,7 @@ void ChordRun::Track(bool low)
     Fast &f = m_fast;
     Cone &c = f.in;
     (low ? c.trackLow : c.trackHigh) = true;
-    c.Turn();
+    c.Turn(low, !low);
     std::vector<int> &list = low ? c.lowList : c.highList;
     const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
     list.clear();
@@ -646,7 +650,8 @@ void ChordRun::AddFast(double x, double y, double r2, int index)
     Record(x, y, r2, index);
     Fast &f = m_fast;
     f.in.Add(x, y, r2, index);
-    f.narrow.Add(x, y, r2, index);
+    if (f.narrowed)
+        f.narrow.Add(x, y, r2, index);
     // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
     Cone &c = f.in;
     if (c.lowList.size() > 2 * c.lowKept + 64)
@@ -746,6 +751,15 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
             if (f.rmax2 <= len2) {
                 fits = f.in.Contains(qx, qy);
             } else {
+                if (!f.narrowed) {
+                    f.narrowed = true;
+                    const int inner = int(m_points.size()) - 2;
+                    for (int i = 1; i <= inner; ++i) {
+                        const Point2 &p = m_points[size_t(i)];
+                        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+                        f.narrow.Add(x, y, x * x + y * y, i);
+                    }
+                }
                 if (reachFor != f.rmax2) {
                     const double over = std::sqrt(f.rmax2) - f.reach;
                     f.reachLimit = over > 0.0 ? over * over : 0.0;

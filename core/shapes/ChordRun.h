@@ -145,7 +145,7 @@ private:
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
         void Start(double tol);
         // Turns the sides outwards for the lists (or keeps them as they are).
-        void Turn();
+        void Turn(bool low, bool high);
         // p relative to the front, its squared length, its index among the points.
         void Add(double px, double py, double r2, int index)
         {
@@ -183,6 +183,7 @@ private:
     {
         bool started = false; // box, distances and recent points kept since the reset
         bool built = false, off = false;
+        bool narrowed = false; // the narrow cone is kept (from the first end it was needed for)
         float tol = 0.0f;
         double ax = 0, ay = 0;
         double cap = 0;  // the extent (box span) the margin holds for

@@ -640,7 +640,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                             break;
                     }
                 } else {
-                    for (int i = first;; i = (i + 1) % n) {
+                    for (int i = first;; i = i + 1 < n ? i + 1 : 0) {
                         vertexSeen.setBit(prims[i].start);
                         primDone.setBit(i);
                         if (i == last)
