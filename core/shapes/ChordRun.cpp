@@ -589,7 +589,7 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
     }
-    f.cap = 2.0 * std::max((x1 - x0) + (y1 - y0), 64.0 * double(tol));
+    f.cap = 2.0 * std::max((x1 - x0) + (y1 - y0), 128.0 * double(tol));
     // As in Fits, with room for the rounding of the cones themselves.
     const double margin = 1.25 * kRoundingReach * (f.cap + double(tol));
     f.t1 = double(tol) - margin;
@@ -674,7 +674,7 @@ void ChordRun::Record(double x, double y, double r2, int index)
     } else {
         at = f.recentHead;
         f.rOld2 = std::max(f.rOld2, m_recent[size_t(at)].r2);
-        f.recentHead = (at + 1) % kRecent;
+        f.recentHead = (at + 1) & (kRecent - 1);
     }
     m_recent[size_t(at)] = {x, y, r2, index};
 }

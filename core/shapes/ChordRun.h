@@ -198,7 +198,7 @@ private:
         double measured = 0; // points measured one by one since the build
     };
     // The last inner points relative to the front: x, y, squared distance, index.
-    enum { kRecent = 256 };
+    enum { kRecent = 256 }; // a power of two
     struct Recent
     {
         double x, y, r2;

@@ -527,8 +527,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         return false;
 
     ListBuilder out(verts, outVerts, outPrims);
-    QBitArray vertexSeen(verts.size());
-    QBitArray primDone(n);
+    // One byte a flag: read and set once or twice for every prim.
+    std::vector<unsigned char> vertexSeen(size_t(verts.size()), 0), primDone(size_t(n), 0);
     ChordRun run;
     Point2 added[4];
     const int kFirstBatch = 8, kBatch = 256;
@@ -540,8 +540,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
 
     auto copyPrim = [&](int i) {
         out.Copy(prims[i]);
-        vertexSeen.setBit(prims[i].start);
-        primDone.setBit(i);
+        vertexSeen[size_t(prims[i].start)] = 1;
+        primDone[size_t(i)] = 1;
     };
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
 
@@ -565,8 +565,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                 // batch leaves undecided takes the single step below.
                 int m = 0;
                 for (int j = i, ej = e; m < batch;) {
-                    if (j == f || primDone.testBit(j) || !isLine(j) || prims[j].start != ej
-                        || WasCubic(straightened, j) || vertexSeen.testBit(prims[j].end))
+                    if (j == f || primDone[size_t(j)] || !isLine(j) || prims[j].start != ej
+                        || WasCubic(straightened, j) || vertexSeen[size_t(prims[j].end)])
                         break;
                     ej = prims[j].end;
                     batchEnds[size_t(m)] = verts[ej].pos;
@@ -597,11 +597,11 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                         i = batchPrims[size_t(took)];
                     }
                 }
-                if (i == f || primDone.testBit(i) || !isLine(i) || prims[i].start != e)
+                if (i == f || primDone[size_t(i)] || !isLine(i) || prims[i].start != e)
                     break;
                 const int count = PrimPointsAfterStart(added, verts, prims[i], WasCubic(straightened, i));
                 const int next = prims[i].end;
-                if (!vertexSeen.testBit(next) && run.FitsAppended(added, count, tol)) {
+                if (!vertexSeen[size_t(next)] && run.FitsAppended(added, count, tol)) {
                     run.Append(added, count);
                     e = next;
                     last = i;
@@ -641,8 +641,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     }
                 } else {
                     for (int i = first;; i = i + 1 < n ? i + 1 : 0) {
-                        vertexSeen.setBit(prims[i].start);
-                        primDone.setBit(i);
+                        vertexSeen[size_t(prims[i].start)] = 1;
+                        primDone[size_t(i)] = 1;
                         if (i == last)
                             break;
                     }
@@ -655,7 +655,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         }
         firstRun = false;
         f = (last + 1) % n;
-        if (primDone.testBit(f))
+        if (primDone[size_t(f)])
             break;
     }
     if (vertexMap)
