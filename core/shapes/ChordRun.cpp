@@ -580,7 +580,9 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         }
         f.started = true;
     }
-    // The extent the margin holds for: twice the present one, so rebuilds stay few.
+    // The extent the margin holds for: twice the present one (four times once it outgrew
+    // that), so rebuilds stay few.
+    const double growth = f.cap > 0.0 ? 4.0 : 2.0;
     double x0 = f.x0, x1 = f.x1, y0 = f.y0, y1 = f.y1;
     for (const Point2 *p : {&m_points.back(), &extra}) {
         const double x = double(p->x) - f.ax, y = double(p->y) - f.ay;
@@ -589,7 +591,7 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
     }
-    f.cap = 2.0 * std::max((x1 - x0) + (y1 - y0), 128.0 * double(tol));
+    f.cap = growth * std::max((x1 - x0) + (y1 - y0), 64.0 * double(tol));
     // As in Fits, with room for the rounding of the cones themselves.
     const double margin = 1.25 * kRoundingReach * (f.cap + double(tol));
     f.t1 = double(tol) - margin;
