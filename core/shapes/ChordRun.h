@@ -3,7 +3,6 @@
 #include "core/geometry/Point2.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 // A point list growing at either end, answering whether PolylineChordDeviation of the list
@@ -15,6 +14,13 @@
 // widen it. A later chord bounds its distances through the box's corners, which only grows
 // with how far the chord turned, so the hulls are queried again only when that bound (or
 // the last bound grown by how far the ends moved) no longer clears the tolerance.
+//
+// Ends appended one at a time from a fixed front (AppendFitting) are mostly decided without
+// the blocks, in constant time each: every inner point farther than the tolerance from the
+// front allows an angle range of chord directions, and an end whose direction lies in the
+// intersection of those ranges (narrowed by the rounding reach) fits. Ends near the
+// tolerance are measured against the few points whose range ends near the intersection's
+// sides, so the blocks see only what is left undecided.
 class ChordRun
 {
 public:
