@@ -487,6 +487,14 @@ void ChordRun::Cone::Start(double tol)
 
 void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
 {
+    if (any && (trackLow || trackHigh)) {
+        if (trackLow && !Holds(px, py, wlx, wly))
+            lowList.push_back(index);
+        if (trackHigh && !Holds(px, py, whx, why))
+            highList.push_back(index);
+        if (Holds(px, py, lx, ly) && Holds(px, py, hx, hy))
+            return;
+    }
     // The tangents from the front to the circle of radius t around p.
     const double c = std::sqrt(r2 - tt);
     const double lx2 = c * px + t * py, ly2 = c * py - t * px;
@@ -503,14 +511,6 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
         lowPoint = highPoint = index;
         turnLow = turnHigh = true;
     } else {
-        if (trackLow || trackHigh) {
-            if (trackLow && !Holds(px, py, wlx, wly))
-                lowList.push_back(index);
-            if (trackHigh && !Holds(px, py, whx, why))
-                highList.push_back(index);
-            if (Holds(px, py, lx, ly) && Holds(px, py, hx, hy))
-                return;
-        }
         // The range lies within the half-plane around u; p's cone (under half a turn wide)
         // meets it in one piece, cut off by the half-plane's edge where a tangent leaves it.
         const bool lowIn = ux * lx2 + uy * ly2 > 0.0, highIn = ux * hx2 + uy * hy2 > 0.0;

@@ -554,6 +554,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
             added[0] = verts[prims[f].start].pos;
             const int initial = 1 + PrimPointsAfterStart(added + 1, verts, prims[f], WasCubic(straightened, f));
             run.Reset(added, added + initial);
+            batch = kFirstBatch;
             int e = prims[f].end;
             for (int i = f + 1;; ++i) {
                 if (i >= n) {
