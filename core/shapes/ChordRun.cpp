@@ -94,12 +94,15 @@ void ChordRun::Reset(const Point2 *begin, const Point2 *end)
     m_unbounded = false;
     m_scanned = 0.0;
     m_box = Box();
+    m_fast = Fast();
+    m_unsynced = 0;
     for (int i = 1; i + 1 < int(m_points.size()); ++i)
         AddInner(m_points[size_t(i)]);
 }
 
 bool ChordRun::FitsAppended(const Point2 *added, int count, float tol) const
 {
+    Sync();
     // The old end and all but the last added point become inner points.
     Point2 extra[4];
     int n = 0;
@@ -111,6 +114,7 @@ bool ChordRun::FitsAppended(const Point2 *added, int count, float tol) const
 
 bool ChordRun::FitsPrepended(const Point2 *added, int count, float tol) const
 {
+    Sync();
     Point2 extra[4];
     int n = 0;
     for (int i = 1; i < count && n < 3; ++i)
@@ -133,6 +137,13 @@ void ChordRun::Commit(const Point2 &a, const Point2 &b, const Point2 *inner, int
 
 void ChordRun::Append(const Point2 *added, int count)
 {
+    Sync();
+    if (m_fast.started) {
+        const int back = int(m_points.size()) - 1;
+        AddFastPoint(m_points.back(), back);
+        for (int i = 0; i + 1 < count; ++i)
+            AddFastPoint(added[i], back + 1 + i);
+    }
     Point2 inner[4];
     int n = 0;
     inner[n++] = m_points.back();
@@ -142,11 +153,15 @@ void ChordRun::Append(const Point2 *added, int count)
     AddInner(m_points.back());
     for (int i = 0; i + 1 < count; ++i)
         AddInner(added[i]);
-    m_points.insert(m_points.end(), added, added + count);
+    m_points.append(added, added + count);
 }
 
 void ChordRun::Prepend(const Point2 *added, int count)
 {
+    Sync();
+    // The cones are taken from the front: a new front leaves them to the blocks.
+    m_fast.built = false;
+    m_fast.off = true;
     Point2 inner[4];
     int n = 0;
     for (int i = 1; i < count && n < 3; ++i)
@@ -156,7 +171,7 @@ void ChordRun::Prepend(const Point2 *added, int count)
     AddInner(m_points.front());
     for (int i = 1; i < count; ++i)
         AddInner(added[i]);
-    m_points.insert(m_points.begin(), added, added + count);
+    m_points.prepend(added, added + count);
 }
 
 bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int extraCount,
@@ -238,7 +253,7 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
     return true;
 }
 
-void ChordRun::AddInner(const Point2 &p)
+void ChordRun::AddInner(const Point2 &p) const
 {
     // A NaN point has no distance that counts; an infinite one leaves only the scan.
     if (std::isnan(p.x) || std::isnan(p.y))
@@ -438,4 +453,419 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
     frame.valid = true;
     m_frame = frame;
     return worst;
+}
+
+namespace {
+
+// Coordinates whose float squares and products stay finite.
+const double kFastLimit = 1e15;
+// How far past a cone's side (radians) a point's own cone may end and still be listed.
+const double kListTurn = 2e-4;
+const double kTurnCos = std::cos(kListTurn), kTurnSin = std::sin(kListTurn);
+// Points measured one by one per run of the cones: per inner point, and beyond that.
+const double kMeasureBudget = 8.0;
+const double kMeasureAllowance = 4096.0;
+
+inline bool Representable(const Point2 &p)
+{
+    return std::fabs(p.x) <= kFastLimit && std::fabs(p.y) <= kFastLimit;
+}
+
+} // namespace
+
+void ChordRun::Cone::Start(double tol)
+{
+    any = empty = false;
+    trackLow = trackHigh = false;
+    t = tol;
+    tt = tol * tol;
+    lowPoint = highPoint = -1;
+    lowList.clear();
+    highList.clear();
+    lowKept = highKept = 0;
+}
+
+void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
+{
+    if (any && (trackLow || trackHigh)) {
+        if (trackLow && !Holds(px, py, wlx, wly))
+            lowList.push_back(index);
+        if (trackHigh && !Holds(px, py, whx, why))
+            highList.push_back(index);
+        if (Holds(px, py, lx, ly) && Holds(px, py, hx, hy))
+            return;
+    }
+    // The tangents from the front to the circle of radius t around p.
+    const double c = std::sqrt(r2 - tt);
+    const double lx2 = c * px + t * py, ly2 = c * py - t * px;
+    const double hx2 = c * px - t * py, hy2 = c * py + t * px;
+    bool turnLow = false, turnHigh = false;
+    if (!any) {
+        any = true;
+        ux = px;
+        uy = py;
+        lx = lx2;
+        ly = ly2;
+        hx = hx2;
+        hy = hy2;
+        lowPoint = highPoint = index;
+        turnLow = turnHigh = true;
+    } else {
+        // The range lies within the half-plane around u; p's cone (under half a turn wide)
+        // meets it in one piece, cut off by the half-plane's edge where a tangent leaves it.
+        const bool lowIn = ux * lx2 + uy * ly2 > 0.0, highIn = ux * hx2 + uy * hy2 > 0.0;
+        if (!lowIn && !highIn) {
+            empty = true;
+            return;
+        }
+        if (lowIn && lx * ly2 - ly * lx2 > 0.0) {
+            lx = lx2;
+            ly = ly2;
+            lowPoint = index;
+            turnLow = true;
+        }
+        if (highIn && hx * hy2 - hy * hx2 < 0.0) {
+            hx = hx2;
+            hy = hy2;
+            highPoint = index;
+            turnHigh = true;
+        }
+    }
+    Turn(turnLow, turnHigh);
+}
+
+void ChordRun::Cone::Turn(bool low, bool high)
+{
+    if (low) {
+        wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
+        wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
+        wlLimit = tt * (wlx * wlx + wly * wly);
+    }
+    if (high) {
+        whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
+        why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
+        whLimit = tt * (whx * whx + why * why);
+    }
+}
+
+bool ChordRun::BuildFast(float tol, const Point2 &extra)
+{
+    Fast &f = m_fast;
+    f.built = false;
+    if (f.off || !(tol > 0.0f) || !std::isfinite(tol))
+        return false;
+    const int inner = int(m_points.size()) - 2;
+    if (!Representable(m_points.back()) || !Representable(extra))
+        return false;
+    if (!f.started) {
+        const Point2 &front = m_points.front();
+        if (!Representable(front))
+            return false;
+        for (int i = 1; i <= inner; ++i) {
+            if (!Representable(m_points[size_t(i)])) {
+                f.off = true; // left to the blocks for the rest of the run
+                return false;
+            }
+        }
+        Cone in = std::move(f.in);
+        f = Fast();
+        f.in = std::move(in);
+        f.ax = front.x;
+        f.ay = front.y;
+        m_recent.resize(kRecent);
+        for (int i = 1; i <= inner; ++i) {
+            const Point2 &p = m_points[size_t(i)];
+            const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+            Record(x, y, x * x + y * y, i);
+        }
+        f.started = true;
+    }
+    // The extent the margin holds for: twice the present one (four times once it outgrew
+    // that), so rebuilds stay few.
+    const double growth = f.cap > 0.0 ? 4.0 : 2.0;
+    double x0 = f.x0, x1 = f.x1, y0 = f.y0, y1 = f.y1;
+    for (const Point2 *p : {&m_points.back(), &extra}) {
+        const double x = double(p->x) - f.ax, y = double(p->y) - f.ay;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    f.cap = growth * std::max((x1 - x0) + (y1 - y0), 64.0 * double(tol));
+    // As in Fits, with room for the rounding of the cones themselves.
+    const double margin = 1.25 * kRoundingReach * (f.cap + double(tol));
+    f.t1 = double(tol) - margin;
+    if (!(f.t1 > 0.5 * double(tol)))
+        return false;
+    f.tol = tol;
+    f.reach = 0.3 * f.t1;
+    f.in.Start(f.t1);
+    f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
+    for (int i = 1; i <= inner; ++i) {
+        const Point2 &p = m_points[size_t(i)];
+        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+        const double r2 = x * x + y * y;
+        f.in.Add(x, y, r2, i);
+        if (f.narrowed)
+            f.narrow.Add(x, y, r2, i);
+    }
+    f.built = true;
+    return true;
+}
+
+void ChordRun::Track(bool low)
+{
+    Fast &f = m_fast;
+    Cone &c = f.in;
+    (low ? c.trackLow : c.trackHigh) = true;
+    c.Turn(low, !low);
+    std::vector<int> &list = low ? c.lowList : c.highList;
+    const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
+    list.clear();
+    const int inner = int(m_points.size()) - 2;
+    for (int i = 1; i <= inner; ++i) {
+        const Point2 &p = m_points[size_t(i)];
+        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+        if (x * x + y * y > c.tt && !c.Holds(x, y, vx, vy))
+            list.push_back(i);
+    }
+    (low ? c.lowKept : c.highKept) = list.size();
+    f.measured += double(inner);
+}
+
+void ChordRun::Prune(std::vector<int> &list, size_t &kept, double vx, double vy)
+{
+    const Fast &f = m_fast;
+    size_t n = 0;
+    for (const int i : list) {
+        const Point2 &p = m_points[size_t(i)];
+        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+        if (!f.in.Holds(x, y, vx, vy))
+            list[n++] = i;
+    }
+    list.resize(n);
+    kept = n;
+}
+
+void ChordRun::AddFast(double x, double y, double r2, int index)
+{
+    Record(x, y, r2, index);
+    Fast &f = m_fast;
+    f.in.Add(x, y, r2, index);
+    if (f.narrowed)
+        f.narrow.Add(x, y, r2, index);
+    // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
+    Cone &c = f.in;
+    if (c.lowList.size() > 2 * c.lowKept + 64)
+        Prune(c.lowList, c.lowKept, c.wlx, c.wly);
+    if (c.highList.size() > 2 * c.highKept + 64)
+        Prune(c.highList, c.highKept, c.whx, c.why);
+}
+
+void ChordRun::Record(double x, double y, double r2, int index)
+{
+    Fast &f = m_fast;
+    f.x0 = std::min(f.x0, x);
+    f.x1 = std::max(f.x1, x);
+    f.y0 = std::min(f.y0, y);
+    f.y1 = std::max(f.y1, y);
+    f.rmax2 = std::max(f.rmax2, r2);
+    int at;
+    if (f.recentCount < kRecent) {
+        at = f.recentCount++;
+    } else {
+        at = f.recentHead;
+        f.rOld2 = std::max(f.rOld2, m_recent[size_t(at)].r2);
+        f.recentHead = (at + 1) & (kRecent - 1);
+    }
+    m_recent[size_t(at)] = {x, y, r2, index};
+}
+
+void ChordRun::AddFastPoint(const Point2 &p, int index)
+{
+    Fast &f = m_fast;
+    if (!f.started || f.off)
+        return;
+    if (!Finite(p) || !Representable(p)) {
+        f.built = false;
+        f.off = true;
+        return;
+    }
+    const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+    AddFast(x, y, x * x + y * y, index);
+    if ((f.x1 - f.x0) + (f.y1 - f.y0) > f.cap)
+        f.built = false; // built again, for the larger extent, when next asked
+}
+
+void ChordRun::Sync() const
+{
+    if (m_unsynced == 0)
+        return;
+    const size_t end = m_points.size() - 1;
+    for (size_t i = end - size_t(m_unsynced); i < end; ++i)
+        AddInner(m_points[i]);
+    m_unsynced = 0;
+}
+
+int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *rejected)
+{
+    *rejected = false;
+    Fast &f = m_fast;
+    if (f.off || count <= 0 || !(tol > 0.0f) || !std::isfinite(tol))
+        return 0;
+    if ((!f.built || f.tol != tol) && !BuildFast(tol, ends[0]))
+        return 0;
+    const Point2 front = m_points.front();
+    // The old end, about to join the inner points.
+    double px = double(m_points.back().x) - f.ax, py = double(m_points.back().y) - f.ay;
+    double pr2 = px * px + py * py;
+    double reachFor = -1.0; // the rmax2 that reachLimit was taken for
+    int took = 0;
+    for (; took < count; ++took) {
+        const Point2 &b = ends[took];
+        if (!Representable(b))
+            break; // not finite, or too large for the float distances: the blocks decide
+        const double qx = double(b.x) - f.ax, qy = double(b.y) - f.ay;
+        const double len2 = qx * qx + qy * qy;
+        const double span = (std::max(f.x1, std::max(px, qx)) - std::min(f.x0, std::min(px, qx)))
+                            + (std::max(f.y1, std::max(py, qy)) - std::min(f.y0, std::min(py, qy)));
+        if (span > f.cap) {
+            if (!BuildFast(tol, b))
+                break;
+            reachFor = -1.0;
+        }
+        const int backIndex = int(m_points.size()) - 1;
+        // The old end's distance from the chord, squared, against a squared limit.
+        const double along = px * qx + py * qy;
+        bool fits = pr2 <= f.in.tt;
+        if (!fits && along > 0.0) {
+            if (along >= len2) {
+                const double ex = px - qx, ey = py - qy;
+                fits = ex * ex + ey * ey <= f.in.tt;
+            } else {
+                const double cr = px * qy - py * qx;
+                fits = cr * cr <= f.in.tt * len2;
+            }
+        }
+        if (fits) {
+            // Inner points no farther from the front than the new end project onto the chord;
+            // those farther by up to reach lie within t1 of the end through the narrow cone.
+            if (f.rmax2 <= len2) {
+                fits = f.in.Contains(qx, qy);
+            } else {
+                if (!f.narrowed) {
+                    f.narrowed = true;
+                    const int inner = int(m_points.size()) - 2;
+                    for (int i = 1; i <= inner; ++i) {
+                        const Point2 &p = m_points[size_t(i)];
+                        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+                        f.narrow.Add(x, y, x * x + y * y, i);
+                    }
+                }
+                if (reachFor != f.rmax2) {
+                    const double over = std::sqrt(f.rmax2) - f.reach;
+                    f.reachLimit = over > 0.0 ? over * over : 0.0;
+                    reachFor = f.rmax2;
+                }
+                fits = f.reachLimit <= len2 && f.narrow.Contains(qx, qy);
+            }
+        }
+        if (!fits) {
+            // Near the tolerance: the points that may miss are measured one by one.
+            const double margin = kRoundingReach * (span + double(tol));
+            const double sure = std::max(double(tol) - margin, 0.0), out = double(tol) + margin;
+            const double sure2 = sure * sure, out2 = out * out;
+            auto judge = [&](double x, double y, const Point2 &p) {
+                const double t = x * qx + y * qy;
+                double d2, scale = 1.0;
+                if (t <= 0.0) {
+                    d2 = x * x + y * y;
+                } else if (t >= len2) {
+                    const double ex = x - qx, ey = y - qy;
+                    d2 = ex * ex + ey * ey;
+                } else {
+                    const double cr = x * qy - y * qx;
+                    d2 = cr * cr;
+                    scale = len2;
+                }
+                if (d2 <= sure2 * scale)
+                    return 1;
+                if (d2 > out2 * scale)
+                    return -1;
+                return PointSegmentDistance(p, front, b) > tol ? -1 : 1;
+            };
+            auto judgeIndex = [&](int i) {
+                const Point2 &p = m_points[size_t(i)];
+                return judge(double(p.x) - f.ax, double(p.y) - f.ay, p);
+            };
+            const double limit = kMeasureBudget * double(m_points.size()) + kMeasureAllowance;
+            int verdict = judge(px, py, m_points.back());
+            Cone &c = f.in;
+            if (verdict > 0 && !c.Contains(qx, qy)) {
+                if (c.empty || !(c.ux * qx + c.uy * qy > 0.0) || f.measured > limit) {
+                    verdict = 0;
+                } else {
+                    const bool missed[2] = {c.lx * qy - c.ly * qx < 0.0, qx * c.hy - qy * c.hx < 0.0};
+                    for (int side = 0; side < 2 && verdict > 0; ++side) {
+                        if (!missed[side])
+                            continue;
+                        const bool low = side == 0;
+                        if (!(low ? c.trackLow : c.trackHigh))
+                            Track(low);
+                        const double wx = low ? c.wlx : c.whx, wy = low ? c.wly : c.why;
+                        const bool listed = low ? wx * qy - wy * qx >= 0.0 : qx * wy - qy * wx >= 0.0;
+                        if (!listed) {
+                            // Past the listed angle: only the side's own point can tell.
+                            verdict = judgeIndex(low ? c.lowPoint : c.highPoint) < 0 ? -1 : 0;
+                            continue;
+                        }
+                        std::vector<int> &list = low ? c.lowList : c.highList;
+                        Prune(list, low ? c.lowKept : c.highKept, wx, wy);
+                        f.measured += double(list.size());
+                        if (f.measured > limit) {
+                            verdict = 0;
+                            continue;
+                        }
+                        for (const int i : list) {
+                            if (judgeIndex(i) < 0) {
+                                verdict = -1;
+                                break;
+                            }
+                        }
+                    }
+                }
+            }
+            if (verdict > 0 && f.rmax2 > len2) {
+                // Past the end only recent points may lie.
+                f.measured += kRecent;
+                if (f.rOld2 > len2 || f.measured > limit) {
+                    verdict = 0;
+                } else {
+                    for (int k = 0; k < f.recentCount; ++k) {
+                        const Recent &r = m_recent[size_t(k)];
+                        if (r.r2 > len2 && r.x * qx + r.y * qy > len2
+                            && judge(r.x, r.y, m_points[size_t(r.index)]) < 0) {
+                            verdict = -1;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (verdict < 0)
+                *rejected = true;
+            if (verdict <= 0)
+                break;
+        }
+        AddFast(px, py, pr2, backIndex);
+        m_points.push_back(b);
+        ++m_unsynced;
+        px = qx;
+        py = qy;
+        pr2 = len2;
+    }
+    if (took > 0) {
+        m_cert.valid = false;
+        m_pending.valid = false;
+    }
+    return took;
 }

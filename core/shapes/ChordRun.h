@@ -3,7 +3,6 @@
 #include "core/geometry/Point2.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 // A point list growing at either end, answering whether PolylineChordDeviation of the list
@@ -15,6 +14,13 @@
 // widen it. A later chord bounds its distances through the box's corners, which only grows
 // with how far the chord turned, so the hulls are queried again only when that bound (or
 // the last bound grown by how far the ends moved) no longer clears the tolerance.
+//
+// Ends appended one at a time from a fixed front (AppendFitting) are mostly decided without
+// the blocks, in constant time each: every inner point farther than the tolerance from the
+// front allows an angle range of chord directions, and an end whose direction lies in the
+// intersection of those ranges (narrowed by the rounding reach) fits. Ends near the
+// tolerance are measured against the few points whose range ends near the intersection's
+// sides, so the blocks see only what is left undecided.
 class ChordRun
 {
 public:
@@ -28,6 +34,12 @@ public:
     bool FitsPrepended(const Point2 *added, int count, float tol) const;
     void Append(const Point2 *added, int count);
     void Prepend(const Point2 *added, int count);
+
+    // Appends ends[0], ends[1], ... one at a time (each the new end, the old end joining the
+    // inner points) while each certainly fits, and answers how many it took. *rejected tells
+    // whether the next one certainly does not fit; otherwise the next one, if any, is for
+    // FitsAppended to decide. Each answer is the one FitsAppended would give.
+    int AppendFitting(const Point2 *ends, int count, float tol, bool *rejected);
 
     int Size() const { return int(m_points.size()); }
 
@@ -44,7 +56,7 @@ private:
 
     bool Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int extraCount,
               int skipFront, int skipBack, float tol) const;
-    void AddInner(const Point2 &p);
+    void AddInner(const Point2 &p) const;
     // At least the largest distance of the inner points from the chord; exact to rounding
     // wherever that matters against limit.
     double Bound(const Point2 &a, const Point2 &b, double limit) const;
@@ -121,14 +133,144 @@ private:
         double Bound(const Chord &c) const;
     };
 
-    std::deque<Point2> m_points;
+    // The chord directions from the front that pass within t of every point farther than t
+    // from it: an angle range, all of it within the half-plane around the first such point.
+    // A tracking cone also lists the points whose own cone ends within a small angle past
+    // either side (those it may have missed are the ones listed); each side keeps its point.
+    struct Cone
+    {
+        bool any = false;   // some point lies farther than t
+        bool empty = false; // no direction passes
+        bool trackLow = false, trackHigh = false; // listing each side
+        double t = 0, tt = 0;
+        double ux = 1, uy = 0, lx = 1, ly = 0, hx = 1, hy = 0; // reference, low and high side
+        double wlx = 1, wly = 0, whx = 1, why = 0; // the sides turned outwards by the small angle
+        double wlLimit = 0, whLimit = 0; // tt times their squared lengths
+        int lowPoint = -1, highPoint = -1;
+        std::vector<int> lowList, highList;
+        size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
+        void Start(double tol);
+        // Turns the sides outwards for the lists (or keeps them as they are).
+        void Turn(bool low, bool high);
+        // p relative to the front, its squared length, its index among the points.
+        void Add(double px, double py, double r2, int index)
+        {
+            if (!(r2 > tt) || empty)
+                return;
+            // Mostly p's cone holds both (turned) sides, so the whole range: nothing narrows.
+            if (any) {
+                const double cl = wlx * py - wly * px, ch = whx * py - why * px;
+                if (wlx * px + wly * py > 0.0 && whx * px + why * py > 0.0 && cl * cl <= wlLimit
+                    && ch * ch <= whLimit)
+                    return;
+            }
+            Narrow(px, py, r2, index);
+        }
+        bool Holds(double px, double py, double vx, double vy) const
+        {
+            const double c = vx * py - vy * px;
+            return vx * px + vy * py > 0.0 && c * c <= tt * (vx * vx + vy * vy);
+        }
+        void Narrow(double px, double py, double r2, int index);
+        // Whether the direction q lies within the range (any does while no point is far).
+        bool Contains(double qx, double qy) const
+        {
+            return !any || (!empty && ux * qx + uy * qy > 0.0 && lx * qy - ly * qx >= 0.0
+                            && qx * hy - qy * hx >= 0.0);
+        }
+    };
+
+    // What decides appended ends without the blocks: the inner points relative to the front,
+    // through their cones within the tolerance narrowed by the rounding margin of the largest
+    // extent it holds for. An inner point may lie past the new end only when no farther from
+    // the front than it by more than reach (the narrow cone leaves room for that), or when it
+    // is a recent one. Ends near the tolerance are measured against the listed points.
+    struct Fast
+    {
+        bool started = false; // box, distances and recent points kept since the reset
+        bool built = false, off = false;
+        bool narrowed = false; // the narrow cone is kept (from the first end it was needed for)
+        float tol = 0.0f;
+        double ax = 0, ay = 0;
+        double cap = 0;  // the extent (box span) the margin holds for
+        double t1 = 0;   // tol less the margin
+        double reach = 0;
+        Cone in, narrow; // within t1; within sqrt(t1² - reach²)
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0; // box of the front and inner points
+        double rmax2 = 0;      // of all inner points
+        double reachLimit = 0; // (sqrt(rmax2) - reach)², 0 while that is negative
+        double rOld2 = 0;      // of the inner points before the recent ones
+        int recentCount = 0, recentHead = 0;
+        double measured = 0; // points measured one by one since the build
+    };
+    // The last inner points relative to the front: x, y, squared distance, index.
+    enum { kRecent = 256 }; // a power of two
+    struct Recent
+    {
+        double x, y, r2;
+        int index;
+    };
+    std::vector<Recent> m_recent;
+    // Builds the cones for tol over the inner points, for extents up to twice the current
+    // one with the point extra; false when they cannot serve.
+    bool BuildFast(float tol, const Point2 &extra);
+    // Keeps the box, distances and recent points for an inner point.
+    void Record(double x, double y, double r2, int index);
+    void AddFast(double x, double y, double r2, int index);
+    void AddFastPoint(const Point2 &p, int index);
+    // Lists the points near one side of the inner cone, from now on as they are added.
+    void Track(bool low);
+    // The listed points of a side that may miss the cone, pruned of those that no longer can.
+    void Prune(std::vector<int> &list, size_t &kept, double vx, double vy);
+    // Takes the points AppendFitting appended into the blocks' state.
+    void Sync() const;
+
+    // The points in one block of memory, with room kept before the first for prepending.
+    class PointList
+    {
+    public:
+        void assign(const Point2 *begin, const Point2 *end)
+        {
+            m_buf.assign(begin, end);
+            m_head = 0;
+        }
+        size_t size() const { return m_buf.size() - m_head; }
+        const Point2 &operator[](size_t i) const { return m_buf[m_head + i]; }
+        const Point2 &front() const { return m_buf[m_head]; }
+        const Point2 &back() const { return m_buf.back(); }
+        const Point2 *data() const { return m_buf.data() + m_head; }
+        void push_back(const Point2 &p) { m_buf.push_back(p); }
+        void append(const Point2 *begin, const Point2 *end) { m_buf.insert(m_buf.end(), begin, end); }
+        void prepend(const Point2 *begin, const Point2 *end)
+        {
+            const size_t n = size_t(end - begin);
+            if (m_head < n) {
+                // Room for as many again as the list holds, so prepending stays linear.
+                const size_t room = n + size();
+                std::vector<Point2> grown(room + size());
+                std::copy(data(), data() + size(), grown.begin() + std::ptrdiff_t(room));
+                m_buf.swap(grown);
+                m_head = room;
+            }
+            m_head -= n;
+            std::copy(begin, end, m_buf.begin() + std::ptrdiff_t(m_head));
+        }
+
+    private:
+        std::vector<Point2> m_buf;
+        size_t m_head = 0;
+    };
+
+    PointList m_points;
+    Fast m_fast;
+    mutable int m_unsynced = 0; // inner points at the back not yet given to AddInner
     mutable Frame m_frame;
     Certificate m_cert;             // of the current inner points
     mutable Certificate m_pending;  // of the last query that fitted, once committed
     mutable std::vector<Block> m_blocks;
     mutable std::vector<P> m_loose;  // inner points not yet in a block
     mutable std::vector<P> m_scratch;
-    bool m_unbounded = false; // an inner point with an infinite coordinate
+    mutable bool m_unbounded = false; // an inner point with an infinite coordinate
     mutable double m_scanned = 0.0; // points gone over by ScanBound since the reset
-    Box m_box; // of the finite inner points
+    mutable Box m_box; // of the finite inner points
 };

@@ -501,11 +501,13 @@ bool StraightenFlatCubics(QVector<Prim> &prims, const QVector<Vert> &verts, cons
     if (!IndicesValid(prims, verts.size()))
         return false;
     bool changed = false;
-    for (int i = 0; i < prims.size(); ++i) {
-        if (prims[i].kind != PRIM_CUBIC)
+    // Read through a const view: the list is copied only once a prim changes.
+    const QVector<Prim> &view = prims;
+    for (int i = 0; i < view.size(); ++i) {
+        if (view[i].kind != PRIM_CUBIC)
             continue;
-        const Vert &s = verts[prims[i].start];
-        const Vert &e = verts[prims[i].end];
+        const Vert &s = verts[view[i].start];
+        const Vert &e = verts[view[i].end];
         const Point2 p0 = xf.Map(s.pos), c1 = xf.Map(s.out), c2 = xf.Map(e.in), p3 = xf.Map(e.pos);
         if (PointSegmentDistance(c1, p0, p3) <= tol && PointSegmentDistance(c2, p0, p3) <= tol) {
             prims[i].kind = PRIM_LINE;
@@ -525,17 +527,21 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         return false;
 
     ListBuilder out(verts, outVerts, outPrims);
-    QBitArray vertexSeen(verts.size());
-    QBitArray primDone(n);
+    // One byte a flag: read and set once or twice for every prim.
+    std::vector<unsigned char> vertexSeen(size_t(verts.size()), 0), primDone(size_t(n), 0);
     ChordRun run;
     Point2 added[4];
+    const int kFirstBatch = 8, kBatch = 256;
+    std::vector<Point2> batchEnds(kBatch);
+    std::vector<int> batchPrims(kBatch);
+    int batch = kFirstBatch;
     bool changed = false;
     bool firstRun = true;
 
     auto copyPrim = [&](int i) {
         out.Copy(prims[i]);
-        vertexSeen.setBit(prims[i].start);
-        primDone.setBit(i);
+        vertexSeen[size_t(prims[i].start)] = 1;
+        primDone[size_t(i)] = 1;
     };
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
 
@@ -548,6 +554,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
             added[0] = verts[prims[f].start].pos;
             const int initial = 1 + PrimPointsAfterStart(added + 1, verts, prims[f], WasCubic(straightened, f));
             run.Reset(added, added + initial);
+            batch = kFirstBatch;
             int e = prims[f].end;
             for (int i = f + 1;; ++i) {
                 if (i >= n) {
@@ -555,11 +562,47 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                         break;
                     i -= n;
                 }
-                if (i == f || primDone.testBit(i) || !isLine(i) || prims[i].start != e)
+                // Plain straight prims ahead are handed over in batches; the first one the
+                // batch leaves undecided takes the single step below.
+                int m = 0;
+                for (int j = i, ej = e; m < batch;) {
+                    if (j == f || primDone[size_t(j)] || !isLine(j) || prims[j].start != ej
+                        || WasCubic(straightened, j) || vertexSeen[size_t(prims[j].end)])
+                        break;
+                    ej = prims[j].end;
+                    batchEnds[size_t(m)] = verts[ej].pos;
+                    batchPrims[size_t(m++)] = j;
+                    if (++j >= n) {
+                        if (!closed)
+                            break;
+                        j -= n;
+                    }
+                }
+                if (m > 0) {
+                    bool rejected = false;
+                    const int took = run.AppendFitting(batchEnds.data(), m, tol, &rejected);
+                    if (took > 0) {
+                        last = batchPrims[size_t(took - 1)];
+                        e = prims[last].end;
+                    }
+                    if (rejected)
+                        break;
+                    if (took == m) {
+                        // All taken: the next batch is larger, up to the buffer.
+                        batch = std::min(2 * batch, kBatch);
+                        i = last;
+                        continue;
+                    }
+                    batch = kFirstBatch;
+                    if (took > 0) {
+                        i = batchPrims[size_t(took)];
+                    }
+                }
+                if (i == f || primDone[size_t(i)] || !isLine(i) || prims[i].start != e)
                     break;
                 const int count = PrimPointsAfterStart(added, verts, prims[i], WasCubic(straightened, i));
                 const int next = prims[i].end;
-                if (!vertexSeen.testBit(next) && run.FitsAppended(added, count, tol)) {
+                if (!vertexSeen[size_t(next)] && run.FitsAppended(added, count, tol)) {
                     run.Append(added, count);
                     e = next;
                     last = i;
@@ -598,9 +641,9 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                             break;
                     }
                 } else {
-                    for (int i = first;; i = (i + 1) % n) {
-                        vertexSeen.setBit(prims[i].start);
-                        primDone.setBit(i);
+                    for (int i = first;; i = i + 1 < n ? i + 1 : 0) {
+                        vertexSeen[size_t(prims[i].start)] = 1;
+                        primDone[size_t(i)] = 1;
                         if (i == last)
                             break;
                     }
@@ -613,7 +656,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         }
         firstRun = false;
         f = (last + 1) % n;
-        if (primDone.testBit(f))
+        if (primDone[size_t(f)])
             break;
     }
     if (vertexMap)

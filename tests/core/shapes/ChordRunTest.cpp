@@ -119,3 +119,94 @@ TEST(ChordRun, NonFinitePointsAnswerAsTheScan)
         }
     }
 }
+
+namespace {
+
+// The greedy run from start as the merge grows it: the last point whose chord, and every
+// shorter one, stays within tol by the full rescan.
+int ScanRunEnd(const QVector<Point2> &pts, int start, float tol)
+{
+    int end = start + 1;
+    while (end + 1 < pts.size() && ScanFits(pts.mid(start, end + 2 - start), tol))
+        ++end;
+    return end;
+}
+
+// The same through AppendFitting in batches, FitsAppended taking the ends it leaves open.
+int BatchRunEnd(const QVector<Point2> &pts, int start, float tol, int batch, int *rejections)
+{
+    ChordRun run;
+    run.Reset(pts.constData() + start, pts.constData() + start + 2);
+    int end = start + 1;
+    while (end + 1 < pts.size()) {
+        const int count = std::min(batch, pts.size() - end - 1);
+        bool rejected = false;
+        const int took = run.AppendFitting(pts.constData() + end + 1, count, tol, &rejected);
+        end += took;
+        if (rejected) {
+            ++*rejections;
+            break;
+        }
+        if (took == count)
+            continue;
+        if (!run.FitsAppended(pts.constData() + end + 1, 1, tol))
+            break;
+        run.Append(pts.constData() + end + 1, 1);
+        ++end;
+    }
+    EXPECT_EQ(run.Size(), end + 1 - start);
+    return end;
+}
+
+} // namespace
+
+// Runs grown a batch of ends at a time stop where the full rescan stops them: dense points
+// with noise far above their spacing (reaching back past the end), clean and noisy arcs, far
+// from the origin, and tolerances set exactly on a deviation the scan measured.
+TEST(ChordRun, BatchedRunsEndAsTheFullScan)
+{
+    struct Input
+    {
+        const char *name;
+        float spacing, noise, bend, offset;
+    } inputs[] = {
+        {"dense noisy line", 0.001f, 0.01f, 0.0f, 0.0f},
+        {"noisy line", 0.01f, 0.01f, 0.0005f, 0.0f},
+        {"clean arc", 0.002f, 0.0f, 0.02f, 0.0f},
+        {"noisy arc", 0.002f, 0.0005f, 0.02f, 0.0f},
+        {"far from the origin", 0.005f, 0.004f, 0.002f, 20000.0f},
+        {"noise near tol", 0.01f, 0.03f, 0.0f, 0.0f},
+    };
+    std::mt19937 rng(11);
+    int runs = 0, rejections = 0, borderline = 0;
+    for (const Input &in : inputs) {
+        SCOPED_TRACE(in.name);
+        std::uniform_real_distribution<float> noise(-in.noise, in.noise);
+        QVector<Point2> pts;
+        for (int i = 0; i < 3000; ++i) {
+            const float t = in.spacing * float(i);
+            const float nx = noise(rng);
+            const float ny = noise(rng);
+            pts.append(Point2(in.offset + t + nx, in.offset + in.bend * t * t + ny));
+        }
+        for (int start = 0; start + 2 < pts.size() && runs < 400; ++runs) {
+            float tol = 0.05f;
+            const int plain = ScanRunEnd(pts, start, tol);
+            if (runs % 2 == 1 && plain > start + 2) {
+                // Exactly on the deviation of a chord within the run, or just below it.
+                const int k = start + 2 + int(rng() % unsigned(plain - start - 1));
+                tol = PolylineChordDeviation(pts.mid(start, k + 1 - start));
+                if (runs % 4 == 3)
+                    tol = std::nextafter(tol, 0.0f);
+                ++borderline;
+            }
+            const int want = ScanRunEnd(pts, start, tol);
+            for (int batch : {1, 7, 256})
+                ASSERT_EQ(BatchRunEnd(pts, start, tol, batch, &rejections), want)
+                    << "start " << start << " tol " << tol << " batch " << batch;
+            start = want;
+        }
+    }
+    EXPECT_GT(rejections, 100);
+    EXPECT_GT(borderline, 100);
+}
