@@ -567,14 +567,11 @@ public:
 
     // One choice: consider(k) scores candidate k against the running best, best() reads it.
     template <typename Consider, typename Best>
-    void Choose(const std::set<int> &ready, Consider consider, Best best)
+    void Choose(Consider consider, Best best)
     {
         ++stamp;
         const double ds = dirMax * 2.001 * double(run.w);
         const double px = o.position.x, py = o.position.y;
-        auto bound = [&](int k) {
-            return info[size_t(k)].empty ? 0.0 : index.CandidateBound(k, px, py, ds);
-        };
         if (!AnyRisky()) {
             for (int k : emptyReady)
                 consider(k);
@@ -587,33 +584,23 @@ public:
             });
             return;
         }
-        // The list-order scan, with a walk of the index beside it: once the walk has
-        // gathered every path that can still beat the running best, the scan goes on over
-        // those alone.
-        CutOrderIndex::Walk walk;
-        index.StartWalk(walk);
-        gathered.clear();
-        auto it = ready.begin();
-        bool walking = true;
-        while (it != ready.end()) {
-            const int k = *it++;
-            if (bound(k) <= best())
-                consider(k);
-            if (walking && !index.Step(walk, px, py, ds, best(), gathered))
-                walking = false;
-            if (walking || it == ready.end())
-                continue;
-            const int next = *it;
-            for (int e : emptyReady)
-                gathered.push_back(e);
-            std::sort(gathered.begin(), gathered.end());
-            gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
-            for (auto g = std::lower_bound(gathered.begin(), gathered.end(), next);
-                 g != gathered.end(); ++g) {
-                if (bound(*g) <= best())
-                    consider(*g);
+        // The list-order scan over the paths that can still beat the running best, with
+        // the paths without lines (which always can) merged in.
+        index.StartScan(scan, px, py, ds);
+        auto e = emptyReady.begin();
+        int k = index.Next(scan, best());
+        for (;;) {
+            // k qualified before the empty paths ahead of it lowered the best: test it again.
+            bool lowered = false;
+            for (; e != emptyReady.end() && (k < 0 || *e < k); ++e) {
+                consider(*e);
+                lowered = true;
             }
-            return;
+            if (k < 0)
+                break;
+            if (!lowered || index.CandidateBound(k, px, py, ds) <= best())
+                consider(k);
+            k = index.Next(scan, best());
         }
     }
 
@@ -679,7 +666,7 @@ private:
     std::multiset<float> xSlack[3];   // by direction-change count
     std::vector<int> seen;
     int stamp = 0;
-    std::vector<int> gathered;
+    CutOrderIndex::Scan scan;
 };
 
 // A pass left without shapes (its fills came out empty) is finished before anything is cut,
@@ -810,7 +797,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             for (auto it = ready.begin(); it != ready.end() && chosen < 0; ++it)
                 consider(*it);
         } else if (spatial) {
-            search.Choose(ready, consider, [&]() { return double(best); });
+            search.Choose(consider, [&]() { return double(best); });
         } else {
             for (int k = 0; k < count; ++k) {
                 if (!run.placed[size_t(k)] && run.available[size_t(k)]

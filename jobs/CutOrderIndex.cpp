@@ -5,6 +5,7 @@
 namespace {
 
 constexpr int LeafSize = 4;
+constexpr double KindBand = 100.0;
 
 double Finite(double v)
 {
@@ -39,10 +40,34 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     std::vector<int> fill(firstBoxOf.begin(), firstBoxOf.end() - 1);
     for (size_t i = 0; i < boxes_.size(); ++i)
         boxesByCandidate[size_t(fill[size_t(boxes_[i].candidate)]++)] = int(i);
+    // Boxes of one kind (the same backlash counts, the same sort of bound and offsets in one
+    // band) share the nodes below the first splits, so that a node's bound is close to that of
+    // each of its boxes.
+    {
+        std::vector<std::pair<std::array<double, 12>, int>> keys(boxes_.size());
+        for (size_t i = 0; i < boxes_.size(); ++i) {
+            const Box &b = boxes_[i];
+            std::array<double, 12> k{};
+            for (size_t j = 0; j < 9; ++j)
+                k[j] = b.pen[j];
+            k[9] = b.offPlain == Inf ? 0.0 : 1.0;
+            k[10] = std::isfinite(b.off) ? std::floor(b.off / KindBand) : 0.0;
+            k[11] = std::isfinite(b.offPlain) ? std::floor(b.offPlain / KindBand) : 0.0;
+            keys[i] = {k, int(i)};
+        }
+        std::sort(keys.begin(), keys.end());
+        kind.assign(boxes_.size(), 0);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            order[i] = keys[i].second;
+            kind[size_t(keys[i].second)] =
+                i == 0 ? 0 : kind[size_t(keys[i - 1].second)] + (keys[i].first != keys[i - 1].first);
+        }
+    }
     if (!boxes_.empty()) {
         nodes.reserve(2 * boxes_.size() / LeafSize + 2);
         BuildNode(0, int(boxes_.size()), -1);
     }
+    least.assign(nodes.size(), std::numeric_limits<int>::max());
 }
 
 int CutOrderIndex::BuildNode(int first, int count, int parent)
@@ -74,7 +99,19 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         cx1 = std::max(cx1, cx);
         cy1 = std::max(cy1, cy);
     }
-    if (count > LeafSize) {
+    const int k0 = kind[size_t(order[size_t(first)])];
+    const int k1 = kind[size_t(order[size_t(first + count - 1)])];
+    if (k0 != k1) {
+        // Sorted by kind: split at the change of kind nearest the middle.
+        int at = -1;
+        for (int i = first + 1; i < first + count; ++i) {
+            if (kind[size_t(order[size_t(i)])] != kind[size_t(order[size_t(i - 1)])]
+                && (at < 0 || std::abs(i - first - count / 2) < std::abs(at - first - count / 2)))
+                at = i;
+        }
+        n.left = BuildNode(first, at - first, id);
+        n.right = BuildNode(at, first + count - at, id);
+    } else if (count > LeafSize) {
         const bool alongX = cx1 - cx0 >= cy1 - cy0;
         auto key = [&](int box) {
             const Box &b = boxes_[size_t(box)];
@@ -122,6 +159,7 @@ void CutOrderIndex::SetActive(int candidate, bool on)
             refit = !same(before, node) || node.active == 0 || node.active == d;
         }
     }
+    UpdateLeast(candidate);
 }
 
 // A node's box and offsets cover its active boxes only, so that paths already placed do not
@@ -217,31 +255,88 @@ double CutOrderIndex::CandidateBound(int candidate, double px, double py, double
     return lb;
 }
 
-void CutOrderIndex::StartWalk(Walk &w) const
+void CutOrderIndex::UpdateLeast(int candidate)
 {
-    w.stack.clear();
-    if (!nodes.empty() && nodes[0].active > 0)
-        w.stack.push_back(0);
+    constexpr int None = std::numeric_limits<int>::max();
+    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
+        const int leaf = leafOf[size_t(boxesByCandidate[size_t(i)])];
+        const Node &l = nodes[size_t(leaf)];
+        int v = None;
+        for (int j = l.first; j < l.first + l.count; ++j) {
+            const int c = boxes_[size_t(order[size_t(j)])].candidate;
+            if (active[size_t(c)])
+                v = std::min(v, c);
+        }
+        least[size_t(leaf)] = v;
+        for (int n = l.parent; n >= 0; n = nodes[size_t(n)].parent) {
+            const Node &node = nodes[size_t(n)];
+            const int m = std::min(least[size_t(node.left)], least[size_t(node.right)]);
+            if (least[size_t(n)] == m)
+                break;
+            least[size_t(n)] = m;
+        }
+    }
 }
 
-bool CutOrderIndex::Step(Walk &w, double px, double py, double ds, double best,
-                         std::vector<int> &out) const
+namespace {
+
+bool Later(const CutOrderIndex::Scan::Item &a, const CutOrderIndex::Scan::Item &b)
 {
-    if (w.stack.empty())
-        return false;
-    const Node &n = nodes[size_t(w.stack.back())];
-    w.stack.pop_back();
-    if (n.active == 0 || NodeBound(int(&n - nodes.data()), px, py, ds) > best)
-        return !w.stack.empty();
-    if (n.left < 0) {
-        for (int i = n.first; i < n.first + n.count; ++i) {
-            const Box &b = boxes_[size_t(order[size_t(i)])];
-            if (active[size_t(b.candidate)] && BoxBound(b, px, py, ds) <= best)
-                out.push_back(b.candidate);
+    return a.key > b.key;
+}
+
+} // namespace
+
+void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds) const
+{
+    s.heap.clear();
+    s.px = px;
+    s.py = py;
+    s.ds = ds;
+    s.last = -1;
+    if (!nodes.empty() && least[0] != std::numeric_limits<int>::max())
+        s.heap.push_back({least[0], 0, NodeBound(0, px, py, ds)});
+}
+
+int CutOrderIndex::Next(Scan &s, double best) const
+{
+    auto push = [&s](const Scan::Item &item) {
+        s.heap.push_back(item);
+        std::push_heap(s.heap.begin(), s.heap.end(), Later);
+    };
+    while (!s.heap.empty()) {
+        std::pop_heap(s.heap.begin(), s.heap.end(), Later);
+        const Scan::Item top = s.heap.back();
+        s.heap.pop_back();
+        if (top.bound > best)
+            continue;
+        if (top.ref < 0) {
+            // A candidate's other box comes right after it, with the same key.
+            if (top.key == s.last)
+                continue;
+            s.last = top.key;
+            return top.key;
         }
-    } else {
-        w.stack.push_back(n.right);
-        w.stack.push_back(n.left);
+        const Node &n = nodes[size_t(top.ref)];
+        if (n.left < 0) {
+            for (int i = n.first; i < n.first + n.count; ++i) {
+                const int id = order[size_t(i)];
+                const Box &b = boxes_[size_t(id)];
+                if (!active[size_t(b.candidate)])
+                    continue;
+                const double lb = BoxBound(b, s.px, s.py, s.ds);
+                if (lb <= best)
+                    push({b.candidate, -1 - id, lb});
+            }
+            continue;
+        }
+        for (int c : {n.left, n.right}) {
+            if (least[size_t(c)] == std::numeric_limits<int>::max())
+                continue;
+            const double lb = NodeBound(c, s.px, s.py, s.ds);
+            if (lb <= best)
+                push({least[size_t(c)], c, lb});
+        }
     }
-    return !w.stack.empty();
+    return -1;
 }

@@ -43,16 +43,24 @@ public:
     template <typename Visit>
     void Nearest(double px, double py, double ds, double best, Visit visit) const;
 
-    // A walk in steps over the active boxes whose bound is at or below a best score that only
-    // falls: Step takes one node off the stack and appends the candidates of its boxes that
-    // qualify (possibly repeated); false once the walk is over.
-    struct Walk
+    // The active candidates with a box whose bound is at or below a best score that only
+    // falls, in list order: a best-first walk by the least candidate under each node, so one
+    // scan opens each node at most once and only while the node can still qualify.
+    struct Scan
     {
-        std::vector<int> stack;
+        struct Item
+        {
+            int key;        // the least candidate under a node, or a box's candidate
+            int ref;        // node id, or -1 - box id
+            double bound;
+        };
+        std::vector<Item> heap;
+        double px = 0.0, py = 0.0, ds = 0.0;
+        int last = -1;
     };
-    void StartWalk(Walk &w) const;
-    bool Step(Walk &w, double px, double py, double ds, double best,
-              std::vector<int> &out) const;
+    void StartScan(Scan &s, double px, double py, double ds) const;
+    // The next candidate, or -1 once none is left.
+    int Next(Scan &s, double best) const;
 
 private:
     struct Node
@@ -70,17 +78,21 @@ private:
 
     int BuildNode(int first, int count, int parent);
     void Refit(int node);
+    // least of the leaves holding the boxes of a candidate and of the nodes above them.
+    void UpdateLeast(int candidate);
     double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
                  double offPlain, const std::array<unsigned char, 9> &pen, double px,
                  double py, double ds) const;
 
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
+    std::vector<int> kind;           // per box, numbered in key order
     std::vector<int> leafOf;         // box id -> leaf node
     std::vector<int> firstBoxOf;     // candidate -> its boxes [firstBoxOf[c], firstBoxOf[c + 1])
     std::vector<int> boxesByCandidate;
     std::vector<char> active;        // per candidate
     std::vector<Node> nodes;
+    std::vector<int> least;          // per node: the least active candidate
     double wx = 1.0, wy = 1.0;
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
