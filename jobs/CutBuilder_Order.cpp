@@ -155,6 +155,30 @@ struct ScoreRun
 
     // Score of candidate k; false when the candidate is skipped.
     bool Score(int k, float best, float &score, int &entry, bool &reversed) const;
+
+    // CutBuilder::EntryDirections of candidate k at primitive j, kept: a path's lines do not
+    // change while it waits, and the signs fit in a byte.
+    void Directions(int k, int j, Point2 &fw, Point2 &bw) const
+    {
+        auto &known = directions[size_t(k)];
+        const auto *path = static_cast<const PathShape *>(cand[size_t(k)]);
+        if (known.empty())
+            known.assign(size_t(path->prims.size()), 0xFF);
+        if (j < 0 || size_t(j) >= known.size()) {
+            CutBuilder::EntryDirections(*path, j, fw, bw);
+            return;
+        }
+        unsigned char &c = known[size_t(j)];
+        if (c == 0xFF) {
+            CutBuilder::EntryDirections(*path, j, fw, bw);
+            c = (unsigned char)(int(fw.x + 1) + 3 * int(fw.y + 1) + 9 * int(bw.x + 1)
+                                + 27 * int(bw.y + 1));
+            return;
+        }
+        fw = Point2(float(c % 3 - 1), float(c / 3 % 3 - 1));
+        bw = Point2(float(c / 9 % 3 - 1), float(c / 27 - 1));
+    }
+    mutable std::vector<std::vector<unsigned char>> directions;   // per candidate, 0xFF: unknown
 };
 
 bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed) const
@@ -196,7 +220,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
         score = Weighted(o, s - o.position);
     if ((f & CutOptimizer::HideBacklash) && closedPath) {
         Point2 fw, bw;
-        CutBuilder::EntryDirections(*path, entry, fw, bw);
+        Directions(k, entry, fw, bw);
         const Point2 a = Signs(s - o.position);
         score += 1500.0f * float(AxesDiffering(a, reversed ? Point2(-fw.x, -fw.y) : bw));
     }
@@ -247,7 +271,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                         || std::fabs(v.y - o.position.y) < 2.0f)
                         e += 50.0f;
                     Point2 fw, bw;
-                    CutBuilder::EntryDirections(*path, j, fw, bw);
+                    Directions(k, j, fw, bw);
                     const Point2 a = Signs(v - o.position);
                     const float fs = e + 1500.0f * float(AxesDiffering(a, bw));
                     const float rs = e + 1500.0f * float(AxesDiffering(a, Point2(-fw.x, -fw.y)));
@@ -269,7 +293,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
             float rs = Weighted(o, z - o.position);
             if ((f & CutOptimizer::HideBacklash) && nodeClosed && path->IsClosed()) {
                 Point2 fw, bw;
-                CutBuilder::EntryDirections(*path, entry, fw, bw);
+                Directions(k, entry, fw, bw);
                 rs += 1500.0f * float(AxesDiffering(Signs(z - o.position), Point2(-fw.x, -fw.y)));
             }
             if (rs < score) {
@@ -501,7 +525,7 @@ public:
                     box.pen.fill(2);
                     for (int j = 0; j < n; ++j) {
                         Point2 fw, bw;
-                        CutBuilder::EntryDirections(*p, j, fw, bw);
+                        run.Directions(k, j, fw, bw);
                         TakeBacklash(box.pen, bw);
                         TakeBacklash(box.pen, Point2(-fw.x, -fw.y));
                     }
@@ -516,7 +540,7 @@ public:
             const Point2 s0 = StartOf(*p, node, entry0, rev0);
             Point2 fw, bw;
             if (backlash && closedPath)
-                CutBuilder::EntryDirections(*p, entry0, fw, bw);
+                run.Directions(k, entry0, fw, bw);
             CutOrderIndex::Box start{s0.x, s0.y, s0.x, s0.y, k, double(Bias(s0)),
                                      CutOrderIndex::Inf};
             if (backlash && closedPath) {
@@ -693,6 +717,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     const int count = int(run.cand.size());
     run.available.assign(size_t(count), 0);
     run.placed.assign(size_t(count), 0);
+    run.directions.resize(size_t(count));
     for (int k = 0; k < count; ++k)
         run.indexOf.emplace(run.cand[size_t(k)], k);
 

@@ -12,6 +12,24 @@ double Finite(double v)
     return std::isfinite(v) ? std::fabs(v) : 0.0;
 }
 
+// By the signs a head's offset can have along each axis (0: only -1, 1: any, 2: only 1), the
+// least count over them.
+std::array<unsigned char, 9> RangeTable(const std::array<unsigned char, 9> &pen)
+{
+    std::array<unsigned char, 9> t{};
+    for (int ix = 0; ix < 3; ++ix) {
+        for (int iy = 0; iy < 3; ++iy) {
+            unsigned char v = 2;
+            for (int sx = ix == 2 ? 1 : -1; sx <= (ix == 0 ? -1 : 1); ++sx) {
+                for (int sy = iy == 2 ? 1 : -1; sy <= (iy == 0 ? -1 : 1); ++sy)
+                    v = std::min(v, pen[size_t(3 * (sx + 1) + sy + 1)]);
+            }
+            t[size_t(3 * ix + iy)] = v;
+        }
+    }
+    return t;
+}
+
 void TakeLeast(std::array<unsigned char, 9> &to, const std::array<unsigned char, 9> &from)
 {
     for (size_t i = 0; i < 9; ++i)
@@ -25,6 +43,8 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     this->wx = std::fabs(wx);
     this->wy = std::fabs(wy);
     boxes_ = std::move(boxes);
+    for (Box &b : boxes_)
+        b.pen = RangeTable(b.pen);
     nodes.clear();
     order.resize(boxes_.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -44,23 +64,41 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     // band) share the nodes below the first splits, so that a node's bound is close to that of
     // each of its boxes.
     {
-        std::vector<std::pair<std::array<double, 12>, int>> keys(boxes_.size());
+        struct Key
+        {
+            unsigned code;   // the backlash counts, two bits each, and whether offPlain is set
+            double off, offPlain;
+            int box;
+            bool operator<(const Key &k) const
+            {
+                if (code != k.code)
+                    return code < k.code;
+                if (off != k.off)
+                    return off < k.off;
+                return offPlain != k.offPlain ? offPlain < k.offPlain : box < k.box;
+            }
+            bool SameKind(const Key &k) const
+            {
+                return code == k.code && off == k.off && offPlain == k.offPlain;
+            }
+        };
+        std::vector<Key> keys(boxes_.size());
         for (size_t i = 0; i < boxes_.size(); ++i) {
             const Box &b = boxes_[i];
-            std::array<double, 12> k{};
+            Key &k = keys[i];
+            k.code = b.offPlain == Inf ? 0u : 1u;
             for (size_t j = 0; j < 9; ++j)
-                k[j] = b.pen[j];
-            k[9] = b.offPlain == Inf ? 0.0 : 1.0;
-            k[10] = std::isfinite(b.off) ? std::floor(b.off / KindBand) : 0.0;
-            k[11] = std::isfinite(b.offPlain) ? std::floor(b.offPlain / KindBand) : 0.0;
-            keys[i] = {k, int(i)};
+                k.code = k.code << 2 | std::min<unsigned>(b.pen[j], 3u);
+            k.off = std::isfinite(b.off) ? std::floor(b.off / KindBand) : 0.0;
+            k.offPlain = std::isfinite(b.offPlain) ? std::floor(b.offPlain / KindBand) : 0.0;
+            k.box = int(i);
         }
         std::sort(keys.begin(), keys.end());
         kind.assign(boxes_.size(), 0);
         for (size_t i = 0; i < keys.size(); ++i) {
-            order[i] = keys[i].second;
-            kind[size_t(keys[i].second)] =
-                i == 0 ? 0 : kind[size_t(keys[i - 1].second)] + (keys[i].first != keys[i - 1].first);
+            order[i] = keys[i].box;
+            kind[size_t(keys[i].box)] =
+                i == 0 ? 0 : kind[size_t(keys[i - 1].box)] + (keys[i].SameKind(keys[i - 1]) ? 0 : 1);
         }
     }
     if (!boxes_.empty()) {
@@ -204,7 +242,7 @@ void CutOrderIndex::Refit(int id)
     }
 }
 
-double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
+inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
                             double offBL, double offPlain,
                             const std::array<unsigned char, 9> &pen, double px, double py,
                             double ds) const
@@ -214,14 +252,9 @@ double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double o
     const double wd = std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
     const double pd = std::sqrt(dx * dx + dy * dy);
     // The signs the offset from the head to a point of the box can have.
-    const int sx0 = px < x0 ? 1 : -1, sx1 = px > x1 ? -1 : 1;
-    const int sy0 = py < y0 ? 1 : -1, sy1 = py > y1 ? -1 : 1;
-    int least = 2;
-    for (int sx = sx0; sx <= sx1; ++sx) {
-        for (int sy = sy0; sy <= sy1; ++sy)
-            least = std::min<int>(least, pen[size_t(3 * (sx + 1) + sy + 1)]);
-    }
-    const double backlash = 1500.0 * least;
+    const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
+    const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);
+    const double backlash = 1500.0 * pen[size_t(3 * ix + iy)];
     const double a = wd + offA - ds + backlash;
     const double b = std::max(pd + offPlain, wd + offBL - ds + backlash);
     const double lb = std::min(a, b);
@@ -280,10 +313,13 @@ void CutOrderIndex::UpdateLeast(int candidate)
 
 namespace {
 
-bool Later(const CutOrderIndex::Scan::Item &a, const CutOrderIndex::Scan::Item &b)
+struct Later
 {
-    return a.key > b.key;
-}
+    bool operator()(const CutOrderIndex::Scan::Item &a, const CutOrderIndex::Scan::Item &b) const
+    {
+        return a.key > b.key;
+    }
+};
 
 } // namespace
 
@@ -302,10 +338,10 @@ int CutOrderIndex::Next(Scan &s, double best) const
 {
     auto push = [&s](const Scan::Item &item) {
         s.heap.push_back(item);
-        std::push_heap(s.heap.begin(), s.heap.end(), Later);
+        std::push_heap(s.heap.begin(), s.heap.end(), Later());
     };
     while (!s.heap.empty()) {
-        std::pop_heap(s.heap.begin(), s.heap.end(), Later);
+        std::pop_heap(s.heap.begin(), s.heap.end(), Later());
         const Scan::Item top = s.heap.back();
         s.heap.pop_back();
         if (top.bound > best)

@@ -14,7 +14,8 @@
 // candidate's entry-search bound). pen holds the least backlash count (0 to 2) of a score
 // measured from the box, by the signs of the head's offset from it (x, y in -1, 0, 1: index
 // 3 (x + 1) + y + 1); each counts 1500 on the weighted side. The bound of a box is the larger
-// of the two sides, that of a node the least over its active boxes, which it counts.
+// of the two sides, that of a node the least over its active boxes, which it counts. Inside,
+// boxes and nodes keep pen as the least over the signs the offset from a head can have.
 class CutOrderIndex
 {
 public:
