@@ -336,14 +336,35 @@ void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds) const
 
 int CutOrderIndex::Next(Scan &s, double best) const
 {
-    auto push = [&s](const Scan::Item &item) {
-        s.heap.push_back(item);
-        std::push_heap(s.heap.begin(), s.heap.end(), Later());
+    // The item with the least key an expansion gives is held back from the heap while nothing
+    // there comes before it: it is the next to take.
+    Scan::Item held{};
+    bool holding = false;
+    auto offer = [&](const Scan::Item &item) {
+        if (holding && held.key <= item.key) {
+            s.heap.push_back(item);
+            std::push_heap(s.heap.begin(), s.heap.end(), Later());
+            return;
+        }
+        if (holding) {
+            s.heap.push_back(held);
+            std::push_heap(s.heap.begin(), s.heap.end(), Later());
+        }
+        held = item;
+        holding = true;
     };
-    while (!s.heap.empty()) {
-        std::pop_heap(s.heap.begin(), s.heap.end(), Later());
-        const Scan::Item top = s.heap.back();
-        s.heap.pop_back();
+    for (;;) {
+        Scan::Item top;
+        if (holding) {
+            top = held;
+            holding = false;
+        } else {
+            if (s.heap.empty())
+                return -1;
+            std::pop_heap(s.heap.begin(), s.heap.end(), Later());
+            top = s.heap.back();
+            s.heap.pop_back();
+        }
         if (top.bound > best)
             continue;
         if (top.ref < 0) {
@@ -362,17 +383,21 @@ int CutOrderIndex::Next(Scan &s, double best) const
                     continue;
                 const double lb = BoxBound(b, s.px, s.py, s.ds);
                 if (lb <= best)
-                    push({b.candidate, -1 - id, lb});
+                    offer({b.candidate, -1 - id, lb});
             }
-            continue;
+        } else {
+            for (int c : {n.left, n.right}) {
+                if (least[size_t(c)] == std::numeric_limits<int>::max())
+                    continue;
+                const double lb = NodeBound(c, s.px, s.py, s.ds);
+                if (lb <= best)
+                    offer({least[size_t(c)], c, lb});
+            }
         }
-        for (int c : {n.left, n.right}) {
-            if (least[size_t(c)] == std::numeric_limits<int>::max())
-                continue;
-            const double lb = NodeBound(c, s.px, s.py, s.ds);
-            if (lb <= best)
-                push({least[size_t(c)], c, lb});
+        if (holding && !s.heap.empty() && s.heap.front().key < held.key) {
+            s.heap.push_back(held);
+            std::push_heap(s.heap.begin(), s.heap.end(), Later());
+            holding = false;
         }
     }
-    return -1;
 }
