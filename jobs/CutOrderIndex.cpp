@@ -228,6 +228,7 @@ void CutOrderIndex::Refit(int id)
                 n.offPlain = std::min(n.offPlain, b.offPlain);
             }
         }
+        n.offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
         return;
     }
     for (int c : {n.left, n.right}) {
@@ -240,12 +241,13 @@ void CutOrderIndex::Refit(int id)
         n.offBL = std::min(n.offBL, k.offBL);
         n.offPlain = std::min(n.offPlain, k.offPlain);
     }
+    n.offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
 }
 
 inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
-                            double offBL, double offPlain,
-                            const std::array<unsigned char, 9> &pen, double px, double py,
-                            double ds) const
+                                  double offBL, double offPlain, double offSum,
+                                  const std::array<unsigned char, 9> &pen, double px,
+                                  double py, double ds) const
 {
     const double dx = std::max({0.0, x0 - px, px - x1});
     const double dy = std::max({0.0, y0 - py, py - y1});
@@ -259,23 +261,25 @@ inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, d
     const double b = std::max(pd + offPlain, wd + offBL - ds + backlash);
     const double lb = std::min(a, b);
     // Room for the rounding of the float scores this bounds.
-    const double margin = 1e-3
-                          + 1e-5 * (std::fabs(px) + std::fabs(py) + wd + pd + Finite(offA)
-                                    + Finite(offBL) + Finite(offPlain) + ds);
+    const double margin =
+        1e-3 + 1e-5 * (std::fabs(px) + std::fabs(py) + wd + pd + offSum + ds);
     return lb - margin;
 }
 
 double CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
 {
     const Node &n = nodes[size_t(node)];
-    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, n.pen, px, py, ds);
+    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, n.offSum, n.pen, px, py,
+                 ds);
 }
 
 double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) const
 {
+    const double offSum = Finite(b.off) + Finite(b.offPlain);
     return b.offPlain == Inf
-               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, b.pen, px, py, ds)
-               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, b.pen, px, py, ds);
+               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pen, px, py, ds)
+               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pen, px, py,
+                       ds);
 }
 
 double CutOrderIndex::CandidateBound(int candidate, double px, double py, double ds) const

@@ -70,6 +70,7 @@ private:
         double offA = Inf;       // least off over the boxes without offPlain
         double offBL = Inf;      // least off over the boxes with offPlain
         double offPlain = Inf;   // least offPlain
+        double offSum = 0.0;     // the sizes of the finite ones, for the rounding room
         std::array<unsigned char, 9> pen{};
         int left = -1, right = -1;
         int first = 0, count = 0;   // leaf: boxes order[first, first + count)
@@ -82,8 +83,8 @@ private:
     // least of the leaves holding the boxes of a candidate and of the nodes above them.
     void UpdateLeast(int candidate);
     double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
-                 double offPlain, const std::array<unsigned char, 9> &pen, double px,
-                 double py, double ds) const;
+                 double offPlain, double offSum, const std::array<unsigned char, 9> &pen,
+                 double px, double py, double ds) const;
 
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
