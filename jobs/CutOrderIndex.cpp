@@ -334,6 +334,7 @@ void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds) const
     s.py = py;
     s.ds = ds;
     s.last = -1;
+    s.prunedAt = Inf;
     if (!nodes.empty() && least[0] != std::numeric_limits<int>::max())
         s.heap.push_back({least[0], 0, NodeBound(0, px, py, ds)});
 }
@@ -342,6 +343,14 @@ int CutOrderIndex::Next(Scan &s, double best) const
 {
     // The item with the least key an expansion gives is held back from the heap while nothing
     // there comes before it: it is the next to take.
+    // Items the best has fallen below leave the heap at once when it has grown.
+    if (best < s.prunedAt && s.heap.size() > 16) {
+        s.heap.erase(std::remove_if(s.heap.begin(), s.heap.end(),
+                                    [best](const Scan::Item &i) { return i.bound > best; }),
+                     s.heap.end());
+        std::make_heap(s.heap.begin(), s.heap.end(), Later());
+        s.prunedAt = best;
+    }
     Scan::Item held{};
     bool holding = false;
     auto offer = [&](const Scan::Item &item) {

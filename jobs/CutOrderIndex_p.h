@@ -58,6 +58,7 @@ public:
         std::vector<Item> heap;
         double px = 0.0, py = 0.0, ds = 0.0;
         int last = -1;
+        double prunedAt = Inf;
     };
     void StartScan(Scan &s, double px, double py, double ds) const;
     // The next candidate, or -1 once none is left.
