@@ -155,6 +155,30 @@ struct ScoreRun
 
     // Score of candidate k; false when the candidate is skipped.
     bool Score(int k, float best, float &score, int &entry, bool &reversed) const;
+
+    // CutBuilder::EntryDirections of candidate k at primitive j, kept: a path's lines do not
+    // change while it waits, and the signs fit in a byte.
+    void Directions(int k, int j, Point2 &fw, Point2 &bw) const
+    {
+        auto &known = directions[size_t(k)];
+        const auto *path = static_cast<const PathShape *>(cand[size_t(k)]);
+        if (known.empty())
+            known.assign(size_t(path->prims.size()), 0xFF);
+        if (j < 0 || size_t(j) >= known.size()) {
+            CutBuilder::EntryDirections(*path, j, fw, bw);
+            return;
+        }
+        unsigned char &c = known[size_t(j)];
+        if (c == 0xFF) {
+            CutBuilder::EntryDirections(*path, j, fw, bw);
+            c = (unsigned char)(int(fw.x + 1) + 3 * int(fw.y + 1) + 9 * int(bw.x + 1)
+                                + 27 * int(bw.y + 1));
+            return;
+        }
+        fw = Point2(float(c % 3 - 1), float(c / 3 % 3 - 1));
+        bw = Point2(float(c / 9 % 3 - 1), float(c / 27 - 1));
+    }
+    mutable std::vector<std::vector<unsigned char>> directions;   // per candidate, 0xFF: unknown
 };
 
 bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed) const
@@ -196,7 +220,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
         score = Weighted(o, s - o.position);
     if ((f & CutOptimizer::HideBacklash) && closedPath) {
         Point2 fw, bw;
-        CutBuilder::EntryDirections(*path, entry, fw, bw);
+        Directions(k, entry, fw, bw);
         const Point2 a = Signs(s - o.position);
         score += 1500.0f * float(AxesDiffering(a, reversed ? Point2(-fw.x, -fw.y) : bw));
     }
@@ -247,7 +271,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                         || std::fabs(v.y - o.position.y) < 2.0f)
                         e += 50.0f;
                     Point2 fw, bw;
-                    CutBuilder::EntryDirections(*path, j, fw, bw);
+                    Directions(k, j, fw, bw);
                     const Point2 a = Signs(v - o.position);
                     const float fs = e + 1500.0f * float(AxesDiffering(a, bw));
                     const float rs = e + 1500.0f * float(AxesDiffering(a, Point2(-fw.x, -fw.y)));
@@ -269,7 +293,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
             float rs = Weighted(o, z - o.position);
             if ((f & CutOptimizer::HideBacklash) && nodeClosed && path->IsClosed()) {
                 Point2 fw, bw;
-                CutBuilder::EntryDirections(*path, entry, fw, bw);
+                Directions(k, entry, fw, bw);
                 rs += 1500.0f * float(AxesDiffering(Signs(z - o.position), Point2(-fw.x, -fw.y)));
             }
             if (rs < score) {
@@ -501,7 +525,7 @@ public:
                     box.pen.fill(2);
                     for (int j = 0; j < n; ++j) {
                         Point2 fw, bw;
-                        CutBuilder::EntryDirections(*p, j, fw, bw);
+                        run.Directions(k, j, fw, bw);
                         TakeBacklash(box.pen, bw);
                         TakeBacklash(box.pen, Point2(-fw.x, -fw.y));
                     }
@@ -516,7 +540,7 @@ public:
             const Point2 s0 = StartOf(*p, node, entry0, rev0);
             Point2 fw, bw;
             if (backlash && closedPath)
-                CutBuilder::EntryDirections(*p, entry0, fw, bw);
+                run.Directions(k, entry0, fw, bw);
             CutOrderIndex::Box start{s0.x, s0.y, s0.x, s0.y, k, double(Bias(s0)),
                                      CutOrderIndex::Inf};
             if (backlash && closedPath) {
@@ -567,14 +591,11 @@ public:
 
     // One choice: consider(k) scores candidate k against the running best, best() reads it.
     template <typename Consider, typename Best>
-    void Choose(const std::set<int> &ready, Consider consider, Best best)
+    void Choose(Consider consider, Best best)
     {
         ++stamp;
         const double ds = dirMax * 2.001 * double(run.w);
         const double px = o.position.x, py = o.position.y;
-        auto bound = [&](int k) {
-            return info[size_t(k)].empty ? 0.0 : index.CandidateBound(k, px, py, ds);
-        };
         if (!AnyRisky()) {
             for (int k : emptyReady)
                 consider(k);
@@ -587,33 +608,23 @@ public:
             });
             return;
         }
-        // The list-order scan, with a walk of the index beside it: once the walk has
-        // gathered every path that can still beat the running best, the scan goes on over
-        // those alone.
-        CutOrderIndex::Walk walk;
-        index.StartWalk(walk);
-        gathered.clear();
-        auto it = ready.begin();
-        bool walking = true;
-        while (it != ready.end()) {
-            const int k = *it++;
-            if (bound(k) <= best())
-                consider(k);
-            if (walking && !index.Step(walk, px, py, ds, best(), gathered))
-                walking = false;
-            if (walking || it == ready.end())
-                continue;
-            const int next = *it;
-            for (int e : emptyReady)
-                gathered.push_back(e);
-            std::sort(gathered.begin(), gathered.end());
-            gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
-            for (auto g = std::lower_bound(gathered.begin(), gathered.end(), next);
-                 g != gathered.end(); ++g) {
-                if (bound(*g) <= best())
-                    consider(*g);
+        // The list-order scan over the paths that can still beat the running best, with
+        // the paths without lines (which always can) merged in.
+        index.StartScan(scan, px, py, ds);
+        auto e = emptyReady.begin();
+        int k = index.Next(scan, best());
+        for (;;) {
+            // k qualified before the empty paths ahead of it lowered the best: test it again.
+            bool lowered = false;
+            for (; e != emptyReady.end() && (k < 0 || *e < k); ++e) {
+                consider(*e);
+                lowered = true;
             }
-            return;
+            if (k < 0)
+                break;
+            if (!lowered || index.CandidateBound(k, px, py, ds) <= best())
+                consider(k);
+            k = index.Next(scan, best());
         }
     }
 
@@ -679,7 +690,7 @@ private:
     std::multiset<float> xSlack[3];   // by direction-change count
     std::vector<int> seen;
     int stamp = 0;
-    std::vector<int> gathered;
+    CutOrderIndex::Scan scan;
 };
 
 // A pass left without shapes (its fills came out empty) is finished before anything is cut,
@@ -706,6 +717,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     const int count = int(run.cand.size());
     run.available.assign(size_t(count), 0);
     run.placed.assign(size_t(count), 0);
+    run.directions.resize(size_t(count));
     for (int k = 0; k < count; ++k)
         run.indexOf.emplace(run.cand[size_t(k)], k);
 
@@ -810,7 +822,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             for (auto it = ready.begin(); it != ready.end() && chosen < 0; ++it)
                 consider(*it);
         } else if (spatial) {
-            search.Choose(ready, consider, [&]() { return double(best); });
+            search.Choose(consider, [&]() { return double(best); });
         } else {
             for (int k = 0; k < count; ++k) {
                 if (!run.placed[size_t(k)] && run.available[size_t(k)]

@@ -5,10 +5,29 @@
 namespace {
 
 constexpr int LeafSize = 4;
+constexpr double KindBand = 100.0;
 
 double Finite(double v)
 {
     return std::isfinite(v) ? std::fabs(v) : 0.0;
+}
+
+// By the signs a head's offset can have along each axis (0: only -1, 1: any, 2: only 1), the
+// least count over them.
+std::array<unsigned char, 9> RangeTable(const std::array<unsigned char, 9> &pen)
+{
+    std::array<unsigned char, 9> t{};
+    for (int ix = 0; ix < 3; ++ix) {
+        for (int iy = 0; iy < 3; ++iy) {
+            unsigned char v = 2;
+            for (int sx = ix == 2 ? 1 : -1; sx <= (ix == 0 ? -1 : 1); ++sx) {
+                for (int sy = iy == 2 ? 1 : -1; sy <= (iy == 0 ? -1 : 1); ++sy)
+                    v = std::min(v, pen[size_t(3 * (sx + 1) + sy + 1)]);
+            }
+            t[size_t(3 * ix + iy)] = v;
+        }
+    }
+    return t;
 }
 
 void TakeLeast(std::array<unsigned char, 9> &to, const std::array<unsigned char, 9> &from)
@@ -24,6 +43,8 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     this->wx = std::fabs(wx);
     this->wy = std::fabs(wy);
     boxes_ = std::move(boxes);
+    for (Box &b : boxes_)
+        b.pen = RangeTable(b.pen);
     nodes.clear();
     order.resize(boxes_.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -39,10 +60,52 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     std::vector<int> fill(firstBoxOf.begin(), firstBoxOf.end() - 1);
     for (size_t i = 0; i < boxes_.size(); ++i)
         boxesByCandidate[size_t(fill[size_t(boxes_[i].candidate)]++)] = int(i);
+    // Boxes of one kind (the same backlash counts, the same sort of bound and offsets in one
+    // band) share the nodes below the first splits, so that a node's bound is close to that of
+    // each of its boxes.
+    {
+        struct Key
+        {
+            unsigned code;   // the backlash counts, two bits each, and whether offPlain is set
+            double off, offPlain;
+            int box;
+            bool operator<(const Key &k) const
+            {
+                if (code != k.code)
+                    return code < k.code;
+                if (off != k.off)
+                    return off < k.off;
+                return offPlain != k.offPlain ? offPlain < k.offPlain : box < k.box;
+            }
+            bool SameKind(const Key &k) const
+            {
+                return code == k.code && off == k.off && offPlain == k.offPlain;
+            }
+        };
+        std::vector<Key> keys(boxes_.size());
+        for (size_t i = 0; i < boxes_.size(); ++i) {
+            const Box &b = boxes_[i];
+            Key &k = keys[i];
+            k.code = b.offPlain == Inf ? 0u : 1u;
+            for (size_t j = 0; j < 9; ++j)
+                k.code = k.code << 2 | std::min<unsigned>(b.pen[j], 3u);
+            k.off = std::isfinite(b.off) ? std::floor(b.off / KindBand) : 0.0;
+            k.offPlain = std::isfinite(b.offPlain) ? std::floor(b.offPlain / KindBand) : 0.0;
+            k.box = int(i);
+        }
+        std::sort(keys.begin(), keys.end());
+        kind.assign(boxes_.size(), 0);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            order[i] = keys[i].box;
+            kind[size_t(keys[i].box)] =
+                i == 0 ? 0 : kind[size_t(keys[i - 1].box)] + (keys[i].SameKind(keys[i - 1]) ? 0 : 1);
+        }
+    }
     if (!boxes_.empty()) {
         nodes.reserve(2 * boxes_.size() / LeafSize + 2);
         BuildNode(0, int(boxes_.size()), -1);
     }
+    least.assign(nodes.size(), std::numeric_limits<int>::max());
 }
 
 int CutOrderIndex::BuildNode(int first, int count, int parent)
@@ -74,7 +137,19 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         cx1 = std::max(cx1, cx);
         cy1 = std::max(cy1, cy);
     }
-    if (count > LeafSize) {
+    const int k0 = kind[size_t(order[size_t(first)])];
+    const int k1 = kind[size_t(order[size_t(first + count - 1)])];
+    if (k0 != k1) {
+        // Sorted by kind: split at the change of kind nearest the middle.
+        int at = -1;
+        for (int i = first + 1; i < first + count; ++i) {
+            if (kind[size_t(order[size_t(i)])] != kind[size_t(order[size_t(i - 1)])]
+                && (at < 0 || std::abs(i - first - count / 2) < std::abs(at - first - count / 2)))
+                at = i;
+        }
+        n.left = BuildNode(first, at - first, id);
+        n.right = BuildNode(at, first + count - at, id);
+    } else if (count > LeafSize) {
         const bool alongX = cx1 - cx0 >= cy1 - cy0;
         auto key = [&](int box) {
             const Box &b = boxes_[size_t(box)];
@@ -122,6 +197,7 @@ void CutOrderIndex::SetActive(int candidate, bool on)
             refit = !same(before, node) || node.active == 0 || node.active == d;
         }
     }
+    UpdateLeast(candidate);
 }
 
 // A node's box and offsets cover its active boxes only, so that paths already placed do not
@@ -152,6 +228,7 @@ void CutOrderIndex::Refit(int id)
                 n.offPlain = std::min(n.offPlain, b.offPlain);
             }
         }
+        n.offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
         return;
     }
     for (int c : {n.left, n.right}) {
@@ -164,47 +241,45 @@ void CutOrderIndex::Refit(int id)
         n.offBL = std::min(n.offBL, k.offBL);
         n.offPlain = std::min(n.offPlain, k.offPlain);
     }
+    n.offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
 }
 
-double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
-                            double offBL, double offPlain,
-                            const std::array<unsigned char, 9> &pen, double px, double py,
-                            double ds) const
+inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
+                                  double offBL, double offPlain, double offSum,
+                                  const std::array<unsigned char, 9> &pen, double px,
+                                  double py, double ds) const
 {
     const double dx = std::max({0.0, x0 - px, px - x1});
     const double dy = std::max({0.0, y0 - py, py - y1});
     const double wd = std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
     const double pd = std::sqrt(dx * dx + dy * dy);
     // The signs the offset from the head to a point of the box can have.
-    const int sx0 = px < x0 ? 1 : -1, sx1 = px > x1 ? -1 : 1;
-    const int sy0 = py < y0 ? 1 : -1, sy1 = py > y1 ? -1 : 1;
-    int least = 2;
-    for (int sx = sx0; sx <= sx1; ++sx) {
-        for (int sy = sy0; sy <= sy1; ++sy)
-            least = std::min<int>(least, pen[size_t(3 * (sx + 1) + sy + 1)]);
-    }
-    const double backlash = 1500.0 * least;
+    const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
+    const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);
+    const double backlash = 1500.0 * pen[size_t(3 * ix + iy)];
     const double a = wd + offA - ds + backlash;
     const double b = std::max(pd + offPlain, wd + offBL - ds + backlash);
     const double lb = std::min(a, b);
     // Room for the rounding of the float scores this bounds.
-    const double margin = 1e-3
-                          + 1e-5 * (std::fabs(px) + std::fabs(py) + wd + pd + Finite(offA)
-                                    + Finite(offBL) + Finite(offPlain) + ds);
+    const double margin =
+        1e-3 + 1e-5 * (std::fabs(px) + std::fabs(py) + wd + pd + offSum + ds);
     return lb - margin;
 }
 
 double CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
 {
     const Node &n = nodes[size_t(node)];
-    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, n.pen, px, py, ds);
+    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, n.offSum, n.pen, px, py,
+                 ds);
 }
 
 double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) const
 {
+    const double offSum = Finite(b.off) + Finite(b.offPlain);
     return b.offPlain == Inf
-               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, b.pen, px, py, ds)
-               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, b.pen, px, py, ds);
+               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pen, px, py, ds)
+               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pen, px, py,
+                       ds);
 }
 
 double CutOrderIndex::CandidateBound(int candidate, double px, double py, double ds) const
@@ -217,31 +292,125 @@ double CutOrderIndex::CandidateBound(int candidate, double px, double py, double
     return lb;
 }
 
-void CutOrderIndex::StartWalk(Walk &w) const
+void CutOrderIndex::UpdateLeast(int candidate)
 {
-    w.stack.clear();
-    if (!nodes.empty() && nodes[0].active > 0)
-        w.stack.push_back(0);
+    constexpr int None = std::numeric_limits<int>::max();
+    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
+        const int leaf = leafOf[size_t(boxesByCandidate[size_t(i)])];
+        const Node &l = nodes[size_t(leaf)];
+        int v = None;
+        for (int j = l.first; j < l.first + l.count; ++j) {
+            const int c = boxes_[size_t(order[size_t(j)])].candidate;
+            if (active[size_t(c)])
+                v = std::min(v, c);
+        }
+        least[size_t(leaf)] = v;
+        for (int n = l.parent; n >= 0; n = nodes[size_t(n)].parent) {
+            const Node &node = nodes[size_t(n)];
+            const int m = std::min(least[size_t(node.left)], least[size_t(node.right)]);
+            if (least[size_t(n)] == m)
+                break;
+            least[size_t(n)] = m;
+        }
+    }
 }
 
-bool CutOrderIndex::Step(Walk &w, double px, double py, double ds, double best,
-                         std::vector<int> &out) const
+namespace {
+
+struct Later
 {
-    if (w.stack.empty())
-        return false;
-    const Node &n = nodes[size_t(w.stack.back())];
-    w.stack.pop_back();
-    if (n.active == 0 || NodeBound(int(&n - nodes.data()), px, py, ds) > best)
-        return !w.stack.empty();
-    if (n.left < 0) {
-        for (int i = n.first; i < n.first + n.count; ++i) {
-            const Box &b = boxes_[size_t(order[size_t(i)])];
-            if (active[size_t(b.candidate)] && BoxBound(b, px, py, ds) <= best)
-                out.push_back(b.candidate);
-        }
-    } else {
-        w.stack.push_back(n.right);
-        w.stack.push_back(n.left);
+    bool operator()(const CutOrderIndex::Scan::Item &a, const CutOrderIndex::Scan::Item &b) const
+    {
+        return a.key > b.key;
     }
-    return !w.stack.empty();
+};
+
+} // namespace
+
+void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds) const
+{
+    s.heap.clear();
+    s.px = px;
+    s.py = py;
+    s.ds = ds;
+    s.last = -1;
+    s.prunedAt = Inf;
+    if (!nodes.empty() && least[0] != std::numeric_limits<int>::max())
+        s.heap.push_back({least[0], 0, NodeBound(0, px, py, ds)});
+}
+
+int CutOrderIndex::Next(Scan &s, double best) const
+{
+    // The item with the least key an expansion gives is held back from the heap while nothing
+    // there comes before it: it is the next to take.
+    // Items the best has fallen below leave the heap at once when it has grown.
+    if (best < s.prunedAt && s.heap.size() > 16) {
+        s.heap.erase(std::remove_if(s.heap.begin(), s.heap.end(),
+                                    [best](const Scan::Item &i) { return i.bound > best; }),
+                     s.heap.end());
+        std::make_heap(s.heap.begin(), s.heap.end(), Later());
+        s.prunedAt = best;
+    }
+    Scan::Item held{};
+    bool holding = false;
+    auto offer = [&](const Scan::Item &item) {
+        if (holding && held.key <= item.key) {
+            s.heap.push_back(item);
+            std::push_heap(s.heap.begin(), s.heap.end(), Later());
+            return;
+        }
+        if (holding) {
+            s.heap.push_back(held);
+            std::push_heap(s.heap.begin(), s.heap.end(), Later());
+        }
+        held = item;
+        holding = true;
+    };
+    for (;;) {
+        Scan::Item top;
+        if (holding) {
+            top = held;
+            holding = false;
+        } else {
+            if (s.heap.empty())
+                return -1;
+            std::pop_heap(s.heap.begin(), s.heap.end(), Later());
+            top = s.heap.back();
+            s.heap.pop_back();
+        }
+        if (top.bound > best)
+            continue;
+        if (top.ref < 0) {
+            // A candidate's other box comes right after it, with the same key.
+            if (top.key == s.last)
+                continue;
+            s.last = top.key;
+            return top.key;
+        }
+        const Node &n = nodes[size_t(top.ref)];
+        if (n.left < 0) {
+            for (int i = n.first; i < n.first + n.count; ++i) {
+                const int id = order[size_t(i)];
+                const Box &b = boxes_[size_t(id)];
+                if (!active[size_t(b.candidate)])
+                    continue;
+                const double lb = BoxBound(b, s.px, s.py, s.ds);
+                if (lb <= best)
+                    offer({b.candidate, -1 - id, lb});
+            }
+        } else {
+            for (int c : {n.left, n.right}) {
+                if (least[size_t(c)] == std::numeric_limits<int>::max())
+                    continue;
+                const double lb = NodeBound(c, s.px, s.py, s.ds);
+                if (lb <= best)
+                    offer({least[size_t(c)], c, lb});
+            }
+        }
+        if (holding && !s.heap.empty() && s.heap.front().key < held.key) {
+            s.heap.push_back(held);
+            std::push_heap(s.heap.begin(), s.heap.end(), Later());
+            holding = false;
+        }
+    }
 }

@@ -14,7 +14,8 @@
 // candidate's entry-search bound). pen holds the least backlash count (0 to 2) of a score
 // measured from the box, by the signs of the head's offset from it (x, y in -1, 0, 1: index
 // 3 (x + 1) + y + 1); each counts 1500 on the weighted side. The bound of a box is the larger
-// of the two sides, that of a node the least over its active boxes, which it counts.
+// of the two sides, that of a node the least over its active boxes, which it counts. Inside,
+// boxes and nodes keep pen as the least over the signs the offset from a head can have.
 class CutOrderIndex
 {
 public:
@@ -43,16 +44,25 @@ public:
     template <typename Visit>
     void Nearest(double px, double py, double ds, double best, Visit visit) const;
 
-    // A walk in steps over the active boxes whose bound is at or below a best score that only
-    // falls: Step takes one node off the stack and appends the candidates of its boxes that
-    // qualify (possibly repeated); false once the walk is over.
-    struct Walk
+    // The active candidates with a box whose bound is at or below a best score that only
+    // falls, in list order: a best-first walk by the least candidate under each node, so one
+    // scan opens each node at most once and only while the node can still qualify.
+    struct Scan
     {
-        std::vector<int> stack;
+        struct Item
+        {
+            int key;        // the least candidate under a node, or a box's candidate
+            int ref;        // node id, or -1 - box id
+            double bound;
+        };
+        std::vector<Item> heap;
+        double px = 0.0, py = 0.0, ds = 0.0;
+        int last = -1;
+        double prunedAt = Inf;
     };
-    void StartWalk(Walk &w) const;
-    bool Step(Walk &w, double px, double py, double ds, double best,
-              std::vector<int> &out) const;
+    void StartScan(Scan &s, double px, double py, double ds) const;
+    // The next candidate, or -1 once none is left.
+    int Next(Scan &s, double best) const;
 
 private:
     struct Node
@@ -61,6 +71,7 @@ private:
         double offA = Inf;       // least off over the boxes without offPlain
         double offBL = Inf;      // least off over the boxes with offPlain
         double offPlain = Inf;   // least offPlain
+        double offSum = 0.0;     // the sizes of the finite ones, for the rounding room
         std::array<unsigned char, 9> pen{};
         int left = -1, right = -1;
         int first = 0, count = 0;   // leaf: boxes order[first, first + count)
@@ -70,17 +81,21 @@ private:
 
     int BuildNode(int first, int count, int parent);
     void Refit(int node);
+    // least of the leaves holding the boxes of a candidate and of the nodes above them.
+    void UpdateLeast(int candidate);
     double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
-                 double offPlain, const std::array<unsigned char, 9> &pen, double px,
-                 double py, double ds) const;
+                 double offPlain, double offSum, const std::array<unsigned char, 9> &pen,
+                 double px, double py, double ds) const;
 
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
+    std::vector<int> kind;           // per box, numbered in key order
     std::vector<int> leafOf;         // box id -> leaf node
     std::vector<int> firstBoxOf;     // candidate -> its boxes [firstBoxOf[c], firstBoxOf[c + 1])
     std::vector<int> boxesByCandidate;
     std::vector<char> active;        // per candidate
     std::vector<Node> nodes;
+    std::vector<int> least;          // per node: the least active candidate
     double wx = 1.0, wy = 1.0;
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls

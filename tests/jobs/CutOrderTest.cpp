@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <unordered_map>
 
 namespace {
 
@@ -197,6 +198,118 @@ TEST(CutOrder, LargeBatchKeepsItsExactOrder)
             ASSERT_EQ(oa[i].first, ob[i].first) << "flags " << c.flags << " at " << i;
             ASSERT_EQ(oa[i].second, ob[i].second);
         }
+    }
+}
+
+// Small squares, circles of 24 sides and open strokes at an even density, some waiting for
+// the path before them. The circles have no corner: their scores fall below their bounds,
+// so the order follows the list-order scan with its prunes.
+struct RoundBatch
+{
+    std::unique_ptr<CutSetting> layer = Layer(0, 0);
+    std::vector<std::unique_ptr<PathShape>> paths;
+    ShapeLinkGraph graph;
+    PathTree tree;
+    float side;
+
+    RoundBatch(unsigned seed, int n) : side(10.0f * std::sqrt(float(n)))
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> pos(0.0f, side);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < n; ++i) {
+            const float x = pos(rng);
+            const float y = pos(rng);
+            std::vector<Point2> pts = {{x, y}, {x + 3, y}, {x + 3, y + 3}, {x, y + 3}};
+            if (i % 3 == 1) {
+                pts.clear();
+                const float r = 1.0f + 3.0f * unit(rng);
+                const float a0 = 6.2831853f * unit(rng);
+                for (int k = 0; k < 24; ++k) {
+                    const float a = a0 + 6.2831853f * float(k) / 24.0f;
+                    pts.push_back({x + r * std::cos(a), y + r * std::sin(a)});
+                }
+            }
+            paths.push_back(Path(layer.get(), {pts}, i % 3 != 0));
+        }
+        QVector<Shape *> list;
+        for (auto &p : paths)
+            list.push_back(p.get());
+        tree.Build(list, false, false, true);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            graph.AddNode(paths[i].get(), ShapeLinkGraph::ShapeNode);
+            if (i > 0 && i % 7 == 0)
+                graph.AddLink(paths[i].get(), 0, paths[i - 1].get(), 0);
+        }
+        graph.CollectReady();
+    }
+
+    CutOptimizer Optimizer(quint32 flags, bool exhaustive)
+    {
+        CutOptimizer o;
+        for (auto &p : paths)
+            o.items.push_back(p.get());
+        o.stages = {CutOptimizer::ByScore};
+        o.graph = &graph;
+        o.tree = &tree;
+        o.flags = flags;
+        o.workSize = Point2(side, side);
+        o.exhaustive = exhaustive;
+        return o;
+    }
+
+    // FNV-1a over the list positions and first points in cut order.
+    quint64 Digest(const CutOptimizer &o) const
+    {
+        std::unordered_map<const Shape *, quint32> at;
+        for (size_t i = 0; i < paths.size(); ++i)
+            at[paths[i].get()] = quint32(i);
+        quint64 h = 1469598103934665603ull;
+        auto mix = [&h](quint32 v) {
+            for (int i = 0; i < 4; ++i) {
+                h ^= (v >> (8 * i)) & 0xFF;
+                h *= 1099511628211ull;
+            }
+        };
+        for (Shape *s : o.items) {
+            const Point2 p = static_cast<PathShape *>(s)->StartPoint(0);
+            quint32 x, y;
+            std::memcpy(&x, &p.x, 4);
+            std::memcpy(&y, &p.y, 4);
+            mix(at.at(s));
+            mix(x);
+            mix(y);
+        }
+        return h;
+    }
+};
+
+// The round batch in the hide-backlash sets: the same order as scoring every path, and at
+// a larger size a pinned order.
+TEST(CutOrder, RoundBatchKeepsTheListOrderScansOrder)
+{
+    const quint32 flagSets[] = {0x1D8, 0x1D9, 0x1FD};
+    for (quint32 flags : flagSets) {
+        RoundBatch literal(5, 2000), fast(5, 2000);
+        CutOptimizer a = literal.Optimizer(flags, true);
+        CutOptimizer b = fast.Optimizer(flags, false);
+        ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
+        ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
+        EXPECT_EQ(literal.Digest(a), fast.Digest(b)) << "flags " << flags;
+        EXPECT_EQ(a.position, b.position) << "flags " << flags;
+    }
+    const struct
+    {
+        quint32 flags;
+        quint64 hash;
+    } cases[] = {{0x1D8, 0xD42547C8D407C417ull},
+                   {0x1D9, 0xC9D30CE94C1262A6ull},
+                   {0x1FD, 0x9EC4AD5AD337D6B7ull}};
+    for (const auto &c : cases) {
+        RoundBatch batch(9, 30000);
+        CutOptimizer o = batch.Optimizer(c.flags, false);
+        ASSERT_EQ(CutBuilder::OptimizePlan(o), CutOptimizer::Done);
+        EXPECT_EQ(batch.Digest(o), c.hash) << "flags " << c.flags;
     }
 }
 
