@@ -30,6 +30,11 @@ namespace {
 const QColor kPromptColour(160, 255, 255);
 const QColor kNoticeColour(192, 255, 192);
 
+// Protocol::GetConnectionState's answers.
+enum ConnectionState { Offline = 0, Online = 1 };
+// The strip's state without a device (LaserStatus::SetState).
+const int kStripDisconnected = 0;
+
 } // namespace
 
 StatusController::StatusController(WindowContext &context)
@@ -45,7 +50,7 @@ void StatusController::StatusTick()
     Ui_MainWindow &form = ctx.Form();
     Protocol *protocol = App().CurrentProtocol;
     if (!protocol) {
-        ShowStripState(0);
+        ShowStripState(kStripDisconnected);
         // No device, no job time.
         form.lsLaserStatus->SetTimes(-1.0f, -1.0f);
         // The local commands are still served: a second copy hands its files over this way.
@@ -57,7 +62,7 @@ void StatusController::StatusTick()
     const float progress = protocol->GetProgress();
     const float elapsed = protocol->GetElapsedSeconds();
     const float remaining = protocol->GetRemainingSeconds();
-    if (((!busy && online == 1) || online == 0) && !pauseShowsPause)
+    if (((!busy && online == Online) || online == Offline) && !pauseShowsPause)
         ShowPauseLabel(true);
     ShowStripState(LaserStatus::StateFor(online, busy, elapsed, protocol->IsGalvo(),
                                          protocol->IsPaused(), protocol->GetMachineState()));
@@ -129,11 +134,11 @@ void StatusController::DrainMessages()
             statusLine.setText(m.text);
             continue;
         }
-        if (m.kind > 0 && !(protocol && protocol->IsQuietError(m.text)))
+        if (m.kind > ProtocolMsgCallback::Line && !(protocol && protocol->IsQuietError(m.text)))
             RaiseConsole();
         if (m.kind == ProtocolMsgCallback::StatusLine)
             statusLine.setText(m.text);
-        ctx.AppendConsoleLine(m.text, m.kind > 0);
+        ctx.AppendConsoleLine(m.text, m.kind > ProtocolMsgCallback::Line);
         const Prefs *prefs = Prefs::Singleton();
         if (prefs && prefs->ShowAlarm2Helper && m.text == QLatin1String("ALARM:2"))
             QTimer::singleShot(50, this, [this] { ctx.ShowAlarm2Help(); });
@@ -197,7 +202,7 @@ void StatusController::UpdateLaserPanelsFromTick(Protocol &protocol, int online,
 {
     Ui_MainWindow &form = ctx.Form();
     if (protocol.SupportsRotary())
-        form.cbRotaryEnabled->setEnabled(online != 0 || !protocol.RotaryNeedsConnection());
+        form.cbRotaryEnabled->setEnabled(online != Offline || !protocol.RotaryNeedsConnection());
     form.lsLaserStatus->SetProgress(progress);
     form.lsLaserStatus->SetTimes(elapsed, remaining);
 }
