@@ -637,10 +637,7 @@ public slots:
 public:
 public slots:
 
-public slots:
-
 public:
-
     // --- preference profiles, dock states per device (hprofile) ---
     // Stores each registered dock's visibility in the current device (none: nothing).
     void SavePanelVisibilityToDevice();
@@ -652,8 +649,6 @@ private:
     QString activeProfileName;
     bool windowValuesShown = false; // the controls hold the loaded preferences
 public:
-
-private:
 
 private slots:
     void main_first_shown();
