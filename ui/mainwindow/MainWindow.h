@@ -541,15 +541,10 @@ private:
     ShapePropertiesWidget *shapeProperties = nullptr; // ShapePropertiesController's, read by other concerns
 public slots:
 
-public slots:
-
 public:
-
 private:
     bool windowValuesShown = false; // the controls hold the loaded preferences
 public:
-
-private:
 
 private slots:
     void main_first_shown();
