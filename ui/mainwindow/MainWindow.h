@@ -698,7 +698,7 @@ public:
     std::unique_ptr<LayerController> layers;
     std::unique_ptr<NestController> nesting;
     std::unique_ptr<ServicesController> services;
-    LayerListPanel *layerPanel = nullptr; // owned by layers
+    QPointer<LayerListPanel> layerPanel; // owned by layers
     // -- end shell --
 };
 
