@@ -14,6 +14,8 @@
 #include <QDockWidget>
 #include <QMainWindow>
 
+#include <utility>
+
 void DialogHostController::ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep,
                                                      const std::function<void(int)> &onClose)
 {
@@ -67,7 +69,16 @@ void DialogHostController::modeless_closed(int result)
     ctx.SetModelessDialog(nullptr);
     if (onClose)
         onClose(result);
+    closedDialogs.removeAll(nullptr);
+    closedDialogs << dialog;
     dialog->deleteLater();
+}
+
+void DialogHostController::DeleteClosedDialogs()
+{
+    const QVector<QPointer<QDialog>> dialogs = std::exchange(closedDialogs, {});
+    for (const QPointer<QDialog> &dialog : dialogs)
+        delete dialog.data();
 }
 
 void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,

@@ -24,6 +24,9 @@ public:
                             const std::function<void(int)> &onClose);
     void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
     void modeless_closed(int result);
+    // Deletes the closed dialogs whose deletion still waits for the event loop: they may hold
+    // preview shapes of a project that is about to go.
+    void DeleteClosedDialogs();
     // Opens a modeless tool dialog in a tool mode: auto-save paused, the mode restored when
     // it closes.
     void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
@@ -36,5 +39,6 @@ public:
 private:
     QVector<QPointer<QWidget>> disabledForDialog;
     std::function<void(int)> modelessClosed;
+    QVector<QPointer<QDialog>> closedDialogs;
     int savedToolMode = 1;
 };

@@ -521,6 +521,7 @@ void MainWindow::ReleaseProject()
         dialog->done(0);
         delete dialog.data();
     }
+    dialogs->DeleteClosedDialogs();
     core.SetSelection({});
     ProgramUndoStack().Clear();
     if (CurrentProject() == ownedProject.get())
@@ -1008,6 +1009,11 @@ void MainWindow::UpdateFilletRadiusUnits()
 }
 
 void MainWindow::UpdateSelectionInfo()
+{
+    selection->UpdateSelectionInfo();
+}
+
+void MainWindow::UpdateSelectionInfo(EditWindow &)
 {
     selection->UpdateSelectionInfo();
 }

@@ -317,6 +317,7 @@ public:
     void ForwardToShapeProperties(int code) override;
     SelectionFieldsController &EditBar() { return *selection; }
     void UpdateSelectionInfo();
+    void UpdateSelectionInfo(EditWindow &canvas) override;
     void UpdateNumericEditUnits();
     bool ToolAllowsSelectionEdit() const;
     void UpdateFilletRadiusUnits() override;

@@ -318,3 +318,24 @@ TEST(DesignCommands, VariableTextDockFollowsTheRecord)
     EXPECT_EQ(rig.Steps(), 0);
     data = saved;
 }
+
+TEST(DesignCommands, AnArrayDialogClosedJustBeforeANewProjectLeavesTheNewOneAlone)
+{
+    CommandRig rig;
+    rig.prefs.RadialArray_UseLastAsCenter = false;
+    Shape *square = rig.Square(50, 10, 10);
+    rig.Select({square});
+    auto *dialog = OpenDialog<RadialArrayDialog>(rig, "actionCircularArray");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(rig.TopLevel().size(), 8); // the preview copies are in the project
+    // Escape closes the dialog with its preview still shown; its deletion waits for the event
+    // loop, and the next command replaces the project first.
+    const QPointer<QDialog> closed = dialog;
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
+    rig.window->NewProject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(rig.TopLevel().isEmpty());
+}

@@ -10,7 +10,7 @@ TEST(SlotDispatch, SlotsByNameMatchAFormObjectAndItsSignal)
 {
     WindowRig rig;
     // Connected by hand, not by name (the origin pickers).
-    const QStringList byHand{"on_EditOriginChanged", "on_actionSettings_triggered", "on_JobOriginChanged"};
+    const QStringList byHand{"on_EditOriginChanged", "on_JobOriginChanged"};
     const QMetaObject *meta = rig.window->metaObject();
     QStringList unmatched;
     int matched = 0;
@@ -35,5 +35,7 @@ TEST(SlotDispatch, SlotsByNameMatchAFormObjectAndItsSignal)
             unmatched << QString::fromLatin1(slot.methodSignature());
     }
     EXPECT_TRUE(unmatched.isEmpty()) << unmatched.join(", ").toStdString();
-    EXPECT_GT(matched, 50);
+    // Most slots live in the window's controllers, which connect them by hand; the few the
+    // window keeps by name are still checked.
+    EXPECT_GT(matched, 0);
 }
