@@ -4,6 +4,7 @@
 #include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "core/base/DisplayUnits.h"
+#include "core/base/ThreadHandOff.h"
 #include "core/document/CutSetting.h"
 #include "core/shapes/PathShape.h"
 
@@ -18,13 +19,6 @@ std::atomic<long> allocations{0};
 }
 
 // ThreadSanitizer's runtime brings its own operators: no count there.
-#if defined(__SANITIZE_THREAD__)
-#define KX_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KX_THREAD_SANITIZER 1
-#endif
-#endif
 
 #ifndef KX_THREAD_SANITIZER
 void *operator new(std::size_t n)

@@ -19,15 +19,34 @@ using jobtest::Layer;
 using jobtest::Path;
 using jobtest::Square;
 
-// A generated batch: squares (some nested), open zig-zags, some with a start vertex, round
-// outlines of many vertices (smooth, or a rectangle entered mid-side) of every size, and a
-// dependency graph with pass milestones and random shape links.
-struct Job
+// The paths of a batch with their graph and index, and the optimiser over them.
+struct Batch
 {
     std::unique_ptr<CutSetting> layer = Layer(0, 0);
     std::vector<std::unique_ptr<PathShape>> paths;
     ShapeLinkGraph graph;
     PathTree tree;
+
+    CutOptimizer Optimizer(quint32 flags, bool exhaustive, Point2 workSize)
+    {
+        CutOptimizer o;
+        for (auto &p : paths)
+            o.items.push_back(p.get());
+        o.stages = {CutOptimizer::ByScore};
+        o.graph = &graph;
+        o.tree = &tree;
+        o.flags = flags;
+        o.workSize = workSize;
+        o.exhaustive = exhaustive;
+        return o;
+    }
+};
+
+// A generated batch: squares (some nested), open zig-zags, some with a start vertex, round
+// outlines of many vertices (smooth, or a rectangle entered mid-side) of every size, and a
+// dependency graph with pass milestones and random shape links.
+struct Job : Batch
+{
 
     Job(unsigned seed, int n)
     {
@@ -91,16 +110,7 @@ struct Job
 
     CutOptimizer Optimizer(quint32 flags, bool exhaustive)
     {
-        CutOptimizer o;
-        for (auto &p : paths)
-            o.items.push_back(p.get());
-        o.stages = {CutOptimizer::ByScore};
-        o.graph = &graph;
-        o.tree = &tree;
-        o.flags = flags;
-        o.workSize = Point2(300, 300);
-        o.exhaustive = exhaustive;
-        return o;
+        return Batch::Optimizer(flags, exhaustive, Point2(300, 300));
     }
 
     // Positions in the generated list, in cut order, with each path's first point.
@@ -204,12 +214,8 @@ TEST(CutOrder, LargeBatchKeepsItsExactOrder)
 // Small squares, circles of 24 sides and open strokes at an even density, some waiting for
 // the path before them. The circles have no corner: their scores fall below their bounds,
 // so the order follows the list-order scan with its prunes.
-struct RoundBatch
+struct RoundBatch : Batch
 {
-    std::unique_ptr<CutSetting> layer = Layer(0, 0);
-    std::vector<std::unique_ptr<PathShape>> paths;
-    ShapeLinkGraph graph;
-    PathTree tree;
     float side;
 
     RoundBatch(unsigned seed, int n) : side(10.0f * std::sqrt(float(n)))
@@ -246,16 +252,7 @@ struct RoundBatch
 
     CutOptimizer Optimizer(quint32 flags, bool exhaustive)
     {
-        CutOptimizer o;
-        for (auto &p : paths)
-            o.items.push_back(p.get());
-        o.stages = {CutOptimizer::ByScore};
-        o.graph = &graph;
-        o.tree = &tree;
-        o.flags = flags;
-        o.workSize = Point2(side, side);
-        o.exhaustive = exhaustive;
-        return o;
+        return Batch::Optimizer(flags, exhaustive, Point2(side, side));
     }
 
     // FNV-1a over the list positions and first points in cut order.
