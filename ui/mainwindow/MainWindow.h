@@ -9,8 +9,6 @@
 #include "core/prefs/PrefsStartup.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "core/geometry/Rect2.h"
-#include "core/geometry/XForm.h"
-#include "core/platform/WebLinks.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/widgets/NumericFields.h"
@@ -22,7 +20,6 @@
 #include <QMainWindow>
 #include <QList>
 #include <QPoint>
-#include <QMap>
 #include <QPointer>
 #include <QStringList>
 
@@ -84,7 +81,6 @@ class NestController;
 class ServicesController;
 class LayerController;
 // -- end shell --
-class Connection;
 class ArtBrowser;
 class CameraControlWidget;
 class ConsoleWidget;
@@ -101,42 +97,27 @@ class BitmapShape;
 class OriginWidget;
 class PrintCutRegistration;
 class Protocol;
-class QAction;
 class QCheckBox;
-class QTimer;
 class QDialog;
 class QDockWidget;
 class ActionRegistry;
-class AutomaticUpdateCheck;
-class QNetworkAccessManager;
-class QTranslator;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QMimeData;
 class QPushButton;
 class QTextOptions;
-class QToolBar;
-class QUdpSocket;
 class QUrl;
 class Shape;
-class ShapeBitmapRenderer;
 class ShapePropertiesWidget;
 class GridArrayDialog;
-class QrCodeWidget;
-class RadialArrayDialog;
-class OffsetDialog;
-class CopyAlongPathDialog;
-class AdjustImageDialog;
 class VariableTextWidget;
-class EditTextDialog;
 struct WindowPrefsValues;
 class Ui_MainWindow;
 class LayerListPanel;
 
-// The program's one top-level window. It only wires: each slot finds the operation of the
-// document, the undo stack or a translator and calls it. Its implementation is split by
-// concern (MainWindow_File.cpp, MainWindow_Edit.cpp, MainWindow_Events.cpp, ...).
+// The program's one top-level window. It hosts: it makes the form, the docks and the
+// controllers (one per concern) and implements the context they share.
 class MainWindow : public QMainWindow,
                    public EditWindowHost,
                    public ProtocolMsgCallback,
@@ -468,7 +449,7 @@ public:
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
 
-    // --- timers, local commands, status messages, window handlers (h32b) ---
+    // --- timers, local commands, status messages, window handlers ---
     // Every console line as it is routed, with its error flag (the console dock shows them).
     std::function<void(const QString &text, bool error)> consoleOutput;
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
@@ -491,13 +472,13 @@ public:
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const override { return textOptions; }
 
-    // --- form wiring (MainWindow_FormWiring.cpp) ---
+    // --- form wiring ---
     // Actions whose dialog or panel is not built yet: they only say so in the status bar.
     static QStringList NotBuiltActionNames();
     // Whether the window has the slot the form connects the action to by name.
     bool HasSlotByName(const QString &actionName) const;
 
-    // --- machine control docks and set-up actions (MainWindow_Machine.cpp) ---
+    // --- machine control docks and set-up actions ---
     MoveLaserWidget *MovePanel() const override { return movePanel; }
     ConsoleWidget *ConsolePanel() const { return consolePanel; }
     LaserFilesWidget *FilesPanel() const override { return filesPanel; }
@@ -519,11 +500,11 @@ public:
 
     CutLibraryWidget *LibraryDock() const override { return libraryDock; }
 
-    // --- art library dock (MainWindow_ArtLibrary.cpp) ---
+    // --- art library dock ---
     ArtBrowser *ArtDock() const override { return artBrowser; }
 
 public slots:
-    // Machine control and set-up (MainWindow_Machine.cpp).
+    // Machine control and set-up.
     void on_actionJog_Laser_Left_triggered();
     void on_actionJog_Laser_Right_triggered();
     void on_actionJog_Laser_Down_triggered();
@@ -540,29 +521,16 @@ public slots:
 
 private:
     ShapePropertiesWidget *shapeProperties = nullptr; // ShapePropertiesController's, read by other concerns
-public slots:
-
-public:
 private:
     bool windowValuesShown = false; // the controls hold the loaded preferences
-public:
-
 private slots:
     void main_first_shown();
     void CheckWinArch() {}
     void ToolActionTriggered();
-    // Laser dock file run, shape locks, image refresh, relay rescan (MainWindow_Slots2.cpp).
-public slots:
-
-public:
-
-private:
-
-private slots:
     void ActionNotBuiltYet();
 
 protected:
-    void changeEvent(QEvent *event) override; // language and locale (MainWindow_Language.cpp)
+    void changeEvent(QEvent *event) override; // language and locale
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -577,7 +545,6 @@ private:
     bool HandleLaserEvent(int code);
     void SetupWindowMenu();
     void SetupFormWiring();
-    // h32b: timers and local commands.
     void AppendConsoleLine(const QString &text, bool error) override;
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject() override;
@@ -599,7 +566,7 @@ private:
     QXYControl *xyScale = nullptr;
     QNumEdit *neRotate = nullptr;
     OriginWidget *owEditOrigin = nullptr;
-    // h32b: timers, status highlight, modeless dialog.
+    // Timers, status highlight, modeless dialog.
     int externalInputTimer = 0;
     qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
     QElapsedTimer positionLaserClock;
@@ -617,7 +584,7 @@ private:
     QCheckBox *cbEnableRedLight = nullptr;
     QNumEntry *sbRadius = nullptr;
 
-    // Machine control docks (MainWindow_Machine.cpp).
+    // Machine control docks.
     void SetupMachineDocks();
     void ReportNotBuilt(const QString &what);
     MoveLaserWidget *movePanel = nullptr;
@@ -635,13 +602,6 @@ private:
 
     VariableTextWidget *variableTextPanel = nullptr; // DesignToolsController's, read by other concerns
     VariableTextWidget *VariableTextPanel() const override { return variableTextPanel; }
-
-    // hd2: optimise, close with tolerance, boolean assistant and boolean commands
-    // (MainWindow_ShapeDialogs.cpp).
-public slots:
-
-    // Galvo live framing, rotary runner and setup, repeat marking (MainWindow_Galvo.cpp).
-public:
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<AutoSaveController> autoSave;
