@@ -127,7 +127,7 @@ TEST(RuidaSettings, ReadsConvertAndWritesKeepTheWord)
     // 12.3456 mm/s at scale 1000 goes truncated; values beyond 32 bits and fields without
     // their word are refused before anything is written.
     ASSERT_TRUE(r.ruida.WriteMachineSettings({{0x0005, 12.3456}}));
-    EXPECT_EQ(Writes(emulator)[3], QStringLiteral("WRITE 0005 12345"));
+    EXPECT_EQ(Writes(emulator).value(3), QStringLiteral("WRITE 0005 12345"));
     const int before = Writes(emulator).size();
     EXPECT_FALSE(r.ruida.WriteMachineSettings({{0x021F, 3000000.0}}));
     EXPECT_FALSE(r.ruida.WriteMachineSettings({{0x0010 * 65536 + 0x3, 2}}));
