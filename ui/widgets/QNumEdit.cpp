@@ -40,6 +40,12 @@ QNumEdit::QNumEdit(QWidget *parent, QNumEditChange *l) : QFrame(parent), listene
     updating = false;
 }
 
+// The field outlives this part of the object: its last focus-out must not reach it.
+QNumEdit::~QNumEdit()
+{
+    sbValue->disconnect(this);
+}
+
 void QNumEdit::on_sbValue_editingFinished()
 {
     if (updating || !listener || sbValue->text() == remembered)

@@ -37,6 +37,7 @@ class QNumEdit : public QFrame
 public:
     explicit QNumEdit(QWidget *parent = nullptr, QNumEditChange *listener = nullptr);
     QNumEdit(QNumEditChange *listener, QWidget *parent) : QNumEdit(parent, listener) {}
+    ~QNumEdit() override;
 
     void SetDecimals(int decimals);
     void SetRange(double minimum, double maximum);

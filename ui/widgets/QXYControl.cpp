@@ -66,6 +66,13 @@ QXYControl::QXYControl(QWidget *parent, QXYControlChange *l) : QWidget(parent), 
     connect(sbY, &QAbstractSpinBox::editingFinished, this, &QXYControl::on_sbY_editingFinished);
 }
 
+// The fields outlive this part of the object: their last focus-out must not report.
+QXYControl::~QXYControl()
+{
+    sbX->disconnect(this);
+    sbY->disconnect(this);
+}
+
 void QXYControl::SetRange(float minimum, float maximum, float step, int decimals, int mode)
 {
     updating = true;

@@ -25,6 +25,7 @@ class QXYControl : public QWidget
 public:
     explicit QXYControl(QWidget *parent = nullptr, QXYControlChange *listener = nullptr);
     QXYControl(QXYControlChange *listener, QWidget *parent) : QXYControl(parent, listener) {}
+    ~QXYControl() override;
 
     QNumEntry *FirstEntry() const { return sbX; }
     QNumEntry *SecondEntry() const { return sbY; }
