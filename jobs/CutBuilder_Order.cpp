@@ -127,6 +127,7 @@ struct ScoreRun
     std::vector<char> placed;
     std::unordered_map<const Shape *, int> indexOf;
     float w = 0.1f;
+    bool blockedLeftOut = false;   // the caller scores no blocked outline
 
     explicit ScoreRun(CutOptimizer &opt) : o(opt) {}
 
@@ -201,7 +202,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
     const quint32 f = o.flags;
     const bool fill = IsFill(*path);
     PathTreeNode *node = NodeOf(path);
-    if (Blocked(k))
+    if (!blockedLeftOut && Blocked(k))
         return false;
     entry = 0;
     reversed = false;
@@ -603,6 +604,7 @@ public:
     void SetParking(bool on)
     {
         parking = on;
+        run.blockedLeftOut = on;
         parked.assign(run.cand.size(), 0);
     }
 

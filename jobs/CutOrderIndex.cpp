@@ -305,11 +305,9 @@ bool CutOrderIndex::Before(int a, int b) const
     return ca != cb ? ca < cb : a < b;
 }
 
-int CutOrderIndex::Least(int node) const
+void CutOrderIndex::UpdateLeaf(int leaf)
 {
-    const Node &n = nodes[size_t(node)];
-    if (n.left >= 0)
-        return held[size_t(node)];
+    const Node &n = nodes[size_t(leaf)];
     int v = -1;
     for (int i = n.first; i < n.first + n.count; ++i) {
         const int id = order[size_t(i)];
@@ -317,7 +315,7 @@ int CutOrderIndex::Least(int node) const
             && (v < 0 || Before(id, v)))
             v = id;
     }
-    return v;
+    held[size_t(leaf)] = v;
 }
 
 // Down the path to the box's leaf, it takes the place of the first node holding a later box
@@ -343,6 +341,9 @@ void CutOrderIndex::Hold(int box)
                                                       : nodes[size_t(n)].right;
     }
     holder[size_t(carry)] = -1;
+    int &least = held[size_t(n)];
+    if (least < 0 || Before(carry, least))
+        least = carry;
 }
 
 // The node holding the box takes the lesser of what its children hold, and so on down.
@@ -350,6 +351,8 @@ void CutOrderIndex::Release(int box)
 {
     int n = holder[size_t(box)];
     holder[size_t(box)] = -1;
+    if (n < 0 && held[size_t(leafOf[size_t(box)])] == box)
+        UpdateLeaf(leafOf[size_t(box)]);
     while (n >= 0) {
         const Node &node = nodes[size_t(n)];
         const int a = Least(node.left), b = Least(node.right);
@@ -359,8 +362,10 @@ void CutOrderIndex::Release(int box)
         if (take < 0)
             return;
         holder[size_t(take)] = n;
-        if (nodes[size_t(c)].left < 0)
+        if (nodes[size_t(c)].left < 0) {
+            UpdateLeaf(c);
             return;
+        }
         n = c;
     }
 }

@@ -86,7 +86,8 @@ private:
     // Box a goes before box b in list order (by candidate, then box id).
     bool Before(int a, int b) const;
     // The box a node holds, or the least waiting box of a leaf; -1: none.
-    int Least(int node) const;
+    int Least(int node) const { return held[size_t(node)]; }
+    void UpdateLeaf(int leaf);
     // A box enters or leaves the boxes the nodes hold.
     void Hold(int box);
     void Release(int box);
@@ -103,7 +104,8 @@ private:
     std::vector<char> active;        // per candidate
     std::vector<Node> nodes;
     std::vector<int> posOf;          // box id -> its place in order
-    std::vector<int> held;           // per inner node: the box it holds, -1: none
+    std::vector<int> held;           // per inner node: the box it holds; per leaf: its least
+                                     // waiting box; -1: none
     std::vector<int> holder;         // per box: the node holding it, -1: none
     double wx = 1.0, wy = 1.0;
     using Entry = std::pair<double, int>;
