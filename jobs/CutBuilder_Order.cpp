@@ -154,18 +154,24 @@ struct ScoreRun
         }
     }
 
-    // Candidate k is an outline with an inner path still waiting (inside out only).
-    bool Blocked(int k) const
+    // An outline (of tree node node) with an inner path still waiting, inside out only.
+    bool Blocked(const PathShape &path, const PathTreeNode *node) const
     {
-        auto *path = static_cast<PathShape *>(cand[size_t(k)]);
-        PathTreeNode *node = NodeOf(path);
-        if (!(o.flags & CutOptimizer::InnerToOuter) || IsFill(*path) || !node)
+        if (!(o.flags & CutOptimizer::InnerToOuter) || IsFill(path) || !node)
             return false;
         for (const PathTreeNode *child : node->children) {
             if (child->shape && IsAvailable(child->shape))
                 return true;
         }
         return false;
+    }
+
+    bool Blocked(int k) const
+    {
+        if (!(o.flags & CutOptimizer::InnerToOuter))
+            return false;
+        auto *path = static_cast<PathShape *>(cand[size_t(k)]);
+        return Blocked(*path, NodeOf(path));
     }
 
     // Score of candidate k; false when the candidate is skipped.
@@ -202,7 +208,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
     const quint32 f = o.flags;
     const bool fill = IsFill(*path);
     PathTreeNode *node = NodeOf(path);
-    if (!blockedLeftOut && Blocked(k))
+    if (!blockedLeftOut && Blocked(*path, node))
         return false;
     entry = 0;
     reversed = false;

@@ -87,6 +87,7 @@ private:
     bool Before(int a, int b) const;
     // The box a node holds, or the least waiting box of a leaf; -1: none.
     int Least(int node) const { return held[size_t(node)]; }
+    // Finds a leaf's least waiting box again.
     void UpdateLeaf(int leaf);
     // A box enters or leaves the boxes the nodes hold.
     void Hold(int box);
