@@ -110,6 +110,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         posOf[size_t(order[i])] = int(i);
     held.assign(nodes.size(), -1);
     holder.assign(boxes_.size(), -1);
+    holding = false;
 }
 
 int CutOrderIndex::BuildNode(int first, int count, int parent)
@@ -187,9 +188,9 @@ void CutOrderIndex::SetActive(int candidate, bool on)
                && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pen == b.pen;
     };
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
-        if (on)
+        if (holding && on)
             Hold(boxesByCandidate[size_t(i)]);
-        else
+        else if (holding)
             Release(boxesByCandidate[size_t(i)]);
         bool refit = true;
         for (int n = leafOf[size_t(boxesByCandidate[size_t(i)])]; n >= 0;
@@ -382,8 +383,15 @@ struct Later
 
 } // namespace
 
-void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds) const
+void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds)
 {
+    if (!holding && !nodes.empty()) {
+        holding = true;
+        for (size_t b = 0; b < boxes_.size(); ++b) {
+            if (active[size_t(boxes_[b].candidate)])
+                Hold(int(b));
+        }
+    }
     s.heap.clear();
     s.px = px;
     s.py = py;

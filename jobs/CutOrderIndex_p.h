@@ -62,7 +62,7 @@ public:
         int last = -1;
         double prunedAt = Inf;
     };
-    void StartScan(Scan &s, double px, double py, double ds) const;
+    void StartScan(Scan &s, double px, double py, double ds);
     // The next candidate, or -1 once none is left.
     int Next(Scan &s, double best) const;
 
@@ -108,6 +108,7 @@ private:
     std::vector<int> held;           // per inner node: the box it holds; per leaf: its least
                                      // waiting box; -1: none
     std::vector<int> holder;         // per box: the node holding it, -1: none
+    bool holding = false;            // held and holder are kept (from the first scan on)
     double wx = 1.0, wy = 1.0;
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
