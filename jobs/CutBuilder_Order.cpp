@@ -127,6 +127,7 @@ struct ScoreRun
     std::vector<char> placed;
     std::unordered_map<const Shape *, int> indexOf;
     float w = 0.1f;
+    bool blockedLeftOut = false;   // the caller scores no blocked outline
 
     explicit ScoreRun(CutOptimizer &opt) : o(opt) {}
 
@@ -151,6 +152,26 @@ struct ScoreRun
             i = o.exitDirection;
             m = 0.0f;
         }
+    }
+
+    // An outline (of tree node node) with an inner path still waiting, inside out only.
+    bool Blocked(const PathShape &path, const PathTreeNode *node) const
+    {
+        if (!(o.flags & CutOptimizer::InnerToOuter) || IsFill(path) || !node)
+            return false;
+        for (const PathTreeNode *child : node->children) {
+            if (child->shape && IsAvailable(child->shape))
+                return true;
+        }
+        return false;
+    }
+
+    bool Blocked(int k) const
+    {
+        if (!(o.flags & CutOptimizer::InnerToOuter))
+            return false;
+        auto *path = static_cast<PathShape *>(cand[size_t(k)]);
+        return Blocked(*path, NodeOf(path));
     }
 
     // Score of candidate k; false when the candidate is skipped.
@@ -187,14 +208,8 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
     const quint32 f = o.flags;
     const bool fill = IsFill(*path);
     PathTreeNode *node = NodeOf(path);
-    const bool inner2outer = f & CutOptimizer::InnerToOuter;
-
-    if (inner2outer && !fill && node) {
-        for (const PathTreeNode *child : node->children) {
-            if (child->shape && IsAvailable(child->shape))
-                return false;
-        }
-    }
+    if (!blockedLeftOut && Blocked(*path, node))
+        return false;
     entry = 0;
     reversed = false;
     score = 0.0f;
@@ -589,9 +604,48 @@ public:
         }
     }
 
+    // An outline waiting for its inner paths cannot be chosen: with parking on, the search
+    // leaves it out until one of its inner paths is cut (Unpark), instead of reading it on
+    // every choice nearby. Only with one tree node per path, whose parent is then known.
+    void SetParking(bool on)
+    {
+        parking = on;
+        run.blockedLeftOut = on;
+        parked.assign(run.cand.size(), 0);
+    }
+
+    void Unpark(int k)
+    {
+        if (k >= 0 && size_t(k) < parked.size() && parked[size_t(k)]) {
+            parked[size_t(k)] = 0;
+            SetAvailable(k, true);
+        }
+    }
+
     // One choice: consider(k) scores candidate k against the running best, best() reads it.
     template <typename Consider, typename Best>
     void Choose(Consider consider, Best best)
+    {
+        // The index is not changed while it is walked: blocked outlines are parked after.
+        toPark.clear();
+        auto read = [&](int k) {
+            if (parking && run.Blocked(k))
+                toPark.push_back(k);
+            else
+                consider(k);
+        };
+        Walk(read, best);
+        for (int k : toPark) {
+            if (!parked[size_t(k)]) {
+                parked[size_t(k)] = 1;
+                SetAvailable(k, false);
+            }
+        }
+    }
+
+private:
+    template <typename Consider, typename Best>
+    void Walk(Consider consider, Best best)
     {
         ++stamp;
         const double ds = dirMax * 2.001 * double(run.w);
@@ -628,7 +682,6 @@ public:
         }
     }
 
-private:
     struct Info
     {
         bool empty = false;
@@ -691,6 +744,9 @@ private:
     std::vector<int> seen;
     int stamp = 0;
     CutOrderIndex::Scan scan;
+    bool parking = false;
+    std::vector<char> parked;
+    std::vector<int> toPark;
 };
 
 // A pass left without shapes (its fills came out empty) is finished before anything is cut,
@@ -772,6 +828,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     };
     const bool detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
     const Purge purge{detach ? o.tree : nullptr};
+    if (spatial)
+        search.SetParking(detach);
 
     QElapsedTimer timer, sinceUpdate;
     timer.start();
@@ -854,8 +912,15 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         if ((o.flags & CutOptimizer::InnerToOuter) && o.tree) {
             if (!detach)
                 o.tree->Remove(path);
-            else if (PathTreeNode *n = o.tree->NodeOf(path))
+            else if (PathTreeNode *n = o.tree->NodeOf(path)) {
+                // Its outline may now be free.
+                if (spatial && n->parent && n->parent->shape) {
+                    const auto it = run.indexOf.find(n->parent->shape);
+                    if (it != run.indexOf.end())
+                        search.Unpark(it->second);
+                }
                 o.tree->DetachNode(n);
+            }
         }
         if (!path->prims.isEmpty()) {
             const int last = path->prims.size() - 1;

@@ -105,7 +105,12 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         nodes.reserve(2 * boxes_.size() / LeafSize + 2);
         BuildNode(0, int(boxes_.size()), -1);
     }
-    least.assign(nodes.size(), std::numeric_limits<int>::max());
+    posOf.assign(boxes_.size(), 0);
+    for (size_t i = 0; i < order.size(); ++i)
+        posOf[size_t(order[i])] = int(i);
+    held.assign(nodes.size(), -1);
+    holder.assign(boxes_.size(), -1);
+    holding = false;
 }
 
 int CutOrderIndex::BuildNode(int first, int count, int parent)
@@ -183,6 +188,10 @@ void CutOrderIndex::SetActive(int candidate, bool on)
                && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pen == b.pen;
     };
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
+        if (holding && on)
+            Hold(boxesByCandidate[size_t(i)]);
+        else if (holding)
+            Release(boxesByCandidate[size_t(i)]);
         bool refit = true;
         for (int n = leafOf[size_t(boxesByCandidate[size_t(i)])]; n >= 0;
              n = nodes[size_t(n)].parent) {
@@ -197,7 +206,6 @@ void CutOrderIndex::SetActive(int candidate, bool on)
             refit = !same(before, node) || node.active == 0 || node.active == d;
         }
     }
-    UpdateLeast(candidate);
 }
 
 // A node's box and offsets cover its active boxes only, so that paths already placed do not
@@ -292,26 +300,74 @@ double CutOrderIndex::CandidateBound(int candidate, double px, double py, double
     return lb;
 }
 
-void CutOrderIndex::UpdateLeast(int candidate)
+bool CutOrderIndex::Before(int a, int b) const
 {
-    constexpr int None = std::numeric_limits<int>::max();
-    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
-        const int leaf = leafOf[size_t(boxesByCandidate[size_t(i)])];
-        const Node &l = nodes[size_t(leaf)];
-        int v = None;
-        for (int j = l.first; j < l.first + l.count; ++j) {
-            const int c = boxes_[size_t(order[size_t(j)])].candidate;
-            if (active[size_t(c)])
-                v = std::min(v, c);
+    const int ca = boxes_[size_t(a)].candidate, cb = boxes_[size_t(b)].candidate;
+    return ca != cb ? ca < cb : a < b;
+}
+
+void CutOrderIndex::UpdateLeaf(int leaf)
+{
+    const Node &n = nodes[size_t(leaf)];
+    int v = -1;
+    for (int i = n.first; i < n.first + n.count; ++i) {
+        const int id = order[size_t(i)];
+        if (active[size_t(boxes_[size_t(id)].candidate)] && holder[size_t(id)] < 0
+            && (v < 0 || Before(id, v)))
+            v = id;
+    }
+    held[size_t(leaf)] = v;
+}
+
+// Down the path to the box's leaf, it takes the place of the first node holding a later box
+// or none; a box it displaces goes on down towards its own leaf.
+void CutOrderIndex::Hold(int box)
+{
+    int carry = box;
+    int n = 0;
+    while (nodes[size_t(n)].left >= 0) {
+        int &h = held[size_t(n)];
+        if (h < 0) {
+            h = carry;
+            holder[size_t(carry)] = n;
+            return;
         }
-        least[size_t(leaf)] = v;
-        for (int n = l.parent; n >= 0; n = nodes[size_t(n)].parent) {
-            const Node &node = nodes[size_t(n)];
-            const int m = std::min(least[size_t(node.left)], least[size_t(node.right)]);
-            if (least[size_t(n)] == m)
-                break;
-            least[size_t(n)] = m;
+        if (Before(carry, h)) {
+            std::swap(carry, h);
+            holder[size_t(h)] = n;
+            holder[size_t(carry)] = -1;
         }
+        const Node &l = nodes[size_t(nodes[size_t(n)].left)];
+        n = posOf[size_t(carry)] < l.first + l.count ? nodes[size_t(n)].left
+                                                      : nodes[size_t(n)].right;
+    }
+    holder[size_t(carry)] = -1;
+    int &least = held[size_t(n)];
+    if (least < 0 || Before(carry, least))
+        least = carry;
+}
+
+// The node holding the box takes the lesser of what its children hold, and so on down.
+void CutOrderIndex::Release(int box)
+{
+    int n = holder[size_t(box)];
+    holder[size_t(box)] = -1;
+    if (n < 0 && held[size_t(leafOf[size_t(box)])] == box)
+        UpdateLeaf(leafOf[size_t(box)]);
+    while (n >= 0) {
+        const Node &node = nodes[size_t(n)];
+        const int a = Least(node.left), b = Least(node.right);
+        const int c = a < 0 ? node.right : (b < 0 || Before(a, b) ? node.left : node.right);
+        const int take = c == node.left ? a : b;
+        held[size_t(n)] = take;
+        if (take < 0)
+            return;
+        holder[size_t(take)] = n;
+        if (nodes[size_t(c)].left < 0) {
+            UpdateLeaf(c);
+            return;
+        }
+        n = c;
     }
 }
 
@@ -327,22 +383,30 @@ struct Later
 
 } // namespace
 
-void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds) const
+void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds)
 {
+    if (!holding && !nodes.empty()) {
+        holding = true;
+        for (size_t b = 0; b < boxes_.size(); ++b) {
+            if (active[size_t(boxes_[b].candidate)])
+                Hold(int(b));
+        }
+    }
     s.heap.clear();
     s.px = px;
     s.py = py;
     s.ds = ds;
     s.last = -1;
     s.prunedAt = Inf;
-    if (!nodes.empty() && least[0] != std::numeric_limits<int>::max())
-        s.heap.push_back({least[0], 0, NodeBound(0, px, py, ds)});
+    if (!nodes.empty()) {
+        const int l = Least(0);
+        if (l >= 0)
+            s.heap.push_back({boxes_[size_t(l)].candidate, 0, NodeBound(0, px, py, ds)});
+    }
 }
 
 int CutOrderIndex::Next(Scan &s, double best) const
 {
-    // The item with the least key an expansion gives is held back from the heap while nothing
-    // there comes before it: it is the next to take.
     // Items the best has fallen below leave the heap at once when it has grown.
     if (best < s.prunedAt && s.heap.size() > 16) {
         s.heap.erase(std::remove_if(s.heap.begin(), s.heap.end(),
@@ -351,33 +415,14 @@ int CutOrderIndex::Next(Scan &s, double best) const
         std::make_heap(s.heap.begin(), s.heap.end(), Later());
         s.prunedAt = best;
     }
-    Scan::Item held{};
-    bool holding = false;
-    auto offer = [&](const Scan::Item &item) {
-        if (holding && held.key <= item.key) {
-            s.heap.push_back(item);
-            std::push_heap(s.heap.begin(), s.heap.end(), Later());
-            return;
-        }
-        if (holding) {
-            s.heap.push_back(held);
-            std::push_heap(s.heap.begin(), s.heap.end(), Later());
-        }
-        held = item;
-        holding = true;
+    auto push = [&](const Scan::Item &item) {
+        s.heap.push_back(item);
+        std::push_heap(s.heap.begin(), s.heap.end(), Later());
     };
-    for (;;) {
-        Scan::Item top;
-        if (holding) {
-            top = held;
-            holding = false;
-        } else {
-            if (s.heap.empty())
-                return -1;
-            std::pop_heap(s.heap.begin(), s.heap.end(), Later());
-            top = s.heap.back();
-            s.heap.pop_back();
-        }
+    while (!s.heap.empty()) {
+        std::pop_heap(s.heap.begin(), s.heap.end(), Later());
+        const Scan::Item top = s.heap.back();
+        s.heap.pop_back();
         if (top.bound > best)
             continue;
         if (top.ref < 0) {
@@ -392,25 +437,29 @@ int CutOrderIndex::Next(Scan &s, double best) const
             for (int i = n.first; i < n.first + n.count; ++i) {
                 const int id = order[size_t(i)];
                 const Box &b = boxes_[size_t(id)];
-                if (!active[size_t(b.candidate)])
+                if (!active[size_t(b.candidate)] || holder[size_t(id)] >= 0)
                     continue;
                 const double lb = BoxBound(b, s.px, s.py, s.ds);
                 if (lb <= best)
-                    offer({b.candidate, -1 - id, lb});
+                    push({b.candidate, -1 - id, lb});
             }
-        } else {
-            for (int c : {n.left, n.right}) {
-                if (least[size_t(c)] == std::numeric_limits<int>::max())
-                    continue;
-                const double lb = NodeBound(c, s.px, s.py, s.ds);
-                if (lb <= best)
-                    offer({least[size_t(c)], c, lb});
-            }
+            continue;
         }
-        if (holding && !s.heap.empty() && s.heap.front().key < held.key) {
-            s.heap.push_back(held);
-            std::push_heap(s.heap.begin(), s.heap.end(), Later());
-            holding = false;
+        for (int c : {n.left, n.right}) {
+            const int l = Least(c);
+            if (l < 0)
+                continue;
+            const double lb = NodeBound(c, s.px, s.py, s.ds);
+            if (lb <= best)
+                push({boxes_[size_t(l)].candidate, c, lb});
+        }
+        // What the node holds comes before everything below it.
+        const int h = held[size_t(top.ref)];
+        const Box &b = boxes_[size_t(h)];
+        if (b.candidate != s.last && BoxBound(b, s.px, s.py, s.ds) <= best) {
+            s.last = b.candidate;
+            return b.candidate;
         }
     }
+    return -1;
 }

@@ -45,8 +45,10 @@ public:
     void Nearest(double px, double py, double ds, double best, Visit visit) const;
 
     // The active candidates with a box whose bound is at or below a best score that only
-    // falls, in list order: a best-first walk by the least candidate under each node, so one
-    // scan opens each node at most once and only while the node can still qualify.
+    // falls, in list order. Each inner node holds the active box of least candidate below it
+    // that no node above holds (the other boxes wait in their leaves), so that a walk by the
+    // least held candidate meets each candidate at the highest node that can still qualify
+    // instead of going down to its leaf.
     struct Scan
     {
         struct Item
@@ -60,7 +62,7 @@ public:
         int last = -1;
         double prunedAt = Inf;
     };
-    void StartScan(Scan &s, double px, double py, double ds) const;
+    void StartScan(Scan &s, double px, double py, double ds);
     // The next candidate, or -1 once none is left.
     int Next(Scan &s, double best) const;
 
@@ -81,8 +83,15 @@ private:
 
     int BuildNode(int first, int count, int parent);
     void Refit(int node);
-    // least of the leaves holding the boxes of a candidate and of the nodes above them.
-    void UpdateLeast(int candidate);
+    // Box a goes before box b in list order (by candidate, then box id).
+    bool Before(int a, int b) const;
+    // The box a node holds, or the least waiting box of a leaf; -1: none.
+    int Least(int node) const { return held[size_t(node)]; }
+    // Finds a leaf's least waiting box again.
+    void UpdateLeaf(int leaf);
+    // A box enters or leaves the boxes the nodes hold.
+    void Hold(int box);
+    void Release(int box);
     double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
                  double offPlain, double offSum, const std::array<unsigned char, 9> &pen,
                  double px, double py, double ds) const;
@@ -95,7 +104,11 @@ private:
     std::vector<int> boxesByCandidate;
     std::vector<char> active;        // per candidate
     std::vector<Node> nodes;
-    std::vector<int> least;          // per node: the least active candidate
+    std::vector<int> posOf;          // box id -> its place in order
+    std::vector<int> held;           // per inner node: the box it holds; per leaf: its least
+                                     // waiting box; -1: none
+    std::vector<int> holder;         // per box: the node holding it, -1: none
+    bool holding = false;            // held and holder are kept (from the first scan on)
     double wx = 1.0, wy = 1.0;
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls

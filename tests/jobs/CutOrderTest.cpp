@@ -310,6 +310,63 @@ TEST(CutOrder, RoundBatchKeepsTheListOrderScansOrder)
     }
 }
 
+// Outlines nested three deep, and outlines around two inner paths, in a grid: an outline
+// waiting for its inner paths is left out of the search until one is cut, and comes back
+// while another still waits. The order is that of scoring every path.
+TEST(CutOrder, NestedOutlinesWaitForEveryInnerPath)
+{
+    struct Nests : Batch
+    {
+        Nests()
+        {
+            for (int i = 0; i < 12; ++i) {
+                for (int j = 0; j < 12; ++j) {
+                    const float x = 40.0f * float(i), y = 40.0f * float(j);
+                    if ((i + j) % 2 == 0) {
+                        for (float half : {15.0f, 9.0f, 3.0f})
+                            paths.push_back(Square(layer.get(), x, y, half));
+                    } else {
+                        paths.push_back(Square(layer.get(), x, y, 15.0f));
+                        paths.push_back(Square(layer.get(), x - 7.0f, y, 4.0f));
+                        paths.push_back(Square(layer.get(), x + 7.0f, y + 2.0f, 4.0f));
+                    }
+                }
+            }
+            QVector<Shape *> list;
+            for (auto &p : paths)
+                list.push_back(p.get());
+            tree.Build(list, false, false, true);
+            for (auto &p : paths)
+                graph.AddNode(p.get(), ShapeLinkGraph::ShapeNode);
+            graph.CollectReady();
+        }
+    };
+    for (quint32 flags : {0x9u, 0x1D9u, 0x1FDu}) {
+        Nests literal, fast;
+        CutOptimizer a = literal.Optimizer(flags, true, Point2(480, 480));
+        CutOptimizer b = fast.Optimizer(flags, false, Point2(480, 480));
+        a.position = b.position = Point2(230, 230);
+        ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done) << flags;
+        ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done) << flags;
+        ASSERT_EQ(a.items.size(), b.items.size());
+        std::unordered_map<const Shape *, size_t> at;
+        for (size_t i = 0; i < literal.paths.size(); ++i)
+            at[literal.paths[i].get()] = i;
+        for (size_t i = 0; i < fast.paths.size(); ++i)
+            at[fast.paths[i].get()] = i;
+        std::vector<size_t> placeOf(fast.paths.size());
+        for (size_t i = 0; i < a.items.size(); ++i) {
+            ASSERT_EQ(at.at(a.items[i]), at.at(b.items[i])) << "flags " << flags << " at " << i;
+            placeOf[at.at(b.items[i])] = i;
+        }
+        // Each group of three lists its outline first: it is cut after both others.
+        for (size_t g = 0; g < placeOf.size(); g += 3) {
+            EXPECT_GT(placeOf[g], placeOf[g + 1]) << flags;
+            EXPECT_GT(placeOf[g], placeOf[g + 2]) << flags;
+        }
+    }
+}
+
 TEST(CutOrder, EveryFlagSetPlacesEveryPathAfterItsPrerequisites)
 {
     const quint32 flagSets[] = {0x1D9, 0x1FD, 0x29, 0xC, 0x1D8 | 0x20};
