@@ -105,13 +105,21 @@ void BM_DockShapes(benchmark::State &state)
                                 3, 12, 0));
         shapes.append(owned.back().get());
     }
+    size_t listed = 0, passes = 0;
     for (auto _ : state) {
         ShapeDocker d;
         d.workWidth = d.workHeight = 10.0f + 8.0f * float(side);
         d.options.moveAsGroup = false;
         d.Run(shapes, shapes, Dock_MinusX);
         benchmark::DoNotOptimize(d.moves.size());
+        passes = d.moves.size();
+        listed = 0;
+        for (const DockMove &m : d.moves)
+            listed += size_t(m.shapes.size());
     }
+    // The plan's size: moves, and shapes listed over all of them.
+    state.counters["moves"] = double(passes);
+    state.counters["listed"] = double(listed);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_DockShapes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -203,6 +203,7 @@ void PathTree::Copy(const PathTree &source)
     markPaths = source.markPaths;
     includeOpen = source.includeOpen;
     QHash<const PathTreeNode *, PathTreeNode *> twin;
+    twin.reserve(source.nodes.size());
     nodes.reserve(source.nodes.size());
     for (const PathTreeNode *s : source.nodes) {
         auto *n = new PathTreeNode(*s);
@@ -214,8 +215,10 @@ void PathTree::Copy(const PathTree &source)
         for (PathTreeNode *&c : n->children)
             c = twin.value(c, nullptr);
     }
-    for (auto it = source.map.constBegin(); it != source.map.constEnd(); ++it)
-        map.insert(it.key(), twin.value(it.value(), nullptr));
+    // A copy of the source map keeps its shape; only the values change (no rebalancing).
+    map = source.map;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        it.value() = twin.value(it.value(), nullptr);
     qDebug().noquote() << QStringLiteral("PathTree::Copy: << ")
                               + QString::number(double(timer.nsecsElapsed() / 1000) / 1000.0)
                               + QStringLiteral("ms");

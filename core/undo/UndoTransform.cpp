@@ -18,6 +18,7 @@ using namespace undo_p;
 UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
     : shapes(list), offset(by), stamp(UndoClockNow())
 {
+    before.reserve(shapes.size());
     for (Shape *s : shapes)
         if (IsMovable(s))
             before.append(s->xform);

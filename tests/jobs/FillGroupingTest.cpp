@@ -175,9 +175,9 @@ namespace {
 
 // Random nesting of squares on the record's layer (priority 1) and another (priority 2),
 // listed in random order.
-void Forest(Batch &b, quint32 seed)
+void Forest(Batch &b, quint32 seed, bool flood = false, int trees = 3)
 {
-    CutSetting *fill = b.Layer(CutType_Scan, 1);
+    CutSetting *fill = b.Layer(CutType_Scan, 1, flood);
     CutSetting *other = b.Layer(CutType_Cut, 2);
     b.record.cutSetting = fill;
     QRandomGenerator rng(seed);
@@ -194,7 +194,7 @@ void Forest(Batch &b, quint32 seed)
                       h * 0.8f},
                      depth - 1);
     };
-    for (int t = 0; t < 3; ++t)
+    for (int t = 0; t < trees; ++t)
         grow({float(t) * 200.0f, 0.0f, 160.0f}, 4);
     for (size_t i = boxes.size(); i > 1; --i)
         std::swap(boxes[i - 1], boxes[size_t(rng.bounded(int(i)))]);
@@ -254,5 +254,49 @@ TEST(FillGrouping, LeafMergingMatchesARescanAfterEveryMerge)
             for (int v = 0; v < a->verts.size(); ++v)
                 ASSERT_EQ(a->verts[v].pos, p->verts[v].pos) << seed << ' ' << i;
         }
+    }
+}
+
+// A digest of the record after grouping: every shape's kind, prims and vertex positions in
+// slot order, and the pairing that is left.
+quint64 RecordDigest(const FillLayerShapes &r)
+{
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ull; };
+    for (Shape *s : r.shapes) {
+        mix(quint64(s->Type()));
+        const auto *p = static_cast<const PathShape *>(s);
+        for (const Prim &prim : p->prims)
+            mix(quint64(prim.kind) << 40 ^ quint64(prim.start) << 20 ^ quint64(prim.end));
+        for (const Vert &v : p->verts)
+            mix(quint64(qRound(v.pos.x * 8.0f)) << 32 ^ quint64(qRound(v.pos.y * 8.0f)));
+        mix(r.batchShapeOf.contains(s) ? 1 : 2);
+    }
+    mix(quint64(r.batchShapeOf.size()));
+    mix(quint64(r.shapeOfBatch.size()));
+    return h;
+}
+
+// A few hundred nested paths, holes and leaves, give what they gave before the grouping
+// and the tree copy were made faster.
+TEST(FillGrouping, MediumForestKeepsItsResult)
+{
+    struct Case
+    {
+        bool flood, byLayer;
+        int shapes;
+        quint64 digest;
+    };
+    const Case cases[] = {
+        {true, false, 478, 0x48a77b728389a16dull},
+        {true, true, 702, 0x50a6e8c0ef10f9bdull},
+        {false, false, 250, 0x417589c60ece10e5ull},
+    };
+    for (const Case &c : cases) {
+        Batch b;
+        Forest(b, 7, c.flood, 12);
+        b.Run(c.byLayer);
+        EXPECT_EQ(b.record.shapes.size(), c.shapes) << c.flood << c.byLayer;
+        EXPECT_EQ(RecordDigest(b.record), c.digest) << c.flood << c.byLayer;
     }
 }

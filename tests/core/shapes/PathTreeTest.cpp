@@ -240,6 +240,35 @@ TEST(PathTree, RemoveReplaceAndCopy)
     EXPECT_TRUE(tree.map.isEmpty());
 }
 
+// The copy's map leads to the copy's nodes only, and changing either map leaves the other.
+TEST(PathTree, CopyOwnsItsMap)
+{
+    Fixture f;
+    for (int i = 0; i < 40; ++i)
+        f.Add(Square(float(i % 2) * 2.0f, float(i % 2) * 2.0f, 200.0f - float(i) * 4.0f));
+    PathTree tree;
+    tree.Build(f.list, false, false, true);
+    PathTree copy;
+    copy.Copy(tree);
+    ASSERT_EQ(copy.map.keys(), tree.map.keys());
+    for (Shape *s : f.list) {
+        const PathTreeNode *mine = copy.NodeOf(s), *theirs = tree.NodeOf(s);
+        ASSERT_TRUE(mine && theirs);
+        EXPECT_TRUE(copy.nodes.contains(const_cast<PathTreeNode *>(mine)));
+        EXPECT_EQ(mine->index, theirs->index);
+        EXPECT_EQ(mine->depth, theirs->depth);
+        EXPECT_EQ(mine->parent ? mine->parent->shape : nullptr,
+                  theirs->parent ? theirs->parent->shape : nullptr);
+    }
+    EXPECT_TRUE(copy.Remove(f.list[3]));
+    EXPECT_EQ(copy.NodeOf(f.list[3]), nullptr);
+    EXPECT_EQ(tree.NodeOf(f.list[3]), tree.nodes[3]);
+    EXPECT_TRUE(tree.Remove(f.list[5]));
+    EXPECT_NE(copy.NodeOf(f.list[5]), nullptr);
+    EXPECT_EQ(copy.map.size(), 39);
+    EXPECT_EQ(tree.map.size(), 39);
+}
+
 TEST(PathTree, EmptyListBuildsEmptyTree)
 {
     PathTree empty;
