@@ -37,6 +37,13 @@ double SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
 
 } // namespace
 
+// The per-point steps of the appending loop stay in it.
+#if defined(__GNUC__) || defined(__clang__)
+#define CHORD_RUN_INLINE inline __attribute__((always_inline))
+#else
+#define CHORD_RUN_INLINE inline
+#endif
+
 ChordRun::Chord::Chord(const Point2 &a, const Point2 &b)
     : ax(a.x), ay(a.y), bx(b.x), by(b.y)
 {
@@ -647,7 +654,7 @@ void ChordRun::Prune(std::vector<int> &list, size_t &kept, double vx, double vy)
     kept = n;
 }
 
-void ChordRun::AddFast(double x, double y, double r2, int index)
+CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index)
 {
     Record(x, y, r2, index);
     Fast &f = m_fast;
@@ -662,7 +669,7 @@ void ChordRun::AddFast(double x, double y, double r2, int index)
         Prune(c.highList, c.highKept, c.whx, c.why);
 }
 
-void ChordRun::Record(double x, double y, double r2, int index)
+CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index)
 {
     Fast &f = m_fast;
     f.x0 = std::min(f.x0, x);

@@ -19,8 +19,16 @@ namespace pathfit {
 
 bool IndicesValid(const QVector<Prim> &prims, int vertexCount)
 {
-    for (const Prim &p : prims) {
-        if (p.start < 0 || p.start >= vertexCount || p.end < 0 || p.end >= vertexCount)
+    // Branch-free within a chunk, so that the compiler can vectorise it.
+    const unsigned limit = unsigned(std::max(vertexCount, 0));
+    const Prim *p = prims.constData();
+    const int n = prims.size();
+    for (int i = 0; i < n; i += 1024) {
+        const int end = std::min(n, i + 1024);
+        unsigned bad = 0;
+        for (int j = i; j < end; ++j)
+            bad |= unsigned(unsigned(p[j].start) >= limit) | unsigned(unsigned(p[j].end) >= limit);
+        if (bad)
             return false;
     }
     return true;
@@ -544,6 +552,9 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         primDone[size_t(i)] = 1;
     };
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
+    // Mostly no cubic was straightened: then no prim needs the bit looked up.
+    const bool anyStraightened = straightened.count(true) > 0;
+    auto wasCubic = [&](int i) { return anyStraightened && WasCubic(straightened, i); };
 
     int f = 0;
     for (;;) {
@@ -552,7 +563,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
             copyPrim(f);
         } else {
             added[0] = verts[prims[f].start].pos;
-            const int initial = 1 + PrimPointsAfterStart(added + 1, verts, prims[f], WasCubic(straightened, f));
+            const int initial = 1 + PrimPointsAfterStart(added + 1, verts, prims[f], wasCubic(f));
             run.Reset(added, added + initial);
             batch = kFirstBatch;
             int e = prims[f].end;
@@ -567,7 +578,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                 int m = 0;
                 for (int j = i, ej = e; m < batch;) {
                     if (j == f || primDone[size_t(j)] || !isLine(j) || prims[j].start != ej
-                        || WasCubic(straightened, j) || vertexSeen[size_t(prims[j].end)])
+                        || wasCubic(j) || vertexSeen[size_t(prims[j].end)])
                         break;
                     ej = prims[j].end;
                     batchEnds[size_t(m)] = verts[ej].pos;
@@ -600,7 +611,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                 }
                 if (i == f || primDone[size_t(i)] || !isLine(i) || prims[i].start != e)
                     break;
-                const int count = PrimPointsAfterStart(added, verts, prims[i], WasCubic(straightened, i));
+                const int count = PrimPointsAfterStart(added, verts, prims[i], wasCubic(i));
                 const int next = prims[i].end;
                 if (!vertexSeen[size_t(next)] && run.FitsAppended(added, count, tol)) {
                     run.Append(added, count);
@@ -617,7 +628,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     const int k = (first + n - 1) % n;
                     if (k == last || !isLine(k) || prims[k].end != prims[first].start)
                         break;
-                    const int count = PrimPointsBeforeEnd(added, verts, prims[k], WasCubic(straightened, k));
+                    const int count = PrimPointsBeforeEnd(added, verts, prims[k], wasCubic(k));
                     if (run.FitsPrepended(added, count, tol)) {
                         run.Prepend(added, count);
                         first = k;
