@@ -490,6 +490,7 @@ void ChordRun::Cone::Start(double tol)
     lowList.clear();
     highList.clear();
     lowKept = highKept = 0;
+    lowFresh = highFresh = true;
 }
 
 void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
@@ -543,6 +544,10 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
 
 void ChordRun::Cone::Turn(bool low, bool high)
 {
+    if (low)
+        lowFresh = false;
+    if (high)
+        highFresh = false;
     if (low) {
         wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
         wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
@@ -608,7 +613,9 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     f.reach = 0.3 * f.t1;
     f.in.Start(f.t1);
     f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
-    for (int i = 1; i <= inner; ++i) {
+    // Latest first: along a run the far points narrow the cones, and the near ones then
+    // mostly hold both sides and take no tangents.
+    for (int i = inner; i >= 1; --i) {
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
         const double r2 = x * x + y * y;
@@ -628,27 +635,48 @@ void ChordRun::Track(bool low)
     c.Turn(low, !low);
     std::vector<int> &list = low ? c.lowList : c.highList;
     const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
-    list.clear();
+    const double limit = c.tt * (vx * vx + vy * vy);
     const int inner = int(m_points.size()) - 2;
+    // Every index is written, and kept by moving on: no branch on the point.
+    list.resize(size_t(std::max(inner, 0)));
+    int *out = list.data();
+    const Point2 *pts = m_points.data();
+    size_t n = 0;
     for (int i = 1; i <= inner; ++i) {
-        const Point2 &p = m_points[size_t(i)];
-        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-        if (x * x + y * y > c.tt && !c.Holds(x, y, vx, vy))
-            list.push_back(i);
+        const double x = double(pts[i].x) - f.ax, y = double(pts[i].y) - f.ay;
+        const double cr = vx * y - vy * x;
+        const bool holds = (vx * x + vy * y > 0.0) & (cr * cr <= limit);
+        out[n] = i;
+        n += size_t((x * x + y * y > c.tt) & !holds);
     }
-    (low ? c.lowKept : c.highKept) = list.size();
+    list.resize(n);
+    (low ? c.lowKept : c.highKept) = n;
+    (low ? c.lowFresh : c.highFresh) = true;
     f.measured += double(inner);
 }
 
-void ChordRun::Prune(std::vector<int> &list, size_t &kept, double vx, double vy)
+void ChordRun::Prune(bool low)
 {
+    Cone &c = m_fast.in;
+    std::vector<int> &list = low ? c.lowList : c.highList;
+    size_t &kept = low ? c.lowKept : c.highKept;
+    bool &fresh = low ? c.lowFresh : c.highFresh;
+    if (fresh) {
+        kept = list.size();
+        return;
+    }
+    fresh = true;
+    const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
     const Fast &f = m_fast;
+    const double limit = f.in.tt * (vx * vx + vy * vy);
+    const Point2 *pts = m_points.data();
+    int *out = list.data();
     size_t n = 0;
     for (const int i : list) {
-        const Point2 &p = m_points[size_t(i)];
-        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-        if (!f.in.Holds(x, y, vx, vy))
-            list[n++] = i;
+        const double x = double(pts[i].x) - f.ax, y = double(pts[i].y) - f.ay;
+        const double cr = vx * y - vy * x;
+        out[n] = i;
+        n += size_t(!((vx * x + vy * y > 0.0) & (cr * cr <= limit)));
     }
     list.resize(n);
     kept = n;
@@ -664,9 +692,9 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
     // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
     Cone &c = f.in;
     if (c.lowList.size() > 2 * c.lowKept + 64)
-        Prune(c.lowList, c.lowKept, c.wlx, c.wly);
+        Prune(true);
     if (c.highList.size() > 2 * c.highKept + 64)
-        Prune(c.highList, c.highKept, c.whx, c.why);
+        Prune(false);
 }
 
 CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index)
@@ -763,7 +791,7 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                 if (!f.narrowed) {
                     f.narrowed = true;
                     const int inner = int(m_points.size()) - 2;
-                    for (int i = 1; i <= inner; ++i) {
+                    for (int i = inner; i >= 1; --i) {
                         const Point2 &p = m_points[size_t(i)];
                         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
                         f.narrow.Add(x, y, x * x + y * y, i);
@@ -827,7 +855,7 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                             continue;
                         }
                         std::vector<int> &list = low ? c.lowList : c.highList;
-                        Prune(list, low ? c.lowKept : c.highKept, wx, wy);
+                        Prune(low);
                         f.measured += double(list.size());
                         if (f.measured > limit) {
                             verdict = 0;

@@ -26,6 +26,8 @@ class ChordRun
 public:
     // Starts the list anew with points [begin, end) (at least two).
     void Reset(const Point2 *begin, const Point2 *end);
+    // Room for runs of up to n points, so that appending does not regrow the list.
+    void Reserve(int n) { m_points.reserve(size_t(std::max(n, 0))); }
 
     // Whether the list with `count` points appended (the last of them the new end) or
     // prepended (the first of them the new start, the rest in order before the old start)
@@ -149,6 +151,7 @@ private:
         int lowPoint = -1, highPoint = -1;
         std::vector<int> lowList, highList;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
+        bool lowFresh = true, highFresh = true; // the side did not turn since the last pruning
         void Start(double tol);
         // Turns the sides outwards for the lists (or keeps them as they are).
         void Turn(bool low, bool high);
@@ -221,7 +224,8 @@ private:
     // Lists the points near one side of the inner cone, from now on as they are added.
     void Track(bool low);
     // The listed points of a side that may miss the cone, pruned of those that no longer can.
-    void Prune(std::vector<int> &list, size_t &kept, double vx, double vy);
+    // Nothing to prune while the side did not turn: points are listed only as they miss it.
+    void Prune(bool low);
     // Takes the points AppendFitting appended into the blocks' state.
     void Sync() const;
 
@@ -234,6 +238,7 @@ private:
             m_buf.assign(begin, end);
             m_head = 0;
         }
+        void reserve(size_t n) { m_buf.reserve(m_head + n); }
         size_t size() const { return m_buf.size() - m_head; }
         const Point2 &operator[](size_t i) const { return m_buf[m_head + i]; }
         const Point2 &front() const { return m_buf[m_head]; }

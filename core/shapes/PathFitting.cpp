@@ -538,6 +538,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
     // One byte a flag: read and set once or twice for every prim.
     std::vector<unsigned char> vertexSeen(size_t(verts.size()), 0), primDone(size_t(n), 0);
     ChordRun run;
+    run.Reserve(n + 1);
     Point2 added[4];
     const int kFirstBatch = 8, kBatch = 256;
     std::vector<Point2> batchEnds(kBatch);
