@@ -710,10 +710,12 @@ CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index)
         at = f.recentCount++;
     } else {
         at = f.recentHead;
-        f.rOld2 = std::max(f.rOld2, m_recent[size_t(at)].r2);
+        const Point2 &old = m_points[size_t(m_recent[size_t(at)])];
+        const double ox = double(old.x) - f.ax, oy = double(old.y) - f.ay;
+        f.rOld2 = std::max(f.rOld2, ox * ox + oy * oy);
         f.recentHead = (at + 1) & (kRecent - 1);
     }
-    m_recent[size_t(at)] = {x, y, r2, index};
+    m_recent[size_t(at)] = index;
 }
 
 void ChordRun::AddFastPoint(const Point2 &p, int index)
@@ -771,39 +773,35 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         }
         const int backIndex = int(m_points.size()) - 1;
         // The old end's distance from the chord, squared, against a squared limit.
+        // Every case is measured and the answers joined without branches: on noisy points
+        // which case holds is a coin toss, while the joined answer mostly is yes.
         const double along = px * qx + py * qy;
-        bool fits = pr2 <= f.in.tt;
-        if (!fits && along > 0.0) {
-            if (along >= len2) {
-                const double ex = px - qx, ey = py - qy;
-                fits = ex * ex + ey * ey <= f.in.tt;
-            } else {
-                const double cr = px * qy - py * qx;
-                fits = cr * cr <= f.in.tt * len2;
-            }
-        }
-        if (fits) {
-            // Inner points no farther from the front than the new end project onto the chord;
-            // those farther by up to reach lie within t1 of the end through the narrow cone.
-            if (f.rmax2 <= len2) {
-                fits = f.in.Contains(qx, qy);
-            } else {
-                if (!f.narrowed) {
-                    f.narrowed = true;
-                    const int inner = int(m_points.size()) - 2;
-                    for (int i = inner; i >= 1; --i) {
-                        const Point2 &p = m_points[size_t(i)];
-                        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-                        f.narrow.Add(x, y, x * x + y * y, i);
-                    }
+        const double ex = px - qx, ey = py - qy, cr = px * qy - py * qx;
+        const double tt = f.in.tt;
+        const bool past = along >= len2;
+        bool fits = (pr2 <= tt)
+                    | ((along > 0.0) & ((past & (ex * ex + ey * ey <= tt)) | (!past & (cr * cr <= tt * len2))));
+        // Inner points no farther from the front than the new end project onto the chord;
+        // those farther by up to reach lie within t1 of the end through the narrow cone.
+        const bool within = f.rmax2 <= len2;
+        if (fits & within) {
+            fits = f.in.Contains(qx, qy);
+        } else if (fits) {
+            if (!f.narrowed) {
+                f.narrowed = true;
+                const int inner = int(m_points.size()) - 2;
+                for (int i = inner; i >= 1; --i) {
+                    const Point2 &p = m_points[size_t(i)];
+                    const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+                    f.narrow.Add(x, y, x * x + y * y, i);
                 }
-                if (reachFor != f.rmax2) {
-                    const double over = std::sqrt(f.rmax2) - f.reach;
-                    f.reachLimit = over > 0.0 ? over * over : 0.0;
-                    reachFor = f.rmax2;
-                }
-                fits = f.reachLimit <= len2 && f.narrow.Contains(qx, qy);
             }
+            if (reachFor != f.rmax2) {
+                const double over = std::sqrt(f.rmax2) - f.reach;
+                f.reachLimit = over > 0.0 ? over * over : 0.0;
+                reachFor = f.rmax2;
+            }
+            fits = f.reachLimit <= len2 && f.narrow.Contains(qx, qy);
         }
         if (!fits) {
             // Near the tolerance: the points that may miss are measured one by one.
@@ -877,9 +875,9 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                     verdict = 0;
                 } else {
                     for (int k = 0; k < f.recentCount; ++k) {
-                        const Recent &r = m_recent[size_t(k)];
-                        if (r.r2 > len2 && r.x * qx + r.y * qy > len2
-                            && judge(r.x, r.y, m_points[size_t(r.index)]) < 0) {
+                        const Point2 &p = m_points[size_t(m_recent[size_t(k)])];
+                        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+                        if (x * x + y * y > len2 && x * qx + y * qy > len2 && judge(x, y, p) < 0) {
                             verdict = -1;
                             break;
                         }

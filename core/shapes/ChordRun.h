@@ -163,8 +163,8 @@ private:
             // Mostly p's cone holds both (turned) sides, so the whole range: nothing narrows.
             if (any) {
                 const double cl = wlx * py - wly * px, ch = whx * py - why * px;
-                if (wlx * px + wly * py > 0.0 && whx * px + why * py > 0.0 && cl * cl <= wlLimit
-                    && ch * ch <= whLimit)
+                if ((wlx * px + wly * py > 0.0) & (whx * px + why * py > 0.0) & (cl * cl <= wlLimit)
+                    & (ch * ch <= whLimit))
                     return;
             }
             Narrow(px, py, r2, index);
@@ -178,8 +178,8 @@ private:
         // Whether the direction q lies within the range (any does while no point is far).
         bool Contains(double qx, double qy) const
         {
-            return !any || (!empty && ux * qx + uy * qy > 0.0 && lx * qy - ly * qx >= 0.0
-                            && qx * hy - qy * hx >= 0.0);
+            return (!any) | ((!empty) & (ux * qx + uy * qy > 0.0) & (lx * qy - ly * qx >= 0.0)
+                           & (qx * hy - qy * hx >= 0.0));
         }
     };
 
@@ -206,14 +206,10 @@ private:
         int recentCount = 0, recentHead = 0;
         double measured = 0; // points measured one by one since the build
     };
-    // The last inner points relative to the front: x, y, squared distance, index.
+    // The indices of the last inner points. Only indices are stored, so that the loop's
+    // state stays in registers across the store; coordinates are taken again from the points.
     enum { kRecent = 256 }; // a power of two
-    struct Recent
-    {
-        double x, y, r2;
-        int index;
-    };
-    std::vector<Recent> m_recent;
+    std::vector<int> m_recent;
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
     bool BuildFast(float tol, const Point2 &extra);

@@ -553,6 +553,9 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         primDone[size_t(i)] = 1;
     };
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
+    // The per-prim loops read the lists directly.
+    const Prim *primData = prims.constData();
+    const Vert *vertData = verts.constData();
     // Mostly no cubic was straightened: then no prim needs the bit looked up.
     const bool anyStraightened = straightened.count(true) > 0;
     auto wasCubic = [&](int i) { return anyStraightened && WasCubic(straightened, i); };
@@ -578,11 +581,12 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                 // batch leaves undecided takes the single step below.
                 int m = 0;
                 for (int j = i, ej = e; m < batch;) {
-                    if (j == f || primDone[size_t(j)] || !isLine(j) || prims[j].start != ej
-                        || wasCubic(j) || vertexSeen[size_t(prims[j].end)])
+                    const Prim &pj = primData[j];
+                    if ((j == f) | (primDone[size_t(j)] != 0) | (pj.kind != PRIM_LINE) | (pj.start != ej)
+                        | (vertexSeen[size_t(pj.end)] != 0) || wasCubic(j))
                         break;
-                    ej = prims[j].end;
-                    batchEnds[size_t(m)] = verts[ej].pos;
+                    ej = pj.end;
+                    batchEnds[size_t(m)] = vertData[ej].pos;
                     batchPrims[size_t(m++)] = j;
                     if (++j >= n) {
                         if (!closed)
@@ -654,7 +658,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     }
                 } else {
                     for (int i = first;; i = i + 1 < n ? i + 1 : 0) {
-                        vertexSeen[size_t(prims[i].start)] = 1;
+                        vertexSeen[size_t(primData[i].start)] = 1;
                         primDone[size_t(i)] = 1;
                         if (i == last)
                             break;
