@@ -691,10 +691,12 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
         f.narrow.Add(x, y, r2, index);
     // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
     Cone &c = f.in;
-    if (c.lowList.size() > 2 * c.lowKept + 64)
-        Prune(true);
-    if (c.highList.size() > 2 * c.highKept + 64)
-        Prune(false);
+    if (c.trackLow | c.trackHigh) {
+        if (c.lowList.size() > 2 * c.lowKept + 64)
+            Prune(true);
+        if (c.highList.size() > 2 * c.highKept + 64)
+            Prune(false);
+    }
 }
 
 CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index)

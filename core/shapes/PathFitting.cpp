@@ -25,10 +25,11 @@ bool IndicesValid(const QVector<Prim> &prims, int vertexCount)
     const int n = prims.size();
     for (int i = 0; i < n; i += 1024) {
         const int end = std::min(n, i + 1024);
-        unsigned bad = 0;
+        // A negative index turns into a large unsigned one: the largest decides.
+        unsigned hi = 0;
         for (int j = i; j < end; ++j)
-            bad |= unsigned(unsigned(p[j].start) >= limit) | unsigned(unsigned(p[j].end) >= limit);
-        if (bad)
+            hi = std::max(hi, std::max(unsigned(p[j].start), unsigned(p[j].end)));
+        if (hi >= limit)
             return false;
     }
     return true;
