@@ -584,7 +584,7 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         f.in = std::move(in);
         f.ax = front.x;
         f.ay = front.y;
-        m_recent.resize(kRecent);
+        m_recent.resize(2 * kRecent);
         for (int i = 1; i <= inner; ++i) {
             const Point2 &p = m_points[size_t(i)];
             const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
@@ -707,17 +707,12 @@ CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index)
     f.y0 = std::min(f.y0, y);
     f.y1 = std::max(f.y1, y);
     f.rmax2 = std::max(f.rmax2, r2);
-    int at;
-    if (f.recentCount < kRecent) {
-        at = f.recentCount++;
-    } else {
-        at = f.recentHead;
-        const Point2 &old = m_points[size_t(m_recent[size_t(at)])];
-        const double ox = double(old.x) - f.ax, oy = double(old.y) - f.ay;
-        f.rOld2 = std::max(f.rOld2, ox * ox + oy * oy);
-        f.recentHead = (at + 1) & (kRecent - 1);
+    m_recent[size_t(f.recorded & (2 * kRecent - 1))] = {r2, index};
+    if ((++f.recorded & (kRecent - 1)) == 0) {
+        // A block is complete: the one before it leaves the recent points.
+        f.rOld2 = f.rBlock2;
+        f.rBlock2 = f.rmax2;
     }
-    m_recent[size_t(at)] = index;
 }
 
 void ChordRun::AddFastPoint(const Point2 &p, int index)
@@ -876,10 +871,15 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                 if (f.rOld2 > len2 || f.measured > limit) {
                     verdict = 0;
                 } else {
-                    for (int k = 0; k < f.recentCount; ++k) {
-                        const Point2 &p = m_points[size_t(m_recent[size_t(k)])];
+                    const int recent = f.recorded < kRecent ? f.recorded
+                                                            : kRecent + (f.recorded & (kRecent - 1));
+                    for (int k = f.recorded - recent; k < f.recorded; ++k) {
+                        const Recent &r = m_recent[size_t(k & (2 * kRecent - 1))];
+                        if (!(r.r2 > len2))
+                            continue;
+                        const Point2 &p = m_points[size_t(r.index)];
                         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-                        if (x * x + y * y > len2 && x * qx + y * qy > len2 && judge(x, y, p) < 0) {
+                        if (x * qx + y * qy > len2 && judge(x, y, p) < 0) {
                             verdict = -1;
                             break;
                         }

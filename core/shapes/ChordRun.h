@@ -203,13 +203,20 @@ private:
         double rmax2 = 0;      // of all inner points
         double reachLimit = 0; // (sqrt(rmax2) - reach)², 0 while that is negative
         double rOld2 = 0;      // of the inner points before the recent ones
-        int recentCount = 0, recentHead = 0;
+        double rBlock2 = 0;    // rmax2 when the last block of recent points was complete
+        int recorded = 0;      // inner points recorded since the start
         double measured = 0; // points measured one by one since the build
     };
-    // The indices of the last inner points. Only indices are stored, so that the loop's
-    // state stays in registers across the store; coordinates are taken again from the points.
+    // The last inner points, by squared distance from the front and index: the points since
+    // the end of the block of kRecent before the last complete one (kRecent to 2 kRecent - 1
+    // of them), so that nothing is taken out per point. rOld2 holds for all before them.
     enum { kRecent = 256 }; // a power of two
-    std::vector<int> m_recent;
+    struct Recent
+    {
+        double r2;
+        int index;
+    };
+    std::vector<Recent> m_recent;
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
     bool BuildFast(float tol, const Point2 &extra);
