@@ -840,6 +840,12 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                         if (!missed[side])
                             continue;
                         const bool low = side == 0;
+                        // The side's own point is the likeliest to miss: measured first, it
+                        // mostly ends the run before anything is listed.
+                        if (judgeIndex(low ? c.lowPoint : c.highPoint) < 0) {
+                            verdict = -1;
+                            continue;
+                        }
                         if (!(low ? c.trackLow : c.trackHigh))
                             Track(low);
                         const double wx = low ? c.wlx : c.whx, wy = low ? c.wly : c.why;
