@@ -583,8 +583,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                 int m = 0;
                 for (int j = i, ej = e; m < batch;) {
                     const Prim &pj = primData[j];
-                    if ((j == f) | (primDone[size_t(j)] != 0) | (pj.kind != PRIM_LINE) | (pj.start != ej)
-                        | (vertexSeen[size_t(pj.end)] != 0) || wasCubic(j))
+                    if (j == f || primDone[size_t(j)] || pj.kind != PRIM_LINE || pj.start != ej
+                        || wasCubic(j) || vertexSeen[size_t(pj.end)])
                         break;
                     ej = pj.end;
                     batchEnds[size_t(m)] = vertData[ej].pos;
