@@ -754,21 +754,25 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
     double px = double(m_points.back().x) - f.ax, py = double(m_points.back().y) - f.ay;
     double pr2 = px * px + py * py;
     double reachFor = -1.0; // the rmax2 that reachLimit was taken for
+    // The box of the front, the inner points and the old end.
+    double bx0 = std::min(f.x0, px), bx1 = std::max(f.x1, px);
+    double by0 = std::min(f.y0, py), by1 = std::max(f.y1, py);
+    int backIndex = int(m_points.size()) - 1;
     int took = 0;
-    for (; took < count; ++took) {
+    for (; took < count; ++took, ++backIndex) {
         const Point2 &b = ends[took];
         if (!Representable(b))
             break; // not finite, or too large for the float distances: the blocks decide
         const double qx = double(b.x) - f.ax, qy = double(b.y) - f.ay;
         const double len2 = qx * qx + qy * qy;
-        const double span = (std::max(f.x1, std::max(px, qx)) - std::min(f.x0, std::min(px, qx)))
-                            + (std::max(f.y1, std::max(py, qy)) - std::min(f.y0, std::min(py, qy)));
+        const double nx0 = std::min(bx0, qx), nx1 = std::max(bx1, qx);
+        const double ny0 = std::min(by0, qy), ny1 = std::max(by1, qy);
+        const double span = (nx1 - nx0) + (ny1 - ny0);
         if (span > f.cap) {
             if (!BuildFast(tol, b))
                 break;
             reachFor = -1.0;
         }
-        const int backIndex = int(m_points.size()) - 1;
         // The old end's distance from the chord, squared, against a squared limit.
         // Every case is measured and the answers joined without branches: on noisy points
         // which case holds is a coin toss, while the joined answer mostly is yes.
@@ -903,6 +907,10 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         px = qx;
         py = qy;
         pr2 = len2;
+        bx0 = nx0;
+        bx1 = nx1;
+        by0 = ny0;
+        by1 = ny1;
     }
     if (took > 0) {
         m_cert.valid = false;
