@@ -637,7 +637,7 @@ void ChordRun::Track(bool low)
     const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
     const double limit = c.tt * (vx * vx + vy * vy);
     const int inner = int(m_points.size()) - 2;
-    // Every index is written, and kept by moving on: no branch on the point.
+    // Each index is written and kept by advancing the count: no branch on the point.
     list.resize(size_t(std::max(inner, 0)));
     int *out = list.data();
     const Point2 *pts = m_points.data();

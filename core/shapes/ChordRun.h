@@ -207,9 +207,9 @@ private:
         int recorded = 0;      // inner points recorded since the start
         double measured = 0; // points measured one by one since the build
     };
-    // The last inner points, by squared distance from the front and index: the points since
-    // the end of the block of kRecent before the last complete one (kRecent to 2 kRecent - 1
-    // of them), so that nothing is taken out per point. rOld2 holds for all before them.
+    // The last inner points (squared distance from the front, index), recorded in blocks of
+    // kRecent: those since the start of the last complete block, kRecent to 2 kRecent - 1 of
+    // them (all while fewer). Nothing leaves per point; rOld2 holds for all before them.
     enum { kRecent = 256 }; // a power of two
     struct Recent
     {
