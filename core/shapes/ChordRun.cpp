@@ -37,6 +37,13 @@ double SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
 
 } // namespace
 
+// The per-point steps of the appending loop stay in it.
+#if defined(__GNUC__) || defined(__clang__)
+#define CHORD_RUN_INLINE inline __attribute__((always_inline))
+#else
+#define CHORD_RUN_INLINE inline
+#endif
+
 ChordRun::Chord::Chord(const Point2 &a, const Point2 &b)
     : ax(a.x), ay(a.y), bx(b.x), by(b.y)
 {
@@ -483,6 +490,7 @@ void ChordRun::Cone::Start(double tol)
     lowList.clear();
     highList.clear();
     lowKept = highKept = 0;
+    lowFresh = highFresh = true;
 }
 
 void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
@@ -536,6 +544,10 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
 
 void ChordRun::Cone::Turn(bool low, bool high)
 {
+    if (low)
+        lowFresh = false;
+    if (high)
+        highFresh = false;
     if (low) {
         wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
         wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
@@ -572,7 +584,7 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         f.in = std::move(in);
         f.ax = front.x;
         f.ay = front.y;
-        m_recent.resize(kRecent);
+        m_recent.resize(2 * kRecent);
         for (int i = 1; i <= inner; ++i) {
             const Point2 &p = m_points[size_t(i)];
             const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
@@ -601,7 +613,9 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     f.reach = 0.3 * f.t1;
     f.in.Start(f.t1);
     f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
-    for (int i = 1; i <= inner; ++i) {
+    // Latest first: along a run the far points narrow the cones, and the near ones then
+    // mostly hold both sides and take no tangents.
+    for (int i = inner; i >= 1; --i) {
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
         const double r2 = x * x + y * y;
@@ -621,33 +635,54 @@ void ChordRun::Track(bool low)
     c.Turn(low, !low);
     std::vector<int> &list = low ? c.lowList : c.highList;
     const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
-    list.clear();
+    const double limit = c.tt * (vx * vx + vy * vy);
     const int inner = int(m_points.size()) - 2;
+    // Each index is written and kept by advancing the count: no branch on the point.
+    list.resize(size_t(std::max(inner, 0)));
+    int *out = list.data();
+    const Point2 *pts = m_points.data();
+    size_t n = 0;
     for (int i = 1; i <= inner; ++i) {
-        const Point2 &p = m_points[size_t(i)];
-        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-        if (x * x + y * y > c.tt && !c.Holds(x, y, vx, vy))
-            list.push_back(i);
+        const double x = double(pts[i].x) - f.ax, y = double(pts[i].y) - f.ay;
+        const double cr = vx * y - vy * x;
+        const bool holds = (vx * x + vy * y > 0.0) & (cr * cr <= limit);
+        out[n] = i;
+        n += size_t((x * x + y * y > c.tt) & !holds);
     }
-    (low ? c.lowKept : c.highKept) = list.size();
+    list.resize(n);
+    (low ? c.lowKept : c.highKept) = n;
+    (low ? c.lowFresh : c.highFresh) = true;
     f.measured += double(inner);
 }
 
-void ChordRun::Prune(std::vector<int> &list, size_t &kept, double vx, double vy)
+void ChordRun::Prune(bool low)
 {
+    Cone &c = m_fast.in;
+    std::vector<int> &list = low ? c.lowList : c.highList;
+    size_t &kept = low ? c.lowKept : c.highKept;
+    bool &fresh = low ? c.lowFresh : c.highFresh;
+    if (fresh) {
+        kept = list.size();
+        return;
+    }
+    fresh = true;
+    const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
     const Fast &f = m_fast;
+    const double limit = f.in.tt * (vx * vx + vy * vy);
+    const Point2 *pts = m_points.data();
+    int *out = list.data();
     size_t n = 0;
     for (const int i : list) {
-        const Point2 &p = m_points[size_t(i)];
-        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-        if (!f.in.Holds(x, y, vx, vy))
-            list[n++] = i;
+        const double x = double(pts[i].x) - f.ax, y = double(pts[i].y) - f.ay;
+        const double cr = vx * y - vy * x;
+        out[n] = i;
+        n += size_t(!((vx * x + vy * y > 0.0) & (cr * cr <= limit)));
     }
     list.resize(n);
     kept = n;
 }
 
-void ChordRun::AddFast(double x, double y, double r2, int index)
+CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index)
 {
     Record(x, y, r2, index);
     Fast &f = m_fast;
@@ -656,13 +691,15 @@ void ChordRun::AddFast(double x, double y, double r2, int index)
         f.narrow.Add(x, y, r2, index);
     // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
     Cone &c = f.in;
-    if (c.lowList.size() > 2 * c.lowKept + 64)
-        Prune(c.lowList, c.lowKept, c.wlx, c.wly);
-    if (c.highList.size() > 2 * c.highKept + 64)
-        Prune(c.highList, c.highKept, c.whx, c.why);
+    if (c.trackLow | c.trackHigh) {
+        if (c.lowList.size() > 2 * c.lowKept + 64)
+            Prune(true);
+        if (c.highList.size() > 2 * c.highKept + 64)
+            Prune(false);
+    }
 }
 
-void ChordRun::Record(double x, double y, double r2, int index)
+CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index)
 {
     Fast &f = m_fast;
     f.x0 = std::min(f.x0, x);
@@ -670,15 +707,12 @@ void ChordRun::Record(double x, double y, double r2, int index)
     f.y0 = std::min(f.y0, y);
     f.y1 = std::max(f.y1, y);
     f.rmax2 = std::max(f.rmax2, r2);
-    int at;
-    if (f.recentCount < kRecent) {
-        at = f.recentCount++;
-    } else {
-        at = f.recentHead;
-        f.rOld2 = std::max(f.rOld2, m_recent[size_t(at)].r2);
-        f.recentHead = (at + 1) & (kRecent - 1);
+    m_recent[size_t(f.recorded & (2 * kRecent - 1))] = {r2, index};
+    if ((++f.recorded & (kRecent - 1)) == 0) {
+        // A block is complete: the one before it leaves the recent points.
+        f.rOld2 = f.rBlock2;
+        f.rBlock2 = f.rmax2;
     }
-    m_recent[size_t(at)] = {x, y, r2, index};
 }
 
 void ChordRun::AddFastPoint(const Point2 &p, int index)
@@ -720,55 +754,55 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
     double px = double(m_points.back().x) - f.ax, py = double(m_points.back().y) - f.ay;
     double pr2 = px * px + py * py;
     double reachFor = -1.0; // the rmax2 that reachLimit was taken for
+    // The box of the front, the inner points and the old end.
+    double bx0 = std::min(f.x0, px), bx1 = std::max(f.x1, px);
+    double by0 = std::min(f.y0, py), by1 = std::max(f.y1, py);
+    int backIndex = int(m_points.size()) - 1;
     int took = 0;
-    for (; took < count; ++took) {
+    for (; took < count; ++took, ++backIndex) {
         const Point2 &b = ends[took];
         if (!Representable(b))
             break; // not finite, or too large for the float distances: the blocks decide
         const double qx = double(b.x) - f.ax, qy = double(b.y) - f.ay;
         const double len2 = qx * qx + qy * qy;
-        const double span = (std::max(f.x1, std::max(px, qx)) - std::min(f.x0, std::min(px, qx)))
-                            + (std::max(f.y1, std::max(py, qy)) - std::min(f.y0, std::min(py, qy)));
+        const double nx0 = std::min(bx0, qx), nx1 = std::max(bx1, qx);
+        const double ny0 = std::min(by0, qy), ny1 = std::max(by1, qy);
+        const double span = (nx1 - nx0) + (ny1 - ny0);
         if (span > f.cap) {
             if (!BuildFast(tol, b))
                 break;
             reachFor = -1.0;
         }
-        const int backIndex = int(m_points.size()) - 1;
         // The old end's distance from the chord, squared, against a squared limit.
+        // Every case is measured and the answers joined without branches: on noisy points
+        // which case holds is a coin toss, while the joined answer mostly is yes.
         const double along = px * qx + py * qy;
-        bool fits = pr2 <= f.in.tt;
-        if (!fits && along > 0.0) {
-            if (along >= len2) {
-                const double ex = px - qx, ey = py - qy;
-                fits = ex * ex + ey * ey <= f.in.tt;
-            } else {
-                const double cr = px * qy - py * qx;
-                fits = cr * cr <= f.in.tt * len2;
-            }
-        }
-        if (fits) {
-            // Inner points no farther from the front than the new end project onto the chord;
-            // those farther by up to reach lie within t1 of the end through the narrow cone.
-            if (f.rmax2 <= len2) {
-                fits = f.in.Contains(qx, qy);
-            } else {
-                if (!f.narrowed) {
-                    f.narrowed = true;
-                    const int inner = int(m_points.size()) - 2;
-                    for (int i = 1; i <= inner; ++i) {
-                        const Point2 &p = m_points[size_t(i)];
-                        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-                        f.narrow.Add(x, y, x * x + y * y, i);
-                    }
+        const double ex = px - qx, ey = py - qy, cr = px * qy - py * qx;
+        const double tt = f.in.tt;
+        const bool past = along >= len2;
+        bool fits = (pr2 <= tt)
+                    | ((along > 0.0) & ((past & (ex * ex + ey * ey <= tt)) | (!past & (cr * cr <= tt * len2))));
+        // Inner points no farther from the front than the new end project onto the chord;
+        // those farther by up to reach lie within t1 of the end through the narrow cone.
+        const bool within = f.rmax2 <= len2;
+        if (fits & within) {
+            fits = f.in.Contains(qx, qy);
+        } else if (fits) {
+            if (!f.narrowed) {
+                f.narrowed = true;
+                const int inner = int(m_points.size()) - 2;
+                for (int i = inner; i >= 1; --i) {
+                    const Point2 &p = m_points[size_t(i)];
+                    const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+                    f.narrow.Add(x, y, x * x + y * y, i);
                 }
-                if (reachFor != f.rmax2) {
-                    const double over = std::sqrt(f.rmax2) - f.reach;
-                    f.reachLimit = over > 0.0 ? over * over : 0.0;
-                    reachFor = f.rmax2;
-                }
-                fits = f.reachLimit <= len2 && f.narrow.Contains(qx, qy);
             }
+            if (reachFor != f.rmax2) {
+                const double over = std::sqrt(f.rmax2) - f.reach;
+                f.reachLimit = over > 0.0 ? over * over : 0.0;
+                reachFor = f.rmax2;
+            }
+            fits = f.reachLimit <= len2 && f.narrow.Contains(qx, qy);
         }
         if (!fits) {
             // Near the tolerance: the points that may miss are measured one by one.
@@ -810,6 +844,12 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                         if (!missed[side])
                             continue;
                         const bool low = side == 0;
+                        // The side's own point is the likeliest to miss: measured first, it
+                        // mostly ends the run before anything is listed.
+                        if (judgeIndex(low ? c.lowPoint : c.highPoint) < 0) {
+                            verdict = -1;
+                            continue;
+                        }
                         if (!(low ? c.trackLow : c.trackHigh))
                             Track(low);
                         const double wx = low ? c.wlx : c.whx, wy = low ? c.wly : c.why;
@@ -820,7 +860,7 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                             continue;
                         }
                         std::vector<int> &list = low ? c.lowList : c.highList;
-                        Prune(list, low ? c.lowKept : c.highKept, wx, wy);
+                        Prune(low);
                         f.measured += double(list.size());
                         if (f.measured > limit) {
                             verdict = 0;
@@ -841,10 +881,15 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                 if (f.rOld2 > len2 || f.measured > limit) {
                     verdict = 0;
                 } else {
-                    for (int k = 0; k < f.recentCount; ++k) {
-                        const Recent &r = m_recent[size_t(k)];
-                        if (r.r2 > len2 && r.x * qx + r.y * qy > len2
-                            && judge(r.x, r.y, m_points[size_t(r.index)]) < 0) {
+                    const int recent = f.recorded < kRecent ? f.recorded
+                                                            : kRecent + (f.recorded & (kRecent - 1));
+                    for (int k = f.recorded - recent; k < f.recorded; ++k) {
+                        const Recent &r = m_recent[size_t(k & (2 * kRecent - 1))];
+                        if (!(r.r2 > len2))
+                            continue;
+                        const Point2 &p = m_points[size_t(r.index)];
+                        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+                        if (x * qx + y * qy > len2 && judge(x, y, p) < 0) {
                             verdict = -1;
                             break;
                         }
@@ -862,6 +907,10 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         px = qx;
         py = qy;
         pr2 = len2;
+        bx0 = nx0;
+        bx1 = nx1;
+        by0 = ny0;
+        by1 = ny1;
     }
     if (took > 0) {
         m_cert.valid = false;

@@ -26,6 +26,8 @@ class ChordRun
 public:
     // Starts the list anew with points [begin, end) (at least two).
     void Reset(const Point2 *begin, const Point2 *end);
+    // Room for runs of up to n points, so that appending does not regrow the list.
+    void Reserve(int n) { m_points.reserve(size_t(std::max(n, 0))); }
 
     // Whether the list with `count` points appended (the last of them the new end) or
     // prepended (the first of them the new start, the rest in order before the old start)
@@ -149,6 +151,7 @@ private:
         int lowPoint = -1, highPoint = -1;
         std::vector<int> lowList, highList;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
+        bool lowFresh = true, highFresh = true; // the side did not turn since the last pruning
         void Start(double tol);
         // Turns the sides outwards for the lists (or keeps them as they are).
         void Turn(bool low, bool high);
@@ -160,8 +163,8 @@ private:
             // Mostly p's cone holds both (turned) sides, so the whole range: nothing narrows.
             if (any) {
                 const double cl = wlx * py - wly * px, ch = whx * py - why * px;
-                if (wlx * px + wly * py > 0.0 && whx * px + why * py > 0.0 && cl * cl <= wlLimit
-                    && ch * ch <= whLimit)
+                if ((wlx * px + wly * py > 0.0) & (whx * px + why * py > 0.0) & (cl * cl <= wlLimit)
+                    & (ch * ch <= whLimit))
                     return;
             }
             Narrow(px, py, r2, index);
@@ -175,8 +178,8 @@ private:
         // Whether the direction q lies within the range (any does while no point is far).
         bool Contains(double qx, double qy) const
         {
-            return !any || (!empty && ux * qx + uy * qy > 0.0 && lx * qy - ly * qx >= 0.0
-                            && qx * hy - qy * hx >= 0.0);
+            return (!any) | ((!empty) & (ux * qx + uy * qy > 0.0) & (lx * qy - ly * qx >= 0.0)
+                           & (qx * hy - qy * hx >= 0.0));
         }
     };
 
@@ -200,14 +203,17 @@ private:
         double rmax2 = 0;      // of all inner points
         double reachLimit = 0; // (sqrt(rmax2) - reach)², 0 while that is negative
         double rOld2 = 0;      // of the inner points before the recent ones
-        int recentCount = 0, recentHead = 0;
+        double rBlock2 = 0;    // rmax2 when the last block of recent points was complete
+        int recorded = 0;      // inner points recorded since the start
         double measured = 0; // points measured one by one since the build
     };
-    // The last inner points relative to the front: x, y, squared distance, index.
+    // The last inner points (squared distance from the front, index), recorded in blocks of
+    // kRecent: those since the start of the last complete block, kRecent to 2 kRecent - 1 of
+    // them (all while fewer). Nothing leaves per point; rOld2 holds for all before them.
     enum { kRecent = 256 }; // a power of two
     struct Recent
     {
-        double x, y, r2;
+        double r2;
         int index;
     };
     std::vector<Recent> m_recent;
@@ -221,7 +227,8 @@ private:
     // Lists the points near one side of the inner cone, from now on as they are added.
     void Track(bool low);
     // The listed points of a side that may miss the cone, pruned of those that no longer can.
-    void Prune(std::vector<int> &list, size_t &kept, double vx, double vy);
+    // Nothing to prune while the side did not turn: points are listed only as they miss it.
+    void Prune(bool low);
     // Takes the points AppendFitting appended into the blocks' state.
     void Sync() const;
 
@@ -234,6 +241,7 @@ private:
             m_buf.assign(begin, end);
             m_head = 0;
         }
+        void reserve(size_t n) { m_buf.reserve(m_head + n); }
         size_t size() const { return m_buf.size() - m_head; }
         const Point2 &operator[](size_t i) const { return m_buf[m_head + i]; }
         const Point2 &front() const { return m_buf[m_head]; }

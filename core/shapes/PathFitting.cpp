@@ -19,8 +19,17 @@ namespace pathfit {
 
 bool IndicesValid(const QVector<Prim> &prims, int vertexCount)
 {
-    for (const Prim &p : prims) {
-        if (p.start < 0 || p.start >= vertexCount || p.end < 0 || p.end >= vertexCount)
+    // Branch-free within a chunk, so that the compiler can vectorise it.
+    const unsigned limit = unsigned(std::max(vertexCount, 0));
+    const Prim *p = prims.constData();
+    const int n = prims.size();
+    for (int i = 0; i < n; i += 1024) {
+        const int end = std::min(n, i + 1024);
+        // A negative index turns into a large unsigned one: the largest decides.
+        unsigned hi = 0;
+        for (int j = i; j < end; ++j)
+            hi = std::max(hi, std::max(unsigned(p[j].start), unsigned(p[j].end)));
+        if (hi >= limit)
             return false;
     }
     return true;
@@ -530,6 +539,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
     // One byte a flag: read and set once or twice for every prim.
     std::vector<unsigned char> vertexSeen(size_t(verts.size()), 0), primDone(size_t(n), 0);
     ChordRun run;
+    run.Reserve(n + 1);
     Point2 added[4];
     const int kFirstBatch = 8, kBatch = 256;
     std::vector<Point2> batchEnds(kBatch);
@@ -544,6 +554,12 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         primDone[size_t(i)] = 1;
     };
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
+    // The per-prim loops read the lists directly.
+    const Prim *primData = prims.constData();
+    const Vert *vertData = verts.constData();
+    // Mostly no cubic was straightened: then no prim needs the bit looked up.
+    const bool anyStraightened = straightened.count(true) > 0;
+    auto wasCubic = [&](int i) { return anyStraightened && WasCubic(straightened, i); };
 
     int f = 0;
     for (;;) {
@@ -552,7 +568,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
             copyPrim(f);
         } else {
             added[0] = verts[prims[f].start].pos;
-            const int initial = 1 + PrimPointsAfterStart(added + 1, verts, prims[f], WasCubic(straightened, f));
+            const int initial = 1 + PrimPointsAfterStart(added + 1, verts, prims[f], wasCubic(f));
             run.Reset(added, added + initial);
             batch = kFirstBatch;
             int e = prims[f].end;
@@ -566,11 +582,12 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                 // batch leaves undecided takes the single step below.
                 int m = 0;
                 for (int j = i, ej = e; m < batch;) {
-                    if (j == f || primDone[size_t(j)] || !isLine(j) || prims[j].start != ej
-                        || WasCubic(straightened, j) || vertexSeen[size_t(prims[j].end)])
+                    const Prim &pj = primData[j];
+                    if (j == f || primDone[size_t(j)] || pj.kind != PRIM_LINE || pj.start != ej
+                        || wasCubic(j) || vertexSeen[size_t(pj.end)])
                         break;
-                    ej = prims[j].end;
-                    batchEnds[size_t(m)] = verts[ej].pos;
+                    ej = pj.end;
+                    batchEnds[size_t(m)] = vertData[ej].pos;
                     batchPrims[size_t(m++)] = j;
                     if (++j >= n) {
                         if (!closed)
@@ -600,7 +617,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                 }
                 if (i == f || primDone[size_t(i)] || !isLine(i) || prims[i].start != e)
                     break;
-                const int count = PrimPointsAfterStart(added, verts, prims[i], WasCubic(straightened, i));
+                const int count = PrimPointsAfterStart(added, verts, prims[i], wasCubic(i));
                 const int next = prims[i].end;
                 if (!vertexSeen[size_t(next)] && run.FitsAppended(added, count, tol)) {
                     run.Append(added, count);
@@ -617,7 +634,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     const int k = (first + n - 1) % n;
                     if (k == last || !isLine(k) || prims[k].end != prims[first].start)
                         break;
-                    const int count = PrimPointsBeforeEnd(added, verts, prims[k], WasCubic(straightened, k));
+                    const int count = PrimPointsBeforeEnd(added, verts, prims[k], wasCubic(k));
                     if (run.FitsPrepended(added, count, tol)) {
                         run.Prepend(added, count);
                         first = k;
@@ -642,7 +659,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     }
                 } else {
                     for (int i = first;; i = i + 1 < n ? i + 1 : 0) {
-                        vertexSeen[size_t(prims[i].start)] = 1;
+                        vertexSeen[size_t(primData[i].start)] = 1;
                         primDone[size_t(i)] = 1;
                         if (i == last)
                             break;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace fittest;
 
 namespace {
@@ -155,4 +157,35 @@ TEST(FitLine, StartVertexFollowsRenumbering)
         }
     }
     EXPECT_FALSE(LineFit(nullptr, 0.01f));
+}
+
+TEST(FitLine, PrimIndexOutOfRangeLeavesThePath)
+{
+    // The index check goes over the prims in chunks: bad indices at the start, inside a later
+    // chunk and at the very end are all caught.
+    const int n = 3000;
+    struct Case
+    {
+        const char *name;
+        int prim;
+        bool atStart;
+        int index;
+    } cases[] = {
+        {"negative start, first prim", 0, true, -1},
+        {"end one past the vertices, later chunk", 2100, false, n},
+        {"most negative start, last prim", n - 2, true, std::numeric_limits<int>::min()},
+        {"far too large end, chunk edge", 1024, false, std::numeric_limits<int>::max()},
+    };
+    for (const Case &c : cases) {
+        Lists lists = Polyline(Collinear(n), false);
+        (c.atStart ? lists.prims[c.prim].start : lists.prims[c.prim].end) = c.index;
+        PathShape path;
+        FillPath(path, lists);
+        EXPECT_FALSE(LineFit(&path, 0.01f)) << c.name;
+        const Lists after = ListsOf(path);
+        ASSERT_EQ(after.prims.size(), lists.prims.size()) << c.name;
+        EXPECT_EQ(after.prims[c.prim].start, lists.prims[c.prim].start) << c.name;
+        EXPECT_EQ(after.prims[c.prim].end, lists.prims[c.prim].end) << c.name;
+        EXPECT_EQ(after.verts.size(), lists.verts.size()) << c.name;
+    }
 }
