@@ -1,5 +1,6 @@
 #include "core/shapes/BitmapShape.h"
 
+#include "core/base/ThreadHandOff.h"
 #include "core/shapes/BitmapImaging.h"
 #include "core/shapes/BitmapImagingMask.h"
 
@@ -91,6 +92,24 @@ void EnhanceRow(const uchar *p, const uchar *q, uchar *out, int n, float a, int 
     }
 }
 
+// A share of rows on one of OpenCV's workers. TBB hands the shares over inside itself, out
+// of the thread checker's sight: the hand-off marks say what it orders.
+template<typename Body>
+class RowShare : public cv::ParallelLoopBody
+{
+public:
+    explicit RowShare(const Body &body) : body(body) {}
+    void operator()(const cv::Range &range) const override
+    {
+        HandOffAcquire(this);
+        body(range);
+        HandOffRelease(this);
+    }
+
+private:
+    const Body &body;
+};
+
 // Runs body over all rows, split among OpenCV's threads when the image is large.
 template<typename Body>
 void ForRows(int height, qint64 pixels, const Body &body)
@@ -99,7 +118,10 @@ void ForRows(int height, qint64 pixels, const Body &body)
         body(cv::Range(0, height));
         return;
     }
-    cv::parallel_for_(cv::Range(0, height), body, double(std::max<qint64>(1, pixels >> 14)));
+    const RowShare<Body> share(body);
+    HandOffRelease(&share);
+    cv::parallel_for_(cv::Range(0, height), share, double(std::max<qint64>(1, pixels >> 14)));
+    HandOffAcquire(&share);
 }
 
 } // namespace
