@@ -379,6 +379,7 @@ TEST(GenericGCodePage, AnEditedBlockIsPreviewedAndUsedInTheNextJob)
 {
     SetDisplayUnits(0);
     kxtest::GcodeEmulatorProcess emu(QStringLiteral("grbl"));
+    Connection_Serial_Async serial; // outlives the rig's protocol and its thread
     PageRig rig({{"EnableDTR", true}, {"AllowComms", true}, {"EnableUserFinish", true},
                  {"UserFinishX", 0.0}, {"UserFinishY", 0.0}});
     rig.profile.HomeOnStartup = false;
@@ -420,7 +421,6 @@ TEST(GenericGCodePage, AnEditedBlockIsPreviewedAndUsedInTheNextJob)
     ASSERT_TRUE(rig.protocol.GenerateCuts(&plan, options, text, false));
     EXPECT_TRUE(text.contains(";Layer C00\nM7\nM3 ; constant\nG1 X20S500F600\n")) << text.toStdString();
 
-    Connection_Serial_Async serial;
     serial.SetPortOrIds(emu.port());
     rig.protocol.SetConnection(&serial);
     SetAskYesNoHandler(&Yes);
