@@ -345,3 +345,6 @@ public:
 protected:
     ~WindowContext() = default;
 };
+
+// The context of the main window that holds widget (itself or a parent), else null.
+WindowContext *WindowContextOf(QWidget *widget);

@@ -1,4 +1,5 @@
 // How the machine test dialogs output their jobs through the window.
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "ui/machine/MachineTestJob.h"
@@ -7,7 +8,7 @@
 
 #include <QCheckBox>
 
-bool MainWindow::SetUseSelectionOrigin(bool on)
+bool MainWindowHost::SetUseSelectionOrigin(bool on)
 {
     const bool was = form->cbSelectionOrigin && form->cbSelectionOrigin->isChecked();
     if (form->cbSelectionOrigin)
@@ -15,7 +16,7 @@ bool MainWindow::SetUseSelectionOrigin(bool on)
     return was;
 }
 
-TestJobHost MainWindow::MachineTestHost()
+TestJobHost MainWindowHost::MachineTestHost()
 {
     TestJobHost host;
     host.generateJob = [this](const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) {

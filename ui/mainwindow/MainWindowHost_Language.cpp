@@ -1,4 +1,5 @@
 // Setting the window's texts again when the language or the locale changes.
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "ui/camera/CameraControlWidget.h"
@@ -29,18 +30,18 @@
 #include <QLocale>
 #include <QMenu>
 
-void MainWindow::changeEvent(QEvent *event)
+void MainWindowHost::ChangeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && form->menuBar) {
-        form->retranslateUi(this);
+        form->retranslateUi(&window);
         if (recentMenu)
-            recentMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
+            recentMenu->setTitle(MainWindow::tr("&Recent Projects", "recent project files menu item name"));
         if (xyPosition) {
-            xyPosition->SetLabels(tr("XPos"), tr("YPos"));
+            xyPosition->SetLabels(MainWindow::tr("XPos"), MainWindow::tr("YPos"));
             xyPosition->SetUnitLabel(DistanceUnitLabel);
         }
         if (xySize) {
-            xySize->SetLabels(tr("Width"), tr("Height"));
+            xySize->SetLabels(MainWindow::tr("Width"), MainWindow::tr("Height"));
             xySize->SetUnitLabel(DistanceUnitLabel);
         }
         if (xyScale) {
@@ -48,7 +49,7 @@ void MainWindow::changeEvent(QEvent *event)
             xyScale->SetUnitLabel(QStringLiteral("%"));
         }
         if (neRotate)
-            neRotate->SetLabel(tr("Rotate"));
+            neRotate->SetLabel(MainWindow::tr("Rotate"));
         // The docks, in the order the window lists them.
         if (movePanel)
             movePanel->Retranslate();
@@ -69,7 +70,7 @@ void MainWindow::changeEvent(QEvent *event)
         if (dockLayout)
             dockLayout->RetranslateDockingOptions();
         if (cbEnableRedLight)
-            cbEnableRedLight->setText(tr("Enable Red Light"));
+            cbEnableRedLight->setText(MainWindow::tr("Enable Red Light"));
         if (owEditOrigin)
             owEditOrigin->Retranslate();
         if (textOptions)
@@ -82,5 +83,4 @@ void MainWindow::changeEvent(QEvent *event)
         LocaleSeparators::Set(system.decimalPoint(), system.groupSeparator());
         language->LoadLanguage(Languages::SystemLanguageCode(QLocale::system().name()));
     }
-    QMainWindow::changeEvent(event);
 }

@@ -1,5 +1,6 @@
 // The machine control docks (move, console, file list), the jogs, homing and the Vantorex
 // calibration value. The work lives in ui/machine; these slots find it and call it.
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/widgets/NumericEntryDialog.h"
 
@@ -21,23 +22,23 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 
-void MainWindow::SetupMachineDocks()
+void MainWindowHost::SetupMachineDocks()
 {
-    movePanel = new MoveLaserWidget(this);
-    addDockWidget(Qt::RightDockWidgetArea, movePanel);
+    movePanel = new MoveLaserWidget(&window);
+    window.addDockWidget(Qt::RightDockWidgetArea, movePanel);
     ConnectMoveControls();
-    consolePanel = new ConsoleWidget(this);
+    consolePanel = new ConsoleWidget(&window);
     consolePanel->SetEchoTarget(this);
     consolePanel->SetVerboseHandler([this](bool on) { SetProtocolVerbose(on); });
-    addDockWidget(Qt::RightDockWidgetArea, consolePanel);
-    filesPanel = new LaserFilesWidget(this);
+    window.addDockWidget(Qt::RightDockWidgetArea, consolePanel);
+    filesPanel = new LaserFilesWidget(&window);
     filesPanel->SetUploadHandler([this] { SendMachineFile(true); });
-    addDockWidget(Qt::RightDockWidgetArea, filesPanel);
+    window.addDockWidget(Qt::RightDockWidgetArea, filesPanel);
     // Tabs behind the laser dock: the window keeps its minimum height.
-    if (form->dwLaser && dockWidgetArea(form->dwLaser) != Qt::NoDockWidgetArea) {
-        tabifyDockWidget(form->dwLaser, movePanel);
-        tabifyDockWidget(movePanel, consolePanel);
-        tabifyDockWidget(consolePanel, filesPanel);
+    if (form->dwLaser && window.dockWidgetArea(form->dwLaser) != Qt::NoDockWidgetArea) {
+        window.tabifyDockWidget(form->dwLaser, movePanel);
+        window.tabifyDockWidget(movePanel, consolePanel);
+        window.tabifyDockWidget(consolePanel, filesPanel);
         form->dwLaser->raise();
     }
     dockStates.insert(QStringLiteral("DockState_Move"), movePanel);
@@ -55,11 +56,11 @@ void MainWindow::SetupMachineDocks()
     };
     moveDockIconSize = [this](int pixels) { movePanel->SetJogButtonIconSize(QSize(pixels, pixels)); };
     moveDockIconSize(MoveDockIconSize());
-    InstallTargetFilenameDialog(this);
+    InstallTargetFilenameDialog(&window);
     UpdateMachineDocks();
 }
 
-void MainWindow::UpdateMachineDocks()
+void MainWindowHost::UpdateMachineDocks()
 {
     Protocol *p = App().CurrentProtocol;
     const DeviceProfile *device = App().CurrentDeviceProfile;
@@ -82,7 +83,7 @@ void MainWindow::UpdateMachineDocks()
     filesPanel->UpdateRunButton();
 }
 
-void MainWindow::ConnectMoveControls()
+void MainWindowHost::ConnectMoveControls()
 {
     // The one jog wiring: every arrow's pressed, clicked and released, then the position,
     // home, origin, finish and focus buttons.
@@ -92,21 +93,21 @@ void MainWindow::ConnectMoveControls()
     machineControl->SetNoticeHandler([this](const QString &text) { SetStatusText(text, true); });
 }
 
-void MainWindow::ReportNotBuilt(const QString &what)
+void MainWindowHost::ReportNotBuilt(const QString &what)
 {
-    PostMessage(tr("\"%1\" is not built yet").arg(what), StatusLine);
+    PostMessage(MainWindow::tr("\"%1\" is not built yet").arg(what), StatusLine);
     DrainMessages();
 }
 
-bool MainWindow::KeyJogIsContinuous() { return machineControl->IsContinuousJogActive(); }
+bool MainWindowHost::KeyJogIsContinuous() { return machineControl->IsContinuousJogActive(); }
 
-void MainWindow::JogBy(int xStep, int yStep, bool fromKey)
+void MainWindowHost::JogBy(int xStep, int yStep, bool fromKey)
 {
     machineControl->JogBy(float(xStep), float(yStep), fromKey);
 }
 
 // Keypad 4, 6, 2 and 8 in continuous mode: the X-, X+, Y- and Y+ arrows' press and release.
-void MainWindow::JogPressed(int direction)
+void MainWindowHost::JogPressed(int direction)
 {
     switch (direction) {
     case 0: machineControl->JogXNeg_pressed(); break;
@@ -117,7 +118,7 @@ void MainWindow::JogPressed(int direction)
     }
 }
 
-void MainWindow::JogReleased(int direction)
+void MainWindowHost::JogReleased(int direction)
 {
     switch (direction) {
     case 0: machineControl->JogXNeg_released(); break;
@@ -128,40 +129,44 @@ void MainWindow::JogReleased(int direction)
     }
 }
 
-void MainWindow::MoveLaserTo(const Point2 &position)
+void MainWindowHost::MoveLaserTo(const Point2 &position)
 {
+    if (moveLaserTo) {
+        moveLaserTo(position);
+        return;
+    }
     Point2 target = position;
     machineControl->MoveLaserTo(target);
 }
 
-void MainWindow::on_actionJog_Laser_Left_triggered() { machineControl->JogBy(-1, 0, false); }
-void MainWindow::on_actionJog_Laser_Right_triggered() { machineControl->JogBy(1, 0, false); }
-void MainWindow::on_actionJog_Laser_Down_triggered() { machineControl->JogBy(0, -1, false); }
-void MainWindow::on_actionJog_Laser_Up_triggered() { machineControl->JogBy(0, 1, false); }
+void MainWindowHost::on_actionJog_Laser_Left_triggered() { machineControl->JogBy(-1, 0, false); }
+void MainWindowHost::on_actionJog_Laser_Right_triggered() { machineControl->JogBy(1, 0, false); }
+void MainWindowHost::on_actionJog_Laser_Down_triggered() { machineControl->JogBy(0, -1, false); }
+void MainWindowHost::on_actionJog_Laser_Up_triggered() { machineControl->JogBy(0, 1, false); }
 
-void MainWindow::on_pbHome_clicked()
+void MainWindowHost::on_pbHome_clicked()
 {
     Protocol *p = App().CurrentProtocol;
     if (p && p->IsGalvo())
-        SetStatusText(tr("A galvo device has no homing."), true);
+        SetStatusText(MainWindow::tr("A galvo device has no homing."), true);
     else
         machineControl->HomeXY_clicked(); // says why when there is no device
 }
 
-void MainWindow::on_pbHomeAlternate_clicked() { on_pbHome_clicked(); }
+void MainWindowHost::on_pbHomeAlternate_clicked() { on_pbHome_clicked(); }
 
-void MainWindow::on_pbGotoUserOrigin_clicked() { machineControl->GoToUserOrigin(); }
+void MainWindowHost::on_pbGotoUserOrigin_clicked() { machineControl->GoToUserOrigin(); }
 
-void MainWindow::on_actionEdit_Calibration_Value_triggered()
+void MainWindowHost::on_actionEdit_Calibration_Value_triggered()
 {
     if (!MachineSetup::IsVantorexModel(App().CurrentProtocol)) {
-        SetStatusText(tr("The calibration value is kept by Vantorex devices only."), true);
+        SetStatusText(MainWindow::tr("The calibration value is kept by Vantorex devices only."), true);
         return;
     }
-    MachineSetup::EditCalibrationValue(this, App().CurrentProtocol, {});
+    MachineSetup::EditCalibrationValue(&window, App().CurrentProtocol, {});
 }
 
-void MainWindow::on_actionTest_QNumEntry_triggered()
+void MainWindowHost::on_actionTest_QNumEntry_triggered()
 {
     NumericEntryDialog dialog;
     dialog.exec();

@@ -1,4 +1,5 @@
-// Application events.
+// The window's events: the laser events and its activation.
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/design/VariableTextWidget.h"
 
@@ -26,7 +27,7 @@
 #include <QTimerEvent>
 #include <QUdpSocket>
 
-bool MainWindow::event(QEvent *event)
+bool MainWindowHost::WindowEvent(QEvent *event)
 {
     if (LaserEvent *laser = LaserEvent::From(event)) {
         const bool handled = HandleLaserEvent(laser->Code());
@@ -37,10 +38,10 @@ bool MainWindow::event(QEvent *event)
         UpdateClipboardActions();
         ReloadChangedArtLibraries();
     }
-    return QMainWindow::event(event);
+    return false;
 }
 
-bool MainWindow::HandleLaserEvent(int code)
+bool MainWindowHost::HandleLaserEvent(int code)
 {
     switch (code) {
     case LE_CameraLibraryEvent:
