@@ -2,6 +2,7 @@
 #include "ui/mainwindow/MainWindow.h"
 
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindowHost.h"
 
@@ -106,12 +107,12 @@ void MainWindow::dropEvent(QDropEvent *event)
     host->Drop(event);
 }
 
-void MainWindow::on_actionJog_Laser_Left_triggered() { host->on_actionJog_Laser_Left_triggered(); }
-void MainWindow::on_actionJog_Laser_Right_triggered() { host->on_actionJog_Laser_Right_triggered(); }
-void MainWindow::on_actionJog_Laser_Down_triggered() { host->on_actionJog_Laser_Down_triggered(); }
-void MainWindow::on_actionJog_Laser_Up_triggered() { host->on_actionJog_Laser_Up_triggered(); }
-void MainWindow::on_pbHome_clicked() { host->on_pbHome_clicked(); }
-void MainWindow::on_pbHomeAlternate_clicked() { host->on_pbHomeAlternate_clicked(); }
-void MainWindow::on_pbGotoUserOrigin_clicked() { host->on_pbGotoUserOrigin_clicked(); }
-void MainWindow::on_actionEdit_Calibration_Value_triggered() { host->on_actionEdit_Calibration_Value_triggered(); }
-void MainWindow::on_actionTest_QNumEntry_triggered() { host->on_actionTest_QNumEntry_triggered(); }
+void MainWindow::on_actionJog_Laser_Left_triggered() { host->MachineDocks().on_actionJog_Laser_Left_triggered(); }
+void MainWindow::on_actionJog_Laser_Right_triggered() { host->MachineDocks().on_actionJog_Laser_Right_triggered(); }
+void MainWindow::on_actionJog_Laser_Down_triggered() { host->MachineDocks().on_actionJog_Laser_Down_triggered(); }
+void MainWindow::on_actionJog_Laser_Up_triggered() { host->MachineDocks().on_actionJog_Laser_Up_triggered(); }
+void MainWindow::on_pbHome_clicked() { host->MachineDocks().on_pbHome_clicked(); }
+void MainWindow::on_pbHomeAlternate_clicked() { host->MachineDocks().on_pbHomeAlternate_clicked(); }
+void MainWindow::on_pbGotoUserOrigin_clicked() { host->MachineDocks().on_pbGotoUserOrigin_clicked(); }
+void MainWindow::on_actionEdit_Calibration_Value_triggered() { host->MachineDocks().on_actionEdit_Calibration_Value_triggered(); }
+void MainWindow::on_actionTest_QNumEntry_triggered() { host->MachineDocks().on_actionTest_QNumEntry_triggered(); }

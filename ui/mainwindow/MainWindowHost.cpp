@@ -35,6 +35,8 @@
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/LanguageController.h"
+#include "ui/mainwindow/MachineDocksController.h"
+#include "ui/mainwindow/ProjectController.h"
 #include "ui/mainwindow/LinksController.h"
 #include "ui/mainwindow/ConvertController.h"
 #include "ui/mainwindow/TextController.h"
@@ -182,6 +184,8 @@ MainWindowHost::MainWindowHost(MainWindow &window, Ui_MainWindow &form)
 
 void MainWindowHost::Build()
 {
+    machineDocks = std::make_unique<MachineDocksController>(*this);
+    projects = std::make_unique<ProjectController>(*this);
     autoSave = std::make_unique<AutoSaveController>(*this);
     help = std::make_unique<HelpController>(*this);
     language = std::make_unique<LanguageController>(*this);
@@ -347,12 +351,7 @@ void MainWindowHost::Build()
     }
     statusLabels[0]->setMinimumWidth(300);
     canvasAids->SetupDragHandleBoxes();
-    for (QAction *a : {form->actionSelect, form->actionDraw_Lines, form->actionRectangle,
-                       form->actionEllipse, form->actionPolygon, form->actionEditText,
-                       form->actionPosition_Laser, form->actionRound_Corners,
-                       form->actionPan_Drag_View, form->actionEditNodes, form->actionStart_Points,
-                       form->actionAddTabs, form->actionMeasure})
-        connect(a, &QAction::triggered, this, &MainWindowHost::ToolActionTriggered);
+    tools->ConnectModeActions();
     if (DebugLogging)
         qDebug() << "Window setup complete";
     SetupRecentProjects();
@@ -485,80 +484,35 @@ void MainWindowHost::CloseEvent(QCloseEvent *event)
     closing = true;
     if (window.isVisible())
         deviceUi->SavePanelVisibilityToDevice();
-    if (machineControl)
-        machineControl->ProtocolChanging(); // the laser never stays on past the program
+    if (Core_MachineControl *control = MachineControl())
+        control->ProtocolChanging(); // the laser never stays on past the program
     CameraCap::Instance().Close();
     event->accept();
 }
 
 bool MainWindowHost::PromptSaveOnClose(bool dispose)
 {
-    Canvas().CancelTool();
-    SetToolMode(1);
-    Project *project = CurrentProject();
-    // Notes and layer changes count too: a modified project is asked about even without
-    // shapes, unless nothing in it was ever set.
-    if (project && project->modified) {
-        const SaveAnswer answer =
-            askSave(MainWindow::tr("Save Project?"), MainWindow::tr("Your project has been modified"),
-                    MainWindow::tr("Would you like to save before closing?"));
-        if (answer == AnswerCancel)
-            return false;
-        if (answer == AnswerSave && !SaveProject(false))
-            return false;
-    }
-    if (dispose) {
-        DiscardAutoSave();
-        DisposeProject();
-    }
-    return true;
+    return projects->PromptSaveOnClose(dispose);
 }
 
 void MainWindowHost::DisposeProject()
 {
-    Canvas().ClearBackgroundCapture();
-    ReleaseProject();
-    SendLaserEvent(LE_SelectionChanged);
-    SendLaserEvent(LE_DocumentReplaced);
-    if (const int live = Shape::liveCount)
-        qDebug() << "Shape count after close (should be zero):" << live;
+    projects->DisposeProject();
 }
 
 void MainWindowHost::ReleaseProject()
 {
-    // An open design dialog holds shapes of this project (previews, copies): it closes and
-    // cleans up while they still live.
-    if (modelessDialog) {
-        const QPointer<QDialog> dialog = modelessDialog;
-        dialog->done(0);
-        delete dialog.data();
-    }
-    dialogs->DeleteClosedDialogs();
-    core.SetSelection({});
-    ProgramUndoStack().Clear();
-    if (CurrentProject() == ownedProject.get())
-        CurrentProject() = nullptr;
-    core.project = nullptr;
-    ownedProject.reset();
+    projects->ReleaseProject();
 }
 
 void MainWindowHost::MakeProjectCurrent(std::unique_ptr<Project> project)
 {
-    ownedProject = std::move(project);
-    CurrentProject() = ownedProject.get();
-    core.project = ownedProject.get();
+    projects->MakeProjectCurrent(std::move(project));
 }
 
 void MainWindowHost::AdoptProject(std::unique_ptr<Project> project)
 {
-    if (!project)
-        return;
-    if (ownedProject)
-        DisposeProject();
-    MakeProjectCurrent(std::move(project));
-    ownedProject->modified = false;
-    SendLaserEvent(LE_DocumentReplaced);
-    SendLaserEvent(LE_Redraw);
+    projects->AdoptProject(std::move(project));
 }
 
 void MainWindowHost::SetToolMode(int mode)
@@ -568,29 +522,19 @@ void MainWindowHost::SetToolMode(int mode)
 
 void MainWindowHost::SetToolMode(EditWindow &canvas, int mode)
 {
-    QAction *action = ToolActionForMode(*form, mode);
-    if (!action && !ToolController::ToolModeWithoutAction(mode))
-        return;
-    // The measure dialog belongs to the measure tool.
-    if (toolMode == 19 && modelessDialog)
-        modelessDialog->done(0);
-    toolMode = mode;
-    // The position-laser tool gives way to the selection tool after 15 s (status tick).
-    positionLaserTimeout = mode == 7 ? 15000 : 0;
-    positionLaserClock.start();
-    canvas.SetTool(mode);
-    tools->ToolChosen(canvas, mode);
-    if (mode == CanvasTool::Measure)
-        canvasAids->OpenMeasureDialog();
-    services->UpdateToolButtons();
-    UpdateClipboardActions();
+    tools->SetToolMode(canvas, mode);
 }
 
-void MainWindowHost::ToolActionTriggered()
+int MainWindowHost::ToolMode() const
 {
-    if (const int mode = ToolModeOfAction(*form, qobject_cast<QAction *>(sender())))
-        SetToolMode(mode);
+    return tools->ToolMode();
 }
+
+int MainWindowHost::PositionLaserTimeout() const
+{
+    return tools->PositionLaserTimeout();
+}
+
 
 void MainWindowHost::DeleteSelection(EditWindow &canvas)
 {
@@ -650,26 +594,33 @@ Point2 MainWindowHost::WorkAreaCentre() const
 
 void MainWindowHost::UpdateWindowTitle(bool force)
 {
-    const Project *project = CurrentProject();
-    const bool modified = project && project->modified;
-    if (!force && modified == titleModified && !titleText.isEmpty())
-        return;
-    QString name;
-    if (project)
-        name = project->filePath.isEmpty() ? MainWindow::tr("<untitled>")
-                                           : QFileInfo(project->filePath).completeBaseName();
-    titleModified = modified;
-    if (modified)
-        name += QStringLiteral(" *");
-    if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
-        name += QStringLiteral(" - ") + device->Name;
-    if (!profiles->ActiveProfileName().isEmpty())
-        name += QStringLiteral(" - ") + profiles->ActiveProfileName();
-    const Prefs *prefs = Prefs::Singleton();
-    if (prefs && prefs->SimpleMode)
-        name += QStringLiteral(" (%1)").arg(MainWindow::tr("Beginner Mode"));
-    titleText = name;
-    window.setWindowTitle(name);
+    projects->UpdateWindowTitle(force);
+}
+
+WindowContext::SaveAnswer MainWindowHost::AskSave(const QString &title, const QString &text,
+                                                  const QString &question)
+{
+    return askSave(title, text, question);
+}
+
+void MainWindowHost::DeleteClosedDialogs()
+{
+    dialogs->DeleteClosedDialogs();
+}
+
+QString MainWindowHost::ActiveProfileName() const
+{
+    return profiles->ActiveProfileName();
+}
+
+void MainWindowHost::OpenMeasureDialog()
+{
+    canvasAids->OpenMeasureDialog();
+}
+
+void MainWindowHost::UpdateToolButtons()
+{
+    services->UpdateToolButtons();
 }
 
 void MainWindowHost::UpdateUndoRedoLabels()
@@ -1080,8 +1031,8 @@ void MainWindowHost::SetExternalInputPolling(bool on)
 
 void MainWindowHost::MachineProtocolChanging()
 {
-    if (machineControl)
-        machineControl->ProtocolChanging();
+    if (Core_MachineControl *control = MachineControl())
+        control->ProtocolChanging();
 }
 
 void MainWindowHost::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
@@ -1171,8 +1122,7 @@ void MainWindowHost::SetStatusText(const QString &text, bool prompt)
 
 bool MainWindowHost::PositionLaserExpired() const
 {
-    return positionLaserTimeout > 0 && positionLaserClock.isValid()
-           && positionLaserClock.elapsed() > positionLaserTimeout;
+    return tools->PositionLaserExpired();
 }
 
 void MainWindowHost::ReadLocalCommands()
@@ -1311,18 +1261,18 @@ void MainWindowHost::OpenGalvoFraming()
 
 void MainWindowHost::FireOffNow()
 {
-    if (machineControl)
-        machineControl->FireOff();
+    if (Core_MachineControl *control = MachineControl())
+        control->FireOff();
 }
 
 void MainWindowHost::GoToUserOrigin()
 {
-    on_pbGotoUserOrigin_clicked();
+    machineDocks->on_pbGotoUserOrigin_clicked();
 }
 
 void MainWindowHost::HomeLaser()
 {
-    on_pbHome_clicked();
+    machineDocks->on_pbHome_clicked();
 }
 
 void MainWindowHost::SelectNeighbourShape(bool next)
@@ -1382,6 +1332,11 @@ void MainWindowHost::SetRotaryRefreshed(bool done)
 bool MainWindowHost::FrameReady(bool openGalvoFraming)
 {
     return job->FrameReady(openGalvoFraming);
+}
+
+bool MainWindowHost::FrameBounds(const Rect2 &bounds)
+{
+    return Jobs().FrameJob(bounds, bounds, 0.0f, 0.0f, false, FrameControlsNow());
 }
 
 void MainWindowHost::on_pbStart_clicked()

@@ -30,6 +30,8 @@
 class AutoSaveController;
 class HelpController;
 class LanguageController;
+class MachineDocksController;
+class ProjectController;
 class LinksController;
 class ConvertController;
 class TextController;
@@ -174,10 +176,15 @@ public:
 
     // --- window-wide refreshes ---
     void UpdateWindowTitle(bool force) override;
+    SaveAnswer AskSave(const QString &title, const QString &text, const QString &question) override;
+    void DeleteClosedDialogs() override;
+    QString ActiveProfileName() const override;
+    void OpenMeasureDialog() override;
+    void UpdateToolButtons() override;
     void UpdateUndoRedoLabels() override;
     void EnableProjectActions(bool enabled);
     void SetToolMode(int mode) override;
-    int ToolMode() const override { return toolMode; }
+    int ToolMode() const override;
 
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
@@ -196,14 +203,13 @@ public:
 
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
-    // How the test dialogs output their jobs through this window.
+    // How the test dialogs output their jobs through this window (MachineDocksController).
     TestJobHost MachineTestHost() override;
 
     // The camera dock's choice, unset until it is built.
     std::function<void(const QString &camera)> selectCamera;
 
     // Choices the window asks of the user, replaceable so that tests answer them.
-    enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
     std::function<SaveAnswer(const QString &title, const QString &text, const QString &question)>
         askSave;
     // Returns the chosen path, empty when cancelled.
@@ -238,7 +244,7 @@ public:
     // be read leaves the current project as it was and says why.
     bool OpenProject(const QString &path, bool remember, bool showNotes) override;
     // Saves, asking for a name when saveAs is set or the project has none.
-    bool SaveProject(bool saveAs);
+    bool SaveProject(bool saveAs) override;
     void ShowProjectNotes() override;
     void ImportBundle(const QString &path) override;
     void SetupRecentProjects();
@@ -299,7 +305,7 @@ public:
     Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
     bool CanImportFile(const QString &path, QString *error) override;
     Point2 CursorOrCentre() const override;
-    void UpdateClipboardActions();
+    void UpdateClipboardActions() override;
     void on_actionZoom_to_Page_triggered(); // a plain call: the controller connects the action
     bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point) override;
     bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point) override;
@@ -379,18 +385,19 @@ public:
     void ShowContextHelp() override;
     void OpenDeviceSettings() override;
     bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
-                                      CutPlan *plan = nullptr);
-    void SendMachineFile(bool upload);
+                                      CutPlan *plan = nullptr) override;
+    void SendMachineFile(bool upload) override;
     bool SetCutSelected(bool on) override;
     bool SetOptimizeCuts(bool on) override;
     void RefreshHeightFields() override;
     void SetRotaryRefreshed(bool done) override;
     ::JobGate::FrameControls FrameControlsNow() const;
-    bool FrameReady(bool openGalvoFraming = false);
+    bool FrameReady(bool openGalvoFraming = false) override;
+    bool FrameBounds(const Rect2 &bounds) override;
     void on_pbStart_clicked();
     void on_pbStop_clicked();
     void on_pbFrame_clicked();
-    void SetProtocolVerbose(bool on);
+    void SetProtocolVerbose(bool on) override;
     // -- end job --
     // -- prefs --
     ViewController &View() { return *view; }
@@ -482,20 +489,19 @@ public:
 
     // --- clipboard choice, tool timeout, project notes ---
     // Milliseconds after which the position-laser tool gives way to the selection tool.
-    int PositionLaserTimeout() const { return positionLaserTimeout; }
+    int PositionLaserTimeout() const;
     // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
 
     // The text options bar of "tbText".
     QTextOptions *TextOptions() const override { return textOptions; }
 
-    // --- machine control docks and set-up actions ---
-    MoveLaserWidget *MovePanel() const override { return movePanel; }
-    ConsoleWidget *ConsolePanel() const { return consolePanel; }
-    LaserFilesWidget *FilesPanel() const override { return filesPanel; }
-    Core_MachineControl *MachineControl() const { return machineControl.get(); }
-    // Makes the one machine control object for the move dock and connects its buttons.
-    void ConnectMoveControls();
+    // --- machine control docks and set-up actions (MachineDocksController) ---
+    MachineDocksController &MachineDocks() { return *machineDocks; }
+    MoveLaserWidget *MovePanel() const override;
+    ConsoleWidget *ConsolePanel() const;
+    LaserFilesWidget *FilesPanel() const override;
+    Core_MachineControl *MachineControl() const;
     // Shows, enables and relabels the move, console and file list docks for the device.
     void UpdateMachineDocks() override;
     // The canvas's keypad jogs and laser positioning, through the machine control.
@@ -516,23 +522,10 @@ public:
     // --- art library dock ---
     ArtBrowser *ArtDock() const override { return artBrowser; }
 
-    // Machine control and set-up (the window's slots by name).
-    void on_actionJog_Laser_Left_triggered();
-    void on_actionJog_Laser_Right_triggered();
-    void on_actionJog_Laser_Down_triggered();
-    void on_actionJog_Laser_Up_triggered();
-    void on_pbHome_clicked();
-    void on_pbHomeAlternate_clicked();
-    void on_pbGotoUserOrigin_clicked();
-    void on_actionEdit_Calibration_Value_triggered();
-    // A debugging action (hidden): the number entry dialog on its own.
-    void on_actionTest_QNumEntry_triggered();
-
 private:
     ShapePropertiesWidget *shapeProperties = nullptr; // ShapePropertiesController's, read by other concerns
     bool windowValuesShown = false; // the controls hold the loaded preferences
     void main_first_shown();
-    void ToolActionTriggered();
     void ActionNotBuiltYet();
     bool HandleLaserEvent(int code);
     void SetupWindowMenu();
@@ -561,17 +554,11 @@ private:
     OriginWidget *owEditOrigin = nullptr;
     // Timers, status highlight, modeless dialog.
     int externalInputTimer = 0;
-    qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
-    QElapsedTimer positionLaserClock;
     bool modalRunActive = false; // a job or frame runner dialog of the window is open
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
     QMap<QString, QDockWidget *> dockStates;
-    std::unique_ptr<Project> ownedProject; // the current project
     int statusTimer = 0;
-    int toolMode = 1;
     bool closing = false;
-    bool titleModified = false;
-    QString titleText;
     bool firstShowing = true;
     QLabel *lblRadius = nullptr; // ToolController's fillet radius, read by other concerns
     QCheckBox *cbEnableRedLight = nullptr;
@@ -579,11 +566,6 @@ private:
 
     // Machine control docks.
     void SetupMachineDocks();
-    void ReportNotBuilt(const QString &what);
-    MoveLaserWidget *movePanel = nullptr;
-    ConsoleWidget *consolePanel = nullptr;
-    LaserFilesWidget *filesPanel = nullptr;
-    std::unique_ptr<Core_MachineControl> machineControl;
     // clipboard, fillet radius, modeless dialog
     void SetupFilletRadius();
     QPointer<QDialog> modelessDialog;
@@ -597,6 +579,8 @@ private:
     VariableTextWidget *VariableTextPanel() const override { return variableTextPanel; }
 
     // The controllers, made after the form and gone before it.
+    std::unique_ptr<MachineDocksController> machineDocks; // the last to go: it holds the machine control
+    std::unique_ptr<ProjectController> projects;
     std::unique_ptr<AutoSaveController> autoSave;
     std::unique_ptr<HelpController> help;
     std::unique_ptr<LanguageController> language;

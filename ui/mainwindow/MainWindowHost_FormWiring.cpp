@@ -28,8 +28,8 @@
 void MainWindowHost::SetupWindowMenu()
 {
     Ui_MainWindow &f = *form;
-    QDockWidget *art = artBrowser, *camera = cameraDock, *console = consolePanel,
-                *files = filesPanel, *library = libraryDock, *move = movePanel,
+    QDockWidget *art = artBrowser, *camera = cameraDock, *console = ConsolePanel(),
+                *files = FilesPanel(), *library = libraryDock, *move = MovePanel(),
                 *properties = shapeProperties, *variableText = variableTextPanel;
     const QVector<QWidget *> order = {art,        f.tbArrangement, f.tbArrangeLong, f.tbBoolTools,
                                       camera,     console,         f.dwCuts,        f.tbCutPalette,

@@ -51,11 +51,11 @@ void MainWindowHost::ChangeEvent(QEvent *event)
         if (neRotate)
             neRotate->SetLabel(MainWindow::tr("Rotate"));
         // The docks, in the order the window lists them.
-        if (movePanel)
+        if (MoveLaserWidget *movePanel = MovePanel())
             movePanel->Retranslate();
-        if (filesPanel)
+        if (LaserFilesWidget *filesPanel = FilesPanel())
             filesPanel->Retranslate();
-        if (consolePanel)
+        if (ConsoleWidget *consolePanel = ConsolePanel())
             consolePanel->RetranslateUi();
         if (cameraDock)
             cameraDock->Retranslate();
