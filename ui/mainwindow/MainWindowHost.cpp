@@ -242,13 +242,6 @@ void MainWindowHost::Build()
     properties->Connect();
     selection = std::make_unique<SelectionFieldsController>(*this);
     selection->Setup();
-    xyPosition = selection->PositionControl();
-    xySize = selection->SizeControl();
-    xyScale = selection->ScaleControl();
-    neRotate = selection->RotateField();
-    owEditOrigin = selection->EditOrigin();
-    pbUnits = selection->UnitsButton();
-    textOptions = selection->TextOptions();
     canvasAids = std::make_unique<CanvasAidsController>(*this);
     // -- end selection --
     // -- device --
@@ -312,12 +305,10 @@ void MainWindowHost::Build()
     askers->SetupProgramAskers(true);
     SetupLibraryDock();
     designTools->SetupDesignTools();
-    variableTextPanel = designTools->VariableTextPanel();
     SetupArtBrowser();
     properties->SetupShapeProperties();
-    shapeProperties = properties->ShapeProperties();
-    cameraDock = cameras->SetupCameraDock();
-    selectCamera = [this](const QString &cameraId) { cameraDock->SelectCameraById(cameraId); };
+    cameras->SetupCameraDock();
+    selectCamera = [this](const QString &cameraId) { cameras->Dock()->SelectCameraById(cameraId); };
     SetupWindowMenu();
     if (DebugLogging)
         qDebug() << "UI initialized";
@@ -334,7 +325,7 @@ void MainWindowHost::Build()
         LoadLayerPaletteFile(SettingsFolder() + QStringLiteral("/palette.json"));
         LayerTables::Current().Build();
     }
-    layerPanel = layers->SetupLayerPanel();
+    layers->SetupLayerPanel();
     // The device's bed, or a common desktop size until a device is chosen.
     if (ProgramWorkArea().SizeA().x <= 0 || ProgramWorkArea().SizeA().y <= 0) {
         const DeviceProfile *device = PrefsAppLink::CurrentDevice();
@@ -651,7 +642,7 @@ void MainWindowHost::SetupRecentFontTimer()
 }
 void MainWindowHost::SetupArtBrowser()
 {
-    artBrowser = arts->SetupArtBrowser();
+    arts->SetupArtBrowser();
 }
 
 void MainWindowHost::ReloadChangedArtLibraries()
@@ -667,8 +658,11 @@ void MainWindowHost::RegisterDockState(const QString &key, QDockWidget *dock)
 void MainWindowHost::SetupLibraryDock()
 {
     if (!selectedCutSetting)
-        selectedCutSetting = [this] { return layerPanel ? layerPanel->SelectedCutSetting() : nullptr; };
-    libraryDock = library->SetupLibraryDock();
+        selectedCutSetting = [this] {
+            LayerListPanel *layerPanel = layers->Panel();
+            return layerPanel ? layerPanel->SelectedCutSetting() : nullptr;
+        };
+    library->SetupLibraryDock();
 }
 
 void MainWindowHost::LoadLibraryAtFirstShow()
@@ -703,7 +697,7 @@ bool MainWindowHost::SaveProject(bool saveAs)
 
 void MainWindowHost::SetupRecentProjects()
 {
-    recentMenu = files->SetupRecentProjects();
+    files->SetupRecentProjects();
     files->UpdateRecentProjectsMenu();
 }
 
@@ -734,7 +728,7 @@ QString MainWindowHost::ChooseFile(const QString &caption, const QStringList &fi
 // --- devices: forwards and context ---
 void MainWindowHost::SetupRedLightBox()
 {
-    cbEnableRedLight = galvoSetup->MakeRedLightBox();
+    galvoSetup->MakeRedLightBox();
 }
 
 void MainWindowHost::UpdateRedLightBox()
@@ -924,7 +918,8 @@ bool MainWindowHost::LayerRowChosen() const
 
 QList<QWidget *> MainWindowHost::SelectionEditWidgets() const
 {
-    return {xyPosition, xySize, xyScale, neRotate};
+    return {selection->PositionControl(), selection->SizeControl(), selection->ScaleControl(),
+            selection->RotateField()};
 }
 
 void MainWindowHost::DragEnter(QDragEnterEvent *event)
@@ -962,8 +957,6 @@ void MainWindowHost::SetToolPanelsValue(bool shown)
 void MainWindowHost::SetupFilletRadius()
 {
     tools->SetupFilletRadius();
-    lblRadius = tools->FilletRadiusLabel();
-    sbRadius = tools->FilletRadiusEntry();
 }
 
 void MainWindowHost::UpdateFilletRadiusUnits()
@@ -1037,6 +1030,7 @@ void MainWindowHost::MachineProtocolChanging()
 
 void MainWindowHost::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
 {
+    LayerListPanel *layerPanel = layers->Panel();
     if (!layerPanel)
         return;
     layerPanel->SetDevice(protocol);
@@ -1092,13 +1086,15 @@ bool MainWindowHost::RefreshingStartFrom() const
 
 void MainWindowHost::EnableCameraDock(bool on)
 {
-    if (cameraDock)
+    if (CameraControlWidget *cameraDock = cameras ? cameras->Dock() : nullptr)
         cameraDock->setEnabled(on);
 }
 
 void MainWindowHost::SetXYFieldUnits(int units)
 {
-    for (QXYControl *xy : {xyPosition, xySize})
+    if (!selection)
+        return;
+    for (QXYControl *xy : {selection->PositionControl(), selection->SizeControl()})
         if (xy)
             xy->SetUnits(units);
 }
@@ -1506,6 +1502,47 @@ bool MainWindowHost::LayerRowSelected() const
 
 QList<QWidget *> MainWindowHost::FilletRadiusWidgets() const
 {
-    return {lblRadius, sbRadius};
+    return {tools->FilletRadiusLabel(), tools->FilletRadiusEntry()};
 }
 // -- end shell --
+
+// -- widgets the controllers own (null before they are made) --
+QMenu *MainWindowHost::RecentProjectsMenu() const
+{
+    return files ? files->RecentMenu() : nullptr;
+}
+
+QPushButton *MainWindowHost::DisplayUnitsButton() const
+{
+    return selection ? selection->UnitsButton() : nullptr;
+}
+
+OriginWidget *MainWindowHost::EditOriginWidget() const
+{
+    return selection ? selection->EditOrigin() : nullptr;
+}
+
+QCheckBox *MainWindowHost::RedLightBox() const
+{
+    return galvoSetup ? galvoSetup->RedLightBox() : nullptr;
+}
+
+QTextOptions *MainWindowHost::TextOptions() const
+{
+    return selection ? selection->TextOptions() : nullptr;
+}
+
+CutLibraryWidget *MainWindowHost::LibraryDock() const
+{
+    return library ? library->Dock() : nullptr;
+}
+
+ArtBrowser *MainWindowHost::ArtDock() const
+{
+    return arts ? arts->Browser() : nullptr;
+}
+
+VariableTextWidget *MainWindowHost::VariableTextPanel() const
+{
+    return designTools ? designTools->VariableTextPanel() : nullptr;
+}

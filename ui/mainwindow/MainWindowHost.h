@@ -172,7 +172,7 @@ public:
     // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
     // one must have been closed.
     void AdoptProject(std::unique_ptr<Project> project) override;
-    QMenu *RecentProjectsMenu() const override { return recentMenu; }
+    QMenu *RecentProjectsMenu() const override;
 
     // --- window-wide refreshes ---
     void UpdateWindowTitle(bool force) override;
@@ -406,7 +406,7 @@ public:
     int MoveDockIconSize() const;
     std::function<void(int pixels)> moveDockIconSize;
     void ShowMoveDockIconSize(int pixels) override;
-    QPushButton *DisplayUnitsButton() const override { return pbUnits; }
+    QPushButton *DisplayUnitsButton() const override;
     void SetToolbarIconSize(int step) override;
     void ApplyFontScale(float height) override;
     void UpdateDockPaddingUnits() override;
@@ -426,7 +426,7 @@ public:
     void RestoreDragHandleStates() override { ShowDragHandleStates(); }
     void ReloadShxFontList() override { ReloadShxFonts(); }
     void RestartCamera() override { ReloadCamera(); }
-    OriginWidget *EditOriginWidget() const override { return owEditOrigin; }
+    OriginWidget *EditOriginWidget() const override;
     SettingsController &Settings() { return *settings; }
     ActionRegistry &Shortcuts() override;
     void RebuildProfilesMenu() override;
@@ -480,7 +480,7 @@ public:
     std::function<void()> quitApplication;
 public:
     // The laser dock's red pointer switch: shown for galvo devices.
-    QCheckBox *RedLightBox() const override { return cbEnableRedLight; }
+    QCheckBox *RedLightBox() const override;
     void SetStartFromMode(int mode, bool askTrocen) override;
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
 
@@ -494,7 +494,7 @@ public:
     std::function<void()> ShowNotesDialog;
 
     // The text options bar of "tbText".
-    QTextOptions *TextOptions() const override { return textOptions; }
+    QTextOptions *TextOptions() const override;
 
     // --- machine control docks and set-up actions (MachineDocksController) ---
     MachineDocksController &MachineDocks() { return *machineDocks; }
@@ -517,13 +517,12 @@ public:
     std::function<::JobGate::FrameControls()> frameControls;
     std::function<void()> fireOffBeforeJob;
 
-    CutLibraryWidget *LibraryDock() const override { return libraryDock; }
+    CutLibraryWidget *LibraryDock() const override;
 
     // --- art library dock ---
-    ArtBrowser *ArtDock() const override { return artBrowser; }
+    ArtBrowser *ArtDock() const override;
 
 private:
-    ShapePropertiesWidget *shapeProperties = nullptr; // ShapePropertiesController's, read by other concerns
     bool windowValuesShown = false; // the controls hold the loaded preferences
     void main_first_shown();
     void ActionNotBuiltYet();
@@ -546,12 +545,6 @@ private:
     MainWindowCore core;
     QStringList consoleLines;
     QLabel *statusLabels[3] = {nullptr, nullptr, nullptr};
-    QMenu *recentMenu = nullptr;
-    QXYControl *xyPosition = nullptr; // the edit bar's (SelectionFieldsController), read by other concerns
-    QXYControl *xySize = nullptr;
-    QXYControl *xyScale = nullptr;
-    QNumEdit *neRotate = nullptr;
-    OriginWidget *owEditOrigin = nullptr;
     // Timers, status highlight, modeless dialog.
     int externalInputTimer = 0;
     bool modalRunActive = false; // a job or frame runner dialog of the window is open
@@ -560,23 +553,15 @@ private:
     int statusTimer = 0;
     bool closing = false;
     bool firstShowing = true;
-    QLabel *lblRadius = nullptr; // ToolController's fillet radius, read by other concerns
-    QCheckBox *cbEnableRedLight = nullptr;
-    QNumEntry *sbRadius = nullptr;
 
     // Machine control docks.
     void SetupMachineDocks();
     // clipboard, fillet radius, modeless dialog
     void SetupFilletRadius();
     QPointer<QDialog> modelessDialog;
-    QPushButton *pbUnits = nullptr;
-    QTextOptions *textOptions = nullptr;
     bool preferencesNotFound = false;
-    CutLibraryWidget *libraryDock = nullptr;
-    ArtBrowser *artBrowser = nullptr; // art library dock
 
-    VariableTextWidget *variableTextPanel = nullptr; // DesignToolsController's, read by other concerns
-    VariableTextWidget *VariableTextPanel() const override { return variableTextPanel; }
+    VariableTextWidget *VariableTextPanel() const override;
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<MachineDocksController> machineDocks; // the last to go: it holds the machine control
@@ -632,11 +617,9 @@ private:
     std::unique_ptr<AskersController> askers;
     std::unique_ptr<CameraController> cameras;
     std::unique_ptr<DialogHostController> dialogs;
-    CameraControlWidget *cameraDock = nullptr; // the window's, made by cameras
     std::unique_ptr<LayerController> layers;
     std::unique_ptr<NestController> nesting;
     std::unique_ptr<ServicesController> services;
-    QPointer<LayerListPanel> layerPanel; // owned by layers
     // -- end shell --
 };
 

@@ -53,7 +53,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         break;
     }
     core.Handle(LaserEvent(code));
-    if (libraryDock) {
+    if (CutLibraryWidget *libraryDock = LibraryDock()) {
         LaserEvent forwarded(code);
         QCoreApplication::sendEvent(libraryDock, &forwarded);
         if (code == LE_DeviceOrUnitsChanged)
@@ -93,7 +93,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         UpdateUndoRedoLabels();
         break;
     case LE_DocumentReplaced:
-        if (variableTextPanel)
+        if (VariableTextWidget *variableTextPanel = VariableTextPanel())
             variableTextPanel->UpdateControls();
         Canvas().update();
         UpdateWindowTitle(true);

@@ -14,6 +14,8 @@
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/ThreeWayBox.h"
 
 #include <QAction>
@@ -28,9 +30,9 @@
 void MainWindowHost::SetupWindowMenu()
 {
     Ui_MainWindow &f = *form;
-    QDockWidget *art = artBrowser, *camera = cameraDock, *console = ConsolePanel(),
-                *files = FilesPanel(), *library = libraryDock, *move = MovePanel(),
-                *properties = shapeProperties, *variableText = variableTextPanel;
+    QDockWidget *art = ArtDock(), *camera = cameras->Dock(), *console = ConsolePanel(),
+                *files = FilesPanel(), *library = LibraryDock(), *move = MovePanel(),
+                *properties = this->properties->ShapeProperties(), *variableText = VariableTextPanel();
     const QVector<QWidget *> order = {art,        f.tbArrangement, f.tbArrangeLong, f.tbBoolTools,
                                       camera,     console,         f.dwCuts,        f.tbCutPalette,
                                       f.tbDocking, files,          f.dwLaser,       library,

@@ -20,6 +20,9 @@
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
+#include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/SettingsController.h"
 #include "ui/settings/ActionRegistry.h"
 
@@ -34,6 +37,20 @@ void MainWindowHost::ChangeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && form->menuBar) {
         form->retranslateUi(&window);
+        // The controllers' widgets, null before they are made.
+        QMenu *recentMenu = RecentProjectsMenu();
+        QXYControl *xyPosition = selection ? selection->PositionControl() : nullptr;
+        QXYControl *xySize = selection ? selection->SizeControl() : nullptr;
+        QXYControl *xyScale = selection ? selection->ScaleControl() : nullptr;
+        QNumEdit *neRotate = selection ? selection->RotateField() : nullptr;
+        CameraControlWidget *cameraDock = cameras ? cameras->Dock() : nullptr;
+        VariableTextWidget *variableTextPanel = VariableTextPanel();
+        ShapePropertiesWidget *shapeProperties = properties ? properties->ShapeProperties() : nullptr;
+        CutLibraryWidget *libraryDock = LibraryDock();
+        ArtBrowser *artBrowser = ArtDock();
+        QCheckBox *cbEnableRedLight = RedLightBox();
+        OriginWidget *owEditOrigin = EditOriginWidget();
+        QTextOptions *textOptions = TextOptions();
         if (recentMenu)
             recentMenu->setTitle(MainWindow::tr("&Recent Projects", "recent project files menu item name"));
         if (xyPosition) {
