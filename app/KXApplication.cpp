@@ -1,6 +1,7 @@
 #include "app/KXApplication.h"
 
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 
 #include <QFileOpenEvent>
 
@@ -9,7 +10,7 @@ bool KXApplication::event(QEvent *event)
     if (event->type() == QEvent::FileOpen) {
         const QString path = static_cast<QFileOpenEvent *>(event)->file();
         if (MainWindow *window = MainWindow::Instance())
-            window->OpenProject(path, true, true);
+            window->Host().OpenProject(path, true, true);
         return true;
     }
     return QApplication::event(event);

@@ -22,6 +22,7 @@
 #include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -142,10 +143,10 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         MainWindow window;
-        window.AutoSaves().SetFirstInstance(IsFirstInstance());
-        window.Help().SetAutomaticUpdateCheck(true);
-        window.UseDeviceDialogs();
-        window.undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
+        window.Host().AutoSaves().SetFirstInstance(IsFirstInstance());
+        window.Host().Help().SetAutomaticUpdateCheck(true);
+        window.Host().UseDeviceDialogs();
+        window.Host().undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
         if (const Prefs *prefs = Prefs::Singleton())
             SetCrashSupportData(BuildSupportData(QLatin1String(kVersion), *prefs).toLatin1());
         if (DebugLogging)
@@ -159,7 +160,7 @@ int main(int argc, char *argv[])
         splash.finish(&window);
         if (!options.files.isEmpty()) {
             const QString file = CommandLineFilePath(options.files.last());
-            QTimer::singleShot(0, &window, [&window, file] { window.OpenProject(file, true, true); });
+            QTimer::singleShot(0, &window, [&window, file] { window.Host().OpenProject(file, true, true); });
         }
         result = app.exec();
     }

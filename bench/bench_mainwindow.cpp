@@ -14,6 +14,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/FileController.h"
 
 #include <QApplication>
@@ -55,8 +56,8 @@ MainWindow &Window()
     }();
     static MainWindow *window = [] {
         auto *w = new MainWindow;
-        w->askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindow::AnswerDiscard;
+        w->Host().askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindowHost::AnswerDiscard;
         };
         w->resize(1200, 800);
         w->show();
@@ -72,7 +73,7 @@ void BM_OpenAndShowProject(benchmark::State &state)
     const QString path = WriteProject(dir, int(state.range(0)));
     MainWindow &w = Window();
     for (auto _ : state) {
-        w.OpenProject(path, false, false);
+        w.Host().OpenProject(path, false, false);
         w.repaint();
         QCoreApplication::processEvents();
     }
@@ -84,10 +85,10 @@ void BM_SaveOpenedProject(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = WriteProject(dir, int(state.range(0)));
     MainWindow &w = Window();
-    w.OpenProject(path, false, false);
+    w.Host().OpenProject(path, false, false);
     const QString target = dir.filePath(QStringLiteral("saved.kxpt2"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(w.Files().SaveProjectAs(target));
+        benchmark::DoNotOptimize(w.Host().Files().SaveProjectAs(target));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -98,25 +99,25 @@ void BM_SaveJobFromWindow(benchmark::State &state)
     const QString path = WriteProject(dir, int(state.range(0)));
     MainWindow &w = Window();
     ProgramWorkArea().SetSizeB(Point2(400, 400));
-    w.OpenProject(path, false, false);
+    w.Host().OpenProject(path, false, false);
     DeviceProfile device;
     device.Name = QStringLiteral("GRBL");
     Protocol_GRBL grbl;
     grbl.SetDeviceProfile(&device);
     App().CurrentProtocol = &grbl;
     const QString target = dir.filePath(QStringLiteral("job.gc"));
-    w.chooseFile = [&](const QString &, const QStringList &, int &, const QString &,
+    w.Host().chooseFile = [&](const QString &, const QStringList &, int &, const QString &,
                        const QString &, bool) { return target; };
     qint64 bytes = 0;
     for (auto _ : state) {
-        if (!w.JobGate(3)) {
+        if (!w.Host().JobGate(3)) {
             state.SkipWithError("the job was not saved");
             break;
         }
-        bytes += w.Jobs().lastJob.size();
+        bytes += w.Host().Jobs().lastJob.size();
     }
     App().CurrentProtocol = nullptr;
-    w.chooseFile = nullptr;
+    w.Host().chooseFile = nullptr;
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(bytes);
 }

@@ -10,7 +10,9 @@ mkdir -p "$tmp/ui/mainwindow" "$tmp/ui/design" "$tmp/app" "$tmp/core/document"
 printf '#include "ui/mainwindow/WindowController.h"\n' >"$tmp/ui/mainwindow/FileController.h"
 printf '#include "ui/mainwindow/FileController.h"\n#include "ui/design/Dialog.h"\n' >"$tmp/ui/mainwindow/FileController.cpp"
 printf '#include "ui/mainwindow/MainWindow.h"\n#include "ui/mainwindow/FileController.h"\n' >"$tmp/ui/mainwindow/MainWindow.cpp"
-printf '#include "ui/mainwindow/MainWindow.h"\n' >"$tmp/app/main.cpp"
+printf '#include "ui/mainwindow/MainWindowHost.h"\n#include "ui/mainwindow/FileController.h"\n' >"$tmp/ui/mainwindow/MainWindowHost.cpp"
+printf '#include "ui/mainwindow/MainWindowHost.h"\n' >"$tmp/ui/mainwindow/MainWindowHost_Events.cpp"
+printf '#include "ui/mainwindow/MainWindow.h"\n#include "ui/mainwindow/MainWindowHost.h"\n' >"$tmp/app/main.cpp"
 printf '#include "ui/widgets/Field.h"\n' >"$tmp/ui/design/Dialog.cpp"
 out="$("$check" "$tmp" 2>&1)" || fail "a sound tree was refused: $out"
 
@@ -18,6 +20,9 @@ printf '#include "ui/mainwindow/MainWindow.h"\n' >>"$tmp/ui/mainwindow/FileContr
 printf '#include "ui/mainwindow/JobController.h"\n' >>"$tmp/ui/mainwindow/FileController.h"
 printf '#include "ui/mainwindow/MainForm.h"\n' >>"$tmp/ui/design/Dialog.cpp"
 printf '#include "ui/mainwindow/MainWindow.h"\n' >"$tmp/core/document/Doc.cpp"
+printf '#include "ui/mainwindow/MainWindowHost.h"\n' >"$tmp/ui/mainwindow/LaserStatus.cpp"
+printf '#include "ui/mainwindow/MainWindowHost.h"\n' >>"$tmp/ui/mainwindow/FileController.cpp"
+printf '#include "ui/mainwindow/MainWindowHost.h"\n' >"$tmp/ui/design/Panel.cpp"
 out="$("$check" "$tmp" 2>&1)"
 rc=$?
 [[ $rc -eq 1 ]] || fail "exit code $rc for a wrong tree: $out"
@@ -25,7 +30,10 @@ for want in \
   'ui/mainwindow/FileController.cpp includes ui/mainwindow/MainWindow.h: a controller reaches the window through its context' \
   'ui/mainwindow/FileController.h includes ui/mainwindow/JobController.h: controllers do not include one another' \
   'ui/design/Dialog.cpp includes ui/mainwindow/MainForm.h: panels and dialogs do not reach up into the window' \
-  'core/document/Doc.cpp includes ui/mainwindow/MainWindow.h'; do
+  'core/document/Doc.cpp includes ui/mainwindow/MainWindow.h' \
+  "ui/mainwindow/LaserStatus.cpp includes ui/mainwindow/MainWindowHost.h: the window's host is the window's own" \
+  'ui/mainwindow/FileController.cpp includes ui/mainwindow/MainWindowHost.h: a controller reaches the window through its context' \
+  "ui/design/Panel.cpp includes ui/mainwindow/MainWindowHost.h: the window's host is the window's own"; do
   grep -qF "$want" <<<"$out" || fail "missing: $want
 got:
 $out"

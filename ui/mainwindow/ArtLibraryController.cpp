@@ -29,7 +29,7 @@
 
 ArtBrowser *ArtLibraryController::SetupArtBrowser()
 {
-    auto *artBrowser = new ArtBrowser(&ctx.Window());
+    auto *artBrowser = browser = new ArtBrowser(&ctx.Window());
     ctx.Window().addDockWidget(Qt::LeftDockWidgetArea, artBrowser);
     artBrowser->hide();
     ctx.RegisterDockState(QStringLiteral("DockState_ArtBrowser"), artBrowser);

@@ -15,8 +15,9 @@ class ArtLibraryController : public WindowController
 public:
     explicit ArtLibraryController(WindowContext &context) : WindowController(context) {}
 
-    // Makes the dock (the window keeps it).
+    // Makes the dock.
     ArtBrowser *SetupArtBrowser();
+    ArtBrowser *Browser() const { return browser; }
     // An artwork file as a new shape (images as bitmaps), not added; null when nothing was
     // read. The caller owns it.
     Shape *LoadFileAsShape(const QString &path);
@@ -26,4 +27,7 @@ public:
     bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point);
     bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const;
     void ReloadChangedArtLibraries();
+
+private:
+    ArtBrowser *browser = nullptr;
 };

@@ -365,7 +365,8 @@ bool FileController::SaveProjectAs(const QString &path)
 
 QMenu *FileController::SetupRecentProjects()
 {
-    auto *recentMenu = new QMenu(tr("&Recent Projects", "recent project files menu item name"), &ctx.Window());
+    auto *recentMenu = recentProjectsMenu =
+        new QMenu(tr("&Recent Projects", "recent project files menu item name"), &ctx.Window());
     recentMenu->setIcon(QIcon(QStringLiteral(":/res/icons/blank.png")));
     ctx.Form().menu_File->insertMenu(ctx.Form().action_Open, recentMenu);
     for (QAction *&a : recentActions) {

@@ -32,9 +32,9 @@ public:
     bool SaveProject(bool saveAs);
     // Writes the current project to path (no dialog) and makes it the project's name.
     bool SaveProjectAs(const QString &path);
-    // Makes the recent projects menu of the File menu (the window keeps it; fill it with
-    // UpdateRecentProjectsMenu once it is kept).
+    // Makes the recent projects menu of the File menu (fill it with UpdateRecentProjectsMenu).
     QMenu *SetupRecentProjects();
+    QMenu *RecentMenu() const { return recentProjectsMenu; }
     void UpdateRecentProjectsMenu();
     // Opens or imports the local files of a drop or paste.
     void OpenUrls(const QMimeData &data, const Point2 &position);
@@ -42,6 +42,7 @@ public:
 private:
     void OpenRecentProject(QAction *action);
 
+    QMenu *recentProjectsMenu = nullptr;
     QAction *recentActions[24] = {};
     qint64 lastSaveTime = 0;
 };

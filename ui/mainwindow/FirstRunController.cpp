@@ -46,11 +46,8 @@ void ConnectDeviceListHooks()
     // The window that opened the list imports: a stored pointer could outlive its window.
     if (!hooks.importPreferences)
         hooks.importPreferences = [](QWidget *dialog) {
-            for (QWidget *w = dialog; w; w = w->parentWidget())
-                if (auto *window = dynamic_cast<WindowContext *>(w)) {
-                    window->ImportPreferences(false);
-                    return;
-                }
+            if (WindowContext *window = WindowContextOf(dialog))
+                window->ImportPreferences(false);
         };
 }
 

@@ -93,7 +93,7 @@ QCheckBox *GalvoSetupController::MakeRedLightBox()
     Ui_MainWindow &f = ctx.Form();
     if (!f.gridLayout)
         return nullptr;
-    auto *box = new QCheckBox(tr("Enable Red Light"), f.gridLayout->parentWidget());
+    auto *box = redLightBox = new QCheckBox(tr("Enable Red Light"), f.gridLayout->parentWidget());
     box->setObjectName(QStringLiteral("cbEnableRedLight"));
     box->setStyleSheet(SwitchStyleSheet());
     box->hide();

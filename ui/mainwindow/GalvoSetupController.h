@@ -28,6 +28,10 @@ public:
     // The laser dock's "Enable Red Light" switch, made in the job-origin cell (null without
     // that cell); shown for galvo devices.
     QCheckBox *MakeRedLightBox();
+    QCheckBox *RedLightBox() const { return redLightBox; }
     void UpdateRedLightBox();
     void EnableRedLight_StateChanged(int state);
+
+private:
+    QCheckBox *redLightBox = nullptr;
 };

@@ -27,7 +27,7 @@ CutLibraryWidget *LibraryController::SetupLibraryDock()
 {
     QMainWindow &window = ctx.Window();
     Ui_MainWindow &form = ctx.Form();
-    auto *libraryDock = new CutLibraryWidget(&window);
+    auto *libraryDock = dock = new CutLibraryWidget(&window);
     window.addDockWidget(Qt::RightDockWidgetArea, libraryDock);
     if (form.dwLaser && window.dockWidgetArea(form.dwLaser) != Qt::NoDockWidgetArea) {
         window.tabifyDockWidget(form.dwLaser, libraryDock);

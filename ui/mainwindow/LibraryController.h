@@ -12,8 +12,9 @@ public:
 
     // Connects the laser dock's optimisation settings button.
     void Connect();
-    // Makes the dock (the window keeps it).
+    // Makes the dock.
     CutLibraryWidget *SetupLibraryDock();
+    CutLibraryWidget *Dock() const { return dock; }
     // The device's library, or the last one used, once the window is first shown.
     void LoadLibraryAtFirstShow();
     // The dock's list and library follow a change of the current device.
@@ -21,4 +22,7 @@ public:
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
     void on_pbOptimizationSettings_clicked();
+
+private:
+    CutLibraryWidget *dock = nullptr;
 };

@@ -345,6 +345,49 @@ bool ToolController::ToolModeWithoutAction(int mode)
     }
 }
 
+void ToolController::SetToolMode(EditWindow &canvas, int mode)
+{
+    QAction *action = ToolActionForMode(ctx.Form(), mode);
+    if (!action && !ToolModeWithoutAction(mode))
+        return;
+    // The measure dialog belongs to the measure tool.
+    if (toolMode == 19 && ctx.ModelessDialog())
+        ctx.ModelessDialog()->done(0);
+    toolMode = mode;
+    // The position-laser tool gives way to the selection tool after 15 s (status tick).
+    positionLaserTimeout = mode == 7 ? 15000 : 0;
+    positionLaserClock.start();
+    canvas.SetTool(mode);
+    ToolChosen(canvas, mode);
+    if (mode == CanvasTool::Measure)
+        ctx.OpenMeasureDialog();
+    ctx.UpdateToolButtons();
+    ctx.UpdateClipboardActions();
+}
+
+void ToolController::ConnectModeActions()
+{
+    Ui_MainWindow &form = ctx.Form();
+    for (QAction *a : {form.actionSelect, form.actionDraw_Lines, form.actionRectangle,
+                       form.actionEllipse, form.actionPolygon, form.actionEditText,
+                       form.actionPosition_Laser, form.actionRound_Corners,
+                       form.actionPan_Drag_View, form.actionEditNodes, form.actionStart_Points,
+                       form.actionAddTabs, form.actionMeasure})
+        connect(a, &QAction::triggered, this, &ToolController::ToolActionTriggered);
+}
+
+void ToolController::ToolActionTriggered()
+{
+    if (const int mode = ToolModeOfAction(ctx.Form(), qobject_cast<QAction *>(sender())))
+        ctx.SetToolMode(mode);
+}
+
+bool ToolController::PositionLaserExpired() const
+{
+    return positionLaserTimeout > 0 && positionLaserClock.isValid()
+           && positionLaserClock.elapsed() > positionLaserTimeout;
+}
+
 void ToolController::ToolChosen(EditWindow &canvas, int mode)
 {
     if (mode != CanvasTool::SlotResizer) {

@@ -3,6 +3,7 @@
 #include "core/geometry/XForm.h"
 #include "ui/mainwindow/WindowController.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QVector>
 
@@ -81,6 +82,15 @@ public:
     // Runs the image adjustment dialog (exec unless a test sets it); the dialog's result.
     std::function<int(AdjustImageDialog &dialog)> runAdjustImageDialog;
 
+    // The canvas's tool mode, chosen by its action or by a command (a mode without either is
+    // refused). The position-laser tool gives way to the selection tool after 15 s.
+    void SetToolMode(EditWindow &canvas, int mode);
+    int ToolMode() const { return toolMode; }
+    // The tool actions choose their modes.
+    void ConnectModeActions();
+    bool PositionLaserExpired() const;
+    // Milliseconds after which the position-laser tool gives way to the selection tool.
+    int PositionLaserTimeout() const { return int(positionLaserTimeout); }
     // The selection tool, and tools other commands choose.
     static bool ToolModeWithoutAction(int mode);
     // Hands a new tool what the window keeps for it.
@@ -100,6 +110,11 @@ public:
     QLabel *FilletRadiusLabel() const { return lblRadius; }
 
 private:
+    void ToolActionTriggered();
+
+    int toolMode = 1;
+    qint64 positionLaserTimeout = 0; // ms; 15000 while the position-laser tool is on
+    QElapsedTimer positionLaserClock;
     QLabel *lblRadius = nullptr;
     QNumEntry *sbRadius = nullptr;
     QAction *radiusActions[2] = {nullptr, nullptr};

@@ -45,11 +45,13 @@ struct XForm;
 
 // What the window's controllers share, and the one way they reach the window and each
 // other: the form, the project and its undo stack, the canvas, the current device, the
-// status line, message boxes and the job gate. The window implements it; a controller
-// never includes the window's header or another controller's.
+// status line, message boxes and the job gate. The window's host implements it; a
+// controller never includes the window's header, its host's or another controller's.
 class WindowContext
 {
 public:
+    enum SaveAnswer { AnswerSave, AnswerDiscard, AnswerCancel };
+
     // The window itself: the parent of the controllers' dialogs and message boxes.
     virtual QMainWindow &Window() = 0;
     virtual Ui_MainWindow &Form() = 0;
@@ -342,6 +344,34 @@ public:
     virtual VariableTextWidget *VariableTextPanel() const = 0;
     // -- end shell --
 
+    // --- machine docks ---
+    // The job controller's frame helpers: a job of the shapes from the current origin (modes
+    // as the job gate's), the checks before framing, a frame of bounds with the controls now.
+    virtual bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
+                                              int mode, CutPlan *plan) = 0;
+    virtual bool FrameReady(bool openGalvoFraming) = 0;
+    virtual bool FrameBounds(const Rect2 &bounds) = 0;
+    // The console dock's verbose switch; the file list's upload (a send when false).
+    virtual void SetProtocolVerbose(bool on) = 0;
+    virtual void SendMachineFile(bool upload) = 0;
+
+    // --- project life, title, tool mode ---
+    // The question about unsaved work (a test may answer it).
+    virtual SaveAnswer AskSave(const QString &title, const QString &text, const QString &question) = 0;
+    // Saves, asking for a name when saveAs is set or the project has none.
+    virtual bool SaveProject(bool saveAs) = 0;
+    // Deletes the tool dialogs that closed.
+    virtual void DeleteClosedDialogs() = 0;
+    // The active profile's name, empty when none.
+    virtual QString ActiveProfileName() const = 0;
+    virtual void OpenMeasureDialog() = 0;
+    // The tool bars' buttons follow the tool mode.
+    virtual void UpdateToolButtons() = 0;
+    virtual void UpdateClipboardActions() = 0;
+
 protected:
     ~WindowContext() = default;
 };
+
+// The context of the main window that holds widget (itself or a parent), else null.
+WindowContext *WindowContextOf(QWidget *widget);

@@ -132,7 +132,7 @@ TEST(AlignmentPatternJob, PlacesThePatternAtTheCentreAtItsScaleAndSetsItsLayers)
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
     const float speedScale = SpeedUnitScale;
     SpeedUnitScale = 60; // speeds shown in mm/min
-    CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
+    CameraAlignmentPatternJob job(rig.window->Host().Cameras().PatternJobWindow());
     job.fields = Fields(150);
     job.fields.fillPower = 45;
     job.fields.fillSpeed = 7200;
@@ -155,7 +155,7 @@ TEST(AlignmentPatternJob, PlacesThePatternAtTheCentreAtItsScaleAndSetsItsLayers)
     // Placing again does not compound.
     ASSERT_TRUE(job.PrepareTargets());
     EXPECT_TRUE(group->xform == first);
-    EXPECT_EQ(rig.window->CurrentStartFromMode(), 2);
+    EXPECT_EQ(rig.window->Host().CurrentStartFromMode(), 2);
     const SubLayer &fill = CutSettingForLayer(0, false)->Primary();
     EXPECT_FLOAT_EQ(fill.minPower, 45);
     EXPECT_FLOAT_EQ(fill.maxPower, 45);
@@ -173,7 +173,7 @@ TEST(AlignmentPatternJob, APatternThatWouldLeaveTheWorkAreaIsNeitherFramedNorCut
 {
     PatternJobRig rig({}, 600, 400);
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
-    CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
+    CameraAlignmentPatternJob job(rig.window->Host().Cameras().PatternJobWindow());
     job.fields = Fields(200); // 402 mm across on a bed 400 mm deep
     gNotices.clear();
     job.Start();
@@ -208,7 +208,7 @@ TEST(AlignmentPatternJob, StartCutsWithTheForcedOptionsAndPutsTheUsersBackOnEver
         SCOPED_TRACE(c.name);
         PatternJobRig rig(c.emulator);
         ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
-        CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
+        CameraAlignmentPatternJob job(rig.window->Host().Cameras().PatternJobWindow());
         job.fields = Fields(100);
         ASSERT_TRUE(job.PlaceTargets()); // the user's project gives way to the pattern
         SetUserJobOptions(*rig.window);
@@ -273,7 +273,7 @@ TEST(AlignmentPatternJob, ClosingLeavesANewEmptyProjectAndNotTheUsers)
     PatternJobRig rig;
     ASSERT_TRUE(rig.link.protocol && rig.link.protocol->IsReady());
     {
-        CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
+        CameraAlignmentPatternJob job(rig.window->Host().Cameras().PatternJobWindow());
         job.fields = Fields(100);
         job.Frame();
         ASSERT_TRUE(job.PatternGroup());
@@ -335,9 +335,9 @@ TEST(AlignmentPatternJob, RotaryThatCannotBeSwitchedOffStopsTheStartWithNothingF
         RotaryGrbl grbl;
         grbl.writable = c.writable;
         App().CurrentProtocol = &grbl;
-        CameraAlignmentPatternJob job(rig.window->Cameras().PatternJobWindow());
+        CameraAlignmentPatternJob job(rig.window->Host().Cameras().PatternJobWindow());
         job.fields = Fields(100);
-        rig.answer = MainWindow::AnswerDiscard;
+        rig.answer = MainWindowHost::AnswerDiscard;
         ASSERT_TRUE(job.PlaceTargets());
         SetUserJobOptions(*rig.window);
         const UserJobOptions before = UserJobOptions::Read(*rig.window);

@@ -516,7 +516,7 @@ TEST(CameraAlignmentWizard, ThePatternIsCutFromItsPageAndTheUsersJobOptionsComeB
         CameraAlignmentWizard::targetScaleInitialised = true;
         CameraAlignmentWizard::targetScale = 1.0f;
         {
-            CameraAlignmentWizard w(rig.window.get(), &rig.window->Cameras().PatternJobWindow());
+            CameraAlignmentWizard w(rig.window.get(), &rig.window->Host().Cameras().PatternJobWindow());
             w.SetDevice(rig.device);
             w.SetProtocol(rig.link.protocol.get());
             w.SetRequestedCamera(camera.Id());
@@ -720,7 +720,7 @@ TEST(CameraAlignmentWizard, HeadButtonsGoToTheBedsEdgesAndJogByTwentyMillimetres
     DeviceProfile device;
     SetPlainLens(device);
     {
-        CameraAlignmentWizard w(rig.window.get(), &rig.window->Cameras().PatternJobWindow());
+        CameraAlignmentWizard w(rig.window.get(), &rig.window->Host().Cameras().PatternJobWindow());
         w.SetDevice(&device);
         w.SetProtocol(&machine);
         w.show();

@@ -48,8 +48,8 @@ struct PatternJobRig : WindowRig
         : area(w, h), emu(QStringLiteral("grbl"), extra)
     {
         const QString svg = Write(QStringLiteral("square.svg"), kSquareSvg);
-        window->OpenProject(svg, false, false);
-        answer = MainWindow::AnswerDiscard;
+        window->Host().OpenProject(svg, false, false);
+        answer = MainWindowHost::AnswerDiscard;
         device = new DeviceProfile;
         device->Name = QStringLiteral("GRBL");
         device->DisplayName = QStringLiteral("Emulated GRBL");
@@ -61,12 +61,12 @@ struct PatternJobRig : WindowRig
         if (prepare)
             prepare(*device);
         prefs.DeviceList.append(device);
-        SetUpDevice(link, *device, emu.port(), window.get(), true);
+        SetUpDevice(link, *device, emu.port(), &window->Host(), true);
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
         WaitFor([this] { return link.protocol && link.protocol->IsReady(); }, 5000);
         WaitFor([this] {
-            for (const QString &l : window->ConsoleLines())
+            for (const QString &l : window->Host().ConsoleLines())
                 if (l.startsWith(QLatin1String("Target buffer size found")))
                     return true;
             return false;
@@ -112,7 +112,7 @@ struct UserJobOptions
         const Prefs &p = *Prefs::Singleton();
         return {p.Optimize_OptimizeCuts, p.Optimize_CutPriority, p.ShowLaserPosition, p.SimpleMode,
                 CurrentProject()->optimization, CurrentProject()->materialHeight,
-                w.CurrentStartFromMode(), f.sbSupportHeight->value(), f.sbMaterialHeight->value(),
+                w.Host().CurrentStartFromMode(), f.sbSupportHeight->value(), f.sbMaterialHeight->value(),
                 f.cbCutSelected->isChecked(), f.cbOptimize->isChecked()};
     }
     void ExpectEqual(const UserJobOptions &o) const

@@ -31,6 +31,7 @@
 #include "ui/mainwindow/SettingsController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDragTreeWidget.h"
 #include "ui/widgets/QDynamicComboBox.h"
@@ -126,14 +127,14 @@ std::unique_ptr<MainWindow> StartWindow()
 // The port box lists the emulator's pseudo-terminal, and the user picks it when asked.
 void OfferPort(MainWindow &window, const QString &port)
 {
-    window.Devices().deviceHooks.enumeratePorts = [&window, port] {
+    window.Host().Devices().deviceHooks.enumeratePorts = [&window, port] {
         QComboBox *ports = window.Form().cbSerialPort;
         const QSignalBlocker block(ports);
         ports->clear();
         ports->addItem(QStringLiteral("(Choose)"), QStringLiteral("(Choose)"));
         ports->addItem(port, port);
     };
-    window.Devices().choosePort = [port](const QString &, const QStringList &listed) {
+    window.Host().Devices().choosePort = [port](const QString &, const QStringList &listed) {
         return listed.contains(port) ? port : QString();
     };
 }
@@ -146,27 +147,27 @@ void PreviewAndLayerEditorWork(MainWindow &window, const QString &folder)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(kSquare);
     f.close();
-    ASSERT_TRUE(window.ImportFile(svg, Point2(55, 55), true, false));
+    ASSERT_TRUE(window.Host().ImportFile(svg, Point2(55, 55), true, false));
     int previews = 0;
     bool hasShape = false;
-    window.Previews().runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
+    window.Host().Previews().runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
         ++previews;
         hasShape = plan.GetBounds().width > 1.0f;
         return 0;
     };
     window.Form().actionPreview->trigger();
     QTest::qWait(50);
-    window.Previews().runPreview = nullptr;
+    window.Host().Previews().runPreview = nullptr;
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(hasShape);
 
     // The layer panel knows the device the window set up.
-    ASSERT_EQ(window.Layers().Panel()->Device(), App().CurrentProtocol);
+    ASSERT_EQ(window.Host().Layers().Panel()->Device(), App().CurrentProtocol);
     QTreeWidget *layers = window.Form().tvCutSettings;
     ASSERT_GE(layers->topLevelItemCount(), 1);
     Protocol *editedWith = nullptr;
     int edits = 0;
-    window.Layers().Panel()->runEditor = [&](const std::vector<CutSetting *> &, int, Protocol *device,
+    window.Host().Layers().Panel()->runEditor = [&](const std::vector<CutSetting *> &, int, Protocol *device,
                                          std::vector<CutSetting> &) {
         ++edits;
         editedWith = device;
@@ -175,7 +176,7 @@ void PreviewAndLayerEditorWork(MainWindow &window, const QString &folder)
     const QPoint at = layers->visualItemRect(layers->topLevelItem(0)).center();
     QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    window.Layers().Panel()->runEditor = nullptr;
+    window.Host().Layers().Panel()->runEditor = nullptr;
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(editedWith, App().CurrentProtocol);
     const QString told = gTold.join(QLatin1Char('\n'));
@@ -393,7 +394,7 @@ TEST(DeviceSetupEndToEnd, ImportPreferencesFromTheDeviceListDoesNotAsk)
 
     std::unique_ptr<MainWindow> window = StartWindow();
     ASSERT_TRUE(StoredNames().isEmpty());
-    window->chooseFile = [exported](const QString &, const QStringList &, int &, const QString &, const QString &,
+    window->Host().chooseFile = [exported](const QString &, const QStringList &, int &, const QString &, const QString &,
                                     bool) { return exported; };
     int listed = -1;
     gTold.clear();
@@ -410,7 +411,7 @@ TEST(DeviceSetupEndToEnd, ImportPreferencesFromTheDeviceListDoesNotAsk)
 
     // The menu's own Import Preferences still asks first.
     gTold.clear();
-    window->Settings().on_actionImport_Prefs_triggered();
+    window->Host().Settings().on_actionImport_Prefs_triggered();
     EXPECT_TRUE(gTold.join('\n').contains(QStringLiteral("Current preferences will be overwritten. Continue?")));
     window.reset();
 }

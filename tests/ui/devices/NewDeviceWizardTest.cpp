@@ -713,18 +713,18 @@ namespace {
 // got a plan with the square in it.
 bool PreviewShowsTheSquare(WindowRig &rig)
 {
-    if (!rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(55, 55), true, false))
+    if (!rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(55, 55), true, false))
         return false;
     int previews = 0;
     bool hasShape = false;
-    rig.window->Previews().runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
+    rig.window->Host().Previews().runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
         ++previews;
         hasShape = plan.GetBounds().width > 1.0f;
         return 0;
     };
     rig.window->Form().actionPreview->trigger();
     QTest::qWait(50);
-    rig.window->Previews().runPreview = nullptr;
+    rig.window->Host().Previews().runPreview = nullptr;
     return previews == 1 && hasShape;
 }
 
@@ -785,12 +785,12 @@ TEST(NewDeviceWizardDevices, GrblOnTheEmulatorThroughExec)
     // Nothing was sent while the wizard ran.
     EXPECT_TRUE(emu.LogLines().isEmpty()) << emu.LogLines().join('\n').toStdString();
 
-    rig.window->Devices().UpdateDeviceUi(&device, emu.port(), true);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, emu.port(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     EXPECT_TRUE(Connected());
     EXPECT_EQ(ProgramWorkArea().SizeA(), Point2(420, 310));
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 
 TEST(NewDeviceWizardDevices, CustomGCodeWithItsFlavourOnTheEmulator)
@@ -815,11 +815,11 @@ TEST(NewDeviceWizardDevices, CustomGCodeWithItsFlavourOnTheEmulator)
     // Nothing was sent while the wizard ran.
     EXPECT_TRUE(emu.LogLines().isEmpty());
 
-    rig.window->Devices().UpdateDeviceUi(&device, emu.port(), true);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, emu.port(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     EXPECT_TRUE(Connected());
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 
 TEST(NewDeviceWizardDevices, RuidaOnTheLoopbackAgainstTheDspEmulator)
@@ -850,14 +850,14 @@ TEST(NewDeviceWizardDevices, RuidaOnTheLoopbackAgainstTheDspEmulator)
     EXPECT_TRUE(emulator.Commands().isEmpty());
 
     App().ProtocolSetUp = false;
-    rig.window->Devices().UpdateDeviceUi(&device, QString(), true);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, QString(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     // The Ruida holds its link open only while it talks: a connect that found the
     // controller is what counts.
     EXPECT_TRUE(App().ProtocolSetUp);
     EXPECT_FALSE(emulator.Commands().isEmpty());
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 
 TEST(NewDeviceWizardDevices, JczGalvoOnTheEmulatedBoard)
@@ -875,7 +875,7 @@ TEST(NewDeviceWizardDevices, JczGalvoOnTheEmulatedBoard)
     EXPECT_EQ(device.Name, QStringLiteral("JCZFiber"));
     EXPECT_FLOAT_EQ(device.Width, 110.0f);
 
-    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
     auto *protocol = qobject_cast<Protocol_JCZFiber *>(App().CurrentProtocol);
     ASSERT_TRUE(protocol);
     EXPECT_TRUE(device.IsGalvo);
@@ -888,7 +888,7 @@ TEST(NewDeviceWizardDevices, JczGalvoOnTheEmulatedBoard)
     ASSERT_TRUE(protocol->Connect());
     EXPECT_TRUE(WaitGalvoIdle(*protocol, 5000));
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 
 // The screenshot: this program shows the wizard on a private X server, the test grabs it.

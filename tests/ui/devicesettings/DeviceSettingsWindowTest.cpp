@@ -73,11 +73,11 @@ struct DeviceWindow : Home, kxtest::KeepWorkArea, WindowRig
         RegisterDspProtocols();
         ProgramWorkArea().SetSizeA(Point2(profile->Width, profile->Height));
         ProgramWorkArea().SetSizeB(Point2(profile->Width, profile->Height));
-        window->OpenProject(Write(QStringLiteral("square.svg"), kSquareSvg), false, false);
+        window->Host().OpenProject(Write(QStringLiteral("square.svg"), kSquareSvg), false, false);
         device = profile;
         prefs.DeviceList.append(device);
         prefs.DefaultDevice = 0;
-        SetUpDevice(link, *device, port, window.get(), true);
+        SetUpDevice(link, *device, port, &window->Host(), true);
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
         device->IsGCode = link.protocol && link.protocol->IsGCodeProtocol();
@@ -122,7 +122,7 @@ struct DeviceWindow : Home, kxtest::KeepWorkArea, WindowRig
         return out;
     }
     // Where the canvas draws a machine position, relative to the drawn work area.
-    QPointF Screen(float x, float y) { return window->Canvas().WorldToScreen(Point2(x, y)); }
+    QPointF Screen(float x, float y) { return window->Host().Canvas().WorldToScreen(Point2(x, y)); }
 
     DeviceProfile *device = nullptr;
     DeviceLink link;
@@ -176,7 +176,7 @@ TEST(DeviceSettingsWindow, GrblSizeOriginAndSwapReachCanvasStoreProtocolAndJob)
     DeviceProfile *device = rig.device;
     ASSERT_TRUE(rig.P());
     ASSERT_TRUE(Wait([&] {
-        return rig.P()->IsReady() && !rig.window->ConsoleLines().filter(QStringLiteral("Target buffer size found")).isEmpty();
+        return rig.P()->IsReady() && !rig.window->Host().ConsoleLines().filter(QStringLiteral("Target buffer size found")).isEmpty();
     })); // the start-up exchange is over
     ASSERT_GE(rig.Shapes(), 1);
     const QByteArray first = rig.SavedJob(QStringLiteral("a.gc"));
@@ -424,7 +424,7 @@ TEST(DeviceSettingsWindow, SelectedGcodeDeviceKeepsItsUserOrigin)
     WindowRig rig;
     DeviceProfile device = devset::Profile(QStringLiteral("GRBL"));
     device.Settings[QStringLiteral("UserOriginY")] = 42.0;
-    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
     App().CurrentDeviceProfile = &device;
     EXPECT_TRUE(device.IsGCode);
     ASSERT_TRUE(App().CurrentProtocol);
@@ -441,9 +441,9 @@ TEST(DeviceSettingsWindow, SelectedGcodeDeviceKeepsItsUserOrigin)
     DeviceProfile ruida = devset::Profile(QStringLiteral("Ruida"), ConnKind_UDP);
     RegisterDspProtocols();
     ruida.IsGCode = true;
-    rig.window->Devices().UpdateDeviceUi(&ruida, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(&ruida, QString(), false);
     EXPECT_FALSE(ruida.IsGCode);
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
     App().CurrentDeviceProfile = nullptr;
 }
 
@@ -453,17 +453,17 @@ TEST(DeviceSettingsWindow, ZAndFireControlsFollowTheAcceptedProfile)
     ASSERT_FALSE(grbl.emu.port().isEmpty());
     DeviceWindow rig(grbl.device, grbl.emu.port());
     ASSERT_TRUE(rig.P());
-    rig.window->UpdateMachineDocks();
+    rig.window->Host().UpdateMachineDocks();
     QWidget *height = rig.window->Form().sbMaterialHeight;
-    QWidget *fire = rig.window->MovePanel()->pbFire;
+    QWidget *fire = rig.window->Host().MovePanel()->pbFire;
     EXPECT_FALSE(height->isVisibleTo(rig.window.get()));
-    EXPECT_FALSE(fire->isVisibleTo(rig.window->MovePanel()));
+    EXPECT_FALSE(fire->isVisibleTo(rig.window->Host().MovePanel()));
     rig.Settings([](DeviceSettingsDialog *d) {
         devset::Click(d->form->cbEnableZ);
         devset::Click(d->form->cbRelativeZOnly); // absolute Z: the material height is asked for
         devset::Click(d->form->cbEnableLaserFire);
     });
     EXPECT_TRUE(height->isVisibleTo(rig.window.get()));
-    EXPECT_TRUE(fire->isVisibleTo(rig.window->MovePanel()));
+    EXPECT_TRUE(fire->isVisibleTo(rig.window->Host().MovePanel()));
     EXPECT_TRUE(rig.StoredDevice().Settings.value(QStringLiteral("LaserFire_Enable")).toBool());
 }

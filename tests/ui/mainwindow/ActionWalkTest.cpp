@@ -128,7 +128,7 @@ struct Snapshot
                        .arg(project ? project->ShapeCount() : -1)
                        .arg(project && project->modified)
                        .arg(UndoCounts())
-                       .arg(w.Core().Selection().Shapes().size());
+                       .arg(w.Host().Core().Selection().Shapes().size());
         // Commands that merge into the last undo step still move or reshape.
         for (Shape *s : TopLevelShapes()) {
             const Rect2 &b = s->Bounds();
@@ -156,7 +156,7 @@ struct Snapshot
                 view << b->objectName() + QString::number(b->isChecked());
         // What a copy leaves shows as the paste commands offered.
         view << QString::number(w.Form().actionPaste->isEnabled());
-        const CanvasView &v = w.Canvas().View();
+        const CanvasView &v = w.Host().Canvas().View();
         view << QStringLiteral("%1 %2 %3").arg(v.centreX).arg(v.centreY).arg(v.zoom);
         const QMimeData *clip = QApplication::clipboard()->mimeData();
         clipboard = clip ? clip->formats().join(QLatin1Char(',')) + clip->text() : QString();
@@ -267,14 +267,14 @@ bool Acts(MainWindow &w, int &windowHooks, const std::function<void()> &run)
 void Prepare(WindowRig &rig, bool selectAll)
 {
     MainWindow &w = *rig.window;
-    w.Canvas().CancelTool();
-    w.SetToolMode(1);
+    w.Host().Canvas().CancelTool();
+    w.Host().SetToolMode(1);
     // A fresh design each time: earlier commands may have sized, locked or moved it.
-    w.NewProject();
+    w.Host().NewProject();
     while (CurrentProject() && CurrentProject()->ShapeCount() < 2) {
         const int n = CurrentProject()->ShapeCount();
         // Two sizes, so that the sizing commands have work to do.
-        w.ImportFile(rig.folder + (n ? QStringLiteral("/small.svg") : QStringLiteral("/sq.svg")),
+        w.Host().ImportFile(rig.folder + (n ? QStringLiteral("/small.svg") : QStringLiteral("/sq.svg")),
                      Point2(60 + 80 * n, 100 + 40 * n), true, false);
     }
     // Apart and unaligned, so that every arranging command has work to do.
@@ -283,14 +283,14 @@ void Prepare(WindowRig &rig, bool selectAll)
         shapes[i]->SetLocked(false);
         shapes[i]->MoveCentreTo(Point2(60 + 90 * i, 90 + 45 * i));
     }
-    w.Core().SetSelection(selectAll ? shapes : QVector<Shape *>());
-    w.UpdateSelectionInfo();
+    w.Host().Core().SetSelection(selectAll ? shapes : QVector<Shape *>());
+    w.Host().UpdateSelectionInfo();
     // A repeated notice shows as new text.
     for (QLabel *l : w.statusBar()->findChildren<QLabel *>())
         l->clear();
     gNotices.clear();
     QApplication::clipboard()->clear();
-    w.Canvas().View().PanByPixels(37, 23);
+    w.Host().Canvas().View().PanByPixels(37, 23);
     Settle(5);
 }
 
@@ -300,7 +300,7 @@ QStringList WalkAll(WindowRig &rig)
     int windowHooks = 0;
     rig.prefs.UseSystemClipboard = true; // a copy shows on the clipboard
     // The vendor contact's online probe reads a local file instead of the network.
-    w.Help().onlineProbe = QUrl::fromLocalFile(rig.Write(QStringLiteral("probe.txt"), "online")).toString();
+    w.Host().Help().onlineProbe = QUrl::fromLocalFile(rig.Write(QStringLiteral("probe.txt"), "online")).toString();
     rig.Write(QStringLiteral("sq.svg"), kSquareSvg);
     rig.Write(QStringLiteral("small.svg"),
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
@@ -310,14 +310,14 @@ QStringList WalkAll(WindowRig &rig)
         ++windowHooks;
         return true;
     });
-    w.chooseFile = [&](const QString &, const QStringList &, int &, const QString &,
+    w.Host().chooseFile = [&](const QString &, const QStringList &, int &, const QString &,
                        const QString &, bool) {
         ++windowHooks;
         return QString();
     };
-    w.askSave = [&](const QString &, const QString &, const QString &) {
+    w.Host().askSave = [&](const QString &, const QString &, const QString &) {
         ++windowHooks;
-        return MainWindow::AnswerDiscard;
+        return MainWindowHost::AnswerDiscard;
     };
     QStringList silent;
     QList<QPointer<QAction>> actions;
@@ -360,7 +360,7 @@ QStringList WalkAll(WindowRig &rig)
         if (!shown && b && b->isEnabled() && b->isVisible())
             silent << name;
     }
-    w.chooseFile = nullptr;
+    w.Host().chooseFile = nullptr;
     SetDesktopOpener(kept);
     return silent;
 }
@@ -396,7 +396,7 @@ TEST(ActionWalk, EveryActionWithADeviceDoesOrSays)
     device.Width = 400;
     device.Height = 300;
     device.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle time
-    rig.window->Devices().UpdateDeviceUi(&device, emu.port(), true);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, emu.port(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     QElapsedTimer t;
     t.start();
@@ -410,5 +410,5 @@ TEST(ActionWalk, EveryActionWithADeviceDoesOrSays)
     for (const char *name : kFlakyWithDevice)
         silent.removeAll(QLatin1String(name));
     EXPECT_TRUE(silent.isEmpty()) << silent.join(QLatin1Char('\n')).toStdString();
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
 }

@@ -100,7 +100,7 @@ TEST(AdjustImageWindow, AcceptedEditIsOneUndoStepWithTheSamePixels)
     QImage previewed;
     int mode = -1;
     MainWindow &w = *rig.window;
-    w.Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
+    w.Host().Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
         d.show();
         EXPECT_TRUE(WaitUntil([&] { return !d.LastPreview().processed.isNull() && !d.PreviewBusy(); }));
         Keys(d.hsGamma, Qt::Key_PageUp, 2);
@@ -115,7 +115,7 @@ TEST(AdjustImageWindow, AcceptedEditIsOneUndoStepWithTheSamePixels)
         return d.result();
     };
     Adjust(rig);
-    w.Tools().runAdjustImageDialog = nullptr;
+    w.Host().Tools().runAdjustImageDialog = nullptr;
 
     ASSERT_EQ(mode, int(Dither_Atkinson));
     EXPECT_EQ(rig.Steps(), steps + 1);
@@ -157,7 +157,7 @@ TEST(AdjustImageWindow, CancelAndUnchangedOkLeaveNoStep)
     rig.Select({bitmap});
     const int steps = rig.Steps();
     for (bool ok : {false, true}) {
-        rig.window->Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
+        rig.window->Host().Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
             d.show();
             WaitUntil([&] { return !d.LastPreview().processed.isNull() && !d.PreviewBusy(); });
             if (ok)
@@ -170,7 +170,7 @@ TEST(AdjustImageWindow, CancelAndUnchangedOkLeaveNoStep)
         EXPECT_EQ(rig.Steps(), steps) << ok;
         EXPECT_FLOAT_EQ(bitmap->gamma, 1.0f) << ok;
     }
-    rig.window->Tools().runAdjustImageDialog = nullptr;
+    rig.window->Host().Tools().runAdjustImageDialog = nullptr;
 }
 
 TEST(AdjustImageWindow, LargePhotoPreviewLeavesTheWindowResponsive)
@@ -183,7 +183,7 @@ TEST(AdjustImageWindow, LargePhotoPreviewLeavesTheWindowResponsive)
     rig.Select({bitmap});
     bool responsive = false;
     QImage last;
-    rig.window->Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
+    rig.window->Host().Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
         d.show();
         EXPECT_TRUE(WaitUntil([&] { return !d.LastPreview().processed.isNull() && !d.PreviewBusy(); }, 120000));
         // Several slider steps in a row: the window handles events while the preview is computed,
@@ -201,7 +201,7 @@ TEST(AdjustImageWindow, LargePhotoPreviewLeavesTheWindowResponsive)
         return d.result();
     };
     Adjust(rig);
-    rig.window->Tools().runAdjustImageDialog = nullptr;
+    rig.window->Host().Tools().runAdjustImageDialog = nullptr;
     EXPECT_TRUE(responsive);
     EXPECT_FLOAT_EQ(bitmap->gamma, 2.0f);
     ASSERT_EQ(last.size(), QSize(6000, 4000));
@@ -228,7 +228,7 @@ TEST(AdjustImageWindow, UnlinkingTheLayerIsPartOfTheStep)
     ASSERT_NE(mode, int(Dither_Threshold)); // not the form's own entry
     rig.Select({bitmap});
     const int steps = rig.Steps();
-    rig.window->Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
+    rig.window->Host().Tools().runAdjustImageDialog = [&](AdjustImageDialog &d) {
         d.show();
         WaitUntil([&] { return !d.LastPreview().processed.isNull() && !d.PreviewBusy(); });
         EXPECT_FALSE(d.pbUnlink->isHidden());
@@ -237,7 +237,7 @@ TEST(AdjustImageWindow, UnlinkingTheLayerIsPartOfTheStep)
         return d.result();
     };
     Adjust(rig);
-    rig.window->Tools().runAdjustImageDialog = nullptr;
+    rig.window->Host().Tools().runAdjustImageDialog = nullptr;
     EXPECT_EQ(rig.Steps(), steps + 1);
     EXPECT_TRUE(bitmap->cutSetting->LinkPath.isEmpty()) << "the unlink the dialog showed is applied";
     EXPECT_EQ(bitmap->cutSetting->ditherMode, mode);

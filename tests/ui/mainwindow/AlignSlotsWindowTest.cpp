@@ -23,10 +23,10 @@ TEST(AlignSlotsWindow, AlignmentToolsKeepOneStepOfTheLastTry)
     Shape *a = rig.Square(0, 0, 10);
     Shape *b = rig.Square(50, 40, 20);
     int runs = 0;
-    rig.window->Arranging().runAlignDialog = [&](QDialog &d) {
+    rig.window->Host().Arranging().runAlignDialog = [&](QDialog &d) {
         ++runs;
         auto &dialog = static_cast<AlignToolsHelper &>(d);
-        EXPECT_FALSE(rig.window->AutoSaves().AutoSaveTimerRunning());
+        EXPECT_FALSE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
         QTest::mouseClick(dialog.pbAlignRight, Qt::LeftButton);
         EXPECT_NEAR(a->Bounds().Right(), 70, 1e-3);
         QTest::mouseClick(dialog.pbAlignCenter, Qt::LeftButton);
@@ -58,14 +58,14 @@ TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
     for (int accept = 0; accept < 2; ++accept) {
         rig.Select({part});
         rig.Run("actionResize_Slots");
-        auto *dialog = qobject_cast<SlotResizerDialog *>(rig.window->ModelessDialog());
+        auto *dialog = qobject_cast<SlotResizerDialog *>(rig.window->Host().ModelessDialog());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(rig.window->ToolMode(), 20);
+        EXPECT_EQ(rig.window->Host().ToolMode(), 20);
         EXPECT_EQ(dialog->resizer.matches.size(), 1u);
-        EXPECT_EQ(rig.window->Tools().ToolSlotResizer(), &dialog->resizer); // what the overlay draws
+        EXPECT_EQ(rig.window->Host().Tools().ToolSlotResizer(), &dialog->resizer); // what the overlay draws
         dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         QApplication::processEvents();
-        EXPECT_EQ(rig.window->ToolMode(), 1);
+        EXPECT_EQ(rig.window->Host().ToolMode(), 1);
         EXPECT_EQ(rig.Steps(), accept);
     }
     EXPECT_EQ(rig.Newest(), QStringLiteral("Resize Slots"));
@@ -78,7 +78,7 @@ TEST(AlignSlotsWindow, PropertiesDockFollowsSelectionAndEdits)
     CommandRig rig;
     Shape *a = rig.Square(0, 0, 10);
     Shape *b = rig.Square(20, 0, 10);
-    ShapePropertiesWidget *panel = rig.window->Properties().ShapeProperties();
+    ShapePropertiesWidget *panel = rig.window->Host().Properties().ShapeProperties();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isVisible());
     rig.Run("actionShow_Properties");
@@ -96,9 +96,9 @@ TEST(AlignSlotsWindow, PropertiesDockFollowsSelectionAndEdits)
     QApplication::processEvents();
     EXPECT_EQ(qobject_cast<QSpinBox *>(panel->rows.front().editor)->value(), 0);
     const QWidget *before = panel->rows.front().editor;
-    rig.window->EditBar().SwitchUnits();
+    rig.window->Host().EditBar().SwitchUnits();
     EXPECT_NE(panel->rows.front().editor, before); // rebuilt for the new unit
-    rig.window->EditBar().SwitchUnits();
+    rig.window->Host().EditBar().SwitchUnits();
     rig.Select({});
     EXPECT_TRUE(panel->rows.empty());
 }

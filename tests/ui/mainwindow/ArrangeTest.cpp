@@ -72,7 +72,7 @@ TEST(Arrange, DockingSlidesTheSelectionToTheEdgeOrTheNextShape)
     Shape *block = rig.Square(200, 100, 20); // same band, further right
     Shape *free = rig.Square(200, 300, 20);  // nothing to its left
     rig.prefs.DockMoveAsGroup = false; // each shape on its own
-    rig.window->Core().SetSelection({block, free});
+    rig.window->Host().Core().SetSelection({block, free});
     const int before = rig.UndoSteps();
     rig.window->Form().actionDock_Left->trigger();
     EXPECT_EQ(rig.UndoSteps(), before + 1);
@@ -84,7 +84,7 @@ TEST(Arrange, DockingSlidesTheSelectionToTheEdgeOrTheNextShape)
 
     // Mirrored output swaps left and right.
     rig.prefs.MirrorX = true;
-    rig.window->Core().SetSelection({free});
+    rig.window->Host().Core().SetSelection({free});
     rig.window->Form().actionDock_Left->trigger();
     EXPECT_NEAR(free->Bounds().x + free->Bounds().width, 400, 1e-3);
 }
@@ -96,11 +96,11 @@ TEST(Arrange, AutoJoinMakesOnePathOfTouchingOpenPathsAsOneStep)
     Shape *b = rig.Add({Point2(50.02f, 0), Point2(50, 50)});
     Shape *closed = rig.Square(100, 100, 10);
     ASSERT_TRUE(closed->IsClosed());
-    rig.window->Core().SetSelection({closed});
+    rig.window->Host().Core().SetSelection({closed});
     const int before = rig.UndoSteps();
     rig.window->Form().actionAuto_Join_selected_shapes->trigger();
     EXPECT_EQ(rig.UndoSteps(), before); // only closed paths: nothing
-    rig.window->Core().SetSelection({a, b, closed});
+    rig.window->Host().Core().SetSelection({a, b, closed});
     rig.window->Form().actionAuto_Join_selected_shapes->trigger();
     EXPECT_EQ(rig.UndoSteps(), before + 1);
     const QVector<Shape *> shapes = rig.TopLevel();
@@ -121,11 +121,11 @@ TEST(Arrange, RubberBandOutlineIsOneClosedPathAroundTheSelection)
     Shape *b = rig.Square(100, 50, 10);
     rig.window->Form().actionRubber_band_outline_from_selection->trigger();
     EXPECT_EQ(rig.TopLevel().size(), 2); // nothing selected: nothing made
-    rig.window->Core().SetSelection({a, b});
+    rig.window->Host().Core().SetSelection({a, b});
     rig.window->Form().actionRubber_band_outline_from_selection->trigger();
     const QVector<Shape *> shapes = rig.TopLevel();
     ASSERT_EQ(shapes.size(), 3);
-    Shape *outline = rig.window->Core().Selection().Shapes().value(0);
+    Shape *outline = rig.window->Host().Core().Selection().Shapes().value(0);
     ASSERT_TRUE(outline && outline != a && outline != b);
     EXPECT_TRUE(outline->IsClosed());
     const Rect2 r = outline->Bounds();
@@ -142,17 +142,17 @@ TEST(Arrange, ALockedShapeAloneIsCopiedAndUnlockedButNotMoved)
     ArrangeRig rig;
     Shape *square = rig.Square(10, 10, 20);
     square->SetLocked(true);
-    rig.window->Core().SetSelection({square});
+    rig.window->Host().Core().SetSelection({square});
     const Ui_MainWindow &f = rig.window->Form();
     EXPECT_TRUE(f.actionCopy->isEnabled());
     EXPECT_TRUE(f.actionDelete->isEnabled());
     EXPECT_FALSE(f.actionDock_Left->isEnabled());
-    EXPECT_FALSE(rig.window->EditBar().PositionControl()->isEnabled());
-    EXPECT_FALSE(rig.window->EditBar().SizeControl()->isEnabled());
+    EXPECT_FALSE(rig.window->Host().EditBar().PositionControl()->isEnabled());
+    EXPECT_FALSE(rig.window->Host().EditBar().SizeControl()->isEnabled());
     square->SetLocked(false);
-    rig.window->Core().SetSelection({square});
+    rig.window->Host().Core().SetSelection({square});
     EXPECT_TRUE(f.actionDock_Left->isEnabled());
-    EXPECT_TRUE(rig.window->EditBar().PositionControl()->isEnabled());
+    EXPECT_TRUE(rig.window->Host().EditBar().PositionControl()->isEnabled());
 }
 
 namespace {
@@ -164,7 +164,7 @@ qint32 TestClock() { return gClock; }
 class LaserWindow : public MainWindow
 {
 public:
-    void MoveLaserTo(const Point2 &p) override { laserMoves.push_back(p); }
+    LaserWindow() { Host().moveLaserTo = [this](const Point2 &p) { laserMoves.push_back(p); }; }
     QVector<Point2> laserMoves;
 };
 
@@ -175,10 +175,10 @@ struct PageRig
         SetUndoClockSource(&TestClock);
         window = std::make_unique<LaserWindow>();
         SetAskYesNoHandler(RecordNotice);
-        window->askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindow::AnswerDiscard;
+        window->Host().askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindowHost::AnswerDiscard;
         };
-        window->Arranging().readLaserPosition = [this](float &x, float &y, float &z, float &u) {
+        window->Host().Arranging().readLaserPosition = [this](float &x, float &y, float &z, float &u) {
             if (!device)
                 return false;
             x = reported.x;
@@ -186,7 +186,7 @@ struct PageRig
             z = u = 0;
             return true;
         };
-        window->keyboardModifiers = [this] { return modifiers; };
+        window->Host().keyboardModifiers = [this] { return modifiers; };
         ProgramWorkArea().SetSizeB(Point2(400, 300));
         window->show();
     }
@@ -230,7 +230,7 @@ TEST(Arrange, AlignSlotsFollowTheMirroredView)
 {
     PageRig rig;
     Shape *a = rig.Box(0, 0, 10, 10), *ref = rig.Box(50, 40, 70, 60);
-    rig.window->Core().SetSelection({a, ref});
+    rig.window->Host().Core().SetSelection({a, ref});
     rig.Run(rig.F().actionAlign_Left);
     ExpectBox(a, 50, 0);
     EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Align lefts"));
@@ -254,7 +254,7 @@ TEST(Arrange, PopUpMenusOfferTheirCommandsInOrder)
     PageRig rig;
     QStringList shown;
     QString pick;
-    rig.window->Arranging().runPopup = [&](QMenu &menu) {
+    rig.window->Host().Arranging().runPopup = [&](QMenu &menu) {
         shown.clear();
         for (QAction *a : menu.actions())
             shown << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
@@ -263,7 +263,7 @@ TEST(Arrange, PopUpMenusOfferTheirCommandsInOrder)
                 a->trigger();
     };
     Shape *a = rig.Box(0, 0, 10, 10), *ref = rig.Box(30, 30, 40, 50);
-    rig.window->Core().SetSelection({a, ref});
+    rig.window->Host().Core().SetSelection({a, ref});
     pick = QStringLiteral("actionAlign_Bottom");
     rig.Run(rig.F().actionAlign_Horizontally);
     EXPECT_EQ(shown, (QStringList{"actionAlign_Top", "actionAlign_Horizontal_Centers", "actionAlign_Bottom"}));
@@ -287,28 +287,28 @@ TEST(Arrange, GroupUngroupAndBreakApartSlotsLeaveLockedShapesAlone)
 {
     PageRig rig;
     Shape *a = rig.Box(0, 0, 10, 10), *locked = rig.Box(20, 0, 30, 10, true);
-    rig.window->Core().SetSelection({a, locked});
+    rig.window->Host().Core().SetSelection({a, locked});
     const int steps = rig.UndoSteps();
     rig.Run(rig.F().actionGroup);
     EXPECT_EQ(rig.UndoSteps(), steps) << "one unlocked shape: no group";
     rig.Run(rig.F().actionBreak_apart);
     EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Break apart"));
-    EXPECT_EQ(rig.window->Core().Selection().Count(), 4);
+    EXPECT_EQ(rig.window->Host().Core().Selection().Count(), 4);
     EXPECT_TRUE(CurrentProject()->shapes.Contains(locked));
 
     // Ungroup takes the unlocked groups only; their children become the selection.
     Shape *p1 = rig.Box(100, 0, 110, 10), *p2 = rig.Box(120, 0, 130, 10), *p3 = rig.Box(140, 0, 150, 10),
           *p4 = rig.Box(160, 0, 170, 10), *path = rig.Box(180, 0, 190, 10);
     ProgramUndoStack().Push(new UndoGroupShapes({p1, p2}));
-    Shape *g1 = rig.window->Core().Selection().Shapes().value(0);
+    Shape *g1 = rig.window->Host().Core().Selection().Shapes().value(0);
     ProgramUndoStack().Push(new UndoGroupShapes({p3, p4}));
-    Shape *g2 = rig.window->Core().Selection().Shapes().value(0);
+    Shape *g2 = rig.window->Host().Core().Selection().Shapes().value(0);
     ASSERT_TRUE(g1 && g2 && g1->IsGroup() && g2->IsGroup() && g1 != g2);
     g2->SetLocked(true);
-    rig.window->Core().SetSelection({g1, path, g2});
+    rig.window->Host().Core().SetSelection({g1, path, g2});
     rig.Run(rig.F().actionUngroup);
     EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Ungroup shapes"));
-    EXPECT_EQ(rig.window->Core().Selection().Shapes(), (QVector<Shape *>{p1, p2}));
+    EXPECT_EQ(rig.window->Host().Core().Selection().Shapes(), (QVector<Shape *>{p1, p2}));
     EXPECT_TRUE(CurrentProject()->shapes.Contains(g2));
     EXPECT_TRUE(CurrentProject()->shapes.Contains(path));
 }
@@ -317,7 +317,7 @@ TEST(Arrange, PageMovesPlaceTheSelectionBoxAndMergeWithin300ms)
 {
     PageRig rig;
     Shape *a = rig.Box(100, 100, 110, 120), *locked = rig.Box(150, 80, 160, 90, true);
-    rig.window->Core().SetSelection({a, locked});
+    rig.window->Host().Core().SetSelection({a, locked});
     const int steps = rig.UndoSteps();
     rig.Run(rig.F().actionMove_to_Upper_Left);
     // The box (100..160 x 80..120) goes to x 0 and its top to 300; the locked shape stays.
@@ -325,7 +325,7 @@ TEST(Arrange, PageMovesPlaceTheSelectionBoxAndMergeWithin300ms)
     ExpectBox(locked, 150, 80);
     EXPECT_EQ(ProgramUndoStack().UndoName(), QStringLiteral("Move selection"));
 
-    rig.window->Core().SetSelection({a});
+    rig.window->Host().Core().SetSelection({a});
     rig.prefs.MirrorX = true;
     rig.Run(rig.F().actionMove_to_Upper_Left);
     ExpectBox(a, 390, 280); // the mirrored view's upper left
@@ -353,7 +353,7 @@ TEST(Arrange, LaserMovesGoToThePointOfTheSelection)
 {
     PageRig rig;
     Shape *a = rig.Box(100, 100, 120, 140);
-    rig.window->Core().SetSelection({a});
+    rig.window->Host().Core().SetSelection({a});
     const int steps = rig.UndoSteps();
     rig.Run(rig.F().actionMove_Laser_to_Upper_Left_of_Selection);
     rig.modifiers = Qt::ControlModifier;
@@ -368,14 +368,14 @@ TEST(Arrange, LaserMovesGoToThePointOfTheSelection)
               (QVector<Point2>{Point2(100, 140), Point2(120, 100), Point2(100, 120), Point2(110, 140),
                                Point2(12, 140)}));
     EXPECT_EQ(rig.UndoSteps(), steps) << "the shapes stay";
-    EXPECT_EQ(rig.window->Canvas().LaserPosition(), Point2(12, 30));
+    EXPECT_EQ(rig.window->Host().Canvas().LaserPosition(), Point2(12, 30));
 }
 
 TEST(Arrange, MoveToLaserPositionUsesTheJobOriginCorner)
 {
     PageRig rig;
     Shape *a = rig.Box(100, 100, 120, 140);
-    rig.window->Core().SetSelection({a});
+    rig.window->Host().Core().SetSelection({a});
     rig.F().owJobOrigin->SetOrigin(1, 1);
     rig.Run(rig.F().actionMove_to_Laser_Position);
     ExpectBox(a, 190, 130); // its centre on the work area's centre (200, 150)

@@ -29,7 +29,7 @@ struct ArtWindowRig : CommandRig
     ArtWindowRig()
     {
         ArtLibrary::UnloadAll();
-        dock = window->ArtDock();
+        dock = window->Host().ArtDock();
         dock->askName = [](const QString &, const QString &, int, QString &name) {
             name = QStringLiteral("Square");
             return true;
@@ -42,7 +42,7 @@ struct ArtWindowRig : CommandRig
     void OpenLibrary()
     {
         prefs.ArtLibraries = QStringList{library, folder + QStringLiteral("/gone.kxart")};
-        window->LoadPreferences(true);
+        window->Host().LoadPreferences(true);
         ASSERT_EQ(dock->twLibs->topLevelItemCount(), 1);
         dock->twLibs->topLevelItem(0)->setSelected(true);
     }
@@ -66,12 +66,12 @@ TEST(ArtLibraryWindow, DockIsMadeAtStartAndFollowsTheDevice)
     device.Name = QStringLiteral("Art test device");
     device.SetBool("DockState_ArtBrowser", true);
     PrefsAppLink::SetCurrentDevice(&device);
-    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
     EXPECT_TRUE(rig.dock->isVisible());
     device.SetBool("DockState_ArtBrowser", false);
-    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
     EXPECT_FALSE(rig.dock->isVisible());
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
     PrefsAppLink::SetCurrentDevice(nullptr);
 
     // Reset to Default Layout puts it back on the left, docked and hidden.
@@ -95,7 +95,7 @@ TEST(ArtLibraryWindow, LibrariesComeFromAndGoBackToThePreferences)
     rig.OpenLibrary();
     EXPECT_EQ(ArtLibrary::OpenPaths(), QStringList{rig.library});
     rig.prefs.ArtLibraries.clear();
-    EXPECT_TRUE(rig.window->StoreWindowPreferences());
+    EXPECT_TRUE(rig.window->Host().StoreWindowPreferences());
     EXPECT_EQ(rig.prefs.ArtLibraries, QStringList{rig.library});
 }
 
@@ -105,7 +105,7 @@ TEST(ArtLibraryWindow, SelectionGoesInAndGraphicsComeOutAsOneUndoStep)
     rig.OpenLibrary();
     EXPECT_FALSE(rig.dock->pbImportFromProject->isEnabled());
     PathShape *square = rig.Square(10, 10, 20);
-    rig.window->Services().SetSelection({square});
+    rig.window->Host().Services().SetSelection({square});
     ASSERT_TRUE(rig.dock->pbImportFromProject->isEnabled());
     QTest::mouseClick(rig.dock->pbImportFromProject, Qt::LeftButton);
     ArtLibrary *lib = rig.dock->CurrentLibrary();
@@ -115,23 +115,23 @@ TEST(ArtLibraryWindow, SelectionGoesInAndGraphicsComeOutAsOneUndoStep)
     EXPECT_EQ(rig.Shapes(), 1); // the design keeps its square
 
     // Add Graphic to Project: a copy centred on the canvas view, one undo step.
-    rig.window->Services().SetSelection({});
+    rig.window->Host().Services().SetSelection({});
     rig.dock->lwContent->item(0)->setSelected(true);
     rig.dock->lwContent->setCurrentRow(0);
     QTest::mouseClick(rig.dock->pbAddToProject, Qt::LeftButton);
     ASSERT_EQ(rig.Shapes(), 2);
     Shape *added = TopLevelShapes().last();
-    const Point2 centre = rig.window->Canvas().ScreenToWorld(rig.window->Canvas().rect().center());
+    const Point2 centre = rig.window->Host().Canvas().ScreenToWorld(rig.window->Host().Canvas().rect().center());
     EXPECT_NEAR(added->Bounds().Centre().x, centre.x, 0.01);
     EXPECT_NEAR(added->Bounds().Centre().y, centre.y, 0.01);
     EXPECT_NEAR(added->Bounds().width, 20.0f, 1e-3);
-    rig.window->Edits().on_actionUndo_triggered();
+    rig.window->Host().Edits().on_actionUndo_triggered();
     EXPECT_EQ(rig.Shapes(), 1);
 
     // Rows dragged out of the dock paste like the clipboard does.
     const QModelIndex row = rig.dock->lwContent->model()->index(0, 0);
     std::unique_ptr<QMimeData> data(rig.dock->lwContent->model()->mimeData({row}));
-    ASSERT_TRUE(rig.window->Edits().PasteMimeData(*data, false, false));
+    ASSERT_TRUE(rig.window->Host().Edits().PasteMimeData(*data, false, false));
     EXPECT_EQ(rig.Shapes(), 2);
     EXPECT_NEAR(TopLevelShapes().last()->Bounds().x, 10.0f, 1e-3); // in place
 }

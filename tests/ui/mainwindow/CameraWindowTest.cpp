@@ -57,7 +57,7 @@ struct SignalPeek : QObject
 TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
 {
     WindowRig rig;
-    CameraControlWidget *dock = rig.window->Cameras().Dock();
+    CameraControlWidget *dock = rig.window->Host().Cameras().Dock();
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(rig.window->findChild<CameraControlWidget *>(QStringLiteral("CameraControlWidget")), dock);
     EXPECT_EQ(rig.window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
@@ -67,30 +67,30 @@ TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
     device.Name = QStringLiteral("Camera test device");
     PrefsAppLink::SetCurrentDevice(&device);
     device.SetBool("DockState_Camera", false);
-    rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
     EXPECT_FALSE(dock->isVisible());
     dock->show();
-    rig.window->DeviceUi().SavePanelVisibilityToDevice();
+    rig.window->Host().DeviceUi().SavePanelVisibilityToDevice();
     bool shown = false;
     EXPECT_TRUE(device.GetBool("DockState_Camera", shown));
     EXPECT_TRUE(shown);
 
     // The device's last camera is chosen through the window's hook and remembered.
     CameraCap::Instance().AddNetworkCamera(QStringLiteral("127.0.0.4"));
-    ASSERT_TRUE(rig.window->selectCamera);
-    rig.window->selectCamera(QStringLiteral("KXUDP:127.0.0.4"));
+    ASSERT_TRUE(rig.window->Host().selectCamera);
+    rig.window->Host().selectCamera(QStringLiteral("KXUDP:127.0.0.4"));
     EXPECT_EQ(CameraCap::Instance().CurrentCameraId(), QStringLiteral("KXUDP:127.0.0.4"));
     EXPECT_EQ(device.LastCamera, QStringLiteral("KXUDP:127.0.0.4"));
     EXPECT_TRUE(rig.window->Form().actionCapture_Camera_Image->isEnabled()) << "the camera is ready";
 
     // Closing the window stores the dock's state and closes the camera.
-    rig.answer = MainWindow::AnswerDiscard;
+    rig.answer = MainWindowHost::AnswerDiscard;
     dock->hide();
     EXPECT_TRUE(rig.window->close());
     EXPECT_TRUE(device.GetBool("DockState_Camera", shown));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(CameraCap::Instance().CurrentCameraId().isEmpty());
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
     PrefsAppLink::SetCurrentDevice(nullptr);
 }
 
@@ -107,7 +107,7 @@ TEST(CameraWindow, ApplyingPreferencesStartsTheCameraAgain)
     DebugLogging = true;
     gLog.clear();
     const QtMessageHandler previous = qInstallMessageHandler(KeepLog);
-    rig.window->ApplyPreferencesToPanels();
+    rig.window->Host().ApplyPreferencesToPanels();
     qInstallMessageHandler(previous);
     DebugLogging = logging;
 
@@ -118,7 +118,7 @@ TEST(CameraWindow, ApplyingPreferencesStartsTheCameraAgain)
     EXPECT_GE(fonts, 0);
     EXPECT_GT(cameraLine, fonts);
     // The dock's list was refilled: the camera heard since is there.
-    EXPECT_GE(rig.window->Cameras().Dock()->cbCamera->findText(QStringLiteral("KX IP Camera @ 127.0.0.6")), 1);
+    EXPECT_GE(rig.window->Host().Cameras().Dock()->cbCamera->findText(QStringLiteral("KX IP Camera @ 127.0.0.6")), 1);
 }
 
 // The window's camera actions: Capture runs the dock's overlay update, the chooser opens
@@ -127,7 +127,7 @@ TEST(CameraWindow, CaptureChooserAndBackgroundSave)
 {
     WindowRig rig;
     Ui_MainWindow &form = rig.window->Form();
-    CameraControlWidget *dock = rig.window->Cameras().Dock();
+    CameraControlWidget *dock = rig.window->Host().Cameras().Dock();
     ASSERT_NE(dock, nullptr);
     // Each action is connected once beyond what the bare form connects.
     QMainWindow bare;
@@ -173,7 +173,7 @@ TEST(CameraWindow, CaptureChooserAndBackgroundSave)
     auto *background = new BitmapShape;
     background->SetOwnsImage(true, true);
     ASSERT_TRUE(background->SetImage(picture, true, true, false));
-    rig.window->Canvas().SetBackgroundCapture(background);
+    rig.window->Host().Canvas().SetBackgroundCapture(background);
     EXPECT_TRUE(form.actionSave_Background_Capture->isEnabled());
     rig.chosen = rig.folder + QStringLiteral("/background");
     form.actionSave_Background_Capture->trigger();
@@ -186,9 +186,9 @@ TEST(CameraWindow, CaptureChooserAndBackgroundSave)
     // A file that cannot be written is reported.
     rig.chosen = rig.folder + QStringLiteral("/missing/folder/background.png");
     form.actionSave_Background_Capture->trigger();
-    EXPECT_TRUE(rig.window->Status().StatusText().startsWith(QStringLiteral("The image could not be written to")))
-        << rig.window->Status().StatusText().toStdString();
-    rig.window->Canvas().ClearBackgroundCapture();
+    EXPECT_TRUE(rig.window->Host().Status().StatusText().startsWith(QStringLiteral("The image could not be written to")))
+        << rig.window->Host().Status().StatusText().toStdString();
+    rig.window->Host().Canvas().ClearBackgroundCapture();
     EXPECT_FALSE(form.actionSave_Background_Capture->isEnabled());
 }
 
@@ -206,7 +206,7 @@ TEST(CameraWindow, LensCalibrationBorrowsTheDockCamera)
     CameraCap &cap = CameraCap::Instance();
     cap.AddNetworkCamera(camera.Address());
     const QString id = QStringLiteral("KXUDP:") + camera.Address();
-    rig.window->selectCamera(id);
+    rig.window->Host().selectCamera(id);
     ASSERT_EQ(cap.CurrentCameraId(), id);
 
     bool dockLetGo = false;
@@ -233,8 +233,8 @@ TEST(CameraWindow, LensCalibrationBorrowsTheDockCamera)
     EXPECT_EQ(k.size(), 9);
     EXPECT_EQ(cap.CurrentCameraId(), id) << "the dock has its camera again";
     EXPECT_TRUE(cap.IsActive());
-    EXPECT_EQ(KXCamInfo::FromVariant(rig.window->Cameras().Dock()->cbCamera->currentData()).id, id);
-    rig.answer = MainWindow::AnswerDiscard;
+    EXPECT_EQ(KXCamInfo::FromVariant(rig.window->Host().Cameras().Dock()->cbCamera->currentData()).id, id);
+    rig.answer = MainWindowHost::AnswerDiscard;
     rig.window->close();
     PrefsAppLink::SetCurrentDevice(nullptr);
 }

@@ -76,7 +76,7 @@ TEST(ConvertCommands, ConvertToBitmapReplacesLockedShapesInOneEntry)
     ShapeBitmapRenderer::RenderMode mode = ShapeBitmapRenderer::FillAll;
     int resolution = 0;
     bool accept = false;
-    rig.window->Conversions().convertToBitmapDialog = [&](ShapeBitmapRenderer &r, const QVector<Shape *> &) {
+    rig.window->Host().Conversions().convertToBitmapDialog = [&](ShapeBitmapRenderer &r, const QVector<Shape *> &) {
         mode = ShapeBitmapRenderer::RenderMode(r.renderMode);
         resolution = r.resolution;
         return accept;
@@ -87,7 +87,7 @@ TEST(ConvertCommands, ConvertToBitmapReplacesLockedShapesInOneEntry)
     EXPECT_EQ(mode, ShapeBitmapRenderer::NoFill);
     EXPECT_EQ(resolution, 254);
     EXPECT_EQ(rig.Steps(), 0);
-    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
 
     accept = true;
     Trigger(rig, "actionConvert_to_Bitmap");
@@ -97,7 +97,7 @@ TEST(ConvertCommands, ConvertToBitmapReplacesLockedShapesInOneEntry)
     rig.Undo();
     EXPECT_EQ(rig.TopLevel(), QVector<Shape *>{a});
     EXPECT_TRUE(a->IsLocked());
-    rig.window->Conversions().convertToBitmapDialog = nullptr;
+    rig.window->Host().Conversions().convertToBitmapDialog = nullptr;
 }
 
 TEST(CleanUpCommands, DuplicatesAcrossGroupsDeleteInOneStep)
@@ -289,19 +289,19 @@ TEST(CleanUpCommands, JoinAndOutlineThroughTheirActions)
 {
     CommandRig rig;
     rig.prefs.AutoSaveSeconds = 60;
-    rig.window->StartAutoSaveTimer();
+    rig.window->Host().StartAutoSaveTimer();
     Shape *closed = rig.Square(0, 0, 10);
     rig.Select({closed});
     rig.Run("actionAuto_Join_selected_shapes");
     EXPECT_EQ(rig.Steps(), 0);
-    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
 
     Shape *a = rig.Line(Point2(50, 0), Point2(60, 0));
     Shape *b = rig.Line(Point2(60, 0), Point2(60, 10));
     rig.Select({a, b});
     rig.Run("actionAuto_Join_selected_shapes");
     EXPECT_EQ(rig.Newest(), "Join shapes");
-    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
 
     Shape *c1 = rig.Circle(200, 200, 10);
     Shape *c2 = rig.Circle(300, 200, 10);

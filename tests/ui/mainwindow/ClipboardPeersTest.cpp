@@ -8,6 +8,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(ClipboardPeer, OneSideOfTheRoundTrip)
     const QString shared = qEnvironmentVariable("KX_CLIPBOARD_FOLDER");
     WindowRig rig;
     if (role == "copy") {
-        ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(120, 80), true, false));
+        ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(120, 80), true, false));
         rig.window->Form().actionSelect_All->trigger();
         rig.window->Form().actionCopy->trigger();
         WriteFile(shared + "/copied", Describe(TopLevelShapes()));

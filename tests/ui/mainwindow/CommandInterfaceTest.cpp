@@ -38,9 +38,9 @@ struct CommandRig : WindowRig
     CommandRig()
     {
         replies.bind(QHostAddress::LocalHost, 19841);
-        window->quitApplication = [this] { ++quits; };
+        window->Host().quitApplication = [this] { ++quits; };
     }
-    bool Ready() { return window->Commands().CommandPort() && replies.state() == QAbstractSocket::BoundState; }
+    bool Ready() { return window->Host().Commands().CommandPort() && replies.state() == QAbstractSocket::BoundState; }
     void Send(const QByteArray &datagram)
     {
         sender.writeDatagram(datagram, QHostAddress::LocalHost, 19840);
@@ -51,7 +51,7 @@ struct CommandRig : WindowRig
     void Tick()
     {
         QThread::msleep(20); // the datagrams reach the socket
-        window->Commands().ReadCommandData();
+        window->Host().Commands().ReadCommandData();
     }
     QList<QByteArray> Replies(int want)
     {
@@ -115,7 +115,7 @@ TEST(CommandInterface, TableOfCommandsAndReplies)
         EXPECT_EQ(!gNotices.isEmpty(), c.gate) << c.name << gNotices.join('|').toStdString();
     }
     // The door refusal says why in the status bar.
-    EXPECT_TRUE(rig.window->Status().StatusHighlighted());
+    EXPECT_TRUE(rig.window->Host().Status().StatusHighlighted());
 }
 
 TEST(CommandInterface, StoppingAnswersLeaveTheRestForTheNextTick)
@@ -164,12 +164,12 @@ TEST(CommandInterface, OnlyPingIsServedWhileADialogIsOpen)
 
     // A modeless tool dialog refuses the same way until it closes.
     auto *tool = new QDialog(rig.window.get());
-    rig.window->ShowModelessDialog(tool, {}, nullptr);
+    rig.window->Host().ShowModelessDialog(tool, {}, nullptr);
     rig.Send("STATUS");
     rig.Tick();
     EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"!"});
     tool->done(QDialog::Accepted);
-    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
     rig.Send("STATUS");
     rig.Tick();
     EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
@@ -181,7 +181,7 @@ TEST(CommandInterface, FileCommandsOpenImportAndRemember)
     if (!rig.Ready())
         GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
     const QString svg = rig.Write("art.svg", kSquareSvg);
-    ASSERT_TRUE(rig.window->Files().SaveProjectAs(rig.folder + "/Saved.KXPT2"));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(rig.folder + "/Saved.KXPT2"));
     rig.prefs.RecentFiles.clear();
 
     // A project path with the suffix in capitals is remembered.
@@ -202,7 +202,7 @@ TEST(CommandInterface, FileCommandsOpenImportAndRemember)
     rig.Tick();
     rig.Replies(1);
     EXPECT_EQ(rig.Shapes(), 2 * one);
-    rig.answer = MainWindow::AnswerDiscard;
+    rig.answer = MainWindowHost::AnswerDiscard;
     rig.Send("LOADFILE:" + svg.toUtf8());
     rig.Tick();
     EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
@@ -223,7 +223,7 @@ TEST(CommandInterface, ForceCloseQuitsWithoutQuestionsAndKeepsUnsavedWork)
     if (!rig.Ready())
         GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
     rig.prefs.AutoSaveSeconds = 60;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_TRUE(CurrentProject()->modified);
     QFile::remove(AutoSaveController::RestoreFilePath());
     rig.Send("FORCECLOSE");
@@ -233,7 +233,7 @@ TEST(CommandInterface, ForceCloseQuitsWithoutQuestionsAndKeepsUnsavedWork)
     EXPECT_EQ(rig.quits, 1);
     EXPECT_EQ(rig.saveQuestions, 0);
     EXPECT_TRUE(QFile::exists(AutoSaveController::RestoreFilePath()));
-    rig.window->DiscardAutoSave();
+    rig.window->Host().DiscardAutoSave();
     rig.Replies(0);
 }
 

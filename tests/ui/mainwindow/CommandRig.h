@@ -102,10 +102,10 @@ struct CommandRig : WindowRig
     // As a click would: the window refreshes its action states from the new selection.
     void Select(const QVector<Shape *> &shapes)
     {
-        window->Core().SetSelection(shapes);
+        window->Host().Core().SetSelection(shapes);
         QApplication::processEvents();
     }
-    QVector<Shape *> Selected() const { return window->Core().Selection().Shapes(); }
+    QVector<Shape *> Selected() const { return window->Host().Core().Selection().Shapes(); }
     QVector<Shape *> TopLevel() const
     {
         QVector<Shape *> all;

@@ -60,5 +60,5 @@ TEST(ControllerSettingsAction, OpensTheEditorOnTheCurrentProtocol)
     EXPECT_EQ(status, QStringLiteral("Controller settings read successfully"));
     EXPECT_TRUE(calibrate);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(rig.window->Status().StatusText().contains(QStringLiteral("not built yet")));
+    EXPECT_FALSE(rig.window->Host().Status().StatusText().contains(QStringLiteral("not built yet")));
 }

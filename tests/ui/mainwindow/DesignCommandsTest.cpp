@@ -28,7 +28,7 @@ template <class Dialog>
 Dialog *OpenDialog(CommandRig &rig, const char *action)
 {
     rig.window->findChild<QAction *>(QLatin1String(action))->trigger();
-    return qobject_cast<Dialog *>(rig.window->ModelessDialog());
+    return qobject_cast<Dialog *>(rig.window->Host().ModelessDialog());
 }
 
 void Press(QDialog *dialog, QDialogButtonBox::StandardButton which)
@@ -57,13 +57,13 @@ TEST(DesignCommands, GridArrayOfRealCopiesIsOneUndoStep)
     rig.Select({square});
     auto *dialog = OpenDialog<GridArrayDialog>(rig, "actionGrid_Array");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(rig.window->ToolMode(), 10);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 10);
     dialog->sbCols->setValue(3);
     dialog->sbRows->setValue(2);
     EXPECT_EQ(rig.TopLevel().size(), 1 + 5 + 1); // preview copies and the unused array
     EXPECT_EQ(rig.Steps(), 0);
     Press(dialog, QDialogButtonBox::Ok);
-    EXPECT_EQ(rig.window->ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
     EXPECT_EQ(rig.Steps(), 1);
     EXPECT_EQ(rig.Newest(), QStringLiteral("Create Grid Array"));
     ASSERT_EQ(rig.TopLevel().size(), 1); // grouped with the source
@@ -217,7 +217,7 @@ TEST(DesignCommands, EditQrCodeAppliesTheDialogAsOneStep)
     rig.Select({code});
     int runs = 0;
     QByteArray shownWhileOpen;
-    rig.window->DesignTools().runQrDialog = [&](QrCodeWidget &dialog) {
+    rig.window->Host().DesignTools().runQrDialog = [&](QrCodeWidget &dialog) {
         ++runs;
         dialog.teContent->setPlainText(QStringLiteral("WIFI:S:Shop;T:WPA;;"));
         shownWhileOpen = code->payload;
@@ -235,7 +235,7 @@ TEST(DesignCommands, EditQrCodeAppliesTheDialogAsOneStep)
 
     // Accepted without a change, or cancelled: no step.
     for (int result : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
-        rig.window->DesignTools().runQrDialog = [&, result](QrCodeWidget &dialog) {
+        rig.window->Host().DesignTools().runQrDialog = [&, result](QrCodeWidget &dialog) {
             if (result == QDialog::Rejected)
                 dialog.teContent->setPlainText(QStringLiteral("dropped"));
             dialog.done(result);
@@ -245,25 +245,25 @@ TEST(DesignCommands, EditQrCodeAppliesTheDialogAsOneStep)
         EXPECT_EQ(code->payload, QByteArray("old"));
         EXPECT_EQ(rig.Steps(), 0);
     }
-    rig.window->DesignTools().runQrDialog = nullptr;
+    rig.window->Host().DesignTools().runQrDialog = nullptr;
 
     rig.window->findChild<QAction *>(QStringLiteral("actionCreate_QrCode"))->trigger();
-    EXPECT_EQ(rig.window->ToolMode(), 9);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 9);
 }
 
 TEST(DesignCommands, TheQrCodeToolAsksTheWindowsDialogForItsContent)
 {
     CommandRig rig;
     int runs = 0;
-    rig.window->DesignTools().runQrDialog = [&](QrCodeWidget &dialog) {
+    rig.window->Host().DesignTools().runQrDialog = [&](QrCodeWidget &dialog) {
         ++runs;
         dialog.teContent->setPlainText(QStringLiteral("https://example.org"));
         dialog.accept();
         return int(QDialog::Accepted);
     };
     rig.window->findChild<QAction *>(QStringLiteral("actionCreate_QrCode"))->trigger();
-    ASSERT_EQ(rig.window->ToolMode(), 9);
-    EditWindow &canvas = rig.window->Canvas();
+    ASSERT_EQ(rig.window->Host().ToolMode(), 9);
+    EditWindow &canvas = rig.window->Host().Canvas();
     const QPoint from = canvas.WorldToScreen(Point2(100, 100)).toPoint();
     const QPoint to = canvas.WorldToScreen(Point2(130, 110)).toPoint();
     QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, from);
@@ -280,7 +280,7 @@ TEST(DesignCommands, TheQrCodeToolAsksTheWindowsDialogForItsContent)
 TEST(DesignCommands, VariableTextDockFollowsTheRecord)
 {
     CommandRig rig;
-    VariableTextWidget *panel = rig.window->DesignTools().VariableTextPanel();
+    VariableTextWidget *panel = rig.window->Host().DesignTools().VariableTextPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->objectName(), QStringLiteral("VariableTextWidget"));
     VariableTextData &data = VariableTextData::Global();
@@ -293,7 +293,7 @@ TEST(DesignCommands, VariableTextDockFollowsTheRecord)
     panel->pbPrev->click();
     EXPECT_EQ(data.current, 6);
     EXPECT_EQ(panel->sbCurrent->value(), 6);
-    rig.window->Jobs().variableTextAdvanced();
+    rig.window->Host().Jobs().variableTextAdvanced();
     panel->sbStart->setValue(2);
     EXPECT_EQ(data.start, 2);
 
@@ -332,8 +332,8 @@ TEST(DesignCommands, AnArrayDialogClosedJustBeforeANewProjectLeavesTheNewOneAlon
     // loop, and the next command replaces the project first.
     const QPointer<QDialog> closed = dialog;
     QTest::keyClick(dialog, Qt::Key_Escape);
-    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
-    rig.window->NewProject();
+    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
+    rig.window->Host().NewProject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_TRUE(closed.isNull());

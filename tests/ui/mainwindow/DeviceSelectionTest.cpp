@@ -44,13 +44,13 @@ TEST(DeviceSelection, GrblOnTheEmulatorConnectsAndReleases)
     device.ConnectionType = ConnKind_Serial;
     device.Width = 420;
     device.Height = 310;
-    rig.window->Devices().UpdateDeviceUi(&device, emu.port(), true);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, emu.port(), true);
     Protocol *protocol = App().CurrentProtocol;
     ASSERT_TRUE(protocol);
     ASSERT_TRUE(App().CurrentConnection);
     EXPECT_TRUE(device.AsyncSerial);
     EXPECT_FALSE(device.IsGalvo);
-    EXPECT_FALSE(rig.window->ExternalInputPolling());
+    EXPECT_FALSE(rig.window->Host().ExternalInputPolling());
     EXPECT_EQ(ProgramWorkArea().SizeA(), Point2(420, 310));
     QElapsedTimer t;
     t.start();
@@ -59,7 +59,7 @@ TEST(DeviceSelection, GrblOnTheEmulatorConnectsAndReleases)
     EXPECT_TRUE(protocol->IsConnected());
     EXPECT_EQ(qobject_cast<Connection_Serial *>(App().CurrentConnection)->WantedPortName(), emu.port());
 
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
     EXPECT_EQ(App().CurrentProtocol, nullptr);
     EXPECT_EQ(App().CurrentConnection, nullptr);
 }
@@ -71,11 +71,11 @@ TEST(DeviceSelection, APortTheProtocolCannotFindIsAskedForNotGuessed)
     kxtest::GcodeEmulatorProcess emu; // a port is there, but it is not the device's choice
     DeviceProfile device = Device("GRBL");
     device.ConnectionType = ConnKind_Serial;
-    rig.window->Devices().UpdateDeviceUi(&device, QString(), true);
+    rig.window->Host().Devices().UpdateDeviceUi(&device, QString(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     EXPECT_TRUE(DeviceController::PortMustBeChosen(device, App().CurrentProtocol, QString()));
-    EXPECT_TRUE(rig.window->Status().StatusHighlighted());
-    EXPECT_TRUE(rig.window->Status().StatusText().contains(device.DisplayName));
+    EXPECT_TRUE(rig.window->Host().Status().StatusHighlighted());
+    EXPECT_TRUE(rig.window->Host().Status().StatusText().contains(device.DisplayName));
     QTest::qWait(300);
     EXPECT_FALSE(App().CurrentProtocol->IsConnected());
 }
@@ -86,20 +86,20 @@ TEST(DeviceSelection, GalvoDevicesPollTheExternalInputsOthersDoNot)
     kxtest::KeepWorkArea keep;
     WindowRig rig;
     DeviceProfile galvo = Device("JCZFiber");
-    rig.window->Devices().UpdateDeviceUi(&galvo, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(&galvo, QString(), false);
     ASSERT_TRUE(App().CurrentProtocol);
     EXPECT_TRUE(galvo.IsGalvo);
-    EXPECT_TRUE(rig.window->ExternalInputPolling());
+    EXPECT_TRUE(rig.window->Host().ExternalInputPolling());
 
     DeviceProfile grbl = Device("GRBL");
     grbl.ConnectionType = ConnKind_Serial;
-    rig.window->Devices().UpdateDeviceUi(&grbl, QString(), false);
-    EXPECT_FALSE(rig.window->ExternalInputPolling());
+    rig.window->Host().Devices().UpdateDeviceUi(&grbl, QString(), false);
+    EXPECT_FALSE(rig.window->Host().ExternalInputPolling());
 
     // An unknown device type leaves the program without a device.
     DeviceProfile unknown = Device("NoSuchLaser");
     unknown.ConnectionType = ConnKind_Serial;
-    rig.window->Devices().UpdateDeviceUi(&unknown, QString(), true);
+    rig.window->Host().Devices().UpdateDeviceUi(&unknown, QString(), true);
     EXPECT_EQ(App().CurrentProtocol, nullptr);
     EXPECT_EQ(App().CurrentConnection, nullptr);
 }
@@ -132,8 +132,8 @@ TEST(DeviceSelection, TheStoredDeviceIsSetUpAtStartAndEveryPanelKnowsIt)
     {
         auto window = std::make_unique<MainWindow>();
         SetAskYesNoHandler(RecordNotice);
-        window->askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindow::AnswerDiscard;
+        window->Host().askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindowHost::AnswerDiscard;
         };
         window->show();
         Protocol *protocol = App().CurrentProtocol;
@@ -147,8 +147,8 @@ TEST(DeviceSelection, TheStoredDeviceIsSetUpAtStartAndEveryPanelKnowsIt)
         while (t.elapsed() < 5000 && !protocol->IsConnected())
             QTest::qWait(20);
         EXPECT_TRUE(protocol->IsConnected());
-        ASSERT_TRUE(window->Layers().Panel());
-        EXPECT_EQ(window->Layers().Panel()->Device(), protocol);
+        ASSERT_TRUE(window->Host().Layers().Panel());
+        EXPECT_EQ(window->Host().Layers().Panel()->Device(), protocol);
 
         // A second device chosen and the first chosen again: the layer list follows.
         auto *other = new DeviceProfile(Device("GRBL"));
@@ -160,14 +160,14 @@ TEST(DeviceSelection, TheStoredDeviceIsSetUpAtStartAndEveryPanelKnowsIt)
         box->setCurrentIndex(1);
         EXPECT_EQ(App().CurrentDeviceProfile, other);
         ASSERT_TRUE(App().CurrentProtocol);
-        EXPECT_EQ(window->Layers().Panel()->Device(), App().CurrentProtocol);
+        EXPECT_EQ(window->Host().Layers().Panel()->Device(), App().CurrentProtocol);
         box->setCurrentIndex(0);
-        EXPECT_EQ(window->Layers().Panel()->Device(), App().CurrentProtocol);
+        EXPECT_EQ(window->Host().Layers().Panel()->Device(), App().CurrentProtocol);
         // The layer editor's road no longer stops at "no device".
-        window->Layers().Panel()->on_tvCutSettings_doubleClicked(nullptr);
+        window->Host().Layers().Panel()->on_tvCutSettings_doubleClicked(nullptr);
         EXPECT_FALSE(gNotices.join('\n').contains(QStringLiteral("without a device selected")));
-        window->Devices().UpdateDeviceUi(nullptr, QString(), false);
-        EXPECT_EQ(window->Layers().Panel()->Device(), nullptr);
+        window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
+        EXPECT_EQ(window->Host().Layers().Panel()->Device(), nullptr);
     }
     SetAskYesNoHandler(nullptr);
 }

@@ -46,7 +46,7 @@ struct DeviceRig : WindowRig
     }
     ~DeviceRig()
     {
-        window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+        window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
         PrefsAppLink::SetCurrentDevice(nullptr);
     }
     // Makes a device of the type current, without connecting.
@@ -58,7 +58,7 @@ struct DeviceRig : WindowRig
         if (kind >= 0)
             device.ConnectionType = kind;
         PrefsAppLink::SetCurrentDevice(&device);
-        window->Devices().UpdateDeviceUi(&device, QString(), false);
+        window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
         ASSERT_TRUE(App().CurrentProtocol) << type;
     }
     QStringList StartFromItems()
@@ -100,17 +100,17 @@ TEST(DeviceUi, GalvoForcesAbsoluteCoordinatesAndPollsItsInputs)
 {
     DeviceRig rig;
     rig.Choose("JCZFiber");
-    EXPECT_EQ(rig.window->CurrentStartFromMode(), 2);
+    EXPECT_EQ(rig.window->Host().CurrentStartFromMode(), 2);
     // Whatever the project asked for, the galvo pass picks absolute coordinates.
     rig.form().cbCutOrigin->setCurrentIndex(0);
-    ASSERT_EQ(rig.window->CurrentStartFromMode(), 0);
-    rig.window->DeviceUi().UpdateDeviceSpecificUi(false);
-    EXPECT_EQ(rig.window->CurrentStartFromMode(), 2);
-    EXPECT_TRUE(rig.window->ExternalInputPolling());
+    ASSERT_EQ(rig.window->Host().CurrentStartFromMode(), 0);
+    rig.window->Host().DeviceUi().UpdateDeviceSpecificUi(false);
+    EXPECT_EQ(rig.window->Host().CurrentStartFromMode(), 2);
+    EXPECT_TRUE(rig.window->Host().ExternalInputPolling());
     EXPECT_TRUE(rig.form().actionRepeat_Marking->isVisible());
     EXPECT_TRUE(rig.form().cbCutOrigin->isHidden());
     rig.Choose("GRBL", ConnKind_Serial);
-    EXPECT_FALSE(rig.window->ExternalInputPolling());
+    EXPECT_FALSE(rig.window->Host().ExternalInputPolling());
     EXPECT_FALSE(rig.form().actionRepeat_Marking->isVisible());
 }
 
@@ -125,20 +125,20 @@ TEST(DeviceUi, ButtonsNamedAndShownByWhatTheDeviceDoes)
     EXPECT_TRUE(rig.form().pbRescan->isHidden());
 
     // The camera dock serves machines the program talks to; a file-only device has none.
-    EXPECT_TRUE(rig.window->Cameras().Dock()->isEnabled());
+    EXPECT_TRUE(rig.window->Host().Cameras().Dock()->isEnabled());
     rig.Choose("LinuxCNC");
-    EXPECT_FALSE(rig.window->Cameras().Dock()->isEnabled());
+    EXPECT_FALSE(rig.window->Host().Cameras().Dock()->isEnabled());
     EXPECT_FALSE(rig.form().actionCalibrate_Camera->isEnabled());
 
     rig.Choose("Vantorex 3");
     EXPECT_TRUE(rig.form().pbStart->isHidden());
-    EXPECT_TRUE(rig.window->Cameras().Dock()->isEnabled());
+    EXPECT_TRUE(rig.window->Host().Cameras().Dock()->isEnabled());
     EXPECT_EQ(rig.form().pbSendFile->text(), "Send && Queue");
 
     // A relay device talks through the bridge: the rescan button, no port list.
     rig.Choose("Ruida", ConnKind_TCP_R);
     EXPECT_FALSE(rig.form().pbRescan->isHidden());
-    rig.window->Devices().EnumeratePorts();
+    rig.window->Host().Devices().EnumeratePorts();
     EXPECT_TRUE(rig.form().cbSerialPort->isHidden());
 }
 
@@ -146,13 +146,13 @@ TEST(DeviceUi, PortListOfASerialDevice)
 {
     DeviceRig rig;
     rig.Choose("GRBL", ConnKind_Serial);
-    rig.window->Devices().EnumeratePorts();
+    rig.window->Host().Devices().EnumeratePorts();
     EXPECT_FALSE(rig.form().cbSerialPort->isHidden());
     ASSERT_GE(rig.form().cbSerialPort->count(), 1);
     EXPECT_EQ(rig.form().cbSerialPort->itemData(0).toString(), "(Choose)");
 
     // Opening the list without a protocol lists through a temporary one and keeps none.
-    rig.window->Devices().ReleaseDevice();
+    rig.window->Host().Devices().ReleaseDevice();
     emit rig.form().cbSerialPort->popupShown();
     EXPECT_EQ(App().CurrentProtocol, nullptr);
     EXPECT_EQ(rig.form().cbSerialPort->itemData(0).toString(), "(Choose)");
@@ -163,14 +163,14 @@ TEST(DeviceUi, UnitLabels)
     DeviceRig rig;
     const int before = DisplayUnitIndex;
     SetDisplayUnits(4);
-    rig.window->DeviceUi().UpdateUnitLabels();
+    rig.window->Host().DeviceUi().UpdateUnitLabels();
     EXPECT_EQ(rig.form().lblInterval->text(), "Interval (mm)");
     SetDisplayUnits(2);
-    rig.window->DeviceUi().UpdateUnitLabels();
+    rig.window->Host().DeviceUi().UpdateUnitLabels();
     EXPECT_EQ(rig.form().lblInterval->text(), "Interval (" + DistanceUnitLabel + ")");
     EXPECT_EQ(rig.form().lblSpeed->text(), "Speed (" + SpeedUnitLabel + ")");
     SetDisplayUnits(before);
-    rig.window->DeviceUi().UpdateUnitLabels();
+    rig.window->Host().DeviceUi().UpdateUnitLabels();
 }
 
 TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
@@ -178,7 +178,7 @@ TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
     DeviceRig rig;
     rig.Choose("GRBL", ConnKind_Serial);
     Ui_MainWindow &f = rig.form();
-    rig.window->DeviceUi().UpdateDeviceSpecificUi(true);
+    rig.window->Host().DeviceUi().UpdateDeviceSpecificUi(true);
     const QList<QAction *> bools = f.tbBoolTools->actions();
     ASSERT_TRUE(bools.contains(f.actionBoolean_Tools));
     EXPECT_EQ(bools.indexOf(f.actionBoolean_Tools) + 1, bools.indexOf(f.actionUnion));
@@ -187,10 +187,10 @@ TEST(DeviceUi, SimpleModeSwapsInTheCombinedTools)
     EXPECT_FALSE(f.menuAlign->menuAction()->isVisible());
     EXPECT_EQ(f.dwLaser->minimumHeight(), 120);
     EXPECT_TRUE(f.cbOptimize->isChecked());
-    rig.window->DeviceUi().UpdateDeviceSpecificUi(true); // once only
+    rig.window->Host().DeviceUi().UpdateDeviceSpecificUi(true); // once only
     EXPECT_EQ(f.tbBoolTools->actions().count(f.actionBoolean_Tools), 1);
 
-    rig.window->DeviceUi().UpdateDeviceSpecificUi(false);
+    rig.window->Host().DeviceUi().UpdateDeviceSpecificUi(false);
     EXPECT_FALSE(f.tbBoolTools->actions().contains(f.actionBoolean_Tools));
     EXPECT_TRUE(f.actionUnion->isVisible());
     EXPECT_TRUE(f.menuAlign->menuAction()->isVisible());
@@ -201,14 +201,14 @@ TEST(DeviceUi, ADeviceImportIsToldOnceWithItsRenameNote)
 {
     DeviceRig rig;
     gNotices.clear();
-    rig.window->Devices().SetDeviceImportResult("Laser (2)", "Laser");
-    rig.window->Devices().ShowDeviceProfileImported();
+    rig.window->Host().Devices().SetDeviceImportResult("Laser (2)", "Laser");
+    rig.window->Host().Devices().ShowDeviceProfileImported();
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_EQ(gNotices.first(),
               "Device Profile Imported: <p>The provided device profile has been imported as \"Laser (2)\" and is "
               "now activated.</p><p>Note: A counter has been appended to your device name because \"Laser\" "
               "already exists. </p>");
-    rig.window->Devices().ShowDeviceProfileImported();
+    rig.window->Host().Devices().ShowDeviceProfileImported();
     EXPECT_EQ(gNotices.size(), 1);
 }
 
@@ -217,7 +217,7 @@ TEST(DeviceUi, ADeviceSwitchDropsThePrintAndCutTargets)
     DeviceRig rig;
     rig.Choose("GRBL", ConnKind_Serial);
     Ui_MainWindow &f = rig.form();
-    PrintCutRegistration &targets = rig.window->PrintCuts().PrintCut();
+    PrintCutRegistration &targets = rig.window->Host().PrintCuts().PrintCut();
     targets.firstValid = true;
     targets.secondValid = true;
     targets.firstCenter = Point2(10, 10);
@@ -227,8 +227,8 @@ TEST(DeviceUi, ADeviceSwitchDropsThePrintAndCutTargets)
 
     // The targets were placed with the old machine: the new one starts without them.
     rig.Choose("Ruida");
-    EXPECT_FALSE(rig.window->PrintCuts().Targets().firstValid);
-    EXPECT_FALSE(rig.window->PrintCuts().Targets().secondValid);
+    EXPECT_FALSE(rig.window->Host().PrintCuts().Targets().firstValid);
+    EXPECT_FALSE(rig.window->Host().PrintCuts().Targets().secondValid);
     EXPECT_FALSE(f.actionSet_First_Target_Position->isChecked());
     EXPECT_FALSE(f.actionSet_Second_Target_Position->isChecked());
 }

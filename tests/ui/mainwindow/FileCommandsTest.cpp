@@ -20,6 +20,7 @@
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
@@ -91,17 +92,17 @@ TEST(FileCommands, OpenImportDropAndPasteOfAnImageEachMakeABitmap)
     // A drop, centred where it falls.
     QMimeData drop;
     drop.setUrls({QUrl::fromLocalFile(png)});
-    rig.window->Files().OpenUrls(drop, Point2(150, 90));
+    rig.window->Host().Files().OpenUrls(drop, Point2(150, 90));
     EXPECT_EQ(Bitmaps(), 3);
-    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
-    EXPECT_NEAR(rig.window->Core().Selection().Shapes()[0]->Bounds().Centre().x, 150, 0.01);
+    ASSERT_EQ(rig.window->Host().Core().Selection().Count(), 1);
+    EXPECT_NEAR(rig.window->Host().Core().Selection().Shapes()[0]->Bounds().Centre().x, 150, 0.01);
 
     // A copied picture: Paste is offered and pastes it.
     Prefs::Singleton()->UseSystemClipboard = true;
     auto *data = new QMimeData;
     data->setImageData(QImage(png));
     QApplication::clipboard()->setMimeData(data);
-    rig.window->UpdateClipboardActions();
+    rig.window->Host().UpdateClipboardActions();
     EXPECT_TRUE(rig.window->Form().actionPaste->isEnabled());
     rig.window->Form().actionPaste->trigger();
     EXPECT_EQ(Bitmaps(), 4);
@@ -111,7 +112,7 @@ TEST(FileCommands, OpenImportDropAndPasteOfAnImageEachMakeABitmap)
 TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const int before = rig.Shapes();
     const QString broken = rig.Write("broken.png", "this is not a picture");
     rig.chosen = broken;
@@ -122,7 +123,7 @@ TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
 
     // Opening it leaves the project as it was.
     gNotices.clear();
-    rig.answer = MainWindow::AnswerDiscard;
+    rig.answer = MainWindowHost::AnswerDiscard;
     rig.window->Form().action_Open->trigger();
     EXPECT_EQ(gNotices.size(), 1);
     EXPECT_EQ(rig.Shapes(), before);
@@ -130,7 +131,7 @@ TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
     gNotices.clear();
     QMimeData drop;
     drop.setUrls({QUrl::fromLocalFile(rig.Write("notes.xyz", "x"))});
-    rig.window->Files().OpenUrls(drop, Point2(0, 0));
+    rig.window->Host().Files().OpenUrls(drop, Point2(0, 0));
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices.first().contains("'xyz'")) << gNotices.first().toStdString();
     EXPECT_EQ(rig.Shapes(), before);
@@ -139,15 +140,15 @@ TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
 TEST(FileCommands, OpenAsksAboutUnsavedWorkOnce)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.chosen = rig.Write("other.svg", kSquareSvg);
-    rig.answer = MainWindow::AnswerDiscard;
+    rig.answer = MainWindowHost::AnswerDiscard;
     rig.window->Form().action_Open->trigger();
     EXPECT_EQ(rig.saveQuestions, 1);
     EXPECT_EQ(CurrentProject()->filePath, rig.folder + "/other.kxpt2");
     // Cancel keeps the project.
-    ASSERT_TRUE(rig.window->ImportFile(rig.chosen, Point2(100, 100), true, false));
-    rig.answer = MainWindow::AnswerCancel;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.chosen, Point2(100, 100), true, false));
+    rig.answer = MainWindowHost::AnswerCancel;
     rig.saveQuestions = 0;
     const int before = rig.Shapes();
     rig.window->Form().action_Open->trigger();
@@ -158,11 +159,11 @@ TEST(FileCommands, OpenAsksAboutUnsavedWorkOnce)
 TEST(FileCommands, SaveAsOffersEachFormAndWritesTheOneItsNameSays)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     // The dialog completes the name as the real one does.
     QStringList offered;
     QString typed;
-    rig.window->chooseFile = [&](const QString &, const QStringList &filters, int &index, const QString &,
+    rig.window->Host().chooseFile = [&](const QString &, const QStringList &filters, int &index, const QString &,
                                  const QString &, bool save) {
         offered = filters;
         QStringList paths{typed};
@@ -176,32 +177,32 @@ TEST(FileCommands, SaveAsOffersEachFormAndWritesTheOneItsNameSays)
     } cases[] = {{"plan.kxptx", "{"}, {"plan.kxpt2", "<?xml"}, {"old.kxpt", "<?xml"}};
     for (const auto &c : cases) {
         typed = rig.folder + "/" + c.name;
-        ASSERT_TRUE(rig.window->SaveProject(true)) << c.name;
+        ASSERT_TRUE(rig.window->Host().SaveProject(true)) << c.name;
         EXPECT_EQ(CurrentProject()->filePath, typed);
         EXPECT_TRUE(kxtest::ReadFileBytes(typed).trimmed().startsWith(c.start)) << c.name;
         EXPECT_FALSE(QFile::exists(typed + ".kxpt2")) << c.name;
     }
     EXPECT_EQ(offered.size(), 3);
     // The JSON form opens again with its shapes.
-    rig.window->NewProject();
-    ASSERT_TRUE(rig.window->OpenProject(rig.folder + "/plan.kxptx", true, false));
+    rig.window->Host().NewProject();
+    ASSERT_TRUE(rig.window->Host().OpenProject(rig.folder + "/plan.kxptx", true, false));
     EXPECT_GE(rig.Shapes(), 1);
 }
 
 TEST(FileCommands, ASaveThatFailsSaysWhy)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     gNotices.clear();
     const QString path = rig.folder + "/missing/plan.kxpt2";
-    EXPECT_FALSE(rig.window->Files().SaveProjectAs(path));
+    EXPECT_FALSE(rig.window->Host().Files().SaveProjectAs(path));
     ASSERT_EQ(gNotices.size(), 1);
     const QString box = gNotices.first();
     EXPECT_TRUE(box.contains(path)) << box.toStdString();
     // The system's reason is in the box, not only in the log.
     EXPECT_TRUE(box.contains("No such file or directory", Qt::CaseInsensitive)) << box.toStdString();
     EXPECT_TRUE(CurrentProject()->modified);
-    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
+    EXPECT_TRUE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
 }
 
 TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFollow)
@@ -209,17 +210,17 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     WindowRig rig;
     rig.prefs.AutoSaveSeconds = 120;
     qint64 now = 1700000000;
-    rig.window->AutoSaves().autoSaveClock = [&now] { return now; };
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Host().AutoSaves().autoSaveClock = [&now] { return now; };
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString project = rig.folder + "/job.kxpt2";
-    ASSERT_TRUE(rig.window->Files().SaveProjectAs(project));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(project));
     const QString copy = rig.folder + "/job_backup.kxpt2";
     // A nudge every 50 s: the copy is due 120 s after the first one, and comes then.
     auto nudgeAndTick = [&] {
         rig.window->Form().actionFlip_Horizontal->trigger();
-        rig.window->AutoSaves().AutoSaveTick();
+        rig.window->Host().AutoSaves().AutoSaveTick();
     };
-    rig.window->Core().SetSelection({TopLevelShapes().first()});
+    rig.window->Host().Core().SetSelection({TopLevelShapes().first()});
     nudgeAndTick(); // the first unsaved change, at 0 s
     ASSERT_TRUE(CurrentProject()->modified);
     for (int s = 50; s <= 100; s += 50) {
@@ -228,7 +229,7 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
         EXPECT_FALSE(QFile::exists(copy)) << s;
     }
     now += 20; // 120 s after the first change
-    rig.window->AutoSaves().AutoSaveTick();
+    rig.window->Host().AutoSaves().AutoSaveTick();
     ASSERT_TRUE(QFile::exists(copy));
     // The next copy counts from this one, edits or not.
     QFile::remove(copy);
@@ -238,20 +239,20 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     nudgeAndTick();
     EXPECT_FALSE(QFile::exists(copy));
     now += 20;
-    rig.window->AutoSaves().AutoSaveTick();
+    rig.window->Host().AutoSaves().AutoSaveTick();
     EXPECT_TRUE(QFile::exists(copy));
     // A save ends the count: the next change starts a new one.
-    ASSERT_TRUE(rig.window->Files().SaveProjectAs(project));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(project));
     now += 500;
     nudgeAndTick();
     EXPECT_FALSE(QFile::exists(copy));
     now += 119;
-    rig.window->AutoSaves().AutoSaveTick();
+    rig.window->Host().AutoSaves().AutoSaveTick();
     EXPECT_FALSE(QFile::exists(copy));
     now += 1;
-    rig.window->AutoSaves().AutoSaveTick();
+    rig.window->Host().AutoSaves().AutoSaveTick();
     EXPECT_TRUE(QFile::exists(copy));
-    rig.answer = MainWindow::AnswerDiscard;
+    rig.answer = MainWindowHost::AnswerDiscard;
 }
 
 TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
@@ -260,26 +261,26 @@ TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
     const QString family = QStringLiteral("Liberation Sans");
     if (!QFontDatabase().families().contains(family))
         GTEST_SKIP() << "Liberation Sans is not installed";
-    QTextOptions *bar = rig.window->TextOptions();
+    QTextOptions *bar = rig.window->Host().TextOptions();
     ASSERT_NE(bar, nullptr);
     bar->SetCurrentFontName(family);
     for (const char *name : {"sign.kxpt2", "sign.kxptx", "sign.kxpt"}) {
-        rig.window->NewProject();
+        rig.window->Host().NewProject();
         TextShape *text = bar->CreateTextShape();
         text->SetText(QStringLiteral("Open"));
         text->cutSetting = CurrentCutSetting(false);
         ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, QStringLiteral("Add"), nullptr));
         const QString path = rig.folder + QLatin1Char('/') + QLatin1String(name);
-        ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
-        rig.window->NewProject();
+        ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
+        rig.window->Host().NewProject();
         gNotices.clear();
-        ASSERT_TRUE(rig.window->OpenProject(path, true, false)) << name;
+        ASSERT_TRUE(rig.window->Host().OpenProject(path, true, false)) << name;
         EXPECT_TRUE(gNotices.isEmpty()) << name << ": " << gNotices.join('\n').toStdString();
         ASSERT_EQ(rig.Shapes(), 1);
         auto *reopened = static_cast<TextShape *>(TopLevelShapes().first());
         EXPECT_FALSE(reopened->fontMissing);
         EXPECT_EQ(reopened->font.Font.family().toStdString(), family.toStdString());
-        rig.window->Core().SetSelection({reopened});
+        rig.window->Host().Core().SetSelection({reopened});
         EXPECT_EQ(bar->fcFont->currentText().toStdString(), family.toStdString()) << name;
         EXPECT_EQ(bar->fcFont->CurrentFont().Font.family().toStdString(), family.toStdString()) << name;
         QLineEdit *edit = bar->fcFont->lineEdit();
@@ -291,11 +292,11 @@ TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
 TEST(FileCommands, UndoKeysInANumberFieldUndoTheDocumentUnlessTheFieldHasTypingToUndo)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionSelect_All->trigger();
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    QNumEntry *width = rig.window->EditBar().SizeControl()->FirstEntry();
-    auto bounds = [&] { return ShapesBounds(rig.window->Core().Selection().Shapes()); };
+    QNumEntry *width = rig.window->Host().EditBar().SizeControl()->FirstEntry();
+    auto bounds = [&] { return ShapesBounds(rig.window->Host().Core().Selection().Shapes()); };
     ASSERT_NEAR(bounds().width, 50, 1e-3);
     // Keys reach shortcuts only in the active window.
     QApplication::setActiveWindow(rig.window.get());
@@ -336,7 +337,7 @@ TEST(FileCommands, AJobPastItsEstimateShowsNoNegativeTimeLeft)
     WindowRig rig;
     OverrunProtocol protocol;
     kxtest::ScopedProtocol scope(&protocol);
-    rig.window->Status().StatusTick();
+    rig.window->Host().Status().StatusTick();
     const QString text = rig.window->Form().lsLaserStatus->Text();
     EXPECT_TRUE(text.contains("5:00")) << text.toStdString();
     EXPECT_FALSE(text.contains('-')) << text.toStdString();
@@ -377,7 +378,7 @@ TEST(FileCommands, TheWindowStartsQuietlyAndItsMenusHoldNoDebuggingOrRawNames)
 
     // The preferences dialogs are spelt right.
     QStringList captions;
-    rig->window->chooseFile = [&](const QString &caption, const QStringList &, int &, const QString &,
+    rig->window->Host().chooseFile = [&](const QString &caption, const QStringList &, int &, const QString &,
                                   const QString &, bool) {
         captions << caption;
         return QString();

@@ -12,6 +12,7 @@
 #include "ui/devices/InitialDeviceDialog.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/QDeviceComboBox.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ std::unique_ptr<MainWindow> StartWindow(bool dialogs)
 {
     auto window = std::make_unique<MainWindow>();
     if (dialogs)
-        window->UseDeviceDialogs();
+        window->Host().UseDeviceDialogs();
     SetAskYesNoHandler(Notice);
     window->resize(1000, 700);
     window->show();

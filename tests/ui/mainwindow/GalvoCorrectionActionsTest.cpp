@@ -38,9 +38,9 @@ TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
     // The preview is hidden from ordinary use; its slot still opens it.
     EXPECT_FALSE(f.actionLens_Correction_Test->isVisible());
     EXPECT_FALSE(f.actionLens_Correction_Test->isEnabled());
-    rig.window->GalvoSetup().on_actionLens_Correction_Test_triggered();
+    rig.window->Host().GalvoSetup().on_actionLens_Correction_Test_triggered();
     EXPECT_EQ(seen, 2);
-    EXPECT_FALSE(rig.window->Status().StatusText().contains(QStringLiteral("not built yet")));
+    EXPECT_FALSE(rig.window->Host().Status().StatusText().contains(QStringLiteral("not built yet")));
 }
 
 TEST(GalvoCorrectionActions, MaterialTestOpensTheGeneratorModally)
@@ -62,5 +62,5 @@ TEST(GalvoCorrectionActions, MaterialTestOpensTheGeneratorModally)
     f.actionMaterial_Test_Galvo->trigger();
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(rig.window->Status().StatusText().contains(QStringLiteral("not built yet")));
+    EXPECT_FALSE(rig.window->Host().Status().StatusText().contains(QStringLiteral("not built yet")));
 }

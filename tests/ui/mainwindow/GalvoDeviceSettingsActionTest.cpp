@@ -52,7 +52,7 @@ struct GalvoSettingsWindowRig
         device->HomeOnStartup = false;
         rig.prefs.DeviceList.append(device); // owned by the preferences
         App().CurrentDeviceProfile = device;
-        rig.window->Devices().UpdateDeviceUi(device, QString(), false);
+        rig.window->Host().Devices().UpdateDeviceUi(device, QString(), false);
         protocol = qobject_cast<Protocol_JCZFiber *>(App().CurrentProtocol);
         if (!protocol)
             return;
@@ -65,7 +65,7 @@ struct GalvoSettingsWindowRig
     }
     ~GalvoSettingsWindowRig()
     {
-        rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+        rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
         App().CurrentDeviceProfile = nullptr;
     }
 

@@ -45,7 +45,7 @@ struct GalvoWindowRig
         device.DisplayName = QStringLiteral("Galvo test");
         device.Width = device.Height = 110;
         device.HomeOnStartup = false;
-        rig.window->Devices().UpdateDeviceUi(&device, QString(), false);
+        rig.window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
         protocol = qobject_cast<Protocol_JCZFiber *>(App().CurrentProtocol);
         if (!protocol)
             return;
@@ -57,7 +57,7 @@ struct GalvoWindowRig
         protocol->SetConnection(board);
         started = protocol->Connect() && Idle();
     }
-    ~GalvoWindowRig() { rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false); }
+    ~GalvoWindowRig() { rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false); }
 
     bool Idle(int ms = 5000) { return WaitGalvoIdle(*protocol, ms); }
     int Marks() const
@@ -69,7 +69,7 @@ struct GalvoWindowRig
     }
     bool AddSquare()
     {
-        return rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(55, 55), true,
+        return rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(55, 55), true,
                                       false);
     }
     // Runs check on the modal dialog of type T once it is up; false when none came.
@@ -104,7 +104,7 @@ TEST(GalvoWindow, FrameOpensLiveFramingWithEveryOptionAndItsStartRunsTheJob)
     bool seen = false, repeatsShown = false, traced = false, ran = false, activeWhileOpen = false;
     GalvoWindowRig::OnModal<FrameAdvanced>(
         [&](FrameAdvanced *dlg) {
-            activeWhileOpen = g.rig.window->ModalRunActive();
+            activeWhileOpen = g.rig.window->Host().ModalRunActive();
             repeatsShown = !dlg->cbContinuous->isHidden() && !dlg->cbRepeat->isHidden()
                            && dlg->sbRepeatCount->isEnabled() && !dlg->pbResetCounter->isHidden();
             traced = WaitUntil([&] { return g.protocol->frameLoopRunning && dlg->CurrentOutline().size() >= 4; }, 3000);
@@ -126,7 +126,7 @@ TEST(GalvoWindow, FrameOpensLiveFramingWithEveryOptionAndItsStartRunsTheJob)
     EXPECT_FALSE(g.protocol->frameLoopRunning);
     EXPECT_TRUE(WaitUntil([&] { return !g.board->Busy(); }, 2000)) << "the board keeps marking";
     EXPECT_FALSE(GalvoRunnerActive);
-    EXPECT_FALSE(g.rig.window->ModalRunActive());
+    EXPECT_FALSE(g.rig.window->Host().ModalRunActive());
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
 }
 
@@ -135,7 +135,7 @@ TEST(GalvoWindow, F1FramesAndAnEmptyJobIsExplained)
     GalvoWindowRig g;
     ASSERT_TRUE(g.started);
     // nothing to frame: no dialog (exec would not return here)
-    g.rig.window->Job().f1_action_triggered();
+    g.rig.window->Host().Job().f1_action_triggered();
     EXPECT_TRUE(gNotices.join('\n').contains(QLatin1String("No Layers set to Output")))
         << gNotices.join('\n').toStdString();
 
@@ -143,7 +143,7 @@ TEST(GalvoWindow, F1FramesAndAnEmptyJobIsExplained)
     gNotices.clear();
     bool seen = false;
     GalvoWindowRig::OnModal<FrameAdvanced>([](FrameAdvanced *dlg) { dlg->reject(); }, &seen);
-    g.rig.window->Job().f1_action_triggered();
+    g.rig.window->Host().Job().f1_action_triggered();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(g.protocol->frameLoopRunning);
 }
@@ -244,7 +244,7 @@ TEST(GalvoWindow, RedLightSwitchShowsForGalvoAndKeepsThePointerOn)
 {
     GalvoWindowRig g;
     ASSERT_TRUE(g.started);
-    QCheckBox *box = g.rig.window->RedLightBox();
+    QCheckBox *box = g.rig.window->Host().RedLightBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Enable Red Light"));
     EXPECT_FALSE(box->isHidden());
@@ -255,6 +255,6 @@ TEST(GalvoWindow, RedLightSwitchShowsForGalvoAndKeepsThePointerOn)
     EXPECT_TRUE(g.device.GetBool("RedLightAlways", on) && on);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     EXPECT_TRUE(g.device.GetBool("RedLightAlways", on) && !on);
-    g.rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    g.rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
     EXPECT_TRUE(box->isHidden());
 }

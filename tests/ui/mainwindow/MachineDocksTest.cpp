@@ -6,6 +6,7 @@
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 
 #include <gtest/gtest.h>
 
@@ -25,47 +26,47 @@ TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
     App().CurrentProtocol = nullptr;
     auto window = std::make_unique<MainWindow>();
     App().CurrentProtocol = &rig.grbl;
-    window->UpdateMachineDocks();
-    rig.grbl.SetMessageCallback(window.get());
+    window->Host().UpdateMachineDocks();
+    rig.grbl.SetMessageCallback(&window->Host());
     window->show();
-    ASSERT_TRUE(window->MovePanel());
-    ASSERT_TRUE(window->ConsolePanel());
-    ASSERT_TRUE(window->FilesPanel());
-    EXPECT_EQ(window->MovePanel()->windowTitle(), QStringLiteral("Move"));
-    EXPECT_FALSE(window->ConsolePanel()->isHidden()); // GRBL has a console
-    EXPECT_TRUE(window->FilesPanel()->isHidden());    // and keeps no files
+    ASSERT_TRUE(window->Host().MovePanel());
+    ASSERT_TRUE(window->Host().ConsolePanel());
+    ASSERT_TRUE(window->Host().FilesPanel());
+    EXPECT_EQ(window->Host().MovePanel()->windowTitle(), QStringLiteral("Move"));
+    EXPECT_FALSE(window->Host().ConsolePanel()->isHidden()); // GRBL has a console
+    EXPECT_TRUE(window->Host().FilesPanel()->isHidden());    // and keeps no files
     rig.Skip();
 
     window->Form().actionJog_Laser_Right->trigger();
     QStringList lines = rig.NewLines();
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^L G1\\s+X10 Y0"))).size() == 1)
         << lines.join('\n').toStdString();
-    EXPECT_EQ(window->MovePanel()->lblXPos->text(), QStringLiteral("X: 10.00"));
+    EXPECT_EQ(window->Host().MovePanel()->lblXPos->text(), QStringLiteral("X: 10.00"));
     window->Form().actionJog_Laser_Up->trigger();
     lines = rig.NewLines();
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^L G1\\s+X10 Y10"))).size() == 1)
         << lines.join('\n').toStdString();
 
     // Keypad 3 on the canvas: one step right and down, as an absolute move.
-    QTest::keyClick(&window->Canvas(), Qt::Key_3, Qt::KeypadModifier);
+    QTest::keyClick(&window->Host().Canvas(), Qt::Key_3, Qt::KeypadModifier);
     lines = rig.NewLines();
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^L G1\\s+X20 Y0 .*"))).size() == 1)
         << lines.join('\n').toStdString();
 
     // The window's move dock buttons reach its machine control.
-    QTest::mouseClick(window->MovePanel()->pbJogXNeg, Qt::LeftButton);
+    QTest::mouseClick(window->Host().MovePanel()->pbJogXNeg, Qt::LeftButton);
     EXPECT_TRUE(rig.NewLines().filter(QRegularExpression(QStringLiteral("^L G1\\s+X-10 Y0 .*"))).size() == 1);
 
     // Device messages reach the console through the window's queue.
     rig.grbl.PostMessage(QStringLiteral("error:22"), 1);
-    window->DrainMessages();
-    EXPECT_TRUE(window->ConsolePanel()->teConsole->toPlainText().contains(QStringLiteral("error:22")));
+    window->Host().DrainMessages();
+    EXPECT_TRUE(window->Host().ConsolePanel()->teConsole->toPlainText().contains(QStringLiteral("error:22")));
 
-    QTest::mouseClick(window->MovePanel()->pbFire, Qt::LeftButton);
-    ASSERT_TRUE(window->MovePanel()->IsFireOn());
+    QTest::mouseClick(window->Host().MovePanel()->pbFire, Qt::LeftButton);
+    ASSERT_TRUE(window->Host().MovePanel()->IsFireOn());
     rig.Skip();
-    window->askSave = [](const QString &, const QString &, const QString &) {
-        return MainWindow::AnswerDiscard;
+    window->Host().askSave = [](const QString &, const QString &, const QString &) {
+        return MainWindowHost::AnswerDiscard;
     };
     window->close();
     EXPECT_TRUE(rig.NewLines().filter(QRegularExpression(QStringLiteral("^L S0.*"))).size() >= 1);

@@ -412,16 +412,16 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     const QList<QAction *> windowEntries = w.Form().menuWindow->actions();
     const Ui_MainWindow &f = w.Form();
     const QList<QAction *> toggles = {
-        w.ArtDock()->toggleViewAction(),         f.tbArrangement->toggleViewAction(),
+        w.Host().ArtDock()->toggleViewAction(),         f.tbArrangement->toggleViewAction(),
         f.tbArrangeLong->toggleViewAction(),     f.tbBoolTools->toggleViewAction(),
-        w.Cameras().Dock()->toggleViewAction(),      w.ConsolePanel()->toggleViewAction(),
+        w.Host().Cameras().Dock()->toggleViewAction(),      w.Host().ConsolePanel()->toggleViewAction(),
         f.dwCuts->toggleViewAction(),            f.tbCutPalette->toggleViewAction(),
-        f.tbDocking->toggleViewAction(),         w.FilesPanel()->toggleViewAction(),
-        f.dwLaser->toggleViewAction(),           w.LibraryDock()->toggleViewAction(),
+        f.tbDocking->toggleViewAction(),         w.Host().FilesPanel()->toggleViewAction(),
+        f.dwLaser->toggleViewAction(),           w.Host().LibraryDock()->toggleViewAction(),
         f.tbMain->toggleViewAction(),            f.tbModes->toggleViewAction(),
-        w.MovePanel()->toggleViewAction(),       f.tbNumericEdits->toggleViewAction(),
-        w.Properties().ShapeProperties()->toggleViewAction(), f.tbText->toggleViewAction(),
-        f.tbTools->toggleViewAction(),           w.DesignTools().VariableTextPanel()->toggleViewAction()};
+        w.Host().MovePanel()->toggleViewAction(),       f.tbNumericEdits->toggleViewAction(),
+        w.Host().Properties().ShapeProperties()->toggleViewAction(), f.tbText->toggleViewAction(),
+        f.tbTools->toggleViewAction(),           w.Host().DesignTools().VariableTextPanel()->toggleViewAction()};
     ASSERT_GE(windowEntries.size(), toggles.size());
     EXPECT_EQ(windowEntries.mid(windowEntries.size() - toggles.size()), toggles);
 
@@ -431,7 +431,7 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     std::set<QString> seen;
     for (QAction *a : w.findChildren<QAction *>())
         if (a->objectName().startsWith(QLatin1String("action"))
-            && a->parent() != w.Cameras().Dock()) // the camera dock's form has two of its own
+            && a->parent() != w.Host().Cameras().Dock()) // the camera dock's form has two of its own
             seen.insert(a->objectName());
     EXPECT_EQ(seen, formNames);
 
@@ -471,8 +471,8 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
         QString text = action->text();
         text.remove(QLatin1Char('&'));
         action->trigger();
-        EXPECT_EQ(w.Status().StatusText(), QStringLiteral("\"%1\" is not built yet").arg(text));
-        said += w.Status().StatusText().contains(text);
+        EXPECT_EQ(w.Host().Status().StatusText(), QStringLiteral("\"%1\" is not built yet").arg(text));
+        said += w.Host().Status().StatusText().contains(text);
     }
     EXPECT_EQ(said, notBuilt.size());
     EXPECT_EQ(rig.Shapes(), 0);

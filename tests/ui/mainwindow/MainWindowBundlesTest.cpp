@@ -27,7 +27,7 @@ struct BundleWindowRig : WindowRig
         QDir(SettingsFolder()).removeRecursively();
         QDir(DocumentsFolder() + "/KerfXpert").removeRecursively();
         QDir().mkpath(SettingsFolder());
-        window->Bundles().runBundleDialog = [this](QDialog &dialog) {
+        window->Host().Bundles().runBundleDialog = [this](QDialog &dialog) {
             ++runs;
             dialog.show();
             titles << dialog.windowTitle();
@@ -58,7 +58,7 @@ TEST(MainWindowBundles, ImportActionAndOpeningABundleFile)
 {
     BundleWindowRig rig;
     QString chosen;
-    rig.window->Bundles().chooseBundleToImport = [&chosen] { return chosen; };
+    rig.window->Host().Bundles().chooseBundleToImport = [&chosen] { return chosen; };
     rig.window->Form().actionImport_Bundle->trigger();
     EXPECT_EQ(rig.runs, 0); // cancelled file choice
 
@@ -72,7 +72,7 @@ TEST(MainWindowBundles, ImportActionAndOpeningABundleFile)
     const QString upper = rig.folder + "/SETTINGS.KXZIP";
     QFile::copy(PlainBundle(), upper);
     rig.accept = true;
-    EXPECT_TRUE(rig.window->OpenProject(upper, true, true));
+    EXPECT_TRUE(rig.window->Host().OpenProject(upper, true, true));
     EXPECT_EQ(rig.runs, 2);
     EXPECT_EQ(CurrentProject(), before);
     EXPECT_EQ(rig.saveQuestions, 0);

@@ -82,10 +82,10 @@ struct JobWindowRig : WindowRig
               QStringList{QStringLiteral("--ms-per-line"), QString::number(msPerLine)} + extra)
     {
         const QString svg = Write(QStringLiteral("squares.svg"), SquaresSvg(squares));
-        window->OpenProject(svg, false, false);
+        window->Host().OpenProject(svg, false, false);
         projectPath = folder + QStringLiteral("/squares.kxpt2");
-        window->Files().SaveProjectAs(projectPath);
-        window->OpenProject(projectPath, false, false);
+        window->Host().Files().SaveProjectAs(projectPath);
+        window->Host().OpenProject(projectPath, false, false);
 
         auto *device = new DeviceProfile;
         device->Name = QStringLiteral("GRBL");
@@ -97,15 +97,15 @@ struct JobWindowRig : WindowRig
         device->Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle wait
         prefs.DeviceList.append(device);
         prefs.SaveJobLog = true;
-        SetUpDevice(link, *device, emu.port(), window.get(), true);
+        SetUpDevice(link, *device, emu.port(), &window->Host(), true);
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
-        window->Jobs().jobLogFolder = folder;
+        window->Host().Jobs().jobLogFolder = folder;
         if (!answers)
             return;
         WaitFor([this] { return Protocol() && Protocol()->IsReady(); }, 5000);
         WaitFor([this] {
-            for (const QString &l : window->ConsoleLines())
+            for (const QString &l : window->Host().ConsoleLines())
                 if (l.startsWith(QLatin1String("Target buffer size found")))
                     return true;
             return false;
@@ -161,7 +161,7 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     ASSERT_TRUE(WaitFor([&] { return rig.JobLines().contains(QStringLiteral("M2")); }, 20000))
         << gNotices.join(QLatin1Char('\n')).toStdString()
         << rig.emu.LogLines().join(QLatin1Char('\n')).toStdString();
-    const QByteArray streamed = rig.window->Jobs().lastJob;
+    const QByteArray streamed = rig.window->Host().Jobs().lastJob;
     ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 5000));
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("OVERFLOW")));
     EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Ready")); }, 3000))
@@ -169,7 +169,7 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     EXPECT_FALSE(rig.LaserOnNow());
 
     // One jobs log line: the device, the project, no sent file.
-    const QStringList log = QString::fromUtf8(kxtest::ReadFileBytes(rig.window->Jobs().JobLogPath()))
+    const QStringList log = QString::fromUtf8(kxtest::ReadFileBytes(rig.window->Host().Jobs().JobLogPath()))
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0], QStringLiteral("Timestamp,Device,Project,Sent File"));
@@ -192,13 +192,13 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
               fileLines.join(QLatin1Char('\n')).toStdString());
     // The saved file runs again as a controller file, line for line.
     const int before = rig.JobLines().size();
-    rig.window->SendMachineFile(false);
+    rig.window->Host().SendMachineFile(false);
     ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() >= before + fileLines.size() && !rig.Protocol()->IsBusy(); }, 20000))
         << gNotices.join('\n').toStdString();
     EXPECT_EQ(rig.JobLines().mid(before).join(QLatin1Char('\n')).toStdString(),
               fileLines.join(QLatin1Char('\n')).toStdString());
     rig.chosen = rig.folder + QStringLiteral("/missing.gc");
-    rig.window->SendMachineFile(false);
+    rig.window->Host().SendMachineFile(false);
     EXPECT_TRUE(gNotices.contains(QStringLiteral("Open failed: KerfXpert was unable to open '") + rig.chosen + QLatin1Char('\'')))
         << gNotices.join('\n').toStdString();
     // Every square was cut: four sides each.
@@ -212,7 +212,7 @@ TEST(MainWindowJob, LocalStartCommandRunsTheJobThroughTheGate)
 {
     JobWindowRig rig(6, 0);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
-    if (!rig.window->Commands().CommandPort())
+    if (!rig.window->Host().Commands().CommandPort())
         GTEST_SKIP() << "port 19840 is taken by another program";
     QUdpSocket sender;
     sender.writeDatagram("START", QHostAddress::LocalHost, 19840);
@@ -226,7 +226,7 @@ TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
     JobWindowRig rig(6, 0);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
     Ui_MainWindow &form = rig.window->Form();
-    rig.window->MovePanel()->sbJogSpeed->setValue(50 * SpeedUnitScale);
+    rig.window->Host().MovePanel()->sbJogSpeed->setValue(50 * SpeedUnitScale);
     // Six squares of 5 mm, 8 mm apart in one row, centred in the 300 x 200 work area.
     const float left = 150 - 22.5f, bottom = 100 - 2.5f;
     for (QPushButton *button : {form.pbFrame, form.pbOFrame}) {
@@ -339,7 +339,7 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 {
     WindowRig rig;
     ScopedWorkArea workArea;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
     Ui_MainWindow &form = rig.window->Form();
     ASSERT_TRUE(form.pbStart->isEnabled());
     DeviceProfile device;
@@ -369,7 +369,7 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
         device.SetBool("Checklist", c.checklist);
         device.Checklist = QStringLiteral("Lid closed?\nAir on?");
         // The device's interface may hide the button; the gate behind it is what's tested.
-        rig.window->Job().on_pbStart_clicked();
+        rig.window->Host().Job().on_pbStart_clicked();
         EXPECT_EQ(gNotices, c.said.isEmpty() ? QStringList() : QStringList{c.said}) << c.name;
     }
     App().CurrentProtocol = nullptr;
@@ -379,11 +379,11 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
     ASSERT_TRUE(rig.window->Form().pbSaveToUFile->isEnabled());
     App().CurrentProtocol = nullptr;
     // Without a device the button is disabled; shortcuts and commands still reach the slot.
-    rig.window->Job().on_pbSaveToUFile_clicked();
+    rig.window->Host().Job().on_pbSaveToUFile_clicked();
     EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
 }
 
@@ -393,7 +393,7 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     ScopedWorkArea workArea;
     Ui_MainWindow &form = rig.window->Form();
     MainWindow &w = *rig.window;
-    PrintCutRegistration &r = w.PrintCuts().PrintCut();
+    PrintCutRegistration &r = w.Host().PrintCuts().PrintCut();
     // Targets 100 mm apart in the design, found 101 mm apart on the sheet.
     r.firstCenter = Point2(50, 50);
     r.secondCenter = Point2(150, 50);
@@ -402,9 +402,9 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     r.firstValid = true;
     r.secondValid = false;
     form.actionAlign_Output_to_Targets->setChecked(true);
-    w.UpdatePrintAndCutState();
+    w.Host().UpdatePrintAndCutState();
     EXPECT_FALSE(form.actionAlign_Output_to_Targets->isChecked()) << "one target is not enough";
-    EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
+    EXPECT_TRUE(XForm::IsIdentity(w.Host().OutputTransform()));
 
     r.secondValid = true;
     struct Case { QAction *action; float scale; bool scaledMark; } cases[] = {
@@ -415,15 +415,15 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
         form.actionAlign_Output_to_Targets->setChecked(false);
         form.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
         c.action->setChecked(true);
-        w.UpdatePrintAndCutState();
-        const XForm &xf = w.OutputTransform();
+        w.Host().UpdatePrintAndCutState();
+        const XForm &xf = w.Host().OutputTransform();
         const Point2 p1 = xf.Map(r.firstCenter);
         EXPECT_NEAR(p1.x, 60, 1e-3);
         EXPECT_NEAR(p1.y, 40, 1e-3);
         EXPECT_NEAR(xf.Map(r.secondCenter).x, 60 + 100 * c.scale, 1e-3);
         EXPECT_TRUE(form.lsLaserStatus->PrintAndCutMark());
         EXPECT_EQ(form.lsLaserStatus->ScaledMark(), c.scaledMark);
-        EXPECT_EQ(w.CurrentStartFromMode(), 2);
+        EXPECT_EQ(w.Host().CurrentStartFromMode(), 2);
     }
 
     // A saved job lands on the sheet: the 10 mm square at the first target grows to 10.1 mm.
@@ -436,7 +436,7 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     App().CurrentProtocol = &grbl;
     form.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
     form.actionAlign_Output_to_Targets->setChecked(true);
-    w.UpdatePrintAndCutState();
+    w.Host().UpdatePrintAndCutState();
     rig.chosen = rig.folder + QStringLiteral("/aligned.gc");
     QTest::mouseClick(form.pbSaveToUFile, Qt::LeftButton);
     App().CurrentProtocol = nullptr;
@@ -448,7 +448,7 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     EXPECT_NEAR(d.extent.height, 10.1, 0.01);
 
     form.actionAlign_Output_to_Targets->setChecked(false);
-    w.UpdatePrintAndCutState();
-    EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
+    w.Host().UpdatePrintAndCutState();
+    EXPECT_TRUE(XForm::IsIdentity(w.Host().OutputTransform()));
     EXPECT_FALSE(form.lsLaserStatus->PrintAndCutMark());
 }

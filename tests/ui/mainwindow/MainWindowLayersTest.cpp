@@ -18,7 +18,7 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
 {
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
     CutSetting *imported = CurrentProject()->LeafShapes(false).front()->cutSetting;
     ASSERT_TRUE(imported);
@@ -32,7 +32,7 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
     ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
     EXPECT_EQ(f.tvCutSettings->topLevelItem(0)->text(0), "C05");
     EXPECT_TRUE(f.actionCut_5->isChecked());
-    EXPECT_FALSE(rig.window->Status().StatusText().contains("not built"));
+    EXPECT_FALSE(rig.window->Host().Status().StatusText().contains("not built"));
 
     // Without a device the layer editor does not open.
     emit f.tvCutSettings->itemDoubleClicked(f.tvCutSettings->topLevelItem(0), 0);
@@ -44,9 +44,9 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Set cut speed");
 
     const QString path = rig.folder + QStringLiteral("/layers.kxpt");
-    ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
     CutSettingForLayer(5, false)->Primary().speed = 10;
-    ASSERT_TRUE(rig.window->OpenProject(path, false, false));
+    ASSERT_TRUE(rig.window->Host().OpenProject(path, false, false));
     EXPECT_FLOAT_EQ(CutSettingForLayer(5, false)->Primary().speed, 75.0f);
     ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
     EXPECT_EQ(f.tvCutSettings->topLevelItem(0)->text(0), "C05");

@@ -32,7 +32,7 @@ QByteArray ManyRects(int count, bool damaged)
 TEST(MainWindowOpenProgress, LargeFilesShowTheirProgressAndKeepTheDesignUntilRead)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     Project *before = CurrentProject();
     const int shapesBefore = before->shapes.count;
     for (bool damaged : {true, false}) {
@@ -56,7 +56,7 @@ TEST(MainWindowOpenProgress, LargeFilesShowTheirProgressAndKeepTheDesignUntilRea
         probe.start(1);
         gNotices.clear();
         before->modified = false; // no question about saving it
-        const bool opened = rig.window->OpenProject(path, false, false);
+        const bool opened = rig.window->Host().OpenProject(path, false, false);
         probe.stop();
         EXPECT_EQ(opened, !damaged);
         EXPECT_GT(withBar, 0);

@@ -11,6 +11,7 @@
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,13 @@ TEST(MainWindowPrefs, IconSizeStepsAreClampedAndReachEveryToolBar)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.step);
         int told = 0;
-        rig.window->moveDockIconSize = [&](int pixels) { told = pixels; };
-        rig.window->SetToolbarIconSize(c.step);
-        ASSERT_EQ(rig.window->DockLayout().MainToolBars().size(), 10);
-        for (QToolBar *bar : rig.window->DockLayout().MainToolBars())
+        rig.window->Host().moveDockIconSize = [&](int pixels) { told = pixels; };
+        rig.window->Host().SetToolbarIconSize(c.step);
+        ASSERT_EQ(rig.window->Host().DockLayout().MainToolBars().size(), 10);
+        for (QToolBar *bar : rig.window->Host().DockLayout().MainToolBars())
             EXPECT_EQ(bar->iconSize(), QSize(c.bar, c.bar)) << bar->objectName().toStdString();
         EXPECT_EQ(told, c.moveDock);
-        EXPECT_EQ(rig.window->MoveDockIconSize(), c.moveDock);
+        EXPECT_EQ(rig.window->Host().MoveDockIconSize(), c.moveDock);
     }
     // Above 100 dots per inch the buttons get a fixed size: 2 wider, 5 taller on a row.
     QToolBar *bar = rig.window->Form().tbMain;
@@ -54,22 +55,22 @@ TEST(MainWindowPrefs, IconSizeStepsAreClampedAndReachEveryToolBar)
 TEST(MainWindowPrefs, FontHeightAddsTheSizeRulesOnlyAboveSeven)
 {
     WindowRig rig;
-    rig.window->ApplyFontScale(7.0f);
+    rig.window->Host().ApplyFontScale(7.0f);
     EXPECT_EQ(rig.window->styleSheet(), MainStyleSheet());
-    rig.window->ApplyFontScale(8.5f);
+    rig.window->Host().ApplyFontScale(8.5f);
     EXPECT_EQ(rig.window->styleSheet(),
               MainStyleSheet() + "QWidget, QStatusBar {font-size: 8.5px}\nQMenu {font-size: 9.5px}");
-    EXPECT_EQ(rig.window->EditBar().UnitsButton()->font().pointSize(), 8);
-    EXPECT_EQ(rig.window->EditBar().UnitsButton()->maximumWidth(),
-              QFontMetrics(rig.window->EditBar().UnitsButton()->font()).horizontalAdvance("mm") + 10);
+    EXPECT_EQ(rig.window->Host().EditBar().UnitsButton()->font().pointSize(), 8);
+    EXPECT_EQ(rig.window->Host().EditBar().UnitsButton()->maximumWidth(),
+              QFontMetrics(rig.window->Host().EditBar().UnitsButton()->font()).horizontalAdvance("mm") + 10);
 }
 
 TEST(MainWindowPrefs, DockingOptionsStoreTheirPreferences)
 {
     WindowRig rig;
-    QCheckBox *group = rig.window->DockLayout().DockMoveAsGroupBox();
-    QCheckBox *inner = rig.window->DockLayout().DockLockInnerBox();
-    ASSERT_TRUE(group && inner && rig.window->DockLayout().DockPaddingEntry());
+    QCheckBox *group = rig.window->Host().DockLayout().DockMoveAsGroupBox();
+    QCheckBox *inner = rig.window->Host().DockLayout().DockLockInnerBox();
+    ASSERT_TRUE(group && inner && rig.window->Host().DockLayout().DockPaddingEntry());
     EXPECT_EQ(group->text(), "Move as group");
     EXPECT_EQ(group->toolTip(), "Move all objects as a single group");
     EXPECT_EQ(inner->text(), "Lock inner objects");
@@ -78,14 +79,14 @@ TEST(MainWindowPrefs, DockingOptionsStoreTheirPreferences)
     EXPECT_FALSE(rig.prefs.DockMoveAsGroup);
     inner->click();
     EXPECT_FALSE(rig.prefs.DockLockInner);
-    rig.window->DockLayout().DockPaddingEntry()->setValue(2.5);
+    rig.window->Host().DockLayout().DockPaddingEntry()->setValue(2.5);
     EXPECT_FLOAT_EQ(rig.prefs.DockPadding, 2.5f);
     // Back from the preferences, as after a reload.
     rig.prefs.DockMoveAsGroup = true;
     rig.prefs.DockPadding = 4.0f;
-    rig.window->ApplyPreferencesToPanels();
+    rig.window->Host().ApplyPreferencesToPanels();
     EXPECT_TRUE(group->isChecked());
-    EXPECT_DOUBLE_EQ(rig.window->DockLayout().DockPaddingEntry()->value(), 4.0);
+    EXPECT_DOUBLE_EQ(rig.window->Host().DockLayout().DockPaddingEntry()->value(), 4.0);
 }
 
 TEST(MainWindowPrefs, TitleNamesTheProjectStateDeviceAndBeginnerMode)
@@ -96,11 +97,11 @@ TEST(MainWindowPrefs, TitleNamesTheProjectStateDeviceAndBeginnerMode)
     PrefsAppLink::SetCurrentDevice(&device);
     rig.prefs.SimpleMode = true;
     CurrentProject()->modified = true;
-    rig.window->UpdateWindowTitle(true);
+    rig.window->Host().UpdateWindowTitle(true);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> * - Laser A (Beginner Mode)");
     PrefsAppLink::SetCurrentDevice(nullptr);
     rig.prefs.SimpleMode = false;
-    rig.window->UpdateWindowTitle(true);
+    rig.window->Host().UpdateWindowTitle(true);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
 }
 
@@ -110,7 +111,7 @@ TEST(MainWindowPrefs, OutputControlsFollowTheProjectsShapes)
     const Ui_MainWindow &f = rig.window->Form();
     EXPECT_FALSE(f.pbStart->isEnabled());
     EXPECT_FALSE(f.actionSave_cut_file->isEnabled());
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     for (QWidget *w : {static_cast<QWidget *>(f.pbStart), static_cast<QWidget *>(f.pbSendFile),
                        static_cast<QWidget *>(f.pbSaveToUFile), static_cast<QWidget *>(f.pbFrame),
                        static_cast<QWidget *>(f.pbOFrame)})
@@ -136,9 +137,9 @@ TEST(MainWindowPrefs, LayoutResetAndTheScreenCheck)
     EXPECT_FALSE(f.dwCuts->isFloating());
     EXPECT_EQ(rig.window->dockWidgetArea(f.dwCuts), Qt::RightDockWidgetArea);
     EXPECT_EQ(rig.window->dockWidgetArea(f.dwLaser), Qt::RightDockWidgetArea);
-    rig.window->DockLayout().ResetDockLayout(true);
+    rig.window->Host().DockLayout().ResetDockLayout(true);
     EXPECT_EQ(rig.window->tabifiedDockWidgets(f.dwCuts), QList<QDockWidget *>{f.dwLaser});
-    rig.window->DockLayout().ResetDockLayout(false);
+    rig.window->Host().DockLayout().ResetDockLayout(false);
     EXPECT_TRUE(rig.window->tabifiedDockWidgets(f.dwCuts).isEmpty());
 }
 
@@ -146,8 +147,8 @@ TEST(MainWindowPrefs, StoredWindowValuesAreTheWindowsOwn)
 {
     WindowRig rig;
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->EditBar().EditOrigin()->SetOrigin(0, 2); // bottom left
-    const WindowPrefsValues values = rig.window->LiveWindowValues();
+    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 2); // bottom left
+    const WindowPrefsValues values = rig.window->Host().LiveWindowValues();
     EXPECT_FALSE(values.lockAspect);
     EXPECT_EQ(values.anchorH, 0);
     EXPECT_EQ(values.anchorV, 2);

@@ -59,7 +59,7 @@ TEST(MainWindowProfiles, LoadPrefsBackupRefusesWithAProjectAndRestoresTheChosenB
     }
 
     // Shapes in the project: refused, the browser never opens.
-    ASSERT_TRUE(w.ImportFile(rig.Write(QStringLiteral("square.svg"), kSquareSvg), Point2(50, 50), true, false));
+    ASSERT_TRUE(w.Host().ImportFile(rig.Write(QStringLiteral("square.svg"), kSquareSvg), Point2(50, 50), true, false));
     gNotices.clear();
     w.Form().actionLoad_Prefs_Backup->trigger();
     ASSERT_EQ(gNotices.size(), 1);
@@ -68,7 +68,7 @@ TEST(MainWindowProfiles, LoadPrefsBackupRefusesWithAProjectAndRestoresTheChosenB
     EXPECT_FALSE(DeviceNames(rig.prefs).contains(QStringLiteral("Restored Laser")));
 
     // An empty project: the browser shows the newest backup and Load restores it.
-    rig.answer = MainWindow::AnswerDiscard;
+    rig.answer = MainWindowHost::AnswerDiscard;
     w.Form().action_New->trigger();
     ASSERT_EQ(rig.Shapes(), 0);
     const QString prefsFile = SettingsFolder() + QStringLiteral("/prefs.ini");
@@ -122,13 +122,13 @@ TEST(MainWindowProfiles, TheTitleNamesTheProfileTheWindowRunsOn)
     App().SettingsFolderCache = QDir::cleanPath(ProfilesFolder(QStringLiteral("shop0001")));
     {
         WindowRig rig;
-        EXPECT_EQ(rig.window->Profiles().ActiveProfileName(), QStringLiteral("Shop"));
+        EXPECT_EQ(rig.window->Host().Profiles().ActiveProfileName(), QStringLiteral("Shop"));
         EXPECT_TRUE(rig.window->windowTitle().endsWith(QStringLiteral(" - Shop"))) << rig.window->windowTitle().toStdString();
     }
     App().SettingsFolderCache = saved;
     {
         WindowRig rig;
-        EXPECT_TRUE(rig.window->Profiles().ActiveProfileName().isEmpty());
+        EXPECT_TRUE(rig.window->Host().Profiles().ActiveProfileName().isEmpty());
         EXPECT_FALSE(rig.window->windowTitle().contains(QStringLiteral("Shop")));
     }
     QFile::remove(ProfilesFile());
@@ -138,7 +138,7 @@ TEST(MainWindowProfiles, EachDeviceKeepsTheDocksItShowed)
 {
     WindowRig rig;
     MainWindow &w = *rig.window;
-    w.Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
+    w.Host().Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
     for (const char *name : {"Diode", "Fibre"}) {
         auto *device = new DeviceProfile;
         device->DisplayName = QString::fromLatin1(name);
@@ -160,7 +160,7 @@ TEST(MainWindowProfiles, EachDeviceKeepsTheDocksItShowed)
             const QSignalBlocker quiet(devices);
             devices->setCurrentIndex(index);
         }
-        w.Devices().on_cbDeviceList_currentIndexChanged(index);
+        w.Host().Devices().on_cbDeviceList_currentIndexChanged(index);
         QCoreApplication::processEvents();
     };
     auto *move = w.findChild<MoveLaserWidget *>();
@@ -191,7 +191,7 @@ TEST(MainWindowProfiles, EachDeviceKeepsTheDocksItShowed)
 
     // Closing the window stores what the current device shows.
     move->show();
-    rig.answer = MainWindow::AnswerDiscard;
+    rig.answer = MainWindowHost::AnswerDiscard;
     EXPECT_TRUE(w.close());
     EXPECT_EQ(stored(fibre, "DockState_Move"), "1");
     App().CurrentDeviceProfile = nullptr;

@@ -26,6 +26,7 @@
 #include "ui/mainwindow/ServicesController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/QDragTreeWidget.h"
 #include "ui/mainwindow/FileController.h"
 
@@ -56,21 +57,21 @@ TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNot
     WindowRig rig;
     rig.prefs.UseSystemClipboard = false;
     QApplication::clipboard()->setText(QStringLiteral("someone else's text"));
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const Ui_MainWindow &f = rig.window->Form();
-    rig.window->Core().SetSelection({});
-    rig.window->UpdateClipboardActions();
+    rig.window->Host().Core().SetSelection({});
+    rig.window->Host().UpdateClipboardActions();
     // The system clipboard's text does not count: the internal one is empty.
     EXPECT_FALSE(f.actionPaste->isEnabled());
     rig.window->Form().actionSelect_All->trigger();
     const int shapes = TopLevelShapes().size();
     rig.window->Form().actionCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("someone else's text"));
-    ASSERT_EQ(rig.window->Edits().InternalClipboard().size(), 1);
+    ASSERT_EQ(rig.window->Host().Edits().InternalClipboard().size(), 1);
     EXPECT_TRUE(f.actionPaste->isEnabled());
     // The copy does not follow later edits of the original.
-    Shape *original = rig.window->Core().Selection().Shapes()[0];
-    const Rect2 copied = rig.window->Edits().InternalClipboard()[0]->Bounds();
+    Shape *original = rig.window->Host().Core().Selection().Shapes()[0];
+    const Rect2 copied = rig.window->Host().Edits().InternalClipboard()[0]->Bounds();
     original->Translate(Point2(30, 0));
     rig.window->Form().actionPaste_in_place->trigger();
     rig.window->Form().actionPaste_in_place->trigger();
@@ -89,12 +90,12 @@ TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
         opened << url;
         return true;
     });
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QVector<Shape *> before = TopLevelShapes();
     ASSERT_EQ(before.size(), 1);
     const Rect2 was = before[0]->Bounds();
     QString written;
-    rig.window->Nesting().chooseNestedFile = [&](const QString &folder) {
+    rig.window->Host().Nesting().chooseNestedFile = [&](const QString &folder) {
         written = QDir(folder).filePath("KerfXpertNest.svg");
         QFile in(written);
         if (!in.open(QIODevice::ReadOnly))
@@ -110,7 +111,7 @@ TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
         out.write(svg);
         return placed;
     };
-    rig.window->Core().SetSelection({});
+    rig.window->Host().Core().SetSelection({});
     rig.window->Form().actionNest_Selected->trigger();
     SetDesktopOpener(previous);
     ASSERT_EQ(opened.size(), 1);
@@ -137,18 +138,18 @@ TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishe
     const QSet<QWidget *> before = disabled();
     auto *dialog = new QDialog(rig.window.get());
     auto *button = new QPushButton(dialog);
-    QWidget *canvas = &rig.window->Canvas();
+    QWidget *canvas = &rig.window->Host().Canvas();
     int closedWith = -1;
-    rig.window->Dialogs().ShowModelessDialogKeeping(dialog, canvas, [&](int result) { closedWith = result; });
+    rig.window->Host().Dialogs().ShowModelessDialogKeeping(dialog, canvas, [&](int result) { closedWith = result; });
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(canvas->isEnabled());
-    EXPECT_FALSE(rig.window->EditBar().EditOrigin()->isEnabled());
+    EXPECT_FALSE(rig.window->Host().EditBar().EditOrigin()->isEnabled());
     EXPECT_FALSE(rig.window->menuBar()->isEnabled());
     QPointer<QDialog> watch(dialog);
     dialog->done(3);
     EXPECT_EQ(closedWith, 3);
-    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
     // Back as it was: what the selection keeps disabled stays so, the rest is usable.
@@ -159,12 +160,12 @@ TEST(MainWindowServices, PositionLaserToolTimesOutAndToolButtonsFollowTheMode)
 {
     WindowRig rig;
     const Ui_MainWindow &f = rig.window->Form();
-    rig.window->SetToolMode(7);
-    EXPECT_EQ(rig.window->PositionLaserTimeout(), 15000);
+    rig.window->Host().SetToolMode(7);
+    EXPECT_EQ(rig.window->Host().PositionLaserTimeout(), 15000);
     EXPECT_TRUE(f.actionPosition_Laser->isChecked());
     EXPECT_FALSE(f.actionSelect->isChecked());
-    rig.window->SetToolMode(3);
-    EXPECT_EQ(rig.window->PositionLaserTimeout(), 0);
+    rig.window->Host().SetToolMode(3);
+    EXPECT_EQ(rig.window->Host().PositionLaserTimeout(), 0);
     EXPECT_TRUE(f.actionRectangle->isChecked());
     EXPECT_FALSE(f.actionPosition_Laser->isChecked());
 }
@@ -172,18 +173,18 @@ TEST(MainWindowServices, PositionLaserToolTimesOutAndToolButtonsFollowTheMode)
 TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.window->Services().SetSelection(TopLevelShapes());
-    EXPECT_EQ(rig.window->Core().Selection().Count(), 1);
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Host().Services().SetSelection(TopLevelShapes());
+    EXPECT_EQ(rig.window->Host().Core().Selection().Count(), 1);
     EXPECT_TRUE(rig.window->Form().actionCopy->isEnabled());
 
     QSignalSpy fonts(qApp, &QGuiApplication::fontDatabaseChanged);
     rig.prefs.SHXPath = rig.folder + QStringLiteral("/no such folder");
-    rig.window->ReloadShxFonts();
-    EXPECT_TRUE(rig.window->Services().ShxFolderMissing());
+    rig.window->Host().ReloadShxFonts();
+    EXPECT_TRUE(rig.window->Host().Services().ShxFolderMissing());
     rig.prefs.SHXPath = rig.folder;
-    rig.window->ReloadShxFonts();
-    EXPECT_FALSE(rig.window->Services().ShxFolderMissing());
+    rig.window->Host().ReloadShxFonts();
+    EXPECT_FALSE(rig.window->Host().Services().ShxFolderMissing());
     EXPECT_EQ(fonts.count(), 2);
 }
 
@@ -231,11 +232,11 @@ TEST(MainWindowServices, ClosingWhileAJobStreamsAsksFirstAndNoKeepsTheWindow)
 TEST(MainWindowServices, SavedProjectsCarryAThumbnailOfTheDesign)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     for (const char *name : {"thumb.kxpt2", "thumb.kxptx"}) {
         SCOPED_TRACE(name);
         const QString path = rig.folder + "/" + name;
-        ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
+        ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
         const QByteArray file = kxtest::ReadFileBytes(path);
         QByteArray source;
         if (QByteArray(name).endsWith("x")) {
@@ -262,15 +263,15 @@ TEST(MainWindowServices, OpeningAProjectWithNotesToShowCallsTheNotesDialog)
 {
     WindowRig rig;
     int shown = 0;
-    rig.window->ShowNotesDialog = [&] { ++shown; };
+    rig.window->Host().ShowNotesDialog = [&] { ++shown; };
     CurrentProject()->SetNotes(QStringLiteral("Use 3 mm birch"));
     CurrentProject()->SetShowOnLoad(1);
     const QString path = rig.folder + "/notes.kxpt2";
-    ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
-    ASSERT_TRUE(rig.window->OpenProject(path, true, true));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
+    ASSERT_TRUE(rig.window->Host().OpenProject(path, true, true));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(CurrentProject()->notes, QStringLiteral("Use 3 mm birch"));
-    ASSERT_TRUE(rig.window->OpenProject(path, false, false)); // a restore shows no notes
+    ASSERT_TRUE(rig.window->Host().OpenProject(path, false, false)); // a restore shows no notes
     EXPECT_EQ(shown, 1);
 }
 
@@ -278,23 +279,23 @@ TEST(MainWindowServices, UnitsButtonSwitchesToInchesAndTheOriginShowsTheAnchorIn
 {
     WindowRig rig;
     ASSERT_EQ(DisplayUnitIndex, 0);
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionSelect_All->trigger();
-    const Rect2 bounds = ShapesBounds(rig.window->Core().Selection().Shapes());
-    QTest::mouseClick(rig.window->EditBar().UnitsButton(), Qt::LeftButton);
+    const Rect2 bounds = ShapesBounds(rig.window->Host().Core().Selection().Shapes());
+    QTest::mouseClick(rig.window->Host().EditBar().UnitsButton(), Qt::LeftButton);
     EXPECT_EQ(DisplayUnitIndex, 0); // the switch comes a moment later
     QTRY_COMPARE(DisplayUnitIndex, 4);
-    EXPECT_EQ(rig.window->EditBar().UnitsButton()->text(), "in");
+    EXPECT_EQ(rig.window->Host().EditBar().UnitsButton()->text(), "in");
     EXPECT_EQ(rig.prefs.Units(), 4);
-    EXPECT_NEAR(rig.window->EditBar().SizeControl()->FirstEntry()->value(), bounds.width / 25.4, 1e-3);
+    EXPECT_NEAR(rig.window->Host().EditBar().SizeControl()->FirstEntry()->value(), bounds.width / 25.4, 1e-3);
     // The left edge as the anchor: its x in inches.
-    rig.window->EditBar().EditOrigin()->SetOrigin(0, 1);
-    rig.window->EditBar().on_EditOriginChanged(0, 1);
-    EXPECT_NEAR(rig.window->EditBar().PositionControl()->FirstEntry()->value(), bounds.x / 25.4, 1e-3);
-    rig.window->EditBar().SwitchUnits();
+    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 1);
+    rig.window->Host().EditBar().on_EditOriginChanged(0, 1);
+    EXPECT_NEAR(rig.window->Host().EditBar().PositionControl()->FirstEntry()->value(), bounds.x / 25.4, 1e-3);
+    rig.window->Host().EditBar().SwitchUnits();
     EXPECT_EQ(DisplayUnitIndex, 0);
-    EXPECT_EQ(rig.window->EditBar().UnitsButton()->text(), "mm");
-    EXPECT_NEAR(rig.window->EditBar().SizeControl()->FirstEntry()->value(), bounds.width, 1e-3);
+    EXPECT_EQ(rig.window->Host().EditBar().UnitsButton()->text(), "mm");
+    EXPECT_NEAR(rig.window->Host().EditBar().SizeControl()->FirstEntry()->value(), bounds.width, 1e-3);
 }
 
 TEST(MainWindowServices, SelectLayerVectorsNeedsALayerRow)
@@ -315,21 +316,21 @@ TEST(MainWindowServices, SelectLayerVectorsNeedsALayerRow)
 TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionSelect_All->trigger();
-    const QVector<Shape *> sources = rig.window->Core().Selection().Shapes();
+    const QVector<Shape *> sources = rig.window->Host().Core().Selection().Shapes();
     const Rect2 was = ShapesBounds(sources);
 
     rig.prefs.OffsetDirection = 2; // both ways
     rig.prefs.OffsetDistance = 2.0f;
     rig.prefs.OffsetSelectOutput = true;
     rig.prefs.OffsetDeleteOriginals = true;
-    rig.window->Core().SetSelection(sources);
+    rig.window->Host().Core().SetSelection(sources);
     const int before = TopLevelShapes().size();
-    ASSERT_TRUE(rig.window->Tools().FinalizeOffset());
+    ASSERT_TRUE(rig.window->Host().Tools().FinalizeOffset());
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Offset shapes");
     // The originals went, the two rings came and are selected.
-    const QVector<Shape *> made = rig.window->Core().Selection().Shapes();
+    const QVector<Shape *> made = rig.window->Host().Core().Selection().Shapes();
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(TopLevelShapes().size(), before - 1 + 2);
     const Rect2 inner = made[0]->Bounds(), outer = made[1]->Bounds();
@@ -338,16 +339,16 @@ TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(TopLevelShapes().size(), before);
     // Nothing selected: nothing made, nothing recorded.
-    rig.window->Core().SetSelection({});
+    rig.window->Host().Core().SetSelection({});
     const QString last = ProgramUndoStack().UndoName();
-    EXPECT_FALSE(rig.window->Tools().FinalizeOffset());
+    EXPECT_FALSE(rig.window->Host().Tools().FinalizeOffset());
     EXPECT_EQ(ProgramUndoStack().UndoName(), last);
 }
 
 TEST(MainWindowServices, FilletRadiusEntryLivesInTheBooleanBarAndWorksOnlyWithTheFilletTool)
 {
     WindowRig rig;
-    QNumEntry *radius = rig.window->Tools().FilletRadiusEntry();
+    QNumEntry *radius = rig.window->Host().Tools().FilletRadiusEntry();
     ASSERT_NE(radius, nullptr);
     QToolBar *bar = rig.window->Form().tbBoolTools;
     // Shown as the bar's last entry (a short window may fold it into the bar's overflow).
@@ -355,13 +356,13 @@ TEST(MainWindowServices, FilletRadiusEntryLivesInTheBooleanBarAndWorksOnlyWithTh
     ASSERT_EQ(bar->widgetForAction(entry), radius);
     EXPECT_FALSE(entry->isVisible());
     EXPECT_FALSE(radius->isEnabled());
-    EXPECT_FLOAT_EQ(rig.window->FilletRadius(), 10.0f);
-    rig.window->SetToolMode(8);
+    EXPECT_FLOAT_EQ(rig.window->Host().FilletRadius(), 10.0f);
+    rig.window->Host().SetToolMode(8);
     EXPECT_TRUE(entry->isVisible());
     EXPECT_TRUE(radius->isEnabled());
     radius->setValue(3.5);
-    EXPECT_FLOAT_EQ(rig.window->FilletRadius(), 3.5f);
-    rig.window->SetToolMode(1);
+    EXPECT_FLOAT_EQ(rig.window->Host().FilletRadius(), 3.5f);
+    rig.window->Host().SetToolMode(1);
     EXPECT_FALSE(entry->isVisible());
     EXPECT_FALSE(radius->isEnabled());
 }
@@ -393,13 +394,13 @@ TEST(MainWindowServices, ATraceLandsOnItsTurnedBitmapAndCanTakeTheBitmapAlongInO
     auto *traced = new PathShape;
     traced->AddLine(Point2(0, 0), Point2(100, 0));
     const int before = TopLevelShapes().size();
-    ASSERT_TRUE(rig.window->CommitTrace(bitmap, {traced}, true));
+    ASSERT_TRUE(rig.window->Host().CommitTrace(bitmap, {traced}, true));
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Trace Bitmap");
     const QVector<Shape *> after = TopLevelShapes();
     EXPECT_EQ(after.size(), before); // the bitmap went, the group came
     EXPECT_FALSE(after.contains(bitmap));
-    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
-    Shape *group = rig.window->Core().Selection().Shapes()[0];
+    ASSERT_EQ(rig.window->Host().Core().Selection().Count(), 1);
+    Shape *group = rig.window->Host().Core().Selection().Shapes()[0];
     EXPECT_TRUE(group->IsGroup());
     EXPECT_EQ(traced->cutSetting, CurrentCutSetting(false));
     const Rect2 b = group->Bounds();
@@ -409,7 +410,7 @@ TEST(MainWindowServices, ATraceLandsOnItsTurnedBitmapAndCanTakeTheBitmapAlongInO
     rig.window->Form().actionUndo->trigger();
     EXPECT_TRUE(TopLevelShapes().contains(bitmap));
     EXPECT_FALSE(TopLevelShapes().contains(group));
-    EXPECT_FALSE(rig.window->CommitTrace(bitmap, {}, true));
+    EXPECT_FALSE(rig.window->Host().CommitTrace(bitmap, {}, true));
 }
 
 TEST(MainWindowServices, AnAcceptedImageAdjustmentIsOneStepOfWhatChanged)
@@ -425,12 +426,12 @@ TEST(MainWindowServices, AnAcceptedImageAdjustmentIsOneStepOfWhatChanged)
     const QString added = ProgramUndoStack().UndoName();
 
     ImageAdjustment a = ToolController::ImageAdjustmentOf(*bitmap);
-    EXPECT_FALSE(rig.window->Tools().CommitImageAdjustment(bitmap, a));
+    EXPECT_FALSE(rig.window->Host().Tools().CommitImageAdjustment(bitmap, a));
     EXPECT_EQ(ProgramUndoStack().UndoName(), added); // an empty step is dropped
 
     const float dpi = layer->dpi;
     a.contrast += 20.0f;
-    ASSERT_TRUE(rig.window->Tools().CommitImageAdjustment(bitmap, a));
+    ASSERT_TRUE(rig.window->Host().Tools().CommitImageAdjustment(bitmap, a));
     float contrast = 0.0f;
     bitmap->GetFloatProperty(4, contrast);
     EXPECT_NEAR(contrast, a.contrast, 1e-3);
@@ -438,7 +439,7 @@ TEST(MainWindowServices, AnAcceptedImageAdjustmentIsOneStepOfWhatChanged)
 
     const int mode = layer->ditherMode;
     a.imageMode = mode == 0 ? 1 : 0;
-    ASSERT_TRUE(rig.window->Tools().CommitImageAdjustment(bitmap, a));
+    ASSERT_TRUE(rig.window->Host().Tools().CommitImageAdjustment(bitmap, a));
     EXPECT_EQ(layer->ditherMode, a.imageMode);
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(layer->ditherMode, mode);

@@ -57,16 +57,16 @@ TEST(MainWindowSettings, LanguageSwitchRetranslatesTheOpenWindow)
                 folder + QStringLiteral("/KerfXpert_de.qm"));
     kxtest::WriteFileBytes(folder + QStringLiteral("/KerfXpert_fr.qm"), "not a catalogue");
     MainWindow &w = *rig.window;
-    w.Translations().SetLanguagesFolder(folder);
-    w.Translations().BuildLanguageMenu();
-    const QMap<QString, QAction *> actions = w.Translations().LanguageActions();
+    w.Host().Translations().SetLanguagesFolder(folder);
+    w.Host().Translations().BuildLanguageMenu();
+    const QMap<QString, QAction *> actions = w.Host().Translations().LanguageActions();
     ASSERT_EQ(actions.keys(), (QStringList{QStringLiteral("de"), QStringLiteral("fr")}));
     EXPECT_EQ(actions.value(QStringLiteral("de"))->text(), QStringLiteral("Deutsch (German)"));
     EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&New"));
 
     actions.value(QStringLiteral("de"))->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.Translations().CurrentLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(w.Host().Translations().CurrentLanguage(), QStringLiteral("de"));
     EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&Neu"));
     EXPECT_EQ(w.Form().menuHelp->title(), QStringLiteral("&Hilfe"));
     EXPECT_EQ(rig.prefs.Language, QStringLiteral("de"));
@@ -78,7 +78,7 @@ TEST(MainWindowSettings, LanguageSwitchRetranslatesTheOpenWindow)
     EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&New"));
     EXPECT_EQ(rig.prefs.Language, QStringLiteral("de"));
     // English needs no catalogue.
-    w.Translations().LoadLanguage(QStringLiteral("en"));
+    w.Host().Translations().LoadLanguage(QStringLiteral("en"));
     QCoreApplication::processEvents();
     EXPECT_EQ(rig.prefs.Language, QStringLiteral("en"));
 }
@@ -131,7 +131,7 @@ TEST(MainWindowSettings, SupportDataGoesToTheClipboardOrOpensTheViewer)
 {
     WindowRig rig;
     MainWindow &w = *rig.window;
-    w.keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
+    w.Host().keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
     w.Form().actionGenerate_Support_Data->trigger();
     const QString text = QApplication::clipboard()->text();
     EXPECT_FALSE(text.isEmpty());
@@ -140,7 +140,7 @@ TEST(MainWindowSettings, SupportDataGoesToTheClipboardOrOpensTheViewer)
     EXPECT_EQ(gNotices.last(), QStringLiteral("Support Data: Support Data has been copied to the clipboard. Please paste into support ticket."));
 
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    w.keyboardModifiers = [] { return Qt::ControlModifier | Qt::ShiftModifier; };
+    w.Host().keyboardModifiers = [] { return Qt::ControlModifier | Qt::ShiftModifier; };
     bool viewerShown = false;
     OnNextDialog<HelpData>([&](HelpData *d) {
         viewerShown = true;
@@ -174,7 +174,7 @@ TEST(MainWindowSettings, PreferencesImportIsRefusedWithAProject)
 {
     WindowRig rig;
     rig.chosen = rig.Write(QStringLiteral("square.svg"), kSquareSvg);
-    ASSERT_TRUE(rig.window->ImportFile(rig.chosen, Point2(50, 50), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.chosen, Point2(50, 50), true, false));
     gNotices.clear();
     rig.prefs.AutoSaveSeconds = 999;
     rig.window->Form().actionImport_Prefs->trigger();
@@ -197,7 +197,7 @@ TEST(MainWindowSettings, ContextHelpOpensThePageUnderTheMouse)
     QCursor::setPos(button->mapToGlobal(button->rect().center()));
     const bool moved = QCursor::pos() == button->mapToGlobal(button->rect().center());
     if (moved)
-        rig.window->Help().help_action_triggered();
+        rig.window->Host().Help().help_action_triggered();
     QCursor::setPos(before); // later tests expect the cursor where it was
     if (!moved) {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -215,7 +215,7 @@ TEST(MainWindowSettings, VendorContactProbeDoesNotBlockTheWindow)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    rig.window->Help().onlineProbe = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    rig.window->Host().Help().onlineProbe = QStringLiteral("http://127.0.0.1:%1/").arg(port);
     gNotices.clear();
     rig.window->Form().actionContact_HulmLaser_Support->trigger();
     EXPECT_TRUE(gNotices.isEmpty()) << "the probe waited inside the action";
@@ -232,16 +232,16 @@ TEST(MainWindowSettings, UsersShortcutsSurviveALanguageSwitch)
     WindowRig rig;
     MainWindow &w = *rig.window;
     EXPECT_EQ(w.Form().action_New->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
-    EXPECT_EQ(w.Shortcuts().actionsByShortcut.value(QKeySequence(QStringLiteral("Ctrl+Alt+N"))), w.Form().action_New);
+    EXPECT_EQ(w.Host().Shortcuts().actionsByShortcut.value(QKeySequence(QStringLiteral("Ctrl+Alt+N"))), w.Form().action_New);
     const QString folder = kxtest::MakeTempFolder(QStringLiteral("languages"));
     QFile::copy(kxtest::FixturePath(KX_TEST_DATA_DIR, QStringLiteral("KerfXpert_de.qm")),
                 folder + QStringLiteral("/KerfXpert_de.qm"));
-    w.Translations().SetLanguagesFolder(folder);
-    w.Translations().LoadLanguage(QStringLiteral("de"));
+    w.Host().Translations().SetLanguagesFolder(folder);
+    w.Host().Translations().LoadLanguage(QStringLiteral("de"));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&Neu"));
     EXPECT_EQ(w.Form().action_New->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
-    w.Translations().LoadLanguage(QStringLiteral("en"));
+    w.Host().Translations().LoadLanguage(QStringLiteral("en"));
     QCoreApplication::processEvents();
     QFile::remove(hotkeys);
 }
@@ -259,7 +259,7 @@ TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
         return true;
     });
     MainWindow &w = *rig.window;
-    w.RebuildProfilesMenu();
+    w.Host().RebuildProfilesMenu();
     const QList<QAction *> entries = w.Form().menuProfiles->actions();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0], w.Form().actionProfile_Manager);
@@ -274,7 +274,7 @@ TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
 
     // A malformed file leaves the manager action alone.
     kxtest::WriteFileBytes(ProfilesFile(), "[not an object");
-    w.RebuildProfilesMenu();
+    w.Host().RebuildProfilesMenu();
     EXPECT_EQ(w.Form().menuProfiles->actions().size(), 1);
     QFile::remove(ProfilesFile());
 }
@@ -293,8 +293,8 @@ TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
     WindowRig rig;
     rig.prefs.UpdateServer = server.Origin();
     gNotices.clear();
-    rig.window->Help().CFU_StartCheckForUpdates();
-    rig.window->Help().CFU_StartCheckForUpdates(); // already running: only logged
+    rig.window->Host().Help().CFU_StartCheckForUpdates();
+    rig.window->Host().Help().CFU_StartCheckForUpdates(); // already running: only logged
     for (int i = 0; i < 400 && sink.urls.isEmpty(); ++i)
         QTest::qWait(10);
     ASSERT_EQ(sink.urls.size(), 1);
@@ -307,12 +307,12 @@ TEST(MainWindowSettings, AutomaticUpdateCheckOffersTheDownload)
     rig.prefs.DeviceList.push_back(new DeviceProfile);
     const int lastYear = UpdateCheck::CheckDay(QDate::currentDate().addYears(-1));
     rig.prefs.LastUpdateCheck = lastYear;
-    rig.window->Help().MaybeStartAutomaticUpdateCheck(false);
+    rig.window->Host().Help().MaybeStartAutomaticUpdateCheck(false);
     EXPECT_EQ(rig.prefs.LastUpdateCheck, lastYear) << "a test window checked for updates";
-    rig.window->Help().SetAutomaticUpdateCheck(true);
-    rig.window->Help().MaybeStartAutomaticUpdateCheck(false);
+    rig.window->Host().Help().SetAutomaticUpdateCheck(true);
+    rig.window->Host().Help().MaybeStartAutomaticUpdateCheck(false);
     EXPECT_EQ(rig.prefs.LastUpdateCheck, UpdateCheck::CheckDay(QDate::currentDate()));
-    rig.window->Help().SetAutomaticUpdateCheck(false);
+    rig.window->Host().Help().SetAutomaticUpdateCheck(false);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     UpdateCheck::SetTrustedCertificates({});
 }
@@ -324,7 +324,7 @@ TEST(MainWindowSettings, NotesShowOnOpenAndOkStoresThem)
     CurrentProject()->notes = QStringLiteral("Birch 3 mm, two passes");
     CurrentProject()->showNotesOnLoad = 1;
     const QString path = rig.folder + QStringLiteral("/noted.kxpt2");
-    ASSERT_TRUE(w.Files().SaveProjectAs(path));
+    ASSERT_TRUE(w.Host().Files().SaveProjectAs(path));
     bool shown = false;
     OnNextDialog<NotesDialog>([&](NotesDialog *d) {
         shown = true;
@@ -333,14 +333,14 @@ TEST(MainWindowSettings, NotesShowOnOpenAndOkStoresThem)
         d->Form().cbShowOnLoad->click();
         d->Form().buttonBox->button(QDialogButtonBox::Ok)->click();
     });
-    ASSERT_TRUE(w.OpenProject(path, true, true));
+    ASSERT_TRUE(w.Host().OpenProject(path, true, true));
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown);
     EXPECT_EQ(CurrentProject()->showNotesOnLoad, 0);
     EXPECT_TRUE(CurrentProject()->modified);
     // Opened without notes (an auto-save restore): no dialog.
-    rig.answer = MainWindow::AnswerDiscard;
-    ASSERT_TRUE(w.OpenProject(path, false, false));
+    rig.answer = MainWindowHost::AnswerDiscard;
+    ASSERT_TRUE(w.Host().OpenProject(path, false, false));
     EXPECT_EQ(CurrentProject()->showNotesOnLoad, 1);
 }
 

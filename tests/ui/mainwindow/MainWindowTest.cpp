@@ -17,6 +17,7 @@
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
 
@@ -47,12 +48,12 @@ TEST(MainWindow, StartsUntitledWithTheCanvasAndTheSelectionTool)
     EXPECT_EQ(rig.Shapes(), 0);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled>");
     EXPECT_TRUE(rig.window->Form().actionSelect->isChecked());
-    EXPECT_EQ(rig.window->Canvas().ToolMode(), 1);
-    EXPECT_EQ(rig.window->findChild<EditWindow *>("ewEdit"), &rig.window->Canvas());
+    EXPECT_EQ(rig.window->Host().Canvas().ToolMode(), 1);
+    EXPECT_EQ(rig.window->findChild<EditWindow *>("ewEdit"), &rig.window->Host().Canvas());
     EXPECT_FALSE(rig.window->Form().actionUndo->isEnabled());
     EXPECT_FALSE(rig.window->Form().actionCopy->isEnabled());
     rig.window->Form().actionRectangle->trigger();
-    EXPECT_EQ(rig.window->Canvas().ToolMode(), 3);
+    EXPECT_EQ(rig.window->Host().Canvas().ToolMode(), 3);
     EXPECT_FALSE(rig.window->Form().actionSelect->isChecked());
 }
 
@@ -60,7 +61,7 @@ TEST(MainWindow, ImportIsOneUndoStepAndMarksTheTitle)
 {
     WindowRig rig;
     const QString svg = rig.Write("square.svg", kSquareSvg);
-    ASSERT_TRUE(rig.window->ImportFile(svg, Point2(150, 100), true, false)) << gNotices.join('\n').toStdString();
+    ASSERT_TRUE(rig.window->Host().ImportFile(svg, Point2(150, 100), true, false)) << gNotices.join('\n').toStdString();
     EXPECT_GE(rig.Shapes(), 1);
     EXPECT_TRUE(CurrentProject()->modified);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
@@ -75,17 +76,17 @@ TEST(MainWindow, ImportIsOneUndoStepAndMarksTheTitle)
 TEST(MainWindow, SavesAndOpensEveryProjectFormatWithoutLeavingBackups)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const int shapes = rig.Shapes();
     for (const char *suffix : {"kxpt", "kxpt2", "kxptx"}) {
         SCOPED_TRACE(suffix);
         const QString path = rig.folder + QStringLiteral("/plate.") + QLatin1String(suffix);
-        ASSERT_TRUE(rig.window->Files().SaveProjectAs(path));
-        ASSERT_TRUE(rig.window->Files().SaveProjectAs(path)); // over the existing file
+        ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
+        ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path)); // over the existing file
         EXPECT_FALSE(CurrentProject()->modified);
         EXPECT_EQ(rig.window->windowTitle(), "plate");
         EXPECT_EQ(rig.prefs.RecentFiles.value(0), path);
-        ASSERT_TRUE(rig.window->OpenProject(path, true, true)) << gNotices.join('\n').toStdString();
+        ASSERT_TRUE(rig.window->Host().OpenProject(path, true, true)) << gNotices.join('\n').toStdString();
         EXPECT_EQ(rig.Shapes(), shapes);
         EXPECT_EQ(CurrentProject()->filePath, path);
         EXPECT_FALSE(ProgramUndoStack().CanUndo());
@@ -98,7 +99,7 @@ TEST(MainWindow, SavesAndOpensEveryProjectFormatWithoutLeavingBackups)
 TEST(MainWindow, SaveOfAnUntitledProjectAsksForANameAndCancelChangesNothing)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.chosen.clear();
     rig.window->Form().action_Save->trigger();
     EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
@@ -113,10 +114,10 @@ TEST(MainWindow, SaveOfAnUntitledProjectAsksForANameAndCancelChangesNothing)
 TEST(MainWindow, AFailedOpenKeepsTheProjectAndSaysWhy)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const int shapes = rig.Shapes();
     Project *before = CurrentProject();
-    rig.answer = MainWindow::AnswerDiscard;
+    rig.answer = MainWindowHost::AnswerDiscard;
     const struct
     {
         const char *name;
@@ -130,14 +131,14 @@ TEST(MainWindow, AFailedOpenKeepsTheProjectAndSaysWhy)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         gNotices.clear();
-        EXPECT_FALSE(rig.window->OpenProject(rig.Write(c.name, c.bytes), true, true));
+        EXPECT_FALSE(rig.window->Host().OpenProject(rig.Write(c.name, c.bytes), true, true));
         EXPECT_EQ(CurrentProject(), before);
         EXPECT_EQ(rig.Shapes(), shapes);
         EXPECT_TRUE(CurrentProject()->modified);
         EXPECT_EQ(gNotices.size(), 1);
     }
     gNotices.clear();
-    EXPECT_FALSE(rig.window->OpenProject(rig.folder + "/missing.kxpt2", true, true));
+    EXPECT_FALSE(rig.window->Host().OpenProject(rig.folder + "/missing.kxpt2", true, true));
     EXPECT_EQ(CurrentProject(), before);
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].startsWith("Project not found: The file '")) << gNotices[0].toStdString();
@@ -150,71 +151,71 @@ TEST(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsIt)
     EXPECT_TRUE(rig.window->close()); // nothing changed: no question
     EXPECT_EQ(rig.saveQuestions, 0);
     rig.window->show();
-    rig.window->NewProject();
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.answer = MainWindow::AnswerCancel;
+    rig.window->Host().NewProject();
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.answer = MainWindowHost::AnswerCancel;
     EXPECT_FALSE(rig.window->close());
     EXPECT_EQ(rig.saveQuestions, 1);
     EXPECT_GE(rig.Shapes(), 1);
     // Only the notes changed: still asked.
-    rig.window->NewProject();
+    rig.window->Host().NewProject();
     CurrentProject()->SetNotes("cut twice");
     CurrentProject()->modified = true;
     EXPECT_FALSE(rig.window->close());
     EXPECT_EQ(rig.saveQuestions, 2);
     // A layer edit counts as a change too.
-    rig.window->NewProject();
+    rig.window->Host().NewProject();
     SendLaserEventArg(1017, nullptr);
     EXPECT_TRUE(CurrentProject()->modified);
     EXPECT_FALSE(rig.window->close());
     EXPECT_EQ(rig.saveQuestions, 3);
-    rig.answer = MainWindow::AnswerDiscard;
+    rig.answer = MainWindowHost::AnswerDiscard;
     EXPECT_TRUE(rig.window->close());
 }
 
 TEST(MainWindow, CopyAndPasteAtTheCursorAddOneUndoStep)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const int shapes = rig.Shapes();
     rig.window->Form().actionCopy->trigger();
     const QMimeData *data = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat("KerfXpert/shapeList"));
     EXPECT_TRUE(rig.window->Form().actionPaste->isEnabled());
-    ASSERT_TRUE(rig.window->Edits().PasteMimeData(*data, false, true));
+    ASSERT_TRUE(rig.window->Host().Edits().PasteMimeData(*data, false, true));
     EXPECT_EQ(rig.Shapes(), 2 * shapes);
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(rig.Shapes(), shapes);
     // Pasted SVG text becomes shapes too.
     QMimeData svg;
     svg.setData("image/svg+xml", kSquareSvg);
-    ASSERT_TRUE(rig.window->Edits().PasteMimeData(svg, false, true));
+    ASSERT_TRUE(rig.window->Host().Edits().PasteMimeData(svg, false, true));
     EXPECT_GT(rig.Shapes(), shapes);
 }
 
 TEST(MainWindow, MessagesAreDrainedFromASnapshotWhileAThreadKeepsPosting)
 {
     WindowRig rig;
-    rig.window->PostMessage("ok \r\n", 0);
-    rig.window->PostMessage("Project saved", ProtocolMsgCallback::StatusLine);
+    rig.window->Host().PostMessage("ok \r\n", 0);
+    rig.window->Host().PostMessage("Project saved", ProtocolMsgCallback::StatusLine);
     for (int i = 0; i < 50; ++i)
-        rig.window->PostMessage(QString::number(i), 0);
-    rig.window->DrainMessages();
-    const QStringList lines = rig.window->ConsoleLines();
+        rig.window->Host().PostMessage(QString::number(i), 0);
+    rig.window->Host().DrainMessages();
+    const QStringList lines = rig.window->Host().ConsoleLines();
     // A status line is a console line too.
     ASSERT_EQ(lines.size(), 52);
     EXPECT_EQ(lines[0], "ok");
     EXPECT_EQ(lines[1], "Project saved");
     EXPECT_EQ(lines[51], "49");
-    EXPECT_EQ(rig.window->Status().StatusText(), "Project saved");
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), "Project saved");
 
     std::atomic<bool> stop{false};
     std::thread poster([&] {
         while (!stop)
-            rig.window->PostMessage("flood", 0);
+            rig.window->Host().PostMessage("flood", 0);
     });
     for (int i = 0; i < 20; ++i)
-        rig.window->DrainMessages(); // each returns although the thread never stops
+        rig.window->Host().DrainMessages(); // each returns although the thread never stops
     stop = true;
     poster.join();
     SUCCEED();
@@ -224,7 +225,7 @@ TEST(MainWindow, CommandSocketListensOnLoopbackOnlyAndOpensHandedFiles)
 {
     WindowRig rig;
     const QString svg = rig.Write("handed.svg", kSquareSvg);
-    if (!rig.window->Commands().CommandPort())
+    if (!rig.window->Host().Commands().CommandPort())
         GTEST_SKIP() << "port 19840 is taken by another program";
     QUdpSocket probe;
     // The port is free on the other addresses: nobody off this machine can reach it.
@@ -246,8 +247,8 @@ TEST(MainWindow, RecentProjectsMenuShowsAtMost24WithAccelerators)
     WindowRig rig;
     for (int i = 0; i < 30; ++i)
         rig.prefs.AddRecentFile(QStringLiteral("/p/f%1.kxpt").arg(i));
-    rig.window->Files().UpdateRecentProjectsMenu();
-    const QList<QAction *> actions = rig.window->RecentProjectsMenu()->actions();
+    rig.window->Host().Files().UpdateRecentProjectsMenu();
+    const QList<QAction *> actions = rig.window->Host().RecentProjectsMenu()->actions();
     int visible = 0;
     for (QAction *a : actions)
         visible += a->isVisible();
@@ -260,12 +261,12 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
 {
     WindowRig rig;
     const QString project = rig.folder + "/sign.final.kxpt2";
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    ASSERT_TRUE(rig.window->Files().SaveProjectAs(project));
-    EXPECT_FALSE(rig.window->AutoSaves().AutoSaveTimerRunning()); // a save leaves it stopped
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(project));
+    EXPECT_FALSE(rig.window->Host().AutoSaves().AutoSaveTimerRunning()); // a save leaves it stopped
     rig.window->Form().actionDuplicate->trigger();     // a change starts it
-    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
-    rig.window->AutoSave();
+    EXPECT_TRUE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
+    rig.window->Host().AutoSave();
     const QString copy = rig.folder + "/sign.final_backup.kxpt2";
     ASSERT_TRUE(QFile::exists(copy));
     EXPECT_EQ(kxtest::ReadFileBytes(AutoSaveController::RestoreFilePath()), (project + "\n" + copy + "\n").toUtf8());
@@ -280,7 +281,7 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
         gNotices << title;
         return true;
     });
-    EXPECT_TRUE(rig.window->AutoSaves().OfferRestore());
+    EXPECT_TRUE(rig.window->Host().AutoSaves().OfferRestore());
     EXPECT_EQ(gNotices.value(0), "Restore File Found");
     EXPECT_EQ(rig.Shapes(), shapes);
     EXPECT_EQ(CurrentProject()->filePath, project);
@@ -289,33 +290,33 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
 
     // Saving removes the copy.
     SetAskYesNoHandler(RecordNotice);
-    ASSERT_TRUE(rig.window->SaveProject(false));
+    ASSERT_TRUE(rig.window->Host().SaveProject(false));
     EXPECT_FALSE(QFile::exists(copy));
-    rig.window->askSave = [](const QString &, const QString &, const QString &) {
-        return MainWindow::AnswerDiscard;
+    rig.window->Host().askSave = [](const QString &, const QString &, const QString &) {
+        return MainWindowHost::AnswerDiscard;
     };
 }
 
 TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.window->AutoSave();
-    const QString copy = rig.window->AutoSavePath();
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Host().AutoSave();
+    const QString copy = rig.window->Host().AutoSavePath();
     EXPECT_TRUE(QFileInfo(copy).fileName().startsWith("AutoSave_"));
     ASSERT_TRUE(QFile::exists(copy));
     EXPECT_TRUE(kxtest::ReadFileBytes(AutoSaveController::RestoreFilePath()).startsWith("<untitled>\n"));
     rig.window.reset();
     rig.window = std::make_unique<MainWindow>();
     SetAskYesNoHandler([](const QString &, const QString &, bool, bool) { return true; });
-    ASSERT_TRUE(rig.window->AutoSaves().OfferRestore());
+    ASSERT_TRUE(rig.window->Host().AutoSaves().OfferRestore());
     EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
     // Closing with No removes the copy and the restore file.
-    rig.window->askSave = [](const QString &, const QString &, const QString &) {
-        return MainWindow::AnswerDiscard;
+    rig.window->Host().askSave = [](const QString &, const QString &, const QString &) {
+        return MainWindowHost::AnswerDiscard;
     };
-    EXPECT_TRUE(rig.window->PromptSaveOnClose());
+    EXPECT_TRUE(rig.window->Host().PromptSaveOnClose());
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_FALSE(QFile::exists(AutoSaveController::RestoreFilePath()));
     SetAskYesNoHandler(RecordNotice);
@@ -324,12 +325,12 @@ TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
 TEST(MainWindow, ForcedLoadStillAsksBeforeUnsavedWorkGoes)
 {
     WindowRig rig;
-    if (!rig.window->Commands().CommandPort())
+    if (!rig.window->Host().Commands().CommandPort())
         GTEST_SKIP() << "port 19840 is taken by another program";
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString other = rig.Write("other.svg", kSquareSvg);
     Project *before = CurrentProject();
-    rig.answer = MainWindow::AnswerCancel;
+    rig.answer = MainWindowHost::AnswerCancel;
     QUdpSocket sender;
     sender.writeDatagram(QByteArray("FORCELOAD:") + other.toUtf8(), QHostAddress::LocalHost, 19840);
     for (int i = 0; i < 50 && rig.saveQuestions == 0; ++i)
@@ -342,8 +343,8 @@ TEST(MainWindow, ForcedLoadStillAsksBeforeUnsavedWorkGoes)
 TEST(MainWindow, ActionStatesFollowTheSelection)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("b.svg", kSquareSvg), Point2(200, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("b.svg", kSquareSvg), Point2(200, 100), true, false));
     QVector<Shape *> all;
     for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
         all.push_back(static_cast<Shape *>(n));
@@ -357,7 +358,7 @@ TEST(MainWindow, ActionStatesFollowTheSelection)
     } cases[] = {{"none", {}, false, false}, {"one", {all[0]}, true, false}, {"two", {all[0], all[1]}, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        rig.window->Core().SetSelection(c.selection);
+        rig.window->Host().Core().SetSelection(c.selection);
         EXPECT_EQ(f.actionCopy->isEnabled(), c.copy);
         EXPECT_EQ(f.actionCut->isEnabled(), c.copy);
         EXPECT_EQ(f.actionDelete->isEnabled(), c.copy);
@@ -365,8 +366,8 @@ TEST(MainWindow, ActionStatesFollowTheSelection)
         EXPECT_EQ(f.actionGroup->isEnabled(), c.group);
     }
     rig.window->Form().actionGroup->trigger();
-    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
-    EXPECT_TRUE(rig.window->Core().Selection().Shapes()[0]->IsGroup());
+    ASSERT_EQ(rig.window->Host().Core().Selection().Count(), 1);
+    EXPECT_TRUE(rig.window->Host().Core().Selection().Shapes()[0]->IsGroup());
     EXPECT_TRUE(f.actionUngroup->isEnabled());
     EXPECT_FALSE(f.actionGroup->isEnabled());
     rig.window->Form().actionSelect_All->trigger();
@@ -386,12 +387,12 @@ TEST(MainWindow, EventsTheWindowLeavesToItsBaseAreNotConsumed)
     for (int code : {1001, 1009, 1013, 1018})
         EXPECT_TRUE(SendLaserEvent(code)) << code;
     // 1010: a change marks the project and the title and starts the auto-save count.
-    EXPECT_FALSE(rig.window->AutoSaves().AutoSaveTimerRunning());
+    EXPECT_FALSE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(SendLaserEvent(1010));
     EXPECT_TRUE(CurrentProject()->modified);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
-    EXPECT_TRUE(rig.window->AutoSaves().AutoSaveTimerRunning());
-    rig.answer = MainWindow::AnswerDiscard;
+    EXPECT_TRUE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
+    rig.answer = MainWindowHost::AnswerDiscard;
 }
 
 TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
@@ -404,14 +405,14 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
         Prefs::Singleton()->AddRecentFile(file);
         // The window's own values go with them, not the defaults.
         window.Form().actionLock_Aspect->setChecked(false);
-        window.EditBar().EditOrigin()->SetOrigin(0, 2);
+        window.Host().EditBar().EditOrigin()->SetOrigin(0, 2);
     }
     EXPECT_EQ(Prefs::Singleton(), nullptr);
     EXPECT_TRUE(kxtest::ReadFileBytes(SettingsFolder() + "/prefs.ini").contains(file.toUtf8()));
     {
         MainWindow window;
         EXPECT_EQ(Prefs::Singleton()->RecentFiles.value(0), file);
-        EXPECT_TRUE(window.RecentProjectsMenu()->isEnabled());
+        EXPECT_TRUE(window.Host().RecentProjectsMenu()->isEnabled());
         EXPECT_FALSE(Prefs::Singleton()->LockAspect);
         EXPECT_EQ(Prefs::Singleton()->AnchorH, 0);
         EXPECT_EQ(Prefs::Singleton()->AnchorV, 2);
@@ -422,16 +423,16 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
 TEST(MainWindow, ExportWritesTheFileAndAFailedExportSaysSo)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString out = rig.Write("out.svg", "old content");
     gNotices.clear();
-    EXPECT_TRUE(rig.window->Edits().ExportFile(out, false));
+    EXPECT_TRUE(rig.window->Host().Edits().ExportFile(out, false));
     EXPECT_TRUE(kxtest::ReadFileBytes(out).contains("<svg"));
     EXPECT_TRUE(gNotices.empty());
     // An unknown format and a folder that does not exist are reported, and nothing is left.
-    EXPECT_FALSE(rig.window->Edits().ExportFile(rig.folder + "/out.xyz", false));
+    EXPECT_FALSE(rig.window->Host().Edits().ExportFile(rig.folder + "/out.xyz", false));
     EXPECT_FALSE(QFile::exists(rig.folder + "/out.xyz"));
-    EXPECT_FALSE(rig.window->Edits().ExportFile(rig.folder + "/missing/out.dxf", false));
+    EXPECT_FALSE(rig.window->Host().Edits().ExportFile(rig.folder + "/missing/out.dxf", false));
     EXPECT_FALSE(QFile::exists(rig.folder + "/missing/out.dxf"));
     EXPECT_EQ(gNotices.size(), 2);
 }
@@ -442,17 +443,17 @@ TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
     QMimeData drop;
     drop.setUrls({QUrl::fromLocalFile(rig.Write("a.svg", kSquareSvg)),
                   QUrl::fromLocalFile(rig.Write("notes.txt", "x"))});
-    rig.window->Files().OpenUrls(drop, Point2(120, 80));
-    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
-    const Rect2 b = rig.window->Core().Selection().Shapes()[0]->Bounds();
+    rig.window->Host().Files().OpenUrls(drop, Point2(120, 80));
+    ASSERT_EQ(rig.window->Host().Core().Selection().Count(), 1);
+    const Rect2 b = rig.window->Host().Core().Selection().Shapes()[0]->Bounds();
     EXPECT_NEAR(b.Centre().x, 120, 0.01);
     EXPECT_NEAR(b.Centre().y, 80, 0.01);
     EXPECT_TRUE(ProgramUndoStack().CanUndo());
-    ASSERT_TRUE(rig.window->Files().SaveProjectAs(rig.folder + "/dropped.kxpt2"));
-    rig.window->NewProject();
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(rig.folder + "/dropped.kxpt2"));
+    rig.window->Host().NewProject();
     QMimeData project;
     project.setUrls({QUrl::fromLocalFile(rig.folder + "/dropped.kxpt2")});
-    rig.window->Files().OpenUrls(project, Point2(0, 0));
+    rig.window->Host().Files().OpenUrls(project, Point2(0, 0));
     EXPECT_EQ(CurrentProject()->filePath, rig.folder + "/dropped.kxpt2");
     EXPECT_GE(rig.Shapes(), 1);
 }
@@ -460,7 +461,7 @@ TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
 TEST(MainWindow, AFileDraggedOntoTheWindowIsTakenAndLandsWhereItIsDropped)
 {
     WindowRig rig;
-    EditWindow &canvas = rig.window->Canvas();
+    EditWindow &canvas = rig.window->Host().Canvas();
     const QPoint at = canvas.mapTo(rig.window.get(), QPoint(200, 150));
     QMimeData text;
     text.setText(QStringLiteral("no file"));
@@ -476,9 +477,9 @@ TEST(MainWindow, AFileDraggedOntoTheWindowIsTakenAndLandsWhereItIsDropped)
     QDropEvent drop(at, Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rig.window.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
+    ASSERT_EQ(rig.window->Host().Core().Selection().Count(), 1);
     const Point2 expected = canvas.ScreenToWorld(QPoint(200, 150));
-    const Rect2 b = rig.window->Core().Selection().Shapes()[0]->Bounds();
+    const Rect2 b = rig.window->Host().Core().Selection().Shapes()[0]->Bounds();
     EXPECT_NEAR(b.Centre().x, expected.x, 0.01);
     EXPECT_NEAR(b.Centre().y, expected.y, 0.01);
 }
@@ -486,22 +487,22 @@ TEST(MainWindow, AFileDraggedOntoTheWindowIsTakenAndLandsWhereItIsDropped)
 TEST(MainWindow, PasteGoesUnderTheCursorOrBackInPlace)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionCopy->trigger();
-    EditWindow &canvas = rig.window->Canvas();
+    EditWindow &canvas = rig.window->Host().Canvas();
     const QPoint spot(canvas.width() / 3, canvas.height() / 3);
     QCursor::setPos(canvas.mapToGlobal(spot));
     if (canvas.mapFromGlobal(QCursor::pos()) != spot)
         GTEST_SKIP() << "the platform does not move the cursor";
     const Point2 target = canvas.ScreenToWorld(spot);
     rig.window->Form().actionPaste->trigger();
-    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
-    Point2 centre = rig.window->Core().Selection().Shapes()[0]->Bounds().Centre();
+    ASSERT_EQ(rig.window->Host().Core().Selection().Count(), 1);
+    Point2 centre = rig.window->Host().Core().Selection().Shapes()[0]->Bounds().Centre();
     EXPECT_NEAR(centre.x, target.x, 0.01);
     EXPECT_NEAR(centre.y, target.y, 0.01);
     rig.window->Form().actionPaste_in_place->trigger();
-    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
-    centre = rig.window->Core().Selection().Shapes()[0]->Bounds().Centre();
+    ASSERT_EQ(rig.window->Host().Core().Selection().Count(), 1);
+    centre = rig.window->Host().Core().Selection().Shapes()[0]->Bounds().Centre();
     EXPECT_NEAR(centre.x, 100, 0.01);
     EXPECT_NEAR(centre.y, 100, 0.01);
 }

@@ -12,6 +12,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/ToolController.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,8 @@ protected:
         prefs.SetObjSnapEnabled(false);
         prefs.SetGridSnapEnabled(false);
         window = std::make_unique<MainWindow>();
-        window->askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindow::AnswerDiscard;
+        window->Host().askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindowHost::AnswerDiscard;
         };
         window->resize(1000, 700);
         window->show();
@@ -57,11 +58,11 @@ protected:
         p->cutSetting = CutSettingForLayer(0, false);
         CurrentProject()->AddShape(p, true);
         plate = p;
-        window->Core().SetSelection({plate});
+        window->Host().Core().SetSelection({plate});
     }
     void TearDown() override { window.reset(); }
 
-    EditWindow &Canvas() { return window->Canvas(); }
+    EditWindow &Canvas() { return window->Host().Canvas(); }
     QPoint Px(const Point2 &p) { return Canvas().WorldToScreen(p).toPoint(); }
     void Mouse(QEvent::Type type, const Point2 &p, Qt::MouseButtons held)
     {
@@ -90,12 +91,12 @@ protected:
 
 TEST_F(MainWindowToolsTest, SlotResizerOverlayGetsTheWindowsResizerOfTheSelection)
 {
-    EXPECT_EQ(window->Tools().ToolSlotResizer(), nullptr);
-    window->SetToolMode(20);
-    ASSERT_EQ(window->ToolMode(), 20);
+    EXPECT_EQ(window->Host().Tools().ToolSlotResizer(), nullptr);
+    window->Host().SetToolMode(20);
+    ASSERT_EQ(window->Host().ToolMode(), 20);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "SlotResizer");
-    SlotResizer *resizer = window->Tools().ToolSlotResizer();
+    SlotResizer *resizer = window->Host().Tools().ToolSlotResizer();
     ASSERT_TRUE(resizer);
     ASSERT_EQ(resizer->shapes.size(), 1);
     EXPECT_EQ(resizer->shapes[0], plate);
@@ -107,21 +108,21 @@ TEST_F(MainWindowToolsTest, SlotResizerOverlayGetsTheWindowsResizerOfTheSelectio
     resizer->Update();
     EXPECT_EQ(PixelsOf(qRgb(0, 0, 255)), 0);
 
-    window->SetToolMode(1);
-    EXPECT_EQ(window->Tools().ToolSlotResizer(), nullptr);
+    window->Host().SetToolMode(1);
+    EXPECT_EQ(window->Host().Tools().ToolSlotResizer(), nullptr);
     EXPECT_EQ(CurrentProject()->ShapeCount(), 1);
     EXPECT_FALSE(ProgramUndoStack().CanRedo());
 }
 
 TEST_F(MainWindowToolsTest, FilletToolReadsTheRadiusValueAndShowsItWhileItLives)
 {
-    EXPECT_FALSE(window->Tools().FilletRadiusShown());
-    EXPECT_FLOAT_EQ(window->FilletRadius(), 10.0f);
-    window->SetToolMode(8);
+    EXPECT_FALSE(window->Host().Tools().FilletRadiusShown());
+    EXPECT_FLOAT_EQ(window->Host().FilletRadius(), 10.0f);
+    window->Host().SetToolMode(8);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "Fillet");
-    EXPECT_TRUE(window->Tools().FilletRadiusShown());
-    window->Tools().SetFilletRadius(2.5f);
+    EXPECT_TRUE(window->Host().Tools().FilletRadiusShown());
+    window->Host().Tools().SetFilletRadius(2.5f);
     // A click on a corner of the plate rounds it with that radius: the arc starts and ends
     // 2.5 from the corner along its edges.
     const Rect2 b = plate->Bounds();
@@ -144,14 +145,14 @@ TEST_F(MainWindowToolsTest, FilletToolReadsTheRadiusValueAndShowsItWhileItLives)
     }
     EXPECT_FALSE(cornerLeft);
     EXPECT_EQ(onEdges, 2);
-    window->SetToolMode(1);
-    EXPECT_FALSE(window->Tools().FilletRadiusShown());
+    window->Host().SetToolMode(1);
+    EXPECT_FALSE(window->Host().Tools().FilletRadiusShown());
 }
 
 TEST_F(MainWindowToolsTest, TwoPointRotateHandsBackToTheSelectionToolWhenDone)
 {
-    window->SetToolMode(14);
-    ASSERT_EQ(window->ToolMode(), 14);
+    window->Host().SetToolMode(14);
+    ASSERT_EQ(window->Host().ToolMode(), 14);
     const Rect2 b = plate->Bounds();
     const Point2 c(b.x + b.width / 2, b.y + b.height / 2);
     Mouse(QEvent::MouseMove, c, Qt::NoButton);
@@ -168,9 +169,9 @@ TEST_F(MainWindowToolsTest, TwoPointRotateHandsBackToTheSelectionToolWhenDone)
     const Rect2 turned = plate->Bounds();
     EXPECT_NEAR(turned.width, b.height, 0.5);
     EXPECT_NEAR(turned.height, b.width, 0.5);
-    EXPECT_EQ(window->ToolMode(), 14); // the hand-back is posted
+    EXPECT_EQ(window->Host().ToolMode(), 14); // the hand-back is posted
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(window->ToolMode(), 1);
+    EXPECT_EQ(window->Host().ToolMode(), 1);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "Selection");
 }

@@ -30,19 +30,19 @@ struct TypingRig : WindowRig
 {
     TypingRig()
     {
-        EXPECT_TRUE(window->ImportFile(Write("bar.svg", kBarSvg), Point2(100, 100), true, false))
+        EXPECT_TRUE(window->Host().ImportFile(Write("bar.svg", kBarSvg), Point2(100, 100), true, false))
             << gNotices.join('\n').toStdString();
         window->Form().actionSelect_All->trigger();
         window->Form().actionLock_Aspect->setChecked(false);
-        window->EditBar().EditOrigin()->SetOrigin(0, 2);
+        window->Host().EditBar().EditOrigin()->SetOrigin(0, 2);
         ProgramUndoStack().Clear();
     }
     ~TypingRig()
     {
         if (!DisplayUnitsMetricDistance())
-            window->EditBar().SwitchUnits();
+            window->Host().EditBar().SwitchUnits();
     }
-    QNumEntry *Width() const { return window->EditBar().SizeControl()->FirstEntry(); }
+    QNumEntry *Width() const { return window->Host().EditBar().SizeControl()->FirstEntry(); }
     // Replaces the width field's text by typing and presses Enter.
     void Type(const QString &text)
     {
@@ -59,7 +59,7 @@ struct TypingRig : WindowRig
         }
         QTest::keyClick(field, Qt::Key_Return);
     }
-    float ShapeWidth() const { return ShapesBounds(window->Core().Selection().Shapes()).width; }
+    float ShapeWidth() const { return ShapesBounds(window->Host().Core().Selection().Shapes()).width; }
 };
 
 } // namespace
@@ -110,7 +110,7 @@ TEST(NumberTyping, BadInputLeavesTheShapeAndShowsTheError)
 TEST(NumberTyping, UnitChangesBetweenMillimetresAndInches)
 {
     TypingRig rig;
-    rig.window->EditBar().SwitchUnits();
+    rig.window->Host().EditBar().SwitchUnits();
     ASSERT_FALSE(DisplayUnitsMetricDistance());
     EXPECT_EQ(rig.Width()->Units(), 1);
     EXPECT_EQ(rig.Width()->text(), QString::number(50 / 25.4, 'f', 4));
@@ -124,7 +124,7 @@ TEST(NumberTyping, UnitChangesBetweenMillimetresAndInches)
     rig.Type(QStringLiteral("1in+1cm"));
     EXPECT_NEAR(rig.ShapeWidth(), 35.4, 1e-3);
 
-    rig.window->EditBar().SwitchUnits();
+    rig.window->Host().EditBar().SwitchUnits();
     ASSERT_TRUE(DisplayUnitsMetricDistance());
     EXPECT_EQ(rig.Width()->Units(), 0);
     EXPECT_EQ(rig.Width()->text(), QStringLiteral("35.400"));
@@ -138,10 +138,10 @@ TEST(NumberTyping, ShiftTabFromTheWidthGoesBackToTheYPosition)
     QApplication::setActiveWindow(rig.window.get());
     rig.Width()->setFocus();
     QTest::keyClick(rig.Width(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(rig.window->EditBar().PositionControl()->SecondEntry()->hasFocus());
-    rig.window->EditBar().ScaleControl()->FirstEntry()->setFocus();
-    QTest::keyClick(rig.window->EditBar().ScaleControl()->FirstEntry(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(rig.window->EditBar().SizeControl()->SecondEntry()->hasFocus());
+    EXPECT_TRUE(rig.window->Host().EditBar().PositionControl()->SecondEntry()->hasFocus());
+    rig.window->Host().EditBar().ScaleControl()->FirstEntry()->setFocus();
+    QTest::keyClick(rig.window->Host().EditBar().ScaleControl()->FirstEntry(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(rig.window->Host().EditBar().SizeControl()->SecondEntry()->hasFocus());
 }
 
 TEST(NumberTyping, TheNumberEntryTestActionOpensThePageChooser)

@@ -75,8 +75,8 @@ int RecordThreeWay(const QString &title, const QString &, const QString &first, 
 TEST(OutputModes, KeepingOneModeSwitchesTheOthersOff)
 {
     ModeRig rig;
-    rig.window->OutputModes().UpdateModeIndicators();
-    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "");
+    rig.window->Host().OutputModes().UpdateModeIndicators();
+    EXPECT_EQ(rig.window->Host().OutputModes().ModeLabelText(), "");
 
     rig.protocol.SetCylinderCorrectionEnabled(true);
     rig.f().actionAlign_Output_to_Targets->setChecked(true);
@@ -87,22 +87,22 @@ TEST(OutputModes, KeepingOneModeSwitchesTheOthersOff)
     EXPECT_FALSE(rig.Cylinder());
     EXPECT_FALSE(rig.f().actionAlign_Output_to_Targets->isChecked());
     EXPECT_FALSE(rig.f().lsLaserStatus->Text().contains("Print & Cut"));
-    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "Enabled Mode(s): Rotary");
-    EXPECT_TRUE(rig.window->ConsoleLines().contains("Rotary setting update successful"));
+    EXPECT_EQ(rig.window->Host().OutputModes().ModeLabelText(), "Enabled Mode(s): Rotary");
+    EXPECT_TRUE(rig.window->Host().ConsoleLines().contains("Rotary setting update successful"));
 
     // Keeping print and cut switches rotary and cylinder off but leaves the actions.
     rig.protocol.SetCylinderCorrectionEnabled(true);
     rig.f().actionAlign_Output_to_Targets_no_scaling->setChecked(true);
-    rig.window->OutputModes().MakeModeExclusive(1);
+    rig.window->Host().OutputModes().MakeModeExclusive(1);
     EXPECT_FALSE(rig.protocol.rotary);
     EXPECT_FALSE(rig.Cylinder());
     EXPECT_TRUE(rig.f().actionAlign_Output_to_Targets_no_scaling->isChecked());
-    rig.window->OutputModes().UpdateModeIndicators();
-    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "Enabled Mode(s): Print and Cut");
+    rig.window->Host().OutputModes().UpdateModeIndicators();
+    EXPECT_EQ(rig.window->Host().OutputModes().ModeLabelText(), "Enabled Mode(s): Print and Cut");
 
     rig.protocol.rotary = true;
-    rig.window->OutputModes().UpdateModeIndicators();
-    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "Enabled Mode(s): Rotary, Print and Cut");
+    rig.window->Host().OutputModes().UpdateModeIndicators();
+    EXPECT_EQ(rig.window->Host().OutputModes().ModeLabelText(), "Enabled Mode(s): Rotary, Print and Cut");
 }
 
 TEST(OutputModes, AFailedRotarySwitchPutsTheBoxBack)
@@ -111,8 +111,8 @@ TEST(OutputModes, AFailedRotarySwitchPutsTheBoxBack)
     rig.protocol.accepts = false;
     rig.f().cbRotaryEnabled->setChecked(true);
     EXPECT_FALSE(rig.f().cbRotaryEnabled->isChecked());
-    EXPECT_TRUE(rig.window->ConsoleLines().contains("Rotary setting update failed"));
-    EXPECT_EQ(rig.window->OutputModes().ModeLabelText(), "");
+    EXPECT_TRUE(rig.window->Host().ConsoleLines().contains("Rotary setting update failed"));
+    EXPECT_EQ(rig.window->Host().OutputModes().ModeLabelText(), "");
 }
 
 TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
@@ -126,10 +126,10 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     // The start-from mode is not absolute coordinates.
     rig.f().cbCutOrigin->clear();
     rig.f().cbCutOrigin->addItem("Current Position", 0);
-    rig.window->Status().QueueProtocolMessage("ALARM:2\r\n", 1);
-    rig.window->Status().QueueProtocolMessage("ALARM:2 ", 1); // trimmed as well
-    rig.window->Status().QueueProtocolMessage("ALARM:22", 1);
-    rig.window->DrainMessages();
+    rig.window->Host().Status().QueueProtocolMessage("ALARM:2\r\n", 1);
+    rig.window->Host().Status().QueueProtocolMessage("ALARM:2 ", 1); // trimmed as well
+    rig.window->Host().Status().QueueProtocolMessage("ALARM:22", 1);
+    rig.window->Host().DrainMessages();
     QTest::qWait(120);
     // Both lines count, but after "Don't ask again" the second one asks nothing.
     EXPECT_EQ(titles, QStringList{"ALARM:2 - Common user error"});
@@ -143,8 +143,8 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     });
     titles.clear();
     answer = 0;
-    rig.window->Status().QueueProtocolMessage("Connection lost", 2);
-    rig.window->DrainMessages();
+    rig.window->Host().Status().QueueProtocolMessage("Connection lost", 2);
+    rig.window->Host().DrainMessages();
     QTest::qWait(120);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().toString().endsWith("Troubleshooting-Connection.html#losing-connection"));
@@ -152,8 +152,8 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
 
     titles.clear();
     answer = 2; // "No": asked again next time
-    rig.window->Status().QueueProtocolMessage("Connection lost", 2);
-    rig.window->DrainMessages();
+    rig.window->Host().Status().QueueProtocolMessage("Connection lost", 2);
+    rig.window->Host().DrainMessages();
     QTest::qWait(120);
     EXPECT_EQ(titles, QStringList{"Connection Lost - Common hardware issue"});
     EXPECT_TRUE(rig.prefs.ShowConnectionLostHelper);
@@ -163,8 +163,8 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     rig.prefs.ShowAlarm2Helper = true;
     rig.f().cbCutOrigin->clear();
     rig.f().cbCutOrigin->addItem("Absolute Coords", 2);
-    rig.window->Status().QueueProtocolMessage("ALARM:2", 1);
-    rig.window->DrainMessages();
+    rig.window->Host().Status().QueueProtocolMessage("ALARM:2", 1);
+    rig.window->Host().DrainMessages();
     QTest::qWait(120);
     EXPECT_TRUE(titles.isEmpty());
     SetAskThreeWayHandler(nullptr);

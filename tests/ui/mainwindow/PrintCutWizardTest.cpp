@@ -46,12 +46,12 @@ struct WizardRig : CommandRig
         device->Height = 200;
         device->Settings[QStringLiteral("EnableDTR")] = true;
         prefs.DeviceList.append(device);
-        SetUpDevice(link, *device, emu.port(), window.get(), true);
+        SetUpDevice(link, *device, emu.port(), &window->Host(), true);
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
         WaitFor([this] { return link.protocol && link.protocol->IsReady(); }, 5000);
         WaitFor([this] {
-            for (const QString &l : window->ConsoleLines())
+            for (const QString &l : window->Host().ConsoleLines())
                 if (l.startsWith(QLatin1String("Target buffer size found")))
                     return true;
             return false;
@@ -86,20 +86,20 @@ struct WizardRig : CommandRig
     }
     void MoveHead(Point2 p)
     {
-        window->MachineControl()->MoveLaserTo(p);
+        window->Host().MachineControl()->MoveLaserTo(p);
         EXPECT_TRUE(HeadAt(p)) << p.x << ", " << p.y;
     }
     PnCDialog *OpenWizard()
     {
         window->Form().actionPnCWizard->trigger();
         QApplication::processEvents();
-        return qobject_cast<PnCDialog *>(window->ModelessDialog());
+        return qobject_cast<PnCDialog *>(window->Host().ModelessDialog());
     }
     // A click of the selection tool on the canvas, as the user picks a target while the
     // wizard is open.
     void ClickOn(const Point2 &p)
     {
-        EditWindow &canvas = window->Canvas();
+        EditWindow &canvas = window->Host().Canvas();
         QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, canvas.WorldToScreen(p).toPoint());
         QApplication::processEvents();
     }
@@ -132,7 +132,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     ASSERT_TRUE(wizard);
     EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Print and Cut Wizard"));
     EXPECT_EQ(wizard->stackedWidget->currentIndex(), 0);
-    EXPECT_EQ(w.ToolMode(), 1);
+    EXPECT_EQ(w.Host().ToolMode(), 1);
 
     const Point2 mark1 = WizardRig::Centre(a) + shift;
     rig.MoveHead(mark1);
@@ -142,7 +142,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
     EXPECT_EQ(wizard->stackedWidget->currentIndex(), 1);
     EXPECT_TRUE(wizard->pbSetSecond->isDefault());
-    const PrintCutRegistration &r = w.PrintCuts().PrintCut();
+    const PrintCutRegistration &r = w.Host().PrintCuts().PrintCut();
     ASSERT_TRUE(r.firstValid);
 
     // Jog brings the head to the second target shifted as the first pair is.
@@ -165,14 +165,14 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard) << "the wizard closes";
-    EXPECT_EQ(w.ModelessDialog(), nullptr);
+    EXPECT_EQ(w.Host().ModelessDialog(), nullptr);
     EXPECT_TRUE(form.actionAlign_Output_to_Targets->isChecked());
     EXPECT_FALSE(form.actionAlign_Output_to_Targets_no_scaling->isChecked());
 
     // The registration's own transform, and it puts each target on its printed mark.
     const XForm expected = JobGate::AlignmentTransform(r.firstCenter, r.secondCenter, r.firstActual,
                                                        r.secondActual, Point2(), true);
-    const XForm &got = w.OutputTransform();
+    const XForm &got = w.Host().OutputTransform();
     for (const Point2 &p : {Point2(0, 0), Point2(100, 50), r.firstCenter, r.secondCenter}) {
         EXPECT_NEAR(got.Map(p).x, expected.Map(p).x, 1e-4);
         EXPECT_NEAR(got.Map(p).y, expected.Map(p).y, 1e-4);
@@ -191,7 +191,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     EXPECT_TRUE(form.actionAlign_Output_to_Targets_no_scaling->isChecked());
     const XForm unscaled = JobGate::AlignmentTransform(r.firstCenter, r.secondCenter, r.firstActual,
                                                        r.secondActual, Point2(), false);
-    EXPECT_NEAR(w.OutputTransform().Map(r.secondCenter).x, unscaled.Map(r.secondCenter).x, 1e-4);
+    EXPECT_NEAR(w.Host().OutputTransform().Map(r.secondCenter).x, unscaled.Map(r.secondCenter).x, 1e-4);
 
     // Reset on the last page goes back to the first and clears the alignment.
     wizard = rig.OpenWizard();
@@ -201,8 +201,8 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     EXPECT_FALSE(r.firstValid);
     EXPECT_FALSE(form.actionAlign_Output_to_Targets_no_scaling->isChecked());
     QTest::mouseClick(wizard->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
-    EXPECT_EQ(w.ModelessDialog(), nullptr);
-    EXPECT_NE(w.ToolMode(), -1);
+    EXPECT_EQ(w.Host().ModelessDialog(), nullptr);
+    EXPECT_NE(w.Host().ToolMode(), -1);
 }
 
 TEST(PrintCutWizard, RefusedSecondTargetStaysOnItsPageAndJogNeedsASelection)
@@ -232,5 +232,5 @@ TEST(PrintCutWizard, RefusedSecondTargetStaysOnItsPageAndJogNeedsASelection)
     EXPECT_EQ(head.x, 50.0f) << "no selection, no move";
     EXPECT_LE(rig.emu.LogLines().size(), lines + 2);
     wizard->reject();
-    EXPECT_TRUE(w.PrintCuts().PrintCut().firstValid) << "closing keeps the targets";
+    EXPECT_TRUE(w.Host().PrintCuts().PrintCut().firstValid) << "closing keeps the targets";
 }

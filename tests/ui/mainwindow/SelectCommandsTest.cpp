@@ -30,7 +30,7 @@ TEST(SelectCommands, SelectAllSkipsHiddenShapesAndInvertTakesThem)
     rig.Run("actionSelect_All");
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{a});
     EXPECT_EQ(rig.Newest(), "Select object");
-    EXPECT_EQ(rig.window->ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
 
     rig.Run("actionInvert_Selection");
     EXPECT_EQ(rig.Selected(), (QVector<Shape *>{hidden, array}));
@@ -54,7 +54,7 @@ TEST(SelectCommands, SelectAllInANumericFieldSelectsItsText)
     // A field of the numeric edit bar (the layer dock's fields are disabled without a
     // selected layer), after the window has settled its own focus.
     QTest::qWait(30);
-    QNumEntry *field = rig.window->EditBar().PositionControl()->FirstEntry();
+    QNumEntry *field = rig.window->Host().EditBar().PositionControl()->FirstEntry();
     rig.window->activateWindow();
     field->setFocus();
     QApplication::processEvents();
@@ -84,7 +84,7 @@ TEST(SelectCommands, LayerShapesLeaveTheirGroupInOneEntry)
     rig.Run("actionSelect_layer_vectors");
     EXPECT_EQ(rig.Steps(), 0);
 
-    rig.window->selectedCutSetting = [] { return CutSettingForLayer(2, false); };
+    rig.window->Host().selectedCutSetting = [] { return CutSettingForLayer(2, false); };
     rig.Run("actionSelect_layer_vectors");
     EXPECT_EQ(rig.Newest(), "Select layer shapes");
     EXPECT_EQ(rig.Selected(), (QVector<Shape *>{a, b}));
@@ -93,7 +93,7 @@ TEST(SelectCommands, LayerShapesLeaveTheirGroupInOneEntry)
     rig.Undo();
     EXPECT_EQ(a->parent, group);
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{free});
-    rig.window->selectedCutSetting = nullptr;
+    rig.window->Host().selectedCutSetting = nullptr;
 }
 
 TEST(SelectCommands, SmallerShapesAndContainedShapes)
@@ -157,7 +157,7 @@ TEST(SelectCommands, SmallerShapesInGroupsUngroupInOneEntry)
 TEST(SelectCommands, FrameShowsTheSelectionOrTheWorkArea)
 {
     CommandRig rig;
-    EditWindow &canvas = rig.window->Canvas();
+    EditWindow &canvas = rig.window->Host().Canvas();
     // Empty project: the whole work area.
     rig.Run("actionFrame_Selection");
     QPointF a = canvas.WorldToScreen(Point2(0, 0)), b = canvas.WorldToScreen(Point2(400, 400));
@@ -340,8 +340,8 @@ TEST(WeldAndCut, CutRefusesWithAStatusMessage)
     for (const Case &c : cases) {
         rig.Select(c.selection);
         rig.Run("actionCut_Shapes");
-        rig.window->DrainMessages();
-        EXPECT_EQ(rig.window->Status().StatusText(), c.message);
+        rig.window->Host().DrainMessages();
+        EXPECT_EQ(rig.window->Host().Status().StatusText(), c.message);
         EXPECT_EQ(rig.Steps(), 0);
     }
 }

@@ -30,7 +30,7 @@ struct BarRig : WindowRig
     // Imports the drawing centred at (100, 100) and selects it.
     void Load(const char *svg)
     {
-        ASSERT_TRUE(window->ImportFile(Write("drawing.svg", svg), Point2(100, 100), true, false))
+        ASSERT_TRUE(window->Host().ImportFile(Write("drawing.svg", svg), Point2(100, 100), true, false))
             << gNotices.join('\n').toStdString();
         window->Form().actionSelect_All->trigger();
         ProgramUndoStack().Clear();
@@ -42,11 +42,11 @@ struct BarRig : WindowRig
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    Rect2 Bounds() const { return ShapesBounds(window->Core().Selection().Shapes()); }
+    Rect2 Bounds() const { return ShapesBounds(window->Host().Core().Selection().Shapes()); }
     int UndoSteps() const { return ProgramUndoStack().undoList.count; }
-    QXYControl &Size() { return *window->EditBar().SizeControl(); }
-    QXYControl &Position() { return *window->EditBar().PositionControl(); }
-    QXYControl &Scale() { return *window->EditBar().ScaleControl(); }
+    QXYControl &Size() { return *window->Host().EditBar().SizeControl(); }
+    QXYControl &Position() { return *window->Host().EditBar().PositionControl(); }
+    QXYControl &Scale() { return *window->Host().EditBar().ScaleControl(); }
 };
 
 void ExpectRect(const Rect2 &r, float x, float y, float w, float h)
@@ -66,7 +66,7 @@ TEST(SelectionFields, ShowTheSelectionAndAreEnabledOnlyWithOne)
     EXPECT_FALSE(rig.window->Form().actionLock_Aspect->isEnabled());
     rig.Load(kBarSvg);
     EXPECT_TRUE(rig.Size().isEnabled());
-    EXPECT_TRUE(rig.window->EditBar().RotateField()->isEnabled());
+    EXPECT_TRUE(rig.window->Host().EditBar().RotateField()->isEnabled());
     EXPECT_TRUE(rig.window->Form().actionLock_Aspect->isEnabled());
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50, 1e-3);
     EXPECT_NEAR(rig.Size().SecondEntry()->value(), 20, 1e-3);
@@ -74,12 +74,12 @@ TEST(SelectionFields, ShowTheSelectionAndAreEnabledOnlyWithOne)
     // The edit origin starts at the centre.
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 100, 1e-3);
     EXPECT_NEAR(rig.Position().SecondEntry()->value(), 100, 1e-3);
-    rig.window->EditBar().EditOrigin()->findChild<QAbstractButton *>("rb_BL")->click();
+    rig.window->Host().EditBar().EditOrigin()->findChild<QAbstractButton *>("rb_BL")->click();
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 75, 1e-3);
     EXPECT_NEAR(rig.Position().SecondEntry()->value(), 90, 1e-3);
-    rig.window->Core().SetSelection({});
+    rig.window->Host().Core().SetSelection({});
     EXPECT_FALSE(rig.Size().isEnabled());
-    EXPECT_FALSE(rig.window->EditBar().EditOrigin()->isEnabled());
+    EXPECT_FALSE(rig.window->Host().EditBar().EditOrigin()->isEnabled());
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50, 1e-3); // keeps its last values
 }
 
@@ -88,7 +88,7 @@ TEST(SelectionFields, SizeAndScaleAboutTheAnchorAsOneUndoStep)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.window->Form().actionLock_Aspect->setChecked(true);
-    rig.window->EditBar().EditOrigin()->SetOrigin(2, 2); // lower right: (125, 90)
+    rig.window->Host().EditBar().EditOrigin()->SetOrigin(2, 2); // lower right: (125, 90)
 
     BarRig::Type(rig.Size().FirstEntry(), "50");
     EXPECT_EQ(rig.UndoSteps(), 0);
@@ -116,7 +116,7 @@ TEST(SelectionFields, AZeroWidthIgnoresANewWidthButTakesANewHeight)
     BarRig rig;
     rig.Load(kUprightSvg);
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->EditBar().EditOrigin()->SetOrigin(0, 2); // bottom left
+    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 2); // bottom left
     ExpectRect(rig.Bounds(), 100, 75, 0, 50);
     BarRig::Type(rig.Size().FirstEntry(), "30");
     EXPECT_EQ(rig.UndoSteps(), 0);
@@ -131,7 +131,7 @@ TEST(SelectionFields, PositionMovesTheAnchorAndConsecutiveMovesMerge)
 {
     BarRig rig;
     rig.Load(kBarSvg);
-    rig.window->EditBar().EditOrigin()->SetOrigin(0, 0); // upper left: (75, 110)
+    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 0); // upper left: (75, 110)
     BarRig::Type(rig.Position().FirstEntry(), "75");
     EXPECT_EQ(rig.UndoSteps(), 0);
     BarRig::Type(rig.Position().FirstEntry(), "10");
@@ -147,11 +147,11 @@ TEST(SelectionFields, MirroredOutputSwapsTheAnchorAndTheTurn)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.prefs.MirrorX = true;
-    rig.window->EditBar().EditOrigin()->SetOrigin(0, 1); // left edge, middle
-    rig.window->UpdateSelectionInfo();
+    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 1); // left edge, middle
+    rig.window->Host().UpdateSelectionInfo();
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 125, 1e-3); // the right edge
 
-    QDoubleSpinBox *rotate = rig.window->EditBar().RotateField()->SpinBox();
+    QDoubleSpinBox *rotate = rig.window->Host().EditBar().RotateField()->SpinBox();
     BarRig::Type(rotate, "0");
     EXPECT_EQ(rig.UndoSteps(), 0);
     BarRig::Type(rotate, "90");
@@ -165,7 +165,7 @@ TEST(SelectionFields, MirroredOutputSwapsTheAnchorAndTheTurn)
 
     // The same turn unmirrored is -90 about the right edge.
     rig.prefs.MirrorX = false;
-    rig.window->EditBar().EditOrigin()->SetOrigin(2, 1);
+    rig.window->Host().EditBar().EditOrigin()->SetOrigin(2, 1);
     for (const char *angle : {"90", "-90"}) {
         BarRig::Type(rotate, angle);
         const Rect2 turned = rig.Bounds();
@@ -180,13 +180,13 @@ TEST(SelectionFields, InchEntriesShowAndTakeInches)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->EditBar().EditOrigin()->SetOrigin(0, 2);
+    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 2);
     rig.Size().SetUnits(1);
-    rig.window->UpdateSelectionInfo();
+    rig.window->Host().UpdateSelectionInfo();
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50 / 25.4, 1e-4);
     rig.Size().SetValues(25.4f, 25.4f, 0);
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 1, 1e-6);
-    rig.window->UpdateSelectionInfo();
+    rig.window->Host().UpdateSelectionInfo();
     BarRig::Type(rig.Size().FirstEntry(), "4");
     ExpectRect(rig.Bounds(), 75, 90, 101.6f, 20);
 }

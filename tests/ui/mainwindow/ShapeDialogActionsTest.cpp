@@ -55,7 +55,7 @@ TEST(ShapeDialogActions, BooleanAssistantRunsOnTwoSelectedShapes)
     PathShape *a = rig.Square(10, 10, 10);
     PathShape *b = rig.Square(15, 15, 10);
     int opened = 0;
-    rig.window->ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
+    rig.window->Host().ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
         ++opened;
         auto *helper = qobject_cast<BooleanHelper *>(&dialog);
         EXPECT_NE(helper, nullptr);
@@ -67,7 +67,7 @@ TEST(ShapeDialogActions, BooleanAssistantRunsOnTwoSelectedShapes)
         return helper->result();
     };
     rig.Select({a});
-    rig.window->ShapeCommands().on_actionBoolean_Tools_triggered(); // disabled for one shape
+    rig.window->Host().ShapeCommands().on_actionBoolean_Tools_triggered(); // disabled for one shape
     EXPECT_EQ(opened, 0);
     rig.Select({a, b});
     rig.Run("actionBoolean_Tools");
@@ -88,8 +88,8 @@ TEST(ShapeDialogActions, OptimiseAndCloseRunTheirDialogs)
     PathShape *open = rig.Add(CommandRig::Poly({{40, 10}, {50, 10}, {50, 20}, {40, 20}, {40, 10.5f}}, false));
     rig.Select({square, open});
     int modeInside = 0;
-    rig.window->ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
-        modeInside = rig.window->ToolMode();
+    rig.window->Host().ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
+        modeInside = rig.window->Host().ToolMode();
         auto *optimise = qobject_cast<OptimizeShapesDialog *>(&dialog);
         EXPECT_NE(optimise, nullptr);
         EXPECT_EQ(optimise ? optimise->optimizer.inputs.size() : 0, 2);
@@ -99,11 +99,11 @@ TEST(ShapeDialogActions, OptimiseAndCloseRunTheirDialogs)
     };
     rig.Run("actionOptimize_selected_shapes");
     EXPECT_EQ(modeInside, 12);
-    EXPECT_EQ(rig.window->ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
     EXPECT_EQ(rig.Steps(), 0);
     EXPECT_EQ(rig.TopLevel(), (QVector<Shape *>{square, open}));
 
-    rig.window->ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
+    rig.window->Host().ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
         auto *close = qobject_cast<CloseShapesWidget *>(&dialog);
         EXPECT_NE(close, nullptr);
         if (!close)

@@ -33,7 +33,7 @@ void Press(QDialog *dialog, QDialogButtonBox::StandardButton which)
 OffsetDialog *OpenOffset(CommandRig &rig)
 {
     rig.window->findChild<QAction *>(QStringLiteral("actionOffset"))->trigger();
-    auto *dialog = qobject_cast<OffsetDialog *>(rig.window->ModelessDialog());
+    auto *dialog = qobject_cast<OffsetDialog *>(rig.window->Host().ModelessDialog());
     if (dialog)
         QTest::qWait(30); // the first preview runs on a timer
     return dialog;
@@ -48,7 +48,7 @@ TEST(ShapeToolDialogs, OffsetPreviewThenOkIsOneStepAndCancelChangesNothing)
     rig.Select({square});
     OffsetDialog *dialog = OpenOffset(rig);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(rig.window->ToolMode(), 10);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 10);
     EXPECT_EQ(rig.TopLevel().size(), 2); // 5 mm outward
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(dialog->rbBoth),
                                static_cast<QAbstractButton *>(dialog->cbSelectResult)})
@@ -57,7 +57,7 @@ TEST(ShapeToolDialogs, OffsetPreviewThenOkIsOneStepAndCancelChangesNothing)
     EXPECT_EQ(rig.TopLevel().size(), 3);
     EXPECT_EQ(rig.Steps(), 0);
     Press(dialog, QDialogButtonBox::Ok);
-    EXPECT_EQ(rig.window->ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
     ASSERT_EQ(rig.Steps(), 1);
     EXPECT_EQ(rig.Newest(), QStringLiteral("Offset shapes"));
     ASSERT_EQ(rig.TopLevel().size(), 3); // the previews gave way to the final shapes
@@ -93,7 +93,7 @@ TEST(ShapeToolDialogs, CopyAlongPathPreviewThenOkIsOneStepAndCancelChangesNothin
         SCOPED_TRACE(accept ? "OK" : "Cancel");
         rig.Select({object, line});
         int previews = -1;
-        rig.window->Tools().runCopyAlongPathDialog = [&](CopyAlongPathDialog &dialog) {
+        rig.window->Host().Tools().runCopyAlongPathDialog = [&](CopyAlongPathDialog &dialog) {
             dialog.show();
             dialog.sbCopies->setValue(5);
             previews = rig.TopLevel().size() - 2;
@@ -125,10 +125,10 @@ TEST(ShapeToolDialogs, ANewDesignClosesTheOffsetDialogBeforeItsPreviewGoes)
     QPointer<OffsetDialog> dialog = OpenOffset(rig);
     ASSERT_TRUE(dialog);
     ASSERT_EQ(rig.TopLevel().size(), 2); // the square and its preview
-    rig.window->NewProject();
+    rig.window->Host().NewProject();
     EXPECT_TRUE(dialog.isNull());
-    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
-    EXPECT_EQ(rig.window->ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(rig.TopLevel().isEmpty());

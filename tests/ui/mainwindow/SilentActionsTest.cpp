@@ -97,20 +97,20 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     fill->Primary().maxPower = 30;
     fill->Primary().interval = 0.5f;
     const QString svg = rig.Write(QStringLiteral("sq.svg"), kSquareSvg);
-    ASSERT_TRUE(rig.window->ImportFile(svg, Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(svg, Point2(100, 100), true, false));
     for (Shape *s : TopLevelShapes())
         s->cutSetting = fill;
 
     DeviceProfile ruida = Device("Ruida");
-    rig.window->Devices().UpdateDeviceUi(&ruida, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(&ruida, QString(), false);
     ASSERT_TRUE(App().CurrentProtocol);
     rig.chosen = rig.folder + QStringLiteral("/design.rd");
-    ASSERT_TRUE(rig.window->JobGate(3)) << gNotices.join('\n').toStdString();
+    ASSERT_TRUE(rig.window->Host().JobGate(3)) << gNotices.join('\n').toStdString();
     ASSERT_TRUE(QFile::exists(rig.chosen));
 
     DeviceProfile grbl = Device("GRBL");
-    rig.window->Devices().UpdateDeviceUi(&grbl, QString(), false);
-    ASSERT_TRUE(rig.window->ImportFile(rig.chosen, Point2(200, 200), true, false));
+    rig.window->Host().Devices().UpdateDeviceUi(&grbl, QString(), false);
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.chosen, Point2(200, 200), true, false));
     // The scan lines come back as one path of many runs, on the layer their colour gives.
     auto *group = static_cast<GroupShape *>(TopLevelShapes().last());
     PathShape *scanLines = nullptr;
@@ -129,13 +129,13 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     form.actionSave_cut_file->trigger();
     EXPECT_EQ(seen, QStringList{QStringLiteral("Open shapes skipped")});
     EXPECT_FALSE(QFile::exists(rig.chosen));
-    EXPECT_EQ(rig.window->Status().StatusText(), QStringLiteral("Job cancelled."));
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), QStringLiteral("Job cancelled."));
 
     // Continue: the job is written without the open fills.
     AnswerNextBox(QStringLiteral("Continue"), &seen);
     form.actionSave_cut_file->trigger();
     EXPECT_TRUE(QFile::exists(rig.chosen)) << gNotices.join('\n').toStdString();
-    rig.window->Devices().UpdateDeviceUi(nullptr, QString(), false);
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
     *fill = kept;
 }
 
@@ -147,10 +147,10 @@ TEST(SilentActions, TabAndShiftTabStepTheSelectionOnTheCanvas)
     WindowRig rig;
     const QString svg = rig.Write(QStringLiteral("sq.svg"), kSquareSvg);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(rig.window->ImportFile(svg, Point2(60 + 70 * i, 100), true, false));
+        ASSERT_TRUE(rig.window->Host().ImportFile(svg, Point2(60 + 70 * i, 100), true, false));
     const QVector<Shape *> shapes = TopLevelShapes();
     ASSERT_EQ(shapes.size(), 3);
-    EditWindow &canvas = rig.window->Canvas();
+    EditWindow &canvas = rig.window->Host().Canvas();
     rig.window->activateWindow();
     canvas.setFocus();
     QApplication::setActiveWindow(rig.window.get());
@@ -199,7 +199,7 @@ TEST(SilentActions, FilesDockUploadsAndTheLensCalibrationMovesTheHeadAside)
     ASSERT_TRUE(v.v3.IsConnected());
     App().CurrentProtocol = &v.v3;
     App().CurrentDeviceProfile = &v.profile;
-    rig.window->UpdateMachineDocks();
+    rig.window->Host().UpdateMachineDocks();
     rig.chosen = rig.Write(QStringLiteral("square.gcode"), "G0 X1\nG1 X2\n");
     machinetest::ModalCatcher dialogs;
     dialogs.onModal = [](QWidget *w) {
@@ -241,7 +241,7 @@ TEST(SilentActions, FilesDockUploadsAndTheLensCalibrationMovesTheHeadAside)
     }
     EXPECT_EQ(moves, 1) << "the head moves once";
     EXPECT_FALSE(v.profile.Settings.contains(QLatin1String("cameraMatrix")));
-    EXPECT_NE(rig.window->Status().StatusText(), QStringLiteral("\"Calibrate Camera Lens\" is not built yet"));
+    EXPECT_NE(rig.window->Host().Status().StatusText(), QStringLiteral("\"Calibrate Camera Lens\" is not built yet"));
     SetTargetFilenamePromptHandler(nullptr);
     App().CurrentProtocol = nullptr;
     App().CurrentDeviceProfile = nullptr;
@@ -254,11 +254,11 @@ TEST(SilentActions, ActionsWhoseDialogIsLaterWorkSaySo)
     Ui_MainWindow &form = rig.window->Form();
     // The print-and-cut wizard is built: it opens beside the canvas.
     form.actionPnCWizard->trigger();
-    QDialog *wizard = rig.window->ModelessDialog();
+    QDialog *wizard = rig.window->Host().ModelessDialog();
     ASSERT_TRUE(wizard);
     EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Print and Cut Wizard"));
     wizard->reject();
-    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
     form.actionIVorta_Device_Information->trigger();
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].startsWith(QStringLiteral("No device selected: "))) << gNotices[0].toStdString();
@@ -325,7 +325,7 @@ TEST(SilentActions, MultiPagePdfImportAsksForThePage)
         else
             d->reject();
     };
-    ASSERT_TRUE(rig.window->ImportFile(path, Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(path, Point2(100, 100), true, false));
     EXPECT_EQ(title, QStringLiteral("Enter page number"));
     EXPECT_EQ(label, QStringLiteral("Page Number (1 to 3)"));
     EXPECT_EQ(maximum, 3);
@@ -334,7 +334,7 @@ TEST(SilentActions, MultiPagePdfImportAsksForThePage)
     EXPECT_NEAR(TopLevelShapes()[0]->Bounds().width, 200 * 25.4f / 72, 0.1f);
 
     accept = false;
-    EXPECT_FALSE(rig.window->ImportFile(path, Point2(100, 100), true, false));
+    EXPECT_FALSE(rig.window->Host().ImportFile(path, Point2(100, 100), true, false));
     EXPECT_EQ(TopLevelShapes().size(), 1);
 }
 

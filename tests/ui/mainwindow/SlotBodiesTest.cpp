@@ -72,26 +72,26 @@ TEST(SlotBodies, DragHandleBoxesStoreTheirPreferences)
     bool Prefs::*fields[4] = {&Prefs::ShowMoveHandles, &Prefs::ShowScaleHandles, &Prefs::ShowRotateHandles,
                               &Prefs::ShowShearHandles};
     for (int i = 0; i < 4; ++i) {
-        QCheckBox *box = rig.window->CanvasAids().DragHandleBox(i);
+        QCheckBox *box = rig.window->Host().CanvasAids().DragHandleBox(i);
         ASSERT_TRUE(box && box->isChecked());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
         EXPECT_FALSE(rig.prefs.*fields[i]) << i;
         EXPECT_TRUE(rig.prefs.*fields[(i + 1) % 4] || i == 3) << i;
     }
-    EXPECT_EQ(rig.window->CanvasAids().DragHandleBox(3)->text(), QStringLiteral("Shear     "));
+    EXPECT_EQ(rig.window->Host().CanvasAids().DragHandleBox(3)->text(), QStringLiteral("Shear     "));
     // Kept states come back with the preferences only when they are saved.
     rig.prefs.SaveDragHandleStates = true;
     rig.prefs.ShowMoveHandles = true;
-    rig.window->LoadPreferences(true);
-    EXPECT_TRUE(rig.window->CanvasAids().DragHandleBox(0)->isChecked());
-    EXPECT_FALSE(rig.window->CanvasAids().DragHandleBox(1)->isChecked());
+    rig.window->Host().LoadPreferences(true);
+    EXPECT_TRUE(rig.window->Host().CanvasAids().DragHandleBox(0)->isChecked());
+    EXPECT_FALSE(rig.window->Host().CanvasAids().DragHandleBox(1)->isChecked());
 }
 
 TEST(SlotBodies, JogFieldsShowThePreferencesInDisplayUnitsWithoutWritingBack)
 {
     WindowRig rig;
     const int before = DisplayUnitIndex;
-    MoveLaserWidget *panel = rig.window->MovePanel();
+    MoveLaserWidget *panel = rig.window->Host().MovePanel();
     rig.prefs.MoveJogDistance = 25.4f;
     rig.prefs.MoveJogSpeed = 10.0f;
     SetDisplayUnits(2); // inches, in/s
@@ -108,7 +108,7 @@ TEST(SlotBodies, JogFieldsShowThePreferencesInDisplayUnitsWithoutWritingBack)
     SetDisplayUnits(before);
 
     // Size step 3: 24-pixel icons on 32 x 30 buttons.
-    rig.window->SetToolbarIconSize(3);
+    rig.window->Host().SetToolbarIconSize(3);
     for (QPushButton *b : {panel->pbJogXPos, panel->pbHomeXY, panel->pbJogANeg}) {
         EXPECT_EQ(b->iconSize(), QSize(24, 24));
         EXPECT_EQ(b->minimumSize(), QSize(32, 30));
@@ -123,12 +123,12 @@ TEST(SlotBodies, RunFileRefusesWithoutAConnectedDevice)
     ASSERT_TRUE(grbl);
     {
         kxtest::ScopedProtocol current(grbl.get());
-        rig.window->Job().on_pbRunFile_clicked();
+        rig.window->Host().Job().on_pbRunFile_clicked();
     }
     EXPECT_TRUE(gNotices.contains(
         QStringLiteral("No device found: The laser does not appear to be connected to your computer")));
     gNotices.clear();
-    rig.window->Job().on_pbRunFile_clicked(); // no protocol: says so
+    rig.window->Host().Job().on_pbRunFile_clicked(); // no protocol: says so
     EXPECT_EQ(gNotices, QStringList{QStringLiteral("No device selected: In order to perform this operation, you need to set up and select a device.")});
 }
 
@@ -166,23 +166,23 @@ TEST(SlotBodies, RefreshAndReplaceImageAreOneUndoStepEach)
 TEST(SlotBodies, MeasureModeOpensItsWindowAndLeavingItClosesIt)
 {
     WindowRig rig;
-    rig.window->SetToolMode(19);
-    QDialog *dialog = rig.window->CanvasAids().MeasureDialog();
+    rig.window->Host().SetToolMode(19);
+    QDialog *dialog = rig.window->Host().CanvasAids().MeasureDialog();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Measurement"));
-    rig.window->SetToolMode(3);
+    rig.window->Host().SetToolMode(3);
     QApplication::processEvents();
-    EXPECT_EQ(rig.window->CanvasAids().MeasureDialog(), nullptr);
-    EXPECT_EQ(rig.window->ToolMode(), 3);
+    EXPECT_EQ(rig.window->Host().CanvasAids().MeasureDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 3);
 
     // Closing the window ends the tool.
-    rig.window->SetToolMode(19);
-    dialog = rig.window->CanvasAids().MeasureDialog();
+    rig.window->Host().SetToolMode(19);
+    dialog = rig.window->Host().CanvasAids().MeasureDialog();
     ASSERT_TRUE(dialog);
     dialog->accept();
     QApplication::processEvents();
-    EXPECT_EQ(rig.window->ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
     EXPECT_GE(rig.prefs.MeasurePosX, 0.0f);
 }
 
@@ -199,7 +199,7 @@ TEST(SlotBodies, RescanOpensTheWizardOnTheDeviceScanPage)
             wizard->reject();
         }
     });
-    rig.window->Devices().on_pbRescan_clicked();
+    rig.window->Host().Devices().on_pbRescan_clicked();
     BridgeDiscoveryWizard::SetScanSystem(nullptr);
     EXPECT_EQ(page, 2);
     EXPECT_TRUE(selecting);
@@ -211,7 +211,7 @@ TEST(SlotBodies, ConsoleVerboseSwitchReachesAProtocolWithAConsole)
     std::unique_ptr<Protocol> grbl(CreateProtocolByName(QStringLiteral("GRBL")));
     ASSERT_TRUE(grbl && grbl->HasConsole());
     kxtest::ScopedProtocol current(grbl.get());
-    QCheckBox *box = rig.window->ConsolePanel()->cbVerbose;
+    QCheckBox *box = rig.window->Host().ConsolePanel()->cbVerbose;
     box->setChecked(true);
     EXPECT_TRUE(grbl->verboseConsole);
     box->setChecked(false);
@@ -222,18 +222,18 @@ TEST(SlotBodies, PreferencesNotFoundStillShowTheDefaults)
 {
     WindowRig rig;
     int reloads = 0;
-    rig.window->reloadPreferences = [&] {
+    rig.window->Host().reloadPreferences = [&] {
         ++reloads;
         return false;
     };
     rig.prefs.ShowLaserPosition = true;
-    rig.window->LoadPreferences(true); // forced: no reload
+    rig.window->Host().LoadPreferences(true); // forced: no reload
     EXPECT_EQ(reloads, 0);
-    EXPECT_FALSE(rig.window->PreferencesNotFound());
+    EXPECT_FALSE(rig.window->Host().PreferencesNotFound());
     rig.prefs.ShowLaserPosition = false;
-    rig.window->LoadPreferences(false);
+    rig.window->Host().LoadPreferences(false);
     EXPECT_EQ(reloads, 1);
-    EXPECT_TRUE(rig.window->PreferencesNotFound());
+    EXPECT_TRUE(rig.window->Host().PreferencesNotFound());
     EXPECT_FALSE(rig.window->Form().pbShowLaserPos->isChecked());
 }
 
@@ -265,7 +265,7 @@ TEST(SlotBodies, RescanStoresTheChosenRelayAddressInTheDevice)
             wizard->accept();
     });
     driver.start(20);
-    rig.window->Devices().on_pbRescan_clicked();
+    rig.window->Host().Devices().on_pbRescan_clicked();
     driver.stop();
     BridgeDiscoveryWizard::SetScanSystem(nullptr);
     PrefsAppLink::SetCurrentDevice(nullptr);
@@ -278,28 +278,28 @@ TEST(SlotBodies, ClipboardCommandsInANumericFieldTakeItsText)
     rig.prefs.UseSystemClipboard = false;
     rig.Select({rig.Square(10, 10, 5)});
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    QDoubleSpinBox *field = rig.window->MovePanel()->sbJogSpeed;
-    rig.window->MovePanel()->show();
-    rig.window->MovePanel()->raise();
+    QDoubleSpinBox *field = rig.window->Host().MovePanel()->sbJogSpeed;
+    rig.window->Host().MovePanel()->show();
+    rig.window->Host().MovePanel()->raise();
     field->setValue(12.5);
     field->setFocus();
     QApplication::setActiveWindow(rig.window.get());
-    ASSERT_TRUE(MainWindow::FocusedNumberText() || !field->hasFocus());
+    ASSERT_TRUE(MainWindowHost::FocusedNumberText() || !field->hasFocus());
     if (!field->hasFocus())
         GTEST_SKIP() << "the offscreen platform gave the field no focus";
     field->selectAll();
     QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), field->text());
-    EXPECT_TRUE(rig.window->Edits().InternalClipboard().isEmpty()); // the square was not copied
+    EXPECT_TRUE(rig.window->Host().Edits().InternalClipboard().isEmpty()); // the square was not copied
     // The menu command does the same while the field has the focus.
     QApplication::clipboard()->setText(QStringLiteral("before"));
     rig.window->Form().actionCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), field->text());
-    EXPECT_TRUE(rig.window->Edits().InternalClipboard().isEmpty());
+    EXPECT_TRUE(rig.window->Host().Edits().InternalClipboard().isEmpty());
     // Elsewhere Copy copies the shapes.
-    rig.window->Canvas().setFocus();
+    rig.window->Host().Canvas().setFocus();
     rig.window->Form().actionCopy->trigger();
-    EXPECT_EQ(rig.window->Edits().InternalClipboard().size(), 1);
+    EXPECT_EQ(rig.window->Host().Edits().InternalClipboard().size(), 1);
 }
 
 TEST(SlotBodies, WindowSizeCheckStacksTheDocksOnAShortScreen)
@@ -307,9 +307,9 @@ TEST(SlotBodies, WindowSizeCheckStacksTheDocksOnAShortScreen)
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
     rig.window->setMinimumHeight(rig.window->screen()->geometry().height()); // more than fits
-    ASSERT_TRUE(rig.window->DockLayout().WindowSizeCheck());
+    ASSERT_TRUE(rig.window->Host().DockLayout().WindowSizeCheck());
     ASSERT_NE(rig.window->tabifiedDockWidgets(f.dwCuts).size(), rig.window->tabifiedDockWidgets(f.dwLaser).size());
-    rig.window->DockLayout().on_doWindowSizeCheck();
+    rig.window->Host().DockLayout().on_doWindowSizeCheck();
     EXPECT_TRUE(rig.window->tabifiedDockWidgets(f.dwCuts).contains(f.dwLaser));
     rig.window->setMinimumHeight(0);
 }

@@ -84,49 +84,49 @@ TEST(StatusTick, MessagesGoToTheStatusLabelOrTheConsoleByProtocol)
     ConsoleProtocol protocol;
     ScopedProtocol scope(&protocol);
     QStringList errors;
-    rig.window->consoleOutput = [&](const QString &text, bool error) {
+    rig.window->Host().consoleOutput = [&](const QString &text, bool error) {
         if (error)
             errors << text;
     };
     protocol.console = false;
-    rig.window->Status().QueueProtocolMessage("first", 0);
-    rig.window->Status().QueueProtocolMessage("second  \n", 1);
-    rig.window->DrainMessages();
-    EXPECT_EQ(rig.window->Status().StatusText(), "second");
-    EXPECT_TRUE(rig.window->ConsoleLines().isEmpty());
+    rig.window->Host().Status().QueueProtocolMessage("first", 0);
+    rig.window->Host().Status().QueueProtocolMessage("second  \n", 1);
+    rig.window->Host().DrainMessages();
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), "second");
+    EXPECT_TRUE(rig.window->Host().ConsoleLines().isEmpty());
 
     protocol.console = true;
-    rig.window->Status().QueueProtocolMessage("status", -1);
-    rig.window->Status().QueueProtocolMessage("plain", 0);
-    rig.window->Status().QueueProtocolMessage("error:9", 1);
-    rig.window->DrainMessages();
-    EXPECT_EQ(rig.window->Status().StatusText(), "status");
-    EXPECT_EQ(rig.window->ConsoleLines(), (QStringList{"status", "plain", "error:9"}));
+    rig.window->Host().Status().QueueProtocolMessage("status", -1);
+    rig.window->Host().Status().QueueProtocolMessage("plain", 0);
+    rig.window->Host().Status().QueueProtocolMessage("error:9", 1);
+    rig.window->Host().DrainMessages();
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), "status");
+    EXPECT_EQ(rig.window->Host().ConsoleLines(), (QStringList{"status", "plain", "error:9"}));
     EXPECT_EQ(errors, QStringList{"error:9"});
 }
 
 TEST(StatusTick, HighlightAndClearRestoreTheNormalBackground)
 {
     WindowRig rig;
-    const QColor normal = rig.window->Status().StatusBackground();
-    rig.window->Status().ClearHighlitMessage();
-    rig.window->SetStatusText("Hello", true);
-    EXPECT_EQ(rig.window->Status().StatusBackground(), QColor(160, 255, 255));
-    rig.window->SetStatusText("Saved", false);
-    EXPECT_EQ(rig.window->Status().StatusBackground(), QColor(192, 255, 192));
-    rig.window->Status().ClearHighlitMessage();
-    EXPECT_EQ(rig.window->Status().StatusBackground(), normal);
-    EXPECT_EQ(rig.window->Status().StatusText(), "");
-    EXPECT_FALSE(rig.window->Status().StatusHighlighted());
+    const QColor normal = rig.window->Host().Status().StatusBackground();
+    rig.window->Host().Status().ClearHighlitMessage();
+    rig.window->Host().SetStatusText("Hello", true);
+    EXPECT_EQ(rig.window->Host().Status().StatusBackground(), QColor(160, 255, 255));
+    rig.window->Host().SetStatusText("Saved", false);
+    EXPECT_EQ(rig.window->Host().Status().StatusBackground(), QColor(192, 255, 192));
+    rig.window->Host().Status().ClearHighlitMessage();
+    EXPECT_EQ(rig.window->Host().Status().StatusBackground(), normal);
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), "");
+    EXPECT_FALSE(rig.window->Host().Status().StatusHighlighted());
 
     // A clear without a highlight leaves the text alone.
-    rig.window->Status().QueueProtocolMessage("kept", 0);
+    rig.window->Host().Status().QueueProtocolMessage("kept", 0);
     ConsoleProtocol protocol;
     protocol.console = false;
     ScopedProtocol scope(&protocol);
-    rig.window->DrainMessages();
-    rig.window->Status().ClearHighlitMessage();
-    EXPECT_EQ(rig.window->Status().StatusText(), "kept");
+    rig.window->Host().DrainMessages();
+    rig.window->Host().Status().ClearHighlitMessage();
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), "kept");
 }
 
 namespace {
@@ -143,19 +143,19 @@ TEST(StatusTick, ModelessCloseRunsItsHandlerOnceAndEnablesTheWindow)
         if (w != dialog && w->isEnabled())
             children << w;
     gClosedWith = -1;
-    rig.window->ShowModelessDialog(dialog, {}, [](int result) { gClosedWith = result; });
+    rig.window->Host().ShowModelessDialog(dialog, {}, [](int result) { gClosedWith = result; });
     for (QWidget *w : children)
         EXPECT_FALSE(w->isEnabled());
     dialog->done(7);
     EXPECT_EQ(gClosedWith, 7);
-    EXPECT_EQ(rig.window->ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
     for (QWidget *w : children)
         EXPECT_TRUE(w->isEnabled());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
     // Without a stored dialog nothing happens.
     gClosedWith = -1;
-    rig.window->Dialogs().modeless_closed(3);
+    rig.window->Host().Dialogs().modeless_closed(3);
     EXPECT_EQ(gClosedWith, -1);
 }
 
@@ -185,30 +185,30 @@ TEST(StatusTick, StripAndPauseButtonFollowTheDevice)
 {
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
-    rig.window->Status().StatusTick();
+    rig.window->Host().Status().StatusTick();
     EXPECT_EQ(f.lsLaserStatus->Text(), "Disconnected");
     InputProtocol protocol;
     ScopedProtocol scope(&protocol);
     protocol.busy = true;
     protocol.elapsed = 125;
     protocol.remaining = 3;
-    rig.window->Status().StatusTick();
+    rig.window->Host().Status().StatusTick();
     EXPECT_EQ(f.lsLaserStatus->Text(), "Busy : 2:05 (0:03)");
     EXPECT_EQ(f.lsLaserStatus->progressBar->value(), 250);
     // A galvo busy without a job clock traces a frame.
     protocol.elapsed = -1;
-    rig.window->Status().StatusTick();
+    rig.window->Host().Status().StatusTick();
     EXPECT_EQ(f.lsLaserStatus->Text(), "Framing");
 
     // The controller pauses on its own with the door open; idle again, the button comes back.
     protocol.paused = true;
     protocol.door = true;
-    rig.window->Status().ExternalInputTick();
-    EXPECT_EQ(rig.window->Status().StatusText(), "Door opened - automatically paused.");
+    rig.window->Host().Status().ExternalInputTick();
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), "Door opened - automatically paused.");
     EXPECT_EQ(f.pbPause->text(), "Resume");
     protocol.paused = false;
     protocol.busy = false;
-    rig.window->Status().StatusTick();
+    rig.window->Host().Status().StatusTick();
     EXPECT_EQ(f.pbPause->text(), "Pause");
     EXPECT_EQ(f.lsLaserStatus->Text(), "Ready");
 }
@@ -222,12 +222,12 @@ TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
     // Cut selected with nothing selected: only the warning, and the press is used up.
     f.cbCutSelected->setChecked(true);
     protocol.start = true;
-    rig.window->Status().ExternalInputTick();
-    EXPECT_EQ(rig.window->Status().StatusText(), "Start Marking triggered, but nothing selected.");
-    EXPECT_TRUE(rig.window->Status().StatusHighlighted());
+    rig.window->Host().Status().ExternalInputTick();
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), "Start Marking triggered, but nothing selected.");
+    EXPECT_TRUE(rig.window->Host().Status().StatusHighlighted());
     EXPECT_FALSE(protocol.start);
     QTest::qWait(2500);
-    EXPECT_FALSE(rig.window->Status().StatusHighlighted());
+    EXPECT_FALSE(rig.window->Host().Status().StatusHighlighted());
 
     // Every layer a tool layer or off: nothing to output.
     f.cbCutSelected->setChecked(false);
@@ -235,16 +235,16 @@ TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
         for (CutSetting *c : CutSettingTableCopy(image))
             c->doOutput = false;
     protocol.frame = true;
-    rig.window->Status().ExternalInputTick();
-    EXPECT_EQ(rig.window->Status().StatusText(), "Start Marking triggered, but no layers set to output.");
+    rig.window->Host().Status().ExternalInputTick();
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), "Start Marking triggered, but no layers set to output.");
     for (bool image : {false, true})
         for (CutSetting *c : CutSettingTableCopy(image))
             c->doOutput = true;
 
     // While the window runs a job dialog of its own the inputs are not read.
-    rig.window->SetModalRunActive(true);
+    rig.window->Host().SetModalRunActive(true);
     protocol.start = true;
-    rig.window->Status().ExternalInputTick();
+    rig.window->Host().Status().ExternalInputTick();
     EXPECT_TRUE(protocol.start);
-    rig.window->SetModalRunActive(false);
+    rig.window->Host().SetModalRunActive(false);
 }

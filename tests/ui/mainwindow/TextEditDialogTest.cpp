@@ -15,6 +15,7 @@
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/TextController.h"
 #include "ui/widgets/QKXFontComboBox.h"
@@ -63,7 +64,7 @@ struct TextRig : WindowRig
     TextRig()
     {
         prefs.SHXPath = shx.folder;
-        window->ReloadShxFonts();
+        window->Host().ReloadShxFonts();
     }
     TextShape *AddText(const QString &string, const QString &fontName, float height)
     {
@@ -101,9 +102,9 @@ struct TextRig : WindowRig
     }
     EditTextDialog *OpenDialog(TextShape *text)
     {
-        window->Core().SetSelection({text});
+        window->Host().Core().SetSelection({text});
         window->Form().actionEdit_Text->trigger();
-        EditTextDialog *dialog = window->Texts().TextEditDialog();
+        EditTextDialog *dialog = window->Host().Texts().TextEditDialog();
         if (dialog) {
             QApplication::setActiveWindow(dialog);
             (void)QTest::qWaitForWindowActive(dialog);
@@ -121,9 +122,9 @@ TEST(TextOptionsPanel, ChangesTheSelectedTextThroughItsControls)
     if (!Installed("Liberation Sans"))
         GTEST_SKIP() << "Liberation Sans is not installed";
     TextRig rig;
-    QTextOptions *bar = rig.window->TextOptions();
+    QTextOptions *bar = rig.window->Host().TextOptions();
     TextShape *t = rig.AddText("Sign", "Liberation Sans", 10.0f);
-    rig.window->Core().SetSelection({t});
+    rig.window->Host().Core().SetSelection({t});
     ASSERT_TRUE(bar->isEnabled());
     EXPECT_EQ(bar->fcFont->currentText(), "Liberation Sans");
     const int steps = UndoSteps();
@@ -174,9 +175,9 @@ TEST(TextOptionsPanel, TheOpenFontListPreviewsAndTakesThePreviewBack)
     if (!Installed("Liberation Sans"))
         GTEST_SKIP() << "Liberation Sans is not installed";
     TextRig rig;
-    QTextOptions *bar = rig.window->TextOptions();
+    QTextOptions *bar = rig.window->Host().TextOptions();
     TextShape *t = rig.AddText("Sign", "Liberation Sans", 10.0f);
-    rig.window->Core().SetSelection({t});
+    rig.window->Host().Core().SetSelection({t});
     const int steps = UndoSteps();
     const QString undoName = ProgramUndoStack().UndoName();
 
@@ -205,8 +206,8 @@ TEST(TextOptionsPanel, TheOpenFontListPreviewsAndTakesThePreviewBack)
     EXPECT_TRUE(t->font.IsShx());
     EXPECT_EQ(UndoSteps(), steps + 1);
     // Once it has stood a while the window notes it as a recent font, which the list shows.
-    ASSERT_TRUE(rig.window->Texts().RecentFontTimer()->isActive());
-    rig.window->Texts().recent_font_timer();
+    ASSERT_TRUE(rig.window->Host().Texts().RecentFontTimer()->isActive());
+    rig.window->Host().Texts().recent_font_timer();
     ASSERT_EQ(rig.prefs.FontRecents.size(), 1);
     EXPECT_EQ(rig.prefs.FontRecents[0].Name, "isocp");
     const int recent = bar->fcFont->findText("Recent");
@@ -221,8 +222,8 @@ TEST(TextOptionsPanel, TheOpenFontListPreviewsAndTakesThePreviewBack)
 
     // With no text loaded (the text tool) the list opened and closed keeps the font new
     // text takes.
-    rig.window->Core().SetSelection({});
-    rig.window->SetToolMode(6);
+    rig.window->Host().Core().SetSelection({});
+    rig.window->Host().SetToolMode(6);
     const QString newTextFont = bar->CurrentFont().Name;
     ASSERT_FALSE(newTextFont.isEmpty());
     bar->fcFont->showPopup();
@@ -240,7 +241,7 @@ TEST(TextEditDialog, EditsTextFontAndOptionsAsOneUndoStep)
     TextRig rig;
     TextShape *t = rig.AddText("Hello", "Liberation Sans", 10.0f);
     const int steps = UndoSteps();
-    const int tool = rig.window->ToolMode();
+    const int tool = rig.window->Host().ToolMode();
     EditTextDialog *dialog = rig.OpenDialog(t);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
@@ -251,7 +252,7 @@ TEST(TextEditDialog, EditsTextFontAndOptionsAsOneUndoStep)
     EXPECT_TRUE(dialog->txtOptions->sbVariableOffset->isHidden());
     EXPECT_TRUE(dialog->txtOptions->lblVariableOffset->isHidden());
     EXPECT_EQ(dialog->txtOptions->fcFont->currentText(), "Liberation Sans");
-    EXPECT_NE(rig.window->ToolMode(), tool);
+    EXPECT_NE(rig.window->Host().ToolMode(), tool);
 
     // Typing shows on the shape at once, laid out without welding until the timer runs.
     const float widthBefore = t->Bounds().width;
@@ -282,14 +283,14 @@ TEST(TextEditDialog, EditsTextFontAndOptionsAsOneUndoStep)
     QTest::keyClicks(height, "22");
     QTest::keyClick(height, Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(rig.window->ToolMode(), tool);
+    EXPECT_EQ(rig.window->Host().ToolMode(), tool);
     EXPECT_EQ(UndoSteps(), steps + 1);
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Edit Text Shape");
     EXPECT_EQ(t->text, "Hello World");
     EXPECT_EQ(t->font.Name, "DejaVu Serif");
     EXPECT_TRUE(t->bold);
     EXPECT_FLOAT_EQ(t->height, 22.0f);
-    QTRY_VERIFY(rig.window->Texts().TextEditDialog() == nullptr);
+    QTRY_VERIFY(rig.window->Host().Texts().TextEditDialog() == nullptr);
 
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(t->text, "Hello");
@@ -312,7 +313,7 @@ TEST(TextEditDialog, CancelAndAnEmptyTextLeaveTheShapeAsItWas)
     TextRig rig;
     TextShape *t = rig.AddText("Keep", "Liberation Sans", 10.0f);
     // The bar's settings for new text are the bar's own; the dialog leaves them alone.
-    rig.window->TextOptions()->SetHeight(12.5f);
+    rig.window->Host().TextOptions()->SetHeight(12.5f);
     CurrentProject()->modified = false;
     const int steps = UndoSteps();
     const QString undoName = ProgramUndoStack().UndoName();
@@ -331,7 +332,7 @@ TEST(TextEditDialog, CancelAndAnEmptyTextLeaveTheShapeAsItWas)
     EXPECT_EQ(UndoSteps(), steps);
     EXPECT_EQ(ProgramUndoStack().UndoName(), undoName);
     EXPECT_FALSE(CurrentProject()->modified);
-    QTRY_VERIFY(rig.window->Texts().TextEditDialog() == nullptr);
+    QTRY_VERIFY(rig.window->Host().Texts().TextEditDialog() == nullptr);
     EXPECT_FLOAT_EQ(TextTool::NewTextSettings().height, 12.5f);
     EXPECT_FALSE(TextTool::NewTextSettings().italic);
 
@@ -409,8 +410,8 @@ TEST(TextEditDialog, MissingFontsAndDamagedFontFilesAreReported)
 {
     TextRig rig;
     // The damaged file of the SHX folder is named; the others are loaded.
-    EXPECT_TRUE(rig.window->Status().StatusText().contains("damaged.shx")) << rig.window->Status().StatusText().toStdString();
-    EXPECT_TRUE(rig.window->Status().StatusText().startsWith("SHX font not loaded"));
+    EXPECT_TRUE(rig.window->Host().Status().StatusText().contains("damaged.shx")) << rig.window->Host().Status().StatusText().toStdString();
+    EXPECT_TRUE(rig.window->Host().Status().StatusText().startsWith("SHX font not loaded"));
     EXPECT_TRUE(FontLibrary::Global().HasShxFont("romans"));
     EXPECT_FALSE(FontLibrary::Global().HasShxFont("damaged"));
 
@@ -418,18 +419,18 @@ TEST(TextEditDialog, MissingFontsAndDamagedFontFilesAreReported)
     TextShape *t = rig.AddText("Old", "romans", 10.0f);
     t->fontMissing = true;
     t->storedFont = QStringLiteral("Gone Sans");
-    rig.window->Core().SetSelection({t});
+    rig.window->Host().Core().SetSelection({t});
     rig.window->Form().actionEdit_Text->trigger();
-    EXPECT_EQ(rig.window->Texts().TextEditDialog(), nullptr);
-    EXPECT_TRUE(rig.window->Status().StatusText().contains("\"Gone Sans\"")) << rig.window->Status().StatusText().toStdString();
-    EXPECT_FALSE(rig.window->Status().StatusText().contains("not built yet"));
+    EXPECT_EQ(rig.window->Host().Texts().TextEditDialog(), nullptr);
+    EXPECT_TRUE(rig.window->Host().Status().StatusText().contains("\"Gone Sans\"")) << rig.window->Host().Status().StatusText().toStdString();
+    EXPECT_FALSE(rig.window->Host().Status().StatusText().contains("not built yet"));
     t->fontMissing = false;
 
     // Nothing to edit: said, not silent.
-    rig.window->Core().SetSelection({});
+    rig.window->Host().Core().SetSelection({});
     rig.window->Form().actionEdit_Text->trigger();
-    EXPECT_EQ(rig.window->Texts().TextEditDialog(), nullptr);
-    EXPECT_EQ(rig.window->Status().StatusText(), "Select a text shape to edit its text");
+    EXPECT_EQ(rig.window->Host().Texts().TextEditDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().Status().StatusText(), "Select a text shape to edit its text");
 }
 
 TEST(TextEditDialog, TypedExpressionsReachTheShapeOrAreRefused)

@@ -15,6 +15,7 @@
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QNumEntry.h"
 
@@ -45,7 +46,7 @@ TextShape *AddText(const QString &string, float height)
 TEST(TextOptions, FollowsTheSelectionAndMarksWhatSeveralTextsDisagreeOn)
 {
     WindowRig rig;
-    QTextOptions *bar = rig.window->TextOptions();
+    QTextOptions *bar = rig.window->Host().TextOptions();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(rig.window->Form().tbText->isAncestorOf(bar));
     EXPECT_FALSE(bar->isEnabled());
@@ -55,30 +56,30 @@ TEST(TextOptions, FollowsTheSelectionAndMarksWhatSeveralTextsDisagreeOn)
     rect->halfWidth = rect->halfHeight = 5;
     ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{rect}, QStringLiteral("Add"), nullptr));
 
-    rig.window->Core().SetSelection({rect});
+    rig.window->Host().Core().SetSelection({rect});
     EXPECT_FALSE(bar->isEnabled());
-    rig.window->Core().SetSelection({a});
+    rig.window->Host().Core().SetSelection({a});
     EXPECT_TRUE(bar->isEnabled());
     EXPECT_DOUBLE_EQ(bar->sbHeight->value(), 10.0);
-    rig.window->Core().SetSelection({a, b});
+    rig.window->Host().Core().SetSelection({a, b});
     EXPECT_DOUBLE_EQ(bar->sbHeight->value(), 10.0); // the first one's
     EXPECT_TRUE(bar->Differs(QTextOptions::OptHeight));
     EXPECT_FALSE(bar->Differs(QTextOptions::OptBold));
     // A text and a rectangle: the bar has nothing to edit.
-    rig.window->Core().SetSelection({a, rect});
+    rig.window->Host().Core().SetSelection({a, rect});
     EXPECT_FALSE(bar->isEnabled());
     // The text tool always has the bar.
-    rig.window->SetToolMode(6);
+    rig.window->Host().SetToolMode(6);
     EXPECT_TRUE(bar->isEnabled());
 }
 
 TEST(TextOptions, EditsAreUndoStepsOverTheLoadedTexts)
 {
     WindowRig rig;
-    QTextOptions *bar = rig.window->TextOptions();
+    QTextOptions *bar = rig.window->Host().TextOptions();
     TextShape *a = AddText("AB", 10.0f);
     TextShape *b = AddText("CD", 20.0f);
-    rig.window->Core().SetSelection({a, b});
+    rig.window->Host().Core().SetSelection({a, b});
     const QString before = ProgramUndoStack().UndoName();
     // Enter on the shown height changes b only: one step.
     bar->sbHeight->setValue(10.0);
@@ -97,7 +98,7 @@ TEST(TextOptions, EditsAreUndoStepsOverTheLoadedTexts)
     rig.window->Form().actionUndo->trigger();
     EXPECT_FALSE(a->bold || b->bold);
     // Entering the height every text already has records nothing.
-    rig.window->Core().SetSelection({a});
+    rig.window->Host().Core().SetSelection({a});
     const QString last = ProgramUndoStack().UndoName();
     emit bar->sbHeight->editingFinished();
     EXPECT_EQ(ProgramUndoStack().UndoName(), last);
@@ -112,10 +113,10 @@ TEST(TextOptions, EditsAreUndoStepsOverTheLoadedTexts)
 TEST(TextOptions, NewAndPastedTextTakeTheBarsSettingsInDisplayUnits)
 {
     WindowRig rig;
-    QTextOptions *bar = rig.window->TextOptions();
-    rig.window->Core().SetSelection({});
+    QTextOptions *bar = rig.window->Host().TextOptions();
+    rig.window->Host().Core().SetSelection({});
     EXPECT_DOUBLE_EQ(bar->sbHeight->value(), 25.0); // "DefaultFontHeight"
-    rig.window->SetToolMode(6); // with nothing loaded the bar serves the text tool
+    rig.window->Host().SetToolMode(6); // with nothing loaded the bar serves the text tool
     bar->cbItalic->click();
     bar->sbHeight->setValue(12.5);
     emit bar->sbHeight->editingFinished();
@@ -123,20 +124,20 @@ TEST(TextOptions, NewAndPastedTextTakeTheBarsSettingsInDisplayUnits)
     EXPECT_FLOAT_EQ(TextTool::NewTextSettings().height, 12.5f);
     QMimeData text;
     text.setText("Hello");
-    ASSERT_TRUE(rig.window->Edits().PasteMimeData(text, false, true));
+    ASSERT_TRUE(rig.window->Host().Edits().PasteMimeData(text, false, true));
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Paste Text");
-    ASSERT_EQ(rig.window->Core().Selection().Count(), 1);
-    auto *pasted = static_cast<TextShape *>(rig.window->Core().Selection().Shapes()[0]);
+    ASSERT_EQ(rig.window->Host().Core().Selection().Count(), 1);
+    auto *pasted = static_cast<TextShape *>(rig.window->Host().Core().Selection().Shapes()[0]);
     ASSERT_EQ(pasted->Type(), Shape::Type_Text);
     EXPECT_EQ(pasted->text, "Hello");
     EXPECT_TRUE(pasted->italic);
     EXPECT_FLOAT_EQ(pasted->height, 12.5f);
     // On an inch display the default height reads 0.9843.
-    rig.window->Core().SetSelection({});
+    rig.window->Host().Core().SetSelection({});
     bar->SetHeight(25.0f);
-    rig.window->EditBar().SwitchUnits();
+    rig.window->Host().EditBar().SwitchUnits();
     EXPECT_NEAR(bar->sbHeight->value(), 0.9843, 1e-4);
-    rig.window->EditBar().SwitchUnits();
+    rig.window->Host().EditBar().SwitchUnits();
     EXPECT_EQ(DisplayUnitIndex, 0);
     bar->cbItalic->click(); // the settings are program-wide
 }
@@ -144,7 +145,7 @@ TEST(TextOptions, NewAndPastedTextTakeTheBarsSettingsInDisplayUnits)
 TEST(TextOptions, TypedExpressionsReachTheTextOrAreRefused)
 {
     WindowRig rig;
-    QTextOptions *bar = rig.window->TextOptions();
+    QTextOptions *bar = rig.window->Host().TextOptions();
     QApplication::setActiveWindow(rig.window.get());
     struct Case
     {
@@ -173,10 +174,10 @@ TEST(TextOptions, TypedExpressionsReachTheTextOrAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed + (c.inches ? " (inches)" : ""));
         if ((DisplayUnitIndex != 0) != c.inches)
-            rig.window->EditBar().SwitchUnits();
+            rig.window->Host().EditBar().SwitchUnits();
         ASSERT_EQ(bar->HeightInInches(), c.inches);
         TextShape *t = AddText("AB", 10.0f);
-        rig.window->Core().SetSelection({t});
+        rig.window->Host().Core().SetSelection({t});
         ASSERT_TRUE(bar->isEnabled());
         auto *field = bar->findChild<QNumEntry *>(QLatin1String(c.field));
         ASSERT_NE(field, nullptr);
@@ -205,11 +206,11 @@ TEST(TextOptions, TypedExpressionsReachTheTextOrAreRefused)
             EXPECT_EQ(ProgramUndoStack().UndoName(), before);
         }
         // Loading the text again puts a good value and a plain look back.
-        rig.window->Core().SetSelection({});
-        rig.window->Core().SetSelection({t});
+        rig.window->Host().Core().SetSelection({});
+        rig.window->Host().Core().SetSelection({t});
         EXPECT_TRUE(field->IsValid());
         EXPECT_TRUE(field->ErrorText().isEmpty());
     }
     if (DisplayUnitIndex != 0)
-        rig.window->EditBar().SwitchUnits();
+        rig.window->Host().EditBar().SwitchUnits();
 }

@@ -28,12 +28,12 @@ TEST(ToolSlots, MenuActionsChooseTheirToolModes)
         {"actionShape_Maker", 17},
     };
     for (const auto &c : cases) {
-        rig.window->SetToolMode(1);
+        rig.window->Host().SetToolMode(1);
         rig.Run(c.action);
-        EXPECT_EQ(rig.window->ToolMode(), c.mode) << c.action;
-        EXPECT_EQ(rig.window->Canvas().ToolMode(), c.mode) << c.action;
+        EXPECT_EQ(rig.window->Host().ToolMode(), c.mode) << c.action;
+        EXPECT_EQ(rig.window->Host().Canvas().ToolMode(), c.mode) << c.action;
     }
-    rig.window->SetToolMode(1);
+    rig.window->Host().SetToolMode(1);
 }
 
 TEST(ToolSlots, SelectOpenShapesTakesGroupedOnesOutAndCanKeepToFillLayers)
@@ -103,13 +103,13 @@ TEST(ToolSlots, OnlyTheLastFontChosenWithinThreeSecondsBecomesRecent)
     // Font changes of texts reach the window through their undo commands.
     delete new UndoChangeTextProperty(QVector<TextShape *>(), first);
     delete new UndoChangeTextProperty(QVector<TextShape *>(), second);
-    ASSERT_TRUE(rig.window->Texts().RecentFontTimer()->isActive());
-    EXPECT_EQ(rig.window->Texts().RecentFontTimer()->interval(), 3000);
+    ASSERT_TRUE(rig.window->Host().Texts().RecentFontTimer()->isActive());
+    EXPECT_EQ(rig.window->Host().Texts().RecentFontTimer()->interval(), 3000);
     EXPECT_TRUE(prefs->FontRecents.isEmpty()) << "nothing before the timer fires";
-    rig.window->Texts().recent_font_timer();
+    rig.window->Host().Texts().recent_font_timer();
     ASSERT_EQ(prefs->FontRecents.size(), 1);
     EXPECT_EQ(prefs->FontRecents.first().Name, QStringLiteral("secondfont"));
-    EXPECT_FALSE(rig.window->Texts().RecentFontTimer()->isActive());
-    rig.window->Texts().recent_font_timer(); // no candidate left: nothing more
+    EXPECT_FALSE(rig.window->Host().Texts().RecentFontTimer()->isActive());
+    rig.window->Host().Texts().recent_font_timer(); // no candidate left: nothing more
     EXPECT_EQ(prefs->FontRecents.size(), 1);
 }

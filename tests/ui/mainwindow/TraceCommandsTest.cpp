@@ -105,7 +105,7 @@ TEST(TraceCommands, TraceImageAddsTheOutlinePlacedOnTheBitmapAsOneStep)
 TEST(TraceCommands, ConvertToBitmapRendersWithTheDialogsResolutionAndMode)
 {
     CommandRig rig;
-    rig.window->Conversions().convertToBitmapDialog = nullptr;
+    rig.window->Host().Conversions().convertToBitmapDialog = nullptr;
     struct Case
     {
         const char *mode;

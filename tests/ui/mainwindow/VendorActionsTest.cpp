@@ -70,7 +70,7 @@ TEST(VendorActions, EveryVendorActionHasItsDialogAndSaysWhyWithoutAVantorex)
     EXPECT_EQ(gNotices[0], QStringLiteral("No device selected: Test fire is for a Vantorex 2 or Vantorex 3: choose one in the Laser window."));
     EXPECT_TRUE(gNotices[1].startsWith(QStringLiteral("No device selected: Focus calibration is for")));
     EXPECT_TRUE(gNotices[2].startsWith(QStringLiteral("No device selected: Lens cleaning is for")));
-    EXPECT_FALSE(rig.window->Status().StatusText().contains(QStringLiteral("not built")));
+    EXPECT_FALSE(rig.window->Host().Status().StatusText().contains(QStringLiteral("not built")));
 
     // The second-generation guide and the Wi-Fi finder need no machine.
     bool gen2 = false;

@@ -63,7 +63,7 @@ TEST(ViewSlots, ConvertToPathLeavesLockedShapesAndIsOneUndoStep)
         shapes << e;
     }
     shapes[2]->SetLocked(true);
-    rig.window->Core().SetSelection(shapes);
+    rig.window->Host().Core().SetSelection(shapes);
     const int before = project->ShapeCount();
     ProgramUndoStack().Clear();
     rig.window->Form().actionConvert_to_Path->trigger();

@@ -103,7 +103,7 @@ TEST(PrintCutTargets, TargetsAreMeasuredAndReset)
     EXPECT_EQ(gNotices, QStringList{"Communication failed: Unable to query the current position of the laser"});
 
     Point2 head(5, 5);
-    w.PrintCuts().queryLaserPosition = [&head](Point2 &p) {
+    w.Host().PrintCuts().queryLaserPosition = [&head](Point2 &p) {
         p = head;
         return true;
     };
@@ -133,16 +133,16 @@ TEST(PrintCutTargets, TargetsAreMeasuredAndReset)
     rig.Select({b});
     w.Form().actionSet_Second_Target_Position->trigger();
     EXPECT_TRUE(second->isChecked());
-    EXPECT_TRUE(w.PrintCuts().PrintCut().secondValid);
+    EXPECT_TRUE(w.Host().PrintCuts().PrintCut().secondValid);
 
     align->setChecked(true);
     w.Form().actionReset_Print_Cut->trigger();
     EXPECT_FALSE(first->isChecked());
     EXPECT_FALSE(second->isChecked());
     EXPECT_FALSE(align->isChecked());
-    EXPECT_FALSE(w.PrintCuts().PrintCut().firstValid);
-    EXPECT_TRUE(XForm::IsIdentity(w.OutputTransform()));
-    w.PrintCuts().queryLaserPosition = nullptr;
+    EXPECT_FALSE(w.Host().PrintCuts().PrintCut().firstValid);
+    EXPECT_TRUE(XForm::IsIdentity(w.Host().OutputTransform()));
+    w.Host().PrintCuts().queryLaserPosition = nullptr;
 }
 
 TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
@@ -150,27 +150,27 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     CommandRig rig;
     MainWindow &w = *rig.window;
     rig.prefs.AutoSaveSeconds = 60;
-    w.StartAutoSaveTimer();
-    w.SetToolMode(10);
+    w.Host().StartAutoSaveTimer();
+    w.Host().SetToolMode(10);
     QPointer<QDialog> dialog;
-    w.PrintCuts().makeCenterFinderDialog = [&dialog](QWidget *parent) { return dialog = new QDialog(parent); };
+    w.Host().PrintCuts().makeCenterFinderDialog = [&dialog](QWidget *parent) { return dialog = new QDialog(parent); };
     w.Form().actionCenter_Finder->trigger();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(w.ModelessDialog(), dialog.data());
-    EXPECT_EQ(w.ToolMode(), 1);
-    EXPECT_FALSE(w.AutoSaves().AutoSaveTimerRunning());
+    EXPECT_EQ(w.Host().ModelessDialog(), dialog.data());
+    EXPECT_EQ(w.Host().ToolMode(), 1);
+    EXPECT_FALSE(w.Host().AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(w.Form().centralWidget->isEnabled());
     EXPECT_FALSE(w.Form().tbMain->isEnabled());
     EXPECT_FALSE(w.Form().dwCuts->isEnabled());
 
     dialog->reject();
-    EXPECT_EQ(w.ModelessDialog(), nullptr);
-    EXPECT_EQ(w.ToolMode(), 10);
-    EXPECT_TRUE(w.AutoSaves().AutoSaveTimerRunning());
+    EXPECT_EQ(w.Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(w.Host().ToolMode(), 10);
+    EXPECT_TRUE(w.Host().AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(w.Form().tbMain->isEnabled());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
-    w.PrintCuts().makeCenterFinderDialog = nullptr;
+    w.Host().PrintCuts().makeCenterFinderDialog = nullptr;
 }
 
 TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
@@ -185,21 +185,21 @@ TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
     second->AddSources({other});
     ArrayShape *edited = nullptr;
     QPointer<QDialog> dialog;
-    w.Dialogs().makeGridArrayDialog = [&](QWidget *parent, ArrayShape *a) {
+    w.Host().Dialogs().makeGridArrayDialog = [&](QWidget *parent, ArrayShape *a) {
         edited = a;
         return dialog = new QDialog(parent);
     };
     // Sources of two arrays: nothing.
     rig.Select({source, other});
-    w.EditSelectedArray();
+    w.Host().EditSelectedArray();
     EXPECT_FALSE(dialog);
 
     rig.Select({source});
-    w.EditSelectedArray();
+    w.Host().EditSelectedArray();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(edited, array);
-    EXPECT_EQ(w.ToolMode(), 10);
-    EditWindow &canvas = w.Canvas();
+    EXPECT_EQ(w.Host().ToolMode(), 10);
+    EditWindow &canvas = w.Host().Canvas();
     const float zoom = canvas.View().zoom;
     const Rect2 before = source->Bounds();
     QTest::keyClick(&canvas, Qt::Key_Right);
@@ -207,8 +207,8 @@ TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
     QTest::keyClick(&canvas, Qt::Key_Plus);
     EXPECT_GT(canvas.View().zoom, zoom);
     dialog->accept();
-    EXPECT_EQ(w.ToolMode(), 1);
-    w.Dialogs().makeGridArrayDialog = nullptr;
+    EXPECT_EQ(w.Host().ToolMode(), 1);
+    w.Host().Dialogs().makeGridArrayDialog = nullptr;
 }
 
 TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCancel)
@@ -216,7 +216,7 @@ TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCan
     CommandRig rig;
     QStringList offered;
     QString caption;
-    rig.window->chooseFile = [&](const QString &c, const QStringList &filters, int &, const QString &,
+    rig.window->Host().chooseFile = [&](const QString &c, const QStringList &filters, int &, const QString &,
                                  const QString &, bool) {
         caption = c;
         offered = filters;
@@ -227,7 +227,7 @@ TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCan
     CurrentProject()->modified = true;
     Project *before = CurrentProject();
     rig.chosen = file;
-    rig.answer = MainWindow::AnswerCancel;
+    rig.answer = MainWindowHost::AnswerCancel;
     rig.Run("action_Open");
     EXPECT_EQ(caption, "Open Project");
     ASSERT_GE(offered.size(), 4);
@@ -250,7 +250,7 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     const QString target = rig.Write("mine.kxprefs", "old contents");
     QString caption, folder;
     QStringList filters;
-    rig.window->chooseFile = [&](const QString &c, const QStringList &f, int &, const QString &start,
+    rig.window->Host().chooseFile = [&](const QString &c, const QStringList &f, int &, const QString &start,
                                  const QString &, bool save) {
         caption = c;
         filters = f;
@@ -298,19 +298,19 @@ struct DeviceRig : CommandRig
             devices->addItem(QStringLiteral("Ruida"), 1);
         }
         // Declines unless a test answers otherwise (no modal question in a test run).
-        window->Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
-        window->Devices().deviceHooks.closeDevice = [this] {
+        window->Host().Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
+        window->Host().Devices().deviceHooks.closeDevice = [this] {
             calls << QStringLiteral("close");
             App().CurrentProtocol = nullptr;
         };
-        window->Devices().deviceHooks.setUpDevice = [this](DeviceProfile *, const QString &port, bool connect) {
+        window->Host().Devices().deviceHooks.setUpDevice = [this](DeviceProfile *, const QString &port, bool connect) {
             calls << QStringLiteral("setup %1 %2").arg(port, connect ? "connect" : "-");
             if (connect)
                 App().CurrentProtocol = protocol.get();
         };
         // The port question is answered "none" unless a test answers it.
-        window->Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
-        window->Devices().deviceHooks.enumeratePorts = [this] {
+        window->Host().Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
+        window->Host().Devices().deviceHooks.enumeratePorts = [this] {
             const QSignalBlocker quiet(ports);
             ports->clear();
             ports->addItem(QStringLiteral("(Choose)"), QStringLiteral("(Choose)"));
@@ -322,8 +322,8 @@ struct DeviceRig : CommandRig
     {
         App().CurrentProtocol = nullptr;
         App().CurrentDeviceProfile = nullptr;
-        window->Devices().deviceHooks = {};
-        window->Devices().choosePort = nullptr;
+        window->Host().Devices().deviceHooks = {};
+        window->Host().Devices().choosePort = nullptr;
     }
     void Choose(int index)
     {
@@ -332,7 +332,7 @@ struct DeviceRig : CommandRig
             const QSignalBlocker quiet(devices);
             devices->setCurrentIndex(index);
         }
-        window->Devices().on_cbDeviceList_currentIndexChanged(index);
+        window->Host().Devices().on_cbDeviceList_currentIndexChanged(index);
     }
 
     QComboBox *devices;
@@ -351,7 +351,7 @@ TEST(DeviceChoice, AMissingSavedPortIsAskedForNeverTakenFromTheList)
     QString askedFor;
     QStringList listed;
     QString answer;
-    rig.window->Devices().choosePort = [&](const QString &saved, const QStringList &ports) {
+    rig.window->Host().Devices().choosePort = [&](const QString &saved, const QStringList &ports) {
         askedFor = saved;
         listed = ports;
         return answer;
@@ -393,7 +393,7 @@ TEST(DeviceChoice, NetworkDevicesAutoAndBadItems)
 
     // The devices button's menu reconnects the current device.
     rig.calls.clear();
-    rig.window->Devices().on_pbDevices_customContextMenuRequested(QPoint());
+    rig.window->Host().Devices().on_pbDevices_customContextMenuRequested(QPoint());
     EXPECT_EQ(rig.calls, (QStringList{"close", "setup  -", "setup  connect"}));
 
     // "(Auto)" removes the remembered port.
@@ -405,7 +405,7 @@ TEST(DeviceChoice, NetworkDevicesAutoAndBadItems)
         rig.ports->insertItem(0, QStringLiteral("(Auto)"), QStringLiteral("(Auto)"));
         rig.ports->setCurrentIndex(0);
     }
-    rig.window->Devices().on_cbSerialPort_currentIndexChanged(0);
+    rig.window->Host().Devices().on_cbSerialPort_currentIndexChanged(0);
     QString port;
     EXPECT_FALSE(diode->GetString("CommPort", port));
 
@@ -439,7 +439,7 @@ TEST(DeviceChoice, StartFromModeTintsAndEnables)
     rig.prefs.SaveJobOriginPrefsToProject = false;
     const QColor text = w.palette().color(QPalette::Text);
 
-    w.DeviceUi().on_cbCutOrigin_currentIndexChanged(2);
+    w.Host().DeviceUi().on_cbCutOrigin_currentIndexChanged(2);
     EXPECT_EQ(CurrentProject()->optimization.CutOrigin(), 2);
     EXPECT_FALSE(origin->isEnabled());
     EXPECT_FALSE(selectionOrigin->isEnabled());
@@ -447,7 +447,7 @@ TEST(DeviceChoice, StartFromModeTintsAndEnables)
     EXPECT_FALSE(CurrentProject()->modified);
 
     rig.prefs.SaveJobOriginPrefsToProject = true;
-    w.DeviceUi().on_cbCutOrigin_currentIndexChanged(0);
+    w.Host().DeviceUi().on_cbCutOrigin_currentIndexChanged(0);
     EXPECT_TRUE(origin->isEnabled());
     EXPECT_TRUE(selectionOrigin->isEnabled());
     EXPECT_EQ(box->palette().color(QPalette::Text).red(), qMin(255, text.red() + 64));
@@ -493,7 +493,7 @@ struct MenuRig : CommandRig
         }
         for (const char *name : kMenuActions)
             Named<QAction>(*window, name);
-        window->CanvasMenu().runMenu = [this](QMenu &menu, const QPoint &) {
+        window->Host().CanvasMenu().runMenu = [this](QMenu &menu, const QPoint &) {
             ++opened;
             entries = Texts(menu.actions());
             for (QAction *a : menu.actions())
@@ -506,7 +506,7 @@ struct MenuRig : CommandRig
     QStringList Open()
     {
         entries.clear();
-        window->CanvasMenu().on_ewEdit_customContextMenuRequested(QPoint(100, 100));
+        window->Host().CanvasMenu().on_ewEdit_customContextMenuRequested(QPoint(100, 100));
         return entries;
     }
     QAction *Act(const char *name) { return window->findChild<QAction *>(QLatin1String(name)); }
@@ -521,14 +521,14 @@ struct MenuRig : CommandRig
 TEST(CanvasMenu, OnlyTheSelectionToolOpensItWithTheTwentyToggles)
 {
     MenuRig rig;
-    rig.window->SetToolMode(3);
+    rig.window->Host().SetToolMode(3);
     rig.Open();
     EXPECT_EQ(rig.opened, 0);
 
-    rig.window->SetToolMode(1);
+    rig.window->Host().SetToolMode(1);
     // A right click on the canvas asks for the menu.
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100));
-    QApplication::sendEvent(&rig.window->Canvas(), &click);
+    QApplication::sendEvent(&rig.window->Host().Canvas(), &click);
     EXPECT_EQ(rig.opened, 1);
     const QStringList nothing = rig.Open();
     EXPECT_EQ(rig.opened, 2);
@@ -585,11 +585,11 @@ TEST(CanvasMenu, EntriesFollowTheSelection)
 TEST(CanvasMenu, ARubberBandEndsAtTheClickAndPasteLandsWhereTheMenuOpened)
 {
     MenuRig rig;
-    EditWindow &canvas = rig.window->Canvas();
+    EditWindow &canvas = rig.window->Host().Canvas();
     Shape *s = rig.Square(10, 10, 10);
     rig.Select({s});
-    rig.window->Edits().CopySelection();
-    rig.window->CanvasMenu().runMenu = [](QMenu &, const QPoint &) {};
+    rig.window->Host().Edits().CopySelection();
+    rig.window->Host().CanvasMenu().runMenu = [](QMenu &, const QPoint &) {};
 
     // A rubber band dragged around the square ends at the right click.
     const QPointF corner = canvas.WorldToScreen(Point2(5, 5));
@@ -599,7 +599,7 @@ TEST(CanvasMenu, ARubberBandEndsAtTheClickAndPasteLandsWhereTheMenuOpened)
     QTest::mouseMove(&canvas, (corner + far).toPoint() / 2);
     QTest::mouseMove(&canvas, far.toPoint());
     ASSERT_TRUE(canvas.Tool() && canvas.Tool()->IsBusy());
-    rig.window->CanvasMenu().on_ewEdit_customContextMenuRequested(far.toPoint());
+    rig.window->Host().CanvasMenu().on_ewEdit_customContextMenuRequested(far.toPoint());
     EXPECT_FALSE(canvas.Tool()->IsBusy());
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{s});
     QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, far.toPoint());
@@ -608,15 +608,15 @@ TEST(CanvasMenu, ARubberBandEndsAtTheClickAndPasteLandsWhereTheMenuOpened)
     if (QCursor::pos() != canvas.mapToGlobal(QPoint(200, 150)))
         GTEST_SKIP() << "the platform does not move the cursor";
     const Point2 opened = canvas.ScreenToWorld(QPoint(200, 150));
-    rig.window->CanvasMenu().runMenu = [&rig](QMenu &, const QPoint &) { rig.duringMenu(); };
+    rig.window->Host().CanvasMenu().runMenu = [&rig](QMenu &, const QPoint &) { rig.duringMenu(); };
     rig.duringMenu = [&] {
         QCursor::setPos(canvas.mapToGlobal(QPoint(20, 20)));
-        rig.window->Edits().PasteClipboard(true);
+        rig.window->Host().Edits().PasteClipboard(true);
     };
     rig.Open();
     ASSERT_EQ(rig.Selected().size(), 1);
     const Point2 centre = rig.Selected()[0]->Bounds().Centre();
     EXPECT_NEAR(centre.x, opened.x, 0.5);
     EXPECT_NEAR(centre.y, opened.y, 0.5);
-    EXPECT_FALSE(rig.window->Edits().ContextMenuOpen());
+    EXPECT_FALSE(rig.window->Host().Edits().ContextMenuOpen());
 }

@@ -10,6 +10,7 @@
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 
 #include <QFile>
 #include <QString>
@@ -47,19 +48,19 @@ struct WindowRig
         gNotices.clear();
         window = std::make_unique<MainWindow>();
         SetAskYesNoHandler(RecordNotice);
-        window->askSave = [this](const QString &, const QString &, const QString &) {
+        window->Host().askSave = [this](const QString &, const QString &, const QString &) {
             ++saveQuestions;
             return answer;
         };
-        window->chooseFile = [this](const QString &, const QStringList &, int &, const QString &,
+        window->Host().chooseFile = [this](const QString &, const QStringList &, int &, const QString &,
                                     const QString &, bool) { return chosen; };
         window->resize(1000, 700);
         window->show();
     }
     ~WindowRig()
     {
-        window->askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindow::AnswerDiscard;
+        window->Host().askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindowHost::AnswerDiscard;
         };
         window.reset();
     }
@@ -78,7 +79,7 @@ struct WindowRig
     kxtest::ScopedPrefs prefsScope{&prefs};
     QString folder = kxtest::MakeTempFolder("mainwindow");
     std::unique_ptr<MainWindow> window;
-    MainWindow::SaveAnswer answer = MainWindow::AnswerCancel;
+    MainWindowHost::SaveAnswer answer = MainWindowHost::AnswerCancel;
     int saveQuestions = 0;
     QString chosen;
 };

@@ -2,6 +2,7 @@
 #include "core/prefs/Prefs.h"
 #include "tests/support/ScopedSingletons.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowHost.h"
 
 #include <QTest>
 
@@ -19,7 +20,7 @@ struct ShowRig
     std::unique_ptr<MainWindow> Show()
     {
         auto w = std::make_unique<MainWindow>();
-        w->askSave = [](const QString &, const QString &, const QString &) { return MainWindow::AnswerDiscard; };
+        w->Host().askSave = [](const QString &, const QString &, const QString &) { return MainWindowHost::AnswerDiscard; };
         w->show();
         return w;
     }

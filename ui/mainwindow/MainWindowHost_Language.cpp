@@ -1,4 +1,5 @@
 // Setting the window's texts again when the language or the locale changes.
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "ui/camera/CameraControlWidget.h"
@@ -19,6 +20,9 @@
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
+#include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/SettingsController.h"
 #include "ui/settings/ActionRegistry.h"
 
@@ -29,18 +33,32 @@
 #include <QLocale>
 #include <QMenu>
 
-void MainWindow::changeEvent(QEvent *event)
+void MainWindowHost::ChangeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && form->menuBar) {
-        form->retranslateUi(this);
+        form->retranslateUi(&window);
+        // The controllers' widgets, null before they are made.
+        QMenu *recentMenu = RecentProjectsMenu();
+        QXYControl *xyPosition = selection ? selection->PositionControl() : nullptr;
+        QXYControl *xySize = selection ? selection->SizeControl() : nullptr;
+        QXYControl *xyScale = selection ? selection->ScaleControl() : nullptr;
+        QNumEdit *neRotate = selection ? selection->RotateField() : nullptr;
+        CameraControlWidget *cameraDock = cameras ? cameras->Dock() : nullptr;
+        VariableTextWidget *variableTextPanel = VariableTextPanel();
+        ShapePropertiesWidget *shapeProperties = properties ? properties->ShapeProperties() : nullptr;
+        CutLibraryWidget *libraryDock = LibraryDock();
+        ArtBrowser *artBrowser = ArtDock();
+        QCheckBox *cbEnableRedLight = RedLightBox();
+        OriginWidget *owEditOrigin = EditOriginWidget();
+        QTextOptions *textOptions = TextOptions();
         if (recentMenu)
-            recentMenu->setTitle(tr("&Recent Projects", "recent project files menu item name"));
+            recentMenu->setTitle(MainWindow::tr("&Recent Projects", "recent project files menu item name"));
         if (xyPosition) {
-            xyPosition->SetLabels(tr("XPos"), tr("YPos"));
+            xyPosition->SetLabels(MainWindow::tr("XPos"), MainWindow::tr("YPos"));
             xyPosition->SetUnitLabel(DistanceUnitLabel);
         }
         if (xySize) {
-            xySize->SetLabels(tr("Width"), tr("Height"));
+            xySize->SetLabels(MainWindow::tr("Width"), MainWindow::tr("Height"));
             xySize->SetUnitLabel(DistanceUnitLabel);
         }
         if (xyScale) {
@@ -48,13 +66,13 @@ void MainWindow::changeEvent(QEvent *event)
             xyScale->SetUnitLabel(QStringLiteral("%"));
         }
         if (neRotate)
-            neRotate->SetLabel(tr("Rotate"));
+            neRotate->SetLabel(MainWindow::tr("Rotate"));
         // The docks, in the order the window lists them.
-        if (movePanel)
+        if (MoveLaserWidget *movePanel = MovePanel())
             movePanel->Retranslate();
-        if (filesPanel)
+        if (LaserFilesWidget *filesPanel = FilesPanel())
             filesPanel->Retranslate();
-        if (consolePanel)
+        if (ConsoleWidget *consolePanel = ConsolePanel())
             consolePanel->RetranslateUi();
         if (cameraDock)
             cameraDock->Retranslate();
@@ -69,7 +87,7 @@ void MainWindow::changeEvent(QEvent *event)
         if (dockLayout)
             dockLayout->RetranslateDockingOptions();
         if (cbEnableRedLight)
-            cbEnableRedLight->setText(tr("Enable Red Light"));
+            cbEnableRedLight->setText(MainWindow::tr("Enable Red Light"));
         if (owEditOrigin)
             owEditOrigin->Retranslate();
         if (textOptions)
@@ -82,5 +100,4 @@ void MainWindow::changeEvent(QEvent *event)
         LocaleSeparators::Set(system.decimalPoint(), system.groupSeparator());
         language->LoadLanguage(Languages::SystemLanguageCode(QLocale::system().name()));
     }
-    QMainWindow::changeEvent(event);
 }

@@ -1,4 +1,5 @@
-// The one modeless tool dialog and other window-system handlers.
+// The window's first showing: its stored layout and place, then the device's panels.
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/geometry/DebugFlag.h"
@@ -10,9 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
-void MainWindow::showEvent(QShowEvent *event)
+void MainWindowHost::ShowEvent()
 {
-    QMainWindow::showEvent(event);
     if (DebugLogging)
         qDebug() << "main showEvent";
     if (!firstShowing)
@@ -21,16 +21,16 @@ void MainWindow::showEvent(QShowEvent *event)
     if (prefs && !prefs->WindowState.isEmpty()) {
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && prefs->WindowSizeX > 0 && prefs->WindowSizeY > 0) {
-            restoreState(prefs->WindowState, 0);
+            window.restoreState(prefs->WindowState, 0);
             const QPoint corner(int(prefs->WindowPosX), int(prefs->WindowPosY));
             if (QGuiApplication::screenAt(corner)) {
-                move(corner);
-                resize(int(prefs->WindowSizeX), int(prefs->WindowSizeY));
+                window.move(corner);
+                window.resize(int(prefs->WindowSizeX), int(prefs->WindowSizeY));
             } else if (DebugLogging) {
                 qDebug() << "WinPos" << corner << "not within known display bounds.";
             }
             if (prefs->WindowIsMaximized)
-                showMaximized();
+                window.showMaximized();
         } else if (!shift && DebugLogging) {
             qDebug() << "WinSize" << QSizeF(prefs->WindowSizeX, prefs->WindowSizeY) << "not valid.";
         }
@@ -40,6 +40,5 @@ void MainWindow::showEvent(QShowEvent *event)
     firstShowing = false;
     if (DebugLogging)
         qDebug() << "main showEvent completed";
-    QTimer::singleShot(1000, this, &MainWindow::CheckWinArch);
 }
 

@@ -1,5 +1,6 @@
 // The window's timers: the status tick and the external input poll (StatusController), the
 // local commands.
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/platform/DebugLog.h"
@@ -8,24 +9,24 @@
 
 #include <QTimerEvent>
 
-void MainWindow::timerEvent(QTimerEvent *event)
+bool MainWindowHost::TimerEvent(QTimerEvent *event)
 {
     const int id = event->timerId();
     if (id == externalInputTimer && id) {
         status->ExternalInputTick();
-        return;
+        return true;
     }
     if (id == statusTimer && id) {
         status->StatusTick();
         // A crash keeps the log's last lines.
         FlushDebugLog();
-        return;
+        return true;
     }
     commands->ReadCommandData();
-    QMainWindow::timerEvent(event);
+    return false;
 }
 
-void MainWindow::AppendConsoleLine(const QString &text, bool error)
+void MainWindowHost::AppendConsoleLine(const QString &text, bool error)
 {
     consoleLines.append(text);
     if (consoleOutput)

@@ -1,6 +1,7 @@
 // Wiring of the form's actions that the window does not connect by name (the actions whose
 // dialog or panel is not built yet say so in the status bar and do nothing else), and the
 // Window menu's show/hide entries.
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "core/platform/AskThreeWay.h"
@@ -13,6 +14,8 @@
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/ThreeWayBox.h"
 
 #include <QAction>
@@ -21,42 +24,15 @@
 #include <QMetaObject>
 #include <QToolBar>
 
-#include <array>
-
-namespace {
-
-// Actions whose slot is not built yet. Remove an entry when its on_<name>_triggered slot
-// lands (an action that has such a slot is never connected here, so a stale entry is harmless).
-// Every action has its slot today.
-constexpr std::array<const char *, 0> kNotBuiltYet{};
-
-} // namespace
-
-QStringList MainWindow::NotBuiltActionNames()
-{
-    QStringList names;
-    for (const char *name : kNotBuiltYet)
-        names << QLatin1String(name);
-    return names;
-}
-
-bool MainWindow::HasSlotByName(const QString &actionName) const
-{
-    const QString signal =
-        actionName == QLatin1String("actionEnable_Debug_Log") ? QStringLiteral("_toggled(bool)")
-                                                              : QStringLiteral("_triggered()");
-    const QByteArray slot = QStringLiteral("on_%1%2").arg(actionName, signal).toLatin1();
-    return metaObject()->indexOfSlot(slot.constData()) >= 0;
-}
 
 // The show/hide actions of the docks and tool bars end the Window menu, in this order; the
 // docks the window makes itself must exist by then.
-void MainWindow::SetupWindowMenu()
+void MainWindowHost::SetupWindowMenu()
 {
     Ui_MainWindow &f = *form;
-    QDockWidget *art = artBrowser, *camera = cameraDock, *console = consolePanel,
-                *files = filesPanel, *library = libraryDock, *move = movePanel,
-                *properties = shapeProperties, *variableText = variableTextPanel;
+    QDockWidget *art = ArtDock(), *camera = cameras->Dock(), *console = ConsolePanel(),
+                *files = FilesPanel(), *library = LibraryDock(), *move = MovePanel(),
+                *properties = this->properties->ShapeProperties(), *variableText = VariableTextPanel();
     const QVector<QWidget *> order = {art,        f.tbArrangement, f.tbArrangeLong, f.tbBoolTools,
                                       camera,     console,         f.dwCuts,        f.tbCutPalette,
                                       f.tbDocking, files,          f.dwLaser,       library,
@@ -70,39 +46,38 @@ void MainWindow::SetupWindowMenu()
     }
 }
 
-void MainWindow::SetupFormWiring()
+void MainWindowHost::SetupFormWiring()
 {
     Ui_MainWindow &f = *form;
     // Shortcuts that act anywhere in the window, menus or not.
-    addActions({f.actionTest_Fire_Vantorex, f.actionStartLaser, f.actionSend_to_Laser,
+    window.addActions({f.actionTest_Fire_Vantorex, f.actionStartLaser, f.actionSend_to_Laser,
                 f.actionPause_Laser, f.actionStop_Laser, f.actionHome_Laser, f.actionGo_to_User_Origin,
                 f.actionFrame_Laser, f.actionRubber_Band_Frame_Laser});
     f.actionDelete->setShortcut(QKeySequence(Qt::Key_Delete));
     SetAskThreeWayHandler(ShowThreeWayBox);
-    addToolBar(Qt::LeftToolBarArea, f.tbTools);
-    addToolBar(Qt::LeftToolBarArea, f.tbBoolTools);
+    window.addToolBar(Qt::LeftToolBarArea, f.tbTools);
+    window.addToolBar(Qt::LeftToolBarArea, f.tbBoolTools);
     // A diagnostic that ordinary use does not reach.
     f.actionLens_Correction_Test->setEnabled(false);
     f.actionLens_Correction_Test->setVisible(false);
     // A heading of the Window menu's view style entries, not a command.
     f.actionView_Style->setEnabled(false);
 
-    for (const char *name : kNotBuiltYet) {
-        const QString objectName = QLatin1String(name);
-        if (HasSlotByName(objectName))
+    for (const QString &objectName : MainWindow::NotBuiltActionNames()) {
+        if (window.HasSlotByName(objectName))
             continue;
-        if (QAction *action = findChild<QAction *>(objectName, Qt::FindDirectChildrenOnly))
-            connect(action, &QAction::triggered, this, &MainWindow::ActionNotBuiltYet);
+        if (QAction *action = window.findChild<QAction *>(objectName, Qt::FindDirectChildrenOnly))
+            connect(action, &QAction::triggered, this, &MainWindowHost::ActionNotBuiltYet);
     }
 }
 
-void MainWindow::ActionNotBuiltYet()
+void MainWindowHost::ActionNotBuiltYet()
 {
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
     QString text = action->text();
     text.remove(QLatin1Char('&'));
-    PostMessage(tr("\"%1\" is not built yet").arg(text), StatusLine);
+    PostMessage(MainWindow::tr("\"%1\" is not built yet").arg(text), StatusLine);
     DrainMessages();
 }

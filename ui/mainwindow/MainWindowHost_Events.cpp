@@ -1,4 +1,5 @@
-// Application events.
+// The window's events: the laser events and its activation.
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/design/VariableTextWidget.h"
 
@@ -26,7 +27,7 @@
 #include <QTimerEvent>
 #include <QUdpSocket>
 
-bool MainWindow::event(QEvent *event)
+bool MainWindowHost::WindowEvent(QEvent *event)
 {
     if (LaserEvent *laser = LaserEvent::From(event)) {
         const bool handled = HandleLaserEvent(laser->Code());
@@ -37,10 +38,10 @@ bool MainWindow::event(QEvent *event)
         UpdateClipboardActions();
         ReloadChangedArtLibraries();
     }
-    return QMainWindow::event(event);
+    return false;
 }
 
-bool MainWindow::HandleLaserEvent(int code)
+bool MainWindowHost::HandleLaserEvent(int code)
 {
     switch (code) {
     case LE_CameraLibraryEvent:
@@ -52,7 +53,7 @@ bool MainWindow::HandleLaserEvent(int code)
         break;
     }
     core.Handle(LaserEvent(code));
-    if (libraryDock) {
+    if (CutLibraryWidget *libraryDock = LibraryDock()) {
         LaserEvent forwarded(code);
         QCoreApplication::sendEvent(libraryDock, &forwarded);
         if (code == LE_DeviceOrUnitsChanged)
@@ -92,7 +93,7 @@ bool MainWindow::HandleLaserEvent(int code)
         UpdateUndoRedoLabels();
         break;
     case LE_DocumentReplaced:
-        if (variableTextPanel)
+        if (VariableTextWidget *variableTextPanel = VariableTextPanel())
             variableTextPanel->UpdateControls();
         Canvas().update();
         UpdateWindowTitle(true);

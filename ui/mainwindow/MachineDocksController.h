@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <memory>
+
+class ConsoleWidget;
+class Core_MachineControl;
+class LaserFilesWidget;
+class MoveLaserWidget;
+struct Point2;
+struct TestJobHost;
+
+// The machine control docks (move, console, file list) and their one machine control: the
+// jogs, homing, the user origin, the Vantorex calibration value, and how the machine test
+// dialogs output their jobs. The work lives in ui/machine; these slots find it and call it.
+class MachineDocksController : public WindowController
+{
+public:
+    explicit MachineDocksController(WindowContext &context);
+    ~MachineDocksController() override;
+
+    // Makes the three docks, tabbed behind the laser dock, and the machine control.
+    void SetupMachineDocks();
+    // Shows, enables and relabels the move, console and file list docks for the device.
+    void UpdateMachineDocks();
+
+    MoveLaserWidget *MovePanel() const { return movePanel; }
+    ConsoleWidget *ConsolePanel() const { return consolePanel; }
+    LaserFilesWidget *FilesPanel() const { return filesPanel; }
+    Core_MachineControl *MachineControl() const { return machineControl.get(); }
+
+    // The canvas's keypad jogs and laser positioning, through the machine control.
+    bool KeyJogIsContinuous();
+    void JogBy(int xStep, int yStep, bool fromKey);
+    void JogPressed(int direction);
+    void JogReleased(int direction);
+    void MoveLaserTo(const Point2 &position);
+
+    // The "Use Selection Origin" box set, answering what it was.
+    bool SetUseSelectionOrigin(bool on);
+    // How the test dialogs output their jobs through the window.
+    TestJobHost MachineTestHost();
+
+    // The window's slots by name.
+    void on_actionJog_Laser_Left_triggered();
+    void on_actionJog_Laser_Right_triggered();
+    void on_actionJog_Laser_Down_triggered();
+    void on_actionJog_Laser_Up_triggered();
+    void on_pbHome_clicked();
+    void on_pbHomeAlternate_clicked();
+    void on_pbGotoUserOrigin_clicked();
+    void on_actionEdit_Calibration_Value_triggered();
+    void on_actionTest_QNumEntry_triggered();
+
+private:
+    // Makes the one machine control object for the move dock and connects its buttons.
+    void ConnectMoveControls();
+
+    MoveLaserWidget *movePanel = nullptr;
+    ConsoleWidget *consolePanel = nullptr;
+    LaserFilesWidget *filesPanel = nullptr;
+    std::unique_ptr<Core_MachineControl> machineControl;
+};

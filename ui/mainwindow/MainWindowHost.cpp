@@ -1,0 +1,1548 @@
+// Construction, first showing, closing and the canvas host.
+#include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/MainWindow.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/ConnectionKinds.h"
+#include "CoreGui/laser/SerialPortList.h"
+#include "core/base/LaserEvent.h"
+#include "core/base/WorkArea.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/DefaultLayers.h"
+#include "core/document/LayerTables.h"
+#include "core/document/Project.h"
+#include "core/platform/AskThreeWay.h"
+#include "core/platform/AskYesNo.h"
+#include "core/base/GlobalFlags.h"
+#include "core/platform/DebugLog.h"
+#include "core/platform/Folders.h"
+#include "core/platform/Languages.h"
+#include "ui/layers/LayerListPanel.h"
+#include "core/device/DeviceProfile.h"
+#include "core/prefs/Prefs.h"
+#include "core/prefs/PrefsAppLink.h"
+#include "core/prefs/PrefsStartup.h"
+#include "core/prefs/PrefsTransfer.h"
+#include "core/shapes/Shape.h"
+#include "core/state/AppState.h"
+#include "CoreGui/laser/Protocol.h"
+#include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoStack.h"
+#include "ui/camera/CameraAlignmentPatternJob.h"
+#include "ui/camera/CameraCap.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/machine/Core_MachineControl.h"
+#include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/HelpController.h"
+#include "ui/mainwindow/LanguageController.h"
+#include "ui/mainwindow/MachineDocksController.h"
+#include "ui/mainwindow/ProjectController.h"
+#include "ui/mainwindow/LinksController.h"
+#include "ui/mainwindow/ConvertController.h"
+#include "ui/mainwindow/TextController.h"
+#include "ui/mainwindow/BundleController.h"
+#include "ui/mainwindow/ArtLibraryController.h"
+#include "ui/mainwindow/LibraryController.h"
+#include "ui/mainwindow/FileController.h"
+#include "ui/platform/FileDialog.h"
+#include "ui/mainwindow/FirstRunController.h"
+#include "ui/mainwindow/GalvoSetupController.h"
+#include "ui/mainwindow/MachineController.h"
+#include "ui/mainwindow/ProfilesController.h"
+#include "ui/mainwindow/VendorController.h"
+#include "ui/mainwindow/CommandController.h"
+#include "ui/mainwindow/GalvoJobController.h"
+#include "ui/mainwindow/OutputModesController.h"
+#include "ui/mainwindow/PreviewController.h"
+#include "ui/mainwindow/PrintCutController.h"
+#include "ui/mainwindow/CanvasMenuController.h"
+#include "ui/mainwindow/ShapeCommandController.h"
+#include "ui/mainwindow/ArrangeController.h"
+#include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/DesignToolsController.h"
+// -- edit --
+#include "ui/mainwindow/EditController.h"
+// -- end edit --
+// -- selection --
+#include "ui/mainwindow/ShapePropertiesController.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
+#include "ui/mainwindow/CanvasAidsController.h"
+#include "ui/canvas/CanvasToolModes.h"
+// -- end selection --
+// -- device --
+#include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/DeviceUiController.h"
+// -- end device --
+// -- job --
+#include "ui/mainwindow/JobController.h"
+#include "ui/mainwindow/StatusController.h"
+
+#include <QAbstractButton>
+// -- end job --
+// -- prefs --
+#include "ui/mainwindow/ViewController.h"
+#include "ui/mainwindow/DockLayoutController.h"
+#include "ui/mainwindow/PrefsController.h"
+#include "ui/mainwindow/SettingsController.h"
+#include "ui/mainwindow/FocusedNumberText.h"
+#include "ui/machine/MoveLaserWidget.h"
+// -- end prefs --
+// -- shell --
+#include "ui/camera/CameraControlWidget.h"
+#include "ui/mainwindow/AskersController.h"
+#include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/DialogHostController.h"
+#include "ui/mainwindow/LayerController.h"
+#include "ui/mainwindow/NestController.h"
+#include "ui/mainwindow/ServicesController.h"
+#include "ui/widgets/QDragTreeWidget.h"
+// -- end shell --
+#include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/NumericFields.h"
+#include "ui/settings/ActionRegistry.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+
+// The window's "&Ok" + second button box (below).
+bool AskConfirmBox(const QString &title, const QString &text, const QString &other, bool defaultOk);
+
+namespace {
+
+Prefs *gOwnedPrefs = nullptr; // made by the window when nobody set preferences up
+
+bool AskYesNoBox(const QString &title, const QString &text, bool question, bool defaultYes)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, MainWindow::Instance());
+    if (!question) {
+        box.addButton(QMessageBox::Ok);
+        box.exec();
+        return true;
+    }
+    box.addButton(QMessageBox::Yes);
+    box.addButton(QMessageBox::No);
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+MainWindowHost::SaveAnswer AskSaveBox(const QString &title, const QString &text, const QString &question)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, MainWindow::Instance());
+    box.setInformativeText(question);
+    box.setStyleSheet(QStringLiteral("QLabel{min-width: 300px;}"));
+    QPushButton *save = box.addButton(QMessageBox::Save);
+    save->setText(QCoreApplication::translate("MainWindow", "&Save"));
+    box.addButton(QMessageBox::Cancel);
+    QPushButton *no = box.addButton(QMessageBox::No);
+    no->setText(QCoreApplication::translate("MainWindow", "&No"));
+    box.setDefaultButton(save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return MainWindowHost::AnswerSave;
+    if (box.clickedButton() == no)
+        return MainWindowHost::AnswerDiscard;
+    return MainWindowHost::AnswerCancel;
+}
+
+} // namespace
+
+MainWindowHost::MainWindowHost(MainWindow &window, Ui_MainWindow &form)
+    : window(window), form(&form)
+{
+    askSave = AskSaveBox;
+    quitApplication = [] { QCoreApplication::quit(); };
+    window.setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
+    if (!Prefs::Singleton()) {
+        gOwnedPrefs = new Prefs;
+        Prefs::SetSingleton(gOwnedPrefs);
+        const StartupPrefsResult loaded =
+            LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
+        for (const QString &m : loaded.messages)
+            qWarning().noquote() << m;
+        preferencesNotFound = !loaded.loaded;
+        reloadPreferences = [] {
+            return Prefs::Singleton() == gOwnedPrefs
+                   && PrefsTransfer::ReloadPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
+        };
+    }
+}
+
+void MainWindowHost::Build()
+{
+    machineDocks = std::make_unique<MachineDocksController>(*this);
+    projects = std::make_unique<ProjectController>(*this);
+    autoSave = std::make_unique<AutoSaveController>(*this);
+    help = std::make_unique<HelpController>(*this);
+    language = std::make_unique<LanguageController>(*this);
+    links = std::make_unique<LinksController>(*this);
+    links->Connect();
+    conversions = std::make_unique<ConvertController>(*this);
+    conversions->Connect();
+    texts = std::make_unique<TextController>(*this);
+    texts->Connect();
+    bundles = std::make_unique<BundleController>(*this);
+    bundles->Connect();
+    arts = std::make_unique<ArtLibraryController>(*this);
+    library = std::make_unique<LibraryController>(*this);
+    library->Connect();
+    files = std::make_unique<FileController>(*this);
+    files->Connect();
+    vendors = std::make_unique<VendorController>(*this);
+    vendors->Connect();
+    galvoSetup = std::make_unique<GalvoSetupController>(*this);
+    galvoSetup->Connect();
+    profiles = std::make_unique<ProfilesController>(*this);
+    profiles->Connect();
+    machine = std::make_unique<MachineController>(*this);
+    machine->Connect();
+    firstRun = std::make_unique<FirstRunController>(*this);
+    firstRun->Connect();
+    commands = std::make_unique<CommandController>(*this);
+    commands->Setup();
+    printCuts = std::make_unique<PrintCutController>(*this);
+    printCuts->Connect();
+    outputModes = std::make_unique<OutputModesController>(*this);
+    outputModes->Connect();
+    galvoJobs = std::make_unique<GalvoJobController>(*this);
+    galvoJobs->Connect();
+    previews = std::make_unique<PreviewController>(*this);
+    previews->Connect();
+    canvasMenu = std::make_unique<CanvasMenuController>(*this);
+    canvasMenu->Connect();
+    shapeCommands = std::make_unique<ShapeCommandController>(*this);
+    shapeCommands->Connect();
+    keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    arrange = std::make_unique<ArrangeController>(*this);
+    arrange->Connect();
+    tools = std::make_unique<ToolController>(*this);
+    tools->Connect();
+    designTools = std::make_unique<DesignToolsController>(*this);
+    designTools->Connect();
+    // -- edit --
+    edits = std::make_unique<EditController>(*this);
+    edits->Connect();
+    // -- end edit --
+    // -- selection --
+    properties = std::make_unique<ShapePropertiesController>(*this);
+    properties->Connect();
+    selection = std::make_unique<SelectionFieldsController>(*this);
+    selection->Setup();
+    canvasAids = std::make_unique<CanvasAidsController>(*this);
+    // -- end selection --
+    // -- device --
+    deviceUi = std::make_unique<DeviceUiController>(*this);
+    deviceUi->Connect();
+    devices = std::make_unique<DeviceController>(*this);
+    devices->Connect();
+    profiles->ApplyActiveProfile();
+    // -- end device --
+    // -- job --
+    status = std::make_unique<StatusController>(*this);
+    job = std::make_unique<JobController>(*this);
+    job->frameControls = [this] { return frameControls ? frameControls() : ::JobGate::FrameControls(); };
+    job->fireOffBeforeJob = [this] {
+        if (fireOffBeforeJob)
+            fireOffBeforeJob();
+    };
+    job->Connect();
+    // -- end job --
+    // -- prefs --
+    view = std::make_unique<ViewController>(*this);
+    view->Connect();
+    dockLayout = std::make_unique<DockLayoutController>(*this);
+    dockLayout->Connect();
+    preferences = std::make_unique<PrefsController>(*this);
+    settings = std::make_unique<SettingsController>(*this);
+    settings->Connect();
+    // -- end prefs --
+    // -- shell --
+    askers = std::make_unique<AskersController>(*this);
+    cameras = std::make_unique<CameraController>(*this);
+    cameras->Connect();
+    dialogs = std::make_unique<DialogHostController>(*this);
+    layers = std::make_unique<LayerController>(*this);
+    nesting = std::make_unique<NestController>(*this);
+    nesting->Connect();
+    services = std::make_unique<ServicesController>(*this);
+    // -- end shell --
+    // Debugging entries stay out of the user's menus.
+    form->actionTest_QNumEntry->setVisible(false);
+    form->actionPathTree_Debug->setVisible(false);
+    dockLayout->SetupDockingOptions();
+    SetupFilletRadius();
+    SetupRedLightBox();
+    SetupRecentFontTimer();
+    // Select Layer Vectors needs a layer row.
+    if (form->tvCutSettings)
+        connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this, &MainWindowHost::UpdateClipboardActions);
+    SetupFormWiring();
+    settings->SetupShortcuts();
+    ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
+    language->BuildLanguageMenu();
+    if (const Prefs *prefs = Prefs::Singleton()) {
+        const QString language = prefs->Language.isEmpty()
+                                     ? Languages::SystemLanguageCode(QLocale::system().name())
+                                     : prefs->Language;
+        this->language->LoadLanguage(language);
+        this->language->CheckLanguageAction(language);
+    }
+    SetupMachineDocks();
+    askers->SetupProgramAskers(true);
+    SetupLibraryDock();
+    designTools->SetupDesignTools();
+    SetupArtBrowser();
+    properties->SetupShapeProperties();
+    cameras->SetupCameraDock();
+    selectCamera = [this](const QString &cameraId) { cameras->Dock()->SelectCameraById(cameraId); };
+    SetupWindowMenu();
+    if (DebugLogging)
+        qDebug() << "UI initialized";
+    Canvas().SetHost(this);
+    Canvas().setAttribute(Qt::WA_InputMethodEnabled);
+    window.setAcceptDrops(true);
+
+    MainWindowCore::SetCurrent(&core);
+    core.undoStack = &ProgramUndoStack();
+    SetLaserEventTarget(&window);
+    SetAskYesNoHandler(AskYesNoBox);
+    SetAskConfirmHandler(AskConfirmBox);
+    if (LayerTables::Current().vectorCuts.empty()) {
+        LoadLayerPaletteFile(SettingsFolder() + QStringLiteral("/palette.json"));
+        LayerTables::Current().Build();
+    }
+    layers->SetupLayerPanel();
+    // The device's bed, or a common desktop size until a device is chosen.
+    if (ProgramWorkArea().SizeA().x <= 0 || ProgramWorkArea().SizeA().y <= 0) {
+        const DeviceProfile *device = PrefsAppLink::CurrentDevice();
+        const Point2 bed = device && device->Width > 0 && device->Height > 0
+                               ? Point2(device->Width, device->Height)
+                               : Point2(400, 400);
+        ProgramWorkArea().SetSizeB(bed);
+        ProgramWorkArea().SetSizeA(bed);
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        statusLabels[i] = new QLabel(&window);
+        window.statusBar()->addWidget(statusLabels[i], i == 0 ? 5 : (i == 1 ? 6 : 2));
+    }
+    statusLabels[0]->setMinimumWidth(300);
+    canvasAids->SetupDragHandleBoxes();
+    tools->ConnectModeActions();
+    if (DebugLogging)
+        qDebug() << "Window setup complete";
+    SetupRecentProjects();
+    edits->SetupFieldUndo();
+    RegisterConnectionKinds();
+    form->owJobOrigin->SetCompact();
+    view->ShowViewMode();
+
+    SetToolMode(1);
+    // No device until one is chosen.
+    devices->UpdateDeviceUi(nullptr, QString(), false);
+    EnableProjectActions(true);
+    // The program always has a project.
+    auto project = std::make_unique<Project>();
+    project->SetPoolSharing(true);
+    MakeProjectCurrent(std::move(project));
+    UpdateClipboardActions();
+    UpdateSelectionInfo();
+    UpdateUndoRedoLabels();
+    statusTimer = window.startTimer(250, Qt::CoarseTimer);
+    QTimer::singleShot(10, this, &MainWindowHost::main_first_shown);
+    SendLaserEvent(LE_ViewSettingsChanged);
+    ApplyDefaultLayers();
+    if (DebugLogging)
+        qDebug() << "Default layers loaded";
+    LoadPreferences(false);
+    ApplyPreferencesToPanels();
+    UpdateOutputControls();
+    windowValuesShown = true;
+    devices->ApplyStartupDevice();
+}
+
+MainWindowHost::~MainWindowHost() = default;
+
+void MainWindowHost::Close()
+{
+    devices->ReleaseDevice();
+    askers->SetupProgramAskers(false);
+    if (statusTimer)
+        window.killTimer(statusTimer);
+    edits->ClearInternalClipboard();
+    if (externalInputTimer)
+        window.killTimer(externalInputTimer);
+    StopAutoSaveTimer();
+    CameraCap::Instance().Deinit();
+    ReleaseProject();
+    if (LaserEventTarget() == &window)
+        SetLaserEventTarget(nullptr);
+    if (MainWindowCore::Current() == &core)
+        MainWindowCore::SetCurrent(nullptr);
+    SetAskYesNoHandler(nullptr);
+    SetAskConfirmHandler(nullptr);
+    SetAskThreeWayHandler(nullptr);
+    if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
+        // The window loaded them, so it stores them again (recent files, window layout).
+        StoreWindowPreferences();
+        Prefs::SetSingleton(nullptr);
+        delete gOwnedPrefs;
+        gOwnedPrefs = nullptr;
+    }
+}
+
+WindowContext *WindowContextOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *window = qobject_cast<MainWindow *>(w))
+            return &window->Host();
+    return nullptr;
+}
+
+QMainWindow &MainWindowHost::Window()
+{
+    return window;
+}
+
+EditWindow &MainWindowHost::Canvas()
+{
+    return *form->ewEdit;
+}
+
+void MainWindowHost::main_first_shown()
+{
+    if (DebugLogging)
+        qDebug() << "Main window showing";
+    on_actionZoom_to_Page_triggered();
+    Canvas().setFocus();
+    autoSave->OfferRestore();
+    LoadLibraryAtFirstShow();
+    RebuildProfilesMenu();
+    help->MaybeStartAutomaticUpdateCheck(preferencesNotFound);
+    if (const Prefs *prefs = Prefs::Singleton(); prefs && prefs->DeviceList.isEmpty())
+        QTimer::singleShot(0, this, &MainWindowHost::promptForDeviceCreate);
+    if (DebugLogging)
+        qDebug() << "Show window complete";
+}
+
+void MainWindowHost::CloseEvent(QCloseEvent *event)
+{
+    Protocol *protocol = App().CurrentProtocol;
+    if (protocol && protocol->IsGCodeProtocol() && protocol->IsBusy()
+        && !AskYesNo(MainWindow::tr("Confirm Close"),
+                     MainWindow::tr("You are currently streaming to your device. Are you sure you want to close?"),
+                     true, false)) {
+        event->ignore();
+        return;
+    }
+    if (!LibraryAllowsClose()) {
+        event->ignore();
+        return;
+    }
+    if (modelessDialog) {
+        modelessDialog->done(0);
+        QCoreApplication::processEvents();
+    }
+    if (Prefs *prefs = Prefs::Singleton()) {
+        const bool maximized = window.isMaximized();
+        const QRect normal = maximized ? window.normalGeometry() : window.geometry();
+        const QPoint frameOffset = window.geometry().topLeft() - window.frameGeometry().topLeft();
+        prefs->WindowState = window.saveState(0);
+        prefs->WindowPosX = normal.x() - frameOffset.x();
+        prefs->WindowPosY = normal.y() - frameOffset.y();
+        prefs->WindowSizeX = normal.width();
+        prefs->WindowSizeY = normal.height();
+        prefs->WindowIsMaximized = maximized;
+    }
+    if (!PromptSaveOnClose()) {
+        event->ignore();
+        return;
+    }
+    closing = true;
+    if (window.isVisible())
+        deviceUi->SavePanelVisibilityToDevice();
+    if (Core_MachineControl *control = MachineControl())
+        control->ProtocolChanging(); // the laser never stays on past the program
+    CameraCap::Instance().Close();
+    event->accept();
+}
+
+bool MainWindowHost::PromptSaveOnClose(bool dispose)
+{
+    return projects->PromptSaveOnClose(dispose);
+}
+
+void MainWindowHost::DisposeProject()
+{
+    projects->DisposeProject();
+}
+
+void MainWindowHost::ReleaseProject()
+{
+    projects->ReleaseProject();
+}
+
+void MainWindowHost::MakeProjectCurrent(std::unique_ptr<Project> project)
+{
+    projects->MakeProjectCurrent(std::move(project));
+}
+
+void MainWindowHost::AdoptProject(std::unique_ptr<Project> project)
+{
+    projects->AdoptProject(std::move(project));
+}
+
+void MainWindowHost::SetToolMode(int mode)
+{
+    SetToolMode(Canvas(), mode);
+}
+
+void MainWindowHost::SetToolMode(EditWindow &canvas, int mode)
+{
+    tools->SetToolMode(canvas, mode);
+}
+
+int MainWindowHost::ToolMode() const
+{
+    return tools->ToolMode();
+}
+
+int MainWindowHost::PositionLaserTimeout() const
+{
+    return tools->PositionLaserTimeout();
+}
+
+
+void MainWindowHost::DeleteSelection(EditWindow &canvas)
+{
+    EditWindowHost::DeleteSelection(canvas);
+}
+
+void MainWindowHost::ShowCursorPosition(EditWindow &, const QString &text)
+{
+    statusLabels[0]->setText(text);
+}
+
+void MainWindowHost::StartAutoSaveTimer()
+{
+    autoSave->StartAutoSaveTimer();
+}
+
+void MainWindowHost::StopAutoSaveTimer()
+{
+    autoSave->StopAutoSaveTimer();
+}
+
+void MainWindowHost::DiscardAutoSave()
+{
+    autoSave->DiscardAutoSave();
+}
+
+QString MainWindowHost::AutoSavePath() const
+{
+    return autoSave->AutoSavePath();
+}
+
+void MainWindowHost::AutoSave()
+{
+    autoSave->AutoSave();
+}
+
+void MainWindowHost::on_action_ShowNotes_triggered()
+{
+    help->on_action_ShowNotes_triggered();
+}
+
+void MainWindowHost::ClearHighlitMessage()
+{
+    status->ClearHighlitMessage();
+}
+
+void MainWindowHost::ShowMessage(const QString &title, const QString &text)
+{
+    AskYesNo(title, text, false, true);
+}
+
+Point2 MainWindowHost::WorkAreaCentre() const
+{
+    const Point2 size = ProgramWorkArea().SizeA();
+    return Point2(size.x * 0.5f, size.y * 0.5f);
+}
+
+void MainWindowHost::UpdateWindowTitle(bool force)
+{
+    projects->UpdateWindowTitle(force);
+}
+
+WindowContext::SaveAnswer MainWindowHost::AskSave(const QString &title, const QString &text,
+                                                  const QString &question)
+{
+    return askSave(title, text, question);
+}
+
+void MainWindowHost::DeleteClosedDialogs()
+{
+    dialogs->DeleteClosedDialogs();
+}
+
+QString MainWindowHost::ActiveProfileName() const
+{
+    return profiles->ActiveProfileName();
+}
+
+void MainWindowHost::OpenMeasureDialog()
+{
+    canvasAids->OpenMeasureDialog();
+}
+
+void MainWindowHost::UpdateToolButtons()
+{
+    services->UpdateToolButtons();
+}
+
+void MainWindowHost::UpdateUndoRedoLabels()
+{
+    core.UpdateUndoRedoLabels();
+    form->actionUndo->setText(core.undoText);
+    form->actionUndo->setEnabled(core.undoEnabled);
+    form->actionRedo->setText(core.redoText);
+    form->actionRedo->setEnabled(core.redoEnabled);
+    if (undoChanged)
+        undoChanged();
+}
+
+void MainWindowHost::EnableProjectActions(bool enabled)
+{
+    for (QAction *a : {form->action_Save, form->actionExport, form->actionImport,
+                       form->actionSelect, form->actionDraw_Lines, form->actionRectangle,
+                       form->actionEllipse, form->actionEditNodes, form->actionAddTabs,
+                       form->actionStart_Points, form->actionPan_Drag_View,
+                       form->actionPosition_Laser, form->actionEditText, form->actionRound_Corners})
+        a->setEnabled(enabled);
+}
+
+// --- documents: forwards and context ---
+void MainWindowHost::SetupRecentFontTimer()
+{
+    texts->SetupRecentFontTimer();
+}
+void MainWindowHost::SetupArtBrowser()
+{
+    arts->SetupArtBrowser();
+}
+
+void MainWindowHost::ReloadChangedArtLibraries()
+{
+    arts->ReloadChangedArtLibraries();
+}
+
+void MainWindowHost::RegisterDockState(const QString &key, QDockWidget *dock)
+{
+    dockStates.insert(key, dock);
+}
+
+void MainWindowHost::SetupLibraryDock()
+{
+    if (!selectedCutSetting)
+        selectedCutSetting = [this] {
+            LayerListPanel *layerPanel = layers->Panel();
+            return layerPanel ? layerPanel->SelectedCutSetting() : nullptr;
+        };
+    library->SetupLibraryDock();
+}
+
+void MainWindowHost::LoadLibraryAtFirstShow()
+{
+    library->LoadLibraryAtFirstShow();
+}
+
+void MainWindowHost::LibraryFollowsDevice()
+{
+    library->LibraryFollowsDevice();
+}
+
+bool MainWindowHost::LibraryAllowsClose()
+{
+    return library->LibraryAllowsClose();
+}
+
+void MainWindowHost::NewProject()
+{
+    files->NewProject();
+}
+
+bool MainWindowHost::OpenProject(const QString &path, bool remember, bool showNotes)
+{
+    return files->OpenProject(path, remember, showNotes);
+}
+
+bool MainWindowHost::SaveProject(bool saveAs)
+{
+    return files->SaveProject(saveAs);
+}
+
+void MainWindowHost::SetupRecentProjects()
+{
+    files->SetupRecentProjects();
+    files->UpdateRecentProjectsMenu();
+}
+
+void MainWindowHost::ShowProjectNotes()
+{
+    if (ShowNotesDialog)
+        ShowNotesDialog();
+    else
+        on_action_ShowNotes_triggered();
+}
+
+void MainWindowHost::ImportBundle(const QString &path)
+{
+    bundles->ImportBundle(path);
+}
+
+QString MainWindowHost::ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
+                               const QString &folder, const QString &defaultName, bool save)
+{
+    if (chooseFile)
+        return chooseFile(caption, filters, filterIndex, folder, defaultName, save);
+    const QStringList files = ExternalFileDialog(&window, caption, filters, filterIndex, folder,
+                                                 save ? FileDialogMode::SaveFile : FileDialogMode::OpenFile,
+                                                 defaultName);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+// --- devices: forwards and context ---
+void MainWindowHost::SetupRedLightBox()
+{
+    galvoSetup->MakeRedLightBox();
+}
+
+void MainWindowHost::UpdateRedLightBox()
+{
+    galvoSetup->UpdateRedLightBox();
+}
+
+bool MainWindowHost::RunGalvoDeviceSettings()
+{
+    return galvoSetup->RunGalvoDeviceSettings();
+}
+
+void MainWindowHost::ZoomToPage()
+{
+    on_actionZoom_to_Page_triggered();
+}
+
+QDialog *MainWindowHost::MakeCenterFinderDialog()
+{
+    return machine->MakeCenterFinderDialog();
+}
+
+void MainWindowHost::on_actionDevice_Settings_triggered()
+{
+    machine->on_actionDevice_Settings_triggered();
+}
+
+void MainWindowHost::promptForDeviceCreate()
+{
+    firstRun->promptForDeviceCreate();
+}
+
+void MainWindowHost::UseDeviceDialogs()
+{
+    firstRun->UseDeviceDialogs();
+}
+
+// --- jobs: forwards and context ---
+void MainWindowHost::ImportFileAtCentre(const QString &path)
+{
+    ImportFile(path, WorkAreaCentre(), true, false);
+}
+
+void MainWindowHost::QuitApplication()
+{
+    quitApplication();
+}
+
+void MainWindowHost::OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed)
+{
+    OpenToolDialog(dialog, 1, true, ToolDialogKeeps(true), closed);
+}
+
+void MainWindowHost::RunGalvoRotarySetup(Protocol *protocol)
+{
+    galvoJobs->RunGalvoRotarySetup(protocol);
+}
+
+void MainWindowHost::ClickStart()
+{
+    on_pbStart_clicked();
+}
+
+void MainWindowHost::UpdateModeIndicators()
+{
+    outputModes->UpdateModeIndicators();
+}
+
+void MainWindowHost::MoveLaserWithControl(Point2 &target)
+{
+    if (Core_MachineControl *control = MachineControl())
+        control->MoveLaserTo(target);
+}
+
+// --- design: forwards and context ---
+void MainWindowHost::action_selectNext()
+{
+    shapeCommands->action_selectNext();
+}
+
+void MainWindowHost::action_selectPrev()
+{
+    shapeCommands->action_selectPrev();
+}
+
+void MainWindowHost::RotateSelection(EditWindow &canvas, float degrees)
+{
+    arrange->RotateSelection(canvas, degrees);
+}
+
+void MainWindowHost::RunSelectionAction(EditWindow &canvas, SelectionAction action)
+{
+    arrange->RunSelectionAction(canvas, action);
+}
+
+Qt::KeyboardModifiers MainWindowHost::KeyboardModifiers()
+{
+    return keyboardModifiers();
+}
+
+bool MainWindowHost::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap)
+{
+    return tools->CommitTrace(bitmap, traced, deleteBitmap);
+}
+
+void MainWindowHost::actionGrid_Array_closed(GridArrayDialog *dialog, int result)
+{
+    designTools->actionGrid_Array_closed(dialog, result);
+}
+
+bool MainWindowHost::ProjectOutputBounds(Rect2 &bounds)
+{
+    FillJobGate();
+    return Jobs().CollectOutputShapes(bounds, true, false);
+}
+
+// -- edit: forwards and context --
+bool MainWindowHost::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
+{
+    return edits->ImportFile(path, position, withUndo, fromOpen);
+}
+
+Shape *MainWindowHost::ReadImportFile(const QString &path, Project &project, QString *error)
+{
+    return edits->ReadImportFile(path, project, error);
+}
+
+bool MainWindowHost::CanImportFile(const QString &path, QString *error)
+{
+    return edits->CanImportFile(path, error);
+}
+
+Point2 MainWindowHost::CursorOrCentre() const
+{
+    return edits->CursorOrCentre();
+}
+
+void MainWindowHost::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
+{
+    edits->SetCanvasMenuOpen(open, globalPos);
+}
+
+void MainWindowHost::UpdateClipboardActions()
+{
+    edits->UpdateClipboardActions();
+}
+
+void MainWindowHost::on_actionZoom_to_Page_triggered()
+{
+    edits->on_actionZoom_to_Page_triggered();
+}
+
+bool MainWindowHost::PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point)
+{
+    return arts->PasteArtLibraryData(data, inCanvas, atCursor, point);
+}
+
+bool MainWindowHost::PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point)
+{
+    return arts->PasteShapesDocument(bytes, inCanvas, atCursor, point);
+}
+
+bool MainWindowHost::IsArtLibraryDrag(const QMimeData &data, const QObject *source) const
+{
+    return arts->IsArtLibraryDrag(data, source);
+}
+
+void MainWindowHost::OpenUrls(const QMimeData &data, const Point2 &position)
+{
+    files->OpenUrls(data, position);
+}
+
+QLineEdit *MainWindowHost::FocusedFieldText()
+{
+    return FocusedNumberText();
+}
+
+bool MainWindowHost::SelectionEditAllowed() const
+{
+    return ToolAllowsSelectionEdit();
+}
+
+bool MainWindowHost::LayerRowChosen() const
+{
+    return LayerRowSelected();
+}
+
+QList<QWidget *> MainWindowHost::SelectionEditWidgets() const
+{
+    return {selection->PositionControl(), selection->SizeControl(), selection->ScaleControl(),
+            selection->RotateField()};
+}
+
+void MainWindowHost::DragEnter(QDragEnterEvent *event)
+{
+    edits->DragEnter(event);
+}
+
+void MainWindowHost::Drop(QDropEvent *event)
+{
+    edits->Drop(event);
+}
+// -- end edit --
+
+// -- selection: forwards and context --
+void MainWindowHost::ForwardToShapeProperties(int code)
+{
+    properties->ForwardToShapeProperties(code);
+}
+
+SlotResizer *MainWindowHost::DialogSlotResizer() const
+{
+    return properties->DialogSlotResizer();
+}
+
+float MainWindowHost::FilletRadius()
+{
+    return tools->FilletRadius();
+}
+
+void MainWindowHost::SetToolPanelsValue(bool shown)
+{
+    tools->SetToolPanelsValue(shown);
+}
+
+void MainWindowHost::SetupFilletRadius()
+{
+    tools->SetupFilletRadius();
+}
+
+void MainWindowHost::UpdateFilletRadiusUnits()
+{
+    tools->UpdateFilletRadiusUnits();
+}
+
+void MainWindowHost::UpdateSelectionInfo()
+{
+    selection->UpdateSelectionInfo();
+}
+
+void MainWindowHost::UpdateSelectionInfo(EditWindow &)
+{
+    selection->UpdateSelectionInfo();
+}
+
+void MainWindowHost::UpdateNumericEditUnits()
+{
+    selection->UpdateNumericEditUnits();
+}
+
+bool MainWindowHost::ToolAllowsSelectionEdit() const
+{
+    return selection->ToolAllowsSelectionEdit();
+}
+
+void MainWindowHost::ShowDragHandleStates()
+{
+    canvasAids->ShowDragHandleStates();
+}
+
+void MainWindowHost::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose)
+{
+    ShowModelessDialog(dialog, keep, onClose);
+}
+// -- end selection --
+
+// -- device: forwards and context --
+void MainWindowHost::ResetPrintAndCut()
+{
+    printCuts->ResetPrintAndCut();
+}
+
+void MainWindowHost::ShowDeviceProfileImported()
+{
+    devices->ShowDeviceProfileImported();
+}
+
+void MainWindowHost::SetDeviceStatusText(const QString &text)
+{
+    statusLabels[1]->setText(text);
+}
+
+void MainWindowHost::SetExternalInputPolling(bool on)
+{
+    if (on) {
+        externalInputTimer = window.startTimer(50, Qt::CoarseTimer);
+    } else if (externalInputTimer) {
+        window.killTimer(externalInputTimer);
+        externalInputTimer = 0;
+    }
+}
+
+void MainWindowHost::MachineProtocolChanging()
+{
+    if (Core_MachineControl *control = MachineControl())
+        control->ProtocolChanging();
+}
+
+void MainWindowHost::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
+{
+    LayerListPanel *layerPanel = layers->Panel();
+    if (!layerPanel)
+        return;
+    layerPanel->SetDevice(protocol);
+    if (rebuild)
+        layerPanel->RebuildCutList();
+}
+
+void MainWindowHost::ShowNoDeviceUi(bool noDevice)
+{
+    deviceUi->ShowNoDeviceUi(noDevice);
+}
+
+void MainWindowHost::UpdateUnitLabels()
+{
+    deviceUi->UpdateUnitLabels();
+}
+
+void MainWindowHost::FinishDeviceUi(const DeviceProfile &device, Protocol &protocol)
+{
+    deviceUi->FinishDeviceUi(device, protocol);
+}
+
+void MainWindowHost::SavePanelVisibilityToDevice()
+{
+    deviceUi->SavePanelVisibilityToDevice();
+}
+
+void MainWindowHost::SelectCamera(const QString &camera)
+{
+    if (selectCamera)
+        selectCamera(camera);
+}
+
+void MainWindowHost::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)
+{
+    deviceUi->ShowDeviceUi(device, protocol);
+}
+
+void MainWindowHost::ApplyDockVisibility()
+{
+    deviceUi->ApplyDockVisibility();
+}
+
+void MainWindowHost::SetStartFromMode(int mode, bool askTrocen)
+{
+    deviceUi->SetStartFromMode(mode, askTrocen);
+}
+
+bool MainWindowHost::RefreshingStartFrom() const
+{
+    return deviceUi->RefreshingStartFrom();
+}
+
+void MainWindowHost::EnableCameraDock(bool on)
+{
+    if (CameraControlWidget *cameraDock = cameras ? cameras->Dock() : nullptr)
+        cameraDock->setEnabled(on);
+}
+
+void MainWindowHost::SetXYFieldUnits(int units)
+{
+    if (!selection)
+        return;
+    for (QXYControl *xy : {selection->PositionControl(), selection->SizeControl()})
+        if (xy)
+            xy->SetUnits(units);
+}
+// -- end device --
+
+// -- job: forwards and context --
+void MainWindowHost::PostMessage(const QString &text, int kind)
+{
+    status->QueueProtocolMessage(text, kind);
+}
+
+void MainWindowHost::DrainMessages()
+{
+    status->DrainMessages();
+}
+
+void MainWindowHost::SetStatusText(const QString &text, bool prompt)
+{
+    status->SetStatusText(text, prompt);
+}
+
+bool MainWindowHost::PositionLaserExpired() const
+{
+    return tools->PositionLaserExpired();
+}
+
+void MainWindowHost::ReadLocalCommands()
+{
+    commands->ReadCommandData();
+}
+
+void MainWindowHost::ShowAlarm2Help()
+{
+    outputModes->ShowAlarm2Help();
+}
+
+void MainWindowHost::ShowConnectionLostHelp()
+{
+    outputModes->ShowConnectionLostHelp();
+}
+
+void MainWindowHost::ClickFrame()
+{
+    on_pbFrame_clicked();
+}
+
+void MainWindowHost::ShowPauseLabel(bool pause)
+{
+    status->ShowPauseLabel(pause);
+}
+
+bool MainWindowHost::PauseShowsPause() const
+{
+    return status->PauseShowsPause();
+}
+
+::JobGate &MainWindowHost::Jobs()
+{
+    if (!jobGate) {
+        jobGate = std::make_unique<::JobGate>();
+        jobGate->askConfirm = [](const QString &title, const QString &text, const QString &other,
+                                 bool defaultOk) { return ::AskConfirm(title, text, other, defaultOk); };
+        jobGate->preview = [this](CutPlan &plan, const Point2 &anchor, qint32 position[3]) {
+            return previews->RunPreview(plan, anchor, position);
+        };
+        jobGate->askChoice = [this](const QString &title, const QString &text,
+                                    const QStringList &buttons) {
+            QMessageBox box(&window);
+            box.setWindowTitle(title);
+            box.setText(text);
+            QVector<QAbstractButton *> made;
+            for (const QString &b : buttons)
+                made.append(box.addButton(b, QMessageBox::ActionRole));
+            box.exec();
+            return int(made.indexOf(box.clickedButton()));
+        };
+        jobGate->statusText = [this](const QString &text) { SetStatusText(text, false); };
+        galvoJobs->SetupGalvoJobHooks(*jobGate);
+        jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
+                                         const QString &folder, const QString &name) {
+            int index = 0;
+            const QString start = name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
+            return ChooseFile(caption, {filter}, index, start, name, true);
+        };
+    }
+    return *jobGate;
+}
+
+Protocol *MainWindowHost::CurrentProtocol() const
+{
+    return App().CurrentProtocol;
+}
+
+DeviceProfile *MainWindowHost::CurrentDevice() const
+{
+    Protocol *p = CurrentProtocol();
+    return p && p->Profile() ? p->Profile() : App().CurrentDeviceProfile;
+}
+
+bool AskConfirmBox(const QString &title, const QString &text, const QString &other, bool defaultOk)
+{
+    QMessageBox box(MainWindow::Instance());
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    QPushButton *ok = box.addButton(QCoreApplication::translate("MainWindow", "&Ok"), QMessageBox::AcceptRole);
+    QPushButton *second = box.addButton(other, QMessageBox::RejectRole);
+    second->setMinimumWidth(second->sizeHint().width() + 20);
+    box.setDefaultButton(defaultOk ? ok : second);
+    box.setEscapeButton(ok);
+    box.setMinimumWidth(400);
+    box.exec();
+    return box.clickedButton() == ok;
+}
+
+void MainWindowHost::FillJobGate()
+{
+    job->FillJobGate();
+}
+
+bool MainWindowHost::JobGate(int mode, CutPlan *plan)
+{
+    return job->JobGate(mode, plan);
+}
+
+int MainWindowHost::CurrentStartFromMode()
+{
+    return job->CurrentStartFromMode();
+}
+
+void MainWindowHost::RefreshRotaryState(bool updateMirror)
+{
+    job->RefreshRotaryState(updateMirror);
+}
+
+void MainWindowHost::SetRotaryMirror(bool on)
+{
+    job->SetRotaryMirror(on);
+}
+
+void MainWindowHost::UpdatePrintAndCutState()
+{
+    job->UpdatePrintAndCutState();
+}
+
+const XForm &MainWindowHost::OutputTransform() const
+{
+    return job->OutputTransform();
+}
+
+const PrintCutRegistration &MainWindowHost::PrintCutTargets() const
+{
+    return printCuts->Targets();
+}
+
+void MainWindowHost::OpenGalvoFraming()
+{
+    galvoJobs->RunGalvoFrameDialog(true, true, true, true);
+}
+
+void MainWindowHost::FireOffNow()
+{
+    if (Core_MachineControl *control = MachineControl())
+        control->FireOff();
+}
+
+void MainWindowHost::GoToUserOrigin()
+{
+    machineDocks->on_pbGotoUserOrigin_clicked();
+}
+
+void MainWindowHost::HomeLaser()
+{
+    machineDocks->on_pbHome_clicked();
+}
+
+void MainWindowHost::SelectNeighbourShape(bool next)
+{
+    if (next)
+        action_selectNext();
+    else
+        action_selectPrev();
+}
+
+void MainWindowHost::ShowContextHelp()
+{
+    help->help_action_triggered();
+}
+
+void MainWindowHost::OpenDeviceSettings()
+{
+    on_actionDevice_Settings_triggered();
+}
+
+bool MainWindowHost::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
+                                              CutPlan *plan)
+{
+    return job->GenerateJobFromCurrentOrigin(shapes, bounds, mode, plan);
+}
+
+void MainWindowHost::SendMachineFile(bool upload)
+{
+    job->SendMachineFile(upload);
+}
+
+bool MainWindowHost::SetCutSelected(bool on)
+{
+    return job->SetCutSelected(on);
+}
+
+bool MainWindowHost::SetOptimizeCuts(bool on)
+{
+    return job->SetOptimizeCuts(on);
+}
+
+void MainWindowHost::RefreshHeightFields()
+{
+    job->RefreshHeightFields();
+}
+
+void MainWindowHost::SetRotaryRefreshed(bool done)
+{
+    job->SetRotaryRefreshed(done);
+}
+
+::JobGate::FrameControls MainWindowHost::FrameControlsNow() const
+{
+    return job->FrameControlsNow();
+}
+
+bool MainWindowHost::FrameReady(bool openGalvoFraming)
+{
+    return job->FrameReady(openGalvoFraming);
+}
+
+bool MainWindowHost::FrameBounds(const Rect2 &bounds)
+{
+    return Jobs().FrameJob(bounds, bounds, 0.0f, 0.0f, false, FrameControlsNow());
+}
+
+void MainWindowHost::on_pbStart_clicked()
+{
+    job->on_pbStart_clicked();
+}
+
+void MainWindowHost::on_pbStop_clicked()
+{
+    job->on_pbStop_clicked();
+}
+
+void MainWindowHost::on_pbFrame_clicked()
+{
+    job->on_pbFrame_clicked();
+}
+
+void MainWindowHost::SetProtocolVerbose(bool on)
+{
+    job->SetProtocolVerbose(on);
+}
+// -- end job --
+
+// -- prefs: forwards and context --
+int MainWindowHost::MoveDockIconSize() const
+{
+    return dockLayout->MoveDockIconSize();
+}
+
+void MainWindowHost::ShowMoveDockIconSize(int pixels)
+{
+    if (moveDockIconSize)
+        moveDockIconSize(pixels);
+}
+
+void MainWindowHost::SetToolbarIconSize(int step)
+{
+    dockLayout->SetToolbarIconSize(step);
+}
+
+void MainWindowHost::ApplyFontScale(float height)
+{
+    dockLayout->ApplyFontScale(height);
+}
+
+void MainWindowHost::UpdateDockPaddingUnits()
+{
+    dockLayout->UpdateDockPaddingUnits();
+}
+
+void MainWindowHost::ShowDockingPreferences()
+{
+    dockLayout->ShowDockingPreferences();
+}
+
+void MainWindowHost::ReloadPreferences()
+{
+    if (reloadPreferences && !reloadPreferences())
+        preferencesNotFound = true;
+}
+
+void MainWindowHost::LoadPreferences(bool force)
+{
+    preferences->LoadPreferences(force);
+}
+
+void MainWindowHost::ApplyPreferencesToPanels()
+{
+    preferences->ApplyPreferencesToPanels();
+}
+
+bool MainWindowHost::StoreWindowPreferences()
+{
+    return preferences->StoreWindowPreferences();
+}
+
+WindowPrefsValues MainWindowHost::LiveWindowValues() const
+{
+    return preferences->LiveWindowValues();
+}
+
+void MainWindowHost::UpdateOutputControls()
+{
+    preferences->UpdateOutputControls();
+}
+
+void MainWindowHost::ReloadJogSettings()
+{
+    if (MoveLaserWidget *panel = MovePanel())
+        panel->LoadJogSettings();
+}
+
+ActionRegistry &MainWindowHost::Shortcuts()
+{
+    return settings->Shortcuts();
+}
+
+void MainWindowHost::RebuildProfilesMenu()
+{
+    settings->RebuildProfilesMenu();
+}
+
+void MainWindowHost::ImportPreferences(bool confirm)
+{
+    settings->ImportPreferences(confirm);
+}
+
+void MainWindowHost::SaveInstanceSettings()
+{
+    settings->SaveInstanceSettings();
+}
+
+QLineEdit *MainWindowHost::FocusedNumberText()
+{
+    return ::FocusedNumberText();
+}
+// -- end prefs --
+
+// -- shell: forwards and context --
+void MainWindowHost::ReloadCamera()
+{
+    cameras->ReloadCamera();
+}
+
+void MainWindowHost::SetSaveBackgroundEnabled(bool enabled)
+{
+    if (cameras)
+        cameras->SetSaveBackgroundEnabled(enabled);
+}
+
+void MainWindowHost::ClickStop()
+{
+    on_pbStop_clicked();
+}
+
+void MainWindowHost::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                const std::function<void(int)> &closed)
+{
+    dialogs->OpenToolDialog(dialog, mode, moveDock, keep, closed);
+}
+
+QList<QWidget *> MainWindowHost::ToolDialogKeeps(bool moveDock) const
+{
+    return dialogs->ToolDialogKeeps(moveDock);
+}
+
+void MainWindowHost::EditSelectedArray()
+{
+    dialogs->EditSelectedArray();
+}
+
+void MainWindowHost::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose)
+{
+    dialogs->ShowModelessDialog(dialog, keep, onClose);
+}
+
+void MainWindowHost::ReloadShxFonts()
+{
+    services->ReloadShxFonts();
+}
+
+bool MainWindowHost::LayerRowSelected() const
+{
+    return layers->LayerRowSelected();
+}
+
+QList<QWidget *> MainWindowHost::FilletRadiusWidgets() const
+{
+    return {tools->FilletRadiusLabel(), tools->FilletRadiusEntry()};
+}
+// -- end shell --
+
+// -- widgets the controllers own (null before they are made) --
+QMenu *MainWindowHost::RecentProjectsMenu() const
+{
+    return files ? files->RecentMenu() : nullptr;
+}
+
+QPushButton *MainWindowHost::DisplayUnitsButton() const
+{
+    return selection ? selection->UnitsButton() : nullptr;
+}
+
+OriginWidget *MainWindowHost::EditOriginWidget() const
+{
+    return selection ? selection->EditOrigin() : nullptr;
+}
+
+QCheckBox *MainWindowHost::RedLightBox() const
+{
+    return galvoSetup ? galvoSetup->RedLightBox() : nullptr;
+}
+
+QTextOptions *MainWindowHost::TextOptions() const
+{
+    return selection ? selection->TextOptions() : nullptr;
+}
+
+CutLibraryWidget *MainWindowHost::LibraryDock() const
+{
+    return library ? library->Dock() : nullptr;
+}
+
+ArtBrowser *MainWindowHost::ArtDock() const
+{
+    return arts ? arts->Browser() : nullptr;
+}
+
+VariableTextWidget *MainWindowHost::VariableTextPanel() const
+{
+    return designTools ? designTools->VariableTextPanel() : nullptr;
+}

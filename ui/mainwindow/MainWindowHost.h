@@ -1,0 +1,625 @@
+#pragma once
+
+#include "CoreGui/laser/ProtocolMsgCallback.h"
+#include "core/document/MainWindowCore.h"
+#include "core/fonts/KXFont.h"
+#include "core/geometry/Point2.h"
+#include "core/platform/WebLinks.h"
+#include "core/geometry/XForm.h"
+#include "core/prefs/PrefsStartup.h"
+#include "geometry/vector/PrintCutRegistration.h"
+#include "core/geometry/Rect2.h"
+#include "ui/canvas/EditWindowHost.h"
+#include "ui/mainwindow/JobGate.h"
+#include "ui/widgets/NumericFields.h"
+#include "ui/mainwindow/WindowContext.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QMainWindow>
+#include <QObject>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AutoSaveController;
+class HelpController;
+class LanguageController;
+class MachineDocksController;
+class ProjectController;
+class LinksController;
+class ConvertController;
+class TextController;
+class BundleController;
+class ArtLibraryController;
+class LibraryController;
+class FileController;
+class VendorController;
+class GalvoSetupController;
+class ProfilesController;
+class MachineController;
+class FirstRunController;
+class CommandController;
+class PrintCutController;
+class OutputModesController;
+class GalvoJobController;
+class PreviewController;
+class CanvasMenuController;
+class ShapeCommandController;
+class ArrangeController;
+class ToolController;
+class DesignToolsController;
+// -- edit --
+class EditController;
+// -- end edit --
+// -- selection --
+class ShapePropertiesController;
+class SelectionFieldsController;
+class CanvasAidsController;
+// -- end selection --
+// -- device --
+class DeviceController;
+class DeviceUiController;
+// -- end device --
+// -- job --
+class JobController;
+class StatusController;
+// -- end job --
+// -- prefs --
+class ViewController;
+class DockLayoutController;
+class PrefsController;
+class SettingsController;
+// -- end prefs --
+// -- shell --
+class AskersController;
+class CameraController;
+class DialogHostController;
+class NestController;
+class ServicesController;
+class LayerController;
+// -- end shell --
+class ArtBrowser;
+class CameraControlWidget;
+class ConsoleWidget;
+class Core_MachineControl;
+class CutLibraryWidget;
+struct TestJobHost;
+class CutPlan;
+class CutSetting;
+class DeviceProfile;
+class EditWindow;
+class LaserFilesWidget;
+class MoveLaserWidget;
+class BitmapShape;
+class OriginWidget;
+class PrintCutRegistration;
+class Protocol;
+class QCheckBox;
+class QDialog;
+class QDockWidget;
+class ActionRegistry;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class QTextOptions;
+class QUrl;
+class Shape;
+class ShapePropertiesWidget;
+class GridArrayDialog;
+class VariableTextWidget;
+struct WindowPrefsValues;
+class Ui_MainWindow;
+class LayerListPanel;
+class MainWindow;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QEvent;
+class QTimerEvent;
+
+// What the main window hosts: the controllers (one per concern), the project, the docks it
+// makes and the context the controllers share. The window owns it and forwards its events.
+class MainWindowHost : public QObject,
+                       public WindowContext,
+                       public EditWindowHost,
+                       public ProtocolMsgCallback
+{
+public:
+    // Sets up the hooks and the preferences; the window then sets up its form and calls Build.
+    MainWindowHost(MainWindow &window, Ui_MainWindow &form);
+    ~MainWindowHost() override;
+    // Makes the controllers, the docks and the first project.
+    void Build();
+    // The window's end: the device, the timers, the project, the handlers, the preferences.
+    // The controllers go when the host is deleted, before the form.
+    void Close();
+
+    // --- the window's events ---
+    bool WindowEvent(QEvent *event); // true when handled
+    void ChangeEvent(QEvent *event); // language and locale
+    void ShowEvent();
+    void CloseEvent(QCloseEvent *event);
+    bool TimerEvent(QTimerEvent *event); // true when one of the host's timers
+    void DragEnter(QDragEnterEvent *event);
+    void Drop(QDropEvent *event);
+
+    // --- what the controllers share (WindowContext) ---
+    QMainWindow &Window() override;
+    Ui_MainWindow &Form() override { return *form; }
+    EditWindow &Canvas() override;
+    MainWindowCore &Core() override { return core; }
+    bool IsClosing() const override { return closing; }
+    Protocol *CurrentProtocol() const override;
+    DeviceProfile *CurrentDevice() const override;
+    void ClearHighlitMessage() override;
+    void ShowMessage(const QString &title, const QString &text) override;
+
+    // --- messages (any thread posts, the status timer shows them) ---
+    void PostMessage(const QString &text, int kind) override;
+    QStringList ConsoleLines() const { return consoleLines; }
+
+    // --- project ---
+    // Asks about unsaved work; true when the project may go. With dispose it is closed too.
+    bool PromptSaveOnClose(bool dispose = true) override;
+    // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
+    // one must have been closed.
+    void AdoptProject(std::unique_ptr<Project> project) override;
+    QMenu *RecentProjectsMenu() const override;
+
+    // --- window-wide refreshes ---
+    void UpdateWindowTitle(bool force) override;
+    SaveAnswer AskSave(const QString &title, const QString &text, const QString &question) override;
+    void DeleteClosedDialogs() override;
+    QString ActiveProfileName() const override;
+    void OpenMeasureDialog() override;
+    void UpdateToolButtons() override;
+    void UpdateUndoRedoLabels() override;
+    void EnableProjectActions(bool enabled);
+    void SetToolMode(int mode) override;
+    int ToolMode() const override;
+
+    // --- canvas host ---
+    void SetToolMode(EditWindow &canvas, int mode) override;
+    void DeleteSelection(EditWindow &canvas) override;
+    void ShowCursorPosition(EditWindow &canvas, const QString &text) override;
+    float FilletRadius() override; // the fillet tool's (ToolController)
+    void SetToolPanelsValue(bool shown) override;
+
+    // --- shape commands, print and cut, device selection, canvas menu ---
+    // The layer list's chosen row; set by the layer list, null until it is built.
+    std::function<CutSetting *()> selectedCutSetting;
+    CutSetting *SelectedCutSetting() const override { return selectedCutSetting ? selectedCutSetting() : nullptr; }
+    // The output bounds of every shape of the project (output switches waived, no work-area
+    // filter, through the print-and-cut transform); false when no shape has any.
+    bool ProjectOutputBounds(Rect2 &bounds) override;
+
+    // The "Use Selection Origin" box set, answering what it was.
+    bool SetUseSelectionOrigin(bool on);
+    // How the test dialogs output their jobs through this window (MachineDocksController).
+    TestJobHost MachineTestHost() override;
+
+    // The camera dock's choice, unset until it is built.
+    std::function<void(const QString &camera)> selectCamera;
+
+    // Choices the window asks of the user, replaceable so that tests answer them.
+    std::function<SaveAnswer(const QString &title, const QString &text, const QString &question)>
+        askSave;
+    // Returns the chosen path, empty when cancelled.
+    std::function<QString(const QString &caption, const QStringList &filters, int &filterIndex,
+                          const QString &folder, const QString &defaultName, bool save)>
+        chooseFile;
+
+    // --- documents: controllers and forwards ---
+    LinksController &Links() { return *links; }
+    ConvertController &Conversions() { return *conversions; }
+    TextController &Texts() { return *texts; }
+    // Called by the services set-up.
+    void SetupRecentFontTimer();
+    BundleController &Bundles() { return *bundles; }
+    ArtLibraryController &ArtLibraries() { return *arts; }
+    void SetupArtBrowser();
+    void ReloadChangedArtLibraries();
+    void RegisterDockState(const QString &key, QDockWidget *dock) override;
+    LibraryController &Library() { return *library; }
+    // The cut library dock (made with the window; the selected layer comes from the layer list).
+    void SetupLibraryDock();
+    // The device's library, or the last one used, once the window is first shown.
+    void LoadLibraryAtFirstShow();
+    // The dock's list and library follow a change of the current device.
+    void LibraryFollowsDevice() override;
+    // Asks to save a modified library; false when its save failed (closing stops).
+    bool LibraryAllowsClose();
+    bool FirstShowing() const override { return firstShowing; }
+    FileController &Files() { return *files; }
+    void NewProject() override;
+    // Opens a project file, or imports any other file as a new project. A file that cannot
+    // be read leaves the current project as it was and says why.
+    bool OpenProject(const QString &path, bool remember, bool showNotes) override;
+    // Saves, asking for a name when saveAs is set or the project has none.
+    bool SaveProject(bool saveAs) override;
+    void ShowProjectNotes() override;
+    void ImportBundle(const QString &path) override;
+    void SetupRecentProjects();
+    // --- devices: controllers and forwards ---
+    VendorController &Vendors() { return *vendors; }
+    GalvoSetupController &GalvoSetup() { return *galvoSetup; }
+    void SetupRedLightBox();
+    void UpdateRedLightBox() override;
+    bool RunGalvoDeviceSettings() override;
+    void ZoomToPage() override;
+    ProfilesController &Profiles() { return *profiles; }
+    MachineController &Machine() { return *machine; }
+    QDialog *MakeCenterFinderDialog() override;
+    void on_actionDevice_Settings_triggered();
+    FirstRunController &FirstRun() { return *firstRun; }
+    // The first device prompt; repeats through the event loop until a device exists.
+    void promptForDeviceCreate();
+    // The device list and the first-run prompt as the dialogs (the program does at start).
+    void UseDeviceDialogs();
+    // --- jobs: controllers and forwards ---
+    CommandController &Commands() { return *commands; }
+    PrintCutController &PrintCuts() { return *printCuts; }
+    OutputModesController &OutputModes() { return *outputModes; }
+    void UpdateModeIndicators() override;
+    QLabel *ModeLabel() override { return statusLabels[2]; }
+    GalvoJobController &GalvoJobs() { return *galvoJobs; }
+    PreviewController &Previews() { return *previews; }
+    void RunGalvoRotarySetup(Protocol *protocol) override;
+    void ClickStart() override;
+    void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
+    void MoveLaserWithControl(Point2 &target) override;
+    void ImportFileAtCentre(const QString &path) override;
+    void QuitApplication() override;
+    // --- design: controllers and forwards ---
+    CanvasMenuController &CanvasMenu() { return *canvasMenu; }
+    void SetCanvasMenuOpen(bool open, const QPoint &globalPos) override;
+    ShapeCommandController &ShapeCommands() { return *shapeCommands; }
+    // Tab and Shift+Tab on the canvas: the next or previous top-level shape alone selected.
+    void action_selectNext();
+    void action_selectPrev();
+    ArrangeController &Arranging() { return *arrange; }
+    // The canvas's selection tool turns the selection or asks for an arranging command.
+    void RotateSelection(EditWindow &canvas, float degrees) override;
+    void RunSelectionAction(EditWindow &canvas, SelectionAction action) override;
+    // The keyboard modifiers at the moment a command runs (replaceable for tests).
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+    Qt::KeyboardModifiers KeyboardModifiers() override;
+    ToolController &Tools() { return *tools; }
+    DesignToolsController &DesignTools() { return *designTools; }
+    // Commits or discards a grid array dialog's preview (DesignToolsController).
+    void actionGrid_Array_closed(GridArrayDialog *dialog, int result) override;
+    // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
+
+    // -- edit --
+    EditController &Edits() { return *edits; }
+    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) override;
+    Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
+    bool CanImportFile(const QString &path, QString *error) override;
+    Point2 CursorOrCentre() const override;
+    void UpdateClipboardActions() override;
+    void on_actionZoom_to_Page_triggered(); // a plain call: the controller connects the action
+    bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point) override;
+    bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point) override;
+    bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const override;
+    void OpenUrls(const QMimeData &data, const Point2 &position) override;
+    QLineEdit *FocusedFieldText() override;
+    bool SelectionEditAllowed() const override;
+    bool LayerRowChosen() const override;
+    QList<QWidget *> SelectionEditWidgets() const override;
+    // -- end edit --
+    // -- selection --
+    ShapePropertiesController &Properties() { return *properties; }
+    void ForwardToShapeProperties(int code) override;
+    SelectionFieldsController &EditBar() { return *selection; }
+    void UpdateSelectionInfo();
+    void UpdateSelectionInfo(EditWindow &canvas) override;
+    void UpdateNumericEditUnits();
+    bool ToolAllowsSelectionEdit() const;
+    void UpdateFilletRadiusUnits() override;
+    CanvasAidsController &CanvasAids() { return *canvasAids; }
+    void ShowDragHandleStates();
+    void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                            const std::function<void(int)> &onClose) override;
+    SlotResizer *DialogSlotResizer() const override;
+    // -- end selection --
+    // -- device --
+    void ResetPrintAndCut() override;
+    DeviceController &Devices() { return *devices; }
+    void ShowDeviceProfileImported();
+    void SetDeviceStatusText(const QString &text) override;
+    void SetExternalInputPolling(bool on) override;
+    void MachineProtocolChanging() override;
+    void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) override;
+    void ShowNoDeviceUi(bool noDevice) override;
+    void UpdateUnitLabels() override;
+    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
+    void SavePanelVisibilityToDevice() override;
+    ProtocolMsgCallback *MessageCallback() override { return this; }
+    void SelectCamera(const QString &camera) override;
+    DeviceUiController &DeviceUi() { return *deviceUi; }
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
+    void ApplyDockVisibility() override;
+    bool RefreshingStartFrom() const override;
+    void EnableCameraDock(bool on) override;
+    const QMap<QString, QDockWidget *> &DockStates() const override { return dockStates; }
+    void SetXYFieldUnits(int units) override;
+    // -- end device --
+    // -- job --
+    StatusController &Status() { return *status; }
+    void DrainMessages() override;
+    void SetStatusText(const QString &text, bool prompt) override;
+    QLabel &StatusLabel() override { return *statusLabels[1]; }
+    bool PositionLaserExpired() const override;
+    void ReadLocalCommands() override;
+    void ShowAlarm2Help() override;
+    void ShowConnectionLostHelp() override;
+    QDockWidget *RegisteredDock(const QString &key) const override { return dockStates.value(key); }
+    void ClickFrame() override;
+    void ShowPauseLabel(bool pause) override;
+    bool PauseShowsPause() const override;
+    JobController &Job() { return *job; }
+    void FillJobGate() override;
+    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview.
+    bool JobGate(int mode, CutPlan *plan = nullptr) override;
+    ::JobGate &Jobs() override;
+    int CurrentStartFromMode() override; // the canvas host and the context
+    void RefreshRotaryState(bool updateMirror) override;
+    void SetRotaryMirror(bool on) override;
+    void UpdatePrintAndCutState() override;
+    const XForm &OutputTransform() const override;
+    const PrintCutRegistration &PrintCutTargets() const override;
+    void OpenGalvoFraming() override;
+    void FireOffNow() override;
+    void GoToUserOrigin() override;
+    void HomeLaser() override;
+    void SelectNeighbourShape(bool next) override;
+    void ShowContextHelp() override;
+    void OpenDeviceSettings() override;
+    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
+                                      CutPlan *plan = nullptr) override;
+    void SendMachineFile(bool upload) override;
+    bool SetCutSelected(bool on) override;
+    bool SetOptimizeCuts(bool on) override;
+    void RefreshHeightFields() override;
+    void SetRotaryRefreshed(bool done) override;
+    ::JobGate::FrameControls FrameControlsNow() const;
+    bool FrameReady(bool openGalvoFraming = false) override;
+    bool FrameBounds(const Rect2 &bounds) override;
+    void on_pbStart_clicked();
+    void on_pbStop_clicked();
+    void on_pbFrame_clicked();
+    void SetProtocolVerbose(bool on) override;
+    // -- end job --
+    // -- prefs --
+    ViewController &View() { return *view; }
+    DockLayoutController &DockLayout() { return *dockLayout; }
+    // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
+    int MoveDockIconSize() const;
+    std::function<void(int pixels)> moveDockIconSize;
+    void ShowMoveDockIconSize(int pixels) override;
+    QPushButton *DisplayUnitsButton() const override;
+    void SetToolbarIconSize(int step) override;
+    void ApplyFontScale(float height) override;
+    void UpdateDockPaddingUnits() override;
+    void ShowDockingPreferences() override;
+    PrefsController &Preferences() { return *preferences; }
+    // Answers false when no preferences file was read; unset: no reload.
+    std::function<bool()> reloadPreferences;
+    void ReloadPreferences() override;
+    bool PreferencesNotFound() const override { return preferencesNotFound; }
+    void LoadPreferences(bool force) override;
+    void ApplyPreferencesToPanels();
+    bool StoreWindowPreferences() override;
+    WindowPrefsValues LiveWindowValues() const override;
+    void UpdateOutputControls();
+    void ReloadJogSettings() override;
+    void RefreshNumericEditUnits() override { UpdateNumericEditUnits(); }
+    void RestoreDragHandleStates() override { ShowDragHandleStates(); }
+    void ReloadShxFontList() override { ReloadShxFonts(); }
+    void RestartCamera() override { ReloadCamera(); }
+    OriginWidget *EditOriginWidget() const override;
+    SettingsController &Settings() { return *settings; }
+    ActionRegistry &Shortcuts() override;
+    void RebuildProfilesMenu() override;
+    void ImportPreferences(bool confirm) override;
+    void SaveInstanceSettings();
+    static QLineEdit *FocusedNumberText();
+    // -- end prefs --
+    // -- shell --
+    CameraController &Cameras() { return *cameras; }
+    DialogHostController &Dialogs() { return *dialogs; }
+    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                        const std::function<void(int)> &closed = nullptr) override;
+    QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
+    void EditSelectedArray() override;
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep, const std::function<void(int)> &onClose);
+    QDialog *ModelessDialog() const override { return modelessDialog.data(); }
+    void SetModelessDialog(QDialog *dialog) override { modelessDialog = dialog; }
+    void ReloadCamera();
+    void SetSaveBackgroundEnabled(bool enabled) override;
+    void ClickStop() override;
+    LayerController &Layers() { return *layers; }
+    NestController &Nesting() { return *nesting; }
+    ServicesController &Services() { return *services; }
+    void ReloadShxFonts();
+    bool LayerRowSelected() const;
+    QList<QWidget *> FilletRadiusWidgets() const override;
+    // -- end shell --
+
+    LanguageController &Translations() { return *language; }
+
+    // --- help, links and the update check ---
+    HelpController &Help() { return *help; }
+    // The notes dialog (opening a project with "show on load").
+    void on_action_ShowNotes_triggered();
+
+    // --- auto-save ---
+    AutoSaveController &AutoSaves() { return *autoSave; }
+    void StartAutoSaveTimer() override;
+    void StopAutoSaveTimer() override;
+    void DiscardAutoSave() override;
+    QString AutoSavePath() const override;
+    void AutoSave() override;
+
+    // Called whenever the undo or redo list changed (the crash log keeps their names).
+    std::function<void()> undoChanged;
+
+    // --- timers, local commands, status messages, window handlers ---
+    // Every console line as it is routed, with its error flag (the console dock shows them).
+    std::function<void(const QString &text, bool error)> consoleOutput;
+    // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
+    std::function<void()> quitApplication;
+public:
+    // The laser dock's red pointer switch: shown for galvo devices.
+    QCheckBox *RedLightBox() const override;
+    void SetStartFromMode(int mode, bool askTrocen) override;
+    bool ExternalInputPolling() const { return externalInputTimer != 0; }
+
+    bool ModalRunActive() const override { return modalRunActive; }
+    void SetModalRunActive(bool on) override { modalRunActive = on; }
+
+    // --- clipboard choice, tool timeout, project notes ---
+    // Milliseconds after which the position-laser tool gives way to the selection tool.
+    int PositionLaserTimeout() const;
+    // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
+    std::function<void()> ShowNotesDialog;
+
+    // The text options bar of "tbText".
+    QTextOptions *TextOptions() const override;
+
+    // --- machine control docks and set-up actions (MachineDocksController) ---
+    MachineDocksController &MachineDocks() { return *machineDocks; }
+    MoveLaserWidget *MovePanel() const override;
+    ConsoleWidget *ConsolePanel() const;
+    LaserFilesWidget *FilesPanel() const override;
+    Core_MachineControl *MachineControl() const;
+    // Shows, enables and relabels the move, console and file list docks for the device.
+    void UpdateMachineDocks() override;
+    // The canvas's keypad jogs and laser positioning, through the machine control.
+    bool KeyJogIsContinuous() override;
+    void JogBy(int xStep, int yStep, bool fromKey) override;
+    void JogPressed(int direction) override;
+    void JogReleased(int direction) override;
+    void MoveLaserTo(const Point2 &position) override; // the canvas host's and the context's
+    // Takes the place of the machine control's move when set (tests record the moves).
+    std::function<void(const Point2 &position)> moveLaserTo;
+    // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
+    // test fire off before a job.
+    std::function<::JobGate::FrameControls()> frameControls;
+    std::function<void()> fireOffBeforeJob;
+
+    CutLibraryWidget *LibraryDock() const override;
+
+    // --- art library dock ---
+    ArtBrowser *ArtDock() const override;
+
+private:
+    bool windowValuesShown = false; // the controls hold the loaded preferences
+    void main_first_shown();
+    void ActionNotBuiltYet();
+    bool HandleLaserEvent(int code);
+    void SetupWindowMenu();
+    void SetupFormWiring();
+    void AppendConsoleLine(const QString &text, bool error) override;
+    // Empties selection and undo stack, then deletes the project.
+    void ReleaseProject() override;
+    void DisposeProject() override;
+    void MakeProjectCurrent(std::unique_ptr<Project> project) override;
+    QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
+                       const QString &folder, const QString &defaultName, bool save) override;
+    Point2 WorkAreaCentre() const override;
+
+    MainWindow &window;
+    Ui_MainWindow *const form; // the window's
+    std::unique_ptr<::JobGate> jobGate;
+
+    MainWindowCore core;
+    QStringList consoleLines;
+    QLabel *statusLabels[3] = {nullptr, nullptr, nullptr};
+    // Timers, status highlight, modeless dialog.
+    int externalInputTimer = 0;
+    bool modalRunActive = false; // a job or frame runner dialog of the window is open
+    // Docks whose visibility each device stores, by key ("DockState_Move", ...).
+    QMap<QString, QDockWidget *> dockStates;
+    int statusTimer = 0;
+    bool closing = false;
+    bool firstShowing = true;
+
+    // Machine control docks.
+    void SetupMachineDocks();
+    // clipboard, fillet radius, modeless dialog
+    void SetupFilletRadius();
+    QPointer<QDialog> modelessDialog;
+    bool preferencesNotFound = false;
+
+    VariableTextWidget *VariableTextPanel() const override;
+
+    // The controllers, made after the form and gone before it.
+    std::unique_ptr<MachineDocksController> machineDocks; // the last to go: it holds the machine control
+    std::unique_ptr<ProjectController> projects;
+    std::unique_ptr<AutoSaveController> autoSave;
+    std::unique_ptr<HelpController> help;
+    std::unique_ptr<LanguageController> language;
+    std::unique_ptr<LinksController> links;
+    std::unique_ptr<ConvertController> conversions;
+    std::unique_ptr<TextController> texts;
+    std::unique_ptr<BundleController> bundles;
+    std::unique_ptr<ArtLibraryController> arts;
+    std::unique_ptr<LibraryController> library;
+    std::unique_ptr<FileController> files;
+    std::unique_ptr<VendorController> vendors;
+    std::unique_ptr<GalvoSetupController> galvoSetup;
+    std::unique_ptr<ProfilesController> profiles;
+    std::unique_ptr<MachineController> machine;
+    std::unique_ptr<FirstRunController> firstRun;
+    std::unique_ptr<CommandController> commands;
+    std::unique_ptr<PrintCutController> printCuts;
+    std::unique_ptr<OutputModesController> outputModes;
+    std::unique_ptr<GalvoJobController> galvoJobs;
+    std::unique_ptr<PreviewController> previews;
+    std::unique_ptr<CanvasMenuController> canvasMenu;
+    std::unique_ptr<ShapeCommandController> shapeCommands;
+    std::unique_ptr<ArrangeController> arrange;
+    std::unique_ptr<ToolController> tools;
+    std::unique_ptr<DesignToolsController> designTools;
+    // -- edit --
+    std::unique_ptr<EditController> edits;
+    // -- end edit --
+    // -- selection --
+    std::unique_ptr<ShapePropertiesController> properties;
+    std::unique_ptr<SelectionFieldsController> selection;
+    std::unique_ptr<CanvasAidsController> canvasAids;
+    // -- end selection --
+    // -- device --
+    std::unique_ptr<DeviceUiController> deviceUi;
+    std::unique_ptr<DeviceController> devices;
+    // -- end device --
+    // -- job --
+    std::unique_ptr<StatusController> status;
+    std::unique_ptr<JobController> job;
+    // -- end job --
+    // -- prefs --
+    std::unique_ptr<ViewController> view;
+    std::unique_ptr<DockLayoutController> dockLayout;
+    std::unique_ptr<PrefsController> preferences;
+    std::unique_ptr<SettingsController> settings;
+    // -- end prefs --
+    // -- shell --
+    std::unique_ptr<AskersController> askers;
+    std::unique_ptr<CameraController> cameras;
+    std::unique_ptr<DialogHostController> dialogs;
+    std::unique_ptr<LayerController> layers;
+    std::unique_ptr<NestController> nesting;
+    std::unique_ptr<ServicesController> services;
+    // -- end shell --
+};
+

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <QString>
+
+#include <memory>
+
+class Project;
+
+// The life of the current project (made current, adopted, asked about, disposed of) and the
+// window title that names it.
+class ProjectController : public WindowController
+{
+public:
+    explicit ProjectController(WindowContext &context);
+    ~ProjectController() override;
+
+    // Asks about unsaved work; true when the project may go. With dispose it is closed too.
+    bool PromptSaveOnClose(bool dispose);
+    // Empties selection and undo stack, then deletes the project.
+    void ReleaseProject();
+    void DisposeProject();
+    void MakeProjectCurrent(std::unique_ptr<Project> project);
+    // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
+    // one must have been closed.
+    void AdoptProject(std::unique_ptr<Project> project);
+
+    // The project's name, its modified mark, the device, the profile and the beginner mode;
+    // set again on a change of the modified mark, or always when forced.
+    void UpdateWindowTitle(bool force);
+
+private:
+    std::unique_ptr<Project> ownedProject; // the current project
+    bool titleModified = false;
+    QString titleText;
+};
