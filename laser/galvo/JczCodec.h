@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <cmath>
@@ -144,11 +145,11 @@ inline int ClampUnit(double v)
 inline void WriteWords(char *out, quint16 code, quint16 a, quint16 b, quint16 c, quint16 d,
                        quint16 e)
 {
-    const quint16 words[6] = {code, a, b, c, d, e};
-    for (int i = 0; i < 6; ++i) {
-        out[2 * i] = char(words[i] & 0xFF);
-        out[2 * i + 1] = char(words[i] >> 8);
-    }
+    // Two stores of whole registers.
+    const quint64 low = quint64(code) | quint64(a) << 16 | quint64(b) << 32 | quint64(c) << 48;
+    const quint32 high = quint32(d) | quint32(e) << 16;
+    qToLittleEndian(low, out);
+    qToLittleEndian(high, out + 8);
 }
 // The position word of a coordinate: ClampUnit(v) + 0x8000.
 quint16 PositionWord(double v);

@@ -6,20 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-void Protocol_JCZFiber_Thread::QueueListCommand(quint16 code, quint16 a, quint16 b, quint16 c,
-                                                quint16 d, quint16 e)
+void Protocol_JCZFiber_Thread::HandOverPacket()
 {
-    // Only a whole packet takes the mutex; the packet being filled is the emitters' own.
-    TakeDrop();
-    Jcz::WriteWords(current + currentSize, code, a, b, c, d, e);
-    currentSize += Jcz::EntrySize;
-    if (currentSize >= Jcz::PacketSize) {
-        QMutexLocker lock(&mutex);
-        if (request == Req_Stop)
-            currentSize = 0; // held back while a stop is pending: the terminate drops it
-        else
-            FlushLocked(false);
-    }
+    QMutexLocker lock(&mutex);
+    if (request == Req_Stop)
+        currentSize = 0; // held back while a stop is pending: the terminate drops it
+    else
+        FlushLocked(false);
 }
 
 void Protocol_JCZFiber_Thread::FlushLocked(bool last)

@@ -91,8 +91,16 @@ public:
     void ClearRequest(int code);
 
     // List emitters (Part of the encoder's and framing's work; GUI thread).
+    // Only a whole packet takes the mutex; the packet being filled is the emitters' own.
     void QueueListCommand(quint16 code, quint16 a = 0, quint16 b = 0, quint16 c = 0,
-                          quint16 d = 0, quint16 e = 0);
+                          quint16 d = 0, quint16 e = 0)
+    {
+        TakeDrop();
+        Jcz::WriteWords(current + currentSize, code, a, b, c, d, e);
+        currentSize += Jcz::EntrySize;
+        if (currentSize >= Jcz::PacketSize)
+            HandOverPacket();
+    }
     void FlushPacket(bool last);
     void ClearJobQueue();
     // Pads the current packet to a whole one and hands it over as the last of the list.
@@ -188,6 +196,8 @@ private:
     };
 
     void FlushLocked(bool last);
+    // A whole packet from the emitters goes to the queue (dropped while a stop is pending).
+    void HandOverPacket();
     // The emitters' side of a drop by the board thread: the packet being filled goes too.
     void TakeDrop()
     {
