@@ -171,6 +171,11 @@ void PadPacket(QByteArray &packet);
 // the exact sum of squares, which hypot matches at every whole result.
 inline qint64 UnitDistance(double dx, double dy)
 {
+    // Along an axis it is the other difference itself: no square root to wait for.
+    if (dy == 0.0)
+        return qint64(std::fabs(dx));
+    if (dx == 0.0)
+        return qint64(std::fabs(dy));
     return qint64(std::sqrt(dx * dx + dy * dy));
 }
 // The corner word of a mark: corner degrees × 32768 / 90, at most 0x8000.
