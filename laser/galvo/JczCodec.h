@@ -181,10 +181,29 @@ inline qint64 UnitDistance(double dx, double dy)
 // The corner word of a mark: corner degrees × 32768 / 90, at most 0x8000.
 inline quint16 CornerWord(double cornerDegrees)
 {
-    // From 0 to 90 degrees the word is a truncation of a value from 0 to 32768.
-    if (cornerDegrees >= 0.0 && cornerDegrees <= 90.0)
+    // Straight on and the full corner are exact words; from 0 to 90 degrees the word is a
+    // truncation of a value from 0 to 32768.
+    if (cornerDegrees == 0.0)
+        return 0;
+    if (cornerDegrees == 90.0)
+        return 0x8000;
+    if (cornerDegrees > 0.0 && cornerDegrees < 90.0)
         return quint16(qint64(cornerDegrees * 32768.0 / 90.0));
     return CornerWordFar(cornerDegrees);
+}
+// atan2(dy, dx) in degrees (× 57.29578) beyond the four axis directions.
+double HeadingFar(double dy, double dx);
+// The four axis directions in degrees, as atan2 gives them.
+extern const double HeadingEast, HeadingWest, HeadingNorth, HeadingSouth;
+// atan2(dy, dx) in degrees; straight along an axis it is one of four values whatever the
+// length (a zero dy being +0: a difference of equal whole numbers).
+inline double Heading(double dy, double dx)
+{
+    if (dy == 0.0 && !std::signbit(dy) && dx != 0.0)
+        return dx > 0.0 ? HeadingEast : HeadingWest;
+    if (dx == 0.0 && dy != 0.0)
+        return dy > 0.0 ? HeadingNorth : HeadingSouth;
+    return HeadingFar(dy, dx);
 }
 // Points of one wobble circle of radius r mm (a multiple of 4, more than the least count
 // that keeps every chord within 0.025 mm of the circle).
