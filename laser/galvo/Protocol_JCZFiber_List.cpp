@@ -199,20 +199,23 @@ void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay
         // The limit is in mm: measure the jump in mm too.
         double lengthMm = length * double(listSettings.fieldSize) / 65535.0;
         auto scaled = [&] { return minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit; };
+        // The scaled delay of lengthMm; every length below the limit has it.
+        double v = 0.0;
         if (jumpDistLimit > 0.0f && lengthMm < 1.000001 * double(jumpDistLimit)) {
             // Within a hair of the limit or of a rounding step the delay is taken from hypot
             // itself, as it always was.
-            const double v = scaled();
+            v = scaled();
             const double step = std::fabs(v - std::floor(v) - 0.5);
             if (step < 1e-6 * (1.0 + std::fabs(v))
                 || std::fabs(lengthMm - double(jumpDistLimit)) <= 1e-6 * double(jumpDistLimit)) {
                 length = std::hypot(dx, dy);
                 lengthMm = length * double(listSettings.fieldSize) / 65535.0;
+                v = scaled();
             }
         }
         int delay = maxJumpDelay;
         if (jumpDistLimit > 0.0f && lengthMm < jumpDistLimit)
-            delay = int(Jcz::Round(scaled()));
+            delay = int(Jcz::Round(v));
         const int word = delay / 10;
         if (word != cache[Cache_JumpDelay]) {
             cache[Cache_JumpDelay] = word;
