@@ -131,18 +131,9 @@ void Protocol_JCZFiber_Thread::QueueDelay(double us)
     }
 }
 
-void Protocol_JCZFiber_Thread::QueuePower(float p)
+void Protocol_JCZFiber_Thread::QueuePulse(float p)
 {
     switch (listSettings.laserType) {
-    case 1:
-    case 3: {
-        const int word = int(std::clamp<qint64>(Jcz::Round(double(p) * 40.95), 0, 0xFFFF));
-        if (word != cache[Cache_Power]) {
-            cache[Cache_Power] = word;
-            QueueListCommand(Jcz::List_Power, quint16(word));
-        }
-        break;
-    }
     case 0: {
         const double ns = cache[Cache_PeriodNs] == CacheUnset ? 0.0 : cache[Cache_PeriodNs];
         const int word = int(std::clamp<qint64>(Jcz::Round(ns * p / 100.0 / 50.0), 0, 0xFFFF));

@@ -113,7 +113,20 @@ public:
     void QueueJumpSpeed(float mmPerSecond);
     void QueueMarkSpeed(float mmPerSecond);
     void QueueDelay(double us);
-    void QueuePower(float percentOrPulse);
+    void QueuePower(float percentOrPulse)
+    {
+        // Fibre and UV power words inline: a raster changes the power every few pixels.
+        if (listSettings.laserType == 1 || listSettings.laserType == 3) {
+            const qint64 word =
+                std::clamp<qint64>(Jcz::Round(double(percentOrPulse) * 40.95), 0, 0xFFFF);
+            if (int(word) != cache[Cache_Power]) {
+                cache[Cache_Power] = int(word);
+                QueueListCommand(Jcz::List_Power, quint16(word));
+            }
+            return;
+        }
+        QueuePulse(percentOrPulse);
+    }
     void QueueJump(double x, double y, bool useJumpDelay);
     void QueueMark(double x, double y);
     void SetJumpDelayParams(int minUs, int maxUs, float limitMm);
@@ -198,6 +211,8 @@ private:
     };
 
     void FlushLocked(bool last);
+    // QueuePower for the sources that set a pulse width.
+    void QueuePulse(float percentOrPulse);
     // A whole packet from the emitters goes to the queue (dropped while a stop is pending).
     void HandOverPacket();
     // The emitters' side of a drop by the board thread: the packet being filled goes too.
