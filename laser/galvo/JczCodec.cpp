@@ -106,6 +106,20 @@ quint16 CornerWordFar(double cornerDegrees)
     return quint16(std::clamp(w, 0.0, double(0x8000)));
 }
 
+namespace {
+const double kDegrees = 57.29578;
+} // namespace
+
+const double HeadingEast = std::atan2(0.0, 1.0) * kDegrees;
+const double HeadingWest = std::atan2(0.0, -1.0) * kDegrees;
+const double HeadingNorth = std::atan2(1.0, 0.0) * kDegrees;
+const double HeadingSouth = std::atan2(-1.0, 0.0) * kDegrees;
+
+double HeadingFar(double dy, double dx)
+{
+    return std::atan2(dy, dx) * kDegrees;
+}
+
 int WobblePointCount(double radius)
 {
     int n = 4;

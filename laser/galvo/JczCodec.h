@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <cmath>
@@ -144,11 +145,11 @@ inline int ClampUnit(double v)
 inline void WriteWords(char *out, quint16 code, quint16 a, quint16 b, quint16 c, quint16 d,
                        quint16 e)
 {
-    const quint16 words[6] = {code, a, b, c, d, e};
-    for (int i = 0; i < 6; ++i) {
-        out[2 * i] = char(words[i] & 0xFF);
-        out[2 * i + 1] = char(words[i] >> 8);
-    }
+    // Two stores of whole registers.
+    const quint64 low = quint64(code) | quint64(a) << 16 | quint64(b) << 32 | quint64(c) << 48;
+    const quint32 high = quint32(d) | quint32(e) << 16;
+    qToLittleEndian(low, out);
+    qToLittleEndian(high, out + 8);
 }
 // The position word of a coordinate: ClampUnit(v) + 0x8000.
 quint16 PositionWord(double v);
@@ -170,15 +171,39 @@ void PadPacket(QByteArray &packet);
 // the exact sum of squares, which hypot matches at every whole result.
 inline qint64 UnitDistance(double dx, double dy)
 {
+    // Along an axis it is the other difference itself: no square root to wait for.
+    if (dy == 0.0)
+        return qint64(std::fabs(dx));
+    if (dx == 0.0)
+        return qint64(std::fabs(dy));
     return qint64(std::sqrt(dx * dx + dy * dy));
 }
 // The corner word of a mark: corner degrees × 32768 / 90, at most 0x8000.
 inline quint16 CornerWord(double cornerDegrees)
 {
-    // From 0 to 90 degrees the word is a truncation of a value from 0 to 32768.
-    if (cornerDegrees >= 0.0 && cornerDegrees <= 90.0)
+    // Straight on and the full corner are exact words; from 0 to 90 degrees the word is a
+    // truncation of a value from 0 to 32768.
+    if (cornerDegrees == 0.0)
+        return 0;
+    if (cornerDegrees == 90.0)
+        return 0x8000;
+    if (cornerDegrees > 0.0 && cornerDegrees < 90.0)
         return quint16(qint64(cornerDegrees * 32768.0 / 90.0));
     return CornerWordFar(cornerDegrees);
+}
+// atan2(dy, dx) in degrees (× 57.29578) beyond the four axis directions.
+double HeadingFar(double dy, double dx);
+// The four axis directions in degrees, as atan2 gives them.
+extern const double HeadingEast, HeadingWest, HeadingNorth, HeadingSouth;
+// atan2(dy, dx) in degrees; straight along an axis it is one of four values whatever the
+// length (a zero dy being +0: a difference of equal whole numbers).
+inline double Heading(double dy, double dx)
+{
+    if (dy == 0.0 && !std::signbit(dy) && dx != 0.0)
+        return dx > 0.0 ? HeadingEast : HeadingWest;
+    if (dx == 0.0 && dy != 0.0)
+        return dy > 0.0 ? HeadingNorth : HeadingSouth;
+    return HeadingFar(dy, dx);
 }
 // Points of one wobble circle of radius r mm (a multiple of 4, more than the least count
 // that keeps every chord within 0.025 mm of the circle).

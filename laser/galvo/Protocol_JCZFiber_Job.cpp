@@ -93,7 +93,10 @@ void Protocol_JCZFiber::EncodePlan(CutPlan *plan, const JobOptions &options, con
     w.markJob = true;
     w.PostAction(Thread::Req_StartList);
 
-    auto T = [this, &origin](const Point2 &p) { return fieldTransform.Map(p - origin); };
+    // Copies the emitters' calls cannot be taken to change.
+    const XForm field = fieldTransform;
+    const Point2 at = origin;
+    auto T = [&field, &at](const Point2 &p) { return field.Map(p - at); };
     auto jump = [&w, &T](const Point2 &p, bool delay) {
         const Point2 b = T(p);
         w.QueueJump(b.x, b.y, delay);
@@ -199,14 +202,16 @@ void Protocol_JCZFiber::EncodePlan(CutPlan *plan, const JobOptions &options, con
         }
         PathShape *path = static_cast<PathShape *>(shape);
         const CutSetting *cs = path->cutSetting;
-        const auto &verts = path->verts;
-        const auto &prims = path->prims;
-        if (!cs || cs->subLayers.empty() || prims.isEmpty() || verts.isEmpty())
+        if (!cs || cs->subLayers.empty() || path->prims.isEmpty() || path->verts.isEmpty())
             continue;
+        // The path's records as plain arrays, which no emitter touches.
+        const Vert *const verts = path->verts.begin();
+        const Prim *const prims = path->prims.begin();
+        const int vertCount = path->verts.size();
         c = verts[0].out.x;
         bool varying = false;
-        for (const Vert &v : verts)
-            if (v.out.x != c) {
+        for (const Vert *v = verts; v != verts + vertCount; ++v)
+            if (v->out.x != c) {
                 varying = true;
                 break;
             }
@@ -219,7 +224,7 @@ void Protocol_JCZFiber::EncodePlan(CutPlan *plan, const JobOptions &options, con
         else
             w.QueuePower(sub.maxPower * c);
         int lastVertex = -1;
-        const int primCount = prims.size();
+        const int primCount = path->prims.size();
         auto powerOf = [&sub](float v) {
             return Clamp100(sub.minPower + (sub.maxPower - sub.minPower) * v);
         };
@@ -251,7 +256,7 @@ void Protocol_JCZFiber::EncodePlan(CutPlan *plan, const JobOptions &options, con
             } else if (dotFlag) {
                 if (!(sub.type == CutType_Image && cs->ditherMode == Dither_DotMode))
                     continue;
-                for (int i = 0; i < verts.size(); ++i) {
+                for (int i = 0; i < vertCount; ++i) {
                     const Vert &v = verts[i];
                     if (v.flag) {
                         if (i != 0) {

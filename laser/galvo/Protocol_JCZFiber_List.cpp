@@ -6,20 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-void Protocol_JCZFiber_Thread::QueueListCommand(quint16 code, quint16 a, quint16 b, quint16 c,
-                                                quint16 d, quint16 e)
+void Protocol_JCZFiber_Thread::HandOverPacket()
 {
-    // Only a whole packet takes the mutex; the packet being filled is the emitters' own.
-    TakeDrop();
-    Jcz::WriteWords(current + currentSize, code, a, b, c, d, e);
-    currentSize += Jcz::EntrySize;
-    if (currentSize >= Jcz::PacketSize) {
-        QMutexLocker lock(&mutex);
-        if (request == Req_Stop)
-            currentSize = 0; // held back while a stop is pending: the terminate drops it
-        else
-            FlushLocked(false);
-    }
+    QMutexLocker lock(&mutex);
+    if (request == Req_Stop)
+        currentSize = 0; // held back while a stop is pending: the terminate drops it
+    else
+        FlushLocked(false);
 }
 
 void Protocol_JCZFiber_Thread::FlushLocked(bool last)
@@ -138,18 +131,9 @@ void Protocol_JCZFiber_Thread::QueueDelay(double us)
     }
 }
 
-void Protocol_JCZFiber_Thread::QueuePower(float p)
+void Protocol_JCZFiber_Thread::QueuePulse(float p)
 {
     switch (listSettings.laserType) {
-    case 1:
-    case 3: {
-        const int word = int(std::clamp<qint64>(Jcz::Round(double(p) * 40.95), 0, 0xFFFF));
-        if (word != cache[Cache_Power]) {
-            cache[Cache_Power] = word;
-            QueueListCommand(Jcz::List_Power, quint16(word));
-        }
-        break;
-    }
     case 0: {
         const double ns = cache[Cache_PeriodNs] == CacheUnset ? 0.0 : cache[Cache_PeriodNs];
         const int word = int(std::clamp<qint64>(Jcz::Round(ns * p / 100.0 / 50.0), 0, 0xFFFF));
@@ -206,20 +190,23 @@ void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay
         // The limit is in mm: measure the jump in mm too.
         double lengthMm = length * double(listSettings.fieldSize) / 65535.0;
         auto scaled = [&] { return minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit; };
+        // The scaled delay of lengthMm; every length below the limit has it.
+        double v = 0.0;
         if (jumpDistLimit > 0.0f && lengthMm < 1.000001 * double(jumpDistLimit)) {
             // Within a hair of the limit or of a rounding step the delay is taken from hypot
             // itself, as it always was.
-            const double v = scaled();
+            v = scaled();
             const double step = std::fabs(v - std::floor(v) - 0.5);
             if (step < 1e-6 * (1.0 + std::fabs(v))
                 || std::fabs(lengthMm - double(jumpDistLimit)) <= 1e-6 * double(jumpDistLimit)) {
                 length = std::hypot(dx, dy);
                 lengthMm = length * double(listSettings.fieldSize) / 65535.0;
+                v = scaled();
             }
         }
         int delay = maxJumpDelay;
         if (jumpDistLimit > 0.0f && lengthMm < jumpDistLimit)
-            delay = int(Jcz::Round(scaled()));
+            delay = int(Jcz::Round(v));
         const int word = delay / 10;
         if (word != cache[Cache_JumpDelay]) {
             cache[Cache_JumpDelay] = word;
@@ -234,71 +221,6 @@ void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay
     lastY = prevY = y;
     cache[Cache_LastX] = X;
     cache[Cache_LastY] = Y;
-}
-
-namespace {
-
-const double kDegrees = 57.29578;
-
-// atan2(dy, dx) in degrees; straight along an axis it is one of four values whatever the
-// length (a zero dy being +0: a difference of equal whole numbers).
-double Heading(double dy, double dx)
-{
-    static const double east = std::atan2(0.0, 1.0) * kDegrees, west = std::atan2(0.0, -1.0) * kDegrees,
-                        north = std::atan2(1.0, 0.0) * kDegrees, south = std::atan2(-1.0, 0.0) * kDegrees;
-    if (dy == 0.0 && !std::signbit(dy) && dx != 0.0)
-        return dx > 0.0 ? east : west;
-    if (dx == 0.0 && dy != 0.0)
-        return dy > 0.0 ? north : south;
-    return std::atan2(dy, dx) * kDegrees;
-}
-
-} // namespace
-
-float Protocol_JCZFiber_Thread::LastMarkAngle()
-{
-    if (anglePending) {
-        lastMarkAngle = float(Heading(lastDy, lastDx));
-        anglePending = false;
-    }
-    return lastMarkAngle;
-}
-
-void Protocol_JCZFiber_Thread::QueueMark(double px, double py)
-{
-    const int x = Jcz::ClampUnit(px), y = Jcz::ClampUnit(py);
-    const int X = x + 0x8000, Y = y + 0x8000;
-    const double dx = lastX - x, dy = lastY - y;
-    const qint64 d = Jcz::UnitDistance(dx, dy);
-    const quint16 distance = quint16(std::min<qint64>(d, 0xFFFF));
-    double corner = 0.0, heading = 0.0;
-    bool headingKnown = false;
-    if (d > 0 && !(prevX == lastX && prevY == lastY)) {
-        // Headings more than 90.5 degrees apart (their difference is no smaller) give the
-        // full corner without either heading; otherwise the difference of the two.
-        const double dot = dx * lastDx + dy * lastDy;
-        const double squares = (dx * dx + dy * dy) * (lastDx * lastDx + lastDy * lastDy);
-        if (lastDirection && dot < 0.0 && dot * dot >= 1e-4 * squares) {
-            corner = 90.0;
-        } else {
-            heading = Heading(dy, dx);
-            headingKnown = true;
-            corner = std::min(std::fabs(heading - LastMarkAngle()), 90.0);
-        }
-    }
-    QueueListCommand(Jcz::List_Mark, quint16(X), quint16(Y), Jcz::CornerWord(corner), distance, 0);
-    // The heading is worked out when a corner needs it.
-    lastDirection = d > 0;
-    anglePending = lastDirection && !headingKnown;
-    lastMarkAngle = float(heading);
-    lastDx = dx;
-    lastDy = dy;
-    cache[Cache_LastX] = X;
-    cache[Cache_LastY] = Y;
-    prevX = lastX;
-    prevY = lastY;
-    lastX = x;
-    lastY = y;
 }
 
 void Protocol_JCZFiber_Thread::QueueLaserOnDelay(int us)

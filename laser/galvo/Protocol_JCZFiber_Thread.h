@@ -11,8 +11,10 @@
 #include <QRecursiveMutex>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 
 class Connection_LibUSB;
 class Protocol_JCZFiber;
@@ -91,8 +93,16 @@ public:
     void ClearRequest(int code);
 
     // List emitters (Part of the encoder's and framing's work; GUI thread).
+    // Only a whole packet takes the mutex; the packet being filled is the emitters' own.
     void QueueListCommand(quint16 code, quint16 a = 0, quint16 b = 0, quint16 c = 0,
-                          quint16 d = 0, quint16 e = 0);
+                          quint16 d = 0, quint16 e = 0)
+    {
+        TakeDrop();
+        Jcz::WriteWords(current + currentSize, code, a, b, c, d, e);
+        currentSize += Jcz::EntrySize;
+        if (currentSize >= Jcz::PacketSize)
+            HandOverPacket();
+    }
     void FlushPacket(bool last);
     void ClearJobQueue();
     // Pads the current packet to a whole one and hands it over as the last of the list.
@@ -103,7 +113,20 @@ public:
     void QueueJumpSpeed(float mmPerSecond);
     void QueueMarkSpeed(float mmPerSecond);
     void QueueDelay(double us);
-    void QueuePower(float percentOrPulse);
+    void QueuePower(float percentOrPulse)
+    {
+        // Fibre and UV power words inline: a raster changes the power every few pixels.
+        if (listSettings.laserType == 1 || listSettings.laserType == 3) {
+            const qint64 word =
+                std::clamp<qint64>(Jcz::Round(double(percentOrPulse) * 40.95), 0, 0xFFFF);
+            if (int(word) != cache[Cache_Power]) {
+                cache[Cache_Power] = int(word);
+                QueueListCommand(Jcz::List_Power, quint16(word));
+            }
+            return;
+        }
+        QueuePulse(percentOrPulse);
+    }
     void QueueJump(double x, double y, bool useJumpDelay);
     void QueueMark(double x, double y);
     void SetJumpDelayParams(int minUs, int maxUs, float limitMm);
@@ -188,6 +211,10 @@ private:
     };
 
     void FlushLocked(bool last);
+    // QueuePower for the sources that set a pulse width.
+    void QueuePulse(float percentOrPulse);
+    // A whole packet from the emitters goes to the queue (dropped while a stop is pending).
+    void HandOverPacket();
     // The emitters' side of a drop by the board thread: the packet being filled goes too.
     void TakeDrop()
     {
@@ -201,7 +228,14 @@ private:
     void DropJobQueue();
     // The heading of the last mark in degrees as the corners measure it (from lastDx,
     // lastDy, worked out the first time a corner needs it).
-    float LastMarkAngle();
+    float LastMarkAngle()
+    {
+        if (anglePending) {
+            lastMarkAngle = float(Jcz::Heading(lastDy, lastDx));
+            anglePending = false;
+        }
+        return lastMarkAngle;
+    }
     // Transport.
     void SendCommand(quint16 code, quint16 a = 0, quint16 b = 0, quint16 c = 0, quint16 d = 0,
                      quint16 e = 0);
@@ -295,3 +329,40 @@ private:
     QElapsedTimer jobTimer;
     QElapsedTimer clock;
 };
+
+Q_ALWAYS_INLINE void Protocol_JCZFiber_Thread::QueueMark(double px, double py)
+{
+    const int x = Jcz::ClampUnit(px), y = Jcz::ClampUnit(py);
+    const int X = x + 0x8000, Y = y + 0x8000;
+    const double dx = lastX - x, dy = lastY - y;
+    const qint64 d = Jcz::UnitDistance(dx, dy);
+    const quint16 distance = quint16(std::min<qint64>(d, 0xFFFF));
+    double corner = 0.0, heading = 0.0;
+    bool headingKnown = false;
+    if (d > 0 && !(prevX == lastX && prevY == lastY)) {
+        // Headings more than 90.5 degrees apart (their difference is no smaller) give the
+        // full corner without either heading; otherwise the difference of the two.
+        const double dot = dx * lastDx + dy * lastDy;
+        const double squares = (dx * dx + dy * dy) * (lastDx * lastDx + lastDy * lastDy);
+        if (lastDirection && dot < 0.0 && dot * dot >= 1e-4 * squares) {
+            corner = 90.0;
+        } else {
+            heading = Jcz::Heading(dy, dx);
+            headingKnown = true;
+            corner = std::min(std::fabs(heading - LastMarkAngle()), 90.0);
+        }
+    }
+    QueueListCommand(Jcz::List_Mark, quint16(X), quint16(Y), Jcz::CornerWord(corner), distance, 0);
+    // The heading is worked out when a corner needs it.
+    lastDirection = d > 0;
+    anglePending = lastDirection && !headingKnown;
+    lastMarkAngle = float(heading);
+    lastDx = dx;
+    lastDy = dy;
+    cache[Cache_LastX] = X;
+    cache[Cache_LastY] = Y;
+    prevX = lastX;
+    prevY = lastY;
+    lastX = x;
+    lastY = y;
+}
