@@ -78,13 +78,14 @@ bool Protocol_JCZFiber_Thread::DetectBoard()
     }
     if (error)
         return false;
-    state = State_Idle;
+    // The board's name is told before it counts as idle, so whoever waits for idle sees it.
     if (matched) {
         static const char *const found[] = {nullptr, "Found LMC2-Lite", "Found LMC2-Lite-Digital",
                                             "Found USB-Lite", "Found LMC4", "Found LMC4 Digital",
                                             "Found LMC-Dynamic"};
         Message("jcz_fiber_thread", found[kind]);
     }
+    state = State_Idle;
     return true;
 }
 
