@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <set>
 #include <cmath>
 #include <unordered_map>
@@ -575,6 +576,22 @@ public:
             }
         }
         index.Build(std::move(boxes), count, o.weightX, o.weightY);
+        // The paths bounded higher off the head's lines, by the exact coordinates of their
+        // points: they are read apart when the head is in line with one.
+        lineX.clear();
+        lineY.clear();
+        for (int k = 0; k < count; ++k) {
+            if (!info[size_t(k)].indexed || info[size_t(k)].empty || !index.InLineMatters(k))
+                continue;
+            for (const Vert &v : static_cast<const PathShape *>(run.cand[size_t(k)])->verts) {
+                lineX.push_back({Key(v.pos.x), k});
+                lineY.push_back({Key(v.pos.y), k});
+            }
+        }
+        for (auto *line : {&lineX, &lineY}) {
+            std::sort(line->begin(), line->end());
+            line->erase(std::unique(line->begin(), line->end()), line->end());
+        }
         seen.assign(size_t(count), 0);
         return true;
     }
@@ -650,9 +667,30 @@ private:
         ++stamp;
         const double ds = dirMax * 2.001 * double(run.w);
         const double px = o.position.x, py = o.position.y;
+        // The waiting paths with a point in line with the head, if few: the index then bounds
+        // the others without the backlash the lines may spare.
+        onLine.clear();
+        const auto inX = InLine(lineX, o.position.x), inY = InLine(lineY, o.position.y);
+        const bool offLines = size_t(inX.second - inX.first) + size_t(inY.second - inY.first)
+                              <= MaxInLine;
+        if (offLines) {
+            for (const auto &in : {inX, inY}) {
+                for (auto it = in.first; it != in.second; ++it) {
+                    if (index.IsActive(it->second))
+                        onLine.push_back(it->second);
+                }
+            }
+            std::sort(onLine.begin(), onLine.end());
+            onLine.erase(std::unique(onLine.begin(), onLine.end()), onLine.end());
+        }
+        index.SetOffLines(offLines);
         if (!AnyRisky()) {
             for (int k : emptyReady)
                 consider(k);
+            for (int k : onLine) {
+                seen[size_t(k)] = stamp;
+                consider(k);
+            }
             index.Nearest(px, py, ds, best(), [&](int k) {
                 if (seen[size_t(k)] != stamp) {
                     seen[size_t(k)] = stamp;
@@ -663,20 +701,36 @@ private:
             return;
         }
         // The list-order scan over the paths that can still beat the running best, with
-        // the paths without lines (which always can) merged in.
+        // the paths without lines and those in line with the head (which always can) merged
+        // in.
         index.StartScan(scan, px, py, ds);
         auto e = emptyReady.begin();
+        size_t l = 0;
         int k = index.Next(scan, best());
         for (;;) {
-            // k qualified before the empty paths ahead of it lowered the best: test it again.
+            // k qualified before the paths ahead of it lowered the best: test it again.
             bool lowered = false;
-            for (; e != emptyReady.end() && (k < 0 || *e < k); ++e) {
-                consider(*e);
+            for (;;) {
+                const bool takeEmpty =
+                    e != emptyReady.end() && (l == onLine.size() || *e < onLine[l]);
+                if (!takeEmpty && l == onLine.size())
+                    break;
+                const int m = takeEmpty ? *e : onLine[size_t(l)];
+                if (k >= 0 && m >= k)
+                    break;
+                if (takeEmpty)
+                    ++e;
+                else
+                    ++l;
+                consider(m);
                 lowered = true;
             }
             if (k < 0)
                 break;
-            if (!lowered || index.CandidateBound(k, px, py, ds) <= best())
+            const bool inLineToo = l < onLine.size() && onLine[l] == k;
+            if (inLineToo)
+                ++l;
+            if (inLineToo || !lowered || index.CandidateBound(k, px, py, ds) <= best())
                 consider(k);
             k = index.Next(scan, best());
         }
@@ -701,6 +755,24 @@ private:
                 v = std::min<unsigned char>(v, (unsigned char)c);
             }
         }
+    }
+
+    using Line = std::vector<std::pair<quint32, int>>;   // (coordinate's key, candidate), sorted
+
+    // A coordinate's bits, with both zeros as one.
+    static quint32 Key(float v)
+    {
+        quint32 bits = 0;
+        if (v != 0.0f)
+            std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+
+    static std::pair<Line::const_iterator, Line::const_iterator> InLine(const Line &line, float v)
+    {
+        const quint32 key = Key(v);
+        return {std::lower_bound(line.begin(), line.end(), std::make_pair(key, INT_MIN)),
+                std::upper_bound(line.begin(), line.end(), std::make_pair(key, INT_MAX))};
     }
 
     static bool Fine(const Point2 &p)
@@ -744,6 +816,10 @@ private:
     std::vector<int> seen;
     int stamp = 0;
     CutOrderIndex::Scan scan;
+    // Beyond this many paths in line with the head the index bounds them all with the lines.
+    static constexpr size_t MaxInLine = 16;
+    Line lineX, lineY;
+    std::vector<int> onLine;
     bool parking = false;
     std::vector<char> parked;
     std::vector<int> toPark;

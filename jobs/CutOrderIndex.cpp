@@ -1,6 +1,8 @@
 #include "jobs/CutOrderIndex_p.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -13,30 +15,59 @@ double Finite(double v)
 }
 
 // By the signs a head's offset can have along each axis (0: only -1, 1: any, 2: only 1), the
-// least count over them.
-std::array<unsigned char, 9> RangeTable(const std::array<unsigned char, 9> &pen)
+// least count over them: the first nine; the next nine the same with any leaving out the sign 0.
+std::array<unsigned char, 18> RangeTables(const std::array<unsigned char, 9> &pen)
 {
-    std::array<unsigned char, 9> t{};
-    for (int ix = 0; ix < 3; ++ix) {
-        for (int iy = 0; iy < 3; ++iy) {
-            unsigned char v = 2;
-            for (int sx = ix == 2 ? 1 : -1; sx <= (ix == 0 ? -1 : 1); ++sx) {
-                for (int sy = iy == 2 ? 1 : -1; sy <= (iy == 0 ? -1 : 1); ++sy)
-                    v = std::min(v, pen[size_t(3 * (sx + 1) + sy + 1)]);
-            }
-            t[size_t(3 * ix + iy)] = v;
+    // Along x first: m[r][sy] for the ranges -1, any, any but 0, 1.
+    unsigned char m[4][3];
+    for (int sy = 0; sy < 3; ++sy) {
+        const unsigned char a = pen[size_t(sy)], z = pen[size_t(3 + sy)], b = pen[size_t(6 + sy)];
+        m[0][sy] = a;
+        m[1][sy] = std::min({a, z, b});
+        m[2][sy] = std::min(a, b);
+        m[3][sy] = b;
+    }
+    std::array<unsigned char, 18> t{};
+    const int rows[2][3] = {{0, 1, 3}, {0, 2, 3}};
+    for (int off = 0; off < 2; ++off) {
+        for (int ix = 0; ix < 3; ++ix) {
+            const unsigned char *r = m[rows[off][ix]];
+            unsigned char *to = &t[size_t(9 * off + 3 * ix)];
+            to[0] = r[0];
+            to[1] = off ? std::min(r[0], r[2]) : std::min({r[0], r[1], r[2]});
+            to[2] = r[2];
         }
     }
     return t;
 }
 
-void TakeLeast(std::array<unsigned char, 9> &to, const std::array<unsigned char, 9> &from)
+void TakeLeast(std::array<unsigned char, 18> &to, const std::array<unsigned char, 18> &from)
 {
-    for (size_t i = 0; i < 9; ++i)
-        to[i] = std::min(to[i], from[i]);
+    // Eight counts (below 128) at a time: a byte's top bit of (a | H) - b is set where a >= b.
+    constexpr std::uint64_t H = 0x8080808080808080ull;
+    for (size_t i = 0; i < 16; i += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, &to[i], 8);
+        std::memcpy(&b, &from[i], 8);
+        const std::uint64_t m = ((((a | H) - b) & H) >> 7) * 0xFF;
+        a = (b & m) | (a & ~m);
+        std::memcpy(&to[i], &a, 8);
+    }
+    to[16] = std::min(to[16], from[16]);
+    to[17] = std::min(to[17], from[17]);
 }
 
 } // namespace
+
+bool CutOrderIndex::InLineMatters(int candidate) const
+{
+    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
+        const auto &t = boxes_[size_t(boxesByCandidate[size_t(i)])].pens;
+        if (!std::equal(t.begin(), t.begin() + 9, t.begin() + 9))
+            return true;
+    }
+    return false;
+}
 
 void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx, double wy)
 {
@@ -44,7 +75,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     this->wy = std::fabs(wy);
     boxes_ = std::move(boxes);
     for (Box &b : boxes_)
-        b.pen = RangeTable(b.pen);
+        b.pens = RangeTables(b.pen);
     nodes.clear();
     order.resize(boxes_.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -66,7 +97,8 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     {
         struct Key
         {
-            unsigned code;   // the backlash counts, two bits each, and whether offPlain is set
+            unsigned long long code;   // the backlash counts, two bits each, and whether
+                                       // offPlain is set
             double off, offPlain;
             int box;
             bool operator<(const Key &k) const
@@ -87,8 +119,8 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             const Box &b = boxes_[i];
             Key &k = keys[i];
             k.code = b.offPlain == Inf ? 0u : 1u;
-            for (size_t j = 0; j < 9; ++j)
-                k.code = k.code << 2 | std::min<unsigned>(b.pen[j], 3u);
+            for (size_t j = 0; j < 18; ++j)
+                k.code = k.code << 2 | std::min<unsigned>(b.pens[j], 3u);
             k.off = std::isfinite(b.off) ? std::floor(b.off / KindBand) : 0.0;
             k.offPlain = std::isfinite(b.offPlain) ? std::floor(b.offPlain / KindBand) : 0.0;
             k.box = int(i);
@@ -185,7 +217,7 @@ void CutOrderIndex::SetActive(int candidate, bool on)
     // change.
     auto same = [](const Node &a, const Node &b) {
         return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.offA == b.offA
-               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pen == b.pen;
+               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pens == b.pens;
     };
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
         if (holding && on)
@@ -215,7 +247,7 @@ void CutOrderIndex::Refit(int id)
     Node &n = nodes[size_t(id)];
     n.x0 = n.y0 = n.offA = n.offBL = n.offPlain = Inf;
     n.x1 = n.y1 = -Inf;
-    n.pen.fill(2);
+    n.pens.fill(2);
     auto take = [&n](double x0, double y0, double x1, double y1) {
         n.x0 = std::min(n.x0, x0);
         n.y0 = std::min(n.y0, y0);
@@ -228,7 +260,7 @@ void CutOrderIndex::Refit(int id)
             if (!active[size_t(b.candidate)])
                 continue;
             take(b.x0, b.y0, b.x1, b.y1);
-            TakeLeast(n.pen, b.pen);
+            TakeLeast(n.pens, b.pens);
             if (b.offPlain == Inf) {
                 n.offA = std::min(n.offA, b.off);
             } else {
@@ -244,7 +276,7 @@ void CutOrderIndex::Refit(int id)
         if (k.active == 0)
             continue;
         take(k.x0, k.y0, k.x1, k.y1);
-        TakeLeast(n.pen, k.pen);
+        TakeLeast(n.pens, k.pens);
         n.offA = std::min(n.offA, k.offA);
         n.offBL = std::min(n.offBL, k.offBL);
         n.offPlain = std::min(n.offPlain, k.offPlain);
@@ -254,7 +286,7 @@ void CutOrderIndex::Refit(int id)
 
 inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
                                   double offBL, double offPlain, double offSum,
-                                  const std::array<unsigned char, 9> &pen, double px,
+                                  const std::array<unsigned char, 18> &pens, double px,
                                   double py, double ds) const
 {
     const double dx = std::max({0.0, x0 - px, px - x1});
@@ -264,7 +296,7 @@ inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, d
     // The signs the offset from the head to a point of the box can have.
     const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
     const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);
-    const double backlash = 1500.0 * pen[size_t(3 * ix + iy)];
+    const double backlash = 1500.0 * pens[size_t((offLines ? 9 : 0) + 3 * ix + iy)];
     const double a = wd + offA - ds + backlash;
     const double b = std::max(pd + offPlain, wd + offBL - ds + backlash);
     const double lb = std::min(a, b);
@@ -277,17 +309,18 @@ inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, d
 double CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
 {
     const Node &n = nodes[size_t(node)];
-    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, n.offSum, n.pen, px, py,
-                 ds);
+    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, n.offSum, n.pens,
+                 px, py, ds);
 }
 
 double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) const
 {
     const double offSum = Finite(b.off) + Finite(b.offPlain);
     return b.offPlain == Inf
-               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pen, px, py, ds)
-               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pen, px, py,
-                       ds);
+               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pens, px, py,
+                       ds)
+               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pens,
+                       px, py, ds);
 }
 
 double CutOrderIndex::CandidateBound(int candidate, double px, double py, double ds) const

@@ -15,7 +15,10 @@
 // measured from the box, by the signs of the head's offset from it (x, y in -1, 0, 1: index
 // 3 (x + 1) + y + 1); each counts 1500 on the weighted side. The bound of a box is the larger
 // of the two sides, that of a node the least over its active boxes, which it counts. Inside,
-// boxes and nodes keep pen as the least over the signs the offset from a head can have.
+// boxes and nodes keep pens: the least over the signs the offset from a head can have, then
+// the same without the sign 0 where both others can occur. With SetOffLines on, the
+// bounds hold only for scores measured from points off the head's horizontal and vertical
+// lines (the caller reads the candidates with a point on them apart).
 class CutOrderIndex
 {
 public:
@@ -28,10 +31,19 @@ public:
         double off;
         double offPlain;   // Inf: none
         std::array<unsigned char, 9> pen{};
+        std::array<unsigned char, 18> pens{};   // set by Build
     };
 
     void Build(std::vector<Box> boxes, int candidateCount, double wx, double wy);
     void SetActive(int candidate, bool on);
+    // Whether a box of the candidate is bounded higher off the head's lines.
+    bool InLineMatters(int candidate) const;
+    bool IsActive(int candidate) const
+    {
+        return candidate >= 0 && size_t(candidate) < active.size() && active[size_t(candidate)];
+    }
+    // Bounds for points off the head's lines only (see above); kept until set again.
+    void SetOffLines(bool on) { offLines = on; }
 
     // Lower bound of every score measured from a box of the node (or of box b) at p.
     double NodeBound(int node, double px, double py, double ds) const;
@@ -74,7 +86,7 @@ private:
         double offBL = Inf;      // least off over the boxes with offPlain
         double offPlain = Inf;   // least offPlain
         double offSum = 0.0;     // the sizes of the finite ones, for the rounding room
-        std::array<unsigned char, 9> pen{};
+        std::array<unsigned char, 18> pens{};
         int left = -1, right = -1;
         int first = 0, count = 0;   // leaf: boxes order[first, first + count)
         int parent = -1;
@@ -93,7 +105,7 @@ private:
     void Hold(int box);
     void Release(int box);
     double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
-                 double offPlain, double offSum, const std::array<unsigned char, 9> &pen,
+                 double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
                  double px, double py, double ds) const;
 
     std::vector<Box> boxes_;
@@ -110,6 +122,7 @@ private:
     std::vector<int> holder;         // per box: the node holding it, -1: none
     bool holding = false;            // held and holder are kept (from the first scan on)
     double wx = 1.0, wy = 1.0;
+    bool offLines = false;
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
 };

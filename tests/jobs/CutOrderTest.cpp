@@ -367,6 +367,78 @@ TEST(CutOrder, NestedOutlinesWaitForEveryInnerPath)
     }
 }
 
+// Paths too small for a direction (under 2 mm) spare a backlash when entered in line with
+// the head. Small squares on a grid share exact coordinates, so the head, at a corner, is
+// often in line with other corners: with few or many paths on those lines (rows and columns
+// left partly empty), with small round outlines (read in list order) or without, and open
+// strokes among them, the order is that of scoring every path.
+TEST(CutOrder, PathsInLineWithTheHeadKeepTheOrderOfScoringEveryPath)
+{
+    struct Grid : Batch
+    {
+        explicit Grid(unsigned seed)
+        {
+            std::mt19937 rng(seed);
+            std::uniform_int_distribution<int> pick(0, 9);
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            for (int i = 0; i < 26; ++i) {
+                // Some columns are nearly empty, some full.
+                const int fill = pick(rng);
+                for (int j = 0; j < 26; ++j) {
+                    if (pick(rng) >= fill)
+                        continue;
+                    const float x = 10.0f * float(i), y = 10.0f * float(j);
+                    const int k = pick(rng);
+                    if (k < 8 || (k == 8 && seed == 2)) {
+                        paths.push_back(Square(layer.get(), x, y, k % 2 ? 0.5f : 0.75f));
+                    } else if (k == 8) {
+                        std::vector<Point2> ring;
+                        const float r = 0.6f + 0.3f * unit(rng), a0 = 6.2831853f * unit(rng);
+                        for (int v = 0; v < 16; ++v) {
+                            const float a = a0 + 6.2831853f * float(v) / 16.0f;
+                            ring.push_back({x + r * std::cos(a), y + r * std::sin(a)});
+                        }
+                        paths.push_back(Path(layer.get(), {ring}, true));
+                    } else {
+                        paths.push_back(Path(layer.get(), {{{x - 0.5f, y}, {x + 0.5f, y}}}, false));
+                    }
+                }
+            }
+            QVector<Shape *> list;
+            for (auto &p : paths)
+                list.push_back(p.get());
+            tree.Build(list, false, false, true);
+            for (auto &p : paths)
+                graph.AddNode(p.get(), ShapeLinkGraph::ShapeNode);
+            graph.CollectReady();
+        }
+    };
+    for (quint32 flags : {0x1D8u, 0x1D9u, 0x1DCu, 0x1F8u, 0x1FDu}) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            Grid literal(seed), fast(seed);
+            CutOptimizer a = literal.Optimizer(flags, true, Point2(260, 260));
+            CutOptimizer b = fast.Optimizer(flags, false, Point2(260, 260));
+            // On a grid line, or off every line.
+            a.position = b.position = seed == 3 ? Point2(97.0f, 130.25f) : Point2(0.5f, -3.0f);
+            ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done) << flags;
+            ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done) << flags;
+            ASSERT_EQ(a.items.size(), b.items.size());
+            std::unordered_map<const Shape *, size_t> at;
+            for (size_t i = 0; i < literal.paths.size(); ++i)
+                at[literal.paths[i].get()] = i;
+            for (size_t i = 0; i < fast.paths.size(); ++i)
+                at[fast.paths[i].get()] = i;
+            for (size_t i = 0; i < a.items.size(); ++i) {
+                ASSERT_EQ(at.at(a.items[i]), at.at(b.items[i]))
+                    << "flags " << flags << " seed " << seed << " at " << i;
+                ASSERT_EQ(static_cast<PathShape *>(a.items[i])->StartPoint(0),
+                          static_cast<PathShape *>(b.items[i])->StartPoint(0));
+            }
+            EXPECT_EQ(a.position, b.position);
+        }
+    }
+}
+
 TEST(CutOrder, EveryFlagSetPlacesEveryPathAfterItsPrerequisites)
 {
     const quint32 flagSets[] = {0x1D9, 0x1FD, 0x29, 0xC, 0x1D8 | 0x20};
