@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <unordered_map>
+#include <unordered_map>
 
 namespace {
 
@@ -39,6 +40,21 @@ struct Batch
         o.workSize = workSize;
         o.exhaustive = exhaustive;
         return o;
+    }
+
+    // The optimised order as list positions (-1: not of this batch) with each start point.
+    std::vector<std::pair<int, Point2>> Order(const CutOptimizer &o) const
+    {
+        std::unordered_map<const Shape *, int> at;
+        for (size_t i = 0; i < paths.size(); ++i)
+            at[paths[i].get()] = int(i);
+        std::vector<std::pair<int, Point2>> out;
+        for (Shape *s : o.items) {
+            const auto found = at.find(s);
+            out.emplace_back(found == at.end() ? -1 : found->second,
+                             static_cast<PathShape *>(s)->StartPoint(0));
+        }
+        return out;
     }
 };
 
@@ -114,18 +130,6 @@ struct Job : Batch
     }
 
     // Positions in the generated list, in cut order, with each path's first point.
-    std::vector<std::pair<int, Point2>> Order(const CutOptimizer &o) const
-    {
-        std::vector<std::pair<int, Point2>> out;
-        for (Shape *s : o.items) {
-            int idx = -1;
-            for (size_t i = 0; i < paths.size(); ++i)
-                if (paths[i].get() == s)
-                    idx = int(i);
-            out.emplace_back(idx, static_cast<PathShape *>(s)->StartPoint(0));
-        }
-        return out;
-    }
 };
 
 TEST(CutOrder, SpatialSearchGivesTheOrderOfScoringEveryPath)
@@ -348,16 +352,12 @@ TEST(CutOrder, NestedOutlinesWaitForEveryInnerPath)
         a.position = b.position = Point2(230, 230);
         ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done) << flags;
         ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done) << flags;
-        ASSERT_EQ(a.items.size(), b.items.size());
-        std::unordered_map<const Shape *, size_t> at;
-        for (size_t i = 0; i < literal.paths.size(); ++i)
-            at[literal.paths[i].get()] = i;
-        for (size_t i = 0; i < fast.paths.size(); ++i)
-            at[fast.paths[i].get()] = i;
+        const auto oa = literal.Order(a), ob = fast.Order(b);
+        ASSERT_EQ(oa, ob) << "flags " << flags;
         std::vector<size_t> placeOf(fast.paths.size());
-        for (size_t i = 0; i < a.items.size(); ++i) {
-            ASSERT_EQ(at.at(a.items[i]), at.at(b.items[i])) << "flags " << flags << " at " << i;
-            placeOf[at.at(b.items[i])] = i;
+        for (size_t i = 0; i < ob.size(); ++i) {
+            ASSERT_GE(ob[i].first, 0);
+            placeOf[size_t(ob[i].first)] = i;
         }
         // Each group of three lists its outline first: it is cut after both others.
         for (size_t g = 0; g < placeOf.size(); g += 3) {
@@ -422,18 +422,7 @@ TEST(CutOrder, PathsInLineWithTheHeadKeepTheOrderOfScoringEveryPath)
             a.position = b.position = seed == 3 ? Point2(97.0f, 130.25f) : Point2(0.5f, -3.0f);
             ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done) << flags;
             ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done) << flags;
-            ASSERT_EQ(a.items.size(), b.items.size());
-            std::unordered_map<const Shape *, size_t> at;
-            for (size_t i = 0; i < literal.paths.size(); ++i)
-                at[literal.paths[i].get()] = i;
-            for (size_t i = 0; i < fast.paths.size(); ++i)
-                at[fast.paths[i].get()] = i;
-            for (size_t i = 0; i < a.items.size(); ++i) {
-                ASSERT_EQ(at.at(a.items[i]), at.at(b.items[i]))
-                    << "flags " << flags << " seed " << seed << " at " << i;
-                ASSERT_EQ(static_cast<PathShape *>(a.items[i])->StartPoint(0),
-                          static_cast<PathShape *>(b.items[i])->StartPoint(0));
-            }
+            EXPECT_EQ(literal.Order(a), fast.Order(b)) << "flags " << flags << " seed " << seed;
             EXPECT_EQ(a.position, b.position);
         }
     }

@@ -39,10 +39,11 @@ MainWindow::~MainWindow()
 {
     host->Close();
     gInstance = nullptr;
+    // The canvas outlives the host (it goes with the window's widgets): from here on its tools
+    // answer to a host of their own.
+    form->ewEdit->SetHost(nullptr);
     delete host;
     host = nullptr;
-    // The canvas goes with the window's widgets: its tools answer to a host of their own then.
-    form->ewEdit->SetHost(nullptr);
 }
 
 QStringList MainWindow::NotBuiltActionNames()

@@ -11,11 +11,9 @@
 #include "core/geometry/Rect2.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
-#include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/WindowContext.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMap>
 #include <QMainWindow>
 #include <QObject>

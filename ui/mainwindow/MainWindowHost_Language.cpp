@@ -1,5 +1,6 @@
 // Setting the window's texts again when the language or the locale changes.
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include "ui/camera/CameraControlWidget.h"

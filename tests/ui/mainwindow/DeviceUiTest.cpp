@@ -1,5 +1,6 @@
 // The laser dock after a device is chosen: what is shown, hidden, relabelled and offered.
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/widgets/NumericFields.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"

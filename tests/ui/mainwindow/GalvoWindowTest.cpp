@@ -2,6 +2,7 @@
 // Frame button and F1, the job it starts, the repeat marking refusal under rotary mode, and
 // the rotary runner taking the place of the job start.
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/widgets/NumericFields.h"
 
 #include "tests/laser/galvo/GalvoRig.h"
 

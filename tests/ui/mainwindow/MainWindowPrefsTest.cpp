@@ -12,6 +12,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/widgets/NumericFields.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
 
