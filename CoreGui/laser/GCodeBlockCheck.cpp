@@ -208,7 +208,7 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavo
             if (cmd == QLatin1String("H") || cmd == QLatin1String("HX") || cmd == QLatin1String("HY")
                 || cmd == QLatin1String("HZ") || cmd.startsWith(QLatin1String("J=")))
                 moves = true;
-            else if (!OneOf(cmd, {"$", "#", "G", "I", "N"}))
+            else if (!OneOf(cmd, {"$", "#", "G", "I", "N", "X"})) // $X only lifts the alarm lock
                 return Tr("it sends a controller command that changes the controller's own settings "
                           "or state (\"%1\")").arg(shown(l));
         }
@@ -220,8 +220,8 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavo
         }
 
         const QVector<Word> words = trimmed.startsWith(QLatin1Char('$')) ? QVector<Word>() : Words(code);
-        bool dwellLine = false, sIsPower = true, m106 = false, m67 = false;
-        bool zeroS = false, zeroQ = false, hasQ = false;
+        bool dwellLine = false, sIsPower = true, m106 = false, m67 = false, m34 = false;
+        bool hasS = false, zeroS = false, zeroQ = false, hasQ = false, otherFan = false;
         for (const Word &w : words) {
             const int t = Tenths(w.value);
             if (w.letter == QLatin1Char('G') && !w.variable) {
@@ -239,7 +239,7 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavo
                     dwellLine = true;
             } else if (w.letter == QLatin1Char('M') && !w.variable) {
                 if (t == 30 || t == 40)
-                    fires = true;
+                    m34 = true;
                 else if (flavor == 5 && t == 1060)
                     m106 = true;
                 else if (t == 670 || t == 680)
@@ -250,16 +250,24 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavo
             } else if (QStringLiteral("XYZABCUVWIJK").contains(w.letter)) {
                 moves = true;
             } else if (w.letter == QLatin1Char('S')) {
+                hasS = true;
                 zeroS = !w.variable && w.value == 0.0;
+            } else if (w.letter == QLatin1Char('P')) {
+                otherFan = !w.variable && w.value != 0.0; // M106 P1: a fan other than the laser's
             } else if (w.letter == QLatin1Char('Q')) {
                 hasQ = true;
                 zeroQ = !w.variable && w.value == 0.0;
             }
         }
+        if (m106 && otherFan)
+            sIsPower = false; // the S of another fan's speed
         for (const Word &w : words)
             if (w.letter == QLatin1Char('S') && (w.variable || w.value != 0.0) && sIsPower && !dwellLine)
                 fires = true;
-        if (m106 && !zeroS)
+        // M3 or M4 at an explicit zero power arms the laser without firing it.
+        if (m34 && !(hasS && zeroS))
+            fires = true;
+        if (m106 && !zeroS && !otherFan)
             fires = true;
         if (m67 && hasQ && !zeroQ)
             fires = true;

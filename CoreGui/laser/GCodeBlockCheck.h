@@ -18,7 +18,9 @@ struct GCodeBlock;
 // ("G{x}") nor run into other digits.
 //
 // Answers the reason, naming the offending line, or an empty text when the block is
-// fine. `flavor` is the flavour id (Marlin, 5, drives its laser with M106); comments are
+// fine. `flavor` is the flavour id (Marlin, 5, drives its laser with M106 on fan 0, so only
+// M106 with a fan index of 1 or more is a plain fan); M3 or M4 with S0 on the same line only
+// arms the laser; comments are
 // read as code unless they open with ";" or "(", since a controller may not know other
 // comment characters, or unless comments are suppressed.
 QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavor,

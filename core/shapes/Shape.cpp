@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 int Shape::liveCount = 0;
+int Shape::residentCount = 0;
 quint64 Shape::editSerial = 0;
 
 namespace {

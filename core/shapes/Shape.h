@@ -251,6 +251,9 @@ public:
 
     // Live shapes of every kind, outline paths and generated copies included.
     static int liveCount;
+    // Of those, the ones meant to live as long as the program (templates such as the text
+    // tool's settings): no project's leftovers.
+    static int residentCount;
     // Moves on with every change of a shape's placement or form and with every change of a
     // document or selection list, so that views caching where shapes lie (the canvas's
     // spatial index) know when to rebuild.

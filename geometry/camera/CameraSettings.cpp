@@ -6,8 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+
+#include <cmath>
+#include <utility>
 
 namespace CameraKeys {
 const char *const IsFisheye = "cameraIsFisheye";
@@ -32,6 +36,93 @@ namespace {
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("CameraSettings", text);
+}
+
+// The numbers of an array value, or false when it is no array of count numbers (count
+// 0: any length) that are all finite and within +-limit.
+bool Numbers(const QJsonValue &v, int count, double limit, QVector<double> &out)
+{
+    if (!v.isArray())
+        return false;
+    out.clear();
+    for (const QJsonValue &el : v.toArray()) {
+        if (!el.isDouble() || !std::isfinite(el.toDouble()) || std::fabs(el.toDouble()) > limit)
+            return false;
+        out.append(el.toDouble());
+    }
+    return count == 0 || out.size() == count;
+}
+
+QString NumberProblem(const QJsonValue &v, double lo, double hi, bool above)
+{
+    if (!v.isDouble())
+        return Tr("not a number");
+    const double x = v.toDouble();
+    if (!std::isfinite(x) || x > hi || (above ? x <= lo : x < lo))
+        return Tr("%1 is outside %2 to %3").arg(x).arg(lo).arg(hi);
+    return QString();
+}
+
+// Limits of usable values: any calibration of a real camera lies far inside them.
+constexpr double kMaxPixels = 1e6;
+constexpr double kMaxCoefficient = 1e3;
+constexpr double kMaxPerspective = 1e12;
+
+} // namespace
+
+QString CameraKeyProblem(const QString &key, const QJsonValue &v)
+{
+    using namespace CameraKeys;
+    QVector<double> n;
+    if (key == QLatin1String(IsFisheye) || key == QLatin1String(IsHeadCamera))
+        return v.isBool() ? QString() : Tr("not true or false");
+    if (key == QLatin1String(CameraMatrix)) {
+        if (!Numbers(v, 9, kMaxPixels, n))
+            return Tr("not nine finite numbers");
+        // Columns: fx, 0, 0, skew, fy, 0, cx, cy, 1.
+        if (!(n[0] > 0) || !(n[4] > 0) || n[2] != 0 || n[5] != 0 || std::fabs(n[8] - 1) > 1e-9)
+            return Tr("not a camera matrix (positive focal lengths, last row 0, 0, 1)");
+        return QString();
+    }
+    if (key == QLatin1String(DistortionMatrix)) {
+        if (!Numbers(v, 0, kMaxCoefficient, n) || n.size() < 4 || n.size() > 14)
+            return Tr("not 4 to 14 finite coefficients");
+        return QString();
+    }
+    if (key == QLatin1String(InversePerspective)) {
+        if (!Numbers(v, 9, kMaxPerspective, n))
+            return Tr("not nine finite numbers");
+        const double det = n[0] * (n[4] * n[8] - n[7] * n[5]) - n[3] * (n[1] * n[8] - n[7] * n[2])
+                           + n[6] * (n[1] * n[5] - n[4] * n[2]);
+        if (!std::isfinite(det) || det == 0)
+            return Tr("not an invertible matrix");
+        return QString();
+    }
+    if (key == QLatin1String(BackgroundAdjust))
+        return Numbers(v, 4, 1e4, n) ? QString() : Tr("not four numbers");
+    if (key == QLatin1String(MapScale))
+        return NumberProblem(v, 0, 1e3, true);
+    if (key == QLatin1String(CameraScale))
+        return NumberProblem(v, 0, 1e5, true);
+    if (key == QLatin1String(CameraOffsetX) || key == QLatin1String(CameraOffsetY))
+        return NumberProblem(v, -1e5, 1e5, false);
+    if (key == QLatin1String(CameraResolutionX) || key == QLatin1String(CameraResolutionY))
+        return NumberProblem(v, 1, 1e5, false);
+    return QString();
+}
+
+namespace {
+
+// A key of the device that is present and usable.
+bool Usable(const DeviceProfile &device, const char *key)
+{
+    const QString k = QLatin1String(key);
+    if (!device.Settings.contains(k))
+        return false;
+    const QString why = CameraKeyProblem(k, device.Settings.value(k));
+    if (!why.isEmpty() && DebugLogging)
+        qDebug().noquote() << "Camera key" << k << "passed over:" << why;
+    return why.isEmpty();
 }
 
 } // namespace
@@ -73,7 +164,9 @@ void ReadLensKeys(const DeviceProfile &device, LensCalibrator &lens, bool &fishe
     if (DebugLogging)
         qDebug() << "isFisheye:" << fisheye;
     QVector<double> values;
-    if (device.GetDoubleList(CameraMatrix, values) && values.size() == 9) {
+    const bool hadMatrix = lens.IsCalibrated();
+    const bool matrix = Usable(device, CameraMatrix) && device.GetDoubleList(CameraMatrix, values);
+    if (matrix) {
         if (DebugLogging)
             qDebug() << "reading camera matrix";
         cv::Mat k = cv::Mat::eye(3, 3, CV_64F);
@@ -85,7 +178,7 @@ void ReadLensKeys(const DeviceProfile &device, LensCalibrator &lens, bool &fishe
         lens.SetCameraMatrix(k);
         lens.SetCalibrated(true);
     }
-    if (device.GetDoubleList(DistortionMatrix, values) && values.size() >= 4) {
+    if (Usable(device, DistortionMatrix) && device.GetDoubleList(DistortionMatrix, values)) {
         if (DebugLogging)
             qDebug() << "reading lens distortion matrix";
         const int n = fisheye ? 4 : std::min(int(values.size()), 5);
@@ -96,7 +189,8 @@ void ReadLensKeys(const DeviceProfile &device, LensCalibrator &lens, bool &fishe
                 qDebug() << values[i];
         }
         lens.SetDistortionCoefficients(d);
-        lens.SetCalibrated(true);
+        // Coefficients alone do not make a lens: they belong to the matrix they were found with.
+        lens.SetCalibrated(matrix || hadMatrix);
     }
 }
 
@@ -106,24 +200,31 @@ void LoadCameraState(const DeviceProfile *device, LensCalibrator &lens, CameraSt
     state.fisheye = false;
     if (!device)
         return;
-    device->GetBool(IsFisheye, state.fisheye);
+    const DeviceProfile &d = *device;
+    if (Usable(d, IsFisheye))
+        d.GetBool(IsFisheye, state.fisheye);
     QVector<double> values;
-    if (device->GetDoubleList(CameraMatrix, values) && values.size() == 9)
+    const bool hadMatrix = lens.IsCalibrated();
+    const bool matrix = Usable(d, CameraMatrix) && d.GetDoubleList(CameraMatrix, values);
+    if (matrix)
         lens.SetCameraMatrix(MatrixFromColumns(values));
-    if (device->GetDoubleList(DistortionMatrix, values) && values.size() >= 4) {
+    if (Usable(d, DistortionMatrix) && d.GetDoubleList(DistortionMatrix, values)) {
         const int n = state.fisheye ? 4 : std::min(int(values.size()), 5);
-        cv::Mat d(n, 1, CV_64F);
+        cv::Mat coefficients(n, 1, CV_64F);
         for (int i = 0; i < n; ++i)
-            d.at<double>(i) = values[i];
-        lens.SetDistortionCoefficients(d);
+            coefficients.at<double>(i) = values[i];
+        lens.SetDistortionCoefficients(coefficients);
+        // Coefficients alone do not make a lens: they belong to the matrix they were found with.
+        lens.SetCalibrated(matrix || hadMatrix);
     }
-    if (device->GetDoubleList(InversePerspective, values) && values.size() == 9) {
+    if (Usable(d, InversePerspective) && d.GetDoubleList(InversePerspective, values)) {
         state.perspective = MatrixFromColumns(values);
         state.perspectiveValid = true;
     }
     state.mapScale = 1.0f;
-    device->GetFloat(MapScale, state.mapScale);
-    state.hasAdjust = device->GetDoubleList(BackgroundAdjust, values) && values.size() == 4;
+    if (Usable(d, MapScale))
+        d.GetFloat(MapScale, state.mapScale);
+    state.hasAdjust = Usable(d, BackgroundAdjust) && d.GetDoubleList(BackgroundAdjust, values);
     for (int i = 0; i < 4 && state.hasAdjust; ++i)
         state.adjust[i] = float(values[i]);
     state.headCamera = false;
@@ -132,12 +233,15 @@ void LoadCameraState(const DeviceProfile *device, LensCalibrator &lens, CameraSt
     state.cameraOffsetY = 240.0f;
     state.cameraResolutionX = 640.0f;
     state.cameraResolutionY = 480.0f;
-    device->GetBool(IsHeadCamera, state.headCamera);
-    device->GetFloat(CameraScale, state.cameraScale);
-    device->GetFloat(CameraOffsetX, state.cameraOffsetX);
-    device->GetFloat(CameraOffsetY, state.cameraOffsetY);
-    device->GetFloat(CameraResolutionX, state.cameraResolutionX);
-    device->GetFloat(CameraResolutionY, state.cameraResolutionY);
+    if (Usable(d, IsHeadCamera))
+        d.GetBool(IsHeadCamera, state.headCamera);
+    const std::pair<const char *, float *> numbers[] = {
+        {CameraScale, &state.cameraScale},           {CameraOffsetX, &state.cameraOffsetX},
+        {CameraOffsetY, &state.cameraOffsetY},       {CameraResolutionX, &state.cameraResolutionX},
+        {CameraResolutionY, &state.cameraResolutionY}};
+    for (const auto &n : numbers)
+        if (Usable(d, n.first))
+            d.GetFloat(n.first, *n.second);
 }
 
 QJsonObject CameraFileObject(const QJsonObject &settings, int &lensKeys)
@@ -192,6 +296,14 @@ bool ImportCameraFileText(const QByteArray &text, QJsonObject &settings, QString
     if (taken.isEmpty()) {
         error = Tr("The file holds no camera calibration data.");
         return false;
+    }
+    // One damaged value refuses the whole file: a calibration is only good as a whole.
+    for (auto it = taken.constBegin(); it != taken.constEnd(); ++it) {
+        const QString why = CameraKeyProblem(it.key(), it.value());
+        if (!why.isEmpty()) {
+            error = Tr("The file's \"%1\" is not usable (%2); nothing was imported.").arg(it.key(), why);
+            return false;
+        }
     }
     for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
         settings.insert(it.key(), it.value());

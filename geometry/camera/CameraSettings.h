@@ -56,12 +56,14 @@ void SetBuiltInLens(LensCalibrator &lens);
 
 // The lens keys of a device into a wizard's lens: "cameraIsFisheye", a camera matrix of nine
 // numbers and a distortion of at least four (four for a fisheye, else at most five), each
-// marking the lens calibrated; logged with the debug switch. Keys of other sizes are passed over.
+// marking the lens calibrated; logged with the debug switch. Keys that are not usable
+// (CameraKeyProblem) are passed over, and distortion alone keeps an uncalibrated lens so.
 void ReadLensKeys(const DeviceProfile &device, LensCalibrator &lens, bool &fisheye);
 
-// Reads the device's keys into the state and the lens. Matrices of the wrong size or with
-// elements that are not numbers leave the previous lens and perspective in force; the other
-// values fall back to their defaults. No device: only fisheye is cleared.
+// Reads the device's keys into the state and the lens. Keys that are not usable (see
+// CameraKeyProblem) leave the previous lens and perspective in force; the other values fall
+// back to their defaults. Distortion alone marks the lens calibrated only when it already
+// had a matrix of its own. No device: only fisheye is cleared.
 void LoadCameraState(const DeviceProfile *device, LensCalibrator &lens, CameraState &state);
 
 // The device's keys that a calibration file carries, and how many of the three lens keys
@@ -72,9 +74,13 @@ bool CameraExportOffered(const QJsonObject &deviceSettings);
 // Encoded calibration file text (indented JSON, keys in order).
 QByteArray CameraFileText(const QJsonObject &fileObject);
 
+// Why a camera key's value is not usable (wrong type or length, not finite, out of range,
+// a matrix no lens or perspective has), or empty when it is. Unknown keys are usable.
+QString CameraKeyProblem(const QString &key, const QJsonValue &value);
+
 // Reads calibration file text into the device's settings: each of the eleven keys the file
 // holds replaces the device's value. False with a message, changing nothing, for text that
-// is not a JSON object or holds none of the keys.
+// is not a JSON object, holds none of the keys or holds a key whose value is not usable.
 bool ImportCameraFileText(const QByteArray &text, QJsonObject &deviceSettings, QString &error);
 // Calibration files are small; anything larger is not one.
 constexpr qint64 kMaxCameraFileBytes = 1 << 20;

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,7 @@ namespace {
 constexpr double kMachineEpsilon = 2.220446049250313e-16;
 constexpr float kTextureLimit = 60.0f;
 constexpr int kReferenceWidth = 2592;
+constexpr int kReferenceHeight = 1944;
 
 bool AllFinite(const cv::Mat &m)
 {
@@ -35,20 +37,27 @@ std::vector<cv::Point3f> CircleGridObjectPoints(const cv::Size &patternSize, flo
     return points;
 }
 
-float TextureScore(const QImage &input)
+namespace {
+
+// The texture score over the pixels of a grey matrix that skip (when given, same size)
+// leaves at zero, divided by the number of those pixels.
+float TextureScoreOf(const cv::Mat &grey, const cv::Mat &skip)
 {
-    const QImage grey = input.format() == QImage::Format_Grayscale8 ? input
-                                                                     : input.convertToFormat(QImage::Format_Grayscale8);
-    const int w = grey.width(), h = grey.height();
+    const int w = grey.cols, h = grey.rows;
     if (w == 0 || h == 0)
         return 0.0f;
     qint64 horizontal[256] = {}, vertical[256] = {};
+    qint64 counted = 0;
     for (int y = 0; y < h - 1; ++y) {
-        const uchar *row = grey.constScanLine(y);
-        const uchar *below = grey.constScanLine(y + 1);
+        const uchar *row = grey.ptr<uchar>(y);
+        const uchar *below = grey.ptr<uchar>(y + 1);
+        const uchar *skipped = skip.empty() ? nullptr : skip.ptr<uchar>(y);
         for (int x = 1; x < w; ++x) {
+            if (skipped && skipped[x])
+                continue;
             ++horizontal[std::abs(int(row[x]) - int(row[x - 1]))];
             ++vertical[std::abs(int(row[x]) - int(below[x]))];
+            ++counted;
         }
     }
     double sum = 0.0;
@@ -56,23 +65,73 @@ float TextureScore(const QImage &input)
         const double weight = d <= 9 ? 1.0 : double(d - 9) * double(d - 9);
         sum += weight * double(horizontal[d] + vertical[d]);
     }
-    return float(sum / (double(w) * h));
+    const double pixels = skip.empty() ? double(w) * h : double(std::max<qint64>(counted, 1));
+    return float(sum / pixels);
+}
+
+// The card's region of a frame in which its circles were found: the centres' hull grown by
+// the distance between neighbouring circles, which covers the circles and the card around them.
+cv::Mat CardMask(const cv::Size &size, const std::vector<cv::Point2f> &centres)
+{
+    cv::Mat mask = cv::Mat::zeros(size, CV_8UC1);
+    if (centres.size() < 3)
+        return mask;
+    std::vector<double> nearest;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        double best = DBL_MAX;
+        for (size_t j = 0; j < centres.size(); ++j)
+            if (i != j)
+                best = std::min(best, double(cv::norm(centres[i] - centres[j])));
+        nearest.push_back(best);
+    }
+    std::nth_element(nearest.begin(), nearest.begin() + nearest.size() / 2, nearest.end());
+    const int grow = std::max(1, int(std::lround(nearest[nearest.size() / 2])));
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(centres, hull);
+    std::vector<cv::Point> outline;
+    for (const cv::Point2f &p : hull)
+        outline.emplace_back(int(std::lround(p.x)), int(std::lround(p.y)));
+    cv::fillConvexPoly(mask, outline, cv::Scalar(255));
+    cv::polylines(mask, std::vector<std::vector<cv::Point>>{outline}, true, cv::Scalar(255), 2 * grow);
+    return mask;
+}
+
+} // namespace
+
+float TextureScore(const QImage &input)
+{
+    const QImage grey = input.format() == QImage::Format_Grayscale8 ? input
+                                                                     : input.convertToFormat(QImage::Format_Grayscale8);
+    const cv::Mat view(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
+                       size_t(grey.bytesPerLine()));
+    return TextureScoreOf(view, cv::Mat());
+}
+
+float BackgroundTextureScore(const cv::Mat &grey, const std::vector<cv::Point2f> &centres)
+{
+    // Sensor noise is a pixel wide; a bed's cells and walls are several.
+    cv::Mat smooth;
+    cv::medianBlur(grey, smooth, 3);
+    return TextureScoreOf(smooth, centres.empty() ? cv::Mat() : CardMask(grey.size(), centres));
 }
 
 bool FindCircleGrid(const cv::Mat &grey, std::vector<cv::Point2f> &centres)
 {
-    // OpenCV's default blob parameters, spelt out: dark round blobs.
+    // OpenCV's default blob parameters, spelt out: dark round blobs. The sizes are those of
+    // a frame of the reference sensor (2592 x 1944) and grow with larger frames, whose
+    // circles are larger at the same framing.
+    const double scale = std::max(1.0, double(grey.cols) * grey.rows / (double(kReferenceWidth) * kReferenceHeight));
     cv::SimpleBlobDetector::Params params;
     params.thresholdStep = 10;
     params.minThreshold = 50;
     params.maxThreshold = 220;
     params.minRepeatability = 2;
-    params.minDistBetweenBlobs = 10;
+    params.minDistBetweenBlobs = float(10 * std::sqrt(scale));
     params.filterByColor = true;
     params.blobColor = 0;
     params.filterByArea = true;
-    params.minArea = 25;
-    params.maxArea = 5000;
+    params.minArea = float(25 * scale);
+    params.maxArea = float(5000 * scale);
     params.filterByCircularity = false;
     params.filterByInertia = true;
     params.minInertiaRatio = 0.1f;
@@ -190,8 +249,12 @@ float LensCalibrator::AddCalibrationImage(const QImage &frame, QImage &preview, 
 {
     const QImage grey = frame.format() == QImage::Format_Grayscale8 ? frame
                                                                      : frame.convertToFormat(QImage::Format_Grayscale8);
+    QImageToMat(grey, greyFrame, imageSize, false, rotate90);
+    std::vector<cv::Point2f> centres;
+    found = FindCircleGrid(greyFrame, centres);
+    // The bed is judged around the card, not on the card's own sharp circles.
     if (textureCheck) {
-        const float score = TextureScore(grey);
+        const float score = BackgroundTextureScore(greyFrame, found ? centres : std::vector<cv::Point2f>());
         if (DebugLogging)
             qDebug() << "Texture score:" << score;
         if (score > kTextureLimit) {
@@ -199,9 +262,6 @@ float LensCalibrator::AddCalibrationImage(const QImage &frame, QImage &preview, 
             return kScoreTooTextured;
         }
     }
-    QImageToMat(grey, greyFrame, imageSize, false, rotate90);
-    std::vector<cv::Point2f> centres;
-    found = FindCircleGrid(greyFrame, centres);
     if (!found)
         return kScoreNotFound;
     while (imagePoints.size() > size_t(std::max(imagesToKeep, 0))) {

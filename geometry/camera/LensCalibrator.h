@@ -98,6 +98,10 @@ double ComputeReprojectionErrors(bool fisheye, const std::vector<std::vector<cv:
 
 // Fine contrast of a grey image: a honeycomb bed showing through scores above 60.
 float TextureScore(const QImage &grey);
+// The texture score of a calibration frame's background: with pixel noise smoothed away and,
+// when its circles were found (centres not empty), the card's own region left out.
+float BackgroundTextureScore(const cv::Mat &grey, const std::vector<cv::Point2f> &centres);
 
-// The circle grid in an 8-bit grey matrix; centres in the detector's order.
+// The circle grid in an 8-bit grey matrix; centres in the detector's order. The blob size
+// limits are those of the reference sensor, scaled up with the frame's pixel count.
 bool FindCircleGrid(const cv::Mat &grey, std::vector<cv::Point2f> &centres);

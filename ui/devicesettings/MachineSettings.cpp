@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace MSF = MachineSettingsFile;
 
 bool MachineSettings::vendorWarning = true;
@@ -313,9 +315,30 @@ void MachineSettings::LoadSettingsJson(const QString &path)
     const QString name = root.value(QStringLiteral("Name")).toString();
     if (!protocol)
         return;
-    if (!root.contains(QStringLiteral("Name")) || name != protocol->GetName()) {
+    if (name.isEmpty()) {
+        SetStatus(tr("The settings file %1 names no controller; nothing was changed.").arg(path));
+        return;
+    }
+    if (name != protocol->GetName()) {
         SetStatus(tr("The settings file is for a \"%1\" controller, not for this \"%2\"; nothing was changed.")
                       .arg(name, protocol->GetName()));
+        return;
+    }
+    const QJsonValue settings = root.value(QStringLiteral("Settings"));
+    if (!settings.isArray()) {
+        SetStatus(tr("The settings file %1 holds no list of settings; nothing was changed.").arg(path));
+        return;
+    }
+    const QJsonArray list = settings.toArray();
+    // Only a file with at least one setting of this controller may replace the edits.
+    const bool usable = std::any_of(list.begin(), list.end(), [&](const QJsonValue &item) {
+        const QJsonObject o = item.toObject();
+        qint32 id = 0;
+        return o.contains(QStringLiteral("Value")) && MSF::ParseId(o.value(QStringLiteral("ID")).toString(), id)
+               && MSF::FindRow(table, id);
+    });
+    if (!usable) {
+        SetStatus(tr("The settings file %1 holds no setting of this controller; nothing was changed.").arg(path));
         return;
     }
     on_pbRead_clicked();
@@ -323,7 +346,6 @@ void MachineSettings::LoadSettingsJson(const QString &path)
         return;
     QStringList refused;
     bool any = false;
-    const QJsonArray list = root.value(QStringLiteral("Settings")).toArray();
     for (const QJsonValue &item : list) {
         const QJsonObject o = item.toObject();
         if (!o.contains(QStringLiteral("ID")) || !o.contains(QStringLiteral("Value")))

@@ -1075,7 +1075,8 @@ void MaterialTest_Galvo::on_pbImport_clicked()
         prefs->LastExportPath = QFileInfo(path).absolutePath();
     const QString title = tr("Error importing presets");
     JsonFile file(path);
-    if (!file.Loaded) {
+    // Loaded only says the file opened: a parse error leaves its text in Error.
+    if (!file.Loaded || !file.Error.isEmpty()) {
         AskYesNo(title, file.Error, false, true);
         return;
     }

@@ -17,6 +17,7 @@
 #include "core/prefs/PrefsExport.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/projectio/ProjectFile.h"
+#include "core/shapes/Shape.h"
 #include "geometry/raster/JobThumbnail.h"
 #include "core/undo/UndoStack.h"
 #include "translators/TranslatorRegistry.h"
@@ -175,10 +176,12 @@ bool FileController::OpenProject(const QString &path, bool remember, bool showNo
                                 .arg(Product(), version),
                             true, false);
         };
-        // The old project goes only now that the file is readable.
-        options.beforeRead = [this] {
+        // The old project goes only now that the file is readable; the shapes read so far
+        // belong to the new one.
+        const int shapesBefore = Shape::liveCount;
+        options.beforeRead = [this, shapesBefore] {
             ctx.DiscardAutoSave();
-            ctx.DisposeProject();
+            ctx.DisposeProject(Shape::liveCount - shapesBefore);
             ApplyDefaultLayers();
         };
         // A large file shows how far its read has come.

@@ -486,9 +486,9 @@ bool MainWindowHost::PromptSaveOnClose(bool dispose)
     return projects->PromptSaveOnClose(dispose);
 }
 
-void MainWindowHost::DisposeProject()
+void MainWindowHost::DisposeProject(int shapesKept)
 {
-    projects->DisposeProject();
+    projects->DisposeProject(shapesKept);
 }
 
 void MainWindowHost::ReleaseProject()

@@ -530,7 +530,7 @@ private:
     void AppendConsoleLine(const QString &text, bool error) override;
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject() override;
-    void DisposeProject() override;
+    void DisposeProject(int shapesKept) override;
     void MakeProjectCurrent(std::unique_ptr<Project> project) override;
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                        const QString &folder, const QString &defaultName, bool save) override;

@@ -44,13 +44,13 @@ bool ProjectController::PromptSaveOnClose(bool dispose)
     return true;
 }
 
-void ProjectController::DisposeProject()
+void ProjectController::DisposeProject(int shapesKept)
 {
     ctx.Canvas().ClearBackgroundCapture();
     ReleaseProject();
     SendLaserEvent(LE_SelectionChanged);
     SendLaserEvent(LE_DocumentReplaced);
-    if (const int live = Shape::liveCount)
+    if (const int live = Shape::liveCount - Shape::residentCount - shapesKept)
         qDebug() << "Shape count after close (should be zero):" << live;
 }
 

@@ -20,7 +20,8 @@ public:
     bool PromptSaveOnClose(bool dispose);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
-    void DisposeProject();
+    // Closes the project; shapesKept are shapes meant to outlive it (see WindowContext).
+    void DisposeProject(int shapesKept = 0);
     void MakeProjectCurrent(std::unique_ptr<Project> project);
     // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
     // one must have been closed.

@@ -123,7 +123,9 @@ public:
     // closed too), empties selection and undo stack before it goes, makes one current.
     virtual bool PromptSaveOnClose(bool dispose) = 0;
     virtual void ReleaseProject() = 0;
-    virtual void DisposeProject() = 0;
+    // shapesKept: shapes made since the old project that are meant to outlive it (a project
+    // already read in its place), left out of the count of shapes left behind.
+    virtual void DisposeProject(int shapesKept = 0) = 0;
     virtual void MakeProjectCurrent(std::unique_ptr<Project> project) = 0;
     virtual bool CanImportFile(const QString &path, QString *error) = 0;
     virtual bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) = 0;

@@ -11,7 +11,9 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -238,11 +240,10 @@ bool QNumEntry::EvaluateText(float *result, QString *why) const
     ExprFree(root);
     if (root && !ok)
         error = ExprError::NotFinite;
-    // A finite double can still be too large for the float the field keeps.
-    if (ok && !std::isfinite(float(v))) {
-        ok = false;
-        error = ExprError::NotFinite;
-    }
+    // A finite double beyond the float the field keeps is still only a value above (or
+    // below) the field's range: it clamps like any other.
+    if (ok)
+        v = std::clamp(v, -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max()));
     if (!ok) {
         if (why) {
             const QString reason = QCoreApplication::translate("QNumEntry", ExprErrorText(error));

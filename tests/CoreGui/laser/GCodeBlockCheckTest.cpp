@@ -65,6 +65,24 @@ TEST(GCodeBlockCheck, BlocksThatStayInTheirRole)
         {"resume", "~", 1},
         {"end_cmd", "M2 (done G0 X10)", 1},       // a comment is not sent as code
         {"end_cmd", "M2 ;G0 X10", 1},
+        // Everyday blocks of each flavour.
+        {"start_user", "M3 S0", 1},                 // GRBL armed at zero power
+        {"start_user", "M4 S0\nG4 P0.5", 1},
+        {"start_user", "$X\n$H\nG21 G90", 1},
+        {"start_user", "M4 S0 ; laser mode, off\nG0 X0 Y0", 2},
+        {"end_user", "M5 S0\nG0 X0 Y0\n$X", 1},
+        {"home", "$X\n$H", 1},
+        {"op_start", "M3 S0", 1},
+        {"op_start", "$$", 1},                      // parameters listed
+        {"op_start", "$#", 1},
+        {"air_on", "M8", 1},
+        {"air_on", "M106 P1 S255", 5},              // Marlin's second fan
+        {"air_off", "M107 P1", 5},
+        {"air_on", "M106 S255", 1},                 // a plain fan where the laser is M3/M4
+        {"air_on", "M7 ; assist air", 3},
+        {"dwell", "G4 P{dwell}", 1},
+        {"dwell", "G4 P0.2 (settle)", 6},
+        {"start_user", "M3 S0 (arm)\nM8", 6},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Hazard(c.name, c.text, c.flavor), QString()) << c.name << ": " << c.text;
@@ -92,7 +110,13 @@ TEST(GCodeBlockCheck, BlocksThatReachOutsideTheirRoleAreRefused)
         {"tool_off", "M106", "switches the laser on", 5},
         {"tool_off", "M67 E0 Q{power}", "switches the laser on", 6},
         {"fire_off", "fire 50", "switches the laser on", 4},
-        {"start_user", "M4 S0", "switches the laser on", 1},
+        {"start_user", "M4 S10", "switches the laser on", 1},
+        {"start_user", "M3", "switches the laser on", 1},           // at whatever power was set last
+        {"op_start", "M3 S{power}", "switches the laser on", 1},
+        {"air_on", "M106 S255", "switches the laser on", 5},        // Marlin's laser is fan 0
+        {"air_on", "M106 P0 S128", "switches the laser on", 5},
+        {"air_on", "M106 P{power} S10", "switches the laser on", 5},
+        {"start_user", "$32=0", "controller's own settings", 1},
         {"op_start", "G92 X0 Y0", "changes how every later move is read", 1},
         {"start_user", "G10 L20 P1 X0", "changes how every later move is read", 1},
         {"end_user", "G55", "changes how every later move is read", 1},
@@ -105,7 +129,7 @@ TEST(GCodeBlockCheck, BlocksThatReachOutsideTheirRoleAreRefused)
         {"pause", "\\x9A", "control byte \\x9A", 1},              // a power override
         {"abort", "\\x18\\x0AG0 X0", "moves the machine", 1},     // a line feed in bytes
         {"start_user", "$32=1", "controller's own settings", 1},
-        {"home", "$X", "controller's own settings", 1},
+        {"home", "$RST=*", "controller's own settings", 1},
         {"move_cut", "G{x}", "not the number of a word", 1},       // the value picks the command
         {"tool_on", "M{power}", "not the number of a word", 1},
         {"move_cut", "G1 X1{x}", "not the number of a word", 1},   // runs into other digits

@@ -114,12 +114,11 @@ TEST(CameraSettings, CalibrationFileCarriesTheElevenKeysAndRefusesWhatIsNotOne)
     EXPECT_EQ(device.value(QStringLiteral("cameraScale")).toDouble(), 12.345678901234567) << "doubles round-trip";
     EXPECT_EQ(device.value(QStringLiteral("backgroundAdjust")), QJsonValue(QJsonArray{9, 9, 9, 9}));
 
-    // A file naming backgroundAdjust leaves the device's; a string matrix is taken as it is.
+    // A file naming backgroundAdjust leaves the device's.
     QString ignored;
-    ASSERT_TRUE(ImportCameraFileText(R"({"backgroundAdjust": [1, 1, 1, 1], "cameraMatrix": "nine numbers"})", device,
-                                     ignored));
+    ASSERT_TRUE(ImportCameraFileText(R"({"backgroundAdjust": [1, 1, 1, 1], "mapScale": 2})", device, ignored));
     EXPECT_EQ(device.value(QStringLiteral("backgroundAdjust")), QJsonValue(QJsonArray{9, 9, 9, 9}));
-    EXPECT_EQ(device.value(QStringLiteral("cameraMatrix")).toString(), QStringLiteral("nine numbers"));
+    EXPECT_EQ(device.value(QStringLiteral("mapScale")).toDouble(), 2.0);
 
     const QJsonObject before = device;
     const struct
@@ -133,11 +132,56 @@ TEST(CameraSettings, CalibrationFileCarriesTheElevenKeysAndRefusesWhatIsNotOne)
         {"no camera key", R"({"Width": 400})"},
         {"empty", ""},
         {"too large", QByteArray(kMaxCameraFileBytes + 1, ' ')},
+        {"cameraMatrix", R"({"cameraMatrix": "nine numbers"})"},
+        {"cameraMatrix", R"({"cameraMatrix": [1000, 0, 0, 0, 1000, 0, 640, 480, 1, 0]})"},
+        {"cameraMatrix", R"({"cameraMatrix": [1000, 0, 0, 0, -1000, 0, 640, 480, 1]})"},
+        {"distortionMatrix", R"({"distortionMatrix": [0.1, 0.2, 0.3]})"},
+        {"distortionMatrix", R"({"distortionMatrix": [0.1, 0.2, 0.3, 1e300]})"},
+        {"inversePerspective", R"({"inversePerspective": [0, 0, 0, 0, 0, 0, 0, 0, 0]})"},
+        {"mapScale", R"({"mapScale": 0, "cameraIsFisheye": true})"},
+        {"cameraScale", R"({"cameraScale": -1})"},
+        {"cameraOffsetX", R"({"cameraOffsetX": 1e300})"},
+        {"cameraResolutionY", R"({"cameraResolutionY": 0})"},
+        {"isHeadCamera", R"({"isHeadCamera": "yes"})"},
     };
     for (const auto &d : damaged) {
         QString message;
         EXPECT_FALSE(ImportCameraFileText(d.text, device, message)) << d.name;
         EXPECT_FALSE(message.isEmpty()) << d.name;
+        if (QByteArray(d.name).startsWith("camera") || QByteArray(d.name).startsWith("is")
+            || QByteArray(d.name).startsWith("map") || QByteArray(d.name).startsWith("distortion")
+            || QByteArray(d.name).startsWith("inverse"))
+            EXPECT_TRUE(message.contains(QLatin1String(d.name))) << message.toStdString();
         EXPECT_EQ(device, before) << d.name;
     }
+}
+
+TEST(CameraSettings, DamagedKeysOnTheDeviceAreReadAsAbsent)
+{
+    // Keys written before they were checked, by hand or by another program.
+    DeviceProfile device;
+    device.Settings.insert(QStringLiteral("cameraMatrix"), QJsonArray{0, 0, 0, 0, 0, 0, 0, 0, 0});
+    device.SetDoubleList("distortionMatrix", {-0.3, 0.1, 0, 0, 0});
+    device.Settings.insert(QStringLiteral("mapScale"), -5);
+    device.Settings.insert(QStringLiteral("cameraScale"), 1e300);
+    device.Settings.insert(QStringLiteral("inversePerspective"), QJsonArray{1, 2, 3, 2, 4, 6, 0, 0, 1});
+    LensCalibrator lens;
+    SetBuiltInLens(lens);
+    CameraState state;
+    LoadCameraState(&device, lens, state);
+    EXPECT_FALSE(lens.IsCalibrated()) << "coefficients without their matrix make no lens";
+    EXPECT_DOUBLE_EQ(lens.CameraMatrix().at<double>(0, 2), 1415.4422848922031);
+    EXPECT_EQ(state.mapScale, 1.0f);
+    EXPECT_EQ(state.cameraScale, 1.0f);
+    EXPECT_FALSE(state.perspectiveValid) << "a singular perspective";
+    bool fisheye = true;
+    LensCalibrator wizardLens;
+    ReadLensKeys(device, wizardLens, fisheye);
+    EXPECT_FALSE(wizardLens.IsCalibrated());
+
+    // With its matrix the same coefficients calibrate the lens.
+    device.SetDoubleList("cameraMatrix", {600, 0, 0, 0, 600, 0, 320, 240, 1});
+    LoadCameraState(&device, lens, state);
+    EXPECT_TRUE(lens.IsCalibrated());
+    EXPECT_EQ(lens.CameraMatrix().at<double>(0, 2), 320.0);
 }

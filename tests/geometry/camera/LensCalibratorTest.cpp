@@ -160,3 +160,65 @@ TEST(LensCalibrator, UncalibratedLensLeavesFramesAloneAndTextureCheckRefuses)
     }
     EXPECT_EQ(lens.ImageCount(), 0);
 }
+
+TEST(LensCalibrator, FindsTheCardInLargeSharpOrNoisyPhotosAndJudgesTheBedAroundIt)
+{
+    // The reference sensor and a 12 Mpx one at the same framing: circles of about 4,200 and
+    // 10,000 px^2.
+    for (const double scale : {0.648, 1.0}) {
+        const cv::Size frame(int(std::lround(4000 * scale)), int(std::lround(3000 * scale)));
+        const cv::Mat k = (cv::Mat_<double>(3, 3) << 3200.0 * scale, 0.0, frame.width / 2.0, 0.0, 3200.0 * scale,
+                           frame.height / 2.0, 0.0, 0.0, 1.0);
+        const cv::Mat dist = (cv::Mat_<double>(5, 1) << -0.08, 0.02, 0.0, 0.0, 0.0);
+        const cv::Vec3d angles(0.12, -0.1, 0.05), at(0, 0, 340);
+        // A honeycomb bed: dark walls six pixels wide around cells of 80.
+        cv::Mat bed(frame, CV_8UC1, cv::Scalar(170));
+        for (int row = 0; row * 70 < frame.height + 80; ++row)
+            for (int col = 0; col * 80 < frame.width + 80; ++col) {
+                const cv::Point2d c(col * 80.0 + (row % 2) * 40.0, row * 70.0);
+                std::vector<cv::Point> hex;
+                for (int a = 0; a < 6; ++a)
+                    hex.emplace_back(int(c.x + 46 * std::cos(M_PI / 6 + a * M_PI / 3)),
+                                     int(c.y + 46 * std::sin(M_PI / 6 + a * M_PI / 3)));
+                cv::polylines(bed, std::vector<std::vector<cv::Point>>{hex}, true, cv::Scalar(40), 6);
+            }
+        const cv::Mat plain(frame, CV_8UC1, cv::Scalar(150));
+        const struct
+        {
+            const char *name;
+            double blur, noise;
+            const cv::Mat *background;
+            bool found;
+        } shots[] = {
+            {"soft", 1.5, 0, nullptr, true},
+            {"sharp", 0, 0, nullptr, true},
+            {"noisy", 1.0, 8, nullptr, true},
+            {"sharp and noisy on a plain bed", 0, 6, &plain, true},
+            {"on a honeycomb bed", 1.0, 0, &bed, false},
+        };
+        for (const auto &shot : shots) {
+            QImage photo = kxtest::CircleCard(frame, k, dist, angles, at, shot.blur,
+                                              shot.background ? *shot.background : cv::Mat());
+            if (shot.noise > 0) {
+                cv::Mat view(photo.height(), photo.width(), CV_8UC1, photo.bits(), size_t(photo.bytesPerLine()));
+                cv::Mat noise(view.size(), CV_16SC1);
+                cv::RNG rng(7);
+                rng.fill(noise, cv::RNG::NORMAL, 0, shot.noise);
+                cv::Mat sum;
+                view.convertTo(sum, CV_16SC1);
+                sum += noise;
+                sum.convertTo(view, CV_8UC1);
+            }
+            LensCalibrator lens;
+            QImage preview;
+            bool found = false;
+            const float score = lens.AddCalibrationImage(photo, preview, found, false, true);
+            EXPECT_EQ(found, shot.found) << frame.width << " px, " << shot.name << " scored " << score
+                                         << " (texture " << TextureScore(photo) << ")";
+            if (shot.found)
+                EXPECT_LT(score, 1.0f) << frame.width << " px, " << shot.name;
+            else
+                EXPECT_EQ(score, LensCalibrator::kScoreTooTextured) << frame.width << " px, " << shot.name;
+        }
+    }
+}

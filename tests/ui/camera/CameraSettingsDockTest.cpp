@@ -139,6 +139,16 @@ TEST(CameraSettingsDock, IncompleteDataAndDamagedFilesAreRefusedWithAMessage)
         {"cut short", "{\n    \"cameraMatrix\": [\n        1200,\n        0,"},
         {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)},
         {"no camera key", "{\"name\": \"a camera\"}"},
+        // A good lens beside one damaged value: nothing of it is taken.
+        {"cameraMatrix", R"({"cameraMatrix": "1200 0 0", "mapScale": 2})"},
+        {"cameraMatrix", R"({"cameraMatrix": [1200, 0, 0, 0, 1200, 0, 640, 480], "mapScale": 2})"},
+        {"cameraMatrix", R"({"cameraMatrix": [0, 0, 0, 0, 0, 0, 0, 0, 0]})"},
+        {"cameraMatrix", R"({"cameraMatrix": [1e300, 0, 0, 0, 1200, 0, 640, 480, 1]})"},
+        {"mapScale", R"({"cameraMatrix": [1200, 0, 0, 0, 1200, 0, 640, 480, 1], "mapScale": -5})"},
+        {"mapScale", R"({"cameraMatrix": [1200, 0, 0, 0, 1200, 0, 640, 480, 1], "mapScale": 1e300})"},
+        {"distortionMatrix", R"({"distortionMatrix": [0.1, "x", 0, 0]})"},
+        {"cameraResolutionX", R"({"cameraResolutionX": "640"})"},
+        {"cameraIsFisheye", R"({"cameraIsFisheye": 1})"},
     };
     for (const auto &d : damaged) {
         gBoxes.clear();
@@ -151,7 +161,12 @@ TEST(CameraSettingsDock, IncompleteDataAndDamagedFilesAreRefusedWithAMessage)
         rig.Entry(QStringLiteral("Import Camera Settings"))->trigger();
         ASSERT_EQ(gBoxes.size(), 1) << d.name;
         EXPECT_TRUE(gBoxes.first().startsWith(QStringLiteral("Import Camera Data / "))) << d.name;
+        if (QByteArray(d.name).startsWith("camera") || QByteArray(d.name).startsWith("map")
+            || QByteArray(d.name).startsWith("distortion"))
+            EXPECT_TRUE(gBoxes.first().contains(QStringLiteral("\"%1\"").arg(QLatin1String(d.name))))
+                << gBoxes.first().toStdString();
         EXPECT_EQ(device.Settings, before) << d.name;
+        EXPECT_EQ(rig.dock.State().mapScale, 1.0f) << d.name;
     }
     gBoxes.clear();
     rig.answer = dir.filePath(QStringLiteral("missing.kxcm"));

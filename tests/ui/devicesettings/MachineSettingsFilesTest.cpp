@@ -183,7 +183,12 @@ TEST(MachineSettingsFile, SaveAndLoadOnTheEmulatedGrbl)
         {QByteArray(R"({"Name":"GRBL","Settings":[{"ID":"0x64","Value":1e999}]})"), "is damaged"}, // not finite
         {QByteArray(R"({"Name":"Ruida","Settings":[{"ID":"0x6e","Value":10}]})"), "is for a \"Ruida\" controller"},
         {QByteArray(R"({"Name":"GRBL-LPC","Settings":[{"ID":"0x6e","Value":10}]})"), "is for a \"GRBL-LPC\" controller"},
-        {QByteArray(R"({"Settings":[{"ID":"0x6e","Value":10}]})"), "is for a \"\" controller"},
+        {QByteArray(R"({"Settings":[{"ID":"0x6e","Value":10}]})"), "names no controller"},
+        {QByteArray(R"({"Name":"GRBL"})"), "holds no list of settings"},
+        {QByteArray(R"({"Name":"GRBL","Settings":{"ID":"0x6e","Value":10}})"), "holds no list of settings"},
+        {QByteArray(R"({"Name":"GRBL","Settings":[]})"), "holds no setting of this controller"},
+        {QByteArray(R"({"Name":"GRBL","Settings":[{"ID":"0x6e"},{"Value":10},{"ID":"0x7fff","Value":1},7]})"),
+         "holds no setting of this controller"},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.status);

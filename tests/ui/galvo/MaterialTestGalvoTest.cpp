@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -661,16 +663,24 @@ TEST(MaterialTestPresets, ABadKxmtFileIsRefusedWithAMessageAndChangesNothing)
     t.Save(QStringLiteral("oak"));
     const QVariantMap before = w.PresetMap();
     const QString storeBefore = PresetFileText();
+    // Text that does not parse is refused with the parser's own reason.
+    const auto parserText = [](const char *content) {
+        QJsonParseError err;
+        QJsonDocument::fromJson(QByteArray(content), &err);
+        return err.errorString();
+    };
+    const QString truncatedReason = parserText("{\"oak\": {\"YCount\": 3");
+    const QString garbageReason = parserText("\xff\xfe");
     const struct
     {
         const char *content;
-        const char *message; // start of the message
+        QString message; // start of the message
     } rows[] = {
-        {"{\"oak\": {\"YCount\": 3", ""},                          // broken JSON: the parser's text
-        {"[1, 2]", "Image preset import data is invalid."},
-        {"{}", "No data found in preset import file."},
-        {"{\"x\": 12}", "Image preset import data is invalid."}, // a member that is no preset
-        {"\xff\xfe\x00garbage", ""},
+        {"{\"oak\": {\"YCount\": 3", truncatedReason},
+        {"[1, 2]", QStringLiteral("Image preset import data is invalid.")},
+        {"{}", QStringLiteral("No data found in preset import file.")},
+        {"{\"x\": 12}", QStringLiteral("Image preset import data is invalid.")}, // a member that is no preset
+        {"\xff\xfe\x00garbage", garbageReason},
     };
     int n = 0;
     for (const auto &row : rows) {
@@ -685,7 +695,7 @@ TEST(MaterialTestPresets, ABadKxmtFileIsRefusedWithAMessageAndChangesNothing)
         QTest::mouseClick(w.pbImport, Qt::LeftButton);
         EXPECT_EQ(gInfos, 1) << row.content;
         EXPECT_FALSE(gLastInfo.isEmpty()) << row.content;
-        EXPECT_TRUE(gLastInfo.startsWith(QLatin1String(row.message))) << gLastInfo.toStdString();
+        EXPECT_TRUE(gLastInfo.startsWith(row.message)) << gLastInfo.toStdString();
         EXPECT_EQ(w.PresetMap(), before) << row.content;
         EXPECT_EQ(PresetFileText(), storeBefore) << row.content;
     }

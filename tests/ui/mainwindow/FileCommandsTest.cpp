@@ -424,3 +424,24 @@ TEST(FileCommands, IllustratorEpsAndPsImportAndOtherPostScriptIsRefusedWithAReas
         EXPECT_TRUE(gNotices.first().contains(r.says)) << gNotices.first().toStdString();
     }
 }
+
+TEST(FileCommands, OpeningAProjectOverAnotherReportsNoShapesLeftBehind)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square2.svg", kSquareSvg), Point2(50, 50), true, false));
+    const QString path = rig.folder + "/two.kxpt2";
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
+    const int shapes = rig.Shapes();
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
+    // The shapes of the project read in its place are not the old project's leftovers.
+    const bool opened = rig.window->Host().OpenProject(path, true, false) && rig.window->Host().OpenProject(path, true, false);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(rig.Shapes(), shapes);
+    for (const QString &m : messages)
+        EXPECT_FALSE(m.contains("Shape count after close")) << m.toStdString();
+}

@@ -161,6 +161,13 @@ TEST(QNumEntry, ClampsFormatsAndConvertsBetweenUnits)
     rig.field->SetRange(0, 10000, 1, 2, 0);
     EXPECT_FLOAT_EQ(rig.Type(QStringLiteral("20000")), 10000.0f);
     EXPECT_EQ(rig.field->text(), QStringLiteral("10000.00"));
+    // Every finite value past the range clamps alike, however far past the float it is kept in.
+    for (const char *typed : {"1e20", "1e39", "1e308", "exp(100)", "-1e39", "-1e308"}) {
+        const float want = typed[0] == '-' ? 0.0f : 10000.0f;
+        EXPECT_FLOAT_EQ(rig.Type(QString::fromLatin1(typed)), want) << typed;
+        EXPECT_TRUE(rig.field->IsValid()) << typed;
+        EXPECT_TRUE(rig.field->ErrorText().isEmpty()) << typed;
+    }
     rig.field->SetValue(25.4f);
     EXPECT_EQ(rig.field->text(), QStringLiteral("25.40"));
     SetSpinBoxUnits(rig.field, 1);

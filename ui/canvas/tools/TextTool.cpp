@@ -62,6 +62,7 @@ TextShape &TextTool::NewTextSettings()
         t->height = 10.0f;
         t->alignH = ALIGN_H_LEFT;
         t->alignV = ALIGN_V_BOTTOM;
+        ++Shape::residentCount;
         return t;
     }();
     return *settings;
