@@ -139,6 +139,20 @@ Shape *RDTranslator::Import(const char *data, qint64 length)
     QByteArray plain(data, count);
     RuidaUnscrambleAll(plain, key);
 
+    // A job begins with its start command and how the job is placed (0x00, or 0x10 to 0x12
+    // for absolute, user origin and current position); the key makes any first byte the
+    // start command, so the second byte tells a job file from other bytes.
+    const quint8 placement = count > 1 ? quint8(plain.at(1)) : 0xFF;
+    if (quint8(plain.at(0)) != RuidaJobStartCode
+        || !(placement == 0x00 || (placement >= 0x10 && placement <= 0x12))) {
+        AskYesNo(QCoreApplication::translate("RDTranslator", "Ruida import"),
+                 QCoreApplication::translate("RDTranslator",
+                                             "This is not a Ruida job file: it does not begin "
+                                             "with a job's start record."),
+                 false, false);
+        return nullptr;
+    }
+
     RdByteReader in;
     in.Init(reinterpret_cast<const quint8 *>(plain.constData()), count);
     layerColours.clear();

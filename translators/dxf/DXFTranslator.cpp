@@ -230,6 +230,12 @@ void DXFTranslator::NoteLimit(const QString &text)
 
 void DXFTranslator::NoteLeftOut(const char *kind)
 {
+    // An entity of a block counts once per copy that is placed.
+    if (inBlock) {
+        if (openBlock)
+            ++openBlock->leftOut[QByteArray(kind)];
+        return;
+    }
     ++leftOut[QByteArray(kind)];
 }
 

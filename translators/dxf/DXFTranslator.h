@@ -51,6 +51,7 @@ struct DxfBlock
     std::unique_ptr<GroupShape> group;
     std::set<QByteArray> referenced; // blocks inserted in this one, not yet resolved
     qint64 shapeCount = -1;          // shapes a copy holds, counted once the group is final
+    std::map<QByteArray, int> leftOut; // entities a copy would hold and cannot draw, by kind
     ~DxfBlock();
 };
 
@@ -63,6 +64,13 @@ struct DxfPendingInsert
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     float rotation = 0.0f; // degrees
+    // An array of copies (MINSERT): columns along the block's x axis, rows along its y
+    // axis, spaced in millimetres under the rotation and not scaled.
+    int columns = 1;
+    int rows = 1;
+    double columnSpacing = 0.0;
+    double rowSpacing = 0.0;
+    DxfBlock *parentBlock = nullptr; // the block the insert stands in, if any
 };
 
 // DXF colour index to red, green, blue.
@@ -196,6 +204,11 @@ private:
     void DropPendingIn(const GroupShape *group);
     void PlaceCopy(DxfBlock &block, const DxfPendingInsert &insert);
     bool CanCopy(DxfBlock &block);
+    // Every cell of the insert's array that the copy limit allows, each added after the last
+    // (after `after` first, or at the end when null); the left-out entities of the copies go
+    // to the parent block or, outside blocks, to the warning.
+    void PlaceCells(DxfBlock &block, const DxfPendingInsert &insert, GroupShape *parent,
+                    Shape *after);
     void ResolveLiteral();
     void ResolveIndexed();
     void ReadTextEntity(bool attrib);

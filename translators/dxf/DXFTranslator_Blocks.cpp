@@ -8,19 +8,38 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <climits>
+#include <cmath>
 #include <memory>
 
 namespace {
 
 constexpr float kDegree = 0.017453292f;
 
-XForm InsertTransform(const XForm &own, const DxfPendingInsert &insert)
+// The copy of one cell of the insert's array; cell (0, 0) stands at the insertion point.
+XForm InsertTransform(const XForm &own, const DxfPendingInsert &insert, int column = 0,
+                      int row = 0)
 {
     XForm xf = own;
     XForm::ScaleXY(xf, insert.scaleX, insert.scaleY);
     XForm::Rotate(xf, -insert.rotation * kDegree);
-    XForm::Translate(xf, insert.point);
+    Point2 at = insert.point;
+    if (column != 0 || row != 0) {
+        const double angle = double(insert.rotation) * 0.017453292519943295;
+        const double dx = column * insert.columnSpacing, dy = row * insert.rowSpacing;
+        at.x = float(double(at.x) + dx * std::cos(angle) - dy * std::sin(angle));
+        at.y = float(double(at.y) + dx * std::sin(angle) + dy * std::cos(angle));
+    }
+    XForm::Translate(xf, at);
     return xf;
+}
+
+void AddCounts(std::map<QByteArray, int> &to, const std::map<QByteArray, int> &from)
+{
+    for (const auto &entry : from) {
+        int &n = to[entry.first];
+        n = entry.second > INT_MAX - n ? INT_MAX : n + entry.second;
+    }
 }
 
 } // namespace
@@ -129,9 +148,20 @@ void DXFTranslator::ReadInsert()
         case 41: insert.scaleX = DxfFloat(value); break;
         case 42: insert.scaleY = DxfFloat(value); break;
         case 50: insert.rotation = DxfFloat(value); break;
+        case 70: insert.columns = DxfInt(value); break;
+        case 71: insert.rows = DxfInt(value); break;
+        case 44: insert.columnSpacing = Len(DxfDouble(value)); break;
+        case 45: insert.rowSpacing = Len(DxfDouble(value)); break;
         default: break;
         }
     }
+    // The format's counts are 16-bit; none or fewer than one place a single copy.
+    insert.columns = qBound(1, insert.columns, 32767);
+    insert.rows = qBound(1, insert.rows, 32767);
+    if (!std::isfinite(insert.columnSpacing))
+        insert.columnSpacing = 0.0;
+    if (!std::isfinite(insert.rowSpacing))
+        insert.rowSpacing = 0.0;
     if (insert.name.isEmpty())
         return;
     if (DebugLogging)
@@ -140,6 +170,7 @@ void DXFTranslator::ReadInsert()
         openBlock->referenced.insert(insert.name);
         insert.placeholder = new PathShape;
         insert.parent = currentGroup;
+        insert.parentBlock = openBlock.get();
         currentGroup->AddChild(insert.placeholder, false);
         pendingInserts[insert.name].push_back(insert);
         return;
@@ -147,28 +178,36 @@ void DXFTranslator::ReadInsert()
     if (!currentGroup)
         return;
     const auto it = blocks.find(insert.name);
-    if (it == blocks.end() || !CanCopy(*it->second))
-        return;
-    std::unique_ptr<Shape> clone(it->second->group->Clone());
-    clone->SetXForm(InsertTransform(clone->xform, insert));
-    if (!FiniteXForm(clone->xform) || !FiniteBounds(clone.get()))
-        return; // numbers too large for the design
-    Shape *placed = clone.release();
-    currentGroup->AddChild(placed, false);
-    RegisterShapeColors(placed);
+    if (it != blocks.end())
+        PlaceCells(*it->second, insert, currentGroup, nullptr);
+}
+
+void DXFTranslator::PlaceCells(DxfBlock &block, const DxfPendingInsert &insert,
+                               GroupShape *parent, Shape *after)
+{
+    for (int row = 0; row < insert.rows; ++row)
+        for (int column = 0; column < insert.columns; ++column) {
+            // Every cell copies as much: once one is refused, so are the rest.
+            if (!CanCopy(block))
+                return;
+            std::unique_ptr<Shape> clone(block.group->Clone());
+            clone->SetXForm(InsertTransform(clone->xform, insert, column, row));
+            if (!FiniteXForm(clone->xform) || !FiniteBounds(clone.get()))
+                continue; // numbers too large for the design
+            Shape *placed = clone.release();
+            if (after)
+                parent->InsertChildAfter(placed, after, false);
+            else
+                parent->AddChild(placed, false);
+            after = after ? placed : nullptr;
+            RegisterShapeColors(placed);
+            AddCounts(insert.parentBlock ? insert.parentBlock->leftOut : leftOut, block.leftOut);
+        }
 }
 
 void DXFTranslator::PlaceCopy(DxfBlock &block, const DxfPendingInsert &insert)
 {
-    if (CanCopy(block)) {
-        std::unique_ptr<Shape> clone(block.group->Clone());
-        clone->SetXForm(InsertTransform(clone->xform, insert));
-        if (FiniteXForm(clone->xform) && FiniteBounds(clone.get())) {
-            Shape *placed = clone.release();
-            insert.parent->InsertChildAfter(placed, insert.placeholder, false);
-            RegisterShapeColors(placed);
-        }
-    }
+    PlaceCells(block, insert, insert.parent, insert.placeholder);
     insert.parent->RemoveChild(insert.placeholder, false);
     delete insert.placeholder;
 }

@@ -21,7 +21,7 @@ constexpr float kDegree = 0.017453292f;
 
 const QString &StrippedLetters()
 {
-    static const QString letters = QStringLiteral("WHACcXOoLlKkpQ");
+    static const QString letters = QStringLiteral("WHACcpQ");
     return letters;
 }
 
@@ -266,6 +266,131 @@ void DxfReplaceSpecialCodes(QString &text)
     text.swap(out);
 }
 
+namespace {
+
+// A stacked fraction after its "\S": upper part, separator, lower part, up to the ";".
+// "1/2" and the diagonal "1#2" read as 1/2; the tolerance or power form "1^2" puts the two
+// parts side by side. A backslash takes the next character as it is.
+int AppendStack(const QString &text, int i, QString &out)
+{
+    QString upper, lower;
+    QChar separator;
+    const int n = text.size();
+    for (; i < n; ++i) {
+        QChar c = text.at(i);
+        if (c == QLatin1Char(';')) {
+            ++i;
+            break;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < n) {
+            c = text.at(++i);
+        } else if (separator.isNull()
+                   && (c == QLatin1Char('/') || c == QLatin1Char('#') || c == QLatin1Char('^'))) {
+            separator = c;
+            // "^ " is how the format writes a literal caret.
+            if (c == QLatin1Char('^') && i + 1 < n && text.at(i + 1) == QLatin1Char(' '))
+                ++i;
+            continue;
+        }
+        (separator.isNull() ? upper : lower).append(c);
+    }
+    out += upper;
+    if (separator == QLatin1Char('^')) {
+        if (!upper.isEmpty() && !lower.isEmpty())
+            out += QLatin1Char(' ');
+    } else if (!separator.isNull()) {
+        out += QLatin1Char('/');
+    }
+    out += lower;
+    return i;
+}
+
+bool HexDigits(const QString &text, int at, int count)
+{
+    if (at + count > text.size())
+        return false;
+    for (int k = at; k < at + count; ++k)
+    {
+        const ushort u = text.at(k).unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DxfResolveEscapes(QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const int n = text.size();
+    for (int i = 0; i < n;) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('{') || c == QLatin1Char('}')) {
+            // What brace groups leave: "{}" and "{ }" go whole, a lone brace by itself.
+            if (c == QLatin1Char('{') && text.midRef(i, 3) == QLatin1String("{ }"))
+                i += 3;
+            else
+                ++i;
+            continue;
+        }
+        if (c != QLatin1Char('\\')) {
+            out.append(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n)
+            break; // a backslash that ends the text
+        const QChar code = text.at(i + 1);
+        i += 2;
+        switch (code.unicode()) {
+        case '\\':
+        case '{':
+        case '}':
+            out.append(code);
+            break;
+        case '~':
+            // Text shapes never wrap, so a plain blank keeps the words together.
+            out.append(QLatin1Char(' '));
+            break;
+        case 'N':
+            out.append(QLatin1Char('\n')); // a column break
+            break;
+        case 'S':
+            i = AppendStack(text, i, out);
+            break;
+        case 'U':
+            // \U+XXXX: a character by its code point.
+            if (i < n && text.at(i) == QLatin1Char('+') && HexDigits(text, i + 1, 4)) {
+                const ushort u = ushort(text.mid(i + 1, 4).toUInt(nullptr, 16));
+                if (u != 0)
+                    out.append(QChar(u));
+                i += 5;
+            }
+            break;
+        case 'M':
+            // \M+nXXXX: a character of a double-byte code page, which has no mapping here.
+            if (i < n && text.at(i) == QLatin1Char('+') && HexDigits(text, i + 1, 5))
+                i += 6;
+            break;
+        case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'Q': case 'T':
+        case 'W': case 'p': {
+            // Codes that run to a ";"; without one only the code letter goes.
+            const int semi = text.indexOf(QLatin1Char(';'), i);
+            if (semi >= 0)
+                i = semi + 1;
+            break;
+        }
+        default:
+            // Switches without a value (underline, overline, strike-through, \X) and codes
+            // this reader does not know: the code goes, the text stays.
+            break;
+        }
+    }
+    text.swap(out);
+}
+
 QString DxfCleanMText(const QString &raw, bool streaming)
 {
     QString text = raw;
@@ -276,10 +401,7 @@ QString DxfCleanMText(const QString &raw, bool streaming)
         for (const QChar letter : StrippedLetters())
             DxfStripCode(letter, text);
     }
-    text.replace(QLatin1String("\\\\"), QStringLiteral("\\"));
-    text.replace(QLatin1String("\\{"), QStringLiteral("{"));
-    text.remove(QLatin1String("{}"));
-    text.remove(QLatin1String("{ }"));
+    DxfResolveEscapes(text);
     return text;
 }
 

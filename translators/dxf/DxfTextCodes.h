@@ -22,6 +22,11 @@ void DxfStripCode(QChar letter, QString &text);
 void DxfStripCodes(const QString &letters, QString &text);
 // 0 left, 1 centred, 2 right, -1 unknown, from the paragraph codes of an MTEXT.
 int DxfMTextJustification(const QString &text);
+// The codes left after the removed ones, read left to right: "\\", "\{" and "\}" give the
+// character, "\~" a blank, "\N" a line break, "\S" a stacked fraction in one line and
+// "\U+XXXX" its character; every other code is removed and its text kept. Unescaped
+// braces are dropped ("{ }" whole).
+void DxfResolveEscapes(QString &text);
 // The MTEXT clean-up: line breaks, the removed codes, escaped characters, empty groups.
 QString DxfCleanMText(const QString &text, bool streaming = true);
 // The special character codes of TEXT and MTEXT: %%c diameter, %%d degree, %%p plus-minus,

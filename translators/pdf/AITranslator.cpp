@@ -156,7 +156,8 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
         if (first.startsWith("%PDF-")) {
             isPdf = 1;
             PdfDebug("File contains PDF content");
-        } else if (first.startsWith("%!PS-Adobe-")) {
+        } else if (first.startsWith("%!")) {
+            // Any PostScript, with or without the structuring comments' "-Adobe-".
             isPostScript = 1;
             PdfDebug("File contains AI content");
         }

@@ -107,7 +107,8 @@ void GCodeTranslator::ReadLine(const char *line, int length)
 
     int i = 0;
     while (i < length) {
-        const char c = line[i];
+        // Words are read in either case, as GRBL, Marlin and Smoothieware read them.
+        const char c = char(std::toupper(static_cast<unsigned char>(line[i])));
         if (c == ';') {
             if (!commentsDone) {
                 const QByteArray comment(line + i + 1, length - i - 1);

@@ -28,10 +28,14 @@
 
 namespace {
 
-Point2 ToMm(float x, float y)
+constexpr double kMmPerUnit = 25.4 / 1016.0;
+
+// User units (SC) onto plotter units: plotter = offset + factor × user, per axis.
+struct UserScale
 {
-    return Point2(x / 1016.0f * 25.4f, y / 1016.0f * 25.4f);
-}
+    bool on = false;
+    double fx = 1.0, fy = 1.0, ox = 0.0, oy = 0.0;
+};
 
 // One import's state: the group being filled and the stroke being drawn.
 class PlotReader
@@ -60,36 +64,146 @@ private:
         path->verts.Writable().append(PowerFactorVert(p));
         AppendOutlinePrim(*path, PRIM_LINE, from, from + 1);
     }
-    // A pen move to (x, y) in plotter units (relative to the pen in relative mode).
+    // A point in current units (user units while scaling is on) in millimetres.
+    Point2 Mm(double x, double y) const
+    {
+        if (scale.on) {
+            x = scale.ox + scale.fx * x;
+            y = scale.oy + scale.fy * y;
+        }
+        return Point2(float(x * kMmPerUnit), float(y * kMmPerUnit));
+    }
+    // The pen in current units.
+    void PenInUnits(double &x, double &y) const
+    {
+        x = penX;
+        y = penY;
+        if (scale.on) {
+            x = (x - scale.ox) / scale.fx;
+            y = (y - scale.oy) / scale.fy;
+        }
+    }
+    void SetPen(double x, double y)
+    {
+        penX = scale.on ? scale.ox + scale.fx * x : x;
+        penY = scale.on ? scale.oy + scale.fy * y : y;
+    }
+    // A pen move to (x, y) in current units (relative to the pen in relative mode).
     void MoveTo(double x, double y);
     void FinishPath();
-    void Arc(const Point2 &centre, float sweepDegrees);
-    void Circle(float radius);
-    void Rectangle(const Point2 &corner);
+    void Arc(double cx, double cy, float sweepDegrees);
+    void Circle(double radius);
+    void Rectangle(double x, double y);
+    // IP and SC; false when the command cannot be applied.
+    bool SetPoints(const std::vector<double> &params);
+    bool SetScale(const std::vector<double> &params);
+    bool UpdateScale();
 
     std::unique_ptr<GroupShape> group;
     std::unique_ptr<PathShape> path;
     CutSetting *cut = nullptr;
     bool penDown = false;
     bool relative = false;
-    Point2 last;
-    double unitsX = 0.0, unitsY = 0.0; // the last position in plotter units
+    Point2 last;                 // the pen in millimetres
+    double penX = 0, penY = 0;   // the pen in plotter units
+    // Scaling points: their default depends on the plotter's paper, so SC is applied only
+    // once IP has set them.
+    bool pointsKnown = false;
+    double p1x = 0, p1y = 0, p2x = 0, p2y = 0;
+    std::vector<double> scaleParams; // the SC in effect, empty when scaling is off
+    UserScale scale;
 };
 
 void PlotReader::MoveTo(double x, double y)
 {
     if (relative) {
-        x += unitsX;
-        y += unitsY;
+        double ux = 0, uy = 0;
+        PenInUnits(ux, uy);
+        x += ux;
+        y += uy;
     }
-    unitsX = x;
-    unitsY = y;
-    const Point2 p = ToMm(float(x), float(y));
+    SetPen(x, y);
+    const Point2 p = Mm(x, y);
     if (penDown)
         LineTo(p);
     else if (path)
         FinishPath();
     last = p;
+}
+
+bool PlotReader::SetPoints(const std::vector<double> &params)
+{
+    if (params.size() >= 4) {
+        p1x = params[0];
+        p1y = params[1];
+        p2x = params[2];
+        p2y = params[3];
+        pointsKnown = true;
+    } else if (params.size() >= 2 && pointsKnown) {
+        // P2 keeps its distance from P1.
+        p2x += params[0] - p1x;
+        p2y += params[1] - p1y;
+        p1x = params[0];
+        p1y = params[1];
+    } else {
+        pointsKnown = false; // back to the plotter's own points
+    }
+    // Scaling in effect maps onto the new points.
+    return UpdateScale() || scaleParams.empty();
+}
+
+bool PlotReader::SetScale(const std::vector<double> &params)
+{
+    if (params.size() < 4) {
+        scaleParams.clear();
+        scale.on = false;
+        return true;
+    }
+    scaleParams = params;
+    return UpdateScale();
+}
+
+bool PlotReader::UpdateScale()
+{
+    scale.on = false;
+    if (scaleParams.empty() || !pointsKnown)
+        return false;
+    const std::vector<double> &p = scaleParams;
+    const int type = p.size() >= 5 ? int(p[4]) : 0;
+    UserScale next;
+    next.on = true;
+    if (type == 2) {
+        // Point factor: (xmin, ymin) at P1, the factors in plotter units per user unit.
+        next.fx = p[1];
+        next.fy = p[3];
+        next.ox = p1x - p[0] * p[1];
+        next.oy = p1y - p[2] * p[3];
+    } else {
+        const double ux = p[1] - p[0], uy = p[3] - p[2];
+        if (ux == 0 || uy == 0)
+            return false;
+        next.fx = (p2x - p1x) / ux;
+        next.fy = (p2y - p1y) / uy;
+        next.ox = p1x - p[0] * next.fx;
+        next.oy = p1y - p[2] * next.fy;
+        if (type == 1) {
+            // Isotropic: one factor, the smaller; the room left over is shared out by the
+            // left and bottom percentages (50 each unless given).
+            const double f = std::min(std::fabs(next.fx), std::fabs(next.fy));
+            const double left = p.size() >= 7 ? p[5] : 50.0, bottom = p.size() >= 7 ? p[6] : 50.0;
+            const double fx = std::copysign(f, next.fx), fy = std::copysign(f, next.fy);
+            const double spareX = (p2x - p1x) - fx * ux, spareY = (p2y - p1y) - fy * uy;
+            next.fx = fx;
+            next.fy = fy;
+            next.ox = p1x + spareX * left / 100.0 - p[0] * fx;
+            next.oy = p1y + spareY * bottom / 100.0 - p[2] * fy;
+        }
+    }
+    if (!(next.fx != 0 && next.fy != 0 && std::isfinite(next.fx) && std::isfinite(next.fy)
+          && std::isfinite(next.ox) && std::isfinite(next.oy)))
+        return false;
+    scale = next;
+    return true;
 }
 
 void PlotReader::FinishPath()
@@ -116,16 +230,18 @@ void PlotReader::FinishPath()
     group->AddChild(done.release(), true);
 }
 
-void PlotReader::Arc(const Point2 &centre, float sweepDegrees)
+void PlotReader::Arc(double cx, double cy, float sweepDegrees)
 {
-    const float dx = last.x - centre.x, dy = last.y - centre.y;
-    const float radius = std::sqrt(dx * dx + dy * dy);
-    const float a0 = std::atan2(dy, dx);
-    const float a1 = a0 + sweepDegrees * 0.017453292f;
-    const Point2 end(centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1));
-    // Plotter units of the end, so that relative moves go on from it.
-    unitsX = double(end.x) / 25.4 * 1016.0;
-    unitsY = double(end.y) / 25.4 * 1016.0;
+    // Traced in current units and mapped: under unequal scaling the arc becomes elliptic.
+    double sx = 0, sy = 0;
+    PenInUnits(sx, sy);
+    const double dx = sx - cx, dy = sy - cy;
+    const double radius = std::sqrt(dx * dx + dy * dy);
+    const double a0 = std::atan2(dy, dx);
+    const double a1 = a0 + double(sweepDegrees) * 0.017453292519943295;
+    const double ex = cx + radius * std::cos(a1), ey = cy + radius * std::sin(a1);
+    const Point2 end = Mm(ex, ey);
+    SetPen(ex, ey);
     // With the pen up an arc only moves the pen.
     if (!penDown) {
         if (path)
@@ -134,10 +250,12 @@ void PlotReader::Arc(const Point2 &centre, float sweepDegrees)
         return;
     }
     QVector<Point2> pts;
-    const int n = ArcToCubics(centre, radius, a0, a1, pts);
+    const int n = ArcToCubics(Point2(0, 0), float(radius), float(a0), float(a1), pts);
     if (n == 0) {
         LineTo(end);
     } else {
+        for (Point2 &q : pts)
+            q = Mm(cx + double(q.x), cy + double(q.y));
         if (!path)
             Start(last);
         pts[0] = last;
@@ -154,13 +272,17 @@ void PlotReader::Arc(const Point2 &centre, float sweepDegrees)
     last = end;
 }
 
-void PlotReader::Circle(float radius)
+void PlotReader::Circle(double radius)
 {
     // A circle about the pen, drawn whatever the pen state; the pen stays where it was.
     QVector<Point2> pts;
-    const float r = std::fabs(radius);
-    if (!(r > 0) || ArcToCubics(last, r, 0.0f, 6.2831855f, pts) == 0)
+    const float r = float(std::fabs(radius));
+    if (!(r > 0) || ArcToCubics(Point2(0, 0), r, 0.0f, 6.2831855f, pts) == 0)
         return;
+    double cx = 0, cy = 0;
+    PenInUnits(cx, cy);
+    for (Point2 &q : pts)
+        q = Mm(cx + double(q.x), cy + double(q.y));
     if (path)
         FinishPath();
     std::unique_ptr<PathShape> circle(new PathShape);
@@ -180,11 +302,12 @@ void PlotReader::Circle(float radius)
     group->AddChild(circle.release(), true);
 }
 
-void PlotReader::Rectangle(const Point2 &corner)
+void PlotReader::Rectangle(double x, double y)
 {
     // An outline from the pen to the opposite corner, whatever the pen state.
     if (path)
         FinishPath();
+    const Point2 corner = Mm(x, y);
     if (corner.x == last.x || corner.y == last.y)
         return;
     std::unique_ptr<PathShape> box(new PathShape);
@@ -225,23 +348,27 @@ void PlotReader::Command(const char mnemonic[2], const std::vector<double> &para
     if ((is("AA") || is("AR")) && params.size() >= 3) {
         double cx = params[0], cy = params[1];
         if (is("AR")) {
-            cx += unitsX;
-            cy += unitsY;
+            double ux = 0, uy = 0;
+            PenInUnits(ux, uy);
+            cx += ux;
+            cy += uy;
         }
-        Arc(ToMm(float(cx), float(cy)), float(params[2]));
+        Arc(cx, cy, float(params[2]));
         return;
     }
     if (is("CI") && !params.empty()) {
-        Circle(ToMm(float(params[0]), 0.0f).x);
+        Circle(params[0]);
         return;
     }
     if ((is("EA") || is("ER") || is("RA") || is("RR")) && params.size() >= 2) {
         double x = params[0], y = params[1];
         if (is("ER") || is("RR")) {
-            x += unitsX;
-            y += unitsY;
+            double ux = 0, uy = 0;
+            PenInUnits(ux, uy);
+            x += ux;
+            y += uy;
         }
-        Rectangle(ToMm(float(x), float(y)));
+        Rectangle(x, y);
         return;
     }
     if (is("IN") || is("DF")) {
@@ -249,12 +376,26 @@ void PlotReader::Command(const char mnemonic[2], const std::vector<double> &para
             FinishPath();
         penDown = false;
         relative = false;
+        scaleParams.clear();
+        scale.on = false;
+        if (is("IN"))
+            pointsKnown = false;
+        return;
+    }
+    if (is("IP")) {
+        if (!SetPoints(params))
+            ++skipped[QByteArray("SC")];
+        return;
+    }
+    if (is("SC")) {
+        if (!SetScale(params))
+            ++skipped[QByteArray("SC")];
         return;
     }
     // Commands that would change what is drawn and that this reader does not apply: labels,
-    // encoded polylines, wedges, and with parameters scaling, rotation and line types.
+    // encoded polylines, wedges, and with parameters rotation and line types.
     static const char *const always[] = {"LB", "PE", "EW", "WG"};
-    static const char *const withParams[] = {"SC", "RO", "LT"};
+    static const char *const withParams[] = {"RO", "LT"};
     bool counted = std::any_of(std::begin(always), std::end(always), is);
     if (!counted && !params.empty())
         counted = std::any_of(std::begin(withParams), std::end(withParams), is);

@@ -6,6 +6,8 @@
 #include "tests/translators/ImportTestEnv.h"
 #include "translators/dsp/RDTranslator.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -81,14 +83,14 @@ TEST(RdImport, MovesCutsAndChains)
         QStringList path;
     } cases[] = {
         // A cut first draws from the origin.
-        {"D8 A8 0000000000 0000003E40", {"0,0", "0,8", "0-1"}},
+        {"D8 12 A8 0000000000 0000003E40", {"0,0", "0,8", "0-1"}},
         // A move then three relative cuts: one chain.
-        {"D8 88 0000003E40 0000000000 AA 0F50 AB 0F50 A9 7030 7030",
+        {"D8 12 88 0000003E40 0000000000 AA 0F50 AB 0F50 A9 7030 7030",
          {"8,0", "10,0", "10,2", "8,0", "0-1", "1-2", "2-3"}},
         // Two moves: the first vertex stays alone.
-        {"D8 88 0000000000 0000000000 8A 0F50 A9 0F50 0000", {"0,0", "2,0", "4,0", "1-2"}},
+        {"D8 12 88 0000000000 0000000000 8A 0F50 A9 0F50 0000", {"0,0", "2,0", "4,0", "1-2"}},
         // Unknown commands and their parameters are skipped.
-        {"D8 C9 0102 E601 A8 0000000000 0000003E40", {"0,0", "0,8", "0-1"}},
+        {"D8 12 C9 0102 E601 A8 0000000000 0000003E40", {"0,0", "0,8", "0-1"}},
     };
     for (const auto &c : cases) {
         auto shape = ImportStream(Hex(c.stream));
@@ -98,9 +100,9 @@ TEST(RdImport, MovesCutsAndChains)
         EXPECT_EQ(Describe(paths[0]), c.path) << c.stream;
     }
     EXPECT_FALSE(ImportStream(QByteArray()));
-    EXPECT_FALSE(ImportStream(Hex("D8 88 0000000000 0000000000 8A0F50")));
+    EXPECT_FALSE(ImportStream(Hex("D8 12 88 0000000000 0000000000 8A0F50")));
     // Truncated parameters read as zeros and still end.
-    EXPECT_TRUE(ImportStream(Hex("D8 A8 0000000000 00")));
+    EXPECT_TRUE(ImportStream(Hex("D8 12 A8 0000000000 00")));
     RDTranslator t;
     EXPECT_EQ(t.Import("", 0), nullptr);
 }
@@ -109,7 +111,7 @@ TEST(RdImport, LayerColoursChooseLayers)
 {
     ImportEnv env;
     // Layer 1 is red (red in the low byte), layer 2 has no colour, layer 3 holds only moves.
-    const QByteArray stream = Hex("D8 CA06 01 000000017F"   // colour 0x0000FF of layer 1
+    const QByteArray stream = Hex("D8 12 CA06 01 000000017F" // colour 0x0000FF of layer 1
                                   "CA02 01 A8 0000000000 0000003E40"
                                   "CA02 02 AA 0F50"
                                   "CA02 03 8A 0F50");
@@ -132,7 +134,7 @@ TEST(RdImport, RelativeStepsPastTheRangeAreLeftOut)
 {
     ImportEnv env;
     // A move to x = 2^31 - 1 µm, a step of +8191 (past the range), then one of -2000.
-    auto shape = ImportStream(Hex("D8 88 077F7F7F7F 0000000000 A9 3F7F 0000 A9 7030 0000"));
+    auto shape = ImportStream(Hex("D8 12 88 077F7F7F7F 0000000000 A9 3F7F 0000 A9 7030 0000"));
     ASSERT_TRUE(shape);
     auto paths = Paths(shape.get());
     ASSERT_EQ(paths.size(), 1u);
@@ -142,4 +144,38 @@ TEST(RdImport, RelativeStepsPastTheRangeAreLeftOut)
     ASSERT_EQ(ImportEnv::Messages().size(), 1);
     EXPECT_TRUE(ImportEnv::Messages()[0].startsWith(QStringLiteral("Ruida import|1 move(s)")))
         << ImportEnv::Messages()[0].toStdString();
+}
+
+// Any first byte unscrambles to the start command under some key, so the start record decides:
+// bytes that are no job file (random_bytes.rd gave paths once) are refused with a reason, and
+// every way the encoder starts a job is read.
+TEST(RdImport, FilesWithoutAStartRecordAreRefused)
+{
+    ImportEnv env;
+    const QString reason =
+        QStringLiteral("Ruida import|This is not a Ruida job file: it does not begin with a job's "
+                       "start record.");
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/random_bytes.rd"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray random = f.readAll();
+    RDTranslator t;
+    EXPECT_FALSE(std::unique_ptr<Shape>(t.Import(random.constData(), random.size())));
+    EXPECT_EQ(ImportEnv::Messages(), QStringList{reason});
+
+    const struct {
+        const char *stream;
+        bool read;
+    } cases[] = {
+        {"D8 00 A8 0000000000 0000003E40", true},
+        {"D8 10 A8 0000000000 0000003E40", true},
+        {"D8 11 A8 0000000000 0000003E40", true},
+        {"D8 A8 0000000000 0000003E40", false},
+        {"D8 13 A8 0000000000 0000003E40", false},
+        {"D8", false},
+    };
+    for (const auto &c : cases) {
+        ImportEnv::Messages().clear();
+        EXPECT_EQ(bool(ImportStream(Hex(c.stream))), c.read) << c.stream;
+        EXPECT_EQ(ImportEnv::Messages(), c.read ? QStringList() : QStringList{reason}) << c.stream;
+    }
 }

@@ -271,3 +271,66 @@ TEST(DxfBlocks, DroppedBlocksLeaveNothingFiled)
         EXPECT_NE(leaves[0]->cutSetting, nullptr);
     }
 }
+
+namespace {
+
+// An INSERT with rows and columns (MINSERT).
+QByteArray Array(const QByteArray &name, double x, double y, int columns, int rows,
+                 double columnSpacing, double rowSpacing, double rotation = 0)
+{
+    return DxfPairs({{0, "INSERT"}, {8, "0"}, {2, name}, {10, QByteArray::number(x)},
+                     {20, QByteArray::number(y)}, {50, QByteArray::number(rotation)},
+                     {70, QByteArray::number(columns)}, {71, QByteArray::number(rows)},
+                     {44, QByteArray::number(columnSpacing)},
+                     {45, QByteArray::number(rowSpacing)}});
+}
+
+} // namespace
+
+// Every cell of an array is placed, turned with the insert, nested or not; an array too
+// large for the copy limit places what fits and says so, without walking every cell.
+TEST(DxfBlocks, ArraysPlaceEveryCellUpToTheCopyLimit)
+{
+    ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    const QByteArray blocks = Block("L", DxfLine(0, 0, 1, 0)) + Block("N", Array("L", 0, 0, 2, 1, 5, 0));
+    DxfImport imp = Import(blocks, Array("L", 0, 0, 2, 3, 10, 4, 90) + Insert("N", 0, 50)
+                                       + Array("L", 0, 0, 0, -3, 1, 1));
+    ASSERT_TRUE(imp.result);
+    std::vector<Point2> starts;
+    for (Shape *s : imp.Leaves())
+        starts.push_back(DocumentSegments(s).front().first);
+    const std::vector<Point2> want = {{0, 0},  {0, 10}, {-4, 0}, {-4, 10}, {-8, 0},
+                                      {-8, 10}, {0, 50}, {5, 50}, {0, 0}};
+    ASSERT_EQ(starts.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_TRUE(Near(starts[i], want[i])) << i << ": " << starts[i].x << ", " << starts[i].y;
+    EXPECT_TRUE(imp.translator->Warning().isEmpty());
+
+    DxfImport huge = Import(blocks, Array("L", 0, 0, 32767, 32767, 1, 1)
+                                        + Array("N", 0, 0, 32767, 32767, 1, 1), true, 1000);
+    ASSERT_TRUE(huge.result);
+    EXPECT_LE(huge.Group()->CountDeep(), 1000);
+    EXPECT_GE(huge.Leaves().size(), 400u);
+    EXPECT_TRUE(huge.translator->Warning().contains(QStringLiteral("1000")));
+}
+
+// The report counts what placed copies would have drawn: once per copy, nested copies
+// included, and nothing of a block that no insert places.
+TEST(DxfBlocks, LeftOutEntitiesCountPerPlacedCopy)
+{
+    ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    const QByteArray solid = DxfPairs({{0, "SOLID"}, {8, "0"}, {10, "0"}, {20, "0"}});
+    const QByteArray blocks = Block("ARROW", solid + DxfLine(0, 0, 1, 0))
+                              + Block("MARK", solid + DxfLine(0, 0, 1, 0))
+                              + Block("NEST", Insert("MARK", 0, 0) + Insert("ARROW", 0, 0))
+                              + Block("UNUSED", Insert("ARROW", 0, 0) + DxfLine(0, 0, 1, 0));
+    DxfImport imp = Import(blocks, Array("MARK", 0, 0, 2, 1, 5, 0) + Insert("NEST", 0, 20)
+                                       + DxfPairs({{0, "HATCH"}, {8, "0"}}));
+    ASSERT_TRUE(imp.result);
+    EXPECT_EQ(imp.translator->Warning(), QStringLiteral("Entities not imported: 1 HATCH, 4 SOLID."));
+    DxfImport none = Import(blocks, DxfLine(0, 0, 1, 0));
+    ASSERT_TRUE(none.result);
+    EXPECT_TRUE(none.translator->Warning().isEmpty()) << none.translator->Warning().toStdString();
+}

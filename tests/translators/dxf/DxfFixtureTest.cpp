@@ -161,7 +161,7 @@ TEST_P(DxfFixture, MatchesEzdxfReading)
 
 INSTANTIATE_TEST_SUITE_P(Files, DxfFixture,
                          ::testing::Values("ezdxf_r12", "ezdxf_r2000", "ezdxf_r2010",
-                                           "ezdxf_r2018", "ezdxf_splines", "ezdxf_texts",
+                                           "ezdxf_r2018", "ezdxf_splines", "ezdxf_texts", "ezdxf_arrays",
                                            "inkscape_r14", "inkscape_r14_poly",
                                            "inkscape_r12"));
 

@@ -184,6 +184,29 @@ TEST(DxfText, StreamingStripMatchesTheLiteralRemoval)
     }
 }
 
+// No code reaches the text: the non-breaking space, stacked fractions in each form, character
+// codes, switches without a value and codes this reader does not know; escapes stay text.
+TEST(DxfText, MTextCodesLeaveOnlyText)
+{
+    const struct {
+        const char *in;
+        QString out;
+    } cases[] = {
+        {"A\\~B \\S1/2; C", QStringLiteral("A B 1/2 C")},
+        {"\\S1#2;\"", QStringLiteral("1/2\"")},
+        {"m\\S2^;", QStringLiteral("m2")},
+        {"\\S+0.1^ -0.2;", QStringLiteral("+0.1 -0.2")},
+        {"\\S1\\/2/3", QStringLiteral("1/2/3")},
+        {"\\LUnder\\l \\Oover\\o \\Kout\\k", QStringLiteral("Under over out")},
+        {"\\Q15;x\\T2;y\\Zz\\X", QStringLiteral("xyz")},
+        {"\\U+00D810 \\M+1A0C9x \\U+zz", QStringLiteral("\u00d810 x +zz")},
+        {"a\\\\S1/2; \\{b\\} {}c{ }", QStringLiteral("a\\S1/2; {b} c")},
+        {"col\\Nnext\\", QStringLiteral("col\nnext")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DxfCleanMText(QString::fromUtf8(c.in)), c.out) << c.in;
+}
+
 TEST(DxfText, FontResolution)
 {
     ImportEnv env;

@@ -2,6 +2,7 @@
 // by hand after the documented comments and operators of the format.
 #include "tests/translators/pdf/Compress.h"
 #include "tests/translators/pdf/PdfTestSupport.h"
+#include "translators/TranslatorRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,35 @@ TEST(AiPostScript, EpsFromOtherProgramsIsRefused)
     PdfImport accepted(art);
     EXPECT_EQ(accepted.Paths().size(), 1u);
     EXPECT_FLOAT_EQ(accepted.translator->AIVersion(), 0.01f);
+}
+
+// PostScript from any program, with or without "-Adobe-" in its first line, is refused
+// with the same reason.
+TEST(AiPostScript, EveryRefusalSaysWhy)
+{
+    ImportEnv env;
+    const QString notIllustrator = QStringLiteral(
+        "Unsupported file type|This PostScript file was not written by Illustrator, and is not "
+        "supported by KerfXpert");
+    const struct {
+        const char *extension;
+        QByteArray file;
+        QString message;
+    } cases[] = {
+        {"ps", "%!PS\n0 0 moveto 10 10 lineto stroke\n", notIllustrator},
+        {"eps", "%!\n0 0 moveto 10 10 lineto stroke\n", notIllustrator},
+        {"ps", "%!PS-Adobe-3.0\n%%EndComments\n0 0 m 5 5 l S\n", notIllustrator},
+    };
+    for (const auto &c : cases) {
+        ImportEnv::Messages().clear();
+        std::unique_ptr<Translator> t(
+            CreateTranslatorForExtension(QString::fromLatin1(c.extension), TranslatorImport));
+        ASSERT_TRUE(t);
+        std::unique_ptr<Shape> shape(t->Import(c.file.constData(), c.file.size()));
+        EXPECT_FALSE(shape) << c.file.constData();
+        ASSERT_EQ(ImportEnv::Messages().size(), 1) << c.file.constData();
+        EXPECT_EQ(ImportEnv::Messages()[0], c.message) << c.file.constData();
+    }
 }
 
 TEST(AiPostScript, CompressedSections)

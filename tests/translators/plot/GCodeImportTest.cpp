@@ -62,8 +62,9 @@ TEST(GCodeImport, ProgramsAndWhatTheyBurn)
         {"; Marlin\nM106\nG1 X5 S100\nM107\nG1 X9\n", {"0,0-5,0"}},
         {"; Smoothieware Marlin\nM106\nG1 X5 S100\n", {}},
         {"; Bounds: X0 Y0\n; Marlin\nM106\nG1 X5 S100\n", {}},
-        // Lower case and parentheses end the words read; N words are ignored.
-        {"M3 S100\ng1 x10\n", {}},
+        // Words in lower case are read; parentheses end the words read; N words are ignored.
+        {"M3 S100\ng1 x10\n", {"0,0-10,0"}},
+        {"m3 s100\ng91 g1 x5 y5\nm5\ng1 x5\n", {"0,0-5,5"}},
         {"M3 S100\nN10 G1 X10\n", {"0,0-10,0"}},
         {"M3 S100\nG1 X10 (note) Y5\n", {"0,0-10,0"}},
         // Line ends.
@@ -74,6 +75,17 @@ TEST(GCodeImport, ProgramsAndWhatTheyBurn)
     };
     for (const auto &c : cases)
         EXPECT_EQ(Segments(ImportGCode(c.program).get()), c.segments) << c.program;
+}
+
+// A square drawn with some lines in lower case, as controllers read it: every side in place,
+// the laser switched off by the lower-case m5.
+TEST(GCodeImport, LowerCaseLinesKeepTheirPlace)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/lower_case_square.gcode"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Segments(ImportGCode(f.readAll()).get()),
+              QStringList({"0,0-10,0", "10,0-10,10", "10,10-0,10", "0,10-0,0"}));
 }
 
 TEST(GCodeImport, SharedVerticesEmptyResultsAndLayer)

@@ -231,6 +231,91 @@ TEST(HpglImport, HandWrittenPlotMatchesHp2xx)
     EXPECT_EQ(far, 0);
 }
 
+// User units of SC on the points of IP, in each form (unequal factors, which turn circles and
+// arcs into ellipses; isotropic, centred and moved to the left; point factors), relative
+// moves in user units and SC without parameters back in plotter units: the strokes hp2xx
+// draws in true size (40 units a millimetre). Its points lie on the import's outline within
+// 0.015 mm (it marks a bare PD with a stub of 0.01 mm); the import lies on its chords (5
+// degrees each) within their 0.03 mm sag.
+TEST(HpglImport, ScalingMatchesHp2xx)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/scaled.hpgl"));
+    QFile g(QStringLiteral(KX_TEST_DATA_DIR "/scaled.hp2xx.hpgl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly) && g.open(QIODevice::ReadOnly));
+    HPGLTranslator t;
+    const QByteArray bytes = f.readAll();
+    std::unique_ptr<Shape> shape(t.Import(bytes.constData(), bytes.size()));
+    ASSERT_TRUE(shape);
+    EXPECT_TRUE(t.Warning().isEmpty()) << t.Warning().toStdString();
+    std::vector<std::pair<Point2, Point2>> ours;
+    for (Shape *s : Children(shape.get())) {
+        std::unique_ptr<PathShape> flat(s->ToFlatPath(0.002f, XForm::Identity));
+        for (int i = 0; i < flat->prims.size(); ++i)
+            ours.emplace_back(flat->StartPoint(i), flat->EndPoint(i));
+    }
+    std::vector<std::vector<Point2>> theirs = ReadHp2xx(g.readAll());
+    for (auto &stroke : theirs)
+        for (Point2 &p : stroke)
+            p = p * (1.0f / 40.0f);
+    int far = 0;
+    for (const auto &stroke : theirs)
+        for (const Point2 &p : stroke) {
+            if (stroke.size() < 2)
+                continue; // a pen-up position draws nothing
+            float best = 1e9f;
+            for (const auto &seg : ours)
+                best = std::min(best, SegmentDistance(p, seg.first, seg.second));
+            if (best > 0.015f && far++ < 3)
+                ADD_FAILURE() << "hp2xx point " << p.x << ", " << p.y << " is off by " << best;
+        }
+    for (const auto &seg : ours) {
+        float best = 1e9f;
+        for (const auto &stroke : theirs)
+            for (size_t i = 1; i < stroke.size(); ++i)
+                best = std::min(best, SegmentDistance(seg.first, stroke[i - 1], stroke[i]));
+        if (best > 0.03f && far++ < 6)
+            ADD_FAILURE() << "imported point " << seg.first.x << ", " << seg.first.y
+                          << " is off by " << best;
+    }
+    EXPECT_EQ(far, 0);
+    // The unequal square: 80 by 80 user units, 40 and 20 plotter units each.
+    const Rect2 square = Children(shape.get())[0]->Bounds();
+    EXPECT_NEAR(square.x, 35.0, 1e-3);
+    EXPECT_NEAR(square.y, 30.0, 1e-3);
+    EXPECT_NEAR(square.width, 80.0, 1e-3);
+    EXPECT_NEAR(square.height, 40.0, 1e-3);
+}
+
+// SC needs the points of IP (the plotter's own depend on its paper): without them, or with
+// a range of no size, it stays unapplied and the warning says so; IN forgets both.
+TEST(HpglImport, ScalingThatCannotBeAppliedIsReported)
+{
+    ImportEnv env;
+    const struct {
+        const char *plot;
+        float width; // of the stroke drawn from 0,0 to 10,0 in whatever units apply
+        const char *warning;
+    } cases[] = {
+        {"SC0,100,0,100;PU0,0;PD10,0;", 0.25f, "Commands not imported: 1 SC."},
+        {"IP0,0,4000,4000;SC5,5,0,100;PU0,0;PD10,0;", 0.25f, "Commands not imported: 1 SC."},
+        {"IP0,0,4000,4000;SC0,100,0,100;IN;SC0,100,0,100;PU0,0;PD10,0;", 0.25f,
+         "Commands not imported: 1 SC."},
+        {"IP0,0,4000,4000;SC0,100,0,100;IP;PU0,0;PD10,0;", 0.25f,
+         "Commands not imported: 1 SC."},
+        {"IP0,0,4000,4000;SC0,100,0,100;IP1000,0;PU0,0;PD10,0;", 10.0f, ""},
+        {"IP0,0,4000,4000;SC0,100,0,100;PU0,0;PD10,0;", 10.0f, ""},
+    };
+    for (const auto &c : cases) {
+        HPGLTranslator t;
+        const QByteArray plot(c.plot);
+        std::unique_ptr<Shape> shape(t.Import(plot.constData(), plot.size()));
+        ASSERT_TRUE(shape) << c.plot;
+        EXPECT_NEAR(shape->Bounds().width, c.width, 1e-4) << c.plot;
+        EXPECT_EQ(t.Warning(), QString::fromLatin1(c.warning)) << c.plot;
+    }
+}
+
 TEST(HpglImport, CommandSyntaxAndRelativePlotting)
 {
     ImportEnv env;

@@ -137,6 +137,34 @@ TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
     EXPECT_EQ(rig.Shapes(), before);
 }
 
+// Bytes that are no Ruida job are refused through Import with their reason first, and the
+// project keeps what it had.
+TEST(FileCommands, ImportsThatAreRefusedSayWhy)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const int before = rig.Shapes();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"noise.rd",
+         QByteArray::fromHex("a54dca182530bb1d6d132cded6237b2ed91e3f721fcb1971174494d6493c9d5c34"
+                             "60be31201e69fedaa0eee8b9997f5c"),
+         QStringLiteral("Ruida import: This is not a Ruida job file: it does not begin with a "
+                        "job's start record.")},
+    };
+    for (const auto &c : cases) {
+        gNotices.clear();
+        rig.chosen = rig.Write(QString::fromLatin1(c.name), c.bytes);
+        rig.window->Form().actionImport->trigger();
+        ASSERT_FALSE(gNotices.isEmpty()) << c.name;
+        EXPECT_EQ(gNotices.first(), c.reason) << c.name;
+        EXPECT_EQ(rig.Shapes(), before) << c.name;
+    }
+}
+
 TEST(FileCommands, OpenAsksAboutUnsavedWorkOnce)
 {
     WindowRig rig;
@@ -413,6 +441,7 @@ TEST(FileCommands, IllustratorEpsAndPsImportAndOtherPostScriptIsRefusedWithAReas
          "Embedded PostScript"},
         {"printer.ps", "%!PS-Adobe-3.0\n%%Creator: cairo\n%%EndComments\n0 0 m 5 5 l S\n",
          "not written by Illustrator"},
+        {"plain.ps", "%!PS\n0 0 moveto 72 0 lineto stroke\nshowpage\n", "not written by Illustrator"},
     };
     for (const auto &r : refused) {
         const int before = rig.Shapes();

@@ -4,7 +4,7 @@
 Drawings are written by ezdxf (python3-ezdxf) and by Inkscape's DXF output extensions; the
 expected results are ezdxf's own reading of each file, flattened, in millimetres after the
 importer's rules: $INSUNITS scales (auto-detect on, DXFUnits 0), a valid $EXTMIN is the
-origin, DIMENSION draws nothing, INSERT places one copy (no rows or columns), entities on
+origin, DIMENSION draws nothing, INSERT places every cell of its array, entities on
 a layer whose colour is negative are hidden.
 
     cd tests/translators/dxf/data && /usr/bin/python3 make_fixtures.py
@@ -166,10 +166,11 @@ def expand(doc, entity, matrix, out_paths, out_texts):
     if kind == "DIMENSION":
         return
     if kind == "INSERT":
-        if entity.mcount > 1:
-            entity = next(iter(entity.multi_insert()))
-        for child in entity.virtual_entities():
-            expand(doc, child, matrix, out_paths, out_texts)
+        # Every cell of an array; the ATTRIBs that follow the INSERT are placed once.
+        cells = entity.multi_insert() if entity.mcount > 1 else [entity]
+        for cell in cells:
+            for child in cell.virtual_entities():
+                expand(doc, child, matrix, out_paths, out_texts)
         for attrib in entity.attribs:
             expand(doc, attrib, matrix, out_paths, out_texts)
         return
@@ -182,7 +183,8 @@ def expand(doc, entity, matrix, out_paths, out_texts):
         SKIPPED.add(kind)  # the importer leaves hatches out
         return
     if kind == "MTEXT":
-        out_texts.append(entity.plain_text())
+        # The full parser: the fast one drops what follows a "\~" or a stacked fraction.
+        out_texts.append(entity.plain_text(fast=False))
         return
     colour = rgb_of(doc, entity)
     if kind == "LINE":

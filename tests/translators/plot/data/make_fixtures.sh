@@ -7,3 +7,5 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 inkscape "$here/inkscape_shapes.svg" -o "$here/inkscape_shapes.hpgl"
 hp2xx -q -m hpgl -f "$here/handwritten.hp2xx.hpgl" "$here/handwritten.hpgl"
+# hp2xx's reading of scaled.hpgl (IP and SC in each form) in true size, in plotter units.
+hp2xx -q -t -m hpgl -x 0 -X 40000 -y 0 -Y 40000 -f "$here/scaled.hp2xx.hpgl" "$here/scaled.hpgl"
