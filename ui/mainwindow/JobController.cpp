@@ -94,20 +94,34 @@ void JobController::FillJobGate()
 {
     Ui_MainWindow &form = ctx.Form();
     ::JobGate &g = ctx.Jobs();
-    g.project = CurrentProject();
-    g.selection = &ctx.Core().Selection();
+    FillPlacement(g);
     g.protocol = ctx.CurrentProtocol();
     g.device = ctx.CurrentDevice();
     g.prefs = Prefs::Singleton();
-    g.workSize = Point2(ProgramWorkArea().width, ProgramWorkArea().height);
-    g.cutSelected = form.cbCutSelected && form.cbCutSelected->isChecked();
-    g.selectionOrigin = form.cbSelectionOrigin && form.cbSelectionOrigin->isChecked();
     g.startFrom = CurrentStartFromMode();
-    g.outputTransform = outputTransform;
     const float scale = DistanceUnitScale > 0.0f ? DistanceUnitScale : 1.0f;
     g.supportHeight = form.sbSupportHeight ? float(form.sbSupportHeight->value()) / scale : 0.0f;
     g.materialHeight = form.sbMaterialHeight ? float(form.sbMaterialHeight->value()) / scale : 0.0f;
     g.shiftOnly = QApplication::queryKeyboardModifiers() == Qt::ShiftModifier;
+}
+
+bool JobController::OutputBounds(Rect2 &bounds)
+{
+    ::JobGate &g = ctx.Jobs();
+    if (!g.generating)
+        FillPlacement(g);
+    return g.CollectOutputShapes(bounds, true, false);
+}
+
+void JobController::FillPlacement(::JobGate &g)
+{
+    Ui_MainWindow &form = ctx.Form();
+    g.project = CurrentProject();
+    g.selection = &ctx.Core().Selection();
+    g.workSize = Point2(ProgramWorkArea().width, ProgramWorkArea().height);
+    g.cutSelected = form.cbCutSelected && form.cbCutSelected->isChecked();
+    g.selectionOrigin = form.cbSelectionOrigin && form.cbSelectionOrigin->isChecked();
+    g.outputTransform = outputTransform;
 }
 
 int JobController::CurrentStartFromMode()
