@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The crash handler's plain message: a modal box without icon or parent, with one OK
 // button, titled title (Latin-1); the text is format filled with argument when argument
 // is not null, else format as it is. Without a widget application (a crash before it was

@@ -254,22 +254,86 @@ TEST(Startup, TheCommandPortOfAnotherUserGetsNoFileAndTheCopyRunsOnItsOwn)
     EXPECT_FALSE(theirs.Received());
 }
 
-TEST(Startup, ACrashWritesTheCrashLog)
+namespace {
+
+// The arguments of a process whose parent is parent, polled for up to five seconds; empty when
+// none appears.
+QStringList ChildArguments(qint64 parent, qint64 *childPid)
 {
-    const QString home = kxtest::MakeTempFolder("start-crash");
-    QDir().mkpath(home + "/Desktop");
-    RunningProgram run(home, {"--forcenew", "-d"});
-    ASSERT_TRUE(run.WaitShown());
-    QThread::msleep(400);
-    ::kill(pid_t(run.process.processId()), SIGSEGV);
-    ASSERT_TRUE(run.process.waitForFinished(10000));
-    EXPECT_EQ(run.process.exitStatus(), QProcess::CrashExit);
-    const QByteArray log = kxtest::ReadFileBytes(home + "/Desktop/KerfXpert_Crash_Log.txt");
-    EXPECT_TRUE(log.startsWith("Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ")) << log.constData();
-    EXPECT_TRUE(log.contains("\n\nUndo Stack:\n"));
-    EXPECT_TRUE(log.contains("\n\nRedo Stack:\n"));
-    // The debug log kept its last lines.
-    EXPECT_TRUE(kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt").contains("D: Show window complete"));
+    for (int i = 0; i < 100; ++i) {
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            if (!isPid)
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces, so read after its ')'.
+            const QByteArray stat = kxtest::ReadFileBytes("/proc/" + entry + "/stat");
+            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 2 || fields[1].toLongLong() != parent)
+                continue;
+            QStringList args;
+            for (const QByteArray &a : kxtest::ReadFileBytes("/proc/" + entry + "/cmdline").split('\0'))
+                args << QString::fromLocal8Bit(a);
+            if (!args.isEmpty() && args.last().isEmpty())
+                args.removeLast(); // the terminator of the last argument
+            if (args.size() > 1) {
+                *childPid = pid;
+                return args;
+            }
+        }
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+} // namespace
+
+// A crash writes the crash log, then the program starts itself again to show the crash
+// message and ends once that copy is closed; without a desktop folder there is no log to
+// name.
+TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
+{
+    for (bool desktop : {true, false}) {
+        const QString home = kxtest::MakeTempFolder("start-crash");
+        const QString logPath = home + "/Desktop/KerfXpert_Crash_Log.txt";
+        if (desktop)
+            QDir().mkpath(home + "/Desktop");
+        RunningProgram run(home, {"--forcenew", "-d"});
+        ASSERT_TRUE(run.WaitShown());
+        QThread::msleep(400);
+        ::kill(pid_t(run.process.processId()), SIGSEGV);
+        qint64 child = 0;
+        const QStringList args = ChildArguments(run.process.processId(), &child);
+        struct EndChild
+        {
+            qint64 &pid;
+            ~EndChild()
+            {
+                if (pid > 0)
+                    ::kill(pid_t(pid), SIGTERM);
+            }
+        } endChild{child};
+        ASSERT_EQ(args.size(), 3) << args.join(' ').toStdString();
+        EXPECT_EQ(QFileInfo(args[0]).fileName(), "KerfXpert");
+        EXPECT_EQ(args[1], "--crash-report");
+        EXPECT_EQ(args[2], desktop ? logPath : QString());
+        // The crashed copy waits for its message.
+        EXPECT_FALSE(run.process.waitForFinished(300));
+        ::kill(pid_t(child), SIGTERM);
+        child = 0;
+        ASSERT_TRUE(run.process.waitForFinished(10000));
+        EXPECT_EQ(run.process.exitStatus(), QProcess::CrashExit);
+        if (!desktop) {
+            EXPECT_FALSE(QFile::exists(logPath));
+            continue;
+        }
+        const QByteArray log = kxtest::ReadFileBytes(logPath);
+        EXPECT_TRUE(log.startsWith("Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ")) << log.constData();
+        EXPECT_TRUE(log.contains("\n\nUndo Stack:\n"));
+        EXPECT_TRUE(log.contains("\n\nRedo Stack:\n"));
+        // The debug log kept its last lines.
+        EXPECT_TRUE(kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt").contains("D: Show window complete"));
+    }
 }
 
 TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
