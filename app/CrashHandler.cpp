@@ -8,12 +8,10 @@
 #include <QStandardPaths>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -56,26 +54,25 @@ void WriteAll(int fd, const char *data, size_t length)
     }
 }
 
-// Shows the crash message in a new copy of the program and waits until it is closed.
-// Only async-signal-safe calls: _Fork, sigprocmask, execve, waitpid.
+// Shows the crash message in a new copy of the program. The crashed one does not wait for
+// it: its grabs of pointer and keyboard end with it, so the box can take the click.
+// Only async-signal-safe calls: _Fork, sigprocmask, close_range or close, execve, _exit.
 void ShowMessageOfCrash(bool logWritten)
 {
     if (!gProgram[0])
         return;
     gReportArgs[2] = logWritten ? gPath : gNoLog;
-    const pid_t child = _Fork();
-    if (child == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr); // the crash signal is blocked in here
-        ::execve(gProgram, gReportArgs, environ);
-        ::_exit(127);
-    }
-    if (child < 0)
+    if (_Fork() != 0)
         return;
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr); // the crash signal is blocked in here
+    // Nothing of the crashed copy lives on in the message's: not its lock, not its ports.
+    if (::close_range(3, ~0U, 0) != 0)
+        for (int fd = 3; fd < 4096; ++fd)
+            ::close(fd);
+    ::execve(gProgram, gReportArgs, environ);
+    ::_exit(127);
 }
 
 void OnCrash(int signal)

@@ -6,8 +6,8 @@
 // The crash log: on a fatal signal the handler writes text prepared beforehand (header,
 // undo and redo names, support data) and the raw stack trace to "KerfXpert_Crash_Log.txt"
 // on the desktop, starts the program again with "--crash-report" and the log's path (empty
-// when no log could be written) to show the crash message, waits until that copy ends, then
-// lets the signal end the process. Nothing is allocated in the handler.
+// when no log could be written) to show the crash message, then lets the signal end the
+// process. Nothing is allocated in the handler.
 void InstallCrashHandler(const QString &logPath);
 QString CrashLogPath();
 // Replaces the undo and redo part of the prepared text (GUI thread).

@@ -20,7 +20,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -256,30 +258,30 @@ TEST(Startup, TheCommandPortOfAnotherUserGetsNoFileAndTheCopyRunsOnItsOwn)
 
 namespace {
 
-// The arguments of a process whose parent is parent, polled for up to five seconds; empty when
-// none appears.
-QStringList ChildArguments(qint64 parent, qint64 *childPid)
+// The arguments of a copy of the program started with "--crash-report" in this home, polled
+// for up to five seconds; empty when none appears.
+QStringList CrashReportArguments(const QString &home, qint64 *pid)
 {
+    const QByteArray homeVariable = "HOME=" + home.toLocal8Bit();
     for (int i = 0; i < 100; ++i) {
         for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             bool isPid = false;
-            const qint64 pid = entry.toLongLong(&isPid);
+            const qint64 found = entry.toLongLong(&isPid);
             if (!isPid)
                 continue;
-            // "pid (name) state ppid ...": the name may hold spaces, so read after its ')'.
-            const QByteArray stat = kxtest::ReadFileBytes("/proc/" + entry + "/stat");
-            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() < 2 || fields[1].toLongLong() != parent)
+            const QList<QByteArray> env = kxtest::ReadFileBytes("/proc/" + entry + "/environ").split('\0');
+            if (!env.contains(homeVariable))
+                continue;
+            QList<QByteArray> raw = kxtest::ReadFileBytes("/proc/" + entry + "/cmdline").split('\0');
+            if (!raw.isEmpty() && raw.last().isEmpty())
+                raw.removeLast(); // the terminator of the last argument
+            if (raw.size() < 2 || raw[1] != "--crash-report")
                 continue;
             QStringList args;
-            for (const QByteArray &a : kxtest::ReadFileBytes("/proc/" + entry + "/cmdline").split('\0'))
+            for (const QByteArray &a : raw)
                 args << QString::fromLocal8Bit(a);
-            if (!args.isEmpty() && args.last().isEmpty())
-                args.removeLast(); // the terminator of the last argument
-            if (args.size() > 1) {
-                *childPid = pid;
-                return args;
-            }
+            *pid = found;
+            return args;
         }
         QThread::msleep(50);
     }
@@ -288,11 +290,16 @@ QStringList ChildArguments(qint64 parent, qint64 *childPid)
 
 } // namespace
 
-// A crash writes the crash log, then the program starts itself again to show the crash
-// message and ends once that copy is closed; without a desktop folder there is no log to
-// name.
+// A crash writes the crash log and ends the program; a new copy of it shows the crash
+// message, naming the log, or no log when it could not be written (no desktop folder).
 TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
 {
+    // The message's copy outlives the crashed one; it comes to this process to be reaped.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    struct EndSubreaper
+    {
+        ~EndSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } endSubreaper;
     for (bool desktop : {true, false}) {
         const QString home = kxtest::MakeTempFolder("start-crash");
         const QString logPath = home + "/Desktop/KerfXpert_Crash_Log.txt";
@@ -302,27 +309,25 @@ TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
         ASSERT_TRUE(run.WaitShown());
         QThread::msleep(400);
         ::kill(pid_t(run.process.processId()), SIGSEGV);
-        qint64 child = 0;
-        const QStringList args = ChildArguments(run.process.processId(), &child);
-        struct EndChild
-        {
-            qint64 &pid;
-            ~EndChild()
-            {
-                if (pid > 0)
-                    ::kill(pid_t(pid), SIGTERM);
-            }
-        } endChild{child};
-        ASSERT_EQ(args.size(), 3) << args.join(' ').toStdString();
-        EXPECT_EQ(QFileInfo(args[0]).fileName(), "KerfXpert");
-        EXPECT_EQ(args[1], "--crash-report");
-        EXPECT_EQ(args[2], desktop ? logPath : QString());
-        // The crashed copy waits for its message.
-        EXPECT_FALSE(run.process.waitForFinished(300));
-        ::kill(pid_t(child), SIGTERM);
-        child = 0;
         ASSERT_TRUE(run.process.waitForFinished(10000));
         EXPECT_EQ(run.process.exitStatus(), QProcess::CrashExit);
+        qint64 report = 0;
+        const QStringList args = CrashReportArguments(home, &report);
+        struct EndReport
+        {
+            qint64 pid;
+            ~EndReport()
+            {
+                if (pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0)
+                    ::waitpid(pid_t(pid), nullptr, 0);
+            }
+        } endReport{report};
+        ASSERT_EQ(args.size(), 3) << "desktop " << desktop;
+        EXPECT_EQ(QFileInfo(args[0]).fileName(), "KerfXpert");
+        EXPECT_EQ(args[2], desktop ? logPath : QString());
+        // It stays up with its message box.
+        QThread::msleep(300);
+        EXPECT_TRUE(QFile::exists(QStringLiteral("/proc/%1").arg(report)));
         if (!desktop) {
             EXPECT_FALSE(QFile::exists(logPath));
             continue;
