@@ -107,10 +107,23 @@ void JobController::FillJobGate()
 
 bool JobController::OutputBounds(Rect2 &bounds)
 {
+    // The gate may be in the middle of a run (its questions and progress keep the event loop
+    // going): what it holds is put back as it was.
     ::JobGate &g = ctx.Jobs();
-    if (!g.generating)
-        FillPlacement(g);
-    return g.CollectOutputShapes(bounds, true, false);
+    Project *const project = g.project;
+    const ShapeList *const selection = g.selection;
+    const Point2 workSize = g.workSize;
+    const bool cutSelected = g.cutSelected, selectionOrigin = g.selectionOrigin;
+    const XForm transform = g.outputTransform;
+    FillPlacement(g);
+    const bool any = g.CollectOutputShapes(bounds, true, false);
+    g.project = project;
+    g.selection = selection;
+    g.workSize = workSize;
+    g.cutSelected = cutSelected;
+    g.selectionOrigin = selectionOrigin;
+    g.outputTransform = transform;
+    return any;
 }
 
 void JobController::FillPlacement(::JobGate &g)

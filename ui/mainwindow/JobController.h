@@ -30,8 +30,7 @@ public:
     // The start-from mode of cbCutOrigin; absolute coordinates when it has none.
     int CurrentStartFromMode();
     // The bounds a job would place now (all shapes, or the selection with "Cut Selected" and
-    // "Use Selection Origin"); false when nothing would be output. A running job keeps the
-    // gate as it filled it.
+    // "Use Selection Origin"); false when nothing would be output. The gate is left as it was.
     bool OutputBounds(Rect2 &bounds);
     // What of the gate says which shapes are output and how they are placed.
     void FillPlacement(::JobGate &gate);

@@ -19,6 +19,7 @@
 #include "ui/mainwindow/TextController.h"
 #include "ui/mainwindow/ToolController.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMouseEvent>
@@ -183,6 +184,14 @@ TEST(CanvasHost, JobOriginMarkerFollowsTheOutputBoundsInRelativeModes)
     }
     rig.window->Host().SetStartFromMode(2, false);
     EXPECT_FALSE(greenAt(anchor));
+    // A gate in the middle of a run (it turned "Cut Selected" off for its job, the box
+    // follows when it ends) keeps what it holds through the paints meanwhile.
+    rig.window->Host().SetStartFromMode(0, false);
+    rig.window->Form().cbCutSelected->setChecked(true);
+    rig.window->Host().Jobs().cutSelected = false;
+    EXPECT_TRUE(greenAt(anchor));
+    EXPECT_FALSE(rig.window->Host().Jobs().cutSelected);
+    rig.window->Form().cbCutSelected->setChecked(false);
 
     // While a job is being made the canvas holds its animation.
     rig.Select(rig.TopLevel());
