@@ -307,7 +307,10 @@ TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
             QDir().mkpath(home + "/Desktop");
         RunningProgram run(home, {"--forcenew", "-d"});
         ASSERT_TRUE(run.WaitShown());
-        QThread::msleep(400);
+        // The status tick flushes the debug log; a busy machine may take a while to the first.
+        const QString debugLog = home + "/Documents/KerfXpertLog.txt";
+        for (int i = 0; i < 100 && !kxtest::ReadFileBytes(debugLog).contains("D: Show window complete"); ++i)
+            QThread::msleep(50);
         ::kill(pid_t(run.process.processId()), SIGSEGV);
         ASSERT_TRUE(run.process.waitForFinished(10000));
         EXPECT_EQ(run.process.exitStatus(), QProcess::CrashExit);
@@ -337,7 +340,7 @@ TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
         EXPECT_TRUE(log.contains("\n\nUndo Stack:\n"));
         EXPECT_TRUE(log.contains("\n\nRedo Stack:\n"));
         // The debug log kept its last lines.
-        EXPECT_TRUE(kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt").contains("D: Show window complete"));
+        EXPECT_TRUE(kxtest::ReadFileBytes(debugLog).contains("D: Show window complete"));
     }
 }
 
