@@ -20,6 +20,12 @@ const char kHeader[] = "Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ";
 const size_t kTextSize = 64 * 1024;
 
 char gPath[4096];
+// The program itself, started again to show the crash message: a signal handler can't
+// run widgets, a new process can.
+char gProgram[4096];
+char gReportOption[] = "--crash-report";
+char gNoLog[] = "";
+char *gReportArgs[] = {gProgram, gReportOption, gPath, nullptr};
 // Two buffers: the handler reads the one published last, the GUI thread fills the other.
 char gText[2][kTextSize];
 size_t gTextLength[2];
@@ -48,6 +54,27 @@ void WriteAll(int fd, const char *data, size_t length)
     }
 }
 
+// Shows the crash message in a new copy of the program. The crashed one does not wait for
+// it: its grabs of pointer and keyboard end with it, so the box can take the click.
+// Only async-signal-safe calls: _Fork, sigprocmask, close_range or close, execve, _exit.
+void ShowMessageOfCrash(bool logWritten)
+{
+    if (!gProgram[0])
+        return;
+    gReportArgs[2] = logWritten ? gPath : gNoLog;
+    if (_Fork() != 0)
+        return;
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr); // the crash signal is blocked in here
+    // Nothing of the crashed copy lives on in the message's: not its lock, not its ports.
+    if (::close_range(3, ~0U, 0) != 0)
+        for (int fd = 3; fd < 4096; ++fd)
+            ::close(fd);
+    ::execve(gProgram, gReportArgs, environ);
+    ::_exit(127);
+}
+
 void OnCrash(int signal)
 {
     const int fd = gPath[0] ? ::open(gPath, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
@@ -63,7 +90,9 @@ void OnCrash(int signal)
     }
     static const char kNote[] = "KerfXpert has crashed and a crash log has been written to\n"
                                 "KerfXpert_Crash_Log.txt on your Desktop.\n";
-    WriteAll(2, kNote, sizeof kNote - 1);
+    if (fd >= 0)
+        WriteAll(2, kNote, sizeof kNote - 1);
+    ShowMessageOfCrash(fd >= 0);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -83,6 +112,10 @@ void InstallCrashHandler(const QString &logPath)
     if (size_t(path.size()) < sizeof gPath)
         std::memcpy(gPath, path.constData(), size_t(path.size()));
     Publish();
+    std::memset(gProgram, 0, sizeof gProgram);
+    const ssize_t n = ::readlink("/proc/self/exe", gProgram, sizeof gProgram - 1);
+    if (n <= 0 || size_t(n) >= sizeof gProgram - 1)
+        gProgram[0] = 0;
     // backtrace loads its library on first use; do that now, not in the handler.
     void *frames[2];
     backtrace(frames, 2);
@@ -111,4 +144,13 @@ QByteArray CrashUndoText(const UndoStack &stack)
     for (const MinNode *n = stack.redoList.head; n; n = n->next)
         text += "\n" + static_cast<const UndoNode *>(n)->Name().toLocal8Bit();
     return text;
+}
+
+QByteArray CrashLogStackTrace(const QByteArray &log)
+{
+    const QByteArray header(kHeader, int(sizeof kHeader - 1));
+    if (!log.startsWith(header))
+        return QByteArray();
+    const int end = log.indexOf("\n\nUndo Stack:\n", header.size());
+    return log.mid(header.size(), end < 0 ? -1 : end - header.size());
 }

@@ -5,8 +5,9 @@
 
 // The crash log: on a fatal signal the handler writes text prepared beforehand (header,
 // undo and redo names, support data) and the raw stack trace to "KerfXpert_Crash_Log.txt"
-// on the desktop, then lets the signal end the process. Nothing is allocated in the
-// handler.
+// on the desktop, starts the program again with "--crash-report" and the log's path (empty
+// when no log could be written) to show the crash message, then lets the signal end the
+// process. Nothing is allocated in the handler.
 void InstallCrashHandler(const QString &logPath);
 QString CrashLogPath();
 // Replaces the undo and redo part of the prepared text (GUI thread).
@@ -16,3 +17,5 @@ void SetCrashSupportData(const QByteArray &text);
 class UndoStack;
 // "\n\nUndo Stack:\n" with each undo entry's name, newest first, then the redo entries.
 QByteArray CrashUndoText(const UndoStack &stack);
+// The stack trace of a crash log the handler wrote; empty when the text is no such log.
+QByteArray CrashLogStackTrace(const QByteArray &log);

@@ -1,8 +1,11 @@
 #include "app/CrashMessageBox.h"
 
+#include "app/CrashHandler.h"
+
 #include "core/platform/CrashMessage.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -24,4 +27,23 @@ void ShowCrashMessage(const char *title, const char *format, const char *argumen
     box.setDefaultButton(QMessageBox::Ok);
     box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.exec();
+}
+
+void ShowCrashReport(const QString &logPath)
+{
+    static const char kSupportAddress[] = "support@kerfxpert.com";
+    QByteArray trace;
+    QFile log(logPath);
+    if (!logPath.isEmpty() && log.open(QIODevice::ReadOnly))
+        trace = CrashLogStackTrace(log.readAll());
+    if (trace.isEmpty()) {
+        ShowCrashMessage("Crash", "KerfXpert has crashed.\n\n", nullptr);
+        return;
+    }
+    const QByteArray text = QByteArray("KerfXpert has crashed and a crash log has been written to\n"
+                                       "KerfXpert_Crash_Log.txt on your Desktop.\n"
+                                       "Please send that file and a short description of what you "
+                                       "were doing, to:\n")
+                            + kSupportAddress + "\n-----\n" + trace;
+    ShowCrashMessage("KerfXpert Stack Trace", "%s", text.constData());
 }

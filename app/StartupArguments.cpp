@@ -27,6 +27,11 @@ StartupArguments ParseStartupArguments(const QStringList &arguments)
             // As the settings folder reads it: a last "--prefsdir" without a folder is ignored.
             if (i + 1 < arguments.size())
                 a.prefsDir = arguments.at(++i);
+        } else if (arg == QLatin1String("--crash-report")) {
+            // Given by the crash handler to the copy it starts, not by users.
+            a.crashReport = true;
+            if (i + 1 < arguments.size())
+                a.crashLog = arguments.at(++i);
         } else if (a.error.isEmpty()) {
             a.error = QStringLiteral("unknown option '%1'").arg(arg);
         }

@@ -12,6 +12,8 @@ struct StartupArguments
     bool help = false;
     bool version = false;
     QString prefsDir;               // "--prefsdir" folder; read again by SettingsFolder
+    bool crashReport = false;       // "--crash-report <log>": the crash handler's message
+    QString crashLog;               // its log, empty when none was written
     QStringList files;              // project files to open, for the main window
     QString error;                  // the first argument that makes no sense; empty when none
 };

@@ -1,6 +1,7 @@
 // Program entry: start-up services, the single-instance hand-off, the splash and the main
 // window's event loop.
 #include "app/CrashHandler.h"
+#include "app/CrashMessageBox.h"
 #include "app/KXApplication.h"
 #include "app/ProfileChooser.h"
 #include "app/SingleInstance.h"
@@ -65,6 +66,12 @@ int main(int argc, char *argv[])
             std::printf("%s %s\n", kApplicationName, kVersion);
         SetDebugLog(false);
         return options.error.isEmpty() ? 0 : 2;
+    }
+
+    if (options.crashReport) {
+        ShowCrashReport(options.crashLog);
+        SetDebugLog(false);
+        return 0;
     }
 
     // Unless told otherwise, a file for a copy that already runs is handed to it.

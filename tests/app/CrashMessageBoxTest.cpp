@@ -1,4 +1,5 @@
 #include "app/CrashMessageBox.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,41 @@ TEST(CrashMessageBox, PlainModalBoxWithOneOkButton)
         EXPECT_FALSE(seen.hasParent);
         EXPECT_TRUE(seen.flags.testFlag(Qt::MSWindowsFixedSizeDialogHint));
         EXPECT_EQ(seen.flags & Qt::WindowType_Mask, Qt::Dialog);
+    }
+}
+
+// The message the crash handler's second copy shows for the log it names: the log's stack
+// trace under the note where to send it; the short message when there is no log to name.
+TEST(CrashMessageBox, CrashReportShowsTheTraceOfTheLog)
+{
+    const QString folder = kxtest::MakeTempFolder("crash-report");
+    const QString log = folder + "/KerfXpert_Crash_Log.txt";
+    kxtest::WriteFileBytes(log, "Crash Log Stack Trace for KerfXpert v1.6.03:\n\n "
+                                "KerfXpert(+0x1a2b) [0x55d0]\nlibc.so.6(+0x3c050) [0x7f00]\n"
+                                "\n\nUndo Stack:\n\nMove\n\nRedo Stack:\n");
+    const QString other = folder + "/other.txt";
+    kxtest::WriteFileBytes(other, "not a crash log");
+    const QString note = QStringLiteral(
+        "KerfXpert has crashed and a crash log has been written to\nKerfXpert_Crash_Log.txt on your "
+        "Desktop.\nPlease send that file and a short description of what you were doing, to:\n"
+        "support@kerfxpert.com\n-----\n");
+    const struct
+    {
+        QString path, title, text;
+    } cases[] = {
+        {log, "KerfXpert Stack Trace", note + "KerfXpert(+0x1a2b) [0x55d0]\nlibc.so.6(+0x3c050) [0x7f00]\n"},
+        {QString(), "Crash", "KerfXpert has crashed.\n\n"},
+        {folder + "/missing.txt", "Crash", "KerfXpert has crashed.\n\n"},
+        {other, "Crash", "KerfXpert has crashed.\n\n"},
+    };
+    for (const auto &c : cases) {
+        SeenBox seen;
+        ReadAndCloseNextBox(seen);
+        ShowCrashReport(c.path);
+        ASSERT_TRUE(seen.found) << c.path.toStdString();
+        EXPECT_EQ(seen.title, c.title) << c.path.toStdString();
+        EXPECT_EQ(seen.text, c.text) << c.path.toStdString();
+        EXPECT_EQ(seen.buttons.size(), 1);
     }
 }
 

@@ -20,7 +20,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -254,22 +256,92 @@ TEST(Startup, TheCommandPortOfAnotherUserGetsNoFileAndTheCopyRunsOnItsOwn)
     EXPECT_FALSE(theirs.Received());
 }
 
-TEST(Startup, ACrashWritesTheCrashLog)
+namespace {
+
+// The arguments of a copy of the program started with "--crash-report" in this home, polled
+// for up to five seconds; empty when none appears.
+QStringList CrashReportArguments(const QString &home, qint64 *pid)
 {
-    const QString home = kxtest::MakeTempFolder("start-crash");
-    QDir().mkpath(home + "/Desktop");
-    RunningProgram run(home, {"--forcenew", "-d"});
-    ASSERT_TRUE(run.WaitShown());
-    QThread::msleep(400);
-    ::kill(pid_t(run.process.processId()), SIGSEGV);
-    ASSERT_TRUE(run.process.waitForFinished(10000));
-    EXPECT_EQ(run.process.exitStatus(), QProcess::CrashExit);
-    const QByteArray log = kxtest::ReadFileBytes(home + "/Desktop/KerfXpert_Crash_Log.txt");
-    EXPECT_TRUE(log.startsWith("Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ")) << log.constData();
-    EXPECT_TRUE(log.contains("\n\nUndo Stack:\n"));
-    EXPECT_TRUE(log.contains("\n\nRedo Stack:\n"));
-    // The debug log kept its last lines.
-    EXPECT_TRUE(kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt").contains("D: Show window complete"));
+    const QByteArray homeVariable = "HOME=" + home.toLocal8Bit();
+    for (int i = 0; i < 100; ++i) {
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 found = entry.toLongLong(&isPid);
+            if (!isPid)
+                continue;
+            const QList<QByteArray> env = kxtest::ReadFileBytes("/proc/" + entry + "/environ").split('\0');
+            if (!env.contains(homeVariable))
+                continue;
+            QList<QByteArray> raw = kxtest::ReadFileBytes("/proc/" + entry + "/cmdline").split('\0');
+            if (!raw.isEmpty() && raw.last().isEmpty())
+                raw.removeLast(); // the terminator of the last argument
+            if (raw.size() < 2 || raw[1] != "--crash-report")
+                continue;
+            QStringList args;
+            for (const QByteArray &a : raw)
+                args << QString::fromLocal8Bit(a);
+            *pid = found;
+            return args;
+        }
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+} // namespace
+
+// A crash writes the crash log and ends the program; a new copy of it shows the crash
+// message, naming the log, or no log when it could not be written (no desktop folder).
+TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
+{
+    // The message's copy outlives the crashed one; it comes to this process to be reaped.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    struct EndSubreaper
+    {
+        ~EndSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } endSubreaper;
+    for (bool desktop : {true, false}) {
+        const QString home = kxtest::MakeTempFolder("start-crash");
+        const QString logPath = home + "/Desktop/KerfXpert_Crash_Log.txt";
+        if (desktop)
+            QDir().mkpath(home + "/Desktop");
+        RunningProgram run(home, {"--forcenew", "-d"});
+        ASSERT_TRUE(run.WaitShown());
+        // The status tick flushes the debug log; a busy machine may take a while to the first.
+        const QString debugLog = home + "/Documents/KerfXpertLog.txt";
+        for (int i = 0; i < 100 && !kxtest::ReadFileBytes(debugLog).contains("D: Show window complete"); ++i)
+            QThread::msleep(50);
+        ::kill(pid_t(run.process.processId()), SIGSEGV);
+        ASSERT_TRUE(run.process.waitForFinished(10000));
+        EXPECT_EQ(run.process.exitStatus(), QProcess::CrashExit);
+        qint64 report = 0;
+        const QStringList args = CrashReportArguments(home, &report);
+        struct EndReport
+        {
+            qint64 pid;
+            ~EndReport()
+            {
+                if (pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0)
+                    ::waitpid(pid_t(pid), nullptr, 0);
+            }
+        } endReport{report};
+        ASSERT_EQ(args.size(), 3) << "desktop " << desktop;
+        EXPECT_EQ(QFileInfo(args[0]).fileName(), "KerfXpert");
+        EXPECT_EQ(args[2], desktop ? logPath : QString());
+        // It stays up with its message box.
+        QThread::msleep(300);
+        EXPECT_TRUE(QFile::exists(QStringLiteral("/proc/%1").arg(report)));
+        if (!desktop) {
+            EXPECT_FALSE(QFile::exists(logPath));
+            continue;
+        }
+        const QByteArray log = kxtest::ReadFileBytes(logPath);
+        EXPECT_TRUE(log.startsWith("Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ")) << log.constData();
+        EXPECT_TRUE(log.contains("\n\nUndo Stack:\n"));
+        EXPECT_TRUE(log.contains("\n\nRedo Stack:\n"));
+        // The debug log kept its last lines.
+        EXPECT_TRUE(kxtest::ReadFileBytes(debugLog).contains("D: Show window complete"));
+    }
 }
 
 TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)

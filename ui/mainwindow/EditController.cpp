@@ -29,6 +29,7 @@
 #include "translators/TranslatorRegistry.h"
 #include "geometry/vector/ShapeArrange.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/UITool.h"
 #include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
@@ -498,8 +499,22 @@ void EditController::Drop(QDropEvent *event)
 
 // --- edit commands ---
 
+bool EditController::ToolAllowsUndo(const QString &refusal)
+{
+    // A busy tool, or one that keeps its changes off the stack (warp, deform, shape maker),
+    // would have an older step undone under its pending work.
+    UITool *tool = ctx.Canvas().Tool();
+    if (!tool || (!tool->IsBusy() && tool->AcceptsCommands()))
+        return true;
+    ctx.PostMessage(refusal, ProtocolMsgCallback::StatusLine);
+    ctx.DrainMessages();
+    return false;
+}
+
 void EditController::on_actionUndo_triggered()
 {
+    if (!ToolAllowsUndo(tr("Finish or cancel the current tool before Undo")))
+        return;
     ctx.Canvas().CancelTool();
     ProgramUndoStack().Undo();
     ctx.UpdateUndoRedoLabels();
@@ -507,6 +522,8 @@ void EditController::on_actionUndo_triggered()
 
 void EditController::on_actionRedo_triggered()
 {
+    if (!ToolAllowsUndo(tr("Finish or cancel the current tool before Redo")))
+        return;
     ctx.Canvas().CancelTool();
     ProgramUndoStack().Redo();
     ctx.UpdateUndoRedoLabels();

@@ -88,6 +88,8 @@ public:
     QString ChooseImageFile();
 
 private:
+    // False, saying so in the status line, while the canvas tool is busy or refuses commands.
+    bool ToolAllowsUndo(const QString &refusal);
     QVector<Shape *> internalClipboard; // owned copies
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;

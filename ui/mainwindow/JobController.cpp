@@ -94,20 +94,47 @@ void JobController::FillJobGate()
 {
     Ui_MainWindow &form = ctx.Form();
     ::JobGate &g = ctx.Jobs();
-    g.project = CurrentProject();
-    g.selection = &ctx.Core().Selection();
+    FillPlacement(g);
     g.protocol = ctx.CurrentProtocol();
     g.device = ctx.CurrentDevice();
     g.prefs = Prefs::Singleton();
-    g.workSize = Point2(ProgramWorkArea().width, ProgramWorkArea().height);
-    g.cutSelected = form.cbCutSelected && form.cbCutSelected->isChecked();
-    g.selectionOrigin = form.cbSelectionOrigin && form.cbSelectionOrigin->isChecked();
     g.startFrom = CurrentStartFromMode();
-    g.outputTransform = outputTransform;
     const float scale = DistanceUnitScale > 0.0f ? DistanceUnitScale : 1.0f;
     g.supportHeight = form.sbSupportHeight ? float(form.sbSupportHeight->value()) / scale : 0.0f;
     g.materialHeight = form.sbMaterialHeight ? float(form.sbMaterialHeight->value()) / scale : 0.0f;
     g.shiftOnly = QApplication::queryKeyboardModifiers() == Qt::ShiftModifier;
+}
+
+bool JobController::OutputBounds(Rect2 &bounds)
+{
+    // The gate may be in the middle of a run (its questions and progress keep the event loop
+    // going): what it holds is put back as it was.
+    ::JobGate &g = ctx.Jobs();
+    Project *const project = g.project;
+    const ShapeList *const selection = g.selection;
+    const Point2 workSize = g.workSize;
+    const bool cutSelected = g.cutSelected, selectionOrigin = g.selectionOrigin;
+    const XForm transform = g.outputTransform;
+    FillPlacement(g);
+    const bool any = g.CollectOutputShapes(bounds, true, false);
+    g.project = project;
+    g.selection = selection;
+    g.workSize = workSize;
+    g.cutSelected = cutSelected;
+    g.selectionOrigin = selectionOrigin;
+    g.outputTransform = transform;
+    return any;
+}
+
+void JobController::FillPlacement(::JobGate &g)
+{
+    Ui_MainWindow &form = ctx.Form();
+    g.project = CurrentProject();
+    g.selection = &ctx.Core().Selection();
+    g.workSize = Point2(ProgramWorkArea().width, ProgramWorkArea().height);
+    g.cutSelected = form.cbCutSelected && form.cbCutSelected->isChecked();
+    g.selectionOrigin = form.cbSelectionOrigin && form.cbSelectionOrigin->isChecked();
+    g.outputTransform = outputTransform;
 }
 
 int JobController::CurrentStartFromMode()

@@ -29,6 +29,11 @@ public:
     void FillJobGate();
     // The start-from mode of cbCutOrigin; absolute coordinates when it has none.
     int CurrentStartFromMode();
+    // The bounds a job would place now (all shapes, or the selection with "Cut Selected" and
+    // "Use Selection Origin"); false when nothing would be output. The gate is left as it was.
+    bool OutputBounds(Rect2 &bounds);
+    // What of the gate says which shapes are output and how they are placed.
+    void FillPlacement(::JobGate &gate);
     bool SetCutSelected(bool on);
     bool SetOptimizeCuts(bool on);
     void RefreshHeightFields();

@@ -188,6 +188,13 @@ public:
     void SetToolMode(EditWindow &canvas, int mode) override;
     void DeleteSelection(EditWindow &canvas) override;
     void ShowCursorPosition(EditWindow &canvas, const QString &text) override;
+    // A double-clicked text: the text edit dialog with "AlwaysTextDlg", else the text tool.
+    void EditSelectedText(EditWindow &canvas) override;
+    void EditSelectedQrCode(EditWindow &canvas) override;
+    void ShowToolMessage(EditWindow &canvas, const QString &text, bool highlighted) override;
+    // What a job would output now (the job origin's marker is anchored to it).
+    bool OutputBounds(Rect2 &bounds) override;
+    bool LongOperationRunning() override;
     float FilletRadius() override; // the fillet tool's (ToolController)
     void SetToolPanelsValue(bool shown) override;
 

@@ -14,6 +14,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ToolController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,6 +131,9 @@ bool MainWindowHost::HandleLaserEvent(int code)
         Canvas().setFocus();
         break;
     case LE_LaserPositionChanged:
+        break;
+    case LE_LaserSentToPosition:
+        tools->RestartPositionLaserTimeout();
         break;
     case LE_TabsChanged:
         UpdateWindowTitle(true);

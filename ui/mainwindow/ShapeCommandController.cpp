@@ -32,6 +32,7 @@
 #include "ui/design/BooleanHelper.h"
 #include "ui/design/CloseShapesWidget.h"
 #include "ui/design/OptimizeShapesDialog.h"
+#include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionLinks.h"
 #include "ui/widgets/ProgressDialogSink.h"
@@ -259,7 +260,13 @@ bool ShapeCommandController::BooleanShapes(int code)
     BooleanBuilder builder;
     ProgressDialogSink progress(Parent(), QString());
     builder.progress = &progress;
-    if (builder.CombineSelection(ProgramUndoStack(), ctx.Core().Selection().Shapes(), code))
+    // The progress dialog runs the event loop; the canvas holds its animation meanwhile.
+    bool &generating = ctx.Jobs().generating;
+    const bool wasGenerating = generating;
+    generating = true;
+    const bool combined = builder.CombineSelection(ProgramUndoStack(), ctx.Core().Selection().Shapes(), code);
+    generating = wasGenerating;
+    if (combined)
         return true;
     if (!builder.error.isEmpty())
         ctx.PostMessage(builder.error, ProtocolMsgCallback::StatusLine);

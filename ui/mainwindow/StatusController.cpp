@@ -11,6 +11,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "ui/canvas/CanvasToolModes.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -179,6 +180,29 @@ void StatusController::ClearHighlitMessage()
     statusHighlighted = false;
 }
 
+void StatusController::ShowToolMessage(const QString &text, bool highlighted)
+{
+    QLabel &label = ctx.StatusLabel();
+    if (text.isEmpty()) {
+        const bool showing = !toolMessage.isEmpty() && label.text() == toolMessage;
+        toolMessage.clear();
+        if (!showing)
+            return;
+        if (statusHighlighted)
+            ClearHighlitMessage();
+        else
+            label.clear();
+        return;
+    }
+    toolMessage = text;
+    if (highlighted) {
+        SetStatusText(text, true);
+        return;
+    }
+    ClearHighlitMessage();
+    label.setText(text);
+}
+
 QColor StatusController::StatusBackground() const
 {
     return ctx.StatusLabel().palette().color(QPalette::Window);
@@ -197,12 +221,20 @@ void StatusController::ShowPauseLabel(bool pause)
     pauseShowsPause = pause;
 }
 
-void StatusController::UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool, float progress,
+void StatusController::UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,
                                                  float elapsed, float remaining)
 {
     Ui_MainWindow &form = ctx.Form();
     if (protocol.SupportsRotary())
         form.cbRotaryEnabled->setEnabled(online != Offline || !protocol.RotaryNeedsConnection());
+    // The live speed and power overrides while a job of this program runs on a controller
+    // that takes them.
+    if (MoveLaserWidget *move = ctx.MovePanel()) {
+        if (busy && progress >= 0.0f && protocol.HasOverrideControls())
+            move->InitOverrides();
+        else
+            move->ShowMovePage();
+    }
     form.lsLaserStatus->SetProgress(progress);
     form.lsLaserStatus->SetTimes(elapsed, remaining);
 }

@@ -27,6 +27,9 @@ public:
     void SetStatusText(const QString &text, bool prompt);
     // Ends a highlighted status message, restoring the normal background.
     void ClearHighlitMessage();
+    // A canvas tool's prompt: highlighted on the prompt colour, or plain; an empty text takes
+    // the tool's last prompt away and leaves any other message standing.
+    void ShowToolMessage(const QString &text, bool highlighted);
     bool StatusHighlighted() const { return statusHighlighted; }
     QColor StatusBackground() const;
     // pbPause reads "Pause" (true) or "Resume".
@@ -45,5 +48,6 @@ private:
     bool pauseShowsPause = true;
     bool statusHighlighted = false;
     QColor normalStatusColour;
+    QString toolMessage; // the prompt a tool put up last, until it is taken away
     QString connectionLostText; // "Connection lost" of the G-code thread, translated once
 };

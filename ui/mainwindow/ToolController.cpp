@@ -384,8 +384,17 @@ void ToolController::ToolActionTriggered()
 
 bool ToolController::PositionLaserExpired() const
 {
-    return positionLaserTimeout > 0 && positionLaserClock.isValid()
-           && positionLaserClock.elapsed() > positionLaserTimeout;
+    return positionLaserTimeout > 0 && PositionLaserIdle() > positionLaserTimeout;
+}
+
+void ToolController::RestartPositionLaserTimeout()
+{
+    positionLaserClock.start();
+}
+
+qint64 ToolController::PositionLaserIdle() const
+{
+    return positionLaserClock.isValid() ? positionLaserClock.elapsed() : 0;
 }
 
 void ToolController::ToolChosen(EditWindow &canvas, int mode)

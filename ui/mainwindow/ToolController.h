@@ -89,6 +89,10 @@ public:
     // The tool actions choose their modes.
     void ConnectModeActions();
     bool PositionLaserExpired() const;
+    // A head move: the position-laser tool's time-out counts from now.
+    void RestartPositionLaserTimeout();
+    // Milliseconds since the position-laser tool was chosen or last moved the head.
+    qint64 PositionLaserIdle() const;
     // Milliseconds after which the position-laser tool gives way to the selection tool.
     int PositionLaserTimeout() const { return int(positionLaserTimeout); }
     // The selection tool, and tools other commands choose.

@@ -35,6 +35,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QHostAddress>
 #include <QTest>
 #include <QUdpSocket>
@@ -273,6 +274,35 @@ TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
     EXPECT_EQ(form.pbPause->text(), QStringLiteral("Pause"));
     EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Ready")); }, 3000))
         << form.lsLaserStatus->Text().toStdString();
+}
+
+// While a job streams, the move dock shows the live speed and power overrides; a frame
+// and the end of the job bring the jog page back.
+TEST(MainWindowJob, MoveDockShowsTheLiveOverridesWhileAJobRuns)
+{
+    JobWindowRig rig(120, 15);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    Ui_MainWindow &form = rig.window->Form();
+    MoveLaserWidget *move = rig.window->Host().MovePanel();
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->swPanes->currentWidget(), move->pg_Move);
+    QTest::mouseClick(form.pbFrame, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return rig.Protocol()->IsBusy(); }, 5000));
+    WaitFor([] { return false; }, 300); // a status tick or more
+    EXPECT_EQ(move->swPanes->currentWidget(), move->pg_Move) << "a frame takes no overrides";
+    ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 10000));
+
+    QTest::mouseClick(form.pbStart, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return move->swPanes->currentWidget() == move->pg_Adjust; }, 20000))
+        << gNotices.join('\n').toStdString();
+    EXPECT_EQ(move->SpeedOverride(), 100);
+    QTest::mouseClick(move->pbSpeedAdd10, Qt::LeftButton);
+    EXPECT_EQ(move->SpeedOverride(), 110);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(move->SpeedOverride(), 110) << "the tick keeps the page as it is";
+    QTest::mouseClick(form.pbStop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return move->swPanes->currentWidget() == move->pg_Move; }, 10000));
+    EXPECT_EQ(move->SpeedOverride(), 100);
 }
 
 // The strip shows what the controller says of itself, and Start says why it cannot run.
