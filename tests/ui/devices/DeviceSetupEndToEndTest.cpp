@@ -298,12 +298,17 @@ TEST(DeviceSetupEndToEnd, AddRuidaOnTheLoopbackFromTheDevicesButton)
     ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
     ASSERT_TRUE(finished);
     ASSERT_EQ(StoredNames(), QStringList{"Shop Ruida"});
-    const DeviceProfile *stored = Prefs::Singleton()->DeviceList.first();
+    DeviceProfile *stored = Prefs::Singleton()->DeviceList.first();
     EXPECT_EQ(stored->ConnectionType, int(ConnKind_UDP));
     EXPECT_EQ(stored->Info, QStringLiteral("127.0.0.1"));
 
     EXPECT_EQ(window->Form().cbDeviceList->currentText(), "Shop Ruida");
     EXPECT_EQ(App().CurrentDeviceProfile, stored);
+    ASSERT_TRUE(App().CurrentProtocol);
+    // The emulator answers on a port of its own: the device's address names it, and the
+    // device is taken up again as the window does when its settings change.
+    stored->Info = QStringLiteral("127.0.0.1:%1").arg(emulator.Port());
+    window->Host().Devices().UpdateDeviceUi(stored, QString(), true);
     ASSERT_TRUE(App().CurrentProtocol);
     // The Ruida holds its link open only while it talks: the controller was reached.
     EXPECT_TRUE(WaitFor([&] { return App().ProtocolSetUp && !emulator.Commands().isEmpty(); }));
