@@ -174,8 +174,12 @@ TEST(Startup, DebugLinesReachTheLogWhileTheProgramRuns)
     const QString home = kxtest::MakeTempFolder("start-debug");
     RunningProgram run(home, {"-d"});
     ASSERT_TRUE(run.WaitShown());
-    QThread::msleep(600); // the window flushes the log every 250 ms
-    const QByteArray log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
+    // The window flushes the log every 250 ms.
+    QByteArray log;
+    WaitFor([&] {
+        log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
+        return log.contains("D: Main window shown");
+    }, 10000);
     EXPECT_TRUE(log.contains("D: Timer functions linked")) << log.constData();
     EXPECT_TRUE(log.contains("D: File associations left alone: the program runs from a build folder"));
     EXPECT_TRUE(log.contains("D: Main window shown"));
