@@ -32,10 +32,12 @@ struct AddressWithPort
 AddressWithPort SplitAddressPort(const QString &text);
 
 // Points a new connection at the profile's device by its kind: UDP and TCP take the
-// protocol's ports and the profile's address (Info); an address with a port ("host:port")
-// names the device's port instead, and UDP then listens on a free local port, the relay 5005/5005 and the address,
-// HTTP the address; serial, FTDI and libusb a non-empty port choice (a name or an allowed-id
-// list). With an empty choice the protocol supplies its ids when it takes the connection.
-// False, with the connection left unconfigured, when the protocol has no port for the link.
+// protocol's ports and the profile's address (Info), the relay 5005/5005 and the address,
+// HTTP the address; an address with a port ("host:port") names the device's port for UDP
+// and TCP, and UDP then takes its answers on a free local port; serial, FTDI and libusb a
+// non-empty port choice (a name or an allowed-id list). With an empty choice the protocol
+// supplies its ids when it takes the connection.
+// False, with the connection left unconfigured, when the protocol has no port for the link
+// or the address names no port from 1 to 65535.
 bool PointConnectionAtDevice(Connection *connection, Protocol *protocol,
                              const DeviceProfile &profile, const QString &portChoice);
