@@ -4,6 +4,7 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/platform/Folders.h"
+#include "core/platform/LocalCommandPorts.h"
 #include "core/platform/LocalUdpOwner.h"
 
 #include <QDebug>
@@ -18,7 +19,6 @@
 #include <memory>
 
 namespace {
-const quint16 kHandOffPort = 19840;
 const int kHandOffWaitMs = 10000;
 // How long the sending socket outlives the listener's read: the reader looks up the
 // sender's owner right after taking the datagram.
@@ -106,8 +106,9 @@ bool SendToRunningInstance(const QStringList &arguments, const QString &file)
     const QString first = arguments.first();
     if (first == QLatin1String("-l") || first == QLatin1String("-p") || first == QLatin1String("-d"))
         return false;
-    if (NoInstanceRunning())
+    // The running copy took a free port nobody can know: nothing to hand to.
+    if (NoInstanceRunning() || LocalCommand::Port() == 0)
         return false;
-    return HandOff(HandOffDatagram(CommandLineFilePath(file)), kHandOffPort,
+    return HandOff(HandOffDatagram(CommandLineFilePath(file)), LocalCommand::Port(),
                    LocalUdp::CurrentUserId(), kHandOffWaitMs);
 }

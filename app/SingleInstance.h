@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The single-instance rule: a lock file in the settings folder stands for a running copy,
-// and a file for it is handed over as one "LOADFILE:" datagram to 127.0.0.1 port 19840.
+// and a file for it is handed over as one "LOADFILE:" datagram to 127.0.0.1, to the command
+// port (LocalCommand::Port, 19840 unless the environment names another).
 
 // The lock file's path.
 QString InstanceLockPath();

@@ -30,6 +30,27 @@ bool Matches(const QString &name, quint16 vendor, quint16 product, quint32 id)
 
 } // namespace
 
+AddressWithPort SplitAddressPort(const QString &text)
+{
+    AddressWithPort out;
+    const QString trimmed = text.trimmed();
+    const int colon = trimmed.lastIndexOf(QLatin1Char(':'));
+    // One colon only: an IPv6 address keeps its own.
+    if (colon < 0 || trimmed.indexOf(QLatin1Char(':')) != colon) {
+        out.host = trimmed;
+        return out;
+    }
+    out.host = trimmed.left(colon);
+    bool ok = false;
+    const uint port = trimmed.mid(colon + 1).toUInt(&ok);
+    if (!ok || port == 0 || port > 65535) {
+        out.valid = false;
+        return out;
+    }
+    out.port = quint16(port);
+    return out;
+}
+
 bool MatchesAllowedId(const SerialPortCandidate &port, quint32 id)
 {
     return Matches(port.name, port.vendorId, port.productId, id);
@@ -73,8 +94,17 @@ bool PointConnectionAtDevice(Connection *connection, Protocol *protocol,
         quint16 local = 0, remote = 0;
         if (!udp || !protocol || !protocol->GetUDPPorts(local, remote))
             return false;
-        udp->SetPorts(local, remote);
-        udp->SetAddress(address);
+        const AddressWithPort at = SplitAddressPort(address);
+        if (!at.valid) {
+            qWarning() << "The device address" << address << "names no port from 1 to 65535";
+            return false;
+        }
+        // A port of the device's own: answers come back to the free port the datagrams left from.
+        if (at.port)
+            udp->SetPorts(0, at.port);
+        else
+            udp->SetPorts(local, remote);
+        udp->SetAddress(at.host);
         return true;
     }
     case 3: {
@@ -84,8 +114,15 @@ bool PointConnectionAtDevice(Connection *connection, Protocol *protocol,
             qDebug() << "Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object";
             return false;
         }
+        const AddressWithPort at = SplitAddressPort(address);
+        if (!at.valid) {
+            qWarning() << "The device address" << address << "names no port from 1 to 65535";
+            return false;
+        }
+        if (at.port)
+            port = at.port;
         tcp->SetPorts(port, port);
-        tcp->SetAddress(address);
+        tcp->SetAddress(at.host);
         return true;
     }
     case 4: {

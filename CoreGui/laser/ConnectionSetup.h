@@ -21,10 +21,23 @@ bool MatchesAllowedId(const QSerialPortInfo &port, quint32 id);
 QStringList ListFtdiSerialNumbers(FtdiDriver &driver);
 QStringList ListFtdiSerialNumbers();
 
+// A device address with an optional port: "10.0.0.5" or "10.0.0.5:50207" (port 0 when none;
+// valid false when the text after the colon is no port from 1 to 65535).
+struct AddressWithPort
+{
+    QString host;
+    quint16 port = 0;
+    bool valid = true;
+};
+AddressWithPort SplitAddressPort(const QString &text);
+
 // Points a new connection at the profile's device by its kind: UDP and TCP take the
 // protocol's ports and the profile's address (Info), the relay 5005/5005 and the address,
-// HTTP the address; serial, FTDI and libusb a non-empty port choice (a name or an allowed-id
-// list). With an empty choice the protocol supplies its ids when it takes the connection.
-// False, with the connection left unconfigured, when the protocol has no port for the link.
+// HTTP the address; an address with a port ("host:port") names the device's port for UDP
+// and TCP, and UDP then takes its answers on a free local port; serial, FTDI and libusb a
+// non-empty port choice (a name or an allowed-id list). With an empty choice the protocol
+// supplies its ids when it takes the connection.
+// False, with the connection left unconfigured, when the protocol has no port for the link
+// or the address names no port from 1 to 65535.
 bool PointConnectionAtDevice(Connection *connection, Protocol *protocol,
                              const DeviceProfile &profile, const QString &portChoice);

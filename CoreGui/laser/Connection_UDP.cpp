@@ -100,6 +100,6 @@ void Connection_UDP::SetAddress(const QString &text)
 {
     Close();
     address = QHostAddress(NormalizeAddress(text));
-    if (localPort == 0)
+    if (remotePort == 0)
         qDebug() << "Connection failed - ports not set";
 }

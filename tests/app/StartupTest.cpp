@@ -3,6 +3,7 @@
 #include "core/platform/FileAssociation.h"
 #include "tests/support/OtherUserSender.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,13 @@ struct ProgramRun
     QByteArray out, err;
 };
 
-// Runs the program in a home of its own; nothing of the user's is read or written.
-ProgramRun Start(const QString &home, const QStringList &args, const QString &workingDir = QString())
+// Runs the program in a home of its own; nothing of the user's is read or written. Its
+// command port is the one given, else a free one (as the test sandbox says).
+ProgramRun Start(const QString &home, const QStringList &args, const QString &workingDir = QString(),
+                 quint16 commandPort = 0)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KX_COMMAND_PORT"), QString::number(commandPort));
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
@@ -95,7 +99,9 @@ TEST(Startup, HelpVersionAndUnknownOptions)
 // display given); ended when the object goes.
 struct RunningProgram
 {
-    RunningProgram(const QString &home, const QStringList &args, const QString &platform = "offscreen")
+    // The command port is the one given, else a free one (as the test sandbox says).
+    RunningProgram(const QString &home, const QStringList &args, const QString &platform = "offscreen",
+                   quint16 commandPort = 0)
     {
         // An installation that has a machine already: a fresh one starts with the modal
         // device prompt, under which the window takes no commands.
@@ -107,6 +113,7 @@ struct RunningProgram
         env.insert("XDG_DATA_HOME", home + "/data");
         env.insert("XDG_CONFIG_HOME", home + "/config");
         env.insert("KX_SETTINGSFOLDER", home + "/settings");
+        env.insert("KX_COMMAND_PORT", QString::number(commandPort));
         if (!platform.isEmpty())
             env.insert("QT_QPA_PLATFORM", platform);
         process.setProcessEnvironment(env);
@@ -126,6 +133,20 @@ struct RunningProgram
             QThread::msleep(50);
         }
         return false;
+    }
+    // The free command port the window took, from its debug log (started with "-d"); 0 when
+    // none was logged in time.
+    quint16 CommandPort(const QString &home)
+    {
+        quint16 port = 0;
+        WaitFor([&] {
+            const QByteArray log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
+            const int at = log.indexOf("D: Command port ");
+            if (at >= 0 && log.indexOf('\n', at) > at)
+                port = quint16(log.mid(at + 16, log.indexOf('\n', at) - at - 16).trimmed().toUInt());
+            return port != 0 || process.state() == QProcess::NotRunning;
+        }, 15000);
+        return port;
     }
     ~RunningProgram()
     {
@@ -155,8 +176,12 @@ TEST(Startup, DebugLinesReachTheLogWhileTheProgramRuns)
     const QString home = kxtest::MakeTempFolder("start-debug");
     RunningProgram run(home, {"-d"});
     ASSERT_TRUE(run.WaitShown());
-    QThread::msleep(600); // the window flushes the log every 250 ms
-    const QByteArray log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
+    // The window flushes the log every 250 ms.
+    QByteArray log;
+    WaitFor([&] {
+        log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
+        return log.contains("D: Main window shown");
+    }, 10000);
     EXPECT_TRUE(log.contains("D: Timer functions linked")) << log.constData();
     EXPECT_TRUE(log.contains("D: File associations left alone: the program runs from a build folder"));
     EXPECT_TRUE(log.contains("D: Main window shown"));
@@ -185,7 +210,9 @@ TEST(Startup, ASecondCopyHandsItsFileToTheFirstAndExits)
     svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" viewBox=\"0 0 50 50\">"
               "<rect x=\"5\" y=\"5\" width=\"20\" height=\"20\" fill=\"none\" stroke=\"#000\"/></svg>");
     svg.close();
-    const ProgramRun second = Start(home, {"drop.svg"});
+    const quint16 port = first.CommandPort(home);
+    ASSERT_NE(port, 0);
+    const ProgramRun second = Start(home, {"drop.svg"}, QString(), port);
     EXPECT_EQ(second.exitCode, 0) << second.err.constData();
     EXPECT_EQ(first.process.state(), QProcess::Running);
     QByteArray log;
@@ -219,8 +246,10 @@ TEST(Startup, ASecondCopyHandsAPathWithATildeOverExpanded)
     svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" viewBox=\"0 0 50 50\">"
               "<rect x=\"5\" y=\"5\" width=\"20\" height=\"20\" fill=\"none\" stroke=\"#000\"/></svg>");
     svg.close();
+    const quint16 port = first.CommandPort(home);
+    ASSERT_NE(port, 0);
     // Run from another folder, as a launcher would: only the home folder makes the path.
-    const ProgramRun second = Start(home, {"~/plates/tilde~name.svg"}, home + "/plates");
+    const ProgramRun second = Start(home, {"~/plates/tilde~name.svg"}, home + "/plates", port);
     EXPECT_EQ(second.exitCode, 0) << second.err.constData();
     QByteArray log;
     for (int i = 0; i < 40 && !log.contains("Open project:"); ++i) {
@@ -236,11 +265,10 @@ TEST(Startup, TheCommandPortOfAnotherUserGetsNoFileAndTheCopyRunsOnItsOwn)
     if (!kxtest::CanActAsOtherUser())
         GTEST_SKIP() << "only root can run a program as another user";
     // Another user's window holds the machine's command port.
-    kxtest::OtherUserListener theirs(19840, 8000, "mine.svg");
-    if (!theirs.Bound())
-        GTEST_SKIP() << "port 19840 is taken by another program";
+    kxtest::OtherUserListener theirs(0, 8000, "mine.svg");
+    ASSERT_TRUE(theirs.Bound());
     const QString home = kxtest::MakeTempFolder("start-other-user");
-    RunningProgram first(home, {"-d"});
+    RunningProgram first(home, {"-d"}, "offscreen", theirs.Port());
     ASSERT_TRUE(first.WaitShown());
     QFile svg(home + "/mine.svg");
     ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
@@ -249,7 +277,7 @@ TEST(Startup, TheCommandPortOfAnotherUserGetsNoFileAndTheCopyRunsOnItsOwn)
     svg.close();
     // This user's copy runs: the second copy's file is not handed to the other user's port,
     // the second copy opens a window of its own instead.
-    RunningProgram second(home, {"mine.svg"});
+    RunningProgram second(home, {"mine.svg"}, "offscreen", theirs.Port());
     EXPECT_FALSE(second.process.waitForFinished(3000))
         << "the second copy ended, its file handed on: "
         << second.process.readAllStandardError().constData();

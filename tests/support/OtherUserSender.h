@@ -81,8 +81,8 @@ private:
     bool sent = false;
 };
 
-// Listens on 127.0.0.1:port for listenMs and tells whether a datagram holding the needle
-// came (other programs on the machine may send there too).
+// Listens on 127.0.0.1:port (0: a free port, Port() tells which) for listenMs and tells
+// whether a datagram holding the needle came (other programs on the machine may send there too).
 class OtherUserListener
 {
 public:
@@ -95,16 +95,19 @@ public:
             ::close(report[0]);
             char state = 'f';
             int fd = -1;
+            sockaddr_in at{};
             if (::setgid(kOtherUid) == 0 && ::setuid(kOtherUid) == 0) {
                 fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-                sockaddr_in at{};
                 at.sin_family = AF_INET;
                 at.sin_port = htons(port);
                 at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0)
+                socklen_t len = sizeof at;
+                if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0
+                    && ::getsockname(fd, reinterpret_cast<sockaddr *>(&at), &len) == 0)
                     state = 'b';
             }
-            (void)!::write(report[1], &state, 1);
+            const char message[3] = {state, char(ntohs(at.sin_port) >> 8), char(ntohs(at.sin_port) & 0xFF)};
+            (void)!::write(report[1], message, 3);
             if (state != 'b')
                 ::_exit(1);
             char got = 'n';
@@ -128,8 +131,9 @@ public:
             ::_exit(0);
         }
         ::close(report[1]);
-        char state = 0;
-        bound = child > 0 && ::read(report[0], &state, 1) == 1 && state == 'b';
+        unsigned char message[3] = {0, 0, 0};
+        bound = child > 0 && ::read(report[0], message, 3) == 3 && message[0] == 'b';
+        boundPort = quint16(message[1] << 8 | message[2]);
     }
     ~OtherUserListener()
     {
@@ -143,6 +147,7 @@ public:
     OtherUserListener &operator=(const OtherUserListener &) = delete;
 
     bool Bound() const { return bound; }
+    quint16 Port() const { return boundPort; }
     // Waits for the end of the listening time.
     bool Received()
     {
@@ -154,6 +159,7 @@ private:
     int report[2] = {-1, -1};
     pid_t child = -1;
     bool bound = false;
+    quint16 boundPort = 0;
 };
 
 } // namespace kxtest

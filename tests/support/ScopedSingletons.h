@@ -2,6 +2,7 @@
 
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
+#include "core/document/CutLibrary.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 
@@ -56,6 +57,21 @@ public:
 private:
     Point2 sizeA;
     Point2 sizeB;
+};
+
+// Puts the current cut library back as it was, its modified flag included: a window closing
+// on a library a test left modified asks where to save it.
+class KeepCutLibrary
+{
+public:
+    KeepCutLibrary() : library(CutLibrary::Current()) { saved.Assign(library); }
+    ~KeepCutLibrary() { library.Assign(saved); }
+    KeepCutLibrary(const KeepCutLibrary &) = delete;
+    KeepCutLibrary &operator=(const KeepCutLibrary &) = delete;
+
+private:
+    CutLibrary &library;
+    CutLibrary saved;
 };
 
 } // namespace kxtest

@@ -21,6 +21,9 @@ bool PrepareSandbox(QTemporaryDir &sandbox)
     qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
     qputenv("KX_SETTINGSFOLDER", QFile::encodeName(root + QStringLiteral("/settings")));
+    // A window of a test (or a program a test starts) takes a free command port: a copy of
+    // the program running beside the tests, or another test run, is never reached.
+    qputenv("KX_COMMAND_PORT", "0");
     // Tests never join multicast groups on the machine's own network.
     qputenv("KX_NO_NETWORK_CAMERAS", "1");
     QFile::setPermissions(root + QStringLiteral("/runtime"),

@@ -38,6 +38,13 @@ bool IsNetworkId(const QString &id)
     return id.startsWith(QLatin1String(kNetworkPrefix));
 }
 
+// A camera heard on the network serves on port 8001; one added as "host:port" on its port.
+QString NetworkBaseUrl(const QString &address)
+{
+    const bool withPort = address.count(QLatin1Char(':')) == 1;
+    return QStringLiteral("http://") + address + (withPort ? QString() : QStringLiteral(":8001"));
+}
+
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("CameraCap", text);
@@ -197,7 +204,7 @@ bool CameraCap::Open(int index, QStackedWidget *host)
         if (DebugLogging)
             qDebug() << "Select KXUDP Camera";
         LogDashes();
-        networkBaseUrl = QStringLiteral("http://") + currentCameraId.mid(6) + QStringLiteral(":8001");
+        networkBaseUrl = NetworkBaseUrl(currentCameraId.mid(6));
         ConfigureSource();
         viewHost = host;
         if (viewHost)

@@ -71,7 +71,8 @@ public:
     int DiscoverySocketCount() const { return sockets.size(); }
     bool UdpTimerActive() const { return udpTimer.isActive(); }
     // Records a network camera announced by the address (what the socket poll does per
-    // datagram); an address already known adds nothing.
+    // datagram); an address already known adds nothing. The camera serves on port 8001, or
+    // on the port an address "host:port" names.
     void AddNetworkCamera(const QString &address);
     // Listens for announcements on one interface (Init does this for the qualifying ones).
     bool ListenOn(const QNetworkInterface &itf);

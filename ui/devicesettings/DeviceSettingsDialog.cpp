@@ -1,5 +1,6 @@
 #include "ui/devicesettings/DeviceSettingsDialog.h"
 
+#include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
@@ -412,7 +413,8 @@ void DeviceSettingsDialog::FillController(const ProtocolDescriptor *)
         f.sbNetTimeout->hide();
     }
     if (network) {
-        f.tbIPAddress->setText(p.Info);
+        // The field holds the host; a port of the address is kept by StoreController.
+        f.tbIPAddress->setText(SplitAddressPort(p.Info).host);
         f.pbBridgeScan->setVisible(p.ConnectionType == ConnKind_TCP_R);
     } else {
         for (QWidget *w : std::initializer_list<QWidget *>{f.lblIPAddress, f.tbIPAddress, f.pbBridgeScan})

@@ -1,6 +1,7 @@
 // OK: the form into the profile; and the swap of X and Y.
 #include "ui/devicesettings/DeviceSettingsDialog.h"
 
+#include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/base/DisplayUnits.h"
@@ -201,7 +202,11 @@ void DeviceSettingsDialog::StoreController()
         if (network)
             p.SetInt("NetworkPort", f.sbNetworkPort->value());
     } else if (network) {
+        // The masked field has no room for a port the address names; it stays.
+        const AddressWithPort before = SplitAddressPort(p.Info);
         p.Info = f.tbIPAddress->text();
+        if (before.valid && before.port)
+            p.Info += QLatin1Char(':') + QString::number(before.port);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
+#include "core/platform/LocalCommandPorts.h"
 #include "core/platform/LocalUdpOwner.h"
 #include "core/state/AppState.h"
 #include "ui/mainwindow/JobGate.h"
@@ -16,9 +17,6 @@
 #include <QUdpSocket>
 
 namespace {
-
-const quint16 kCommandPort = 19840;
-const quint16 kReplyPort = 19841;
 
 bool IsProjectPath(const QString &path)
 {
@@ -33,10 +31,11 @@ void CommandController::Setup()
     // Loopback only: the commands open files and start jobs, which nobody else on the
     // network may ask for.
     auto *socket = new QUdpSocket(this);
-    if (!socket->bind(QHostAddress::LocalHost, kCommandPort)) {
+    if (!socket->bind(QHostAddress::LocalHost, LocalCommand::Port())) {
         delete socket;
         return;
     }
+    qDebug() << "Command port" << socket->localPort();
     // Read by the status tick only (readCommandData).
     commandSocket = socket;
 }
@@ -71,7 +70,7 @@ void CommandController::ReadCommandData()
         qDebug() << "DGRec:" << data;
         const QHostAddress sender = datagram.senderAddress();
         auto reply = [this, &sender](const char *answer) {
-            commandSocket->writeDatagram(QByteArray(answer), sender, kReplyPort);
+            commandSocket->writeDatagram(QByteArray(answer), sender, LocalCommand::ReplyPort());
         };
         if (!CommandAllowed(data)) {
             reply("!");

@@ -11,7 +11,7 @@ class CommandController : public WindowController
 public:
     explicit CommandController(WindowContext &context) : WindowController(context) {}
 
-    // Binds the loopback command port; without it no command is served.
+    // Binds the loopback command port (LocalCommand::Port); without it no command is served.
     void Setup();
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;

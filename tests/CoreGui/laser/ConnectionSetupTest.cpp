@@ -13,10 +13,13 @@
 #include "CoreGui/laser/Protocol_Dummy.h"
 #include "core/device/DeviceProfile.h"
 #include "core/platform/TimerResolution.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <QNetworkDatagram>
 #include <QTcpServer>
+#include <QUdpSocket>
 #include <QTcpSocket>
 
 #include <memory>
@@ -183,6 +186,50 @@ TEST(PortHolding, NestedHoldersShareOneOpenedSerialPort)
     EXPECT_FALSE(serial.IsOpen());
     EXPECT_EQ(serial.UseCount(), 0);
     EXPECT_EQ(CurrentTimerState().users, timerUsers);
+}
+
+// A device address with a port reaches a controller on that port; the protocol's ports
+// are for an address without one.
+TEST(ConnectionSetup, AnAddressWithAPortNamesTheDevicesPort)
+{
+    NetworkProtocol net;
+    QUdpSocket controller;
+    ASSERT_TRUE(controller.bind(QHostAddress::LocalHost, 0));
+    const QString at = QStringLiteral("127.0.0.1:%1").arg(controller.localPort());
+    Connection_UDP udp;
+    ASSERT_TRUE(PointConnectionAtDevice(&udp, &net, AtAddress(at.toLatin1().constData()), QString()));
+    EXPECT_EQ(udp.Address().toString(), QStringLiteral("127.0.0.1"));
+    {
+        PortOpenGuard guard(&udp, 3000, 0);
+        ASSERT_TRUE(udp.IsOpen());
+        EXPECT_EQ(udp.Write(QByteArray("ping")), 4);
+        ASSERT_TRUE(controller.waitForReadyRead(3000));
+        const QNetworkDatagram got = controller.receiveDatagram();
+        EXPECT_EQ(got.data(), QByteArray("ping"));
+        // The answer goes back to where the datagram came from, and is read as the controller's.
+        controller.writeDatagram(got.makeReply("pong"));
+        QByteArray answer;
+        EXPECT_TRUE(WaitFor([&] { return udp.ReadAll(answer); }, 3000));
+        EXPECT_EQ(answer, QByteArray("pong"));
+    }
+
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    Connection_TCP tcp;
+    const QString tcpAt = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+    ASSERT_TRUE(PointConnectionAtDevice(&tcp, &net, AtAddress(tcpAt.toLatin1().constData()), QString()));
+    EXPECT_EQ(tcp.RemotePort(), server.serverPort());
+    EXPECT_EQ(tcp.Address().toString(), QStringLiteral("127.0.0.1"));
+
+    // No port from 1 to 65535 after the colon: nothing is pointed anywhere.
+    for (const char *bad : {"10.0.0.5:0", "10.0.0.5:65536", "10.0.0.5:", "10.0.0.5:http"}) {
+        Connection_UDP u;
+        EXPECT_FALSE(PointConnectionAtDevice(&u, &net, AtAddress(bad), QString())) << bad;
+        EXPECT_TRUE(u.Address().isNull()) << bad;
+        Connection_TCP t;
+        EXPECT_FALSE(PointConnectionAtDevice(&t, &net, AtAddress(bad), QString())) << bad;
+        EXPECT_EQ(t.RemotePort(), 0) << bad;
+    }
 }
 
 TEST(PortHolding, HoldsALoopbackTcpLinkForTheGuardsLifetime)

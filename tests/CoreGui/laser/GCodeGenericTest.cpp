@@ -74,6 +74,21 @@ struct AnswerScope
 
 namespace {
 
+// Waits until the controller reported its state (a GRBL does) and no job or command is under way.
+bool WaitAnswering(Protocol &p, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    auto ready = [&p] {
+        const Protocol::MachineState state = p.GetMachineState();
+        return p.IsConnected() && !p.IsBusy() && state != Protocol::MachineState::Unknown
+               && state != Protocol::MachineState::NoReplyYet && state != Protocol::MachineState::NotAnswering;
+    };
+    while (t.elapsed() < ms && !ready())
+        QThread::msleep(5);
+    return ready();
+}
+
 // A generic device of a flavour connected to the emulator of its dialect.
 struct Rig
 {
@@ -341,26 +356,34 @@ TEST(GCodeGeneric, FixedDialectScriptsAreShownBeforeTheyAreSent)
     grbl.SetDeviceProfile(&profile);
     grbl.SetConnection(&serial);
     ASSERT_TRUE(grbl.Connect());
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000 && !grbl.IsConnected())
-        QThread::msleep(5);
-    QThread::msleep(300);
+    ASSERT_TRUE(WaitAnswering(grbl));
+    // Each send waits for the one before to have run and the protocol to be free again.
+    auto ran = [&](const char *line) {
+        QElapsedTimer t;
+        t.start();
+        auto executed = [&] {
+            for (const QString &l : emu.LogLines())
+                if (l.startsWith(QLatin1String("L ")) && l.mid(2).startsWith(QLatin1String(line)))
+                    return true;
+            return false;
+        };
+        while (t.elapsed() < 20000 && !executed())
+            QThread::msleep(5);
+        return executed() && WaitAnswering(grbl);
+    };
     {
         AnswerScope no(false);
         EXPECT_EQ(grbl.SendJob("M8\nG1 X1 F600\n", false, false), 2);
         EXPECT_EQ(shownText, QStringLiteral("This device sends this G-code to the laser exactly as written:\n\nStartGCode:\nM8\n\nUse it?"));
         EXPECT_EQ(grbl.SendJob("G0 X1\n", false, true), 0); // a command carries no script
-        QThread::msleep(200);
+        EXPECT_TRUE(ran("G0 X1"));
         EXPECT_EQ(grbl.SendJob("G0 X2\n", true, false), 0); // nor a job file of the user's
+        EXPECT_TRUE(ran("G0 X2"));
     }
     AnswerScope yes(true);
     EXPECT_EQ(grbl.SendJob("M8\nG1 X1 F600\n", false, false), 0);
     shownText.clear();
-    // Under a loaded machine the first job can take a while: wait for it, not a fixed time.
-    t.restart();
-    while (t.elapsed() < 20000 && grbl.IsBusy())
-        QThread::msleep(5);
+    EXPECT_TRUE(ran("G1 X1"));
     EXPECT_EQ(grbl.SendJob("M8\nG1 X2 F600\n", false, false), 0);
     EXPECT_TRUE(shownText.isEmpty()); // asked once
 }

@@ -189,7 +189,7 @@ TEST(RuidaFiles, UploadListRunTimeAndDelete)
     ASSERT_TRUE(emulator.Ready());
     Session s;
     s.project.filePath = QStringLiteral("/tmp/MyCutJob2024.kxpt");
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
 
     // Stored from a job file: the emulator gets the plain bytes, the caller keeps its own.
@@ -254,7 +254,7 @@ TEST(RuidaFiles, TooManyFilesLowMemoryAndOverwriteQuestions)
                                                 QStringLiteral("--reg"), QStringLiteral("0407=2999")}));
     ASSERT_TRUE(emulator.Ready());
     Session s;
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     r.profile.Settings.insert(QStringLiteral("overwriteFileByDefault"), false);
     ASSERT_TRUE(r.ruida.Connect());
     const QByteArray job = CommandStream(3000, 9);
@@ -301,7 +301,7 @@ TEST(RuidaFiles, DeletionWaitNeedsTheControllerBack)
             SetProtocolProgressFactory([](const QString &, int, bool) {
                 return std::unique_ptr<ProgressSink>(new CancelledDialog);
             });
-        RuidaOnUdp r;
+        RuidaOnUdp r(emulator.Port());
         r.ruida.SetDeletionWaitLimit(600);
         ASSERT_TRUE(r.ruida.Connect());
         // Silence after the deletion is no confirmation of it.
@@ -319,7 +319,7 @@ TEST(RuidaFiles, UnnamedSendKeepsCommandsWholeAndIsPaced)
                                 RuidaWithFiles({QStringLiteral("--store"), store}));
     ASSERT_TRUE(emulator.Ready());
     Session s;
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     const QByteArray job = CommandStream(10 * 1024 * 1024, 11);
     ASSERT_EQ(r.ruida.SendJob(job, false, false), 0);
@@ -398,7 +398,7 @@ TEST(TrocenFiles, SendUploadListAndTheNameWalk)
         Session s;
         s.project.filePath = QStringLiteral("/tmp/MyCutJob2024.kxpt");
         Messages messages;
-        auto udp = Udp(2031, 2027);
+        auto udp = Udp(emulator.Port());
         Protocol_Trocen trocen;
         trocen.SetMessageCallback(&messages);
         trocen.SetConnection(udp.get());
@@ -451,7 +451,7 @@ TEST(TrocenFiles, SendUploadListAndTheNameWalk)
                             {QStringLiteral("--reg"), QStringLiteral("0400=1"),
                              QStringLiteral("--reg"), QStringLiteral("0451=1")});
     ASSERT_TRUE(busy.Ready());
-    auto udp = Udp(2031, 2027);
+    auto udp = Udp(busy.Port());
     Protocol_Trocen trocen;
     trocen.SetConnection(udp.get());
     ASSERT_TRUE(trocen.Connect());
@@ -514,7 +514,7 @@ TEST(RuidaFiles, Model7PacketsCarryAThumbnailBandWhole)
     DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
                                 args + QStringList{QStringLiteral("--store"), store});
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     ASSERT_EQ(r.ruida.ModelIndex(), 7);
     QByteArray job = CommandStream(500, 2);
@@ -570,7 +570,7 @@ TEST(RuidaFiles, SavedFileGoesPlainToAControllerWhateverKeyItWasSavedWith)
                                     RuidaWithFiles({QStringLiteral("--store"), store}));
         ASSERT_TRUE(emulator.Ready());
         Session s;
-        RuidaOnUdp r;
+        RuidaOnUdp r(emulator.Port());
         ASSERT_TRUE(r.ruida.Connect());
         ASSERT_EQ(r.ruida.KeyByte(), linkKey);
         ASSERT_EQ(r.ruida.SendJob(saved, true, false), 0);
@@ -606,7 +606,7 @@ TEST(RuidaFiles, ARefusedDatagramIsSentAgainAndRefusalsThatLastFailTheSend)
                             QLatin1String(c.damage)}));
         ASSERT_TRUE(emulator.Ready());
         Session s;
-        RuidaOnUdp r;
+        RuidaOnUdp r(emulator.Port());
         ASSERT_TRUE(r.ruida.Connect());
         EXPECT_EQ(r.ruida.SendJob(job, false, false), c.result);
         const QStringList refused = LinesStarting(emulator, "BADSUM");

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QUdpSocket>
+
 using dspdecode::Hex;
 using dsptest::RuidaOnUdp;
 using dsptest::RuidaRegisters;
@@ -76,7 +78,7 @@ TEST(RuidaMotion, PauseResumeAndStopOnlyInTheirStates)
         DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
                                     RuidaWithStatus(c.status));
         ASSERT_TRUE(emulator.Ready());
-        RuidaOnUdp r;
+        RuidaOnUdp r(emulator.Port());
         ASSERT_TRUE(r.ruida.Connect());
         EXPECT_EQ(r.ruida.IsPaused(), c.status == 3);
         EXPECT_EQ(r.ruida.Pause(), c.pause) << c.status;
@@ -93,7 +95,7 @@ TEST(RuidaMotion, MovesJogsAndHome)
     DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
                                 RuidaWithStatus(0));
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     int at = emulator.Commands().size();
     ASSERT_TRUE(r.ruida.MoveTo(10.0f, 20.0f, 100.0f, 50.0f, true));
@@ -143,7 +145,7 @@ TEST(RuidaMotion, FramesFromTheNearestPointAndAskAboutTheBounds)
     DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
                                 RuidaWithStatus(0));
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     r.profile.Width = 600.0f;
     r.profile.Height = 400.0f;
     ASSERT_TRUE(r.ruida.Connect());
@@ -185,7 +187,7 @@ TEST(RuidaMotion, RotaryOfAnRdlc320StaysLocal)
                                 RuidaWithStatus(0, 0x3200) + QStringList{QStringLiteral("--reg"),
                                                                          QStringLiteral("0226=6")});
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     ASSERT_EQ(r.ruida.ModelIndex(), 1);
     const int at = emulator.Commands().size();
@@ -216,7 +218,7 @@ TEST(TrocenMotion, BusyControllerMovesNothingAndMovesKeepTheOtherAxis)
                                      QStringLiteral("--reg"), QStringLiteral("0431=2000"),
                                      QStringLiteral("--reg"), QStringLiteral("0451=1")});
         ASSERT_TRUE(emulator.Ready());
-        auto udp = Udp(2031, 2027);
+        auto udp = Udp(emulator.Port());
         Protocol_Trocen trocen;
         trocen.SetConnection(udp.get());
         ASSERT_TRUE(trocen.Connect());
@@ -243,8 +245,10 @@ TEST(TrocenMotion, BusyControllerMovesNothingAndMovesKeepTheOtherAxis)
         ASSERT_TRUE(trocen.ReadOriginMode(mode));
         EXPECT_EQ(mode, 2);
     }
-    // No controller: the origin mode stays as it was.
-    auto udp = Udp(2031, 2027);
+    // No controller behind the port: the origin mode stays as it was.
+    QUdpSocket silent;
+    ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
+    auto udp = Udp(silent.localPort());
     Protocol_Trocen trocen;
     trocen.SetConnection(udp.get());
     int mode = 7;
@@ -330,7 +334,7 @@ TEST(RuidaMotion, FramesFromTheHeadAndFromTheUserOrigin)
                                                       QStringLiteral("--reg"), QStringLiteral("0434=-40000"),
                                                       QStringLiteral("--text"), QStringLiteral("057F=1.0")});
         ASSERT_TRUE(emulator.Ready());
-        RuidaOnUdp r;
+        RuidaOnUdp r(emulator.Port());
         r.profile.Width = 600.0f;
         r.profile.Height = 400.0f;
         ASSERT_TRUE(r.ruida.Connect());
@@ -372,7 +376,7 @@ TEST(RuidaMotion, KT332NDrivesZThroughTheFourthAxis)
         DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
                                     RuidaWithStatus(0, c.hardware));
         ASSERT_TRUE(emulator.Ready());
-        RuidaOnUdp r;
+        RuidaOnUdp r(emulator.Port());
         ASSERT_TRUE(r.ruida.Connect());
         ASSERT_EQ(r.ruida.ModelIndex(), c.model);
         float x = 0, y = 0, z = 0, u = 0;
@@ -411,7 +415,7 @@ TEST(RuidaMotion, MoveUGoesOnTheFourthAxis)
     DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
                                 RuidaWithStatus(0));
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     int at = emulator.Commands().size();
     ASSERT_TRUE(r.ruida.MoveU(90.0f, 30.0f, 0.0f, true));
@@ -504,7 +508,7 @@ TEST(TrocenMotion, FramesFromTheHeadTheUserOriginOrTheControllersMode)
                                                       QStringLiteral("0579=%1").arg(c.originMode),
                                                       QStringLiteral("--reg"), QStringLiteral("0451=1")});
         ASSERT_TRUE(emulator.Ready());
-        auto udp = Udp(2031, 2027);
+        auto udp = Udp(emulator.Port());
         Protocol_Trocen trocen;
         trocen.SetConnection(udp.get());
         ASSERT_TRUE(trocen.Connect());

@@ -81,7 +81,7 @@ TEST(RuidaSettings, ReadsConvertAndWritesKeepTheWord)
                             QStringLiteral("0020=%1").arg(0x8100), QStringLiteral("0200=32768"),
                             QStringLiteral("001B=155"), QStringLiteral("0021=5000")}));
         ASSERT_TRUE(emulator.Ready());
-        RuidaOnUdp r;
+        RuidaOnUdp r(emulator.Port());
         ASSERT_TRUE(r.ruida.Connect());
         const int at = emulator.Commands().size();
         MachineSettingValues v;
@@ -109,7 +109,7 @@ TEST(RuidaSettings, ReadsConvertAndWritesKeepTheWord)
                                               QStringLiteral("0403=42")})
                                     + QStringList{QStringLiteral("--text"), QStringLiteral("057F=RD-FW 2.1")});
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     QString info = QStringLiteral("Before\n");
     ASSERT_TRUE(r.ruida.GetControllerInfo(info));
@@ -170,7 +170,7 @@ TEST(RuidaSettings, RunningControllerIsNeitherReadNorWritten)
     args << QStringLiteral("--reg") << QStringLiteral("0544=%1").arg((DspKeys::RuidaScanOffsetTag << 8) | 17);
     DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], args);
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     MachineSettingValues v{{1, 1}};
     EXPECT_FALSE(r.ruida.ReadMachineSettings(v));
@@ -230,7 +230,7 @@ TEST(TrocenSettings, ReadsOnlyAnIdleMachineAndDerivesMotionLimits)
              QStringLiteral("0035=2500000"), QStringLiteral("--reg"), QStringLiteral("0225=2200000"),
              QStringLiteral("--reg"), QStringLiteral("0030=%1").arg(0x2400)});
         ASSERT_TRUE(emulator.Ready());
-        auto udp = Udp(2031, 2027);
+        auto udp = Udp(emulator.Port());
         Protocol_Trocen trocen;
         trocen.SetConnection(udp.get());
         ASSERT_TRUE(trocen.Connect());

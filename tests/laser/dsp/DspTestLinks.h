@@ -33,18 +33,19 @@ inline QStringList RuidaRegisters(quint32 hardwareId)
             QStringLiteral("--reg"), QStringLiteral("0011=25000")};
 }
 
-inline std::unique_ptr<Connection_UDP> Udp(quint16 local, quint16 remote)
+// A link to the controller's port on 127.0.0.1, answered on a free port of this side.
+inline std::unique_ptr<Connection_UDP> Udp(quint16 remote)
 {
     auto udp = std::make_unique<Connection_UDP>();
-    udp->SetPorts(local, remote);
+    udp->SetPorts(0, remote);
     udp->SetAddress(QStringLiteral("127.0.0.1"));
     return udp;
 }
 
-// A Ruida set up on UDP as the main window does it.
+// A Ruida set up on UDP as the main window does it, talking to the controller's port.
 struct RuidaOnUdp
 {
-    RuidaOnUdp()
+    explicit RuidaOnUdp(quint16 remote) : udp(Udp(remote))
     {
         ruida.SetMessageCallback(&messages);
         ruida.SetDeviceProfile(&profile);
@@ -53,7 +54,7 @@ struct RuidaOnUdp
     }
     DeviceProfile profile;
     Messages messages;
-    std::unique_ptr<Connection_UDP> udp = Udp(40200, 50200);
+    std::unique_ptr<Connection_UDP> udp;
     Protocol_Ruida ruida;
 };
 

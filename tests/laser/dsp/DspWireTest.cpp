@@ -44,18 +44,19 @@ namespace {
 class ScriptedPeer
 {
 public:
-    ScriptedPeer(quint16 port, QList<QByteArray> replies) : replies(std::move(replies))
+    // On a free port of 127.0.0.1 (port).
+    explicit ScriptedPeer(QList<QByteArray> replies) : replies(std::move(replies))
     {
         fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         timeval tv{0, 100000};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bound = ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        socklen_t len = sizeof a;
+        bound = ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+                && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0;
+        port = ntohs(a.sin_port);
         thread = std::thread([this] { Run(); });
     }
     ~ScriptedPeer()
@@ -65,6 +66,7 @@ public:
         ::close(fd);
     }
     bool bound = false;
+    quint16 port = 0;
 
 private:
     void Run()
@@ -96,7 +98,7 @@ TEST(RuidaWire, ConnectsIdentifiesAndReadsTheController)
     DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
                                 RuidaRegisters(0x6500));
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     EXPECT_FALSE(r.profile.Settings.value(QStringLiteral("NetworkTimeout")).isNull());
     ASSERT_TRUE(r.ruida.Connect());
     EXPECT_EQ(r.ruida.GetConnectionState(), 1);
@@ -171,7 +173,7 @@ TEST(RuidaWire, FindsAnotherKeyFromTheNonAckAndNamesTheVariant)
     DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[4],
                                 RuidaRegisters(0x2200));
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     EXPECT_EQ(r.ruida.KeyByte(), DspKeys::RuidaCandidates[4]);
     EXPECT_EQ(r.ruida.ExpectedAck(), RuidaScrambleByte(DspKeys::RuidaCandidates[4],
@@ -186,7 +188,7 @@ TEST(RuidaWire, UnknownHardwareStillConnectsAndSearchesAgain)
     DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
                                 RuidaRegisters(0x1234));
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     EXPECT_EQ(r.ruida.ModelIndex(), 5);
     EXPECT_EQ(r.ruida.ModelCode(), QStringLiteral("644XG"));
@@ -199,7 +201,7 @@ TEST(RuidaWire, Rdc5121ReadsItsFirmwareTextAndSplitsXYMoves)
     extra << QStringLiteral("--text") << QStringLiteral("057F=V7.1");
     DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], extra);
     ASSERT_TRUE(emulator.Ready());
-    RuidaOnUdp r;
+    RuidaOnUdp r(emulator.Port());
     EXPECT_TRUE(r.ruida.CombinedXYMoves());
     ASSERT_TRUE(r.ruida.Connect());
     EXPECT_EQ(r.ruida.ModelCode(), QStringLiteral("RDC5121"));
@@ -215,7 +217,7 @@ TEST(RuidaWire, StrangersAndShortRepliesDoNotMakeAController)
         extra << QStringLiteral("--stranger");
         DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], extra);
         ASSERT_TRUE(emulator.Ready());
-        RuidaOnUdp r;
+        RuidaOnUdp r(emulator.Port());
         EXPECT_FALSE(r.ruida.Connect());
         EXPECT_EQ(r.ruida.GetConnectionState(), 0);
         EXPECT_EQ(r.messages.lines, QStringList{QStringLiteral("No device found")});
@@ -227,7 +229,7 @@ TEST(RuidaWire, StrangersAndShortRepliesDoNotMakeAController)
         extra << QStringLiteral("--short-id");
         DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], extra);
         ASSERT_TRUE(emulator.Ready());
-        RuidaOnUdp r;
+        RuidaOnUdp r(emulator.Port());
         EXPECT_FALSE(r.ruida.Connect());
         EXPECT_EQ(r.ruida.KeyByte(), DspKeys::RuidaCandidates[0]);
         EXPECT_EQ(r.messages.lines, QStringList{QStringLiteral("No device found")});
@@ -239,9 +241,9 @@ TEST(RuidaWire, OnlyASingleExpectedByteIsAnAck)
     Protocol_Ruida probe;
     const char ack = char(probe.ExpectedAck());
     // Two bytes starting with the ack, then the ack alone.
-    ScriptedPeer peer(50200, {QByteArray(1, ack) + ack, QByteArray(1, ack)});
+    ScriptedPeer peer({QByteArray(1, ack) + ack, QByteArray(1, ack)});
     ASSERT_TRUE(peer.bound);
-    RuidaOnUdp r;
+    RuidaOnUdp r(peer.port);
     PortOpenGuard hold(r.udp.get(), 2000, 0);
     EXPECT_FALSE(r.ruida.SendCode(0xD800));
     EXPECT_TRUE(r.ruida.SendCode(0xD800));
@@ -312,7 +314,7 @@ TEST(TrocenWire, ConnectsWithEitherKeyAndReadsFirmwareAndBed)
              QStringLiteral("--reg"), QStringLiteral("0400=1")});
         ASSERT_TRUE(emulator.Ready());
         Messages messages;
-        auto udp = Udp(2031, 2027);
+        auto udp = Udp(emulator.Port());
         Protocol_Trocen trocen;
         trocen.SetMessageCallback(&messages);
         trocen.SetConnection(udp.get());
@@ -379,7 +381,7 @@ TEST(TrocenWire, KnownKeyConnectsWhenOnlyTheFullPositionAnswers)
                                 {QStringLiteral("--reg"), QStringLiteral("0451=7"),
                                  QStringLiteral("--drop-after"), QStringLiteral("3:2")});
     ASSERT_TRUE(emulator.Ready());
-    auto udp = Udp(2031, 2027);
+    auto udp = Udp(emulator.Port());
     Protocol_Trocen trocen;
     trocen.SetConnection(udp.get());
     ASSERT_TRUE(trocen.Connect());

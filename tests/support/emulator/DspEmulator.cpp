@@ -1,13 +1,14 @@
 // A DSP laser controller played on this machine, written from the documented wire protocol:
-// a Ruida peer (UDP 127.0.0.1:50200, or a pseudo-terminal with --serial), a Trocen peer (UDP 127.0.0.1:2027) or a TopWisdom
-// peer on a pseudo-terminal. It checks and unscrambles what arrives, acknowledges, answers
+// a Ruida or Trocen peer on a free UDP port of 127.0.0.1 (a Ruida on a pseudo-terminal with
+// --serial) or a TopWisdom peer on a pseudo-terminal. It checks and unscrambles what arrives, acknowledges, answers
 // register reads and logs every command it received.
 //
 //   kx_dsp_emulator --family ruida|trocen|topwisdom --key HEX [--ack HEX] --log FILE
 //                   [--reg ADDR=VALUE]... [--text ADDR=STRING] [--stranger] [--short-id]
 //                   [--drop-after K:N] [--damage-after K:N] [--serial]
 //
-// The first line on stdout is "READY <port or pseudo-terminal>". Log lines:
+// The first line on stdout is "READY <UDP port or pseudo-terminal>"; answers go to the port a
+// datagram came from. Log lines:
 //   "CMD <hex>"       a packet's plain command bytes
 //   "BADSUM <hex>"    a Ruida datagram whose checksum did not match (refused: answered
 //                     with the scrambled checksum refusal 0xCF and not taken)
@@ -222,22 +223,32 @@ int32_t Register(const Options &o, uint16_t a)
     return it == o.registers.end() ? 0 : it->second;
 }
 
-int UdpSocket(uint16_t port)
+// A socket on a free UDP port of 127.0.0.1, or -1.
+int UdpSocket()
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0)
         return -1;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// The port a socket is bound to, announced as the first line on stdout.
+bool AnnouncePort(int fd)
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        return false;
+    std::printf("READY %u\n", unsigned(ntohs(a.sin_port)));
+    std::fflush(stdout);
+    return true;
 }
 
 void SendTo(int fd, const sockaddr_in &to, const Bytes &b)
@@ -315,12 +326,10 @@ int OpenPty()
 
 int RunRuida(Options &o)
 {
-    const int fd = UdpSocket(50200);
-    const int other = o.stranger ? UdpSocket(0) : -1;
-    if (fd < 0)
+    const int fd = UdpSocket();
+    const int other = o.stranger ? UdpSocket() : -1;
+    if (!AnnouncePort(fd))
         return 2;
-    std::printf("READY 50200\n");
-    std::fflush(stdout);
     const int out = o.stranger ? other : fd;
     std::map<uint16_t, int32_t> regs = RuidaRegisters(o);
     bool receiving = false, silent = false;
@@ -490,12 +499,10 @@ Bytes Answers(const Options &o, const Bytes &cmds, size_t from, uint8_t tag)
 
 int RunTrocen(Options &o)
 {
-    const int fd = UdpSocket(2027);
-    const int other = o.stranger ? UdpSocket(0) : -1;
-    if (fd < 0)
+    const int fd = UdpSocket();
+    const int other = o.stranger ? UdpSocket() : -1;
+    if (!AnnouncePort(fd))
         return 2;
-    std::printf("READY 2027\n");
-    std::fflush(stdout);
     const int out = o.stranger ? other : fd;
     bool receiving = false;
     uint16_t sequence = 1;

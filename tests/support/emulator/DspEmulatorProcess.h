@@ -15,8 +15,8 @@ typename List::value_type LastOf(const List &list)
     return list.isEmpty() ? typename List::value_type() : list.last();
 }
 
-// The DSP controller emulator as a child process; Target() is its UDP port or the
-// pseudo-terminal a connection opens. Stopped when the object goes.
+// The DSP controller emulator as a child process; Target() is the free UDP port it took
+// (Port()) or the pseudo-terminal a connection opens. Stopped when the object goes.
 class DspEmulatorProcess
 {
 public:
@@ -43,6 +43,7 @@ public:
 
     bool Ready() const { return !target.isEmpty(); }
     QString Target() const { return target; }
+    quint16 Port() const { return quint16(target.toUInt()); }
     // Everything logged so far, one entry a line (see DspEmulator.cpp).
     QStringList LogLines() const
     {

@@ -2,7 +2,7 @@
 
 // A network camera of our own on a loopback address: it announces itself to the cameras'
 // multicast group through the loopback interface and serves "/config", "/streamJpg/2" and
-// "/streamJpg/0" over HTTP on port 8001, the frames rendered from a known scene, or from what
+// "/streamJpg/0" over HTTP on a free port (Address() is the host with it), the frames rendered from a known scene, or from what
 // the test sets as the frame source (a circle card seen through a known lens, for one).
 #include <QBuffer>
 #include <QByteArray>
@@ -59,15 +59,12 @@ public:
         return bytes;
     }
 
-    // Binds a free 127.0.0.x address on port 8001; false when none could be had.
+    // Serves on a free port of a 127.0.0.x address of this process's own (announcements of
+    // other test runs come from other addresses); false when it could not.
     bool Start()
     {
-        const int base = int(QCoreApplication::applicationPid() % 200);
-        for (int i = 0; i < 50 && !server.isListening(); ++i) {
-            address = QHostAddress(QStringLiteral("127.0.0.%1").arg(20 + (base + i * 7) % 230));
-            server.listen(address, 8001);
-        }
-        if (!server.isListening())
+        address = QHostAddress(QStringLiteral("127.0.0.%1").arg(20 + QCoreApplication::applicationPid() % 230));
+        if (!server.listen(address, 0))
             return false;
         QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = server.nextPendingConnection()) {
@@ -85,7 +82,10 @@ public:
         return true;
     }
 
-    QString Address() const { return address.toString(); }
+    // The address announcements come from.
+    QString Host() const { return address.toString(); }
+    // The address a camera is added with: the host and the port it serves on.
+    QString Address() const { return Host() + QLatin1Char(':') + QString::number(server.serverPort()); }
 
     Mode mode = Mode::Normal;
     QByteArray config = R"({"Stream": {"0": {"resolution": {"value": "1280x960@15"}},

@@ -47,9 +47,13 @@ TEST(NetworkCamera, FoundPreviewedAndCapturedInTheDock)
     cap.Deinit();
     cap.Init(&window);
     ASSERT_TRUE(cap.ListenOn(kxtest::LoopbackInterface())) << "the loopback interface joins the group";
+    const QString heard = QStringLiteral("KXUDP:") + camera.Host();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cap.NetworkCameraIds().contains(heard); }, 20000))
+        << "announcement from " << camera.Host().toStdString() << " heard";
+    // A camera heard serves on the cameras' port; this one serves on a port of its own and
+    // is added with it.
+    cap.AddNetworkCamera(camera.Address());
     const QString id = QStringLiteral("KXUDP:") + camera.Address();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cap.NetworkCameraIds().contains(id); }, 20000))
-        << "announcement from " << camera.Address().toStdString() << " heard";
 
     DeviceProfile device;
     device.SetDoubleList("inversePerspective", {1, 0, 0, 0, 1, 0, 0, 0, 1});

@@ -130,9 +130,9 @@ TEST(DeviceDiscoveryWizard, FindsEmulatedControllersAndClosesEveryPort)
     fake->ftdi = QStringList{QStringLiteral("RD0001")};
     fake->ports = {Port(grbl.port()), Port(silent.SlaveName(), 0x2341, 0x0043)};
     fake->usb = {Usb(0, 0x9588, 0x9899), Usb(1, 0x1A86, 0x5512), Usb(2, 0x1234, 0x5678)};
-    fake->make = [](int kind) -> Connection * {
+    fake->make = [port = ruida.Port()](int kind) -> Connection * {
         if (kind == 1)
-            return dsptest::Udp(40200, 50200).release();
+            return dsptest::Udp(port).release();
         if (kind == 5) {
             auto *board = new JczBoardEmulator;
             board->SetBoardKind(4);

@@ -271,6 +271,7 @@ TEST(DeviceSetupEndToEnd, AddRuidaOnTheLoopbackFromTheDevicesButton)
     std::unique_ptr<MainWindow> window = StartWindow();
 
     bool finished = false;
+    QString typed;
     DialogScript script({
         On<DevicesDialog>([](DevicesDialog *d) { Press(d->pbAddNew); }),
         On<NewDeviceWizard>([&finished](NewDeviceWizard *z) {
@@ -292,15 +293,23 @@ TEST(DeviceSetupEndToEnd, AddRuidaOnTheLoopbackFromTheDevicesButton)
                 }
             });
         }),
-        On<DevicesDialog>([](DevicesDialog *d) { Press(d->buttonBox->button(QDialogButtonBox::Ok)); }),
+        On<DevicesDialog>([&emulator, &typed](DevicesDialog *d) {
+            // The emulator answers on a port of its own, which the new device's address names.
+            if (d->Devices().size() == 1) {
+                typed = d->Devices().first()->Info;
+                d->Devices().first()->Info = QStringLiteral("127.0.0.1:%1").arg(emulator.Port());
+            }
+            Press(d->buttonBox->button(QDialogButtonBox::Ok));
+        }),
     });
     Press(window->Form().pbDevices);
     ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
     ASSERT_TRUE(finished);
+    EXPECT_EQ(typed, QStringLiteral("127.0.0.1"));
     ASSERT_EQ(StoredNames(), QStringList{"Shop Ruida"});
     const DeviceProfile *stored = Prefs::Singleton()->DeviceList.first();
     EXPECT_EQ(stored->ConnectionType, int(ConnKind_UDP));
-    EXPECT_EQ(stored->Info, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(stored->Info, QStringLiteral("127.0.0.1:%1").arg(emulator.Port()));
 
     EXPECT_EQ(window->Form().cbDeviceList->currentText(), "Shop Ruida");
     EXPECT_EQ(App().CurrentDeviceProfile, stored);

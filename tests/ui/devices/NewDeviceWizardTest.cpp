@@ -849,6 +849,8 @@ TEST(NewDeviceWizardDevices, RuidaOnTheLoopbackAgainstTheDspEmulator)
     // The wizard itself sent nothing to the controller.
     EXPECT_TRUE(emulator.Commands().isEmpty());
 
+    // The emulator answers on a port of its own, which the device's address names.
+    device.Info = QStringLiteral("127.0.0.1:%1").arg(emulator.Port());
     App().ProtocolSetUp = false;
     rig.window->Host().Devices().UpdateDeviceUi(&device, QString(), true);
     ASSERT_TRUE(App().CurrentProtocol);

@@ -113,7 +113,7 @@ struct RuidaRig
         : emu(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], Args(registers) + extra)
     {
         profile.Settings[QStringLiteral("NetworkTimeout")] = 400;
-        udp.SetPorts(40200, 50200);
+        udp.SetPorts(0, emu.Port());
         udp.SetAddress(QStringLiteral("127.0.0.1"));
         ruida.SetDeviceProfile(&profile);
         ruida.LoadDeviceSettings();

@@ -336,6 +336,7 @@ TEST(DeviceSettingsWindow, RuidaOffsetsReadAndWrittenAndOriginInTheJob)
     kxtest::DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], args);
     ASSERT_TRUE(emulator.Ready());
     auto *device = new DeviceProfile(devset::Profile(QStringLiteral("Ruida"), ConnKind_UDP));
+    device->Info = QStringLiteral("127.0.0.1:%1").arg(emulator.Port());
     device->Width = 600;
     device->Height = 400;
     DeviceWindow rig(device, QString());
@@ -385,6 +386,8 @@ TEST(DeviceSettingsWindow, RuidaOffsetsReadAndWrittenAndOriginInTheJob)
     EXPECT_EQ(device->Width, 500.0f);
     EXPECT_EQ(DrawnOriginCorner(rig), 11);
     EXPECT_EQ(rig.StoredDevice().ReverseIntervals.size(), 2);
+    // The address field shows the host alone; the port the address names outlives the dialog.
+    EXPECT_EQ(rig.StoredDevice().Info, QStringLiteral("127.0.0.1:%1").arg(emulator.Port()));
 
     // The next job, decoded apart from the encoder, measures from the top-right origin.
     const std::vector<dspdecode::Move> after = RuidaCuts(rig, QStringLiteral("b.rd"));

@@ -191,7 +191,7 @@ TEST(FileList, PositionThatNoLongerHoldsTheListedFileIsNotUsed)
         args << QStringLiteral("--file") << QLatin1String(f);
     kxtest::DspEmulatorProcess emulator(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0], args);
     ASSERT_TRUE(emulator.Ready());
-    dsptest::RuidaOnUdp r;
+    dsptest::RuidaOnUdp r(emulator.Port());
     ASSERT_TRUE(r.ruida.Connect());
     App().CurrentProtocol = &r.ruida;
     auto lines = [&emulator](const char *prefix) {

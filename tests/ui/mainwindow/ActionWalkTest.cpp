@@ -252,11 +252,11 @@ bool Acts(MainWindow &w, int &windowHooks, const std::function<void()> &run)
                || before.notices != after.notices;
     };
     run();
-    // What answers later (a controller, a probe) gets a little time to show.
+    // What answers later (a controller, a probe) gets up to 1.5 s to show.
     QElapsedTimer t;
     t.start();
     do {
-        Settle(40);
+        Settle(5);
         closer.Sweep();
     } while (!shown() && t.elapsed() < 1500);
     return shown();
@@ -331,8 +331,10 @@ QStringList WalkAll(WindowRig &rig)
             continue;
         bool shown = false;
         for (bool selectAll : {false, true}) {
+            if (shown)
+                break;
             Prepare(rig, selectAll);
-            if (shown || !a || !a->isEnabled() || !a->isVisible())
+            if (!a || !a->isEnabled() || !a->isVisible())
                 continue;
             fprintf(stderr, "walk: %s %d\n", qPrintable(name), int(selectAll));
             shown = Acts(w, windowHooks, [a] { a->trigger(); });
@@ -351,8 +353,10 @@ QStringList WalkAll(WindowRig &rig)
             continue;
         bool shown = false;
         for (bool selectAll : {false, true}) {
+            if (shown)
+                break;
             Prepare(rig, selectAll);
-            if (shown || !b || !b->isEnabled() || !b->isVisible())
+            if (!b || !b->isEnabled() || !b->isVisible())
                 continue;
             fprintf(stderr, "walk: %s %d\n", qPrintable(name), int(selectAll));
             shown = Acts(w, windowHooks, [b] { b->click(); });

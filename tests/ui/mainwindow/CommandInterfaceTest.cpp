@@ -33,17 +33,21 @@ public:
 
 using kxtest::ScopedProtocol;
 
+// The window on a free command port (the sandbox's), answering to a free port of the test's.
 struct CommandRig : WindowRig
 {
     CommandRig()
     {
-        replies.bind(QHostAddress::LocalHost, 19841);
+        replies.bind(QHostAddress::LocalHost, 0);
+        qputenv("KX_COMMAND_REPLY_PORT", QByteArray::number(replies.localPort()));
         window->Host().quitApplication = [this] { ++quits; };
     }
-    bool Ready() { return window->Host().Commands().CommandPort() && replies.state() == QAbstractSocket::BoundState; }
+    ~CommandRig() { qunsetenv("KX_COMMAND_REPLY_PORT"); }
+    bool Ready() { return Port() && replies.state() == QAbstractSocket::BoundState; }
+    quint16 Port() { return window->Host().Commands().CommandPort(); }
     void Send(const QByteArray &datagram)
     {
-        sender.writeDatagram(datagram, QHostAddress::LocalHost, 19840);
+        sender.writeDatagram(datagram, QHostAddress::LocalHost, Port());
         sender.waitForBytesWritten(1000);
     }
     // Reads the queued datagrams now, as one status tick does. Neither this nor Replies
@@ -78,8 +82,7 @@ struct CommandRig : WindowRig
 TEST(CommandInterface, TableOfCommandsAndReplies)
 {
     CommandRig rig;
-    if (!rig.Ready())
-        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    ASSERT_TRUE(rig.Ready());
     TestProtocol protocol;
     const struct
     {
@@ -121,8 +124,7 @@ TEST(CommandInterface, TableOfCommandsAndReplies)
 TEST(CommandInterface, StoppingAnswersLeaveTheRestForTheNextTick)
 {
     CommandRig rig;
-    if (!rig.Ready())
-        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    ASSERT_TRUE(rig.Ready());
     rig.Send("PING");
     rig.Send("FOO");
     rig.Send("PING");
@@ -145,8 +147,7 @@ TEST(CommandInterface, StoppingAnswersLeaveTheRestForTheNextTick)
 TEST(CommandInterface, OnlyPingIsServedWhileADialogIsOpen)
 {
     CommandRig rig;
-    if (!rig.Ready())
-        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    ASSERT_TRUE(rig.Ready());
     TestProtocol protocol;
     ScopedProtocol scope(&protocol);
     QList<QByteArray> got;
@@ -178,8 +179,7 @@ TEST(CommandInterface, OnlyPingIsServedWhileADialogIsOpen)
 TEST(CommandInterface, FileCommandsOpenImportAndRemember)
 {
     CommandRig rig;
-    if (!rig.Ready())
-        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    ASSERT_TRUE(rig.Ready());
     const QString svg = rig.Write("art.svg", kSquareSvg);
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(rig.folder + "/Saved.KXPT2"));
     rig.prefs.RecentFiles.clear();
@@ -220,8 +220,7 @@ TEST(CommandInterface, FileCommandsOpenImportAndRemember)
 TEST(CommandInterface, ForceCloseQuitsWithoutQuestionsAndKeepsUnsavedWork)
 {
     CommandRig rig;
-    if (!rig.Ready())
-        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    ASSERT_TRUE(rig.Ready());
     rig.prefs.AutoSaveSeconds = 60;
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_TRUE(CurrentProject()->modified);
@@ -242,8 +241,7 @@ TEST(CommandInterface, AnotherUsersProgramIsNotServed)
     if (!kxtest::CanActAsOtherUser())
         GTEST_SKIP() << "only root can send as another user";
     CommandRig rig;
-    if (!rig.Ready())
-        GTEST_SKIP() << "port 19840 or 19841 is taken by another program";
+    ASSERT_TRUE(rig.Ready());
     const QString svg = rig.Write("theirs.svg", kSquareSvg);
     TestProtocol protocol;
     ScopedProtocol scope(&protocol);
@@ -253,7 +251,7 @@ TEST(CommandInterface, AnotherUsersProgramIsNotServed)
                                       QByteArray("LOADFILE:") + svg.toUtf8()}) {
         SCOPED_TRACE(command.toStdString());
         gNotices.clear();
-        kxtest::OtherUserSender other(command, 19840, 500);
+        kxtest::OtherUserSender other(command, rig.Port(), 500);
         ASSERT_TRUE(other.Sent());
         rig.Tick();
         EXPECT_TRUE(rig.Replies(0).isEmpty());

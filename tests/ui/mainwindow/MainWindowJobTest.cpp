@@ -214,10 +214,10 @@ TEST(MainWindowJob, LocalStartCommandRunsTheJobThroughTheGate)
 {
     JobWindowRig rig(6, 0);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
-    if (!rig.window->Host().Commands().CommandPort())
-        GTEST_SKIP() << "port 19840 is taken by another program";
+    const quint16 port = rig.window->Host().Commands().CommandPort();
+    ASSERT_NE(port, 0);
     QUdpSocket sender;
-    sender.writeDatagram("START", QHostAddress::LocalHost, 19840);
+    sender.writeDatagram("START", QHostAddress::LocalHost, port);
     sender.waitForBytesWritten(1000);
     ASSERT_TRUE(WaitFor([&] { return rig.JobLines().contains(QStringLiteral("M2")); }, 20000))
         << gNotices.join('\n').toStdString();

@@ -226,18 +226,17 @@ TEST(MainWindow, CommandSocketListensOnLoopbackOnlyAndOpensHandedFiles)
 {
     WindowRig rig;
     const QString svg = rig.Write("handed.svg", kSquareSvg);
-    if (!rig.window->Host().Commands().CommandPort())
-        GTEST_SKIP() << "port 19840 is taken by another program";
+    // The test window takes a free port (the sandbox's command port is 0).
+    const quint16 port = rig.window->Host().Commands().CommandPort();
+    ASSERT_NE(port, 0);
     QUdpSocket probe;
     // The port is free on the other addresses: nobody off this machine can reach it.
-    EXPECT_TRUE(probe.bind(QHostAddress::AnyIPv4, 19840, QUdpSocket::DefaultForPlatform) == false
+    EXPECT_TRUE(probe.bind(QHostAddress::AnyIPv4, port, QUdpSocket::DefaultForPlatform) == false
                 || probe.localAddress() != QHostAddress::LocalHost);
     probe.close();
     QUdpSocket sender;
-    sender.writeDatagram(QByteArray("LOADFILE:") + svg.toUtf8(), QHostAddress::LocalHost, 19840);
-    for (int i = 0; i < 50 && rig.Shapes() < 1; ++i)
-        QTest::qWait(20);
-    EXPECT_GE(rig.Shapes(), 1);
+    sender.writeDatagram(QByteArray("LOADFILE:") + svg.toUtf8(), QHostAddress::LocalHost, port);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Shapes() >= 1; }, 10000));
     // Not a project: imported, untitled, and not remembered.
     EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
     EXPECT_TRUE(rig.prefs.RecentFiles.isEmpty());
@@ -326,16 +325,15 @@ TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
 TEST(MainWindow, ForcedLoadStillAsksBeforeUnsavedWorkGoes)
 {
     WindowRig rig;
-    if (!rig.window->Host().Commands().CommandPort())
-        GTEST_SKIP() << "port 19840 is taken by another program";
+    const quint16 port = rig.window->Host().Commands().CommandPort();
+    ASSERT_NE(port, 0);
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString other = rig.Write("other.svg", kSquareSvg);
     Project *before = CurrentProject();
     rig.answer = MainWindowHost::AnswerCancel;
     QUdpSocket sender;
-    sender.writeDatagram(QByteArray("FORCELOAD:") + other.toUtf8(), QHostAddress::LocalHost, 19840);
-    for (int i = 0; i < 50 && rig.saveQuestions == 0; ++i)
-        QTest::qWait(20);
+    sender.writeDatagram(QByteArray("FORCELOAD:") + other.toUtf8(), QHostAddress::LocalHost, port);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.saveQuestions != 0; }, 10000));
     EXPECT_EQ(rig.saveQuestions, 1);
     EXPECT_EQ(CurrentProject(), before);
     EXPECT_TRUE(CurrentProject()->modified);

@@ -130,6 +130,8 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     rig.window->Host().Status().QueueProtocolMessage("ALARM:2 ", 1); // trimmed as well
     rig.window->Host().Status().QueueProtocolMessage("ALARM:22", 1);
     rig.window->Host().DrainMessages();
+    // The prompts come a moment later; the second line's right after the first's.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !titles.isEmpty(); }, 10000));
     QTest::qWait(120);
     // Both lines count, but after "Don't ask again" the second one asks nothing.
     EXPECT_EQ(titles, QStringList{"ALARM:2 - Common user error"});
@@ -145,7 +147,7 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     answer = 0;
     rig.window->Host().Status().QueueProtocolMessage("Connection lost", 2);
     rig.window->Host().DrainMessages();
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().toString().endsWith("Troubleshooting-Connection.html#losing-connection"));
     SetDesktopOpener(previous);
@@ -154,7 +156,7 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     answer = 2; // "No": asked again next time
     rig.window->Host().Status().QueueProtocolMessage("Connection lost", 2);
     rig.window->Host().DrainMessages();
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !titles.isEmpty(); }, 10000));
     EXPECT_EQ(titles, QStringList{"Connection Lost - Common hardware issue"});
     EXPECT_TRUE(rig.prefs.ShowConnectionLostHelper);
 

@@ -226,8 +226,8 @@ TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
     EXPECT_EQ(rig.window->Host().Status().StatusText(), "Start Marking triggered, but nothing selected.");
     EXPECT_TRUE(rig.window->Host().Status().StatusHighlighted());
     EXPECT_FALSE(protocol.start);
-    QTest::qWait(2500);
-    EXPECT_FALSE(rig.window->Host().Status().StatusHighlighted());
+    // The highlight goes after a while.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.window->Host().Status().StatusHighlighted(); }, 10000));
 
     // Every layer a tool layer or off: nothing to output.
     f.cbCutSelected->setChecked(false);

@@ -77,6 +77,8 @@ struct WindowRig
 
     Prefs prefs;
     kxtest::ScopedPrefs prefsScope{&prefs};
+    // The window's tests leave the library as they found it.
+    kxtest::KeepCutLibrary keepLibrary;
     QString folder = kxtest::MakeTempFolder("mainwindow");
     std::unique_ptr<MainWindow> window;
     MainWindowHost::SaveAnswer answer = MainWindowHost::AnswerCancel;
