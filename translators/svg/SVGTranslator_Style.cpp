@@ -410,6 +410,21 @@ bool ParseSelector(const QString &text, std::vector<Compound> &out, int &specifi
     return !out.empty();
 }
 
+// Whether the white-space separated list holds the name as one of its words.
+bool HasClass(const QString &list, const QString &name)
+{
+    const int n = list.size(), len = name.size();
+    if (len == 0)
+        return false;
+    for (int at = list.indexOf(name); at >= 0; at = list.indexOf(name, at + 1)) {
+        const bool startsWord = at == 0 || list.at(at - 1).isSpace();
+        const bool endsWord = at + len == n || list.at(at + len).isSpace();
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
 bool MatchesCompound(const Compound &c, const QDomElement &e)
 {
     if (c.never)
@@ -421,13 +436,7 @@ bool MatchesCompound(const Compound &c, const QDomElement &e)
     if (!c.classes.isEmpty()) {
         const QString attribute = e.attribute(QStringLiteral("class"));
         for (const QString &cls : c.classes)
-            if (!attribute.contains(cls))
-                return false; // the quick test before the split
-        const QStringList own =
-            e.attribute(QStringLiteral("class")).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                       Qt::SkipEmptyParts);
-        for (const QString &cls : c.classes)
-            if (!own.contains(cls))
+            if (!HasClass(attribute, cls))
                 return false;
     }
     for (const auto &a : c.attributes) {
