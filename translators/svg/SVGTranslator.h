@@ -112,6 +112,8 @@ public:
     // percentages of the nearest viewport (axis 0 width, 1 height, 2 its normalised
     // diagonal), em and ex by the font size. False when absent or unreadable.
     bool UserLength(const QDomElement &element, const char *name, int axis, float &value) const;
+    // The element's font size in user units: inherited, 16 where nothing sets one.
+    float FontSize(const QDomElement &element) const;
     void ReadViewport(const QDomElement &element, XForm &xf);
     void ApplyAxisRule(XForm &xf) const;
     void ReadChildren(const QDomElement &element, const XForm &parent, GroupShape *group,
@@ -220,7 +222,6 @@ private:
     float TextLength(float value, int unit) const;
     // An x or y offset of a viewport or a use: converted by its unit, 0 when absent.
     float OffsetLength(const QString &text) const;
-    bool CanExpand(const Shape *definition);
     // Takes every shape of a tree out of the colour buckets.
     void Unfile(Shape *shape);
     void NoteLimit(const QString &text);
@@ -230,8 +231,9 @@ private:
     QMap<QString, SvgDefinition> definitions;
     QHash<QString, QDomElement> idElements; // every element with an id, first one wins
     QSet<QString> activeUses;               // ids being read through use now
-    bool cycleFound = false;
-    bool hidden = false;                    // visibility:hidden where the walk is                // a use led back to one being read
+    QDomElement contextElement;             // the use whose content is being read
+    bool cycleFound = false;                // a use led back to one being read
+    bool hidden = false;                    // visibility:hidden where the walk is
     XForm documentTransform;
     float viewportW = 0.0f, viewportH = 0.0f; // nearest viewport in user units
     bool definitionMode = false;
