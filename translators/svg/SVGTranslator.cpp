@@ -534,39 +534,19 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
         hidden = savedHidden;
         return;
     }
-    // Clipped content is imported whole; the import says so when the clip would cut it.
+    // Clipped content is read apart and cut to the clip before it joins the group.
     auto temp = std::make_unique<GroupShape>();
     ReadDrawable(child, name, parent, temp.get(), colour);
     hidden = savedHidden;
     if (!temp->FirstChild())
         return;
-    bool cuts = true;
-    const QString id = clip.startsWith(QLatin1String("url(#")) && clip.endsWith(QLatin1Char(')'))
-                           ? clip.mid(5, clip.size() - 6).trimmed()
-                           : QString();
-    if (!definitions.contains(id)) { // a clip path written after its use
-        const QDomElement later = idElements.value(id);
-        if (!later.isNull() && LocalName(later) == QLatin1String("clipPath"))
-            ReadDrawable(later, LocalName(later), XForm::Identity, nullptr, colour);
+    if (clip.startsWith(QLatin1String("url(")) && clip.endsWith(QLatin1Char(')'))) {
+        QString ref = clip.mid(4, clip.size() - 5).trimmed();
+        if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
+            ref = ref.mid(1, ref.size() - 2);
+        if (ref.startsWith(QLatin1Char('#')))
+            ClipContent(child, ref.mid(1), parent, temp.get());
     }
-    const auto found = definitions.constFind(id);
-    if (found != definitions.constEnd() && found->shape) {
-        std::unique_ptr<Shape> area(found->shape->Clone());
-        const XForm xf = XForm::Multiply(area->xform,
-                                         XForm::Multiply(ElementTransform(child), parent));
-        if (FiniteXForm(xf)) {
-            area->SetXForm(xf);
-            const Rect2 &a = area->Bounds();
-            const Rect2 &b = temp->Bounds();
-            const float tol = 1e-3f;
-            cuts = !(b.x >= a.x - tol && b.y >= a.y - tol
-                     && b.x + b.width <= a.x + a.width + tol
-                     && b.y + b.height <= a.y + a.height + tol);
-        }
-    }
-    if (cuts)
-        NoteLimit(Tr("Clip paths on shapes were ignored: the shapes they cut are imported "
-                     "whole."));
     while (Shape *first = temp->FirstChild()) {
         temp->RemoveChild(first, false);
         group->AddChild(first, false);

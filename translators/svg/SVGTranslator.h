@@ -205,6 +205,15 @@ public:
     void PlaceImage(const QDomElement &element, const XForm &parent, GroupShape *group,
                     const QColor &colour, BitmapShape *bitmap);
 
+    // --- clip paths (SVGTranslator_Clip.cpp) ---
+    // Cuts what an element with clip-path url(#id) drew into content to the clip's area:
+    // closed shapes by intersection, open paths to their pieces inside, pictures by a mask;
+    // what lies wholly outside goes. Notes what it could not clip.
+    void ClipContent(const QDomElement &element, const QString &id, const XForm &parent,
+                     GroupShape *content);
+    // Links mask (owned by group from now on) to the bitmap as its crop, on the tool layer.
+    void AttachMask(BitmapShape *bitmap, Shape *mask, GroupShape *group);
+
     // What the last import left out because of its limits (empty when nothing).
     const QString &Warning() const { return warning; }
     // Bitmaps and the clip-path masks linked to them; added to the current project when the

@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {30, -50, 50, -50, kBlue},
                   {70, -90, 90, -70, kWebGreen},
                   {10, -80, 20, -70, kMagenta},
-                  {40, -90, 60, -80, kOlive}},
+                  {40, -90, 60, -80, kOlive},
+                  {60, -40, 70, -30, qRgb(128, 0, 0)}},
                  0.03f}));
 
 TEST(SvgCaseFiles, DisplayNoneOnTheRootDrawsNothing)

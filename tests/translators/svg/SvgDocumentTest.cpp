@@ -429,11 +429,11 @@ TEST(SvgDocument, ContentThatIsNotDrawnIsNotImported)
     });
     EXPECT_TRUE(ImportEnv::Messages().isEmpty()); // the clip cut nothing
 
-    // A clip that would cut: the shape comes whole and the import says the clip was ignored.
+    // A clip that cuts, written after its use: the path keeps what lies inside it.
     const SvgImport cut = ImportSvg(QStringLiteral(
         "<path stroke='red' d='M0 0 L40 40' clip-path='url(#c)'/>"
         "<clipPath id='c'><rect width='10' height='10'/></clipPath>"));
     ASSERT_EQ(cut.Leaves().size(), 1u);
-    EXPECT_NEAR(cut.Leaves()[0]->Bounds().width, 40.0f, 1e-3f);
-    EXPECT_TRUE(cut.translator->Warning().contains(QStringLiteral("Clip")));
+    EXPECT_NEAR(cut.Leaves()[0]->Bounds().width, 10.0f, 1e-3f);
+    EXPECT_TRUE(cut.translator->Warning().isEmpty());
 }

@@ -70,8 +70,9 @@ TEST(SvgStyle, ColourResolutionOrder)
         bool none = false;
         EXPECT_EQ(t.ResolveColour(d.target, colour, none), c.found) << c.body;
         EXPECT_EQ(none, c.none) << c.body;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(colour.rgb(), c.rgb | 0xff000000u) << c.body;
+        }
     }
 }
 
