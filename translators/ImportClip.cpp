@@ -9,6 +9,7 @@
 
 #include <QColor>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,13 @@ namespace {
 
 // Clip outlines are flattened this finely (millimetres).
 constexpr float kClipTolerance = 0.005f;
+
+bool Within(const Rect2 &inner, const Rect2 &outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y
+           && inner.x + inner.width <= outer.x + outer.width
+           && inner.y + inner.height <= outer.y + outer.height;
+}
 
 // Whether the flat path lies wholly inside one of the areas (touching counts as inside).
 bool InsideOneOf(PathShape *flat, const std::vector<PathShape *> &areas)
@@ -71,18 +79,43 @@ std::vector<std::unique_ptr<Shape>> OpenPieces(PathShape *path,
 
 } // namespace
 
-void ClipToArea(Translator &translator, GroupShape *content, Shape *area,
+ImportClipArea::ImportClipArea(Shape *area)
+{
+    flat.reset(area ? Shape::ToPaths(area, kClipTolerance) : nullptr);
+    if (!flat)
+        return;
+    for (ShapeTreeIterator it(flat.get()); it.Current(); it.Next(true))
+        if (it.Current()->Type() == Shape::Type_Path
+            && !static_cast<PathShape *>(it.Current())->prims.isEmpty())
+            pieces.push_back(static_cast<PathShape *>(it.Current()));
+    bounds = flat->Bounds();
+    // One outline of straight edges whose every corner is a corner of the bounds.
+    if (pieces.size() == 1 && pieces[0]->prims.size() <= 5) {
+        const PathShape *p = pieces[0];
+        const XForm xf = p->FullTransform();
+        const float tol = 1e-4f;
+        box = true;
+        for (const Vert &v : p->verts) {
+            const Point2 q = xf.Map(v.pos);
+            const bool onX = std::fabs(q.x - bounds.x) < tol
+                             || std::fabs(q.x - (bounds.x + bounds.width)) < tol;
+            const bool onY = std::fabs(q.y - bounds.y) < tol
+                             || std::fabs(q.y - (bounds.y + bounds.height)) < tol;
+            box = box && onX && onY;
+        }
+        for (const Prim &prim : p->prims)
+            box = box && prim.kind == PRIM_LINE;
+    }
+}
+
+ImportClipArea::~ImportClipArea() = default;
+
+void ClipToArea(Translator &translator, GroupShape *content, const ImportClipArea &area,
                 const ImportClipHooks &hooks, ImportClipReport &report)
 {
-    std::unique_ptr<Shape> flatArea(Shape::ToPaths(area, kClipTolerance));
-    std::vector<PathShape *> areas;
-    if (flatArea) {
-        for (ShapeTreeIterator it(flatArea.get()); it.Current(); it.Next(true))
-            if (it.Current()->Type() == Shape::Type_Path
-                && !static_cast<PathShape *>(it.Current())->prims.isEmpty())
-                areas.push_back(static_cast<PathShape *>(it.Current()));
-    }
-    const Rect2 areaBounds = flatArea ? flatArea->Bounds() : Rect2();
+    const std::vector<PathShape *> &areas = area.pieces;
+    const Rect2 &areaBounds = area.bounds;
+    Shape *flatArea = area.flat.get();
 
     for (Shape *leaf : content->CollectLeaves()) {
         if (leaf->owner)
@@ -139,7 +172,7 @@ void ClipToArea(Translator &translator, GroupShape *content, Shape *area,
                 continue;
             BooleanBuilder crop;
             crop.subject = frame.get();
-            crop.clip = flatArea.get();
+            crop.clip = flatArea;
             if (!crop.Run(Boolean_Intersection, false, true)) {
                 report.failed = true;
                 continue;
@@ -156,6 +189,8 @@ void ClipToArea(Translator &translator, GroupShape *content, Shape *area,
             hooks.attach(picture, mask.release(), holder);
             continue;
         }
+        if (area.box && Within(leaf->Bounds(), areaBounds))
+            continue; // inside a rectangle: nothing to test further
         std::unique_ptr<PathShape> flat(leaf->ToFlatPath(kClipTolerance, XForm::Identity));
         if (!flat || flat->prims.isEmpty())
             continue;
@@ -170,7 +205,7 @@ void ClipToArea(Translator &translator, GroupShape *content, Shape *area,
         if (leaf->IsClosed()) {
             BooleanBuilder cut;
             cut.subject = leaf;
-            cut.clip = flatArea.get();
+            cut.clip = flatArea;
             if (!cut.Run(Boolean_Intersection, false, true)) {
                 report.failed = true;
                 continue;

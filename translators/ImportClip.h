@@ -1,11 +1,32 @@
 #pragma once
 
+#include "core/geometry/Rect2.h"
+
 #include <functional>
+#include <memory>
+#include <vector>
 
 class BitmapShape;
 class GroupShape;
+class PathShape;
 class Shape;
 class Translator;
+
+// A clip's area made ready for cutting: its outline flattened once, in design space.
+class ImportClipArea
+{
+public:
+    // area: any shape tree, not kept.
+    explicit ImportClipArea(Shape *area);
+    ~ImportClipArea();
+    ImportClipArea(const ImportClipArea &) = delete;
+    ImportClipArea &operator=(const ImportClipArea &) = delete;
+
+    std::unique_ptr<Shape> flat;     // the flattened tree
+    std::vector<PathShape *> pieces; // its paths with an outline (owned by flat)
+    Rect2 bounds;
+    bool box = false; // the area is its bounding rectangle
+};
 
 // What a clip could not cut.
 struct ImportClipReport
@@ -30,5 +51,5 @@ struct ImportClipHooks
 // with the area, an open path the pieces inside it, a picture crossing the edge is masked by
 // its part inside; what lies wholly outside goes, what lies wholly inside stays as it is.
 // Pieces are filed under the colour of the shape they came from.
-void ClipToArea(Translator &translator, GroupShape *content, Shape *area,
+void ClipToArea(Translator &translator, GroupShape *content, const ImportClipArea &area,
                 const ImportClipHooks &hooks, ImportClipReport &report);

@@ -23,6 +23,7 @@
 
 class BitmapShape;
 class GroupShape;
+class ImportClipArea;
 class PathShape;
 class Shape;
 
@@ -172,8 +173,8 @@ public:
     std::vector<XForm> transformStack;
     std::vector<PathShape *> pending;
     // Clip areas in design space, all of which a painted shape is cut to; saved by q.
-    std::vector<std::shared_ptr<Shape>> clipAreas;
-    std::vector<std::vector<std::shared_ptr<Shape>>> clipStack;
+    std::vector<std::shared_ptr<const ImportClipArea>> clipAreas;
+    std::vector<std::vector<std::shared_ptr<const ImportClipArea>>> clipStack;
     quint8 clipPending = 0; // W or W* seen: the pending paths clip from the next paint or n
     GroupShape *root = nullptr;
     GroupShape *current = nullptr;

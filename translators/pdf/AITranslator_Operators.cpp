@@ -221,10 +221,10 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
     const Prefs *prefs = Prefs::Singleton();
     const float autoClose = prefs ? prefs->DXFAutoClose : 0.01f;
     // A clip set with this paint cuts what comes after it, not the paint itself.
-    const std::vector<std::shared_ptr<Shape>> before = clipAreas;
+    const std::vector<std::shared_ptr<const ImportClipArea>> before = clipAreas;
     if (!onlyClose)
         TakeClip();
-    std::vector<std::shared_ptr<Shape>> nextClip = clipAreas;
+    std::vector<std::shared_ptr<const ImportClipArea>> nextClip = clipAreas;
     clipAreas = before;
     std::vector<PathShape *> keep;
     for (size_t i = 0; i < pending.size(); ++i) {
@@ -689,7 +689,7 @@ void AITranslator::TakeClip()
         return;
     clipPending = 0;
     // Each subpath of a clip is closed; together they are one area.
-    auto area = std::make_shared<GroupShape>();
+    GroupShape area;
     for (PathShape *p : pending) {
         if (p->prims.isEmpty())
             continue;
@@ -698,9 +698,9 @@ void AITranslator::TakeClip()
         if (end != copy->prims.first().start)
             AddPrim(copy, PRIM_LINE, end, copy->prims.first().start);
         copy->InvalidateAll();
-        area->AddChild(copy, false);
+        area.AddChild(copy, false);
     }
-    clipAreas.push_back(area);
+    clipAreas.push_back(std::make_shared<const ImportClipArea>(&area));
 }
 
 void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)
@@ -716,10 +716,10 @@ void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)
     if (colour)
         AddShapeColor(*colour, shape);
     ImportClipReport report;
-    for (const std::shared_ptr<Shape> &area : clipAreas) {
+    for (const std::shared_ptr<const ImportClipArea> &area : clipAreas) {
         if (!piece.FirstChild())
             break;
-        ClipToArea(*this, &piece, area.get(), ImportClipHooks(), report);
+        ClipToArea(*this, &piece, *area, ImportClipHooks(), report);
     }
     if (report.pictures)
         Note(QCoreApplication::translate("PDF_Import",

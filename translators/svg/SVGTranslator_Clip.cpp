@@ -80,7 +80,8 @@ void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
             it = it->first == picture ? maskLinks.erase(it) : it + 1;
     };
     ImportClipReport report;
-    ClipToArea(*this, content, area.get(), hooks, report);
+    const ImportClipArea prepared(area.get());
+    ClipToArea(*this, content, prepared, hooks, report);
     if (report.text)
         NoteLimit(Tr("Clip paths cannot cut text: clipped text is imported whole."));
     if (report.maskedPictures)
