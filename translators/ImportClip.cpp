@@ -134,10 +134,6 @@ void ClipToArea(Translator &translator, GroupShape *content, const ImportClipAre
             holder->RemoveChild(leaf, false);
             delete leaf;
         };
-        if (leaf->Type() == Shape::Type_Text) {
-            report.text = true;
-            continue;
-        }
         if (areas.empty() || !Rect2::Intersects(leaf->Bounds(), areaBounds)) {
             if (leaf->Type() == Shape::Type_Bitmap) {
                 auto *picture = static_cast<BitmapShape *>(leaf);
@@ -196,6 +192,10 @@ void ClipToArea(Translator &translator, GroupShape *content, const ImportClipAre
             continue;
         if (InsideOneOf(flat.get(), areas))
             continue; // kept as it is, curves and all
+        if (leaf->Type() == Shape::Type_Text) {
+            report.text = true; // glyphs are not cut
+            continue;
+        }
         const int bucket = translator.BucketOf(leaf);
         const QColor colour = bucket >= 0 ? QColor(translator.Buckets()[size_t(bucket)].red,
                                                    translator.Buckets()[size_t(bucket)].green,

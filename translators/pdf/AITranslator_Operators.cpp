@@ -700,7 +700,9 @@ void AITranslator::TakeClip()
         copy->InvalidateAll();
         area.AddChild(copy, false);
     }
-    clipAreas.push_back(std::make_shared<const ImportClipArea>(&area));
+    // A clip of no path (a damaged file) is left out rather than hiding everything.
+    if (area.FirstChild())
+        clipAreas.push_back(std::make_shared<const ImportClipArea>(&area));
 }
 
 void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)

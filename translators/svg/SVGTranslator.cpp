@@ -575,11 +575,12 @@ void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,
                                  const XForm &parent, GroupShape *group, const QColor &colour)
 {
     if (name == QLatin1String("clipPath")) {
-        // Kept for the pictures it cuts, never drawn.
-        const bool before = definitionMode;
-        definitionMode = true;
+        // Kept for what it cuts, never drawn.
+        const bool before = definitionMode, clipBefore = clipGeometry;
+        definitionMode = clipGeometry = true;
         ReadGroup(child, XForm::Identity, nullptr, colour);
         definitionMode = before;
+        clipGeometry = clipBefore;
     } else if (name == QLatin1String("svg")) {
         ReadNestedSvg(child, parent, group, colour);
     } else if (name == QLatin1String("path")) {

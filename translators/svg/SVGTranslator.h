@@ -246,6 +246,7 @@ private:
     XForm documentTransform;
     float viewportW = 0.0f, viewportH = 0.0f; // nearest viewport in user units
     bool definitionMode = false;
+    bool clipGeometry = false; // reading a clip path: unpainted shapes count
     int depth = 0;              // element nesting of the walk
     qint64 expandedShapes = 0;  // shapes copied by "use" so far
     QString warning;

@@ -37,10 +37,11 @@ void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
     if (!definitions.contains(id)) { // a clip path written after its use
         const QDomElement later = idElements.value(id);
         if (!later.isNull() && LocalName(later) == QLatin1String("clipPath")) {
-            const bool before = definitionMode;
-            definitionMode = true;
+            const bool before = definitionMode, clipBefore = clipGeometry;
+            definitionMode = clipGeometry = true;
             ReadGroup(later, XForm::Identity, nullptr, QColor());
             definitionMode = before;
+            clipGeometry = clipBefore;
         }
     }
     const auto found = definitions.constFind(id);

@@ -44,7 +44,8 @@ bool SVGTranslator::BeginElement(const QDomElement &element, const XForm &parent
     resolved = colour;
     bool none = false;
     ResolveColour(element, resolved, none);
-    return !none && FiniteXForm(xf);
+    // A clip path's content clips by its geometry, painted or not.
+    return (!none || clipGeometry) && FiniteXForm(xf);
 }
 
 void SVGTranslator::PlaceParametric(const QDomElement &element, Shape *shape, const XForm &xf,
