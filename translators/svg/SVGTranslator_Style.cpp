@@ -125,7 +125,8 @@ QString ReadSelector(const QString &text, int &pos)
 bool IgnoredPaint(const QString &raw)
 {
     const QString text = raw.trimmed();
-    if (text == QLatin1String("none") || text.startsWith(QLatin1String("url("))
+    if (text == QLatin1String("none") || text == QLatin1String("transparent")
+        || text.startsWith(QLatin1String("url("))
         || text.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0
         || text == QLatin1String("context-fill") || text == QLatin1String("context-stroke"))
         return false;

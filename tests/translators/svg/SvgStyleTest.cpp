@@ -54,6 +54,8 @@ TEST(SvgStyle, ColourResolutionOrder)
         // A value that is no paint is ignored: the parent's paint (else black) applies.
         {"<g fill='#333'><path id='t' fill='nonsense'/></g>", true, false, qRgb(51, 51, 51)},
         {"<path id='t' style='stroke:nonsense;fill:red'/>", true, false, qRgb(255, 0, 0)},
+        // transparent is a colour that shows nothing.
+        {"<path id='t' fill='transparent'/>", false, true, 0},
         {"<g style='stroke:rgb(100%,0%,0%)'><g><path id='t'/></g></g>", true, false, qRgb(255, 0, 0)},
         // currentColor is the color property, black when nothing sets it.
         {"<path id='t' stroke='currentColor'/>", true, false, qRgb(0, 0, 0)},
