@@ -81,29 +81,58 @@ std::vector<std::unique_ptr<Shape>> OpenPieces(PathShape *path,
 
 ImportClipArea::ImportClipArea(Shape *area)
 {
-    flat.reset(area ? Shape::ToPaths(area, kClipTolerance) : nullptr);
-    if (!flat)
+    std::unique_ptr<Shape> tree(area ? Shape::ToPaths(area, kClipTolerance) : nullptr);
+    if (!tree)
         return;
-    for (ShapeTreeIterator it(flat.get()); it.Current(); it.Next(true))
+    std::vector<Shape *> parts;
+    for (ShapeTreeIterator it(tree.get()); it.Current(); it.Next(true))
         if (it.Current()->Type() == Shape::Type_Path
             && !static_cast<PathShape *>(it.Current())->prims.isEmpty())
-            pieces.push_back(static_cast<PathShape *>(it.Current()));
-    bounds = flat->Bounds();
-    // One outline of straight edges whose every corner is a corner of the bounds.
-    if (pieces.size() == 1 && pieces[0]->prims.size() <= 5) {
-        const PathShape *p = pieces[0];
-        const XForm xf = p->FullTransform();
+            parts.push_back(it.Current());
+    if (parts.empty())
+        return;
+    // The area is the union of its shapes (each by the even-odd rule); where the union cannot
+    // be made, their outlines together by the even-odd rule.
+    Shape *united = parts[0];
+    std::unique_ptr<Shape> held;
+    for (size_t i = 1; i < parts.size() && united; ++i) {
+        BooleanBuilder unite;
+        unite.subject = united;
+        unite.clip = parts[i];
+        if (!unite.Run(Boolean_Union, false, false)) {
+            united = tree.get();
+            held.reset();
+            break;
+        }
+        std::unique_ptr<Shape> next = unite.TakeResult();
+        held = std::move(next);
+        united = held.get();
+    }
+    outline = std::make_unique<PathShape>();
+    if (united) {
+        for (ShapeTreeIterator it(united); it.Current(); it.Next(true))
+            if (it.Current()->Type() == Shape::Type_Path)
+                outline->AppendFrom(*static_cast<PathShape *>(it.Current()));
+    }
+    if (outline->prims.isEmpty()) {
+        outline.reset();
+        return;
+    }
+    outline->InvalidateAll();
+    pieces.push_back(outline.get());
+    bounds = outline->Bounds();
+    // One loop of straight edges whose every corner is a corner of the bounds.
+    if (outline->prims.size() <= 5 && !outline->HasBreaks()) {
         const float tol = 1e-4f;
         box = true;
-        for (const Vert &v : p->verts) {
-            const Point2 q = xf.Map(v.pos);
-            const bool onX = std::fabs(q.x - bounds.x) < tol
-                             || std::fabs(q.x - (bounds.x + bounds.width)) < tol;
-            const bool onY = std::fabs(q.y - bounds.y) < tol
-                             || std::fabs(q.y - (bounds.y + bounds.height)) < tol;
+        for (const Vert &v : outline->verts) {
+            const bool onX = std::fabs(v.pos.x - bounds.x) < tol
+                             || std::fabs(v.pos.x - (bounds.x + bounds.width)) < tol;
+            const bool onY = std::fabs(v.pos.y - bounds.y) < tol
+                             || std::fabs(v.pos.y - (bounds.y + bounds.height)) < tol;
             box = box && onX && onY;
         }
-        for (const Prim &prim : p->prims)
+        for (const Prim &prim : outline->prims)
             box = box && prim.kind == PRIM_LINE;
     }
 }
@@ -115,7 +144,7 @@ void ClipToArea(Translator &translator, GroupShape *content, const ImportClipAre
 {
     const std::vector<PathShape *> &areas = area.pieces;
     const Rect2 &areaBounds = area.bounds;
-    Shape *flatArea = area.flat.get();
+    Shape *flatArea = area.outline.get();
 
     for (Shape *leaf : content->CollectLeaves()) {
         if (leaf->owner)

@@ -12,7 +12,8 @@ class PathShape;
 class Shape;
 class Translator;
 
-// A clip's area made ready for cutting: its outline flattened once, in design space.
+// A clip's area made ready for cutting: the union of its shapes, flattened once, in design
+// space.
 class ImportClipArea
 {
 public:
@@ -22,8 +23,8 @@ public:
     ImportClipArea(const ImportClipArea &) = delete;
     ImportClipArea &operator=(const ImportClipArea &) = delete;
 
-    std::unique_ptr<Shape> flat;     // the flattened tree
-    std::vector<PathShape *> pieces; // its paths with an outline (owned by flat)
+    std::unique_ptr<PathShape> outline; // every edge of the area, inside by the even-odd rule
+    std::vector<PathShape *> pieces;    // the outline, when there is one
     Rect2 bounds;
     bool box = false; // the area is its bounding rectangle
 };

@@ -575,12 +575,7 @@ void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,
                                  const XForm &parent, GroupShape *group, const QColor &colour)
 {
     if (name == QLatin1String("clipPath")) {
-        // Kept for what it cuts, never drawn.
-        const bool before = definitionMode, clipBefore = clipGeometry;
-        definitionMode = clipGeometry = true;
-        ReadGroup(child, XForm::Identity, nullptr, colour);
-        definitionMode = before;
-        clipGeometry = clipBefore;
+        ReadClipPath(child);
     } else if (name == QLatin1String("svg")) {
         ReadNestedSvg(child, parent, group, colour);
     } else if (name == QLatin1String("path")) {

@@ -211,6 +211,8 @@ public:
     // what lies wholly outside goes. Notes what it could not clip.
     void ClipContent(const QDomElement &element, const QString &id, const XForm &parent,
                      GroupShape *content);
+    // Stores a clipPath element's shapes as the definition of its id.
+    void ReadClipPath(const QDomElement &element);
     // Links mask (owned by group from now on) to the bitmap as its crop, on the tool layer.
     void AttachMask(BitmapShape *bitmap, Shape *mask, GroupShape *group);
 
@@ -247,6 +249,7 @@ private:
     float viewportW = 0.0f, viewportH = 0.0f; // nearest viewport in user units
     bool definitionMode = false;
     bool clipGeometry = false; // reading a clip path: unpainted shapes count
+    QSet<QString> activeClips; // ids of the clip paths being read
     int depth = 0;              // element nesting of the walk
     qint64 expandedShapes = 0;  // shapes copied by "use" so far
     QString warning;

@@ -34,15 +34,12 @@ QString LocalName(const QDomElement &e)
 void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
                                 const XForm &parent, GroupShape *content)
 {
+    if (activeClips.contains(id))
+        return; // a clip that clips its own content: that inner reference is ignored
     if (!definitions.contains(id)) { // a clip path written after its use
         const QDomElement later = idElements.value(id);
-        if (!later.isNull() && LocalName(later) == QLatin1String("clipPath")) {
-            const bool before = definitionMode, clipBefore = clipGeometry;
-            definitionMode = clipGeometry = true;
-            ReadGroup(later, XForm::Identity, nullptr, QColor());
-            definitionMode = before;
-            clipGeometry = clipBefore;
-        }
+        if (!later.isNull() && LocalName(later) == QLatin1String("clipPath"))
+            ReadClipPath(later);
     }
     const auto found = definitions.constFind(id);
     if (found == definitions.constEnd() || !found->shape) {
@@ -90,6 +87,21 @@ void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
                      "only their own clip."));
     if (report.failed)
         NoteLimit(Tr("Some shapes could not be clipped and are imported whole."));
+}
+
+void SVGTranslator::ReadClipPath(const QDomElement &element)
+{
+    // Kept as a definition for what it cuts, never drawn; read once.
+    const QString id = element.attribute(QStringLiteral("id"));
+    if (activeClips.contains(id) || (!id.isEmpty() && definitions.contains(id)))
+        return;
+    const bool before = definitionMode, clipBefore = clipGeometry;
+    definitionMode = clipGeometry = true;
+    activeClips.insert(id);
+    ReadGroup(element, XForm::Identity, nullptr, QColor());
+    activeClips.remove(id);
+    definitionMode = before;
+    clipGeometry = clipBefore;
 }
 
 void SVGTranslator::AttachMask(BitmapShape *bitmap, Shape *mask, GroupShape *group)

@@ -176,3 +176,28 @@ TEST(SvgCaseFiles, ClipsOfPicturesBecomeMasksAndTextIsReported)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SvgCaseFiles, ClipPathsThatClipThemselvesAreReadOnce)
+{
+    ImportEnv env;
+    // Each clip's shapes are clipped by the clip itself or by the other one: such an inner
+    // reference is ignored. A clip is the union of its shapes (here one inside another).
+    const kxtest::SvgImport imp = kxtest::ImportSvg(QStringLiteral(
+        "<defs><clipPath id='a'><rect width='10' height='10' clip-path='url(#b)'/>"
+        "<rect width='8' height='8' clip-path='url(#a)'/></clipPath>"
+        "<clipPath id='b'><rect width='10' height='10' clip-path='url(#a)'/>"
+        "<rect width='6' height='6' clip-path='url(#b)'/></clipPath></defs>"
+        "<rect x='5' width='20' height='20' stroke='red' clip-path='url(#a)'/>"
+        "<rect x='5' width='20' height='20' stroke='blue' clip-path='url(#c)'/>"
+        "<clipPath id='c'><rect width='10' height='10' clip-path='url(#c)'/>"
+        "<rect width='10' height='10' clip-path='url(#c)'/></clipPath>"));
+    ASSERT_TRUE(imp.result);
+    const std::vector<Shape *> shapes = DrawnShapes(imp);
+    ASSERT_EQ(shapes.size(), 2u);
+    for (Shape *s : shapes)
+        EXPECT_NEAR(s->Bounds().width, 5.0f, 0.03f); // cut at x 10
+}
+
+} // namespace
