@@ -688,21 +688,23 @@ void AITranslator::TakeClip()
     if (!clipPending)
         return;
     clipPending = 0;
-    // Each subpath of a clip is closed; together they are one area.
-    GroupShape area;
+    // Each subpath of a clip is closed; together they are one area, a subpath inside another
+    // a hole.
+    auto outline = std::make_unique<PathShape>();
     for (PathShape *p : pending) {
         if (p->prims.isEmpty())
             continue;
-        auto *copy = static_cast<PathShape *>(p->Clone());
+        std::unique_ptr<PathShape> copy(static_cast<PathShape *>(p->Clone()));
         const int end = copy->prims.last().end;
         if (end != copy->prims.first().start)
-            AddPrim(copy, PRIM_LINE, end, copy->prims.first().start);
-        copy->InvalidateAll();
-        area.AddChild(copy, false);
+            AddPrim(copy.get(), PRIM_LINE, end, copy->prims.first().start);
+        outline->AppendFrom(*copy);
     }
     // A clip of no path (a damaged file) is left out rather than hiding everything.
-    if (area.FirstChild())
-        clipAreas.push_back(std::make_shared<const ImportClipArea>(&area));
+    if (outline->prims.isEmpty())
+        return;
+    outline->InvalidateAll();
+    clipAreas.push_back(std::make_shared<const ImportClipArea>(outline.get()));
 }
 
 void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)

@@ -141,6 +141,12 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
         subpaths.push_back(std::move(sub));
     }
 
+    if (clipGeometry && subpaths.size() > 1) {
+        // A clip's path is one area: its subpaths stay together (holes are holes).
+        for (size_t k = 1; k < subpaths.size(); ++k)
+            subpaths[0]->AppendFrom(*subpaths[k]);
+        subpaths.resize(1);
+    }
     for (size_t k = 0; k < subpaths.size(); ++k) {
         PathShape *sub = subpaths[k].get();
         const bool last = k + 1 == subpaths.size();

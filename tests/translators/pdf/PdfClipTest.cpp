@@ -82,3 +82,17 @@ TEST(PdfClips, ClipsStartAfterTheirPaintAndPicturesAreReported)
     EXPECT_EQ(ImportEnv::Messages()[0],
               QStringLiteral("PDF import|Pictures that a clip path cuts are imported whole."));
 }
+
+TEST(PdfClips, ASubpathInsideAnotherIsAHole)
+{
+    ImportEnv env;
+    PdfImport import(OnePagePdf("q 0 0 m 100 0 l 100 100 l 0 100 l h 25 25 m 25 75 l 75 75 l "
+                                "75 25 l h W* n\n0 50 m 100 50 l S Q\n"));
+    ASSERT_TRUE(import.result);
+    const std::vector<Shape *> pieces = import.Leaves();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(pieces[0]->Bounds().x, 0.0f, 0.03f);
+    EXPECT_NEAR(pieces[0]->Bounds().width, 25 * kPt, 0.03f);
+    EXPECT_NEAR(pieces[1]->Bounds().x, 75 * kPt, 0.03f);
+    EXPECT_NEAR(pieces[1]->Bounds().width, 25 * kPt, 0.03f);
+}

@@ -138,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {10, -80, 20, -70, kMagenta},
                   {40, -90, 60, -80, kOlive},
                   {60, -40, 70, -30, qRgb(128, 0, 0)}},
+                 0.03f},
+        // A subpath inside another is a hole of the clip.
+        CaseFile{"clip_holes.svg",
+                 {{0, -20, 10, -20, qRgb(0, 0, 128)},
+                  {30, -20, 40, -20, qRgb(0, 0, 128)},
+                  {35, -25, 40, -15, qRgb(0, 128, 128)}},
                  0.03f}));
 
 TEST(SvgCaseFiles, DisplayNoneOnTheRootDrawsNothing)
