@@ -52,11 +52,13 @@ QByteArray Document(int pages)
 }
 
 // One uncompressed page of n paths as a drawing program writes them: a colour, a move, lines
-// and a cubic with decimals, closed and stroked, each on its own line.
-QByteArray SinglePage(int paths)
+// and a cubic with decimals, closed and stroked, each on its own line; with clip, all of it
+// under a clip to the artboard, as Illustrator writes its pages.
+QByteArray SinglePage(int paths, bool clip = false)
 {
     static const char *colours[] = {"0 0 0", "1 0 0", "0 0 1", "0 0.6 0"};
-    QByteArray content("q 0.75 0 0 0.75 10.5 10.25 cm\n");
+    QByteArray content(clip ? "0 0 612 792 re W n\n" : "");
+    content += "q 0.75 0 0 0.75 10.5 10.25 cm\n";
     content.reserve(paths * 96);
     for (int i = 0; i < paths; ++i) {
         const double x = (i * 7) % 500 + 0.125, y = (i / 70 * 9) % 700 + 0.5;
@@ -126,8 +128,26 @@ void BM_PdfImportPaths(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same page under a clip to the artboard: the cost of testing every path against it.
+void BM_PdfImportClippedPaths(benchmark::State &state)
+{
+    const QByteArray doc = SinglePage(int(state.range(0)), true);
+    for (auto _ : state) {
+        AITranslator translator;
+        std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
+        benchmark::DoNotOptimize(result.get());
+    }
+    state.SetBytesProcessed(state.iterations() * doc.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_PdfImportPaths)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfImportClippedPaths)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfImportLastPage)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfReadAllObjects)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -220,6 +220,8 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
         if (nestingLevel == 0)
             AskYesNo(QCoreApplication::translate("PDF_Import", "PDF import"), failure, false,
                      false);
+    } else if (result && !warning.isEmpty() && nestingLevel == 0) {
+        AskYesNo(QCoreApplication::translate("PDF_Import", "PDF import"), warning, false, false);
     }
     return result;
 }
@@ -273,6 +275,9 @@ Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
         return nullptr;
     transform = XForm::Identity;
     transformStack.clear();
+    clipAreas.clear();
+    clipStack.clear();
+    clipPending = 0;
     PDFObject *contents = Resolve(page->Value("Contents"));
     if (contents && contents->kind == PDFObject::Kind_Stream) {
         root = current = new GroupShape;

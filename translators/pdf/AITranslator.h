@@ -23,6 +23,7 @@
 
 class BitmapShape;
 class GroupShape;
+class ImportClipArea;
 class PathShape;
 class Shape;
 
@@ -142,6 +143,8 @@ public:
     const QColor &FillColor() const { return fillColor; }
     // Set by the reader when the file was refused for its structure (a cycle, a limit).
     const QString &Failure() const { return failure; }
+    // What the import could not do as the file says (shown after a successful import).
+    const QString &Warning() const { return warning; }
     // Nesting level of this translator in the imports that contain it.
     int nestingLevel = 0;
     // For files named as PostScript (eps, ps): PostScript that Illustrator did not write is
@@ -169,6 +172,10 @@ public:
     XForm transform;
     std::vector<XForm> transformStack;
     std::vector<PathShape *> pending;
+    // Clip areas in design space, all of which a painted shape is cut to; saved by q.
+    std::vector<std::shared_ptr<const ImportClipArea>> clipAreas;
+    std::vector<std::vector<std::shared_ptr<const ImportClipArea>>> clipStack;
+    quint8 clipPending = 0; // W or W* seen: the pending paths clip from the next paint or n
     GroupShape *root = nullptr;
     GroupShape *current = nullptr;
     quint8 inLayer = 0, layerShown = 0;
@@ -184,6 +191,11 @@ private:
     // The page's PieceInfo/Illustrator/Private dictionary, or null.
     PDFObject_Dictionary *PrivateDataOf(PDFObject_Dictionary *page) const;
     void ClearPending();
+    // Makes the pending paths the next clip area when W or W* asked for it.
+    void TakeClip();
+    // Adds a finished shape to the current group, cut to the clip areas.
+    void PlaceClipped(Shape *shape, const QColor *colour);
+    void Note(const QString &text);
     void Fail(const QString &text);
     bool Paint(std::string_view op, PathShape *&path, int &vertex);
     void SetColor(bool fill, const QColor &colour);
@@ -198,6 +210,7 @@ private:
     int formPlacements = 0;
     std::set<const PDFObject *> activeForms;
     QString failure;
+    QString warning;
     float sx = 1.0f, sy = 1.0f, ox0 = 0.0f, oy0 = 0.0f;
     // Number look-ahead: where the last scan found its deciding byte.
     qint64 lookStart = -1, lookEnd = -1;

@@ -406,7 +406,7 @@ void AITranslator::ReadInlineImage(PDFObject_Dictionary * /*owner*/, const QByte
         return;
     if (BitmapShape *shape = MakeImageShape(image, originOffset)) {
         if (current && !(inLayer && !layerShown))
-            current->AddChild(shape, false);
+            PlaceClipped(shape, nullptr);
         else
             delete shape;
     }

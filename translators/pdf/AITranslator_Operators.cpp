@@ -8,6 +8,7 @@
 #include "translators/pdf/PdfDebug.h"
 #include "translators/pdf/PdfLimits.h"
 #include "translators/pdf/PdfSyntax.h"
+#include "translators/ImportClip.h"
 
 #include <QCoreApplication>
 
@@ -219,6 +220,12 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
     const bool onlyClose = op[0] == 'h';
     const Prefs *prefs = Prefs::Singleton();
     const float autoClose = prefs ? prefs->DXFAutoClose : 0.01f;
+    // A clip set with this paint cuts what comes after it, not the paint itself.
+    const std::vector<std::shared_ptr<const ImportClipArea>> before = clipAreas;
+    if (!onlyClose)
+        TakeClip();
+    std::vector<std::shared_ptr<const ImportClipArea>> nextClip = clipAreas;
+    clipAreas = before;
     std::vector<PathShape *> keep;
     for (size_t i = 0; i < pending.size(); ++i) {
         PathShape *p = pending[i];
@@ -255,10 +262,11 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
             delete p;
             continue;
         }
-        current->AddChild(p, false);
-        AddShapeColor(colour, p);
+        PlaceClipped(p, &colour);
     }
     pending = keep;
+    if (!onlyClose)
+        clipAreas = std::move(nextClip);
     if (!onlyClose) {
         path = nullptr;
         vertex = -1;
@@ -428,18 +436,28 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             }
         } else if (op[0] == 'h') {
             Paint(op, path, vertex);
+        } else if (op == "W" || op == "W*") {
+            clipPending = 1;
         } else if (op[0] == 'n' || op[0] == 'N') {
+            TakeClip();
             ClearPending();
             path = nullptr;
             vertex = -1;
         } else if (op == "q") {
             transformStack.push_back(transform);
+            clipStack.push_back(clipAreas);
         } else if (op == "Q") {
             if (transformStack.empty()) {
                 transform = XForm::Identity;
             } else {
                 transform = transformStack.back();
                 transformStack.pop_back();
+            }
+            if (clipStack.empty()) {
+                clipAreas.clear();
+            } else {
+                clipAreas = std::move(clipStack.back());
+                clipStack.pop_back();
             }
         } else if (op == "cm") {
             if (n >= 6) {
@@ -658,9 +676,70 @@ void AITranslator::PlaceXObject(const QByteArray &name, PDFObject_Dictionary *ow
     } else if (stream->dict->HasNameValue("Subtype", "Image")) {
         if (BitmapShape *shape = ImportImageXObject(stream->dict.get(), StreamData(stream))) {
             if (current)
-                current->AddChild(shape, false);
+                PlaceClipped(shape, nullptr);
             else
                 delete shape;
         }
     }
+}
+
+void AITranslator::TakeClip()
+{
+    if (!clipPending)
+        return;
+    clipPending = 0;
+    // Each subpath of a clip is closed; together they are one area, a subpath inside another
+    // a hole.
+    auto outline = std::make_unique<PathShape>();
+    for (PathShape *p : pending) {
+        if (p->prims.isEmpty())
+            continue;
+        std::unique_ptr<PathShape> copy(static_cast<PathShape *>(p->Clone()));
+        const int end = copy->prims.last().end;
+        if (end != copy->prims.first().start)
+            AddPrim(copy.get(), PRIM_LINE, end, copy->prims.first().start);
+        outline->AppendFrom(*copy);
+    }
+    // A clip of no path (a damaged file) is left out rather than hiding everything.
+    if (outline->prims.isEmpty())
+        return;
+    outline->InvalidateAll();
+    clipAreas.push_back(std::make_shared<const ImportClipArea>(outline.get()));
+}
+
+void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)
+{
+    if (clipAreas.empty()) {
+        current->AddChild(shape, false);
+        if (colour)
+            AddShapeColor(*colour, shape);
+        return;
+    }
+    GroupShape piece;
+    piece.AddChild(shape, false);
+    if (colour)
+        AddShapeColor(*colour, shape);
+    ImportClipReport report;
+    for (const std::shared_ptr<const ImportClipArea> &area : clipAreas) {
+        if (!piece.FirstChild())
+            break;
+        ClipToArea(*this, &piece, *area, ImportClipHooks(), report);
+    }
+    if (report.pictures)
+        Note(QCoreApplication::translate("PDF_Import",
+                                         "Pictures that a clip path cuts are imported whole."));
+    if (report.failed)
+        Note(QCoreApplication::translate("PDF_Import",
+                                         "Some shapes could not be clipped and are imported "
+                                         "whole."));
+    while (Shape *s = piece.FirstChild()) {
+        piece.RemoveChild(s, false);
+        current->AddChild(s, false);
+    }
+}
+
+void AITranslator::Note(const QString &text)
+{
+    if (!warning.contains(text))
+        warning += (warning.isEmpty() ? QString() : QStringLiteral("\n")) + text;
 }

@@ -193,6 +193,8 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
         if (!n.isNull())
             n = n.nextSibling();
     }
+    if (Property(root, QStringLiteral("display")) == QLatin1String("none"))
+        return nullptr; // a document that is not drawn has no shapes
     ReadViewport(root, documentTransform);
     ApplyAxisRule(documentTransform);
     ReadDefs(root, QColor());
@@ -285,14 +287,7 @@ bool SVGTranslator::UserLength(const QDomElement &element, const char *name, int
         return false;
     float factor = 1.0f;
     if (text.endsWith(QLatin1String("em")) || text.endsWith(QLatin1String("ex"))) {
-        // The font size in user units, 16 unless the element or a parent sets one.
-        float font = 16.0f;
-        float f = 0;
-        int fu = 0;
-        const QString size = InheritedStyle(element).value(
-            QStringLiteral("font-size"), element.attribute(QStringLiteral("font-size")));
-        if (!size.isEmpty() && ParseLength(size, f, fu) && f > 0 && fu != UnitPercent)
-            font = fu == UnitNone || fu == UnitPx ? f : ToMillimetres(f, fu) / pixelSize;
+        const float font = FontSize(element);
         factor = text.endsWith(QLatin1String("ex")) ? font / 2 : font;
         text.chop(2);
     }
@@ -319,6 +314,60 @@ bool SVGTranslator::UserLength(const QDomElement &element, const char *name, int
     default: value = ToMillimetres(v, unit) / pixelSize; break;
     }
     return std::isfinite(value);
+}
+
+float SVGTranslator::FontSize(const QDomElement &element) const
+{
+    std::vector<QDomElement> chain;
+    for (QDomElement e = element; !e.isNull(); e = e.parentNode().toElement())
+        chain.push_back(e);
+    float size = 16.0f; // medium
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        QString v = Property(*it, QStringLiteral("font-size"));
+        if (v.isEmpty() || v == QLatin1String("inherit"))
+            continue;
+        static const struct
+        {
+            const char *name;
+            float px;
+        } keywords[] = {{"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16},
+                        {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
+        bool keyword = false;
+        for (const auto &k : keywords)
+            if (v == QLatin1String(k.name)) {
+                size = k.px;
+                keyword = true;
+            }
+        if (keyword)
+            continue;
+        if (v == QLatin1String("larger") || v == QLatin1String("smaller")) {
+            size = v == QLatin1String("larger") ? size * 1.2f : size / 1.2f;
+            continue;
+        }
+        // Relative sizes are of the parent's size.
+        float factor = 0;
+        if (v.endsWith(QLatin1String("em")))
+            factor = size;
+        else if (v.endsWith(QLatin1String("ex")))
+            factor = size / 2;
+        if (factor > 0)
+            v.chop(2);
+        float f = 0;
+        int unit = 0;
+        bool ok = false;
+        if (!ParseLength(v, f, unit) || !(f >= 0))
+            continue;
+        v.leftRef(v.size() - (unit == UnitNone ? 0 : unit == UnitPercent ? 1 : 2)).toFloat(&ok);
+        if (!ok)
+            continue;
+        if (factor > 0)
+            size = f * factor;
+        else if (unit == UnitPercent)
+            size = f / 100.0f * size;
+        else
+            size = unit == UnitNone || unit == UnitPx ? f : ToMillimetres(f, unit) / pixelSize;
+    }
+    return size;
 }
 
 float SVGTranslator::OffsetLength(const QString &text) const
@@ -485,39 +534,19 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
         hidden = savedHidden;
         return;
     }
-    // Clipped content is imported whole; the import says so when the clip would cut it.
+    // Clipped content is read apart and cut to the clip before it joins the group.
     auto temp = std::make_unique<GroupShape>();
     ReadDrawable(child, name, parent, temp.get(), colour);
     hidden = savedHidden;
     if (!temp->FirstChild())
         return;
-    bool cuts = true;
-    const QString id = clip.startsWith(QLatin1String("url(#")) && clip.endsWith(QLatin1Char(')'))
-                           ? clip.mid(5, clip.size() - 6).trimmed()
-                           : QString();
-    if (!definitions.contains(id)) { // a clip path written after its use
-        const QDomElement later = idElements.value(id);
-        if (!later.isNull() && LocalName(later) == QLatin1String("clipPath"))
-            ReadDrawable(later, LocalName(later), XForm::Identity, nullptr, colour);
+    if (clip.startsWith(QLatin1String("url(")) && clip.endsWith(QLatin1Char(')'))) {
+        QString ref = clip.mid(4, clip.size() - 5).trimmed();
+        if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
+            ref = ref.mid(1, ref.size() - 2);
+        if (ref.startsWith(QLatin1Char('#')))
+            ClipContent(child, ref.mid(1), parent, temp.get());
     }
-    const auto found = definitions.constFind(id);
-    if (found != definitions.constEnd() && found->shape) {
-        std::unique_ptr<Shape> area(found->shape->Clone());
-        const XForm xf = XForm::Multiply(area->xform,
-                                         XForm::Multiply(ElementTransform(child), parent));
-        if (FiniteXForm(xf)) {
-            area->SetXForm(xf);
-            const Rect2 &a = area->Bounds();
-            const Rect2 &b = temp->Bounds();
-            const float tol = 1e-3f;
-            cuts = !(b.x >= a.x - tol && b.y >= a.y - tol
-                     && b.x + b.width <= a.x + a.width + tol
-                     && b.y + b.height <= a.y + a.height + tol);
-        }
-    }
-    if (cuts)
-        NoteLimit(Tr("Clip paths on shapes were ignored: the shapes they cut are imported "
-                     "whole."));
     while (Shape *first = temp->FirstChild()) {
         temp->RemoveChild(first, false);
         group->AddChild(first, false);
@@ -546,11 +575,7 @@ void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,
                                  const XForm &parent, GroupShape *group, const QColor &colour)
 {
     if (name == QLatin1String("clipPath")) {
-        // Kept for the pictures it cuts, never drawn.
-        const bool before = definitionMode;
-        definitionMode = true;
-        ReadGroup(child, XForm::Identity, nullptr, colour);
-        definitionMode = before;
+        ReadClipPath(child);
     } else if (name == QLatin1String("svg")) {
         ReadNestedSvg(child, parent, group, colour);
     } else if (name == QLatin1String("path")) {
@@ -727,7 +752,11 @@ void SVGTranslator::ReadViewportContent(const QDomElement &element, const XForm 
     float innerW = 0, innerH = 0;
     if (!ViewportXForm(element, x, y, w, h, vp, innerW, innerH))
         return;
-    const XForm xf = XForm::Multiply(vp, outer);
+    // A nested svg's own transform places its viewport in the parent's user space.
+    const XForm placed = LocalName(element) == QLatin1String("svg")
+                             ? XForm::Multiply(ElementTransform(element), outer)
+                             : outer;
+    const XForm xf = XForm::Multiply(vp, placed);
     if (!FiniteXForm(xf))
         return;
     QColor c = colour;
@@ -787,6 +816,8 @@ void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &tar
     bool none = false;
     ResolveColour(use, working, none);
     activeUses.insert(id);
+    const QDomElement outerContext = contextElement;
+    contextElement = use;
     const bool outerCycle = cycleFound;
     cycleFound = false;
     auto g = std::make_unique<GroupShape>();
@@ -816,6 +847,7 @@ void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &tar
         ReadElement(target, xf, g.get(), working);
     }
     definitionMode = savedMode;
+    contextElement = outerContext;
     activeUses.remove(id);
     const bool cycle = cycleFound;
     cycleFound = outerCycle || cycle;
@@ -838,6 +870,8 @@ void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &tar
 void SVGTranslator::ReadSymbol(const QDomElement &element, const QColor &colour)
 {
     const XForm saved = documentTransform;
+    // The symbol's own viewport is the basis of percentages only inside it.
+    const float savedW = viewportW, savedH = viewportH;
     documentTransform = XForm::Identity;
     ReadViewport(element, documentTransform);
     auto g = std::make_unique<GroupShape>();
@@ -846,19 +880,8 @@ void SVGTranslator::ReadSymbol(const QDomElement &element, const QColor &colour)
     if (g->CountDeep() > 0)
         StoreDefinition(element, g.release());
     documentTransform = saved;
-}
-
-bool SVGTranslator::CanExpand(const Shape *definition)
-{
-    const int leaves = CountLeaves(definition);
-    if (expandedShapes + leaves > useCopyLimit) {
-        NoteLimit(Tr("The file repeats shapes through \"use\" references more than %1 times; "
-                     "the copies beyond that were left out.")
-                      .arg(useCopyLimit));
-        return false;
-    }
-    expandedShapes += leaves;
-    return true;
+    viewportW = savedW;
+    viewportH = savedH;
 }
 
 void SVGTranslator::NoteDepthLimit()
@@ -879,12 +902,6 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
         return;
     const QString xs = element.attribute(QStringLiteral("x")).trimmed();
     const QString ys = element.attribute(QStringLiteral("y")).trimmed();
-    const QString ws = element.attribute(QStringLiteral("width")).trimmed();
-    const QString hs = element.attribute(QStringLiteral("height")).trimmed();
-    float w = 0, h = 0;
-    int wu = 0, hu = 0;
-    const bool hasW = !ws.isEmpty() && ParseLength(ws, w, wu);
-    const bool hasH = !hs.isEmpty() && ParseLength(hs, h, hu);
     float x = 0, y = 0;
     if (!xs.isEmpty() && !UserLength(element, "x", 0, x))
         x = 0;
@@ -892,87 +909,17 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
         y = 0;
     const XForm own = XForm::Multiply(ElementTransform(element), parent);
 
-    QString href = element.attribute(QStringLiteral("xlink:href"));
-    if (href.isEmpty()) // the plain name of SVG 2
-        href = element.attribute(QStringLiteral("href"));
+    QString href = element.attribute(QStringLiteral("href")); // SVG 2's name wins
+    if (href.isEmpty())
+        href = element.attribute(QStringLiteral("xlink:href"));
     if (href.isEmpty())
         return;
     const QString id = href.startsWith(QLatin1Char('#')) ? href.mid(1) : QString();
     const QDomElement target = idElements.value(id);
-    const QString targetName = target.isNull() ? QString() : LocalName(target);
-    const bool viewport =
-        targetName == QLatin1String("svg")
-        || (targetName == QLatin1String("symbol") && target.hasAttribute(QStringLiteral("viewBox")));
-    const auto found = definitions.constFind(id);
-    if (viewport || (found == definitions.constEnd() && !target.isNull())) {
-        // Read from the element itself: viewports, clones of drawn shapes, clones of clones.
-        ReadUseTarget(element, target, XForm::Multiply(XForm::FromTranslation(Point2(x, y)), own),
-                      group, colour);
+    if (target.isNull())
         return;
-    }
-    if (found == definitions.constEnd())
-        return;
-    const SvgDefinition &def = found.value();
-    if (!CanExpand(def.shape))
-        return;
-    std::unique_ptr<Shape> clone(def.shape->Clone());
-    QColor working = colour;
-    if (def.hasColour)
-        working = def.colour;
-
-    XForm xf = clone->xform;
-    if (hasW && hasH) {
-        const Rect2 &b = clone->Bounds();
-        // A definition without width or height keeps its size on that axis.
-        const float fx = wu == UnitPercent ? w / 100.0f : (b.width > 0 ? w / b.width : 1.0f);
-        const float fy = hu == UnitPercent ? h / 100.0f : (b.height > 0 ? h / b.height : 1.0f);
-        XForm::ScaleXY(xf, std::isfinite(fx) ? fx : 1.0f, std::isfinite(fy) ? fy : 1.0f);
-    }
-    XForm::Translate(xf, Point2(x, y));
-    xf = XForm::Multiply(xf, own);
-    if (!FiniteXForm(xf))
-        return;
-    clone->SetXForm(xf);
-
-    bool none = false;
-    ResolveColour(element, working, none);
-    if (none && !def.hasColour)
-        return;
-    if (!FiniteBounds(clone.get()))
-        return;
-    std::map<const Shape *, Shape *> copies;
-    ShapeTreeIterator a(def.shape), b(clone.get());
-    for (; a.Current() && b.Current(); a.Next(true), b.Next(true)) {
-        Shape *source = a.Current();
-        Shape *copy = b.Current();
-        copies[source] = copy;
-        if (source->Type() == Shape::Type_Group)
-            continue;
-        const int bucket = BucketOf(source);
-        if (bucket >= 0) {
-            copy->originTag = quintptr(bucket + 1);
-            RegisterShapeColors(copy);
-        } else {
-            AddShapeColor(working, copy);
-        }
-    }
-    // A copied picture is masked by the copy of its mask, never by the definition's.
-    for (const auto &pair : copies) {
-        if (pair.first->Type() != Shape::Type_Bitmap)
-            continue;
-        auto *picture = static_cast<BitmapShape *>(pair.second);
-        const auto mask = copies.find(static_cast<const BitmapShape *>(pair.first)->mask);
-        if (!picture->mask) {
-            continue;
-        } else if (mask == copies.end()) {
-            picture->ClearMask();
-        } else {
-            picture->mask = mask->second;
-            mask->second->owner = picture;
-            mask->second->editFlags |= Shape::Edit_Linked;
-            picture->editFlags |= Shape::Edit_HasLinked;
-            maskLinks.emplace_back(picture, mask->second);
-        }
-    }
-    group->AddChild(clone.release(), true);
+    // The referenced element is read anew under the use: its paint inherits from the use,
+    // and a used svg or symbol gets the use's viewport.
+    ReadUseTarget(element, target, XForm::Multiply(XForm::FromTranslation(Point2(x, y)), own),
+                  group, colour);
 }

@@ -112,6 +112,8 @@ public:
     // percentages of the nearest viewport (axis 0 width, 1 height, 2 its normalised
     // diagonal), em and ex by the font size. False when absent or unreadable.
     bool UserLength(const QDomElement &element, const char *name, int axis, float &value) const;
+    // The element's font size in user units: inherited, 16 where nothing sets one.
+    float FontSize(const QDomElement &element) const;
     void ReadViewport(const QDomElement &element, XForm &xf);
     void ApplyAxisRule(XForm &xf) const;
     void ReadChildren(const QDomElement &element, const XForm &parent, GroupShape *group,
@@ -203,6 +205,17 @@ public:
     void PlaceImage(const QDomElement &element, const XForm &parent, GroupShape *group,
                     const QColor &colour, BitmapShape *bitmap);
 
+    // --- clip paths (SVGTranslator_Clip.cpp) ---
+    // Cuts what an element with clip-path url(#id) drew into content to the clip's area:
+    // closed shapes by intersection, open paths to their pieces inside, pictures by a mask;
+    // what lies wholly outside goes. Notes what it could not clip.
+    void ClipContent(const QDomElement &element, const QString &id, const XForm &parent,
+                     GroupShape *content);
+    // Stores a clipPath element's shapes as the definition of its id.
+    void ReadClipPath(const QDomElement &element);
+    // Links mask (owned by group from now on) to the bitmap as its crop, on the tool layer.
+    void AttachMask(BitmapShape *bitmap, Shape *mask, GroupShape *group);
+
     // What the last import left out because of its limits (empty when nothing).
     const QString &Warning() const { return warning; }
     // Bitmaps and the clip-path masks linked to them; added to the current project when the
@@ -220,7 +233,6 @@ private:
     float TextLength(float value, int unit) const;
     // An x or y offset of a viewport or a use: converted by its unit, 0 when absent.
     float OffsetLength(const QString &text) const;
-    bool CanExpand(const Shape *definition);
     // Takes every shape of a tree out of the colour buckets.
     void Unfile(Shape *shape);
     void NoteLimit(const QString &text);
@@ -230,11 +242,14 @@ private:
     QMap<QString, SvgDefinition> definitions;
     QHash<QString, QDomElement> idElements; // every element with an id, first one wins
     QSet<QString> activeUses;               // ids being read through use now
-    bool cycleFound = false;
-    bool hidden = false;                    // visibility:hidden where the walk is                // a use led back to one being read
+    QDomElement contextElement;             // the use whose content is being read
+    bool cycleFound = false;                // a use led back to one being read
+    bool hidden = false;                    // visibility:hidden where the walk is
     XForm documentTransform;
     float viewportW = 0.0f, viewportH = 0.0f; // nearest viewport in user units
     bool definitionMode = false;
+    bool clipGeometry = false; // reading a clip path: unpainted shapes count
+    QSet<QString> activeClips; // ids of the clip paths being read
     int depth = 0;              // element nesting of the walk
     qint64 expandedShapes = 0;  // shapes copied by "use" so far
     QString warning;

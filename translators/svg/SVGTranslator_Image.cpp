@@ -77,21 +77,7 @@ void SVGTranslator::PlaceImage(const QDomElement &element, const XForm &parent, 
         if (found != definitions.constEnd() && found->shape) {
             Shape *mask = found->shape->Clone();
             mask->SetXForm(XForm::Multiply(XForm::Multiply(mask->xform, own), parent));
-            for (ShapeTreeIterator it(mask); it.Current(); it.Next(true)) {
-                it.Current()->cutSetting = CutSettingForLayer(30, false);
-                it.Current()->originTag = 0; // the mask is filed on no colour
-            }
-            group->AddChild(mask, true);
-            bitmap->mask = mask;
-            bitmap->editFlags |= Shape::Edit_HasLinked;
-            mask->owner = bitmap.get();
-            mask->editFlags |= Shape::Edit_Linked;
-            maskLinks.emplace_back(bitmap.get(), mask);
-            mask->InvalidateAll();
-            bitmap->SetPlacementMarks();
-            bitmap->MarkChanged();
-            bitmap->NotifyOwner();
-            bitmap->maskDirty = true;
+            AttachMask(bitmap.get(), mask, group);
         }
     }
     PlaceOrStore(element, bitmap.release(), group);

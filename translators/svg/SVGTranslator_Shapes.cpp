@@ -44,7 +44,8 @@ bool SVGTranslator::BeginElement(const QDomElement &element, const XForm &parent
     resolved = colour;
     bool none = false;
     ResolveColour(element, resolved, none);
-    return !none && FiniteXForm(xf);
+    // A clip path's content clips by its geometry, painted or not.
+    return (!none || clipGeometry) && FiniteXForm(xf);
 }
 
 void SVGTranslator::PlaceParametric(const QDomElement &element, Shape *shape, const XForm &xf,
@@ -140,6 +141,12 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
         subpaths.push_back(std::move(sub));
     }
 
+    if (clipGeometry && subpaths.size() > 1) {
+        // A clip's path is one area: its subpaths stay together (holes are holes).
+        for (size_t k = 1; k < subpaths.size(); ++k)
+            subpaths[0]->AppendFrom(*subpaths[k]);
+        subpaths.resize(1);
+    }
     for (size_t k = 0; k < subpaths.size(); ++k) {
         PathShape *sub = subpaths[k].get();
         const bool last = k + 1 == subpaths.size();
@@ -196,18 +203,21 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
     PlaceOrStore(element, path.release(), group);
 }
 
-// A coordinate attribute: 0 when absent, false when written but unreadable.
+// A coordinate or size attribute: 0 when absent or unreadable (an invalid value is
+// ignored, and the initial value of these is 0).
 static bool Coordinate(const SVGTranslator &t, const QDomElement &element, const char *name,
                        int axis, float &value)
 {
     value = 0;
     if (element.attribute(QLatin1String(name)).trimmed().isEmpty())
         return true;
-    return t.UserLength(element, name, axis, value);
+    if (!t.UserLength(element, name, axis, value))
+        value = 0;
+    return true;
 }
 
-// A radius of an ellipse or a rounded rectangle: -1 for absent or "auto" (taken from the
-// other), false when negative or unreadable.
+// A radius of an ellipse or a rounded rectangle: -1 for "auto" (taken from the other), which
+// is also what an absent, negative or unreadable one reads as.
 static bool Radius(const SVGTranslator &t, const QDomElement &element, const char *name,
                    int axis, float &value)
 {
@@ -215,7 +225,9 @@ static bool Radius(const SVGTranslator &t, const QDomElement &element, const cha
     const QString text = element.attribute(QLatin1String(name)).trimmed();
     if (text.isEmpty() || text == QLatin1String("auto"))
         return true;
-    return t.UserLength(element, name, axis, value) && value >= 0;
+    if (!t.UserLength(element, name, axis, value) || !(value >= 0))
+        value = -1;
+    return true;
 }
 
 void SVGTranslator::ReadCircle(const QDomElement &element, const XForm &parent,
@@ -285,8 +297,8 @@ void SVGTranslator::ReadRect(const QDomElement &element, const XForm &parent, Gr
         rx = ry;
     else if (ry < 0)
         ry = rx;
-    if (w <= 0 && h <= 0)
-        return;
+    if (!(w > 0) || !(h > 0))
+        return; // a rectangle without area is not drawn
     rx = std::min(rx, std::max(w, 0.0f) / 2);
     ry = std::min(ry, std::max(h, 0.0f) / 2);
     if (std::fabs(rx - ry) > 1e-6f * std::max(rx, ry) && w > 0 && h > 0) {

@@ -120,6 +120,20 @@ QString ReadSelector(const QString &text, int &pos)
     return out;
 }
 
+// A paint value that is neither "none", a colour, a reference nor a keyword of paint: an
+// invalid value (or "inherit", which the walk up to the parents gives as well).
+bool IgnoredPaint(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    if (text == QLatin1String("none") || text == QLatin1String("transparent")
+        || text.startsWith(QLatin1String("url("))
+        || text.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0
+        || text == QLatin1String("context-fill") || text == QLatin1String("context-stroke"))
+        return false;
+    QColor c;
+    return !SVGTranslator::ParseColour(text, c);
+}
+
 } // namespace
 
 bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bool &none) const
@@ -127,15 +141,16 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     const auto paint = [&](const QString &value, QColor &c) {
         return PaintColour(element, value, c);
     };
+    // A value that is no paint at all is ignored, as if it were not written.
     const QString stroke = element.attribute(QStringLiteral("stroke"));
-    if (!stroke.isEmpty()) {
+    if (!stroke.isEmpty() && !IgnoredPaint(stroke)) {
         none = false;
         if (PaintColour(element, stroke, colour))
             return true;
         none = true;
     }
     const QString fill = element.attribute(QStringLiteral("fill"));
-    if (!fill.isEmpty()) {
+    if (!fill.isEmpty() && !IgnoredPaint(fill)) {
         none = false;
         QColor c = colour;
         if (PaintColour(element, fill, c)) {
@@ -150,6 +165,9 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     const QString classes = ClassStyle(element);
     if (!classes.isEmpty() && StyleColour(classes, colour, none, paint))
         return true;
+    // What a use reads inherits from the use (resolved before), not from where it stands.
+    if (!activeUses.isEmpty() && activeUses.contains(element.attribute(QStringLiteral("id"))))
+        return false;
     const QDomNode parent = element.parentNode();
     if (parent.isNull() || !parent.isElement())
         return false;
@@ -191,6 +209,25 @@ bool SVGTranslator::PaintColour(const QDomElement &element, const QString &raw,
                                 QColor &colour) const
 {
     const QString text = raw.trimmed();
+    if (text == QLatin1String("context-fill") || text == QLatin1String("context-stroke")) {
+        // The paint of the use whose content this is; none outside one.
+        if (contextElement.isNull())
+            return false;
+        const bool fill = text == QLatin1String("context-fill");
+        const QString name = fill ? QStringLiteral("fill") : QStringLiteral("stroke");
+        for (QDomElement e = contextElement; !e.isNull(); e = e.parentNode().toElement()) {
+            const QString value = Property(e, name);
+            if (value.isEmpty() || value == QLatin1String("inherit") || IgnoredPaint(value))
+                continue;
+            if (value == QLatin1String("none") || value.startsWith(QLatin1String("context-")))
+                return false;
+            return PaintColour(e, value, colour);
+        }
+        if (!fill)
+            return false; // stroke is none unless set
+        colour = QColor(0, 0, 0);
+        return true;
+    }
     if (text.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
         // The color property of the element or the nearest parent; black when none sets it.
         for (QDomElement e = element; !e.isNull(); e = e.parentNode().toElement()) {
@@ -293,8 +330,8 @@ bool SVGTranslator::StyleColour(const QString &text, QColor &colour, bool &none,
             if (pieces.size() >= 2 && pieces[1].trimmed() != QLatin1String("none")) {
                 if (paint(pieces[1], colour)) {
                     strokeRead = found = true;
+                    break;
                 }
-                break;
             }
         } else if (part.startsWith(QLatin1String("fill:"))) {
             const QStringList pieces = part.split(QLatin1Char(':'));
@@ -410,6 +447,21 @@ bool ParseSelector(const QString &text, std::vector<Compound> &out, int &specifi
     return !out.empty();
 }
 
+// Whether the white-space separated list holds the name as one of its words.
+bool HasClass(const QString &list, const QString &name)
+{
+    const int n = list.size(), len = name.size();
+    if (len == 0)
+        return false;
+    for (int at = list.indexOf(name); at >= 0; at = list.indexOf(name, at + 1)) {
+        const bool startsWord = at == 0 || list.at(at - 1).isSpace();
+        const bool endsWord = at + len == n || list.at(at + len).isSpace();
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
 bool MatchesCompound(const Compound &c, const QDomElement &e)
 {
     if (c.never)
@@ -421,13 +473,7 @@ bool MatchesCompound(const Compound &c, const QDomElement &e)
     if (!c.classes.isEmpty()) {
         const QString attribute = e.attribute(QStringLiteral("class"));
         for (const QString &cls : c.classes)
-            if (!attribute.contains(cls))
-                return false; // the quick test before the split
-        const QStringList own =
-            e.attribute(QStringLiteral("class")).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                       Qt::SkipEmptyParts);
-        for (const QString &cls : c.classes)
-            if (!own.contains(cls))
+            if (!HasClass(attribute, cls))
                 return false;
     }
     for (const auto &a : c.attributes) {

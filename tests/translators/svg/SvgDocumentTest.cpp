@@ -130,8 +130,10 @@ TEST(SvgDocument, DefinitionsSymbolsAndUse)
     EXPECT_EQ(leaves[3]->cutSetting, CutSettingForLayer(3, false));
     // A second defs is read as well.
     EXPECT_EQ(leaves[4]->cutSetting, CutSettingForLayer(2, false));
-    // A symbol outside defs files its paths when it is read: their copies keep that colour.
-    EXPECT_EQ(leaves[5]->cutSetting, CutSettingForLayer(0, false));
+    // The symbol's paths have no paint of their own: they take the use's.
+    EXPECT_EQ(leaves[0]->cutSetting, CutSettingForLayer(0, false));
+    EXPECT_NE(leaves[5]->cutSetting, leaves[0]->cutSetting);
+    EXPECT_EQ(leaves[5]->cutSetting, leaves[6]->cutSetting);
     EXPECT_FLOAT_EQ(kxtest::DocumentPoints(leaves[6]).front().x, 21.0f);
     EXPECT_FLOAT_EQ(kxtest::DocumentPoints(leaves[7]).front().y, -50.0f);
 }
@@ -151,26 +153,33 @@ TEST(SvgDocument, DefinitionsInsideTransformedGroupsAreNotTransformedTwice)
     EXPECT_FLOAT_EQ(pts.back().y, -20.0f);
 }
 
-TEST(SvgDocument, UseScalesToItsSizeAndSurvivesAFlatDefinition)
+TEST(SvgDocument, UseSizesOnlyViewportsAndSurvivesAFlatDefinition)
 {
     ImportEnv env;
     SvgImport imp = ImportSvg(QStringLiteral(
         "<defs><rect id=\"r\" width=\"10\" height=\"5\" stroke=\"red\"/>"
-        "<path id=\"v\" d=\"M0 0 L0 10\"/></defs>"
+        "<path id=\"v\" d=\"M0 0 L0 10\"/>"
+        "<symbol id=\"s\" viewBox=\"0 0 10 10\"><path d=\"M0 0 L10 0\" stroke=\"red\"/></symbol>"
+        "</defs>"
         "<use xlink:href=\"#r\" width=\"20\" height=\"20\"/>"
         "<use xlink:href=\"#r\" width=\"50%\" height=\"200%\"/>"
-        "<use xlink:href=\"#v\" width=\"20\" height=\"20\" stroke=\"red\"/>"));
+        "<use xlink:href=\"#v\" width=\"20\" height=\"20\" stroke=\"red\"/>"
+        "<use xlink:href=\"#s\" width=\"20\" height=\"20\"/>"
+        "<use xlink:href=\"#s\" width=\"50%\" height=\"50%\"/>"));
     ASSERT_TRUE(imp.result);
     const std::vector<Shape *> leaves = imp.Leaves();
-    ASSERT_EQ(leaves.size(), 3u);
-    EXPECT_NEAR(leaves[0]->Bounds().width, 20.0f, 1e-3);
-    EXPECT_NEAR(leaves[0]->Bounds().height, 20.0f, 1e-3);
-    EXPECT_NEAR(leaves[1]->Bounds().width, 5.0f, 1e-3);
-    EXPECT_NEAR(leaves[1]->Bounds().height, 10.0f, 1e-3);
-    // No width to divide by: the line keeps its width and is scaled only along its length.
+    ASSERT_EQ(leaves.size(), 5u);
+    // A plain shape keeps its size whatever the use's width and height say.
+    for (int i : {0, 1}) {
+        EXPECT_NEAR(leaves[size_t(i)]->Bounds().width, 10.0f, 1e-3) << i;
+        EXPECT_NEAR(leaves[size_t(i)]->Bounds().height, 5.0f, 1e-3) << i;
+    }
     const Rect2 &b = leaves[2]->Bounds();
     EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.width));
-    EXPECT_NEAR(b.height, 20.0f, 1e-3);
+    EXPECT_NEAR(b.height, 10.0f, 1e-3);
+    // A symbol's viewBox fills the use's size, percentages of the document's 100 by 100.
+    EXPECT_NEAR(leaves[3]->Bounds().width, 20.0f, 1e-3);
+    EXPECT_NEAR(leaves[4]->Bounds().width, 50.0f, 1e-3);
 }
 
 TEST(SvgDocument, NestedUseIsCappedAndSaysSo)
@@ -420,11 +429,11 @@ TEST(SvgDocument, ContentThatIsNotDrawnIsNotImported)
     });
     EXPECT_TRUE(ImportEnv::Messages().isEmpty()); // the clip cut nothing
 
-    // A clip that would cut: the shape comes whole and the import says the clip was ignored.
+    // A clip that cuts, written after its use: the path keeps what lies inside it.
     const SvgImport cut = ImportSvg(QStringLiteral(
         "<path stroke='red' d='M0 0 L40 40' clip-path='url(#c)'/>"
         "<clipPath id='c'><rect width='10' height='10'/></clipPath>"));
     ASSERT_EQ(cut.Leaves().size(), 1u);
-    EXPECT_NEAR(cut.Leaves()[0]->Bounds().width, 40.0f, 1e-3f);
-    EXPECT_TRUE(cut.translator->Warning().contains(QStringLiteral("Clip")));
+    EXPECT_NEAR(cut.Leaves()[0]->Bounds().width, 10.0f, 1e-3f);
+    EXPECT_TRUE(cut.translator->Warning().isEmpty());
 }

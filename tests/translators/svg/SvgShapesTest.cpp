@@ -133,7 +133,7 @@ TEST(SvgShapes, BasicShapes)
         "<polygon points='5,5'/>"
         "</g>"));
     const std::vector<Shape *> s = imp.Leaves();
-    ASSERT_EQ(s.size(), 11u);
+    ASSERT_EQ(s.size(), 10u);
     // Lengths in their unit: 5 mm are 18.9 user units (px), in a document of no size too.
     ASSERT_EQ(s[0]->Type(), Shape::Type_Ellipse);
     EXPECT_NEAR(static_cast<EllipseShape *>(s[0])->radiusX, 5.0f * 96 / 25.4f, 1e-3f);
@@ -152,21 +152,21 @@ TEST(SvgShapes, BasicShapes)
     ASSERT_EQ(s[4]->Type(), Shape::Type_Path);
     EXPECT_NEAR(s[4]->Bounds().width, 20.0f, 1e-4f);
     EXPECT_NEAR(s[4]->Bounds().height, 10.0f, 1e-4f);
-    EXPECT_EQ(s[5]->Type(), Shape::Type_Rect);
+    // Rectangles of no width or height and circles of no radius are not drawn.
     // A missing coordinate is 0.
-    auto *missing = static_cast<PathShape *>(s[6]);
+    auto *missing = static_cast<PathShape *>(s[5]);
     EXPECT_EQ(missing->verts[1].pos, Point2(10, 0));
     // The rotated line.
-    auto *line = static_cast<PathShape *>(s[7]);
+    auto *line = static_cast<PathShape *>(s[6]);
     EXPECT_NEAR(line->verts[1].pos.x, 0.0f, 1e-5);
     EXPECT_NEAR(line->verts[1].pos.y, -10.0f, 1e-5);
     // A polyline back at its start is closed; a lone last number is left out.
-    auto *closedLine = static_cast<PathShape *>(s[8]);
+    auto *closedLine = static_cast<PathShape *>(s[7]);
     EXPECT_TRUE(closedLine->IsClosed());
     EXPECT_EQ(closedLine->verts.size(), 3);
-    EXPECT_EQ(static_cast<PathShape *>(s[9])->prims.size(), 1);
-    EXPECT_FALSE(static_cast<PathShape *>(s[9])->IsClosed());
-    auto *polygon = static_cast<PathShape *>(s[10]);
+    EXPECT_EQ(static_cast<PathShape *>(s[8])->prims.size(), 1);
+    EXPECT_FALSE(static_cast<PathShape *>(s[8])->IsClosed());
+    auto *polygon = static_cast<PathShape *>(s[9]);
     EXPECT_TRUE(polygon->IsClosed());
     EXPECT_EQ(polygon->prims.size(), 3);
 }
@@ -235,8 +235,8 @@ TEST(SvgShapes, RadiiAndFontRelativeLengths)
         // An auto or missing radius of an ellipse is the other one.
         {"<ellipse rx='20' ry='auto'/>", 1, 40, 40},
         {"<ellipse ry='5'/>", 1, 10, 10},
-        // A negative radius is an error: nothing is drawn.
-        {"<ellipse rx='-5' ry='5'/>", 0, 0, 0},
+        // A negative radius of an ellipse is auto: the other one; of a circle it is 0.
+        {"<ellipse rx='-5' ry='5'/>", 1, 10, 10},
         {"<circle r='-3'/>", 0, 0, 0},
         {"<circle r='3'/>", 1, 6, 6},
         // Unknown units are errors, not numbers.

@@ -48,7 +48,14 @@ TEST(SvgStyle, ColourResolutionOrder)
         {"<path id='t' style='fill:red;stroke:blue'/>", true, false, qRgb(0, 0, 255)},
         {"<path id='t' style='stroke: none; fill: #00ff00'/>", true, false, qRgb(0, 255, 0)},
         {"<path id='t' style='fill: none'/>", false, true, 0},
-        {"<path id='t' style='stroke:url(#g);fill:red'/>", false, false, 0},
+        // A stroke that names nothing is no stroke: the fill draws, as with attributes.
+        {"<path id='t' style='stroke:url(#g);fill:red'/>", true, false, qRgb(255, 0, 0)},
+        {"<path id='t' stroke='url(#g)' fill='red'/>", true, false, qRgb(255, 0, 0)},
+        // A value that is no paint is ignored: the parent's paint (else black) applies.
+        {"<g fill='#333'><path id='t' fill='nonsense'/></g>", true, false, qRgb(51, 51, 51)},
+        {"<path id='t' style='stroke:nonsense;fill:red'/>", true, false, qRgb(255, 0, 0)},
+        // transparent is a colour that shows nothing.
+        {"<path id='t' fill='transparent'/>", false, true, 0},
         {"<g style='stroke:rgb(100%,0%,0%)'><g><path id='t'/></g></g>", true, false, qRgb(255, 0, 0)},
         // currentColor is the color property, black when nothing sets it.
         {"<path id='t' stroke='currentColor'/>", true, false, qRgb(0, 0, 0)},
@@ -65,8 +72,9 @@ TEST(SvgStyle, ColourResolutionOrder)
         bool none = false;
         EXPECT_EQ(t.ResolveColour(d.target, colour, none), c.found) << c.body;
         EXPECT_EQ(none, c.none) << c.body;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(colour.rgb(), c.rgb | 0xff000000u) << c.body;
+        }
     }
 }
 

@@ -1,0 +1,209 @@
+#include "core/document/Project.h"
+#include "core/shapes/BitmapShape.h"
+#include "tests/support/ScopedSingletons.h"
+#include "tests/translators/svg/SvgTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+// Small files, one per rule of the format, against the geometry the SVG 2 rules give. Each
+// file maps one user unit to one millimetre; design y runs up, so a shape at user y 10 to 20
+// lies at -20 to -10.
+
+namespace {
+
+using kxtest::ImportEnv;
+using kxtest::SvgImport;
+
+struct Expected
+{
+    float x0, y0, x1, y1; // design bounds in millimetres
+    QRgb colour;          // the colour the shape is filed under
+};
+
+struct CaseFile
+{
+    const char *file;
+    std::vector<Expected> shapes; // the drawn shapes in document order (masks left out)
+    float tolerance;
+};
+
+void PrintTo(const CaseFile &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
+SvgImport ImportFile(const char *file)
+{
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/cases/") + QLatin1String(file));
+    SvgImport imp;
+    if (f.open(QIODevice::ReadOnly))
+        kxtest::RunImport(imp, f.readAll());
+    return imp;
+}
+
+std::vector<Shape *> DrawnShapes(const SvgImport &imp)
+{
+    std::vector<Shape *> out;
+    for (Shape *s : imp.Leaves())
+        if (!s->owner)
+            out.push_back(s);
+    return out;
+}
+
+class SvgCaseFile : public ::testing::TestWithParam<CaseFile>
+{
+};
+
+TEST_P(SvgCaseFile, GivesTheGeometryOfTheRules)
+{
+    ImportEnv env;
+    const CaseFile &c = GetParam();
+    const SvgImport imp = ImportFile(c.file);
+    ASSERT_TRUE(imp.result) << c.file;
+    const std::vector<Shape *> shapes = DrawnShapes(imp);
+    ASSERT_EQ(shapes.size(), c.shapes.size()) << c.file;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const Expected &e = c.shapes[i];
+        const Rect2 &b = shapes[i]->Bounds();
+        EXPECT_NEAR(b.x, e.x0, c.tolerance) << c.file << " shape " << i;
+        EXPECT_NEAR(b.y, e.y0, c.tolerance) << c.file << " shape " << i;
+        EXPECT_NEAR(b.x + b.width, e.x1, c.tolerance) << c.file << " shape " << i;
+        EXPECT_NEAR(b.y + b.height, e.y1, c.tolerance) << c.file << " shape " << i;
+        const int bucket = imp.translator->BucketOf(shapes[i]);
+        ASSERT_GE(bucket, 0) << c.file << " shape " << i;
+        const ColorBucket &k = imp.translator->Buckets()[size_t(bucket)];
+        EXPECT_EQ(qRgb(k.red, k.green, k.blue), e.colour) << c.file << " shape " << i;
+    }
+}
+
+const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255, 0),
+           kWebGreen = qRgb(0, 128, 0), kMagenta = qRgb(255, 0, 255), kCyan = qRgb(0, 255, 255),
+           kBlack = qRgb(0, 0, 0), kOlive = qRgb(128, 128, 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SvgCaseFile,
+    ::testing::Values(
+        // use: width and height size only a used svg or symbol with a viewBox.
+        CaseFile{"use_sizes.svg",
+                 {{20, -40, 30, -30, kRed}, {5, -15, 15, -5, kBlue}, {10, -50, 50, -20, kWebGreen}},
+                 1e-3f},
+        // Paint on a use reaches what has none of its own; context paint is the use's.
+        CaseFile{"use_paint.svg",
+                 {{0, -10, 10, 0, kRed},
+                  {20, -10, 30, 0, kBlue},
+                  {40, -10, 50, 0, kGreen},
+                  {60, -10, 70, 0, kMagenta},
+                  {80, -10, 90, 0, kCyan}},
+                 1e-3f},
+        // A width, height or radius of 0 (or none) draws nothing.
+        CaseFile{"zero_size.svg", {{20, -25, 25, -20, kBlue}}, 1e-3f},
+        // em and ex are the inherited font size (ex half of it).
+        CaseFile{"em_units.svg",
+                 {{10, -25, 20, -20, kRed},
+                  {32, -48, 48, -32, kBlue},
+                  {50, -55, 55, -50, kWebGreen},
+                  {30, -96, 36, -90, kMagenta}},
+                 1e-3f},
+        // One negative or auto radius: the ellipse takes the other.
+        CaseFile{"ellipse_one_radius.svg",
+                 {{10, -30, 30, -10, kRed},
+                  {42, -28, 58, -12, kBlue},
+                  {74, -26, 86, -14, kWebGreen},
+                  {13, -67, 27, -53, kMagenta}},
+                 1e-3f},
+        // A nested svg's transform places its viewport.
+        CaseFile{"nested_svg_transform.svg", {{40, -70, 60, -50, kRed}, {2, -12, 12, -2, kBlue}},
+                 1e-3f},
+        // An invalid fill is ignored (the inherited or initial black applies); an invalid
+        // length reads as 0.
+        CaseFile{"invalid_values.svg",
+                 {{10, -20, 20, -10, kBlack},
+                  {30, -20, 40, -10, kBlue},
+                  {0, -60, 10, -50, kRed},
+                  {-5, -5, 5, 5, kGreen}},
+                 1e-3f},
+        // href wins over xlink:href.
+        CaseFile{"href_precedence.svg", {{0, -20, 20, 0, kBlue}, {50, -10, 60, 0, kRed}}, 1e-3f},
+        // Clip paths cut closed shapes to the clip's area and open ones to what lies inside;
+        // a shape wholly outside goes, one wholly inside stays as it is.
+        CaseFile{"clip_paths.svg",
+                 {{40, -30, 50, -10, kRed},
+                  {30, -50, 50, -50, kBlue},
+                  {70, -90, 90, -70, kWebGreen},
+                  {10, -80, 20, -70, kMagenta},
+                  {40, -90, 60, -80, kOlive},
+                  {60, -40, 70, -30, qRgb(128, 0, 0)}},
+                 0.03f},
+        // A subpath inside another is a hole of the clip.
+        CaseFile{"clip_holes.svg",
+                 {{0, -20, 10, -20, qRgb(0, 0, 128)},
+                  {30, -20, 40, -20, qRgb(0, 0, 128)},
+                  {35, -25, 40, -15, qRgb(0, 128, 128)}},
+                 0.03f}));
+
+TEST(SvgCaseFiles, DisplayNoneOnTheRootDrawsNothing)
+{
+    ImportEnv env;
+    for (const char *file : {"root_display_none.svg", "root_style_display_none.svg"}) {
+        const SvgImport imp = ImportFile(file);
+        EXPECT_FALSE(imp.result) << file;
+    }
+}
+
+TEST(SvgCaseFiles, ClipsOfPicturesBecomeMasksAndTextIsReported)
+{
+    ImportEnv env;
+    Project project;
+    kxtest::ScopedProject scoped(&project);
+    const SvgImport imp = ImportFile("clip_unclipped.svg");
+    ASSERT_TRUE(imp.result);
+    const std::vector<BitmapShape *> pictures = imp.LeavesOf<BitmapShape>(Shape::Type_Bitmap);
+    ASSERT_EQ(pictures.size(), 1u);
+    // The picture is masked by the part of the clip that covers it.
+    Shape *mask = pictures[0]->mask;
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->owner, pictures[0]);
+    const Rect2 &m = mask->Bounds();
+    EXPECT_NEAR(m.x, 40.0f, 0.03f);
+    EXPECT_NEAR(m.y, -60.0f, 0.03f);
+    EXPECT_NEAR(m.x + m.width, 50.0f, 0.03f);
+    EXPECT_NEAR(m.y + m.height, -40.0f, 0.03f);
+    EXPECT_EQ(project.LinkCount(), 2);
+    // Text cannot be cut: it comes whole and the report says so.
+    EXPECT_EQ(imp.LeavesOf<Shape>(Shape::Type_Text).size(), 1u);
+    EXPECT_TRUE(imp.translator->Warning().contains(QStringLiteral("text")))
+        << imp.translator->Warning().toStdString();
+    EXPECT_FALSE(imp.translator->Warning().contains(QStringLiteral("picture")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SvgCaseFiles, ClipPathsThatClipThemselvesAreReadOnce)
+{
+    ImportEnv env;
+    // Each clip's shapes are clipped by the clip itself or by the other one: such an inner
+    // reference is ignored. A clip is the union of its shapes (here one inside another).
+    const kxtest::SvgImport imp = kxtest::ImportSvg(QStringLiteral(
+        "<defs><clipPath id='a'><rect width='10' height='10' clip-path='url(#b)'/>"
+        "<rect width='8' height='8' clip-path='url(#a)'/></clipPath>"
+        "<clipPath id='b'><rect width='10' height='10' clip-path='url(#a)'/>"
+        "<rect width='6' height='6' clip-path='url(#b)'/></clipPath></defs>"
+        "<rect x='5' width='20' height='20' stroke='red' clip-path='url(#a)'/>"
+        "<rect x='5' width='20' height='20' stroke='blue' clip-path='url(#c)'/>"
+        "<clipPath id='c'><rect width='10' height='10' clip-path='url(#c)'/>"
+        "<rect width='10' height='10' clip-path='url(#c)'/></clipPath>"));
+    ASSERT_TRUE(imp.result);
+    const std::vector<Shape *> shapes = DrawnShapes(imp);
+    ASSERT_EQ(shapes.size(), 2u);
+    for (Shape *s : shapes)
+        EXPECT_NEAR(s->Bounds().width, 5.0f, 0.03f); // cut at x 10
+}
+
+} // namespace

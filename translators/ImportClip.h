@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/geometry/Rect2.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BitmapShape;
+class GroupShape;
+class PathShape;
+class Shape;
+class Translator;
+
+// A clip's area made ready for cutting: the union of its shapes, flattened once, in design
+// space.
+class ImportClipArea
+{
+public:
+    // area: any shape tree, not kept.
+    explicit ImportClipArea(Shape *area);
+    ~ImportClipArea();
+    ImportClipArea(const ImportClipArea &) = delete;
+    ImportClipArea &operator=(const ImportClipArea &) = delete;
+
+    std::unique_ptr<PathShape> outline; // every edge of the area, inside by the even-odd rule
+    std::vector<PathShape *> pieces;    // the outline, when there is one
+    Rect2 bounds;
+    bool box = false; // the area is its bounding rectangle
+};
+
+// What a clip could not cut.
+struct ImportClipReport
+{
+    bool text = false;           // text comes whole
+    bool maskedPictures = false; // pictures with a mask of their own keep only that one
+    bool pictures = false;       // pictures crossing the edge, with no way to mask them
+    bool failed = false;         // shapes the boolean operations refused
+};
+
+// How the importer masks its pictures; without attach, pictures are left whole.
+struct ImportClipHooks
+{
+    // Links mask (new, owned by holder once added) to the picture as its crop.
+    std::function<void(BitmapShape *, Shape *mask, GroupShape *holder)> attach;
+    // Called before a picture (and its mask) is deleted for lying wholly outside.
+    std::function<void(BitmapShape *)> forget;
+};
+
+// Cuts the leaves of content, shapes of an import filed in the translator's colour buckets,
+// to the area (any shape tree in the same space): a closed shape becomes its intersection
+// with the area, an open path the pieces inside it, a picture crossing the edge is masked by
+// its part inside; what lies wholly outside goes, what lies wholly inside stays as it is.
+// Pieces are filed under the colour of the shape they came from.
+void ClipToArea(Translator &translator, GroupShape *content, const ImportClipArea &area,
+                const ImportClipHooks &hooks, ImportClipReport &report);
