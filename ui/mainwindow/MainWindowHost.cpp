@@ -1286,6 +1286,11 @@ void MainWindowHost::ShowAlarmBox(const QString &title, const QString &text)
     alarms->ShowAlarmBox(title, text);
 }
 
+void MainWindowHost::ReconnectDevice()
+{
+    devices->SwitchToListedDevice();
+}
+
 void MainWindowHost::SelectNeighbourShape(bool next)
 {
     if (next)

@@ -385,6 +385,7 @@ public:
     void GoToUserOrigin() override;
     void HomeLaser() override;
     void ShowAlarmBox(const QString &title, const QString &text) override;
+    void ReconnectDevice() override;
     AlarmController &Alarms() { return *alarms; }
     void SelectNeighbourShape(bool next) override;
     void ShowContextHelp() override;

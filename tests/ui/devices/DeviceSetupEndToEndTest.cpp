@@ -22,6 +22,7 @@
 #include "tests/support/emulator/DspEmulatorProcess.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "ui/devices/DeviceDiscoveryWizard.h"
+#include "ui/devicesettings/DeviceSettingsDialog.h"
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
 #include "ui/layers/LayerListPanel.h"
@@ -483,6 +484,60 @@ TEST(DeviceSetupEndToEnd, PortPromptTakesATypedDevicePath)
     QString commPort;
     EXPECT_TRUE(device->GetString("CommPort", commPort));
     EXPECT_EQ(commPort, emu.port());
+    EXPECT_EQ(window->Form().cbSerialPort->currentText(), emu.port());
+    window.reset();
+}
+
+// Device Settings takes the port as typed: a path that does not open keeps the dialog open
+// with the system's reason; one that opens is stored and the device connects there.
+TEST(DeviceSetupEndToEnd, DeviceSettingsTakeATypedDevicePath)
+{
+    kxtest::KeepWorkArea keep;
+    FreshHome home;
+    kxtest::GcodeEmulatorProcess emu;
+    ASSERT_FALSE(emu.port().isEmpty());
+    std::unique_ptr<MainWindow> window = StartWindow();
+    auto *device = new DeviceProfile;
+    device->Name = device->ProfilePath = QStringLiteral("GRBL");
+    device->DisplayName = QStringLiteral("Socat GRBL");
+    device->ConnectionType = ConnKind_Serial;
+    device->Width = 300;
+    device->Height = 200;
+    device->HomeOnStartup = false;
+    device->Settings[QStringLiteral("EnableDTR")] = true;
+    Prefs::Singleton()->DeviceList.append(device);
+    window->Host().Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
+    FillDeviceComboBox(window->Form().cbDeviceList);
+    window->Host().Devices().SwitchToListedDevice();
+    ASSERT_TRUE(App().CurrentProtocol);
+    EXPECT_FALSE(App().CurrentProtocol->IsConnected());
+
+    gTold.clear();
+    bool stayedOpen = false;
+    DialogScript script({On<DeviceSettingsDialog>([&](DeviceSettingsDialog *d) {
+        QLineEdit *port = d->findChild<QLineEdit *>(QStringLiteral("leCommPort"));
+        if (!port || port->isHidden()) {
+            ADD_FAILURE() << "no port field";
+            d->reject();
+            return;
+        }
+        auto *ok = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+        TypeInto(port, QStringLiteral("/dev/laser-not-here"));
+        Press(ok);
+        stayedOpen = d->isVisible();
+        TypeInto(port, emu.port());
+        Press(ok);
+    })});
+    window->Form().actionDevice_Settings->trigger();
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(gTold.join('\n').contains(
+        QStringLiteral("The port /dev/laser-not-here could not be opened: No such file or directory")))
+        << gTold.join('\n').toStdString();
+    QString commPort;
+    EXPECT_TRUE(device->GetString("CommPort", commPort));
+    EXPECT_EQ(commPort, emu.port());
+    EXPECT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
     EXPECT_EQ(window->Form().cbSerialPort->currentText(), emu.port());
     window.reset();
 }

@@ -873,6 +873,35 @@ TEST(NewDeviceWizardDevices, GrblOnTheEmulatorThroughExec)
     rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 
+// A GRBL made by hand, the auto-home switch left as it came, connects to a GRBL whose homing
+// is off ($22=0, the firmware's default) without a homing cycle and its error.
+TEST(NewDeviceWizardDevices, HandMadeGrblDoesNotHomeAGrblWithoutHoming)
+{
+    kxtest::KeepWorkArea keep;
+    WindowRig rig;
+    Register();
+    kxtest::GcodeEmulatorProcess emu(QStringLiteral("grbl"), {QStringLiteral("--strict-homing"), QStringLiteral("1")});
+    ASSERT_FALSE(emu.port().isEmpty());
+    Wiz w;
+    w.Show();
+    ASSERT_TRUE(w.PickType(QStringLiteral("GRBL")));
+    w.WalkToSummary([&](int id) {
+        if (id == NewDeviceWizard::PageDeviceName)
+            w.SetSize(300, 200);
+    });
+    DeviceProfile device = w.FinishAndResult();
+    ASSERT_EQ(device.Name, QStringLiteral("GRBL"));
+    device.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle wait
+    rig.window->Host().Devices().UpdateDeviceUi(&device, emu.port(), true);
+    ASSERT_TRUE(Connected());
+    QTest::qWait(1500);
+    const QString console = rig.window->Host().ConsoleLines().join('\n');
+    EXPECT_FALSE(console.contains(QStringLiteral("error:5"))) << console.toStdString();
+    EXPECT_FALSE(console.contains(QStringLiteral("Homing cycle is not enabled"))) << console.toStdString();
+    EXPECT_TRUE(emu.LogLines("HOME REFUSED").isEmpty());
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
+}
+
 TEST(NewDeviceWizardDevices, CustomGCodeWithItsFlavourOnTheEmulator)
 {
     kxtest::KeepWorkArea keep;
