@@ -201,7 +201,7 @@ TEST(FirstRun, ClosingSetupRequiredLeavesTheProgramRunningWithoutADevice)
         int further = 0;
         QTimer extra;
         QObject::connect(&extra, &QTimer::timeout, [&] {
-            if (!script.Done())
+            if (!script.Done() || prompts == 0)
                 return;
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 ++further;
@@ -220,6 +220,7 @@ TEST(FirstRun, ClosingSetupRequiredLeavesTheProgramRunningWithoutADevice)
         EXPECT_TRUE(StoredNames().isEmpty()) << way.name;
         EXPECT_EQ(App().CurrentDeviceProfile, nullptr) << way.name;
         // The Devices button still opens the list.
+        extra.stop();
         DialogScript again({On<DevicesDialog>([&lists](DevicesDialog *d) {
             ++lists;
             Press(d->buttonBox->button(QDialogButtonBox::Cancel));
@@ -259,7 +260,7 @@ TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
     int further = 0;
     QTimer extra;
     QObject::connect(&extra, &QTimer::timeout, [&] {
-        if (!script.Done())
+        if (!script.Done() || prompts == 0)
             return;
         if (QWidget *modal = QApplication::activeModalWidget()) {
             ++further;

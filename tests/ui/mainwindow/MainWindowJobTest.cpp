@@ -483,8 +483,10 @@ int AnswerThreeWay(const QString &title, const QString &, const QString &first, 
 void StopIntoAlarm(JobWindowRig &rig)
 {
     Ui_MainWindow &form = rig.window->Form();
+    const int before = rig.JobLines().size();
     QTest::mouseClick(form.pbStart, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() > 3; }, 20000)) << gNotices.join('\n').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() > before + 3; }, 20000))
+        << gNotices.join('\n').toStdString();
     QTest::mouseClick(form.pbStop, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Alarm"); }, 5000))
         << form.lsLaserStatus->Text().toStdString();
@@ -617,7 +619,8 @@ TEST(MainWindowJob, EstimateLimitsComeFromTheControllerOnce)
     ASSERT_TRUE(device);
     const std::vector<Point2> zigzag{{10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 70}, {40, 70}};
     const double grbl = GrblPlannerSeconds(zigzag, 100.0, 1000.0, 0.01);
-    DeviceProfile defaults = *device;
+    DeviceProfile defaults; // what a device made by hand estimates with
+    defaults.IsGCode = true;
     const float before = EstimateOn(defaults, zigzag, 100.0f);
 
     const QString said = QStringLiteral("Time estimate: the controller's rates and accelerations are now the device's "
