@@ -161,14 +161,13 @@ int main(int argc, char *argv[])
         // The splash stays up at least 1.25 s.
         while (shown.nsecsElapsed() < 1250000000LL)
             QThread::msleep(100);
+        // Opened as the window first shows, whatever the first-run prompt then does.
+        if (!options.files.isEmpty())
+            window.Host().OpenAtStart(CommandLineFilePath(options.files.last()));
         window.show();
         if (DebugLogging)
             qDebug() << "Main window shown";
         splash.finish(&window);
-        if (!options.files.isEmpty()) {
-            const QString file = CommandLineFilePath(options.files.last());
-            QTimer::singleShot(0, &window, [&window, file] { window.Host().OpenProject(file, true, true); });
-        }
         result = app.exec();
     }
     cleanUp();

@@ -192,7 +192,7 @@ const Refusal kJobRefusals[] = {
                                    "to be switched off and on again.")},
     {Protocol::MachineState::Alarm, QT_TRANSLATE_NOOP("protocol", "Machine in alarm"),
      QT_TRANSLATE_NOOP("protocol", "The controller is in alarm and runs no job.\nCheck the machine, "
-                                   "then home it, or unlock it by sending $X from the console.")},
+                                   "then home it, or unlock it with Unlock (or by sending $X from the console).")},
     {Protocol::MachineState::Hold, QT_TRANSLATE_NOOP("protocol", "Machine on hold"),
      QT_TRANSLATE_NOOP("protocol", "The controller is holding its moves.\nResume it by sending ~ "
                                    "from the console, or reset it with Stop.")},

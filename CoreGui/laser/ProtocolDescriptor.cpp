@@ -68,6 +68,13 @@ void Vantorex1(ProtocolDescriptor &d, float w, float h)
     ForceZ(d, false);
 }
 
+// GRBL ships with homing off ($22=0): homing on connect is the user's choice.
+void GrblFamily(ProtocolDescriptor &d)
+{
+    d.autoHomeOffered = true;
+    d.autoHomeDefault = false;
+}
+
 void Vantorex2(ProtocolDescriptor &d)
 {
     Size(d, 500, 300);
@@ -97,18 +104,18 @@ const TypeRow kTypes[] = {
          d.autoHomeDefault = false;
      }},
     {"Gerbil-STM", ":/res/icons/gerbil_logo.png", {0}, &Make<Protocol_Gerbil_STM>, nullptr,
-     [](ProtocolDescriptor &d) { d.autoHomeOffered = true; }},
+     &GrblFamily},
     {"GRBL", kGrblLogo, {0, 3}, &Make<Protocol_GRBL>,
      QT_TRANSLATE_NOOP("Protocol", "Use this for GRBL 1.1f or higher, using variable power mode (M4)"),
-     [](ProtocolDescriptor &d) { d.autoHomeOffered = true; }},
+     &GrblFamily},
     {"GRBL-LPC", kGrblLogo, {0, 3}, &Make<Protocol_GRBL_LPC>, nullptr,
      [](ProtocolDescriptor &d) {
          Size(d, 300, 200);
-         d.autoHomeOffered = true;
+         GrblFamily(d);
      }},
     {"GRBL-M3 (1.1e or earlier)", kGrblLogo, {0}, &Make<Protocol_GRBL_M3>,
      QT_TRANSLATE_NOOP("Protocol", "Use this for GRBL 1.1e or earlier, using constant power mode (M3) - EleksMaker, X-Carve, Shapeoko, etc"),
-     [](ProtocolDescriptor &d) { d.autoHomeOffered = true; }},
+     &GrblFamily},
     {"LinuxCNC", ":/res/icons/linuxcnc_logo.png", {10}, &Make<Protocol_LinuxCNC>, nullptr,
      [](ProtocolDescriptor &d) { d.autoHomeDefault = false; }},
     {"Marlin", kMarlinLogo, {0}, &Make<Protocol_Marlin>, nullptr,

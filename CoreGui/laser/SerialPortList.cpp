@@ -7,6 +7,16 @@
 #include <QFile>
 #include <QMutex>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#else
+#include <QSerialPort>
+#endif
+
 namespace {
 
 QMutex g_excludeMutex;
@@ -67,4 +77,34 @@ bool IsSerialPortName(const QString &name)
         if (name.startsWith(QLatin1String(prefix)))
             return true;
     return false;
+}
+
+bool CheckSerialPortPath(const QString &path, QString *reason)
+{
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (path.trimmed().isEmpty())
+        return fail(QStringLiteral("No port named"));
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    termios settings;
+    const bool terminal = ::tcgetattr(fd, &settings) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!terminal)
+        return fail(QString::fromLocal8Bit(std::strerror(error)));
+    return true;
+#else
+    QSerialPort port(path);
+    if (!port.open(QIODevice::ReadWrite))
+        return fail(port.errorString());
+    port.close();
+    return true;
+#endif
 }

@@ -239,7 +239,8 @@ bool DeviceDiscovery::ProbeSerialPort(const QString &port, SerialProbeKind kind,
 bool DeviceDiscovery::DeviceDiscover()
 {
     FoundDevices.clear();
-    const int n = system->SerialPorts().size();
+    skippedPorts.clear();
+    const int n = system->SerialPorts().size() + extraPorts.size();
     if (started)
         started(2 * n + 4);
     control.SetProgress(0);
@@ -288,6 +289,28 @@ bool DeviceDiscovery::DeviceDiscover()
         } else {
             ProbeSerialPort(port.name, ProbeKindUnknown, c);
         }
+        ++c;
+        control.SetProgress(c);
+    }
+    // Typed paths: anything the list above did not reach.
+    const QList<SerialPortCandidate> listed = system->SerialPorts();
+    for (const QString &typed : qAsConst(extraPorts)) {
+        const QString path = typed.trimmed();
+        bool known = path.isEmpty();
+        for (const SerialPortCandidate &port : listed)
+            known = known || port.name == path || port.location == path;
+        if (known)
+            continue;
+        if (control.Cancelled())
+            return false;
+        QString reason;
+        if (!CheckSerialPortPath(path, &reason)) {
+            qDebug().noquote() << "Typed port" << path << "does not open:" << reason;
+            skippedPorts << QStringLiteral("%1: %2").arg(path, reason);
+            continue;
+        }
+        qDebug().noquote() << "Typed port:" << path;
+        ProbeSerialPort(path, ProbeKindUnknown, c);
         ++c;
         control.SetProgress(c);
     }

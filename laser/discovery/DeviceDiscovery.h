@@ -42,6 +42,11 @@ public:
     ProbeControl control;
     std::function<void(int maximum)> started;
 
+    // Device paths the user typed (ports the system does not list); probed after the listed
+    // ports. A path that does not open is reported in skippedPorts with the system's reason.
+    QStringList extraPorts;
+    QStringList skippedPorts;
+
     QVector<DiscoveredDevice> FoundDevices;
     // Cleans what came from the controller, then appends.
     void AddFoundDevice(DiscoveredDevice device);

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressDialog>
@@ -69,6 +70,16 @@ void DeviceDiscoveryWizard::BuildForm()
     label->setText(tr("Be sure your device is connected via USB, and click Next\n\nWe will scan for "
                       "connected devices\nand attempt to find ones we recognize."));
     v->addWidget(label);
+    // A port the system does not list (Bluetooth serial, a socat link, a udev name) is typed.
+    lblExtraPort = new QLabel(tr("Also look at this port (a device path the system does not list):"), page1);
+    lblExtraPort->setObjectName(QStringLiteral("lblExtraPort"));
+    lblExtraPort->setWordWrap(true);
+    leExtraPort = new QLineEdit(page1);
+    leExtraPort->setObjectName(QStringLiteral("leExtraPort"));
+    leExtraPort->setPlaceholderText(QStringLiteral("/dev/rfcomm0"));
+    lblExtraPort->setBuddy(leExtraPort);
+    v->addWidget(lblExtraPort);
+    v->addWidget(leExtraPort);
     setPage(0, page1);
 
     auto *page2 = new QWizardPage(this);
@@ -152,6 +163,9 @@ void DeviceDiscoveryWizard::DeviceDiscover()
         QApplication::processEvents();
         return !dialog || dialog->wasCanceled();
     };
+    discovery->extraPorts.clear();
+    if (!leExtraPort->text().trimmed().isEmpty())
+        discovery->extraPorts << leExtraPort->text().trimmed();
     const bool complete = discovery->DeviceDiscover();
     scanCancelled = !complete;
     discovery->started = nullptr;
@@ -207,6 +221,11 @@ void DeviceDiscoveryWizard::FillDeviceList()
     } else {
         tvDevices->setCurrentItem(tvDevices->topLevelItem(0));
         tvDevices->topLevelItem(0)->setSelected(true);
+    }
+    // A typed port that did not open says why.
+    for (const QString &skipped : qAsConst(discovery->skippedPorts)) {
+        const QString line = tr("Could not open %1").arg(skipped);
+        lblStatus->setText(lblStatus->text().isEmpty() ? line : lblStatus->text() + QLatin1Char('\n') + line);
     }
 }
 

@@ -11,6 +11,7 @@
 class DeviceDiscovery;
 class DiscoverySystem;
 class QLabel;
+class QLineEdit;
 class QProgressDialog;
 class QTreeWidget;
 
@@ -49,6 +50,8 @@ public:
 
     QTreeWidget *tvDevices = nullptr;
     QLabel *lblStatus = nullptr;
+    QLabel *lblExtraPort = nullptr;
+    QLineEdit *leExtraPort = nullptr;
 
 private slots:
     void on_DeviceDiscoveryWizard_currentIdChanged(int id);

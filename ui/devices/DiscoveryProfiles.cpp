@@ -28,6 +28,9 @@ DeviceProfile FromDiscovered(const DiscoveredDevice &found, const Prefs &prefs)
         p.SetFloat("S_Scale", float(found.SpindleMax));
     if (found.BaudRate != 0)
         p.SetInt("BaudRate", found.BaudRate);
+    // The port it was found on, so that its first use does not ask for it again.
+    if (!found.Port.isEmpty() && (found.ConnectionType == ConnKind_Serial || found.ConnectionType == ConnKind_CDM))
+        p.SetString("CommPort", found.Port);
     if (found.IsDSP)
         p.MirrorY = true;
     else if (found.EnableDTR)

@@ -6,7 +6,8 @@ class QLabel;
 class QPushButton;
 
 // The prompt at start when there is still no usable device: go back (0), continue with a
-// placeholder machine (1) or quit (2). Closing it means go back.
+// placeholder machine (1) or quit (2). Escape or the close button leave it (3): the user
+// stays in the program without a device.
 class InitialDeviceDialog : public QDialog
 {
     Q_OBJECT
@@ -22,4 +23,8 @@ public slots:
     void on_pbGoBack_clicked() { done(0); }
     void on_pbNoDevice_clicked() { done(1); }
     void on_pbQuit_clicked() { done(2); }
+    void reject() override { done(Dismissed); }
+
+public:
+    enum { Dismissed = 3 };
 };

@@ -316,12 +316,18 @@ void NewDeviceWizard::FillDeviceModels()
         lwDevices->addItem(custom);
     for (QListWidgetItem *item : rows)
         lwDevices->addItem(item);
+    // The row the list highlights is the one chosen: Next follows it from the start.
+    const bool firstRow = !remembered && lwDevices->count() > 0;
+    if (firstRow)
+        remembered = lwDevices->item(0);
     if (remembered) {
         remembered->setSelected(true);
         lwDevices->setCurrentItem(remembered);
         lwDevices->scrollToItem(remembered, QAbstractItemView::PositionAtCenter);
     }
     updating = false;
+    if (firstRow)
+        lblTip->setText(remembered->toolTip());
     SetNextEnabled(lwDevices->selectedItems().size() == 1);
 }
 
@@ -578,6 +584,9 @@ void NewDeviceWizard::EnterOriginPage()
         pending.homeOnStartup = type->autoHomeDefault;
         cbAutoHome->hide();
     } else {
+        // A new device starts from its type's default until the user flips the switch.
+        if (!loadedProfileFlag && !autoHomeChosen)
+            pending.homeOnStartup = type->autoHomeDefault;
         cbAutoHome->show();
     }
     cbAutoHome->setChecked(pending.homeOnStartup);
@@ -622,6 +631,7 @@ void NewDeviceWizard::on_cbAutoHome_clicked(bool checked)
     if (updating)
         return;
     pending.homeOnStartup = checked;
+    autoHomeChosen = true;
 }
 
 void NewDeviceWizard::DescribeDevice()

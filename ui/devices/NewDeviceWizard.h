@@ -185,6 +185,7 @@ private:
 
     QString connectionName;
     bool loadedProfileFlag = false;
+    bool autoHomeChosen = false; // the user set "Auto home" on the origin page
     bool updating = false;
     QString pathSnapshot;
     NewDeviceRecord pending;

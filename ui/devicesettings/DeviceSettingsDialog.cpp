@@ -129,6 +129,11 @@ void DeviceSettingsDialog::Fill()
     f.sbPageWidth->setEnabled(sizeEditable);
     f.sbPageHeight->setEnabled(sizeEditable);
 
+    QString port;
+    p.GetString("CommPort", port);
+    f.leCommPort->setText(port);
+    f.grpCommPort->setVisible(p.ConnectionType == ConnKind_Serial);
+
     f.cwOrigin->SetTitle(tr("Origin"));
     f.cwOrigin->SetCorner(p.MirrorX ? 2 : 0, p.MirrorY ? 0 : 2);
     f.cwOrigin->setEnabled(CornerEditable(type));

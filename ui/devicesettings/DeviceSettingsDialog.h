@@ -53,6 +53,8 @@ public:
     // values while nothing is pending.
     QString PendingChecklist() const;
     int PendingPortraitOrigin() const;
+    // OK stored another serial port than the device had: the caller connects there.
+    bool PortChanged() const { return portChanged; }
 
     void accept() override;
 
@@ -91,6 +93,7 @@ private:
     QString ChooseOffsetsFile(const QString &caption, FileDialogMode mode);
 
     bool loaded = false;
+    bool portChanged = false;
     bool checklistPending = false;
     QString checklistText;
     bool portraitOriginPending = false;

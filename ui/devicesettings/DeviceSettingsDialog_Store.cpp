@@ -4,6 +4,8 @@
 #include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
+#include "CoreGui/laser/SerialPortList.h"
+#include "core/device/DeviceProfile.h"
 #include "core/base/DisplayUnits.h"
 #include "core/platform/AskYesNo.h"
 #include "jobs/MotionSimParams.h"
@@ -35,6 +37,18 @@ void DeviceSettingsDialog::accept()
             return;
         }
     }
+    // A typed port is checked before it is stored, and what the system says is shown.
+    if (loaded && profile && profile->ConnectionType == ConnKind_Serial) {
+        const QString typed = form->leCommPort->text().trimmed();
+        QString saved;
+        profile->GetString("CommPort", saved);
+        QString reason;
+        if (!typed.isEmpty() && typed != saved && !CheckSerialPortPath(typed, &reason)) {
+            AskYesNo(tr("Port not opened"), tr("The port %1 could not be opened: %2").arg(typed, reason), false, true);
+            form->leCommPort->setFocus();
+            return;
+        }
+    }
     QDialog::accept();
 }
 
@@ -49,6 +63,17 @@ void DeviceSettingsDialog::Store()
     Ui_DeviceSettingsDialog &f = *form;
     DeviceProfile &p = *profile;
     Protocol &proto = *protocol;
+
+    if (p.ConnectionType == ConnKind_Serial) {
+        const QString typed = f.leCommPort->text().trimmed();
+        QString saved;
+        p.GetString("CommPort", saved);
+        portChanged = typed != saved;
+        if (typed.isEmpty())
+            p.RemoveKey("CommPort");
+        else
+            p.SetString("CommPort", typed);
+    }
 
     if (const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(proto.GetName())) {
         if (!type->sizeFixed) {

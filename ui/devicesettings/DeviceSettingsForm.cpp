@@ -109,6 +109,14 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     size->addWidget(cbNegativeWorkspace, 2, 0, 1, 2);
     top->addWidget(grpLayout);
 
+    // A serial device's port, typed: also a device path the system does not list.
+    grpCommPort = Named(new QGroupBox(T("Serial Port"), tpBasicSettings), "grpCommPort");
+    auto *portRow = new QHBoxLayout(grpCommPort);
+    leCommPort = Named(new QLineEdit(grpCommPort), "leCommPort",
+                       T("The port of the laser; a device path such as /dev/rfcomm0 may be typed"));
+    leCommPort->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
+    portRow->addWidget(leCommPort);
+
     cwOrigin = Named(new CornerWidget(tpBasicSettings), "cwOrigin");
     cwOrigin->setMaximumWidth(80);
     top->addWidget(cwOrigin);
@@ -139,6 +147,8 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
                       "Enable the use of per-layer U Offset on supported controllers");
     offsetColumn->addWidget(cbEnableU);
     top->addLayout(offsetColumn);
+
+    basic->addWidget(grpCommPort);
 
     grpZControl = Named(new QGroupBox(T("Z Control"), tpBasicSettings), "grpZControl");
     auto *z = new QVBoxLayout(grpZControl);

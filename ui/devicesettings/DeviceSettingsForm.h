@@ -32,6 +32,8 @@ public:
 
     // Basic settings.
     QGroupBox *grpLayout = nullptr;
+    QGroupBox *grpCommPort = nullptr;
+    QLineEdit *leCommPort = nullptr;
     QLabel *lblWidth = nullptr, *lblHeight = nullptr;
     QDoubleSpinBox *sbPageWidth = nullptr, *sbPageHeight = nullptr;
     QCheckBox *cbNegativeWorkspace = nullptr;

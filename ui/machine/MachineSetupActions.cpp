@@ -168,7 +168,9 @@ int PromptForDeviceCreate(Prefs &prefs, const std::function<void()> &devicesDial
         return 1;
     if (answer == 1)
         return AddNoMachineDevice(prefs) ? 0 : 1;
-    return 2;
+    if (answer == 2)
+        return 2;
+    return 3;
 }
 
 } // namespace MachineSetup

@@ -38,8 +38,9 @@ bool EditCalibrationValue(QWidget *parent, Protocol *protocol,
 DeviceProfile *AddNoMachineDevice(Prefs &prefs);
 
 // The first device prompt. devicesDialog lets the user add devices; initialDialog answers
-// 0 (go back), 1 (no machine) or 2 (quit). Returns 0 when a usable device exists or was
-// made, 1 when it must be asked again, 2 when the program must end.
+// 0 (go back), 1 (no machine), 2 (quit) or anything else (dismissed). Returns 0 when a
+// usable device exists or was made, 1 when it must be asked again, 2 when the program must
+// end, 3 when the user went on without a device.
 int PromptForDeviceCreate(Prefs &prefs, const std::function<void()> &devicesDialog,
                           const std::function<int()> &initialDialog);
 

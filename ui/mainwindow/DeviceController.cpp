@@ -197,10 +197,28 @@ QString DeviceController::AskForPort(const QString &saved, const QStringList &po
                              ? question
                              : tr("The port %1 chosen for this laser is not on this computer.").arg(saved)
                                    + QLatin1Char('\n') + question;
+    // Editable: a port the system does not list is typed as its device path.
     bool ok = false;
     const QString chosen =
-        QInputDialog::getItem(Parent(), tr("Choose the laser's port"), text, ports, 0, false, &ok);
-    return ok ? chosen : QString();
+        QInputDialog::getItem(Parent(), tr("Choose the laser's port"), text, ports, 0, true, &ok);
+    return ok ? chosen.trimmed() : QString();
+}
+
+QString DeviceController::ChooseSerialPort(const QString &saved, const QStringList &listed)
+{
+    QString asked = saved;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString chosen = choosePort ? choosePort(asked, listed) : AskForPort(asked, listed);
+        if (chosen.isEmpty() || listed.contains(chosen, Qt::CaseInsensitive))
+            return chosen;
+        QString reason;
+        if (CheckSerialPortPath(chosen, &reason))
+            return chosen;
+        ctx.ShowMessage(tr("Port not opened"),
+                        tr("The port %1 could not be opened: %2").arg(chosen, reason));
+        asked.clear();
+    }
+    return QString();
 }
 
 void DeviceController::CloseDeviceForSwitch()
@@ -268,12 +286,19 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
         // A serial device never falls back to whatever port is listed first: that port may
         // belong to another machine. The user picks one instead.
         bool runHandler = item > 0;
-        if (kind == ConnKind_Serial && item <= 0 && !ProtocolFindsPort() && ports->count() > 1) {
+        // Asked even when the system lists no port: the user may type one.
+        if (kind == ConnKind_Serial && item <= 0 && !ProtocolFindsPort() && ports->count() >= 1) {
             QStringList listed;
             for (int i = 1; i < ports->count(); ++i)
                 listed << ports->itemText(i);
-            const QString chosen = choosePort ? choosePort(saved, listed) : AskForPort(saved, listed);
-            const int at = chosen.isEmpty() ? -1 : ports->findText(chosen);
+            const QString chosen = ChooseSerialPort(saved, listed);
+            int at = chosen.isEmpty() ? -1 : ports->findText(chosen, Qt::MatchFixedString);
+            if (!chosen.isEmpty() && at < 0) {
+                fillingPorts = true;
+                ports->addItem(chosen, chosen);
+                fillingPorts = false;
+                at = ports->count() - 1;
+            }
             if (at > 0) {
                 item = at;
                 runHandler = true;

@@ -52,6 +52,9 @@ public:
     // saved) and its protocol cannot find one itself: the chosen port text, empty for none.
     std::function<QString(const QString &saved, const QStringList &ports)> choosePort;
     QString AskForPort(const QString &saved, const QStringList &ports);
+    // choosePort or the prompt, until the answer is listed, opens as a typed device path
+    // (what does not open is told with the system's reason), or is empty.
+    QString ChooseSerialPort(const QString &saved, const QStringList &listed);
     // Replace the device set-up of the device and port handlers (tests without machines):
     // closeDevice for ReleaseDevice, setUpDevice for UpdateDeviceUi, enumeratePorts for
     // EnumeratePorts. Unset: those are called.

@@ -18,7 +18,12 @@
 namespace {
 
 // What the first device prompt answers.
-enum DevicePromptOutcome { DevicePrompt_Done = 0, DevicePrompt_Again = 1, DevicePrompt_Quit = 2 };
+enum DevicePromptOutcome {
+    DevicePrompt_Done = 0,
+    DevicePrompt_Again = 1,
+    DevicePrompt_Quit = 2,
+    DevicePrompt_Declined = 3
+};
 
 // The device list's Add, Find My Laser and Import Preferences open the real dialogs unless a
 // test set its own.
@@ -81,7 +86,7 @@ void FirstRunController::UseDeviceDialogs()
 void FirstRunController::promptForDeviceCreate()
 {
     Prefs *prefs = Prefs::Singleton();
-    if (!prefs || !runInitialDeviceDialog)
+    if (!prefs || !runInitialDeviceDialog || promptDeclined)
         return;
     switch (MachineSetup::PromptForDeviceCreate(*prefs, runDevicesDialog, runInitialDeviceDialog)) {
     case DevicePrompt_Again:
@@ -90,6 +95,9 @@ void FirstRunController::promptForDeviceCreate()
     case DevicePrompt_Quit:
         QCoreApplication::exit(0);
         ::exit(0);
+    case DevicePrompt_Declined:
+        promptDeclined = true;
+        break;
     default:
         break;
     }

@@ -382,9 +382,13 @@ void JobController::SetStartFromMode(int mode)
 bool JobController::MachineRefusesJob(Protocol &protocol)
 {
     QString title, text;
-    if (!Protocol::JobRefusal(protocol.GetMachineState(), &title, &text))
+    const Protocol::MachineState state = protocol.GetMachineState();
+    if (!Protocol::JobRefusal(state, &title, &text))
         return false;
-    AskYesNo(title, text, false, true);
+    if (state == Protocol::MachineState::Alarm)
+        ctx.ShowAlarmBox(title, text);
+    else
+        AskYesNo(title, text, false, true);
     return true;
 }
 

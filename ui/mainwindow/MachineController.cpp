@@ -108,8 +108,12 @@ void MachineController::on_actionDevice_Settings_triggered()
     DeviceSettingsDialog dialog(Parent());
     dialog.profile = device;
     dialog.protocol = protocol;
-    if (dialog.exec() == QDialog::Accepted)
-        ApplyDeviceSettings(*device, *protocol);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ApplyDeviceSettings(*device, *protocol);
+    // Last: connecting on the new port replaces the protocol.
+    if (dialog.PortChanged())
+        ctx.ReconnectDevice();
 }
 
 void MachineController::ApplyDeviceSettings(DeviceProfile &device, Protocol &protocol)

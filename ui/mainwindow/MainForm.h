@@ -433,6 +433,8 @@ public:
     LaserStatus *lsLaserStatus = nullptr;
     QHBoxLayout *horizontalLayout_5 = nullptr;
     QPushButton *pbPause = nullptr;
+    QPushButton *pbUnlockAlarm = nullptr;
+    QPushButton *pbHomeAlarm = nullptr;
     QPushButton *pbStop = nullptr;
     QPushButton *pbStart = nullptr;
     QPushButton *pbSendFile = nullptr;

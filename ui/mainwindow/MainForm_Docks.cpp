@@ -264,7 +264,16 @@ void Ui_MainWindow::createLaserDock(QMainWindow *window)
     lsLaserStatus = Make<LaserStatus>(c, "lsLaserStatus");
     lsLaserStatus->setMinimumHeight(16);
     lsLaserStatus->setBaseSize(0, 20);
-    verticalLayout_4->addWidget(lsLaserStatus);
+    // Beside the state: the way out of an alarm, shown only while the machine is in one.
+    auto *statusRow = MakeLayout<QHBoxLayout>("horizontalLayout_status", 3);
+    statusRow->addWidget(lsLaserStatus, 1);
+    pbUnlockAlarm = MakeButton(c, "pbUnlockAlarm", nullptr);
+    pbHomeAlarm = MakeButton(c, "pbHomeAlarm", nullptr);
+    for (QPushButton *b : {pbUnlockAlarm, pbHomeAlarm}) {
+        b->hide();
+        statusRow->addWidget(b);
+    }
+    verticalLayout_4->addLayout(statusRow);
 
     horizontalLayout_5 = MakeLayout<QHBoxLayout>("horizontalLayout_5", 3);
     pbPause = MakeButton(c, "pbPause", "pause-128.png");
@@ -413,6 +422,10 @@ void Ui_MainWindow::retranslateDocks()
                             "taken from the 'Move' panel speed setting. (Alt+Shift+R)"));
     pbSaveToUFile->setToolTip(Tr("Save the cut data to a file you can upload later (Alt+Shift+L)"));
     pbRunFile->setToolTip(Tr("Run a cut file on the laser immediately"));
+    pbUnlockAlarm->setText(Tr("Unlock"));
+    pbUnlockAlarm->setToolTip(Tr("Clear the alarm ($X) after checking the machine"));
+    pbHomeAlarm->setText(Tr("Home"));
+    pbHomeAlarm->setToolTip(Tr("Home the machine, which also clears the alarm"));
     pbHome->setText(Tr("Home"));
     pbHome->setToolTip(Tr("Home the laser in X / Y"));
     pbGotoUserOrigin->setText(Tr("Go to Origin"));

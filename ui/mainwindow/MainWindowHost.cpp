@@ -46,6 +46,8 @@
 #include "ui/mainwindow/FileController.h"
 #include "ui/platform/FileDialog.h"
 #include "ui/mainwindow/FirstRunController.h"
+#include "ui/mainwindow/AlarmController.h"
+#include "ui/mainwindow/EstimateKeysController.h"
 #include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/MachineController.h"
 #include "ui/mainwindow/ProfilesController.h"
@@ -116,6 +118,8 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <utility>
 
 // The window's "&Ok" + second button box (below).
 bool AskConfirmBox(const QString &title, const QString &text, const QString &other, bool defaultOk);
@@ -212,6 +216,10 @@ void MainWindowHost::Build()
     machine->Connect();
     firstRun = std::make_unique<FirstRunController>(*this);
     firstRun->Connect();
+    alarms = std::make_unique<AlarmController>(*this);
+    alarms->Connect();
+    estimateKeys = std::make_unique<EstimateKeysController>(*this);
+    estimateKeys->Connect();
     commands = std::make_unique<CommandController>(*this);
     commands->Setup();
     printCuts = std::make_unique<PrintCutController>(*this);
@@ -433,6 +441,8 @@ void MainWindowHost::main_first_shown()
     LoadLibraryAtFirstShow();
     RebuildProfilesMenu();
     help->MaybeStartAutomaticUpdateCheck(preferencesNotFound);
+    if (!startFile.isEmpty())
+        OpenProject(std::exchange(startFile, QString()), true, true);
     if (const Prefs *prefs = Prefs::Singleton(); prefs && prefs->DeviceList.isEmpty())
         QTimer::singleShot(0, this, &MainWindowHost::promptForDeviceCreate);
     if (DebugLogging)
@@ -1269,6 +1279,16 @@ void MainWindowHost::GoToUserOrigin()
 void MainWindowHost::HomeLaser()
 {
     machineDocks->on_pbHome_clicked();
+}
+
+void MainWindowHost::ShowAlarmBox(const QString &title, const QString &text)
+{
+    alarms->ShowAlarmBox(title, text);
+}
+
+void MainWindowHost::ReconnectDevice()
+{
+    devices->SwitchToListedDevice();
 }
 
 void MainWindowHost::SelectNeighbourShape(bool next)

@@ -42,6 +42,8 @@ class GalvoSetupController;
 class ProfilesController;
 class MachineController;
 class FirstRunController;
+class AlarmController;
+class EstimateKeysController;
 class CommandController;
 class PrintCutController;
 class OutputModesController;
@@ -269,6 +271,9 @@ public:
     void promptForDeviceCreate();
     // The device list and the first-run prompt as the dialogs (the program does at start).
     void UseDeviceDialogs();
+    // A file named on the command line: opened when the window first shows, before the
+    // first-run device prompt is offered.
+    void OpenAtStart(const QString &path) { startFile = path; }
     // --- jobs: controllers and forwards ---
     CommandController &Commands() { return *commands; }
     PrintCutController &PrintCuts() { return *printCuts; }
@@ -386,6 +391,9 @@ public:
     void FireOffNow() override;
     void GoToUserOrigin() override;
     void HomeLaser() override;
+    void ShowAlarmBox(const QString &title, const QString &text) override;
+    void ReconnectDevice() override;
+    AlarmController &Alarms() { return *alarms; }
     void SelectNeighbourShape(bool next) override;
     void ShowContextHelp() override;
     void OpenDeviceSettings() override;
@@ -558,6 +566,7 @@ private:
     int statusTimer = 0;
     bool closing = false;
     bool firstShowing = true;
+    QString startFile;
 
     // Machine control docks.
     void SetupMachineDocks();
@@ -586,6 +595,8 @@ private:
     std::unique_ptr<ProfilesController> profiles;
     std::unique_ptr<MachineController> machine;
     std::unique_ptr<FirstRunController> firstRun;
+    std::unique_ptr<AlarmController> alarms;
+    std::unique_ptr<EstimateKeysController> estimateKeys;
     std::unique_ptr<CommandController> commands;
     std::unique_ptr<PrintCutController> printCuts;
     std::unique_ptr<OutputModesController> outputModes;

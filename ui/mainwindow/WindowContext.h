@@ -297,6 +297,10 @@ public:
     // The machine controls' go-to-origin and home buttons.
     virtual void GoToUserOrigin() = 0;
     virtual void HomeLaser() = 0;
+    // A job refused in alarm: the box that also offers Unlock and Home.
+    virtual void ShowAlarmBox(const QString &title, const QString &text) = 0;
+    // Sets the chosen device up again on its stored port (after the port was changed).
+    virtual void ReconnectDevice() = 0;
     // The next or previous top-level shape alone selected (the canvas's Tab keys).
     virtual void SelectNeighbourShape(bool next) = 0;
     virtual void ShowContextHelp() = 0;

@@ -40,7 +40,8 @@
 // answers every text as bytes with the high bit set (line ends kept), as at a wrong baud
 // rate; --state-on LINE:WORD: once the line LINE has run, the controller is in WORD (Hold,
 // Door, Sleep or Alarm) and runs no further line; WORD Freeze: from that line on it reads
-// and answers nothing, status queries included (logged "FREEZE").
+// and answers nothing, status queries included (logged "FREEZE"). --strict-homing 1: "$H"
+// while $22 is 0 answers "error:5" as GRBL does (logged "HOME REFUSED").
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -123,6 +124,7 @@ struct Options
     bool silent = false;
     bool noise = false;
     bool logZ = false;
+    bool strictHoming = false; // "$H" refused with error:5 while $22 is 0
     std::string stateOnLine;
     std::string stateOnWord;
 };
@@ -719,6 +721,10 @@ private:
                 Log("UNLOCK%s\n", "");
                 Write("[MSG:Caution: Unlocked]");
             }
+        } else if (line == "$H" && opt.strictHoming && settings[22] == 0.0) {
+            Log("HOME REFUSED%s\n", "");
+            Write("error:5");
+            return true;
         } else if (line == "$H" && opt.homeMoves > 0 && opt.planner > 0) {
             for (int i = 1; i <= opt.homeMoves; ++i)
                 planned.push_back("G0X" + std::to_string(opt.homeMoves - i));
@@ -967,6 +973,8 @@ int main(int argc, char **argv)
             opt.xtoolState = value;
         else if (key == "--log-z")
             opt.logZ = value != "0";
+        else if (key == "--strict-homing")
+            opt.strictHoming = value != "0";
         else if (key == "--silent")
             opt.silent = value != "0";
         else if (key == "--noise")

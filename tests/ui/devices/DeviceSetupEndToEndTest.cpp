@@ -22,6 +22,7 @@
 #include "tests/support/emulator/DspEmulatorProcess.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "ui/devices/DeviceDiscoveryWizard.h"
+#include "ui/devicesettings/DeviceSettingsDialog.h"
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
 #include "ui/layers/LayerListPanel.h"
@@ -47,6 +48,9 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QSerialPortInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -376,6 +380,174 @@ TEST(DeviceSetupEndToEnd, FindMyLaserTurnsTheFoundGrblIntoAListedDevice)
     EXPECT_EQ(commPort, emu.port());
     EXPECT_EQ(App().CurrentDeviceProfile, stored);
     EXPECT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
+    window.reset();
+}
+
+// A port the system does not list (the emulator's pseudo-terminal): typed into Find My Laser,
+// probed, and kept in the device it adds, whose first use then connects without asking.
+TEST(DeviceSetupEndToEnd, FindMyLaserProbesATypedPortAndTheDeviceKeepsIt)
+{
+    kxtest::KeepWorkArea keep;
+    FreshHome home;
+    kxtest::GcodeEmulatorProcess emu;
+    ASSERT_FALSE(emu.port().isEmpty());
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ASSERT_NE(info.systemLocation(), emu.port());
+    DeviceDiscoveryWizard::SetDiscoverySystem(std::make_shared<PortsOnly>()); // lists nothing
+    std::unique_ptr<MainWindow> window = StartWindow();
+    int asked = 0;
+    window->Host().Devices().choosePort = [&asked](const QString &, const QStringList &) {
+        ++asked;
+        return QString();
+    };
+
+    QStringList rows;
+    QString missingSaid;
+    DialogScript script({
+        On<DevicesDialog>([](DevicesDialog *d) { Press(d->pbAuto); }),
+        On<DeviceDiscoveryWizard>([&](DeviceDiscoveryWizard *z) {
+            // A path that does not open says why, and finds nothing.
+            TypeInto(z->leExtraPort, QStringLiteral("/dev/no-such-laser"));
+            Press(z->button(QWizard::NextButton));
+            missingSaid = z->lblStatus->text();
+            Press(z->button(QWizard::BackButton));
+            TypeInto(z->leExtraPort, emu.port());
+            Press(z->button(QWizard::NextButton));
+            rows = z->RowTexts();
+            if (rows.isEmpty()) {
+                z->reject();
+                return;
+            }
+            Press(z->button(QWizard::FinishButton));
+        }),
+        On<NewDeviceWizard>([](NewDeviceWizard *z) {
+            QTest::qWait(50);
+            WalkAndFinish(z, [](int) {});
+        }),
+        On<DevicesDialog>([](DevicesDialog *d) { Press(d->buttonBox->button(QDialogButtonBox::Ok)); }),
+    });
+    Press(window->Form().pbDevices);
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_TRUE(missingSaid.contains(QStringLiteral("/dev/no-such-laser: No such file or directory")))
+        << missingSaid.toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].contains(emu.port())) << rows[0].toStdString();
+    ASSERT_EQ(Prefs::Singleton()->DeviceList.size(), 1);
+    const DeviceProfile *stored = Prefs::Singleton()->DeviceList.first();
+    QString commPort;
+    EXPECT_TRUE(stored->GetString("CommPort", commPort));
+    EXPECT_EQ(commPort, emu.port());
+    EXPECT_EQ(App().CurrentDeviceProfile, stored);
+    EXPECT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
+    EXPECT_EQ(window->Form().cbSerialPort->currentText(), emu.port());
+    EXPECT_EQ(asked, 0);
+    DeviceDiscoveryWizard::SetDiscoverySystem(nullptr);
+    window.reset();
+}
+
+// The port prompt takes a typed device path: one that does not open is refused with the
+// system's reason and asked again; one that opens is used and kept.
+TEST(DeviceSetupEndToEnd, PortPromptTakesATypedDevicePath)
+{
+    kxtest::KeepWorkArea keep;
+    FreshHome home;
+    kxtest::GcodeEmulatorProcess emu;
+    ASSERT_FALSE(emu.port().isEmpty());
+    std::unique_ptr<MainWindow> window = StartWindow();
+    auto *device = new DeviceProfile;
+    device->Name = device->ProfilePath = QStringLiteral("GRBL");
+    device->DisplayName = QStringLiteral("Bluetooth GRBL");
+    device->ConnectionType = ConnKind_Serial;
+    device->Width = 300;
+    device->Height = 200;
+    device->HomeOnStartup = false;
+    device->Settings[QStringLiteral("EnableDTR")] = true;
+    Prefs::Singleton()->DeviceList.append(device);
+
+    QStringList prompts;
+    auto answer = [&prompts](QInputDialog *d, const QString &typed) {
+        prompts << d->labelText();
+        auto *combo = d->findChild<QComboBox *>();
+        if (!combo || !combo->isEditable()) {
+            ADD_FAILURE() << "the port prompt takes no typed port";
+            d->reject();
+            return;
+        }
+        TypeInto(combo->lineEdit(), typed);
+        Press(d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    };
+    gTold.clear();
+    DialogScript script({
+        On<QInputDialog>([&](QInputDialog *d) { answer(d, QStringLiteral("/dev/rfcomm-missing")); }),
+        On<QInputDialog>([&](QInputDialog *d) { answer(d, emu.port()); }),
+    });
+    FillDeviceComboBox(window->Form().cbDeviceList);
+    window->Host().Devices().SwitchToListedDevice();
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("Which port is the laser connected to?")));
+    EXPECT_TRUE(gTold.join('\n').contains(
+        QStringLiteral("The port /dev/rfcomm-missing could not be opened: No such file or directory")))
+        << gTold.join('\n').toStdString();
+    EXPECT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
+    QString commPort;
+    EXPECT_TRUE(device->GetString("CommPort", commPort));
+    EXPECT_EQ(commPort, emu.port());
+    EXPECT_EQ(window->Form().cbSerialPort->currentText(), emu.port());
+    window.reset();
+}
+
+// Device Settings takes the port as typed: a path that does not open keeps the dialog open
+// with the system's reason; one that opens is stored and the device connects there.
+TEST(DeviceSetupEndToEnd, DeviceSettingsTakeATypedDevicePath)
+{
+    kxtest::KeepWorkArea keep;
+    FreshHome home;
+    kxtest::GcodeEmulatorProcess emu;
+    ASSERT_FALSE(emu.port().isEmpty());
+    std::unique_ptr<MainWindow> window = StartWindow();
+    auto *device = new DeviceProfile;
+    device->Name = device->ProfilePath = QStringLiteral("GRBL");
+    device->DisplayName = QStringLiteral("Socat GRBL");
+    device->ConnectionType = ConnKind_Serial;
+    device->Width = 300;
+    device->Height = 200;
+    device->HomeOnStartup = false;
+    device->Settings[QStringLiteral("EnableDTR")] = true;
+    Prefs::Singleton()->DeviceList.append(device);
+    window->Host().Devices().choosePort = [](const QString &, const QStringList &) { return QString(); };
+    FillDeviceComboBox(window->Form().cbDeviceList);
+    window->Host().Devices().SwitchToListedDevice();
+    ASSERT_TRUE(App().CurrentProtocol);
+    EXPECT_FALSE(App().CurrentProtocol->IsConnected());
+
+    gTold.clear();
+    bool stayedOpen = false;
+    DialogScript script({On<DeviceSettingsDialog>([&](DeviceSettingsDialog *d) {
+        QLineEdit *port = d->findChild<QLineEdit *>(QStringLiteral("leCommPort"));
+        if (!port || port->isHidden()) {
+            ADD_FAILURE() << "no port field";
+            d->reject();
+            return;
+        }
+        auto *ok = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+        TypeInto(port, QStringLiteral("/dev/laser-not-here"));
+        Press(ok);
+        stayedOpen = d->isVisible();
+        TypeInto(port, emu.port());
+        Press(ok);
+    })});
+    window->Form().actionDevice_Settings->trigger();
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(gTold.join('\n').contains(
+        QStringLiteral("The port /dev/laser-not-here could not be opened: No such file or directory")))
+        << gTold.join('\n').toStdString();
+    QString commPort;
+    EXPECT_TRUE(device->GetString("CommPort", commPort));
+    EXPECT_EQ(commPort, emu.port());
+    EXPECT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
+    EXPECT_EQ(window->Form().cbSerialPort->currentText(), emu.port());
     window.reset();
 }
 

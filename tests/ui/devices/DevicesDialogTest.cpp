@@ -499,7 +499,7 @@ TEST(InitialDeviceDialog, EachChoiceEndsWithItsResult)
     {
         const char *button;
         int result;
-    } cases[] = {{"pbGoBack", 0}, {"pbNoDevice", 1}, {"pbQuit", 2}, {nullptr, 0}};
+    } cases[] = {{"pbGoBack", 0}, {"pbNoDevice", 1}, {"pbQuit", 2}, {nullptr, InitialDeviceDialog::Dismissed}};
     for (const auto &c : cases) {
         InitialDeviceDialog dialog;
         EXPECT_EQ(dialog.windowTitle(), "Device Setup Required");

@@ -181,11 +181,91 @@ TEST(NewDeviceWizard, ModelListStartsWithNoMachineAndCustomGCodeThenAlphabetical
     EXPECT_EQ(rest, sorted);
     EXPECT_TRUE(rest.contains(QStringLiteral("SnapMaker (Marlin)")));
     EXPECT_FALSE(rest.contains(QStringLiteral("Vantorex 3"))); // not listed
-    // Nothing chosen: Next is off, and stays off.
-    EXPECT_FALSE(w.NextEnabled());
+    // The highlighted first row is the chosen one.
+    EXPECT_EQ(w.wizard->lwDevices->currentRow(), 0);
+    EXPECT_TRUE(w.wizard->lwDevices->item(0)->isSelected());
+    EXPECT_TRUE(w.NextEnabled());
     ASSERT_TRUE(w.PickType(QStringLiteral("Ruida")));
     EXPECT_TRUE(w.NextEnabled());
     EXPECT_EQ(w.wizard->lblTip->text(), ProtocolDescriptor::FindByName(QStringLiteral("Ruida"))->description);
+}
+
+// What the list highlights is what Next goes on with, from the first showing and
+// after the keyboard moves the highlight.
+TEST(NewDeviceWizard, NextFollowsTheHighlightedRow)
+{
+    Wiz w;
+    w.Show();
+    QListWidget *list = w.wizard->lwDevices;
+    ASSERT_EQ(list->currentItem(), list->item(0));
+    w.ClickNext();
+    EXPECT_EQ(w.wizard->currentId(), int(NewDeviceWizard::PageDeviceName)); // "No Machine": name page
+    EXPECT_EQ(w.wizard->Pending().typeName, QStringLiteral("No Machine"));
+
+    Wiz keys;
+    keys.Show();
+    list = keys.wizard->lwDevices;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem *>{list->item(1)});
+    keys.ClickNext();
+    EXPECT_EQ(keys.wizard->Pending().typeName, QStringLiteral("Custom GCode"));
+    EXPECT_EQ(keys.wizard->currentId(), int(NewDeviceWizard::PageChooseComm));
+}
+
+// GRBL ships with homing off: a new GRBL-family device does not home on connect unless the
+// user turns it on; the user's choice holds; a loaded device keeps its own.
+TEST(NewDeviceWizard, AutoHomeStartsFromTheTypesDefault)
+{
+    const struct
+    {
+        const char *type;
+        bool expected;
+    } cases[] = {{"GRBL", false}, {"GRBL-LPC", false}, {"GRBL-M3 (1.1e or earlier)", false},
+                 {"Smoothieware", true}, {"Custom GCode", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        Wiz w;
+        w.Show();
+        ASSERT_TRUE(w.PickType(QLatin1String(c.type)));
+        bool shown = false;
+        w.WalkToSummary([&](int id) {
+            if (id == NewDeviceWizard::PageDeviceName && w.wizard->sbSizeX->value() == 0)
+                w.SetSize(300, 200);
+            if (id == NewDeviceWizard::PageOrigin) {
+                shown = !w.wizard->cbAutoHome->isHidden();
+                EXPECT_EQ(w.wizard->cbAutoHome->isChecked(), c.expected);
+            }
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(w.FinishAndResult().HomeOnStartup, c.expected);
+    }
+    // Turned on by the user, it stays on when the page is entered again.
+    Wiz on;
+    on.Show();
+    ASSERT_TRUE(on.PickType(QStringLiteral("GRBL")));
+    on.WalkToSummary([&](int id) {
+        if (id == NewDeviceWizard::PageDeviceName)
+            on.SetSize(300, 200);
+        if (id == NewDeviceWizard::PageOrigin)
+            QTest::mouseClick(on.wizard->cbAutoHome, Qt::LeftButton);
+    });
+    QTest::mouseClick(on.wizard->button(QWizard::BackButton), Qt::LeftButton);
+    ASSERT_EQ(on.wizard->currentId(), int(NewDeviceWizard::PageOrigin));
+    EXPECT_TRUE(on.wizard->cbAutoHome->isChecked());
+    // A loaded GRBL that homes keeps homing.
+    Wiz loaded;
+    DeviceProfile p;
+    p.Name = p.ProfilePath = QStringLiteral("GRBL");
+    p.ConnectionType = ConnKind_Serial;
+    p.Width = 300;
+    p.Height = 200;
+    p.HomeOnStartup = true;
+    loaded.wizard->LoadProfile(p);
+    loaded.Show();
+    loaded.WalkToSummary();
+    EXPECT_TRUE(loaded.FinishAndResult().HomeOnStartup);
 }
 
 TEST(NewDeviceWizard, EachFamilyWalksItsOwnPages)
@@ -790,6 +870,35 @@ TEST(NewDeviceWizardDevices, GrblOnTheEmulatorThroughExec)
     EXPECT_TRUE(Connected());
     EXPECT_EQ(ProgramWorkArea().SizeA(), Point2(420, 310));
     EXPECT_TRUE(PreviewShowsTheSquare(rig));
+    rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
+}
+
+// A GRBL made by hand, the auto-home switch left as it came, connects to a GRBL whose homing
+// is off ($22=0, the firmware's default) without a homing cycle and its error.
+TEST(NewDeviceWizardDevices, HandMadeGrblDoesNotHomeAGrblWithoutHoming)
+{
+    kxtest::KeepWorkArea keep;
+    WindowRig rig;
+    Register();
+    kxtest::GcodeEmulatorProcess emu(QStringLiteral("grbl"), {QStringLiteral("--strict-homing"), QStringLiteral("1")});
+    ASSERT_FALSE(emu.port().isEmpty());
+    Wiz w;
+    w.Show();
+    ASSERT_TRUE(w.PickType(QStringLiteral("GRBL")));
+    w.WalkToSummary([&](int id) {
+        if (id == NewDeviceWizard::PageDeviceName)
+            w.SetSize(300, 200);
+    });
+    DeviceProfile device = w.FinishAndResult();
+    ASSERT_EQ(device.Name, QStringLiteral("GRBL"));
+    device.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle wait
+    rig.window->Host().Devices().UpdateDeviceUi(&device, emu.port(), true);
+    ASSERT_TRUE(Connected());
+    QTest::qWait(1500);
+    const QString console = rig.window->Host().ConsoleLines().join('\n');
+    EXPECT_FALSE(console.contains(QStringLiteral("error:5"))) << console.toStdString();
+    EXPECT_FALSE(console.contains(QStringLiteral("Homing cycle is not enabled"))) << console.toStdString();
+    EXPECT_TRUE(emu.LogLines("HOME REFUSED").isEmpty());
     rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
 }
 

@@ -1,6 +1,8 @@
 // A new user's first start in a fresh home: the device list, "Device Setup Required" and
 // its three choices, the Devices button, and the default device after a restart.
 #include "core/device/DeviceProfile.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
 #include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
@@ -165,6 +168,126 @@ TEST(FirstRun, DevicesButtonEditsTheListAndTheDefaultSurvivesARestart)
     ASSERT_TRUE(WaitFor([] { return App().CurrentDeviceProfile; }));
     EXPECT_EQ(App().CurrentDeviceProfile, Prefs::Singleton()->DeviceList.value(1));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    window.reset();
+}
+
+// Escape and the close button on "Device Setup Required" leave the user in the program
+// without a device; neither the prompt nor the device list comes back in that run.
+TEST(FirstRun, ClosingSetupRequiredLeavesTheProgramRunningWithoutADevice)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QDialog *)> leave;
+    } ways[] = {
+        {"Escape", [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"close button", [](QDialog *d) { d->close(); }},
+    };
+    for (const auto &way : ways) {
+        FreshHome home;
+        int lists = 0, prompts = 0;
+        auto leave = way.leave;
+        DialogScript script({
+            On<DevicesDialog>([&lists](DevicesDialog *d) {
+                ++lists;
+                QTest::keyClick(d, Qt::Key_Escape);
+            }),
+            On<InitialDeviceDialog>([&prompts, leave](InitialDeviceDialog *d) {
+                ++prompts;
+                leave(d);
+            }),
+        });
+        // Anything shown after the script's two steps is counted, and closed.
+        int further = 0;
+        QTimer extra;
+        QObject::connect(&extra, &QTimer::timeout, [&] {
+            if (!script.Done() || prompts == 0)
+                return;
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ++further;
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+            }
+        });
+        extra.start(20);
+        std::unique_ptr<MainWindow> window = StartWindow(true);
+        ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); })) << way.name;
+        WaitFor([] { return false; }, 1000);
+        EXPECT_EQ(lists, 1) << way.name;
+        EXPECT_EQ(prompts, 1) << way.name;
+        EXPECT_EQ(further, 0) << way.name;
+        EXPECT_TRUE(window->isVisible()) << way.name;
+        EXPECT_TRUE(StoredNames().isEmpty()) << way.name;
+        EXPECT_EQ(App().CurrentDeviceProfile, nullptr) << way.name;
+        // The Devices button still opens the list.
+        extra.stop();
+        DialogScript again({On<DevicesDialog>([&lists](DevicesDialog *d) {
+            ++lists;
+            Press(d->buttonBox->button(QDialogButtonBox::Cancel));
+        })});
+        Press(window->Form().pbDevices);
+        EXPECT_TRUE(WaitFor([&] { return again.Done() && !QApplication::activeModalWidget(); })) << way.name;
+        EXPECT_EQ(lists, 2) << way.name;
+        window.reset();
+    }
+}
+
+// A file named on the command line at a first start is open while the device list is up,
+// and stays open whatever the first-run prompt does; the prompt comes once, and no other
+// window than the main one is left.
+TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
+{
+    FreshHome home;
+    const QString svg = home.folder + QStringLiteral("/start.svg");
+    {
+        QFile f(svg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"60mm\" viewBox=\"0 0 80 60\">"
+                "<path d=\"M10 10 L60 10 L60 50 Z\" fill=\"none\" stroke=\"#ff0000\"/></svg>");
+    }
+    int shapesWhileListed = -1, prompts = 0, lists = 0;
+    DialogScript script({
+        On<DevicesDialog>([&](DevicesDialog *d) {
+            ++lists;
+            shapesWhileListed = CurrentProject() ? CurrentProject()->ShapeCount() : -1;
+            Press(d->buttonBox->button(QDialogButtonBox::Cancel));
+        }),
+        On<InitialDeviceDialog>([&prompts](InitialDeviceDialog *d) {
+            ++prompts;
+            QTest::keyClick(d, Qt::Key_Escape);
+        }),
+    });
+    int further = 0;
+    QTimer extra;
+    QObject::connect(&extra, &QTimer::timeout, [&] {
+        if (!script.Done() || prompts == 0)
+            return;
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++further;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        }
+    });
+    extra.start(20);
+    auto window = std::make_unique<MainWindow>();
+    window->Host().UseDeviceDialogs();
+    window->Host().OpenAtStart(svg);
+    SetAskYesNoHandler(Notice);
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
+    WaitFor([] { return false; }, 1000);
+    EXPECT_GT(shapesWhileListed, 0);
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(further, 0);
+    ASSERT_TRUE(CurrentProject());
+    EXPECT_EQ(CurrentProject()->ShapeCount(), shapesWhileListed);
+    QStringList shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w->metaObject()->className();
+    EXPECT_EQ(shown, QStringList{"MainWindow"});
     window.reset();
 }
 

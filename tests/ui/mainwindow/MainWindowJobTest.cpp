@@ -15,6 +15,12 @@
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "core/document/LayerTables.h"
 #include "core/undo/UndoAddShapes.h"
+#include "core/document/CutSetting.h"
+#include "core/platform/AskThreeWay.h"
+#include "core/platform/AskYesNo.h"
+#include "core/shapes/PathShape.h"
+#include "jobs/MotionSim.h"
+#include "tests/core/shapes/PathFixtures.h"
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
 #include "ui/mainwindow/PrintCutController.h"
 #include "tests/ui/mainwindow/GCodeCuts.h"
@@ -41,7 +47,9 @@
 #include <QUdpSocket>
 #include <QThread>
 
+#include <cmath>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -482,4 +490,194 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     w.Host().UpdatePrintAndCutState();
     EXPECT_TRUE(XForm::IsIdentity(w.Host().OutputTransform()));
     EXPECT_FALSE(form.lsLaserStatus->PrintAndCutMark());
+}
+
+namespace {
+
+// Answers every Yes/No question with Yes, and records it.
+bool SayYes(const QString &title, const QString &text, bool, bool)
+{
+    gNotices << title + QStringLiteral(": ") + text;
+    return true;
+}
+int gThreeWayAnswer = 1;
+QStringList gThreeWays;
+int AnswerThreeWay(const QString &title, const QString &, const QString &first, const QString &second,
+                   const QString &third, int)
+{
+    gThreeWays << title + QStringLiteral(": ") + first + QLatin1Char('|') + second + QLatin1Char('|') + third;
+    return gThreeWayAnswer;
+}
+
+// Stops a running job: the controller comes back in alarm.
+void StopIntoAlarm(JobWindowRig &rig)
+{
+    Ui_MainWindow &form = rig.window->Form();
+    const int before = rig.JobLines().size();
+    QTest::mouseClick(form.pbStart, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() > before + 3; }, 20000))
+        << gNotices.join('\n').toStdString();
+    QTest::mouseClick(form.pbStop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Alarm"); }, 5000))
+        << form.lsLaserStatus->Text().toStdString();
+}
+
+} // namespace
+
+// In alarm nothing unlocks unseen; the dock offers Unlock beside the state (Home only when the
+// controller homes), Unlock sends $X once the user says yes, and the buttons go with the alarm.
+TEST(MainWindowJob, AlarmOffersUnlockAndHomeWithoutClearingItUnseen)
+{
+    JobWindowRig rig(120, 50);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    Ui_MainWindow &form = rig.window->Form();
+    StopIntoAlarm(rig);
+    ASSERT_TRUE(WaitFor([&] { return !form.pbUnlockAlarm->isHidden(); }, 3000));
+    EXPECT_FALSE(!form.pbHomeAlarm->isHidden()); // $22=0: no homing
+    WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(rig.emu.LogLines("UNLOCK").isEmpty()) << "unlocked unseen";
+
+    // Start's box asks; No keeps the alarm.
+    gNotices.clear();
+    QTest::mouseClick(form.pbStart, Qt::LeftButton);
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_TRUE(gNotices[0].contains(QLatin1String("Unlock the machine now?"))) << gNotices[0].toStdString();
+    WaitFor([] { return false; }, 300);
+    EXPECT_TRUE(rig.emu.LogLines("UNLOCK").isEmpty());
+    EXPECT_EQ(form.lsLaserStatus->Text(), QStringLiteral("Alarm"));
+
+    // The dock's Unlock, confirmed.
+    SetAskYesNoHandler(SayYes);
+    gNotices.clear();
+    QTest::mouseClick(form.pbUnlockAlarm, Qt::LeftButton);
+    SetAskYesNoHandler(RecordNotice);
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_TRUE(gNotices[0].startsWith(QLatin1String("Unlock the machine: "))) << gNotices[0].toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !rig.emu.LogLines("UNLOCK").isEmpty(); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Ready"); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !!form.pbUnlockAlarm->isHidden(); }, 3000));
+
+    // With homing on, the box offers Home beside Unlock, and Home homes.
+    ASSERT_TRUE(rig.Protocol()->SendRawCommand("$22=1\n", true));
+    ASSERT_EQ(rig.emu.LogLines("SET"), QStringList{"SET $22=1"});
+    StopIntoAlarm(rig);
+    EXPECT_TRUE(WaitFor([&] { return !form.pbHomeAlarm->isHidden() && !form.pbUnlockAlarm->isHidden(); }, 3000));
+    SetAskThreeWayHandler(AnswerThreeWay);
+    gThreeWays.clear();
+    gThreeWayAnswer = 2;
+    QTest::mouseClick(form.pbFrame, Qt::LeftButton);
+    SetAskThreeWayHandler(nullptr);
+    ASSERT_EQ(gThreeWays.size(), 1) << gNotices.join('\n').toStdString() << rig.window->Host().ConsoleLines().join('\n').toStdString();
+    EXPECT_EQ(gThreeWays[0], QStringLiteral("Machine in alarm: Unlock|Close|Home"));
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Ready"); }, 5000))
+        << form.lsLaserStatus->Text().toStdString();
+    EXPECT_TRUE(rig.emu.LogLines("UNLOCK").size() == 1) << "homing, not a second unlock";
+}
+
+namespace {
+
+// GRBL's planner for straight axis-parallel moves, from its documented rules: each move a
+// trapezoid (or triangle) at the axis acceleration, the junction speed from the junction
+// deviation, the whole chain starting and ending at rest.
+double GrblPlannerSeconds(const std::vector<Point2> &points, double feed, double accel, double deviation)
+{
+    struct Move
+    {
+        double length, entryMax;
+        Point2 unit;
+    };
+    std::vector<Move> moves;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const double dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y;
+        const double length = std::hypot(dx, dy);
+        Move m{length, 0.0, Point2(float(dx / length), float(dy / length))};
+        if (!moves.empty()) {
+            const Point2 &u = moves.back().unit;
+            const double cosTheta = -(u.x * m.unit.x + u.y * m.unit.y);
+            const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
+            m.entryMax = std::min(feed, std::sqrt(accel * deviation * sinHalf / (1.0 - sinHalf)));
+        }
+        moves.push_back(m);
+    }
+    // Backward then forward passes keep every entry speed reachable.
+    std::vector<double> entry(moves.size() + 1, 0.0);
+    for (size_t i = 0; i < moves.size(); ++i)
+        entry[i] = moves[i].entryMax;
+    for (size_t i = moves.size(); i-- > 0;)
+        entry[i] = std::min(entry[i], std::sqrt(entry[i + 1] * entry[i + 1] + 2 * accel * moves[i].length));
+    for (size_t i = 0; i < moves.size(); ++i)
+        entry[i + 1] = std::min(entry[i + 1], std::sqrt(entry[i] * entry[i] + 2 * accel * moves[i].length));
+    double seconds = 0.0;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const double ve = entry[i], vx = entry[i + 1], a = accel, l = moves[i].length;
+        const double up = (feed * feed - ve * ve) / (2 * a), down = (feed * feed - vx * vx) / (2 * a);
+        if (up + down <= l) {
+            seconds += (feed - ve) / a + (feed - vx) / a + (l - up - down) / feed;
+        } else {
+            const double peak = std::sqrt((2 * a * l + ve * ve + vx * vx) / 2);
+            seconds += (peak - ve) / a + (peak - vx) / a;
+        }
+    }
+    return seconds;
+}
+
+float EstimateOn(const DeviceProfile &device, const std::vector<Point2> &points, float speed)
+{
+    CutSetting layer;
+    layer.Primary().speed = speed;
+    layer.Primary().numPasses = 1;
+    layer.Primary().type = CutType_Cut;
+    std::unique_ptr<PathShape> path = pathtest::Polyline(points, false);
+    MotionSim sim;
+    sim.LoadDeviceSettings(&device);
+    sim.jobList.emplace_back(path.get(), &layer);
+    sim.startPoint = points.front();
+    return sim.EstimateJob();
+}
+
+} // namespace
+
+// A device that never had the estimate's limits takes them once from the GRBL that answers
+// ($110=$111=6000, $120=$121=1000 in the emulator's table), says so in the console, and its
+// estimate of a small line job then agrees with GRBL's planner.
+TEST(MainWindowJob, EstimateLimitsComeFromTheControllerOnce)
+{
+    JobWindowRig rig(1, 0);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    DeviceProfile *device = App().CurrentDeviceProfile;
+    ASSERT_TRUE(device);
+    const std::vector<Point2> zigzag{{10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 70}, {40, 70}};
+    const double grbl = GrblPlannerSeconds(zigzag, 100.0, 1000.0, 0.01);
+    DeviceProfile defaults; // what a device made by hand estimates with
+    defaults.IsGCode = true;
+    const float before = EstimateOn(defaults, zigzag, 100.0f);
+
+    const QString said = QStringLiteral("Time estimate: the controller's rates and accelerations are now the device's "
+                                        "(X 6000, Y 6000 mm/min; X 1000, Y 1000 mm/s²)");
+    ASSERT_TRUE(WaitFor([&] { return rig.window->Host().ConsoleLines().contains(said); }, 5000))
+        << rig.window->Host().ConsoleLines().join('\n').toStdString();
+    float v = 0.0f;
+    const struct
+    {
+        const char *key;
+        float value;
+    } keys[] = {{"Sim_MaxSpeedX", 100.0f}, {"Sim_MaxSpeedY", 100.0f}, {"Sim_MaxAccelX", 1000.0f},
+                {"Sim_MaxAccelY", 1000.0f}, {"Sim_ScanAccelX", 1000.0f}, {"Sim_RapidSpeed", 100.0f}};
+    for (const auto &k : keys) {
+        ASSERT_TRUE(device->GetFloat(k.key, v)) << k.key;
+        EXPECT_FLOAT_EQ(v, k.value) << k.key;
+    }
+    const float after = EstimateOn(*device, zigzag, 100.0f);
+    std::cout << "estimate of the line job: GRBL planner " << grbl << " s, with the defaults " << before
+              << " s, with the controller's limits " << after << " s\n";
+    EXPECT_NEAR(after, grbl, 0.02 * grbl);
+    EXPECT_LT(before, 0.9 * grbl); // the defaults were well off
+
+    // Read once: a user's own value stays, and nothing is asked again.
+    device->SetFloat("Sim_MaxAccelX", 1234.0f);
+    WaitFor([] { return false; }, 1200);
+    ASSERT_TRUE(device->GetFloat("Sim_MaxAccelX", v));
+    EXPECT_FLOAT_EQ(v, 1234.0f);
+    EXPECT_EQ(rig.window->Host().ConsoleLines().count(said), 1);
 }

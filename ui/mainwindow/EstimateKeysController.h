@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/mainwindow/WindowController.h"
+
+#include <QSet>
+#include <QString>
+
+class DeviceProfile;
+class Protocol;
+class QTimer;
+
+// The time estimate's rates and accelerations for a device that never had them: once a
+// GRBL-family controller answers, read once from its settings ($110, $111, $120, $121), as
+// "Find My Laser" does, stored in the device and told in the console.
+class EstimateKeysController : public WindowController
+{
+public:
+    explicit EstimateKeysController(WindowContext &context);
+
+    void Connect();
+    // One look: reads when the connected controller is idle and the device never had the
+    // keys, at most once per device in a run. True when the keys were taken.
+    bool Follow();
+    // Whether the device's estimate keys were ever set (from a controller or by the user).
+    static bool HasEstimateKeys(const DeviceProfile &device);
+
+private:
+    QTimer *watch = nullptr;
+    QSet<const DeviceProfile *> asked;
+};
