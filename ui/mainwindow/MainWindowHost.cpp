@@ -429,12 +429,25 @@ void MainWindowHost::main_first_shown()
         qDebug() << "Main window showing";
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
-    autoSave->OfferRestore();
     LoadLibraryAtFirstShow();
-    RebuildProfilesMenu();
-    help->MaybeStartAutomaticUpdateCheck(preferencesNotFound);
-    if (const Prefs *prefs = Prefs::Singleton(); prefs && prefs->DeviceList.isEmpty())
+    // A first start opens the help once; no update check then.
+    if (preferencesNotFound) {
+        help->on_actionHelp_and_Notes_triggered();
+        preferencesNotFound = false;
+    } else {
+        help->MaybeStartAutomaticUpdateCheck(false);
+    }
+    if (services->TakeShxFolderMissing())
+        AskYesNo(MainWindow::tr("SHX Font Load"),
+                 MainWindow::tr("SHX Font directory unavailable or does not exist: ")
+                     + (Prefs::Singleton() ? Prefs::Singleton()->SHXPath : QString()),
+                 false, true);
+    const bool hasDevice = Prefs::Singleton() && !Prefs::Singleton()->DeviceList.isEmpty();
+    if (!hasDevice)
         QTimer::singleShot(0, this, &MainWindowHost::promptForDeviceCreate);
+    else
+        autoSave->OfferRestore();
+    RebuildProfilesMenu();
     if (DebugLogging)
         qDebug() << "Show window complete";
 }
@@ -446,10 +459,6 @@ void MainWindowHost::CloseEvent(QCloseEvent *event)
         && !AskYesNo(MainWindow::tr("Confirm Close"),
                      MainWindow::tr("You are currently streaming to your device. Are you sure you want to close?"),
                      true, false)) {
-        event->ignore();
-        return;
-    }
-    if (!LibraryAllowsClose()) {
         event->ignore();
         return;
     }
@@ -468,7 +477,8 @@ void MainWindowHost::CloseEvent(QCloseEvent *event)
         prefs->WindowSizeY = normal.height();
         prefs->WindowIsMaximized = maximized;
     }
-    if (!PromptSaveOnClose()) {
+    // A project closed by the first question stays closed when the second is cancelled.
+    if (!PromptSaveOnClose() || !LibraryAllowsClose()) {
         event->ignore();
         return;
     }

@@ -433,6 +433,7 @@ public:
     static QLineEdit *FocusedNumberText();
     // -- end prefs --
     // -- shell --
+    AskersController &Askers() { return *askers; }
     CameraController &Cameras() { return *cameras; }
     DialogHostController &Dialogs() { return *dialogs; }
     void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,

@@ -12,6 +12,7 @@
 #include "core/platform/DebugLog.h"
 #include "core/prefs/Prefs.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/AskersController.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -137,6 +138,9 @@ bool MainWindowHost::HandleLaserEvent(int code)
         break;
     case LE_OneShotToolFinished:
         SetToolMode(1);
+        break;
+    case LE_JobFinished:
+        askers->JobFinished();
         break;
     case LE_StoreLiveValues:
         StoreWindowPreferences();

@@ -24,6 +24,7 @@
 #include "ui/devices/DeviceDiscoveryWizard.h"
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
+#include "ui/dialogs/HelpDialog.h"
 #include "ui/layers/LayerListPanel.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/DeviceController.h"
@@ -121,6 +122,11 @@ std::unique_ptr<MainWindow> StartWindow()
     window->resize(1000, 700);
     window->show();
     QApplication::processEvents();
+    // A start without preferences opens the help first.
+    if (window->Host().PreferencesNotFound()) {
+        DialogScript help({On<HelpDialog>([](HelpDialog *d) { d->accept(); })});
+        WaitFor([&] { return help.Done() && !QApplication::activeModalWidget(); });
+    }
     return window;
 }
 
