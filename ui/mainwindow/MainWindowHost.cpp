@@ -18,6 +18,7 @@
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
 #include "ui/layers/LayerListPanel.h"
+#include "ui/widgets/ProgressDialogSink.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -294,13 +295,7 @@ void MainWindowHost::Build()
     settings->SetupShortcuts();
     ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
     language->BuildLanguageMenu();
-    if (const Prefs *prefs = Prefs::Singleton()) {
-        const QString language = prefs->Language.isEmpty()
-                                     ? Languages::SystemLanguageCode(QLocale::system().name())
-                                     : prefs->Language;
-        this->language->LoadLanguage(language);
-        this->language->CheckLanguageAction(language);
-    }
+    language->ApplyPreferredLanguage();
     SetupMachineDocks();
     askers->SetupProgramAskers(true);
     SetupLibraryDock();
@@ -388,6 +383,9 @@ void MainWindowHost::Close()
         window.killTimer(externalInputTimer);
     StopAutoSaveTimer();
     CameraCap::Instance().Deinit();
+    // A tool still editing (a text being typed) finishes while its project exists.
+    Canvas().CancelTool();
+    SetToolMode(1);
     ReleaseProject();
     if (LaserEventTarget() == &window)
         SetLaserEventTarget(nullptr);
@@ -537,9 +535,9 @@ int MainWindowHost::PositionLaserTimeout() const
 }
 
 
-void MainWindowHost::DeleteSelection(EditWindow &canvas)
+void MainWindowHost::DeleteSelection(EditWindow &)
 {
-    EditWindowHost::DeleteSelection(canvas);
+    edits->DeleteSelection(false);
 }
 
 void MainWindowHost::ShowCursorPosition(EditWindow &, const QString &text)
@@ -733,6 +731,18 @@ QString MainWindowHost::ChooseFile(const QString &caption, const QStringList &fi
                                                  save ? FileDialogMode::SaveFile : FileDialogMode::OpenFile,
                                                  defaultName);
     return files.isEmpty() ? QString() : files.first();
+}
+
+QStringList MainWindowHost::ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,
+                                        const QString &folder)
+{
+    if (chooseFiles)
+        return chooseFiles(caption, filters, filterIndex, folder);
+    if (chooseFile) {
+        const QString one = chooseFile(caption, filters, filterIndex, folder, QString(), false);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
+    return ExternalFileDialog(&window, caption, filters, filterIndex, folder, FileDialogMode::OpenFiles);
 }
 
 // --- devices: forwards and context ---
@@ -1089,6 +1099,27 @@ void MainWindowHost::SetStartFromMode(int mode, bool askTrocen)
     deviceUi->SetStartFromMode(mode, askTrocen);
 }
 
+void MainWindowHost::UpdateDeviceSpecificUi(bool simpleMode)
+{
+    deviceUi->UpdateDeviceSpecificUi(simpleMode);
+}
+
+void MainWindowHost::FillStartFromList()
+{
+    deviceUi->RefreshStartFromModes();
+}
+
+bool MainWindowHost::AutoAdvanceVariableText()
+{
+    return services->AutoAdvanceVariableText();
+}
+
+void MainWindowHost::UpdatePaletteIcons()
+{
+    if (LayerListPanel *panel = layers->Panel())
+        panel->UpdatePaletteIcons();
+}
+
 bool MainWindowHost::RefreshingStartFrom() const
 {
     return deviceUi->RefreshingStartFrom();
@@ -1182,6 +1213,11 @@ bool MainWindowHost::PauseShowsPause() const
             return int(made.indexOf(box.clickedButton()));
         };
         jobGate->statusText = [this](const QString &text) { SetStatusText(text, false); };
+        jobGate->makeBuildProgress = [this]() -> std::unique_ptr<ProgressSink> {
+            auto sink = std::make_unique<ProgressDialogSink>(&window, MainWindow::tr("Generating the job..."), true);
+            sink->dialog.setMinimumDuration(500);
+            return sink;
+        };
         galvoJobs->SetupGalvoJobHooks(*jobGate);
         jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                          const QString &folder, const QString &name) {

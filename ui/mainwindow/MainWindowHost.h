@@ -214,6 +214,10 @@ public:
     std::function<QString(const QString &caption, const QStringList &filters, int &filterIndex,
                           const QString &folder, const QString &defaultName, bool save)>
         chooseFile;
+    // Several files to open; unset: the one file of chooseFile when that is set, else the dialog.
+    std::function<QStringList(const QString &caption, const QStringList &filters, int &filterIndex,
+                              const QString &folder)>
+        chooseFiles;
 
     // --- documents: controllers and forwards ---
     LinksController &Links() { return *links; }
@@ -481,6 +485,10 @@ public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override;
     void SetStartFromMode(int mode, bool askTrocen) override;
+    void UpdateDeviceSpecificUi(bool simpleMode) override;
+    void FillStartFromList() override;
+    void UpdatePaletteIcons() override;
+    bool AutoAdvanceVariableText() override;
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
 
     bool ModalRunActive() const override { return modalRunActive; }
@@ -535,6 +543,8 @@ private:
     void MakeProjectCurrent(std::unique_ptr<Project> project) override;
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                        const QString &folder, const QString &defaultName, bool save) override;
+    QStringList ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,
+                            const QString &folder) override;
     Point2 WorkAreaCentre() const override;
 
     MainWindow &window;

@@ -261,8 +261,9 @@ bool ShapeCommandController::BooleanShapes(int code)
     builder.progress = &progress;
     if (builder.CombineSelection(ProgramUndoStack(), ctx.Core().Selection().Shapes(), code))
         return true;
-    if (!builder.error.isEmpty())
-        ctx.PostMessage(builder.error, ProtocolMsgCallback::StatusLine);
+    // An empty result (shapes that do not overlap) is said as well.
+    ctx.PostMessage(builder.error.isEmpty() ? tr("The shapes do not overlap: nothing was made") : builder.error,
+                    ProtocolMsgCallback::StatusLine);
     return false;
 }
 
