@@ -264,6 +264,7 @@ bool ShapeCommandController::BooleanShapes(int code)
     // An empty result (shapes that do not overlap) is said as well.
     ctx.PostMessage(builder.error.isEmpty() ? tr("The shapes do not overlap: nothing was made") : builder.error,
                     ProtocolMsgCallback::StatusLine);
+    ctx.DrainMessages();
     return false;
 }
 

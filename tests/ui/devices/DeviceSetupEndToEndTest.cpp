@@ -119,14 +119,16 @@ std::unique_ptr<MainWindow> StartWindow()
     SetDisplayUnits(0);
     auto window = std::make_unique<MainWindow>();
     SetAskYesNoHandler(Tell);
+    // A start without preferences opens the help first.
+    std::unique_ptr<DialogScript> help;
+    if (window->Host().PreferencesNotFound())
+        help = std::make_unique<DialogScript>(
+            QVector<DialogScript::Step>{On<HelpDialog>([](HelpDialog *d) { d->accept(); })});
     window->resize(1000, 700);
     window->show();
     QApplication::processEvents();
-    // A start without preferences opens the help first.
-    if (window->Host().PreferencesNotFound()) {
-        DialogScript help({On<HelpDialog>([](HelpDialog *d) { d->accept(); })});
-        WaitFor([&] { return help.Done() && !QApplication::activeModalWidget(); });
-    }
+    if (help)
+        WaitFor([&] { return help->Done() && !QApplication::activeModalWidget(); });
     return window;
 }
 
