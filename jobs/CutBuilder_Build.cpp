@@ -90,6 +90,8 @@ bool CutBuilder::Build(CutPlan &plan, const QVector<Shape *> &shapes, const Poin
         plan.output.clear();
     }
     const int batches = CountBatches(plan.pendingShapes);
+    if (progress)
+        progress->SetRange(0, batches * 5000);
     plan.batchStart = start;
     plan.batchDirection = Point2();
 

@@ -12,4 +12,10 @@ public:
     // The text shown above the bar; sinks without one ignore it.
     virtual void SetLabelText(const QString &text) { (void)text; }
     virtual bool WasCancelled() const = 0;
+    // The range of the values to come; sinks of a fixed range ignore it.
+    virtual void SetRange(int minimum, int maximum) { (void)minimum, (void)maximum; }
+    // Out of the way while the operation asks a question, and back afterwards at the value
+    // it had; sinks that show nothing ignore both.
+    virtual void Suspend() {}
+    virtual void Resume() {}
 };

@@ -1,10 +1,13 @@
-// The program-wide questions and progress that engine code puts to the user: the progress
-// dialog of blocking controller exchanges and job file writes, and the page of a
-// multi-page PDF or Illustrator import.
+// The program-wide questions, progress and sounds that engine code puts to the user: the
+// progress dialog of blocking controller exchanges and job file writes, the page of a
+// multi-page PDF or Illustrator import, and the failed-transfer sound.
 #include "ui/mainwindow/AskersController.h"
 
 #include "CoreGui/laser/ProtocolProgress.h"
+#include "CoreGui/laser/TransferSound.h"
+#include "core/device/DeviceProfile.h"
 #include "translators/pdf/AITranslator.h"
+#include "ui/platform/SoundPlayer.h"
 #include "ui/widgets/ProgressDialogSink.h"
 
 #include <QApplication>
@@ -44,9 +47,39 @@ bool AskPdfPage(int count, int &page)
 
 } // namespace
 
+AskersController::AskersController(WindowContext &context)
+    : WindowController(context), player(std::make_unique<SoundEffectPlayer>())
+{
+}
+
+AskersController::~AskersController() = default;
+
 void AskersController::SetupProgramAskers(bool on)
 {
     gAskParent = on ? Parent() : nullptr;
     SetProtocolProgressFactory(on ? ProtocolProgressFactory(ProtocolProgressDialog) : nullptr);
     SetPdfPageAsker(on ? AskPdfPage : nullptr);
+    if (!on) {
+        SetTransferErrorSoundPlayer(nullptr);
+        return;
+    }
+    // Transfers may fail on a protocol thread; the sound plays on the window's.
+    SetTransferErrorSoundPlayer([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { player->Play(QLatin1String(Sounds::TransferError)); }, Qt::AutoConnection);
+    });
+}
+
+void AskersController::JobFinished()
+{
+    bool sound = false;
+    if (DeviceProfile *device = ctx.CurrentDevice())
+        device->GetBool("PlayCompletionSound", sound);
+    if (sound)
+        player->Play(QLatin1String(Sounds::JobCompleted));
+}
+
+void AskersController::SetSoundPlayer(std::unique_ptr<SoundPlayer> replacement)
+{
+    player = std::move(replacement);
 }

@@ -2,14 +2,28 @@
 
 #include "ui/mainwindow/WindowController.h"
 
-// The program-wide questions and progress that engine code puts to the user, asked over
-// the window: the progress dialog of blocking controller exchanges and job file writes,
-// and the page of a multi-page PDF or Illustrator import.
+#include <memory>
+
+class SoundPlayer;
+
+// The program-wide questions, progress and sounds that engine code puts to the user, asked
+// over the window: the progress dialog of blocking controller exchanges and job file writes,
+// the page of a multi-page PDF or Illustrator import, and the failed-transfer sound.
 class AskersController : public WindowController
 {
 public:
-    explicit AskersController(WindowContext &context) : WindowController(context) {}
+    explicit AskersController(WindowContext &context);
+    ~AskersController() override;
 
     // Off: the engine's own defaults again.
     void SetupProgramAskers(bool on);
+
+    // A finished job's sound, when the current device asks for it ("PlayCompletionSound").
+    void JobFinished();
+    SoundPlayer &Sounds() { return *player; }
+    // Replaces the player (one that records what is played, where no sound device exists).
+    void SetSoundPlayer(std::unique_ptr<SoundPlayer> replacement);
+
+private:
+    std::unique_ptr<SoundPlayer> player;
 };

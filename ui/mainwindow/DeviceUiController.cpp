@@ -285,6 +285,14 @@ void DeviceUiController::FinishDeviceUi(const DeviceProfile &, Protocol &protoco
     RefreshStartFromModes();
 }
 
+void DeviceUiController::ShowAutoFeed()
+{
+    Protocol *protocol = ctx.CurrentProtocol();
+    const DeviceProfile *device = ctx.CurrentDevice();
+    ctx.Form().lsLaserStatus->SetAutoFeed(protocol && device && protocol->SupportsFeeder()
+                                          && DeviceBool(*device, "Feeder_Enable", false));
+}
+
 void DeviceUiController::ApplyDockVisibility()
 {
     const DeviceProfile *device = PrefsAppLink::CurrentDevice();

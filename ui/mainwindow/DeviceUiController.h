@@ -23,6 +23,9 @@ public:
     // After the connection: the laser choice, the start-from modes and the rest.
     void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
     void UpdateDeviceSpecificUi(bool simpleMode);
+    // The status strip's "(Auto Feed)" mark: the current device's feeder switch, when its
+    // protocol has a feeder.
+    void ShowAutoFeed();
     // Shows the registered docks as the current device stored them.
     void ApplyDockVisibility();
     // Stores each registered dock's visibility in the current device (none: nothing).

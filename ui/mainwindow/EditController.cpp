@@ -8,6 +8,7 @@
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
+#include "core/platform/AskThreeWay.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ShapesDocument.h"
@@ -28,6 +29,7 @@
 #include "translators/Translator.h"
 #include "translators/TranslatorRegistry.h"
 #include "geometry/vector/ShapeArrange.h"
+#include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/dialogs/QTextOptions.h"
@@ -36,6 +38,8 @@
 #include "ui/mainwindow/SelectionLinks.h"
 
 #include <QAction>
+#include <QDir>
+#include <QStandardPaths>
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
@@ -52,8 +56,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -61,6 +67,16 @@
 namespace {
 
 const char kSvgMime[] = "image/svg+xml";
+const char kIllustratorMime[] = "ADOBE AI3";
+
+// Text that is an SVG document: an svg start tag with attributes and the SVG namespace.
+bool LooksLikeSvg(const QString &text)
+{
+    static const QRegularExpression svgNamespace(
+        QStringLiteral("xmlns\\s*=\\s*[\"']http://www\\.w3\\.org/2000/svg[\"']"));
+    return text.size() >= 11 && text.startsWith(QLatin1Char('<')) && text.contains(QLatin1String("<svg "))
+           && text.contains(svgNamespace);
+}
 
 std::vector<Shape *> ToVector(const QVector<Shape *> &shapes)
 {
@@ -79,7 +95,8 @@ bool CanPaste(const QMimeData *data)
 {
     return data
            && (data->hasImage() || data->hasFormat(QLatin1String(kShapeListMimeType)) || data->hasText()
-               || data->hasFormat(QLatin1String(kSvgMime)) || data->hasUrls());
+               || data->hasFormat(QLatin1String(kSvgMime)) || data->hasFormat(QLatin1String(kIllustratorMime))
+               || data->hasUrls());
 }
 
 // The undo and redo keys in a number field of the window: the field keeps them while it
@@ -233,11 +250,26 @@ bool EditController::CanImportFile(const QString &path, QString *error)
 
 bool EditController::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
 {
-    Q_UNUSED(fromOpen);
     Project *project = CurrentProject();
     if (!project)
         return false;
     const QFileInfo info(path);
+    // A project file into an empty design was most likely meant to be opened.
+    if (info.suffix() == QLatin1String("kxpt") && project->ShapeCount() == 0 && !fromOpen) {
+        const int answer = AskThreeWay(
+            tr("Import %1 Project?").arg(QStringLiteral("KerfXpert")),
+            tr("You are about to import the vectors from another %1 project into your\nempty project. "
+               "This will lose the cut settings and import ONLY the shapes.\nDid you mean to 'Open' "
+               "the project file instead?")
+                .arg(QStringLiteral("KerfXpert")),
+            tr("&Open"), tr("Cancel"), tr("&Import"), 0);
+        if (answer == 0) {
+            ctx.OpenProject(path, true, true);
+            return true;
+        }
+        if (answer == 1)
+            return true;
+    }
     QString error;
     Shape *shape = ReadImportFile(path, *project, &error);
     if (!shape) {
@@ -245,13 +277,39 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
             AskYesNo(tr("Import failed"), error, false, true);
         return false;
     }
-    if (std::isfinite(position.x) && std::isfinite(position.y))
+    const Prefs *prefs = Prefs::Singleton();
+    const bool keepGroups = prefs && prefs->GroupImportedShapes;
+    const bool selectImported = !prefs || prefs->SelectImportedShapes;
+    // Shift keeps the file's own coordinates.
+    if (std::isfinite(position.x) && std::isfinite(position.y) && !(ctx.KeyboardModifiers() & Qt::ShiftModifier))
         shape->MoveCentreTo(position);
-    if (withUndo)
-        ProgramUndoStack().Push(new UndoImportShape(shape, tr("Import %1").arg(info.fileName()), nullptr));
-    else
+    // A group of one is its one shape.
+    if (keepGroups && shape->IsGroup()) {
+        auto *group = static_cast<GroupShape *>(shape);
+        if (group->children.head && !group->children.head->next) {
+            auto *child = static_cast<Shape *>(group->children.head);
+            group->RemoveChild(child, false);
+            child->SetXForm(XForm::Multiply(child->xform, group->xform));
+            delete group;
+            shape = child;
+        }
+    }
+    if (withUndo) {
+        const QString name = tr("Import %1").arg(info.completeBaseName());
+        UndoGroupScope scope(ProgramUndoStack(), name);
+        ProgramUndoStack().Push(new UndoImportShape(shape, name, nullptr));
+        if (selectImported)
+            ProgramUndoStack().Push(new UndoChangeSelection(shape));
+        if (shape->IsGroup() && !keepGroups)
+            ProgramUndoStack().Push(new UndoUngroupShapes({shape}, selectImported));
+    } else {
         project->AddShape(shape, true);
-    ctx.Core().SetSelection({shape});
+        ctx.Core().SetSelection({});
+        // Applied, not recorded: the dissolved group goes with the command.
+        if (shape->IsGroup())
+            delete new UndoUngroupShapes({shape}, false);
+    }
+    project->UpdatePathShapeRefs();
     SendLaserEvent(LE_ShapesChanged);
     SendLaserEvent(LE_LayersInUseChanged);
     return true;
@@ -287,26 +345,84 @@ bool EditController::ExportFile(const QString &path, bool selectionOnly)
 void EditController::on_actionImport_triggered()
 {
     Prefs *prefs = Prefs::Singleton();
-    QStringList filters{tr("Importable Files (%1)").arg(TranslatorImportFilter())};
     int index = 0;
-    const QString path = ctx.ChooseFile(tr("Import"), filters, index,
-                                    prefs ? prefs->LastImportPath : QString(), QString(), false);
-    if (path.isEmpty())
+    const QStringList paths =
+        ctx.ChooseFiles(tr("Import a file"), ImportFileFilters(), index, prefs ? prefs->LastImportPath : QString());
+    if (paths.isEmpty())
         return;
     if (prefs)
-        prefs->LastImportPath = QFileInfo(path).absolutePath();
-    ImportFile(path, ctx.WorkAreaCentre(), true, false);
+        prefs->LastImportPath = QFileInfo(paths.first()).absolutePath();
+    // Each file is its own undo step, placed at the centre of the view.
+    const Point2 centre = ctx.Canvas().ScreenToWorld(ctx.Canvas().rect().center());
+    for (const QString &path : paths)
+        ImportFile(path, centre, true, false);
 }
 
 void EditController::on_actionExport_triggered()
 {
-    const QStringList filters = TranslatorExportFilters();
-    if (filters.isEmpty())
+    ctx.Canvas().setFocus();
+    Project *project = CurrentProject();
+    if (!project)
         return;
-    int index = 0;
-    const QString path = ctx.ChooseFile(tr("Export"), filters, index, QString(), QString(), true);
-    if (!path.isEmpty())
+    const bool selected = !ctx.Core().Selection().IsEmpty();
+    QVector<Shape *> shapes;
+    if (selected)
+        shapes = ctx.Core().Selection().Shapes();
+    else
+        for (MinNode *n = project->shapes.head; n; n = n->next)
+            shapes << static_cast<Shape *>(n);
+    QStringList filters = TranslatorExportFilters();
+    const bool oneBitmap = shapes.size() == 1 && shapes.first()->Type() == Shape::Type_Bitmap;
+    if (oneBitmap)
+        filters << tr("PNG file (*.png)") << tr("JPG file (*.jpg)") << tr("BMP file (*.bmp)");
+    Prefs *prefs = Prefs::Singleton();
+    int index = prefs ? int(filters.indexOf(prefs->LastExportType)) : -1;
+    QString folder = prefs ? prefs->LastExportPath : QString();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = ctx.ChooseFile(selected ? tr("Export selected vectors to file") : tr("Export project vectors to file"),
+                                  filters, index, folder, QString(), true);
+    if (path.isEmpty())
+        return;
+    const QString filter = filters.value(index);
+    if (prefs) {
+        prefs->LastExportPath = QFileInfo(path).absolutePath();
+        prefs->LastExportType = filter;
+    }
+    QString suffix = QFileInfo(path).suffix();
+    if (suffix.isEmpty()) {
+        // "Name (*.ext)": the filter's one extension.
+        const int open = filter.indexOf(QLatin1String("(*."));
+        const int close = open < 0 ? -1 : filter.indexOf(QLatin1Char(')'), open);
+        if (close > open) {
+            suffix = filter.mid(open + 3, close - open - 3);
+            if (!path.endsWith(QLatin1Char('.')))
+                path += QLatin1Char('.');
+            path += suffix;
+        }
+    }
+    const QString lower = suffix.toLower();
+    if (lower != QLatin1String("jpg") && lower != QLatin1String("png") && lower != QLatin1String("bmp")) {
         ExportFile(path, true);
+        return;
+    }
+    if (!oneBitmap)
+        return;
+    auto *bitmap = static_cast<BitmapShape *>(shapes.first());
+    if (!bitmap->sourceImage)
+        return;
+    // Rows are stored bottom-up: an unmirrored export flips them.
+    const XForm full = bitmap->parent ? XForm::Multiply(bitmap->xform, bitmap->parent->FullTransform()) : bitmap->xform;
+    float rotation = 0, shear = 0;
+    Point2 translation, scale;
+    XForm::Decompose(full, rotation, translation, scale, shear);
+    if (prefs && prefs->MirrorX)
+        scale.x = -scale.x;
+    if (prefs && prefs->MirrorY)
+        scale.y = -scale.y;
+    const QImage image = bitmap->sourceImage->mirrored(scale.x < 0, scale.y >= 0);
+    if (!image.save(path))
+        ctx.SetStatusText(tr("The image could not be written to %1").arg(QDir::toNativeSeparators(path)), true);
 }
 
 // --- clipboard ---
@@ -335,9 +451,28 @@ void EditController::CutSelection()
     if (ctx.Core().Selection().IsEmpty())
         return;
     CopySelection();
+    DeleteSelection(true);
+}
+
+void EditController::DeleteSelection(bool cut)
+{
+    if (ctx.Core().Selection().IsEmpty() || !CurrentProject())
+        return;
+    if (UITool *tool = ctx.Canvas().Tool(); tool && (tool->IsBusy() || !tool->AcceptsCommands()))
+        return;
     const QVector<Shape *> shapes = ctx.Core().Selection().Shapes();
+    const bool locked = std::any_of(shapes.begin(), shapes.end(), [](const Shape *s) { return s->IsLocked(); });
     ctx.Core().SetSelection({});
-    ProgramUndoStack().Push(new UndoDeleteShapes(shapes, true));
+    ProgramUndoStack().Push(new UndoDeleteShapes(shapes, cut));
+    ctx.Canvas().update();
+    Prefs *prefs = Prefs::Singleton();
+    if (locked && prefs && prefs->ShowLockedShapesWarning) {
+        AskYesNo(tr("Locked shapes"),
+                 tr("Some shapes in your selection are locked.\nTo delete, select the shapes, right-click, "
+                    "choose 'Unlock Selected Shapes'\nThen you can delete them as usual."),
+                 false, true);
+        prefs->ShowLockedShapesWarning = false;
+    }
 }
 
 bool EditController::UsesSystemClipboard()
@@ -354,6 +489,12 @@ void EditController::ClearInternalClipboard()
 
 bool EditController::PasteClipboard(bool atCursor)
 {
+    // The text tool types the clipboard's text into the text it edits.
+    if (ctx.ToolMode() == CanvasTool::Text) {
+        const QString text = QApplication::clipboard()->text();
+        if (!text.isEmpty() && ctx.Canvas().TextToolInput(text))
+            return true;
+    }
     if (!UsesSystemClipboard()) {
         if (internalClipboard.isEmpty() || !CurrentProject())
             return false;
@@ -369,7 +510,8 @@ bool EditController::PasteClipboard(bool atCursor)
         return true;
     }
     const QMimeData *data = QApplication::clipboard()->mimeData();
-    if (data && PasteMimeData(*data, true, atCursor))
+    const QPoint local = ctx.Form().ewEdit->mapFromGlobal(contextMenuOpen ? contextMenuPosition : QCursor::pos());
+    if (data && PasteMimeData(*data, ctx.Form().ewEdit->rect().contains(local), atCursor))
         return true;
     ctx.PostMessage(tr("The clipboard holds nothing that could be pasted"), ProtocolMsgCallback::StatusLine);
     return false;
@@ -385,29 +527,47 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
         return true;
     if (data.hasFormat(QLatin1String(kShapeListMimeType)))
         return ctx.PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
-    std::vector<Shape *> shapes;
-    // SVG data, or text that is SVG markup; other text beginning with "<" is pasted as text.
-    const bool svgData = data.hasFormat(QLatin1String(kSvgMime));
-    const QString trimmed = data.hasText() ? data.text().trimmed() : QString();
-    const bool svgText = trimmed.startsWith(QLatin1Char('<'))
-                         && trimmed.contains(QLatin1String("<svg"), Qt::CaseInsensitive);
-    Shape *svgShape = nullptr;
-    if (svgData || svgText) {
-        const QByteArray bytes = svgData ? data.data(QLatin1String(kSvgMime)) : data.text().toUtf8();
-        std::unique_ptr<Translator> svg(CreateTranslatorForExtension(QStringLiteral("svg"), TranslatorImport));
-        svgShape = svg ? svg->Import(bytes.constData(), bytes.size()) : nullptr;
-        if (!svgShape) {
-            AskYesNo(tr("Paste failed"), tr("The SVG on the clipboard could not be read."), false, true);
-            return false;
+    // At the cursor the content is centred on the target; otherwise it keeps its place.
+    const auto place = [&](Shape *shape, const QString &name) {
+        Rect2 bounds;
+        if (atCursor && ShapesBounds({shape}, bounds)) {
+            const Point2 centre = bounds.Centre();
+            const Point2 target = inCanvas ? CursorOrCentre() : ViewCentre();
+            shape->Translate(Point2(target.x - centre.x, target.y - centre.y));
+        }
+        ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{shape}, name, nullptr));
+        ctx.Core().SetSelection({shape});
+    };
+    // Foreign vectors: SVG data or SVG source as text, then Illustrator's clipboard data.
+    QByteArray svgSource;
+    if (data.hasFormat(QLatin1String(kSvgMime)))
+        svgSource = data.data(QLatin1String(kSvgMime));
+    else if (data.hasText() && LooksLikeSvg(data.text().trimmed()))
+        svgSource = data.text().trimmed().toUtf8();
+    struct Vectors
+    {
+        QByteArray bytes;
+        const char *extension;
+        const char *name;
+    } vectors = {svgSource, "svg", QT_TRANSLATE_NOOP("MainWindow", "Paste SVG")};
+    if (svgSource.isEmpty() && data.hasFormat(QLatin1String(kIllustratorMime)))
+        vectors = {data.data(QLatin1String(kIllustratorMime)), "ai", QT_TRANSLATE_NOOP("MainWindow", "Paste AI")};
+    if (!vectors.bytes.isEmpty()) {
+        std::unique_ptr<Translator> translator(
+            CreateTranslatorForExtension(QLatin1String(vectors.extension), TranslatorImport));
+        if (translator) {
+            Shape *shape = translator->Import(vectors.bytes.constData(), vectors.bytes.size());
+            if (!shape) {
+                AskYesNo(tr("Paste failed"),
+                         tr("The %1 data on the clipboard could not be read.").arg(QString::fromLatin1(vectors.extension).toUpper()),
+                         false, true);
+                return false;
+            }
+            place(shape, tr(vectors.name));
+            return true;
         }
     }
-    if (svgShape) {
-        shapes.push_back(svgShape);
-        atCursor = true;
-    } else if (data.hasUrls()) {
-        ctx.OpenUrls(data, inCanvas ? CursorOrCentre() : ctx.WorkAreaCentre());
-        return true;
-    } else if (data.hasImage()) {
+    if (data.hasImage()) {
         // A copied picture becomes a bitmap on the current image layer.
         const QImage image = qvariant_cast<QImage>(data.imageData());
         auto *bitmap = new BitmapShape;
@@ -416,33 +576,29 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
             delete bitmap;
             return false;
         }
-        shapes.push_back(bitmap);
-        atCursor = true;
-    } else if (data.hasText() && !data.text().isEmpty() && ctx.TextOptions()) {
+        place(bitmap, tr("Paste Bitmap"));
+        return true;
+    }
+    if (data.hasUrls()) {
+        ctx.OpenUrls(data, inCanvas ? CursorOrCentre() : ViewCentre());
+        return true;
+    }
+    if (data.hasText() && !data.text().isEmpty() && ctx.TextOptions()) {
         // Plain text becomes a text shape in the text bar's font and settings.
         TextShape *text = ctx.TextOptions()->CreateTextShape();
         text->SetText(data.text());
         text->cutSetting = CurrentCutSetting(false);
-        text->SetXForm(XForm::FromTranslation(inCanvas ? CursorOrCentre() : ctx.Canvas().ScreenToWorld(ctx.Canvas().rect().center())));
+        text->SetXForm(XForm::FromTranslation(inCanvas ? CursorOrCentre() : ViewCentre()));
         ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, tr("Paste Text"), nullptr));
         ctx.Core().SetSelection({text});
         return true;
-    } else {
-        return false;
     }
-    if (shapes.empty())
-        return false;
-    const QVector<Shape *> list(shapes.begin(), shapes.end());
-    Rect2 bounds;
-    if (atCursor && ShapesBounds(list, bounds)) {
-        const Point2 centre = bounds.Centre();
-        const Point2 target = inCanvas ? CursorOrCentre() : ctx.WorkAreaCentre();
-        for (Shape *s : shapes)
-            s->Translate(Point2(target.x - centre.x, target.y - centre.y));
-    }
-    ProgramUndoStack().Push(new UndoImportShape(list, tr("Paste"), nullptr));
-    ctx.Core().SetSelection(list);
-    return true;
+    return false;
+}
+
+Point2 EditController::ViewCentre() const
+{
+    return ctx.Canvas().ScreenToWorld(ctx.Canvas().rect().center());
 }
 
 // In a numeric field the clipboard commands act on the field's text.

@@ -40,6 +40,9 @@ public:
     // --- clipboard ---
     void CopySelection();
     void CutSelection();
+    // Deletes the selection as one step (a cut is named so); nothing while a tool is busy.
+    // Locked shapes stay, and the first time that happens the user is told why.
+    void DeleteSelection(bool cut);
     // Pastes the clipboard: at the cursor, or where the shapes were copied from.
     bool PasteClipboard(bool atCursor);
     bool PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor);
@@ -61,6 +64,8 @@ public:
     QPoint ContextMenuPosition() const { return contextMenuPosition; }
     // The cursor when it is in the canvas, else the work area's centre.
     Point2 CursorOrCentre() const;
+    // The centre of the canvas's view, in document millimetres.
+    Point2 ViewCentre() const;
 
     // --- edit commands ---
     void on_actionUndo_triggered();

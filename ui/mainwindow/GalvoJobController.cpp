@@ -67,7 +67,12 @@ void GalvoJobController::SetupGalvoJobHooks(::JobGate &gate)
         runner.plan = &plan;
         runner.shapeList = shapes;
         runner.rebuildPlan = rebuild;
-        runner.afterRun = [this] { return ctx.Jobs().AdvanceAfterRotaryRun(); };
+        // Both advance: the next record and the layers' next fill angles.
+        runner.afterRun = [this] {
+            const bool variableText = ctx.AutoAdvanceVariableText();
+            const bool rotates = ctx.Jobs().AdvanceAfterRotaryRun();
+            return variableText || rotates;
+        };
         runner.exec();
     };
 }

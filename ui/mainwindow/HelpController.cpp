@@ -136,7 +136,7 @@ void HelpController::RunHelpDialog(int tab)
 
 void HelpController::on_actionHelp_and_Notes_triggered()
 {
-    RunHelpDialog(ctx.PreferencesNotFound() ? 1 : 0);
+    RunHelpDialog(1);
 }
 
 void HelpController::on_actionAbout_KerfXpert_triggered()
@@ -290,7 +290,7 @@ void HelpController::help_action_triggered()
         if (HelpForWidget(candidate, c.page))
             return;
     }
-    RunHelpDialog(ctx.PreferencesNotFound() ? 1 : 0);
+    RunHelpDialog(1);
 }
 
 // --- update check ---

@@ -12,6 +12,7 @@
 #include "core/document/Project.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/platform/AskYesNo.h"
+#include "core/platform/MonitorPower.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
@@ -378,6 +379,12 @@ void JobController::SetStartFromMode(int mode)
 }
 
 // --- the laser dock's buttons ---
+
+JobController::JobController(WindowContext &context)
+    : WindowController(context), monitor(new MonitorPower(this))
+{
+    connect(monitor, &MonitorPower::asleepChanged, this, [this](bool asleep) { monitorAsleep = asleep; });
+}
 
 bool JobController::MachineRefusesJob(Protocol &protocol)
 {

@@ -8,6 +8,7 @@
 
 class CutPlan;
 class DeviceProfile;
+class MonitorPower;
 class Protocol;
 class QByteArray;
 class QPushButton;
@@ -20,7 +21,10 @@ struct Rect2;
 class JobController : public WindowController
 {
 public:
-    explicit JobController(WindowContext &context) : WindowController(context) {}
+    explicit JobController(WindowContext &context);
+
+    // The monitor's sleep as the system reports it ("IgnoreStartIfMonitorOff").
+    MonitorPower &Monitor() { return *monitor; }
 
     // Connects the laser dock's buttons, the laser actions and the function keys.
     void Connect();
@@ -112,4 +116,5 @@ private:
     XForm outputTransform;
     bool rotaryRefreshed = false; // the first Start or Send of the run refreshes the rotary state
     bool monitorAsleep = false;
+    MonitorPower *monitor = nullptr;
 };

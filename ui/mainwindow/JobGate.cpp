@@ -1,5 +1,7 @@
 // The job gate: the shapes a job takes, its bounds, the plan, the encoding and the output.
 #include "ui/mainwindow/JobGate.h"
+
+#include "core/base/ProgressSink.h"
 #include "ui/mainwindow/JobGate_p.h"
 
 #include "CoreGui/laser/JobOptions.h"
@@ -70,7 +72,19 @@ bool RotaryOn(Protocol *p)
 class GatePreflight : public PreflightUi
 {
 public:
-    explicit GatePreflight(const JobGate &gate) : gate(gate) {}
+    GatePreflight(const JobGate &gate, ProgressSink *progress) : gate(gate), progress(progress) {}
+
+    // The question goes over the window, not under the build's progress dialog.
+    void SuspendProgress() override
+    {
+        if (progress)
+            progress->Suspend();
+    }
+    void ResumeProgress() override
+    {
+        if (progress)
+            progress->Resume();
+    }
 
     int Ask(const PreflightQuestion &q) override
     {
@@ -106,6 +120,7 @@ public:
 
 private:
     const JobGate &gate;
+    ProgressSink *progress;
 };
 
 } // namespace
@@ -611,9 +626,13 @@ bool JobGate::BuildPlan(CutPlan &plan, const QVector<Shape *> &shapes, const Poi
     context.optimization = project ? &project->optimization : nullptr;
     context.prefs = prefs;
     context.project = project;
-    GatePreflight ownPreflight(*this);
+    std::unique_ptr<ProgressSink> ownProgress;
+    if (!buildProgress && makeBuildProgress)
+        ownProgress = makeBuildProgress();
+    ProgressSink *progress = buildProgress ? buildProgress : ownProgress.get();
+    GatePreflight ownPreflight(*this, progress);
     context.ui = preflight ? preflight : &ownPreflight;
-    context.progress = buildProgress;
+    context.progress = progress;
     context.tolerance = prefs ? prefs->OutputTolerance : 0.05f;
     context.workSize = workSize;
     context.mirrorX = prefs && prefs->MirrorX;

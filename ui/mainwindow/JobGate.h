@@ -57,6 +57,8 @@ public:
     QString jobLogFolder;       // where the jobs log goes; empty: the documents folder
     PreflightUi *preflight = nullptr; // null: the questions go to askChoice
     ProgressSink *buildProgress = nullptr;
+    // The progress of each build when buildProgress is unset (the window's dialog).
+    std::function<std::unique_ptr<ProgressSink>()> makeBuildProgress;
 
     // --- answers the window (or a test) gives ---
     // OK (true) or the other button (false).
@@ -186,8 +188,8 @@ public:
                                QSet<Shape *> &arrays, std::vector<std::unique_ptr<Shape>> &copies);
     // Encodes a plan built for the live framing dialog (the galvo queues it on its board).
     bool GenerateFrameJob(CutPlan &plan);
-    // After a rotary run: variable text and fill angles move on; true when the plan must be
-    // built again for the next run.
+    // After a rotary run: the layers' fill angles move on; true when a layer turns its angle
+    // (the plan must then be built again). The window advances the variable text.
     bool AdvanceAfterRotaryRun();
 
 private:

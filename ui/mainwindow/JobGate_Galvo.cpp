@@ -103,6 +103,8 @@ bool JobGate::GenerateFrameJob(CutPlan &plan)
 
 bool JobGate::AdvanceAfterRotaryRun()
 {
-    AfterJob(StartJob);
-    return (project && project->UsesVariableText()) || LayerTables::Current().AnyLayerAutoRotates();
+    if (!fromHere && protocol && protocol->IsGalvo())
+        LayerTables::Current().AdvanceAutoRotateAngles();
+    fromHere = false;
+    return LayerTables::Current().AnyLayerAutoRotates();
 }

@@ -67,6 +67,17 @@ void LanguageController::slotLanguageChanged(QAction *action)
     PostLaserEvent(LE_DeviceOrUnitsChanged);
 }
 
+void LanguageController::ApplyPreferredLanguage()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    if (!prefs)
+        return;
+    const QString code =
+        prefs->Language.isEmpty() ? Languages::SystemLanguageCode(QLocale::system().name()) : prefs->Language;
+    LoadLanguage(code);
+    CheckLanguageAction(code);
+}
+
 void LanguageController::LoadLanguage(const QString &code)
 {
     if (code == currentLanguage)

@@ -15,6 +15,8 @@ public:
 
     void BuildLanguageMenu();
     void LoadLanguage(const QString &code);
+    // The preferences' language (the system's when none was chosen), loaded and checked.
+    void ApplyPreferredLanguage();
     void CheckLanguageAction(const QString &code);
     QString CurrentLanguage() const { return currentLanguage; }
     // The folder BuildLanguageMenu lists (the program's "languages" folder unless set).

@@ -3,7 +3,6 @@
 
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutLibrary.h"
-#include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "core/state/AppState.h"
@@ -78,9 +77,16 @@ bool LibraryController::LibraryAllowsClose()
     CutLibraryWidget *libraryDock = ctx.LibraryDock();
     if (!libraryDock || !CutLibrary::Current().IsModified())
         return true;
-    if (!AskYesNo(tr("Save Library?"), tr("Your material library has been modified. Save it?"), true, true))
+    switch (ctx.AskSave(tr("Save Library ?"), tr("Your cut settings library has been modified"),
+                        tr("Would you like to save it before closing?"))) {
+    case WindowContext::AnswerSave:
+        return libraryDock->SaveLibrary(false);
+    case WindowContext::AnswerDiscard:
         return true;
-    return libraryDock->SaveLibrary(false);
+    case WindowContext::AnswerCancel:
+        break;
+    }
+    return false;
 }
 
 void LibraryController::on_pbOptimizationSettings_clicked()

@@ -19,7 +19,7 @@ public:
     void LoadLibraryAtFirstShow();
     // The dock's list and library follow a change of the current device.
     void LibraryFollowsDevice();
-    // Asks to save a modified library; false when its save failed (closing stops).
+    // Asks to save a modified library (Save, No, Cancel); false on Cancel or a failed save.
     bool LibraryAllowsClose();
     void on_pbOptimizationSettings_clicked();
 

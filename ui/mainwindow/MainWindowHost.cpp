@@ -18,6 +18,7 @@
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
 #include "ui/layers/LayerListPanel.h"
+#include "ui/widgets/ProgressDialogSink.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -302,13 +303,7 @@ void MainWindowHost::Build()
     settings->SetupShortcuts();
     ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
     language->BuildLanguageMenu();
-    if (const Prefs *prefs = Prefs::Singleton()) {
-        const QString language = prefs->Language.isEmpty()
-                                     ? Languages::SystemLanguageCode(QLocale::system().name())
-                                     : prefs->Language;
-        this->language->LoadLanguage(language);
-        this->language->CheckLanguageAction(language);
-    }
+    language->ApplyPreferredLanguage();
     SetupMachineDocks();
     askers->SetupProgramAskers(true);
     SetupLibraryDock();
@@ -396,6 +391,9 @@ void MainWindowHost::Close()
         window.killTimer(externalInputTimer);
     StopAutoSaveTimer();
     CameraCap::Instance().Deinit();
+    // A tool still editing (a text being typed) finishes while its project exists.
+    Canvas().CancelTool();
+    SetToolMode(1);
     ReleaseProject();
     if (LaserEventTarget() == &window)
         SetLaserEventTarget(nullptr);
@@ -437,14 +435,28 @@ void MainWindowHost::main_first_shown()
         qDebug() << "Main window showing";
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
-    autoSave->OfferRestore();
     LoadLibraryAtFirstShow();
-    RebuildProfilesMenu();
-    help->MaybeStartAutomaticUpdateCheck(preferencesNotFound);
+    // A first start opens the help once; no update check then.
+    if (preferencesNotFound) {
+        help->on_actionHelp_and_Notes_triggered();
+        preferencesNotFound = false;
+    } else {
+        help->MaybeStartAutomaticUpdateCheck(false);
+    }
+    if (services->TakeShxFolderMissing())
+        AskYesNo(MainWindow::tr("SHX Font Load"),
+                 MainWindow::tr("SHX Font directory unavailable or does not exist: ")
+                     + (Prefs::Singleton() ? Prefs::Singleton()->SHXPath : QString()),
+                 false, true);
+    // A file named at start opens before the device prompt is offered.
     if (!startFile.isEmpty())
         OpenProject(std::exchange(startFile, QString()), true, true);
-    if (const Prefs *prefs = Prefs::Singleton(); prefs && prefs->DeviceList.isEmpty())
+    const bool hasDevice = Prefs::Singleton() && !Prefs::Singleton()->DeviceList.isEmpty();
+    if (!hasDevice)
         QTimer::singleShot(0, this, &MainWindowHost::promptForDeviceCreate);
+    else
+        autoSave->OfferRestore();
+    RebuildProfilesMenu();
     if (DebugLogging)
         qDebug() << "Show window complete";
 }
@@ -456,10 +468,6 @@ void MainWindowHost::CloseEvent(QCloseEvent *event)
         && !AskYesNo(MainWindow::tr("Confirm Close"),
                      MainWindow::tr("You are currently streaming to your device. Are you sure you want to close?"),
                      true, false)) {
-        event->ignore();
-        return;
-    }
-    if (!LibraryAllowsClose()) {
         event->ignore();
         return;
     }
@@ -478,7 +486,8 @@ void MainWindowHost::CloseEvent(QCloseEvent *event)
         prefs->WindowSizeY = normal.height();
         prefs->WindowIsMaximized = maximized;
     }
-    if (!PromptSaveOnClose()) {
+    // A project closed by the first question stays closed when the second is cancelled.
+    if (!PromptSaveOnClose() || !LibraryAllowsClose()) {
         event->ignore();
         return;
     }
@@ -537,9 +546,9 @@ int MainWindowHost::PositionLaserTimeout() const
 }
 
 
-void MainWindowHost::DeleteSelection(EditWindow &canvas)
+void MainWindowHost::DeleteSelection(EditWindow &)
 {
-    EditWindowHost::DeleteSelection(canvas);
+    edits->DeleteSelection(false);
 }
 
 void MainWindowHost::ShowCursorPosition(EditWindow &, const QString &text)
@@ -733,6 +742,18 @@ QString MainWindowHost::ChooseFile(const QString &caption, const QStringList &fi
                                                  save ? FileDialogMode::SaveFile : FileDialogMode::OpenFile,
                                                  defaultName);
     return files.isEmpty() ? QString() : files.first();
+}
+
+QStringList MainWindowHost::ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,
+                                        const QString &folder)
+{
+    if (chooseFiles)
+        return chooseFiles(caption, filters, filterIndex, folder);
+    if (chooseFile) {
+        const QString one = chooseFile(caption, filters, filterIndex, folder, QString(), false);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
+    return ExternalFileDialog(&window, caption, filters, filterIndex, folder, FileDialogMode::OpenFiles);
 }
 
 // --- devices: forwards and context ---
@@ -1089,6 +1110,27 @@ void MainWindowHost::SetStartFromMode(int mode, bool askTrocen)
     deviceUi->SetStartFromMode(mode, askTrocen);
 }
 
+void MainWindowHost::UpdateDeviceSpecificUi(bool simpleMode)
+{
+    deviceUi->UpdateDeviceSpecificUi(simpleMode);
+}
+
+void MainWindowHost::FillStartFromList()
+{
+    deviceUi->RefreshStartFromModes();
+}
+
+bool MainWindowHost::AutoAdvanceVariableText()
+{
+    return services->AutoAdvanceVariableText();
+}
+
+void MainWindowHost::UpdatePaletteIcons()
+{
+    if (LayerListPanel *panel = layers->Panel())
+        panel->UpdatePaletteIcons();
+}
+
 bool MainWindowHost::RefreshingStartFrom() const
 {
     return deviceUi->RefreshingStartFrom();
@@ -1182,6 +1224,11 @@ bool MainWindowHost::PauseShowsPause() const
             return int(made.indexOf(box.clickedButton()));
         };
         jobGate->statusText = [this](const QString &text) { SetStatusText(text, false); };
+        jobGate->makeBuildProgress = [this]() -> std::unique_ptr<ProgressSink> {
+            auto sink = std::make_unique<ProgressDialogSink>(&window, MainWindow::tr("Generating the job..."), true);
+            sink->dialog.setMinimumDuration(500);
+            return sink;
+        };
         galvoJobs->SetupGalvoJobHooks(*jobGate);
         jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                          const QString &folder, const QString &name) {

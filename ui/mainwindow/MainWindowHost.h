@@ -223,6 +223,10 @@ public:
     std::function<QString(const QString &caption, const QStringList &filters, int &filterIndex,
                           const QString &folder, const QString &defaultName, bool save)>
         chooseFile;
+    // Several files to open; unset: the one file of chooseFile when that is set, else the dialog.
+    std::function<QStringList(const QString &caption, const QStringList &filters, int &filterIndex,
+                              const QString &folder)>
+        chooseFiles;
 
     // --- documents: controllers and forwards ---
     LinksController &Links() { return *links; }
@@ -448,6 +452,7 @@ public:
     static QLineEdit *FocusedNumberText();
     // -- end prefs --
     // -- shell --
+    AskersController &Askers() { return *askers; }
     CameraController &Cameras() { return *cameras; }
     DialogHostController &Dialogs() { return *dialogs; }
     void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
@@ -495,6 +500,10 @@ public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override;
     void SetStartFromMode(int mode, bool askTrocen) override;
+    void UpdateDeviceSpecificUi(bool simpleMode) override;
+    void FillStartFromList() override;
+    void UpdatePaletteIcons() override;
+    bool AutoAdvanceVariableText() override;
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
 
     bool ModalRunActive() const override { return modalRunActive; }
@@ -549,6 +558,8 @@ private:
     void MakeProjectCurrent(std::unique_ptr<Project> project) override;
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                        const QString &folder, const QString &defaultName, bool save) override;
+    QStringList ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,
+                            const QString &folder) override;
     Point2 WorkAreaCentre() const override;
 
     MainWindow &window;

@@ -12,6 +12,9 @@
 #include "core/platform/DebugLog.h"
 #include "core/prefs/Prefs.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/AskersController.h"
+#include "ui/mainwindow/DeviceUiController.h"
+#include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ToolController.h"
@@ -142,12 +145,19 @@ bool MainWindowHost::HandleLaserEvent(int code)
     case LE_OneShotToolFinished:
         SetToolMode(1);
         break;
+    case LE_JobFinished:
+        askers->JobFinished();
+        break;
+    case LE_FeederOptionsAccepted:
+        deviceUi->ShowAutoFeed();
+        break;
     case LE_StoreLiveValues:
         StoreWindowPreferences();
         break;
     case LE_PrefsReplaced:
         LoadPreferences(true);
         ApplyPreferencesToPanels();
+        language->ApplyPreferredLanguage(); // imported or restored preferences speak their language now
         break;
     default:
         break;

@@ -7,8 +7,10 @@
 #include "core/document/CurrentProject.h"
 #include "core/document/MainWindowCore.h"
 #include "core/document/Project.h"
+#include "core/fonts/FontLibrary.h"
 #include "core/fonts/ReloadShxFonts.h"
 #include "core/platform/DebugLog.h"
+#include "core/platform/FontDatabaseRefresh.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/VariableTextData.h"
 #include "ui/canvas/CanvasToolModes.h"
@@ -20,6 +22,17 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMainWindow>
+
+ServicesController::ServicesController(WindowContext &context)
+    : WindowController(context), fontFolders(new FontFolderWatcher(QStringList(), this))
+{
+    // The font pickers follow Qt's database themselves; texts look fonts up in the library.
+    connect(fontFolders, &FontFolderWatcher::fontsRefreshed, this, [] {
+        FontLibrary &fonts = FontLibrary::Global();
+        fonts.RemoveSystemFonts();
+        fonts.AddSystemFamilies();
+    });
+}
 
 void ServicesController::SetSelection(const QVector<Shape *> &shapes)
 {

@@ -4,6 +4,9 @@
 
 #include <QVector>
 
+#include <utility>
+
+class FontFolderWatcher;
 class Shape;
 
 // Small services the tools, docks and dialogs call on the window: the tool buttons, the
@@ -11,17 +14,23 @@ class Shape;
 class ServicesController : public WindowController
 {
 public:
-    explicit ServicesController(WindowContext &context) : WindowController(context) {}
+    explicit ServicesController(WindowContext &context);
+
+    // Fonts installed while the program runs join the font lists.
+    FontFolderWatcher &FontFolders() { return *fontFolders; }
 
     void SetSelection(const QVector<Shape *> &shapes);
     // The tool actions checked for the current tool mode, and the tool bars it types with.
     void UpdateToolButtons();
     void ReloadShxFonts();
     bool ShxFolderMissing() const { return shxFolderMissing; }
+    // The missing folder once: true the first time after a failed load.
+    bool TakeShxFolderMissing() { return std::exchange(shxFolderMissing, false); }
     void SetCanvasToolFlag(bool on);
     bool AutoAdvanceVariableText();
     void SetFirstTargetChecked(bool on);
 
 private:
     bool shxFolderMissing = false;
+    FontFolderWatcher *fontFolders = nullptr;
 };

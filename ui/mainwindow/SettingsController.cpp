@@ -113,18 +113,20 @@ void SettingsController::on_actionSettings_triggered()
     SendLaserEvent(LE_DeviceOrUnitsChanged);
     ctx.StopAutoSaveTimer();
     ctx.StartAutoSaveTimer();
+    ctx.FillStartFromList();
     if (prefs->SimpleMode != simpleMode) {
         if (f.tbArrangeLong)
             f.tbArrangeLong->setVisible(!prefs->SimpleMode);
         if (f.tbArrangement)
             f.tbArrangement->setVisible(prefs->SimpleMode);
+        ctx.UpdateDeviceSpecificUi(prefs->SimpleMode);
     }
     if (prefs->UseDefaultCameraCapture != defaultCapture)
         AskYesNo(tr("Camera system change"),
                  tr("The camera system change will not take effect until you restart %1").arg(QStringLiteral("KerfXpert")),
                  false, true);
     if (prefs->ShowPaletteLabels != paletteLabels)
-        ctx.Canvas().update();
+        ctx.UpdatePaletteIcons();
     ctx.SetToolbarIconSize(prefs->ToolButtonSize);
     if (f.sbSupportHeight) {
         const QSignalBlocker guard(f.sbSupportHeight);

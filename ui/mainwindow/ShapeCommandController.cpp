@@ -268,8 +268,10 @@ bool ShapeCommandController::BooleanShapes(int code)
     generating = wasGenerating;
     if (combined)
         return true;
-    if (!builder.error.isEmpty())
-        ctx.PostMessage(builder.error, ProtocolMsgCallback::StatusLine);
+    // An empty result (shapes that do not overlap) is said as well.
+    ctx.PostMessage(builder.error.isEmpty() ? tr("The shapes do not overlap: nothing was made") : builder.error,
+                    ProtocolMsgCallback::StatusLine);
+    ctx.DrainMessages();
     return false;
 }
 

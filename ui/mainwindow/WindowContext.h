@@ -135,6 +135,9 @@ public:
     // The chosen path, empty when cancelled.
     virtual QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                                const QString &folder, const QString &defaultName, bool save) = 0;
+    // Several existing files; empty when cancelled.
+    virtual QStringList ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,
+                                    const QString &folder) = 0;
     virtual QMenu *RecentProjectsMenu() const = 0;
 
     // --- devices ---
@@ -336,6 +339,14 @@ public:
     // Makes a project built elsewhere current, unmodified.
     virtual void AdoptProject(std::unique_ptr<Project> project) = 0;
     virtual void SetStartFromMode(int mode, bool askTrocen) = 0;
+    // What the preferences dialog changed: the device widgets for simple mode, the start-from
+    // list, the palette's icons.
+    virtual void UpdateDeviceSpecificUi(bool simpleMode) = 0;
+    virtual void FillStartFromList() = 0;
+    virtual void UpdatePaletteIcons() = 0;
+    // The next variable-text record when the project uses variable text and auto advance is
+    // on (the dock follows); whether the project uses variable text.
+    virtual bool AutoAdvanceVariableText() = 0;
     // The laser dock's boxes, answering what they were.
     virtual bool SetCutSelected(bool on) = 0;
     virtual bool SetOptimizeCuts(bool on) = 0;

@@ -17,3 +17,16 @@ void ProgressDialogSink::SetValue(int value)
 {
     dialog.setValue(value);
 }
+
+void ProgressDialogSink::Suspend()
+{
+    suspendedValue = dialog.value();
+    dialog.hide();
+}
+
+void ProgressDialogSink::Resume()
+{
+    dialog.reset();
+    dialog.setValue(suspendedValue);
+    dialog.show();
+}

@@ -14,6 +14,12 @@ public:
     void SetValue(int value) override;
     void SetLabelText(const QString &text) override { dialog.setLabelText(text); }
     bool WasCancelled() const override { return dialog.wasCanceled(); }
+    void SetRange(int minimum, int maximum) override { dialog.setRange(minimum, maximum); }
+    void Suspend() override;
+    void Resume() override;
 
     QProgressDialog dialog;
+
+private:
+    int suspendedValue = -1;
 };

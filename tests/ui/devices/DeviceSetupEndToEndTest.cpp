@@ -25,6 +25,7 @@
 #include "ui/devicesettings/DeviceSettingsDialog.h"
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
+#include "ui/dialogs/HelpDialog.h"
 #include "ui/layers/LayerListPanel.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/DeviceController.h"
@@ -122,9 +123,16 @@ std::unique_ptr<MainWindow> StartWindow()
     SetDisplayUnits(0);
     auto window = std::make_unique<MainWindow>();
     SetAskYesNoHandler(Tell);
+    // A start without preferences opens the help first.
+    std::unique_ptr<DialogScript> help;
+    if (window->Host().PreferencesNotFound())
+        help = std::make_unique<DialogScript>(
+            QVector<DialogScript::Step>{On<HelpDialog>([](HelpDialog *d) { d->accept(); })});
     window->resize(1000, 700);
     window->show();
     QApplication::processEvents();
+    if (help)
+        WaitFor([&] { return help->Done() && !QApplication::activeModalWidget(); });
     return window;
 }
 

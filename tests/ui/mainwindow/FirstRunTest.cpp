@@ -12,6 +12,7 @@
 #include "tests/support/widgets/DialogScript.h"
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/InitialDeviceDialog.h"
+#include "ui/dialogs/HelpDialog.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -75,6 +78,7 @@ TEST(FirstRun, OffersTheDeviceListThenSetupRequiredUntilAMachineExists)
     gShown.clear();
     QStringList seen;
     DialogScript script({
+        On<HelpDialog>([](HelpDialog *d) { d->accept(); }),
         On<DevicesDialog>([&seen](DevicesDialog *d) {
             seen << d->windowTitle() + QStringLiteral(" %1").arg(d->lvDevices->count());
             EXPECT_FALSE(d->pbImportPrefs->isHidden());
@@ -120,6 +124,7 @@ TEST(FirstRun, DevicesButtonEditsTheListAndTheDefaultSurvivesARestart)
                                                    bool) { return exported; };
     {
         DialogScript script({
+            On<HelpDialog>([](HelpDialog *d) { d->accept(); }),
             On<DevicesDialog>([](DevicesDialog *d) { Press(d->buttonBox->button(QDialogButtonBox::Ok)); }),
             On<InitialDeviceDialog>([](InitialDeviceDialog *d) { Press(d->pbNoDevice); }),
         });
@@ -291,6 +296,46 @@ TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
     window.reset();
 }
 
+// The tab a Help and Notes dialog opened on, once it is answered.
+DialogScript::Step NoteHelpTab(QStringList &tabs)
+{
+    return On<HelpDialog>([&tabs](HelpDialog *d) {
+        tabs << d->Form().tabWidget->currentWidget()->objectName();
+        d->accept();
+    });
+}
+
+TEST(FirstRun, HelpOpensByItselfOnceOnUsageAndLaterOnlyWhenAsked)
+{
+    FreshHome home;
+    gShown.clear();
+    QStringList tabs;
+    {
+        DialogScript script({NoteHelpTab(tabs)});
+        std::unique_ptr<MainWindow> window = StartWindow(false);
+        ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(tabs, QStringList{"tb_Notes"});
+        EXPECT_FALSE(window->Host().PreferencesNotFound());
+
+        // Asked for: the Usage tab as well.
+        DialogScript asked({NoteHelpTab(tabs)});
+        QTimer::singleShot(0, window->Form().actionHelp_and_Notes, &QAction::trigger);
+        ASSERT_TRUE(WaitFor([&] { return asked.Done() && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(tabs, (QStringList{"tb_Notes", "tb_Notes"}));
+        window.reset();
+    }
+    // The next start found its preferences: no help.
+    std::unique_ptr<MainWindow> window = StartWindow(false);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) {
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(tabs.size(), 2);
+    window.reset();
+}
+
 TEST(FirstRun, QuitEndsTheProgramWithCodeZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -298,6 +343,7 @@ TEST(FirstRun, QuitEndsTheProgramWithCodeZero)
         {
             FreshHome home;
             DialogScript script({
+                On<HelpDialog>([](HelpDialog *d) { d->accept(); }),
                 On<DevicesDialog>([](DevicesDialog *d) { Press(d->buttonBox->button(QDialogButtonBox::Ok)); }),
                 On<InitialDeviceDialog>([](InitialDeviceDialog *d) { Press(d->pbQuit); }),
             });

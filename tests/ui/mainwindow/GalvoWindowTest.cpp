@@ -15,6 +15,12 @@
 #include "ui/machine/FrameAdvanced.h"
 #include "ui/machine/RepeatMarking_Galvo.h"
 #include "ui/machine/RotaryRunner_Galvo.h"
+#include "core/document/LayerTables.h"
+#include "core/shapes/TextShape.h"
+#include "core/shapes/VariableTextData.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoStack.h"
+#include "ui/dialogs/QTextOptions.h"
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
@@ -207,6 +213,40 @@ TEST(GalvoWindow, StartWithTheRotaryOnOpensTheRotaryRunnerInsteadOfSending)
     EXPECT_GT(g.Marks(), before) << gNotices.join('\n').toStdString();
     EXPECT_FALSE(GalvoRunnerActive);
     EXPECT_TRUE(WaitUntil([&] { return !g.board->Busy(); }, 2000)) << "the board keeps marking";
+}
+
+TEST(GalvoWindow, ARotaryRunAdvancesTheSerialNumberOnceThroughTheWindow)
+{
+    GalvoWindowRig g;
+    ASSERT_TRUE(g.started);
+    QTextOptions *bar = g.rig.window->Host().TextOptions();
+    ASSERT_NE(bar, nullptr);
+    TextShape *serial = bar->CreateTextShape();
+    serial->SetText(QStringLiteral("ddd"));
+    serial->variableKind = 3; // the serial number
+    serial->cutSetting = CurrentCutSetting(false);
+    serial->SetXForm(XForm::FromTranslation(Point2(55, 55)));
+    ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{serial}, QStringLiteral("Add"), nullptr));
+    VariableTextData &data = VariableTextData::Global();
+    const VariableTextData saved = data;
+    data.current = 7;
+    data.start = 0;
+    data.increment = 1;
+    data.autoAdvance = true;
+    g.protocol->SetRotaryEnabled(true);
+    bool seen = false;
+    GalvoWindowRig::OnModal<RotaryRunner_Galvo>(
+        [&](RotaryRunner_Galvo *runner) {
+            QTest::mouseClick(runner->pbStart, Qt::LeftButton);
+            WaitUntil([&] { return !runner->Running(); }, 30000);
+            runner->reject();
+        },
+        &seen);
+    QTest::mouseClick(g.rig.window->Form().pbStart, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(data.current, 8); // one run, one record
+    EXPECT_TRUE(WaitUntil([&] { return !g.board->Busy(); }, 2000));
+    data = saved;
 }
 
 TEST(GalvoWindow, RepeatMarkingFramesWithoutItsJobControlsAndItsStartRunsTheSequence)

@@ -110,11 +110,19 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
 
     DeviceProfile grbl = Device("GRBL");
     rig.window->Host().Devices().UpdateDeviceUi(&grbl, QString(), false);
+    rig.prefs.GroupImportedShapes = true; // the job file comes back as one group
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.chosen, Point2(200, 200), true, false));
     // The scan lines come back as one path of many runs, on the layer their colour gives.
-    auto *group = static_cast<GroupShape *>(TopLevelShapes().last());
+    // A group of the file's shapes, or its one shape when it holds only one.
+    Shape *imported = TopLevelShapes().last();
+    QVector<Shape *> parts{imported};
+    if (imported->IsGroup()) {
+        parts.clear();
+        for (Shape *c = static_cast<GroupShape *>(imported)->FirstChild(); c; c = GroupShape::NextSibling(c))
+            parts << c;
+    }
     PathShape *scanLines = nullptr;
-    for (Shape *c = group->FirstChild(); c; c = GroupShape::NextSibling(c))
+    for (Shape *c : parts)
         if (c->Type() == Shape::Type_Path
             && (!scanLines || static_cast<PathShape *>(c)->prims.size() > scanLines->prims.size()))
             scanLines = static_cast<PathShape *>(c);
@@ -350,7 +358,9 @@ TEST(SilentActions, PastedTextBeginningWithMarkupIsText)
     EXPECT_EQ(TopLevelShapes()[0]->Type(), Shape::Type_Text);
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
 
-    QApplication::clipboard()->setText(QStringLiteral("<svg><path d=\"M0 0 L"));
+    // SVG by its tag and namespace, but broken.
+    QApplication::clipboard()->setText(
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" ><path d=\"M0 0 L"));
     rig.window->Form().actionPaste->trigger();
     EXPECT_EQ(TopLevelShapes().size(), 1);
     EXPECT_TRUE(gNotices.join('\n').contains(QStringLiteral("Paste failed: ")))

@@ -1,0 +1,87 @@
+// What the window does once it is first shown, and the questions of closing it.
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutLibrary.h"
+#include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/AutoSaveController.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace {
+
+void RunEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(FirstShowing, MissingShxFolderIsToldOnce)
+{
+    WindowRig rig;
+    rig.prefs.SHXPath = rig.folder + QStringLiteral("/no-such-folder");
+    rig.window->Host().ReloadShxFonts(); // as the preferences applied at construction do
+    RunEvents(100);
+    EXPECT_EQ(gNotices.filter(QStringLiteral("SHX Font Load: ")),
+              QStringList{"SHX Font Load: SHX Font directory unavailable or does not exist: " + rig.prefs.SHXPath});
+}
+
+TEST(FirstShowing, RestoreIsOfferedOnlyWithADeviceConfigured)
+{
+    for (const bool device : {false, true}) {
+        WindowRig rig;
+        const QString copy = rig.Write(QStringLiteral("sign_backup.kxpt2"), "x");
+        QFile restore(AutoSaveController::RestoreFilePath());
+        ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+        restore.write(("/p/sign.kxpt2\n" + copy + "\n").toUtf8());
+        restore.close();
+        if (device)
+            rig.prefs.DeviceList.append(new DeviceProfile);
+        RunEvents(100);
+        EXPECT_EQ(gNotices.filter(QStringLiteral("Restore File Found")).size(), device ? 1 : 0) << device;
+        QFile::remove(AutoSaveController::RestoreFilePath());
+    }
+}
+
+struct CloseCase
+{
+    WindowContext::SaveAnswer project, library;
+    QStringList asked;
+    bool closes, projectKept;
+};
+
+TEST(WindowClose, LibraryIsAskedAfterTheProjectAndCancelKeepsTheWindowOpen)
+{
+    const CloseCase cases[] = {
+        {WindowContext::AnswerCancel, WindowContext::AnswerDiscard, {"Save Project?"}, false, true},
+        {WindowContext::AnswerDiscard, WindowContext::AnswerCancel, {"Save Project?", "Save Library ?"}, false, false},
+        {WindowContext::AnswerDiscard, WindowContext::AnswerDiscard, {"Save Project?", "Save Library ?"}, true, false},
+    };
+    for (const CloseCase &c : cases) {
+        WindowRig rig;
+        QStringList asked;
+        rig.window->Host().askSave = [&](const QString &title, const QString &text, const QString &question) {
+            asked << title;
+            if (title == QLatin1String("Save Library ?")) {
+                EXPECT_EQ(text, "Your cut settings library has been modified");
+                EXPECT_EQ(question, "Would you like to save it before closing?");
+                return c.library;
+            }
+            return c.project;
+        };
+        ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+        const int shapes = rig.Shapes();
+        CutLibrary::Current().SetModified(true);
+        EXPECT_EQ(rig.window->close(), c.closes);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(rig.window->isVisible(), !c.closes);
+        EXPECT_EQ(rig.Shapes() == shapes, c.projectKept) << c.asked.join(',').toStdString();
+        CutLibrary::Current().SetModified(false);
+    }
+}
+
+} // namespace
