@@ -193,6 +193,7 @@ TEST(FirstRun, ClosingSetupRequiredLeavesTheProgramRunningWithoutADevice)
         int lists = 0, prompts = 0;
         auto leave = way.leave;
         DialogScript script({
+            On<HelpDialog>([](HelpDialog *d) { d->accept(); }),
             On<DevicesDialog>([&lists](DevicesDialog *d) {
                 ++lists;
                 QTest::keyClick(d, Qt::Key_Escape);
@@ -252,6 +253,7 @@ TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
     }
     int shapesWhileListed = -1, prompts = 0, lists = 0;
     DialogScript script({
+        On<HelpDialog>([](HelpDialog *d) { d->accept(); }),
         On<DevicesDialog>([&](DevicesDialog *d) {
             ++lists;
             shapesWhileListed = CurrentProject() ? CurrentProject()->ShapeCount() : -1;
