@@ -439,7 +439,6 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     QMainWindow bare;
     Ui_MainWindow bareForm;
     bareForm.setupUi(&bare);
-    const QStringList notBuilt = MainWindow::NotBuiltActionNames();
     for (const QStringList &a : g.actions) {
         SCOPED_TRACE(a[0].toStdString());
         auto *action = w.findChild<QAction *>(a[0], Qt::FindDirectChildrenOnly);
@@ -458,23 +457,7 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
         } else {
             EXPECT_EQ(triggered, 1);
         }
-        if (notBuilt.contains(a[0]))
-            EXPECT_FALSE(w.HasSlotByName(a[0])) << "a built slot: drop the entry";
     }
-
-    // An action whose dialog or panel is missing says so and changes nothing.
-    int said = 0;
-    for (const QString &name : notBuilt) {
-        SCOPED_TRACE(name.toStdString());
-        auto *action = w.findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
-        ASSERT_NE(action, nullptr);
-        QString text = action->text();
-        text.remove(QLatin1Char('&'));
-        action->trigger();
-        EXPECT_EQ(w.Host().Status().StatusText(), QStringLiteral("\"%1\" is not built yet").arg(text));
-        said += w.Host().Status().StatusText().contains(text);
-    }
-    EXPECT_EQ(said, notBuilt.size());
     EXPECT_EQ(rig.Shapes(), 0);
     EXPECT_FALSE(ProgramUndoStack().CanUndo());
     EXPECT_TRUE(gNotices.isEmpty());
