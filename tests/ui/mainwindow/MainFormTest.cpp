@@ -198,12 +198,16 @@ void CheckMenusAndToolBars(QMainWindow &window, const Golden &g, bool running)
             EXPECT_EQ(Picture(menu->icon(), QIcon::Off), FilePicture(m[2]));
         QStringList entries = Entries(menu);
         const QStringList expected = Split(m[3]);
-        // The running window adds its recent-files menu to File and its show/hide entries
-        // to the end of Window.
+        // The running window adds its recent-files menu to File, its show/hide entries to
+        // the end of Window and the USB device finder to the end of Laser Tools.
         if (running) {
             entries.removeAll(QStringLiteral(">"));
             if (m[0] == QLatin1String("menuWindow"))
                 entries = entries.mid(0, expected.size());
+            if (m[0] == QLatin1String("menuLaser_Tools")) {
+                EXPECT_EQ(entries.mid(expected.size()), (QStringList{QStringLiteral("-"), QStringLiteral("usbDeviceFinder")}));
+                entries = entries.mid(0, expected.size());
+            }
         }
         EXPECT_EQ(entries, expected);
         if (!bar.contains(m[0]))
