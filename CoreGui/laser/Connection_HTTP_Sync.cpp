@@ -102,13 +102,6 @@ void Connection_HTTP_Sync_Private::postFile(const QUrl &url, const QByteArray &f
     TrackReply(reply);
 }
 
-void Connection_HTTP_Sync_Private::deleteResource(const QUrl &url)
-{
-    const HandOffScope handOff(this);
-    Prepare(url);
-    TrackReply(manager->deleteResource(request));
-}
-
 void Connection_HTTP_Sync_Private::setReplyNull(QObject *object)
 {
     QMutexLocker lock(&mutex);
@@ -173,8 +166,6 @@ Connection_HTTP_Sync::Connection_HTTP_Sync()
             &Connection_HTTP_Sync_Private::postJson, Qt::BlockingQueuedConnection);
     connect(this, &Connection_HTTP_Sync::internalPostFile, worker,
             &Connection_HTTP_Sync_Private::postFile, Qt::BlockingQueuedConnection);
-    connect(this, &Connection_HTTP_Sync::internalDelete, worker,
-            &Connection_HTTP_Sync_Private::deleteResource, Qt::BlockingQueuedConnection);
     connect(thread, &QThread::finished, worker, &Connection_HTTP_Sync_Private::shutDown,
             Qt::DirectConnection);
     thread->start();
@@ -277,12 +268,6 @@ QNetworkReply *Connection_HTTP_Sync::UploadFile(const QByteArray &path, const QB
 QNetworkReply *Connection_HTTP_Sync::PostJson(const QUrl &url, const QJsonObject &object)
 {
     BlockingHandOff(worker, [&] { emit internalPostJson(url, object); });
-    return WaitForReply();
-}
-
-QNetworkReply *Connection_HTTP_Sync::DeleteResource(const QUrl &url)
-{
-    BlockingHandOff(worker, [&] { emit internalDelete(url); });
     return WaitForReply();
 }
 

@@ -96,7 +96,6 @@ LaserEvent *LaserEvent::From(QEvent *event)
 void SetLaserEventTarget(QObject *target) { SetTarget(gMainTarget, target); }
 QObject *LaserEventTarget() { return gMainTarget.load(); }
 void SetCameraEventTarget(QObject *target) { SetTarget(gCameraTarget, target); }
-QObject *CameraEventTarget() { return gCameraTarget.load(); }
 
 QObject *LaserEventReceiver(int code)
 {

@@ -86,7 +86,6 @@ private:
 void SetLaserEventTarget(QObject *target);
 QObject *LaserEventTarget();
 void SetCameraEventTarget(QObject *target);
-QObject *CameraEventTarget();
 // The receiver that the code goes to (null when none is registered).
 QObject *LaserEventReceiver(int code);
 

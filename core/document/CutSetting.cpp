@@ -63,22 +63,6 @@ QString DitherModeName(int mode)
     return QString::fromLatin1(kDitherDisplayNames[mode]);
 }
 
-QString DitherModeFileName(int mode)
-{
-    if (mode < 0 || mode >= Dither_Count)
-        return QString();
-    return QString::fromLatin1(DitherFileNames[mode]);
-}
-
-int DitherModeFromFileName(const QString &name)
-{
-    for (int i = 0; i < Dither_Count; ++i) {
-        if (name == QLatin1String(DitherFileNames[i]))
-            return i;
-    }
-    return -1;
-}
-
 int DitherModeFromName(const QString &name)
 {
     for (int i = 0; i < Dither_Count; ++i) {

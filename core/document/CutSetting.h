@@ -209,7 +209,3 @@ QString DitherModeName(int mode);
 int DitherModeFromName(const QString &name);
 // Names of the image modes in files ("threshold" ... "hacktone").
 extern const char *const DitherFileNames[Dither_Count];
-// Name of an image mode in files ("stucki"); empty outside 0..12.
-QString DitherModeFileName(int mode);
-// The mode whose file name matches exactly; -1 otherwise.
-int DitherModeFromFileName(const QString &name);

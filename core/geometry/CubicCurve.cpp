@@ -112,12 +112,6 @@ Point2 CubicPoint(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Po
     return BernsteinPoint(p0, c1, c2, p3, t);
 }
 
-Point2D CubicPointD(const Point2D &p0, const Point2D &c1, const Point2D &c2, const Point2D &p3,
-                    double t)
-{
-    return BernsteinPoint(p0, c1, c2, p3, t);
-}
-
 Point2 CubicDerivative(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3,
                        float t)
 {

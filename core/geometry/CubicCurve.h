@@ -8,8 +8,6 @@
 
 Point2 CubicPoint(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3, float t);
 inline Point2 CubicPoint(const CubicBezier &c, float t) { return CubicPoint(c.p0, c.c1, c.c2, c.p3, t); }
-Point2D CubicPointD(const Point2D &p0, const Point2D &c1, const Point2D &c2, const Point2D &p3,
-                    double t);
 Point2 CubicDerivative(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Point2 &p3,
                        float t);
 

@@ -119,11 +119,6 @@ int PathWalker::PrimCount() const
     return path ? path->prims.size() : 0;
 }
 
-bool PathWalker::HasPrimitives() const
-{
-    return PrimCount() > 0;
-}
-
 bool PathWalker::StepPrim()
 {
     const int n = PrimCount();

@@ -47,8 +47,6 @@ public:
     // unchanged) when there is none.
     bool EndPointAndDirection(Point2 &point, Point2 &tangent) const;
 
-    bool HasPrimitives() const;
-
     PathShape *path = nullptr;   // not owned
     float totalDistance = 0.0f;  // walked since the start, lines and curves
     float segmentDistance = 0.0f; // walked on the current prim

@@ -161,7 +161,14 @@ void JobThumbnail::DrawShape(QPainter &painter, Shape *shape)
             DrawShape(painter, static_cast<Shape *>(n));
         return;
     }
-    if (shape->Type() == Shape::Type_Array)
+    if (shape->Type() == Shape::Type_Array) {
+        const std::vector<Shape *> copies = static_cast<ArrayShape *>(shape)->TakeGeneratedShapes();
+        for (Shape *copy : copies)
+            DrawShape(painter, copy);
+        GridArrayBuilder::DeleteCopies(copies);
+        return;
+    }
+    if (shape->cutSetting && shape->cutSetting->hide)
         return;
     const XForm t = shape->FullTransform();
     const QTransform local(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy);

@@ -92,12 +92,6 @@ void BundleImportDialog::PropagateLinkChecked(ZipAction *row)
         ::PropagateLinkChecked(*model, *row);
 }
 
-void BundleImportDialog::ImportItem(ZipAction *row)
-{
-    if (row)
-        ImportBundleItem(*reader, *model, *row, result);
-}
-
 void BundleImportDialog::done(int code)
 {
     if (code == QDialog::Accepted) {

@@ -82,8 +82,7 @@ GridArrayDialog::GridArrayDialog(QWidget *parent, bool virtualFlag, ArrayShape *
 
 GridArrayDialog::~GridArrayDialog()
 {
-    on_GridArrayDialog_cancelled();
-    DiscardWorkingArray();
+    DiscardPreview();
 }
 
 void GridArrayDialog::SetupForm()

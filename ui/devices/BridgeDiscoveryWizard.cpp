@@ -78,6 +78,7 @@ public:
         return process.state() == QProcess::NotRunning || process.waitForFinished(waitMs);
     }
     void Kill() override { process.kill(); }
+    bool Started() const { return process.error() != QProcess::FailedToStart; }
 
 private:
     QProcess process;
@@ -148,7 +149,10 @@ QString RelayScanSystem::GatewayListing()
 
 std::unique_ptr<PingRun> RelayScanSystem::StartPing(const QString &address)
 {
-    return std::make_unique<ProcessPing>(address);
+    auto run = std::make_unique<ProcessPing>(address);
+    if (!run->Started())
+        return nullptr;
+    return run;
 }
 
 QString RelayScanSystem::NeighbourListing()

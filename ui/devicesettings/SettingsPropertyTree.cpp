@@ -1,5 +1,7 @@
 #include "ui/devicesettings/SettingsPropertyTree.h"
 
+#include "ui/widgets/SwitchCheckBoxIcon.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -25,7 +27,8 @@ int ClampToInt(double v)
 
 } // namespace
 
-SettingsPropertyTree::SettingsPropertyTree(QWidget *parent) : QTreeWidget(parent)
+SettingsPropertyTree::SettingsPropertyTree(QWidget *parent)
+    : QTreeWidget(parent), switchOn(SwitchCheckBoxIcon(true)), switchOff(SwitchCheckBoxIcon(false))
 {
     setColumnCount(2);
     setHeaderLabels({tr("Property"), tr("Value")});
@@ -58,9 +61,16 @@ QTreeWidgetItem *SettingsPropertyTree::AddSetting(const MachineSettingDef &row, 
     const qint32 id = row.id;
     switch (row.type) {
     case MachineSettingDef::Bool: {
+        // The switch picture stands in for the check mark.
         auto *box = new QCheckBox;
+        box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 0px; height: 0px; }"));
+        box->setIconSize(QSize(16, 16));
         box->setChecked(value.toBool());
-        connect(box, &QCheckBox::toggled, this, [this, id](bool on) { emit valueChanged(id, on); });
+        box->setIcon(value.toBool() ? switchOn : switchOff);
+        connect(box, &QCheckBox::toggled, this, [this, box, id](bool on) {
+            box->setIcon(on ? switchOn : switchOff);
+            emit valueChanged(id, on);
+        });
         editor = box;
         break;
     }

@@ -2,12 +2,13 @@
 
 #include "CoreGui/laser/MachineSetting.h"
 
+#include <QIcon>
 #include <QMap>
 #include <QTreeWidget>
 #include <QVariant>
 
 // A tree of typed, editable settings: groups, and one row per setting with its editor in
-// the value column (a check box, a spin box, a choice list or read-only text). Editors
+// the value column (a switch, a spin box, a choice list or read-only text). Editors
 // take no wheel turns unless they have the focus, so scrolling the tree changes nothing,
 // and Enter in an editor takes its value without closing the dialog.
 class SettingsPropertyTree : public QTreeWidget
@@ -44,4 +45,6 @@ private:
     QMap<qint32, QTreeWidgetItem *> items;
     QMap<qint32, QWidget *> editors;
     QList<QTreeWidgetItem *> groups;
+    // Boolean settings show these switches, made once.
+    QIcon switchOn, switchOff;
 };

@@ -125,7 +125,6 @@ protected:
     virtual void UpdateTypePane() = 0;
     virtual void UpdateTabsUI();
     virtual void UpdateDitherPreview() {}
-    virtual void ImageModeChanged(int) {}
     // The galvo editor has an image tab icon; the standard one names image tabs by nothing.
     virtual bool NamesImageTabs() const { return false; }
     virtual bool ImageStripMovable() const { return true; }

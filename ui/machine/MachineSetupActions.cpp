@@ -3,6 +3,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "CoreGui/laser/UsbDevices.h"
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
 #include "core/platform/AskYesNo.h"
@@ -150,6 +151,40 @@ DeviceProfile *AddNoMachineDevice(Prefs &prefs)
     prefs.DeviceList.append(device);
     prefs.SimpleMode = true;
     prefs.SetUnits(1);
+    SendLaserEvent(LE_DeviceOrUnitsChanged);
+    SendLaserEvent(LE_DeviceListChanged);
+    return device;
+}
+
+bool VantorexPluggedIn(QString &port)
+{
+    // (vendor << 16) | product of the Vantorex 2 / Core board and the Smoothie board.
+    static const quint32 kVantorexIds[] = {0x1FC981D9u, 0x1D506015u};
+    QVector<UsbDeviceRecord> devices;
+    const std::shared_ptr<UsbDeviceSource> source = CurrentUsbDeviceSource();
+    if (!source || !source->List(devices, false, {}))
+        return false;
+    for (const UsbDeviceRecord &d : qAsConst(devices))
+        for (quint32 id : kVantorexIds)
+            if (((quint32(d.vendorId) << 16) | d.productId) == id) {
+                port = d.serialPort;
+                return true;
+            }
+    return false;
+}
+
+DeviceProfile *AddDeviceOfType(Prefs &prefs, const QString &typeName, const QString &port)
+{
+    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(typeName);
+    if (!type)
+        return nullptr;
+    auto *device = new DeviceProfile(DeviceProfile::FromDescriptor(*type));
+    device->Name = typeName;
+    device->DisplayName = typeName;
+    device->GUID = prefs.NewId();
+    if (!port.isEmpty())
+        device->SetString("CommPort", port);
+    prefs.DeviceList.append(device);
     SendLaserEvent(LE_DeviceOrUnitsChanged);
     SendLaserEvent(LE_DeviceListChanged);
     return device;

@@ -37,6 +37,13 @@ bool EditCalibrationValue(QWidget *parent, Protocol *protocol,
 // simple mode on and sets the display units to millimetres per minute.
 DeviceProfile *AddNoMachineDevice(Prefs &prefs);
 
+// A Vantorex board is on the USB bus (the ids its controllers report); port gets the serial
+// port the system bound to it, empty when none.
+bool VantorexPluggedIn(QString &port);
+// Appends a device of the registered type, named after it and on the serial port when one is
+// given; null for an unknown type.
+DeviceProfile *AddDeviceOfType(Prefs &prefs, const QString &typeName, const QString &port);
+
 // The first device prompt. devicesDialog lets the user add devices; initialDialog answers
 // 0 (go back), 1 (no machine), 2 (quit) or anything else (dismissed). Returns 0 when a
 // usable device exists or was made, 1 when it must be asked again, 2 when the program must

@@ -3,9 +3,7 @@
 // tools helper, and placing the selection on the page or at the laser head.
 #include "ui/mainwindow/ArrangeController.h"
 
-#include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
-#include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
@@ -14,7 +12,6 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
-#include "core/state/AppState.h"
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/HullBuilder.h"
 #include "geometry/vector/ShapeArrange.h"
@@ -359,14 +356,6 @@ ShapeArrange::PageAnchors Anchors(const QVector<Shape *> &selection, float hx, f
 
 } // namespace
 
-bool ArrangeController::ReadLaserPosition(float &x, float &y, float &z, float &u)
-{
-    if (readLaserPosition)
-        return readLaserPosition(x, y, z, u);
-    Protocol *protocol = App().CurrentProtocol;
-    return protocol && protocol->GetPosition(x, y, z, u);
-}
-
 void ArrangeController::MoveSelectionToPageAnchor(float hx, float vy, bool laser)
 {
     const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
@@ -389,9 +378,7 @@ void ArrangeController::MoveSelectionToPageEdge(float hx, float vy, bool laser)
     if (laser || (ctx.KeyboardModifiers() & Qt::ControlModifier)) {
         Point2 target = anchors.selection;
         float x, y, z, u;
-        if (ReadLaserPosition(x, y, z, u)) {
-            ctx.Canvas().SetLaserPosition(Point2(x, y));
-            SendLaserEvent(LE_LaserPositionChanged);
+        if (ctx.ReadLaserPosition(x, y, z, u)) {
             // The axis along the edge keeps the head where it is.
             if (hx == 0.0f)
                 target.x = x;
@@ -424,11 +411,8 @@ void ArrangeController::on_actionMove_to_Laser_Position_triggered()
     Point2 anchor;
     Rect2::AnchorPoint(ShapesBounds(selection), h, v, anchor);
     float x, y, z, u;
-    if (ReadLaserPosition(x, y, z, u)) {
-        ctx.Canvas().SetLaserPosition(Point2(x, y));
-        SendLaserEvent(LE_LaserPositionChanged);
+    if (ctx.ReadLaserPosition(x, y, z, u))
         target = Point2(x, y);
-    }
     ShapeArrange::MoveUnlocked(ProgramUndoStack(), selection, target - anchor);
 }
 

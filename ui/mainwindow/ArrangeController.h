@@ -96,12 +96,9 @@ public:
 
     // Runs a pop-up menu of the window at the cursor (replaceable, so that tests pick).
     std::function<void(QMenu &menu)> runPopup;
-    // The device's position (x, y, z, u); false when no device answers.
-    std::function<bool(float &x, float &y, float &z, float &u)> readLaserPosition;
     // Runs the modal align tools helper (tests replace it); unset: exec.
     std::function<int(QDialog &)> runAlignDialog;
 
 private:
     void RunPopup(const QList<QAction *> &actions);
-    bool ReadLaserPosition(float &x, float &y, float &z, float &u);
 };

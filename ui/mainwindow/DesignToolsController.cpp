@@ -128,7 +128,7 @@ void DesignToolsController::actionGrid_Array_closed(GridArrayDialog *dialog, int
         dialog->on_GridArrayDialog_cancelled();
         if (dialog->editing && array)
             ApplyArraySettings(array, dialog->savedSettings);
-        dialog->DiscardWorkingArray();
+        dialog->DiscardPreview();
         return;
     }
     if (dialog->virtualMode) {

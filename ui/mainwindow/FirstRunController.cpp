@@ -1,4 +1,3 @@
-// The device list behind the Devices button and the first-run device prompt.
 #include "ui/mainwindow/FirstRunController.h"
 
 #include "core/prefs/Prefs.h"
@@ -6,10 +5,14 @@
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/InitialDeviceDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
+#include "ui/devices/USBDeviceFinderWizard.h"
+#include "ui/devices/VantorexChooserDialog.h"
 #include "ui/machine/MachineSetupActions.h"
 #include "ui/mainwindow/MainForm.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -60,7 +63,34 @@ void ConnectDeviceListHooks()
 
 void FirstRunController::Connect()
 {
-    connect(ctx.Form().pbDevices, &QPushButton::clicked, this, &FirstRunController::on_pbDevices_clicked);
+    Ui_MainWindow &form = ctx.Form();
+    connect(form.pbDevices, &QPushButton::clicked, this, &FirstRunController::on_pbDevices_clicked);
+    usbFinder = new QAction(tr("Identify USB Device..."), form.menuLaser_Tools);
+    usbFinder->setObjectName(QStringLiteral("usbDeviceFinder"));
+    usbFinder->setStatusTip(tr("Tells which USB device was just plugged in and what it is"));
+    form.menuLaser_Tools->addSeparator();
+    form.menuLaser_Tools->addAction(usbFinder);
+    connect(usbFinder, &QAction::triggered, this, &FirstRunController::FindUsbDevice);
+}
+
+void FirstRunController::FindUsbDevice()
+{
+    USBDeviceFinderWizard wizard(Parent());
+    wizard.exec();
+}
+
+bool FirstRunController::OfferVantorexQuickSetup()
+{
+    Prefs *prefs = Prefs::Singleton();
+    QString port;
+    if (vantorexOffered || !prefs || !prefs->DeviceList.isEmpty() || !MachineSetup::VantorexPluggedIn(port))
+        return false;
+    vantorexOffered = true;
+    VantorexChooserDialog chooser(Parent());
+    if (chooser.exec() != QDialog::Accepted)
+        return false;
+    // The device is made before it is announced, so it starts on the board's port.
+    return MachineSetup::AddDeviceOfType(*prefs, chooser.chosenType, port) != nullptr;
 }
 
 void FirstRunController::on_pbDevices_clicked()
@@ -87,6 +117,8 @@ void FirstRunController::promptForDeviceCreate()
 {
     Prefs *prefs = Prefs::Singleton();
     if (!prefs || !runInitialDeviceDialog || promptDeclined)
+        return;
+    if (OfferVantorexQuickSetup())
         return;
     switch (MachineSetup::PromptForDeviceCreate(*prefs, runDevicesDialog, runInitialDeviceDialog)) {
     case DevicePrompt_Again:

@@ -4,13 +4,16 @@
 
 #include <functional>
 
-// The device list behind the Devices button and the first-run device prompt.
+class QAction;
+
+// The device list behind the Devices button, the first-run device prompt with its Vantorex
+// quick set-up, and the USB device finder of the Laser Tools menu.
 class FirstRunController : public WindowController
 {
 public:
     explicit FirstRunController(WindowContext &context) : WindowController(context) {}
 
-    // Connects the Devices button.
+    // Connects the Devices button and adds the USB device finder to Laser Tools.
     void Connect();
 
     void on_pbDevices_clicked();
@@ -23,7 +26,15 @@ public:
     std::function<int()> runInitialDeviceDialog;
     // Sets both to the device list and the first-run prompt (the program does at start).
     void UseDeviceDialogs();
+    // Runs the USB device finder.
+    void FindUsbDevice();
 
 private:
+    // With no device yet and a Vantorex plugged in, "Vantorex Quick Setup" asks for the model
+    // (once a run) and adds its device; true when it did.
+    bool OfferVantorexQuickSetup();
+
+    QAction *usbFinder = nullptr;
+    bool vantorexOffered = false;
     bool promptDeclined = false;
 };

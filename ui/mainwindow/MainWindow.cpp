@@ -9,16 +9,10 @@
 #include <QCloseEvent>
 #include <QTimer>
 
-#include <array>
 
 namespace {
 
 MainWindow *gInstance = nullptr;
-
-// Actions whose slot is not built yet. Remove an entry when its on_<name>_triggered slot
-// lands (an action that has such a slot is never connected here, so a stale entry is harmless).
-// Every action has its slot today.
-constexpr std::array<const char *, 0> kNotBuiltYet{};
 
 } // namespace
 
@@ -44,14 +38,6 @@ MainWindow::~MainWindow()
     form->ewEdit->SetHost(nullptr);
     delete host;
     host = nullptr;
-}
-
-QStringList MainWindow::NotBuiltActionNames()
-{
-    QStringList names;
-    for (const char *name : kNotBuiltYet)
-        names << QLatin1String(name);
-    return names;
 }
 
 bool MainWindow::HasSlotByName(const QString &actionName) const

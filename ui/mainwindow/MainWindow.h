@@ -27,8 +27,6 @@ public:
     MainWindowHost &Host() { return *host; }
     Ui_MainWindow &Form() { return *form; }
 
-    // Actions whose dialog or panel is not built yet: they only say so in the status bar.
-    static QStringList NotBuiltActionNames();
     // Whether the window has the slot the form connects the action to by name.
     bool HasSlotByName(const QString &actionName) const;
 

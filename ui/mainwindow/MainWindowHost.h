@@ -290,6 +290,7 @@ public:
     void ClickStart() override;
     void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
     void MoveLaserWithControl(Point2 &target) override;
+    bool ReadLaserPosition(float &x, float &y, float &z, float &u) override;
     void ImportFileAtCentre(const QString &path) override;
     void QuitApplication() override;
     // --- design: controllers and forwards ---
@@ -547,7 +548,6 @@ public:
 private:
     bool windowValuesShown = false; // the controls hold the loaded preferences
     void main_first_shown();
-    void ActionNotBuiltYet();
     bool HandleLaserEvent(int code);
     void SetupWindowMenu();
     void SetupFormWiring();

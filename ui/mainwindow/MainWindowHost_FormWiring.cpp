@@ -1,6 +1,5 @@
-// Wiring of the form's actions that the window does not connect by name (the actions whose
-// dialog or panel is not built yet say so in the status bar and do nothing else), and the
-// Window menu's show/hide entries.
+// Wiring of the form's actions that the window does not connect by name, and the Window
+// menu's show/hide entries.
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -62,22 +61,4 @@ void MainWindowHost::SetupFormWiring()
     f.actionLens_Correction_Test->setVisible(false);
     // A heading of the Window menu's view style entries, not a command.
     f.actionView_Style->setEnabled(false);
-
-    for (const QString &objectName : MainWindow::NotBuiltActionNames()) {
-        if (window.HasSlotByName(objectName))
-            continue;
-        if (QAction *action = window.findChild<QAction *>(objectName, Qt::FindDirectChildrenOnly))
-            connect(action, &QAction::triggered, this, &MainWindowHost::ActionNotBuiltYet);
-    }
-}
-
-void MainWindowHost::ActionNotBuiltYet()
-{
-    auto *action = qobject_cast<QAction *>(sender());
-    if (!action)
-        return;
-    QString text = action->text();
-    text.remove(QLatin1Char('&'));
-    PostMessage(MainWindow::tr("\"%1\" is not built yet").arg(text), StatusLine);
-    DrainMessages();
 }

@@ -38,6 +38,15 @@ Core_MachineControl *MainWindowHost::MachineControl() const
     return machineDocks ? machineDocks->MachineControl() : nullptr;
 }
 
+bool MainWindowHost::ReadLaserPosition(float &x, float &y, float &z, float &u)
+{
+    Core_MachineControl *control = MachineControl();
+    if (!control || !control->QueryPosition(x, y, z, u))
+        return false;
+    MovePanel()->ShowPosition(x, y, z, u, false);
+    return true;
+}
+
 void MainWindowHost::UpdateMachineDocks() { machineDocks->UpdateMachineDocks(); }
 bool MainWindowHost::KeyJogIsContinuous() { return machineDocks->KeyJogIsContinuous(); }
 void MainWindowHost::JogBy(int xStep, int yStep, bool fromKey) { machineDocks->JogBy(xStep, yStep, fromKey); }

@@ -417,12 +417,6 @@ void ToolController::ToolChosen(EditWindow &canvas, int mode)
     overlay->SetResizer(slotResizer.get());
 }
 
-SlotResizer *ToolController::ToolSlotResizer()
-{
-    SlotResizer *dialogSlotResizer = ctx.DialogSlotResizer();
-    return dialogSlotResizer ? dialogSlotResizer : slotResizer.get();
-}
-
 void ToolController::SetupFilletRadius()
 {
     QToolBar *bar = ctx.Form().tbBoolTools;

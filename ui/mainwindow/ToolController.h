@@ -99,8 +99,6 @@ public:
     static bool ToolModeWithoutAction(int mode);
     // Hands a new tool what the window keeps for it.
     void ToolChosen(EditWindow &canvas, int mode);
-    // The slot resizer the slot resizer overlay draws, null before that mode.
-    SlotResizer *ToolSlotResizer();
 
     // The "Radius:" value of the fillet tool (millimetres) at the end of the boolean bar,
     // shown while the fillet tool lives.

@@ -187,6 +187,9 @@ public:
     virtual QDialog *MakeCenterFinderDialog() = 0;
     // Moves the head through the machine control, when there is one.
     virtual void MoveLaserWithControl(Point2 &target) = 0;
+    // Asks the device for the head (x, y, z, u) through the machine control, which keeps it
+    // and moves the canvas marker; the move dock shows it. False when no device answers.
+    virtual bool ReadLaserPosition(float &x, float &y, float &z, float &u) = 0;
     // The status bar's mode label.
     virtual QLabel *ModeLabel() = 0;
     // The start-from box is being refilled: its origin changes are no user's.

@@ -6,6 +6,8 @@
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QAction>
+#include <QCamera>
+#include <QDir>
 #include <QCameraViewfinder>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -57,6 +59,31 @@ TEST(CameraCap, NoDevicesListsOnlyNetworkCamerasInDiscoveryOrder)
     EXPECT_TRUE(cap.CurrentCameraId().isEmpty());
     EXPECT_FALSE(cap.IsActive());
     QObject::disconnect(&cap, nullptr, &host, nullptr);
+}
+
+TEST(CameraCap, LocalCamerasComeThroughQtsCameraService)
+{
+    // Without the camera service plugin (and the camera bin it drives) Qt lists no local
+    // camera on any machine and opens none.
+    QCamera probe;
+    EXPECT_NE(probe.availability(), QMultimedia::ServiceMissing);
+
+    CameraCap &cap = CameraCap::Instance();
+    const int local = cap.EnumerateCameras() - cap.NetworkCameraIds().size();
+    const QStringList videos = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System);
+    if (videos.isEmpty()) {
+        EXPECT_EQ(local, 0);
+        return;
+    }
+    // A video device (a v4l2 loopback where the machine has one) is listed by its path.
+    ASSERT_GE(local, 1);
+    EXPECT_TRUE(cap.CameraId(0).startsWith(QStringLiteral("/dev/video"))) << cap.CameraId(0).toStdString();
+    QStackedWidget host;
+    host.addWidget(new QCameraViewfinder);
+    host.addWidget(new QLabel);
+    EXPECT_TRUE(cap.Open(0, &host));
+    EXPECT_EQ(cap.CurrentCameraId(), cap.CameraId(0));
+    EXPECT_TRUE(cap.Close());
 }
 
 TEST(CameraCap, InitDeinitAndCloseAreRepeatableAndRefuseWithNothingOpen)

@@ -100,6 +100,15 @@ TEST(BridgeDiscoveryWizard, NeighbourLinesNeedAnAddressAndAHardwareAddress)
             << c.line;
 }
 
+TEST(BridgeDiscoveryWizard, TheSystemsPingRunsOnThisMachine)
+{
+    // The sweep's pings are the system's "ping" program: installed, it answers on loopback.
+    RelayScanSystem system;
+    std::unique_ptr<PingRun> run = system.StartPing(QStringLiteral("127.0.0.1"));
+    ASSERT_NE(run, nullptr) << "no ping program";
+    EXPECT_TRUE(run->Finished(15000));
+}
+
 TEST(BridgeDiscoveryWizard, SweepsTheWholeNetworkOfTheGatewayAndEndsAtFullProgress)
 {
     WizardRig rig;

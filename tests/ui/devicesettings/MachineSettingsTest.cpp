@@ -5,8 +5,10 @@
 
 #include "ui/devicesettings/MachineSettingsFile.h"
 #include "ui/settings/BackupBrowser.h"
+#include "ui/widgets/SwitchCheckBoxIcon.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,11 @@
 using namespace ctlset;
 
 namespace {
+
+QImage SwitchPicture(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 constexpr qint32 Bit(qint32 n, qint32 b) { return n * 65536 + b; }
 
@@ -68,7 +75,12 @@ TEST(MachineSettingsEditor, GrblReadEditWriteWithBackupThenLoadTheBackup)
 
     TypeValue(*d, 100, QStringLiteral("85"));
     EXPECT_TRUE(d->isVisible()); // Enter in a field takes the value, it does not close the window
+    // A boolean shows the switch picture of its value, not a check mark.
+    auto *yInvert = qobject_cast<QCheckBox *>(d->widget->Editor(Bit(3, 1)));
+    ASSERT_NE(yInvert, nullptr);
+    EXPECT_EQ(SwitchPicture(yInvert->icon()), SwitchPicture(SwitchCheckBoxIcon(false)));
     Toggle(*d, Bit(3, 1)); // Y direction invert: bit 1 of $3
+    EXPECT_EQ(SwitchPicture(yInvert->icon()), SwitchPicture(SwitchCheckBoxIcon(true)));
     EXPECT_EQ(Status(*d), QStringLiteral("Controller settings changed"));
     EXPECT_TRUE(rig.Logged(QStringLiteral("SET ")).isEmpty());
 

@@ -8,6 +8,8 @@
 #include "ui/design/AlignToolsHelper.h"
 #include "ui/design/ShapePropertiesWidget.h"
 #include "ui/design/SlotResizerDialog.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/widgets/HoverPushButton.h"
 
 #include <QDialogButtonBox>
@@ -62,7 +64,9 @@ TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(rig.window->Host().ToolMode(), 20);
         EXPECT_EQ(dialog->resizer.matches.size(), 1u);
-        EXPECT_EQ(rig.window->Host().Tools().ToolSlotResizer(), &dialog->resizer); // what the overlay draws
+        auto *overlay = dynamic_cast<SlotResizerTool *>(rig.window->Host().Canvas().Tool());
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->Resizer(), &dialog->resizer); // what the overlay draws
         dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         QApplication::processEvents();
         EXPECT_EQ(rig.window->Host().ToolMode(), 1);

@@ -1,6 +1,8 @@
 // Docking, joining and outlining the selection of the real window, checked on the document.
 #include "ui/mainwindow/ArrangeController.h"
+#include "CoreGui/laser/Protocol_GCode.h"
 #include "core/base/WorkArea.h"
+#include "core/state/AppState.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
 #include "core/shapes/PathShape.h"
@@ -11,6 +13,8 @@
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
+#include "ui/machine/Core_MachineControl.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 
 namespace {
@@ -160,6 +165,23 @@ namespace {
 qint32 gClock = 0;
 qint32 TestClock() { return gClock; }
 
+// A GRBL whose head position the test gives; it answers only while the test says so.
+class ReportingGrbl : public Protocol_GRBL
+{
+public:
+    bool GetPosition(float &x, float &y, float &z, float &u) override
+    {
+        if (!answers)
+            return false;
+        x = reported.x;
+        y = reported.y;
+        z = u = 0;
+        return true;
+    }
+    bool answers = false;
+    Point2 reported;
+};
+
 // The window with its laser moves recorded and the device's answer given by the test.
 class LaserWindow : public MainWindow
 {
@@ -178,20 +200,14 @@ struct PageRig
         window->Host().askSave = [](const QString &, const QString &, const QString &) {
             return MainWindowHost::AnswerDiscard;
         };
-        window->Host().Arranging().readLaserPosition = [this](float &x, float &y, float &z, float &u) {
-            if (!device)
-                return false;
-            x = reported.x;
-            y = reported.y;
-            z = u = 0;
-            return true;
-        };
+        App().CurrentProtocol = &grbl;
         window->Host().keyboardModifiers = [this] { return modifiers; };
         ProgramWorkArea().SetSizeB(Point2(400, 300));
         window->show();
     }
     ~PageRig()
     {
+        App().CurrentProtocol = nullptr;
         window.reset();
         SetUndoClockSource(nullptr);
     }
@@ -213,8 +229,9 @@ struct PageRig
     Prefs prefs;
     kxtest::ScopedPrefs prefsScope{&prefs};
     std::unique_ptr<LaserWindow> window;
-    bool device = false;
-    Point2 reported;
+    ReportingGrbl grbl;
+    bool &device = grbl.answers;
+    Point2 &reported = grbl.reported;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
@@ -368,7 +385,11 @@ TEST(Arrange, LaserMovesGoToThePointOfTheSelection)
               (QVector<Point2>{Point2(100, 140), Point2(120, 100), Point2(100, 120), Point2(110, 140),
                                Point2(12, 140)}));
     EXPECT_EQ(rig.UndoSteps(), steps) << "the shapes stay";
+    // The head read for the edge move is the machine control's and the move dock's too.
     EXPECT_EQ(rig.window->Host().Canvas().LaserPosition(), Point2(12, 30));
+    EXPECT_EQ(rig.window->Host().MachineControl()->LastHeadPosition(), Point2(12, 30));
+    EXPECT_EQ(rig.window->Host().MovePanel()->lblXPos->text(), QStringLiteral("X: 12.00"));
+    EXPECT_EQ(rig.window->Host().MovePanel()->lblYPos->text(), QStringLiteral("Y: 30.00"));
 }
 
 TEST(Arrange, MoveToLaserPositionUsesTheJobOriginCorner)
@@ -385,4 +406,8 @@ TEST(Arrange, MoveToLaserPositionUsesTheJobOriginCorner)
     rig.F().owJobOrigin->SetOrigin(0, 2); // bottom left: h 0, v 2
     rig.Run(rig.F().actionMove_to_Laser_Position);
     ExpectBox(a, 50, 40);
+    EXPECT_EQ(rig.window->Host().MachineControl()->LastHeadPosition(), Point2(50, 40));
+    EXPECT_EQ(rig.window->Host().MovePanel()->lblXPos->text(), QStringLiteral("X: 50.00"));
+    EXPECT_EQ(rig.window->Host().MovePanel()->lblYPos->text(), QStringLiteral("Y: 40.00"));
+    EXPECT_EQ(rig.window->Host().Canvas().LaserPosition(), Point2(50, 40));
 }

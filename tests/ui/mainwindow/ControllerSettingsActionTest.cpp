@@ -26,7 +26,6 @@
 TEST(ControllerSettingsAction, OpensTheEditorOnTheCurrentProtocol)
 {
     WindowRig rig;
-    EXPECT_FALSE(rig.window->NotBuiltActionNames().contains(QStringLiteral("actionMachine_Settings")));
     kxtest::GcodeEmulatorProcess emu;
     DeviceProfile profile;
     profile.HomeOnStartup = false;

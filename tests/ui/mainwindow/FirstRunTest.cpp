@@ -13,6 +13,9 @@
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/InitialDeviceDialog.h"
 #include "ui/dialogs/HelpDialog.h"
+#include "ui/devices/USBDeviceFinderWizard.h"
+#include "ui/devices/VantorexChooserDialog.h"
+#include "CoreGui/laser/UsbDevices.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
@@ -26,7 +29,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -335,6 +340,110 @@ TEST(FirstRun, HelpOpensByItselfOnceOnUsageAndLaterOnlyWhenAsked)
         QApplication::processEvents();
     }
     EXPECT_EQ(tabs.size(), 2);
+    window.reset();
+}
+
+// The USB bus holds the devices the test plugs in.
+struct PluggedUsb : UsbDeviceSource
+{
+    explicit PluggedUsb(QVector<UsbDeviceRecord> list) : list(std::move(list)) {}
+    bool List(QVector<UsbDeviceRecord> &devices, bool, const QVector<quint32> &) override
+    {
+        devices = list;
+        return true;
+    }
+    QVector<UsbDeviceRecord> list;
+};
+
+struct UsbScope
+{
+    explicit UsbScope(quint16 vendor, quint16 product, const QString &port = QString())
+    {
+        UsbDeviceRecord r;
+        r.vendorId = vendor;
+        r.productId = product;
+        r.serialPort = port;
+        r.location = QStringLiteral("1-2");
+        SetUsbDeviceSource(std::make_shared<PluggedUsb>(QVector<UsbDeviceRecord>{r}));
+    }
+    ~UsbScope() { SetUsbDeviceSource(nullptr); }
+};
+
+TEST(FirstRun, APluggedInVantorexGetsTheQuickSetupAndItsModelBecomesTheDevice)
+{
+    FreshHome home;
+    UsbScope usb(0x1FC9, 0x81D9, QStringLiteral("/dev/ttyACM7"));
+    QString title;
+    DialogScript script({On<VantorexChooserDialog>([&title](VantorexChooserDialog *d) {
+        title = d->windowTitle();
+        Press(d->pbVantorexA4);
+    })});
+    // A port that is not on this machine is asked about.
+    DialogScript portQuestion({On<QInputDialog>([](QInputDialog *d) { d->reject(); })});
+    std::unique_ptr<MainWindow> window = StartWindow(true);
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && App().CurrentDeviceProfile; }));
+    EXPECT_EQ(title, QStringLiteral("Vantorex Quick Setup"));
+    ASSERT_EQ(StoredNames(), QStringList{"Vantorex 1 A4"});
+    EXPECT_EQ(App().CurrentDeviceProfile->Name, QStringLiteral("Vantorex 1 A4"));
+    QString port;
+    EXPECT_TRUE(App().CurrentDeviceProfile->GetString("CommPort", port));
+    EXPECT_EQ(port, QStringLiteral("/dev/ttyACM7")) << "the board's own port";
+    EXPECT_EQ(window->Form().cbDeviceList->currentText(), QStringLiteral("Vantorex 1 A4"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no device list after the quick set-up";
+    window.reset();
+}
+
+TEST(FirstRun, DecliningTheQuickSetupLeadsToTheDeviceListAndItIsNotAskedAgain)
+{
+    FreshHome home;
+    UsbScope usb(0x1D50, 0x6015);
+    QStringList seen;
+    DialogScript script({
+        On<VantorexChooserDialog>([&seen](VantorexChooserDialog *d) {
+            seen << d->windowTitle();
+            Press(d->buttonBox->button(QDialogButtonBox::Cancel));
+        }),
+        On<DevicesDialog>([&seen](DevicesDialog *d) {
+            seen << d->windowTitle();
+            Press(d->buttonBox->button(QDialogButtonBox::Ok));
+        }),
+        On<InitialDeviceDialog>([&seen](InitialDeviceDialog *d) {
+            seen << d->windowTitle();
+            Press(d->pbGoBack);
+        }),
+        On<DevicesDialog>([&seen](DevicesDialog *d) {
+            seen << d->windowTitle();
+            Press(d->buttonBox->button(QDialogButtonBox::Ok));
+        }),
+        On<InitialDeviceDialog>([](InitialDeviceDialog *d) { Press(d->pbNoDevice); }),
+    });
+    std::unique_ptr<MainWindow> window = StartWindow(true);
+    ASSERT_TRUE(WaitFor([&] { return script.Done() && App().CurrentDeviceProfile; }));
+    EXPECT_EQ(seen, (QStringList{"Vantorex Quick Setup", "Devices", "Device Setup Required", "Devices"}));
+    EXPECT_EQ(StoredNames(), QStringList{"No Machine"});
+    window.reset();
+}
+
+TEST(FirstRun, LaserToolsOpensTheUsbDeviceFinder)
+{
+    FreshHome home;
+    UsbScope usb(0x1A86, 0x7523);
+    std::unique_ptr<MainWindow> window = StartWindow(false);
+    QAction *finder = nullptr;
+    for (QAction *a : window->Form().menuLaser_Tools->actions())
+        if (a->objectName() == QLatin1String("usbDeviceFinder"))
+            finder = a;
+    ASSERT_NE(finder, nullptr);
+    EXPECT_EQ(finder->text(), QStringLiteral("Identify USB Device..."));
+    QString title;
+    DialogScript script({On<USBDeviceFinderWizard>([&title](USBDeviceFinderWizard *w) {
+        title = w->windowTitle();
+        w->reject();
+    })});
+    finder->trigger();
+    ASSERT_TRUE(WaitFor([&] { return script.Done(); }));
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     window.reset();
 }
 

@@ -19,7 +19,6 @@ TEST(GalvoCorrectionActions, OpenTheirDialogsModally)
 {
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
-    EXPECT_FALSE(rig.window->NotBuiltActionNames().contains(QStringLiteral("action9_Point_Correction")));
     int seen = 0;
     kxtest::OnNextModalDialog<GalvoCorrectionWizard>([&seen](GalvoCorrectionWizard *w) {
         ++seen;
@@ -47,7 +46,6 @@ TEST(GalvoCorrectionActions, MaterialTestOpensTheGeneratorModally)
 {
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
-    EXPECT_FALSE(rig.window->NotBuiltActionNames().contains(QStringLiteral("actionMaterial_Test_Galvo")));
     int seen = 0;
     kxtest::OnNextModalDialog<MaterialTest_Galvo>([&seen](MaterialTest_Galvo *d) {
         ++seen;

@@ -198,12 +198,16 @@ void CheckMenusAndToolBars(QMainWindow &window, const Golden &g, bool running)
             EXPECT_EQ(Picture(menu->icon(), QIcon::Off), FilePicture(m[2]));
         QStringList entries = Entries(menu);
         const QStringList expected = Split(m[3]);
-        // The running window adds its recent-files menu to File and its show/hide entries
-        // to the end of Window.
+        // The running window adds its recent-files menu to File, its show/hide entries to
+        // the end of Window and the USB device finder to the end of Laser Tools.
         if (running) {
             entries.removeAll(QStringLiteral(">"));
             if (m[0] == QLatin1String("menuWindow"))
                 entries = entries.mid(0, expected.size());
+            if (m[0] == QLatin1String("menuLaser_Tools")) {
+                EXPECT_EQ(entries.mid(expected.size()), (QStringList{QStringLiteral("-"), QStringLiteral("usbDeviceFinder")}));
+                entries = entries.mid(0, expected.size());
+            }
         }
         EXPECT_EQ(entries, expected);
         if (!bar.contains(m[0]))
@@ -439,7 +443,6 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     QMainWindow bare;
     Ui_MainWindow bareForm;
     bareForm.setupUi(&bare);
-    const QStringList notBuilt = MainWindow::NotBuiltActionNames();
     for (const QStringList &a : g.actions) {
         SCOPED_TRACE(a[0].toStdString());
         auto *action = w.findChild<QAction *>(a[0], Qt::FindDirectChildrenOnly);
@@ -458,23 +461,7 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
         } else {
             EXPECT_EQ(triggered, 1);
         }
-        if (notBuilt.contains(a[0]))
-            EXPECT_FALSE(w.HasSlotByName(a[0])) << "a built slot: drop the entry";
     }
-
-    // An action whose dialog or panel is missing says so and changes nothing.
-    int said = 0;
-    for (const QString &name : notBuilt) {
-        SCOPED_TRACE(name.toStdString());
-        auto *action = w.findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
-        ASSERT_NE(action, nullptr);
-        QString text = action->text();
-        text.remove(QLatin1Char('&'));
-        action->trigger();
-        EXPECT_EQ(w.Host().Status().StatusText(), QStringLiteral("\"%1\" is not built yet").arg(text));
-        said += w.Host().Status().StatusText().contains(text);
-    }
-    EXPECT_EQ(said, notBuilt.size());
     EXPECT_EQ(rig.Shapes(), 0);
     EXPECT_FALSE(ProgramUndoStack().CanUndo());
     EXPECT_TRUE(gNotices.isEmpty());

@@ -51,7 +51,6 @@ TEST(MainWindowBundles, ExportActionsOpenTheirDialogs)
     form.actionExport_Bundle->trigger();
     form.actionExport_Vendor_Bundle->trigger();
     EXPECT_EQ(rig.titles, QStringList({"Export Bundle", "Export Vendor Bundle"}));
-    EXPECT_FALSE(MainWindow::NotBuiltActionNames().contains("actionImport_Bundle"));
 }
 
 TEST(MainWindowBundles, ImportActionAndOpeningABundleFile)

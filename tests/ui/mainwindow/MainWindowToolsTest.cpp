@@ -10,6 +10,7 @@
 #include "geometry/vector/SlotResizer.h"
 #include "tests/support/ScopedSingletons.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
@@ -63,6 +64,8 @@ protected:
     void TearDown() override { window.reset(); }
 
     EditWindow &Canvas() { return window->Host().Canvas(); }
+    // The canvas's slot resizer overlay, null in any other mode.
+    SlotResizerTool *Overlay() { return dynamic_cast<SlotResizerTool *>(Canvas().Tool()); }
     QPoint Px(const Point2 &p) { return Canvas().WorldToScreen(p).toPoint(); }
     void Mouse(QEvent::Type type, const Point2 &p, Qt::MouseButtons held)
     {
@@ -91,12 +94,13 @@ protected:
 
 TEST_F(MainWindowToolsTest, SlotResizerOverlayGetsTheWindowsResizerOfTheSelection)
 {
-    EXPECT_EQ(window->Host().Tools().ToolSlotResizer(), nullptr);
+    EXPECT_EQ(Overlay(), nullptr);
     window->Host().SetToolMode(20);
     ASSERT_EQ(window->Host().ToolMode(), 20);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "SlotResizer");
-    SlotResizer *resizer = window->Host().Tools().ToolSlotResizer();
+    ASSERT_TRUE(Overlay());
+    auto *resizer = const_cast<SlotResizer *>(Overlay()->Resizer());
     ASSERT_TRUE(resizer);
     ASSERT_EQ(resizer->shapes.size(), 1);
     EXPECT_EQ(resizer->shapes[0], plate);
@@ -109,7 +113,7 @@ TEST_F(MainWindowToolsTest, SlotResizerOverlayGetsTheWindowsResizerOfTheSelectio
     EXPECT_EQ(PixelsOf(qRgb(0, 0, 255)), 0);
 
     window->Host().SetToolMode(1);
-    EXPECT_EQ(window->Host().Tools().ToolSlotResizer(), nullptr);
+    EXPECT_EQ(Overlay(), nullptr);
     EXPECT_EQ(CurrentProject()->ShapeCount(), 1);
     EXPECT_FALSE(ProgramUndoStack().CanRedo());
 }

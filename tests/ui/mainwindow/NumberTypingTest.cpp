@@ -147,7 +147,6 @@ TEST(NumberTyping, ShiftTabFromTheWidthGoesBackToTheYPosition)
 TEST(NumberTyping, TheNumberEntryTestActionOpensThePageChooser)
 {
     TypingRig rig;
-    EXPECT_FALSE(MainWindow::NotBuiltActionNames().contains(QStringLiteral("actionTest_QNumEntry")));
     QString shown;
     QTimer::singleShot(0, [&shown] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {

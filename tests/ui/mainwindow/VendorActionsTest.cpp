@@ -54,7 +54,6 @@ TEST(VendorActions, EveryVendorActionHasItsDialogAndSaysWhyWithoutAVantorex)
     Ui_MainWindow bareForm;
     bareForm.setupUi(&bare);
     for (const char *name : kActions) {
-        EXPECT_FALSE(MainWindow::NotBuiltActionNames().contains(QLatin1String(name))) << name;
         auto *action = rig.window->findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
         auto *plain = bare.findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
         ASSERT_TRUE(action && plain) << name;

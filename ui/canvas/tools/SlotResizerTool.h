@@ -29,6 +29,7 @@ public:
     // Not owned; set by the main window right after the tool is made. Without one only the
     // structure is drawn.
     void SetResizer(const SlotResizer *r) { resizer = r; }
+    const SlotResizer *Resizer() const { return resizer; }
 
     // One stroke of the slot marks, in document coordinates.
     struct Stroke
