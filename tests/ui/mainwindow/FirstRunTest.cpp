@@ -374,10 +374,11 @@ TEST(FirstRun, APluggedInVantorexGetsTheQuickSetupAndItsModelBecomesTheDevice)
     FreshHome home;
     UsbScope usb(0x1FC9, 0x81D9, QStringLiteral("/dev/ttyACM7"));
     QString title;
-    DialogScript script({On<VantorexChooserDialog>([&title](VantorexChooserDialog *d) {
-        title = d->windowTitle();
-        Press(d->pbVantorexA4);
-    })});
+    DialogScript script({On<HelpDialog>([](HelpDialog *d) { d->accept(); }),
+                         On<VantorexChooserDialog>([&title](VantorexChooserDialog *d) {
+                             title = d->windowTitle();
+                             Press(d->pbVantorexA4);
+                         })});
     // A port that is not on this machine is asked about.
     DialogScript portQuestion({On<QInputDialog>([](QInputDialog *d) { d->reject(); })});
     std::unique_ptr<MainWindow> window = StartWindow(true);
@@ -399,6 +400,7 @@ TEST(FirstRun, DecliningTheQuickSetupLeadsToTheDeviceListAndItIsNotAskedAgain)
     UsbScope usb(0x1D50, 0x6015);
     QStringList seen;
     DialogScript script({
+        On<HelpDialog>([](HelpDialog *d) { d->accept(); }),
         On<VantorexChooserDialog>([&seen](VantorexChooserDialog *d) {
             seen << d->windowTitle();
             Press(d->buttonBox->button(QDialogButtonBox::Cancel));
@@ -428,7 +430,9 @@ TEST(FirstRun, LaserToolsOpensTheUsbDeviceFinder)
 {
     FreshHome home;
     UsbScope usb(0x1A86, 0x7523);
+    DialogScript help({On<HelpDialog>([](HelpDialog *d) { d->accept(); })});
     std::unique_ptr<MainWindow> window = StartWindow(false);
+    ASSERT_TRUE(WaitFor([&] { return help.Done(); }));
     QAction *finder = nullptr;
     for (QAction *a : window->Form().menuLaser_Tools->actions())
         if (a->objectName() == QLatin1String("usbDeviceFinder"))
