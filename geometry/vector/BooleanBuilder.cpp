@@ -286,7 +286,7 @@ bool BooleanBuilder::Run(int op, bool runCoarse, bool runFitArcs)
             group->AddChild(p.release(), false);
         result = std::move(group);
     } else {
-        error = op == Boolean_Intersection ? Tr("The shapes do not overlap: they have no common area.")
+        error = op == Boolean_Intersection ? Tr("The shapes have no area in common: nothing is left to keep.")
                                            : Tr("Combining the shapes leaves nothing.");
     }
     return true;

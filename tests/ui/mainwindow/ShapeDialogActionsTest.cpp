@@ -135,5 +135,5 @@ TEST(ShapeDialogActions, IntersectionOfShapesApartSaysTheyDoNotOverlap)
     EXPECT_EQ(rig.Steps(), steps);
     EXPECT_EQ(rig.TopLevel(), (QVector<Shape *>{a, b}));
     EXPECT_EQ(rig.window->Host().Status().StatusText(),
-              QStringLiteral("The shapes do not overlap: they have no common area."));
+              QStringLiteral("The shapes have no area in common: nothing is left to keep."));
 }

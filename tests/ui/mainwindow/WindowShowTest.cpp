@@ -89,8 +89,9 @@ TEST(WindowShow, AFirstStartOpensInsideTheScreen)
         EXPECT_LE(w.minimumSizeHint().height(), available.height());
         for (QDockWidget *d : docks) {
             EXPECT_FALSE(d->isHidden()) << d->objectName().toStdString();
-            if (d->isFloating())
+            if (d->isFloating()) {
                 EXPECT_TRUE(available.intersects(d->geometry())) << d->objectName().toStdString();
+            }
         }
     }
 }
