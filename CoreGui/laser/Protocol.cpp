@@ -206,6 +206,33 @@ const Refusal kJobRefusals[] = {
 
 } // namespace
 
+bool Protocol::ControllerUnreachable()
+{
+    return !IsReady() || !IsConnected() || LastExchangeUnanswered();
+}
+
+QString Protocol::NotConnectedText()
+{
+    const int kind = connection ? connection->GetType() : -1;
+    const char *text = nullptr;
+    switch (kind) {
+    case 2: case 3: case 4: case 7:
+        text = QT_TRANSLATE_NOOP("protocol", "The laser is not connected: it does not answer at its network "
+                                             "address. Switch it on, check its network cable and the address "
+                                             "in the device's settings (Devices in the Laser window).");
+        break;
+    case 0: case 1:
+        text = QT_TRANSLATE_NOOP("protocol", "The laser is not connected. Plug it in, switch it on and choose "
+                                             "its port in the Laser window.");
+        break;
+    default:
+        text = QT_TRANSLATE_NOOP("protocol", "The laser is not connected. Plug it in by USB, switch it on and "
+                                             "make sure any required drivers are installed.");
+        break;
+    }
+    return QCoreApplication::translate("protocol", text);
+}
+
 bool Protocol::JobRefusal(MachineState state, QString *title, QString *text)
 {
     for (const Refusal &r : kJobRefusals) {

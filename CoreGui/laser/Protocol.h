@@ -185,6 +185,14 @@ public:
     // Why no job can start in that state, as a title and a text for the user; false when
     // one can.
     static bool JobRefusal(MachineState state, QString *title, QString *text);
+    // True while the last packet sent to the controller got no answer at all (a network
+    // controller that is off or at another address); links that know their peer say false.
+    virtual bool LastExchangeUnanswered() { return false; }
+    // Not connected, or the controller not answering.
+    bool ControllerUnreachable();
+    // Why a machine command could not reach the laser, and how to connect it, for the link
+    // the protocol has.
+    QString NotConnectedText();
     // -1 while unknown.
     virtual float GetProgress() { return -1.0f; }
     virtual float GetElapsedSeconds() { return -1.0f; }

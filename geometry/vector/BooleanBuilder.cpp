@@ -285,6 +285,9 @@ bool BooleanBuilder::Run(int op, bool runCoarse, bool runFitArcs)
         for (auto &p : paths)
             group->AddChild(p.release(), false);
         result = std::move(group);
+    } else {
+        error = op == Boolean_Intersection ? Tr("The shapes have no area in common: nothing is left to keep.")
+                                           : Tr("Combining the shapes leaves nothing.");
     }
     return true;
 }

@@ -62,6 +62,7 @@ public:
     bool IsConnected() override;
     int GetConnectionState() override { return keyConfirmed ? 1 : 0; }
     bool IsReady() override { return connection != nullptr; }
+    bool LastExchangeUnanswered() override { return unanswered; }
     float GetProgress() override { return transferProgress; }
     bool SupportsContinuousFrame() override { return true; }
     bool SupportsContinuousJogXY() override { return true; }
@@ -241,6 +242,8 @@ private:
     bool keyConfirmed = false;
     quint8 keyByte = DspKeys::RuidaCandidates[0];
     quint8 expectedAck = 0;
+    // The last packet sent got no reply at all.
+    bool unanswered = false;
     int modelIndex = 5;
     int networkTimeout = 5000;
     float transferProgress = -1.0f;

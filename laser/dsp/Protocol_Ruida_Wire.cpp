@@ -79,14 +79,17 @@ bool Protocol_Ruida::Exchange(const QByteArray &packet, bool endOnNonAck, quint8
                 *replyByte = expectedAck;
             return written == packet.size();
         }
-        if (written != packet.size())
+        if (written != packet.size()) {
+            unanswered = true;
             return false;
+        }
         bool refused = false;
         QElapsedTimer timer;
         timer.start();
         while (!refused && timer.elapsed() < wait) {
             QByteArray reply;
             if (connection->ReadAll(reply) && !reply.isEmpty()) {
+                unanswered = false;
                 if (replyByte)
                     *replyByte = quint8(reply[0]);
                 if (reply.size() == 1 && quint8(reply[0]) == expectedAck)
@@ -99,8 +102,10 @@ bool Protocol_Ruida::Exchange(const QByteArray &packet, bool endOnNonAck, quint8
             }
             QThread::msleep(1);
         }
-        if (!refused)
+        if (!refused) {
+            unanswered = true;
             return false;
+        }
         if (resends >= kRefusalResends) {
             qDebug() << "Datagram refused" << resends + 1 << "times - giving up";
             return false;

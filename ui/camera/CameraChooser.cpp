@@ -175,10 +175,11 @@ void CameraChooser::showEvent(QShowEvent *event)
     if (shown)
         return;
     shown = true;
-    if (device) {
-        sbWidth->setValue(int(device->Width));
-        sbHeight->setValue(int(device->Height));
-    }
+    // Without a device the table starts at the size the label names (24" x 16"), so the
+    // fields, the label and the table agree.
+    sbWidth->setValue(device ? int(device->Width) : 610);
+    sbHeight->setValue(device ? int(device->Height) : 406);
+    UpdateTable();
 }
 
 void CameraChooser::on_sbWidth_valueChanged(int)

@@ -195,8 +195,9 @@ void GridArrayDialog::SetupForm()
                         sbColShift, sbRowShift, rbColSpaceCenters, rbRowSpaceCenters,
                         rbColSpaceEdges, rbRowSpaceEdges, cbColReverse, cbRowReverse,
                         cbColShiftHalf, cbRowShiftHalf, cbColMirrorAltsX, cbRowMirrorAltsX,
-                        cbColMirrorAltsY, cbRowMirrorAltsY, cbIncVariableText, sbVariableInc,
-                        cbVirtualArray};
+                        cbColMirrorAltsY, cbRowMirrorAltsY, cbRandomOrientation, sbRandomSeed,
+                        cbIncVariableText, sbVariableInc, cbVirtualArray, cbGroupResults,
+                        cbSelectResults, buttonBox};
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         setTabOrder(order[i - 1], order[i]);
 

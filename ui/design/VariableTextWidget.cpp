@@ -213,14 +213,39 @@ void VariableTextWidget::on_pbNext_clicked()
     ShowCurrent();
 }
 
+void VariableTextWidget::Say(const QString &title, const QString &text)
+{
+    if (tell)
+        tell(title, text);
+    else
+        QMessageBox::information(this, title, text);
+}
+
+bool VariableTextWidget::ProjectHasVariableTextOrSay()
+{
+    const Project *project = CurrentProject();
+    if (project && project->UsesVariableText())
+        return true;
+    Say(Tr("No variable text"),
+        Tr("No text or barcode in this project uses variable text. Choose a variable text mode in a "
+           "text's or barcode's properties first."));
+    return false;
+}
+
 void VariableTextWidget::on_pbReset_clicked()
 {
+    if (!ProjectHasVariableTextOrSay())
+        return;
     Data().Reset();
     ShowCurrent();
 }
 
 void VariableTextWidget::on_pbClear_clicked()
 {
+    if (Data().fileName.isEmpty()) {
+        Say(Tr("No CSV file"), Tr("No CSV file is loaded: there is nothing to clear."));
+        return;
+    }
     Data().Clear();
     lblFilename->setText(QString());
     lblFilename->setToolTip(QString());
@@ -244,12 +269,7 @@ void VariableTextWidget::on_pbBrowse_clicked()
     const int result = Data().OpenFile(path, ProjectFolder());
     if (prefs)
         prefs->LastCSVPath = QFileInfo(path).absolutePath();
-    auto say = [this](const QString &title, const QString &text) {
-        if (tell)
-            tell(title, text);
-        else
-            QMessageBox::information(this, title, text);
-    };
+    auto say = [this](const QString &title, const QString &text) { Say(title, text); };
     if (result == 2) {
         say(Tr("Bad CSV formatting"), Tr("The CSV file had an error on line %1").arg(Data().recordCount));
     } else if (result == 1) {
@@ -267,6 +287,9 @@ void VariableTextWidget::on_pbBrowse_clicked()
 
 void VariableTextWidget::on_pbTest_pressed()
 {
+    testing = ProjectHasVariableTextOrSay();
+    if (!testing)
+        return;
     EvaluateVariableText = true;
     if (Project *project = CurrentProject())
         project->RefreshTextShapes();
@@ -275,6 +298,9 @@ void VariableTextWidget::on_pbTest_pressed()
 
 void VariableTextWidget::on_pbTest_released()
 {
+    if (!testing)
+        return;
+    testing = false;
     EvaluateVariableText = false;
     if (Project *project = CurrentProject())
         project->RefreshTextShapes();
@@ -301,7 +327,9 @@ void VariableTextWidget::on_pbBake_clicked()
             || (s->Type() == Shape::Type_QrCode && static_cast<QrCodeShape *>(s)->variable))
             found << s;
     }
-    if (!found.isEmpty())
+    if (found.isEmpty())
+        ProjectHasVariableTextOrSay();
+    else
         ProgramUndoStack().Push(new UndoBakeVariableText(found));
 }
 

@@ -56,5 +56,9 @@ private:
     void SetupForm();
     void ShowCurrent();
     void ShowFileName();
+    void Say(const QString &title, const QString &text);
+    // Whether a text or barcode of the project uses variable text; says so when none does.
+    bool ProjectHasVariableTextOrSay();
     bool updating = true;
+    bool testing = false;
 };

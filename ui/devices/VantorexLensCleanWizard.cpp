@@ -215,7 +215,7 @@ VantorexLensCleanWizard2::VantorexLensCleanWizard2(QWidget *parent) : QWizard(pa
         {QT_TR_NOOP("Step 3: Clean the lens"),
          QT_TR_NOOP("Clean both surfaces with a fresh lens wipe. Once dry, remove any residue with lens tissue."), 3},
         {QT_TR_NOOP("Step 4: Reassemble the lens cap."),
-         QT_TR_NOOP("Put the O-ring and the lens back into the cap, with the curved side as shown."), 2},
+         QT_TR_NOOP("Put the O-ring and the lens back into the cap, with the curved side as shown."), 4},
         {QT_TR_NOOP("Step 5: Reinstall lens."),
          QT_TR_NOOP("Screw the cap counter-clockwise into the lens housing without over-tightening, then reinstall the silicone nozzle."), 5},
     };

@@ -104,6 +104,8 @@ VantorexWirelessWizard::VantorexWirelessWizard(QWidget *parent) : QWizard(parent
     lblScanning = new QLabel(tr("Possible Vantorex devices found:"), p2);
     lblScanning->setObjectName(QStringLiteral("lblScanning"));
     lblScanning->setAlignment(Qt::AlignCenter);
+    // The longer notices wrap instead of running off both sides.
+    lblScanning->setWordWrap(true);
     l2->addWidget(lblScanning);
     lwList = new QListWidget(p2);
     lwList->setObjectName(QStringLiteral("lwList"));

@@ -117,6 +117,9 @@ QString MachineSettings::DeviceGuid() const
 void MachineSettings::on_pbRead_clicked()
 {
     FileButtonsEnabled(false);
+    // Writing and calibrating need settings the controller gave.
+    pbWrite->setEnabled(false);
+    pbCalibrate->setEnabled(false);
     if (!protocol)
         return;
     table.clear();
@@ -149,6 +152,8 @@ void MachineSettings::on_pbRead_clicked()
     }
     asRead = values;
     FileButtonsEnabled(true);
+    pbWrite->setEnabled(true);
+    pbCalibrate->setEnabled(true);
     BuildTree();
     QString status = tr("Controller settings read successfully");
     if (!refused.isEmpty())

@@ -159,6 +159,9 @@ public:
     void on_pbCopyCut_clicked();
     void on_pbPasteCut_clicked();
     void on_pbUnlinkLayer_clicked();
+    // Where the panel says what Copy did or why a palette button did nothing (the window's
+    // status line); unset: a message box.
+    std::function<void(const QString &)> notice;
     CutSetting &VectorCache() { return vectorCache; }
     CutSetting &ImageCache() { return imageCache; }
 

@@ -147,8 +147,14 @@ void LayerListPanel::AssignSelectionToLayer(int slot)
     std::vector<std::unique_ptr<UndoChangeTabs>> backups;
     if (tool) {
         for (Shape *s : shapes) {
-            if (hasBitmap(s))
+            if (hasBitmap(s)) {
+                const QString why = Tc("A bitmap cannot go on a tool layer: T1 and T2 take vector shapes only.");
+                if (notice)
+                    notice(why);
+                else
+                    AskYesNo(Tc("Switch to Tool layer"), why, false, true);
                 return refuse();
+            }
             if (handPlaced(s)
                 && !AskYesNo(Tc("Switch to Tool layer"),
                              Tc("You have manually placed tabs on the selected shapes and switching to a Tool layer will cause those tabs to be lost. Are you sure?"),

@@ -9,6 +9,7 @@
 #include "core/document/CutSettingFields.h"
 #include "core/document/LayerInfo.h"
 #include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoStack.h"
@@ -402,9 +403,19 @@ void LayerListPanel::on_sbSupportHeight_valueChanged(double value)
 void LayerListPanel::on_pbCopyCut_clicked()
 {
     CutSetting *layer = SelectedCutSetting();
-    if (!layer || layer->IsTool())
+    const auto say = [this](const QString &text) {
+        if (notice)
+            notice(text);
+        else
+            AskYesNo(Tq("Copy"), text, false, true);
+    };
+    if (!layer || layer->IsTool()) {
+        say(Tq("Select a layer in the list to copy its settings; tool layers have none to copy."));
         return;
+    }
     (layer->IsImage() ? imageCache : vectorCache).Assign(*layer);
+    say(layer->IsImage() ? Tq("The settings of %1 are copied: Paste gives them to another image layer.").arg(layer->name)
+                         : Tq("The settings of %1 are copied: Paste gives them to another vector layer.").arg(layer->name));
 }
 
 void LayerListPanel::on_pbPasteCut_clicked()

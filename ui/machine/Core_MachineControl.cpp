@@ -77,12 +77,24 @@ bool Core_MachineControl::ReadyOrSay(Protocol *&p) const
 void Core_MachineControl::SayWhyNot(Protocol *p) const
 {
     const QString text = !p ? tr("In order to perform this operation, you need to set up and select a device.")
-        : !p->IsReady()     ? tr("The laser does not appear to be connected to your computer")
+        : !p->IsReady()     ? p->NotConnectedText()
                             : tr("The laser is busy.");
     if (notice)
         notice(text);
     else
         AskYesNo(p ? tr("Laser not ready") : tr("No device selected"), text, false, true);
+}
+
+void Core_MachineControl::SayFailed(Protocol *p) const
+{
+    if (!p || !p->IsReady())
+        SayWhyNot(p);
+    else if (p->ControllerUnreachable())
+        Say(p->NotConnectedText());
+    else if (p->IsBusy())
+        Say(tr("The laser is busy."));
+    else
+        Say(tr("The laser did not take the command."));
 }
 
 bool Core_MachineControl::ContinuousXY(Protocol *p) const
@@ -124,8 +136,12 @@ void Core_MachineControl::ShowZeroDistance()
 bool Core_MachineControl::BeginXYStep(Protocol *&p, float (&pos)[4], float &distance, float &speed,
                                       float &power, bool &absolute)
 {
-    if (!ReadyOrSay(p) || !p->GetPosition(pos[0], pos[1], pos[2], pos[3]))
+    if (!ReadyOrSay(p))
         return false;
+    if (!p->GetPosition(pos[0], pos[1], pos[2], pos[3])) {
+        SayFailed(p);
+        return false;
+    }
     panel.GetJogParams(distance, speed, power, absolute, false);
     power = LitPower(power);
     return true;
@@ -153,6 +169,8 @@ void Core_MachineControl::StepXY(bool xAxis, float sign)
     }
     const bool taken = xAxis ? p->MoveX(step, speed, power, absolute)
                              : p->MoveY(step, speed, power, absolute);
+    if (!taken)
+        SayFailed(p);
     // The display follows only a move the controller took.
     if (absolute || !taken)
         return;
@@ -172,8 +190,10 @@ void Core_MachineControl::JogYNeg_clicked() { StepXY(false, -1.0f); }
 bool Core_MachineControl::StepZA(bool zAxis, float direction)
 {
     Protocol *p = Current();
-    if (!p)
+    if (!p) {
+        SayWhyNot(p);
         return false;
+    }
     float distance, speed, power;
     bool absolute;
     panel.GetJogParams(distance, speed, power, absolute, zAxis);
@@ -188,7 +208,10 @@ bool Core_MachineControl::StepZA(bool zAxis, float direction)
         ShowZeroDistance();
         return false;
     }
-    return zAxis ? p->MoveZ(step, speed, power, absolute) : p->MoveU(step, speed, power, absolute);
+    const bool taken = zAxis ? p->MoveZ(step, speed, power, absolute) : p->MoveU(step, speed, power, absolute);
+    if (!taken)
+        SayFailed(p);
+    return taken;
 }
 
 bool Core_MachineControl::JogZStep(float direction) { return StepZA(true, direction); }
@@ -197,7 +220,7 @@ bool Core_MachineControl::JogAStep(float direction) { return StepZA(false, direc
 void Core_MachineControl::ClickZA(bool zAxis, float direction)
 {
     Protocol *p;
-    if (!Ready(p))
+    if (!ReadyOrSay(p))
         return;
     if (zAxis ? p->SupportsZJog() && !ContinuousZ(p) : p->SupportsAJog() && !ContinuousA(p))
         StepZA(zAxis, direction);
@@ -313,8 +336,10 @@ void Core_MachineControl::JogBy(float directionX, float directionY, bool useModi
         dy = -dy;
     const Point2 target = ClampToWorkArea(Point2(x + dx, y + dy));
     // The display follows only a move the controller took.
-    if (!p->MoveTo(float(target.x), float(target.y), speed, power, true))
+    if (!p->MoveTo(float(target.x), float(target.y), speed, power, true)) {
+        SayFailed(p);
         return;
+    }
     panel.ShowPosition(float(target.x), float(target.y), z, u, false);
     SetMarker(target);
 }
@@ -332,6 +357,8 @@ void Core_MachineControl::MoveLaserTo(Point2 &target)
     if (p->MoveTo(float(target.x), float(target.y), panel.JogSpeed(), power, true)) {
         panel.ShowPositionXY(float(target.x), float(target.y), false);
         SetMarker(target);
+    } else {
+        SayFailed(p);
     }
 }
 
@@ -377,8 +404,10 @@ void Core_MachineControl::GoToPos_clicked()
     panel.GetJogParams(distance, speed, power, absolute, false);
     const Point2 target = ClampToWorkArea(Point2(tx, ty));
     power = LitPower(panel.IsFiring() ? panel.FirePower() : 0.0f);
-    if (!p->MoveTo(float(target.x), float(target.y), speed, power, true))
+    if (!p->MoveTo(float(target.x), float(target.y), speed, power, true)) {
+        SayFailed(p);
         return;
+    }
     panel.ShowPositionXY(float(target.x), float(target.y), false);
     SetMarker(target);
 }
@@ -443,10 +472,21 @@ void Core_MachineControl::SetFinishPos_clicked()
 
 void Core_MachineControl::GoToUserOrigin()
 {
-    Protocol *p = ReadyAndIdle();
-    float x, y;
-    if (!p || !p->SupportsGoToOrigin() || !p->GetUserOrigin(x, y))
+    Protocol *p = ReadyAndIdleOrSay();
+    if (!p)
         return;
+    float x, y;
+    if (!p->SupportsGoToOrigin()) {
+        Say(tr("This device keeps no user origin."));
+        return;
+    }
+    if (!p->GetUserOrigin(x, y)) {
+        if (p->ControllerUnreachable())
+            SayFailed(p);
+        else
+            Say(tr("No user origin is set."));
+        return;
+    }
     Point2 origin(x, y);
     MoveLaserTo(origin);
 }
@@ -528,14 +568,21 @@ bool Core_MachineControl::IsContinuousJogActive()
 void Core_MachineControl::Focus_clicked()
 {
     Protocol *p = Current();
-    if (!p || !p->SupportsZJog() || !p->SupportsAutoFocus())
+    if (!p) {
+        SayWhyNot(p);
         return;
+    }
+    if (!p->SupportsZJog() || !p->SupportsAutoFocus()) {
+        Say(tr("This device has no auto focus."));
+        return;
+    }
     if (p->GetName() == QLatin1String("iVorta")) {
         auto *gcode = qobject_cast<Protocol_GCode_Base *>(p);
         if (gcode && gcode->HardwareVersion().isEmpty())
             gcode->ReadDeviceInfo();
     }
-    p->FocusZ(panel.JogSpeed());
+    if (!p->FocusZ(panel.JogSpeed()))
+        SayFailed(p);
 }
 
 void ConnectMoveControls(MoveLaserWidget &panel, Core_MachineControl &control)

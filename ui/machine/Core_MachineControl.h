@@ -92,6 +92,8 @@ private:
     // Ready, or says why not.
     bool ReadyOrSay(Protocol *&p) const;
     void SayWhyNot(Protocol *p) const;
+    // After a command the protocol refused: not connected, busy, or not taken.
+    void SayFailed(Protocol *p) const;
     Protocol *ReadyAndIdle() const;
     Protocol *ReadyAndIdleOrSay() const;
     void Say(const QString &text) const;

@@ -19,6 +19,7 @@
 #include "core/state/AppState.h"
 #include "ui/devices/BridgeDiscoveryWizard.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/WindowTitleFit.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
@@ -198,10 +199,13 @@ QString DeviceController::AskForPort(const QString &saved, const QStringList &po
                              : tr("The port %1 chosen for this laser is not on this computer.").arg(saved)
                                    + QLatin1Char('\n') + question;
     // Editable: a port the system does not list is typed as its device path.
-    bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(Parent(), tr("Choose the laser's port"), text, ports, 0, true, &ok);
-    return ok ? chosen.trimmed() : QString();
+    QInputDialog dialog(Parent());
+    dialog.setWindowTitle(tr("Choose the laser's port"));
+    dialog.setLabelText(text);
+    dialog.setComboBoxItems(ports);
+    dialog.setComboBoxEditable(true);
+    WidenToShowTitle(dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();
 }
 
 QString DeviceController::ChooseSerialPort(const QString &saved, const QStringList &listed)

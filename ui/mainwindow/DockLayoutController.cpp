@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -132,6 +133,84 @@ void DockLayoutController::ResetDockLayout(bool compact)
     cuts->raise();
     if (!compact)
         laser->raise();
+}
+
+void DockLayoutController::FitWindowToScreen(const QRect &available)
+{
+    QMainWindow &window = ctx.Window();
+    if (available.isEmpty())
+        return;
+    // The window manager's frame; before the first showing it is not known, so a title bar
+    // and thin borders are assumed.
+    QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                   window.geometry().top() - window.frameGeometry().top(),
+                   window.frameGeometry().right() - window.geometry().right(),
+                   window.frameGeometry().bottom() - window.geometry().bottom());
+    if (frame.isNull())
+        frame = QMargins(4, 32, 4, 4);
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    const auto fits = [&window, room] {
+        // Tabbing and floating change the layout's minimum only once it is computed again.
+        if (QLayout *layout = window.layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        const QSize least = window.minimumSizeHint();
+        return least.width() <= room.width() && least.height() <= room.height();
+    };
+    QDockWidget *cuts = ctx.Form().dwCuts;
+    QDockWidget *laser = ctx.Form().dwLaser;
+    const auto docked = [&window](Qt::DockWidgetArea area) {
+        QList<QDockWidget *> out;
+        for (QDockWidget *d : window.findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!d->isHidden() && !d->isFloating() && window.dockWidgetArea(d) == area)
+                out << d;
+        return out;
+    };
+    const Qt::DockWidgetArea areas[] = {Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea, Qt::TopDockWidgetArea,
+                                        Qt::BottomDockWidgetArea};
+    // First the other docks go behind the laser dock (or the first of their area), then the
+    // laser dock behind the cuts dock.
+    if (!fits()) {
+        for (Qt::DockWidgetArea area : areas) {
+            const QList<QDockWidget *> docks = docked(area);
+            if (docks.size() < 2)
+                continue;
+            QDockWidget *front = docks.contains(laser) ? laser : docks.contains(cuts) ? cuts : docks.first();
+            for (QDockWidget *d : docks)
+                if (d != front && d != cuts && !window.tabifiedDockWidgets(front).contains(d))
+                    window.tabifyDockWidget(front, d);
+            front->raise();
+        }
+    }
+    if (!fits() && cuts && !cuts->isHidden() && !cuts->isFloating()) {
+        for (QDockWidget *d : docked(window.dockWidgetArea(cuts)))
+            if (d != cuts && !window.tabifiedDockWidgets(cuts).contains(d))
+                window.tabifyDockWidget(cuts, d);
+        cuts->raise();
+    }
+    // Last, what still does not fit floats inside the area.
+    if (!fits()) {
+        int step = 0;
+        for (Qt::DockWidgetArea area : areas)
+            for (QDockWidget *d : docked(area)) {
+                if (d == cuts || d == laser)
+                    continue;
+                d->setFloating(true);
+                d->move(available.topLeft() + QPoint(40 + 30 * step, 60 + 30 * step));
+                ++step;
+            }
+    }
+    if (QLayout *layout = window.layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+    const QSize least = window.minimumSizeHint().boundedTo(room);
+    const QSize size = window.sizeHint().boundedTo(room).expandedTo(least);
+    window.resize(size);
+    window.move(available.left() + (room.width() - size.width()) / 2,
+                available.top() + (room.height() - size.height()) / 2);
 }
 
 void DockLayoutController::on_actionReset_to_Default_Layout_triggered()

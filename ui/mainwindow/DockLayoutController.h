@@ -5,6 +5,7 @@
 #include <QList>
 
 class QCheckBox;
+class QRect;
 class QLabel;
 class QNumEntry;
 class QString;
@@ -32,6 +33,10 @@ public:
     void ApplyFontScale(float height);
     bool WindowSizeCheck() const;
     void ResetDockLayout(bool compact);
+    // Sizes and places the window inside the screen's available area (device-independent
+    // pixels): docks stacked too tall are tabbed together, then floated, until the window's
+    // minimum fits; the window then takes its preferred size, cut to the area, centred.
+    void FitWindowToScreen(const QRect &available);
     void on_actionReset_to_Default_Layout_triggered();
     // Restores the dock layout when the docks are stacked unevenly on a screen too short.
     void on_doWindowSizeCheck();

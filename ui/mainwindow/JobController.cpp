@@ -455,7 +455,7 @@ Protocol *JobController::ReadyForPauseOrStop(const char *logText) const
     if (!p)
         TellNoDevice();
     else if (!p->IsReady())
-        ctx.SetStatusText(tr("The laser does not appear to be connected to your computer"), true);
+        ctx.SetStatusText(p->NotConnectedText(), true);
     return p && p->IsReady() ? p : nullptr;
 }
 
@@ -492,7 +492,11 @@ void JobController::on_pbStop_clicked()
         return;
     if (!ctx.PauseShowsPause())
         ctx.ShowPauseLabel(true);
+    // Sent even to a controller that did not answer lately; then the user hears why
+    // nothing stopped.
     p->Stop();
+    if (p->ControllerUnreachable())
+        ctx.SetStatusText(p->NotConnectedText(), true);
 }
 
 ::JobGate::FrameControls JobController::FrameControlsNow() const

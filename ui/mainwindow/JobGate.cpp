@@ -752,6 +752,12 @@ bool JobGate::Transferred(int result)
 {
     if (result == 0)
         return true;
+    if (result == 2 && protocol && protocol->ControllerUnreachable()) {
+        lastError = Tr("The laser does not appear to be connected to your computer.\nMake sure it is "
+                       "plugged in, and any required drivers are installed.");
+        Tell(Tr("No device found"), lastError);
+        return false;
+    }
     lastError = Tr("There was a problem sending data to the laser.\nThe machine may be busy or "
                    "paused.");
     Tell(Tr("Transfer failed"), lastError);

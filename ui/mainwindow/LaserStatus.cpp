@@ -114,8 +114,10 @@ int LaserStatus::StateFor(int online, bool busy, float elapsed, bool galvo, bool
         return 4;
     if (online == 0)
         return 0;
+    if (busy && (paused || machine == S::Hold))
+        return 10;
     if (busy)
-        return elapsed == -1.0f && galvo && !paused ? 3 : 2;
+        return elapsed == -1.0f && galvo ? 3 : 2;
     switch (machine) {
     case S::NotAnswering: return 5;
     case S::Alarm: return 6;
@@ -155,6 +157,8 @@ QString LaserStatus::StateText(int state)
         return Tr("Door", "the controller reports the safety door open");
     case 9:
         return Tr("Sleep", "the controller is asleep");
+    case 10:
+        return Tr("Paused", "a job is paused and can be resumed");
     default:
         return Tr("Unknown", "laser status is unknown");
     }
@@ -175,7 +179,8 @@ QString LaserStatus::FormatTime(int seconds)
 
 void LaserStatus::RefreshText()
 {
-    const bool busy = state == 2;
+    // A paused job keeps its bar.
+    const bool busy = state == 2 || state == 10;
     if (busy != barVisible) {
         progressBar->setVisible(busy);
         barVisible = busy;

@@ -59,6 +59,7 @@ LayerListPanel *LayerController::SetupLayerPanel()
     w.actionSort_Cuts_Last = f.actionSort_Cuts_Last;
     w.ewEdit = f.ewEdit;
     layerPanel = std::make_unique<LayerListPanel>(w);
+    layerPanel->notice = [this](const QString &text) { ctx.SetStatusText(text, true); };
     layerPanel->SetupCutList();
     layerPanel->ConnectSignals();
     layerPanel->SetDevice(App().CurrentProtocol);

@@ -45,6 +45,8 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     if (window->objectName().isEmpty())
         window->setObjectName(QStringLiteral("MainWindow"));
     window->resize(1722, 752);
+    // The designed size is no one's choice: the first showing fits the window to its screen.
+    window->setAttribute(Qt::WA_Resized, false);
     window->setAcceptDrops(true);
     window->setIconSize(QSize(24, 24));
     createActions(window);

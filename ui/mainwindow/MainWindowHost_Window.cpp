@@ -1,6 +1,7 @@
 // The window's first showing: its stored layout and place, then the device's panels.
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/DockLayoutController.h"
 
 #include "core/geometry/DebugFlag.h"
 #include "core/prefs/Prefs.h"
@@ -18,6 +19,7 @@ void MainWindowHost::ShowEvent()
     if (!firstShowing)
         return;
     const Prefs *prefs = Prefs::Singleton();
+    bool placed = false;
     if (prefs && !prefs->WindowState.isEmpty()) {
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && prefs->WindowSizeX > 0 && prefs->WindowSizeY > 0) {
@@ -26,6 +28,7 @@ void MainWindowHost::ShowEvent()
             if (QGuiApplication::screenAt(corner)) {
                 window.move(corner);
                 window.resize(int(prefs->WindowSizeX), int(prefs->WindowSizeY));
+                placed = true;
             } else if (DebugLogging) {
                 qDebug() << "WinPos" << corner << "not within known display bounds.";
             }
@@ -37,6 +40,11 @@ void MainWindowHost::ShowEvent()
     }
     // The panels the current device keeps shown.
     ApplyDockVisibility();
+    // A window with no stored place, and no size given by whoever made it, opens inside the
+    // screen it is on.
+    if (!placed && !window.testAttribute(Qt::WA_Resized) && !(window.windowState() & Qt::WindowMaximized))
+        if (const QScreen *screen = window.screen())
+            dockLayout->FitWindowToScreen(screen->availableGeometry());
     firstShowing = false;
     if (DebugLogging)
         qDebug() << "main showEvent completed";

@@ -67,6 +67,11 @@ void VendorController::on_actionCalibrate_Your_Vantorex2_triggered()
     DeviceProfile *device = App().CurrentDeviceProfile;
     if (!protocol || !device)
         return;
+    // The wizard moves the head and reads the focus: nothing it can do unconnected.
+    if (protocol->ControllerUnreachable()) {
+        AskYesNo(tr("Laser not ready"), protocol->NotConnectedText(), false, true);
+        return;
+    }
     float offset = 0.0f;
     if (MachineSetup::ReadCalibrationValue(protocol, offset))
         device->SetFloat("CalibrationZOffset", offset);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QToolBar>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -180,6 +181,10 @@ void HotKeyEditor::FillCategories()
         row->setData(Qt::UserRole, group->name);
         ui.lwCategories->addItem(row);
     }
+    // The list is as wide as its longest name, with room for its scroll bar.
+    QListWidget *list = ui.lwCategories;
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                          + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     ui.ksEditKey->setEnabled(false);
     if (ui.lwCategories->count() > 0) {
         // Row 0 may be current already: fill the commands either way.

@@ -84,7 +84,8 @@ TEST_F(BooleanBuilderUndo, NoResultPushesNothing)
         weld.subject = c.subject;
         weld.clip = c.clip;
         EXPECT_EQ(weld.Run(c.op, false, true), c.ok) << c.name;
-        EXPECT_EQ(weld.error.isEmpty(), c.ok) << c.name;
+        // Every case says why nothing came of it.
+        EXPECT_FALSE(weld.error.isEmpty()) << c.name;
         EXPECT_FALSE(weld.Commit(Stack(), {c.subject, c.clip})) << c.name;
         EXPECT_EQ(UndoCount(), 0) << c.name;
         EXPECT_TRUE(SavedBytes() == before) << c.name;

@@ -63,3 +63,15 @@ TEST(CameraChooser, TableShowsWhatEachCameraSeesAndHowHighItMustHang)
     emit chooser.twTable->itemDoubleClicked(chooser.twTable->topLevelItem(3), 0);
     EXPECT_EQ(opened, QLatin1String(CameraModels()[3].productPage));
 }
+
+// Without a device the fields, the size label and the table start at one size, not at 0 mm.
+TEST(CameraChooser, WithoutADeviceStartsAtTheSizeItsLabelNames)
+{
+    CameraChooser chooser;
+    chooser.show();
+    EXPECT_EQ(chooser.sbWidth->text(), QStringLiteral("610mm"));
+    EXPECT_EQ(chooser.sbHeight->text(), QStringLiteral("406mm"));
+    EXPECT_EQ(chooser.lblPageSize->text(), QStringLiteral("(24.0\" x 16.0\") - Aspect ratio: 1.502"));
+    ASSERT_EQ(chooser.twTable->topLevelItemCount(), CameraModels().size());
+    EXPECT_EQ(chooser.twTable->topLevelItem(0)->text(2), QStringLiteral("610 mm x 458 mm"));
+}

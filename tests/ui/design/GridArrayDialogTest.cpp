@@ -101,3 +101,27 @@ TEST(GridArrayDialog, TogglingVirtualTwiceLeavesNoStrayCopies)
     EXPECT_EQ(ShapeCount(rig.project), 2);
     EXPECT_NEAR(dialog.array->Bounds().width, virtualBounds.width, 1e-3);
 }
+
+// Tab goes down the dialog as it reads: the random orientation row comes before the
+// variable text row and Create Virtual Array, and the buttons last.
+TEST(GridArrayDialog, TabFollowsTheRowsTopToBottom)
+{
+    GridRig rig;
+    GridArrayDialog dialog(nullptr, true, nullptr, {rig.square});
+    dialog.show();
+    QStringList chain;
+    QWidget *w = dialog.sbCols;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w && w != dialog.sbCols);
+    const QStringList expected = {"cbRowMirrorAltsY", "cbRandomOrientation", "sbRandomSeed", "cbIncVariableText",
+                                  "sbVariableInc", "cbVirtualArray", "cbGroupResults", "cbSelectResults"};
+    int at = -1;
+    for (const QString &name : expected) {
+        const int next = chain.indexOf(name);
+        EXPECT_GT(next, at) << name.toStdString() << " in " << chain.join(' ').toStdString();
+        at = next;
+    }
+}

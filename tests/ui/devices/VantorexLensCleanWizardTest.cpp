@@ -7,6 +7,7 @@
 #include "ui/devices/VantorexLensCleanWizard.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -172,6 +173,15 @@ TEST(VantorexLensClean, SecondGenerationNeedsNoMachineAndSendsNothing)
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vantorex 2 Lens Clean Wizard (Gen 2)"));
     EXPECT_EQ(w.size(), QSize(970, 560));
+    // Each step shows the picture of its own number (the pictures carry their step in them).
+    for (int id = 0; id < 5; ++id) {
+        auto *picture = w.page(id)->findChild<QLabel *>(QStringLiteral("lblPicture"));
+        ASSERT_TRUE(picture) << id;
+        const QImage own(QStringLiteral(":/res/vantorex/Gen2_Step_%1.jpg").arg(id + 1, 2, 10, QLatin1Char('0')));
+        ASSERT_FALSE(own.isNull()) << id;
+        EXPECT_EQ(picture->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32),
+                  own.convertToFormat(QImage::Format_RGB32)) << "step " << id + 1;
+    }
     for (int i = 0; i < 4; ++i)
         Click(w, QWizard::NextButton);
     EXPECT_EQ(w.currentId(), 4);

@@ -7,6 +7,7 @@
 #include "ui/devices/VantorexWirelessWizard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -186,4 +187,23 @@ TEST(VantorexWireless, NothingFoundOrACommandMissingShowsNoneFound)
         EXPECT_TRUE(opened.isEmpty()) << "no page for \"(none found)\"";
         SetDesktopOpener(previous);
     }
+}
+
+// Without a network address the scan says so, the whole text inside the page.
+TEST(VantorexWireless, WithoutANetworkAddressTheWholeNoticeShows)
+{
+    VantorexWirelessWizard wizard;
+    wizard.localAddress = 0;
+    wizard.show();
+    QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+    ASSERT_EQ(wizard.currentId(), 1);
+    QLabel *label = wizard.lblScanning;
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("This computer has no network address")));
+    QApplication::processEvents();
+    const QRect inside = label->contentsRect();
+    const int wrap = label->wordWrap() ? Qt::TextWordWrap : 0;
+    const QRect needed = label->fontMetrics().boundingRect(inside, int(label->alignment()) | wrap, label->text());
+    EXPECT_GE(needed.left(), inside.left());
+    EXPECT_LE(needed.right(), inside.right());
+    EXPECT_LE(needed.height(), inside.height());
 }

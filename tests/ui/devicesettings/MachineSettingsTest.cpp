@@ -58,6 +58,7 @@ TEST(MachineSettingsEditor, GrblReadEditWriteWithBackupThenLoadTheBackup)
     auto d = OpenEditor(&rig.protocol);
     EXPECT_EQ(Status(*d), QStringLiteral("Controller settings read successfully"));
     EXPECT_TRUE(d->pbSave->isEnabled() && d->pbLoad->isEnabled() && d->pbLoadBackup->isEnabled());
+    EXPECT_TRUE(d->pbWrite->isEnabled() && d->pbCalibrate->isEnabled());
     EXPECT_TRUE(d->pbCalibrate->isVisible());
     EXPECT_EQ(d->Values().value(100).toDouble(), 80.0);
     EXPECT_EQ(Shown(*d, 110), QStringLiteral("6000.000"));
@@ -265,15 +266,16 @@ TEST(MachineSettingsEditor, WithoutAProtocolOrAnAnswer)
         Click(d.pbWrite);
         EXPECT_TRUE(home.Backups().isEmpty());
     }
-    // A controller that does not answer: the read says so, and Write still backs up (an
-    // empty list) and then stops.
+    // A controller that does not answer: the read says so, and Write and Calibrate Axis
+    // wait for a read that works.
     Protocol_GRBL unconnected;
     auto d = OpenEditor(&unconnected);
     EXPECT_EQ(Status(*d), QStringLiteral("Communication with controller failed"));
     EXPECT_EQ(d->widget->topLevelItemCount(), 0);
+    EXPECT_FALSE(d->pbWrite->isEnabled());
+    EXPECT_FALSE(d->pbCalibrate->isEnabled());
     Click(d->pbWrite);
-    ASSERT_EQ(home.Backups().size(), 1);
-    EXPECT_TRUE(ReadJson(d->LastBackupPath()).value(QStringLiteral("Settings")).toArray().isEmpty());
+    EXPECT_TRUE(home.Backups().isEmpty());
 }
 
 TEST(MachineSettingsEditor, NoBackupNoWriteAndNoChangeFromTheWheel)

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "core/device/DeviceProfile.h"
+#include "tests/laser/dsp/DspTestLinks.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "tests/support/widgets/NextModalDialog.h"
@@ -60,4 +61,39 @@ TEST(ControllerSettingsAction, OpensTheEditorOnTheCurrentProtocol)
     EXPECT_TRUE(calibrate);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(rig.window->Host().Status().StatusText().contains(QStringLiteral("not built yet")));
+}
+
+// A Ruida whose controller does not answer (nobody is at its address): the read says so and
+// the buttons that need the controller's settings are off.
+TEST(ControllerSettingsAction, AnUnansweredRuidaOffersNoWriteOrCalibration)
+{
+    WindowRig rig;
+    DeviceProfile profile;
+    profile.SetInt("NetworkTimeout", 200);
+    const std::unique_ptr<Connection_UDP> udp = dsptest::Udp(0, 50200);
+    udp->SetAddress(QStringLiteral("192.0.2.1"));
+    Protocol_Ruida ruida;
+    ruida.SetDeviceProfile(&profile);
+    ruida.LoadDeviceSettings();
+    ruida.SetConnection(udp.get());
+    kxtest::ScopedProtocol current(&ruida);
+
+    QString status;
+    bool write = true, calibrate = true, calibrateShown = false;
+    kxtest::OnNextModalDialog<MachineSettings>([&](MachineSettings *d) {
+        QElapsedTimer wait;
+        wait.start();
+        while (d->lblStatus->text().isEmpty() && wait.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        status = d->lblStatus->text();
+        write = d->pbWrite->isEnabled();
+        calibrate = d->pbCalibrate->isEnabled();
+        calibrateShown = d->pbCalibrate->isVisible();
+        QTest::mouseClick(d->buttonBox->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    rig.window->Form().actionMachine_Settings->trigger();
+    EXPECT_EQ(status, QStringLiteral("Communication with controller failed"));
+    EXPECT_TRUE(calibrateShown);
+    EXPECT_FALSE(write);
+    EXPECT_FALSE(calibrate);
 }

@@ -319,6 +319,40 @@ TEST(DesignCommands, VariableTextDockFollowsTheRecord)
     data = saved;
 }
 
+// Without variable text in the project (and no data file) the dock's buttons say why they
+// do nothing.
+TEST(DesignCommands, VariableTextButtonsWithoutVariableTextSaySo)
+{
+    CommandRig rig;
+    VariableTextWidget *panel = rig.window->Host().DesignTools().VariableTextPanel();
+    ASSERT_NE(panel, nullptr);
+    VariableTextData &data = VariableTextData::Global();
+    const VariableTextData saved = data;
+    data.fileName.clear();
+    data.current = 4;
+    rig.Square(10, 10, 10);
+    QStringList told;
+    panel->tell = [&](const QString &title, const QString &) { told << title; };
+    const struct
+    {
+        QPushButton *button;
+        const char *title;
+    } cases[] = {
+        {panel->pbTest, "No variable text"},
+        {panel->pbReset, "No variable text"},
+        {panel->pbBake, "No variable text"},
+        {panel->pbClear, "No CSV file"},
+    };
+    for (const auto &c : cases) {
+        told.clear();
+        c.button->click();
+        EXPECT_EQ(told, QStringList{QString::fromLatin1(c.title)}) << c.button->objectName().toStdString();
+    }
+    EXPECT_EQ(rig.Steps(), 0);
+    EXPECT_EQ(data.current, 4);
+    data = saved;
+}
+
 TEST(DesignCommands, AnArrayDialogClosedJustBeforeANewProjectLeavesTheNewOneAlone)
 {
     CommandRig rig;

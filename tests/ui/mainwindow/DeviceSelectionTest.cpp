@@ -13,8 +13,11 @@
 #include "ui/mainwindow/DeviceController.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "ui/mainwindow/StatusController.h"
+#include "tests/support/widgets/NextModalDialog.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QInputDialog>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,4 +173,30 @@ TEST(DeviceSelection, TheStoredDeviceIsSetUpAtStartAndEveryPanelKnowsIt)
         EXPECT_EQ(window->Host().Layers().Panel()->Device(), nullptr);
     }
     SetAskYesNoHandler(nullptr);
+}
+
+// The port prompt is wide enough for the window manager to show its whole title, the
+// program's name and version that Qt adds included.
+TEST(DeviceSelection, ThePortPromptShowsItsWholeTitle)
+{
+    WindowRig rig;
+    const QString kept = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("KerfXpert 1.6.03"));
+    int width = 0;
+    QString title;
+    kxtest::OnNextModalDialog<QInputDialog>([&](QInputDialog *d) {
+        width = d->width();
+        title = d->windowTitle();
+        d->setTextValue(QStringLiteral("/dev/ttyS1"));
+        d->accept();
+    });
+    const QString chosen = rig.window->Host().Devices().AskForPort(QString(), {"/dev/ttyS0", "/dev/ttyS1"});
+    QGuiApplication::setApplicationDisplayName(kept);
+    EXPECT_EQ(chosen, QStringLiteral("/dev/ttyS1"));
+    EXPECT_EQ(title, QStringLiteral("Choose the laser's port"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(title + QStringLiteral(" \u2014 KerfXpert 1.6.03"));
+    // Three title-bar buttons and the frame take about 100 pixels beside the text.
+    EXPECT_GE(width, text + 100);
 }

@@ -286,3 +286,21 @@ TEST(HotKeyEditor, ClearResetSearchExportImportAndCancel)
 }
 
 } // namespace
+
+// Every category name shows whole in the list, the longest toolbar's included.
+TEST(HotKeyEditor, CategoryNamesAreNotCutOff)
+{
+    EditorRig r;
+    QListWidget *list = r.ui().lwCategories;
+    QApplication::processEvents();
+    const QFontMetrics metrics(list->font());
+    bool longSeen = false;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        longSeen = longSeen || item->text() == QStringLiteral("Arrange (long) Toolbar");
+        const QRect cell = list->visualItemRect(item);
+        EXPECT_LE(cell.left() + metrics.horizontalAdvance(item->text()), list->viewport()->width())
+            << item->text().toStdString();
+    }
+    EXPECT_TRUE(longSeen);
+}

@@ -270,9 +270,14 @@ TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)
     QTest::mouseClick(form.pbPause, Qt::LeftButton);
     EXPECT_TRUE(rig.Protocol()->IsPaused());
     EXPECT_EQ(form.pbPause->text(), QStringLiteral("Resume"));
+    // The strip says paused, with the job's times, not busy.
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Paused : ")); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
     QTest::mouseClick(form.pbPause, Qt::LeftButton);
     EXPECT_FALSE(rig.Protocol()->IsPaused());
     EXPECT_EQ(form.pbPause->text(), QStringLiteral("Pause"));
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Busy")); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
     QTest::mouseClick(form.pbPause, Qt::LeftButton);
     QTest::mouseClick(form.pbStop, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 10000));

@@ -10,7 +10,10 @@
 #include "ui/mainwindow/StatusController.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QDoubleSpinBox>
+#include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +53,38 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
     EXPECT_FLOAT_EQ(CutSettingForLayer(5, false)->Primary().speed, 75.0f);
     ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
     EXPECT_EQ(f.tvCutSettings->topLevelItem(0)->text(0), "C05");
+}
+
+// With a bitmap selected: Copy says what it copied and where Paste puts it; a tool layer
+// refuses the bitmap and says why, leaving the bitmap on its layer.
+TEST(MainWindowLayers, CopyAndToolLayersWithABitmapSaySo)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const QString png = rig.folder + QStringLiteral("/grey.png");
+    ASSERT_TRUE(image.save(png));
+    ASSERT_TRUE(rig.window->Host().ImportFile(png, Point2(100, 100), true, false));
+    Shape *bitmap = CurrentProject()->LeafShapes(false).front();
+    ASSERT_EQ(bitmap->Type(), Shape::Type_Bitmap);
+    ASSERT_EQ(f.tvCutSettings->selectedItems().size(), 1);
+    const CutSetting *layer = bitmap->cutSetting;
+    ASSERT_TRUE(layer);
+
+    QTest::mouseClick(f.pbCopyCut, Qt::LeftButton);
+    EXPECT_EQ(rig.window->Host().Status().StatusText(),
+              QStringLiteral("The settings of %1 are copied: Paste gives them to another image layer.").arg(layer->name));
+
+    for (QAction *tool : {f.actionToolCut_1, f.actionToolCut_2}) {
+        rig.window->Host().Status().SetStatusText(QString(), false);
+        const int steps = ProgramUndoStack().undoList.count;
+        tool->trigger();
+        EXPECT_EQ(rig.window->Host().Status().StatusText(),
+                  QStringLiteral("A bitmap cannot go on a tool layer: T1 and T2 take vector shapes only."));
+        EXPECT_FALSE(tool->isChecked());
+        EXPECT_EQ(bitmap->cutSetting, layer);
+        EXPECT_EQ(ProgramUndoStack().undoList.count, steps);
+    }
+    EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
 }

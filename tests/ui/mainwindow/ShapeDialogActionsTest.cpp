@@ -6,6 +6,7 @@
 #include "ui/design/OptimizeShapesDialog.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ShapeCommandController.h"
+#include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/HoverPushButton.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +119,21 @@ TEST(ShapeDialogActions, OptimiseAndCloseRunTheirDialogs)
     EXPECT_EQ(rig.Newest(), "Close Shapes");
     EXPECT_FALSE(rig.TopLevel().contains(open));
     EXPECT_TRUE(rig.TopLevel().value(1)->IsClosed());
+}
+
+// Shapes that do not overlap have no intersection: nothing changes, and the status line
+// says why.
+TEST(ShapeDialogActions, IntersectionOfShapesApartSaysTheyDoNotOverlap)
+{
+    CommandRig rig;
+    PathShape *a = rig.Square(10, 10, 10);
+    PathShape *b = rig.Square(40, 40, 10);
+    rig.Select({a, b});
+    const int steps = rig.Steps();
+    rig.Run("actionIntersection");
+    rig.window->Host().DrainMessages();
+    EXPECT_EQ(rig.Steps(), steps);
+    EXPECT_EQ(rig.TopLevel(), (QVector<Shape *>{a, b}));
+    EXPECT_EQ(rig.window->Host().Status().StatusText(),
+              QStringLiteral("The shapes have no area in common: nothing is left to keep."));
 }

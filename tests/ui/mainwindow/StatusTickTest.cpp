@@ -50,8 +50,8 @@ TEST(StatusTick, StripStateFromTheProtocol)
     } cases[] = {
         {0, true, 10, false, false, 0},  {1, false, -1, false, false, 1},
         {1, true, 12, false, false, 2},  {1, true, -1, false, false, 2},
-        // A busy galvo without a job clock traces a frame, unless it is paused.
-        {1, true, -1, true, false, 3},   {1, true, -1, true, true, 2},
+        // A busy galvo without a job clock traces a frame; a paused job shows paused.
+        {1, true, -1, true, false, 3},   {1, true, -1, true, true, 10},  {1, true, 12, false, true, 10},
         {1, false, -1, true, false, 1},  {2, true, 5, true, false, 2},
     };
     for (const auto &c : cases)
@@ -71,7 +71,7 @@ TEST(StatusTick, StripStateFromTheProtocol)
         {0, false, S::NoReplyYet, 4}, {0, false, S::Unknown, 0},   {0, false, S::Alarm, 0},
         {1, false, S::NotAnswering, 5}, {1, false, S::Alarm, 6},   {1, false, S::Hold, 7},
         {1, false, S::Door, 8},       {1, false, S::Sleep, 9},     {1, false, S::Moving, 2},
-        {1, false, S::Idle, 1},       {1, false, S::Unknown, 1},   {1, true, S::Hold, 2},
+        {1, false, S::Idle, 1},       {1, false, S::Unknown, 1},   {1, true, S::Hold, 10},
     };
     for (const auto &c : reported)
         EXPECT_EQ(LaserStatus::StateFor(c.online, c.busy, 12, false, false, c.machine), c.state)

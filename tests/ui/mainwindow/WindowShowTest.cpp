@@ -3,7 +3,10 @@
 #include "tests/support/ScopedSingletons.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/DockLayoutController.h"
 
+#include <QDockWidget>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,4 +66,45 @@ TEST(WindowShow, APlaceOnAMissingScreenStillMaximisesAndABadSizeRestoresNothing)
     rig.prefs.WindowSizeX = 800;
     rig.prefs.WindowState.clear();
     EXPECT_FALSE(rig.Show()->isMaximized());
+}
+
+// At a first start the window opens inside the screen's available area: a full HD screen
+// below a 27-pixel panel (logical pixels, so also a 3840 x 2160 screen at scale 2) and a
+// small one. Every dock is open; those that do not fit go into tabs or float.
+TEST(WindowShow, AFirstStartOpensInsideTheScreen)
+{
+    Prefs prefs;
+    kxtest::ScopedPrefs scope{&prefs};
+    const QRect screens[] = {QRect(0, 27, 1920, 1053), QRect(0, 0, 1600, 900)};
+    for (const QRect &available : screens) {
+        MainWindow w;
+        w.Host().askSave = [](const QString &, const QString &, const QString &) { return MainWindowHost::AnswerDiscard; };
+        QList<QDockWidget *> docks = w.findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QDockWidget *d : docks)
+            d->setVisible(true);
+        w.Host().DockLayout().FitWindowToScreen(available);
+        const QRect frame(w.pos(), w.size() + QSize(8, 36)); // the frame assumed before showing
+        EXPECT_TRUE(available.contains(frame)) << available.width() << ": " << frame.x() << "," << frame.y() << " "
+                                               << frame.width() << "x" << frame.height();
+        EXPECT_LE(w.minimumSizeHint().height(), available.height());
+        for (QDockWidget *d : docks) {
+            EXPECT_FALSE(d->isHidden()) << d->objectName().toStdString();
+            if (d->isFloating()) {
+                EXPECT_TRUE(available.intersects(d->geometry())) << d->objectName().toStdString();
+            }
+        }
+    }
+}
+
+// The real first showing fits the window to the screen it is on.
+TEST(WindowShow, TheFirstShowingFitsTheWindowToItsScreen)
+{
+    Prefs prefs;
+    kxtest::ScopedPrefs scope{&prefs};
+    MainWindow w;
+    w.Host().askSave = [](const QString &, const QString &, const QString &) { return MainWindowHost::AnswerDiscard; };
+    w.show();
+    const QRect available = w.screen()->availableGeometry();
+    EXPECT_LE(w.frameGeometry().bottom(), available.bottom() + 1);
+    EXPECT_GE(w.frameGeometry().top(), available.top());
 }
