@@ -39,9 +39,9 @@ std::vector<cv::Point3f> CircleGridObjectPoints(const cv::Size &patternSize, flo
 
 namespace {
 
-// The texture score over the pixels of a grey matrix that skip (when given, same size)
-// leaves at zero, divided by the number of those pixels.
-float TextureScoreOf(const cv::Mat &grey, const cv::Mat &skip)
+} // namespace
+
+float TextureScore(const cv::Mat &grey, const cv::Mat &skip)
 {
     const int w = grey.cols, h = grey.rows;
     if (w == 0 || h == 0)
@@ -68,6 +68,8 @@ float TextureScoreOf(const cv::Mat &grey, const cv::Mat &skip)
     const double pixels = skip.empty() ? double(w) * h : double(std::max<qint64>(counted, 1));
     return float(sum / pixels);
 }
+
+namespace {
 
 // The card's region of a frame in which its circles were found: the centres' hull grown by
 // the distance between neighbouring circles, which covers the circles and the card around them.
@@ -98,21 +100,12 @@ cv::Mat CardMask(const cv::Size &size, const std::vector<cv::Point2f> &centres)
 
 } // namespace
 
-float TextureScore(const QImage &input)
-{
-    const QImage grey = input.format() == QImage::Format_Grayscale8 ? input
-                                                                     : input.convertToFormat(QImage::Format_Grayscale8);
-    const cv::Mat view(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
-                       size_t(grey.bytesPerLine()));
-    return TextureScoreOf(view, cv::Mat());
-}
-
 float BackgroundTextureScore(const cv::Mat &grey, const std::vector<cv::Point2f> &centres)
 {
     // Sensor noise is a pixel wide; a bed's cells and walls are several.
     cv::Mat smooth;
     cv::medianBlur(grey, smooth, 3);
-    return TextureScoreOf(smooth, centres.empty() ? cv::Mat() : CardMask(grey.size(), centres));
+    return TextureScore(smooth, centres.empty() ? cv::Mat() : CardMask(grey.size(), centres));
 }
 
 bool FindCircleGrid(const cv::Mat &grey, std::vector<cv::Point2f> &centres)

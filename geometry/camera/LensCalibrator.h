@@ -96,8 +96,9 @@ double ComputeReprojectionErrors(bool fisheye, const std::vector<std::vector<cv:
                                  const cv::Mat &cameraMatrix, const cv::Mat &distCoeffs,
                                  std::vector<float> &perImageErrors);
 
-// Fine contrast of a grey image: a honeycomb bed showing through scores above 60.
-float TextureScore(const QImage &grey);
+// Fine contrast of an 8-bit grey matrix: a honeycomb bed showing through scores above 60.
+// Pixels that skip (same size, when given) marks are left out of the sum and the count.
+float TextureScore(const cv::Mat &grey, const cv::Mat &skip = cv::Mat());
 // The texture score of a calibration frame's background: with pixel noise smoothed away and,
 // when its circles were found (centres not empty), the card's own region left out.
 float BackgroundTextureScore(const cv::Mat &grey, const std::vector<cv::Point2f> &centres);

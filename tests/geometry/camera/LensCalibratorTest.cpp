@@ -151,7 +151,7 @@ TEST(LensCalibrator, UncalibratedLensLeavesFramesAloneAndTextureCheckRefuses)
         grey.fill(0);
         grey.scanLine(0)[1] = uchar(c.d);
         grey.scanLine(1)[1] = uchar(c.d);
-        EXPECT_FLOAT_EQ(TextureScore(grey), c.score);
+        EXPECT_FLOAT_EQ(TextureScore(cv::Mat(2, 2, CV_8UC1, grey.bits(), size_t(grey.bytesPerLine()))), c.score);
         QImage preview;
         bool found = true;
         EXPECT_EQ(lens.AddCalibrationImage(grey, preview, found, false, true), c.result) << c.d;
@@ -214,7 +214,10 @@ TEST(LensCalibrator, FindsTheCardInLargeSharpOrNoisyPhotosAndJudgesTheBedAroundI
             bool found = false;
             const float score = lens.AddCalibrationImage(photo, preview, found, false, true);
             EXPECT_EQ(found, shot.found) << frame.width << " px, " << shot.name << " scored " << score
-                                         << " (texture " << TextureScore(photo) << ")";
+                                         << " (texture "
+                                         << TextureScore(cv::Mat(photo.height(), photo.width(), CV_8UC1, photo.bits(),
+                                                                 size_t(photo.bytesPerLine())))
+                                         << ")";
             if (shot.found)
                 EXPECT_LT(score, 1.0f) << frame.width << " px, " << shot.name;
             else
