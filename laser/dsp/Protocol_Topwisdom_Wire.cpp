@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
-
 QByteArray Request(std::initializer_list<quint16> addresses)
 {
     return DspLink::ReadRequest(0xD4, false, addresses);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
-
 qint32 Um(float mm)
 {
     return qint32(std::lround(double(mm) * 1000.0));
