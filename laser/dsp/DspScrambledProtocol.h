@@ -47,6 +47,12 @@ public:
     virtual int TransferJob(QByteArray &bytes, bool fromFile, bool named) = 0;
     virtual bool ReadFileList(ControllerFileList &list) = 0;
 
+    // --- motion: one-axis moves and the box frame go through the family's own moves ---
+    bool MoveX(float x, float speed, float power, bool absolute) override;
+    bool MoveY(float y, float speed, float power, bool absolute) override;
+    bool Frame(const Rect2 &bounds, const JobOptions &options, float speed, float power,
+               bool keepLaserOn, bool wait) override;
+
     // --- controller settings, through the family's layout and register exchange ---
     void GetMachineSettingsTable(MachineSettingTable &table) override;
     bool ReadMachineSettings(MachineSettingValues &values) override;
@@ -55,7 +61,8 @@ public:
     virtual bool WriteSettingRegisters(const RegisterValueList &registers) = 0;
 
     // --- wire ---
-    virtual void ScrambleBuffer(QByteArray &packet) = 0;
+    // A packet scrambled in place: the two head bytes zeroed, then every byte XOR the key.
+    void ScrambleBuffer(QByteArray &packet);
     virtual bool SendPacket(const QByteArray &packet, QByteArray &reply, int expected) = 0;
 
     quint8 KeyByte() const { return keyByte; }
@@ -71,6 +78,16 @@ protected:
     // How long a port opened for one exchange settles first.
     static constexpr int kSettleMs = 150;
     virtual DspSettingsLayout SettingsLayout() const = 0;
+    // A move of one axis; the other stays where the head is.
+    virtual bool MoveAxis(bool xAxis, float value, float speed, float power, bool absolute) = 0;
+    // The points of a frame along outline: the head's position is read and kept as the
+    // frame's return point, the outline shifted to where the job starts from (mode 0 the
+    // head, 1 the user origin). false when the head cannot be read, or the user origin
+    // cannot while userOriginNeeded.
+    bool FramePoints(const QVector<Point2> &outline, const JobOptions &options, bool userOriginNeeded,
+                     QVector<Point2> &points);
+    // The mode a frame starts from (see FramePoints), asked once the head is read.
+    virtual int FrameStartMode(const JobOptions &options);
     // How long the link may take to open.
     virtual int LinkTimeout() const = 0;
     // The translation context of the family's upload message.

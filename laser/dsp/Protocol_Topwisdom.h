@@ -39,8 +39,6 @@ public:
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;
-    bool MoveX(float x, float speed, float power, bool absolute) override;
-    bool MoveY(float y, float speed, float power, bool absolute) override;
     bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
     bool StartContinuousJog(char axis, int direction, float speed) override;
     bool StopContinuousJog(char axis, int direction) override;
@@ -48,8 +46,6 @@ public:
     bool SetUserOriginHere() override;
     bool ClearUserOrigin() override;
     bool GetUserOrigin(float &x, float &y) override;
-    bool Frame(const Rect2 &bounds, const JobOptions &options, float speed, float power,
-               bool keepLaserOn, bool wait) override;
     bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
                         float power, bool keepLaserOn, bool wait) override;
 
@@ -61,7 +57,6 @@ public:
     bool NeedsConnect() const { return needsConnect; }
 
     // --- wire (Protocol_Topwisdom_Wire.cpp) ---
-    void ScrambleBuffer(QByteArray &packet) override;
     bool SendPacket(const QByteArray &packet, QByteArray &reply, int expected) override;
     bool ReadReply(QByteArray &reply, int expected, int timeoutMs);
     bool SendCodeByte(quint8 code);
@@ -85,7 +80,7 @@ private:
     bool SendCommand(QByteArray packet) { return SendScrambledPacket(std::move(packet), 0); }
     // A one- or two-byte code on a held link.
     bool HeldCode(quint16 code);
-    bool MoveAxis(bool xAxis, float value, float speed, float power, bool absolute);
+    bool MoveAxis(bool xAxis, float value, float speed, float power, bool absolute) override;
     // Two registers read in one request, in millimetres; a missing one leaves its output.
     bool ReadXY(quint16 xRegister, quint16 yRegister, float &x, float &y);
     bool ByName(const QString &name, bool (Protocol_Topwisdom::*byIndex)(int));

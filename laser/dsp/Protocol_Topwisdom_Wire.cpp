@@ -20,11 +20,6 @@ QByteArray Request(std::initializer_list<quint16> addresses)
 
 } // namespace
 
-void Protocol_Topwisdom::ScrambleBuffer(QByteArray &packet)
-{
-    XorScramblePacket(packet, keyByte);
-}
-
 bool Protocol_Topwisdom::ReadReply(QByteArray &reply, int expected, int timeoutMs)
 {
     return DspLink::ReadReply(connection, reply, expected, timeoutMs);

@@ -51,8 +51,6 @@ public:
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;
-    bool MoveX(float x, float speed, float power, bool absolute) override;
-    bool MoveY(float y, float speed, float power, bool absolute) override;
     bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
     bool StartContinuousJog(char axis, int direction, float speed) override;
     bool StopContinuousJog(char axis, int direction) override;
@@ -62,8 +60,6 @@ public:
     bool GetUserOrigin(float &x, float &y) override;
     // Start-from mode set on the controller; true and unchanged when it gives none.
     bool ReadOriginMode(int &mode);
-    bool Frame(const Rect2 &bounds, const JobOptions &options, float speed, float power,
-               bool keepLaserOn, bool wait) override;
     bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
                         float power, bool keepLaserOn, bool wait) override;
 
@@ -78,7 +74,6 @@ public:
     int NetworkTimeout() const { return networkTimeout; }
 
     // --- wire (Protocol_Trocen_Wire.cpp) ---
-    void ScrambleBuffer(QByteArray &packet) override;
     void UnscrambleBuffer(QByteArray &bytes);
     bool SendPacket(const QByteArray &packet, QByteArray &reply, int expected) override;
     bool ReadReply(QByteArray &reply, int expected, int timeoutMs);
@@ -98,12 +93,13 @@ public:
 protected:
     DspSettingsLayout SettingsLayout() const override;
     int LinkTimeout() const override { return networkTimeout; }
+    int FrameStartMode(const JobOptions &options) override;
     const char *UploadContext() const override { return "TrocenProtocol"; }
 
 private:
     bool SendAck(QByteArray packet) { return SendScrambledPacket(std::move(packet), 4); }
     bool LinkOpen() const;
-    bool MoveAxis(bool xAxis, float value, bool absolute);
+    bool MoveAxis(bool xAxis, float value, float speed, float power, bool absolute) override;
     bool MachineIdle();
     // Sends the register reads and scans the reply for their entries; values by address.
     bool ReadRegisters(std::initializer_list<quint16> addresses, int expected,

@@ -21,11 +21,6 @@ QByteArray Request(std::initializer_list<quint16> addresses)
 
 } // namespace
 
-void Protocol_Trocen::ScrambleBuffer(QByteArray &packet)
-{
-    XorScramblePacket(packet, keyByte);
-}
-
 void Protocol_Trocen::UnscrambleBuffer(QByteArray &bytes)
 {
     XorAll(bytes, keyByte);
