@@ -3,6 +3,7 @@
 #include "core/prefs/ConstantTables.h"
 
 #include "ui/mainwindow/LaserStatus.h"
+#include "ui/widgets/GridRows.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDragTreeWidget.h"
@@ -86,14 +87,6 @@ QDoubleSpinBox *MakeDoubleField(QWidget *parent, const char *name, int decimals,
     s->setSingleStep(step);
     s->setValue(value);
     return s;
-}
-
-// The widgets of one grid row, a column each from the first.
-void PlaceRow(QGridLayout *grid, int row, std::initializer_list<QWidget *> widgets)
-{
-    int column = 0;
-    for (QWidget *w : widgets)
-        grid->addWidget(w, row, column++);
 }
 
 // Text and tool tip of a label or button; a null tip leaves the tip alone.
