@@ -130,6 +130,10 @@ protected:
     void AppendDistance(float mm, QByteArray &out) { AppendNumber(mm * DistanceScale(), coordDecimals, out); }
     void AppendFeed(float mmPerSec, QByteArray &out);
     void AppendS(float percent, QByteArray &out) { AppendNumber(percent / 100.0f * sScale, sDecimals, out); }
+    // A move of one axis: "G1  <axis>" with the distance, feedWord and the feed, then " S" and
+    // the power when given; "G0  <axis>" and the distance alone when speed is 0.
+    void AppendAxisMove(char axis, float value, float speed, const char *feedWord, const float *power,
+                        QByteArray &out);
     static float DistanceScale();
     static float FeedValue(float mmPerSec);
     bool Ready() { return !IsBusy() && IsConnected(); }

@@ -133,6 +133,22 @@ bool Protocol_GCode::WaitForPosition(float x, float y, float tolerance, int time
     }
 }
 
+void Protocol_GCode::AppendAxisMove(char axis, float value, float speed, const char *feedWord,
+                                    const float *power, QByteArray &out)
+{
+    out += speed != 0.0f ? "G1  " : "G0  ";
+    out += axis;
+    AppendDistance(value, out);
+    if (speed == 0.0f)
+        return;
+    out += feedWord;
+    AppendFeed(speed, out);
+    if (power) {
+        out += " S";
+        AppendS(*power, out);
+    }
+}
+
 bool Protocol_GCode::MoveToXYZ(float x, float y, float z, float xySpeed, float zSpeed,
                                float power, bool absolute)
 {
@@ -142,12 +158,7 @@ bool Protocol_GCode::MoveToXYZ(float x, float y, float z, float xySpeed, float z
     BeginMoveCommand(absolute, power, out);
     AppendXYMove(x, y, xySpeed, power, out);
     out += '\n';
-    out += zSpeed != 0.0f ? "G1  Z" : "G0  Z";
-    AppendDistance(z, out);
-    if (zSpeed != 0.0f) {
-        out += " F";
-        AppendFeed(zSpeed, out);
-    }
+    AppendAxisMove('Z', z, zSpeed, " F", nullptr, out);
     EndMoveCommand(power, out);
     return SendJob(out, false, true) == 0;
 }
@@ -158,14 +169,7 @@ bool Protocol_GCode::MoveU(float a, float speed, float power, bool absolute)
         return false;
     QByteArray out;
     BeginMoveCommand(absolute, power, out);
-    out += speed != 0.0f ? "G1  A" : "G0  A";
-    AppendDistance(a, out);
-    if (speed != 0.0f) {
-        out += "F";
-        AppendFeed(speed, out);
-        out += " S";
-        AppendS(power, out);
-    }
+    AppendAxisMove('A', a, speed, "F", &power, out);
     EndMoveCommand(power, out);
     return SendJob(out, false, true) == 0;
 }

@@ -130,12 +130,7 @@ bool Protocol_XTool::MoveToXYZ(float x, float y, float z, float xySpeed, float z
     out += absolute ? "G90\n" : "G91\n";
     AppendXYMove(x, y, xySpeed, power, out);
     out += '\n';
-    out += zSpeed != 0.0f ? "G1  Z" : "G0  Z";
-    AppendDistance(z, out);
-    if (zSpeed != 0.0f) {
-        out += " F";
-        AppendFeed(zSpeed, out);
-    }
+    AppendAxisMove('Z', z, zSpeed, " F", nullptr, out);
     out += "\nG90\nM2\n";
     return SendJob(out, false, true) == 0;
 }
@@ -171,14 +166,7 @@ bool Protocol_XTool::MoveU(float a, float speed, float power, bool absolute)
     QByteArray out = "G21\nG54\n";
     coordDecimals = 3;
     out += absolute ? "G90\n" : "G91\n";
-    out += speed != 0.0f ? "G1  A" : "G0  A";
-    AppendDistance(a, out);
-    if (speed != 0.0f) {
-        out += "F";
-        AppendFeed(speed, out);
-        out += " S";
-        AppendS(power, out);
-    }
+    AppendAxisMove('A', a, speed, "F", &power, out);
     out += "\nG90\n";
     return SendJob(out, false, true) == 0;
 }
