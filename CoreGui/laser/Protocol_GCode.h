@@ -130,6 +130,10 @@ protected:
     void AppendDistance(float mm, QByteArray &out) { AppendNumber(mm * DistanceScale(), coordDecimals, out); }
     void AppendFeed(float mmPerSec, QByteArray &out);
     void AppendS(float percent, QByteArray &out) { AppendNumber(percent / 100.0f * sScale, sDecimals, out); }
+    // A move of one axis: "G1  <axis>" with the distance, feedWord and the feed, then " S" and
+    // the power when given; "G0  <axis>" and the distance alone when speed is 0.
+    void AppendAxisMove(char axis, float value, float speed, const char *feedWord, const float *power,
+                        QByteArray &out);
     static float DistanceScale();
     static float FeedValue(float mmPerSec);
     bool Ready() { return !IsBusy() && IsConnected(); }
@@ -181,9 +185,24 @@ protected:
     // asking first when it lies outside the work area; context: the question's translation.
     bool SetFinishPositionFromQuery(const QByteArray &query, const char *context);
     QString approvedScripts; // the device G-code the user has seen and accepted
-    // The frame text of a closed outline, sent as one command.
-    bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
-                   float power, bool wait, bool tight);
+    // The frame text of a closed outline, sent as one command; Frame and ShowTightFrame come
+    // here. The beam goes off at the end whatever keepLaserOn says.
+    virtual bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
+                           float power, bool keepLaserOn, bool wait, bool tight);
+    // Where the head starts a frame and where it ends.
+    struct FrameEnds
+    {
+        Point2 start;
+        Point2 last;
+        bool movedToStart = false;
+    };
+    // The frame's moves after head: the start-from mode (the head is asked where it is
+    // for the user origin), the trip round points from the first and back to it with the
+    // beam on unless power is 0, off again at the end unless keepLaserOn, and back to the
+    // job origin unless absolute; ends with "G90". Resets the rotary state.
+    FrameEnds WriteFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
+                         float power, bool keepLaserOn, bool tight, const char *head,
+                         char unitsEnd, QByteArray &out);
 };
 
 class Protocol_GRBL : public Protocol_GCode

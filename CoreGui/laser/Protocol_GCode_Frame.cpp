@@ -10,41 +10,40 @@
 #include <cmath>
 
 bool Protocol_GCode::Frame(const Rect2 &b, const JobOptions &options, float speed, float power,
-                           bool, bool wait)
+                           bool keepLaserOn, bool wait)
 {
     const QVector<Point2> corners = {{b.x, b.y}, {b.x + b.width, b.y},
                                      {b.x + b.width, b.y + b.height}, {b.x, b.y + b.height}};
-    return SendFrame(corners, options, speed, power, wait, false);
+    return SendFrame(corners, options, speed, power, keepLaserOn, wait, false);
 }
 
 bool Protocol_GCode::ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options,
-                                    float speed, float power, bool, bool wait)
+                                    float speed, float power, bool keepLaserOn, bool wait)
 {
     if (outline.size() < 2)
         return false;
-    return SendFrame(outline, options, speed, power, wait, true);
+    return SendFrame(outline, options, speed, power, keepLaserOn, wait, true);
 }
 
 // The beam always goes off at the end of a frame: a caller that keeps tracing sends the
 // next frame, which switches it on again.
-bool Protocol_GCode::SendFrame(const QVector<Point2> &points, const JobOptions &options,
-                               float speed, float power, bool wait, bool tight)
+Protocol_GCode::FrameEnds Protocol_GCode::WriteFrame(const QVector<Point2> &points,
+                                                     const JobOptions &options, float speed,
+                                                     float power, bool keepLaserOn, bool tight,
+                                                     const char *head, char unitsEnd,
+                                                     QByteArray &out)
 {
-    if (!Ready())
-        return false;
     const int mode = options.startFrom;
     float qx = 0.0f, qy = 0.0f;
-    if (mode == 1) {
-        if (SendCommandWithTimeout(GetPositionQuery(), true)) {
-            qx = reportedX;
-            qy = reportedY;
-        }
+    if (mode == 1 && SendCommandWithTimeout(GetPositionQuery(), true)) {
+        qx = reportedX;
+        qy = reportedY;
     }
     SetRotaryFromOptions(options);
     relativeMode = false;
-    QByteArray out = "G00 G17 G40 ";
+    out += head;
     motionKind = 0;
-    AppendUnits(out);
+    AppendUnits(out, unitsEnd);
     out += "G54\n";
     if (mode == 2) {
         out += "G90\n";
@@ -62,37 +61,46 @@ bool Protocol_GCode::SendFrame(const QVector<Point2> &points, const JobOptions &
         offset = {options.originX, options.originY};
     else if (mode == 1)
         offset = {qx + options.originX - userOriginX, qy + options.originY - userOriginY};
-    const Point2 start = points.first() - offset;
+    FrameEnds ends;
+    ends.start = points.first() - offset;
     float px = 0.0f, py = 0.0f;
     GetPositionXY(px, py);
-    const bool movedToStart = std::fabs(px - start.x) > 0.1f || std::fabs(py - start.y) > 0.1f;
-    if (movedToStart)
-        WriteMove(0, start, out, false, 0.0f, true);
+    ends.movedToStart = std::fabs(px - ends.start.x) > 0.1f || std::fabs(py - ends.start.y) > 0.1f;
+    if (ends.movedToStart)
+        WriteMove(0, ends.start, out, false, 0.0f, true);
     if (power != 0.0f)
         out += GetLaserCommand(true, tight);
-    Point2 last = start;
-    for (int i = 1; i < points.size(); ++i) {
-        last = points[i] - offset;
-        WriteMove(1, last, out, false, 0.0f, i == 1 && !movedToStart);
-    }
-    last = start;
-    WriteMove(1, start, out, false, 0.0f, false);
-    if (power != 0.0f)
+    for (int i = 1; i < points.size(); ++i)
+        WriteMove(1, points[i] - offset, out, false, 0.0f, i == 1 && !ends.movedToStart);
+    WriteMove(1, ends.start, out, false, 0.0f, false);
+    ends.last = ends.start;
+    const bool laserOff = power != 0.0f && !keepLaserOn;
+    if (laserOff)
         out += GetLaserCommand(false, true);
     if (mode != 2) {
         WriteMove(0, {0.0f, 0.0f}, out, false, 0.0f, false);
-        last = {0.0f, 0.0f};
+        ends.last = {0.0f, 0.0f};
     }
-    if (power != 0.0f)
+    if (laserOff)
         out += "G0";
     motionKind = 0;
     out += "\nG90\n";
-    const bool m2 = wait && EndsCommandsWithM2();
-    if (m2)
-        out += "M2\n";
     rotaryOn = false;
     rotaryLetter = 'Y';
     rotaryScale = 1.0f;
+    return ends;
+}
+
+bool Protocol_GCode::SendFrame(const QVector<Point2> &points, const JobOptions &options,
+                               float speed, float power, bool, bool wait, bool tight)
+{
+    if (!Ready())
+        return false;
+    QByteArray out;
+    const FrameEnds ends = WriteFrame(points, options, speed, power, false, tight, "G00 G17 G40 ", ' ', out);
+    const bool m2 = wait && EndsCommandsWithM2();
+    if (m2)
+        out += "M2\n";
     const bool sent = SendJob(out, false, true) == 0;
     if (!wait || !sent)
         return sent;
@@ -103,9 +111,9 @@ bool Protocol_GCode::SendFrame(const QVector<Point2> &points, const JobOptions &
         while (IsBusy() && IsConnected() && t.elapsed() < 600000)
             QThread::msleep(100);
     } else {
-        if (movedToStart)
-            WaitForPosition(start.x, start.y, 0.1f, 30000);
-        WaitForPosition(last.x, last.y, 0.1f, 30000);
+        if (ends.movedToStart)
+            WaitForPosition(ends.start.x, ends.start.y, 0.1f, 30000);
+        WaitForPosition(ends.last.x, ends.last.y, 0.1f, 30000);
     }
     return sent;
 }
@@ -125,6 +133,22 @@ bool Protocol_GCode::WaitForPosition(float x, float y, float tolerance, int time
     }
 }
 
+void Protocol_GCode::AppendAxisMove(char axis, float value, float speed, const char *feedWord,
+                                    const float *power, QByteArray &out)
+{
+    out += speed != 0.0f ? "G1  " : "G0  ";
+    out += axis;
+    AppendDistance(value, out);
+    if (speed == 0.0f)
+        return;
+    out += feedWord;
+    AppendFeed(speed, out);
+    if (power) {
+        out += " S";
+        AppendS(*power, out);
+    }
+}
+
 bool Protocol_GCode::MoveToXYZ(float x, float y, float z, float xySpeed, float zSpeed,
                                float power, bool absolute)
 {
@@ -134,12 +158,7 @@ bool Protocol_GCode::MoveToXYZ(float x, float y, float z, float xySpeed, float z
     BeginMoveCommand(absolute, power, out);
     AppendXYMove(x, y, xySpeed, power, out);
     out += '\n';
-    out += zSpeed != 0.0f ? "G1  Z" : "G0  Z";
-    AppendDistance(z, out);
-    if (zSpeed != 0.0f) {
-        out += " F";
-        AppendFeed(zSpeed, out);
-    }
+    AppendAxisMove('Z', z, zSpeed, " F", nullptr, out);
     EndMoveCommand(power, out);
     return SendJob(out, false, true) == 0;
 }
@@ -150,14 +169,7 @@ bool Protocol_GCode::MoveU(float a, float speed, float power, bool absolute)
         return false;
     QByteArray out;
     BeginMoveCommand(absolute, power, out);
-    out += speed != 0.0f ? "G1  A" : "G0  A";
-    AppendDistance(a, out);
-    if (speed != 0.0f) {
-        out += "F";
-        AppendFeed(speed, out);
-        out += " S";
-        AppendS(power, out);
-    }
+    AppendAxisMove('A', a, speed, "F", &power, out);
     EndMoveCommand(power, out);
     return SendJob(out, false, true) == 0;
 }

@@ -115,6 +115,25 @@ PathShape *OutputPath(CutPlan *plan, int i, bool resume, int resumeShape)
     return WithSetting(plan->output[size_t(i)]);
 }
 
+void WalkJob(CutPlan *plan, const JobOptions &options,
+             const std::function<void(PathShape *path, bool first)> &layerBlock,
+             const std::function<void(PathShape *path, int shape)> &pathMoves)
+{
+    LayerChange change;
+    const int count = int(plan->output.size());
+    for (int i = 0; i < count; ++i) {
+        PathShape *path = OutputPath(plan, i, options.resume, options.resumeShape);
+        if (!path)
+            continue;
+        const bool first = !change.any;
+        if (change.Next(path))
+            layerBlock(path, first);
+        if (path->prims.isEmpty() || path->verts.isEmpty())
+            continue;
+        pathMoves(path, i);
+    }
+}
+
 qint32 ColourNumber(const QColor &c)
 {
     return qint32(c.blue()) * 65536 + c.green() * 256 + c.red();

@@ -112,4 +112,11 @@ struct PathMoves
 void WalkPath(PathShape *path, const SubLayer &m, const JobOptions &options, int shape,
               bool variable, const PathMoves &moves);
 
+// The job's output shapes in order from the resume point: at each layer change the
+// family's layer block (first: none was written before), then, for a path with primitives
+// and vertices, its moves; shape is the output index.
+void WalkJob(CutPlan *plan, const JobOptions &options,
+             const std::function<void(PathShape *path, bool first)> &layerBlock,
+             const std::function<void(PathShape *path, int shape)> &pathMoves);
+
 } // namespace DspJob

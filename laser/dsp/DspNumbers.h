@@ -4,6 +4,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <cmath>
+
 // Numbers as the DSP controllers take them: 7-bit groups, most significant first, every
 // operand byte below 0x80 so that command codes stand out.
 
@@ -11,6 +13,12 @@
 inline qint32 DspRound(float v)
 {
     return qint32(v < 0.0f ? -qint64(-v + 0.5f) : qint64(v + 0.5f));
+}
+
+// Millimetres as whole micrometres, half away from zero.
+inline qint32 DspMicrons(float mm)
+{
+    return qint32(std::lround(double(mm) * 1000.0));
 }
 
 // 32-bit value in five groups; the first keeps 4 bits.

@@ -20,6 +20,32 @@ QString HoursText(qint64 s)
     return QString::asprintf("%d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
 }
 
+void AppendAxisGroups(DspSettingsLayout &s, int count, const QVector<AxisBit> &bits,
+                      const QVector<AxisReal> &reals)
+{
+    const QVector<MachineSettingChoice> negPos{{0, Tr("Negative")}, {1, Tr("Positive")}};
+    const QVector<MachineSettingChoice> edges{{0, Tr("Falling Edge")}, {1, Tr("Rising Edge")}};
+    const char letters[5] = {'X', 'Y', 'Z', 'U', 'V'};
+    const char *groups[5] = {"X Axis Settings", "Y Axis Settings", "Z Axis Settings",
+                             "U Axis Settings", "V Axis Settings"};
+    for (int a = 0; a < qMin(count, 5); ++a) {
+        const quint16 b = quint16(0x0020 + 0x10 * a);
+        const QString A = QString(QLatin1Char(letters[a])) + QLatin1Char(' ');
+        s.Heading(-1, groups[a]);
+        for (const AxisBit &bit : bits) {
+            if (bit.kind == AxisBit::OnOff)
+                s.OnOff(b, bit.mask, A + Tr(bit.label));
+            else
+                s.Choice(b, bit.mask, A + Tr(bit.label), bit.kind == AxisBit::Edge ? edges : negPos,
+                         DspSettingsLayout::BitChoice);
+        }
+        for (const AxisReal &r : reals) {
+            s.Real(quint16(b + r.offset), r.label, r.minimum, r.maximum, r.decimals, r.scale);
+            s.table.last().label = A + s.table.last().label;
+        }
+    }
+}
+
 bool MotionLimits(const MachineSettingValues &v, MotionSimParams &params)
 {
     params = MotionSimParams();

@@ -101,6 +101,28 @@ void ParseRecords(const QByteArray &reply, int offset, quint8 tag, RegisterValue
 // Asks each register with <tag> 00 <address>, after the packet's head bytes.
 void AppendReads(QByteArray &packet, quint8 tag, const QVector<quint16> &registers);
 QString Tr(const char *text);
+
+// A row of each axis group: a bit of the axis word (base register)...
+struct AxisBit
+{
+    enum Kind { Edge, Direction, OnOff };
+    qint32 mask;
+    const char *label;
+    Kind kind;
+};
+// ...or a register at base + offset.
+struct AxisReal
+{
+    int offset;
+    const char *label;
+    double minimum, maximum;
+    int decimals;
+    double scale;
+};
+// One group per axis (X, Y, Z, U, V: the first count), the axis word at 0x0020 + 0x10 * axis,
+// each label led by the axis letter: the bit rows, then the register rows.
+void AppendAxisGroups(DspSettingsLayout &layout, int count, const QVector<AxisBit> &bits,
+                      const QVector<AxisReal> &reals);
 // The register list of the scanning-offset table and statistics helpers.
 QString HoursText(qint64 seconds);
 } // namespace DspSettings

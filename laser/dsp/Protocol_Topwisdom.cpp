@@ -43,8 +43,3 @@ void Protocol_Topwisdom::LoadDeviceSettings()
     profile->GetBool("RelativeZOnly", relativeZOnly);
     profile->GetBool("OptimizeZ", optimizeZ);
 }
-
-bool Protocol_Topwisdom::IsConnected()
-{
-    return connection && connection->IsOpen();
-}

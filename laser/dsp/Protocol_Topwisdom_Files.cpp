@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
-
 QByteArray Command(std::initializer_list<quint8> bytes, std::initializer_list<int> numbers = {})
 {
     QByteArray p(2, '\0');
@@ -34,13 +32,6 @@ bool EndOfList(const QByteArray &name)
 }
 
 } // namespace
-
-bool Protocol_Topwisdom::SendCommand(QByteArray packet)
-{
-    ScrambleBuffer(packet);
-    QByteArray reply;
-    return SendPacket(packet, reply, 0);
-}
 
 int Protocol_Topwisdom::TransferJob(QByteArray &bytes, bool fromFile, bool named)
 {
@@ -83,24 +74,6 @@ int Protocol_Topwisdom::TransferJob(QByteArray &bytes, bool fromFile, bool named
         return 2;
     }
     return 0;
-}
-
-int Protocol_Topwisdom::SendJob(const QByteArray &bytes, bool fromFile, bool)
-{
-    PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    QByteArray job = bytes;
-    const int result = connection ? TransferJob(job, fromFile, false) : 2;
-    progress.Close();
-    return result;
-}
-
-int Protocol_Topwisdom::UploadJob(const QByteArray &bytes, int fromFile, int)
-{
-    PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    QByteArray job = bytes;
-    const int result = connection ? TransferJob(job, fromFile != 0, true) : 2;
-    progress.Close();
-    return DspFiles::AfterUpload(this, result, "TopwisdomProtocol");
 }
 
 bool Protocol_Topwisdom::ReadFileName(int position, QByteArray &name)
@@ -158,14 +131,6 @@ bool Protocol_Topwisdom::ReadFileList(ControllerFileList &list)
     }
     progress.Close();
     return true;
-}
-
-bool Protocol_Topwisdom::ListFiles(ControllerFileList &files, int)
-{
-    PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    const bool ok = ReadFileList(files);
-    progress.Close();
-    return ok;
 }
 
 bool Protocol_Topwisdom::FindFile(const QByteArray &name, int &position)

@@ -103,44 +103,36 @@ void Protocol_Topwisdom::WriteTravel(const Point2 &p, QByteArray &out)
 void Protocol_Topwisdom::BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out)
 {
     currentX = currentY = -100000;
-    DspJob::LayerChange change;
-    const int count = int(plan->output.size());
-    for (int i = 0; i < count; ++i) {
-        PathShape *path = DspJob::OutputPath(plan, i, options.resume, options.resumeShape);
-        if (!path)
-            continue;
+    auto layerBlock = [&](PathShape *path, bool first) {
+        const CutSetting *s = path->cutSetting;
+        const SubLayer &m = s->Primary();
+        if (!first)
+            AppendBytes(out, {0xE0, 0x00});
+        AppendBytes(out, {0xCD, 0x01, quint8(DspJob::ScanMode(s, path->scanAngle, true))});
+        const auto &list = plan->cutSettings;
+        const auto it = std::find(list.begin(), list.end(), s);
+        const qint8 index = it == list.end() ? qint8(-1) : qint8(it - list.begin());
+        AppendBytes(out, {0xE0, 0x11});
+        PutNumber2(out, index);
+        const QColor colour = s->layer ? s->layer->color : QColor(Qt::black);
+        PutNumber2(out, colour.blue() / 4);
+        PutNumber2(out, colour.green() / 4);
+        PutNumber2(out, colour.red() / 4);
+        AppendBytes(out, {0xC5, 0x02});
+        PutNumber5Wide(out, DspRound(m.speed * 1000.0f));
+        AppendBytes(out, {0xC5, 0x04, 0x00, 0x00, 0x18, 0x35, 0x00});
+        AppendBytes(out, {0xC0, 0x01});
+        PutPower(out, m.minPower);
+        AppendBytes(out, {0xC0, 0x02});
+        PutPower(out, m.maxPower);
+        AppendBytes(out, {0xC0, 0x08, 0x00, 0x00, 0xC0, 0x03, 0x00, 0x00, 0xC0, 0x04,
+                    quint8((m.runBlower ? 1 : 0) + (m.autoBlower ? 2 : 0)), 0x00,
+                    0xC0, 0x05, 0x00, 0x00, 0xC0, 0x06, 0x00, 0x00, 0xC0, 0x09, 0x00, 0x00});
+    };
+    auto pathMoves = [&](PathShape *path, int i) {
         const CutSetting *s = path->cutSetting;
         const SubLayer &m = s->Primary();
         const bool raster = path->isFillShape();
-        const bool firstBlock = !change.any;
-        if (change.Next(path)) {
-            if (!firstBlock)
-                AppendBytes(out, {0xE0, 0x00});
-            AppendBytes(out, {0xCD, 0x01, quint8(DspJob::ScanMode(s, path->scanAngle, true))});
-            const auto &list = plan->cutSettings;
-            const auto it = std::find(list.begin(), list.end(), s);
-            const qint8 index = it == list.end() ? qint8(-1) : qint8(it - list.begin());
-            AppendBytes(out, {0xE0, 0x11});
-            PutNumber2(out, index);
-            const QColor colour = s->layer ? s->layer->color : QColor(Qt::black);
-            PutNumber2(out, colour.blue() / 4);
-            PutNumber2(out, colour.green() / 4);
-            PutNumber2(out, colour.red() / 4);
-            AppendBytes(out, {0xC5, 0x02});
-            PutNumber5Wide(out, DspRound(m.speed * 1000.0f));
-            AppendBytes(out, {0xC5, 0x04, 0x00, 0x00, 0x18, 0x35, 0x00});
-            AppendBytes(out, {0xC0, 0x01});
-            PutPower(out, m.minPower);
-            AppendBytes(out, {0xC0, 0x02});
-            PutPower(out, m.maxPower);
-            AppendBytes(out, {0xC0, 0x08, 0x00, 0x00, 0xC0, 0x03, 0x00, 0x00, 0xC0, 0x04,
-                        quint8((m.runBlower ? 1 : 0) + (m.autoBlower ? 2 : 0)), 0x00,
-                        0xC0, 0x05, 0x00, 0x00, 0xC0, 0x06, 0x00, 0x00, 0xC0, 0x09, 0x00, 0x00});
-        }
-        const auto &prims = path->prims;
-        const auto &verts = path->verts;
-        if (prims.isEmpty() || verts.isEmpty())
-            continue;
         const bool variable = raster && DspJob::HasVariablePower(path);
         lastRasterPower = -1;
         DspJob::PathMoves moves;
@@ -162,6 +154,7 @@ void Protocol_Topwisdom::BuildJob(CutPlan *plan, const JobOptions &options, QByt
         moves.cut = [&](const Point2 &to) { WriteMove(true, to, out); };
         moves.overcutTravel = [&](const Point2 &to) { WriteTravel(to, out); };
         DspJob::WalkPath(path, m, options, i, variable, moves);
-    }
+    };
+    DspJob::WalkJob(plan, options, layerBlock, pathMoves);
     AppendBytes(out, {0xE0, 0x00, 0xD0});
 }

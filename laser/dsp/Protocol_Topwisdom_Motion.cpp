@@ -12,20 +12,13 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
-
-qint32 Um(float mm)
-{
-    return qint32(std::lround(double(mm) * 1000.0));
-}
-
 // The speed and the four set-up codes that precede moves and frames.
 QByteArray MovePreamble(float speed)
 {
     QByteArray p(2, '\0');
     p.append(char(0xC5));
     p.append(char(0x02));
-    PutNumber5Wide(p, Um(speed));
+    PutNumber5Wide(p, DspMicrons(speed));
     p[4] = char(quint8(p[4]) & 0x7F);
     for (quint8 code : {0x01, 0x02, 0x08, 0x03}) {
         p.append(char(0xC0));
@@ -68,16 +61,6 @@ bool Protocol_Topwisdom::MoveAxis(bool xAxis, float value, float speed, float po
     return MoveTo(tx, ty, speed, power, true);
 }
 
-bool Protocol_Topwisdom::MoveX(float x, float speed, float power, bool absolute)
-{
-    return MoveAxis(true, x, speed, power, absolute);
-}
-
-bool Protocol_Topwisdom::MoveY(float y, float speed, float power, bool absolute)
-{
-    return MoveAxis(false, y, speed, power, absolute);
-}
-
 bool Protocol_Topwisdom::MoveTo(float x, float y, float speed, float, bool absolute)
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
@@ -85,8 +68,8 @@ bool Protocol_Topwisdom::MoveTo(float x, float y, float speed, float, bool absol
         return false;
     QByteArray p = MovePreamble(speed);
     p.append(char(0x85));
-    PutMasked(p, Um(x));
-    PutMasked(p, Um(y));
+    PutMasked(p, DspMicrons(x));
+    PutMasked(p, DspMicrons(y));
     ScrambleBuffer(p);
     QByteArray reply;
     return SendPacket(p, reply, 11);
@@ -137,41 +120,20 @@ bool Protocol_Topwisdom::GetUserOrigin(float &x, float &y)
     return ReadXY(0x0422, 0x0432, x, y);
 }
 
-bool Protocol_Topwisdom::Frame(const Rect2 &bounds, const JobOptions &options, float speed,
-                               float power, bool keepLaserOn, bool wait)
-{
-    PortOpenGuard hold(connection, 5000, kSettleMs);
-    const auto c = Rect2::Corners(bounds);
-    return ShowTightFrame({c[0], c[1], c[2], c[3]}, options, speed, power, keepLaserOn, wait);
-}
-
 bool Protocol_Topwisdom::ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options,
                                         float speed, float, bool, bool)
 {
     PortOpenGuard hold(connection, 5000, kSettleMs);
-    float hx = 0.0f, hy = 0.0f;
-    if (!GetPositionXY(hx, hy))
+    QVector<Point2> points;
+    if (!FramePoints(outline, options, true, points))
         return false;
-    frameStartX = Um(hx);
-    frameStartY = Um(hy);
-    const Point2 head(hx, hy);
-    Point2 offset(0.0f, 0.0f);
-    if (options.startFrom == 0) {
-        offset = Point2(hx - options.originX, hy - options.originY);
-    } else if (options.startFrom == 1) {
-        float ux = 0.0f, uy = 0.0f;
-        if (!GetUserOrigin(ux, uy))
-            return false;
-        offset = Point2(ux - options.originX, uy - options.originY);
-    }
-    const QVector<Point2> points = DspFrame::Prepare(outline, offset, head);
     QByteArray p = MovePreamble(speed);
     ScrambleBuffer(p);
     QByteArray reply;
     if (!SendPacket(p, reply, 0))
         return false;
     for (const Point2 &pt : points)
-        if (!SendXYMove(Um(pt.x), Um(pt.y)))
+        if (!SendXYMove(DspMicrons(pt.x), DspMicrons(pt.y)))
             return false;
     return SendXYMove(frameStartX, frameStartY);
 }

@@ -5,13 +5,9 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
 using S = DspSettingsLayout;
 
-QString T(const char *text)
-{
-    return DspSettings::Tr(text);
-}
+using DspSettings::Tr;
 
 DspSettingsLayout TopwisdomLayout()
 {
@@ -28,42 +24,31 @@ DspSettingsLayout TopwisdomLayout()
     s.Real(0x000C, "Rotary diameter (mm)", 0, 10000, 3, 1000);
     s.Real(0x000A, "Reference diameter (mm)", 0, 100000, 3, 1000);
     s.Real(0x000B, "Reference resolution", 0, 1000000, 8, 1e8);
-    s.Choice(0x0001, 0x70, T("Machine Mode (rotary, etc)"),
-             {{0, T("Normal")}, {32, T("Rotary mode")}, {48, T("Metal cutting")},
-              {64, T("Rotating knife")}},
+    s.Choice(0x0001, 0x70, Tr("Machine Mode (rotary, etc)"),
+             {{0, Tr("Normal")}, {32, Tr("Rotary mode")}, {48, Tr("Metal cutting")},
+              {64, Tr("Rotating knife")}},
              S::Masked);
     s.Heading(-2, "Manufacturer Settings");
-    const QVector<MachineSettingChoice> negPos{{0, T("Negative")}, {1, T("Positive")}};
-    const char letters[5] = {'X', 'Y', 'Z', 'U', 'V'};
-    const char *groups[5] = {"X Axis Settings", "Y Axis Settings", "Z Axis Settings",
-                             "U Axis Settings", "V Axis Settings"};
-    for (int a = 0; a < 5; ++a) {
-        const quint16 b = quint16(0x0020 + 0x10 * a);
-        const QString A = QString(QLatin1Char(letters[a])) + QLatin1Char(' ');
-        s.Heading(-1, groups[a]);
-        s.Choice(b, 0x4000, A + T("Pulse Edge"), {{0, T("Falling Edge")}, {1, T("Rising Edge")}},
-                 S::BitChoice);
-        s.OnOff(b, 0x2000, A + T("Limit Enabled"));
-        s.Choice(b, 0x1000, A + T("Keypad Direction"), negPos, S::BitChoice);
-        s.Choice(b, 0x0400, A + T("Homing Direction"), negPos, S::BitChoice);
-        s.Choice(b, 0x0200, A + T("Limit Switch Polarity"), negPos, S::BitChoice);
-        const int at = s.table.size();
-        s.Real(quint16(b + 1), "Step length (um)", 0, 1000, 6, 1e8);
-        s.Real(quint16(b + 3), "Max Speed (mm/sec)", 0, 10000, 3, 1000);
-        s.Real(quint16(b + 4), "Corner Speed (mm/sec)", 0, 1000, 3, 1000);
-        s.Real(quint16(b + 5), "Max Accel (mm/sec^2)", 0, 100000, 3, 1000);
-        s.Real(quint16(b + 6), "Range (mm)", 0, 10000, 3, 1000);
-        s.Real(quint16(b + 8), "Max Jerk (mm/sec^3)", 0, 100000, 3, 1000);
-        for (int i = at; i < s.table.size(); ++i)
-            s.table[i].label = A + s.table[i].label;
-    }
+    using Bit = DspSettings::AxisBit;
+    DspSettings::AppendAxisGroups(s, 5,
+                                  {{0x4000, "Pulse Edge", Bit::Edge},
+                                   {0x2000, "Limit Enabled", Bit::OnOff},
+                                   {0x1000, "Keypad Direction", Bit::Direction},
+                                   {0x0400, "Homing Direction", Bit::Direction},
+                                   {0x0200, "Limit Switch Polarity", Bit::Direction}},
+                                  {{1, "Step length (um)", 0, 1000, 6, 1e8},
+                                   {3, "Max Speed (mm/sec)", 0, 10000, 3, 1000},
+                                   {4, "Corner Speed (mm/sec)", 0, 1000, 3, 1000},
+                                   {5, "Max Accel (mm/sec^2)", 0, 100000, 3, 1000},
+                                   {6, "Range (mm)", 0, 10000, 3, 1000},
+                                   {8, "Max Jerk (mm/sec^3)", 0, 100000, 3, 1000}});
     s.Heading(-1, "Laser Settings");
-    s.Choice(0x0010, 0x18, T("Tube Type"), {{0, T("Glass Tube")}, {8, T("Coherent")}, {16, T("RF")}},
+    s.Choice(0x0010, 0x18, Tr("Tube Type"), {{0, Tr("Glass Tube")}, {8, Tr("Coherent")}, {16, Tr("RF")}},
              S::Masked);
     s.Whole(0x0011, "Laser pwm rate (hz)", 0, 100);
     s.Whole(0x0012, "Laser minimum power (%)", 0, 100);
     s.Whole(0x0013, "Laser maximum power (%)", 0, 100);
-    s.Choice(0x0016, 0x1, T("PWM polarity"), negPos, S::Masked);
+    s.Choice(0x0016, 0x1, Tr("PWM polarity"), {{0, Tr("Negative")}, {1, Tr("Positive")}}, S::Masked);
     s.HiddenField(0x0004, 0x1, S::Bit);
     s.HiddenField(0x0004, 0x4, S::Bit);
     for (quint16 reg : {0x0001, 0x0010, 0x0016})
@@ -85,36 +70,15 @@ QVector<quint16> TopwisdomSettingRegisters()
 
 } // namespace
 
-void Protocol_Topwisdom::GetMachineSettingsTable(MachineSettingTable &table)
+DspSettingsLayout Protocol_Topwisdom::SettingsLayout() const
 {
-    table = TopwisdomLayout().table;
+    return TopwisdomLayout();
 }
 
 bool Protocol_Topwisdom::ReadSettingRegisters(RegisterValueList &registers)
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    registers.clear();
-    progress.Open(T("Reading controller settings..."), 3, false);
-    const QVector<quint16> list = TopwisdomSettingRegisters();
-    QByteArray p(2, '\0');
-    DspSettings::AppendReads(p, 0xD4, list);
-    progress.SetValue(1);
-    progress.SetValue(2);
-    ScrambleBuffer(p);
-    QByteArray reply;
-    if (!SendPacket(p, reply, 531)) {
-        progress.Close();
-        return false;
-    }
-    DspSettings::ParseRecords(reply, replyDataOffset, 0xD4, registers);
-    progress.SetValue(2);
-    progress.Close();
-    return true;
-}
-
-bool Protocol_Topwisdom::ReadMachineSettings(MachineSettingValues &values)
-{
-    return DspSettings::ReadValues(*this, TopwisdomLayout(), values);
+    return ReadRegisterBatch(QByteArray(2, '\0'), 0xD4, TopwisdomSettingRegisters(), 531, registers);
 }
 
 bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &registers)
@@ -130,14 +94,7 @@ bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &register
         PutNumber5Wide(p, pair.second);
         PutNumber5Wide(p, pair.second);
     }
-    ScrambleBuffer(p);
-    QByteArray reply;
-    return SendPacket(p, reply, 0);
-}
-
-bool Protocol_Topwisdom::WriteMachineSettings(const MachineSettingValues &values)
-{
-    return DspSettings::WriteValues(*this, TopwisdomLayout(), values);
+    return SendScrambledPacket(p, 0);
 }
 
 QMap<char, qint32> Protocol_Topwisdom::GetAxisStepSettings(const MachineSettingValues &values)

@@ -13,19 +13,12 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
-
 QByteArray Request(std::initializer_list<quint16> addresses)
 {
     return DspLink::ReadRequest(0xD4, false, addresses);
 }
 
 } // namespace
-
-void Protocol_Topwisdom::ScrambleBuffer(QByteArray &packet)
-{
-    XorScramblePacket(packet, keyByte);
-}
 
 bool Protocol_Topwisdom::ReadReply(QByteArray &reply, int expected, int timeoutMs)
 {

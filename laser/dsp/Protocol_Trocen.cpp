@@ -51,8 +51,3 @@ void Protocol_Trocen::LoadDeviceSettings()
     if (GetLaserCount() > 1)
         profile->GetBool("Laser2Enabled", laser2Enabled);
 }
-
-bool Protocol_Trocen::IsConnected()
-{
-    return connection && connection->IsOpen();
-}

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
-
 // Prefix and packet word, then the bytes.
 QByteArray Command(std::initializer_list<quint8> bytes, std::initializer_list<int> numbers = {})
 {
@@ -40,13 +38,6 @@ void PutPackedName(QByteArray &p, const QByteArray &name)
 }
 
 } // namespace
-
-bool Protocol_Trocen::SendAck(QByteArray packet)
-{
-    ScrambleBuffer(packet);
-    QByteArray reply;
-    return SendPacket(packet, reply, 4);
-}
 
 int Protocol_Trocen::TransferJob(QByteArray &bytes, bool fromFile, bool named)
 {
@@ -115,22 +106,6 @@ int Protocol_Trocen::TransferJob(QByteArray &bytes, bool fromFile, bool named)
     return 0;
 }
 
-int Protocol_Trocen::SendJob(const QByteArray &bytes, bool fromFile, bool)
-{
-    QByteArray job = bytes;
-    const int result = TransferJob(job, fromFile, false);
-    progress.Close();
-    return result;
-}
-
-int Protocol_Trocen::UploadJob(const QByteArray &bytes, int fromFile, int)
-{
-    QByteArray job = bytes;
-    const int result = TransferJob(job, fromFile != 0, true);
-    progress.Close();
-    return DspFiles::AfterUpload(this, result, "TrocenProtocol");
-}
-
 bool Protocol_Trocen::ReadFileList(ControllerFileList &list)
 {
     if (!connection)
@@ -190,13 +165,6 @@ bool Protocol_Trocen::ReadFileList(ControllerFileList &list)
     }
     progress.Close();
     return true;
-}
-
-bool Protocol_Trocen::ListFiles(ControllerFileList &files, int)
-{
-    const bool ok = ReadFileList(files);
-    progress.Close();
-    return ok;
 }
 
 bool Protocol_Trocen::RunFileByIndex(int index)

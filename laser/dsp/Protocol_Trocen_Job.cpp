@@ -129,40 +129,32 @@ void Protocol_Trocen::WriteImmediatePower(float fraction, QByteArray &out)
 void Protocol_Trocen::BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out)
 {
     currentX = currentY = -100000;
-    DspJob::LayerChange change;
-    const int count = int(plan->output.size());
-    for (int i = 0; i < count; ++i) {
-        PathShape *path = DspJob::OutputPath(plan, i, options.resume, options.resumeShape);
-        if (!path)
-            continue;
+    auto layerBlock = [&](PathShape *path, bool first) {
+        const CutSetting *s = path->cutSetting;
+        const SubLayer &m = s->Primary();
+        if (!first)
+            AppendBytes(out, {0xE8, 0x00});
+        AppendBytes(out, {0xCB, 0x01, quint8(DspJob::ScanMode(s, path->scanAngle, true))});
+        const auto &list = plan->cutSettings;
+        const auto it = std::find(list.begin(), list.end(), s);
+        AppendBytes(out, {0xCB, 0x02});
+        PutNumber2(out, it == list.end() ? 0 : int(it - list.begin()) + 1);
+        AppendBytes(out, {0xCB, 0x01, 0x10, 0xCB, 0x01, quint8(m.runBlower ? 0x13 : 0x12)});
+        AppendBytes(out, {0xC8, 0x02});
+        PutNumber5(out, DspRound(m.speed * 1000.0f));
+        AppendBytes(out, {0xC8, 0x03});
+        PutNumber5(out, m.enablePPI ? m.PPI : 0);
+        WritePowerBlock(m, out);
+        AppendBytes(out, {0xCC, 0x12});
+        PutNumber5(out, m.enableCutThroughStart ? DspRound(m.startDelay * 1000.0f) : 0);
+        AppendBytes(out, {0xCC, 0x13});
+        PutNumber5(out, m.enableCutThroughEnd ? DspRound(m.endDelay * 1000.0f) : 0);
+    };
+    auto pathMoves = [&](PathShape *path, int i) {
         const CutSetting *s = path->cutSetting;
         const SubLayer &m = s->Primary();
         const bool clone = DspJob::IsClone(s);
         const bool raster = path->isFillShape();
-        const bool firstBlock = !change.any;
-        if (change.Next(path)) {
-            if (!firstBlock)
-                AppendBytes(out, {0xE8, 0x00});
-            AppendBytes(out, {0xCB, 0x01, quint8(DspJob::ScanMode(s, path->scanAngle, true))});
-            const auto &list = plan->cutSettings;
-            const auto it = std::find(list.begin(), list.end(), s);
-            AppendBytes(out, {0xCB, 0x02});
-            PutNumber2(out, it == list.end() ? 0 : int(it - list.begin()) + 1);
-            AppendBytes(out, {0xCB, 0x01, 0x10, 0xCB, 0x01, quint8(m.runBlower ? 0x13 : 0x12)});
-            AppendBytes(out, {0xC8, 0x02});
-            PutNumber5(out, DspRound(m.speed * 1000.0f));
-            AppendBytes(out, {0xC8, 0x03});
-            PutNumber5(out, m.enablePPI ? m.PPI : 0);
-            WritePowerBlock(m, out);
-            AppendBytes(out, {0xCC, 0x12});
-            PutNumber5(out, m.enableCutThroughStart ? DspRound(m.startDelay * 1000.0f) : 0);
-            AppendBytes(out, {0xCC, 0x13});
-            PutNumber5(out, m.enableCutThroughEnd ? DspRound(m.endDelay * 1000.0f) : 0);
-        }
-        const auto &prims = path->prims;
-        const auto &verts = path->verts;
-        if (prims.isEmpty() || verts.isEmpty())
-            continue;
         const bool variable = raster && DspJob::HasVariablePower(path);
         lastRasterPower = -1;
         bool moved = false;
@@ -189,7 +181,8 @@ void Protocol_Trocen::BuildJob(CutPlan *plan, const JobOptions &options, QByteAr
         DspJob::WalkPath(path, m, options, i, variable, moves);
         if (clone && moved)
             AppendBytes(out, {0xD6});
-    }
+    };
+    DspJob::WalkJob(plan, options, layerBlock, pathMoves);
     AppendBytes(out, {0xE8, 0x00});
 }
 

@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
-
-qint32 Um(float mm)
-{
-    return qint32(std::lround(double(mm) * 1000.0));
-}
-
 const quint16 kJogStart[3][2] = {{0xD847, 0xD846}, {0xD849, 0xD848}, {0xD850, 0xD851}};
 
 } // namespace
@@ -48,7 +41,7 @@ bool Protocol_Trocen::Stop()
     return LinkOpen() && SendCode(0xD845);
 }
 
-bool Protocol_Trocen::MoveAxis(bool xAxis, float value, bool absolute)
+bool Protocol_Trocen::MoveAxis(bool xAxis, float value, float, float, bool absolute)
 {
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
     qint32 status = 0;
@@ -60,16 +53,6 @@ bool Protocol_Trocen::MoveAxis(bool xAxis, float value, bool absolute)
     return MoveTo(tx, ty, 0.0f, 0.0f, true);
 }
 
-bool Protocol_Trocen::MoveX(float x, float, float, bool absolute)
-{
-    return MoveAxis(true, x, absolute);
-}
-
-bool Protocol_Trocen::MoveY(float y, float, float, bool absolute)
-{
-    return MoveAxis(false, y, absolute);
-}
-
 bool Protocol_Trocen::MoveTo(float x, float y, float, float, bool absolute)
 {
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
@@ -78,7 +61,7 @@ bool Protocol_Trocen::MoveTo(float x, float y, float, float, bool absolute)
         return false;
     if (!DspFrame::AbsoluteTarget(*this, absolute, x, y))
         return false;
-    return SendXYMove(Um(x), Um(y));
+    return SendXYMove(DspMicrons(x), DspMicrons(y));
 }
 
 bool Protocol_Trocen::StartContinuousJog(char axis, int direction, float)
@@ -152,11 +135,12 @@ bool Protocol_Trocen::ReadOriginMode(int &mode)
     return true;
 }
 
-bool Protocol_Trocen::Frame(const Rect2 &bounds, const JobOptions &options, float speed,
-                            float power, bool keepLaserOn, bool wait)
+int Protocol_Trocen::FrameStartMode(const JobOptions &options)
 {
-    const auto c = Rect2::Corners(bounds);
-    return ShowTightFrame({c[0], c[1], c[2], c[3]}, options, speed, power, keepLaserOn, wait);
+    int mode = options.startFrom;
+    if (mode == 3)
+        ReadOriginMode(mode);
+    return mode;
 }
 
 bool Protocol_Trocen::ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options,
@@ -165,24 +149,13 @@ bool Protocol_Trocen::ShowTightFrame(const QVector<Point2> &outline, const JobOp
     if (!connection)
         return false;
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    float hx = 0.0f, hy = 0.0f;
-    if (!LinkOpen() || !GetPositionXY(hx, hy))
+    if (!LinkOpen())
         return false;
-    frameStartX = Um(hx);
-    frameStartY = Um(hy);
-    int mode = options.startFrom;
-    if (mode == 3)
-        ReadOriginMode(mode);
-    Point2 offset(0.0f, 0.0f);
-    if (mode == 0) {
-        offset = Point2(hx - options.originX, hy - options.originY);
-    } else if (mode == 1) {
-        float ux = 0.0f, uy = 0.0f;
-        if (GetUserOrigin(ux, uy))
-            offset = Point2(ux - options.originX, uy - options.originY);
-    }
-    for (const Point2 &p : DspFrame::Prepare(outline, offset, Point2(hx, hy))) {
-        if (!SendXYMove(Um(p.x), Um(p.y)))
+    QVector<Point2> points;
+    if (!FramePoints(outline, options, false, points))
+        return false;
+    for (const Point2 &p : points) {
+        if (!SendXYMove(DspMicrons(p.x), DspMicrons(p.y)))
             return false;
         QElapsedTimer timer;
         timer.start();

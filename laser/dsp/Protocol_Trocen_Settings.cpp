@@ -8,17 +8,9 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
-using S = DspSettingsLayout;
-
-QString T(const char *text)
-{
-    return DspSettings::Tr(text);
-}
-
 DspSettingsLayout TrocenLayout()
 {
-    S s;
+    DspSettingsLayout s;
     s.Heading(0, "User Settings");
     s.Real(0x0005, "Idle speed (mm/s)", 0, 1000, 3, 1000);
     s.Real(0x0201, "Start speed (mm/s)", 0, 1000, 3, 1000);
@@ -38,28 +30,17 @@ DspSettingsLayout TrocenLayout()
     s.Real(0x057A, "Frame move speed (mm/s)", 0.1, 1000, 3, 1000);
     s.Real(0x057B, "Frame cut speed (mm/s)", 0.1, 1000, 3, 1000);
     s.Heading(-2, "Manufacturer Settings");
-    const QVector<MachineSettingChoice> negPos{{0, T("Negative")}, {1, T("Positive")}};
-    const char letters[4] = {'X', 'Y', 'Z', 'U'};
-    const char *groups[4] = {"X Axis Settings", "Y Axis Settings", "Z Axis Settings",
-                             "U Axis Settings"};
-    for (int a = 0; a < 4; ++a) {
-        const quint16 b = quint16(0x0020 + 0x10 * a);
-        const QString A = QString(QLatin1Char(letters[a])) + QLatin1Char(' ');
-        s.Heading(-1, groups[a]);
-        s.Choice(b, 0x2000, A + T("Pulse Edge"), {{0, T("Falling Edge")}, {1, T("Rising Edge")}},
-                 S::BitChoice);
-        s.Choice(b, 0x1000, A + T("Keypad Direction"), negPos, S::BitChoice);
-        s.Choice(b, 0x0400, A + T("Limit Switch Polarity"), negPos, S::BitChoice);
-        s.Choice(b, 0x0200, A + T("Homing Direction"), negPos, S::BitChoice);
-        const int at = s.table.size();
-        s.Real(quint16(b + 1), "Step length (um)", 0, 1000, 6, 1000000);
-        s.Real(quint16(b + 3), "Max Speed (mm/sec)", 0, 10000, 3, 1000);
-        s.Real(quint16(b + 4), "Start Speed (mm/sec)", 0, 1000, 3, 1000);
-        s.Real(quint16(b + 5), "Max Accel (mm/sec^2)", 0, 100000, 3, 1000);
-        s.Real(quint16(b + 6), "Range (mm)", 0, 10000, 3, 1000);
-        for (int i = at; i < s.table.size(); ++i)
-            s.table[i].label = A + s.table[i].label;
-    }
+    using Bit = DspSettings::AxisBit;
+    DspSettings::AppendAxisGroups(s, 4,
+                                  {{0x2000, "Pulse Edge", Bit::Edge},
+                                   {0x1000, "Keypad Direction", Bit::Direction},
+                                   {0x0400, "Limit Switch Polarity", Bit::Direction},
+                                   {0x0200, "Homing Direction", Bit::Direction}},
+                                  {{1, "Step length (um)", 0, 1000, 6, 1000000},
+                                   {3, "Max Speed (mm/sec)", 0, 10000, 3, 1000},
+                                   {4, "Start Speed (mm/sec)", 0, 1000, 3, 1000},
+                                   {5, "Max Accel (mm/sec^2)", 0, 100000, 3, 1000},
+                                   {6, "Range (mm)", 0, 10000, 3, 1000}});
     s.SetWordOrder({0x0020, 0x0030, 0x0040, 0x0050});
     return s;
 }
@@ -75,9 +56,9 @@ QVector<quint16> TrocenSettingRegisters()
 
 } // namespace
 
-void Protocol_Trocen::GetMachineSettingsTable(MachineSettingTable &table)
+DspSettingsLayout Protocol_Trocen::SettingsLayout() const
 {
-    table = TrocenLayout().table;
+    return TrocenLayout();
 }
 
 bool Protocol_Trocen::MachineIdle()
@@ -94,27 +75,8 @@ bool Protocol_Trocen::ReadSettingRegisters(RegisterValueList &registers)
     // Settings are not read while the machine works.
     if (!MachineIdle())
         return false;
-    registers.clear();
-    progress.Open(T("Reading controller settings..."), 3, false);
-    QByteArray p = DspLink::ReadRequest(0xD7, true, {});
-    DspSettings::AppendReads(p, 0xD7, TrocenSettingRegisters());
-    progress.SetValue(1);
-    progress.SetValue(2);
-    ScrambleBuffer(p);
-    QByteArray reply;
-    if (!SendPacket(p, reply, 373)) {
-        progress.Close();
-        return false;
-    }
-    DspSettings::ParseRecords(reply, replyDataOffset, 0xD7, registers);
-    progress.SetValue(2);
-    progress.Close();
-    return true;
-}
-
-bool Protocol_Trocen::ReadMachineSettings(MachineSettingValues &values)
-{
-    return DspSettings::ReadValues(*this, TrocenLayout(), values);
+    return ReadRegisterBatch(DspLink::ReadRequest(0xD7, true, {}), 0xD7, TrocenSettingRegisters(), 373,
+                             registers);
 }
 
 bool Protocol_Trocen::WriteSettingRegisters(const RegisterValueList &registers)
@@ -131,14 +93,7 @@ bool Protocol_Trocen::WriteSettingRegisters(const RegisterValueList &registers)
         PutWord16(p, pair.first);
         PutNumber5(p, pair.second);
     }
-    ScrambleBuffer(p);
-    QByteArray reply;
-    return SendPacket(p, reply, 4);
-}
-
-bool Protocol_Trocen::WriteMachineSettings(const MachineSettingValues &values)
-{
-    return DspSettings::WriteValues(*this, TrocenLayout(), values);
+    return SendScrambledPacket(p, 4);
 }
 
 bool Protocol_Trocen::GetMotionParams(MotionSimParams &params)

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kSettleMs = 150;
-
 // Prefix, packet word 00 01 and one read request per register.
 QByteArray Request(std::initializer_list<quint16> addresses)
 {
@@ -22,11 +20,6 @@ QByteArray Request(std::initializer_list<quint16> addresses)
 }
 
 } // namespace
-
-void Protocol_Trocen::ScrambleBuffer(QByteArray &packet)
-{
-    XorScramblePacket(packet, keyByte);
-}
 
 void Protocol_Trocen::UnscrambleBuffer(QByteArray &bytes)
 {

@@ -130,12 +130,7 @@ bool Protocol_XTool::MoveToXYZ(float x, float y, float z, float xySpeed, float z
     out += absolute ? "G90\n" : "G91\n";
     AppendXYMove(x, y, xySpeed, power, out);
     out += '\n';
-    out += zSpeed != 0.0f ? "G1  Z" : "G0  Z";
-    AppendDistance(z, out);
-    if (zSpeed != 0.0f) {
-        out += " F";
-        AppendFeed(zSpeed, out);
-    }
+    AppendAxisMove('Z', z, zSpeed, " F", nullptr, out);
     out += "\nG90\nM2\n";
     return SendJob(out, false, true) == 0;
 }
@@ -171,92 +166,19 @@ bool Protocol_XTool::MoveU(float a, float speed, float power, bool absolute)
     QByteArray out = "G21\nG54\n";
     coordDecimals = 3;
     out += absolute ? "G90\n" : "G91\n";
-    out += speed != 0.0f ? "G1  A" : "G0  A";
-    AppendDistance(a, out);
-    if (speed != 0.0f) {
-        out += "F";
-        AppendFeed(speed, out);
-        out += " S";
-        AppendS(power, out);
-    }
+    AppendAxisMove('A', a, speed, "F", &power, out);
     out += "\nG90\n";
     return SendJob(out, false, true) == 0;
 }
 
-bool Protocol_XTool::Frame(const Rect2 &b, const JobOptions &options, float speed, float power,
-                           bool keepLaserOn, bool wait)
-{
-    const QVector<Point2> corners = {{b.x, b.y}, {b.x + b.width, b.y},
-                                     {b.x + b.width, b.y + b.height}, {b.x, b.y + b.height}};
-    return SendXToolFrame(corners, options, speed, power, keepLaserOn, wait, false);
-}
-
-bool Protocol_XTool::ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options,
-                                    float speed, float power, bool keepLaserOn, bool wait)
-{
-    if (outline.size() < 2)
-        return false;
-    return SendXToolFrame(outline, options, speed, power, keepLaserOn, wait, true);
-}
-
-bool Protocol_XTool::SendXToolFrame(const QVector<Point2> &points, const JobOptions &options,
-                                    float speed, float power, bool keepLaserOn, bool wait,
-                                    bool tight)
+bool Protocol_XTool::SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
+                               float power, bool keepLaserOn, bool wait, bool tight)
 {
     if (!Ready())
         return false;
     QByteArray out = "M17 S1\nM106 S1\n";
-    const int mode = options.startFrom;
-    float qx = 0.0f, qy = 0.0f;
-    if (mode == 1 && Ready() && SendCommandWithTimeout(GetPositionQuery(), true)) {
-        qx = reportedX;
-        qy = reportedY;
-    }
-    SetRotaryFromOptions(options);
-    relativeMode = false;
-    out += "G0\n";
-    motionKind = 0;
-    AppendUnits(out, '\n');
-    out += "G54\n";
-    if (mode == 2) {
-        out += "G90\n";
-    } else {
-        out += "G91\n";
-        relativeMode = true;
-    }
-    originOffsetX = originOffsetY = 0.0f;
-    currentX = currentY = 0.0;
-    lastFeed = lastPower = -1.0f;
-    currentPower = power;
-    currentSpeed = speed;
-    Point2 offset(0.0f, 0.0f);
-    if (mode == 0)
-        offset = {options.originX, options.originY};
-    else if (mode == 1)
-        offset = {qx + options.originX - userOriginX, qy + options.originY - userOriginY};
-    const Point2 start = points.first() - offset;
-    float px = 0.0f, py = 0.0f, pz = 0.0f, pa = 0.0f;
-    GetPosition(px, py, pz, pa);
-    const bool movedToStart = std::fabs(px - start.x) > 0.1f || std::fabs(py - start.y) > 0.1f;
-    if (movedToStart)
-        WriteMove(0, start, out, false, 0.0f, true);
-    if (power != 0.0f)
-        out += GetLaserCommand(true, tight);
-    for (int i = 1; i < points.size(); ++i)
-        WriteMove(1, points[i] - offset, out, false, 0.0f, i == 1 && !movedToStart);
-    WriteMove(1, start, out, false, 0.0f, false);
-    const bool laserOff = power != 0.0f && !keepLaserOn;
-    if (laserOff)
-        out += GetLaserCommand(false, true);
-    if (mode != 2)
-        WriteMove(0, {0.0f, 0.0f}, out, false, 0.0f, false);
-    if (laserOff)
-        out += "G0";
-    out += "\nG90\nM18\n";
-    motionKind = 0;
-    rotaryOn = false;
-    rotaryLetter = 'Y';
-    rotaryScale = 1.0f;
+    WriteFrame(points, options, speed, power, keepLaserOn, tight, "G0\n", '\n', out);
+    out += "M18\n";
     const bool sent = SendJob(out, false, true) == 0;
     if (!wait || !sent)
         return sent;

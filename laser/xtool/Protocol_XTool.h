@@ -34,10 +34,6 @@ public:
     bool IsBusy() override;
     bool Pause() override;
     bool Stop() override;
-    bool Frame(const Rect2 &bounds, const JobOptions &options, float speed, float power,
-               bool keepLaserOn, bool wait) override;
-    bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
-                        float power, bool keepLaserOn, bool wait) override;
     bool MoveTo(float x, float y, float speed, float power, bool absolute) override;
     bool MoveToXYZ(float x, float y, float z, float xySpeed, float zSpeed, float power,
                    bool absolute) override;
@@ -49,10 +45,13 @@ public:
     void WriteJobPreamble(CutPlan *plan, int startFrom, QByteArray &out) override;
     void WritePrologue(int startFrom, QByteArray &out);
 
+protected:
+    // The frame between motor enable and release; the beam stays on when keepLaserOn.
+    bool SendFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
+                   float power, bool keepLaserOn, bool wait, bool tight) override;
+
 private:
     bool DeviceWorks() const;
-    bool SendXToolFrame(const QVector<Point2> &points, const JobOptions &options, float speed,
-                        float power, bool keepLaserOn, bool wait, bool tight);
 };
 
 // The xTool status report: the first "mpos:" or "wpos:" field, with or without "|".

@@ -2,6 +2,7 @@
 
 #include "ui/devicesettings/CornerWidget.h"
 #include "ui/devicesettings/GenericGCodeConfig.h"
+#include "ui/widgets/GridRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +65,27 @@ QSpinBox *IntSpin(QWidget *parent, const char *name, int min, int max, int step,
     box->setRange(min, max);
     box->setSingleStep(step);
     return box;
+}
+
+// Check boxes a grid row each, across its four columns.
+struct CheckRow
+{
+    QCheckBox *Ui_DeviceSettingsDialog::*box;
+    const char *name;
+    const char *text;
+    const char *tip;
+    bool checked = false;
+};
+
+void AddCheckRows(Ui_DeviceSettingsDialog *form, QGridLayout *grid, QWidget *parent, int &row,
+                  std::initializer_list<CheckRow> rows)
+{
+    for (const CheckRow &c : rows) {
+        QCheckBox *box = Check(parent, c.name, c.text, c.tip);
+        box->setChecked(c.checked);
+        grid->addWidget(box, row++, 0, 1, 4);
+        form->*c.box = box;
+    }
 }
 
 QPushButton *Button(QWidget *parent, const char *name, const char *text, const char *tip = nullptr)
@@ -196,20 +218,19 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     twScanOffset->setRootIsDecorated(false);
     twScanOffset->setSelectionMode(QAbstractItemView::ExtendedSelection);
     scan->addWidget(twScanOffset);
-    auto *row1 = new QHBoxLayout;
     pbAddOffset = Button(grpScanCompensation, "pbAddOffset", "Add");
     pbDeleteOffset = Button(grpScanCompensation, "pbDeleteOffset", "Delete");
     pbReadOffsets = Button(grpScanCompensation, "pbReadOffsets", "Read", "Read offsets from the controller, if supported");
-    for (QPushButton *b : {pbAddOffset, pbDeleteOffset, pbReadOffsets})
-        row1->addWidget(b);
-    scan->addLayout(row1);
-    auto *row2 = new QHBoxLayout;
     pbImportOffsets = Button(grpScanCompensation, "pbImportOffsets", "Import");
     pbExportOffsets = Button(grpScanCompensation, "pbExportOffsets", "Export");
     pbWriteOffsets = Button(grpScanCompensation, "pbWriteOffsets", "Write", "Write offsets to the controller, if supported");
-    for (QPushButton *b : {pbImportOffsets, pbExportOffsets, pbWriteOffsets})
-        row2->addWidget(b);
-    scan->addLayout(row2);
+    for (const auto &buttons : {std::initializer_list<QPushButton *>{pbAddOffset, pbDeleteOffset, pbReadOffsets},
+                                std::initializer_list<QPushButton *>{pbImportOffsets, pbExportOffsets, pbWriteOffsets}}) {
+        auto *row = new QHBoxLayout;
+        for (QPushButton *b : buttons)
+            row->addWidget(b);
+        scan->addLayout(row);
+    }
     left->addWidget(grpScanCompensation);
 
     grpControllerStacks = Named(new QGroupBox(T("Other options"), tpBasicSettings), "grpControllerStacks");
@@ -223,27 +244,26 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     swControllerStack->addWidget(pgGCode);
     auto *g = new QGridLayout(pgGCode);
     int r = 0;
-    cbAutoHome = Check(pgGCode, "cbAutoHome", "Auto-home on startup",
-                       "When enabled, automatically sends the home command after connecting to your laser");
-    g->addWidget(cbAutoHome, r++, 0, 1, 4);
-    cbWhiteSkip = Check(pgGCode, "cbWhiteSkip", "Fast Whitespace Scan",
-                        "When enabled, uses the speed below to scan over the non-cut areas of an image, if this speed is faster than the engraving speed");
-    g->addWidget(cbWhiteSkip, r++, 0, 1, 4);
+    AddCheckRows(this, g, pgGCode, r, {
+        {&Ui_DeviceSettingsDialog::cbAutoHome, "cbAutoHome", "Auto-home on startup",
+         "When enabled, automatically sends the home command after connecting to your laser"},
+        {&Ui_DeviceSettingsDialog::cbWhiteSkip, "cbWhiteSkip", "Fast Whitespace Scan",
+         "When enabled, uses the speed below to scan over the non-cut areas of an image, if this speed is faster than the engraving speed"},
+    });
     sbWhiteSkip = Spin(pgGCode, "sbWhiteSkip", 0, 1500, 25, 1,
                        T("The minimum speed to scan over blank areas of an image, if Fast Whitespace Scan is enabled"));
     lblSkipSpeed = Label(pgGCode, "lblSkipSpeed", nullptr);
     g->addWidget(sbWhiteSkip, r, 1);
     g->addWidget(lblSkipSpeed, r++, 2);
-    cbEnableNewGrblJog = Check(pgGCode, "cbEnableNewGrblJog", "Enable $J Jogging",
-                               "Check this box to enable the new $J Grbl jog command, which will respect machine size and soft limits.");
-    g->addWidget(cbEnableNewGrblJog, r++, 0, 1, 4);
-    cbEnableDTR = Check(pgGCode, "cbEnableDTR", "Enable DTR signal",
-                        "Check this box to enable the DTR (Data Terminal Ready) signal for serial connections");
-    g->addWidget(cbEnableDTR, r++, 0, 1, 4);
-    cbEnableLaserFire = Check(pgGCode, "cbEnableLaserFire", "Enable laser fire button",
-                              "Checking this box enables a test firing button that is useful for focusing diode lasers, but is incredibly dangerous for CO2 lasers.\n"
-                              "If you enable this, be EXTREMELY careful and use the lowest power setting you can.");
-    g->addWidget(cbEnableLaserFire, r++, 0, 1, 4);
+    AddCheckRows(this, g, pgGCode, r, {
+        {&Ui_DeviceSettingsDialog::cbEnableNewGrblJog, "cbEnableNewGrblJog", "Enable $J Jogging",
+         "Check this box to enable the new $J Grbl jog command, which will respect machine size and soft limits."},
+        {&Ui_DeviceSettingsDialog::cbEnableDTR, "cbEnableDTR", "Enable DTR signal",
+         "Check this box to enable the DTR (Data Terminal Ready) signal for serial connections"},
+        {&Ui_DeviceSettingsDialog::cbEnableLaserFire, "cbEnableLaserFire", "Enable laser fire button",
+         "Checking this box enables a test firing button that is useful for focusing diode lasers, but is incredibly dangerous for CO2 lasers.\n"
+         "If you enable this, be EXTREMELY careful and use the lowest power setting you can."},
+    });
     cbLaserOnWhenFraming = Check(pgGCode, "cbLaserOnWhenFraming", "Laser on when framing",
                                  "<html><head/><body><p>Checking this box will automatically fire the laser while framing, but is incredibly dangerous for CO2 lasers.</p>"
                                  "<p>If you enable this, be EXTREMELY careful and use the lowest power setting you can.</p></body></html>");
@@ -252,18 +272,16 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     sbFirePower->setSuffix(QStringLiteral("%"));
     g->addWidget(cbLaserOnWhenFraming, r, 0, 1, 2);
     g->addWidget(sbFirePower, r++, 2, 1, 2);
-    cbEnableBoundsWarning = Check(pgGCode, "cbEnableBoundsWarning", "Enable 'Out of Bounds' warning",
-                                  "When enabled, warns if your cut will go outside your laser bed area.\n"
-                                  "Disable if you do not have homing switches.");
-    g->addWidget(cbEnableBoundsWarning, r++, 0, 1, 4);
-    cbEnableGCodeClustering = Check(pgGCode, "cbEnableGCodeClustering", "Enable GCode Clustering",
-                                    "When enabled, clusters dithered or grayscale output for higher speed - requires supported firmware");
-    g->addWidget(cbEnableGCodeClustering, r++, 0, 1, 4);
-    cbFastPause = Check(pgGCode, "cbFastPause", "Reduce Smoothieware pause delay",
-                        "Smoothieware does not support 'Instant Pause'\n"
-                        "By breaking long moves into several smaller ones, pause delay is reduced.");
-    cbFastPause->setChecked(true);
-    g->addWidget(cbFastPause, r++, 0, 1, 4);
+    AddCheckRows(this, g, pgGCode, r, {
+        {&Ui_DeviceSettingsDialog::cbEnableBoundsWarning, "cbEnableBoundsWarning", "Enable 'Out of Bounds' warning",
+         "When enabled, warns if your cut will go outside your laser bed area.\n"
+         "Disable if you do not have homing switches."},
+        {&Ui_DeviceSettingsDialog::cbEnableGCodeClustering, "cbEnableGCodeClustering", "Enable GCode Clustering",
+         "When enabled, clusters dithered or grayscale output for higher speed - requires supported firmware"},
+        {&Ui_DeviceSettingsDialog::cbFastPause, "cbFastPause", "Reduce Smoothieware pause delay",
+         "Smoothieware does not support 'Instant Pause'\n"
+         "By breaking long moves into several smaller ones, pause delay is reduced.", true},
+    });
     const QString finishTip = T("After completing a job, return to this location");
     cbUseFinishPosition = Check(pgGCode, "cbUseFinishPosition", "Return to Finish Position");
     cbUseFinishPosition->setToolTip(finishTip);
@@ -272,10 +290,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     lblFinishPosY = Label(pgGCode, "lblFinishPosY", "Y:", finishTip);
     sbFinishPosY = Spin(pgGCode, "sbFinishPosY", 0, 1000, 1, 1, finishTip);
     g->addWidget(cbUseFinishPosition, r++, 0, 1, 4);
-    g->addWidget(lblFinishPosX, r, 0);
-    g->addWidget(sbFinishPosX, r, 1);
-    g->addWidget(lblFinishPosY, r, 2);
-    g->addWidget(sbFinishPosY, r++, 3);
+    PlaceRow(g, r++, {lblFinishPosX, sbFinishPosX, lblFinishPosY, sbFinishPosY});
     grpMarlinLaserControl = Named(new QGroupBox(T("Laser Control Commands"), pgGCode), "grpMarlinLaserControl");
     auto *marlin = new QHBoxLayout(grpMarlinLaserControl);
     rbM106M107 = Named(new QRadioButton(T("M106 / M107"), grpMarlinLaserControl), "rbM106M107",
@@ -345,40 +360,33 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     lblStartDelay = Label(pgDSP, "lblStartDelay", "Start Delay:", startTip);
     sbStartDelay = Spin(pgDSP, "sbStartDelay", 0, 60, 1, 1, startTip);
     lblStartDelayUnits = Label(pgDSP, "lblStartDelayUnits", "secs", startTip);
-    d->addWidget(lblStartDelay, r, 0);
-    d->addWidget(sbStartDelay, r, 1);
-    d->addWidget(lblStartDelayUnits, r++, 2);
+    PlaceRow(d, r++, {lblStartDelay, sbStartDelay, lblStartDelayUnits});
     const QString endTip = T("Delay after the job completes to allow time for smoke to clear");
     lblEndDelay = Label(pgDSP, "lblEndDelay", "End Delay:", endTip);
     sbEndDelay = Spin(pgDSP, "sbEndDelay", 0, 60, 1, 1, endTip);
     lblEndDelayUnits = Label(pgDSP, "lblEndDelayUnits", "secs", endTip);
-    d->addWidget(lblEndDelay, r, 0);
-    d->addWidget(sbEndDelay, r, 1);
-    d->addWidget(lblEndDelayUnits, r++, 2);
-    cbEnableLaser2 = Check(pgDSP, "cbEnableLaser2", "Enable Laser 2 Controls", "Enable control settings for 2nd laser tube.");
-    d->addWidget(cbEnableLaser2, r++, 0, 1, 4);
-    cbEnableLaser2Offset = Check(pgDSP, "cbEnableLaser2Offset", "Enable Laser 2 Offset",
-                                 "Sets the offset to the 2nd laser tube output from the first, allowing\n"
-                                 "the controller to correct for the offset when using the 2nd tube.");
-    d->addWidget(cbEnableLaser2Offset, r++, 0, 1, 4);
+    PlaceRow(d, r++, {lblEndDelay, sbEndDelay, lblEndDelayUnits});
+    AddCheckRows(this, d, pgDSP, r, {
+        {&Ui_DeviceSettingsDialog::cbEnableLaser2, "cbEnableLaser2", "Enable Laser 2 Controls",
+         "Enable control settings for 2nd laser tube."},
+        {&Ui_DeviceSettingsDialog::cbEnableLaser2Offset, "cbEnableLaser2Offset", "Enable Laser 2 Offset",
+         "Sets the offset to the 2nd laser tube output from the first, allowing\n"
+         "the controller to correct for the offset when using the 2nd tube."},
+    });
     lblFinishPosX_2 = Label(pgDSP, "lblFinishPosX_2", "X:");
     sbLaser2OffsetX = Spin(pgDSP, "sbLaser2OffsetX", -5000, 5000, 5, 2);
     lblFinishPosY_2 = Label(pgDSP, "lblFinishPosY_2", "Y:");
     sbLaser2OffsetY = Spin(pgDSP, "sbLaser2OffsetY", -5000, 5000, 5, 2);
-    d->addWidget(lblFinishPosX_2, r, 0);
-    d->addWidget(sbLaser2OffsetX, r, 1);
-    d->addWidget(lblFinishPosY_2, r, 2);
-    d->addWidget(sbLaser2OffsetY, r++, 3);
-    cbAutoIncrementUploads = Check(pgDSP, "cbAutoIncrementUploads", "Increment filename on Send",
-                                   "If your filename contains a number, enabling this\n"
-                                   "will automatically advance the number with each send.");
-    d->addWidget(cbAutoIncrementUploads, r++, 0, 1, 4);
-    cbDisableStart = Check(pgDSP, "cbDisableStart", "Disable Start button",
-                           "Disable \"Start\" job button, requiring the use of \"Send\" and starting from DSP controller directly.");
-    d->addWidget(cbDisableStart, r++, 0, 1, 4);
-    cbFrameBoundsCheck = Check(pgDSP, "cbFrameBoundsCheck", "Check bounds when framing",
-                               "Check that frame moves will be within bounds, if possible");
-    d->addWidget(cbFrameBoundsCheck, r++, 0, 1, 4);
+    PlaceRow(d, r++, {lblFinishPosX_2, sbLaser2OffsetX, lblFinishPosY_2, sbLaser2OffsetY});
+    AddCheckRows(this, d, pgDSP, r, {
+        {&Ui_DeviceSettingsDialog::cbAutoIncrementUploads, "cbAutoIncrementUploads", "Increment filename on Send",
+         "If your filename contains a number, enabling this\n"
+         "will automatically advance the number with each send."},
+        {&Ui_DeviceSettingsDialog::cbDisableStart, "cbDisableStart", "Disable Start button",
+         "Disable \"Start\" job button, requiring the use of \"Send\" and starting from DSP controller directly."},
+        {&Ui_DeviceSettingsDialog::cbFrameBoundsCheck, "cbFrameBoundsCheck", "Check bounds when framing",
+         "Check that frame moves will be within bounds, if possible"},
+    });
     const QString timeoutTip = T("How long to wait for a controller response before giving up - 5000ms is typical");
     lblNetTimeout = Label(pgDSP, "lblNetTimeout", "Network Timeout", timeoutTip);
     sbNetTimeout = IntSpin(pgDSP, "sbNetTimeout", 500, 19999, 250, timeoutTip);

@@ -1,4 +1,5 @@
 #include "ui/machine/RotarySetupDialog.h"
+#include "ui/machine/RotaryCalculator.h"
 #include "core/prefs/ConstantTables.h"
 
 #include "CoreGui/laser/JobOptions.h"
@@ -205,22 +206,7 @@ void RotarySetupDialog::SelectAxis(int code)
 {
     if (!protocol)
         return;
-    const int kind = protocol->GetRotaryAxisMode(code);
-    sbStepsPerRotation->setEnabled(kind != kDegreesPerRotation);
-    switch (kind) {
-    case 0:
-        lblStepsPerRot->setText(tr("mm per rotation"));
-        break;
-    case kDegreesPerRotation:
-        lblStepsPerRot->setText(tr("degrees per rotation"));
-        sbStepsPerRotation->setValue(360.0);
-        break;
-    case 2:
-        lblStepsPerRot->setText(tr("steps per rotation"));
-        break;
-    default:
-        break;
-    }
+    ShowRotationUnit(protocol->GetRotaryAxisMode(code), lblStepsPerRot, sbStepsPerRotation, false);
 }
 
 void RotarySetupDialog::UpdateDerived()
@@ -233,26 +219,7 @@ void RotarySetupDialog::UpdateDerived()
     steps = float(sbStepsPerRotation->value());
     if (protocol && protocol->GetRotaryAxisMode(code) == kDegreesPerRotation)
         steps = 360.0f;
-    const float s = DistanceUnitScale;
-    if (diameterDriven) {
-        diameter = float(sbDiameter->value()) / s;
-        if (chuck) {
-            sbCircumference->setValue(diameter * kPi * s);
-        } else {
-            objectDiameter = float(sbDiameter_2->value()) / s;
-            sbCircumference->setValue(objectDiameter * kPi * s);
-        }
-    } else {
-        const float c = float(sbCircumference->value()) / s / kPi;
-        if (chuck) {
-            diameter = c;
-            sbDiameter->setValue(c * s);
-        } else {
-            diameter = float(sbDiameter->value()) / s;
-            sbDiameter_2->setValue(c * s);
-            objectDiameter = c;
-        }
-    }
+    Calculator().Derive(chuck, diameterDriven, DistanceUnitScale, diameter, objectDiameter);
     updating = false;
 }
 
@@ -289,30 +256,18 @@ void RotarySetupDialog::on_sbStepsPerRotation_valueChanged(double value)
 
 void RotarySetupDialog::on_rbChuckRotary_clicked()
 {
-    lblDiameter->setText(tr("Object Diameter"));
-    lblRollerDisclaimer->hide();
-    lblDiameter_2->setText(tr("-- unused --"));
-    lblDiameter_2->hide();
-    sbDiameter_2->hide();
-    {
-        const bool was = updating;
-        updating = true;
-        sbDiameter_2->setValue(objectDiameter * DistanceUnitScale);
-        updating = was;
-    }
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/ChuckRotary.png")));
-    update();
+    Calculator().ShowType(true, objectDiameter, DistanceUnitScale, updating);
 }
 
 void RotarySetupDialog::on_rbRollerRotary_clicked()
 {
-    lblDiameter->setText(tr("Roller Diameter"));
-    lblRollerDisclaimer->show();
-    lblDiameter_2->setText(tr("Object Diameter"));
-    lblDiameter_2->show();
-    sbDiameter_2->show();
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/RollerRotary.png")));
-    update();
+    Calculator().ShowType(false, objectDiameter, DistanceUnitScale, updating);
+}
+
+RotaryCalculatorFields RotarySetupDialog::Calculator() const
+{
+    return {lblDiameter, lblRollerDisclaimer, lblDiameter_2, lblRotaryImage, sbDiameter, sbDiameter_2,
+            sbCircumference};
 }
 
 void RotarySetupDialog::on_buttonBox_accepted()

@@ -12,6 +12,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+struct RotaryCalculatorFields;
 
 // Sets up a rotary attachment: type, axis, value per rotation and diameter, with a test
 // frame of one rotation and a diameter / circumference calculator.
@@ -67,6 +68,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    RotaryCalculatorFields Calculator() const;
+
     bool updating = true;
     bool accepting = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/prefs/ConstantTables.h"
 #include "ui/machine/MachineResources.h"
+#include "ui/machine/RotaryCalculator.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr int kDegreesPerRotation = 1;
 
 QDoubleSpinBox *NumberBox(QWidget *parent, const char *name, double max, double step, int decimals,
@@ -253,7 +253,6 @@ void RotarySetupDialog_Galvo::SelectAxis(int a)
     if (!protocol)
         return;
     const int kind = protocol->GetRotaryAxisMode(a);
-    sbStepsPerRotation->setEnabled(kind != kDegreesPerRotation);
     const QString picture = a == 0   ? QStringLiteral(":/res/graphics/RotaryAxisX.png")
                             : a == 1 ? QStringLiteral(":/res/graphics/RotaryAxisY.png")
                                      : QString();
@@ -261,18 +260,7 @@ void RotarySetupDialog_Galvo::SelectAxis(int a)
     lblAxisIcon->setPixmap(pixmap.isNull() ? QPixmap()
                                            : pixmap.scaled(96, 96, Qt::KeepAspectRatio,
                                                            Qt::SmoothTransformation));
-    switch (kind) {
-    case 0:
-        lblStepsPerRot->setText(tr("mm per rotation"));
-        break;
-    case kDegreesPerRotation:
-        lblStepsPerRot->setText(tr("degrees per rotation"));
-        sbStepsPerRotation->setValue(360.0);
-        break;
-    default:
-        lblStepsPerRot->setText(tr("steps per rotation"));
-        break;
-    }
+    ShowRotationUnit(kind, lblStepsPerRot, sbStepsPerRotation, true);
 }
 
 void RotarySetupDialog_Galvo::UpdateDerived()
@@ -285,50 +273,24 @@ void RotarySetupDialog_Galvo::UpdateDerived()
     stepsPerRotation = float(sbStepsPerRotation->value());
     if (protocol && protocol->GetRotaryAxisMode(unitAxis) == kDegreesPerRotation)
         stepsPerRotation = 360.0f;
-    const float f = Factor();
-    if (diameterMode) {
-        diameter = float(sbDiameter->value()) / f;
-        if (!chuck)
-            objectDiameter = float(sbDiameter_2->value()) / f;
-        sbCircumference->setValue(double((chuck ? diameter : objectDiameter) * kPi * f));
-    } else {
-        const float d = float(sbCircumference->value()) / f / kPi;
-        if (chuck) {
-            diameter = d;
-            sbDiameter->setValue(double(d * f));
-        } else {
-            diameter = float(sbDiameter->value()) / f;
-            objectDiameter = d;
-            sbDiameter_2->setValue(double(d * f));
-        }
-    }
+    Calculator().Derive(chuck, diameterMode, Factor(), diameter, objectDiameter);
     updating = false;
 }
 
 void RotarySetupDialog_Galvo::on_rbChuckRotary_clicked()
 {
-    lblDiameter->setText(tr("Object Diameter"));
-    lblRollerDisclaimer->hide();
-    lblDiameter_2->setText(tr("-- unused --"));
-    lblDiameter_2->hide();
-    sbDiameter_2->hide();
-    const bool was = updating;
-    updating = true;
-    sbDiameter_2->setValue(double(objectDiameter * Factor()));
-    updating = was;
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/ChuckRotary.png")));
-    lblRotaryImage->update();
+    Calculator().ShowType(true, objectDiameter, Factor(), updating);
 }
 
 void RotarySetupDialog_Galvo::on_rbRollerRotary_clicked()
 {
-    lblDiameter->setText(tr("Roller Diameter"));
-    lblRollerDisclaimer->show();
-    lblDiameter_2->setText(tr("Object Diameter"));
-    lblDiameter_2->show();
-    sbDiameter_2->show();
-    lblRotaryImage->setPixmap(QPixmap(QStringLiteral(":/res/graphics/RollerRotary.png")));
-    lblRotaryImage->update();
+    Calculator().ShowType(false, objectDiameter, Factor(), updating);
+}
+
+RotaryCalculatorFields RotarySetupDialog_Galvo::Calculator() const
+{
+    return {lblDiameter, lblRollerDisclaimer, lblDiameter_2, lblRotaryImage, sbDiameter, sbDiameter_2,
+            sbCircumference};
 }
 
 void RotarySetupDialog_Galvo::on_rb_AxisX_clicked() { SelectAxis(0); }

@@ -10,6 +10,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+struct RotaryCalculatorFields;
 
 // The rotary attachment of a galvo machine: chuck or roller, the wrapped axis, the motor's
 // steps and speeds, the diameters, the slice split and the rotary mode switch.
@@ -81,6 +82,7 @@ private:
     void SetupUi();
     bool Save();
     float Factor() const;
+    RotaryCalculatorFields Calculator() const;
 
     bool updating = false;
     bool loaded = false;

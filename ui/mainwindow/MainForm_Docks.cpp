@@ -3,6 +3,7 @@
 #include "core/prefs/ConstantTables.h"
 
 #include "ui/mainwindow/LaserStatus.h"
+#include "ui/widgets/GridRows.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDragTreeWidget.h"
@@ -88,6 +89,34 @@ QDoubleSpinBox *MakeDoubleField(QWidget *parent, const char *name, int decimals,
     return s;
 }
 
+// Text and tool tip of a label or button; a null tip leaves the tip alone.
+struct Texts
+{
+    QWidget *widget;
+    const char *text;
+    const char *tip;
+};
+
+void SetTexts(std::initializer_list<Texts> rows)
+{
+    for (const Texts &t : rows) {
+        if (t.text)
+            t.widget->setProperty("text", Tr(t.text));
+        if (t.tip)
+            t.widget->setToolTip(Tr(t.tip));
+    }
+}
+
+// The column of a page of the layer box, without margins.
+QVBoxLayout *PageColumn(QWidget *page, const char *name)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setObjectName(QLatin1String(name));
+    column->setSpacing(6);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}
+
 QSpacerItem *VerticalSpacer(int height)
 {
     return new QSpacerItem(20, height, QSizePolicy::Minimum, QSizePolicy::Expanding);
@@ -119,19 +148,19 @@ void Ui_MainWindow::createCutsDock(QMainWindow *window)
     tvCutSettings->header()->setMinimumSectionSize(30);
     horizontalLayout_9->addWidget(tvCutSettings);
     verticalLayout = MakeLayout<QVBoxLayout>("verticalLayout", 0);
-    verticalLayout->addItem(VerticalSpacer(2));
     pbDecPriority = MakeButton(dockWidgetContents, "pbDecPriority", "arrow-141-up-128.svg", 10);
-    verticalLayout->addWidget(pbDecPriority);
     pbIncPriority = MakeButton(dockWidgetContents, "pbIncPriority", "arrow-203-down-128.svg", 10);
-    verticalLayout->addWidget(pbIncPriority);
-    verticalLayout->addItem(VerticalSpacer(2));
     pbDeleteLayer = MakeButton(dockWidgetContents, "pbDeleteLayer", "delete-128.png", 16);
-    verticalLayout->addWidget(pbDeleteLayer);
-    verticalLayout->addItem(VerticalSpacer(2));
     pbCopyCut = MakeButton(dockWidgetContents, "pbCopyCut", "arrow-24-right-128.svg", 10);
-    verticalLayout->addWidget(pbCopyCut);
     pbPasteCut = MakeButton(dockWidgetContents, "pbPasteCut", "arrow-88-left-128.svg", 10);
-    verticalLayout->addWidget(pbPasteCut);
+    // Groups of buttons between small spacers: order, delete, copy and paste.
+    for (const auto &group : {std::initializer_list<QPushButton *>{pbDecPriority, pbIncPriority},
+                              std::initializer_list<QPushButton *>{pbDeleteLayer},
+                              std::initializer_list<QPushButton *>{pbCopyCut, pbPasteCut}}) {
+        verticalLayout->addItem(VerticalSpacer(2));
+        for (QPushButton *b : group)
+            verticalLayout->addWidget(b);
+    }
     verticalLayout->addItem(VerticalSpacer(2));
     horizontalLayout_9->addLayout(verticalLayout);
     verticalLayout_2->addLayout(horizontalLayout_9);
@@ -157,19 +186,13 @@ void Ui_MainWindow::createCutsDock(QMainWindow *window)
                        static_cast<QWidget *>(cbLaserEnabled)})
         w->setMinimumHeight(24);
     lblLaser12Spacer = Make<QLabel>(gbCutInfoBox, "lblLaser12Spacer");
-    gridLayout_4->addWidget(rbLaser1, 1, 0);
-    gridLayout_4->addWidget(rbLaser2, 1, 1);
-    gridLayout_4->addWidget(cbLaserEnabled, 1, 2);
-    gridLayout_4->addWidget(lblLaser12Spacer, 1, 3);
+    PlaceRow(gridLayout_4, 1, {rbLaser1, rbLaser2, cbLaserEnabled, lblLaser12Spacer});
     lblLabelColor = MakeGridLabel(gbCutInfoBox, "lblLabelColor");
     lblCutColor = Make<QLabel>(gbCutInfoBox, "lblCutColor");
     lblCutColor->setFrameShape(QFrame::Box);
     lblSpeed = MakeGridLabel(gbCutInfoBox, "lblSpeed");
     sbSpeed = MakeDoubleField(gbCutInfoBox, "sbSpeed", 1, 0, 2000, 5, 0);
-    gridLayout_4->addWidget(lblLabelColor, 2, 0);
-    gridLayout_4->addWidget(lblCutColor, 2, 1);
-    gridLayout_4->addWidget(lblSpeed, 2, 2);
-    gridLayout_4->addWidget(sbSpeed, 2, 3);
+    PlaceRow(gridLayout_4, 2, {lblLabelColor, lblCutColor, lblSpeed, sbSpeed});
     lblPasses = MakeGridLabel(gbCutInfoBox, "lblPasses");
     sbNumberOfPasses = Make<QSpinBox>(gbCutInfoBox, "sbNumberOfPasses");
     sbNumberOfPasses->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
@@ -177,36 +200,24 @@ void Ui_MainWindow::createCutsDock(QMainWindow *window)
     sbNumberOfPasses->setValue(1);
     lblMaxPower = MakeGridLabel(gbCutInfoBox, "lblMaxPower");
     sbMaxPower = MakeDoubleField(gbCutInfoBox, "sbMaxPower", 2, 0, 100, 2.5, 0);
-    gridLayout_4->addWidget(lblPasses, 4, 0);
-    gridLayout_4->addWidget(sbNumberOfPasses, 4, 1);
-    gridLayout_4->addWidget(lblMaxPower, 4, 2);
-    gridLayout_4->addWidget(sbMaxPower, 4, 3);
+    PlaceRow(gridLayout_4, 4, {lblPasses, sbNumberOfPasses, lblMaxPower, sbMaxPower});
     lblInterval = MakeGridLabel(gbCutInfoBox, "lblInterval");
     sbInterval = Make<QNumEntry>(gbCutInfoBox, "sbInterval");
     sbInterval->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
     sbInterval->setFocusPolicy(Qt::WheelFocus);
     lblMinPower = MakeGridLabel(gbCutInfoBox, "lblMinPower");
     sbMinPower = MakeDoubleField(gbCutInfoBox, "sbMinPower", 2, 0, 100, 2.5, 0);
-    gridLayout_4->addWidget(lblInterval, 5, 0);
-    gridLayout_4->addWidget(sbInterval, 5, 1);
-    gridLayout_4->addWidget(lblMinPower, 5, 2);
-    gridLayout_4->addWidget(sbMinPower, 5, 3);
+    PlaceRow(gridLayout_4, 5, {lblInterval, sbInterval, lblMinPower, sbMinPower});
     lblSupportHeight = MakeGridLabel(gbCutInfoBox, "lblSupportHeight");
     sbSupportHeight = MakeDoubleField(gbCutInfoBox, "sbSupportHeight", 1, 0, 50, 1, 10);
     lblMaterialHeight = MakeGridLabel(gbCutInfoBox, "lblMaterialHeight");
     sbMaterialHeight = MakeDoubleField(gbCutInfoBox, "sbMaterialHeight", 1, 0, 300, 1, 0);
-    gridLayout_4->addWidget(lblSupportHeight, 6, 0);
-    gridLayout_4->addWidget(sbSupportHeight, 6, 1);
-    gridLayout_4->addWidget(lblMaterialHeight, 6, 2);
-    gridLayout_4->addWidget(sbMaterialHeight, 6, 3);
+    PlaceRow(gridLayout_4, 6, {lblSupportHeight, sbSupportHeight, lblMaterialHeight, sbMaterialHeight});
     lblQPulseWidth = MakeGridLabel(gbCutInfoBox, "lblQPulseWidth");
     sbQPulseWidth = MakeDoubleField(gbCutInfoBox, "sbQPulseWidth", 1, 1, 10000, 1, 10);
     lblFrequency = MakeGridLabel(gbCutInfoBox, "lblFrequency");
     sbFrequency = MakeDoubleField(gbCutInfoBox, "sbFrequency", 1, 0, 300, 1, 0);
-    gridLayout_4->addWidget(lblQPulseWidth, 7, 0);
-    gridLayout_4->addWidget(sbQPulseWidth, 7, 1);
-    gridLayout_4->addWidget(lblFrequency, 7, 2);
-    gridLayout_4->addWidget(sbFrequency, 7, 3);
+    PlaceRow(gridLayout_4, 7, {lblQPulseWidth, sbQPulseWidth, lblFrequency, sbFrequency});
     gridLayout_4->setColumnStretch(0, 2);
     for (QWidget *w : {static_cast<QWidget *>(lblPasses), static_cast<QWidget *>(lblMaxPower),
                        static_cast<QWidget *>(lblSpeed), static_cast<QWidget *>(lblMinPower),
@@ -217,25 +228,19 @@ void Ui_MainWindow::createCutsDock(QMainWindow *window)
     stackCutInfo->addWidget(gbCutInfoBox);
 
     pgLinkedLayerDetails = Make<QWidget>(nullptr, "pgLinkedLayerDetails");
-    layoutLinkedLayerDetails = new QVBoxLayout(pgLinkedLayerDetails);
-    layoutLinkedLayerDetails->setObjectName(QStringLiteral("layoutLinkedLayerDetails"));
-    layoutLinkedLayerDetails->setSpacing(6);
-    layoutLinkedLayerDetails->setContentsMargins(0, 0, 0, 0);
+    layoutLinkedLayerDetails = PageColumn(pgLinkedLayerDetails, "layoutLinkedLayerDetails");
     lblLinkPath = Make<QLabel>(pgLinkedLayerDetails, "lblLinkPath");
     layoutLinkedLayerDetails->addWidget(lblLinkPath);
     horizontalLayout_4 = MakeLayout<QHBoxLayout>("horizontalLayout_4", 6);
-    horizontalLayout_4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pbUnlinkLayer = MakeButton(pgLinkedLayerDetails, "pbUnlinkLayer", "ban-128.svg");
+    horizontalLayout_4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     horizontalLayout_4->addWidget(pbUnlinkLayer);
     horizontalLayout_4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layoutLinkedLayerDetails->addLayout(horizontalLayout_4);
     stackCutInfo->addWidget(pgLinkedLayerDetails);
 
     pgMulti = Make<QWidget>(nullptr, "pgMulti");
-    layoutMulti = new QVBoxLayout(pgMulti);
-    layoutMulti->setObjectName(QStringLiteral("layoutMulti"));
-    layoutMulti->setSpacing(6);
-    layoutMulti->setContentsMargins(0, 0, 0, 0);
+    layoutMulti = PageColumn(pgMulti, "layoutMulti");
     lblMultiSubLayers = Make<QLabel>(pgMulti, "lblMultiSubLayers");
     QFont font = lblMultiSubLayers->font();
     font.setPointSize(11);
@@ -314,15 +319,11 @@ void Ui_MainWindow::createLaserDock(QMainWindow *window)
     pbGotoUserOrigin = MakeButton(c, "pbGotoUserOrigin", nullptr);
     lblStartPos = MakeGridLabel(c, "lblStartPos");
     cbCutOrigin = Make<QComboBox>(c, "cbCutOrigin");
-    gridLayout->addWidget(pbHome, 0, 0);
-    gridLayout->addWidget(pbGotoUserOrigin, 0, 1);
-    gridLayout->addWidget(lblStartPos, 0, 2);
-    gridLayout->addWidget(cbCutOrigin, 0, 3);
+    PlaceRow(gridLayout, 0, {pbHome, pbGotoUserOrigin, lblStartPos, cbCutOrigin});
     gridLayout_2 = MakeLayout<QGridLayout>("gridLayout_2", 6);
     cbRotaryEnabled = MakeSwitch(c, "cbRotaryEnabled");
     pbFocus = MakeButton(c, "pbFocus", "focus.png");
-    gridLayout_2->addWidget(cbRotaryEnabled, 0, 0);
-    gridLayout_2->addWidget(pbFocus, 0, 1);
+    PlaceRow(gridLayout_2, 0, {cbRotaryEnabled, pbFocus});
     gridLayout->addLayout(gridLayout_2, 2, 0, 1, 2);
     lblJobOrigin = MakeGridLabel(c, "lblJobOrigin");
     gridLayout->addWidget(lblJobOrigin, 2, 2, 3, 1);
@@ -375,82 +376,74 @@ void Ui_MainWindow::retranslateDocks()
     QTreeWidgetItem *header = tvCutSettings->headerItem();
     for (int i = 0; i < 5; ++i)
         header->setText(i, QString::number(i + 1));
-    tvCutSettings->setToolTip(Tr("Double click an entry to open more settings"));
-    pbDecPriority->setToolTip(Tr("Move selected cut layer up"));
-    pbIncPriority->setToolTip(Tr("Move selected cut layer down"));
-    pbDeleteLayer->setToolTip(Tr("Delete selected layer and all content"));
-    pbCopyCut->setToolTip(Tr("Copy the selected cut setting into the cache"));
-    pbPasteCut->setToolTip(Tr("Apply the cached cut setting to the selected cut layer"));
+    SetTexts({
+        {tvCutSettings, nullptr, "Double click an entry to open more settings"},
+        {pbDecPriority, nullptr, "Move selected cut layer up"},
+        {pbIncPriority, nullptr, "Move selected cut layer down"},
+        {pbDeleteLayer, nullptr, "Delete selected layer and all content"},
+        {pbCopyCut, nullptr, "Copy the selected cut setting into the cache"},
+        {pbPasteCut, nullptr, "Apply the cached cut setting to the selected cut layer"},
+        {rbLaser1, "Laser 1", nullptr},
+        {rbLaser2, "Laser 2", nullptr},
+        {cbLaserEnabled, "Enabled", nullptr},
+        {lblLabelColor, "Layer Color", nullptr},
+        {lblSpeed, "Speed  (mm/s)", nullptr},
+        {lblPasses, "Pass Count", "Number of times to repeat this cut"},
+        {sbNumberOfPasses, nullptr, "Number of times to repeat this cut"},
+        {lblMaxPower, "Power Max (%)", nullptr},
+        {lblInterval, "Interval (mm)", nullptr},
+        {lblMinPower, "Power Min (%)", nullptr},
+        {lblSupportHeight, "Support (mm)", nullptr},
+        {lblMaterialHeight, "Material (mm)", nullptr},
+        {lblQPulseWidth, "Q-Pulse (ns)", nullptr},
+        {lblFrequency, "Frequency (kHz)", nullptr},
+        {lblMultiSubLayers,
+         "Layer contains multiple sub-layers.\nPlease double click the entry\nabove to edit parameters.",
+         nullptr},
+        {lblLinkPath, "Link path placeholder", nullptr},
+        {pbUnlinkLayer, "Unlink", nullptr},
+        {pbPause, "Pause", nullptr},
+        {pbStop, "Stop", nullptr},
+        {pbStart, "Start", "Send the current design to the laser (Alt+S)"},
+        {pbSendFile, "Send", "Send the current design to the laser as a named file (Alt+Shift+S)"},
+        {pbHomeAlternate, "Home", nullptr},
+        {pbFrame, "Frame",
+         "Trace the cut boundary with the laser head (beam disabled)\nSpeed is taken from the "
+         "'Move' panel speed setting. (Alt+R)"},
+        {pbOFrame, "Frame",
+         "Trace a rubber-band boundary with the laser head (beam disabled)\nSpeed is taken from the "
+         "'Move' panel speed setting. (Alt+Shift+R)"},
+        {pbSaveToUFile, nullptr, "Save the cut data to a file you can upload later (Alt+Shift+L)"},
+        {pbRunFile, nullptr, "Run a cut file on the laser immediately"},
+        {pbUnlockAlarm, "Unlock", "Clear the alarm ($X) after checking the machine"},
+        {pbHomeAlarm, "Home", "Home the machine, which also clears the alarm"},
+        {pbHome, "Home", "Home the laser in X / Y"},
+        {pbGotoUserOrigin, "Go to Origin", "Send the laser to the User Origin"},
+        {lblStartPos, "Start From:", nullptr},
+        {cbRotaryEnabled, "Enable Rotary", nullptr},
+        {pbFocus, "Focus", nullptr},
+        {lblJobOrigin, "Job Origin", nullptr},
+        {cbCylCorEnabled, "Enable Cylinder Correction", nullptr},
+        {cbCutSelected, "Cut Selected Graphics", "Cut only the items you currently have selected"},
+        {cbSelectionOrigin, "Use Selection Origin",
+         "When cutting only a selection, compute the origin for just that selection"},
+        {pbShowLaserPos, "Show Last Position",
+         "Show the last known position of the laser head.\nNote that this only updates with "
+         "Click-to-Move or when Get Positions is clicked."},
+        {cbOptimize, "Optimize Cut Path", "Optimize the cutting path according to your preferences"},
+        {pbOptimizationSettings, "Optimization Settings",
+         "Change the settings that control how the cut path is planned."},
+        {pbDevices, "Devices",
+         "Show a list of devices supported by KerfXpert\nRight Click to reset the current device connection"},
+        {cbSerialPort, nullptr,
+         "Choose the port to connect to here, or (Auto) to select automatically if supported."},
+        {pbRescan, "Re-scan", "Re-scan your network for the KerfXpert Bridge"},
+    });
     for (QPushButton *b : {pbDecPriority, pbIncPriority, pbDeleteLayer, pbCopyCut, pbPasteCut})
         b->setText(QString());
     gbCutInfoBox->setTitle(QString());
-    rbLaser1->setText(Tr("Laser 1"));
-    rbLaser2->setText(Tr("Laser 2"));
-    cbLaserEnabled->setText(Tr("Enabled"));
     lblLaser12Spacer->setText(QString());
-    lblLabelColor->setText(Tr("Layer Color"));
     lblCutColor->setText(QString());
-    lblSpeed->setText(Tr("Speed  (mm/s)"));
-    lblPasses->setText(Tr("Pass Count"));
-    lblPasses->setToolTip(Tr("Number of times to repeat this cut"));
-    sbNumberOfPasses->setToolTip(Tr("Number of times to repeat this cut"));
-    lblMaxPower->setText(Tr("Power Max (%)"));
-    lblInterval->setText(Tr("Interval (mm)"));
-    lblMinPower->setText(Tr("Power Min (%)"));
-    lblSupportHeight->setText(Tr("Support (mm)"));
-    lblMaterialHeight->setText(Tr("Material (mm)"));
-    lblQPulseWidth->setText(Tr("Q-Pulse (ns)"));
-    lblFrequency->setText(Tr("Frequency (kHz)"));
-    lblLinkPath->setText(Tr("Link path placeholder"));
-    pbUnlinkLayer->setText(Tr("Unlink"));
-    lblMultiSubLayers->setText(
-        Tr("Layer contains multiple sub-layers.\nPlease double click the entry\nabove to edit parameters."));
 
     dwLaser->setWindowTitle(Tr("Laser"));
-    pbPause->setText(Tr("Pause"));
-    pbStop->setText(Tr("Stop"));
-    pbStart->setText(Tr("Start"));
-    pbStart->setToolTip(Tr("Send the current design to the laser (Alt+S)"));
-    pbSendFile->setText(Tr("Send"));
-    pbSendFile->setToolTip(Tr("Send the current design to the laser as a named file (Alt+Shift+S)"));
-    pbHomeAlternate->setText(Tr("Home"));
-    pbFrame->setText(Tr("Frame"));
-    pbFrame->setToolTip(Tr("Trace the cut boundary with the laser head (beam disabled)\nSpeed is taken "
-                           "from the 'Move' panel speed setting. (Alt+R)"));
-    pbOFrame->setText(Tr("Frame"));
-    pbOFrame->setToolTip(Tr("Trace a rubber-band boundary with the laser head (beam disabled)\nSpeed is "
-                            "taken from the 'Move' panel speed setting. (Alt+Shift+R)"));
-    pbSaveToUFile->setToolTip(Tr("Save the cut data to a file you can upload later (Alt+Shift+L)"));
-    pbRunFile->setToolTip(Tr("Run a cut file on the laser immediately"));
-    pbUnlockAlarm->setText(Tr("Unlock"));
-    pbUnlockAlarm->setToolTip(Tr("Clear the alarm ($X) after checking the machine"));
-    pbHomeAlarm->setText(Tr("Home"));
-    pbHomeAlarm->setToolTip(Tr("Home the machine, which also clears the alarm"));
-    pbHome->setText(Tr("Home"));
-    pbHome->setToolTip(Tr("Home the laser in X / Y"));
-    pbGotoUserOrigin->setText(Tr("Go to Origin"));
-    pbGotoUserOrigin->setToolTip(Tr("Send the laser to the User Origin"));
-    lblStartPos->setText(Tr("Start From:"));
-    cbRotaryEnabled->setText(Tr("Enable Rotary"));
-    pbFocus->setText(Tr("Focus"));
-    lblJobOrigin->setText(Tr("Job Origin"));
-    cbCylCorEnabled->setText(Tr("Enable Cylinder Correction"));
-    cbCutSelected->setText(Tr("Cut Selected Graphics"));
-    cbCutSelected->setToolTip(Tr("Cut only the items you currently have selected"));
-    cbSelectionOrigin->setText(Tr("Use Selection Origin"));
-    cbSelectionOrigin->setToolTip(Tr("When cutting only a selection, compute the origin for just that selection"));
-    pbShowLaserPos->setText(Tr("Show Last Position"));
-    pbShowLaserPos->setToolTip(Tr("Show the last known position of the laser head.\nNote that this only "
-                                  "updates with Click-to-Move or when Get Positions is clicked."));
-    cbOptimize->setText(Tr("Optimize Cut Path"));
-    cbOptimize->setToolTip(Tr("Optimize the cutting path according to your preferences"));
-    pbOptimizationSettings->setText(Tr("Optimization Settings"));
-    pbOptimizationSettings->setToolTip(Tr("Change the settings that control how the cut path is planned."));
-    pbDevices->setText(Tr("Devices"));
-    pbDevices->setToolTip(Tr("Show a list of devices supported by KerfXpert\nRight Click to reset the "
-                             "current device connection"));
-    cbSerialPort->setToolTip(
-        Tr("Choose the port to connect to here, or (Auto) to select automatically if supported."));
-    pbRescan->setText(Tr("Re-scan"));
-    pbRescan->setToolTip(Tr("Re-scan your network for the KerfXpert Bridge"));
 }
