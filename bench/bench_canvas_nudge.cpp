@@ -42,11 +42,14 @@ struct Rig
         QCoreApplication::sendEvent(&canvas(), &release);
     }
     void Escape() { Key(Qt::Key_Escape); }
-    // What the user waits for: the queued events handled and the canvas drawn again.
+    // What the user waits for: the queued events handled, which draws the canvas again; a
+    // step that asked for no drawing is drawn here, so that every step counts one frame.
     void Show()
     {
+        canvas().shapesDrawn = -1;
         QCoreApplication::processEvents();
-        canvas().repaint();
+        if (canvas().shapesDrawn < 0)
+            canvas().repaint();
     }
     MainWindow &window;
     Ui_MainWindow &form;
