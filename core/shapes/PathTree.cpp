@@ -116,10 +116,15 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
             if (progress->WasCancelled())
                 return false;
         }
-        grid.QueryEnclosing(e->path->Bounds(), near);
+        const Rect2 eBounds = e->path->Bounds();
+        grid.QueryEnclosing(eBounds, near);
         found.clear();
         for (Shape *s : qAsConst(near)) {
             if (s == e->shape)
+                continue;
+            // A parent's bounds hold the child's (the containment tests start with this), so
+            // the cell neighbours that do not are dropped before the lookup and the sort.
+            if (!Rect2::ContainsRect(s->OutlinePath()->Bounds(), eBounds))
                 continue;
             if (PathTreeNode *g = map.value(s, nullptr))
                 found.push_back(g);

@@ -18,15 +18,26 @@ using namespace undo_p;
 UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
     : shapes(list), offset(by), stamp(UndoClockNow())
 {
-    before.reserve(shapes.size());
-    for (Shape *s : shapes)
+    // Two passes rather than three: the transforms before, then each move with the transform
+    // after it. A shape listed twice keeps its first transform before; after, its last entry
+    // is the final one, which is what putting the list back in order leaves.
+    before.resize(shapes.size());
+    XForm *was = before.data();
+    int k = 0;
+    for (Shape *s : qAsConst(shapes))
         if (IsMovable(s))
-            before.append(s->xform);
-    Apply(offset);
-    after.reserve(before.size());
-    for (Shape *s : shapes)
-        if (IsMovable(s))
-            after.append(s->xform);
+            was[k++] = s->xform;
+    before.resize(k);
+    after.resize(k);
+    XForm *now = after.data();
+    k = 0;
+    for (Shape *s : qAsConst(shapes)) {
+        if (!IsMovable(s))
+            continue;
+        s->Translate(offset);
+        now[k++] = s->xform;
+    }
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
 UndoMoveShapes::UndoMoveShapes(Shape *shape, const Point2 &by)
@@ -50,9 +61,11 @@ void UndoMoveShapes::Apply(const Point2 &by)
 void UndoMoveShapes::SetAll(const QVector<XForm> &list)
 {
     int k = 0;
-    for (Shape *s : shapes)
-        if (IsMovable(s) && k < list.size())
-            s->SetXForm(list[k++]);
+    const int n = list.size();
+    const XForm *xf = list.constData();
+    for (Shape *s : qAsConst(shapes))
+        if (k < n && IsMovable(s))
+            s->SetXForm(xf[k++]);
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 

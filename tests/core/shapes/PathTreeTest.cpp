@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace pathtest;
@@ -323,4 +324,41 @@ TEST(PathTree, RemovingManyShapesAtOnceMatchesRemovingThemOneByOne)
                 EXPECT_EQ(b->children[k]->shape, a->children[k]->shape);
         }
     }
+}
+
+// Many overlapping squares crowd each cell of the tree's grid: every parent is still the
+// smallest square that holds the child, as a search over all pairs finds it.
+TEST(PathTree, CrowdedSquaresNestAsASearchOfAllPairsFindsThem)
+{
+    Fixture f;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> at(0, 100), side(0.5f, 30.0f);
+    struct Box
+    {
+        float x, y, s;
+    };
+    std::vector<Box> boxes;
+    for (int i = 0; i < 2000; ++i) {
+        const Box b{at(rng), at(rng), side(rng)};
+        boxes.push_back(b);
+        f.Add(Square(b.x, b.y, b.s));
+    }
+    PathTree tree;
+    ASSERT_TRUE(tree.Build(f.list, false, false, false));
+    int nested = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box &e = boxes[i];
+        int best = -1;
+        for (size_t j = 0; j < boxes.size(); ++j) {
+            const Box &g = boxes[j];
+            const bool holds = g.s > e.s && g.x < e.x && g.y < e.y && g.x + g.s > e.x + e.s
+                               && g.y + g.s > e.y + e.s;
+            if (holds && (best < 0 || g.s < boxes[size_t(best)].s))
+                best = int(j);
+        }
+        Shape *expected = best < 0 ? nullptr : f.list[best];
+        nested += best >= 0;
+        ASSERT_EQ(ParentOf(tree, f.list[int(i)]), expected) << "square " << i;
+    }
+    EXPECT_GT(nested, 200);
 }

@@ -145,6 +145,42 @@ TEST_F(UndoCommands, MovesMergeWithinThreeHundredMillisecondsOfTheSameShapes)
     EXPECT_EQ(UndoCount(), 3);
 }
 
+TEST_F(UndoCommands, AMoveOfAListWithRepeatsUndoesAndRedoesExactly)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *b = Square(10, 0);
+    PathShape *locked = Square(20, 0);
+    locked->SetLocked(true);
+    const XForm a0 = a->xform, b0 = b->xform, l0 = locked->xform;
+    const QByteArray start = SavedBytes();
+    const QVector<Shape *> list{a, locked, a, b};
+    clockNow = 0;
+    Stack().Push(new UndoMoveShapes(list, {1.25f, 0.5f}));
+    EXPECT_FLOAT_EQ(a->xform.dx, 2.5f); // listed twice, moved twice
+    EXPECT_FLOAT_EQ(b->xform.dx, 1.25f);
+    EXPECT_EQ(locked->xform, l0);
+    const XForm a1 = a->xform, b1 = b->xform;
+    Stack().Undo();
+    EXPECT_EQ(a->xform, a0);
+    EXPECT_EQ(b->xform, b0);
+    EXPECT_TRUE(SavedBytes() == start);
+    Stack().Redo();
+    EXPECT_EQ(a->xform, a1);
+    EXPECT_EQ(b->xform, b1);
+    // A drag of the same list merges into one step that still goes back to the start.
+    clockNow = 5000;
+    Stack().Push(new UndoMoveShapes(list, {0.1f, 0}));
+    clockNow = 5100;
+    Stack().Push(new UndoMoveShapes(list, {0.1f, 0}));
+    EXPECT_EQ(UndoCount(), 2);
+    Stack().Undo();
+    EXPECT_EQ(a->xform, a1);
+    EXPECT_EQ(b->xform, b1);
+    Stack().Undo();
+    EXPECT_TRUE(SavedBytes() == start);
+    EXPECT_EQ(locked->xform, l0);
+}
+
 TEST_F(UndoCommands, LockedShapesAndTextsOnPathsStayWhereTheyAre)
 {
     PathShape *path = Square(0, 0);
