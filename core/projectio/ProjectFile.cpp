@@ -99,6 +99,15 @@ void PutUseCounts(const UseCounts &c)
         *entry.first = entry.second;
 }
 
+bool OnlySpace(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int ProjectFormatForPath(const QString &path)
@@ -126,13 +135,17 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     if (file.error() != QFileDevice::NoError)
         return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
     file.close();
-    if (bytes.trimmed().isEmpty())
+    if (OnlySpace(bytes))
         return fail(Tr("%1 is empty.").arg(path));
     if (ProjectFormatForPath(path) == 2)
         return OpenJsonProject(path, bytes, error, options);
 
-    // The root decides whether the file is a project at all.
-    QXmlStreamReader reader(bytes);
+    // The root decides whether the file is a project at all. Read through a device, the
+    // reader decodes the text a block at a time instead of all of it up front.
+    QBuffer source;
+    source.setData(bytes);
+    source.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&source);
     if (!reader.readNextStartElement())
         return fail(Tr("%1 is not a project file.").arg(path));
     if (reader.name() != QLatin1String("KerfXpertProject"))
