@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace benchsupport {
 
@@ -98,6 +100,25 @@ inline double HeapBytes()
 {
     const struct mallinfo2 m = mallinfo2();
     return double(m.uordblks) + double(m.hblkhd);
+}
+
+// Runs work (writing a file, say) in a child process, so that the memory it took is not
+// counted against what is measured after it.
+template <class Work>
+inline void InChildProcess(Work work)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    else
+        work();
 }
 
 // A closed ring of count line prims about (cx, cy), vertices in local coordinates.

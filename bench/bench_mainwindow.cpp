@@ -105,7 +105,9 @@ void BM_OpenRingsInWindow(benchmark::State &state)
 {
     QTemporaryDir dir;
     const int count = int(state.range(0));
-    const QString path = WriteRings(dir, count);
+    QString path;
+    benchsupport::InChildProcess([&] { path = WriteRings(dir, count); });
+    path = dir.filePath(QStringLiteral("rings-%1.kxpt2").arg(count));
     const QString small = WriteProject(dir, 1);
     MainWindow &w = Window();
     double heap = 0, resident = 0;

@@ -113,7 +113,7 @@ void BM_OpenRingProject(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rings.kxpt2"));
     const int count = int(state.range(0));
-    WriteRings(path, count);
+    benchsupport::InChildProcess([&] { WriteRings(path, count); });
     double heap = 0, resident = 0;
     for (auto _ : state) {
         const double before = benchsupport::HeapBytes();

@@ -5,6 +5,7 @@
 #include "core/document/LayerInfo.h"
 #include "core/document/LayerTables.h"
 #include "core/document/VersionStamp.h"
+#include "core/projectio/PathTextBodies.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -142,8 +143,12 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
 
     // The root decides whether the file is a project at all. Read through a device, the
     // reader decodes the text a block at a time instead of all of it up front.
+    // The path lists' texts are lifted out first: the reader steps over stand-ins and the
+    // lists are parsed from the bytes.
+    PathTextBodies pathTexts;
+    const QByteArray lifted = pathTexts.Lift(bytes);
     QBuffer source;
-    source.setData(bytes);
+    source.setData(lifted.isNull() ? bytes : lifted);
     source.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&source);
     if (!reader.readNextStartElement())
@@ -168,7 +173,8 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     auto project = std::make_unique<Project>();
     project->filePath = path;
     project->xmlRead.deferGlobals = true;
-    const qint64 total = bytes.size();
+    project->xmlRead.pathTexts = &pathTexts;
+    const qint64 total = source.size();
     if (options.progress) {
         project->xmlRead.progress = [&options, previous, total](qint64 offset) {
             CurrentProjectScope back(previous);
