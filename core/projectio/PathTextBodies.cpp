@@ -59,9 +59,12 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
         out.append(copied, int(body - copied));
         out.append('#');
         out.append(QByteArray::number(qulonglong(spans.size())));
-        for (const char *c = body; c < close; ++c) {
-            if (*c == '\n' || *c == '\r')
-                out.append(*c);
+        const size_t length = size_t(close - body);
+        if (std::memchr(body, '\n', length) || std::memchr(body, '\r', length)) {
+            for (const char *c = body; c < close; ++c) {
+                if (*c == '\n' || *c == '\r')
+                    out.append(*c);
+            }
         }
         spans.emplace_back(int(body - begin), int(close - body));
         copied = close;
