@@ -12,6 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace benchsupport {
 
@@ -77,6 +81,56 @@ inline QImage Photo(int side)
 inline void Sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(400)->Arg(1265)->Arg(4000)->Unit(benchmark::kMillisecond);
+}
+
+// Resident memory of the process in bytes, from /proc/self/statm; 0 where it can't be read.
+inline double ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return n == 2 ? double(resident) * 4096.0 : 0.0;
+}
+
+// Heap bytes in use (small blocks and mapped ones).
+inline double HeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
+
+// Runs work (writing a file, say) in a child process, so that the memory it took is not
+// counted against what is measured after it.
+template <class Work>
+inline void InChildProcess(Work work)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        work();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    else
+        work();
+}
+
+// A closed ring of count line prims about (cx, cy), vertices in local coordinates.
+inline void BuildRing(PathShape &path, float cx, float cy, float radius, int count)
+{
+    path.verts.reserve(count);
+    path.prims.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const double a = 6.283185307179586 * i / count;
+        path.verts.append(V(cx + radius * float(std::cos(a)), cy + radius * float(std::sin(a))));
+        path.prims.append({PRIM_LINE, i, (i + 1) % count});
+    }
 }
 
 // Runs the benchmarks under a GUI application (offscreen unless a platform is set), for shapes

@@ -80,6 +80,55 @@ void BM_OpenAndShowProject(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// count closed rings of 100 distinct vertices each.
+QString WriteRings(const QTemporaryDir &dir, int count)
+{
+    const QString path = dir.filePath(QStringLiteral("rings-%1.kxpt2").arg(count));
+    auto p = std::make_unique<Project>();
+    Project *previous = CurrentProject();
+    CurrentProject() = p.get();
+    for (int i = 0; i < count; ++i) {
+        auto *s = new PathShape;
+        benchsupport::BuildRing(*s, float(i % 300) * 3.0f, float(i / 300) * 3.0f, 1.2f, 100);
+        s->cutSetting = CutSettingForLayer(i % 30, false);
+        p->AddShape(s, true);
+    }
+    QString error;
+    SaveProjectFile(*p, path, &error);
+    CurrentProject() = previous;
+    return path;
+}
+
+// Opening and showing rings of 100 vertices; the counters give what the window holds for
+// the design beyond a one-shape project, and the process's resident memory after.
+void BM_OpenRingsInWindow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const int count = int(state.range(0));
+    QString path;
+    benchsupport::InChildProcess([&] { path = WriteRings(dir, count); });
+    path = dir.filePath(QStringLiteral("rings-%1.kxpt2").arg(count));
+    const QString small = WriteProject(dir, 1);
+    MainWindow &w = Window();
+    double heap = 0, resident = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Host().OpenProject(small, false, false);
+        QCoreApplication::processEvents();
+        const double before = benchsupport::HeapBytes();
+        state.ResumeTiming();
+        w.Host().OpenProject(path, false, false);
+        w.repaint();
+        QCoreApplication::processEvents();
+        heap = benchsupport::HeapBytes() - before;
+        resident = benchsupport::ResidentBytes();
+    }
+    state.counters["heap_MB"] = heap / 1e6;
+    state.counters["heap_per_vertex"] = heap / (double(count) * 100.0);
+    state.counters["rss_MB"] = resident / 1e6;
+    state.SetItemsProcessed(state.iterations() * count * 100);
+}
+
 void BM_SaveOpenedProject(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -123,6 +172,7 @@ void BM_SaveJobFromWindow(benchmark::State &state)
 }
 
 BENCHMARK(BM_OpenAndShowProject)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRingsInWindow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOpenedProject)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJobFromWindow)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

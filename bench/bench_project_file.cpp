@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
 #include "core/projectio/ProjectFile.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/EllipseShape.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/RectShape.h"
 
 #include <QTemporaryDir>
@@ -87,6 +90,51 @@ void SaveFile(benchmark::State &state, const char *name)
     state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 
+// count closed rings of 100 distinct vertices each, saved as a project file.
+void WriteRings(const QString &path, int count)
+{
+    auto p = std::make_unique<Project>();
+    CurrentProject() = p.get();
+    for (int i = 0; i < count; ++i) {
+        auto *s = new PathShape;
+        benchsupport::BuildRing(*s, float(i % 300) * 3.0f, float(i / 300) * 3.0f, 1.2f, 100);
+        s->cutSetting = CutSettingForLayer(i % 30, false);
+        p->AddShape(s, true);
+    }
+    QString error;
+    SaveProjectFile(*p, path, &error);
+    CurrentProject() = nullptr;
+}
+
+// Opening rings of 100 vertices; the counters give what the opened project holds.
+void BM_OpenRingProject(benchmark::State &state)
+{
+    Tables tables;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rings.kxpt2"));
+    const int count = int(state.range(0));
+    benchsupport::InChildProcess([&] { WriteRings(path, count); });
+    double heap = 0, resident = 0;
+    for (auto _ : state) {
+        const double before = benchsupport::HeapBytes();
+        QString error;
+        auto p = OpenProjectFile(path, &error);
+        if (!p) {
+            state.SkipWithError("not opened");
+            break;
+        }
+        heap = benchsupport::HeapBytes() - before;
+        resident = benchsupport::ResidentBytes();
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_MB"] = heap / 1e6;
+    state.counters["heap_per_vertex"] = heap / (double(count) * 100.0);
+    state.counters["rss_MB"] = resident / 1e6;
+    state.SetItemsProcessed(state.iterations() * count * 100);
+}
+
 void BM_OpenProjectFile(benchmark::State &state) { OpenFile(state, "bench.kxpt2"); }
 // The same design in the legacy form.
 void BM_OpenLegacyProjectFile(benchmark::State &state) { OpenFile(state, "bench.kxpt"); }
@@ -94,6 +142,7 @@ void BM_SaveProjectFile(benchmark::State &state) { SaveFile(state, "bench.kxpt2"
 // The same design as a JSON project file.
 void BM_OpenJsonProjectFile(benchmark::State &state) { OpenFile(state, "bench.kxptx"); }
 void BM_SaveJsonProjectFile(benchmark::State &state) { SaveFile(state, "bench.kxptx"); }
+BENCHMARK(BM_OpenRingProject)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLegacyProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProjectFile)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@ class ArrayShape;
 class CutSetting;
 class GroupShape;
 class PathShape;
+class PathTextBodies;
 class QIODevice;
 class QImage;
 class QJsonArray;
@@ -166,6 +167,7 @@ public:
     {
         bool deferGlobals = false;
         std::function<void(qint64 offset)> progress;
+        PathTextBodies *pathTexts = nullptr; // path list texts lifted out of the file
     };
     XmlReadOptions xmlRead;
     void ApplyDeferredGlobals();

@@ -2,6 +2,12 @@
 
 #include "core/shapes/PathShape.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
 void Project::SetPoolSharing(bool on)
 {
     poolSharing = on;
@@ -13,14 +19,66 @@ void Project::SetPoolSharing(bool on)
     }
 }
 
+namespace {
+
+// Digests of the lists' blocks, each block once, on a few threads when there are many: the
+// pooling below then only looks them up.
+template <class List>
+void PrepareDigests(const std::vector<const List *> &lists)
+{
+    std::vector<const List *> unique;
+    unique.reserve(lists.size());
+    std::unordered_set<const PathListStorage *> seen;
+    for (const List *list : lists) {
+        if (list->Storage() && seen.insert(list->Storage()).second)
+            unique.push_back(list);
+    }
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(std::min(hardware, 8u), unique.size() / 256);
+    if (threads < 2)
+        return;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (;;) {
+            const size_t begin = next.fetch_add(64);
+            if (begin >= unique.size())
+                return;
+            const size_t end = std::min(unique.size(), begin + 64);
+            for (size_t i = begin; i < end; ++i)
+                unique[i]->Digest();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+}
+
+} // namespace
+
 void Project::UpdatePathShapeRefs()
 {
     if (!poolSharing)
         return;
+    std::vector<PathShape *> paths;
     for (Shape *shape : LeafShapes(false)) {
         if (shape->Type() == Shape::Type_Path)
-            PoolPathLists(static_cast<PathShape *>(shape));
+            paths.push_back(static_cast<PathShape *>(shape));
     }
+    std::vector<const VertexArray *> verts;
+    std::vector<const PrimitiveArray *> prims;
+    verts.reserve(paths.size());
+    prims.reserve(paths.size());
+    for (const PathShape *path : paths) {
+        verts.push_back(&path->verts);
+        prims.push_back(&path->prims);
+    }
+    PrepareDigests(verts);
+    PrepareDigests(prims);
+    for (PathShape *path : paths)
+        PoolPathLists(path);
 }
 
 void Project::PoolPathLists(PathShape *path)

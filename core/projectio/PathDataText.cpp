@@ -1,5 +1,6 @@
 #include "core/projectio/PathDataText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -477,10 +478,22 @@ bool ReadIntToken(const Ch *&p, const Ch *end, qint32 &value)
 }
 
 template <class Ch>
+int CountChars(const Ch *p, const Ch *end, char a, char b)
+{
+    int n = 0;
+    for (; p < end; ++p) {
+        const char c = Narrow(*p);
+        n += int(c == a || c == b);
+    }
+    return n;
+}
+
+template <class Ch>
 bool ParseVertListT(const Ch *p, const Ch *end, QVector<Vert> &verts)
 {
+    // Every vertex starts with a 'V': the list gets exactly the room it needs.
     QVector<Vert> read;
-    read.reserve(int((end - p) / 20) + 1);
+    read.reserve(CountChars(p, end, 'V', 'V'));
     Vert v;
     bool building = false;
     while (p < end) {
@@ -540,6 +553,7 @@ bool ParsePrimListT(const Ch *p, const Ch *end, int m, QVector<Prim> &prims, int
         *dropped = 0;
     const bool closed = IsWord(p, end, "LineClosed");
     if (closed || IsWord(p, end, "LineOpen")) {
+        prims.reserve(prims.size() + std::max(m, 0));
         for (int i = 0; i + 1 < m; ++i)
             prims.append(Prim{PRIM_LINE, i, i + 1});
         if (m >= 1 && closed)
@@ -547,7 +561,7 @@ bool ParsePrimListT(const Ch *p, const Ch *end, int m, QVector<Prim> &prims, int
         return true;
     }
     QVector<Prim> read;
-    read.reserve(int((end - p) / 6) + 1);
+    read.reserve(CountChars(p, end, 'L', 'B'));
     int bad = 0;
     while (p < end) {
         const char c = Narrow(*p);

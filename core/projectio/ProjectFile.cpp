@@ -5,6 +5,7 @@
 #include "core/document/LayerInfo.h"
 #include "core/document/LayerTables.h"
 #include "core/document/VersionStamp.h"
+#include "core/projectio/PathTextBodies.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -99,6 +100,15 @@ void PutUseCounts(const UseCounts &c)
         *entry.first = entry.second;
 }
 
+bool OnlySpace(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int ProjectFormatForPath(const QString &path)
@@ -126,13 +136,21 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     if (file.error() != QFileDevice::NoError)
         return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
     file.close();
-    if (bytes.trimmed().isEmpty())
+    if (OnlySpace(bytes))
         return fail(Tr("%1 is empty.").arg(path));
     if (ProjectFormatForPath(path) == 2)
         return OpenJsonProject(path, bytes, error, options);
 
-    // The root decides whether the file is a project at all.
-    QXmlStreamReader reader(bytes);
+    // The root decides whether the file is a project at all. Read through a device, the
+    // reader decodes the text a block at a time instead of all of it up front.
+    // The path lists' texts are lifted out first: the reader steps over stand-ins and the
+    // lists are parsed from the bytes.
+    PathTextBodies pathTexts;
+    const QByteArray lifted = pathTexts.Lift(bytes);
+    QBuffer source;
+    source.setData(lifted.isNull() ? bytes : lifted);
+    source.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&source);
     if (!reader.readNextStartElement())
         return fail(Tr("%1 is not a project file.").arg(path));
     if (reader.name() != QLatin1String("KerfXpertProject"))
@@ -155,7 +173,8 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     auto project = std::make_unique<Project>();
     project->filePath = path;
     project->xmlRead.deferGlobals = true;
-    const qint64 total = bytes.size();
+    project->xmlRead.pathTexts = &pathTexts;
+    const qint64 total = source.size();
     if (options.progress) {
         project->xmlRead.progress = [&options, previous, total](qint64 offset) {
             CurrentProjectScope back(previous);

@@ -1,6 +1,7 @@
 #include "core/document/Project.h"
 #include "core/projectio/PathDataText.h"
 #include "core/projectio/PathListsById_p.h"
+#include "core/projectio/PathTextBodies.h"
 #include "core/projectio/ShapeXml_p.h"
 #include "core/shapes/PathShape.h"
 
@@ -191,6 +192,7 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
     if (!isVerts && name != QLatin1String("PrimList"))
         return false;
     const QString line = r.Line();
+    PathTextBodies *lifted = reader.attributes().isEmpty() ? project.xmlRead.pathTexts : nullptr;
     // The element's text; readElementText would make a second copy of large lists, and the
     // reader's text is only valid until the next token.
     QString text;
@@ -207,9 +209,11 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
             break;
         }
     }
+    QByteArray body;
+    const bool fromBytes = lifted && lifted->Take(text.constData(), text.size(), body);
     if (isVerts) {
         QVector<Vert> verts = path.verts.Data();
-        if (!ParseVertList(text, verts)) {
+        if (!(fromBytes ? ParseVertList(body, verts) : ParseVertList(text, verts))) {
             r.Warn(Tr("bad number in path data (line %0)"), line);
             return true;
         }
@@ -218,7 +222,9 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
     } else {
         QVector<Prim> prims = path.prims.Data();
         int dropped = 0;
-        if (!ParsePrimList(text, path.verts.size(), prims, &dropped)) {
+        const bool parsed = fromBytes ? ParsePrimList(body, path.verts.size(), prims, &dropped)
+                                      : ParsePrimList(text, path.verts.size(), prims, &dropped);
+        if (!parsed) {
             r.Warn(Tr("bad number in path data (line %0)"), line);
             return true;
         }

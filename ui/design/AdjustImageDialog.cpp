@@ -92,6 +92,7 @@ AdjustImageDialog::AdjustImageDialog(QWidget *parent) : QDialog(parent)
     setupUi();
     setWindowFlag(Qt::Window, true);
     connect(&runner, &ImagePreviewRunner::ready, this, &AdjustImageDialog::ShowPreview);
+    connect(&runner, &ImagePreviewRunner::quickReady, this, &AdjustImageDialog::ShowPreview);
     FillPresetList();
 }
 
@@ -529,6 +530,9 @@ void AdjustImageDialog::UpdatePreview(bool source, bool processed, bool resetVie
         input->pitch = work->layer->Primary().interval;
         input->invert = bmMapProcessed->invertDisplay;
         input->half = bmMapProcessed->multiResolution;
+        // A large result is first shown at about the view's own resolution.
+        const qreal ratio = bmMapProcessed->devicePixelRatioF();
+        input->quickSide = std::max(256, int(std::max(bmMapProcessed->width(), bmMapProcessed->height()) * ratio));
         resetProcessedView = resetProcessedView || resetView;
         runner.Request(std::move(input));
     }
@@ -536,17 +540,28 @@ void AdjustImageDialog::UpdatePreview(bool source, bool processed, bool resetVie
 
 void AdjustImageDialog::ShowPreview(const ImagePreviewResult &result)
 {
-    lastPreview = result;
+    // A quick image covers the extent the full one will have, so the view keeps its place
+    // when the full one replaces it.
+    const bool quick = result.quick && result.fullSize.width() > 0 && result.fullSize.height() > 0
+                       && !result.processed.isNull();
+    if (quick)
+        quickPreview = result;
+    else
+        lastPreview = result;
     const QImage &image = result.processed;
+    const QSize extent = quick ? result.fullSize : image.size();
     if (image.width() > 0 && image.height() > 0)
-        lblOutputSize->setText(QStringLiteral("%1 x %2").arg(image.width()).arg(image.height()));
+        lblOutputSize->setText(QStringLiteral("%1 x %2").arg(extent.width()).arg(extent.height()));
     else
         lblOutputSize->setText(tr("Out of memory. Try decreasing the line interval or image size."));
-    bmMapProcessed->SetImageTransform(QTransform::fromScale(1, -1));
+    bmMapProcessed->SetImageTransform(
+        quick ? QTransform::fromScale(double(extent.width()) / image.width(),
+                                      -double(extent.height()) / image.height())
+              : QTransform::fromScale(1, -1));
     bmMapProcessed->SetPreparedImages(result.shown, result.half);
     if (resetProcessedView) {
         if (!bmMapProcessed->fixedExtent) {
-            const float w = float(image.width()), h = float(image.height());
+            const float w = float(extent.width()), h = float(extent.height());
             bmMapProcessed->imageRect[0] = 0;
             bmMapProcessed->imageRect[1] = -h;
             bmMapProcessed->imageRect[2] = w;
@@ -558,11 +573,13 @@ void AdjustImageDialog::ShowPreview(const ImagePreviewResult &result)
             bmMapProcessed->UpdateTransform();
         }
     } else {
-        bmMapProcessed->SetImageSize(float(image.width()), float(image.height()), false);
+        bmMapProcessed->SetImageSize(float(extent.width()), float(extent.height()), false);
         bmMapProcessed->zoom = bmMapOriginal->zoom;
         bmMapProcessed->UpdateTransform();
     }
-    resetProcessedView = false;
+    // The full image is placed as its quick stand-in was.
+    if (!quick)
+        resetProcessedView = false;
     bmMapProcessed->update();
 }
 

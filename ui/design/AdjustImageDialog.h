@@ -82,6 +82,8 @@ public:
     CutSetting *WorkLayer() const;
     // The last processed image shown; a preview is still being computed while busy.
     const ImagePreviewResult &LastPreview() const { return lastPreview; }
+    // The last quick stand-in shown before a full image (quick set).
+    const ImagePreviewResult &LastQuickPreview() const { return quickPreview; }
     bool PreviewBusy() const { return runner.Busy(); }
 
     void LoadPresets();
@@ -181,8 +183,9 @@ private:
 
     BitmapShape *shape = nullptr;        // not owned
     std::unique_ptr<ImagePreviewInput> work; // the edited copy of shape and its layer
-    ImagePreviewRunner runner;
+    ImagePreviewRunner runner{this};
     ImagePreviewResult lastPreview;
+    ImagePreviewResult quickPreview;
     bool resetProcessedView = false;
     int contrastTimer = 0, brightnessTimer = 0, gammaTimer = 0, radiusTimer = 0, amountTimer = 0;
     bool firstShow = true;

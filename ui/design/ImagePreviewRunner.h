@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QObject>
 
+#include <QSize>
+
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -16,6 +19,10 @@ struct ImagePreviewResult
     QImage processed; // null when nothing could be made (no image, too large, out of memory)
     QImage shown;     // processed, inverted when asked
     QImage half;      // shown at half size, when asked
+    // A quick image stands for the full one at a coarser pixel: fullSize is the size the
+    // full image will have, over the same extent (equal to processed's size for a full one).
+    bool quick = false;
+    QSize fullSize;
 };
 
 // A bitmap and a layer that stand for an edited bitmap while one preview is computed:
@@ -33,6 +40,10 @@ struct ImagePreviewInput
     float pitch = 0.1f;
     bool invert = false;
     bool half = false;
+    // Above 0: when the full image would be much larger than this many pixels on its longer
+    // side, an image about this large (from a reduced source) comes first.
+    int quickSide = 0;
+    BitmapShape *quickBitmap = nullptr; // owned; made by the runner on the GUI thread
 };
 
 // Computes previews one at a time on a worker thread. A request made while one runs waits,
@@ -50,9 +61,15 @@ public:
     bool Busy() const { return running || pending; }
     // The work itself: the scanner's target image of the bitmap at the pitch.
     static ImagePreviewResult Compute(ImagePreviewInput &input);
+    // The quick stand-in (null processed when the full image is small enough itself);
+    // needs input.quickBitmap.
+    static ImagePreviewResult ComputeQuick(ImagePreviewInput &input);
 
 signals:
+    // The full image of the latest request.
     void ready(const ImagePreviewResult &result);
+    // Its quick stand-in, before it; never sent once a newer request waits.
+    void quickReady(const ImagePreviewResult &result);
 
 private slots:
     // Posted by the worker when it is done; reads its result after joining it.
@@ -60,9 +77,11 @@ private slots:
 
 private:
     void Start(std::unique_ptr<ImagePreviewInput> input);
+    void QuickFinished(const ImagePreviewResult &quick);
 
     std::thread worker;
     ImagePreviewResult result; // written by the worker, read after the join
     std::unique_ptr<ImagePreviewInput> running;
     std::unique_ptr<ImagePreviewInput> pending;
+    std::atomic<bool> superseded{false}; // a newer request waits: the worker stops early
 };

@@ -1079,3 +1079,89 @@ TEST_F(ProjectFileTest, ProjectFileImportsAsAGroup)
 }
 
 } // namespace
+
+namespace {
+
+// The opener lifts path list texts out of the file before its XML reader runs; the plain
+// device reader does not. Both must read the same paths with the same warnings (and line
+// numbers), whatever surrounds the lists: comments naming list elements, character
+// references, attributes, line breaks inside a list, CDATA elsewhere in the file.
+TEST_F(ProjectFileTest, LiftedPathListsReadLikeThePlainReader)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+    const QByteArray shapes =
+        "<!-- <VertList>V9 9V8 8</VertList> -->\n"
+        "<Shape Type=\"Path\" CutIndex=\"0\">\n"
+        "<VertList>V0 0V40 0V40 20</VertList><PrimList>LineClosed</PrimList>\n"
+        "</Shape>\n"
+        "<Shape Type=\"Path\" CutIndex=\"0\">\n"
+        "<VertList>V1 1\nV2 2\r\nV3 3\n</VertList>\n<PrimList>L0 1\nL1 2\nL2 0</PrimList>\n"
+        "</Shape>\n"
+        "<Shape Type=\"Path\" CutIndex=\"0\">\n"
+        "<VertList>V5&#32;5V6 6</VertList><PrimList>L0 1L1 7</PrimList>\n"
+        "</Shape>\n"
+        "<Shape Type=\"Path\" CutIndex=\"0\">\n"
+        "<VertList a=\"1\">#0</VertList><PrimList>LineOpen</PrimList>\n"
+        "</Shape>\n"
+        "<Shape Type=\"Path\" CutIndex=\"0\">\n"
+        "<VertList>V0 0Vx 1</VertList><PrimList>#1</PrimList>\n"
+        "</Shape>\n"
+        "<Shape Type=\"Path\" CutIndex=\"0\">\n"
+        "<VertList>V7 7c0x2 c0y3 SV8 8</VertList><PrimList>B0 1</PrimList>\n"
+        "</Shape>\n";
+    const QByteArray tail = "</KerfXpertProject>\n";
+    const QByteArray cdata = "<Notes ShowOnLoad=\"0\" Notes=\"n\"/><Extra><![CDATA[<VertList>V1 1</VertList>]]></Extra>\n";
+    for (const QByteArray &file : {head + shapes + tail, head + shapes + cdata + tail}) {
+        SCOPED_TRACE(file.contains("CDATA") ? "with CDATA" : "plain");
+        WriteFile(Path("lists.kxpt2"), file);
+        QString error;
+        std::unique_ptr<Project> opened = OpenProjectFile(Path("lists.kxpt2"), &error, ResetTables());
+        ASSERT_TRUE(opened) << error.toStdString();
+
+        auto plainProject = std::make_unique<Project>();
+        Project &plain = *plainProject;
+        {
+            CurrentProjectScope scope(&plain);
+            QBuffer buffer;
+            buffer.setData(file);
+            buffer.open(QIODevice::ReadOnly);
+            ASSERT_TRUE(plain.Load(buffer));
+        }
+        EXPECT_EQ(opened->loadWarnings, plain.loadWarnings);
+        EXPECT_FALSE(opened->loadWarnings.isEmpty());
+        ASSERT_EQ(opened->shapes.count, plain.shapes.count);
+        ASSERT_GE(opened->shapes.count, 3);
+        for (int i = 0; i < opened->shapes.count; ++i) {
+            SCOPED_TRACE(i);
+            auto *a = Nth<PathShape>(*opened, i);
+            auto *b = Nth<PathShape>(plain, i);
+            ASSERT_EQ(a->verts.size(), b->verts.size());
+            for (int k = 0; k < a->verts.size(); ++k)
+                EXPECT_TRUE(SameRecord(a->verts[k], b->verts[k])) << k;
+            ASSERT_EQ(a->prims.size(), b->prims.size());
+            for (int k = 0; k < a->prims.size(); ++k) {
+                EXPECT_EQ(a->prims[k].start, b->prims[k].start);
+                EXPECT_EQ(a->prims[k].end, b->prims[k].end);
+                EXPECT_EQ(a->prims[k].kind, b->prims[k].kind);
+            }
+        }
+        // The first path: exactly what the file says, in storage of exactly that size.
+        auto *first = Nth<PathShape>(*opened, 0);
+        ASSERT_EQ(first->verts.size(), 3);
+        EXPECT_EQ(first->verts[1].pos, Point2(40, 0));
+        EXPECT_EQ(first->verts.Data().capacity(), 3);
+        EXPECT_EQ(first->prims.Data().capacity(), 3);
+        auto *second = Nth<PathShape>(*opened, 1);
+        EXPECT_EQ(second->verts.size(), 3);
+        EXPECT_EQ(second->verts[2].pos, Point2(3, 3));
+        {
+            CurrentProjectScope scope(&plain);
+            plainProject.reset();
+        }
+        CurrentProjectScope scope(opened.get());
+        opened.reset();
+    }
+}
+
+} // namespace

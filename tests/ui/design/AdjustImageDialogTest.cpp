@@ -625,3 +625,78 @@ TEST(AdjustImageDialog, FirstShowRestoresTheStoredPlaceAndSize)
     rig.Open();
     EXPECT_NE(rig.dialog->size(), QSize(1320, 810));
 }
+
+// A change to a large photo shows a quick image at about the view's resolution first, over
+// the same extent, and the full image replaces it without the view moving; the quick pixels
+// are the full ones at the coarser pixel.
+TEST(AdjustImageDialog, LargeImagesShowAQuickPreviewFirstThatTheFullOneReplaces)
+{
+    AdjustRig rig;
+    rig.layer.ditherMode = Dither_Grayscale;
+    rig.bitmap.SetImage(Photo().scaled(2400, 1600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                        false, false, false);
+    rig.bitmap.halfWidth = 300; // 600 mm at 0.25 mm: 2400 pixels
+    rig.bitmap.halfHeight = 200;
+    rig.bitmap.InvalidateAll();
+    rig.Open();
+    AdjustImageDialog &d = *rig.dialog;
+    ASSERT_EQ(d.LastPreview().processed.size(), QSize(2400, 1600));
+    auto *runner = d.findChild<ImagePreviewRunner *>();
+    ASSERT_TRUE(runner);
+
+    struct Shown
+    {
+        bool quick;
+        QSize pixels;
+        QRectF placed; // the pixmap's rectangle in the view
+    };
+    std::vector<Shown> shown;
+    auto record = [&](const ImagePreviewResult &r) {
+        BitmapInteractionWidget *view = d.bmMapProcessed;
+        const QRectF pixels(QPointF(0, 0), QSizeF(view->Pixmap().size()));
+        shown.push_back(Shown{r.quick, view->Pixmap().size(),
+                         (view->ImageTransform() * view->ViewTransform()).mapRect(pixels)});
+    };
+    QObject::connect(runner, &ImagePreviewRunner::quickReady, &d, record);
+    QObject::connect(runner, &ImagePreviewRunner::ready, &d, record);
+
+    rig.Keys(d.hsGamma, Qt::Key_PageUp);
+    rig.Settle();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].quick);
+    EXPECT_FALSE(shown[1].quick);
+    EXPECT_LE(std::max(shown[0].pixels.width(), shown[0].pixels.height()), 1600);
+    EXPECT_EQ(shown[1].pixels, QSize(2400, 1600));
+    EXPECT_NEAR(shown[0].placed.left(), shown[1].placed.left(), 0.01);
+    EXPECT_NEAR(shown[0].placed.top(), shown[1].placed.top(), 0.01);
+    EXPECT_NEAR(shown[0].placed.right(), shown[1].placed.right(), 0.01);
+    EXPECT_NEAR(shown[0].placed.bottom(), shown[1].placed.bottom(), 0.01);
+    EXPECT_EQ(d.lblOutputSize->text(), QStringLiteral("2400 x 1600"));
+
+    const QImage quick = d.LastQuickPreview().processed.convertToFormat(QImage::Format_Grayscale8);
+    const QImage full = d.LastPreview().processed.convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_TRUE(d.LastQuickPreview().quick);
+    EXPECT_EQ(d.LastQuickPreview().fullSize, full.size());
+    const QImage reduced = full.scaled(quick.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_Grayscale8);
+    double total = 0;
+    int far = 0;
+    for (int y = 0; y < quick.height(); ++y) {
+        const uchar *a = quick.constScanLine(y);
+        const uchar *b = reduced.constScanLine(y);
+        for (int x = 0; x < quick.width(); ++x) {
+            const int diff = std::abs(int(a[x]) - int(b[x]));
+            total += diff;
+            far += diff > 24;
+        }
+    }
+    const double pixels = double(quick.width()) * quick.height();
+    EXPECT_LT(total / pixels, 3.0);
+    EXPECT_LT(far / pixels, 0.01);
+
+    // The full image is what the scanner makes of the edited photo.
+    const QImage expected = Direct(rig.bitmap, rig.layer, [](BitmapShape &b, CutSetting &) {
+        b.SetFloatProperty(3, 1.25f);
+    });
+    EXPECT_TRUE(d.LastPreview().processed == expected);
+}

@@ -1,0 +1,101 @@
+#include "core/projectio/PathTextBodies.h"
+
+#include <QChar>
+
+#include <cstring>
+
+namespace {
+
+// The element name at p ("VertList>" or "PrimList>" after the '<'), or null.
+const char *ListTag(const char *p, const char *end)
+{
+    static const char *const names[] = {"VertList>", "PrimList>"};
+    for (const char *name : names) {
+        const size_t n = std::strlen(name);
+        if (size_t(end - p) >= n && std::memcmp(p, name, n) == 0)
+            return name;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QByteArray PathTextBodies::Lift(const QByteArray &file)
+{
+    source.clear();
+    spans.clear();
+    taken.clear();
+    const char *const begin = file.constData();
+    const char *const end = begin + file.size();
+    static const char cdata[] = "<![CDATA[";
+    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
+        if (size_t(end - p) >= sizeof cdata - 1 && std::memcmp(p, cdata, sizeof cdata - 1) == 0)
+            return QByteArray();
+        ++p;
+    }
+    QByteArray out;
+    const char *copied = begin;
+    const char *p = begin;
+    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+        ++p;
+        const char *name = ListTag(p, end);
+        if (!name)
+            continue;
+        const size_t nameLength = std::strlen(name);
+        const char *body = p + nameLength;
+        const char *close = static_cast<const char *>(std::memchr(body, '<', size_t(end - body)));
+        if (!close)
+            break;
+        // Only a body closed by its own end tag and free of references is lifted.
+        const bool own = end - close >= 2 && close[1] == '/'
+                         && size_t(end - close - 2) >= nameLength
+                         && std::memcmp(close + 2, name, nameLength) == 0;
+        if (!own || std::memchr(body, '&', size_t(close - body)) || close - body > 0x7fffffff) {
+            p = close;
+            continue;
+        }
+        if (out.isNull())
+            out.reserve(int(file.size() / 16) + 64);
+        out.append(copied, int(body - copied));
+        out.append('#');
+        out.append(QByteArray::number(qulonglong(spans.size())));
+        const size_t length = size_t(close - body);
+        if (std::memchr(body, '\n', length) || std::memchr(body, '\r', length)) {
+            for (const char *c = body; c < close; ++c) {
+                if (*c == '\n' || *c == '\r')
+                    out.append(*c);
+            }
+        }
+        spans.emplace_back(int(body - begin), int(close - body));
+        copied = close;
+        p = close;
+    }
+    if (spans.empty())
+        return QByteArray();
+    out.append(copied, int(end - copied));
+    source = file;
+    taken.assign(spans.size(), false);
+    return out;
+}
+
+bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body)
+{
+    if (size < 2 || text[0] != QLatin1Char('#'))
+        return false;
+    qulonglong index = 0;
+    int i = 1;
+    for (; i < size && text[i].unicode() >= '0' && text[i].unicode() <= '9' && i < 12; ++i)
+        index = index * 10 + (text[i].unicode() - '0');
+    if (i == 1)
+        return false;
+    for (; i < size; ++i) {
+        if (text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))
+            return false;
+    }
+    if (index >= spans.size() || taken[size_t(index)])
+        return false;
+    taken[size_t(index)] = true;
+    const auto &span = spans[size_t(index)];
+    body = QByteArray::fromRawData(source.constData() + span.first, span.second);
+    return true;
+}
