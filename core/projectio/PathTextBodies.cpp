@@ -1,6 +1,7 @@
 #include "core/projectio/PathTextBodies.h"
 
 #include <QChar>
+#include <QRandomGenerator>
 
 #include <cstring>
 
@@ -25,6 +26,10 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
     source.clear();
     spans.clear();
     taken.clear();
+    // A token no file can know, so that no text of the file passes for a stand-in.
+    do
+        token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    while (file.contains(token));
     const char *const begin = file.constData();
     const char *const end = begin + file.size();
     static const char cdata[] = "<![CDATA[";
@@ -58,6 +63,8 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
             out.reserve(int(file.size() / 16) + 64);
         out.append(copied, int(body - copied));
         out.append('#');
+        out.append(token);
+        out.append('.');
         out.append(QByteArray::number(qulonglong(spans.size())));
         const size_t length = size_t(close - body);
         if (std::memchr(body, '\n', length) || std::memchr(body, '\r', length)) {
@@ -80,13 +87,17 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
 
 bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body)
 {
-    if (size < 2 || text[0] != QLatin1Char('#'))
+    const int head = token.size() + 2; // "#", the token, "."
+    if (token.isEmpty() || size <= head || text[0] != QLatin1Char('#') || text[head - 1] != QLatin1Char('.'))
         return false;
+    for (int k = 0; k < token.size(); ++k)
+        if (text[k + 1] != QLatin1Char(token[k]))
+            return false;
     qulonglong index = 0;
-    int i = 1;
-    for (; i < size && text[i].unicode() >= '0' && text[i].unicode() <= '9' && i < 12; ++i)
+    int i = head;
+    for (; i < size && text[i].unicode() >= '0' && text[i].unicode() <= '9' && i < head + 11; ++i)
         index = index * 10 + (text[i].unicode() - '0');
-    if (i == 1)
+    if (i == head)
         return false;
     for (; i < size; ++i) {
         if (text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))

@@ -8,8 +8,9 @@
 
 // The texts of the path list elements of a project file, lifted out before the XML reader
 // sees the file: the reader then steps over a short stand-in and the lists are parsed from
-// the file's bytes. A stand-in is "#" and the body's number, followed by the body's line
-// breaks so that line numbers stay as they were.
+// the file's bytes. A stand-in is "#", a random token of this read, "." and the body's
+// number, followed by the body's line breaks so that line numbers stay as they were; the
+// token keeps text typed into a file from passing for a stand-in.
 class PathTextBodies
 {
 public:
@@ -24,6 +25,7 @@ public:
 
 private:
     QByteArray source;
+    QByteArray token;
     std::vector<std::pair<int, int>> spans; // offset, length in source
     std::vector<bool> taken;
 };

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QUdpSocket>
+
 TEST(ControllerSettingsAction, OpensTheEditorOnTheCurrentProtocol)
 {
     WindowRig rig;
@@ -70,8 +73,10 @@ TEST(ControllerSettingsAction, AnUnansweredRuidaOffersNoWriteOrCalibration)
     WindowRig rig;
     DeviceProfile profile;
     profile.SetInt("NetworkTimeout", 200);
-    const std::unique_ptr<Connection_UDP> udp = dsptest::Udp(0, 50200);
-    udp->SetAddress(QStringLiteral("192.0.2.1"));
+    // The controller's port on this machine, where nothing answers.
+    QUdpSocket silent;
+    ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
+    const std::unique_ptr<Connection_UDP> udp = dsptest::Udp(silent.localPort());
     Protocol_Ruida ruida;
     ruida.SetDeviceProfile(&profile);
     ruida.LoadDeviceSettings();

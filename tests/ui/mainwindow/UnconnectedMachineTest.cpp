@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QUdpSocket>
+
 #include <functional>
 
 namespace {
@@ -100,26 +103,30 @@ TEST(UnconnectedMachine, MachineCommandsSayTheLaserIsNotConnectedAndHowToConnect
         {"jog up", action(f.actionJog_Laser_Up)},     {"jog down", action(f.actionJog_Laser_Down)},
         {"Stop", button(f.pbStop)},
     };
+    // A controller's port on this machine where nothing answers.
+    QUdpSocket silent;
+    ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
+    const QString quiet = QStringLiteral("127.0.0.1:%1").arg(silent.localPort());
     struct Device
     {
         const char *type;
         int kind;
-        const char *address;
+        QString address;
         const char *how; // a piece of the way to connect
         std::vector<Step> steps;
     };
     std::vector<Device> devices = {
         // A Ruida waits for each answer: one of each kind of move stands for the nine.
-        {"Ruida", ConnKind_UDP, "192.0.2.1", "network address", {toSelection[0], toSelection[4]}},
-        {"Vantorex 2 / Core", ConnKind_Serial, "", "choose its port", {}},
-        {"JCZFiber", ConnKind_LibUSB, "", "by USB", {std::begin(galvo), std::end(galvo)}},
+        {"Ruida", ConnKind_UDP, quiet, "network address", {toSelection[0], toSelection[4]}},
+        {"Vantorex 2 / Core", ConnKind_Serial, QString(), "choose its port", {}},
+        {"JCZFiber", ConnKind_LibUSB, QString(), "by USB", {std::begin(galvo), std::end(galvo)}},
     };
     devices[0].steps.insert(devices[0].steps.end(), std::begin(dock), std::end(dock));
     devices[0].steps.insert(devices[0].steps.end(), std::begin(ruidaOnly), std::end(ruidaOnly));
     devices[1].steps.assign(std::begin(toSelection), std::end(toSelection));
     devices[1].steps.insert(devices[1].steps.end(), std::begin(dock), std::end(dock));
     for (const Device &d : devices) {
-        rig.Choose(d.type, d.kind, QString::fromLatin1(d.address));
+        rig.Choose(d.type, d.kind, d.address);
         const QString told = App().CurrentProtocol->NotConnectedText();
         EXPECT_TRUE(told.contains(QLatin1String(d.how))) << d.type << ": " << told.toStdString();
         for (const Step &s : d.steps) {
@@ -139,17 +146,17 @@ TEST(UnconnectedMachine, MachineCommandsSayTheLaserIsNotConnectedAndHowToConnect
     {
         const char *type;
         int kind;
-        const char *address;
+        QString address;
         QAction *action;
         QString said;
     } boxes[] = {
-        {"Ruida", ConnKind_UDP, "192.0.2.1", f.actionStartLaser,
+        {"Ruida", ConnKind_UDP, quiet, f.actionStartLaser,
          QStringLiteral("No device found: The laser does not appear to be connected to your computer.\nMake sure "
                         "it is plugged in, and any required drivers are installed.")},
-        {"Vantorex 2 / Core", ConnKind_Serial, "", f.actionCalibrate_Your_Vantorex2, QString()},
+        {"Vantorex 2 / Core", ConnKind_Serial, QString(), f.actionCalibrate_Your_Vantorex2, QString()},
     };
     for (const auto &b : boxes) {
-        rig.Choose(b.type, b.kind, QString::fromLatin1(b.address));
+        rig.Choose(b.type, b.kind, b.address);
         const QString said = b.said.isEmpty() ? QStringLiteral("Laser not ready: ") + App().CurrentProtocol->NotConnectedText()
                                               : b.said;
         gNotices.clear();
