@@ -1,5 +1,6 @@
 #include "core/projectio/ProjectFile.h"
 
+#include "core/base/FileRead.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
@@ -17,6 +18,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -101,6 +103,15 @@ void PutUseCounts(const UseCounts &c)
 
 } // namespace
 
+namespace {
+
+// A file no longer than this that holds only white space is empty.
+constexpr qint64 kEmptyCheckBytes = 4096;
+// The JSON form is parsed whole, so it is read only up to this size.
+constexpr qint64 kJsonProjectLimit = qint64(256) << 20;
+
+} // namespace
+
 int ProjectFormatForPath(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -122,17 +133,22 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(Tr("Could not open %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const qint64 total = file.size();
+    const QByteArray head = file.peek(kEmptyCheckBytes);
     if (file.error() != QFileDevice::NoError)
         return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
-    file.close();
-    if (bytes.trimmed().isEmpty())
+    if (total <= kEmptyCheckBytes && head.trimmed().isEmpty())
         return fail(Tr("%1 is empty.").arg(path));
-    if (ProjectFormatForPath(path) == 2)
+    if (ProjectFormatForPath(path) == 2) {
+        QByteArray bytes;
+        QString why;
+        if (!ReadFileWithin(file, kJsonProjectLimit, bytes, &why))
+            return fail(why);
         return OpenJsonProject(path, bytes, error, options);
+    }
 
-    // The root decides whether the file is a project at all.
-    QXmlStreamReader reader(bytes);
+    // Read from the file as it goes, so that its size costs no memory of its own.
+    QXmlStreamReader reader(&file);
     if (!reader.readNextStartElement())
         return fail(Tr("%1 is not a project file.").arg(path));
     if (reader.name() != QLatin1String("KerfXpertProject"))
@@ -153,46 +169,54 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     };
     Project *const previous = CurrentProject();
     auto project = std::make_unique<Project>();
+    auto drop = [&] {
+        {
+            CurrentProjectScope current(project.get());
+            project.reset();
+        }
+        PutUseCounts(counts);
+    };
     project->filePath = path;
     project->xmlRead.deferGlobals = true;
-    const qint64 total = bytes.size();
     if (options.progress) {
         project->xmlRead.progress = [&options, previous, total](qint64 offset) {
             CurrentProjectScope back(previous);
             options.progress(std::min(offset, total), total);
         };
     }
-    {
-        CurrentProjectScope current(project.get());
-        project->ReadXml(reader);
-        project->xmlRead = Project::XmlReadOptions();
-    }
-    while (!reader.atEnd() && !reader.hasError())
-        reader.readNext();
-    bool wellFormed = !reader.hasError();
-    if (!wellFormed && reader.error() != QXmlStreamReader::NotWellFormedError
-        && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-        // The reader stopped on content it could not use, which is a load warning; the rest
-        // of the file is checked on its own.
-        QXmlStreamReader check(bytes);
-        while (!check.atEnd())
-            check.readNext();
-        if (check.hasError()) {
-            {
-                CurrentProjectScope current(project.get());
-                project.reset();
-            }
-            PutUseCounts(counts);
-            return damaged(check);
-        }
-        wellFormed = true;
-    }
-    if (!wellFormed) {
+    bool wellFormed = false;
+    try {
         {
             CurrentProjectScope current(project.get());
-            project.reset();
+            project->ReadXml(reader);
+            project->xmlRead = Project::XmlReadOptions();
         }
-        PutUseCounts(counts);
+        while (!reader.atEnd() && !reader.hasError())
+            reader.readNext();
+        wellFormed = !reader.hasError();
+        if (!wellFormed && reader.error() != QXmlStreamReader::NotWellFormedError
+            && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+            // The reader stopped on content it could not use, which is a load warning; the
+            // rest of the file is checked on its own.
+            if (!file.seek(0)) {
+                drop();
+                return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
+            }
+            QXmlStreamReader check(&file);
+            while (!check.atEnd())
+                check.readNext();
+            if (check.hasError()) {
+                drop();
+                return damaged(check);
+            }
+            wellFormed = true;
+        }
+    } catch (const std::bad_alloc &) {
+        drop();
+        return fail(Tr("%1 could not be read: there was not enough memory.").arg(path));
+    }
+    if (!wellFormed) {
+        drop();
         return damaged(reader);
     }
 

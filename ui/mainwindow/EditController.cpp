@@ -1,6 +1,7 @@
 // Clipboard, import and export, the edit commands of the Edit menu, shape locks and images.
 #include "ui/mainwindow/EditController.h"
 
+#include "core/base/FileRead.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/GlobalFlags.h"
 #include "core/document/MainWindowCore.h"
@@ -201,9 +202,15 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
             error->clear();
         return nullptr;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     const QString suffix = info.suffix().toLower();
+    QByteArray bytes;
+    if (!ReadFileWithin(file, ImportByteLimit(suffix), bytes, error))
+        return nullptr;
+    file.close();
+    if (bytes.isEmpty()) {
+        *error = tr("'%1' is empty").arg(info.fileName());
+        return nullptr;
+    }
     if (suffix == QLatin1String("kxpt") || suffix == QLatin1String("kxpt2")
         || suffix == QLatin1String("kxptx"))
         return ImportProjectAsGroup(bytes, project, error);
@@ -220,14 +227,38 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
 
 bool EditController::CanImportFile(const QString &path, QString *error)
 {
-    // Read once into a project of its own, so that nothing of the current one changes.
-    Project scratch;
-    Project *previous = CurrentProject();
-    CurrentProject() = &scratch;
-    Shape *shape = ReadImportFile(path, scratch, error);
-    delete shape;
-    CurrentProject() = previous;
-    return shape != nullptr;
+    // Decided from the registry, the size and the first bytes; the import itself runs once.
+    error->clear();
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = tr("The file '%1' could not be opened").arg(path);
+        return false;
+    }
+    if (IsImageFile(path)) {
+        QImageReader reader(&file);
+        if (!reader.canRead()) {
+            *error = tr("'%1' is not an image that could be read: %2").arg(info.fileName(), reader.errorString());
+            return false;
+        }
+        return !BitmapShape::ReportImageTooLarge(reader.size());
+    }
+    const QString suffix = info.suffix().toLower();
+    if (!FindTranslatorDescriptor(suffix, TranslatorImport) && suffix != QLatin1String("kxpt")
+        && suffix != QLatin1String("kxpt2") && suffix != QLatin1String("kxptx")) {
+        *error = tr("No importer reads '%1' files").arg(suffix);
+        return false;
+    }
+    if (file.size() > ImportByteLimit(suffix)) {
+        *error = FileTooLargeText(path, file.size(), ImportByteLimit(suffix));
+        return false;
+    }
+    const QByteArray head = file.peek(4096);
+    if (head.isEmpty() || (file.size() <= head.size() && head.trimmed().isEmpty())) {
+        *error = tr("'%1' is empty").arg(info.fileName());
+        return false;
+    }
+    return true;
 }
 
 bool EditController::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
@@ -238,7 +269,11 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
         return false;
     const QFileInfo info(path);
     QString error;
-    Shape *shape = ReadImportFile(path, *project, &error);
+    Shape *shape = nullptr;
+    GuardFileOperation(tr("Importing '%1'").arg(info.fileName()), [&] {
+        shape = ReadImportFile(path, *project, &error);
+        return shape != nullptr;
+    }, &error);
     if (!shape) {
         if (!error.isEmpty())
             AskYesNo(tr("Import failed"), error, false, true);
@@ -368,7 +403,14 @@ bool EditController::PasteClipboard(bool atCursor)
         return true;
     }
     const QMimeData *data = QApplication::clipboard()->mimeData();
-    if (data && PasteMimeData(*data, true, atCursor))
+    bool pasted = false;
+    QString error;
+    if (data && !GuardFileOperation(tr("Pasting"), [&] { return pasted = PasteMimeData(*data, true, atCursor); }, &error)
+        && !error.isEmpty()) {
+        AskYesNo(tr("Paste failed"), error, false, true);
+        return false;
+    }
+    if (pasted)
         return true;
     ctx.PostMessage(tr("The clipboard holds nothing that could be pasted"), ProtocolMsgCallback::StatusLine);
     return false;
@@ -487,7 +529,10 @@ void EditController::Drop(QDropEvent *event)
     const QPoint local = ctx.Form().ewEdit->mapFrom(&ctx.Window(), event->pos());
     const Point2 point = ctx.Form().ewEdit->ScreenToWorld(local);
     if (ctx.IsArtLibraryDrag(*data, event->source())) {
-        ctx.PasteArtLibraryData(*data, true, true, &point);
+        QString error;
+        if (!GuardFileOperation(tr("Dropping"), [&] { return ctx.PasteArtLibraryData(*data, true, true, &point); }, &error)
+            && !error.isEmpty())
+            AskYesNo(tr("Drop failed"), error, false, true);
     } else if (data->hasUrls()) {
         ctx.OpenUrls(*data, point);
     } else {
