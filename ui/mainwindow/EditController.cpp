@@ -236,12 +236,13 @@ bool EditController::CanImportFile(const QString &path, QString *error)
         return false;
     }
     if (IsImageFile(path)) {
+        const QByteArray head = file.peek(65536);
         QImageReader reader(&file);
         if (!reader.canRead()) {
             *error = tr("'%1' is not an image that could be read: %2").arg(info.fileName(), reader.errorString());
             return false;
         }
-        return !BitmapShape::ReportImageTooLarge(reader.size());
+        return !BitmapShape::ReportImageTooLarge(AnnouncedImageSize(head));
     }
     const QString suffix = info.suffix().toLower();
     if (!FindTranslatorDescriptor(suffix, TranslatorImport) && suffix != QLatin1String("kxpt")
