@@ -117,9 +117,38 @@ private:
 
 } // namespace
 
+namespace {
+
+// Bitmaps keep their pixels in their project's registry, so they are read again, not copied.
+bool HoldsBitmap(Shape *shape)
+{
+    if (shape->Type() == Shape::Type_Bitmap)
+        return true;
+    if (shape->Type() == Shape::Type_Group)
+        for (Shape *child = static_cast<GroupShape *>(shape)->FirstChild(); child; child = GroupShape::NextSibling(child))
+            if (HoldsBitmap(child))
+                return true;
+    return false;
+}
+
+} // namespace
+
 EditController::~EditController()
 {
     ClearInternalClipboard();
+    DropReadAside();
+}
+
+void EditController::DropReadAside()
+{
+    if (asideProject) {
+        CurrentProjectScope scope(asideProject);
+        delete asideShape;
+    }
+    delete asideProject;
+    asideProject = nullptr;
+    asideShape = nullptr;
+    asidePath.clear();
 }
 
 void EditController::Connect()
@@ -259,12 +288,22 @@ bool EditController::CanImportFile(const QString &path, QString *error)
         *error = tr("'%1' is empty").arg(info.fileName());
         return false;
     }
-    return true;
+    file.close();
+    // Read into a project of its own, so that nothing of the current one changes.
+    DropReadAside();
+    asideProject = new Project;
+    CurrentProjectScope scope(asideProject);
+    GuardFileOperation(tr("Reading '%1'").arg(info.fileName()), [&] {
+        asideShape = ReadImportFile(path, *asideProject, error);
+        return asideShape != nullptr;
+    }, error);
+    if (asideShape)
+        asidePath = path;
+    return asideShape != nullptr;
 }
 
 bool EditController::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
 {
-    Q_UNUSED(fromOpen);
     Project *project = CurrentProject();
     if (!project)
         return false;
@@ -272,9 +311,14 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
     QString error;
     Shape *shape = nullptr;
     GuardFileOperation(tr("Importing '%1'").arg(info.fileName()), [&] {
-        shape = ReadImportFile(path, *project, &error);
+        // An Open has read the file already: its shapes are copied into this project.
+        if (fromOpen && asideShape && asidePath == path && !HoldsBitmap(asideShape))
+            shape = asideShape->Clone();
+        else
+            shape = ReadImportFile(path, *project, &error);
         return shape != nullptr;
     }, &error);
+    DropReadAside();
     if (!shape) {
         if (!error.isEmpty())
             AskYesNo(tr("Import failed"), error, false, true);
