@@ -45,6 +45,10 @@ const TranslatorDescriptor *FindTranslatorDescriptor(const QString &extension, q
 // A new translator of that descriptor, owned by the caller; null when there is none.
 Translator *CreateTranslatorForExtension(const QString &extension, quint8 direction);
 
+// The largest file an importer of the suffix (any case) reads, in bytes: what its reader
+// holds in memory at once. Project files are included.
+qint64 ImportByteLimit(const QString &suffix);
+
 // "bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "tga", "webp".
 const QStringList &ImageFileExtensions();
 // The part after the last "." of the lower-cased name (the whole name without one) is an

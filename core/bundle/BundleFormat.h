@@ -25,7 +25,7 @@ extern const char *const kSettingsSuffix;  // "kxzip"
 extern const char *const kVendorSuffix;    // "kxvendor"
 constexpr qint64 kReadLimit = 1048576;           // entries read into memory
 constexpr qint64 kExtractLimit = 104857600;      // shortcut, preset and cut library files
-constexpr qint64 kArtExtractLimit = 4294967296LL; // art libraries
+constexpr qint64 kArtExtractLimit = 536870912;   // art libraries
 
 // True for the two bundle suffixes (letter case ignored).
 bool IsBundleSuffix(const QString &suffix);

@@ -60,11 +60,16 @@ bool WriteWhole(const QString &path, const QByteArray &bytes)
     return file.commit();
 }
 
-bool Extract(ZipReader &reader, const ZipAction &row, const QString &path, qint64 limit)
+bool Extract(ZipReader &reader, const ZipAction &row, const QString &path, qint64 limit, QString *why)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *why = QObject::tr("the folder '%1' could not be made").arg(QFileInfo(path).absolutePath());
         return false;
-    return reader.ExtractEntry(row.Text(QStringLiteral("filename")), path, limit);
+    }
+    if (reader.ExtractEntry(row.Text(QStringLiteral("filename")), path, limit))
+        return true;
+    *why = reader.Error();
+    return false;
 }
 
 void Failed(BundleImportResult &result, const ZipAction &row, const QString &why)
@@ -404,12 +409,14 @@ void ImportImagePresets(ZipReader &reader, ZipAction &row, BundleImportResult &r
         return; // an unusable presets entry never replaces the user's presets
     const QString target = ImagePresetsPath();
     bool ok;
+    QString why;
     if (row.Has(QStringLiteral("merge-json")))
         ok = WriteWhole(target, QJsonDocument(row.Get(QStringLiteral("merge-json")).toJsonObject()).toJson(QJsonDocument::Indented));
     else
-        ok = Extract(reader, row, target, Bundle::kExtractLimit);
+        ok = Extract(reader, row, target, Bundle::kExtractLimit, &why);
     if (!ok)
-        Failed(result, row, QObject::tr("the image presets could not be written"));
+        Failed(result, row, why.isEmpty() ? QObject::tr("the image presets could not be written")
+                                          : QObject::tr("the image presets could not be written: %1").arg(why));
 }
 
 // Copies a library row's file to its target unless it is there already; false on failure.
@@ -420,8 +427,9 @@ bool PlaceLibraryFile(ZipReader &reader, ZipAction &row, qint64 limit, BundleImp
         return false;
     if (row.Text(kStatus) == kDone || row.Flag(QStringLiteral("skip-file")))
         return true;
-    if (!Extract(reader, row, path, limit)) {
-        Failed(result, row, QObject::tr("'%1' could not be written").arg(path));
+    QString why;
+    if (!Extract(reader, row, path, limit, &why)) {
+        Failed(result, row, QObject::tr("'%1' could not be written: %2").arg(path, why));
         return false;
     }
     return true;

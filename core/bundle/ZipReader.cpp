@@ -1,10 +1,14 @@
 #include "core/bundle/ZipReader.h"
 
+#include "core/base/FileRead.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
 
 #include <sys/stat.h>
@@ -13,6 +17,11 @@
 namespace {
 
 constexpr qint64 kChunk = 1 << 16;
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("ZipReader", text);
+}
 
 } // namespace
 
@@ -41,12 +50,14 @@ ZipReader::~ZipReader()
 
 qint64 ZipReader::Locate(const QString &entryName, qint64 limit, qint64 *size)
 {
+    error = Tr("the bundle has no entry '%1'").arg(entryName);
     if (state != StateOpen || entryName.isEmpty())
         return -1;
     const zip_int64_t index = zip_name_locate(archive, entryName.toUtf8().constData(),
                                               ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
     if (index < 0)
         return -1;
+    error = Tr("the entry '%1' is a link or could not be read").arg(entryName);
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &system, &attributes) == 0
@@ -56,8 +67,13 @@ qint64 ZipReader::Locate(const QString &entryName, qint64 limit, qint64 *size)
     zip_stat_init(&st);
     if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return -1;
-    if (st.size > zip_uint64_t(limit))
+    if (st.size > zip_uint64_t(limit)) {
+        error = Tr("the entry '%1' inflates to %2, more than the %3 an entry of its kind may hold")
+                    .arg(entryName, ByteSizeText(qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::numeric_limits<qint64>::max())))),
+                         ByteSizeText(limit));
         return -1;
+    }
+    error.clear();
     *size = qint64(st.size);
     return index;
 }
@@ -103,8 +119,10 @@ QByteArray ZipReader::ReadEntry(const QString &entryName, qint64 limit)
     if (!Stream(index, size, [&bytes](const char *data, qint64 n) {
             bytes.append(data, int(n));
             return true;
-        }))
+        })) {
+        error = Tr("the entry '%1' is damaged").arg(entryName);
         return QByteArray();
+    }
     return bytes;
 }
 
@@ -112,16 +130,31 @@ bool ZipReader::ExtractEntry(const QString &entryName, const QString &target, qi
 {
     qint64 size = 0;
     const qint64 index = Locate(entryName, limit, &size);
-    if (index < 0 || QFileInfo(target).isSymLink() || QFileInfo(target).isDir())
+    if (index < 0)
         return false;
+    if (QFileInfo(target).isSymLink() || QFileInfo(target).isDir()) {
+        error = Tr("'%1' is a link or a folder").arg(target);
+        return false;
+    }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = out.errorString();
         return false;
-    if (!Stream(index, size, [&out](const char *data, qint64 n) { return out.write(data, n) == n; })) {
+    }
+    bool written = true;
+    if (!Stream(index, size, [&out, &written](const char *data, qint64 n) {
+            written = out.write(data, n) == n;
+            return written;
+        })) {
+        error = written ? Tr("the entry '%1' is damaged").arg(entryName) : out.errorString();
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    if (!out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    return true;
 }
 
 qint64 ZipReader::EntrySize(const QString &entryName)

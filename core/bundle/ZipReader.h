@@ -31,6 +31,8 @@ public:
     qint64 EntrySize(const QString &entryName);
     // True when path is a regular file holding exactly the entry's bytes.
     bool EntryEquals(const QString &entryName, const QString &path);
+    // Why the last ReadEntry or ExtractEntry failed, for the user; empty after a success.
+    const QString &Error() const { return error; }
 
 private:
     // Index of a readable entry no larger than limit, else -1.
@@ -38,6 +40,7 @@ private:
     template <class Sink> bool Stream(qint64 index, qint64 size, Sink &&sink);
 
     QString path;
+    QString error;
     int state = StateNotOpen;
     qint64 entryCount = 0;
     zip *archive = nullptr;

@@ -1,5 +1,7 @@
 #include "core/prefs/JsonFile.h"
 
+#include "core/base/FileRead.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -200,9 +202,10 @@ bool JsonFile::Load(const QString &path)
         return false;
     }
     Loaded = true;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Error = Tr("Unable to read file: %1\n%2").arg(Path, file.errorString());
+    QByteArray bytes;
+    QString why;
+    if (!ReadFileWithin(file, kSettingsFileLimit, bytes, &why)) {
+        Error = Tr("Unable to read file: %1\n%2").arg(Path, why);
         return false;
     }
     const int nul = bytes.indexOf('\0');

@@ -2,6 +2,8 @@
 
 #include "core/prefs/Prefs.h"
 
+#include "core/base/FileRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,12 +99,12 @@ Prefs::LoadStatus Prefs::LoadFile(const QString &path, ReadMode mode, QString *e
         }
         QThread::msleep(ulong(g_loadDelayMs));
     }
-    const QByteArray bytes = file.readAll();
-    const bool readFailed = file.error() != QFileDevice::NoError;
+    QByteArray bytes;
+    QString why;
+    const bool readFailed = !ReadFileWithin(file, kSettingsFileLimit, bytes, &why);
     file.close();
     if (readFailed) {
-        SetError(error, QStringLiteral("Couldn't read preferences file %1: %2")
-                            .arg(path, file.errorString()));
+        SetError(error, QStringLiteral("Couldn't read preferences file %1: %2").arg(path, why));
         return LoadStatus::Unreadable;
     }
 

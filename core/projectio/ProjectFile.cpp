@@ -1,5 +1,6 @@
 #include "core/projectio/ProjectFile.h"
 
+#include "core/base/FileRead.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
@@ -18,6 +19,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -111,6 +113,17 @@ bool OnlySpace(const QByteArray &bytes)
 
 } // namespace
 
+namespace {
+
+// A file no longer than this that holds only white space is empty.
+constexpr qint64 kEmptyCheckBytes = 4096;
+// The JSON form is parsed whole, so it is read only up to this size.
+constexpr qint64 kJsonProjectLimit = qint64(256) << 20;
+// An XML project up to this size is read whole (the quicker way); a larger one streams.
+constexpr qint64 kWholeReadLimit = qint64(512) << 20;
+
+} // namespace
+
 int ProjectFormatForPath(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -132,25 +145,42 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(Tr("Could not open %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const qint64 total = file.size();
+    const QByteArray head = file.peek(kEmptyCheckBytes);
     if (file.error() != QFileDevice::NoError)
         return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
-    file.close();
-    if (OnlySpace(bytes))
+    if (total <= kEmptyCheckBytes && OnlySpace(head))
         return fail(Tr("%1 is empty.").arg(path));
-    if (ProjectFormatForPath(path) == 2)
+    if (ProjectFormatForPath(path) == 2) {
+        QByteArray bytes;
+        QString why;
+        if (!ReadFileWithin(file, kJsonProjectLimit, bytes, &why))
+            return fail(why);
         return OpenJsonProject(path, bytes, error, options);
+    }
 
-    // The root decides whether the file is a project at all. Read through a device, the
-    // reader decodes the text a block at a time instead of all of it up front.
-    // The path lists' texts are lifted out first: the reader steps over stand-ins and the
-    // lists are parsed from the bytes.
+    // A file that fits in memory is read whole and its path lists' texts are lifted out
+    // first: the reader steps over stand-ins and the lists are parsed from the bytes. A larger
+    // one is read from the file as the reader goes, so that its size costs no memory of its own.
     PathTextBodies pathTexts;
-    const QByteArray lifted = pathTexts.Lift(bytes);
     QBuffer source;
-    source.setData(lifted.isNull() ? bytes : lifted);
-    source.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(&source);
+    QIODevice *input = &file;
+    if (total <= kWholeReadLimit) {
+        try {
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
+            const QByteArray lifted = pathTexts.Lift(bytes);
+            source.setData(lifted.isNull() ? bytes : lifted);
+            source.open(QIODevice::ReadOnly);
+            input = &source;
+        } catch (const std::bad_alloc &) {
+            pathTexts = PathTextBodies();
+            if (!file.seek(0))
+                return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
+        }
+    }
+    QXmlStreamReader reader(input);
     if (!reader.readNextStartElement())
         return fail(Tr("%1 is not a project file.").arg(path));
     if (reader.name() != QLatin1String("KerfXpertProject"))
@@ -171,47 +201,56 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     };
     Project *const previous = CurrentProject();
     auto project = std::make_unique<Project>();
-    project->filePath = path;
-    project->xmlRead.deferGlobals = true;
-    project->xmlRead.pathTexts = &pathTexts;
-    const qint64 total = source.size();
-    if (options.progress) {
-        project->xmlRead.progress = [&options, previous, total](qint64 offset) {
-            CurrentProjectScope back(previous);
-            options.progress(std::min(offset, total), total);
-        };
-    }
-    {
-        CurrentProjectScope current(project.get());
-        project->ReadXml(reader);
-        project->xmlRead = Project::XmlReadOptions();
-    }
-    while (!reader.atEnd() && !reader.hasError())
-        reader.readNext();
-    bool wellFormed = !reader.hasError();
-    if (!wellFormed && reader.error() != QXmlStreamReader::NotWellFormedError
-        && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-        // The reader stopped on content it could not use, which is a load warning; the rest
-        // of the file is checked on its own.
-        QXmlStreamReader check(bytes);
-        while (!check.atEnd())
-            check.readNext();
-        if (check.hasError()) {
-            {
-                CurrentProjectScope current(project.get());
-                project.reset();
-            }
-            PutUseCounts(counts);
-            return damaged(check);
-        }
-        wellFormed = true;
-    }
-    if (!wellFormed) {
+    auto drop = [&] {
         {
             CurrentProjectScope current(project.get());
             project.reset();
         }
         PutUseCounts(counts);
+    };
+    project->filePath = path;
+    project->xmlRead.deferGlobals = true;
+    project->xmlRead.pathTexts = &pathTexts;
+    const qint64 inputSize = input->size();
+    if (options.progress) {
+        project->xmlRead.progress = [&options, previous, inputSize](qint64 offset) {
+            CurrentProjectScope back(previous);
+            options.progress(std::min(offset, inputSize), inputSize);
+        };
+    }
+    bool wellFormed = false;
+    try {
+        {
+            CurrentProjectScope current(project.get());
+            project->ReadXml(reader);
+            project->xmlRead = Project::XmlReadOptions();
+        }
+        while (!reader.atEnd() && !reader.hasError())
+            reader.readNext();
+        wellFormed = !reader.hasError();
+        if (!wellFormed && reader.error() != QXmlStreamReader::NotWellFormedError
+            && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+            // The reader stopped on content it could not use, which is a load warning; the
+            // rest of the file is checked on its own.
+            if (!input->seek(0)) {
+                drop();
+                return fail(Tr("Could not read %1: %2").arg(path, input->errorString()));
+            }
+            QXmlStreamReader check(input);
+            while (!check.atEnd())
+                check.readNext();
+            if (check.hasError()) {
+                drop();
+                return damaged(check);
+            }
+            wellFormed = true;
+        }
+    } catch (const std::bad_alloc &) {
+        drop();
+        return fail(Tr("%1 could not be read: there was not enough memory.").arg(path));
+    }
+    if (!wellFormed) {
+        drop();
         return damaged(reader);
     }
 

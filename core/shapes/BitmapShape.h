@@ -73,6 +73,9 @@ public:
     // Message of a missing image file; the application shows it in a message box.
     using MessageReporter = void (*)(const QString &title, const QString &text);
     static void SetMessageReporter(MessageReporter reporter);
+    // Says "Image too large" through the reporter when the size is beyond the raster limits;
+    // true then.
+    static bool ReportImageTooLarge(const QSize &size);
 
     // --- image processing (BitmapShape_Process.cpp) ---
     QImage AdjustedImage();

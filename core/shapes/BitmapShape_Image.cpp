@@ -48,6 +48,11 @@ void BitmapShape::SetMessageReporter(MessageReporter reporter)
     g_reporter = reporter ? reporter : DefaultReporter;
 }
 
+bool BitmapShape::ReportImageTooLarge(const QSize &size)
+{
+    return RefuseTooLarge(size);
+}
+
 void BitmapShape::ApplyResolutionRule(QImage &image)
 {
     if (image.dotsPerMeterX() < 50 || image.dotsPerMeterY() < 50) {

@@ -1,6 +1,7 @@
 #include "ui/devicesettings/MachineSettings.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "core/base/FileRead.h"
 #include "core/device/DeviceProfile.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/platform/Folders.h"
@@ -298,8 +299,12 @@ bool MachineSettings::SettingsToJson(const QString &path, bool rememberFolder, b
 
 void MachineSettings::LoadSettingsJson(const QString &path)
 {
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    QString why;
+    if (!ReadFileWithin(path, kSettingsFileLimit, bytes, &why)) {
+        SetStatus(tr("The settings file %1 cannot be read (%2); nothing was changed.").arg(path, why));
+        return;
+    }
     if (bytes.isEmpty()) {
         SetStatus(tr("The settings file %1 cannot be read or is empty; nothing was changed.").arg(path));
         return;

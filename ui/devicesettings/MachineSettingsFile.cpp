@@ -1,6 +1,7 @@
 #include "ui/devicesettings/MachineSettingsFile.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "core/base/FileRead.h"
 #include "core/platform/Folders.h"
 
 #include <QCoreApplication>
@@ -259,11 +260,8 @@ MachineBackupHandler MachineBackupHandler::ForFolder(const QString &folder)
 QString MachineBackupHandler::Describe(const QFileInfo &file) const
 {
     QString text = Tr("<b>Backup Created:</b> %1\n\n").arg(BackupTimestampName(file));
-    QFile f(file.absoluteFilePath());
-    if (!f.open(QIODevice::ReadOnly))
-        return text;
-    const QByteArray bytes = f.readAll();
-    if (bytes.isEmpty())
+    QByteArray bytes;
+    if (!ReadFileWithin(file.absoluteFilePath(), kSettingsFileLimit, bytes, nullptr) || bytes.isEmpty())
         return text;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);

@@ -1,6 +1,7 @@
 // Clipboard, import and export, the edit commands of the Edit menu, shape locks and images.
 #include "ui/mainwindow/EditController.h"
 
+#include "core/base/FileRead.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/GlobalFlags.h"
 #include "core/document/MainWindowCore.h"
@@ -134,9 +135,38 @@ private:
 
 } // namespace
 
+namespace {
+
+// Bitmaps keep their pixels in their project's registry, so they are read again, not copied.
+bool HoldsBitmap(Shape *shape)
+{
+    if (shape->Type() == Shape::Type_Bitmap)
+        return true;
+    if (shape->Type() == Shape::Type_Group)
+        for (Shape *child = static_cast<GroupShape *>(shape)->FirstChild(); child; child = GroupShape::NextSibling(child))
+            if (HoldsBitmap(child))
+                return true;
+    return false;
+}
+
+} // namespace
+
 EditController::~EditController()
 {
     ClearInternalClipboard();
+    DropReadAside();
+}
+
+void EditController::DropReadAside()
+{
+    if (asideProject) {
+        CurrentProjectScope scope(asideProject);
+        delete asideShape;
+    }
+    delete asideProject;
+    asideProject = nullptr;
+    asideShape = nullptr;
+    asidePath.clear();
 }
 
 void EditController::Connect()
@@ -219,9 +249,15 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
             error->clear();
         return nullptr;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     const QString suffix = info.suffix().toLower();
+    QByteArray bytes;
+    if (!ReadFileWithin(file, ImportByteLimit(suffix), bytes, error))
+        return nullptr;
+    file.close();
+    if (bytes.isEmpty()) {
+        *error = tr("'%1' is empty").arg(info.fileName());
+        return nullptr;
+    }
     if (suffix == QLatin1String("kxpt") || suffix == QLatin1String("kxpt2")
         || suffix == QLatin1String("kxptx"))
         return ImportProjectAsGroup(bytes, project, error);
@@ -238,14 +274,50 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
 
 bool EditController::CanImportFile(const QString &path, QString *error)
 {
-    // Read once into a project of its own, so that nothing of the current one changes.
-    Project scratch;
-    Project *previous = CurrentProject();
-    CurrentProject() = &scratch;
-    Shape *shape = ReadImportFile(path, scratch, error);
-    delete shape;
-    CurrentProject() = previous;
-    return shape != nullptr;
+    // Decided from the registry, the size and the first bytes; the import itself runs once.
+    error->clear();
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = tr("The file '%1' could not be opened").arg(path);
+        return false;
+    }
+    if (IsImageFile(path)) {
+        const QByteArray head = file.peek(65536);
+        QImageReader reader(&file);
+        if (!reader.canRead()) {
+            *error = tr("'%1' is not an image that could be read: %2").arg(info.fileName(), reader.errorString());
+            return false;
+        }
+        return !BitmapShape::ReportImageTooLarge(AnnouncedImageSize(head));
+    }
+    const QString suffix = info.suffix().toLower();
+    if (!FindTranslatorDescriptor(suffix, TranslatorImport) && suffix != QLatin1String("kxpt")
+        && suffix != QLatin1String("kxpt2") && suffix != QLatin1String("kxptx")) {
+        *error = tr("No importer reads '%1' files").arg(suffix);
+        return false;
+    }
+    if (file.size() > ImportByteLimit(suffix)) {
+        *error = FileTooLargeText(path, file.size(), ImportByteLimit(suffix));
+        return false;
+    }
+    const QByteArray head = file.peek(4096);
+    if (head.isEmpty() || (file.size() <= head.size() && head.trimmed().isEmpty())) {
+        *error = tr("'%1' is empty").arg(info.fileName());
+        return false;
+    }
+    file.close();
+    // Read into a project of its own, so that nothing of the current one changes.
+    DropReadAside();
+    asideProject = new Project;
+    CurrentProjectScope scope(asideProject);
+    GuardFileOperation(tr("Reading '%1'").arg(info.fileName()), [&] {
+        asideShape = ReadImportFile(path, *asideProject, error);
+        return asideShape != nullptr;
+    }, error);
+    if (asideShape)
+        asidePath = path;
+    return asideShape != nullptr;
 }
 
 bool EditController::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
@@ -271,7 +343,16 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
             return true;
     }
     QString error;
-    Shape *shape = ReadImportFile(path, *project, &error);
+    Shape *shape = nullptr;
+    GuardFileOperation(tr("Importing '%1'").arg(info.fileName()), [&] {
+        // An Open has read the file already: its shapes are copied into this project.
+        if (fromOpen && asideShape && asidePath == path && !HoldsBitmap(asideShape))
+            shape = asideShape->Clone();
+        else
+            shape = ReadImportFile(path, *project, &error);
+        return shape != nullptr;
+    }, &error);
+    DropReadAside();
     if (!shape) {
         if (!error.isEmpty())
             AskYesNo(tr("Import failed"), error, false, true);
@@ -511,7 +592,17 @@ bool EditController::PasteClipboard(bool atCursor)
     }
     const QMimeData *data = QApplication::clipboard()->mimeData();
     const QPoint local = ctx.Form().ewEdit->mapFromGlobal(contextMenuOpen ? contextMenuPosition : QCursor::pos());
-    if (data && PasteMimeData(*data, ctx.Form().ewEdit->rect().contains(local), atCursor))
+    const bool overCanvas = ctx.Form().ewEdit->rect().contains(local);
+    bool pasted = false;
+    QString error;
+    if (data
+        && !GuardFileOperation(tr("Pasting"), [&] { return pasted = PasteMimeData(*data, overCanvas, atCursor); },
+                               &error)
+        && !error.isEmpty()) {
+        AskYesNo(tr("Paste failed"), error, false, true);
+        return false;
+    }
+    if (pasted)
         return true;
     ctx.PostMessage(tr("The clipboard holds nothing that could be pasted"), ProtocolMsgCallback::StatusLine);
     return false;
@@ -644,7 +735,10 @@ void EditController::Drop(QDropEvent *event)
     const QPoint local = ctx.Form().ewEdit->mapFrom(&ctx.Window(), event->pos());
     const Point2 point = ctx.Form().ewEdit->ScreenToWorld(local);
     if (ctx.IsArtLibraryDrag(*data, event->source())) {
-        ctx.PasteArtLibraryData(*data, true, true, &point);
+        QString error;
+        if (!GuardFileOperation(tr("Dropping"), [&] { return ctx.PasteArtLibraryData(*data, true, true, &point); }, &error)
+            && !error.isEmpty())
+            AskYesNo(tr("Drop failed"), error, false, true);
     } else if (data->hasUrls()) {
         ctx.OpenUrls(*data, point);
     } else {

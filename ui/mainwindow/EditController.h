@@ -29,6 +29,8 @@ public:
     // --- import and export ---
     // A new shape of the file's content, owned by the caller; null with *error.
     Shape *ReadImportFile(const QString &path, Project &project, QString *error);
+    // Reads the file aside, without changing the current project; what it read is kept for
+    // the ImportFile of an Open that follows, so the file is read once.
     bool CanImportFile(const QString &path, QString *error);
     // Imports a file centred at position (the work area's centre when position is not
     // finite). With undo the shapes enter as one undo step named after the file.
@@ -95,7 +97,13 @@ public:
 private:
     // False, saying so in the status line, while the canvas tool is busy or refuses commands.
     bool ToolAllowsUndo(const QString &refusal);
+    void DropReadAside();
+
     QVector<Shape *> internalClipboard; // owned copies
+    // What CanImportFile read, and the project it was read into.
+    Project *asideProject = nullptr;
+    Shape *asideShape = nullptr;
+    QString asidePath;
     bool contextMenuOpen = false;
     QPoint contextMenuPosition;
 };

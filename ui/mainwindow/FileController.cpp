@@ -3,6 +3,7 @@
 
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 
+#include "core/base/FileRead.h"
 #include "core/base/LaserEvent.h"
 #include "core/bundle/BundleFormat.h"
 #include "core/document/CurrentProject.h"
@@ -149,6 +150,23 @@ void FileController::NewProject()
 }
 
 bool FileController::OpenProject(const QString &path, bool remember, bool showNotes)
+{
+    bool opened = false;
+    QString error;
+    const bool ran = GuardFileOperation(tr("Opening '%1'").arg(QFileInfo(path).fileName()), [&] {
+        opened = OpenProjectUnguarded(path, remember, showNotes);
+        return true;
+    }, &error);
+    if (ran)
+        return opened;
+    if (!CurrentProject())
+        NewProject();
+    ctx.ShowMessage(tr("Project not opened"), error);
+    SendLaserEvent(LE_DocumentReplaced);
+    return false;
+}
+
+bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bool showNotes)
 {
     if (DebugLogging)
         qDebug().noquote() << "Open project:" << path;

@@ -40,6 +40,7 @@ public:
     void OpenUrls(const QMimeData &data, const Point2 &position);
 
 private:
+    bool OpenProjectUnguarded(const QString &path, bool remember, bool showNotes);
     void OpenRecentProject(QAction *action);
 
     QMenu *recentProjectsMenu = nullptr;

@@ -24,6 +24,7 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/prefs/PrefsTransfer.h"
+#include "core/shapes/BitmapShape.h"
 #include "core/shapes/Shape.h"
 #include "core/state/AppState.h"
 #include "CoreGui/laser/Protocol.h"
@@ -142,6 +143,12 @@ bool AskYesNoBox(const QString &title, const QString &text, bool question, bool 
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+// What the bitmaps say of images they refuse ("Image too large", "Image not found").
+void ShowImageMessage(const QString &title, const QString &text)
+{
+    AskYesNo(title, text, false, true);
 }
 
 MainWindowHost::SaveAnswer AskSaveBox(const QString &title, const QString &text, const QString &question)
@@ -323,6 +330,7 @@ void MainWindowHost::Build()
     core.undoStack = &ProgramUndoStack();
     SetLaserEventTarget(&window);
     SetAskYesNoHandler(AskYesNoBox);
+    BitmapShape::SetMessageReporter(ShowImageMessage);
     SetAskConfirmHandler(AskConfirmBox);
     if (LayerTables::Current().vectorCuts.empty()) {
         LoadLayerPaletteFile(SettingsFolder() + QStringLiteral("/palette.json"));
@@ -401,6 +409,7 @@ void MainWindowHost::Close()
         MainWindowCore::SetCurrent(nullptr);
     SetAskYesNoHandler(nullptr);
     SetAskConfirmHandler(nullptr);
+    BitmapShape::SetMessageReporter(nullptr);
     SetAskThreeWayHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
         // The window loaded them, so it stores them again (recent files, window layout).

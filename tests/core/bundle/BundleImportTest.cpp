@@ -269,3 +269,64 @@ TEST_F(ImportRig, CorrectionFilesAreStoredOncePerContent)
     EXPECT_EQ(QFileInfo(StoreHashedFile("CorFiles", "../../up.cor", "CCCC")).absolutePath(),
               QFileInfo(first).absolutePath());
 }
+
+namespace {
+
+// Makes the archive say that the entry inflates to size bytes, in its local header and in
+// the central directory alike; the data stays as small as it was.
+void ClaimEntrySize(const QString &archive, const QByteArray &entry, quint32 size)
+{
+    QByteArray bytes = kxtest::ReadFileBytes(archive);
+    auto u16 = [&bytes](int at) { return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8; };
+    auto put = [&bytes, size](int at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((size >> (8 * i)) & 0xff);
+    };
+    int patched = 0;
+    for (int at = 0; at + 46 < bytes.size(); ++at) {
+        if (bytes.mid(at, 4) == QByteArray("PK\3\4", 4) && bytes.mid(at + 30, u16(at + 26)) == entry) {
+            put(at + 22);
+            ++patched;
+        } else if (bytes.mid(at, 4) == QByteArray("PK\1\2", 4) && bytes.mid(at + 46, u16(at + 28)) == entry) {
+            put(at + 24);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    kxtest::WriteFileBytes(archive, bytes);
+}
+
+} // namespace
+
+// A library entry that claims to inflate past what its kind may hold is refused before a byte
+// is written, naming the entry and the limit; a write that fails says why.
+TEST_F(ImportRig, OversizedLibraryEntriesAreRefusedByNameAndFailedWritesSayWhy)
+{
+    const QString path = Make({{"huge.kxart", "ART"}, {"huge.ckx", "CUT"}, {"fine.kxart", QByteArray(1 << 20, 'a')}},
+                              {ManifestRow("import-artlib", "huge.kxart", "Art Libraries"),
+                               ManifestRow("import-cutlib", "huge.ckx", "Cut Libraries"),
+                               ManifestRow("import-artlib", "fine.kxart", "Art Libraries")});
+    ClaimEntrySize(path, "huge.kxart", 0x80000000u);
+    ClaimEntrySize(path, "huge.ckx", 0x80000000u);
+    ZipReader reader(path);
+    ASSERT_TRUE(OpenBundleRows(reader, model, {}));
+    CheckAll();
+    BundleImportResult result;
+    {
+        kxtest::ScopedFileSizeLimit limit(4096);
+        if (!limit.Active())
+            GTEST_SKIP() << "no file size limit";
+        ImportCheckedItems(reader, model, {}, result);
+    }
+    const QString failures = result.failures.join('\n');
+    ASSERT_EQ(result.failures.size(), 3) << failures.toStdString();
+    EXPECT_TRUE(failures.contains("'huge.kxart' inflates to 2.0 GB, more than the 512.0 MB")) << failures.toStdString();
+    EXPECT_TRUE(failures.contains("'huge.ckx' inflates to 2.0 GB, more than the 100.0 MB")) << failures.toStdString();
+    EXPECT_TRUE(result.failures.filter("fine.kxart").join("").contains(QRegularExpression("could not be written: \\w+")))
+        << failures.toStdString();
+    const QString docs = DocumentsFolder() + "/KerfXpert/";
+    EXPECT_FALSE(QFileInfo::exists(docs + "ArtLibraries/huge.kxart"));
+    EXPECT_FALSE(QFileInfo::exists(docs + "MaterialLibraries/huge.ckx"));
+    EXPECT_FALSE(QFileInfo::exists(docs + "ArtLibraries/fine.kxart"));
+    EXPECT_EQ(cutListRefreshes, 0);
+}

@@ -24,7 +24,13 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <random>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -1161,6 +1167,75 @@ TEST_F(ProjectFileTest, LiftedPathListsReadLikeThePlainReader)
         }
         CurrentProjectScope scope(opened.get());
         opened.reset();
+    }
+}
+
+// Runs the check in a child process whose address space may grow by no more than extra
+// bytes; its exit code, or -1 when it died (an uncaught allocation failure aborts).
+int RunWithMemoryLimit(qint64 extra, const std::function<int()> &check)
+{
+    long pages = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlim_t cap = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + rlim_t(extra);
+        const rlimit limit{cap, cap};
+        if (pages <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(90);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// Files far larger than memory allows (sparse, so they cost no disk) are refused with a
+// message, in a process that could not hold them: the XML form is read from the file as it
+// goes, the JSON form is refused by its size with the size and the limit named.
+TEST_F(ProjectFileTest, HugeFilesAreRefusedWithoutReadingThemIntoMemory)
+{
+    QTemporaryDir big;
+    ASSERT_TRUE(big.isValid());
+    const QByteArray good = ReadAll(QStringLiteral(KX_TEST_DATA_DIR "/minimal.kxpt"));
+    ASSERT_FALSE(good.isEmpty());
+    constexpr qint64 MiB = qint64(1) << 20;
+    const struct
+    {
+        const char *name;
+        QByteArray start;
+        qint64 size;
+        const char *message;
+    } cases[] = {
+        {"zeros-after.kxpt2", good, 1200 * MiB, "damaged or incomplete"},
+        {"zeros.kxpt2", QByteArray(), 3 * 1024 * MiB, "not a project file"},
+        {"huge.kxptx", "{\"AppVersion\":\"1.0\",", 300 * MiB, "is 300.0 MB; files of this kind are read up to 256.0 MB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = big.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.start);
+        ASSERT_TRUE(file.resize(c.size));
+        file.close();
+        const int result = RunWithMemoryLimit(256 * MiB, [&] {
+            QString error;
+            if (OpenProjectFile(path, &error, {}))
+                return 1;
+            return error.contains(QLatin1String(c.message)) ? 0 : 2;
+        });
+        EXPECT_EQ(result, 0);
+        QString error;
+        EXPECT_FALSE(OpenProjectFile(path, &error, {}));
+        EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
+        QFile::remove(path);
     }
 }
 

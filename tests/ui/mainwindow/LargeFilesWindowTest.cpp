@@ -1,0 +1,259 @@
+// Files far larger than they should be, or images that claim to be, opened through the real
+// window's Open, Import, drop and paste: each is refused aloud and the design stays; artwork
+// that opens is read once.
+#include "core/shapes/Shape.h"
+#include "tests/ui/mainwindow/WindowRig.h"
+#include "translators/TranslatorRegistry.h"
+#include "translators/svg/SVGTranslator.h"
+#include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/MainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray Chunk(const char *type, const QByteArray &data)
+{
+    QByteArray body = QByteArray(type, 4) + data;
+    auto be32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char(v >> (24 - 8 * i));
+        return b;
+    };
+    return be32(quint32(data.size())) + body
+           + be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+}
+
+// A PNG of 69 bytes whose header claims width x height.
+QByteArray ClaimingPng(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (quint32 v : {width, height})
+        for (int i = 0; i < 4; ++i)
+            header += char(v >> (24 - 8 * i));
+    header += QByteArray("\x08\x00\x00\x00\x00", 5); // 8-bit grey
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", QByteArray(12, 'x'))
+           + Chunk("IEND", QByteArray());
+}
+
+QByteArray Le(quint32 v, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char(v >> (8 * i));
+    return out;
+}
+
+// A GIF of a screen and one image of width x height, with no pixels to speak of.
+QByteArray ClaimingGif(quint16 width, quint16 height)
+{
+    return "GIF89a" + Le(width, 2) + Le(height, 2) + QByteArray("\0\0\0", 3) + "," + Le(0, 4) + Le(width, 2)
+           + Le(height, 2) + QByteArray("\0\x02\x02\x44\x01\0;", 7);
+}
+
+// The 54 bytes of a 24-bit BMP's headers, rows bottom-up.
+QByteArray ClaimingBmp(quint32 width, quint32 height)
+{
+    return "BM" + Le(54, 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le(width, 4) + Le(height, 4) + Le(1, 2)
+           + Le(24, 2) + Le(0, 4) + Le(0, 4) + Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4);
+}
+
+// A file of size bytes that starts with start; the rest is a hole of zeros.
+QString Sparse(const QTemporaryDir &dir, const char *name, const QByteArray &start, qint64 size)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(start);
+    EXPECT_TRUE(file.resize(size));
+    return path;
+}
+
+// The ways a user brings a file into the window.
+struct Way
+{
+    const char *name;
+    std::function<void(WindowRig &, const QString &)> bring;
+};
+
+const Way kWays[] = {
+    {"open", [](WindowRig &rig, const QString &path) {
+         rig.chosen = path;
+         rig.window->Form().action_Open->trigger();
+     }},
+    {"import", [](WindowRig &rig, const QString &path) {
+         rig.chosen = path;
+         rig.window->Form().actionImport->trigger();
+     }},
+    {"drop", [](WindowRig &rig, const QString &path) {
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(path)});
+         rig.window->Host().Files().OpenUrls(data, Point2(50, 50));
+     }},
+    {"paste", [](WindowRig &rig, const QString &path) {
+         Prefs::Singleton()->UseSystemClipboard = true;
+         auto *data = new QMimeData;
+         data->setUrls({QUrl::fromLocalFile(path)});
+         QApplication::clipboard()->setMimeData(data);
+         rig.window->Form().actionPaste->trigger();
+     }},
+};
+
+} // namespace
+
+TEST(LargeFiles, FilesOverTheirFormatsLimitAreRefusedWithTheSizeAndTheLimit)
+{
+    QTemporaryDir big;
+    ASSERT_TRUE(big.isValid());
+    constexpr qint64 MiB = qint64(1) << 20;
+    const struct
+    {
+        const char *name;
+        QByteArray start;
+        qint64 size;
+        const char *message;
+    } files[] = {
+        {"zeros.dxf", "0\nSECTION\n", 3 * 1024 * MiB, "'zeros.dxf' is 3.0 GB; files of this kind are read up to 512.0 MB."},
+        {"long.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">", 300 * MiB,
+         "'long.svg' is 300.0 MB; files of this kind are read up to 256.0 MB."},
+        {"long.plt", "IN;PU0,0;", 600 * MiB, "'long.plt' is 600.0 MB; files of this kind are read up to 512.0 MB."},
+    };
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    Project *design = CurrentProject();
+    const int shapes = rig.Shapes();
+    for (const auto &f : files) {
+        const QString path = Sparse(big, f.name, f.start, f.size);
+        for (const Way &way : kWays) {
+            SCOPED_TRACE(std::string(f.name) + " by " + way.name);
+            gNotices.clear();
+            way.bring(rig, path);
+            ASSERT_EQ(gNotices.size(), 1) << gNotices.join('\n').toStdString();
+            EXPECT_TRUE(gNotices[0].contains(QLatin1String(f.message))) << gNotices[0].toStdString();
+            EXPECT_EQ(CurrentProject(), design);
+            EXPECT_EQ(rig.Shapes(), shapes);
+        }
+        QFile::remove(path);
+    }
+}
+
+// A project followed by a gigabyte of zeros is read from the file as it goes and refused as
+// damaged; one of zeros alone is no project (not "empty"). The design stays either way.
+TEST(LargeFiles, HugeProjectFilesAreRefusedAndTheDesignStays)
+{
+    QTemporaryDir big;
+    ASSERT_TRUE(big.isValid());
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const QString saved = rig.folder + "/small.kxpt2";
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(saved));
+    Project *design = CurrentProject();
+    const int shapes = rig.Shapes();
+    const struct
+    {
+        const char *name;
+        QByteArray start;
+        qint64 size;
+        const char *message;
+    } files[] = {
+        {"padded.kxpt2", kxtest::ReadFileBytes(saved), qint64(1200) << 20, "is damaged or incomplete"},
+        {"zeros.kxpt2", QByteArray(), qint64(3) << 30, "is not a project file"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = Sparse(big, f.name, f.start, f.size);
+        for (const Way &way : {kWays[0], kWays[2]}) {
+            SCOPED_TRACE(way.name);
+            gNotices.clear();
+            way.bring(rig, path);
+            ASSERT_EQ(gNotices.size(), 1) << gNotices.join('\n').toStdString();
+            EXPECT_TRUE(gNotices[0].contains(QLatin1String(f.message))) << gNotices[0].toStdString();
+            EXPECT_EQ(CurrentProject(), design);
+            EXPECT_EQ(rig.Shapes(), shapes);
+        }
+        QFile::remove(path);
+    }
+}
+
+TEST(LargeFiles, ImagesThatClaimTooManyPixelsAreRefusedAloud)
+{
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    Project *design = CurrentProject();
+    const int shapes = rig.Shapes();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *size;
+    } images[] = {
+        {"square.png", ClaimingPng(65536, 65536), "65536 x 65536"},
+        {"wide.png", ClaimingPng(40000, 1), "40000 x 1"},
+        {"square.gif", ClaimingGif(65535, 65535), "65535 x 65535"},
+        {"wide.bmp", ClaimingBmp(1000000, 2), "1000000 x 2"},
+    };
+    for (const auto &image : images) {
+        const QString path = rig.Write(image.name, image.bytes);
+        for (const Way &way : kWays) {
+            SCOPED_TRACE(std::string(image.name) + " by " + way.name);
+            gNotices.clear();
+            way.bring(rig, path);
+            ASSERT_EQ(gNotices.size(), 1) << gNotices.join('\n').toStdString();
+            EXPECT_TRUE(gNotices[0].startsWith(QStringLiteral("Image too large: The image is %1 pixels").arg(QLatin1String(image.size))))
+                << gNotices[0].toStdString();
+            EXPECT_EQ(CurrentProject(), design);
+            EXPECT_EQ(rig.Shapes(), shapes);
+        }
+    }
+}
+
+namespace {
+
+int gImports = 0;
+
+class CountingTranslator : public SVGTranslator
+{
+public:
+    Shape *Import(const char *data, qint64 length) override
+    {
+        ++gImports;
+        return SVGTranslator::Import(data, length);
+    }
+};
+
+Translator *NewCountingTranslator()
+{
+    return new CountingTranslator;
+}
+
+} // namespace
+
+TEST(LargeFiles, OpeningArtworkReadsItOnce)
+{
+    TranslatorDescriptor counting(QStringLiteral("Counted"), {QStringLiteral("kxcounted")}, true, false,
+                                  NewCountingTranslator);
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    gImports = 0;
+    rig.chosen = rig.Write("art.kxcounted", kSquareSvg);
+    rig.window->Form().action_Open->trigger();
+    TranslatorRegistry().Remove(&counting);
+    EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+    EXPECT_EQ(rig.Shapes(), 2); // the group and its square
+    EXPECT_EQ(gImports, 1);
+}
