@@ -1238,5 +1238,3 @@ TEST_F(ProjectFileTest, HugeFilesAreRefusedWithoutReadingThemIntoMemory)
         QFile::remove(path);
     }
 }
-
-} // namespace
