@@ -202,7 +202,9 @@ QString DeviceController::AskForPort(const QString &saved, const QStringList &po
     QInputDialog dialog(Parent());
     dialog.setWindowTitle(tr("Choose the laser's port"));
     dialog.setLabelText(text);
+    dialog.setInputMode(QInputDialog::TextInput);
     dialog.setComboBoxItems(ports);
+    dialog.setTextValue(ports.value(0));
     dialog.setComboBoxEditable(true);
     WidenToShowTitle(dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();

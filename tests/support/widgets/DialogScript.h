@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QVector>
 
@@ -51,7 +52,8 @@ public:
 private:
     QVector<Step> steps;
     int next = 0;
-    QWidget *last = nullptr;
+    // Guarded: a dialog made after the last one closed may take its address.
+    QPointer<QWidget> last;
     QTimer timer;
 };
 

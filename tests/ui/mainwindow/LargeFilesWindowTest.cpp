@@ -254,6 +254,6 @@ TEST(LargeFiles, OpeningArtworkReadsItOnce)
     rig.window->Form().action_Open->trigger();
     TranslatorRegistry().Remove(&counting);
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
-    EXPECT_EQ(rig.Shapes(), 2); // the group and its square
+    EXPECT_EQ(rig.Shapes(), 1); // the square: imports are not grouped unless asked
     EXPECT_EQ(gImports, 1);
 }
