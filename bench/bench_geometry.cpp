@@ -41,23 +41,6 @@ void BM_FlattenCubics(benchmark::State &state)
 }
 BENCHMARK(BM_FlattenCubics)->Arg(10000);
 
-void BM_MapPointsInPlace(benchmark::State &state)
-{
-    QVector<Point2> pts(int(state.range(0)));
-    for (int i = 0; i < pts.size(); ++i)
-        pts[i] = Point2(float(i % 1000), float(i / 1000));
-    XForm x;
-    XForm::SetRotation(x, 0.3f);
-    XForm::ScaleXY(x, 1.5f, 0.75f);
-    XForm::Translate(x, {10, -4});
-    for (auto _ : state) {
-        XForm::MapPoints(x, pts.data(), pts.size());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * pts.size());
-}
-BENCHMARK(BM_MapPointsInPlace)->Arg(1 << 20);
-
 void BM_MapPointsCopy(benchmark::State &state)
 {
     QVector<Point2> src(int(state.range(0)));

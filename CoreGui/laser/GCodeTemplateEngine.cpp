@@ -127,7 +127,6 @@ void GCodeTemplateEngine::InitTables()
     distanceDecimals = 3;
     powerDecimals = 1;
     incrementalPositions = false;
-    allValid = false;
     customPairRegistered = false;
     variableNames.clear();
     for (const auto &v : kVariableNames)
@@ -422,20 +421,15 @@ void GCodeTemplateEngine::SetBlocks(const QMap<QString, QString> &defaults,
                                     const QMap<QString, QString> &overrides)
 {
     QMap<QString, GCodeBlock> parsed;
-    QMap<QString, QString> failed;
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
         GCodeBlock block = ParseBlock(overrides.value(it.key(), it.value()));
         if (block.valid) {
             block.defaultText = it.value();
             parsed.insert(it.key(), block);
-        } else {
-            failed.insert(it.key(), block.error);
         }
     }
     QWriteLocker locker(&lock);
     blocks = parsed;
-    errors = failed;
-    allValid = failed.isEmpty();
 }
 
 bool GCodeTemplateEngine::FindBlock(const QString &name, GCodeBlock &block) const
@@ -453,18 +447,6 @@ bool GCodeTemplateEngine::HasBlock(const QString &name) const
     QReadLocker locker(&lock);
     auto it = blocks.constFind(name);
     return it != blocks.cend() && !it->text.isEmpty();
-}
-
-QMap<QString, QString> GCodeTemplateEngine::BlockErrors() const
-{
-    QReadLocker locker(&lock);
-    return errors;
-}
-
-bool GCodeTemplateEngine::AllValid() const
-{
-    QReadLocker locker(&lock);
-    return allValid;
 }
 
 bool GCodeTemplateEngine::Render(const QString &name, QByteArray &out, TemplateVarSet &vars,
@@ -590,13 +572,6 @@ float GCodeTemplateEngine::RoundValue(float value, bool power) const
 {
     const double p = std::pow(10.0, power ? powerDecimals : distanceDecimals);
     return float(RoundHalfAway(double(value) * p) / p);
-}
-
-QString GCodeTemplateEngine::FormatNumber(double value, int decimals)
-{
-    QByteArray text;
-    AppendNumber(text, value, decimals);
-    return QString::fromLatin1(text);
 }
 
 void GCodeTemplateEngine::AppendNumber(QByteArray &out, double value, int decimals)

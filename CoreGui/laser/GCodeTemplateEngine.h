@@ -79,11 +79,8 @@ public:
     bool RenderBlock(const GCodeBlock &block, QByteArray &out, TemplateVarSet &vars,
                      bool forceAll) const;
     float RoundValue(float value, bool power) const;
-    static QString FormatNumber(double value, int decimals);
     static void AppendNumber(QByteArray &out, double value, int decimals);
 
-    QMap<QString, QString> BlockErrors() const;
-    bool AllValid() const;
     QStringList BlockOrder() const { return blockOrder; }
     // Title and description of a listed block.
     QPair<QString, QString> BlockInfo(const QString &name) const { return catalogue.value(name); }
@@ -104,8 +101,6 @@ private:
 
     mutable QReadWriteLock lock;
     QMap<QString, GCodeBlock> blocks;
-    bool allValid = false;
-    QMap<QString, QString> errors;
     QMap<QChar, QChar> bracketPairs;
     QMap<QString, QPair<QString, QString>> catalogue;
     QStringList blockOrder;

@@ -528,14 +528,6 @@ ExprNode *ExprCompile(const char *text, const ExprVariable *variables, int varia
     return root;
 }
 
-double ExprEvaluate(const ExprNode *root)
-{
-    double v = kNaN;
-    if (!ExprEvaluateFinite(root, &v))
-        return kNaN;
-    return v;
-}
-
 bool ExprEvaluateFinite(const ExprNode *root, double *value)
 {
     if (!root)

@@ -36,10 +36,6 @@ constexpr int ExprMaxDepth = 100;
 ExprNode *ExprCompile(const char *text, const ExprVariable *variables, int variableCount,
                       int *errorPosition, ExprError *error = nullptr);
 
-// The value of a tree; NaN for a null tree or when a step is not finite (the variables may
-// have changed since it was compiled).
-double ExprEvaluate(const ExprNode *root);
-
 // The value of a tree into *value; false (and *value untouched) when the tree is null or a
 // step is not finite.
 bool ExprEvaluateFinite(const ExprNode *root, double *value);

@@ -52,11 +52,6 @@ Point2 WorkArea::ToMachine(const Point2 &p) const
     return {float(double(p.x) + originX), float(double(p.y) + originY)};
 }
 
-Point2 WorkArea::FromMachine(const Point2 &p) const
-{
-    return {float(double(p.x) - originX), float(double(p.y) - originY)};
-}
-
 WorkArea &ProgramWorkArea()
 {
     static WorkArea area;

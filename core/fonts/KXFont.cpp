@@ -98,13 +98,6 @@ int TextFont::Ascent() const
     return qRound(m_font.Shx.Scale() * m_font.Shx.CapHeight());
 }
 
-float TextFont::AscentF() const
-{
-    if (!IsShx)
-        return float(QFontMetricsF(m_font.Font).ascent());
-    return m_font.Shx.Scale() * m_font.Shx.CapHeight();
-}
-
 int TextFont::CapHeight() const
 {
     if (!IsShx)

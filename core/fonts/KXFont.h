@@ -83,7 +83,6 @@ public:
     using FontMeasure<QFontMetrics>::FontMeasure;
 
     int Ascent() const;
-    float AscentF() const;
     int CapHeight() const;
     int Descent() const;
     int Height() const;

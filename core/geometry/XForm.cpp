@@ -4,16 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-void XForm::MapPoints(const XForm &a, Point2 *points, int count)
-{
-    const float m11 = a.m11, m12 = a.m12, m21 = a.m21, m22 = a.m22, dx = a.dx, dy = a.dy;
-    for (int i = 0; i < count; ++i) {
-        const float x = points[i].x, y = points[i].y;
-        points[i].x = m11 * x + m21 * y + dx;
-        points[i].y = m12 * x + m22 * y + dy;
-    }
-}
-
 XForm XForm::Multiply(const XForm &a, const XForm &b)
 {
     return {a.m11 * b.m11 + a.m12 * b.m21,

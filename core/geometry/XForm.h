@@ -30,9 +30,6 @@ struct XForm
     }
     constexpr float Determinant() const { return m11 * m22 - m12 * m21; }
 
-    // In-place mapping of a point array.
-    static void MapPoints(const XForm &a, Point2 *points, int count);
-
     static XForm Multiply(const XForm &a, const XForm &b);
     static XForm Inverse(const XForm &a);
     // rotation in radians; a mirror shows as a negative scale.y; shear 0 for perpendicular rows.

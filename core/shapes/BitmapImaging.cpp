@@ -276,15 +276,6 @@ void MatToQImage(const cv::Mat &mat, QImage &image, bool colour)
         std::memcpy(image.scanLine(i), src->data + size_t(i) * src->step[0], rowBytes);
 }
 
-QImage CameraImageWithResolution(const QImage &frame)
-{
-    QImage out = frame;
-    const int dpm = int(double(frame.width()) / 2592.0 * 5800.0);
-    out.setDotsPerMeterX(dpm);
-    out.setDotsPerMeterY(dpm);
-    return out;
-}
-
 void QImageToMat(const QImage &input, cv::Mat &mat, QSize &size, bool colour, bool rotate)
 {
     const QImage turned = rotate ? input.transformed(QTransform().rotate(90.0)) : input;

@@ -42,9 +42,6 @@ int ReadMonochromeBmp(const QByteArray &bytes, QImage &image);
 // matrix whose channels do not match the flag is converted first (an unknown type: a null image).
 void MatToQImage(const cv::Mat &mat, QImage &image, bool colour);
 
-// A copy of a camera frame whose dots per metre on both axes are width / 2592 x 5800.
-QImage CameraImageWithResolution(const QImage &frame);
-
 // Image into an 8-bit matrix: one grey channel, or four channels (ARGB32, alpha 255) with
 // colour; rotate turns it by 90 degrees first. size receives the (turned) width and height.
 void QImageToMat(const QImage &image, cv::Mat &mat, QSize &size, bool colour, bool rotate);

@@ -118,20 +118,6 @@ void ModelShape::UpdateBounds()
     halfHeight = bounds.height / 2;
 }
 
-QVector<std::pair<qint32, qint32>> ModelShape::FaceEdges(const ModelFace &face)
-{
-    QVector<std::pair<qint32, qint32>> edges;
-    const QVector<qint32> &ix = face.indices;
-    const int n = ix.size();
-    if (n == 0)
-        return edges;
-    edges.reserve(n);
-    edges.append({ix[n - 1], ix[0]});
-    for (int i = 0; i + 1 < n; ++i)
-        edges.append({ix[i], ix[i + 1]});
-    return edges;
-}
-
 PathShape *ModelShape::OutlinePath()
 {
     return BuiltOutlinePath(*this);
@@ -222,7 +208,7 @@ void ModelShape::BuildWireframe(PathShape &path)
         const qint32 ib = place(b);
         edges.push_back({ia, ib});
     };
-    // The edges of FaceEdges, without building the list per face.
+    // Each face's edges: (last, first), then each index with the next.
     for (const ModelFace &face : faces) {
         const QVector<qint32> &ix = face.indices;
         const int count = ix.size();

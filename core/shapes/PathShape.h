@@ -90,8 +90,6 @@ public:
     void SplitSubpaths(QVector<Shape *> &out) const;
     // Some prim does not start where the one before it ended (several runs).
     bool HasGaps() const;
-    // The outlines (under their full transforms) cross or touch somewhere.
-    bool IntersectsPath(PathShape *other);
     // Renumbers: vertices in order of first use, equal records merged, unused ones dropped;
     // startVertex follows its vertex (-1 when dropped).
     void Rebuild();

@@ -53,14 +53,3 @@ Shape *ShapeFactory::Clone(const Shape *shape)
 {
     return shape ? shape->Clone() : nullptr;
 }
-
-QVector<Shape *> ShapeFactory::CloneAll(const QVector<Shape *> &shapes)
-{
-    QVector<Shape *> out;
-    out.reserve(shapes.size());
-    for (const Shape *s : shapes) {
-        if (s)
-            out.append(s->Clone());
-    }
-    return out;
-}

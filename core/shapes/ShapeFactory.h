@@ -17,6 +17,4 @@ public:
     static int TypeIdOf(const QString &typeName);
     // Shape::Clone, null-safe.
     static Shape *Clone(const Shape *shape);
-    // Clones of the non-null shapes, in order; owned by the caller.
-    static QVector<Shape *> CloneAll(const QVector<Shape *> &shapes);
 };

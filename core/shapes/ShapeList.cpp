@@ -150,27 +150,6 @@ bool ShapesBounds(const QVector<Shape *> &list, Rect2 &out)
     return found;
 }
 
-void ForEachShapeOutput(const QVector<Shape *> &list, const XForm &extra, Rect2 &rect,
-                        bool &found, bool ignoreOutput)
-{
-    for (Shape *s : list) {
-        if (s)
-            s->AddOutputBounds(extra, rect, found, ignoreOutput, false);
-    }
-}
-
-QVector<Shape *> CollectWithArrayUsers(const QVector<Shape *> &list)
-{
-    QVector<Shape *> out;
-    out.reserve(list.size());
-    for (Shape *s : list) {
-        out.append(s);
-        if (s && s->arrayUser && !out.contains(s->arrayUser))
-            out.append(s->arrayUser);
-    }
-    return out;
-}
-
 bool HasFiniteCoordinates(Shape *s)
 {
     if (!s || s->IsArray())

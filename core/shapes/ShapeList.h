@@ -52,10 +52,6 @@ void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape
 Rect2 ShapesBounds(const QVector<Shape *> &list);
 // The same into out; false, leaving out alone, when the list holds no shape.
 bool ShapesBounds(const QVector<Shape *> &list, Rect2 &out);
-void ForEachShapeOutput(const QVector<Shape *> &list, const XForm &extra, Rect2 &rect,
-                        bool &found, bool ignoreOutput);
-// Every shape followed by its array user, when it has one not yet in the result.
-QVector<Shape *> CollectWithArrayUsers(const QVector<Shape *> &list);
 // True when every leaf of the shape's tree has finite outline coordinates (positions and
 // handles under its full transform); arrays are not looked into, and null is finite.
 bool HasFiniteCoordinates(Shape *shape);

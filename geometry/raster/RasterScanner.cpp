@@ -164,24 +164,12 @@ bool RasterScanner::BuildCrossings(const QVector<Shape *> &list, float angleDegr
 
     for (Shape *shape : list)
         CollectCrossings(shape);
-    // Crossings were appended in the order found; a stable sort gives the order that
-    // sorted insertion (an equal x after those there) would have built.
+    // Crossings were appended in the order found; a stable sort puts an equal x after
+    // those found before it.
     for (auto &line : crossings)
         std::stable_sort(line.begin(), line.end(),
                          [](const ScanCrossing &a, const ScanCrossing &b) { return a.x < b.x; });
     return true;
-}
-
-void RasterScanner::InsertCrossing(float x, int winding, float value, int line)
-{
-    if (line < 0 || line >= int(crossings.size())) {
-        qDebug() << "boom";
-        return;
-    }
-    std::vector<ScanCrossing> &row = crossings[size_t(line)];
-    const auto at = std::upper_bound(row.begin(), row.end(), x,
-                                     [](float v, const ScanCrossing &c) { return v < c.x; });
-    row.insert(at, {x, winding, value});
 }
 
 void RasterScanner::AppendCrossing(float x, int winding, float value, int line)

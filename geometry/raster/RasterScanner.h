@@ -94,15 +94,13 @@ public:
     // The last scan's failure, empty when it worked ("Bad alloc in RasterScanner").
     QString lastError;
 
-    // Crossings of one scan line, kept sorted by x; an equal x goes after those already
-    // there. A line outside the table logs "boom" and adds nothing.
-    void InsertCrossing(float x, int winding, float value, int line);
     // Distance in pixels from (x, y) to the nearest set pixel of a 1-bit image within
     // radius (the radius when there is none).
     static int NearestWhiteDistance(const QImage &image, int x, int y, int radius);
 
 private:
-    // Unsorted: the scan sorts every line once all crossings are in.
+    // Unsorted: the scan sorts every line once all crossings are in. A line outside the
+    // table logs "boom" and adds nothing.
     void AppendCrossing(float x, int winding, float value, int line);
     void Setup(const QVector<Shape *> &list, float angleDegrees, float interval, float overscan,
                float joinDistance);

@@ -56,18 +56,6 @@ bool LoadFirmware(const QString &path, QVector<JczFirmwareRecord> &records, QStr
     return true;
 }
 
-QByteArray FirmwareFileBytes(const QVector<JczFirmwareRecord> &records)
-{
-    QByteArray out;
-    for (const JczFirmwareRecord &r : records) {
-        out.append(char(r.address & 0xFF));
-        out.append(char(r.address >> 8));
-        out.append(char(r.bytes.size()));
-        out.append(r.bytes);
-    }
-    return out;
-}
-
 QString DefaultFirmwarePath()
 {
     return ApplicationFolder() + QLatin1Char('/') + QLatin1String(FirmwareFileName);

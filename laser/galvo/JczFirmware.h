@@ -23,8 +23,6 @@ constexpr char FirmwareFileName[] = "JCZFirmware.bin";
 // Reads and checks the file: record count, total size, lengths and address range must be
 // those of the board's firmware. False with a readable reason otherwise.
 bool LoadFirmware(const QString &path, QVector<JczFirmwareRecord> &records, QString &error);
-// The file's bytes for records (what LoadFirmware reads).
-QByteArray FirmwareFileBytes(const QVector<JczFirmwareRecord> &records);
 // Where the program looks for the file.
 QString DefaultFirmwarePath();
 

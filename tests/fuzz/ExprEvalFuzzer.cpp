@@ -31,9 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     double value = 0;
     if (ExprEvaluateFinite(root, &value) && !std::isfinite(value))
         std::abort();
-    const double plain = ExprEvaluate(root);
-    if (std::isinf(plain))
-        std::abort();
     ExprFree(root);
     return 0;
 }

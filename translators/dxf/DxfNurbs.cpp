@@ -205,26 +205,6 @@ bool DxfNurbs::ToBezier()
     return true;
 }
 
-int DxfNurbs::FindSpan(double u, const std::vector<double> &k, int lo, int hi)
-{
-    if (hi < lo)
-        return lo;
-    hi = qMin(hi, int(k.size()) - 1);
-    while (lo <= hi) {
-        int mid = lo + (hi - lo) / 2;
-        if (k[size_t(mid)] == u) {
-            while (mid > 0 && k[size_t(mid - 1)] == u)
-                --mid;
-            return mid;
-        }
-        if (u < k[size_t(mid)])
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return lo;
-}
-
 int DxfNurbs::SpanOf(double u) const
 {
     // The span of the curve's domain (knot p to knot n) holding u; at the domain's end the

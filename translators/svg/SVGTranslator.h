@@ -152,7 +152,6 @@ public:
 
     // --- styles, colours, transforms (SVGTranslator_Style.cpp) ---
     bool ResolveColour(const QDomElement &element, QColor &colour, bool &none) const;
-    static bool ColourFromStyle(const QString &text, QColor &colour, bool &none);
     static bool StyleColour(const QString &text, QColor &colour, bool &none,
                             const std::function<bool(const QString &, QColor &)> &paint);
     // A paint value: colours, currentColor, and url() references to gradients and patterns

@@ -310,13 +310,6 @@ bool SVGTranslator::ReferenceColour(const QString &id, QColor &colour, int hops)
     return false;
 }
 
-bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &none)
-{
-    return StyleColour(text, colour, none, [](const QString &value, QColor &c) {
-        return ParseColour(value, c);
-    });
-}
-
 bool SVGTranslator::StyleColour(const QString &text, QColor &colour, bool &none,
                                 const std::function<bool(const QString &, QColor &)> &paint)
 {

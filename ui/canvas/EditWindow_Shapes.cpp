@@ -2,7 +2,9 @@
 
 #include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
+#include "core/document/LayerTables.h"
 #include "core/document/Project.h"
+#include "core/prefs/ConstantTables.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
@@ -23,12 +25,12 @@ namespace {
 
 bool IsToolLayer(const CutSetting *cs)
 {
-    return cs && cs->Primary().type == CutType_Tool;
+    return CutSettingTypeOf(cs) == CutType_Tool;
 }
 
 bool IsImageLayer(const CutSetting *cs)
 {
-    return cs && cs->Primary().type == CutType_Image;
+    return CutSettingTypeOf(cs) == CutType_Image;
 }
 
 bool OutputOn(const CutSetting *cs)
@@ -170,8 +172,8 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
     const QColor layerColour = LayerColour(shape);
     QPen pen(Qt::black, 0);
     if (contrast) {
-        pen.setColor(layerColour.value() <= 80 ? Qt::white : Qt::black);
-        pen.setDashPattern({20, 20});
+        pen.setColor(ContrastOutlineColor(layerColour));
+        pen.setDashPattern(DashContrast());
     } else {
         if (LayerFlashed(shape))
             pen.setColor((flashCount & 1) ? Qt::black : Qt::white);
@@ -180,13 +182,9 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
         else
             pen.setColor(Faded(layerColour));
         if (toolLayer)
-            pen.setDashPattern({3, 1});
+            pen.setDashPattern(DashToolLayer());
         if (selected) {
-            if (toolLayer)
-                pen.setDashPattern(inGroup ? QVector<qreal>{3, 1, 1, 1, 1, 1} : QVector<qreal>{3, 1});
-            else
-                pen.setDashPattern(inGroup ? QVector<qreal>{7.5, 2.5, 2.5, 2.5, 2.5, 2.5}
-                                           : QVector<qreal>{7.5, 2.5});
+            pen.setDashPattern(MarkedOutlineDash(toolLayer ? CutType_Tool : CutType_Cut, inGroup));
             pen.setDashOffset(outline->direction == 1 ? animationCounter : -animationCounter);
         }
     }

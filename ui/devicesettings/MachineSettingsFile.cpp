@@ -252,11 +252,6 @@ MachineBackupHandler::MachineBackupHandler(const QString &deviceGuid)
 {
 }
 
-MachineBackupHandler MachineBackupHandler::ForFolder(const QString &folder)
-{
-    return MachineBackupHandler(BackupDir(folder));
-}
-
 QString MachineBackupHandler::Describe(const QFileInfo &file) const
 {
     QString text = Tr("<b>Backup Created:</b> %1\n\n").arg(BackupTimestampName(file));

@@ -61,12 +61,7 @@ class MachineBackupHandler : public BackupHandler
 {
 public:
     explicit MachineBackupHandler(const QString &deviceGuid);
-    // A handler over any folder (tests, tools).
-    static MachineBackupHandler ForFolder(const QString &folder);
 
     QString Describe(const QFileInfo &file) const override;
     QString LoadTitle() const override;
-
-private:
-    MachineBackupHandler(const QDir &dir) : BackupHandler(dir) {}
 };

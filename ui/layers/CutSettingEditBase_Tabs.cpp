@@ -49,8 +49,10 @@ using namespace cutsettingedit_p;
 
 void CutSettingEditBase::NotifyLayerShapes()
 {
-    for (Shape *s : ShapesOf(SourceRecord()))
-        s->MarkChanged();
+    Project *project = CurrentProject();
+    const CutSetting *record = SourceRecord();
+    if (project && record)
+        project->MarkLayerShapesChanged(record->layer);
 }
 
 void CutSettingEditBase::Repaint()

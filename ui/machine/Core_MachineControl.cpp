@@ -222,8 +222,12 @@ void Core_MachineControl::ClickZA(bool zAxis, float direction)
     Protocol *p;
     if (!ReadyOrSay(p))
         return;
-    if (zAxis ? p->SupportsZJog() && !ContinuousZ(p) : p->SupportsAJog() && !ContinuousA(p))
-        StepZA(zAxis, direction);
+    if (zAxis ? !p->SupportsZJog() || ContinuousZ(p) : !p->SupportsAJog() || ContinuousA(p))
+        return;
+    if (zAxis)
+        JogZStep(direction);
+    else
+        JogAStep(direction);
 }
 
 void Core_MachineControl::JogZPos_clicked() { ClickZA(true, 1.0f); }
@@ -270,8 +274,12 @@ void Core_MachineControl::PressZA(char axis, float sign)
     float distance, speed, power;
     bool absolute;
     panel.GetJogParams(distance, speed, power, absolute, axis == 'Z');
-    if (!p->StartContinuousJog(axis, sign > 0.0f ? 1 : -1, speed))
-        StepZA(axis == 'Z', sign);
+    if (p->StartContinuousJog(axis, sign > 0.0f ? 1 : -1, speed))
+        return;
+    if (axis == 'Z')
+        JogZStep(sign);
+    else
+        JogAStep(sign);
 }
 
 void Core_MachineControl::ReleaseZA(char axis, float sign)

@@ -8,12 +8,12 @@
 #include "core/device/DeviceProfile.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
+#include "ui/widgets/EditGenericNumberDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -123,14 +123,16 @@ bool EditCalibrationValue(QWidget *parent, Protocol *protocol,
     if (ask) {
         accepted = ask(parent, value);
     } else {
-        const double v = QInputDialog::getDouble(
-            parent,
+        EditGenericNumberDialog dialog(parent);
+        dialog.setWindowTitle(
             QCoreApplication::translate("MainWindow", "Vantorex2 Calibration value",
-                                        "dialog title for 'Vantorex2 calibration offset' window"),
-            QCoreApplication::translate("MainWindow", "Calibration Z Offset",
-                                        "height offset value for focus calibration"),
-            double(value), -10.0, 15.0, 2, &accepted);
-        value = float(v);
+                                        "dialog title for 'Vantorex2 calibration offset' window"));
+        dialog.SetRange(-10.0, 15.0);
+        dialog.SetValue(value);
+        dialog.SetLabel(QCoreApplication::translate("MainWindow", "Calibration Z Offset",
+                                                    "height offset value for focus calibration"));
+        accepted = dialog.exec() == QDialog::Accepted;
+        value = dialog.Value();
     }
     if (!accepted)
         return false;

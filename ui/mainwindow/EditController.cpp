@@ -27,6 +27,7 @@
 #include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "translators/ExportFormat.h"
 #include "translators/Translator.h"
 #include "translators/TranslatorRegistry.h"
 #include "geometry/vector/ShapeArrange.h"
@@ -58,7 +59,6 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -414,10 +414,9 @@ bool EditController::ExportFile(const QString &path, bool selectionOnly)
                  false, true);
         return false;
     }
-    // Written beside the target and put in place only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !translator->Export(shapes, &file) || !file.commit()) {
-        AskYesNo(tr("Export failed"), tr("%1 could not be written").arg(path), false, true);
+    QString error;
+    if (!ExportShapesToFile(*translator, shapes, path, &error)) {
+        AskYesNo(tr("Export failed"), error, false, true);
         return false;
     }
     return true;

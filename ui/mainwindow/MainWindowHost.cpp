@@ -363,6 +363,7 @@ void MainWindowHost::Build()
     view->ShowViewMode();
 
     SetToolMode(1);
+    ArrangeBackupFolders();
     // No device until one is chosen.
     devices->UpdateDeviceUi(nullptr, QString(), false);
     EnableProjectActions(true);

@@ -1,12 +1,10 @@
 #include "ui/settings/QKeySequenceEditCustom.h"
 
+#include "core/prefs/ConstantTables.h"
+
 #include <QLineEdit>
 
 namespace {
-
-const char kUnfocusedStyle[] = "QLineEdit { outline, border-color: #404040; border-width: 2px; padding: 1px; }";
-const char kFocusedStyle[] =
-    "QLineEdit { background: #c0ffc0; outline, border-color: #404040; border-width: 2px; padding: 1px; }";
 
 // Depth first, a child's descendants before the child itself.
 QLineEdit *FindInnerLineEdit(QObject *parent)
@@ -31,7 +29,7 @@ QKeySequenceEditCustom::QKeySequenceEditCustom(QWidget *parent) : QKeySequenceEd
         unfocusedPalette = lineEdit->palette();
     }
     setAutoFillBackground(true);
-    SetLook(QString::fromLatin1(kUnfocusedStyle));
+    SetLook(KeyEditNormalStyle());
 }
 
 void QKeySequenceEditCustom::SetLook(const QString &styleSheet)
@@ -43,7 +41,7 @@ void QKeySequenceEditCustom::SetLook(const QString &styleSheet)
 
 void QKeySequenceEditCustom::focusInEvent(QFocusEvent *event)
 {
-    SetLook(QString::fromLatin1(kFocusedStyle));
+    SetLook(KeyEditFocusStyle());
     if (lineEdit) {
         QPalette green = lineEdit->palette();
         green.setBrush(QPalette::All, QPalette::Window, QBrush(QColor(192, 255, 192, 255)));
@@ -54,7 +52,7 @@ void QKeySequenceEditCustom::focusInEvent(QFocusEvent *event)
 
 void QKeySequenceEditCustom::focusOutEvent(QFocusEvent *event)
 {
-    SetLook(QString::fromLatin1(kUnfocusedStyle));
+    SetLook(KeyEditNormalStyle());
     if (lineEdit)
         lineEdit->setPalette(unfocusedPalette);
     QKeySequenceEdit::focusOutEvent(event);

@@ -27,6 +27,14 @@ struct UnitsScope
     ~UnitsScope() { SetDisplayUnits(0); }
 };
 
+// The number text the engine writes into its output.
+QString NumberText(double value, int decimals)
+{
+    QByteArray text;
+    GCodeTemplateEngine::AppendNumber(text, value, decimals);
+    return QString::fromLatin1(text);
+}
+
 } // namespace
 
 TEST(GCodeTemplate, ParseErrorsNameLineAndColumn)
@@ -113,12 +121,12 @@ TEST(GCodeTemplate, EscapesCommentsAndModes)
 
 TEST(GCodeTemplate, NumberTextAndUnits)
 {
-    EXPECT_EQ(GCodeTemplateEngine::FormatNumber(-0.0001, 3), QStringLiteral("-0"));
-    EXPECT_EQ(GCodeTemplateEngine::FormatNumber(0.9996, 3), QStringLiteral("1"));
-    EXPECT_EQ(GCodeTemplateEngine::FormatNumber(1.5, 3), QStringLiteral("1.5"));
-    EXPECT_EQ(GCodeTemplateEngine::FormatNumber(2.0004, 3), QStringLiteral("2"));
-    EXPECT_EQ(GCodeTemplateEngine::FormatNumber(-12.0625, 3), QStringLiteral("-12.063"));
-    EXPECT_EQ(GCodeTemplateEngine::FormatNumber(0.05, 3), QStringLiteral("0.05"));
+    EXPECT_EQ(NumberText(-0.0001, 3), QStringLiteral("-0"));
+    EXPECT_EQ(NumberText(0.9996, 3), QStringLiteral("1"));
+    EXPECT_EQ(NumberText(1.5, 3), QStringLiteral("1.5"));
+    EXPECT_EQ(NumberText(2.0004, 3), QStringLiteral("2"));
+    EXPECT_EQ(NumberText(-12.0625, 3), QStringLiteral("-12.063"));
+    EXPECT_EQ(NumberText(0.05, 3), QStringLiteral("0.05"));
 
     GCodeTemplateEngine e;
     EXPECT_FLOAT_EQ(e.RoundValue(1.23456f, false), 1.235f);
@@ -141,8 +149,8 @@ TEST(GCodeTemplate, LoadsBlocksAndFallsBack)
     GCodeTemplateEngine e;
     e.SetBlocks({{"move_cut", "G1 [X]{x}"}, {"raster", ""}, {"home", "$H"}, {"bad", "[XY]"}},
                 {{"home", "G28"}, {"unknown", "M3"}});
-    EXPECT_FALSE(e.AllValid());
-    EXPECT_EQ(e.BlockErrors().keys(), QStringList{"bad"});
+    GCodeBlock bad;
+    EXPECT_FALSE(e.FindBlock(QStringLiteral("bad"), bad));
     GCodeBlock home;
     ASSERT_TRUE(e.FindBlock(QStringLiteral("home"), home));
     EXPECT_EQ(home.text, QStringLiteral("G28"));

@@ -169,9 +169,12 @@ TEST(ExprEval, VariablesAreReadAtEvaluationAndHideBuiltins)
     int position = -1;
     ExprNode *root = ExprCompile("2*m", vars, 2, &position);
     ASSERT_NE(root, nullptr);
-    EXPECT_DOUBLE_EQ(ExprEvaluate(root), 50.8);
+    double v = 0;
+    ASSERT_TRUE(ExprEvaluateFinite(root, &v));
+    EXPECT_DOUBLE_EQ(v, 50.8);
     m = 1;
-    EXPECT_DOUBLE_EQ(ExprEvaluate(root), 2);
+    ASSERT_TRUE(ExprEvaluateFinite(root, &v));
+    EXPECT_DOUBLE_EQ(v, 2);
     // A step that stops being finite after the binding changed fails at evaluation.
     ExprFree(root);
     root = ExprCompile("1/(m-1)", vars, 2, &position);
@@ -179,11 +182,10 @@ TEST(ExprEval, VariablesAreReadAtEvaluationAndHideBuiltins)
     double out = 42;
     EXPECT_FALSE(ExprEvaluateFinite(root, &out));
     EXPECT_EQ(out, 42);
-    EXPECT_TRUE(std::isnan(ExprEvaluate(root)));
     ExprFree(root);
 
     EXPECT_EQ(Compute("e*2", vars, 2).value, 6);
-    EXPECT_TRUE(std::isnan(ExprEvaluate(nullptr)));
+    EXPECT_FALSE(ExprEvaluateFinite(nullptr, &out));
     ExprFree(nullptr);
 }
 

@@ -80,9 +80,8 @@ TEST(WorkArea, ClampTable)
         EXPECT_EQ(got, c.out) << c.in.x << "," << c.in.y;
         EXPECT_EQ(ClampToWorkArea(area, c.in), c.out);
     }
-    // Design position relative to the origin <-> machine position.
+    // Design position relative to the origin -> machine position.
     EXPECT_EQ(area.ToMachine({-10, 3}), Point2(0, 3));
-    EXPECT_EQ(area.FromMachine(area.ToMachine({12.5f, 3})), Point2(12.5f, 3));
 }
 
 TEST(WorkArea, ProgramWideAreaClamps)

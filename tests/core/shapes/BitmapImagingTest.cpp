@@ -589,15 +589,3 @@ TEST(BitmapImaging, MatrixOfTheOtherKindIsConvertedNotOverread)
     MatToQImage(cv::Mat(2, 2, CV_16UC1), img, false);
     EXPECT_TRUE(img.isNull());
 }
-
-TEST(BitmapImaging, CameraFrameResolutionFollowsItsWidth)
-{
-    for (auto [width, dpm] : {std::pair<int, int>{2592, 5800}, {1296, 2900}, {1000, 2237}}) {
-        QImage frame(width, 4, QImage::Format_RGB32);
-        frame.fill(Qt::red);
-        const QImage out = CameraImageWithResolution(frame);
-        EXPECT_EQ(out.dotsPerMeterX(), dpm) << width;
-        EXPECT_EQ(out.dotsPerMeterY(), dpm);
-        EXPECT_EQ(out.pixel(3, 3), frame.pixel(3, 3));
-    }
-}

@@ -354,7 +354,9 @@ TEST(ShapeFactory, CreatingAndDeletingEveryKindBalancesLiveCount)
     QVector<Shape *> all;
     for (int id = 0; id < Shape::Type_Count; ++id)
         all.append(ShapeFactory::Create(id));
-    QVector<Shape *> copies = ShapeFactory::CloneAll(all);
+    QVector<Shape *> copies;
+    for (const Shape *s : all)
+        copies.append(ShapeFactory::Clone(s));
     EXPECT_EQ(copies.size(), Shape::Type_Count);
     EXPECT_EQ(Shape::liveCount, before + 2 * Shape::Type_Count);
     qDeleteAll(all);

@@ -170,25 +170,12 @@ TEST(ShapeVectorHelpers, InsertRemoveReplace)
     EXPECT_EQ(v, (QVector<Shape *>{&c}));
 }
 
-TEST(ShapeVectorHelpers, BoundsOutputAndArrayUsers)
+TEST(ShapeVectorHelpers, Bounds)
 {
     EXPECT_EQ(ShapesBounds({}), Rect2());
     ProbeShape a, b;
     b.local = Rect2(20, -5, 2, 2);
     EXPECT_EQ(ShapesBounds({nullptr, &a, &b}), Rect2(0, -5, 22, 15));
-
-    Rect2 r;
-    bool found = false;
-    ForEachShapeOutput({&a, &b}, XForm::FromTranslation({1, 0}), r, found, false);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(r, Rect2(1, -5, 22, 15));
-
-    ArrayShape array;
-    ProbeShape c;
-    a.arrayUser = &array;
-    c.arrayUser = &array;
-    EXPECT_EQ(CollectWithArrayUsers({&a, &b, &c}),
-              (QVector<Shape *>{&a, &array, &b, &c}));
 }
 
 // Positions and handles count, under the full transform; groups are looked into, arrays not.

@@ -126,23 +126,6 @@ TEST(RasterScanner, CrossingRulesAtVerticesAndEdges)
     EXPECT_TRUE(box.scanner.crossings[0].empty());
     EXPECT_EQ(box.scanner.crossings[9].size(), 2u);
 
-    // Inserted crossings keep their line sorted; an equal x goes after those there, and a
-    // line outside the table takes nothing.
-    RasterScanner inserted;
-    inserted.crossings.resize(1);
-    const float xs[] = {3, -1, 1, 1};
-    for (int i = 0; i < 4; ++i)
-        inserted.InsertCrossing(xs[i], 1, float(i), 0);
-    inserted.InsertCrossing(0, 1, 9, 1);
-    inserted.InsertCrossing(0, 1, 9, -1);
-    const auto &row = inserted.crossings[0];
-    ASSERT_EQ(row.size(), 4u);
-    const float sorted[] = {-1, 1, 1, 3}, order[] = {1, 2, 3, 0};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(row[i].x, sorted[i]) << i;
-        EXPECT_EQ(row[i].value, order[i]) << i;
-    }
-
     // Nested squares leave a hole whatever their winding.
     for (bool clockwise : {false, true}) {
         Fill nest;

@@ -47,6 +47,19 @@ QVector<unsigned> After(const QVector<unsigned> &codes, unsigned code, int from 
     return at < 0 ? QVector<unsigned>() : codes.mid(at + 1);
 }
 
+// The file's bytes for records, in the layout LoadFirmware reads.
+QByteArray FirmwareFileBytes(const QVector<JczFirmwareRecord> &records)
+{
+    QByteArray out;
+    for (const JczFirmwareRecord &r : records) {
+        out.append(char(r.address & 0xFF));
+        out.append(char(r.address >> 8));
+        out.append(char(r.bytes.size()));
+        out.append(r.bytes);
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(GalvoBoard, EachSignatureStartsItsBoardKind)
@@ -195,7 +208,7 @@ TEST(GalvoBoard, FirmwareGoesToTheOpenedBootloaderAndTheBoardComesBack)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Jcz::FirmwareFileBytes(records));
+        f.write(FirmwareFileBytes(records));
     }
     QVector<JczFirmwareRecord> read;
     QString why;
@@ -233,7 +246,7 @@ TEST(GalvoBoard, AFailedFirmwareUploadIsReportedAndTheControllerStaysInReset)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Jcz::FirmwareFileBytes(FirmwareRecords()));
+        f.write(FirmwareFileBytes(FirmwareRecords()));
     }
     GalvoRig rig;
     rig.board->SetBootloader(true);
@@ -250,7 +263,7 @@ TEST(GalvoBoard, AFailedFirmwareUploadIsReportedAndTheControllerStaysInReset)
     // A damaged or missing file writes nothing at all.
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Jcz::FirmwareFileBytes(FirmwareRecords()).left(1000));
+    f.write(FirmwareFileBytes(FirmwareRecords()).left(1000));
     f.close();
     QVector<JczFirmwareRecord> read;
     QString why;

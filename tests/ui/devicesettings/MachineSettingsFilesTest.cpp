@@ -114,7 +114,7 @@ TEST(MachineSettingsFile, BackupsKeepFiftyAndNeverReplaceEachOther)
     WriteText(folder + QStringLiteral("/20240102_030405.kxset"),
               R"({"Name":"GRBL","Settings":[{"ID":"0x64","Desc":"X <steps>","Value":2},
                  {"ID":"0x6e","Desc":"Rate","Value":2.5},{"Desc":"no id","Value":1}]})");
-    const MachineBackupHandler handler = MachineBackupHandler::ForFolder(folder);
+    const MachineBackupHandler handler(home.device.GUID);
     const QString html = handler.Describe(QFileInfo(folder + QStringLiteral("/20240102_030405.kxset")));
     EXPECT_TRUE(html.contains(QStringLiteral("<li><b>X &lt;steps&gt;:</b> 2</li>\n<li><b>Rate:</b> 2.50000</li>\n</ul>")))
         << html.toStdString();

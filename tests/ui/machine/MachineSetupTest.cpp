@@ -6,10 +6,16 @@
 #include "laser/vantorex/Protocol_Vantorex.h"
 #include "tests/support/TestSupport.h"
 #include "ui/machine/MachineSetupActions.h"
+#include "tests/support/widgets/DialogScript.h"
+#include "ui/widgets/EditGenericNumberDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
 
 using namespace machinetest;
 
@@ -111,6 +117,42 @@ TEST(MachineSetup, CalibrationValueIsWrittenWithinItsRange)
     EXPECT_EQ(back, 15.0f);
     EXPECT_FALSE(MachineSetup::EditCalibrationValue(nullptr, &rig.v3, [](QWidget *, float &) { return false; }));
     EXPECT_EQ(rig.Log("FILE").size(), 1);
+}
+
+// The program's own dialog: it shows the value read, and OK writes what was typed.
+TEST(MachineSetup, CalibrationValueDialogShowsTheValueAndWritesTheAnswer)
+{
+    V3 rig;
+    ASSERT_TRUE(rig.v3.IsConnected());
+    ASSERT_TRUE(MachineSetup::WriteCalibrationValue(&rig.v3, 2.5f));
+    double shown = -99;
+    QString title, label;
+    dialogscript::DialogScript script({dialogscript::On<EditGenericNumberDialog>([&](EditGenericNumberDialog *d) {
+        title = d->windowTitle();
+        label = d->lblNumberLabel->text();
+        shown = d->sbValue->value();
+        EXPECT_EQ(d->sbValue->minimum(), -10.0);
+        EXPECT_EQ(d->sbValue->maximum(), 15.0);
+        d->sbValue->setValue(-3.5);
+        dialogscript::Press(d->buttonBox->button(QDialogButtonBox::Ok));
+    })});
+    EXPECT_TRUE(MachineSetup::EditCalibrationValue(nullptr, &rig.v3, {}));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(title, QStringLiteral("Vantorex2 Calibration value"));
+    EXPECT_EQ(label, QStringLiteral("Calibration Z Offset"));
+    EXPECT_EQ(shown, 2.5);
+    float back = 0;
+    EXPECT_TRUE(MachineSetup::ReadCalibrationValue(&rig.v3, back));
+    EXPECT_EQ(back, -3.5f);
+
+    // Cancel writes nothing.
+    const int written = rig.Log("FILE").size();
+    dialogscript::DialogScript cancel({dialogscript::On<EditGenericNumberDialog>([](EditGenericNumberDialog *d) {
+        dialogscript::Press(d->buttonBox->button(QDialogButtonBox::Cancel));
+    })});
+    EXPECT_FALSE(MachineSetup::EditCalibrationValue(nullptr, &rig.v3, {}));
+    EXPECT_TRUE(cancel.Done());
+    EXPECT_EQ(rig.Log("FILE").size(), written);
 }
 
 TEST(MachineSetup, FirstDevicePromptEndsWithADeviceOrAsksAgain)

@@ -8,6 +8,7 @@
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
 #include "core/platform/DesktopServices.h"
+#include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/PathShape.h"
@@ -43,6 +44,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -447,4 +449,22 @@ TEST(MainWindowServices, AnAcceptedImageAdjustmentIsOneStepOfWhatChanged)
     rig.window->Form().actionUndo->trigger();
     bitmap->GetFloatProperty(4, contrast);
     EXPECT_NEAR(contrast, a.contrast - 20.0f, 1e-3);
+}
+
+TEST(MainWindowServices, StartingMovesLooseBackupFilesIntoLegacy)
+{
+    const QString backup = BackupFolder();
+    QDir(backup + QStringLiteral("/legacy")).removeRecursively();
+    QDir().mkpath(backup);
+    QFile loose(backup + QStringLiteral("/old.kxprefs"));
+    ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
+    loose.write("old");
+    loose.close();
+
+    WindowRig rig;
+    EXPECT_FALSE(QFile::exists(backup + QStringLiteral("/old.kxprefs")));
+    EXPECT_TRUE(QFile::exists(backup + QStringLiteral("/legacy/old.kxprefs")));
+    EXPECT_TRUE(QFileInfo(backup + QStringLiteral("/prefs")).isDir());
+    EXPECT_TRUE(QFileInfo(backup + QStringLiteral("/machine_settings")).isDir());
+    QDir(backup + QStringLiteral("/legacy")).removeRecursively();
 }

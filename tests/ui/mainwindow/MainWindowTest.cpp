@@ -436,6 +436,23 @@ TEST(MainWindow, ExportWritesTheFileAndAFailedExportSaysSo)
     EXPECT_EQ(gNotices.size(), 2);
 }
 
+TEST(MainWindow, ExportingAnEmptyDesignSaysSoAndKeepsTheOldFile)
+{
+    WindowRig rig;
+    const QString out = rig.Write("out.svg", "old content");
+    gNotices.clear();
+    EXPECT_FALSE(rig.window->Host().Edits().ExportFile(out, false));
+    EXPECT_EQ(kxtest::ReadFileBytes(out), QByteArray("old content"));
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_EQ(gNotices[0], QStringLiteral("Export failed: There is nothing to export."));
+    // A folder that does not exist is named in the message.
+    gNotices.clear();
+    EXPECT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    EXPECT_FALSE(rig.window->Host().Edits().ExportFile(rig.folder + "/missing/out.svg", false));
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_TRUE(gNotices[0].contains(rig.folder + "/missing/out.svg")) << gNotices[0].toStdString();
+}
+
 TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
 {
     WindowRig rig;

@@ -1,4 +1,4 @@
-#include "geometry/raster/HalftoneWorker.h"
+#include "geometry/raster/ImageModes_Halftone.h"
 #include "geometry/raster/ImageModes.h"
 #include "geometry/raster/ImageModes_p.h"
 
