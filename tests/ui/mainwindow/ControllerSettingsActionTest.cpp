@@ -70,7 +70,7 @@ TEST(ControllerSettingsAction, AnUnansweredRuidaOffersNoWriteOrCalibration)
     WindowRig rig;
     DeviceProfile profile;
     profile.SetInt("NetworkTimeout", 200);
-    const std::unique_ptr<Connection_UDP> udp = dsptest::Udp(0, 50200);
+    const std::unique_ptr<Connection_UDP> udp = dsptest::Udp(50200);
     udp->SetAddress(QStringLiteral("192.0.2.1"));
     Protocol_Ruida ruida;
     ruida.SetDeviceProfile(&profile);
