@@ -79,7 +79,6 @@ public:
     void RebuildPreviews();
     void UpdateFullPreview();
     const QPixmap &PreviewForScale(float scale);
-    void RefreshIfMaskChanged();
     void ApplyToneCurve();
     void ApplyEnhancement();
     void UpdateBlurredImage();

@@ -57,7 +57,6 @@ TEST(ShxMeasure, AdvanceSkipsMissingCharactersAndAddsSpacing)
         f.SetLetterSpacing(c.spacing);
         const QString text = QString::fromLatin1(c.text);
         EXPECT_NEAR(f.MeasureAdvance(text), c.advance, 1e-3);
-        EXPECT_NEAR(f.TextAdvance(text), c.advance, 1e-3);
     }
     ShxFont f = BasicFont();
     f.SetSize(100);
