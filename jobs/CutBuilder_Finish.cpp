@@ -10,7 +10,6 @@
 #include "core/shapes/PathShape.h"
 #include "geometry/vector/CylinderWarp.h"
 #include "geometry/vector/OverlapFinder.h"
-#include "jobs/BandSlice.h"
 #include "jobs/CutPlan.h"
 #include "jobs/JobProtocolInfo.h"
 #include "jobs/LayerOutput.h"
@@ -356,7 +355,7 @@ bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx, QString
         float low = 0.0f, high = 0.0f;
         if (!warp.CheckDesign(all, low, high)) {
             QVector<Shape *> band;
-            SliceShapesToBand(all, low, high, ctx.cylinderAxis == 0, band);
+            plan.SliceOutputToBand(low, high, ctx.cylinderAxis == 0, band);
             for (Shape *s : output)
                 delete s;
             output.assign(band.begin(), band.end());

@@ -8,7 +8,6 @@
 #include <vector>
 
 class PathShape;
-class Prefs;
 class PathTree;
 class ProgressSink;
 class Shape;
@@ -56,15 +55,4 @@ struct CutOptimizer
 
     Result result = Done;
     QString error;                    // for the user, with BrokenGraph
-
-    // The settings of the first ordering over the whole design: the group, layer and
-    // priority stages by their ranks (negative: off), travel, direction and backlash flags.
-    void SetUpDesignOrdering(const Prefs &prefs, bool isGalvo, const Point2 &workAreaSize);
-    // The settings of the ordering inside a batch: the score stage, with the preferences'
-    // flags when the cut order is optimised (hide backlash brings its companions along).
-    void SetUpBatchOrdering(const Prefs &prefs, bool optimizeOrder, bool isGalvo,
-                            const Point2 &workAreaSize);
-
-private:
-    void SetUpCommon(const Prefs &prefs, bool isGalvo, const Point2 &workAreaSize);
 };

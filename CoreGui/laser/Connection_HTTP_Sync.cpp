@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
@@ -47,14 +46,6 @@ void Connection_HTTP_Sync_Private::getRequest(const QUrl &url)
     const HandOffScope handOff(this);
     Prepare(url);
     TrackReply(manager->get(request));
-}
-
-void Connection_HTTP_Sync_Private::postJson(const QUrl &url, const QJsonObject &object)
-{
-    const HandOffScope handOff(this);
-    Prepare(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    TrackReply(manager->post(request, QJsonDocument(object).toJson(QJsonDocument::Indented)));
 }
 
 namespace {
@@ -162,8 +153,6 @@ Connection_HTTP_Sync::Connection_HTTP_Sync()
     worker->moveToThread(thread);
     connect(this, &Connection_HTTP_Sync::internalGetRequest, worker,
             &Connection_HTTP_Sync_Private::getRequest, Qt::BlockingQueuedConnection);
-    connect(this, &Connection_HTTP_Sync::internalPostJson, worker,
-            &Connection_HTTP_Sync_Private::postJson, Qt::BlockingQueuedConnection);
     connect(this, &Connection_HTTP_Sync::internalPostFile, worker,
             &Connection_HTTP_Sync_Private::postFile, Qt::BlockingQueuedConnection);
     connect(thread, &QThread::finished, worker, &Connection_HTTP_Sync_Private::shutDown,
@@ -262,12 +251,6 @@ QNetworkReply *Connection_HTTP_Sync::UploadFile(const QByteArray &path, const QB
                                                 const QByteArray &data)
 {
     BlockingHandOff(worker, [&] { emit internalPostFile(MakeUrl(path), fileName, data); });
-    return WaitForReply();
-}
-
-QNetworkReply *Connection_HTTP_Sync::PostJson(const QUrl &url, const QJsonObject &object)
-{
-    BlockingHandOff(worker, [&] { emit internalPostJson(url, object); });
     return WaitForReply();
 }
 

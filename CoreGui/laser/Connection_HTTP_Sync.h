@@ -28,7 +28,6 @@ public:
 
 public slots:
     void getRequest(const QUrl &url);
-    void postJson(const QUrl &url, const QJsonObject &object);
     void postFile(const QUrl &url, const QByteArray &fileName, const QByteArray &data);
     void setReplyNull(QObject *object);
     void setReplyNull();
@@ -83,11 +82,9 @@ public:
     QNetworkReply *Get(const QUrl &url);
     QNetworkReply *GetWithQuery(const QByteArray &path, const QMap<QByteArray, QByteArray> &query);
     QNetworkReply *UploadFile(const QByteArray &path, const QByteArray &fileName, const QByteArray &data);
-    QNetworkReply *PostJson(const QUrl &url, const QJsonObject &object);
 
 signals:
     void internalGetRequest(const QUrl &url);
-    void internalPostJson(const QUrl &url, const QJsonObject &object);
     void internalPostFile(const QUrl &url, const QByteArray &fileName, const QByteArray &data);
 
 public slots:

@@ -55,29 +55,3 @@ void ApplyNewDeviceDefaults(DeviceProfile &profile, const ProtocolDescriptor &ty
     profile.SetFloat("UserFinishX", type.finishX);
     profile.SetFloat("UserFinishY", type.finishY);
 }
-
-DeviceStatus PollDeviceStatus(Protocol &protocol)
-{
-    DeviceStatus s;
-    const bool busy = protocol.IsBusy();
-    const int connectionState = protocol.GetConnectionState();
-    s.progress = protocol.GetProgress();
-    s.elapsedSeconds = protocol.GetElapsedSeconds();
-    s.remainingSeconds = protocol.GetRemainingSeconds();
-    if (connectionState == 0)
-        s.state = DeviceStatus::Disconnected;
-    else if (!busy)
-        s.state = DeviceStatus::Ready;
-    else if (protocol.IsGalvo() && s.elapsedSeconds <= 0.0f && !protocol.IsPaused())
-        s.state = DeviceStatus::Framing; // a galvo preview runs without job time
-    else
-        s.state = DeviceStatus::Busy;
-    s.rotarySwitchEnabled = connectionState != 0 || !protocol.RotaryNeedsConnection();
-    s.showOverrides = busy && s.progress >= 0.0f && protocol.HasOverrideControls();
-    return s;
-}
-
-bool ShowsLaserChoice(Protocol &protocol)
-{
-    return protocol.GetLaserCount() > 1 && (protocol.GetLaserMask() & 3) == 3;
-}

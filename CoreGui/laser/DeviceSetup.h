@@ -35,19 +35,3 @@ bool SetUpDevice(DeviceLink &link, DeviceProfile &profile, const QString &portCh
 // the finish position, and home-on-start-up and Z where the type does not let the user
 // choose.
 void ApplyNewDeviceDefaults(DeviceProfile &profile, const ProtocolDescriptor &type);
-
-// What the status strip shows, read from the protocol without waiting for its threads.
-struct DeviceStatus
-{
-    enum State { Disconnected, Busy, Ready, Framing };
-    State state = Disconnected;
-    float progress = -1.0f; // -1 while unknown
-    float elapsedSeconds = -1.0f;
-    float remainingSeconds = -1.0f;
-    bool rotarySwitchEnabled = false;
-    bool showOverrides = false; // speed and power overrides while a job runs
-};
-DeviceStatus PollDeviceStatus(Protocol &protocol);
-
-// The laser 1 / laser 2 choice: more than one tube, and both in use.
-bool ShowsLaserChoice(Protocol &protocol);

@@ -1,6 +1,7 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 
 #include "core/base/DisplayUnits.h"
+#include "core/prefs/ConstantTables.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -70,17 +71,17 @@ QString Tr(const char *text)
 
 bool IsCommandLetter(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    return TemplateLetters().contains(c);
 }
 
 bool IsWordStart(QChar c)
 {
-    return c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('\\') || IsCommandLetter(c);
+    return TemplatePatternPrefix().contains(c);
 }
 
 bool IsNameChar(QChar c)
 {
-    return c == QLatin1Char('_') || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    return TemplateNameChars().contains(c);
 }
 
 bool IsBreak(QChar c)

@@ -130,13 +130,3 @@ PortChoiceList PortChoicesForDevice(int connectionKind, Protocol *protocol,
         return PortChoiceList();
     }
 }
-
-int SavedPortIndex(const QVector<PortChoice> &items, const QString &savedPort)
-{
-    if (savedPort.isEmpty())
-        return 0;
-    for (int i = 0; i < items.size(); ++i)
-        if (items.at(i).text.compare(savedPort, Qt::CaseInsensitive) == 0)
-            return i;
-    return 0;
-}

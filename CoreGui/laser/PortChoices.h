@@ -40,8 +40,3 @@ PortChoiceList LibUsbPortChoices(const QStringList &entries, const QString &reme
 // not list. Without a protocol nothing can choose by itself: the first entry is "(Choose)".
 PortChoiceList PortChoicesForDevice(int connectionKind, Protocol *protocol,
                                     const QString &remembered, const QString &savedPort);
-
-// The entry whose text is savedPort (letter case ignored); 0 when it is missing. A missing
-// port is never replaced by another one: entry 0 asks the user to choose (or lets the
-// protocol find its own controller).
-int SavedPortIndex(const QVector<PortChoice> &items, const QString &savedPort);

@@ -369,14 +369,3 @@ bool Protocol_GCode_Base::UnlockAfterAlarm()
     return SendCommandWithTimeout(QByteArrayLiteral("$X\n"), true);
 }
 
-bool Protocol_GCode_Base::ResetController()
-{
-    const QByteArray reset = GetAbortCommand();
-    if (!thread || !IsConnected() || reset.isEmpty() || thread->streaming)
-        return false;
-    // A reset also clears the busy state the reset request left.
-    thread->resetPending = false;
-    resetRequested = false;
-    // A soft reset has no reply to wait for.
-    return SendCommandWithTimeout(reset.at(0) == '\x18' ? reset : reset + '\n', false);
-}

@@ -125,8 +125,6 @@ public:
     bool ResetRequested() const { return resetRequested; }
     // Sends "$X": clears an alarm lock. False when busy or not connected.
     bool UnlockAfterAlarm();
-    // Sends the controller's soft reset. False when busy, not connected or without one.
-    bool ResetController();
 
     Protocol_GCode_Thread *StreamingThread() const { return thread; }
     QString ControllerIdentification() const;

@@ -41,14 +41,6 @@ quint8 RuidaFileKey(const char *data, qint64 length)
     return RuidaFindKeyByte(quint8(data[0]), RuidaJobStartCode);
 }
 
-quint16 RuidaPacketSum(const QByteArray &packet)
-{
-    quint16 sum = 0;
-    for (int i = 2; i < packet.size(); ++i)
-        sum = quint16(sum + quint8(packet[i]));
-    return sum;
-}
-
 void RuidaScramblePacket(QByteArray &packet, quint8 key)
 {
     if (packet.size() < 2)

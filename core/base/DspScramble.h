@@ -38,8 +38,6 @@ quint8 RuidaFileKey(const char *data, qint64 length);
 void RuidaScramblePacket(QByteArray &packet, quint8 key);
 void RuidaScrambleAll(QByteArray &bytes, quint8 key);
 void RuidaUnscrambleAll(QByteArray &bytes, quint8 key);
-// The checksum a Ruida packet carries: the wrapping sum of bytes 2 onward.
-quint16 RuidaPacketSum(const QByteArray &packet);
 
 // TopWisdom and Trocen: bytes 0 and 1 zeroed, then every byte XOR key.
 void XorScramblePacket(QByteArray &packet, quint8 key);

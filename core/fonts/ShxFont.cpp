@@ -85,14 +85,6 @@ float ShxFont::AdvanceOn(ShxPenState &st, const QString &text, int count, bool s
     return (st.pen.x - start) * m_scale;
 }
 
-float ShxFont::TextAdvance(const QString &text)
-{
-    const Point2 saved = m_state.pen;
-    const float advance = AdvanceOn(m_state, text, -1, true);
-    m_state.pen = saved;
-    return advance;
-}
-
 float ShxFont::CharAdvance(QChar c)
 {
     const Point2 saved = m_state.pen;

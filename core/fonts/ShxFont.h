@@ -59,9 +59,8 @@ public:
 
     // The text's glyph strokes in output units; the caller owns the path.
     PathShape *BuildTextPath(const QString &text);
-    // Advance in output units; these run the interpreter on this font's own state (the pen
+    // Advance in output units; this runs the interpreter on this font's own state (the pen
     // is restored, the vector scale and stack are not).
-    float TextAdvance(const QString &text);
     float CharAdvance(QChar c);
 
     // The same measurements on a scratch copy of the interpreter state: the font is left

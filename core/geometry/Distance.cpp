@@ -56,17 +56,3 @@ float PointSegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
     return d;
 }
 
-float PolylineChordDeviation(const QVector<Point2> &points)
-{
-    const int n = points.size();
-    if (n < 3)
-        return 0.0f;
-    const Point2 a = points.first(), b = points.last();
-    float worst = 0.0f;
-    for (int i = 1; i < n - 1; ++i) {
-        const float d = PointSegmentDistance(points[i], a, b);
-        if (d > worst)
-            worst = d;
-    }
-    return worst;
-}

@@ -16,5 +16,3 @@ double PointLineDistanceD(const Point2D &p, const Point2D &a, const Point2D &b);
 double PointLineProjectionD(const Point2D &p, const Point2D &a, const Point2D &b, double &t);
 
 float PointSegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b);
-// Largest distance of the interior points to the chord first -> last; 0 for fewer than 3.
-float PolylineChordDeviation(const QVector<Point2> &points);

@@ -82,7 +82,6 @@ public:
     void RebuildPreviews();
     void UpdateFullPreview();
     const QPixmap &PreviewForScale(float scale);
-    void RefreshIfMaskChanged();
     void ApplyToneCurve();
     void ApplyEnhancement();
     void UpdateBlurredImage();

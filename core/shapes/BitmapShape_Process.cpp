@@ -360,9 +360,3 @@ const QPixmap &BitmapShape::PreviewForScale(float scale)
         return previewQuarter;
     return preview;
 }
-
-void BitmapShape::RefreshIfMaskChanged()
-{
-    if (maskDirty)
-        RebuildPreviews();
-}

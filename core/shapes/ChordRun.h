@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-// A point list growing at either end, answering whether PolylineChordDeviation of the list
-// with some points added would stay within a tolerance, with the same answer as that full
+// A point list growing at either end, answering whether the chord deviation of the list (largest
+// distance of an inner point to the chord) with some points added stays within a tolerance, with the answer of a full
 // scan. The inner points are kept as convex hulls of blocks of doubling size; a query bounds
 // the largest distance through the hulls' extreme points and rescans the points only when
 // the bound lies within rounding reach of the tolerance. Each hull query also leaves a box,

@@ -53,16 +53,6 @@ int PathDataCache::Remove(const QByteArray &digest)
     return 1;
 }
 
-void PathDataCache::ReleasePrimitives(const PrimitiveArray &list)
-{
-    Remove(list.Digest());
-}
-
-void PathDataCache::ReleaseVertices(const VertexArray &list)
-{
-    Remove(list.Digest());
-}
-
 template <class List>
 List PathDataCache::FindList(int id) const
 {

@@ -26,9 +26,6 @@ public:
 
     // Erases every entry under the digest; answers how many were erased.
     int Remove(const QByteArray &digest);
-    // Removes the entry for the list's current digest, whichever block it names.
-    void ReleasePrimitives(const PrimitiveArray &list);
-    void ReleaseVertices(const VertexArray &list);
 
     // The pooled list recorded for the number, or an empty unpooled list.
     VertexArray FindVertsById(int id) const;

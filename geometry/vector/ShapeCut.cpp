@@ -238,7 +238,9 @@ bool ShapeCut::FileWhole(Owned &clone, PathShape *&outline)
         outsideWhole.push_back(std::move(clone));
         return true;
     }
-    if ((boxCutter && Coincides(outline)) || cutter->ContainsPath(outline)) {
+    // A cutter with only right or sharp corners may take the cheap containment test first.
+    if ((boxCutter && (Coincides(outline) || cutter->QuickContainsPath(outline, true)))
+        || cutter->ContainsPath(outline)) {
         insideWhole.push_back(std::move(clone));
         return true;
     }

@@ -303,7 +303,8 @@ std::vector<DockEdge> ShapeDocker::CollectDockEdges(Shape *shape, int side, cons
     }
     if (!shape->OutlinePath())
         return out;
-    std::unique_ptr<PathShape> flat(shape->ToFlatPath(OutputTolerance(), XForm::Identity));
+    // A QR code docks by its box, not by its modules.
+    std::unique_ptr<PathShape> flat(shape->ToFlatPathBoxingQrCodes(OutputTolerance()));
     if (!flat)
         return out;
     for (int i = 0; i < flat->prims.size(); ++i) {

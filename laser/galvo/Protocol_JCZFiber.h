@@ -136,9 +136,6 @@ public:
     Protocol_JCZFiber_Thread *Worker() const { return worker; }
     // Reads the correction file into the tables (and the valid and has-tables flags).
     void LoadCorrectionTables();
-    // The file's tables, else tables computed from the six factors, else none; then hands
-    // them to the worker (pending flag and the parameter request).
-    void UpdateCorrectionTables();
     bool HasCorrectionTables() const;
     // The tables as they are now; they stay alive as long as the caller holds them.
     std::shared_ptr<const GalvoCorrectionTables> CorrectionTables() const;
@@ -208,6 +205,7 @@ private:
     mutable QMutex tablesMutex;
     std::shared_ptr<const GalvoCorrectionTables> tables;
     void InstallTables(std::shared_ptr<const GalvoCorrectionTables> next);
+    // The file's tables, else tables computed from the six factors, else none.
     void RebuildCorrectionTables();
     void HandOverCorrectionTables();
 };

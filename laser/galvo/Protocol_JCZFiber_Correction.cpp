@@ -84,9 +84,3 @@ void Protocol_JCZFiber::HandOverCorrectionTables()
     if (worker)
         worker->PostRequest(Protocol_JCZFiber_Thread::Req_Params);
 }
-
-void Protocol_JCZFiber::UpdateCorrectionTables()
-{
-    RebuildCorrectionTables();
-    HandOverCorrectionTables();
-}

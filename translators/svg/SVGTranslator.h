@@ -161,7 +161,6 @@ public:
     QString ClassStyle(const QDomElement &element) const;
     void ReadStyleSheet(const QDomElement &element);
     static bool ParseColour(const QString &text, QColor &colour);
-    static bool ParseFillColour(const QString &text, QColor &colour);
     static bool NamedColour(const QString &text, QColor &colour);
     static XForm ParseTransform(const QDomElement &element);
     // The element's own transform: its CSS transform property, else its attribute.

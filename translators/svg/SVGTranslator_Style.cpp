@@ -684,15 +684,6 @@ bool SVGTranslator::ParseColour(const QString &raw, QColor &colour)
     return NamedColour(text, colour);
 }
 
-bool SVGTranslator::ParseFillColour(const QString &text, QColor &colour)
-{
-    QColor c = colour;
-    if (!ParseColour(text, c))
-        return false;
-    colour = c;
-    return true;
-}
-
 bool SVGTranslator::NamedColour(const QString &text, QColor &colour)
 {
     const auto &table = SvgColourKeywords();

@@ -8,10 +8,10 @@
 #include "core/device/DeviceProfile.h"
 #include "translators/pdf/AITranslator.h"
 #include "ui/platform/SoundPlayer.h"
+#include "ui/widgets/NumericEntryDialog.h"
 #include "ui/widgets/ProgressDialogSink.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QPointer>
 #include <QThread>
 
@@ -35,14 +35,17 @@ std::unique_ptr<ProgressSink> ProtocolProgressDialog(const QString &label, int m
 
 bool AskPdfPage(int count, int &page)
 {
-    bool ok = false;
-    const int chosen = QInputDialog::getInt(
-        gAskParent.data(), QCoreApplication::translate("PDF_Import", "Enter page number"),
-        QCoreApplication::translate("PDF_Import", "Page Number (1 to %1)").arg(count), 1, 1,
-        count, 1, &ok);
-    if (ok)
-        page = chosen;
-    return ok;
+    NumericEntryDialog dialog(gAskParent.data());
+    dialog.setWindowTitle(QCoreApplication::translate("PDF_Import", "Enter page number"));
+    dialog.SetLabel(QCoreApplication::translate("PDF_Import", "Page Number (1 to %1)").arg(count));
+    dialog.SetRange(1, count);
+    dialog.SetValue(1);
+    dialog.SelectAll();
+    dialog.exec();
+    if (!dialog.Accepted())
+        return false;
+    page = dialog.Value();
+    return true;
 }
 
 } // namespace

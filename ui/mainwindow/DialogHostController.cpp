@@ -16,12 +16,6 @@
 
 #include <utility>
 
-void DialogHostController::ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep,
-                                                     const std::function<void(int)> &onClose)
-{
-    ShowModelessDialog(dialog, QList<QWidget *>{keep}, onClose);
-}
-
 void DialogHostController::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                                               const std::function<void(int)> &onClose)
 {

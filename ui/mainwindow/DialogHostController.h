@@ -22,7 +22,6 @@ public:
     // finishes, then onClose runs with its result.
     void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                             const std::function<void(int)> &onClose);
-    void ShowModelessDialogKeeping(QDialog *dialog, QWidget *keep, const std::function<void(int)> &onClose);
     void modeless_closed(int result);
     // Deletes the closed dialogs whose deletion still waits for the event loop: they may hold
     // preview shapes of a project that is about to go.

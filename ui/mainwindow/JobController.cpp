@@ -275,17 +275,6 @@ void JobController::SendMachineFile(bool upload)
     ctx.Jobs().SendMachineFile(path, upload);
 }
 
-void JobController::SendGCodeText(const QByteArray &bytes, int flag, bool upload)
-{
-    Protocol *p = ctx.CurrentProtocol();
-    if (!p || bytes.isEmpty())
-        return;
-    if (upload)
-        p->UploadJob(bytes, flag, 0);
-    else
-        p->SendJob(bytes, flag != 0, false);
-}
-
 // --- rotary and print and cut ---
 
 void JobController::RefreshRotaryState(bool updateMirror)

@@ -53,8 +53,6 @@ public:
                                       CutPlan *plan = nullptr);
     // A controller job file the user picks, streamed (or stored in the controller).
     void SendMachineFile(bool upload);
-    // Console and macro bytes to the device as a job; empty bytes do nothing.
-    void SendGCodeText(const QByteArray &bytes, int flag, bool upload);
 
     // --- rotary and print and cut ---
     void RefreshRotaryState(bool updateMirror);

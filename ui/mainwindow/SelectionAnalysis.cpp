@@ -120,14 +120,6 @@ bool CanCrop(Shape *shape)
     return CropLayer(shape->cutSetting) && HasOutline(shape) && shape->IsClosed();
 }
 
-// The bitmap a shape crops, else null.
-BitmapShape *CroppedBitmap(const Shape *shape)
-{
-    if (!(shape->editFlags & Shape::Edit_Linked) || !shape->owner || !IsBitmap(shape->owner))
-        return nullptr;
-    return static_cast<BitmapShape *>(shape->owner);
-}
-
 // A bitmap and a shape that is not one, in either order.
 bool BitmapAndOther(const QVector<Shape *> &sel, BitmapShape *&bitmap, Shape *&other)
 {
@@ -157,43 +149,6 @@ bool CanApplyCropPath(const QVector<Shape *> &selection)
     BitmapShape *bitmap = nullptr;
     Shape *other = nullptr;
     return BitmapAndOther(selection, bitmap, other) && !bitmap->mask && CanCrop(other);
-}
-
-bool SelectionInvolvesImageCrop(const QVector<Shape *> &selection)
-{
-    if (selection.size() == 1) {
-        Shape *s = selection.first();
-        return (IsBitmap(s) && static_cast<BitmapShape *>(s)->mask) || CroppedBitmap(s);
-    }
-    BitmapShape *bitmap = nullptr;
-    Shape *other = nullptr;
-    if (!BitmapAndOther(selection, bitmap, other))
-        return false;
-    return bitmap->mask || CroppedBitmap(other) == bitmap;
-}
-
-ArraySplit SplitSelectionByArray(const QVector<Shape *> &selection)
-{
-    ArraySplit out;
-    QVector<Shape *> members, others;
-    for (Shape *s : selection) {
-        if (!s->arrayUser) {
-            others << s;
-            continue;
-        }
-        if (out.array && out.array != s->arrayUser)
-            return ArraySplit();
-        out.array = s->arrayUser;
-        members << s;
-    }
-    out.someInArray = out.array != nullptr;
-    out.canAdd = out.array && !others.isEmpty();
-    out.onlyArrayMembers = others.isEmpty() && !members.isEmpty();
-    if (out.canAdd)
-        out.list = others;
-    else if (out.onlyArrayMembers)
-        out.list = members;
-    return out;
 }
 
 bool IsClosedShapeTree(Shape *shape)

@@ -22,20 +22,6 @@ bool GroupHasClosedShape(Shape *group);
 // closed shape, or a group with a closed shape whose shapes are all on one layer, on a
 // layer that cuts lines or is a tool layer.
 bool CanApplyCropPath(const QVector<Shape *> &selection);
-// The selection is a cropped bitmap, a bitmap's crop path, or a bitmap with its crop path.
-bool SelectionInvolvesImageCrop(const QVector<Shape *> &selection);
-
-// How the selection stands to arrays, for the array commands.
-struct ArraySplit
-{
-    QVector<Shape *> list;       // the shapes to add when canAdd, else the members
-    bool someInArray = false;
-    bool canAdd = false;         // an array's members and shapes outside it
-    bool onlyArrayMembers = false;
-    ArrayShape *array = nullptr;
-};
-// Shapes of two different arrays give an empty split with every flag false.
-ArraySplit SplitSelectionByArray(const QVector<Shape *> &selection);
 
 // What the action states depend on besides the selection.
 struct ActionInputs

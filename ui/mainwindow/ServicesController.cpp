@@ -72,11 +72,6 @@ void ServicesController::ReloadShxFonts()
         emit app->fontDatabaseChanged();
 }
 
-void ServicesController::SetCanvasToolFlag(bool on)
-{
-    ctx.Canvas().SetKeyCapture(on);
-}
-
 bool ServicesController::AutoAdvanceVariableText()
 {
     const Project *project = CurrentProject();
@@ -89,10 +84,4 @@ bool ServicesController::AutoAdvanceVariableText()
             variableTextPanel->UpdateControls();
     }
     return true;
-}
-
-void ServicesController::SetFirstTargetChecked(bool on)
-{
-    if (QAction *a = ctx.Window().findChild<QAction *>(QStringLiteral("actionSet_First_Target_Position")))
-        a->setChecked(on);
 }

@@ -26,9 +26,7 @@ public:
     bool ShxFolderMissing() const { return shxFolderMissing; }
     // The missing folder once: true the first time after a failed load.
     bool TakeShxFolderMissing() { return std::exchange(shxFolderMissing, false); }
-    void SetCanvasToolFlag(bool on);
     bool AutoAdvanceVariableText();
-    void SetFirstTargetChecked(bool on);
 
 private:
     bool shxFolderMissing = false;

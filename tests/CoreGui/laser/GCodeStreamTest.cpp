@@ -171,10 +171,6 @@ TEST(GCodeStream, AlarmLockIsReportedAndOnlyAnExplicitCallUnlocks)
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
     EXPECT_TRUE(rig.grbl.UnlockAfterAlarm());
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
-    const int resets = rig.emu.LogLines().count(QStringLiteral("RESET laser=off"));
-    EXPECT_TRUE(rig.grbl.ResetController());
-    QThread::msleep(100);
-    EXPECT_EQ(rig.emu.LogLines().count(QStringLiteral("RESET laser=off")), resets + 1);
 }
 
 TEST(GCodeStream, StopRightAfterHandingAJobOverSendsNoLineOfIt)

@@ -57,7 +57,6 @@ TEST(ShxMeasure, AdvanceSkipsMissingCharactersAndAddsSpacing)
         f.SetLetterSpacing(c.spacing);
         const QString text = QString::fromLatin1(c.text);
         EXPECT_NEAR(f.MeasureAdvance(text), c.advance, 1e-3);
-        EXPECT_NEAR(f.TextAdvance(text), c.advance, 1e-3);
     }
     ShxFont f = BasicFont();
     f.SetSize(100);
@@ -117,7 +116,7 @@ TEST(ShxMeasure, MeasuringLeavesTheSourceFontAlone)
     EXPECT_NEAR(tf.Advance(QStringLiteral("XXX")), 420, 1e-3);
     EXPECT_NEAR(tf.Advance(QStringLiteral("XXX")), 420, 1e-3); // the wrapper is unchanged too
     KXFont copy = source;
-    copy.Shx.TextAdvance(QStringLiteral("Xj"));
+    copy.Shx.CharAdvance('X');
     copy.Shx.DrawGlyph(copy.Shx.GlyphIndex('X'), static_cast<ShxStrokeSink *>(nullptr));
     EXPECT_EQ(source.Shx.PenState().pen, before.pen);
     EXPECT_NE(copy.Shx.PenState().pen, before.pen);

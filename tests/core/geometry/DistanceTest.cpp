@@ -28,12 +28,3 @@ TEST(Distance, LinesAndSegments)
         EXPECT_NEAR(td, c.t, 1e-6);
     }
 }
-
-TEST(Distance, ChordDeviation)
-{
-    EXPECT_EQ(PolylineChordDeviation({}), 0.0f);
-    EXPECT_EQ(PolylineChordDeviation({{0, 0}, {5, 5}}), 0.0f);
-    EXPECT_NEAR(PolylineChordDeviation({{0, 0}, {3, 1}, {5, -2}, {7, 0.5f}, {10, 0}}), 2.0f, 1e-5f);
-    // Closed run: the chord has no length, the farthest point counts.
-    EXPECT_NEAR(PolylineChordDeviation({{0, 0}, {3, 4}, {6, 0}, {0, 0}}), 6.0f, 1e-5f);
-}

@@ -5,11 +5,25 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 
 namespace {
+
+// Largest distance of the interior points to the chord first -> last; 0 for fewer than 3.
+float PolylineChordDeviation(const QVector<Point2> &points)
+{
+    const int n = points.size();
+    if (n < 3)
+        return 0.0f;
+    const Point2 a = points.first(), b = points.last();
+    float worst = 0.0f;
+    for (int i = 1; i < n - 1; ++i)
+        worst = std::max(worst, PointSegmentDistance(points[i], a, b));
+    return worst;
+}
 
 // The plain rule: the whole list rescanned for every step.
 bool ScanFits(const QVector<Point2> &pts, float tol)
@@ -209,4 +223,13 @@ TEST(ChordRun, BatchedRunsEndAsTheFullScan)
     }
     EXPECT_GT(rejections, 100);
     EXPECT_GT(borderline, 100);
+}
+
+TEST(ChordRun, ReferenceDeviation)
+{
+    EXPECT_EQ(PolylineChordDeviation({}), 0.0f);
+    EXPECT_EQ(PolylineChordDeviation({{0, 0}, {5, 5}}), 0.0f);
+    EXPECT_NEAR(PolylineChordDeviation({{0, 0}, {3, 1}, {5, -2}, {7, 0.5f}, {10, 0}}), 2.0f, 1e-5f);
+    // Closed run: the chord has no length, the farthest point counts.
+    EXPECT_NEAR(PolylineChordDeviation({{0, 0}, {3, 4}, {6, 0}, {0, 0}}), 6.0f, 1e-5f);
 }

@@ -254,13 +254,13 @@ TEST(PathPools, UnsharableListsAreNeverPooledOrShared)
     EXPECT_TRUE(pool.DigestOfId(3).isEmpty());
 }
 
-TEST(PathPools, ReleaseRemovesByContentsAndClearForgetsBlocks)
+TEST(PathPools, RemoveGoesByContentsAndClearForgetsBlocks)
 {
     auto pool = std::make_unique<PathDataCache>();
     VertexArray a = Verts({V(7, 7)});
     ASSERT_TRUE(a.Intern(pool.get(), -1));
     VertexArray equal = Verts({V(7, 7)});
-    pool->ReleaseVertices(equal);
+    EXPECT_EQ(pool->Remove(equal.Digest()), 1);
     EXPECT_EQ(pool->Count(), 0);
     EXPECT_EQ(pool->Remove(a.Digest()), 0);
 

@@ -1,12 +1,15 @@
 #include "VectorTestSupport.h"
 
 #include "core/shapes/DockEdge.h"
+#include "core/shapes/QrCodeShape.h"
 #include "geometry/vector/ShapeDocker.h"
 
 #include <gtest/gtest.h>
 
 #include <QHash>
 #include <QRandomGenerator>
+
+#include <cmath>
 
 using namespace vectortest;
 
@@ -235,4 +238,25 @@ TEST(ShapeDocker, IndexedAndExhaustiveDockingAgreeOnCrowdedRows)
             EXPECT_GT(a.moves.size(), 5u) << dir << " " << padding;
         }
     }
+}
+
+TEST(ShapeDocker, AQrCodeDocksByItsBox)
+{
+    QrCodeShape code;
+    code.halfWidth = code.halfHeight = 10;
+    code.SetPayload("dock by the box");
+    code.SetXForm(XForm::FromTranslation(Point2(50, 50)));
+    const std::vector<DockEdge> edges = ShapeDocker::CollectDockEdges(&code, Dock_MinusX, Point2(0, 0));
+    ASSERT_EQ(edges.size(), 1u); // the box's left side, not one edge per dark module
+    EXPECT_NEAR(edges[0].start.x, 40.0f, 1e-3f);
+    EXPECT_NEAR(edges[0].end.x, 40.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(edges[0].end.y - edges[0].start.y), 20.0f, 1e-3f);
+
+    Scene s;
+    Shape *wall = s.Add(0, 0, 10, 100);
+    s.all.append(&code);
+    ShapeDocker d = Docker(true);
+    ASSERT_TRUE(d.Run({&code}, s.all, Dock_MinusX));
+    EXPECT_NEAR(Apply(d.moves).value(&code).x, -30.0f, 1e-3f); // box edge 40 meets the wall at 10
+    EXPECT_EQ(Apply(d.moves).value(wall).x, 0.0f);
 }

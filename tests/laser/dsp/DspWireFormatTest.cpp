@@ -77,7 +77,10 @@ TEST(DspWireFormat, RuidaScramblingAndChecksum)
     EXPECT_EQ(quint8(three[1]), quint8(three[2]));
     QByteArray packet = Hex("0000 DA00057E");
     RuidaScramblePacket(packet, 0x38);
-    EXPECT_EQ(RuidaPacketSum(packet), quint16(quint8(packet[0]) << 8 | quint8(packet[1])));
+    quint16 sum = 0;
+    for (int i = 2; i < packet.size(); ++i)
+        sum = quint16(sum + quint8(packet[i]));
+    EXPECT_EQ(sum, quint16(quint8(packet[0]) << 8 | quint8(packet[1])));
     QByteArray big(2 + 600, char(0x7F)); // the sum wraps at 16 bits
     RuidaScramblePacket(big, 0x00);
     EXPECT_EQ(quint16(quint8(big[0]) << 8 | quint8(big[1])), quint16(600 * 0xFF));

@@ -244,17 +244,17 @@ TEST(GalvoCorrectionTables, ProtocolPicksFileFactorsOrNone)
     Protocol_JCZFiber p;
     EXPECT_TRUE(p.correctionPending); // from construction
     p.correctionPending = false;
-    p.UpdateCorrectionTables();
+    p.LoadDeviceSettings(); // no profile: the tables from the fields as they stand
     EXPECT_FALSE(p.HasCorrectionTables());
     EXPECT_TRUE(p.correctionPending);
 
     p.galvo1Skew = 1.01f;
-    p.UpdateCorrectionTables();
+    p.LoadDeviceSettings();
     const auto first = p.CorrectionTables();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->galvo1[size_t(At(64, 0))], 164);
     p.correctionPending = false;
-    p.UpdateCorrectionTables();
+    p.LoadDeviceSettings();
     EXPECT_TRUE(p.correctionPending);
     ASSERT_TRUE(p.CorrectionTables());
     EXPECT_EQ(p.CorrectionTables()->galvo1, first->galvo1);
@@ -264,7 +264,7 @@ TEST(GalvoCorrectionTables, ProtocolPicksFileFactorsOrNone)
     p.correctionFile = d.Put(QStringLiteral("lens.cor"), CorFile::Version2(595.78181818, [](int i) {
         return Pair(i % 7, -(i % 5));
     }));
-    p.UpdateCorrectionTables();
+    p.LoadDeviceSettings();
     EXPECT_TRUE(p.correctionFileValid);
     EXPECT_TRUE(p.correctionFileHasTables);
     ASSERT_TRUE(p.CorrectionTables());
@@ -276,13 +276,13 @@ TEST(GalvoCorrectionTables, ProtocolPicksFileFactorsOrNone)
     // A valid file without tables sends the null table, not the last file's tables.
     CorFile::V1Header h;
     p.correctionFile = d.Put(QStringLiteral("v1.cor"), CorFile::Version1(h));
-    p.UpdateCorrectionTables();
+    p.LoadDeviceSettings();
     EXPECT_TRUE(p.correctionFileValid);
     EXPECT_FALSE(p.HasCorrectionTables());
 
     // No file and all factors 1: none; the calibration reset gets there too.
     p.correctionFile = d.Put(QStringLiteral("lens.cor"), CorFile::Version2(595.78181818));
-    p.UpdateCorrectionTables();
+    p.LoadDeviceSettings();
     ASSERT_TRUE(p.HasCorrectionTables());
     p.ResetFieldCalibration();
     EXPECT_FALSE(p.correctionFileValid);

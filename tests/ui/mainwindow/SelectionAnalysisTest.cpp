@@ -230,45 +230,5 @@ TEST(SelectionAnalysis, CropPathNeedsABitmapWithoutMaskAndAClosedShapeOnALineOrT
     for (const Case &c : cases)
         EXPECT_EQ(CanApplyCropPath(c.selection), c.canCrop) << c.what;
 
-    // The crop tests of the context menu.
-    mask->owner = masked;
-    mask->editFlags |= Shape::Edit_Linked;
-    EXPECT_TRUE(SelectionInvolvesImageCrop({masked}));
-    EXPECT_TRUE(SelectionInvolvesImageCrop({mask}));
-    EXPECT_TRUE(SelectionInvolvesImageCrop({mask, masked}));
-    EXPECT_FALSE(SelectionInvolvesImageCrop({bitmap}));
-    EXPECT_FALSE(SelectionInvolvesImageCrop({bitmap, on(kit.Square(0), line)}));
-    EXPECT_FALSE(SelectionInvolvesImageCrop({mask, bitmap}));
     masked->mask = nullptr;
-    mask->owner = nullptr;
-}
-
-TEST(SelectionAnalysis, SplitByArrayForTheArrayCommands)
-{
-    Kit kit;
-    Shape *a1 = kit.Square(0), *a2 = kit.Square(20), *b1 = kit.Square(40), *free1 = kit.Square(60);
-    a1->arrayUser = &kit.arrayA;
-    a2->arrayUser = &kit.arrayA;
-    b1->arrayUser = &kit.arrayB;
-
-    ArraySplit s = SplitSelectionByArray({a1, free1, a2});
-    EXPECT_TRUE(s.someInArray);
-    EXPECT_TRUE(s.canAdd);
-    EXPECT_FALSE(s.onlyArrayMembers);
-    EXPECT_EQ(s.array, &kit.arrayA);
-    EXPECT_EQ(s.list, (QVector<Shape *>{free1}));
-
-    s = SplitSelectionByArray({a2, a1});
-    EXPECT_FALSE(s.canAdd);
-    EXPECT_TRUE(s.onlyArrayMembers);
-    EXPECT_EQ(s.list, (QVector<Shape *>{a2, a1}));
-
-    s = SplitSelectionByArray({a1, free1, b1});
-    EXPECT_FALSE(s.someInArray || s.canAdd || s.onlyArrayMembers);
-    EXPECT_EQ(s.array, nullptr);
-    EXPECT_TRUE(s.list.isEmpty());
-
-    s = SplitSelectionByArray({free1});
-    EXPECT_FALSE(s.someInArray || s.canAdd || s.onlyArrayMembers);
-    EXPECT_TRUE(s.list.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "tests/ui/machine/MachineRig.h"
 #include "ui/machine/GetTargetFilenameDialog.h"
 #include "ui/machine/LaserFilesWidget.h"
+#include "ui/widgets/NumericEntryDialog.h"
 #include "ui/widgets/ProgressDialogSink.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -34,9 +35,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -314,20 +316,22 @@ TEST(SilentActions, MultiPagePdfImportAsksForThePage)
     pdf += "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
     const QString path = rig.Write(QStringLiteral("pages.pdf"), pdf);
 
-    QString title, label;
+    QString title, label, selected;
     int maximum = 0;
     bool accept = true;
     machinetest::ModalCatcher dialogs;
     dialogs.onModal = [&](QWidget *w) {
-        auto *d = qobject_cast<QInputDialog *>(w);
+        auto *d = qobject_cast<NumericEntryDialog *>(w);
         if (!d) {
             w->close();
             return;
         }
         title = d->windowTitle();
-        label = d->labelText();
-        maximum = d->intMaximum();
-        d->setIntValue(2);
+        label = d->lblEntryLabel->text();
+        maximum = d->sbPageIndex->maximum();
+        if (auto *edit = d->sbPageIndex->findChild<QLineEdit *>())
+            selected = edit->selectedText();
+        d->sbPageIndex->setValue(2);
         if (accept)
             d->accept();
         else
@@ -337,6 +341,7 @@ TEST(SilentActions, MultiPagePdfImportAsksForThePage)
     EXPECT_EQ(title, QStringLiteral("Enter page number"));
     EXPECT_EQ(label, QStringLiteral("Page Number (1 to 3)"));
     EXPECT_EQ(maximum, 3);
+    EXPECT_EQ(selected, QStringLiteral("1")); // typing replaces the proposed page
     ASSERT_EQ(TopLevelShapes().size(), 1);
     // Page 2 holds the line of 200 points.
     EXPECT_NEAR(TopLevelShapes()[0]->Bounds().width, 200 * 25.4f / 72, 0.1f);
