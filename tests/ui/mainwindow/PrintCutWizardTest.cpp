@@ -77,11 +77,14 @@ struct WizardRig : CommandRig
         }
         return false;
     }
+    // The head is there once the emulator ran the line and the link has its answer: a move
+    // sent while the last one waits for its "ok" is refused as busy.
     bool HeadAt(const Point2 &want)
     {
         return WaitFor([&] {
             Point2 p;
-            return Head(p) && std::fabs(p.x - want.x) < 1e-3f && std::fabs(p.y - want.y) < 1e-3f;
+            return Head(p) && std::fabs(p.x - want.x) < 1e-3f && std::fabs(p.y - want.y) < 1e-3f
+                   && !link.protocol->IsBusy();
         }, 5000);
     }
     void MoveHead(Point2 p)
