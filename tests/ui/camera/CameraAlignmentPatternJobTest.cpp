@@ -17,6 +17,7 @@
 #include "core/state/AppState.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "tests/support/widgets/DialogScript.h"
 #include "tests/ui/camera/PatternJobRig.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/CameraController.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -232,9 +234,19 @@ TEST(AlignmentPatternJob, StartCutsWithTheForcedOptionsAndPutsTheUsersBackOnEver
             job.Stop();
             ASSERT_TRUE(WaitFor([&] { return !rig.link.protocol->IsBusy(); }, 10000));
         } else if (c.end == LinkDropped) {
+            // The window offers its connection-lost help; the user declines it.
+            QStringList asked;
+            dialogscript::DialogScript answer({dialogscript::On<QMessageBox>([&](QMessageBox *box) {
+                asked << box->windowTitle();
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text() == QLatin1String("No"))
+                        dialogscript::Press(b);
+            })});
             ASSERT_TRUE(WaitFor([&] { return rig.emu.LogLines().contains(QStringLiteral("VANISH")); }, 20000))
                 << rig.emu.LogLines().mid(-5).join('\n').toStdString();
             WaitFor([&] { return !rig.link.protocol->IsBusy(); }, 5000);
+            EXPECT_TRUE(WaitFor([&] { return answer.Done() && !QApplication::activeModalWidget(); }, 10000));
+            EXPECT_EQ(asked, QStringList{QStringLiteral("Connection Lost - Common hardware issue")});
         } else {
             WaitFor([&] { return !rig.link.protocol->IsBusy(); }, 20000);
         }
