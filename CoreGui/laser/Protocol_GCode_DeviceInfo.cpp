@@ -9,10 +9,16 @@ bool Protocol_GCode_Base::ReadDeviceInfo()
     adcValues.clear();
     if (reply.isEmpty())
         return false;
-    reply = reply.trimmed();
-    if (reply.size() < 2 || !reply.startsWith("INFO:"))
+    // A status report may come in before the answer: the answer is the line that says INFO.
+    QByteArray info;
+    for (const QByteArray &line : reply.split('\n'))
+        if (line.trimmed().startsWith("INFO:")) {
+            info = line.trimmed();
+            break;
+        }
+    if (info.isEmpty())
         return true;
-    for (const QByteArray &item : reply.mid(5).split(',')) {
+    for (const QByteArray &item : info.mid(5).split(',')) {
         if (item.startsWith("NM:")) {
             deviceName = item.mid(3);
         } else if (item.startsWith("HV:")) {
