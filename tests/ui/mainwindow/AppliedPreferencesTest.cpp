@@ -10,7 +10,7 @@
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/dsp/DspProtocols.h"
 #include "tests/support/widgets/NextModalDialog.h"
-#include "tests/ui/mainwindow/WindowRig.h"
+#include "tests/ui/mainwindow/DeviceTypeRig.h"
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/LanguageController.h"
@@ -170,33 +170,9 @@ TEST(AppliedPreferences, ImportedPreferencesSpeakTheirLanguageAtOnce)
 }
 
 // A device of the type current, without connecting.
-struct DeviceRig : WindowRig
+struct DeviceRig : DeviceTypeRig
 {
-    kxtest::KeepWorkArea keepWorkArea;
-    DeviceRig()
-    {
-        static const bool registered = [] {
-            RegisterDspProtocols();
-            RegisterVendorGCodeProtocols();
-            return true;
-        }();
-        Q_UNUSED(registered);
-    }
-    ~DeviceRig()
-    {
-        window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
-        PrefsAppLink::SetCurrentDevice(nullptr);
-    }
-    bool Choose(const char *type)
-    {
-        const ProtocolDescriptor *d = ProtocolDescriptor::FindByName(QString::fromLatin1(type));
-        if (!d)
-            return false;
-        device = DeviceProfile::FromDescriptor(*d);
-        PrefsAppLink::SetCurrentDevice(&device);
-        window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
-        return App().CurrentProtocol != nullptr;
-    }
+    bool Choose(const char *type) { return MakeCurrent(type); }
     // Runs the Preferences dialog, with change applied to its form before OK.
     void Preferences(const std::function<void(Ui_SettingsDialog &)> &change)
     {
@@ -206,7 +182,6 @@ struct DeviceRig : WindowRig
         });
         window->Form().actionSettingsMenu->trigger();
     }
-    DeviceProfile device;
 };
 
 TEST(AppliedPreferences, OkAppliesSimpleModePaletteLabelsAndTheStartFromList)

@@ -11,7 +11,7 @@
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/dsp/DspProtocols.h"
 #include "tests/support/widgets/NextModalDialog.h"
-#include "tests/ui/mainwindow/WindowRig.h"
+#include "tests/ui/mainwindow/DeviceTypeRig.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/machine/FeederOptions.h"
@@ -33,35 +33,12 @@
 
 namespace {
 
-struct DeviceRig : WindowRig
+struct DeviceRig : DeviceTypeRig
 {
-    kxtest::KeepWorkArea keepWorkArea;
-    DeviceRig()
-    {
-        static const bool registered = [] {
-            RegisterDspProtocols();
-            RegisterVendorGCodeProtocols();
-            return true;
-        }();
-        Q_UNUSED(registered);
-    }
-    ~DeviceRig()
-    {
-        window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
-        PrefsAppLink::SetCurrentDevice(nullptr);
-    }
     bool Choose(const char *type)
     {
-        const ProtocolDescriptor *d = ProtocolDescriptor::FindByName(QString::fromLatin1(type));
-        if (!d)
-            return false;
-        device = DeviceProfile::FromDescriptor(*d);
-        device.Width = device.Height = 300;
-        PrefsAppLink::SetCurrentDevice(&device);
-        window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
-        return App().CurrentProtocol != nullptr;
+        return MakeCurrent(type, [](DeviceProfile &d) { d.Width = d.Height = 300; });
     }
-    DeviceProfile device;
 };
 
 const char kNote[] = "Locked shapes: Some shapes in your selection are locked.\nTo delete, select the shapes, "

@@ -1,5 +1,5 @@
 // The laser dock after a device is chosen: what is shown, hidden, relabelled and offered.
-#include "tests/ui/mainwindow/WindowRig.h"
+#include "tests/ui/mainwindow/DeviceTypeRig.h"
 #include "ui/widgets/NumericFields.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -32,35 +32,15 @@
 
 namespace {
 
-struct DeviceRig : WindowRig
+struct DeviceRig : DeviceTypeRig
 {
-    kxtest::KeepWorkArea keepWorkArea;
-    DeviceRig()
-    {
-        static const bool registered = [] {
-            RegisterDspProtocols();
-            RegisterVendorGCodeProtocols();
-            RegisterJCZFiberProtocol();
-            return true;
-        }();
-        Q_UNUSED(registered);
-    }
-    ~DeviceRig()
-    {
-        window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
-        PrefsAppLink::SetCurrentDevice(nullptr);
-    }
     // Makes a device of the type current, without connecting.
     void Choose(const char *type, int kind = -1)
     {
-        const ProtocolDescriptor *d = ProtocolDescriptor::FindByName(QString::fromLatin1(type));
-        ASSERT_TRUE(d) << type;
-        device = DeviceProfile::FromDescriptor(*d);
-        if (kind >= 0)
-            device.ConnectionType = kind;
-        PrefsAppLink::SetCurrentDevice(&device);
-        window->Host().Devices().UpdateDeviceUi(&device, QString(), false);
-        ASSERT_TRUE(App().CurrentProtocol) << type;
+        ASSERT_TRUE(MakeCurrent(type, [kind](DeviceProfile &d) {
+            if (kind >= 0)
+                d.ConnectionType = kind;
+        })) << type;
     }
     QStringList StartFromItems()
     {
@@ -70,7 +50,6 @@ struct DeviceRig : WindowRig
         return items;
     }
     Ui_MainWindow &form() { return window->Form(); }
-    DeviceProfile device;
 };
 
 } // namespace

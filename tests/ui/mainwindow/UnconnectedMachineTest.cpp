@@ -1,6 +1,6 @@
 // Machine commands on a device that is chosen but not connected: each says why it cannot
 // act, and how to connect.
-#include "tests/ui/mainwindow/WindowRig.h"
+#include "tests/ui/mainwindow/DeviceTypeRig.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
@@ -29,40 +29,21 @@
 
 namespace {
 
-struct UnconnectedRig : WindowRig
+struct UnconnectedRig : DeviceTypeRig
 {
-    kxtest::KeepWorkArea keepWorkArea;
-    UnconnectedRig()
-    {
-        static const bool registered = [] {
-            RegisterDspProtocols();
-            RegisterVendorGCodeProtocols();
-            RegisterJCZFiberProtocol();
-            return true;
-        }();
-        Q_UNUSED(registered);
-    }
-    ~UnconnectedRig()
-    {
-        window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
-        PrefsAppLink::SetCurrentDevice(nullptr);
-    }
     void Choose(const char *type, int kind, const QString &address = QString())
     {
-        const ProtocolDescriptor *d = ProtocolDescriptor::FindByName(QString::fromLatin1(type));
-        ASSERT_TRUE(d) << type;
-        device = DeviceProfile::FromDescriptor(*d);
-        device.Name = QString::fromLatin1(type);
-        device.ConnectionType = kind;
-        device.HomeOnStartup = false;
-        device.Info = address;
-        device.SetInt("NetworkTimeout", 200);
-        PrefsAppLink::SetCurrentDevice(&device);
-        window->Host().Devices().UpdateDeviceUi(&device, kind == ConnKind_Serial ? QStringLiteral("/dev/kx-no-such-port") : QString(), true);
-        ASSERT_TRUE(App().CurrentProtocol) << type;
+        const auto prepare = [&](DeviceProfile &d) {
+            d.Name = QString::fromLatin1(type);
+            d.ConnectionType = kind;
+            d.HomeOnStartup = false;
+            d.Info = address;
+            d.SetInt("NetworkTimeout", 200);
+        };
+        const QString port = kind == ConnKind_Serial ? QStringLiteral("/dev/kx-no-such-port") : QString();
+        ASSERT_TRUE(MakeCurrent(type, prepare, port, true)) << type;
     }
     QString Status() { return window->Host().Status().StatusText(); }
-    DeviceProfile device;
 };
 
 } // namespace
