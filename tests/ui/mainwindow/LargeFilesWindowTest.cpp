@@ -1,10 +1,12 @@
 // Files far larger than they should be, or images that claim to be, opened through the real
 // window's Open, Import, drop and paste: each is refused aloud and the design stays; artwork
 // that opens is read once.
+#include "core/document/ArtLibrary.h"
 #include "core/shapes/Shape.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "translators/TranslatorRegistry.h"
 #include "translators/svg/SVGTranslator.h"
+#include "ui/library/ArtBrowser.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -12,9 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <functional>
@@ -70,6 +75,25 @@ QByteArray ClaimingBmp(quint32 width, quint32 height)
            + Le(24, 2) + Le(0, 4) + Le(0, 4) + Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4);
 }
 
+// A small real JPEG whose frame header is changed to claim width x height.
+QByteArray ClaimingJpeg(quint16 width, quint16 height)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    const int frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(frame, 0);
+    if (frame > 0)
+        for (const auto &[at, v] : {std::pair<int, quint16>{5, height}, {7, width}}) {
+            bytes[frame + at] = char(v >> 8);
+            bytes[frame + at + 1] = char(v);
+        }
+    return bytes;
+}
+
 // A file of size bytes that starts with start; the rest is a hole of zeros.
 QString Sparse(const QTemporaryDir &dir, const char *name, const QByteArray &start, qint64 size)
 {
@@ -110,6 +134,23 @@ const Way kWays[] = {
          rig.window->Form().actionPaste->trigger();
      }},
 };
+
+// Images go into an art library through its dock as well.
+void ImportIntoArtLibrary(WindowRig &rig, const QString &path)
+{
+    ArtBrowser *dock = rig.window->Host().ArtDock();
+    if (!dock->CurrentLibrary()) {
+        const QString library = rig.folder + QStringLiteral("/Art.kxart");
+        ArtLibrary().CreateFile(library);
+        rig.prefs.ArtLibraries = QStringList{library};
+        rig.window->Host().LoadPreferences(true);
+        ASSERT_EQ(dock->twLibs->topLevelItemCount(), 1);
+        dock->twLibs->topLevelItem(0)->setSelected(true);
+        ASSERT_TRUE(dock->CurrentLibrary());
+    }
+    dock->ImportFiles({path});
+    EXPECT_EQ(dock->CurrentLibrary()->EntryCount(), 0);
+}
 
 } // namespace
 
@@ -206,10 +247,13 @@ TEST(LargeFiles, ImagesThatClaimTooManyPixelsAreRefusedAloud)
         {"wide.png", ClaimingPng(40000, 1), "40000 x 1"},
         {"square.gif", ClaimingGif(65535, 65535), "65535 x 65535"},
         {"wide.bmp", ClaimingBmp(1000000, 2), "1000000 x 2"},
+        {"square.jpg", ClaimingJpeg(65500, 65500), "65500 x 65500"},
     };
+    const Way art{"the art library", ImportIntoArtLibrary};
     for (const auto &image : images) {
         const QString path = rig.Write(image.name, image.bytes);
-        for (const Way &way : kWays) {
+        for (const Way *w : {&kWays[0], &kWays[1], &kWays[2], &kWays[3], &art}) {
+            const Way &way = *w;
             SCOPED_TRACE(std::string(image.name) + " by " + way.name);
             gNotices.clear();
             way.bring(rig, path);
