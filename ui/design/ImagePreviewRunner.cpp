@@ -179,9 +179,12 @@ void ImagePreviewRunner::Start(std::unique_ptr<ImagePreviewInput> input)
         if (job->quickBitmap) {
             ImagePreviewResult quick = ComputeQuick(*job);
             if (!quick.processed.isNull() && !superseded) {
+                {
+                    const std::lock_guard<std::mutex> hold(quickLock);
+                    quickResult = std::move(quick);
+                }
                 // Dropped by Qt when the runner is gone.
-                QMetaObject::invokeMethod(
-                    this, [this, quick] { QuickFinished(quick); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, "QuickFinished", Qt::QueuedConnection);
             }
         }
         if (!superseded)
@@ -192,9 +195,15 @@ void ImagePreviewRunner::Start(std::unique_ptr<ImagePreviewInput> input)
     });
 }
 
-void ImagePreviewRunner::QuickFinished(const ImagePreviewResult &quick)
+void ImagePreviewRunner::QuickFinished()
 {
-    if (!pending)
+    ImagePreviewResult quick;
+    {
+        const std::lock_guard<std::mutex> hold(quickLock);
+        quick = std::move(quickResult);
+        quickResult = ImagePreviewResult();
+    }
+    if (!pending && !quick.processed.isNull())
         emit quickReady(quick);
 }
 

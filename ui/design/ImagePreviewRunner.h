@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class BitmapShape;
@@ -74,13 +75,16 @@ signals:
 private slots:
     // Posted by the worker when it is done; reads its result after joining it.
     void Finished();
+    // Posted by the worker when its quick image is made; takes it under the lock.
+    void QuickFinished();
 
 private:
     void Start(std::unique_ptr<ImagePreviewInput> input);
-    void QuickFinished(const ImagePreviewResult &quick);
 
     std::thread worker;
     ImagePreviewResult result; // written by the worker, read after the join
+    std::mutex quickLock;
+    ImagePreviewResult quickResult; // handed over by the worker under quickLock
     std::unique_ptr<ImagePreviewInput> running;
     std::unique_ptr<ImagePreviewInput> pending;
     std::atomic<bool> superseded{false}; // a newer request waits: the worker stops early
