@@ -28,6 +28,18 @@ inline Vert V(float x, float y)
     return v;
 }
 
+// A closed square of four lines on the layer, its corner at (x, y). The caller owns it.
+inline PathShape *Square(float x, float y, float size, CutSetting *layer)
+{
+    auto *p = new PathShape;
+    for (const Point2 &c : {Point2(x, y), Point2(x + size, y), Point2(x + size, y + size), Point2(x, y + size)})
+        p->verts.append(V(c.x, c.y));
+    for (int i = 0; i < 4; ++i)
+        p->prims.append({PRIM_LINE, i, (i + 1) % 4});
+    p->cutSetting = layer;
+    return p;
+}
+
 // Rows of perRow grayscale pixels of 0.1 mm, every pixel its own power, each row run
 // backwards from the last, as the raster scanner leaves them.
 inline void BuildRaster(PathShape &path, int rows, int perRow)

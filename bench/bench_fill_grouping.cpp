@@ -5,6 +5,8 @@
 #include "core/shapes/PathTree.h"
 #include "jobs/FillGrouping.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,21 +14,7 @@
 
 namespace {
 
-PathShape *Square(float x, float y, float size, CutSetting *layer)
-{
-    auto *p = new PathShape;
-    const Point2 corners[] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
-    for (const Point2 &c : corners) {
-        Vert v;
-        v.pos = c;
-        v.out = v.in = {1.0f, 0.0f};
-        p->verts.append(v);
-    }
-    for (int i = 0; i < 4; ++i)
-        p->prims.append({PRIM_LINE, i, (i + 1) % 4});
-    p->cutSetting = layer;
-    return p;
-}
+using benchsupport::Square;
 
 void BM_GroupFillShapes(benchmark::State &state, bool flood)
 {
