@@ -14,5 +14,7 @@ constexpr int kDxfMaxSplineDegree = 32;
 constexpr int kDxfMaxSplineDepth = 16;
 // Points one flattened spline may have; beyond it the chords are taken as they are.
 constexpr int kDxfMaxSplinePoints = 1000000;
+// Bytes of one line; the data ends at a longer one (DXF values are short texts).
+constexpr qint64 kDxfMaxLineBytes = qint64(1) << 20;
 // Brace groups and font codes interpreted in one text; the rest stays as written.
 constexpr int kDxfMaxTextCodes = 1000;
