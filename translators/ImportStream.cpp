@@ -109,27 +109,28 @@ ImportStream::Line ImportStream::ReadLine(QByteArray &line, qint64 limit)
 
 ImportStream::Line ImportStream::PeekLine(const char *&text, qint64 &length, qint64 limit)
 {
-    qint64 scanned = 0;
-    for (;;) {
-        const qint64 have = Ensure(std::min(scanned + 1, limit + 1));
+    // One byte past the limit tells a line that is too long.
+    for (qint64 scanned = 0;;) {
+        const qint64 want = std::min(scanned + 1, limit + 1);
+        const qint64 have = Ensure(want);
         const char *p = base + cursor;
+        text = p;
+        if (have < want) {
+            length = have;
+            return Line::AtEnd;
+        }
         const char *q = p + scanned;
         const char *e = p + std::min(have, limit + 1);
         while (q < e && *q != '\n' && *q != '\r')
             ++q;
         scanned = q - p;
-        text = p;
         if (q < e) {
             length = scanned;
-            return scanned > limit ? Line::TooLong : Line::Ended;
+            return Line::Ended;
         }
         if (scanned > limit) {
             length = limit;
             return Line::TooLong;
-        }
-        if (have <= scanned) {
-            length = scanned;
-            return Line::AtEnd;
         }
     }
 }
