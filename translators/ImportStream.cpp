@@ -139,16 +139,18 @@ void ImportStream::SkipLine()
 {
     while (Ensure(1) > 0) {
         const char *p = base + cursor;
-        const char *e = base + end;
-        const char *q = p;
-        while (q < e && *q != '\n' && *q != '\r')
-            ++q;
-        cursor += q - p;
-        if (q < e) {
-            ++cursor;
-            if (*q == '\r' && Peek() == '\n')
-                ++cursor;
-            return;
+        const qint64 n = end - cursor;
+        // Searched for by memchr, so a long run of padding costs little.
+        const char *q = static_cast<const char *>(std::memchr(p, '\n', size_t(n)));
+        if (const void *r = std::memchr(p, '\r', size_t(q ? q - p : n)))
+            q = static_cast<const char *>(r);
+        if (!q) {
+            cursor = end;
+            continue;
         }
+        cursor += q - p + 1;
+        if (*q == '\r' && Peek() == '\n')
+            ++cursor;
+        return;
     }
 }

@@ -308,7 +308,7 @@ Shape *DXFTranslator::Read(ImportStream &in)
     leftOut.clear();
     error.clear();
     damaged = false;
-    if (in.AtEnd())
+    if (in.AtEnd() && !in.Failed())
         return nullptr;
     const Prefs *prefs = Prefs::Singleton();
     SetUnits(prefs ? prefs->DXFUnits : 0);

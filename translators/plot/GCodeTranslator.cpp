@@ -97,7 +97,7 @@ Shape *GCodeTranslator::ImportFrom(QIODevice &device)
 
 Shape *GCodeTranslator::Read(ImportStream &in)
 {
-    if (in.AtEnd())
+    if (in.AtEnd() && !in.Failed())
         return nullptr;
     Reset();
     std::unique_ptr<PathShape> result(new PathShape);
@@ -164,9 +164,8 @@ bool GCodeTranslator::ReadLine(const char *line, int length)
                 } else if (comment.contains("Bounds: X")) {
                     commentsDone = true;
                 }
-            } else {
-                stopped = true;
             }
+            stopped = true;
             break;
         }
         if (std::isspace(static_cast<unsigned char>(c))) {

@@ -21,8 +21,8 @@ public:
 private:
     Shape *Read(ImportStream &in);
     void Reset();
-    // False when it stopped before the end of the text (at a comment it has no use for, or a
-    // character that is no word).
+    // False when it stopped before the end of the text: at a comment or a character that is
+    // no word.
     bool ReadLine(const char *line, int length);
     void AddSegment(const Point2 &a, const Point2 &b);
     // The G2 (clockwise) or G3 arc from the current position to the target; offsets are I, J,

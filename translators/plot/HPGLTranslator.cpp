@@ -21,6 +21,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -446,15 +447,27 @@ constexpr size_t kMaxParams = 16;
 // Bytes a number is read over; a longer one is passed over whole.
 constexpr qint64 kMaxNumberBytes = qint64(1) << 20;
 
-// Passes over the bytes for which skip holds; the next byte, -1 at the end.
+// Passes over the bytes for which skip holds; the next byte, -1 at the end. Runs of zeros
+// (the padding of a file cut short or written sparse) go eight at a time.
 template <class Skip>
 int SkipWhile(ImportStream &in, Skip skip)
 {
+    const bool zeros = skip('\0');
     for (qint64 n = in.Ensure(1); n > 0; n = in.Ensure(1)) {
         const char *p = in.Here();
         qint64 k = 0;
-        while (k < n && skip(p[k]))
-            ++k;
+        while (k < n) {
+            if (p[k] == '\0' && zeros) {
+                quint64 word = 0;
+                while (k + 8 <= n && (std::memcpy(&word, p + k, 8), word == 0))
+                    k += 8;
+                k += k < n && p[k] == '\0';
+            } else if (skip(p[k])) {
+                ++k;
+            } else {
+                break;
+            }
+        }
         in.Skip(k);
         if (k < n)
             return static_cast<unsigned char>(p[k]);
@@ -510,7 +523,7 @@ Shape *HPGLTranslator::ImportFrom(QIODevice &device)
 Shape *HPGLTranslator::Read(ImportStream &in)
 {
     warning.clear();
-    if (in.AtEnd())
+    if (in.AtEnd() && !in.Failed())
         return nullptr;
     // Mnemonics are two letters, in either case; parameters are numbers separated by commas,
     // blanks or their signs, and end at the next letter, at a ";" or at the end. A label's
