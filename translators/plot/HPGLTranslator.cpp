@@ -481,24 +481,26 @@ bool StartsNumber(char d)
 }
 
 // The number at the position (a '+' before it passed over) when one is there: true with
-// the stream moved past it, value set when it is in range. False with the stream unmoved.
+// the stream moved past it, inRange when it is a finite double. False with the stream
+// unmoved. A number of more than kMaxNumberBytes is passed over whole, out of range.
 bool ReadNumber(ImportStream &in, bool &inRange, double &value)
 {
     const qint64 plus = *in.Here() == '+' ? 1 : 0;
-    for (qint64 want = 4096;; want *= 4) {
+    for (qint64 want = 4096;; want = std::min(want * 4, kMaxNumberBytes + 1)) {
         const qint64 have = in.Ensure(want);
-        const char *begin = in.Here() + std::min(plus, have), *end = in.Here() + have;
+        const char *begin = in.Here() + std::min(plus, have);
+        const char *end = in.Here() + std::min(have, want);
         const auto r = std::from_chars(begin, end, value, std::chars_format::fixed);
         if (r.ptr == begin)
             return false;
-        // A number that reaches the end of the window may go on past it.
+        // A number that reaches the end of what was looked at may go on past it.
         if (r.ptr < end || have < want) {
             inRange = r.ec == std::errc() && std::isfinite(value);
             in.Skip(r.ptr - in.Here());
             return true;
         }
-        if (want >= kMaxNumberBytes) {
-            in.Skip(have);
+        if (want > kMaxNumberBytes) {
+            in.Skip(end - in.Here());
             SkipWhile(in, [](char d) { return d == '.' || (d >= '0' && d <= '9'); });
             inRange = false;
             return true;

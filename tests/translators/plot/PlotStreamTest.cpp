@@ -121,8 +121,9 @@ TEST(PlotStream, GCodeLinesOverAMegabyteAreReadUpToThere)
     EXPECT_EQ(ImportedBytes<GCodeTranslator>(start + junk + end), ImportedBytes<GCodeTranslator>(start + end));
 }
 
-// A number of more than a megabyte of digits is passed over whole, as one out of range is;
-// the points after it are read. From a file the reader holds only the first megabyte of it.
+// A number of more than a megabyte of digits is passed over whole, as one out of range is,
+// from a file (where the reader holds only its first megabyte) as from bytes; the points
+// after it are read.
 TEST(PlotStream, HpglNumbersOverAMegabyteArePassedOverWhole)
 {
     ImportEnv env;
@@ -130,7 +131,8 @@ TEST(PlotStream, HpglNumbersOverAMegabyteArePassedOverWhole)
     const QString expected = ImportedBytes<HPGLTranslator>("IN;PU0,0;PD400,0,400,400;");
     ASSERT_FALSE(expected.endsWith(QLatin1String("nothing")));
     for (QByteArray plot : {"IN;PU0,0;PD" + digits + ",400,0,400,400;",
-                            "IN;PU0,0;PD400,0,-" + digits + "." + digits + ",400,400;"}) {
+                            "IN;PU0,0;PD400,0,-" + digits + "." + digits + ",400,400;",
+                            "IN;PU0,0;PD" + QByteArray(2 << 20, '0') + "1,400,0,400,400;"}) {
         EXPECT_EQ(ImportedBytes<HPGLTranslator>(plot), expected);
         QBuffer file(&plot);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
