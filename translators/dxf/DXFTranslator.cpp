@@ -268,15 +268,23 @@ void DXFTranslator::NoteLimit(const QString &text)
         warning += (warning.isEmpty() ? QString() : QStringLiteral("\n")) + text;
 }
 
+void DXFTranslator::CountLeftOut(std::map<QByteArray, int> &counts, const QByteArray &kind, int n)
+{
+    auto it = counts.find(kind);
+    if (it == counts.end())
+        it = counts.emplace(counts.size() < kDxfMaxLeftOutKinds ? kind : QByteArray(), 0).first;
+    it->second = n > INT_MAX - it->second ? INT_MAX : it->second + n;
+}
+
 void DXFTranslator::NoteLeftOut(const char *kind)
 {
     // An entity of a block counts once per copy that is placed.
     if (inBlock) {
         if (openBlock)
-            ++openBlock->leftOut[QByteArray(kind)];
+            CountLeftOut(openBlock->leftOut, QByteArray(kind), 1);
         return;
     }
-    ++leftOut[QByteArray(kind)];
+    CountLeftOut(leftOut, QByteArray(kind), 1);
 }
 
 void DXFTranslator::ReportLeftOut()
@@ -285,7 +293,11 @@ void DXFTranslator::ReportLeftOut()
         return;
     QStringList kinds;
     for (const auto &entry : leftOut)
-        kinds << QStringLiteral("%1 %2").arg(entry.second).arg(QString::fromLatin1(entry.first));
+        if (!entry.first.isEmpty())
+            kinds << QStringLiteral("%1 %2").arg(entry.second).arg(QString::fromLatin1(entry.first));
+    const auto rest = leftOut.find(QByteArray());
+    if (rest != leftOut.end())
+        kinds << Tr("%1 of other kinds").arg(rest->second);
     NoteLimit(Tr("Entities not imported: %1.").arg(kinds.join(QStringLiteral(", "))));
     leftOut.clear();
 }

@@ -100,6 +100,10 @@ public:
     // An R12 drawing, written by DxfR12Exporter.
     bool Export(const std::vector<Shape *> &shapes, QIODevice *device) override;
 
+    // Adds n entities of a kind left out to the counts: by kind for the first
+    // kDxfMaxLeftOutKinds kinds, the rest under the empty kind.
+    static void CountLeftOut(std::map<QByteArray, int> &counts, const QByteArray &kind, int n);
+
     // Millimetres per drawing unit of the DXFUnits codes.
     static float UnitScaleOf(int code);
     void SetUnits(int code) { unitScale = UnitScaleOf(code); }

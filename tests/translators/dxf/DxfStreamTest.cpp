@@ -148,3 +148,21 @@ TEST(DxfStream, AFailedReadIsSaidAndNothingIsImported)
                   "Error reading DXF|The file could not be read to its end: the disk went away\nnothing");
     }
 }
+
+// However many kinds of entities a file leaves out, the warning names 64 and counts the rest.
+TEST(DxfStream, LeftOutKindsBeyondSixtyFourAreCountedTogether)
+{
+    ImportEnv env;
+    QByteArray entities = DxfLine(0, 0, 10, 0);
+    QStringList named;
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray kind = "KIND" + QByteArray::number(1000 + i);
+        entities += DxfPairs({{0, kind}, {8, "0"}});
+        if (i < 64)
+            named << QStringLiteral("1 ") + QString::fromLatin1(kind);
+    }
+    DxfImport imp = ImportDxf(DxfDrawing(entities));
+    ASSERT_TRUE(imp.result);
+    EXPECT_EQ(imp.translator->Warning(),
+              QStringLiteral("Entities not imported: %1, 36 of other kinds.").arg(named.join(QStringLiteral(", "))));
+}
