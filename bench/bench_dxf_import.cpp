@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,24 @@ void BM_DxfImport(benchmark::State &state)
     for (auto _ : state) {
         DXFTranslator translator;
         std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
+        benchmark::DoNotOptimize(result.get());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same drawing read from a file as the reader goes, against the bytes in memory above.
+void BM_DxfImportFromFile(benchmark::State &state)
+{
+    const QByteArray doc = Drawing(int(state.range(0)));
+    QTemporaryFile file;
+    if (!file.open() || file.write(doc) != doc.size() || !file.flush()) {
+        state.SkipWithError("the drawing could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        file.seek(0);
+        DXFTranslator translator;
+        std::unique_ptr<Shape> result(translator.ImportFrom(file));
         benchmark::DoNotOptimize(result.get());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -179,6 +198,7 @@ void BM_DxfSplineRecursive(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DxfImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfImportFromFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfBlocksIndexed)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfBlocksLiteral)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DxfMTextStreaming)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

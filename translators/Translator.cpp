@@ -88,6 +88,11 @@ Shape *Translator::Import(const char *, qint64)
     return nullptr;
 }
 
+Shape *Translator::ImportFrom(QIODevice &)
+{
+    return nullptr;
+}
+
 bool Translator::Export(const std::vector<Shape *> &, QIODevice *)
 {
     return false;

@@ -57,6 +57,9 @@ public:
     // The bytes of a whole file; a new shape owned by the caller, or null when nothing
     // could be read.
     virtual Shape *Import(const char *data, qint64 length);
+    // The same read from a device open for reading, front to back, for the formats whose
+    // import byte limit is kNoImportByteLimit; null from the others.
+    virtual Shape *ImportFrom(QIODevice &device);
     // Writes the shapes (not owned) to a device open for writing; false when nothing was
     // written or the format has no exporter.
     virtual bool Export(const std::vector<Shape *> &shapes, QIODevice *device);

@@ -152,16 +152,18 @@ qint64 ImportByteLimit(const QString &suffix)
 {
     constexpr qint64 MiB = qint64(1) << 20;
     // Readers that build a whole document tree get less than those that walk the bytes.
+    // DXF, HPGL and G-code are read from the file as they go and hold what they draw and a
+    // window of the bytes: no limit.
     static const struct
     {
         const char *suffix;
         qint64 limit;
     } kLimits[] = {
         {"svg", 256 * MiB},   {"kxptx", 256 * MiB}, {"rd", 256 * MiB},    {"scpro2", 256 * MiB},
-        {"kxpt", 512 * MiB},  {"kxpt2", 512 * MiB}, {"frnx", 512 * MiB},  {"dxf", 512 * MiB},
-        {"ai", 512 * MiB},    {"pdf", 512 * MiB},   {"sc", 512 * MiB},    {"eps", 512 * MiB},
-        {"ps", 512 * MiB},    {"hpgl", 512 * MiB},  {"plt", 512 * MiB},   {"gc", 1024 * MiB},
-        {"gcode", 1024 * MiB}, {"nc", 1024 * MiB},
+        {"kxpt", 512 * MiB},  {"kxpt2", 512 * MiB}, {"frnx", 512 * MiB},  {"ai", 512 * MiB},
+        {"pdf", 512 * MiB},   {"sc", 512 * MiB},    {"eps", 512 * MiB},   {"ps", 512 * MiB},
+        {"dxf", kNoImportByteLimit},  {"hpgl", kNoImportByteLimit}, {"plt", kNoImportByteLimit},
+        {"gc", kNoImportByteLimit},   {"gcode", kNoImportByteLimit}, {"nc", kNoImportByteLimit},
     };
     const QString lower = suffix.toLower();
     for (const auto &entry : kLimits)

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <limits>
+
 class Translator;
 
 // One artwork file format of the registry: a static object, appended to the registry before
@@ -45,6 +47,9 @@ const TranslatorDescriptor *FindTranslatorDescriptor(const QString &extension, q
 // A new translator of that descriptor, owned by the caller; null when there is none.
 Translator *CreateTranslatorForExtension(const QString &extension, quint8 direction);
 
+// The import byte limit of the formats whose reader takes the file from its device as it
+// goes (Translator::ImportFrom): none.
+constexpr qint64 kNoImportByteLimit = std::numeric_limits<qint64>::max();
 // The largest file an importer of the suffix (any case) reads, in bytes: what its reader
 // holds in memory at once. Project files are included.
 qint64 ImportByteLimit(const QString &suffix);

@@ -1,12 +1,14 @@
 #include "translators/dxf/DXFTranslator.h"
 #include "translators/dxf/DxfR12Exporter.h"
 
+#include "core/base/FileRead.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "geometry/vector/ShapeJoiner.h"
+#include "translators/ImportStream.h"
 #include "translators/dxf/DxfLimits.h"
 #include "translators/dxf/DxfValues_p.h"
 
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 const AciColour AciColorTable[256] = {
     {0, 0, 0}, {255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255},
@@ -92,10 +95,8 @@ void TrimInPlace(QByteArray &b)
 }
 
 // A decimal group code, surrounding blanks allowed.
-bool ParseCode(const QByteArray &b, int &code)
+bool ParseCode(const char *p, const char *e, int &code)
 {
-    const char *p = b.constData();
-    const char *e = p + b.size();
     while (p < e && IsBlank(*p))
         ++p;
     while (e > p && IsBlank(e[-1]))
@@ -114,6 +115,14 @@ bool ParseCode(const QByteArray &b, int &code)
     code = int(negative ? -v : v);
     return true;
 }
+
+bool ParseCode(const QByteArray &b, int &code)
+{
+    return ParseCode(b.constData(), b.constData() + b.size(), code);
+}
+
+// The sections an import reads, in the order it reads them.
+const char *const kSections[] = {"HEADER", "TABLES", "OBJECTS", "BLOCKS", "ENTITIES"};
 
 } // namespace
 
@@ -145,25 +154,38 @@ float DXFTranslator::UnitScaleOf(int code)
     }
 }
 
+qint64 DXFTranslator::Mark() const
+{
+    return stream->Position();
+}
+
+void DXFTranslator::Rewind(qint64 mark)
+{
+    if (!stream->Seek(mark))
+        dataEnd = std::min(dataEnd, stream->Position());
+}
+
 bool DXFTranslator::NextLine(QByteArray &buffer)
 {
     // Reserved storage survives resize(0): no allocation per line.
     if (buffer.capacity() < 128)
         buffer.reserve(128);
-    buffer.resize(0);
-    const quint64 start = readPos;
-    while (readPos < inputLength) {
-        const char c = input[readPos];
-        if (c == '\n' || c == '\r') {
-            buffer.append(input + start, int(readPos - start));
-            ++readPos;
-            if (c == '\r' && readPos < inputLength && input[readPos] == '\n')
-                ++readPos;
-            return true;
-        }
-        ++readPos;
+    const qint64 at = stream->Position();
+    if (at >= dataEnd) {
+        buffer.resize(0);
+        return false;
     }
-    buffer.append(input + start, int(readPos - start));
+    switch (stream->ReadLine(buffer, kDxfMaxLineBytes)) {
+    case ImportStream::Line::Ended:
+        return true;
+    case ImportStream::Line::AtEnd:
+        return false;
+    case ImportStream::Line::TooLong:
+        break;
+    }
+    dataEnd = at;
+    if (longLineAt < 0)
+        longLineAt = at;
     return false;
 }
 
@@ -174,15 +196,20 @@ bool DXFTranslator::ReadPair(int &code, QByteArray &value)
     if (!NextLine(value))
         return false;
     TrimInPlace(value);
+    // Nothing after the end of the drawing is read.
+    if (code == 0 && value == "EOF")
+        dataEnd = std::min(dataEnd, stream->Position());
     return true;
 }
 
 bool DXFTranslator::PeekCode(int &code)
 {
-    const quint64 saved = readPos;
-    const bool ok = NextLine(codeLine) && ParseCode(codeLine, code);
-    readPos = saved;
-    return ok;
+    if (stream->Position() >= dataEnd)
+        return false;
+    const char *text = nullptr;
+    qint64 length = 0;
+    return stream->PeekLine(text, length, kDxfMaxLineBytes) == ImportStream::Line::Ended
+           && ParseCode(text, text + length, code);
 }
 
 bool DXFTranslator::NextEntityPair(int &code, QByteArray &value)
@@ -202,19 +229,32 @@ bool DXFTranslator::NextGeometryPair(int &code, QByteArray &value, bool &geometr
     return false;
 }
 
-bool DXFTranslator::FindSection(const char *name)
+void DXFTranslator::IndexSections()
 {
+    // The first "0 SECTION" pair followed by "2 name" of each: where the pass from the start
+    // of the data that every section search made finds it.
+    sectionStart.clear();
     int code = 0;
     QByteArray value;
-    while (ReadPair(code, value)) {
+    while (sectionStart.size() < std::size(kSections) && ReadPair(code, value)) {
         if (code != 0 || value != "SECTION")
             continue;
         if (!ReadPair(code, value))
-            return false;
-        if (code == 2 && value == name)
-            return true;
+            return;
+        if (code == 2 && !sectionStart.count(value)
+            && std::any_of(std::begin(kSections), std::end(kSections),
+                           [&](const char *name) { return value == name; }))
+            sectionStart[value] = Mark();
     }
-    return false;
+}
+
+bool DXFTranslator::FindSection(const char *name)
+{
+    const auto it = sectionStart.find(QByteArray(name));
+    if (it == sectionStart.end())
+        return false;
+    Rewind(it->second);
+    return Mark() == it->second;
 }
 
 void DXFTranslator::NoteDamage()
@@ -228,15 +268,23 @@ void DXFTranslator::NoteLimit(const QString &text)
         warning += (warning.isEmpty() ? QString() : QStringLiteral("\n")) + text;
 }
 
+void DXFTranslator::CountLeftOut(std::map<QByteArray, int> &counts, const QByteArray &kind, int n)
+{
+    auto it = counts.find(kind);
+    if (it == counts.end())
+        it = counts.emplace(counts.size() < kDxfMaxLeftOutKinds ? kind : QByteArray(), 0).first;
+    it->second = n > INT_MAX - it->second ? INT_MAX : it->second + n;
+}
+
 void DXFTranslator::NoteLeftOut(const char *kind)
 {
     // An entity of a block counts once per copy that is placed.
     if (inBlock) {
         if (openBlock)
-            ++openBlock->leftOut[QByteArray(kind)];
+            CountLeftOut(openBlock->leftOut, QByteArray(kind), 1);
         return;
     }
-    ++leftOut[QByteArray(kind)];
+    CountLeftOut(leftOut, QByteArray(kind), 1);
 }
 
 void DXFTranslator::ReportLeftOut()
@@ -245,38 +293,62 @@ void DXFTranslator::ReportLeftOut()
         return;
     QStringList kinds;
     for (const auto &entry : leftOut)
-        kinds << QStringLiteral("%1 %2").arg(entry.second).arg(QString::fromLatin1(entry.first));
+        if (!entry.first.isEmpty())
+            kinds << QStringLiteral("%1 %2").arg(entry.second).arg(QString::fromLatin1(entry.first));
+    const auto rest = leftOut.find(QByteArray());
+    if (rest != leftOut.end())
+        kinds << Tr("%1 of other kinds").arg(rest->second);
     NoteLimit(Tr("Entities not imported: %1.").arg(kinds.join(QStringLiteral(", "))));
     leftOut.clear();
 }
 
 Shape *DXFTranslator::Import(const char *data, qint64 length)
 {
+    ImportStream in(data, length);
+    return Read(in);
+}
+
+Shape *DXFTranslator::ImportFrom(QIODevice &device)
+{
+    ImportStream in(device);
+    return Read(in);
+}
+
+Shape *DXFTranslator::Read(ImportStream &in)
+{
     warning.clear();
     leftOut.clear();
     error.clear();
     damaged = false;
-    if (!data || length <= 0)
+    if (in.AtEnd() && !in.Failed())
         return nullptr;
     const Prefs *prefs = Prefs::Singleton();
     SetUnits(prefs ? prefs->DXFUnits : 0);
     autoDetectUnits = prefs ? prefs->DXFAutoDetectUnits : true;
-    input = data;
-    inputLength = quint64(length);
+    struct StreamScope
+    {
+        DXFTranslator *reader;
+        ~StreamScope() { reader->stream = nullptr; }
+    } scope{this};
+    stream = &in;
+    dataEnd = std::numeric_limits<qint64>::max();
+    longLineAt = -1;
+    const qint64 origin = in.Position();
 
     static const char binaryMark[] = "AutoCAD Binary DXF";
-    if (length >= qint64(sizeof(binaryMark) - 1)
-        && std::memcmp(data, binaryMark, sizeof(binaryMark) - 1) == 0) {
+    if (in.Ensure(sizeof(binaryMark) - 1) >= qint64(sizeof(binaryMark) - 1)
+        && std::memcmp(in.Here(), binaryMark, sizeof(binaryMark) - 1) == 0) {
         error = Tr("The file is a binary DXF file. Only DXF files saved as text can be "
                    "imported.");
         AskYesNo(Tr("Error reading DXF"), error, false, false);
         return nullptr;
     }
+    IndexSections();
 
     QString damagedSection;
-    const char *sections[] = {"HEADER", "TABLES", "OBJECTS", "BLOCKS"};
-    for (const char *name : sections) {
-        readPos = 0;
+    for (const char *name : kSections) {
+        if (std::strcmp(name, "ENTITIES") == 0)
+            break;
         if (!FindSection(name))
             continue;
         if (DebugLogging)
@@ -302,7 +374,6 @@ Shape *DXFTranslator::Import(const char *data, qint64 length)
     }
     ResolveBlockInserts();
 
-    readPos = 0;
     std::unique_ptr<GroupShape> result;
     if (FindSection("ENTITIES")) {
         if (DebugLogging)
@@ -320,11 +391,20 @@ Shape *DXFTranslator::Import(const char *data, qint64 length)
     pendingInserts.clear();
     ReportLeftOut();
 
-    if (damaged) {
+    // A line too long for a DXF after the drawing is no damage; one that cut it short is.
+    const bool cutByLongLine = longLineAt >= 0 && (damaged || !result || !result->FirstChild());
+    if (in.Failed() || damaged || cutByLongLine) {
         result.reset();
         ClearShapeColors();
-        error = Tr("The file is damaged or incomplete: its %1 section does not end.")
-                    .arg(damagedSection);
+        if (in.Failed())
+            error = Tr("The file could not be read to its end: %1").arg(in.ErrorString());
+        else if (cutByLongLine)
+            error = Tr("The file is damaged or no DXF text: the line at byte %1 is longer than %2.")
+                        .arg(longLineAt - origin)
+                        .arg(ByteSizeText(kDxfMaxLineBytes));
+        else
+            error = Tr("The file is damaged or incomplete: its %1 section does not end.")
+                        .arg(damagedSection);
         AskYesNo(Tr("Error reading DXF"), error, false, false);
         return nullptr;
     }

@@ -14,7 +14,9 @@
 #include <vector>
 
 class GroupShape;
+class ImportStream;
 class PathShape;
+class QIODevice;
 class Shape;
 
 struct DxfLayer
@@ -92,8 +94,15 @@ public:
     // A GroupShape, or null: without an ENTITIES section or shapes, and after a message box
     // for a binary, damaged or cut-short file.
     Shape *Import(const char *data, qint64 length) override;
+    // The same read from the device as it goes: what it holds is what it draws and a window
+    // of the file.
+    Shape *ImportFrom(QIODevice &device) override;
     // An R12 drawing, written by DxfR12Exporter.
     bool Export(const std::vector<Shape *> &shapes, QIODevice *device) override;
+
+    // Adds n entities of a kind left out to the counts: by kind for the first
+    // kDxfMaxLeftOutKinds kinds, the rest under the empty kind.
+    static void CountLeftOut(std::map<QByteArray, int> &counts, const QByteArray &kind, int n);
 
     // Millimetres per drawing unit of the DXFUnits codes.
     static float UnitScaleOf(int code);
@@ -110,6 +119,12 @@ public:
     int dashLimit;               // dashes per LINE
 
     // --- reading (DXFTranslator.cpp) ---
+    Shape *Read(ImportStream &in);
+    // Where each section the import reads starts, found in one pass.
+    void IndexSections();
+    // The reading position, and back to one taken before.
+    qint64 Mark() const;
+    void Rewind(qint64 mark);
     bool NextLine(QByteArray &buffer);
     // One group-code pair; false at the end of the data or at a code line that is no number.
     bool ReadPair(int &code, QByteArray &value);
@@ -120,6 +135,7 @@ public:
     // The same for entities read in two stages: pairs before the first code 10 are common
     // codes, applied here; the pairs from it on are the caller's.
     bool NextGeometryPair(int &code, QByteArray &value, bool &geometry);
+    // To the start of the section the index found; false when there is none.
     bool FindSection(const char *name);
     void ReadHeader();
     void ReadTables();
@@ -184,9 +200,11 @@ public:
     std::map<QString, DxfLineType> lineTypes;
     double extMinX = 0, extMinY = 0, extMaxX = 0, extMaxY = 0;
     QByteArray codeLine;
-    const char *input = nullptr;
-    quint64 readPos = 0;
-    quint64 inputLength = 0;
+    ImportStream *stream = nullptr;
+    // The data ends here: after the EOF pair, or at a line too long for a DXF.
+    qint64 dataEnd = 0;
+    qint64 longLineAt = -1; // where that line starts, -1 none
+    std::map<QByteArray, qint64> sectionStart;
     qint32 entityHandle = -1;
 
 private:

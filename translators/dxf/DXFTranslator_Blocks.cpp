@@ -36,10 +36,8 @@ XForm InsertTransform(const XForm &own, const DxfPendingInsert &insert, int colu
 
 void AddCounts(std::map<QByteArray, int> &to, const std::map<QByteArray, int> &from)
 {
-    for (const auto &entry : from) {
-        int &n = to[entry.first];
-        n = entry.second > INT_MAX - n ? INT_MAX : n + entry.second;
-    }
+    for (const auto &entry : from)
+        DXFTranslator::CountLeftOut(to, entry.first, entry.second);
 }
 
 } // namespace

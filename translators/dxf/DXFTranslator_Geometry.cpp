@@ -412,7 +412,7 @@ void DXFTranslator::ReadPolyline()
         records.push_back(vertex);
     };
     while (PeekCode(code)) {
-        const quint64 mark = readPos;
+        const qint64 mark = Mark();
         if (!ReadPair(code, value))
             break;
         if (code == 0) {
@@ -423,7 +423,7 @@ void DXFTranslator::ReadPolyline()
                 continue;
             }
             if (value != "SEQEND")
-                readPos = mark; // a polyline without its SEQEND ends at the next entity
+                Rewind(mark); // a polyline without its SEQEND ends at the next entity
             break;
         }
         if (!inVertex)

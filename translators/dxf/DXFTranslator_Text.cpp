@@ -579,7 +579,7 @@ void DXFTranslator::ReadMText()
             QString handle;
             bool kept = true;
             while (true) {
-                const quint64 mark = readPos;
+                const qint64 mark = Mark();
                 if (!ReadPair(code, value)) {
                     kept = false;
                     break;
@@ -587,7 +587,7 @@ void DXFTranslator::ReadMText()
                 if (code == 102)
                     break;
                 if (code == 0 && value == "ENDSEC") {
-                    readPos = mark; // the section loop still meets its end
+                    Rewind(mark); // the section loop still meets its end
                     kept = false;
                     break;
                 }

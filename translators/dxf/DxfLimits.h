@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
 // What one DXF import expands at most: hostile files must not grow without bound.
 
 // Dashes one LINE may be cut into; a line type that would make more draws the line solid.
@@ -14,5 +16,9 @@ constexpr int kDxfMaxSplineDegree = 32;
 constexpr int kDxfMaxSplineDepth = 16;
 // Points one flattened spline may have; beyond it the chords are taken as they are.
 constexpr int kDxfMaxSplinePoints = 1000000;
+// Bytes of one line; the data ends at a longer one (DXF values are short texts).
+constexpr qint64 kDxfMaxLineBytes = qint64(1) << 20;
+// Kinds of entities left out that the warning names; the rest are counted together.
+constexpr size_t kDxfMaxLeftOutKinds = 64;
 // Brace groups and font codes interpreted in one text; the rest stays as written.
 constexpr int kDxfMaxTextCodes = 1000;

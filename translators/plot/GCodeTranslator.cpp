@@ -1,10 +1,12 @@
 #include "translators/plot/GCodeTranslator.h"
 
+#include "core/base/FileRead.h"
 #include "core/document/LayerTables.h"
 #include "core/geometry/Arcs.h"
 #include "core/platform/AskYesNo.h"
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
+#include "translators/ImportStream.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr int kMaxSValues = 16;
+// Bytes of a line that are read; the rest of a longer one is passed over.
+constexpr qint64 kMaxLineBytes = qint64(1) << 20;
 constexpr double kPi = 3.14159265358979323846;
 
 bool IsNumberChar(char c)
@@ -40,6 +44,21 @@ bool ReadNumber(const char *line, int length, int &i, float &value)
     bool ok = false;
     value = run.toFloat(&ok);
     return ok;
+}
+
+// Passes over blanks and line breaks; false at the end of the data.
+bool SkipBlanks(ImportStream &in)
+{
+    for (qint64 n = in.Ensure(1); n > 0; n = in.Ensure(1)) {
+        const char *p = in.Here();
+        qint64 k = 0;
+        while (k < n && std::isspace(static_cast<unsigned char>(p[k])))
+            ++k;
+        in.Skip(k);
+        if (k < n)
+            return true;
+    }
+    return false;
 }
 
 // A G or M word's code; -1 for a number beyond any code (or beyond int).
@@ -66,36 +85,61 @@ void GCodeTranslator::Reset()
 
 Shape *GCodeTranslator::Import(const char *data, qint64 length)
 {
-    if (!data || length <= 0)
+    ImportStream in(data, length);
+    return Read(in);
+}
+
+Shape *GCodeTranslator::ImportFrom(QIODevice &device)
+{
+    ImportStream in(device);
+    return Read(in);
+}
+
+Shape *GCodeTranslator::Read(ImportStream &in)
+{
+    if (in.AtEnd() && !in.Failed())
         return nullptr;
     Reset();
     std::unique_ptr<PathShape> result(new PathShape);
     result->cutSetting = CutSettingForLayer(0, false);
     path = result.get();
-    qint64 pos = 0;
-    while (pos < length) {
-        while (pos < length && std::isspace(static_cast<unsigned char>(data[pos])))
-            ++pos;
-        qint64 end = pos;
-        while (end < length && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        if (end > pos)
-            ReadLine(data + pos, int(qMin<qint64>(end - pos, INT_MAX)));
-        pos = end;
-        while (pos < length && (data[pos] == '\n' || data[pos] == '\r'))
-            ++pos;
+    int cutLines = 0;
+    QByteArray line;
+    while (SkipBlanks(in)) {
+        const ImportStream::Line read = in.ReadLine(line, kMaxLineBytes);
+        const bool ranOn = ReadLine(line.constData(), line.size());
+        // Of a longer line the start is read; what is cut off counts when the words ran on.
+        if (read == ImportStream::Line::TooLong) {
+            if (ranOn)
+                ++cutLines;
+            in.SkipLine();
+        }
     }
     path = nullptr;
+    const QString title = QCoreApplication::translate("GCodeTranslator", "G-code import");
+    if (in.Failed()) {
+        AskYesNo(title,
+                 QCoreApplication::translate("GCodeTranslator", "The file could not be read to its end: %1")
+                     .arg(in.ErrorString()),
+                 false, false);
+        return nullptr;
+    }
     if (leftOut > 0)
-        AskYesNo(QCoreApplication::translate("GCodeTranslator", "G-code import"),
-                 MovesLeftOutNote(leftOut), false, false);
+        AskYesNo(title, MovesLeftOutNote(leftOut), false, false);
+    if (cutLines > 0)
+        AskYesNo(title,
+                 QCoreApplication::translate("GCodeTranslator",
+                                             "%n line(s) longer than %1 were read only up to there.",
+                                             nullptr, cutLines)
+                     .arg(ByteSizeText(kMaxLineBytes)),
+                 false, false);
     if (result->verts.isEmpty() || result->prims.isEmpty())
         return nullptr;
     result->MarkOutlineDirty();
     return result.release();
 }
 
-void GCodeTranslator::ReadLine(const char *line, int length)
+bool GCodeTranslator::ReadLine(const char *line, int length)
 {
     bool has[3] = {false, false, false};
     double axis[3] = {0, 0, 0};
@@ -106,6 +150,7 @@ void GCodeTranslator::ReadLine(const char *line, int length)
     int sCount = 0;
 
     int i = 0;
+    bool stopped = false;
     while (i < length) {
         // Words are read in either case, as GRBL, Marlin and Smoothieware read them.
         const char c = char(std::toupper(static_cast<unsigned char>(line[i])));
@@ -120,18 +165,23 @@ void GCodeTranslator::ReadLine(const char *line, int length)
                     commentsDone = true;
                 }
             }
+            stopped = true;
             break;
         }
         if (std::isspace(static_cast<unsigned char>(c))) {
             ++i;
             continue;
         }
-        if (c < 'A' || c > 'Z')
+        if (c < 'A' || c > 'Z') {
+            stopped = true;
             break;
+        }
         ++i;
         float value = 0.0f;
-        if (!ReadNumber(line, length, i, value))
+        if (!ReadNumber(line, length, i, value)) {
+            stopped = i < length;
             break;
+        }
         switch (c) {
         case 'G': {
             const int g = WordCode(value);
@@ -200,12 +250,13 @@ void GCodeTranslator::ReadLine(const char *line, int length)
         }
     }
 
+    const bool ranOn = !stopped;
     if (hadS && sCount > 0)
         power = sValues[0];
     const bool arc = motionMode == 2 || motionMode == 3;
     if (!has[0] && !has[1] && !has[2]
         && !(arc && (hasOffset[0] || hasOffset[1] || hasOffset[2])))
-        return;
+        return ranOn;
     if (!millimetres) {
         for (double &v : axis)
             v *= 25.4;
@@ -223,7 +274,7 @@ void GCodeTranslator::ReadLine(const char *line, int length)
     for (const double t : target)
         if (!std::isfinite(float(t))) {
             ++leftOut;
-            return;
+            return ranOn;
         }
     if (arc) {
         const bool burn = laserState != 0 && power > 0.0f;
@@ -235,7 +286,7 @@ void GCodeTranslator::ReadLine(const char *line, int length)
         posX = target[0];
         posY = target[1];
         posZ = target[2];
-        return;
+        return ranOn;
     }
 
     if (motionMode == 1 && laserState != 0
@@ -265,6 +316,7 @@ void GCodeTranslator::ReadLine(const char *line, int length)
     posX = target[0];
     posY = target[1];
     posZ = target[2];
+    return ranOn;
 }
 
 bool GCodeTranslator::AddArc(const double target[3], const double offset[3],

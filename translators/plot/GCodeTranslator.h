@@ -3,7 +3,9 @@
 #include "core/geometry/Point2.h"
 #include "translators/Translator.h"
 
+class ImportStream;
 class PathShape;
+class QIODevice;
 
 // Replays a G-code program's modal state and keeps what the laser burned: laser-on feed
 // moves as line segments and arcs of one path on layer 0. Arcs in the XZ or YZ plane are
@@ -13,10 +15,15 @@ class GCodeTranslator : public Translator
 public:
     QString DisplayName() const override { return QStringLiteral("GCode File"); }
     Shape *Import(const char *data, qint64 length) override;
+    // The same read from the device line by line as it goes.
+    Shape *ImportFrom(QIODevice &device) override;
 
 private:
+    Shape *Read(ImportStream &in);
     void Reset();
-    void ReadLine(const char *line, int length);
+    // False when it stopped before the end of the text: at a comment or a character that is
+    // no word.
+    bool ReadLine(const char *line, int length);
     void AddSegment(const Point2 &a, const Point2 &b);
     // The G2 (clockwise) or G3 arc from the current position to the target; offsets are I, J,
     // K from the start (has the R form when radius is set). False when no arc fits.

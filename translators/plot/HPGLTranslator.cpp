@@ -8,7 +8,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
-#include "core/platform/AskYesNo.h"
+#include "translators/ImportStream.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -21,6 +21,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -45,6 +46,8 @@ public:
 
     // One command: its two-letter mnemonic in upper case and its numeric parameters.
     void Command(const char mnemonic[2], const std::vector<double> &params);
+    // A pen move to (x, y) in current units (relative to the pen in relative mode).
+    void MoveTo(double x, double y);
     Shape *Finish();
     // Commands read and not applied, by mnemonic.
     std::map<QByteArray, int> skipped;
@@ -88,8 +91,6 @@ private:
         penX = scale.on ? scale.ox + scale.fx * x : x;
         penY = scale.on ? scale.oy + scale.fy * y : y;
     }
-    // A pen move to (x, y) in current units (relative to the pen in relative mode).
-    void MoveTo(double x, double y);
     void FinishPath();
     void Arc(double cx, double cy, float sweepDegrees);
     void Circle(double radius);
@@ -430,17 +431,101 @@ bool IsLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+bool IsLetter(int c)
+{
+    return c >= 0 && IsLetter(char(c));
+}
+
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("HPGLTranslator", text);
+}
+
+// Parameters a command keeps; no command reads more than seven. Pen moves take theirs in
+// pairs as they come.
+constexpr size_t kMaxParams = 16;
+// Bytes a number is read over; a longer one is passed over whole.
+constexpr qint64 kMaxNumberBytes = qint64(1) << 20;
+
+// Passes over the bytes for which skip holds; the next byte, -1 at the end. Runs of zeros
+// (the padding of a file cut short or written sparse) go eight at a time.
+template <class Skip>
+int SkipWhile(ImportStream &in, Skip skip)
+{
+    const bool zeros = skip('\0');
+    for (qint64 n = in.Ensure(1); n > 0; n = in.Ensure(1)) {
+        const char *p = in.Here();
+        qint64 k = 0;
+        while (k < n) {
+            if (p[k] == '\0' && zeros) {
+                quint64 word = 0;
+                while (k + 8 <= n && (std::memcpy(&word, p + k, 8), word == 0))
+                    k += 8;
+                k += k < n && p[k] == '\0';
+            } else if (skip(p[k])) {
+                ++k;
+            } else {
+                break;
+            }
+        }
+        in.Skip(k);
+        if (k < n)
+            return static_cast<unsigned char>(p[k]);
+    }
+    return -1;
+}
+
+bool StartsNumber(char d)
+{
+    return d == '+' || d == '-' || d == '.' || (d >= '0' && d <= '9');
+}
+
+// The number at the position (a '+' before it passed over) when one is there: true with
+// the stream moved past it, inRange when it is a finite double. False with the stream
+// unmoved. A number of more than kMaxNumberBytes is passed over whole, out of range.
+bool ReadNumber(ImportStream &in, bool &inRange, double &value)
+{
+    const qint64 plus = *in.Here() == '+' ? 1 : 0;
+    for (qint64 want = 4096;; want = std::min(want * 4, kMaxNumberBytes + 1)) {
+        const qint64 have = in.Ensure(want);
+        const char *begin = in.Here() + std::min(plus, have);
+        const char *end = in.Here() + std::min(have, want);
+        const auto r = std::from_chars(begin, end, value, std::chars_format::fixed);
+        if (r.ptr == begin)
+            return false;
+        // A number that reaches the end of what was looked at may go on past it.
+        if (r.ptr < end || have < want) {
+            inRange = r.ec == std::errc() && std::isfinite(value);
+            in.Skip(r.ptr - in.Here());
+            return true;
+        }
+        if (want > kMaxNumberBytes) {
+            in.Skip(end - in.Here());
+            SkipWhile(in, [](char d) { return d == '.' || (d >= '0' && d <= '9'); });
+            inRange = false;
+            return true;
+        }
+    }
 }
 
 } // namespace
 
 Shape *HPGLTranslator::Import(const char *data, qint64 length)
 {
+    ImportStream in(data, length);
+    return Read(in);
+}
+
+Shape *HPGLTranslator::ImportFrom(QIODevice &device)
+{
+    ImportStream in(device);
+    return Read(in);
+}
+
+Shape *HPGLTranslator::Read(ImportStream &in)
+{
     warning.clear();
-    if (!data || length <= 0)
+    if (in.AtEnd() && !in.Failed())
         return nullptr;
     // Mnemonics are two letters, in either case; parameters are numbers separated by commas,
     // blanks or their signs, and end at the next letter, at a ";" or at the end. A label's
@@ -448,65 +533,84 @@ Shape *HPGLTranslator::Import(const char *data, qint64 length)
     PlotReader reader;
     char terminator = '\x03';
     std::vector<double> params;
-    qint64 i = 0;
-    while (i < length) {
-        const char c = data[i];
+    // Bytes that start no command are passed over.
+    for (int c; (c = SkipWhile(in, [](char b) { return !IsLetter(b) && b != '\x1b'; })) >= 0;) {
         if (c == '\x1b') {
             // Device control: ESC . letter, parameters up to ":" or the next letter pair.
-            i += 2;
-            if (i < length && IsLetter(data[i]))
-                ++i;
-            while (i < length && !IsLetter(data[i]) && data[i] != ':' && data[i] != '\x1b')
-                ++i;
-            if (i < length && data[i] == ':')
-                ++i;
+            in.Skip(2);
+            if (IsLetter(in.Peek()))
+                in.Skip(1);
+            if (SkipWhile(in, [](char b) { return !IsLetter(b) && b != ':' && b != '\x1b'; }) == ':')
+                in.Skip(1);
             continue;
         }
-        if (!IsLetter(c) || i + 1 >= length || !IsLetter(data[i + 1])) {
-            ++i;
+        const int second = in.Peek(1);
+        if (!IsLetter(second)) {
+            in.Skip(1);
             continue;
         }
-        const char mnemonic[2] = {char(std::toupper(static_cast<unsigned char>(c))),
-                                  char(std::toupper(static_cast<unsigned char>(data[i + 1])))};
-        i += 2;
+        const char mnemonic[2] = {char(std::toupper(c)), char(std::toupper(second))};
+        const auto is = [&](const char *m) { return mnemonic[0] == m[0] && mnemonic[1] == m[1]; };
+        in.Skip(2);
         params.clear();
         // Text and encoded data may hold letters: they run to their own terminator.
-        const bool label = (mnemonic[0] == 'L' && mnemonic[1] == 'B')
-                           || (mnemonic[0] == 'B' && mnemonic[1] == 'L');
-        if (label || (mnemonic[0] == 'P' && mnemonic[1] == 'E')) {
+        const bool label = is("LB") || is("BL");
+        if (label || is("PE")) {
             const char end = label ? terminator : ';';
-            while (i < length && data[i] != end)
-                ++i;
-            ++i;
+            SkipWhile(in, [end](char b) { return b != end; });
+            in.Skip(1);
             reader.Command(mnemonic, params);
             continue;
         }
-        if (mnemonic[0] == 'D' && mnemonic[1] == 'T') {
-            if (i < length && data[i] != ';')
-                terminator = data[i++];
-            else
+        if (is("DT")) {
+            const int d = in.Peek();
+            if (d >= 0 && d != ';') {
+                terminator = char(d);
+                in.Skip(1);
+            } else {
                 terminator = '\x03';
+            }
             continue;
         }
-        while (i < length && !IsLetter(data[i]) && data[i] != ';' && data[i] != '\x1b') {
-            const char d = data[i];
-            if (d == '+' || d == '-' || d == '.' || (d >= '0' && d <= '9')) {
-                double value = 0.0;
-                const char *begin = data + i + (d == '+' ? 1 : 0), *end = data + length;
-                const auto r = std::from_chars(begin, end, value, std::chars_format::fixed);
-                // A number out of range is passed over whole.
-                if (r.ptr != begin) {
-                    if (r.ec == std::errc() && std::isfinite(value))
-                        params.push_back(value);
-                    i = r.ptr - data;
-                    continue;
-                }
+        // A pen move applies its points as they come, so a long one holds none of them.
+        const bool move = is("PU") || is("PD") || is("PA") || is("PR");
+        if (move)
+            reader.Command(mnemonic, params);
+        bool pending = false;
+        double pendingX = 0.0;
+        for (int d; (d = SkipWhile(in, [](char b) {
+                         return !IsLetter(b) && b != ';' && b != '\x1b' && !StartsNumber(b);
+                     })) >= 0
+                    && !IsLetter(d) && d != ';' && d != '\x1b';) {
+            double value = 0.0;
+            bool inRange = false;
+            // A number out of range is passed over whole.
+            if (!ReadNumber(in, inRange, value)) {
+                in.Skip(1);
+                continue;
             }
-            ++i;
+            if (!inRange)
+                continue;
+            if (!move) {
+                if (params.size() < kMaxParams)
+                    params.push_back(value);
+            } else if (pending) {
+                reader.MoveTo(pendingX, value);
+                pending = false;
+            } else {
+                pendingX = value;
+                pending = true;
+            }
         }
-        reader.Command(mnemonic, params);
+        if (!move)
+            reader.Command(mnemonic, params);
     }
-    Shape *result = reader.Finish();
+    if (in.Failed()) {
+        AskYesNo(Tr("HPGL import"), Tr("The file could not be read to its end: %1").arg(in.ErrorString()),
+                 false, false);
+        return nullptr;
+    }
+    std::unique_ptr<Shape> result(reader.Finish());
     if (!reader.skipped.empty()) {
         QStringList kinds;
         for (const auto &entry : reader.skipped)
@@ -514,5 +618,5 @@ Shape *HPGLTranslator::Import(const char *data, qint64 length)
         warning = Tr("Commands not imported: %1.").arg(kinds.join(QStringLiteral(", ")));
         AskYesNo(Tr("HPGL import"), warning, false, false);
     }
-    return result;
+    return result.release();
 }

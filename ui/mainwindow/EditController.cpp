@@ -250,23 +250,26 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
         return nullptr;
     }
     const QString suffix = info.suffix().toLower();
-    QByteArray bytes;
-    if (!ReadFileWithin(file, ImportByteLimit(suffix), bytes, error))
-        return nullptr;
-    file.close();
-    if (bytes.isEmpty()) {
-        *error = tr("'%1' is empty").arg(info.fileName());
-        return nullptr;
-    }
-    if (suffix == QLatin1String("kxpt") || suffix == QLatin1String("kxpt2")
-        || suffix == QLatin1String("kxptx"))
-        return ImportProjectAsGroup(bytes, project, error);
-    std::unique_ptr<Translator> translator(CreateTranslatorForExtension(suffix, TranslatorImport));
-    if (!translator) {
+    const bool projectFile = suffix == QLatin1String("kxpt") || suffix == QLatin1String("kxpt2")
+                         || suffix == QLatin1String("kxptx");
+    std::unique_ptr<Translator> translator(projectFile ? nullptr : CreateTranslatorForExtension(suffix, TranslatorImport));
+    if (!projectFile && !translator) {
         *error = tr("No importer reads '%1' files").arg(suffix);
         return nullptr;
     }
-    Shape *shape = translator->Import(bytes.constData(), bytes.size());
+    // Formats without a limit are read from the file as the reader goes.
+    const bool streamed = translator && ImportByteLimit(suffix) == kNoImportByteLimit;
+    QByteArray bytes;
+    if (!streamed && !ReadFileWithin(file, ImportByteLimit(suffix), bytes, error))
+        return nullptr;
+    if (streamed ? file.size() == 0 : bytes.isEmpty()) {
+        *error = tr("'%1' is empty").arg(info.fileName());
+        return nullptr;
+    }
+    if (projectFile)
+        return ImportProjectAsGroup(bytes, project, error);
+    Shape *shape = streamed ? translator->ImportFrom(file) : translator->Import(bytes.constData(), bytes.size());
+    file.close();
     if (!shape)
         *error = tr("'%1' holds nothing that could be imported").arg(info.fileName());
     return shape;

@@ -10,6 +10,7 @@
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/TextShape.h"
 #include "core/shapes/VariableTextData.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
@@ -24,13 +25,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <random>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -1170,30 +1166,6 @@ TEST_F(ProjectFileTest, LiftedPathListsReadLikeThePlainReader)
     }
 }
 
-// Runs the check in a child process whose address space may grow by no more than extra
-// bytes; its exit code, or -1 when it died (an uncaught allocation failure aborts).
-int RunWithMemoryLimit(qint64 extra, const std::function<int()> &check)
-{
-    long pages = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(f);
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlim_t cap = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + rlim_t(extra);
-        const rlimit limit{cap, cap};
-        if (pages <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
-            ::_exit(90);
-        ::_exit(check());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return -2;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 // Files far larger than memory allows (sparse, so they cost no disk) are refused with a
@@ -1225,7 +1197,7 @@ TEST_F(ProjectFileTest, HugeFilesAreRefusedWithoutReadingThemIntoMemory)
         file.write(c.start);
         ASSERT_TRUE(file.resize(c.size));
         file.close();
-        const int result = RunWithMemoryLimit(256 * MiB, [&] {
+        const int result = kxtest::RunWithMemoryLimit(256 * MiB, [&] {
             QString error;
             if (OpenProjectFile(path, &error, {}))
                 return 1;

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <cstring>
 #include <functional>
 
 #include <zlib.h>
@@ -166,10 +167,10 @@ TEST(LargeFiles, FilesOverTheirFormatsLimitAreRefusedWithTheSizeAndTheLimit)
         qint64 size;
         const char *message;
     } files[] = {
-        {"zeros.dxf", "0\nSECTION\n", 3 * 1024 * MiB, "'zeros.dxf' is 3.0 GB; files of this kind are read up to 512.0 MB."},
+        {"zeros.pdf", "%PDF-1.4\n", 3 * 1024 * MiB, "'zeros.pdf' is 3.0 GB; files of this kind are read up to 512.0 MB."},
         {"long.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">", 300 * MiB,
          "'long.svg' is 300.0 MB; files of this kind are read up to 256.0 MB."},
-        {"long.plt", "IN;PU0,0;", 600 * MiB, "'long.plt' is 600.0 MB; files of this kind are read up to 512.0 MB."},
+        {"long.ai", "%!PS-Adobe-3.0\n", 600 * MiB, "'long.ai' is 600.0 MB; files of this kind are read up to 512.0 MB."},
     };
     WindowRig rig;
     rig.answer = MainWindowHost::AnswerDiscard;
@@ -228,6 +229,58 @@ TEST(LargeFiles, HugeProjectFilesAreRefusedAndTheDesignStays)
         }
         QFile::remove(path);
     }
+}
+
+// DXF, HPGL and G-code are read from the file as the reader goes: a drawing followed by more
+// zeros than any limit held is read like the drawing alone, whichever way it comes in.
+TEST(LargeFiles, PaddedDrawingsAreReadAsTheyGo)
+{
+    QTemporaryDir big;
+    ASSERT_TRUE(big.isValid());
+    const struct
+    {
+        const char *name;
+        QByteArray drawing;
+    } files[] = {
+        {"padded.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n40\n 21\n0\n"
+                       "  0\nCIRCLE\n  8\n0\n 10\n20\n 20\n20\n 40\n5\n  0\nENDSEC\n  0\nEOF\n"},
+        {"padded.plt", "IN;SP1;PU0,0;PD400,0,400,400;PU800,800;CI100;"},
+        {"padded.gcode", "G21 G90\nM3 S500\nG1 X10 Y0\nG1 X10 Y10\n"},
+    };
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        // The drawing alone, opened: what each way must bring in.
+        rig.chosen = rig.Write(QStringLiteral("small-") + QLatin1String(f.name), f.drawing);
+        rig.window->Form().action_Open->trigger();
+        const int drawn = rig.Shapes();
+        ASSERT_GT(drawn, 0);
+        const QString path = Sparse(big, f.name, f.drawing, qint64(600) << 20);
+        for (const Way &way : kWays) {
+            SCOPED_TRACE(way.name);
+            gNotices.clear();
+            const int before = rig.Shapes();
+            way.bring(rig, path);
+            EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+            EXPECT_EQ(rig.Shapes(), std::strcmp(way.name, "open") == 0 ? drawn : before + drawn);
+        }
+        QFile::remove(path);
+    }
+    // Zeros where a DXF line should be end the data there, and the file is refused saying so.
+    const QString zeros = Sparse(big, "zeros.dxf", "  0\nSECTION\n", qint64(3) << 30);
+    Project *design = CurrentProject();
+    const int shapes = rig.Shapes();
+    for (const Way &way : kWays) {
+        SCOPED_TRACE(way.name);
+        gNotices.clear();
+        way.bring(rig, zeros);
+        EXPECT_TRUE(gNotices.join('\n').contains(QLatin1String("the line at byte 12 is longer than 1.0 MB")))
+            << gNotices.join('\n').toStdString();
+        EXPECT_EQ(CurrentProject(), design);
+        EXPECT_EQ(rig.Shapes(), shapes);
+    }
+    QFile::remove(zeros);
 }
 
 TEST(LargeFiles, ImagesThatClaimTooManyPixelsAreRefusedAloud)
