@@ -36,12 +36,16 @@ bool SetUpDevice(DeviceLink &link, DeviceProfile &profile, const QString &portCh
     PointConnectionAtDevice(connection.get(), protocol.get(), profile, portChoice);
     link.connection = std::move(connection);
     link.protocol = std::move(protocol);
-    if (connect) {
-        link.protocol->SetConnection(link.connection.get());
-        QThread::msleep(50);
-        link.connected = link.protocol->Connect();
-    }
+    if (connect)
+        link.connected = ConnectDevice(*link.protocol, *link.connection);
     return true;
+}
+
+bool ConnectDevice(Protocol &protocol, Connection &connection)
+{
+    protocol.SetConnection(&connection);
+    QThread::msleep(50);
+    return protocol.Connect();
 }
 
 void ApplyNewDeviceDefaults(DeviceProfile &profile, const ProtocolDescriptor &type)

@@ -30,6 +30,9 @@ struct DeviceLink
 // keeps the link, not connected.
 bool SetUpDevice(DeviceLink &link, DeviceProfile &profile, const QString &portChoice,
                  ProtocolMsgCallback *callback, bool connect);
+// The connect step of SetUpDevice: hands the connection to the protocol, waits 50 ms and
+// connects. True when the protocol connected.
+bool ConnectDevice(Protocol &protocol, Connection &connection);
 
 // Prefills a new device of a type (first-run prompt, new-device wizard): the work area,
 // the finish position, and home-on-start-up and Z where the type does not let the user

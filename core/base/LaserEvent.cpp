@@ -49,19 +49,6 @@ static_assert(sizeof(kLaserEvents) / sizeof(kLaserEvents[0]) == LE_Last - LE_Fir
               "one table row per code");
 
 std::atomic<QObject *> gMainTarget{nullptr};
-std::atomic<QObject *> gCameraTarget{nullptr};
-
-void SetTarget(std::atomic<QObject *> &slot, QObject *target)
-{
-    slot.store(target);
-    if (target) {
-        // Clear the slot when the object goes away, unless another one took its place.
-        QObject::connect(target, &QObject::destroyed, [&slot, target]() {
-            QObject *expected = target;
-            slot.compare_exchange_strong(expected, nullptr);
-        });
-    }
-}
 
 bool Post(LaserEvent *event)
 {
@@ -93,13 +80,23 @@ LaserEvent *LaserEvent::From(QEvent *event)
     return static_cast<LaserEvent *>(event);
 }
 
-void SetLaserEventTarget(QObject *target) { SetTarget(gMainTarget, target); }
+void SetLaserEventTarget(QObject *target)
+{
+    gMainTarget.store(target);
+    if (target) {
+        // Clear the slot when the object goes away, unless another one took its place.
+        QObject::connect(target, &QObject::destroyed, [target]() {
+            QObject *expected = target;
+            gMainTarget.compare_exchange_strong(expected, nullptr);
+        });
+    }
+}
+
 QObject *LaserEventTarget() { return gMainTarget.load(); }
-void SetCameraEventTarget(QObject *target) { SetTarget(gCameraTarget, target); }
 
 QObject *LaserEventReceiver(int code)
 {
-    return code == LE_CameraLibraryEvent ? gCameraTarget.load() : gMainTarget.load();
+    return code == LE_CameraLibraryEvent ? nullptr : gMainTarget.load();
 }
 
 bool DispatchLaserEvent(LaserEvent *event)
@@ -133,8 +130,3 @@ bool SendLaserEventArg(int code, void *argument)
 }
 
 bool PostLaserEvent(int code) { return Post(new LaserEvent(code)); }
-
-bool PostLaserEventArg(int code, void *argument)
-{
-    return Post(new LaserEvent_Arg(code, argument));
-}

@@ -81,11 +81,11 @@ private:
     void *arg;
 };
 
-// Receivers. Every event goes to the main-window target except 1023, which goes to the camera
-// target. A target that is destroyed clears itself. Safe to read from any thread.
+// The receiver: every event goes to the main-window target except 1023, which nothing here
+// takes (only a camera capture library posts it, and this build has none). A target that is
+// destroyed clears itself. Safe to read from any thread.
 void SetLaserEventTarget(QObject *target);
 QObject *LaserEventTarget();
-void SetCameraEventTarget(QObject *target);
 // The receiver that the code goes to (null when none is registered).
 QObject *LaserEventReceiver(int code);
 
@@ -97,7 +97,6 @@ bool SendLaserEventArg(int code, void *argument);
 // Any thread: queued for the receiver's thread at normal priority; Qt deletes the event after
 // delivery. Returns false (and posts nothing) when no target is registered.
 bool PostLaserEvent(int code);
-bool PostLaserEventArg(int code, void *argument);
 
 // Delivers the event to its receiver synchronously through the application's notify, as
 // QCoreApplication::sendEvent does; with DebugLogging on writes "EV: <code> took <n> uS".

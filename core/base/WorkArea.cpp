@@ -47,11 +47,6 @@ Point2 WorkArea::ClampOffset(float x, float y) const
             Clamp(y, -originY, double(height) - originY)};
 }
 
-Point2 WorkArea::ToMachine(const Point2 &p) const
-{
-    return {float(double(p.x) + originX), float(double(p.y) + originY)};
-}
-
 WorkArea &ProgramWorkArea()
 {
     static WorkArea area;

@@ -22,9 +22,6 @@ public:
     Point2 ClampOffset(float x, float y) const;
     Point2 ClampOffset(const Point2 &p) const { return ClampOffset(p.x, p.y); }
 
-    // Absolute machine position of a position relative to the origin.
-    Point2 ToMachine(const Point2 &p) const;
-
     const Point2 &SizeA() const { return sizeA; }
     const Point2 &SizeB() const { return sizeB; }
 

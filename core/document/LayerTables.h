@@ -95,15 +95,20 @@ void SaveCutTablesToDevice(DeviceProfile *device, bool loadDefaultCutLayers, boo
 // The same for the current device and preferences.
 void SaveCutTablesToDevice(bool notify);
 
-// Puts the tables back to the defaults for a new or opened project. With loadDefaultCutLayers: nothing without a device; else each cut slot
-// takes the device's default of the same layer index, or a new setting's values named
-// "C%02d" (Image kind in the image table), and the layer list is told to rebuild. Without
-// it: a "JCZFiber" device's saved lists are taken by layer index, or else rereadPreferences
-// is called to read the layers kept in the preferences. Entries keep their objects and their
-// slot records; only values change.
+// Puts the tables back to the defaults for a new or opened project. With
+// loadDefaultCutLayers: nothing without a device; else each cut slot takes the device's
+// default of the same layer index, or a new setting's values named "C%02d" (Image kind in
+// the image table). Without it: a "JCZFiber" device's saved lists are taken by layer index,
+// or else rereadPreferences is called to read the layers kept in the preferences. Entries
+// keep their objects and their slot records; only values change, and the layer list is
+// told to rebuild (LaserEvent 1015).
 void ResetLayersToDefaults(LayerTables &tables, const DeviceProfile *device,
                            bool loadDefaultCutLayers,
                            const std::function<void()> &rereadPreferences);
+// The same on the current tables, device and preferences ("LoadDefaultCutLayers"), rereading
+// the layers saved in the settings folder's preferences file. Run when the window starts, for
+// a new project and before a project is read.
+void ResetLayersToDefaults();
 
 // Accessors on LayerTables::Current().
 CutSetting *CutSettingForLayer(int index, bool image);

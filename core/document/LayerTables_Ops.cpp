@@ -4,6 +4,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
+#include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "core/shapes/GroupShape.h"
@@ -252,14 +253,16 @@ void SaveCutTablesToDevice(bool notify)
 
 namespace {
 
-// The setting of a list with the given layer index; null when none.
+// The setting of a list with the given layer index, the last one when several have it; null
+// when none.
 const CutSetting *WithLayerIndex(const DeviceProfile::CutList &list, int index)
 {
+    const CutSetting *found = nullptr;
     for (const auto &cs : list) {
         if (cs && cs->layer && cs->layer->index == index)
-            return cs.get();
+            found = cs.get();
     }
-    return nullptr;
+    return found;
 }
 
 // Gives an entry the values, name and priority of another in place; the entry keeps its
@@ -312,8 +315,23 @@ void ResetLayersToDefaults(LayerTables &tables, const DeviceProfile *device,
                     TakeValues(*entry, *s);
             }
         }
+        SendLaserEvent(LE_LayersInUseChanged);
         return;
     }
-    if (rereadPreferences)
+    if (rereadPreferences) {
         rereadPreferences();
+        SendLaserEvent(LE_LayersInUseChanged);
+    }
+}
+
+void ResetLayersToDefaults()
+{
+    const Prefs *prefs = Prefs::Singleton();
+    ResetLayersToDefaults(LayerTables::Current(), PrefsAppLink::CurrentDevice(),
+                          !prefs || prefs->LoadDefaultCutLayers, [] {
+                              // Loading reads the saved layer lists into the program-wide
+                              // tables; the scratch record itself is thrown away.
+                              Prefs scratch;
+                              scratch.Load(SettingsFolder() + QStringLiteral("/prefs.ini"));
+                          });
 }

@@ -178,11 +178,8 @@ public:
     // Lengths along the path before, between and after the tabs lying on it (n tabs give
     // n + 1 entries), each tab tabSize long; negative where tabs overlap.
     QVector<float> TabGaps(float tabSize);
-    // New identity-transform pieces, one per cut, tab or tab-pulse stretch in order (tab
-    // pieces flagged in jobFlag bit 0, plain tabs empty); empty when no tab lies on the path.
-    // Owned by the caller.
-    QVector<PathShape *> SplitAtTabs(float tabSize, float tabCutPower, float pulseWidth);
-    // The pieces joined as sub-paths of one new path (no geometry without pieces).
+    // The path cut at its tabs: each cut or tab-pulse stretch a sub-path of one new path
+    // (no geometry when no tab lies on the path).
     PathShape *ApplyTabs(float tabSize, float tabCutPower, float pulseWidth);
     // As ApplyTabs with every cut piece dashed by Perforate; pulses stay whole.
     PathShape *ApplyTabsAndPerforate(float tabSize, float tabCutPower, float pulseWidth,
@@ -216,7 +213,7 @@ public:
     quint8 jobMarks = 0;       // bit 0 no offset, bit 3 inner path; clones copy bits 0, 2, 3
     qint32 jobWordA = 0;
     qint32 jobWordB = -1;
-    quint8 jobFlag = 0;        // bit 0: tab piece; not copied
+    quint8 jobFlag = 0;        // not copied
     void *jobLink = nullptr;   // not copied
     qint32 treeIndex = -1;     // position in the list of the last nesting build; not copied
     float scanAngle = 0.0f;    // degrees; written by the scanners, read by the simulator

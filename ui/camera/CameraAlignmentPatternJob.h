@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class MoveLaserWidget;
 struct Point2;
 class Project;
 class QCheckBox;
@@ -40,9 +39,10 @@ public:
     virtual void FrameButton() = 0;
     virtual void StopButton() = 0;
     virtual void StartButton() = 0;
-    // The head to a point of the bed, and the move dock the head jogs go through (or null).
+    // The head to a point of the bed, and by an offset in mm (speed 0: the move dock's jog
+    // speed), both through the window's machine control.
     virtual void MoveLaserTo(const Point2 &position) = 0;
-    virtual MoveLaserWidget *MovePanel() = 0;
+    virtual void MoveLaserBy(float dx, float dy, float speed) = 0;
 };
 
 // The wizard's cut fields, in display units.

@@ -15,7 +15,6 @@
 #include "ui/camera/CameraAlignmentPatternJob.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraControlWidget.h"
-#include "ui/camera/MoveHeadBy.h"
 #include "ui/widgets/BitmapInteractionWidget.h"
 
 #include <QCameraViewfinder>
@@ -711,8 +710,8 @@ void CameraAlignmentWizard::MoveHeadToCorner(int u, int v)
 
 void CameraAlignmentWizard::JogHead(float dx, float dy)
 {
-    if (window && window->MovePanel())
-        MoveHeadBy(*window->MovePanel(), protocol, dx, dy, 0);
+    if (window)
+        window->MoveLaserBy(dx, dy, 0);
 }
 
 void CameraAlignmentWizard::on_pbBL_clicked() { MoveHeadToCorner(-1, 1); }

@@ -95,6 +95,9 @@ QString NewIdentifier()
 
 NewDeviceWizard::NewDeviceWizard(QWidget *parent) : QWizard(parent)
 {
+    // A new device: no link chosen yet, homing at start-up unless its type says otherwise.
+    card.connectionKind = ConnKind_None;
+    card.HomeOnStartup = true;
     RegisterConnectionKinds();
     BuildForm();
     chooseFile = [this](const QString &title, const QStringList &filters, const QString &folder) {
@@ -117,26 +120,10 @@ void NewDeviceWizard::SetNextEnabled(bool on)
 
 void NewDeviceWizard::LoadProfile(const DeviceProfile &profile)
 {
-    loadedProfileFlag = true;
     DeviceProfile copy = profile;
-    QJsonObject json;
-    copy.WriteJson(json, false);
-    pending.loadedProfile = json;
-    const QStringList parts = profile.ProfilePath.split(QLatin1Char('/'));
-    pending.model = parts.value(0);
-    pending.subModel = parts.value(1);
-    pending.typeName = profile.Name;
-    pending.profilePath = profile.Name;
-    pending.guid = profile.GUID;
-    pending.displayName = profile.DisplayName;
-    pending.connectionKind = profile.ConnectionType;
-    pending.info = profile.Info;
-    pending.width = profile.Width;
-    pending.height = profile.Height;
-    pending.originRight = profile.MirrorX;
-    pending.originRear = profile.MirrorY;
-    pending.homeOnStartup = profile.HomeOnStartup;
-    pending.settings = profile.Settings;
+    DeviceLibrary::CardFromProfile(library, &copy, card);
+    DeviceLibrary::ResolvePath(library, card);
+    keepUserFields = true;
 }
 
 void NewDeviceWizard::SetWizardStartPage(int id)
@@ -152,17 +139,17 @@ QString NewDeviceWizard::ChosenModelKey() const
     const QList<QListWidgetItem *> sel = lwDevices->selectedItems();
     if (sel.size() == 1)
         return sel.first()->data(Qt::UserRole).toString();
-    return pending.model;
+    return card.familyPart;
 }
 
 bool NewDeviceWizard::PendingIsNetwork() const
 {
-    return IsNetworkConnectionKind(pending.connectionKind);
+    return IsNetworkConnectionKind(card.connectionKind);
 }
 
 int NewDeviceWizard::nextId() const
 {
-    const bool galvo = pending.typeName == QLatin1String("JCZFiber") && !skipGalvoPage;
+    const bool galvo = card.Name == QLatin1String("JCZFiber") && !skipGalvoPage;
     const bool network = PendingIsNetwork();
     switch (currentId()) {
     case PageChooseDevice: {
@@ -183,7 +170,7 @@ int NewDeviceWizard::nextId() const
     case PageConfigImport:
         return PageDeviceName;
     case PageDeviceName:
-        return pending.typeName == QLatin1String("JCZFiber") ? PageSummary : PageOrigin;
+        return card.Name == QLatin1String("JCZFiber") ? PageSummary : PageOrigin;
     case PageOrigin:
         return ChosenModelKey() == QLatin1String("Custom GCode") ? PageFlavor : PageSummary;
     case PageFlavor:
@@ -213,9 +200,9 @@ bool NewDeviceWizard::validateCurrentPage()
         const double h = FromDisplayDistance(sbSizeY->value());
         if (!(w > 0 && w <= 15000.5 && h > 0 && h <= 15000.5))
             return false;
-        pending.width = float(w);
-        pending.height = float(h);
-        pending.displayName = leDevName->text().trimmed();
+        card.Width = float(w);
+        card.Height = float(h);
+        card.DisplayName = leDevName->text().trimmed();
         return true;
     }
     case PageFlavor:
@@ -227,18 +214,27 @@ bool NewDeviceWizard::validateCurrentPage()
 
 void NewDeviceWizard::SelectModel(const QString &key)
 {
-    if (const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(key)) {
+    DeviceModelEntry family;
+    DeviceListEntry model;
+    DeviceLibrary::FindPath(library, key, family, model);
+    const ProtocolDescriptor *type =
+        DeviceLibrary::FindDescriptorForDevice(library, key.section(QLatin1Char('/'), 0, 0),
+                                               key.section(QLatin1Char('/'), 1, 1));
+    if (type) {
         if (type->connectionKinds.size() == 1)
-            pending.connectionKind = type->connectionKinds.first();
+            card.connectionKind = type->connectionKinds.first();
         // A type that skips the connection page gets its default corner here.
         if (type->connectionKinds.size() == 1 && type->hasDefaultOrigin && modelDefaultOrigin) {
-            pending.originRight = type->originRight;
-            pending.originRear = type->originRear;
+            card.MirrorX = type->originRight;
+            card.MirrorY = type->originRear;
         }
     }
-    pending.typeName = key;
-    pending.profilePath = key;
-    pending.model = key;
+    card.Name = type ? type->name : key;
+    // A family of the library brings its settings (and its model's) along.
+    if (family.valid)
+        DeviceLibrary::ApplyModel(library, card, family, model, keepUserFields);
+    card.path = key;
+    DeviceCard::SplitPath(card);
 }
 
 void NewDeviceWizard::on_NewDeviceWizard_currentIdChanged(int id)
@@ -278,9 +274,9 @@ void NewDeviceWizard::FillDeviceModels()
     updating = true;
     lwDevices->clear();
     lwDevices->setDragDropMode(QAbstractItemView::NoDragDrop);
-    if (pending.connectionKind == ConnKind_None)
+    if (card.connectionKind == ConnKind_None)
         connectionName.clear();
-    else if (const ConnectionKindInfo *k = FindConnectionKind(pending.connectionKind))
+    else if (const ConnectionKindInfo *k = FindConnectionKind(card.connectionKind))
         connectionName = k->label;
 
     QListWidgetItem *noMachine = nullptr, *custom = nullptr, *remembered = nullptr;
@@ -299,7 +295,7 @@ void NewDeviceWizard::FillDeviceModels()
             item->setToolTip(d->description);
         if (!d->logo.isEmpty())
             item->setIcon(QIcon(QPixmap(d->logo)));
-        if (d->name == pending.model)
+        if (d->name == card.familyPart)
             remembered = item;
         if (d->name == QLatin1String("No Machine"))
             noMachine = item;
@@ -337,10 +333,10 @@ void NewDeviceWizard::on_lwDevices_itemSelectionChanged()
         return;
     const QList<QListWidgetItem *> sel = lwDevices->selectedItems();
     if (sel.size() == 1) {
-        pending.profilePath = sel.first()->data(Qt::UserRole).toString();
+        card.path = sel.first()->data(Qt::UserRole).toString();
         lblTip->setText(sel.first()->toolTip());
     } else {
-        pending.profilePath.clear();
+        card.path.clear();
         lblTip->clear();
     }
     SetNextEnabled(sel.size() == 1);
@@ -362,7 +358,7 @@ void NewDeviceWizard::on_lwSubDevices_doubleClicked(const QModelIndex &)
 
 QPixmap NewDeviceWizard::DeviceIcon() const
 {
-    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(pending.profilePath);
+    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(card.path);
     if (!type || type->logo.isEmpty())
         return QPixmap();
     return QPixmap(type->logo);
@@ -372,10 +368,10 @@ void NewDeviceWizard::FillConnections()
 {
     updating = true;
     lw_Comms->clear();
-    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(pending.profilePath);
+    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(card.path);
     if (type && type->hasDefaultOrigin && modelDefaultOrigin) {
-        pending.originRight = type->originRight;
-        pending.originRear = type->originRear;
+        card.MirrorX = type->originRight;
+        card.MirrorY = type->originRear;
     }
     const QString header = tr("%1 device").arg(ChosenModelKey());
     lblDeviceName->setText(header);
@@ -404,7 +400,7 @@ void NewDeviceWizard::FillConnections()
     if (chosen) {
         chosen->setSelected(true);
         lw_Comms->setCurrentItem(chosen);
-        pending.connectionKind = chosen->data(Qt::UserRole).toInt();
+        card.connectionKind = chosen->data(Qt::UserRole).toInt();
     }
     updating = false;
     SetNextEnabled(lw_Comms->selectedItems().size() == 1);
@@ -416,8 +412,8 @@ void NewDeviceWizard::on_lw_Comms_itemSelectionChanged()
         return;
     const QList<QListWidgetItem *> sel = lw_Comms->selectedItems();
     if (sel.size() == 1) {
-        pending.connectionKind = sel.first()->data(Qt::UserRole).toInt();
-        const ConnectionKindInfo *k = FindConnectionKind(pending.connectionKind);
+        card.connectionKind = sel.first()->data(Qt::UserRole).toInt();
+        const ConnectionKindInfo *k = FindConnectionKind(card.connectionKind);
         connectionName = k ? k->label : QString();
     } else {
         connectionName.clear();
@@ -443,9 +439,9 @@ void NewDeviceWizard::EnterAddressPage()
         lblIcon_2->setPixmap(icon);
     else
         lblIcon_2->clear();
-    lblDeviceName_2->setText(tr("%1 device").arg(pending.profilePath));
+    lblDeviceName_2->setText(tr("%1 device").arg(card.path));
     if (PendingIsNetwork()) {
-        tbAddress->setText(pending.info);
+        tbAddress->setText(card.Info);
         on_tbAddress_textChanged(tbAddress->text());
     }
 }
@@ -455,7 +451,7 @@ void NewDeviceWizard::on_tbAddress_textChanged(const QString &text)
     const QString address = NormalizedIpv4(text);
     // Only a valid address becomes the device's; an invalid one is named and keeps Next off.
     if (!address.isEmpty())
-        pending.info = address;
+        card.Info = address;
     const bool longEnough = text.size() > 6;
     lblAddressError->setText(longEnough && address.isEmpty()
                                  ? tr("Enter an IP address of four numbers from 0 to 255.")
@@ -502,12 +498,12 @@ void NewDeviceWizard::on_sbSizeY_valueChanged(double)
 
 void NewDeviceWizard::EnterSizePage()
 {
-    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(pending.profilePath);
+    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(card.path);
     if (!type)
         return;
-    if (!loadedProfileFlag)
-        pending.displayName = pending.profilePath;
-    leDevName->setText(pending.displayName);
+    if (!keepUserFields)
+        card.DisplayName = card.path;
+    leDevName->setText(card.DisplayName);
     pg_NumericArea->setEnabled(!type->sizeFixed);
     // Both ways of choosing a size end in the spin boxes, so both need the units' decimals.
     lblXUnit->setText(DistanceUnitLabel);
@@ -518,10 +514,10 @@ void NewDeviceWizard::EnterSizePage()
     }
     if (type->sizePresets.isEmpty()) {
         stackedWidget->setCurrentWidget(pg_NumericArea);
-        if (pending.width == 0.0f && type->defaultWidth != 0.0f)
-            pending.width = type->defaultWidth;
-        if (pending.height == 0.0f && type->defaultHeight != 0.0f)
-            pending.height = type->defaultHeight;
+        if (card.Width == 0.0f && type->defaultWidth != 0.0f)
+            card.Width = type->defaultWidth;
+        if (card.Height == 0.0f && type->defaultHeight != 0.0f)
+            card.Height = type->defaultHeight;
         const bool fixed = type->defaultWidth != 0.0f && type->defaultHeight != 0.0f && type->sizeFixed;
         const QSignalBlocker bx(sbSizeX), by(sbSizeY);
         if (fixed) {
@@ -529,8 +525,8 @@ void NewDeviceWizard::EnterSizePage()
             sbSizeY->setValue(ToDisplayDistance(type->defaultHeight));
             pg_NumericArea->setEnabled(false);
         } else {
-            sbSizeX->setValue(ToDisplayDistance(pending.width));
-            sbSizeY->setValue(ToDisplayDistance(pending.height));
+            sbSizeX->setValue(ToDisplayDistance(card.Width));
+            sbSizeY->setValue(ToDisplayDistance(card.Height));
         }
     } else {
         stackedWidget->setCurrentWidget(pg_SelectArea);
@@ -564,7 +560,7 @@ void NewDeviceWizard::on_lwSizes_itemSelectionChanged()
 
 void NewDeviceWizard::EnterOriginPage()
 {
-    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(pending.profilePath);
+    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(card.path);
     if (!type)
         return;
     const bool locked = type->hasDefaultOrigin && !type->originChangeable;
@@ -572,24 +568,24 @@ void NewDeviceWizard::EnterOriginPage()
         r->setEnabled(!locked);
     // A corner the user may not change is the type's: the page never shows another.
     if (locked) {
-        pending.originRight = type->originRight;
-        pending.originRear = type->originRear;
+        card.MirrorX = type->originRight;
+        card.MirrorY = type->originRear;
     }
     updating = true;
-    QRadioButton *corner = pending.originRight ? (pending.originRear ? pbRR : pbFR)
-                                               : (pending.originRear ? pbRL : pbFL);
+    QRadioButton *corner = card.MirrorX ? (card.MirrorY ? pbRR : pbFR)
+                                               : (card.MirrorY ? pbRL : pbFL);
     corner->setChecked(true);
     if (!type->autoHomeOffered) {
         cbAutoHome->setChecked(type->autoHomeDefault);
-        pending.homeOnStartup = type->autoHomeDefault;
+        card.HomeOnStartup = type->autoHomeDefault;
         cbAutoHome->hide();
     } else {
         // A new device starts from its type's default until the user flips the switch.
-        if (!loadedProfileFlag && !autoHomeChosen)
-            pending.homeOnStartup = type->autoHomeDefault;
+        if (!keepUserFields && !autoHomeChosen)
+            card.HomeOnStartup = type->autoHomeDefault;
         cbAutoHome->show();
     }
-    cbAutoHome->setChecked(pending.homeOnStartup);
+    cbAutoHome->setChecked(card.HomeOnStartup);
     updating = false;
     SetNextEnabled(true);
 }
@@ -598,39 +594,39 @@ void NewDeviceWizard::on_pbRL_clicked(bool)
 {
     if (updating)
         return;
-    pending.originRight = false;
-    pending.originRear = true;
+    card.MirrorX = false;
+    card.MirrorY = true;
 }
 
 void NewDeviceWizard::on_pbRR_clicked(bool)
 {
     if (updating)
         return;
-    pending.originRight = true;
-    pending.originRear = true;
+    card.MirrorX = true;
+    card.MirrorY = true;
 }
 
 void NewDeviceWizard::on_pbFL_clicked(bool)
 {
     if (updating)
         return;
-    pending.originRight = false;
-    pending.originRear = false;
+    card.MirrorX = false;
+    card.MirrorY = false;
 }
 
 void NewDeviceWizard::on_pbFR_clicked(bool)
 {
     if (updating)
         return;
-    pending.originRight = true;
-    pending.originRear = false;
+    card.MirrorX = true;
+    card.MirrorY = false;
 }
 
 void NewDeviceWizard::on_cbAutoHome_clicked(bool checked)
 {
     if (updating)
         return;
-    pending.homeOnStartup = checked;
+    card.HomeOnStartup = checked;
     autoHomeChosen = true;
 }
 
@@ -641,8 +637,8 @@ void NewDeviceWizard::DescribeDevice()
         lblIcon_3->setPixmap(icon);
     else
         lblIcon_3->clear();
-    lblDeviceName_3->setText(pending.profilePath);
-    if (const ConnectionKindInfo *k = FindConnectionKind(pending.connectionKind)) {
+    lblDeviceName_3->setText(card.path);
+    if (const ConnectionKindInfo *k = FindConnectionKind(card.connectionKind)) {
         lblConnName_3->setText(k->label);
         const QPixmap connIcon = k->icon.isEmpty() ? QPixmap() : Scaled32(QPixmap(k->icon));
         if (!connIcon.isNull())
@@ -653,22 +649,22 @@ void NewDeviceWizard::DescribeDevice()
         lblConnName_3->setText(QString());
         lblConnIcon_3->setText(QString());
     }
-    lblGivenName->setText(pending.displayName);
-    const QString size = QString::asprintf("%1.0f%s x %1.0f%s", double(pending.width * DistanceUnitScale),
+    lblGivenName->setText(card.DisplayName);
+    const QString size = QString::asprintf("%1.0f%s x %1.0f%s", double(card.Width * DistanceUnitScale),
                                            DistanceUnitLabel.toUtf8().constData(),
-                                           double(pending.height * DistanceUnitScale),
+                                           double(card.Height * DistanceUnitScale),
                                            DistanceUnitLabel.toUtf8().constData());
     lblSummary->setText(tr("%1, origin at %2 %3")
-                            .arg(size, pending.originRear ? tr("rear") : tr("front"),
-                                 pending.originRight ? tr("right") : tr("left")));
-    lblSummary2->setText(pending.info);
+                            .arg(size, card.MirrorY ? tr("rear") : tr("front"),
+                                 card.MirrorX ? tr("right") : tr("left")));
+    lblSummary2->setText(card.Info);
     SetNextEnabled(true);
 }
 
 void NewDeviceWizard::on_NewDeviceWizard_accepted()
 {
-    if (pathSnapshot != pending.profilePath)
-        pending.guid = NewIdentifier();
+    if (pathSnapshot != card.path)
+        card.GUID = NewIdentifier();
 }
 
 void NewDeviceWizard::showEvent(QShowEvent *event)
@@ -676,7 +672,7 @@ void NewDeviceWizard::showEvent(QShowEvent *event)
     QWizard::showEvent(event);
     const QSize hint = sizeHint();
     resize(std::max(hint.width(), 640), std::max(hint.height(), 480));
-    pathSnapshot = pending.profilePath;
+    pathSnapshot = card.path;
     if (currentId() == PageChooseDevice) {
         const QList<QListWidgetItem *> sel = lwDevices->selectedItems();
         if (!sel.isEmpty()) {
@@ -690,27 +686,10 @@ void NewDeviceWizard::showEvent(QShowEvent *event)
 DeviceProfile NewDeviceWizard::ResultProfile() const
 {
     DeviceProfile p;
-    if (!pending.loadedProfile.isEmpty()) {
-        p.ReadJson(pending.loadedProfile);
-    } else if (const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(pending.typeName)) {
-        // A new device starts from what its type prefills (finish position, Z).
+    // A new device starts from what its type prefills (finish position, Z).
+    const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(card.Name);
+    if (card.storedJson.isEmpty() && type)
         ApplyNewDeviceDefaults(p, *type);
-    }
-    p.ProfilePath = pending.profilePath;
-    p.SplitProfilePath();
-    p.Name = pending.typeName;
-    p.GUID = pending.guid;
-    if (!pending.displayName.isEmpty())
-        p.DisplayName = pending.displayName;
-    p.ConnectionType = pending.connectionKind;
-    if (!pending.info.isEmpty())
-        p.Info = pending.info;
-    p.Width = pending.width;
-    p.Height = pending.height;
-    p.MirrorX = pending.originRight;
-    p.MirrorY = pending.originRear;
-    p.HomeOnStartup = pending.homeOnStartup;
-    for (auto it = pending.settings.constBegin(); it != pending.settings.constEnd(); ++it)
-        p.Settings.insert(it.key(), it.value());
+    DeviceLibrary::ProfileFromCard(library, card, &p, true);
     return p;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreGui/laser/DeviceLibrary.h"
 #include "core/device/DeviceProfile.h"
 
 #include <QJsonObject>
@@ -26,26 +27,6 @@ class QTextBrowser;
 class QWidget;
 class QWizardPage;
 
-// The device the wizard is describing; becomes a DeviceProfile on Finish.
-struct NewDeviceRecord
-{
-    QString profilePath;
-    QString model;
-    QString subModel;
-    QString guid;
-    QString typeName;
-    QString displayName;
-    int connectionKind = ConnKind_None;
-    QString info;
-    float width = 0.0f;
-    float height = 0.0f;
-    bool originRight = false;
-    bool originRear = false;
-    bool homeOnStartup = true;
-    QJsonObject settings;
-    QJsonObject loadedProfile;
-};
-
 // Every character that is not a decimal digit removed, the rest read as a base-10
 // integer; 0 without digits (or when the digits do not fit an int).
 int DigitsToInt(const QString &text);
@@ -57,7 +38,8 @@ QString NormalizedIpv4(const QString &text);
 // Describes one machine: its type, its link, its address, its name, its work area, its
 // origin corner and auto-home and, for the generic G-code type, its flavour; a galvo can
 // take its settings from an EZCad configuration. Creates and edits profiles but stores
-// nothing: the caller reads ResultProfile() after exec() was accepted.
+// nothing: the caller reads ResultProfile() after exec() was accepted. The pages edit one
+// device card for the whole run, with defaults from the wizard's device library.
 class NewDeviceWizard : public QWizard
 {
     Q_OBJECT
@@ -82,6 +64,8 @@ public:
     // Never visit the EZCad import page (duplicating a device).
     bool skipGalvoPage = false;
 
+    // Edits the profile's device: its card, placed in the library, keeps the user's name,
+    // size, corner, address and auto-home whatever model is chosen.
     void LoadProfile(const DeviceProfile &profile);
     // Starts on page 4 or 5; Back cannot go before it. Other ids are ignored.
     void SetWizardStartPage(int id);
@@ -89,7 +73,10 @@ public:
     // loaded profile.
     DeviceProfile ResultProfile() const;
 
-    const NewDeviceRecord &Pending() const { return pending; }
+    // The device as the pages have described it so far.
+    const DeviceCard &Pending() const { return card; }
+    // The families and models whose settings a chosen model takes; empty unless filled.
+    DeviceLibrary &Library() { return library; }
 
     int nextId() const override;
     bool validateCurrentPage() override;
@@ -184,11 +171,12 @@ private:
     bool PendingIsNetwork() const;
 
     QString connectionName;
-    bool loadedProfileFlag = false;
+    bool keepUserFields = false; // editing a device: the model page keeps what the user set
     bool autoHomeChosen = false; // the user set "Auto home" on the origin page
     bool updating = false;
     QString pathSnapshot;
-    NewDeviceRecord pending;
+    DeviceLibrary library;
+    DeviceCard card;
     QList<int> networkKinds{3, 2, 7, 4};
     int startPage = -1;
 };

@@ -38,12 +38,12 @@ int IntKey(const QJsonObject &o, const char *key, int fallback)
 
 void NewDeviceWizard::ApplyGCodeFlavor()
 {
-    if (pending.typeName != QLatin1String("Custom GCode"))
+    if (card.Name != QLatin1String("Custom GCode"))
         return;
-    const bool network = FindConnectionKind(pending.connectionKind) && networkKinds.contains(pending.connectionKind);
+    const bool network = FindConnectionKind(card.connectionKind) && networkKinds.contains(card.connectionKind);
     GCodeTemplateEngine engine;
     GCodeProfileSet set(engine);
-    const QJsonValue flavor = pending.settings.value(QLatin1String("GCodeFlavor"));
+    const QJsonValue flavor = card.Settings.value(QLatin1String("GCodeFlavor"));
     const QString key = flavor.isString() ? flavor.toString() : QStringLiteral("grbl");
     const int id = set.FlavorIndex(key);
     const GCodeFlavorSettings d = set.FlavorDefaults(id);
@@ -56,7 +56,7 @@ void NewDeviceWizard::ApplyGCodeFlavor()
     }
     if (cmbDwellUnits->count() == 0)
         cmbDwellUnits->addItems({tr("seconds"), tr("milliseconds")});
-    const QJsonObject &s = pending.settings;
+    const QJsonObject &s = card.Settings;
     cmbDwellUnits->setCurrentIndex(BoolKey(s, "DwellIsMilliseconds", d.DwellIsMilliseconds) ? 1 : 0);
     sbSValueMax->setValue(IntKey(s, "S_Scale", d.S_Scale));
     cbVarLaserPower->setChecked(BoolKey(s, "VariableLaserPower", GCodeFlavorHasVariablePower(id)));
@@ -83,7 +83,7 @@ void NewDeviceWizard::ApplyGCodeFlavor()
 
 void NewDeviceWizard::ShowFlavorPageProblem()
 {
-    const bool network = FindConnectionKind(pending.connectionKind) && networkKinds.contains(pending.connectionKind);
+    const bool network = FindConnectionKind(card.connectionKind) && networkKinds.contains(card.connectionKind);
     const bool ok = !network || sbNetworkPort->value() >= 1;
     lblFlavorError->setText(ok ? QString() : tr("Choose a network port from 1 to 65535."));
     if (currentId() == PageFlavor)
@@ -92,9 +92,9 @@ void NewDeviceWizard::ShowFlavorPageProblem()
 
 bool NewDeviceWizard::ValidateGCodePage()
 {
-    if (pending.typeName != QLatin1String("Custom GCode"))
+    if (card.Name != QLatin1String("Custom GCode"))
         return true;
-    const bool network = FindConnectionKind(pending.connectionKind) && networkKinds.contains(pending.connectionKind);
+    const bool network = FindConnectionKind(card.connectionKind) && networkKinds.contains(card.connectionKind);
     // Port 0 reaches no device; a network device needs a real one.
     if (network && (sbNetworkPort->value() < 1 || sbNetworkPort->value() > 65535))
         return false;
@@ -103,7 +103,7 @@ bool NewDeviceWizard::ValidateGCodePage()
         return false;
     GCodeTemplateEngine engine;
     GCodeProfileSet set(engine);
-    QJsonObject &s = pending.settings;
+    QJsonObject &s = card.Settings;
     s.insert(QStringLiteral("GCodeFlavor"), set.FlavorKey(cmbFlavor->currentData(Qt::UserRole).toInt()));
     s.insert(QStringLiteral("DwellIsMilliseconds"), cmbDwellUnits->currentIndex() == 1);
     s.insert(QStringLiteral("S_Scale"), sbSValueMax->value());
@@ -124,14 +124,14 @@ void NewDeviceWizard::on_cmbFlavor_currentIndexChanged(int)
 {
     GCodeTemplateEngine engine;
     GCodeProfileSet set(engine);
-    pending.settings.insert(QStringLiteral("GCodeFlavor"), set.FlavorKey(cmbFlavor->currentData(Qt::UserRole).toInt()));
+    card.Settings.insert(QStringLiteral("GCodeFlavor"), set.FlavorKey(cmbFlavor->currentData(Qt::UserRole).toInt()));
     ApplyGCodeFlavor();
 }
 
 void NewDeviceWizard::on_pbResetFlavorValues_clicked()
 {
     for (const char *key : kFlavorKeys)
-        pending.settings.remove(QLatin1String(key));
+        card.Settings.remove(QLatin1String(key));
     on_cmbFlavor_currentIndexChanged(cmbFlavor->currentIndex());
 }
 
@@ -161,10 +161,10 @@ void NewDeviceWizard::on_pbImportConfig_clicked()
     }
     DeviceProfile target;
     config.ApplyTo(target);
-    pending.settings = target.Settings;
+    card.Settings = target.Settings;
     // The lens field is the galvo's work area.
     if (target.Width > 0.0f && target.Width <= 15000.0f) {
-        pending.width = target.Width;
-        pending.height = target.Height;
+        card.Width = target.Width;
+        card.Height = target.Height;
     }
 }

@@ -17,9 +17,9 @@
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/camera/HeadCameraAlignmentWizard.h"
 #include "ui/camera/LensCalibrationWizard.h"
-#include "ui/camera/MoveHeadBy.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/design/TraceImageDialog.h"
+#include "ui/machine/Core_MachineControl.h"
 #include "ui/machine/MachineSetupActions.h"
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MachineTestJob.h"
@@ -209,9 +209,9 @@ void CameraController::RunHeadCameraAlignment()
         wizard.host.setCutSelected = jobs.setCutSelected;
         wizard.setOptimize = [this](bool on) { return ctx.SetOptimizeCuts(on); };
         wizard.refreshHeightFields = [this] { ctx.RefreshHeightFields(); };
-        wizard.moveHeadBy = [this](float dx, float dy, float speed) {
-            if (MoveLaserWidget *panel = ctx.MovePanel())
-                MoveHeadBy(*panel, App().CurrentProtocol, dx, dy, speed);
+        wizard.moveHeadBy = [](float dx, float dy, float speed) {
+            if (Core_MachineControl *control = Core_MachineControl::Global())
+                control->MoveLaserBy(dx, dy, speed);
         };
         wizard.SetDeviceProfile(App().CurrentDeviceProfile);
         wizard.exec();
@@ -281,7 +281,11 @@ public:
     void StopButton() override { window.ClickStop(); }
     void StartButton() override { window.ClickStart(); }
     void MoveLaserTo(const Point2 &position) override { window.MoveLaserTo(position); }
-    MoveLaserWidget *MovePanel() override { return window.MovePanel(); }
+    void MoveLaserBy(float dx, float dy, float speed) override
+    {
+        if (Core_MachineControl *control = Core_MachineControl::Global())
+            control->MoveLaserBy(dx, dy, speed);
+    }
 
 private:
     WindowContext &window;

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/ConnectionKinds.h"
 #include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/DeviceSetup.h"
 #include "CoreGui/laser/PortChoices.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
@@ -28,7 +29,6 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QThread>
 
 namespace {
 
@@ -104,24 +104,16 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
         return;
     }
     ctx.ApplyDockVisibility();
-    Protocol *protocol = CreateProtocolByName(device->Name);
-    if (protocol) {
-        protocol->SetMessageCallback(ctx.MessageCallback());
-        protocol->SetDeviceProfile(device);
-        device->AsyncSerial = protocol->UsesAsyncSerial();
-        device->IsGalvo = protocol->IsGalvo();
-        device->IsGCode = protocol->IsGCodeProtocol();
-        App().ProtocolSetUp = false;
-        ctx.SetRotaryRefreshed(false);
-    }
-    Connection *connection = CreateConnection(device->ConnectionType, device->AsyncSerial);
-    if (!connection || !protocol) {
+    // The protocol and the connection, pointed at the device; connected further down.
+    DeviceLink link;
+    if (!SetUpDevice(link, *device, portText, ctx.MessageCallback(), false)) {
         if (DebugLogging)
             qDebug().noquote() << "No protocol or connection for the device" << device->Name;
-        delete protocol;
-        delete connection;
         return;
     }
+    // The window keeps them until ReleaseDevice.
+    Protocol *protocol = link.protocol.release();
+    Connection *connection = link.connection.release();
     App().CurrentProtocol = protocol;
     App().CurrentConnection = connection;
 
@@ -139,21 +131,16 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
     }
     ctx.ShowDeviceUi(*device, *protocol);
 
-    PointConnectionAtDevice(connection, protocol, *device, portText);
     // A device whose port the protocol cannot find waits for the user's choice: it is
     // never connected to whatever port happens to be there.
     if (connectNow && PortMustBeChosen(*device, protocol, portText)) {
         ctx.SetStatusText(tr("Choose the port %1 is attached to in the Laser window.").arg(device->DisplayName), true);
         connectNow = false;
     }
-    if (connectNow) {
-        protocol->SetConnection(connection);
-        QThread::msleep(50);
-        if (protocol->Connect()) {
-            App().ProtocolSetUp = true;
-            ctx.RefreshRotaryState(true);
-            ctx.SetRotaryRefreshed(true);
-        }
+    if (connectNow && ConnectDevice(*protocol, *connection)) {
+        App().ProtocolSetUp = true;
+        ctx.RefreshRotaryState(true);
+        ctx.SetRotaryRefreshed(true);
     }
     if (protocol->IsGalvo())
         ctx.SetExternalInputPolling(true);

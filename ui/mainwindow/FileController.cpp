@@ -7,7 +7,7 @@
 #include "core/base/LaserEvent.h"
 #include "core/bundle/BundleFormat.h"
 #include "core/document/CurrentProject.h"
-#include "core/document/DefaultLayers.h"
+#include "core/document/LayerTables.h"
 #include "core/document/Project.h"
 #include "core/document/VersionStamp.h"
 #include "core/platform/AskYesNo.h"
@@ -145,7 +145,7 @@ void FileController::NewProject()
         project->mirrorY = prefs->MirrorY;
     }
     ctx.MakeProjectCurrent(std::move(project));
-    ApplyDefaultLayers();
+    ResetLayersToDefaults();
     SendLaserEvent(LE_DocumentReplaced);
 }
 
@@ -200,7 +200,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         options.beforeRead = [this, shapesBefore] {
             ctx.DiscardAutoSave();
             ctx.DisposeProject(Shape::liveCount - shapesBefore);
-            ApplyDefaultLayers();
+            ResetLayersToDefaults();
         };
         // A large file shows how far its read has come.
         std::unique_ptr<QProgressDialog> progress;

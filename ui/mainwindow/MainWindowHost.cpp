@@ -8,7 +8,6 @@
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
-#include "core/document/DefaultLayers.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
 #include "core/platform/AskThreeWay.h"
@@ -377,7 +376,7 @@ void MainWindowHost::Build()
     statusTimer = window.startTimer(250, Qt::CoarseTimer);
     QTimer::singleShot(10, this, &MainWindowHost::main_first_shown);
     SendLaserEvent(LE_ViewSettingsChanged);
-    ApplyDefaultLayers();
+    ResetLayersToDefaults();
     if (DebugLogging)
         qDebug() << "Default layers loaded";
     LoadPreferences(false);

@@ -42,16 +42,8 @@ struct Recorder : QObject
 
 struct Targets
 {
-    Targets(QObject *main, QObject *camera)
-    {
-        SetLaserEventTarget(main);
-        SetCameraEventTarget(camera);
-    }
-    ~Targets()
-    {
-        SetLaserEventTarget(nullptr);
-        SetCameraEventTarget(nullptr);
-    }
+    explicit Targets(QObject *main) { SetLaserEventTarget(main); }
+    ~Targets() { SetLaserEventTarget(nullptr); }
 };
 
 void ProcessUntil(const std::function<bool()> &done)
@@ -84,15 +76,17 @@ TEST(LaserEvent, CodeTableIsComplete)
 
 TEST(LaserEvent, SentEventsReachTheirTargetSynchronously)
 {
-    Recorder main, camera;
-    Targets targets(&main, &camera);
+    Recorder main;
+    Targets targets(&main);
     int payload = 0;
 
     EXPECT_TRUE(SendLaserEvent(LE_GeometryEdited));
     EXPECT_TRUE(SendLaserEventArg(LE_CutSettingChanged, &payload));
     main.answer = false;
     EXPECT_FALSE(SendLaserEvent(LE_Redraw)); // the receiver's answer comes back
-    EXPECT_TRUE(SendLaserEventArg(LE_CameraLibraryEvent, &payload));
+    // 1023 belongs to a capture library, never to the main window.
+    EXPECT_FALSE(SendLaserEventArg(LE_CameraLibraryEvent, &payload));
+    EXPECT_EQ(LaserEventReceiver(LE_CameraLibraryEvent), nullptr);
 
     ASSERT_EQ(main.got.size(), 3u);
     EXPECT_EQ(main.got[0].code, 1012);
@@ -100,55 +94,44 @@ TEST(LaserEvent, SentEventsReachTheirTargetSynchronously)
     EXPECT_EQ(main.got[1].code, 1017);
     EXPECT_EQ(main.got[1].arg, &payload);
     EXPECT_EQ(main.got[2].code, 1001);
-    ASSERT_EQ(camera.got.size(), 1u); // 1023 goes to the camera, not the main window
-    EXPECT_EQ(camera.got[0].code, 1023);
-    EXPECT_EQ(camera.got[0].arg, &payload);
 }
 
 TEST(LaserEvent, PostedEventsArriveLater)
 {
-    Recorder main, camera;
-    Targets targets(&main, &camera);
-    int payload = 0;
+    Recorder main;
+    Targets targets(&main);
     EXPECT_TRUE(PostLaserEvent(LE_OneShotToolFinished));
-    EXPECT_TRUE(PostLaserEventArg(LE_CameraLibraryEvent, &payload));
+    EXPECT_FALSE(PostLaserEvent(LE_CameraLibraryEvent)); // no receiver: nothing queued
     EXPECT_TRUE(main.got.empty());
-    ProcessUntil([&] { return !main.got.empty() && !camera.got.empty(); });
+    ProcessUntil([&] { return !main.got.empty(); });
     ASSERT_EQ(main.got.size(), 1u);
     EXPECT_EQ(main.got[0].code, 1025);
-    ASSERT_EQ(camera.got.size(), 1u);
-    EXPECT_EQ(camera.got[0].arg, &payload);
 }
 
 TEST(LaserEvent, PostingFromAWorkerThreadIsHandledOnTheGuiThread)
 {
-    Recorder main, camera;
-    Targets targets(&main, &camera);
-    static int frame = 0;
+    Recorder main;
+    Targets targets(&main);
     QThread *worker = QThread::create([] {
         for (int i = 0; i < 50; ++i)
             PostLaserEvent(LE_JobFinished);
-        PostLaserEventArg(LE_CameraLibraryEvent, &frame);
     });
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
     delete worker;
-    ProcessUntil([&] { return main.got.size() == 50 && camera.got.size() == 1; });
+    ProcessUntil([&] { return main.got.size() == 50; });
     ASSERT_EQ(main.got.size(), 50u);
     for (const Received &r : main.got) {
         EXPECT_EQ(r.code, 1026);
         EXPECT_EQ(r.thread, QCoreApplication::instance()->thread());
     }
-    ASSERT_EQ(camera.got.size(), 1u);
-    EXPECT_EQ(camera.got[0].arg, &frame);
 }
 
 TEST(LaserEvent, NoTargetAndDestroyedTarget)
 {
-    Targets none(nullptr, nullptr);
+    Targets none(nullptr);
     EXPECT_FALSE(SendLaserEvent(LE_Redraw));
     EXPECT_FALSE(PostLaserEvent(LE_Redraw));
-    EXPECT_FALSE(PostLaserEventArg(LE_CameraLibraryEvent, nullptr));
     EXPECT_FALSE(DispatchLaserEvent(nullptr));
 
     auto *gone = new Recorder;
@@ -170,7 +153,7 @@ TEST(LaserEvent, NoTargetAndDestroyedTarget)
 TEST(LaserEvent, DebugTimingLineOnlyForSynchronousDelivery)
 {
     Recorder main;
-    Targets targets(&main, nullptr);
+    Targets targets(&main);
     gMessages.clear();
     QtMessageHandler previous = qInstallMessageHandler(Capture);
     const bool wasLogging = DebugLogging;

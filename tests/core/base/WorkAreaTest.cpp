@@ -80,8 +80,6 @@ TEST(WorkArea, ClampTable)
         EXPECT_EQ(got, c.out) << c.in.x << "," << c.in.y;
         EXPECT_EQ(ClampToWorkArea(area, c.in), c.out);
     }
-    // Design position relative to the origin -> machine position.
-    EXPECT_EQ(area.ToMachine({-10, 3}), Point2(0, 3));
 }
 
 TEST(WorkArea, ProgramWideAreaClamps)

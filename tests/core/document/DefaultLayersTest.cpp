@@ -1,8 +1,8 @@
 // The layer settings a new project starts from.
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
-#include "core/document/DefaultLayers.h"
 #include "core/document/LayerInfo.h"
+#include "core/document/LayerTables.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "tests/core/document/LayerTablesFixture.h"
@@ -55,8 +55,9 @@ TEST_F(DefaultLayers, DeviceDefaultsFillTheirLayersAndTheRestIsResetButToolsStay
     tool->Primary().type = CutType_Tool;
     tool->name = "Marker";
     CutSetting *const first = tables.vectorCuts[0];
+    tables.vectorCuts[1]->priority = 7; // the old project's layer order
 
-    ApplyDefaultLayers();
+    ResetLayersToDefaults();
 
     EXPECT_EQ(tables.vectorCuts[0], first) << "entries change in place";
     EXPECT_EQ(tables.vectorCuts[0]->name, "Outline");
@@ -66,6 +67,7 @@ TEST_F(DefaultLayers, DeviceDefaultsFillTheirLayersAndTheRestIsResetButToolsStay
     EXPECT_EQ(tables.vectorCuts[1]->name, "C01");
     EXPECT_EQ(tables.vectorCuts[29]->name, "C29");
     EXPECT_NE(tables.vectorCuts[1]->Primary().speed, 999.0f);
+    EXPECT_EQ(tables.vectorCuts[1]->priority, 0);
     EXPECT_EQ(tables.vectorCuts[30]->name, "Marker");
     EXPECT_FLOAT_EQ(tables.vectorCuts[30]->Primary().speed, 999);
     EXPECT_EQ(tables.vectorCuts[1]->layer->index, 1);
@@ -80,6 +82,6 @@ TEST_F(DefaultLayers, WithoutADeviceNothingChanges)
     kxtest::ScopedPrefs prefsScope(&prefs);
     DeviceScope deviceScope(nullptr);
     tables.vectorCuts[3]->name = "Kept";
-    ApplyDefaultLayers();
+    ResetLayersToDefaults();
     EXPECT_EQ(tables.vectorCuts[3]->name, "Kept");
 }

@@ -313,6 +313,9 @@ TEST_F(LayerTablesTest, ResetToDeviceDefaultsKeepsEntryObjects)
     ResetLayersToDefaults(tables, &fiber, false, reread);
     EXPECT_FLOAT_EQ(c06->Primary().speed, 42);
     EXPECT_EQ(rereads, 1);
+    // Either way the layer list is rebuilt from the new values.
+    EXPECT_EQ(events.codes, (std::vector<int>{LE_LayersInUseChanged, LE_LayersInUseChanged,
+                                              LE_LayersInUseChanged}));
     SetLaserEventTarget(nullptr);
 }
 

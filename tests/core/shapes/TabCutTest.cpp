@@ -111,29 +111,23 @@ TEST(TabCutSegments, HugeTabWithNarrowPulsesEnds)
     EXPECT_NEAR(tab, 1e30, 1e24);
 }
 
-TEST(TabCutSplit, PiecesOfAnOpenLine)
+TEST(TabCutApply, NewVertsTakeThePrimsPowerAndPulsesLightTheTab)
 {
     auto p = Line100({{50, 0}});
     p->verts.At(1).in = Point2(0.5f, 0);
     p->verts.At(1).out = Point2(0.5f, 0);
-    const QVector<PathShape *> pieces = p->SplitAtTabs(2, 0, 0.05f);
-    ASSERT_EQ(pieces.size(), 3);
-    ExpectRuns(*pieces[0], {{{0, 0}, {49, 0}}});
-    EXPECT_TRUE(pieces[1]->verts.isEmpty() && pieces[1]->prims.isEmpty());
-    ExpectRuns(*pieces[2], {{{51, 0}, {100, 0}}});
-    EXPECT_EQ(pieces[0]->jobFlag & 1, 0);
-    EXPECT_EQ(pieces[1]->jobFlag & 1, 1);
-    EXPECT_EQ(pieces[2]->jobFlag & 1, 0);
-    // New verts take the power factor of the prim's end vert.
-    for (const Vert &v : pieces[0]->verts.Data())
+    std::unique_ptr<PathShape> plain(p->ApplyTabs(2, 0, 0.05f));
+    ExpectRuns(*plain, {{{0, 0}, {49, 0}}, {{51, 0}, {100, 0}}});
+    for (const Vert &v : plain->verts.Data())
         EXPECT_EQ(v.in, Point2(0.5f, 0));
-    qDeleteAll(pieces);
 
-    const QVector<PathShape *> pulsed = p->SplitAtTabs(2, 40, 0.5f);
-    ASSERT_EQ(pulsed.size(), 10);
-    ExpectRuns(*pulsed[2], {{{49.3f, 0}, {49.5f, 0}}});
-    EXPECT_EQ(pulsed[2]->jobFlag & 1, 1);
-    qDeleteAll(pulsed);
+    // 40 % over 0.5 mm pulses: 0.3 mm off, then 0.2 mm on, four times across the tab.
+    std::unique_ptr<PathShape> pulsed(p->ApplyTabs(2, 40, 0.5f));
+    QVector<Stretch> want = {{{0, 0}, {49, 0}}};
+    for (float x = 49.3f; x < 51; x += 0.5f)
+        want.append({{x, 0}, {x + 0.2f, 0}});
+    want.append({{51, 0}, {100, 0}});
+    ExpectRuns(*pulsed, want);
 }
 
 TEST(TabCutApply, JoinedSubPaths)

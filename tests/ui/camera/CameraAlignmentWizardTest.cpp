@@ -34,6 +34,7 @@
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/BitmapInteractionWidget.h"
 
 #include <gtest/gtest.h>
@@ -754,6 +755,23 @@ TEST(CameraAlignmentWizard, HeadButtonsGoToTheBedsEdgesAndJogByTwentyMillimetres
         rig.prefs.MirrorX = false;
     }
     App().CurrentProtocol = nullptr;
+}
+
+// The jog buttons go through the window's machine control: with no device it says why.
+TEST(CameraAlignmentWizard, JogsWithoutADeviceSayWhyInTheStatusLine)
+{
+    WindowRig rig;
+    App().CurrentProtocol = nullptr;
+    DeviceProfile device;
+    SetPlainLens(device);
+    CameraAlignmentWizard w(rig.window.get(), &rig.window->Host().Cameras().PatternJobWindow());
+    w.SetDevice(&device);
+    w.show();
+    w.stackedWidget->setCurrentIndex(3);
+    QCoreApplication::processEvents();
+    Click(w.pb_XPos);
+    EXPECT_TRUE(rig.window->Host().Status().StatusText().contains(QStringLiteral("set up and select a device")))
+        << rig.window->Host().Status().StatusText().toStdString();
 }
 
 TEST(CameraAlignmentWizard, VantorexCoreMovesTheHeadAwayAndCapturesByItself)

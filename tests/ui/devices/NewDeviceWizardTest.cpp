@@ -200,7 +200,7 @@ TEST(NewDeviceWizard, NextFollowsTheHighlightedRow)
     ASSERT_EQ(list->currentItem(), list->item(0));
     w.ClickNext();
     EXPECT_EQ(w.wizard->currentId(), int(NewDeviceWizard::PageDeviceName)); // "No Machine": name page
-    EXPECT_EQ(w.wizard->Pending().typeName, QStringLiteral("No Machine"));
+    EXPECT_EQ(w.wizard->Pending().Name, QStringLiteral("No Machine"));
 
     Wiz keys;
     keys.Show();
@@ -210,7 +210,7 @@ TEST(NewDeviceWizard, NextFollowsTheHighlightedRow)
     ASSERT_EQ(list->currentRow(), 1);
     EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem *>{list->item(1)});
     keys.ClickNext();
-    EXPECT_EQ(keys.wizard->Pending().typeName, QStringLiteral("Custom GCode"));
+    EXPECT_EQ(keys.wizard->Pending().Name, QStringLiteral("Custom GCode"));
     EXPECT_EQ(keys.wizard->currentId(), int(NewDeviceWizard::PageChooseComm));
 }
 
@@ -349,7 +349,7 @@ TEST(NewDeviceWizard, AddressesAreCheckedBeforeTheyReachTheDevice)
         ASSERT_EQ(w.wizard->currentId(), int(NewDeviceWizard::PageNetworkAddress));
         Wiz::TypeInto(w.wizard->tbAddress, QLatin1String(c.typed));
         EXPECT_EQ(w.NextEnabled(), c.next);
-        EXPECT_EQ(w.wizard->Pending().info, QLatin1String(c.stored));
+        EXPECT_EQ(w.wizard->Pending().Info, QLatin1String(c.stored));
         EXPECT_EQ(w.wizard->lblAddressError->text().isEmpty(), c.next || w.wizard->tbAddress->text().size() <= 6);
         // Next refuses even when pressed by code.
         w.wizard->next();
@@ -388,8 +388,8 @@ TEST(NewDeviceWizard, NamesAndSizesAreCheckedOnTheNamePage)
     Wiz::TypeInto(w.wizard->leDevName, QStringLiteral("  Shop laser  "));
     w.SetSize(400, 300);
     w.ClickNext();
-    EXPECT_EQ(w.wizard->Pending().displayName, QStringLiteral("Shop laser"));
-    EXPECT_FLOAT_EQ(w.wizard->Pending().width, 400.0f);
+    EXPECT_EQ(w.wizard->Pending().DisplayName, QStringLiteral("Shop laser"));
+    EXPECT_FLOAT_EQ(w.wizard->Pending().Width, 400.0f);
 }
 
 TEST(NewDeviceWizard, SizeChoicesShowInTheDisplayUnits)
@@ -414,8 +414,8 @@ TEST(NewDeviceWizard, SizeChoicesShowInTheDisplayUnits)
         QTest::mouseClick(lw->viewport(), Qt::LeftButton, Qt::NoModifier, lw->visualItemRect(lw->item(1)).center());
         EXPECT_TRUE(w.NextEnabled());
         w.ClickNext();
-        EXPECT_NEAR(w.wizard->Pending().width, 420.0f, 0.5f);
-        EXPECT_NEAR(w.wizard->Pending().height, 300.0f, 0.5f);
+        EXPECT_NEAR(w.wizard->Pending().Width, 420.0f, 0.5f);
+        EXPECT_NEAR(w.wizard->Pending().Height, 300.0f, 0.5f);
     }
     SetDisplayUnits(0);
 }
@@ -467,6 +467,52 @@ TEST(NewDeviceWizard, EditingKeepsTheGuidUnlessTheTypeChanges)
     }
 }
 
+// Where the wizard's library holds a family for the chosen type, the model page takes its
+// settings; an edited device is found in the library and keeps what its user set.
+TEST(NewDeviceWizard, ALibraryFamilyBringsItsSettingsAndEditingKeepsTheUsersFields)
+{
+    DeviceModelEntry family;
+    family.valid = true;
+    family.name = QStringLiteral("GRBL");
+    family.config = QJsonObject{{"Name", "GRBL"}, {"DisplayName", "Library GRBL"}, {"Width", 1200},
+                                {"MirrorX", false}, {"Checklist", "Air on?"}};
+    {
+        Wiz w;
+        w.wizard->Library().insert(family.name, family);
+        w.Show();
+        ASSERT_TRUE(w.PickType(QStringLiteral("GRBL")));
+        w.WalkToSummary();
+        const DeviceProfile p = w.FinishAndResult();
+        EXPECT_EQ(p.Name, QStringLiteral("GRBL"));
+        EXPECT_EQ(p.Checklist, QStringLiteral("Air on?"));
+    }
+    DeviceProfile stored;
+    stored.Name = QStringLiteral("GRBL");
+    stored.ProfilePath = QStringLiteral("GRBL");
+    stored.DisplayName = QStringLiteral("Garage");
+    stored.GUID = QStringLiteral("abcdefghij");
+    stored.ConnectionType = ConnKind_Serial;
+    stored.Width = 500;
+    stored.Height = 350;
+    stored.MirrorX = true;
+    stored.Checklist = QStringLiteral("Check the air");
+    {
+        Wiz w;
+        w.wizard->modelDefaultOrigin = false;
+        w.wizard->Library().insert(family.name, family);
+        w.wizard->LoadProfile(stored);
+        EXPECT_EQ(w.wizard->Pending().path, QStringLiteral("GRBL")) << "found in the library";
+        w.Show();
+        w.WalkToSummary();
+        const DeviceProfile p = w.FinishAndResult();
+        EXPECT_EQ(p.GUID, stored.GUID);
+        EXPECT_EQ(p.DisplayName, QStringLiteral("Garage"));
+        EXPECT_FLOAT_EQ(p.Width, 500);
+        EXPECT_TRUE(p.MirrorX);
+        EXPECT_EQ(p.Checklist, QStringLiteral("Air on?"));
+    }
+}
+
 TEST(NewDeviceWizard, TheTypesDefaultCornerOnlyWhenAsked)
 {
     DeviceProfile ruida;
@@ -484,9 +530,9 @@ TEST(NewDeviceWizard, TheTypesDefaultCornerOnlyWhenAsked)
         w.Show();
         const QList<int> pages = w.WalkToSummary();
         EXPECT_EQ(pages, (QList<int>{0, 2, 3, 5, 6, 8}));
-        EXPECT_EQ(w.wizard->Pending().originRight, typeDefault);
-        EXPECT_EQ(w.wizard->Pending().originRear, typeDefault);
-        EXPECT_EQ(w.wizard->Pending().info, QStringLiteral("10.0.0.7"));
+        EXPECT_EQ(w.wizard->Pending().MirrorX, typeDefault);
+        EXPECT_EQ(w.wizard->Pending().MirrorY, typeDefault);
+        EXPECT_EQ(w.wizard->Pending().Info, QStringLiteral("10.0.0.7"));
     }
     // A corner the type fixes cannot be clicked away.
     Wiz w;
@@ -590,7 +636,7 @@ TEST(NewDeviceWizardFlavor, FreshDeviceShowsGrblDefaults)
     z.cmbFlavor->setCurrentIndex(z.cmbFlavor->findText(QStringLiteral("GRBL M3")));
     w.ClickNext();
     ASSERT_EQ(z.currentId(), int(NewDeviceWizard::PageSummary));
-    const QJsonObject s = z.Pending().settings;
+    const QJsonObject s = z.Pending().Settings;
     for (const char *key : {"GCodeFlavor", "DwellIsMilliseconds", "S_Scale", "VariableLaserPower",
                             "ToolStateIsAutomatic", "UseHardwareFlow", "EnableDTR", "IsTextBased", "BaudRate",
                             "TransferMode", "TargetBufferSize", "NetworkPort", "AllowComms"})
@@ -619,7 +665,7 @@ TEST(NewDeviceWizardFlavor, StoredValuesWinUntilReset)
     QTest::mouseClick(z.pbResetFlavorValues, Qt::LeftButton);
     EXPECT_EQ(z.cbBaudRate->currentText(), QStringLiteral("250,000"));
     EXPECT_EQ(z.sbSValueMax->value(), 255);
-    EXPECT_EQ(z.Pending().settings.value("GCodeFlavor").toString(), QStringLiteral("marlin"));
+    EXPECT_EQ(z.Pending().Settings.value("GCodeFlavor").toString(), QStringLiteral("marlin"));
 }
 
 TEST(NewDeviceWizardFlavor, UnknownFlavorAndUnlistedBaudRate)
@@ -648,12 +694,12 @@ TEST(NewDeviceWizardFlavor, NetworkDevicesTakeAPortNotABaudRate)
     EXPECT_EQ(z.lblFlavorError->text(), QStringLiteral("Choose a network port from 1 to 65535."));
     z.next();
     EXPECT_EQ(z.currentId(), int(NewDeviceWizard::PageFlavor));
-    EXPECT_FALSE(z.Pending().settings.contains(QStringLiteral("NetworkPort")));
+    EXPECT_FALSE(z.Pending().Settings.contains(QStringLiteral("NetworkPort")));
     Wiz::TypeInto(z.sbNetworkPort, QStringLiteral("8080"));
     EXPECT_TRUE(z.lblFlavorError->text().isEmpty());
     w.ClickNext();
     EXPECT_EQ(z.currentId(), int(NewDeviceWizard::PageSummary));
-    EXPECT_EQ(z.Pending().settings.value("NetworkPort").toInt(), 8080);
+    EXPECT_EQ(z.Pending().Settings.value("NetworkPort").toInt(), 8080);
 }
 
 TEST(NewDeviceWizardFlavor, DigitsToInt)
@@ -725,7 +771,7 @@ TEST(NewDeviceWizardEZCad, GoodConfigurationFillsTheDevice)
     EXPECT_TRUE(w.wizard->textEZCadSummary->toPlainText().contains(QStringLiteral("EZCad Config Summary")));
     EXPECT_TRUE(w.wizard->lblImportError->text().isEmpty());
     EXPECT_TRUE(w.NextEnabled());
-    const QJsonObject s = w.wizard->Pending().settings;
+    const QJsonObject s = w.wizard->Pending().Settings;
     EXPECT_TRUE(s.contains(QStringLiteral("Laser_MaxFreq")));
     EXPECT_EQ(s.value("Default_LaserOn_TC").toInt(), 150);
     EXPECT_EQ(s.value("Default_End_TC").toInt(), 100);
@@ -761,20 +807,20 @@ TEST(NewDeviceWizardEZCad, BadConfigurationIsRefusedWithAMessageAndChangesNothin
         w.Import();
         EXPECT_FALSE(w.wizard->lblImportError->text().isEmpty());
         EXPECT_EQ(w.wizard->textEZCadSummary->toHtml(), before);
-        EXPECT_TRUE(w.wizard->Pending().settings.isEmpty());
+        EXPECT_TRUE(w.wizard->Pending().Settings.isEmpty());
         EXPECT_TRUE(w.NextEnabled());
     }
     // A file that is not there.
     GalvoWiz missing(ez.root + QStringLiteral("/plug/markcfg_gone"));
     missing.Import();
     EXPECT_FALSE(missing.wizard->lblImportError->text().isEmpty());
-    EXPECT_TRUE(missing.wizard->Pending().settings.isEmpty());
+    EXPECT_TRUE(missing.wizard->Pending().Settings.isEmpty());
 
     // A readable file whose laser type cannot be used: summary shown, nothing applied, Next off.
     GalvoWiz unusable(ez.Config("[LMC_CFG]\nLASERTYPE=7\nFIELDSIZE=110\n"));
     unusable.Import();
     EXPECT_TRUE(unusable.wizard->textEZCadSummary->toPlainText().contains(QStringLiteral("EZCad Config Summary")));
-    EXPECT_TRUE(unusable.wizard->Pending().settings.isEmpty());
+    EXPECT_TRUE(unusable.wizard->Pending().Settings.isEmpty());
     EXPECT_FALSE(unusable.NextEnabled());
     // A good file afterwards brings Next back.
     unusable.wizard->chooseFile = [&](const QString &, const QStringList &, const QString &) {
@@ -782,7 +828,7 @@ TEST(NewDeviceWizardEZCad, BadConfigurationIsRefusedWithAMessageAndChangesNothin
     };
     unusable.Import();
     EXPECT_TRUE(unusable.NextEnabled());
-    EXPECT_FALSE(unusable.wizard->Pending().settings.isEmpty());
+    EXPECT_FALSE(unusable.wizard->Pending().Settings.isEmpty());
 }
 
 // Devices described by the wizard, connected and previewed in the real window -------------------

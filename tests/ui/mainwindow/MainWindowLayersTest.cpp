@@ -1,6 +1,10 @@
 #include "WindowRig.h"
 
+#include "core/device/DeviceProfile.h"
+#include "core/document/CutSetting.h"
+#include "core/document/LayerInfo.h"
 #include "core/document/LayerTables.h"
+#include "core/state/AppState.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoStack.h"
 #include "ui/layers/LayerListPanel.h"
@@ -87,4 +91,38 @@ TEST(MainWindowLayers, CopyAndToolLayersWithABitmapSaySo)
         EXPECT_EQ(ProgramUndoStack().undoList.count, steps);
     }
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+}
+
+// New Project puts every layer back: the device's default layers by index, the rest to a new
+// layer's values, and none keeps the old project's place in the layer order.
+TEST(MainWindowLayers, NewProjectTakesTheDeviceLayersAndForgetsTheOldOrder)
+{
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.prefs.LoadDefaultCutLayers = true;
+    LayerInfo one; // outlives the device whose layer points at it
+    one.index = 1;
+    one.owned = false;
+    DeviceProfile device;
+    device.Name = QStringLiteral("GRBL");
+    auto fast = std::make_shared<CutSetting>();
+    fast->SetLayer(&one);
+    fast->name = QStringLiteral("Fast cut");
+    fast->Primary().speed = 250;
+    device.DefaultCutList = {fast};
+    App().CurrentDeviceProfile = &device;
+
+    CutSetting *c01 = CutSettingForLayer(1, false), *c03 = CutSettingForLayer(3, false);
+    c03->name = QStringLiteral("Old");
+    c03->priority = 5;
+    c03->Primary().speed = 3;
+    rig.window->Form().action_New->trigger();
+
+    EXPECT_EQ(CutSettingForLayer(1, false), c01) << "entries keep their objects";
+    EXPECT_EQ(c01->name, QStringLiteral("Fast cut"));
+    EXPECT_FLOAT_EQ(c01->Primary().speed, 250);
+    EXPECT_EQ(c03->name, QStringLiteral("C03"));
+    EXPECT_NE(c03->Primary().speed, 3.0f);
+    EXPECT_EQ(c03->priority, 0);
+    App().CurrentDeviceProfile = nullptr;
 }
