@@ -1,14 +1,23 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <functional>
 
 // Auto-save copies of unsaved work and their restore at the next start.
 class AutoSaveController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+
 public:
-    explicit AutoSaveController(WindowContext &context) : WindowController(context) {}
+    AutoSaveController(WindowFrame &frame, WindowStatus &status, WindowFiles &files)
+        : WindowController(frame), statusCtx(status), fileCtx(files)
+    {
+    }
 
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();

@@ -1,6 +1,15 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <memory>
 
@@ -12,8 +21,22 @@ class QImage;
 // actions, the two image saves and the calibration wizards.
 class CameraController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowPanels &panelCtx;
+    WindowDevice &deviceCtx;
+    WindowDeviceParts &devicePartsCtx;
+    WindowMachine &machineCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit CameraController(WindowContext &context);
+    CameraController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                     WindowStatus &status, WindowFiles &files, WindowPanels &panels,
+                     WindowDevice &device, WindowDeviceParts &deviceParts,
+                     WindowMachine &machine, WindowJobs &jobs);
     ~CameraController() override;
 
     void Connect();

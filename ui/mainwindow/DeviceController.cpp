@@ -70,23 +70,23 @@ void DeviceController::Connect()
 
 void DeviceController::ReleaseDevice()
 {
-    ctx.SetDeviceStatusText(QString());
-    ctx.SetExternalInputPolling(false);
+    statusCtx.SetDeviceStatusText(QString());
+    deviceCtx.SetExternalInputPolling(false);
     // A test fire left on goes off while its device can still hear it.
-    ctx.MachineProtocolChanging();
+    deviceCtx.MachineProtocolChanging();
     // No panel keeps the protocol about to go.
-    ctx.LayerPanelFollowsDevice(nullptr, false);
+    devicePartsCtx.LayerPanelFollowsDevice(nullptr, false);
     AppState &app = App();
     // The protocol's thread uses the connection: the protocol goes first.
     delete app.CurrentProtocol;
     app.CurrentProtocol = nullptr;
     app.ProtocolSetUp = false;
-    ctx.SetRotaryRefreshed(false);
+    jobCtx.SetRotaryRefreshed(false);
     delete app.CurrentConnection;
     app.CurrentConnection = nullptr;
-    ctx.UpdateRedLightBox();
+    deviceCtx.UpdateRedLightBox();
     // Print and cut targets belong to the device that placed them.
-    ctx.ResetPrintAndCut();
+    jobCtx.ResetPrintAndCut();
 }
 
 bool DeviceController::PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText)
@@ -98,21 +98,21 @@ bool DeviceController::PortMustBeChosen(const DeviceProfile &device, Protocol *p
 void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow)
 {
     ReleaseDevice();
-    ctx.ShowNoDeviceUi(device == nullptr);
+    devicePartsCtx.ShowNoDeviceUi(device == nullptr);
     if (!device) {
-        ctx.UpdateMachineDocks();
+        machineCtx.UpdateMachineDocks();
         return;
     }
-    ctx.ApplyDockVisibility();
+    devicePartsCtx.ApplyDockVisibility();
     Protocol *protocol = CreateProtocolByName(device->Name);
     if (protocol) {
-        protocol->SetMessageCallback(ctx.MessageCallback());
+        protocol->SetMessageCallback(statusCtx.MessageCallback());
         protocol->SetDeviceProfile(device);
         device->AsyncSerial = protocol->UsesAsyncSerial();
         device->IsGalvo = protocol->IsGalvo();
         device->IsGCode = protocol->IsGCodeProtocol();
         App().ProtocolSetUp = false;
-        ctx.SetRotaryRefreshed(false);
+        jobCtx.SetRotaryRefreshed(false);
     }
     Connection *connection = CreateConnection(device->ConnectionType, device->AsyncSerial);
     if (!connection || !protocol) {
@@ -134,16 +134,16 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
         prefs->MirrorY = device->MirrorY;
         if (prefs->Units() != DisplayUnitIndex) {
             SetDisplayUnits(prefs->Units());
-            ctx.UpdateUnitLabels();
+            devicePartsCtx.UpdateUnitLabels();
         }
     }
-    ctx.ShowDeviceUi(*device, *protocol);
+    deviceCtx.ShowDeviceUi(*device, *protocol);
 
     PointConnectionAtDevice(connection, protocol, *device, portText);
     // A device whose port the protocol cannot find waits for the user's choice: it is
     // never connected to whatever port happens to be there.
     if (connectNow && PortMustBeChosen(*device, protocol, portText)) {
-        ctx.SetStatusText(tr("Choose the port %1 is attached to in the Laser window.").arg(device->DisplayName), true);
+        statusCtx.SetStatusText(tr("Choose the port %1 is attached to in the Laser window.").arg(device->DisplayName), true);
         connectNow = false;
     }
     if (connectNow) {
@@ -151,18 +151,18 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
         QThread::msleep(50);
         if (protocol->Connect()) {
             App().ProtocolSetUp = true;
-            ctx.RefreshRotaryState(true);
-            ctx.SetRotaryRefreshed(true);
+            jobCtx.RefreshRotaryState(true);
+            jobCtx.SetRotaryRefreshed(true);
         }
     }
     if (protocol->IsGalvo())
-        ctx.SetExternalInputPolling(true);
-    ctx.FinishDeviceUi(*device, *protocol);
-    ctx.LayerPanelFollowsDevice(protocol, true);
-    ctx.LibraryFollowsDevice();
-    ctx.UpdateMachineDocks();
-    ctx.ZoomToPage();
-    ctx.UpdateModeIndicators();
+        deviceCtx.SetExternalInputPolling(true);
+    devicePartsCtx.FinishDeviceUi(*device, *protocol);
+    devicePartsCtx.LayerPanelFollowsDevice(protocol, true);
+    devicePartsCtx.LibraryFollowsDevice();
+    machineCtx.UpdateMachineDocks();
+    canvasCtx.ZoomToPage();
+    jobCtx.UpdateModeIndicators();
     SendLaserEvent(LE_Redraw);
     SendLaserEvent(LE_LayersInUseChanged);
 }
@@ -188,7 +188,7 @@ void DeviceController::ShowDeviceProfileImported()
                     .arg(importRenamedFrom);
     importRenamedFrom.clear();
     importedDeviceName.clear();
-    ctx.ShowMessage(tr("Device Profile Imported"), text);
+    statusCtx.ShowMessage(tr("Device Profile Imported"), text);
 }
 
 QString DeviceController::AskForPort(const QString &saved, const QStringList &ports)
@@ -220,7 +220,7 @@ QString DeviceController::ChooseSerialPort(const QString &saved, const QStringLi
         QString reason;
         if (CheckSerialPortPath(chosen, &reason))
             return chosen;
-        ctx.ShowMessage(tr("Port not opened"),
+        statusCtx.ShowMessage(tr("Port not opened"),
                         tr("The port %1 could not be opened: %2").arg(chosen, reason));
         asked.clear();
     }
@@ -262,7 +262,7 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
 {
     if (fillingPorts)
         return;
-    ctx.SavePanelVisibilityToDevice();
+    devicePartsCtx.SavePanelVisibilityToDevice();
     CloseDeviceForSwitch();
     App().CurrentDeviceProfile = nullptr;
     DeviceProfile *device = ListedDevice(ctx.Form().cbDeviceList, index);
@@ -322,7 +322,7 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
         ports->show();
     }
     if (!device->LastCamera.isEmpty())
-        ctx.SelectCamera(device->LastCamera);
+        devicePartsCtx.SelectCamera(device->LastCamera);
     QString stillSaved;
     if (!device->GetString("CommPort", stillSaved))
         SetUpListedDevice(device, QString(), true);
@@ -418,7 +418,7 @@ void DeviceController::on_cbDeviceList_customContextMenuRequested(const QPoint &
     if (!prefs || !ok || index == prefs->DefaultDevice)
         return;
     prefs->DefaultDevice = index;
-    ctx.SetDeviceStatusText(tr("Default device changed"));
+    statusCtx.SetDeviceStatusText(tr("Default device changed"));
 }
 
 void DeviceController::on_pbRescan_clicked()

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,8 +21,22 @@ class QPoint;
 // and port choice of the laser dock, its port lists and a device import's notice.
 class DeviceController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowDevice &deviceCtx;
+    WindowDeviceParts &devicePartsCtx;
+    WindowMachine &machineCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit DeviceController(WindowContext &context) : WindowController(context) {}
+    DeviceController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
+                     WindowDevice &device, WindowDeviceParts &deviceParts,
+                     WindowMachine &machine, WindowJobs &jobs)
+        : WindowController(frame), canvasCtx(canvas), statusCtx(status), deviceCtx(device),
+          devicePartsCtx(deviceParts), machineCtx(machine), jobCtx(jobs)
+    {
+    }
 
     // Connects the device and port boxes and the devices and rescan buttons.
     void Connect();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 class DeviceProfile;
 class Protocol;
@@ -10,8 +13,17 @@ class Protocol;
 // each device keeps open.
 class DeviceUiController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+    WindowDevice &deviceCtx;
+    WindowDeviceParts &devicePartsCtx;
+
 public:
-    explicit DeviceUiController(WindowContext &context) : WindowController(context) {}
+    DeviceUiController(WindowFrame &frame, WindowStatus &status, WindowDevice &device,
+                       WindowDeviceParts &deviceParts)
+        : WindowController(frame), statusCtx(status), deviceCtx(device), devicePartsCtx(deviceParts)
+    {
+    }
 
     // Connects the start-from box.
     void Connect();

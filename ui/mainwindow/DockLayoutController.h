@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowPanels.h"
 
 #include <QList>
 
@@ -15,8 +16,14 @@ class QToolBar;
 // docks and tool bars, and the check of a screen too short for them.
 class DockLayoutController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowPanels &panelCtx;
+
 public:
-    explicit DockLayoutController(WindowContext &context) : WindowController(context) {}
+    DockLayoutController(WindowFrame &frame, WindowPanels &panels)
+        : WindowController(frame), panelCtx(panels)
+    {
+    }
 
     // Connects the reset-layout action.
     void Connect();

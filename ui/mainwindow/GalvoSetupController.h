@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
 
 class DeviceProfile;
 class Protocol;
@@ -10,8 +12,15 @@ class QCheckBox;
 // dock's red pointer switch.
 class GalvoSetupController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowCanvas &canvasCtx;
+    WindowDevice &deviceCtx;
+
 public:
-    explicit GalvoSetupController(WindowContext &context) : WindowController(context) {}
+    GalvoSetupController(WindowFrame &frame, WindowCanvas &canvas, WindowDevice &device)
+        : WindowController(frame), canvasCtx(canvas), deviceCtx(device)
+    {
+    }
 
     // Connects the form's lens correction actions.
     void Connect();

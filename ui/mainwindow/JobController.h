@@ -3,6 +3,14 @@
 #include "core/geometry/XForm.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <functional>
 
@@ -20,8 +28,20 @@ struct Rect2;
 // start-from, rotary and height fields, print and cut, the laser actions and F1 to F4.
 class JobController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowDevice &deviceCtx;
+    WindowMachine &machineCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit JobController(WindowContext &context);
+    JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                  WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
+                  WindowDevice &device, WindowMachine &machine, WindowJobs &jobs);
 
     // The monitor's sleep as the system reports it ("IgnoreStartIfMonitorOff").
     MonitorPower &Monitor() { return *monitor; }

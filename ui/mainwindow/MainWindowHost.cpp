@@ -196,80 +196,84 @@ MainWindowHost::MainWindowHost(MainWindow &window, Ui_MainWindow &form)
 
 void MainWindowHost::Build()
 {
-    machineDocks = std::make_unique<MachineDocksController>(*this);
-    projects = std::make_unique<ProjectController>(*this);
-    autoSave = std::make_unique<AutoSaveController>(*this);
-    help = std::make_unique<HelpController>(*this);
+    machineDocks = std::make_unique<MachineDocksController>(
+        *this, *this, *this, *this, *this, *this);
+    projects = std::make_unique<ProjectController>(*this, *this, *this, *this, *this, *this, *this);
+    autoSave = std::make_unique<AutoSaveController>(*this, *this, *this);
+    help = std::make_unique<HelpController>(*this, *this);
     language = std::make_unique<LanguageController>(*this);
-    links = std::make_unique<LinksController>(*this);
+    links = std::make_unique<LinksController>(*this, *this);
     links->Connect();
-    conversions = std::make_unique<ConvertController>(*this);
+    conversions = std::make_unique<ConvertController>(*this, *this, *this, *this, *this);
     conversions->Connect();
-    texts = std::make_unique<TextController>(*this);
+    texts = std::make_unique<TextController>(*this, *this, *this, *this, *this);
     texts->Connect();
-    bundles = std::make_unique<BundleController>(*this);
+    bundles = std::make_unique<BundleController>(*this, *this, *this);
     bundles->Connect();
-    arts = std::make_unique<ArtLibraryController>(*this);
-    library = std::make_unique<LibraryController>(*this);
+    arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *this, *this, *this);
+    library = std::make_unique<LibraryController>(*this, *this, *this, *this, *this);
     library->Connect();
-    files = std::make_unique<FileController>(*this);
+    files = std::make_unique<FileController>(*this, *this, *this, *this, *this, *this);
     files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
-    galvoSetup = std::make_unique<GalvoSetupController>(*this);
+    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this);
     galvoSetup->Connect();
-    profiles = std::make_unique<ProfilesController>(*this);
+    profiles = std::make_unique<ProfilesController>(*this, *this, *this);
     profiles->Connect();
-    machine = std::make_unique<MachineController>(*this);
+    machine = std::make_unique<MachineController>(*this, *this, *this, *this, *this, *this, *this);
     machine->Connect();
     firstRun = std::make_unique<FirstRunController>(*this);
     firstRun->Connect();
-    alarms = std::make_unique<AlarmController>(*this);
+    alarms = std::make_unique<AlarmController>(*this, *this, *this, *this);
     alarms->Connect();
-    estimateKeys = std::make_unique<EstimateKeysController>(*this);
+    estimateKeys = std::make_unique<EstimateKeysController>(*this, *this, *this);
     estimateKeys->Connect();
-    commands = std::make_unique<CommandController>(*this);
+    commands = std::make_unique<CommandController>(*this, *this, *this, *this, *this, *this);
     commands->Setup();
-    printCuts = std::make_unique<PrintCutController>(*this);
+    printCuts = std::make_unique<PrintCutController>(*this, *this, *this, *this, *this, *this);
     printCuts->Connect();
-    outputModes = std::make_unique<OutputModesController>(*this);
+    outputModes = std::make_unique<OutputModesController>(*this, *this, *this, *this);
     outputModes->Connect();
-    galvoJobs = std::make_unique<GalvoJobController>(*this);
+    galvoJobs = std::make_unique<GalvoJobController>(*this, *this, *this, *this, *this);
     galvoJobs->Connect();
-    previews = std::make_unique<PreviewController>(*this);
+    previews = std::make_unique<PreviewController>(*this, *this);
     previews->Connect();
-    canvasMenu = std::make_unique<CanvasMenuController>(*this);
+    canvasMenu = std::make_unique<CanvasMenuController>(*this, *this, *this);
     canvasMenu->Connect();
-    shapeCommands = std::make_unique<ShapeCommandController>(*this);
+    shapeCommands = std::make_unique<ShapeCommandController>(
+        *this, *this, *this, *this, *this, *this);
     shapeCommands->Connect();
     keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    arrange = std::make_unique<ArrangeController>(*this);
+    arrange = std::make_unique<ArrangeController>(*this, *this, *this, *this, *this);
     arrange->Connect();
-    tools = std::make_unique<ToolController>(*this);
+    tools = std::make_unique<ToolController>(*this, *this, *this, *this, *this, *this);
     tools->Connect();
-    designTools = std::make_unique<DesignToolsController>(*this);
+    designTools = std::make_unique<DesignToolsController>(*this, *this, *this, *this, *this, *this);
     designTools->Connect();
     // -- edit --
-    edits = std::make_unique<EditController>(*this);
+    edits = std::make_unique<EditController>(*this, *this, *this, *this, *this, *this);
     edits->Connect();
     // -- end edit --
     // -- selection --
-    properties = std::make_unique<ShapePropertiesController>(*this);
+    properties = std::make_unique<ShapePropertiesController>(*this, *this, *this, *this);
     properties->Connect();
-    selection = std::make_unique<SelectionFieldsController>(*this);
+    selection = std::make_unique<SelectionFieldsController>(*this, *this, *this, *this);
     selection->Setup();
-    canvasAids = std::make_unique<CanvasAidsController>(*this);
+    canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this);
     // -- end selection --
     // -- device --
-    deviceUi = std::make_unique<DeviceUiController>(*this);
+    deviceUi = std::make_unique<DeviceUiController>(*this, *this, *this, *this);
     deviceUi->Connect();
-    devices = std::make_unique<DeviceController>(*this);
+    devices = std::make_unique<DeviceController>(*this, *this, *this, *this, *this, *this, *this);
     devices->Connect();
     profiles->ApplyActiveProfile();
     // -- end device --
     // -- job --
-    status = std::make_unique<StatusController>(*this);
-    job = std::make_unique<JobController>(*this);
+    status = std::make_unique<StatusController>(
+        *this, *this, *this, *this, *this, *this, *this, *this);
+    job = std::make_unique<JobController>(
+        *this, *this, *this, *this, *this, *this, *this, *this, *this);
     job->frameControls = [this] { return frameControls ? frameControls() : ::JobGate::FrameControls(); };
     job->fireOffBeforeJob = [this] {
         if (fireOffBeforeJob)
@@ -278,23 +282,24 @@ void MainWindowHost::Build()
     job->Connect();
     // -- end job --
     // -- prefs --
-    view = std::make_unique<ViewController>(*this);
+    view = std::make_unique<ViewController>(*this, *this, *this, *this);
     view->Connect();
-    dockLayout = std::make_unique<DockLayoutController>(*this);
+    dockLayout = std::make_unique<DockLayoutController>(*this, *this);
     dockLayout->Connect();
-    preferences = std::make_unique<PrefsController>(*this);
-    settings = std::make_unique<SettingsController>(*this);
+    preferences = std::make_unique<PrefsController>(*this, *this, *this, *this, *this, *this);
+    settings = std::make_unique<SettingsController>(*this, *this, *this, *this, *this, *this);
     settings->Connect();
     // -- end prefs --
     // -- shell --
-    askers = std::make_unique<AskersController>(*this);
-    cameras = std::make_unique<CameraController>(*this);
+    askers = std::make_unique<AskersController>(*this, *this);
+    cameras = std::make_unique<CameraController>(
+        *this, *this, *this, *this, *this, *this, *this, *this, *this, *this);
     cameras->Connect();
-    dialogs = std::make_unique<DialogHostController>(*this);
-    layers = std::make_unique<LayerController>(*this);
-    nesting = std::make_unique<NestController>(*this);
+    dialogs = std::make_unique<DialogHostController>(*this, *this, *this, *this, *this);
+    layers = std::make_unique<LayerController>(*this, *this);
+    nesting = std::make_unique<NestController>(*this, *this);
     nesting->Connect();
-    services = std::make_unique<ServicesController>(*this);
+    services = std::make_unique<ServicesController>(*this, *this, *this, *this, *this);
     // -- end shell --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
@@ -421,7 +426,7 @@ void MainWindowHost::Close()
     }
 }
 
-WindowContext *WindowContextOf(QWidget *widget)
+WindowPrefs *WindowPrefsOf(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget())
         if (auto *window = qobject_cast<MainWindow *>(w))
@@ -617,8 +622,8 @@ void MainWindowHost::UpdateWindowTitle(bool force)
     projects->UpdateWindowTitle(force);
 }
 
-WindowContext::SaveAnswer MainWindowHost::AskSave(const QString &title, const QString &text,
-                                                  const QString &question)
+WindowFiles::SaveAnswer MainWindowHost::AskSave(const QString &title, const QString &text,
+                                                const QString &question)
 {
     return askSave(title, text, question);
 }

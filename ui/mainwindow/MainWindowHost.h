@@ -11,7 +11,19 @@
 #include "core/geometry/Rect2.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
-#include "ui/mainwindow/WindowContext.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowFrame.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QDialog>
 #include <QMap>
@@ -128,7 +140,19 @@ class QTimerEvent;
 // What the main window hosts: the controllers (one per concern), the project, the docks it
 // makes and the context the controllers share. The window owns it and forwards its events.
 class MainWindowHost : public QObject,
-                       public WindowContext,
+                       public WindowFrame,
+                       public WindowDocument,
+                       public WindowCanvas,
+                       public WindowStatus,
+                       public WindowFiles,
+                       public WindowAutoSave,
+                       public WindowDialogs,
+                       public WindowPanels,
+                       public WindowDevice,
+                       public WindowDeviceParts,
+                       public WindowMachine,
+                       public WindowJobs,
+                       public WindowPrefs,
                        public EditWindowHost,
                        public ProtocolMsgCallback
 {
@@ -151,12 +175,12 @@ public:
     void DragEnter(QDragEnterEvent *event);
     void Drop(QDropEvent *event);
 
-    // --- what the controllers share (WindowContext) ---
+    // --- what the controllers share (the parts in ui/mainwindow/context/) ---
     QMainWindow &Window() override;
     Ui_MainWindow &Form() override { return *form; }
     EditWindow &Canvas() override;
     MainWindowCore &Core() override { return core; }
-    bool IsClosing() const override { return closing; }
+    bool IsClosing() const { return closing; }
     Protocol *CurrentProtocol() const override;
     DeviceProfile *CurrentDevice() const override;
     void ClearHighlitMessage() override;
@@ -433,7 +457,7 @@ public:
     // Answers false when no preferences file was read; unset: no reload.
     std::function<bool()> reloadPreferences;
     void ReloadPreferences() override;
-    bool PreferencesNotFound() const override { return preferencesNotFound; }
+    bool PreferencesNotFound() const { return preferencesNotFound; }
     void LoadPreferences(bool force) override;
     void ApplyPreferencesToPanels();
     bool StoreWindowPreferences() override;

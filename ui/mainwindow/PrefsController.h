@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
 
 struct WindowPrefsValues;
 
@@ -8,8 +13,20 @@ struct WindowPrefsValues;
 // window's own values handed back when the preferences are saved.
 class PrefsController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowDialogs &dialogCtx;
+    WindowPanels &panelCtx;
+    WindowPrefs &prefsCtx;
+
 public:
-    explicit PrefsController(WindowContext &context) : WindowController(context) {}
+    PrefsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                    WindowDialogs &dialogs, WindowPanels &panels, WindowPrefs &prefs)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), dialogCtx(dialogs),
+          panelCtx(panels), prefsCtx(prefs)
+    {
+    }
 
     // Takes the preferences over; unless forced, reloads them first.
     void LoadPreferences(bool force);

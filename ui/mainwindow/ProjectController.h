@@ -1,6 +1,12 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
 
 #include <QString>
 
@@ -12,15 +18,25 @@ class Project;
 // window title that names it.
 class ProjectController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowFiles &fileCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowDialogs &dialogCtx;
+    WindowPrefs &prefsCtx;
+
 public:
-    explicit ProjectController(WindowContext &context);
+    ProjectController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                      WindowFiles &files, WindowAutoSave &autoSave, WindowDialogs &dialogs,
+                      WindowPrefs &prefs);
     ~ProjectController() override;
 
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
     bool PromptSaveOnClose(bool dispose);
     // Empties selection and undo stack, then deletes the project.
     void ReleaseProject();
-    // Closes the project; shapesKept are shapes meant to outlive it (see WindowContext).
+    // Closes the project; shapesKept are shapes meant to outlive it (see WindowFiles).
     void DisposeProject(int shapesKept = 0);
     void MakeProjectCurrent(std::unique_ptr<Project> project);
     // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
