@@ -35,12 +35,13 @@
 
 CameraController::CameraController(WindowFrame &frame, WindowDocument &document,
                                    WindowCanvas &canvas, WindowStatus &status,
-                                   WindowFiles &files, WindowPanels &panels,
-                                   WindowDevice &device, WindowDeviceParts &deviceParts,
-                                   WindowMachine &machine, WindowJobs &jobs)
+                                   WindowFiles &files, WindowProject &project,
+                                   WindowPanels &panels, WindowDevice &device,
+                                   WindowMachine &machine, WindowLaserDock &laserDock,
+                                   WindowJobs &jobs)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-      fileCtx(files), panelCtx(panels), deviceCtx(device), devicePartsCtx(deviceParts),
-      machineCtx(machine), jobCtx(jobs) {}
+      fileCtx(files), projectCtx(project), panelCtx(panels), deviceCtx(device),
+      machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs) {}
 
 CameraController::~CameraController() = default;
 
@@ -74,7 +75,7 @@ CameraControlWidget *CameraController::SetupCameraDock()
     cameraDock->enableCaptureAction = [this](bool on) { EnableCaptureAction(on); };
     cameraDock->setOverlayOpacity = [this](float opacity) { canvasCtx.Canvas().SetCameraOpacity(opacity); };
     cameraDock->canvas = [this] { return &canvasCtx.Canvas(); };
-    cameraDock->setStartFromMode = [this](int mode) { jobCtx.SetStartFromMode(mode, false); };
+    cameraDock->setStartFromMode = [this](int mode) { laserDockCtx.SetStartFromMode(mode, false); };
     cameraDock->selectedShapes = [this] { return docCtx.Core().Selection().Shapes(); };
     cameraDock->moveLaserTo = [this](const Point2 &p) { machineCtx.MoveLaserTo(p); };
     cameraDock->traceBitmap = [this](BitmapShape *background) {
@@ -215,7 +216,7 @@ void CameraController::RunHeadCameraAlignment()
         wizard.host.frameJob = jobs.frameJob;
         wizard.host.setCutSelected = jobs.setCutSelected;
         wizard.setOptimize = [this](bool on) { return jobCtx.SetOptimizeCuts(on); };
-        wizard.refreshHeightFields = [this] { devicePartsCtx.RefreshHeightFields(); };
+        wizard.refreshHeightFields = [this] { jobCtx.RefreshHeightFields(); };
         wizard.moveHeadBy = [this](float dx, float dy, float speed) {
             if (MoveLaserWidget *panel = machineCtx.MovePanel())
                 MoveHeadBy(*panel, App().CurrentProtocol, dx, dy, speed);
@@ -272,32 +273,36 @@ namespace {
 class WindowForPatternJob final : public AlignmentPatternWindow
 {
 public:
-    WindowForPatternJob(WindowFrame &frame, WindowFiles &files, WindowJobs &jobs, WindowMachine &machine)
-        : frame(frame), files(files), jobs(jobs), machine(machine)
+    WindowForPatternJob(WindowFrame &frame, WindowFiles &files, WindowProject &project,
+                        WindowLaserDock &laserDock, WindowJobs &jobs, WindowMachine &machine)
+        : frameCtx(frame), fileCtx(files), projectCtx(project), laserDockCtx(laserDock),
+          jobCtx(jobs), machineCtx(machine)
     {
     }
-    bool PromptSaveOnClose() override { return files.PromptSaveOnClose(true); }
-    void NewProject() override { files.NewProject(); }
-    void AdoptProject(std::unique_ptr<Project> project) override { files.AdoptProject(std::move(project)); }
-    int CurrentStartFromMode() override { return jobs.CurrentStartFromMode(); }
-    void SetStartFromMode(int mode, bool askTrocen) override { jobs.SetStartFromMode(mode, askTrocen); }
-    bool SetCutSelected(bool on) override { return jobs.SetCutSelected(on); }
-    bool SetOptimizeCuts(bool on) override { return jobs.SetOptimizeCuts(on); }
-    QDoubleSpinBox *SupportHeightField() override { return frame.Form().sbSupportHeight; }
-    QDoubleSpinBox *MaterialHeightField() override { return frame.Form().sbMaterialHeight; }
-    QCheckBox *CutSelectedBox() override { return frame.Form().cbCutSelected; }
-    QCheckBox *OptimizeBox() override { return frame.Form().cbOptimize; }
-    void FrameButton() override { jobs.ClickFrame(); }
-    void StopButton() override { jobs.ClickStop(); }
-    void StartButton() override { jobs.ClickStart(); }
-    void MoveLaserTo(const Point2 &position) override { machine.MoveLaserTo(position); }
-    MoveLaserWidget *MovePanel() override { return machine.MovePanel(); }
+    bool PromptSaveOnClose() override { return projectCtx.PromptSaveOnClose(true); }
+    void NewProject() override { fileCtx.NewProject(); }
+    void AdoptProject(std::unique_ptr<Project> project) override { projectCtx.AdoptProject(std::move(project)); }
+    int CurrentStartFromMode() override { return jobCtx.CurrentStartFromMode(); }
+    void SetStartFromMode(int mode, bool askTrocen) override { laserDockCtx.SetStartFromMode(mode, askTrocen); }
+    bool SetCutSelected(bool on) override { return jobCtx.SetCutSelected(on); }
+    bool SetOptimizeCuts(bool on) override { return jobCtx.SetOptimizeCuts(on); }
+    QDoubleSpinBox *SupportHeightField() override { return frameCtx.Form().sbSupportHeight; }
+    QDoubleSpinBox *MaterialHeightField() override { return frameCtx.Form().sbMaterialHeight; }
+    QCheckBox *CutSelectedBox() override { return frameCtx.Form().cbCutSelected; }
+    QCheckBox *OptimizeBox() override { return frameCtx.Form().cbOptimize; }
+    void FrameButton() override { laserDockCtx.ClickFrame(); }
+    void StopButton() override { laserDockCtx.ClickStop(); }
+    void StartButton() override { laserDockCtx.ClickStart(); }
+    void MoveLaserTo(const Point2 &position) override { machineCtx.MoveLaserTo(position); }
+    MoveLaserWidget *MovePanel() override { return machineCtx.MovePanel(); }
 
 private:
-    WindowFrame &frame;
-    WindowFiles &files;
-    WindowJobs &jobs;
-    WindowMachine &machine;
+    WindowFrame &frameCtx;
+    WindowFiles &fileCtx;
+    WindowProject &projectCtx;
+    WindowLaserDock &laserDockCtx;
+    WindowJobs &jobCtx;
+    WindowMachine &machineCtx;
 };
 
 } // namespace
@@ -305,6 +310,7 @@ private:
 AlignmentPatternWindow &CameraController::PatternJobWindow()
 {
     if (!patternJobWindow)
-        patternJobWindow = std::make_unique<WindowForPatternJob>(ctx, fileCtx, jobCtx, machineCtx);
+        patternJobWindow = std::make_unique<WindowForPatternJob>(
+            ctx, fileCtx, projectCtx, laserDockCtx, jobCtx, machineCtx);
     return *patternJobWindow;
 }

@@ -3,12 +3,13 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
-#include "ui/mainwindow/context/WindowDeviceParts.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <memory>
@@ -26,17 +27,18 @@ class CameraController : public WindowController
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;
+    WindowProject &projectCtx;
     WindowPanels &panelCtx;
     WindowDevice &deviceCtx;
-    WindowDeviceParts &devicePartsCtx;
     WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
     CameraController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                     WindowStatus &status, WindowFiles &files, WindowPanels &panels,
-                     WindowDevice &device, WindowDeviceParts &deviceParts,
-                     WindowMachine &machine, WindowJobs &jobs);
+                     WindowStatus &status, WindowFiles &files, WindowProject &project,
+                     WindowPanels &panels, WindowDevice &device, WindowMachine &machine,
+                     WindowLaserDock &laserDock, WindowJobs &jobs);
     ~CameraController() override;
 
     void Connect();

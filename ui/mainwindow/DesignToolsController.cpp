@@ -69,9 +69,9 @@ ArrayChoice Classify(const QVector<Shape *> &selection)
 
 DesignToolsController::DesignToolsController(WindowFrame &frame, WindowDocument &document,
                                              WindowCanvas &canvas, WindowDialogs &dialogs,
-                                             WindowPanels &panels, WindowJobs &jobs)
+                                             WindowPanels &panels, WindowLaserDock &laserDock)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), dialogCtx(dialogs),
-      panelCtx(panels), jobCtx(jobs)
+      panelCtx(panels), laserDockCtx(laserDock)
 {
     gDesignTools = this;
 }
@@ -279,5 +279,5 @@ void DesignToolsController::SetupDesignTools()
     variableTextPanel->hide();
     panelCtx.RegisterDockState(QStringLiteral("DockState_VariableText"), variableTextPanel);
     variableTextPanel->UpdateControls();
-    jobCtx.Jobs().variableTextAdvanced = [this] { variableTextPanel->UpdateControls(); };
+    laserDockCtx.Jobs().variableTextAdvanced = [this] { variableTextPanel->UpdateControls(); };
 }

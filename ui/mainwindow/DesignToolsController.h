@@ -4,7 +4,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 
 #include <functional>
@@ -23,11 +23,12 @@ class DesignToolsController : public WindowController
     WindowCanvas &canvasCtx;
     WindowDialogs &dialogCtx;
     WindowPanels &panelCtx;
-    WindowJobs &jobCtx;
+    WindowLaserDock &laserDockCtx;
 
 public:
     DesignToolsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                          WindowDialogs &dialogs, WindowPanels &panels, WindowJobs &jobs);
+                          WindowDialogs &dialogs, WindowPanels &panels,
+                          WindowLaserDock &laserDock);
     ~DesignToolsController() override;
 
     // Connects the array and QR code actions and gives the QR code tool its dialog.

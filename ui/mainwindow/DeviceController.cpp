@@ -86,7 +86,7 @@ void DeviceController::ReleaseDevice()
     app.CurrentConnection = nullptr;
     deviceCtx.UpdateRedLightBox();
     // Print and cut targets belong to the device that placed them.
-    jobCtx.ResetPrintAndCut();
+    laserDockCtx.ResetPrintAndCut();
 }
 
 bool DeviceController::PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText)
@@ -162,7 +162,7 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
     devicePartsCtx.LibraryFollowsDevice();
     machineCtx.UpdateMachineDocks();
     canvasCtx.ZoomToPage();
-    jobCtx.UpdateModeIndicators();
+    laserDockCtx.UpdateModeIndicators();
     SendLaserEvent(LE_Redraw);
     SendLaserEvent(LE_LayersInUseChanged);
 }
@@ -272,7 +272,7 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
     }
     App().CurrentDeviceProfile = device;
     SetUpListedDevice(device, QString(), false);
-    ctx.UpdateWindowTitle(true);
+    projectCtx.UpdateWindowTitle(true);
     if (deviceHooks.enumeratePorts)
         deviceHooks.enumeratePorts();
     else

@@ -5,7 +5,9 @@
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDeviceParts.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QString>
@@ -24,17 +26,21 @@ class DeviceController : public WindowController
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
+    WindowProject &projectCtx;
     WindowDevice &deviceCtx;
     WindowDeviceParts &devicePartsCtx;
     WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
     DeviceController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
-                     WindowDevice &device, WindowDeviceParts &deviceParts,
-                     WindowMachine &machine, WindowJobs &jobs)
-        : WindowController(frame), canvasCtx(canvas), statusCtx(status), deviceCtx(device),
-          devicePartsCtx(deviceParts), machineCtx(machine), jobCtx(jobs)
+                     WindowProject &project, WindowDevice &device,
+                     WindowDeviceParts &deviceParts, WindowMachine &machine,
+                     WindowLaserDock &laserDock, WindowJobs &jobs)
+        : WindowController(frame), canvasCtx(canvas), statusCtx(status), projectCtx(project),
+          deviceCtx(device), devicePartsCtx(deviceParts), machineCtx(machine),
+          laserDockCtx(laserDock), jobCtx(jobs)
     {
     }
 

@@ -514,7 +514,7 @@ void DeviceUiController::UpdateUnitLabels()
     f.lblSupportHeight->setText(tr("Support (%1)").arg(DistanceUnitLabel));
     f.lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
     devicePartsCtx.SetXYFieldUnits(units > 1 ? 1 : 0);
-    devicePartsCtx.RefreshHeightFields();
+    jobCtx.RefreshHeightFields();
     updatingUnits = false;
 }
 

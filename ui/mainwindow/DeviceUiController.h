@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 class DeviceProfile;
@@ -17,11 +18,13 @@ class DeviceUiController : public WindowController
     WindowStatus &statusCtx;
     WindowDevice &deviceCtx;
     WindowDeviceParts &devicePartsCtx;
+    WindowJobs &jobCtx;
 
 public:
     DeviceUiController(WindowFrame &frame, WindowStatus &status, WindowDevice &device,
-                       WindowDeviceParts &deviceParts)
-        : WindowController(frame), statusCtx(status), deviceCtx(device), devicePartsCtx(deviceParts)
+                       WindowDeviceParts &deviceParts, WindowJobs &jobs)
+        : WindowController(frame), statusCtx(status), deviceCtx(device), devicePartsCtx(deviceParts),
+          jobCtx(jobs)
     {
     }
 

@@ -76,7 +76,7 @@ void FileController::Connect()
 
 void FileController::on_action_New_triggered()
 {
-    if (fileCtx.PromptSaveOnClose(true))
+    if (projectCtx.PromptSaveOnClose(true))
         NewProject();
 }
 
@@ -134,7 +134,7 @@ void FileController::on_actionExit_triggered()
 void FileController::NewProject()
 {
     // The layers are reset only once no shape points at them any more.
-    fileCtx.ReleaseProject();
+    projectCtx.ReleaseProject();
     auto project = std::make_unique<Project>();
     project->SetPoolSharing(true);
     project->filePath.clear();
@@ -144,7 +144,7 @@ void FileController::NewProject()
         project->mirrorX = prefs->MirrorX;
         project->mirrorY = prefs->MirrorY;
     }
-    fileCtx.MakeProjectCurrent(std::move(project));
+    projectCtx.MakeProjectCurrent(std::move(project));
     ApplyDefaultLayers();
     SendLaserEvent(LE_DocumentReplaced);
 }
@@ -176,7 +176,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         return true;
     }
     // Ask first, but keep the project until the new file is known to be readable.
-    if (!fileCtx.PromptSaveOnClose(false))
+    if (!projectCtx.PromptSaveOnClose(false))
         return false;
     const QFileInfo info(path);
     if (!info.isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
@@ -199,7 +199,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         const int shapesBefore = Shape::liveCount;
         options.beforeRead = [this, shapesBefore] {
             autoSaveCtx.DiscardAutoSave();
-            fileCtx.DisposeProject(Shape::liveCount - shapesBefore);
+            projectCtx.DisposeProject(Shape::liveCount - shapesBefore);
             ApplyDefaultLayers();
         };
         // A large file shows how far its read has come.
@@ -239,7 +239,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
             qDebug().noquote() << "Import: " << elapsed << " msecs";
         project->SetPoolSharing(true);
         project->modified = false;
-        fileCtx.MakeProjectCurrent(std::move(project));
+        projectCtx.MakeProjectCurrent(std::move(project));
         if (remember && prefs)
             prefs->LastProjectPath = info.absolutePath();
         Project *current = CurrentProject();
@@ -261,7 +261,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
             return false;
         }
         autoSaveCtx.DiscardAutoSave();
-        fileCtx.DisposeProject();
+        projectCtx.DisposeProject();
         NewProject();
         if (!fileCtx.ImportFile(path, canvasCtx.WorkAreaCentre(), false, true)) {
             SendLaserEvent(LE_DocumentReplaced);

@@ -5,6 +5,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 class QAction;
@@ -19,14 +20,16 @@ class FileController : public WindowController
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;
+    WindowProject &projectCtx;
     WindowAutoSave &autoSaveCtx;
     WindowPrefs &prefsCtx;
 
 public:
     FileController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
-                   WindowFiles &files, WindowAutoSave &autoSave, WindowPrefs &prefs)
+                   WindowFiles &files, WindowProject &project, WindowAutoSave &autoSave,
+                   WindowPrefs &prefs)
         : WindowController(frame), canvasCtx(canvas), statusCtx(status), fileCtx(files),
-          autoSaveCtx(autoSave), prefsCtx(prefs)
+          projectCtx(project), autoSaveCtx(autoSave), prefsCtx(prefs)
     {
     }
 

@@ -70,7 +70,7 @@ void GalvoJobController::SetupGalvoJobHooks(::JobGate &gate)
         // Both advance: the next record and the layers' next fill angles.
         runner.afterRun = [this] {
             const bool variableText = docCtx.AutoAdvanceVariableText();
-            const bool rotates = jobCtx.Jobs().AdvanceAfterRotaryRun();
+            const bool rotates = laserDockCtx.Jobs().AdvanceAfterRotaryRun();
             return variableText || rotates;
         };
         runner.exec();
@@ -84,7 +84,7 @@ bool GalvoJobController::RunGalvoFrameDialog(bool allowMove, bool allowScaleRota
     if (!protocol)
         return false;
     jobCtx.FillJobGate();
-    ::JobGate &gate = jobCtx.Jobs();
+    ::JobGate &gate = laserDockCtx.Jobs();
     gate.SetVariableTextOutput(true);
     // The copies outlive the dialog, which points at them until it is gone.
     std::vector<std::unique_ptr<Shape>> copies;
@@ -106,12 +106,12 @@ bool GalvoJobController::RunGalvoFrameDialog(bool allowMove, bool allowScaleRota
         dialog.buildJob = [this]() -> CutPlan * {
             auto plan = std::make_unique<CutPlan>();
             const bool built = jobCtx.JobGate(::JobGate::PlanOnly, plan.get());
-            jobCtx.Jobs().SetVariableTextOutput(true); // the gate clears it; the frame still shows output
+            laserDockCtx.Jobs().SetVariableTextOutput(true); // the gate clears it; the frame still shows output
             return built ? plan.release() : nullptr;
         };
         dialog.runJob = [this](CutPlan *plan) {
             jobCtx.FillJobGate();
-            jobCtx.Jobs().GenerateFrameJob(*plan);
+            laserDockCtx.Jobs().GenerateFrameJob(*plan);
         };
         dialog.SetJob(shapes, arrays);
         dialog.SetOptions(allowMove, allowScaleRotate, allowScaleRotate, transformShapes, runJob);
@@ -127,7 +127,7 @@ bool GalvoJobController::RunGalvoFrameDialog(bool allowMove, bool allowScaleRota
     gate.SetVariableTextOutput(false);
     // Start's own checks run once the dialog is gone.
     if (startHere)
-        QTimer::singleShot(1, this, [this] { jobCtx.ClickStart(); });
+        QTimer::singleShot(1, this, [this] { laserDockCtx.ClickStart(); });
     return startRequested;
 }
 
@@ -140,7 +140,7 @@ void GalvoJobController::RunGalvoRotarySetup(Protocol *protocol)
         dialog.exec();
     }
     jobCtx.RefreshRotaryState(true);
-    jobCtx.UpdateModeIndicators();
+    laserDockCtx.UpdateModeIndicators();
 }
 
 void GalvoJobController::on_actionRepeat_Marking_triggered()

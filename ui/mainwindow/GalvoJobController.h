@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 class JobGate;
@@ -17,13 +18,14 @@ class GalvoJobController : public WindowController
     WindowDocument &docCtx;
     WindowStatus &statusCtx;
     WindowDevice &deviceCtx;
+    WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
     GalvoJobController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
-                       WindowDevice &device, WindowJobs &jobs)
+                       WindowDevice &device, WindowLaserDock &laserDock, WindowJobs &jobs)
         : WindowController(frame), docCtx(document), statusCtx(status), deviceCtx(device),
-          jobCtx(jobs)
+          laserDockCtx(laserDock), jobCtx(jobs)
     {
     }
 

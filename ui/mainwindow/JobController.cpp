@@ -94,7 +94,7 @@ void JobController::Connect()
 void JobController::FillJobGate()
 {
     Ui_MainWindow &form = ctx.Form();
-    ::JobGate &g = jobCtx.Jobs();
+    ::JobGate &g = laserDockCtx.Jobs();
     FillPlacement(g);
     g.protocol = deviceCtx.CurrentProtocol();
     g.device = deviceCtx.CurrentDevice();
@@ -110,7 +110,7 @@ bool JobController::OutputBounds(Rect2 &bounds)
 {
     // The gate may be in the middle of a run (its questions and progress keep the event loop
     // going): what it holds is put back as it was.
-    ::JobGate &g = jobCtx.Jobs();
+    ::JobGate &g = laserDockCtx.Jobs();
     Project *const project = g.project;
     const ShapeList *const selection = g.selection;
     const Point2 workSize = g.workSize;
@@ -236,7 +236,7 @@ bool JobController::JobGate(int mode, CutPlan *plan)
             focused->setFocus();
     }
     FillJobGate();
-    ::JobGate &g = jobCtx.Jobs();
+    ::JobGate &g = laserDockCtx.Jobs();
     if (!g.protocol)
         return g.Run(mode, plan); // says "No device selected"
     autoSaveCtx.StopAutoSaveTimer();
@@ -251,7 +251,7 @@ bool JobController::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes,
                                                  int mode, CutPlan *plan)
 {
     FillJobGate();
-    return jobCtx.Jobs().GenerateJob(shapes, bounds, mode, CurrentStartFromMode(), plan);
+    return laserDockCtx.Jobs().GenerateJob(shapes, bounds, mode, CurrentStartFromMode(), plan);
 }
 
 void JobController::SendMachineFile(bool upload)
@@ -272,7 +272,7 @@ void JobController::SendMachineFile(bool upload)
     if (path.isEmpty())
         return;
     FillJobGate();
-    jobCtx.Jobs().SendMachineFile(path, upload);
+    laserDockCtx.Jobs().SendMachineFile(path, upload);
 }
 
 // --- rotary and print and cut ---
@@ -331,7 +331,7 @@ void JobController::UpdatePrintAndCutState()
             form.lsLaserStatus->SetIndicators(false, false);
         return;
     }
-    const PrintCutRegistration &r = jobCtx.PrintCutTargets();
+    const PrintCutRegistration &r = laserDockCtx.PrintCutTargets();
     if (!r.firstValid || !r.secondValid) {
         if (DebugLogging)
             qInfo() << "Targets not valid";
@@ -371,10 +371,11 @@ void JobController::SetStartFromMode(int mode)
 
 JobController::JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                              WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
-                             WindowDevice &device, WindowMachine &machine, WindowJobs &jobs)
+                             WindowDevice &device, WindowMachine &machine,
+                             WindowLaserDock &laserDock)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
       fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), machineCtx(machine),
-      jobCtx(jobs), monitor(new MonitorPower(this))
+      laserDockCtx(laserDock), monitor(new MonitorPower(this))
 {
     connect(monitor, &MonitorPower::asleepChanged, this, [this](bool asleep) { monitorAsleep = asleep; });
 }
@@ -461,7 +462,7 @@ void JobController::on_pbPause_clicked()
         p->Pause();
         QThread::msleep(100);
         if (p->IsPaused())
-            jobCtx.ShowPauseLabel(false);
+            laserDockCtx.ShowPauseLabel(false);
         else
             statusCtx.SetStatusText(tr("The laser did not pause: no job is running."), false);
         return;
@@ -475,7 +476,7 @@ void JobController::on_pbPause_clicked()
     p->Resume();
     QThread::msleep(100);
     if (!p->IsPaused())
-        jobCtx.ShowPauseLabel(true);
+        laserDockCtx.ShowPauseLabel(true);
 }
 
 void JobController::on_pbStop_clicked()
@@ -483,8 +484,8 @@ void JobController::on_pbStop_clicked()
     Protocol *p = ReadyForPauseOrStop("Stop clicked");
     if (!p)
         return;
-    if (!jobCtx.PauseShowsPause())
-        jobCtx.ShowPauseLabel(true);
+    if (!laserDockCtx.PauseShowsPause())
+        laserDockCtx.ShowPauseLabel(true);
     // Sent even to a controller that did not answer lately; then the user hears why
     // nothing stopped.
     p->Stop();
@@ -520,7 +521,7 @@ bool JobController::FrameReady(bool openGalvoFraming)
         return false;
     }
     FillJobGate();
-    jobCtx.Jobs().LoadVariableText();
+    laserDockCtx.Jobs().LoadVariableText();
     if (p->IsGalvo()) {
         if (openGalvoFraming)
             machineCtx.OpenGalvoFraming();
@@ -536,7 +537,7 @@ bool JobController::FrameReady(bool openGalvoFraming)
 void JobController::on_pbFrame_clicked()
 {
     if (FrameReady(true))
-        jobCtx.Jobs().FrameCurrentJob(FrameControlsNow());
+        laserDockCtx.Jobs().FrameCurrentJob(FrameControlsNow());
 }
 
 void JobController::on_pbOFrame_clicked()
@@ -551,7 +552,7 @@ void JobController::on_pbOFrame_clicked()
         return;
     }
     if (FrameReady(true))
-        jobCtx.Jobs().FrameCurrentOutline(FrameControlsNow());
+        laserDockCtx.Jobs().FrameCurrentOutline(FrameControlsNow());
 }
 
 void JobController::on_pbSendFile_clicked()

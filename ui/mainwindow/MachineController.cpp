@@ -223,7 +223,7 @@ void MachineController::RunRotarySetup(Protocol *protocol)
     dialog.setRotaryMirror = [context](bool on) { context->SetRotaryMirror(on); };
     dialog.exec();
     jobCtx.RefreshRotaryState(false);
-    jobCtx.UpdateModeIndicators();
+    laserDockCtx.UpdateModeIndicators();
 }
 
 void MachineController::on_actionFeeder_Setup_triggered()
@@ -240,13 +240,14 @@ void MachineController::RunCylinderCorrectionSetup(Protocol *protocol)
     protocol->GetCylinderCorrection(dialog.enabled, dialog.axis, dialog.diameter,
                                     dialog.mirrorDistance, dialog.convex);
     WindowJobs *context = &jobCtx;
-    dialog.host.gatherOutputShapes = [context](QVector<Shape *> &shapes) {
+    WindowLaserDock *dock = &laserDockCtx;
+    dialog.host.gatherOutputShapes = [context, dock](QVector<Shape *> &shapes) {
         context->FillJobGate();
-        return context->Jobs().GatherJobShapes(shapes) && !shapes.isEmpty();
+        return dock->Jobs().GatherJobShapes(shapes) && !shapes.isEmpty();
     };
-    dialog.host.checkCylinderCorrection = [context](const QVector<Shape *> &shapes, Rect2 &area) {
+    dialog.host.checkCylinderCorrection = [context, dock](const QVector<Shape *> &shapes, Rect2 &area) {
         context->FillJobGate();
-        return context->Jobs().CheckCylinderCorrection(shapes, area, false, true);
+        return dock->Jobs().CheckCylinderCorrection(shapes, area, false, true);
     };
     dialog.host.showValidCorrectionArea = [](const Rect2 &area) { ::JobGate::ShowValidCorrectionArea(area); };
     if (dialog.exec() == QDialog::Accepted) {
@@ -262,5 +263,5 @@ void MachineController::RunCylinderCorrectionSetup(Protocol *protocol)
             jobCtx.UpdatePrintAndCutState();
         }
     }
-    jobCtx.UpdateModeIndicators();
+    laserDockCtx.UpdateModeIndicators();
 }

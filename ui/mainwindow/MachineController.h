@@ -5,6 +5,7 @@
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
@@ -24,14 +25,15 @@ class MachineController : public WindowController
     WindowStatus &statusCtx;
     WindowDevice &deviceCtx;
     WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
     MachineController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                       WindowStatus &status, WindowDevice &device, WindowMachine &machine,
-                      WindowJobs &jobs)
+                      WindowLaserDock &laserDock, WindowJobs &jobs)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          deviceCtx(device), machineCtx(machine), jobCtx(jobs)
+          deviceCtx(device), machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs)
     {
     }
 

@@ -19,9 +19,9 @@
 
 MachineDocksController::MachineDocksController(WindowFrame &frame, WindowCanvas &canvas,
                                                WindowStatus &status, WindowPanels &panels,
-                                               WindowMachine &machine, WindowJobs &jobs)
+                                               WindowLaserDock &laserDock, WindowJobs &jobs)
     : WindowController(frame), canvasCtx(canvas), statusCtx(status), panelCtx(panels),
-      machineCtx(machine), jobCtx(jobs) {}
+      laserDockCtx(laserDock), jobCtx(jobs) {}
 
 MachineDocksController::~MachineDocksController() = default;
 
@@ -34,10 +34,10 @@ void MachineDocksController::SetupMachineDocks()
     ConnectMoveControls();
     consolePanel = new ConsoleWidget(&window);
     consolePanel->SetEchoTarget(statusCtx.MessageCallback());
-    consolePanel->SetVerboseHandler([this](bool on) { machineCtx.SetProtocolVerbose(on); });
+    consolePanel->SetVerboseHandler([this](bool on) { jobCtx.SetProtocolVerbose(on); });
     window.addDockWidget(Qt::RightDockWidgetArea, consolePanel);
     filesPanel = new LaserFilesWidget(&window);
-    filesPanel->SetUploadHandler([this] { machineCtx.SendMachineFile(true); });
+    filesPanel->SetUploadHandler([this] { jobCtx.SendMachineFile(true); });
     window.addDockWidget(Qt::RightDockWidgetArea, filesPanel);
     // Tabs behind the laser dock: the window keeps its minimum height.
     if (form.dwLaser && window.dockWidgetArea(form.dwLaser) != Qt::NoDockWidgetArea) {
@@ -135,7 +135,7 @@ TestJobHost MachineDocksController::MachineTestHost()
     host.generateJob = [this](const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) {
         return jobCtx.GenerateJobFromCurrentOrigin(shapes, bounds, mode, nullptr);
     };
-    host.frameJob = [this](const Rect2 &bounds) { return jobCtx.FrameReady(false) && jobCtx.FrameBounds(bounds); };
+    host.frameJob = [this](const Rect2 &bounds) { return jobCtx.FrameReady(false) && laserDockCtx.FrameBounds(bounds); };
     host.setCutSelected = [this](bool on) { return jobCtx.SetCutSelected(on); };
     host.setUseSelectionOrigin = [this](bool on) { return SetUseSelectionOrigin(on); };
     return host;

@@ -3,7 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowJobs.h"
-#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
@@ -25,12 +25,12 @@ class MachineDocksController : public WindowController
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
     WindowPanels &panelCtx;
-    WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
     MachineDocksController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
-                           WindowPanels &panels, WindowMachine &machine, WindowJobs &jobs);
+                           WindowPanels &panels, WindowLaserDock &laserDock, WindowJobs &jobs);
     ~MachineDocksController() override;
 
     // Makes the three docks, tabbed behind the laser dock, and the machine control.

@@ -196,15 +196,19 @@ MainWindowHost::MainWindowHost(MainWindow &window, Ui_MainWindow &form)
 
 void MainWindowHost::Build()
 {
-    machineDocks = std::make_unique<MachineDocksController>(
-        *this, *this, *this, *this, *this, *this);
-    projects = std::make_unique<ProjectController>(*this, *this, *this, *this, *this, *this, *this);
+    // The controllers that are parts of the window too come before those that take them.
     autoSave = std::make_unique<AutoSaveController>(*this, *this, *this);
+    job = std::make_unique<JobController>(
+        *this, *this, *this, *this, *this, *autoSave, *this, *this, *this);
+    machineDocks = std::make_unique<MachineDocksController>(
+        *this, *this, *this, *this, *this, *job);
+    projects = std::make_unique<ProjectController>(
+        *this, *this, *this, *this, *autoSave, *this, *this);
     help = std::make_unique<HelpController>(*this, *this);
     language = std::make_unique<LanguageController>(*this);
     links = std::make_unique<LinksController>(*this, *this);
     links->Connect();
-    conversions = std::make_unique<ConvertController>(*this, *this, *this, *this, *this);
+    conversions = std::make_unique<ConvertController>(*this, *this, *this, *autoSave, *job);
     conversions->Connect();
     texts = std::make_unique<TextController>(*this, *this, *this, *this, *this);
     texts->Connect();
@@ -213,7 +217,8 @@ void MainWindowHost::Build()
     arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *this, *this, *this);
     library = std::make_unique<LibraryController>(*this, *this, *this, *this, *this);
     library->Connect();
-    files = std::make_unique<FileController>(*this, *this, *this, *this, *this, *this);
+    files = std::make_unique<FileController>(
+        *this, *this, *this, *this, *projects, *autoSave, *this);
     files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
@@ -221,7 +226,8 @@ void MainWindowHost::Build()
     galvoSetup->Connect();
     profiles = std::make_unique<ProfilesController>(*this, *this, *this);
     profiles->Connect();
-    machine = std::make_unique<MachineController>(*this, *this, *this, *this, *this, *this, *this);
+    machine = std::make_unique<MachineController>(
+        *this, *this, *this, *this, *this, *this, *this, *job);
     machine->Connect();
     firstRun = std::make_unique<FirstRunController>(*this);
     firstRun->Connect();
@@ -229,25 +235,27 @@ void MainWindowHost::Build()
     alarms->Connect();
     estimateKeys = std::make_unique<EstimateKeysController>(*this, *this, *this);
     estimateKeys->Connect();
-    commands = std::make_unique<CommandController>(*this, *this, *this, *this, *this, *this);
+    commands = std::make_unique<CommandController>(*this, *this, *this, *autoSave, *this, *job);
     commands->Setup();
-    printCuts = std::make_unique<PrintCutController>(*this, *this, *this, *this, *this, *this);
+    printCuts = std::make_unique<PrintCutController>(
+        *this, *this, *this, *this, *this, *this, *job);
     printCuts->Connect();
-    outputModes = std::make_unique<OutputModesController>(*this, *this, *this, *this);
+    outputModes = std::make_unique<OutputModesController>(
+        *this, *this, *this, *projects, *this, *job);
     outputModes->Connect();
-    galvoJobs = std::make_unique<GalvoJobController>(*this, *this, *this, *this, *this);
+    galvoJobs = std::make_unique<GalvoJobController>(*this, *this, *this, *this, *this, *job);
     galvoJobs->Connect();
-    previews = std::make_unique<PreviewController>(*this, *this);
+    previews = std::make_unique<PreviewController>(*this, *job);
     previews->Connect();
     canvasMenu = std::make_unique<CanvasMenuController>(*this, *this, *this);
     canvasMenu->Connect();
     shapeCommands = std::make_unique<ShapeCommandController>(
-        *this, *this, *this, *this, *this, *this);
+        *this, *this, *this, *this, *autoSave, *this);
     shapeCommands->Connect();
     keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    arrange = std::make_unique<ArrangeController>(*this, *this, *this, *this, *this);
+    arrange = std::make_unique<ArrangeController>(*this, *this, *this, *autoSave, *this);
     arrange->Connect();
-    tools = std::make_unique<ToolController>(*this, *this, *this, *this, *this, *this);
+    tools = std::make_unique<ToolController>(*this, *this, *this, *this, *autoSave, *this);
     tools->Connect();
     designTools = std::make_unique<DesignToolsController>(*this, *this, *this, *this, *this, *this);
     designTools->Connect();
@@ -263,17 +271,16 @@ void MainWindowHost::Build()
     canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this);
     // -- end selection --
     // -- device --
-    deviceUi = std::make_unique<DeviceUiController>(*this, *this, *this, *this);
+    deviceUi = std::make_unique<DeviceUiController>(*this, *this, *this, *this, *job);
     deviceUi->Connect();
-    devices = std::make_unique<DeviceController>(*this, *this, *this, *this, *this, *this, *this);
+    devices = std::make_unique<DeviceController>(
+        *this, *this, *this, *projects, *this, *this, *this, *this, *job);
     devices->Connect();
     profiles->ApplyActiveProfile();
     // -- end device --
     // -- job --
     status = std::make_unique<StatusController>(
         *this, *this, *this, *this, *this, *this, *this, *this);
-    job = std::make_unique<JobController>(
-        *this, *this, *this, *this, *this, *this, *this, *this, *this);
     job->frameControls = [this] { return frameControls ? frameControls() : ::JobGate::FrameControls(); };
     job->fireOffBeforeJob = [this] {
         if (fireOffBeforeJob)
@@ -286,16 +293,17 @@ void MainWindowHost::Build()
     view->Connect();
     dockLayout = std::make_unique<DockLayoutController>(*this, *this);
     dockLayout->Connect();
-    preferences = std::make_unique<PrefsController>(*this, *this, *this, *this, *this, *this);
-    settings = std::make_unique<SettingsController>(*this, *this, *this, *this, *this, *this);
+    preferences = std::make_unique<PrefsController>(
+        *this, *this, *this, *projects, *this, *this, *this);
+    settings = std::make_unique<SettingsController>(*this, *this, *this, *autoSave, *this, *this);
     settings->Connect();
     // -- end prefs --
     // -- shell --
     askers = std::make_unique<AskersController>(*this, *this);
     cameras = std::make_unique<CameraController>(
-        *this, *this, *this, *this, *this, *this, *this, *this, *this, *this);
+        *this, *this, *this, *this, *this, *projects, *this, *this, *this, *this, *job);
     cameras->Connect();
-    dialogs = std::make_unique<DialogHostController>(*this, *this, *this, *this, *this);
+    dialogs = std::make_unique<DialogHostController>(*this, *this, *this, *autoSave, *this);
     layers = std::make_unique<LayerController>(*this, *this);
     nesting = std::make_unique<NestController>(*this, *this);
     nesting->Connect();
@@ -375,7 +383,7 @@ void MainWindowHost::Build()
     // The program always has a project.
     auto project = std::make_unique<Project>();
     project->SetPoolSharing(true);
-    MakeProjectCurrent(std::move(project));
+    projects->MakeProjectCurrent(std::move(project));
     UpdateClipboardActions();
     UpdateSelectionInfo();
     UpdateUndoRedoLabels();
@@ -403,12 +411,12 @@ void MainWindowHost::Close()
     edits->ClearInternalClipboard();
     if (externalInputTimer)
         window.killTimer(externalInputTimer);
-    StopAutoSaveTimer();
+    autoSave->StopAutoSaveTimer();
     CameraCap::Instance().Deinit();
     // A tool still editing (a text being typed) finishes while its project exists.
     Canvas().CancelTool();
     SetToolMode(1);
-    ReleaseProject();
+    projects->ReleaseProject();
     if (LaserEventTarget() == &window)
         SetLaserEventTarget(nullptr);
     if (MainWindowCore::Current() == &core)
@@ -520,25 +528,9 @@ bool MainWindowHost::PromptSaveOnClose(bool dispose)
     return projects->PromptSaveOnClose(dispose);
 }
 
-void MainWindowHost::DisposeProject(int shapesKept)
-{
-    projects->DisposeProject(shapesKept);
-}
 
-void MainWindowHost::ReleaseProject()
-{
-    projects->ReleaseProject();
-}
 
-void MainWindowHost::MakeProjectCurrent(std::unique_ptr<Project> project)
-{
-    projects->MakeProjectCurrent(std::move(project));
-}
 
-void MainWindowHost::AdoptProject(std::unique_ptr<Project> project)
-{
-    projects->AdoptProject(std::move(project));
-}
 
 void MainWindowHost::SetToolMode(int mode)
 {
@@ -569,31 +561,6 @@ void MainWindowHost::DeleteSelection(EditWindow &)
 void MainWindowHost::ShowCursorPosition(EditWindow &, const QString &text)
 {
     statusLabels[0]->setText(text);
-}
-
-void MainWindowHost::StartAutoSaveTimer()
-{
-    autoSave->StartAutoSaveTimer();
-}
-
-void MainWindowHost::StopAutoSaveTimer()
-{
-    autoSave->StopAutoSaveTimer();
-}
-
-void MainWindowHost::DiscardAutoSave()
-{
-    autoSave->DiscardAutoSave();
-}
-
-QString MainWindowHost::AutoSavePath() const
-{
-    return autoSave->AutoSavePath();
-}
-
-void MainWindowHost::AutoSave()
-{
-    autoSave->AutoSave();
 }
 
 void MainWindowHost::on_action_ShowNotes_triggered()
@@ -887,7 +854,7 @@ void MainWindowHost::actionGrid_Array_closed(GridArrayDialog *dialog, int result
 
 bool MainWindowHost::ProjectOutputBounds(Rect2 &bounds)
 {
-    FillJobGate();
+    job->FillJobGate();
     return Jobs().CollectOutputShapes(bounds, true, false);
 }
 
@@ -1282,40 +1249,16 @@ bool AskConfirmBox(const QString &title, const QString &text, const QString &oth
     return box.clickedButton() == ok;
 }
 
-void MainWindowHost::FillJobGate()
-{
-    job->FillJobGate();
-}
 
-bool MainWindowHost::JobGate(int mode, CutPlan *plan)
-{
-    return job->JobGate(mode, plan);
-}
 
 int MainWindowHost::CurrentStartFromMode()
 {
     return job->CurrentStartFromMode();
 }
 
-void MainWindowHost::RefreshRotaryState(bool updateMirror)
-{
-    job->RefreshRotaryState(updateMirror);
-}
 
-void MainWindowHost::SetRotaryMirror(bool on)
-{
-    job->SetRotaryMirror(on);
-}
 
-void MainWindowHost::UpdatePrintAndCutState()
-{
-    job->UpdatePrintAndCutState();
-}
 
-const XForm &MainWindowHost::OutputTransform() const
-{
-    return job->OutputTransform();
-}
 
 const PrintCutRegistration &MainWindowHost::PrintCutTargets() const
 {
@@ -1371,46 +1314,17 @@ void MainWindowHost::OpenDeviceSettings()
     on_actionDevice_Settings_triggered();
 }
 
-bool MainWindowHost::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
-                                              CutPlan *plan)
-{
-    return job->GenerateJobFromCurrentOrigin(shapes, bounds, mode, plan);
-}
 
-void MainWindowHost::SendMachineFile(bool upload)
-{
-    job->SendMachineFile(upload);
-}
 
-bool MainWindowHost::SetCutSelected(bool on)
-{
-    return job->SetCutSelected(on);
-}
 
-bool MainWindowHost::SetOptimizeCuts(bool on)
-{
-    return job->SetOptimizeCuts(on);
-}
 
-void MainWindowHost::RefreshHeightFields()
-{
-    job->RefreshHeightFields();
-}
 
-void MainWindowHost::SetRotaryRefreshed(bool done)
-{
-    job->SetRotaryRefreshed(done);
-}
 
 ::JobGate::FrameControls MainWindowHost::FrameControlsNow() const
 {
     return job->FrameControlsNow();
 }
 
-bool MainWindowHost::FrameReady(bool openGalvoFraming)
-{
-    return job->FrameReady(openGalvoFraming);
-}
 
 bool MainWindowHost::FrameBounds(const Rect2 &bounds)
 {
@@ -1432,10 +1346,6 @@ void MainWindowHost::on_pbFrame_clicked()
     job->on_pbFrame_clicked();
 }
 
-void MainWindowHost::SetProtocolVerbose(bool on)
-{
-    job->SetProtocolVerbose(on);
-}
 // -- end job --
 
 // -- prefs: forwards and context --

@@ -11,7 +11,6 @@
 #include "core/geometry/Rect2.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
-#include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDeviceParts.h"
@@ -19,7 +18,7 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowFrame.h"
-#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
@@ -138,20 +137,20 @@ class QEvent;
 class QTimerEvent;
 
 // What the main window hosts: the controllers (one per concern), the project, the docks it
-// makes and the context the controllers share. The window owns it and forwards its events.
+// makes and most parts of the window the controllers take (ui/mainwindow/context/). The
+// window owns it and forwards its events.
 class MainWindowHost : public QObject,
                        public WindowFrame,
                        public WindowDocument,
                        public WindowCanvas,
                        public WindowStatus,
                        public WindowFiles,
-                       public WindowAutoSave,
                        public WindowDialogs,
                        public WindowPanels,
                        public WindowDevice,
                        public WindowDeviceParts,
                        public WindowMachine,
-                       public WindowJobs,
+                       public WindowLaserDock,
                        public WindowPrefs,
                        public EditWindowHost,
                        public ProtocolMsgCallback
@@ -192,14 +191,11 @@ public:
 
     // --- project ---
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
-    bool PromptSaveOnClose(bool dispose = true) override;
-    // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
-    // one must have been closed.
-    void AdoptProject(std::unique_ptr<Project> project) override;
+    bool PromptSaveOnClose(bool dispose = true);
     QMenu *RecentProjectsMenu() const override;
 
     // --- window-wide refreshes ---
-    void UpdateWindowTitle(bool force) override;
+    void UpdateWindowTitle(bool force);
     SaveAnswer AskSave(const QString &title, const QString &text, const QString &question) override;
     void DeleteClosedDialogs() override;
     QString ActiveProfileName() const override;
@@ -405,16 +401,10 @@ public:
     void ClickFrame() override;
     void ShowPauseLabel(bool pause) override;
     bool PauseShowsPause() const override;
+    // The window's jobs part (WindowJobs) as well.
     JobController &Job() { return *job; }
-    void FillJobGate() override;
-    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview.
-    bool JobGate(int mode, CutPlan *plan = nullptr) override;
     ::JobGate &Jobs() override;
-    int CurrentStartFromMode() override; // the canvas host and the context
-    void RefreshRotaryState(bool updateMirror) override;
-    void SetRotaryMirror(bool on) override;
-    void UpdatePrintAndCutState() override;
-    const XForm &OutputTransform() const override;
+    int CurrentStartFromMode() override; // the canvas host's
     const PrintCutRegistration &PrintCutTargets() const override;
     void OpenGalvoFraming() override;
     void FireOffNow() override;
@@ -426,20 +416,11 @@ public:
     void SelectNeighbourShape(bool next) override;
     void ShowContextHelp() override;
     void OpenDeviceSettings() override;
-    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
-                                      CutPlan *plan = nullptr) override;
-    void SendMachineFile(bool upload) override;
-    bool SetCutSelected(bool on) override;
-    bool SetOptimizeCuts(bool on) override;
-    void RefreshHeightFields() override;
-    void SetRotaryRefreshed(bool done) override;
     ::JobGate::FrameControls FrameControlsNow() const;
-    bool FrameReady(bool openGalvoFraming = false) override;
     bool FrameBounds(const Rect2 &bounds) override;
     void on_pbStart_clicked();
     void on_pbStop_clicked();
     void on_pbFrame_clicked();
-    void SetProtocolVerbose(bool on) override;
     // -- end job --
     // -- prefs --
     ViewController &View() { return *view; }
@@ -506,12 +487,8 @@ public:
     void on_action_ShowNotes_triggered();
 
     // --- auto-save ---
+    // The window's auto-save part (WindowAutoSave) as well.
     AutoSaveController &AutoSaves() { return *autoSave; }
-    void StartAutoSaveTimer() override;
-    void StopAutoSaveTimer() override;
-    void DiscardAutoSave() override;
-    QString AutoSavePath() const override;
-    void AutoSave() override;
 
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
@@ -576,10 +553,6 @@ private:
     void SetupWindowMenu();
     void SetupFormWiring();
     void AppendConsoleLine(const QString &text, bool error) override;
-    // Empties selection and undo stack, then deletes the project.
-    void ReleaseProject() override;
-    void DisposeProject(int shapesKept) override;
-    void MakeProjectCurrent(std::unique_ptr<Project> project) override;
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                        const QString &folder, const QString &defaultName, bool save) override;
     QStringList ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,

@@ -274,7 +274,7 @@ void OutputModesController::on_pbShowLaserPos_clicked(bool checked)
 void OutputModesController::on_JobOriginChanged(int h, int v)
 {
     Project *project = CurrentProject();
-    if (!project || jobCtx.RefreshingStartFrom())
+    if (!project || laserDockCtx.RefreshingStartFrom())
         return;
     project->optimization.SetValueA(h);
     project->optimization.SetValueB(v);
@@ -282,7 +282,7 @@ void OutputModesController::on_JobOriginChanged(int h, int v)
     if (prefs && prefs->SaveJobOriginPrefsToProject)
         project->modified = true;
     SendLaserEvent(LE_Redraw);
-    ctx.UpdateWindowTitle(false);
+    projectCtx.UpdateWindowTitle(false);
 }
 
 void OutputModesController::on_actionGet_Controller_Info_triggered()

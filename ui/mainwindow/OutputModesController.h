@@ -3,6 +3,8 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 // The special output modes (rotary, cylinder correction, print and cut), the help prompts
@@ -12,6 +14,8 @@ class OutputModesController : public WindowController
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
+    WindowProject &projectCtx;
+    WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
@@ -19,8 +23,9 @@ public:
     enum OutputMode { RotaryMode = 0, PrintAndCutMode = 1, CylinderCorrectionMode = 2 };
 
     OutputModesController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
-                          WindowJobs &jobs)
-        : WindowController(frame), canvasCtx(canvas), statusCtx(status), jobCtx(jobs)
+                          WindowProject &project, WindowLaserDock &laserDock, WindowJobs &jobs)
+        : WindowController(frame), canvasCtx(canvas), statusCtx(status), projectCtx(project),
+          laserDockCtx(laserDock), jobCtx(jobs)
     {
     }
 

@@ -92,7 +92,7 @@ void PrefsController::ApplyPreferencesToPanels()
     if (DebugLogging)
         qDebug() << "SHX fonts loaded";
     prefsCtx.RestartCamera();
-    ctx.UpdateWindowTitle(true);
+    projectCtx.UpdateWindowTitle(true);
     QTextOptions *textOptions = panelCtx.TextOptions();
     if (const Prefs *prefs = Prefs::Singleton(); prefs && textOptions && textOptions->LoadedShapes().isEmpty()) {
         textOptions->SetCurrentFontName(prefs->DefaultFontName);

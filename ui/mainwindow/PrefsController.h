@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowProject.h"
 
 struct WindowPrefsValues;
 
@@ -16,15 +17,17 @@ class PrefsController : public WindowController
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;
+    WindowProject &projectCtx;
     WindowDialogs &dialogCtx;
     WindowPanels &panelCtx;
     WindowPrefs &prefsCtx;
 
 public:
     PrefsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                    WindowDialogs &dialogs, WindowPanels &panels, WindowPrefs &prefs)
-        : WindowController(frame), docCtx(document), canvasCtx(canvas), dialogCtx(dialogs),
-          panelCtx(panels), prefsCtx(prefs)
+                    WindowProject &project, WindowDialogs &dialogs, WindowPanels &panels,
+                    WindowPrefs &prefs)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), projectCtx(project),
+          dialogCtx(dialogs), panelCtx(panels), prefsCtx(prefs)
     {
     }
 

@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
@@ -24,13 +25,15 @@ class PrintCutController : public WindowController
     WindowStatus &statusCtx;
     WindowDialogs &dialogCtx;
     WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
     PrintCutController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
-                       WindowDialogs &dialogs, WindowMachine &machine, WindowJobs &jobs)
+                       WindowDialogs &dialogs, WindowMachine &machine,
+                       WindowLaserDock &laserDock, WindowJobs &jobs)
         : WindowController(frame), docCtx(document), statusCtx(status), dialogCtx(dialogs),
-          machineCtx(machine), jobCtx(jobs)
+          machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs)
     {
     }
 

@@ -45,9 +45,9 @@ QString PrefsFilter()
 
 SettingsController::SettingsController(WindowFrame &frame, WindowStatus &status,
                                        WindowFiles &files, WindowAutoSave &autoSave,
-                                       WindowJobs &jobs, WindowPrefs &prefs)
+                                       WindowLaserDock &laserDock, WindowPrefs &prefs)
     : WindowController(frame), statusCtx(status), fileCtx(files), autoSaveCtx(autoSave),
-      jobCtx(jobs), prefsCtx(prefs) {}
+      laserDockCtx(laserDock), prefsCtx(prefs) {}
 
 SettingsController::~SettingsController() = default;
 
@@ -117,7 +117,7 @@ void SettingsController::on_actionSettings_triggered()
     SendLaserEvent(LE_DeviceOrUnitsChanged);
     autoSaveCtx.StopAutoSaveTimer();
     autoSaveCtx.StartAutoSaveTimer();
-    jobCtx.FillStartFromList();
+    laserDockCtx.FillStartFromList();
     if (prefs->SimpleMode != simpleMode) {
         if (f.tbArrangeLong)
             f.tbArrangeLong->setVisible(!prefs->SimpleMode);

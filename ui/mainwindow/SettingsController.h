@@ -3,7 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowFiles.h"
-#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
@@ -19,12 +19,12 @@ class SettingsController : public WindowController
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;
     WindowAutoSave &autoSaveCtx;
-    WindowJobs &jobCtx;
+    WindowLaserDock &laserDockCtx;
     WindowPrefs &prefsCtx;
 
 public:
     SettingsController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
-                       WindowAutoSave &autoSave, WindowJobs &jobs, WindowPrefs &prefs);
+                       WindowAutoSave &autoSave, WindowLaserDock &laserDock, WindowPrefs &prefs);
     ~SettingsController() override;
 
     // Connects the form's settings, support data, import and shortcut actions.

@@ -261,7 +261,7 @@ bool ShapeCommandController::BooleanShapes(int code)
     ProgressDialogSink progress(Parent(), QString());
     builder.progress = &progress;
     // The progress dialog runs the event loop; the canvas holds its animation meanwhile.
-    bool &generating = jobCtx.Jobs().generating;
+    bool &generating = laserDockCtx.Jobs().generating;
     const bool wasGenerating = generating;
     generating = true;
     const bool combined = builder.CombineSelection(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), code);

@@ -4,7 +4,7 @@
 #include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <functional>
@@ -20,13 +20,14 @@ class ShapeCommandController : public WindowController
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
     WindowAutoSave &autoSaveCtx;
-    WindowJobs &jobCtx;
+    WindowLaserDock &laserDockCtx;
 
 public:
     ShapeCommandController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                           WindowStatus &status, WindowAutoSave &autoSave, WindowJobs &jobs)
+                           WindowStatus &status, WindowAutoSave &autoSave,
+                           WindowLaserDock &laserDock)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          autoSaveCtx(autoSave), jobCtx(jobs)
+          autoSaveCtx(autoSave), laserDockCtx(laserDock)
     {
     }
 

@@ -41,16 +41,16 @@ const int kStripDisconnected = 0;
 StatusController::StatusController(WindowFrame &frame, WindowDocument &document,
                                    WindowCanvas &canvas, WindowStatus &status,
                                    WindowPanels &panels, WindowDevice &device,
-                                   WindowMachine &machine, WindowJobs &jobs)
+                                   WindowMachine &machine, WindowLaserDock &laserDock)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-      panelCtx(panels), deviceCtx(device), machineCtx(machine), jobCtx(jobs),
+      panelCtx(panels), deviceCtx(device), machineCtx(machine), laserDockCtx(laserDock),
       connectionLostText(QCoreApplication::translate("gcode_thread", "Connection lost"))
 {
 }
 
 void StatusController::StatusTick()
 {
-    if (jobCtx.PositionLaserExpired())
+    if (canvasCtx.PositionLaserExpired())
         canvasCtx.SetToolMode(CanvasTool::Select);
     Ui_MainWindow &form = ctx.Form();
     Protocol *protocol = App().CurrentProtocol;
@@ -108,9 +108,9 @@ void StatusController::ExternalInputTick()
             return;
         }
         if (frame)
-            jobCtx.ClickFrame();
+            laserDockCtx.ClickFrame();
         else
-            jobCtx.ClickStart();
+            laserDockCtx.ClickStart();
         return;
     }
     if (protocol->IsPaused() && pauseShowsPause) {

@@ -5,7 +5,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
@@ -26,12 +26,12 @@ class StatusController : public WindowController
     WindowPanels &panelCtx;
     WindowDevice &deviceCtx;
     WindowMachine &machineCtx;
-    WindowJobs &jobCtx;
+    WindowLaserDock &laserDockCtx;
 
 public:
     StatusController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                      WindowStatus &status, WindowPanels &panels, WindowDevice &device,
-                     WindowMachine &machine, WindowJobs &jobs);
+                     WindowMachine &machine, WindowLaserDock &laserDock);
 
     // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
     void StatusTick();

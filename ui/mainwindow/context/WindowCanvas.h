@@ -39,6 +39,9 @@ public:
     // The next or previous top-level shape alone selected (the canvas's Tab keys).
     virtual void SelectNeighbourShape(bool next) = 0;
 
+    // The position-laser tool has been on longer than it may stay.
+    virtual bool PositionLaserExpired() const = 0;
+
     // The tool bars' buttons follow the tool mode.
     virtual void UpdateToolButtons() = 0;
     virtual void UpdateClipboardActions() = 0;

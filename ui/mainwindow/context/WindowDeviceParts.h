@@ -20,9 +20,6 @@ public:
     // The position and size fields in millimetres (0) or inches (1).
     virtual void SetXYFieldUnits(int units) = 0;
 
-    // The support and material height fields for the current project and units.
-    virtual void RefreshHeightFields() = 0;
-
     // The layer list's protocol; rebuild: its cut list again.
     virtual void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) = 0;
 

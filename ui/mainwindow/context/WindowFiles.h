@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 struct Point2;
 class Project;
 class QMenu;
@@ -23,15 +21,6 @@ public:
     // A new shape of the file's content, owned by the caller; null with *error.
     virtual Shape *ReadImportFile(const QString &path, Project &project, QString *error) = 0;
 
-    // The project's life: asks about unsaved work (true when it may go; with dispose it is
-    // closed too), empties selection and undo stack before it goes, makes one current.
-    virtual bool PromptSaveOnClose(bool dispose) = 0;
-    virtual void ReleaseProject() = 0;
-
-    // shapesKept: shapes made since the old project that are meant to outlive it (a project
-    // already read in its place), left out of the count of shapes left behind.
-    virtual void DisposeProject(int shapesKept = 0) = 0;
-    virtual void MakeProjectCurrent(std::unique_ptr<Project> project) = 0;
     virtual bool CanImportFile(const QString &path, QString *error) = 0;
     virtual bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) = 0;
 
@@ -56,9 +45,6 @@ public:
 
     // The "New" command: a new project once the current one may go.
     virtual void NewProject() = 0;
-
-    // Makes a project built elsewhere current, unmodified.
-    virtual void AdoptProject(std::unique_ptr<Project> project) = 0;
 
     // The question about unsaved work (a test may answer it).
     virtual SaveAnswer AskSave(const QString &title, const QString &text, const QString &question) = 0;

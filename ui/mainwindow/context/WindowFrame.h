@@ -19,10 +19,6 @@ public:
     // Ends the application.
     virtual void QuitApplication() = 0;
 
-    // The project's name, its modified mark, the device, the profile and the beginner mode;
-    // set again on a change of the modified mark, or always when forced.
-    virtual void UpdateWindowTitle(bool force) = 0;
-
     // The keyboard modifiers at the moment a command runs.
     virtual Qt::KeyboardModifiers KeyboardModifiers() = 0;
 

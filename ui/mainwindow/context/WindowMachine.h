@@ -37,10 +37,6 @@ public:
     virtual MoveLaserWidget *MovePanel() const = 0;
     virtual LaserFilesWidget *FilesPanel() const = 0;
 
-    // The console dock's verbose switch; the file list's upload (a send when false).
-    virtual void SetProtocolVerbose(bool on) = 0;
-    virtual void SendMachineFile(bool upload) = 0;
-
 protected:
     ~WindowMachine() = default;
 };
